@@ -1,0 +1,317 @@
+#include "CoConfigStore.h"
+
+#include "CoStandardPaths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+#include <QTimer>
+
+QMutex CoConfigStore::mMutex;
+CoConfigStore *CoConfigStore::mInstance = nullptr;
+
+namespace {
+
+const char *const kConnectionName = "CoConfigStore";
+const int kFlushIntervalMs = 15000;
+
+// Qt allows a database connection to be used only by the thread that opened it.
+// Every database step runs under the store's mutex, so one thread at a time uses
+// the file; each thread does so through a connection of its own, opened on its
+// first use and closed when the thread ends.
+class ThreadConnection
+{
+public:
+    ~ThreadConnection()
+    {
+        if (mName.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(mName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(mName);
+    }
+
+    QSqlDatabase get(const QString &path)
+    {
+        if (mName.isEmpty() || mPath != path) {
+            if (!mName.isEmpty()) {
+                {
+                    QSqlDatabase old = QSqlDatabase::database(mName, false);
+                    old.close();
+                }
+                QSqlDatabase::removeDatabase(mName);
+            }
+            mPath = path;
+            mName = QString::fromLatin1(kConnectionName);
+            if (QThread::currentThread() != qApp->thread())
+                mName += QStringLiteral("@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mName);
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+            }
+        }
+        return QSqlDatabase::database(mName, false);
+    }
+
+    void drop()
+    {
+        if (mName.isEmpty())
+            return;
+        {
+            QSqlDatabase db = QSqlDatabase::database(mName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(mName);
+        mName.clear();
+        mPath.clear();
+    }
+
+private:
+    QString mName;
+    QString mPath;
+};
+
+QThreadStorage<ThreadConnection *> &connections()
+{
+    static QThreadStorage<ThreadConnection *> storage;
+    return storage;
+}
+
+QSqlDatabase threadDatabase(const QString &path)
+{
+    if (!connections().hasLocalData())
+        connections().setLocalData(new ThreadConnection);
+    return connections().localData()->get(path);
+}
+
+bool splitKey(const QString &key, QString &category, QString &name)
+{
+    const int slash = key.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return false;
+    category = key.left(slash);
+    name = key.mid(slash + 1);
+    return true;
+}
+
+} // namespace
+
+CoConfigStore *CoConfigStore::instance()
+{
+    QMutexLocker lock(&mMutex);
+    if (!mInstance)
+        mInstance = new CoConfigStore(QCoreApplication::instance());
+    return mInstance;
+}
+
+CoConfigStore::CoConfigStore(QObject *parent)
+    : QObject(nullptr)
+{
+    const QString dir = CoStandardPaths::data();
+    QDir().mkpath(dir);
+    mPath = dir + QStringLiteral("/config.sqlite");
+
+    QSqlDatabase db = threadDatabase(mPath);
+    mOpen = db.isOpen();
+    if (mOpen) {
+        QSqlQuery(db).exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS CONFIG (CATEGORY VARCHAR COLLATE NOCASE NOT NULL,"
+            "NAME     VARCHAR COLLATE NOCASE NOT NULL,VALUE    VARCHAR,PRIMARY KEY(CATEGORY, NAME) )"));
+    } else {
+        connections().localData()->drop();
+    }
+
+    mTimer = new QTimer(this);
+    mTimer->setInterval(kFlushIntervalMs);
+    mTimer->setSingleShot(false);
+    connect(mTimer, &QTimer::timeout, this, &CoConfigStore::onTimeout);
+
+    // The store lives with the application object, whichever thread asked first.
+    if (parent && parent->thread() != QThread::currentThread()) {
+        moveToThread(parent->thread());
+        QMetaObject::invokeMethod(mTimer, "start", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, parent] { setParent(parent); }, Qt::QueuedConnection);
+    } else {
+        setParent(parent);
+        mTimer->start();
+    }
+}
+
+CoConfigStore::~CoConfigStore()
+{
+    QMutexLocker lock(&mMutex);
+    _sync();
+    mCache.clear();
+    if (connections().hasLocalData())
+        connections().localData()->drop();
+    mOpen = false;
+    if (mInstance == this)
+        mInstance = nullptr;
+}
+
+bool CoConfigStore::readValue(const QString &key, QVariant &value)
+{
+    QMutexLocker lock(&mMutex);
+    const QString lk = key.toLower();
+    auto it = mCache.constFind(lk);
+    if (it != mCache.constEnd()) {
+        value = it->value;
+        return true;
+    }
+    QVariant found;
+    if (!_readValue(key, found))
+        return false;
+    mCache.insert(lk, CacheEntry{key, found, false});
+    value = found;
+    return true;
+}
+
+bool CoConfigStore::writeValue(const QString &key, const QVariant &value)
+{
+    QMutexLocker lock(&mMutex);
+    if (!_isOpen())
+        return false;
+    _insertIntoCache(key, value);
+    const QStringList aliases = mAliases.value(key.toLower());
+    for (const QString &alias : aliases)
+        _insertIntoCache(alias, value);
+    return true;
+}
+
+bool CoConfigStore::deleteCategory(const QString &category)
+{
+    QMutexLocker lock(&mMutex);
+    if (!_isOpen())
+        return false;
+    _sync();
+    QSqlQuery query(threadDatabase(mPath));
+    query.prepare(QStringLiteral("DELETE FROM CONFIG WHERE CATEGORY=?"));
+    query.bindValue(0, category);
+    return query.exec();
+}
+
+bool CoConfigStore::reset()
+{
+    QMutexLocker lock(&mMutex);
+    if (!_isOpen())
+        return false;
+    QSqlQuery query(threadDatabase(mPath));
+    return query.exec(QStringLiteral("DROP TABLE CONFIG"));
+}
+
+void CoConfigStore::addAlias(const QString &key, const QString &aliasKey)
+{
+    QMutexLocker lock(&mMutex);
+    mAliases[key.toLower()].append(aliasKey);
+}
+
+void CoConfigStore::addListener(const QString &key, QObject *listener)
+{
+    if (!listener)
+        return;
+    QMutexLocker lock(&mMutex);
+    mListeners[key.toLower()].append(QPointer<QObject>(listener));
+    mListenerKeys.insert(listener, key);
+    listener->setProperty("CoConfig.ListenerKey", key);
+    // Direct: the listener may live on another thread and is gone by the time a
+    // queued call would arrive.
+    connect(listener, &QObject::destroyed, this, [this](QObject *obj) { _onListenerDestroyed(obj); },
+            Qt::DirectConnection);
+}
+
+void CoConfigStore::flush()
+{
+    QMutexLocker lock(&mMutex);
+    _sync();
+}
+
+void CoConfigStore::onTimeout()
+{
+    flush();
+}
+
+void CoConfigStore::_onListenerDestroyed(QObject *listener)
+{
+    // An object registered under several keys is dropped from every list, so no
+    // later write can call into a destroyed object.
+    QMutexLocker lock(&mMutex);
+    mListenerKeys.remove(listener);
+    for (auto it = mListeners.begin(); it != mListeners.end(); ++it) {
+        QList<QPointer<QObject>> &list = it.value();
+        for (int i = list.size() - 1; i >= 0; --i) {
+            if (list.at(i).isNull() || list.at(i).data() == listener)
+                list.removeAt(i);
+        }
+    }
+}
+
+bool CoConfigStore::_readValue(const QString &key, QVariant &value)
+{
+    if (!_isOpen())
+        return false;
+    QString category, name;
+    if (!splitKey(key, category, name))
+        return false;
+    QSqlQuery query(threadDatabase(mPath));
+    query.prepare(QStringLiteral("SELECT VALUE FROM CONFIG WHERE CATEGORY=? AND NAME=?"));
+    query.bindValue(0, category);
+    query.bindValue(1, name);
+    if (!query.exec() || !query.next())
+        return false;
+    value = query.value(0);
+    return true;
+}
+
+bool CoConfigStore::_writeValue(const QString &key, const QVariant &value)
+{
+    if (!_isOpen())
+        return false;
+    QString category, name;
+    if (!splitKey(key, category, name))
+        return false;
+    QSqlQuery query(threadDatabase(mPath));
+    query.prepare(QStringLiteral("INSERT OR REPLACE INTO CONFIG(CATEGORY,NAME,VALUE) VALUES(?,?,?)"));
+    query.bindValue(0, category);
+    query.bindValue(1, name);
+    query.bindValue(2, value);
+    return query.exec();
+}
+
+void CoConfigStore::_insertIntoCache(const QString &key, const QVariant &value)
+{
+    const QString lk = key.toLower();
+    auto it = mCache.constFind(lk);
+    if (it != mCache.constEnd() && it->value == value)
+        return;
+    mCache.insert(lk, CacheEntry{key, value, true});
+
+    auto lit = mListeners.constFind(lk);
+    if (lit == mListeners.constEnd())
+        return;
+    for (const QPointer<QObject> &listener : *lit) {
+        if (listener.isNull())
+            continue;
+        const QString listenerKey = mListenerKeys.value(listener.data());
+        QMetaObject::invokeMethod(listener.data(), "configChanged", Qt::QueuedConnection,
+                                  Q_ARG(QString, listenerKey), Q_ARG(QVariant, value));
+    }
+}
+
+void CoConfigStore::_sync()
+{
+    if (mCache.isEmpty())
+        return;
+    for (auto it = mCache.constBegin(); it != mCache.constEnd(); ++it) {
+        if (it->dirty)
+            _writeValue(it->key, it->value);
+    }
+    mCache.clear();
+}

@@ -1,0 +1,1 @@
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_common)

@@ -1,0 +1,59 @@
+#include "LvTest.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyleFactory>
+
+namespace LvTest {
+
+QMap<QString, Factory> &registry();
+
+bool registerClass(const char *file, Factory factory)
+{
+    QString name = QFileInfo(QString::fromUtf8(file)).completeBaseName();
+    if (name.startsWith(QLatin1String("tst_")))
+        name = name.mid(4);
+    registry().insert(name, std::move(factory));
+    return true;
+}
+
+QString newTempDir(QTemporaryDir &holder)
+{
+    Q_ASSERT(holder.isValid());
+    return holder.path();
+}
+
+QString sourceDir()
+{
+    return QString::fromUtf8(LV_SOURCE_DIR);
+}
+
+QString binaryDir()
+{
+    return QString::fromUtf8(LV_BINARY_DIR);
+}
+
+void pinWidgetLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
+
+bool waitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(5);
+    }
+    return true;
+}
+
+} // namespace LvTest

@@ -1,0 +1,35 @@
+// Test harness shared by every test executable.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+#include <functional>
+
+namespace LvTest {
+
+using Factory = std::function<QObject *()>;
+
+// Registers a test class under the name of its source file without "tst_" and
+// ".cpp"; CTest runs each registered class as its own test.
+bool registerClass(const char *file, Factory factory);
+
+// A folder that exists for the life of the returned object.
+QString newTempDir(QTemporaryDir &holder);
+
+// Source and build roots of the tree under test.
+QString sourceDir();
+QString binaryDir();
+
+// Pins the widget style and font so that sizes do not depend on the machine.
+void pinWidgetLook();
+
+// Spins the event loop until pred() holds or the timeout passes.
+bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+} // namespace LvTest
+
+#define LV_TEST_CLASS(Class)                                                                       \
+    static const bool lv_test_registered_##Class =                                                 \
+        LvTest::registerClass(__FILE__, [] { return static_cast<QObject *>(new Class); });

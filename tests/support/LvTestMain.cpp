@@ -1,0 +1,63 @@
+// The one main() of every test executable. Each process gets a home folder of its
+// own, so tests that run in parallel never share settings or data files.
+#include "LvTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+
+namespace LvTest {
+QMap<QString, Factory> &registry()
+{
+    static QMap<QString, Factory> classes;
+    return classes;
+}
+} // namespace LvTest
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/lv-test-home-XXXXXX"));
+    if (!home.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary home folder\n");
+        return 2;
+    }
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
+    const QString runtime = home.path() + QStringLiteral("/.runtime");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("2.9"));
+    LvTest::pinWidgetLook();
+
+    QStringList args = app.arguments();
+    const auto &classes = LvTest::registry();
+    QStringList names = classes.keys();
+    if (args.size() > 1 && classes.contains(args.at(1))) {
+        names = QStringList{args.at(1)};
+        args.removeAt(1);
+    } else if (args.size() > 1 && !args.at(1).startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "no test class named %s\n", qPrintable(args.at(1)));
+        return 2;
+    }
+
+    int failures = 0;
+    for (const QString &name : names) {
+        std::unique_ptr<QObject> test(classes.value(name)());
+        failures += QTest::qExec(test.get(), args) != 0 ? 1 : 0;
+    }
+    return failures == 0 ? 0 : 1;
+}
