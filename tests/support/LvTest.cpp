@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -26,14 +28,29 @@ QString newTempDir(QTemporaryDir &holder)
     return holder.path();
 }
 
-QString sourceDir()
-{
-    return QString::fromUtf8(LV_SOURCE_DIR);
-}
-
 QString binaryDir()
 {
-    return QString::fromUtf8(LV_BINARY_DIR);
+    const QString fromEnv = qEnvironmentVariable("LV_BINARY_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    // Run by hand: the executable lives in <build>/bin.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+}
+
+QString sourceDir()
+{
+    const QString fromEnv = qEnvironmentVariable("LV_SOURCE_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    QFile cache(binaryDir() + QStringLiteral("/CMakeCache.txt"));
+    if (cache.open(QIODevice::ReadOnly)) {
+        while (!cache.atEnd()) {
+            const QByteArray line = cache.readLine().trimmed();
+            if (line.startsWith("CMAKE_HOME_DIRECTORY:INTERNAL="))
+                return QString::fromUtf8(line.mid(line.indexOf('=') + 1));
+        }
+    }
+    return QString();
 }
 
 void pinWidgetLook()
