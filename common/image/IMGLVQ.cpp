@@ -1,0 +1,139 @@
+#include "IMGLVQ.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+
+namespace {
+constexpr char kMagic[] = "LUMIVANDRA-IMAGE";
+constexpr int kMagicSize = 16;
+constexpr int kHeaderSize = 48;
+// Decoded files larger than this are refused before their pixels are allocated
+// (a quarter of a gigapixel, 1 GiB of ARGB32).
+constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
+// What one byte array can hold.
+constexpr qint64 kMaxBlockSize = std::numeric_limits<int>::max() - 64;
+
+void appendBigEndian32(QByteArray &out, quint32 v)
+{
+    uchar b[4];
+    qToBigEndian(v, b);
+    out.append(reinterpret_cast<const char *>(b), 4);
+}
+
+void appendBigEndian64(QByteArray &out, qint64 v)
+{
+    uchar b[8];
+    qToBigEndian(v, b);
+    out.append(reinterpret_cast<const char *>(b), 8);
+}
+
+QImage readEncoded(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setQuality(100);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxDecodedPixels)
+        return QImage();
+    return reader.read();
+}
+} // namespace
+
+namespace IMG {
+namespace LVQ {
+
+QByteArray encodeImage(const QImage &image, bool raw)
+{
+    if (!raw) {
+        QByteArray out;
+        if (image.isNull())
+            return out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(100);
+        if (!writer.write(image))
+            out.clear();
+        return out;
+    }
+
+    QImage rows = image;
+    int bpp = 4;
+    if (image.format() == QImage::Format_Alpha8)
+        bpp = 1;
+    else if (image.format() != QImage::Format_ARGB32_Premultiplied && !image.isNull())
+        rows = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    const int w = rows.width();
+    const int h = rows.height();
+    const int rowBytes = w * bpp;
+    const qint64 total = kHeaderSize + qint64(rowBytes) * h;
+    if (total > kMaxBlockSize)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(int(total));
+    out.append(kMagic, kMagicSize);
+    appendBigEndian32(out, rows.isNull() ? 0u : quint32(rows.format()));
+    appendBigEndian64(out, w);
+    appendBigEndian64(out, h);
+    out.append(12, '\0');
+    for (int y = 0; y < h; ++y)
+        out.append(reinterpret_cast<const char *>(rows.constScanLine(y)), rowBytes);
+    return out;
+}
+
+QImage decodeImage(const QByteArray &bytes)
+{
+    if (bytes.size() <= kHeaderSize || std::memcmp(bytes.constData(), kMagic, kMagicSize) != 0)
+        return readEncoded(bytes);
+
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint32 w = qFromBigEndian<qint32>(data + 24);
+    const qint32 h = qFromBigEndian<qint32>(data + 32);
+    if (w <= 0 || h <= 0)
+        return QImage();
+    const quint32 format = qFromBigEndian<quint32>(data + 16);
+    int bpp;
+    if (format == QImage::Format_ARGB32_Premultiplied)
+        bpp = 4;
+    else if (format == QImage::Format_Alpha8)
+        bpp = 1;
+    else
+        return QImage();
+
+    const qint64 rowBytes = qint64(w) * bpp;
+    if (qint64(bytes.size()) - kHeaderSize < rowBytes * h)
+        return QImage();
+    QImage image(w, h, QImage::Format(format));
+    if (image.isNull())
+        return QImage();
+    const uchar *src = data + kHeaderSize;
+    for (int y = 0; y < h; ++y, src += rowBytes)
+        std::memcpy(image.scanLine(y), src, size_t(rowBytes));
+    return image;
+}
+
+QByteArray encodeInfo(const QVariantMap &info)
+{
+    return QJsonDocument(QJsonObject::fromVariantMap(info)).toJson();
+}
+
+QVariantMap decodeInfo(const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+}
+
+} // namespace LVQ
+} // namespace IMG

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <zip.h>
+
+// Thin helpers over libzip that speak QString paths and names and whole entries in
+// QByteArrays. They take and return libzip's own handle, so callers mix them with
+// direct libzip calls on the same archive.
+
+// Opens the archive at the UTF-8 form of path; null on failure, with libzip's
+// error code in *errorCode when given.
+zip_t *zip_open_qt(const QString &path, int flags, int *errorCode);
+
+// Reads the entry stored under exactly this name into *out (emptied first).
+bool zip_fread_qt(zip_t *archive, const QString &name, QByteArray *out);
+
+// Reads the entry at index with its name; on failure the name is null and *out empty.
+bool zip_fread_index_qt(zip_t *archive, zip_uint64_t index, QString *name, QByteArray *out);
+
+// Owns an open archive: discards it (leaving the file as it was) unless close()
+// was called and succeeded.
+class ZipArchive
+{
+public:
+    ZipArchive() = default;
+    explicit ZipArchive(zip_t *archive) : mArchive(archive) {}
+    ~ZipArchive() { discard(); }
+    ZipArchive(const ZipArchive &) = delete;
+    ZipArchive &operator=(const ZipArchive &) = delete;
+
+    zip_t *get() const { return mArchive; }
+    explicit operator bool() const { return mArchive != nullptr; }
+
+    // Writes pending changes. On failure the handle stays owned (and is discarded
+    // later) so that its error can still be read.
+    bool close();
+    void discard();
+
+    // The archive's libzip and system error codes, 0 when none was recorded.
+    int zipError() const;
+    int systemError() const;
+
+private:
+    zip_t *mArchive = nullptr;
+};
