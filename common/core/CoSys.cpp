@@ -1,0 +1,367 @@
+#include "CoSys.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QProcess>
+#include <QScreen>
+#include <QSound>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <atomic>
+#include <memory>
+#include <pthread.h>
+#include <sys/resource.h>
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+constexpr int kWorkerStack = 0x200000; // 2 MiB
+
+std::atomic<int> gStackSize{-1};
+
+quint64 defaultThreadStack()
+{
+    size_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_default_np(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+    }
+    if (size == 0 && pthread_attr_init(&attr) == 0) {
+        pthread_attr_getstacksize(&attr, &size);
+        pthread_attr_destroy(&attr);
+    }
+    return size;
+}
+
+struct GObjectUnref
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+struct GSchemaUnref
+{
+    void operator()(GSettingsSchema *schema) const { g_settings_schema_unref(schema); }
+};
+struct GFree
+{
+    void operator()(gchar *text) const { g_free(text); }
+};
+
+const char kBackgroundSchema[] = "org.gnome.desktop.background";
+
+// The background schema, when it is installed (g_settings_new aborts otherwise).
+std::unique_ptr<GSettingsSchema, GSchemaUnref> backgroundSchema()
+{
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    if (!source)
+        return nullptr;
+    return std::unique_ptr<GSettingsSchema, GSchemaUnref>(
+        g_settings_schema_source_lookup(source, kBackgroundSchema, TRUE));
+}
+
+// Desktops that draw the picture named by the GNOME background settings.
+bool desktopUsesGnomeBackground()
+{
+    const QStringList desktops =
+        QString::fromLocal8Bit(qgetenv("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString &desktop : desktops) {
+        for (const char *name : {"GNOME", "Unity", "Budgie", "Pantheon"}) {
+            if (desktop.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ clipboard
+
+bool CoSys::copyFilesToClipboard(const QStringList &paths, bool cut)
+{
+    if (paths.isEmpty())
+        return false;
+    QList<QUrl> urls;
+    QByteArray gnome = cut ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
+    for (const QString &path : paths) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        urls.append(url);
+        gnome += '\n' + url.toEncoded();
+    }
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+    if (cut)
+        data->setData(QStringLiteral("application/x-kde-cutselection"), QByteArrayLiteral("1"));
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    return true;
+}
+
+bool CoSys::hasFilesInClipboard()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+bool CoSys::pasteFilesFromClipboard(bool (*handler)(Qt::DropAction, const QMimeData *, void *), void *context)
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!handler || !data || !data->hasUrls())
+        return false;
+    return handler(Qt::CopyAction, data, context);
+}
+
+// -------------------------------------------------------- windows and screens
+
+qreal CoSys::scaleFactor(const QWidget *widget)
+{
+    if (widget) {
+        // windowHandle() does not create a native window, as winId() would.
+        if (const QWindow *window = widget->window()->windowHandle())
+            return qMax<qreal>(1.0, window->devicePixelRatio());
+    }
+    qreal factor = 1.0;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        const auto screens = QGuiApplication::screens();
+        for (const QScreen *screen : screens)
+            factor = qMax(factor, screen->devicePixelRatio());
+    }
+    return factor;
+}
+
+void CoSys::setMacFullScreenBehavior(const QWidget *)
+{
+}
+
+bool CoSys::setWindowProfileToSRGB(QWidget *)
+{
+    // Windows here have no colour space of their own; nothing was set.
+    return false;
+}
+
+int CoSys::saveMacDockAndMenuState()
+{
+    return 0;
+}
+
+void CoSys::restoreMacDockAndMenuState(int)
+{
+}
+
+void CoSys::setMacDockAndMenuVisible(bool)
+{
+}
+
+// -------------------------------------------------------------------- threads
+
+int CoSys::stackSizeFor(bool limitKnown, quint64 hardLimit, quint64 defaultThreadStack)
+{
+    if (!limitKnown || hardLimit < quint64(kWorkerStack))
+        return 0;
+    // Never shrink a default that is already larger.
+    if (defaultThreadStack >= quint64(kWorkerStack))
+        return 0;
+    return kWorkerStack;
+}
+
+int CoSys::threadStackSize()
+{
+    int size = gStackSize.load(std::memory_order_acquire);
+    if (size >= 0)
+        return size;
+    struct rlimit limit = {};
+    const bool known = getrlimit(RLIMIT_STACK, &limit) == 0;
+    const quint64 hard = !known ? 0 : limit.rlim_max == RLIM_INFINITY ? ~quint64(0) : quint64(limit.rlim_max);
+    size = stackSizeFor(known, hard, defaultThreadStack());
+    // Every caller computes the same value, so a race only stores it twice.
+    gStackSize.store(size, std::memory_order_release);
+    return size;
+}
+
+void CoSys::initThreadStackSize(QThread *thread)
+{
+    const int size = threadStackSize();
+    if (thread && size > 0)
+        thread->setStackSize(uint(size));
+}
+
+void *CoSys::initThreadEnv()
+{
+    return nullptr;
+}
+
+void CoSys::finishThreadEnv(void *)
+{
+}
+
+// ------------------------------------------------------ files and applications
+
+void CoSys::openUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
+
+void CoSys::playSound(const QString &path)
+{
+    QSound::play(path);
+}
+
+void CoSys::openFinder(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QString folder = QFileInfo(path).isDir() ? path : QFileInfo(path).absolutePath();
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        return;
+    }
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher *w) {
+        if (w->isError())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        w->deleteLater();
+    });
+}
+
+QStringList CoSys::emailArguments(const QString &subject, const QString &body, const QStringList &attachments)
+{
+    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"), body};
+    for (const QString &path : attachments)
+        args << QStringLiteral("--attach") << path;
+    return args;
+}
+
+bool CoSys::openEmailClient(const QString &subject, const QString &body, const QStringList &attachments)
+{
+    return QProcess::startDetached(QStringLiteral("xdg-email"), emailArguments(subject, body, attachments));
+}
+
+bool CoSys::isShareAvailable()
+{
+    return false;
+}
+
+bool CoSys::openShareImage(const QImage &)
+{
+    return false;
+}
+
+bool CoSys::openShareFiles(const QStringList &)
+{
+    return false;
+}
+
+bool CoSys::isWallpaperSupported()
+{
+    return desktopUsesGnomeBackground() && backgroundSchema() != nullptr;
+}
+
+bool CoSys::setWallpaper(const QString &path, int mode)
+{
+    if (!isWallpaperSupported() || !QFileInfo(path).isFile())
+        return false;
+    const auto schema = backgroundSchema();
+    const char *option = mode == 0 ? "zoom" : mode == 1 ? "scaled" : mode == 2 ? "stretched" : "centered";
+    std::unique_ptr<gchar, GFree> uri(
+        g_filename_to_uri(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), nullptr, nullptr));
+    if (!uri)
+        return false;
+    std::unique_ptr<GSettings, GObjectUnref> settings(g_settings_new(kBackgroundSchema));
+    bool ok = g_settings_set_string(settings.get(), "picture-options", option);
+    ok = g_settings_set_string(settings.get(), "picture-uri", uri.get()) && ok;
+    // Newer desktops keep a second picture for the dark style.
+    if (g_settings_schema_has_key(schema.get(), "picture-uri-dark"))
+        ok = g_settings_set_string(settings.get(), "picture-uri-dark", uri.get()) && ok;
+    g_settings_sync();
+    return ok;
+}
+
+// ---------------------------------------------------------- NativeEventFilter
+
+NativeEventFilter::NativeEventFilter(QObject *parent) : QObject(parent), mEndTimer(new QTimer(this))
+{
+    mEndTimer->setSingleShot(true);
+    mEndTimer->setInterval(kEndDelayMs);
+    connect(mEndTimer, &QTimer::timeout, this, [this] {
+        if (mInGesture)
+            _end();
+    });
+}
+
+bool NativeEventFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    // A wheel event reaches exactly one window once; it then travels through the
+    // widgets under it, which would show it to this filter again.
+    if (event->type() == QEvent::Wheel && watched && watched->isWindowType())
+        _handleWheel(static_cast<const QWheelEvent *>(event));
+    return false;
+}
+
+void NativeEventFilter::_handleWheel(const QWheelEvent *event)
+{
+    switch (event->phase()) {
+    case Qt::ScrollBegin:
+        mEndTimer->stop();
+        if (!mInGesture)
+            _begin();
+        return;
+    case Qt::ScrollEnd:
+        mEndTimer->stop();
+        if (mInGesture)
+            _end();
+        return;
+    case Qt::ScrollMomentum:
+        return;
+    case Qt::ScrollUpdate:
+    case Qt::NoScrollPhase:
+        break;
+    }
+    const bool touchpadLike = event->phase() == Qt::ScrollUpdate || !event->pixelDelta().isNull();
+    if (!touchpadLike)
+        return;
+    // A gesture whose begin was reported ends with its reported end.
+    if (mInGesture && !mEndTimer->isActive())
+        return;
+    if (!mInGesture)
+        _begin();
+    mEndTimer->start();
+}
+
+void NativeEventFilter::_begin()
+{
+    mInGesture = true;
+    QEvent began(ScrollPhaseBegan);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &began);
+}
+
+void NativeEventFilter::_end()
+{
+    mInGesture = false;
+    QEvent ended(ScrollPhaseEnded);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &ended);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+class QImage;
+class QMimeData;
+class QThread;
+class QTimer;
+class QUrl;
+class QWheelEvent;
+class QWidget;
+
+// Services of the desktop rather than of the toolkit: files on the clipboard, the
+// scale factor of a window, the worker stack size, revealing a file, mail, the
+// desktop picture. All static; the only state is the cached stack size.
+class CoSys
+{
+public:
+    // Clipboard files. A cut is marked for file managers (GNOME and KDE forms), so a
+    // paste there moves the files; our own paste always copies.
+    static bool copyFilesToClipboard(const QStringList &paths, bool cut);
+    static bool hasFilesInClipboard();
+    static bool pasteFilesFromClipboard(bool (*handler)(Qt::DropAction, const QMimeData *, void *), void *context);
+
+    // The device pixel ratio of the widget's window when it has one, else the
+    // largest of all screens; at least 1. GUI thread only.
+    static qreal scaleFactor(const QWidget *widget = nullptr);
+
+    // Nothing to do on this desktop: full screen is showFullScreen(), there is no
+    // dock, no menu-bar hiding and no per-window colour space.
+    static void setMacFullScreenBehavior(const QWidget *widget);
+    static bool setWindowProfileToSRGB(QWidget *widget);
+    static int saveMacDockAndMenuState();
+    static void restoreMacDockAndMenuState(int state);
+    static void setMacDockAndMenuVisible(bool visible);
+
+    // Gives a worker thread a stack of at least 2 MiB. The size is worked out once:
+    // 2 MiB when the hard stack limit allows it and the thread default is smaller,
+    // otherwise 0, which leaves the default. Call before the thread starts.
+    static void initThreadStackSize(QThread *thread);
+    // The cached size (computing it on first use): 2 MiB or 0.
+    static int threadStackSize();
+    // The rule itself, for a hard limit (already queried) and the default size of a
+    // new thread's stack. An unlimited hard limit is passed as the largest value.
+    static int stackSizeFor(bool limitKnown, quint64 hardLimit, quint64 defaultThreadStack);
+
+    static void *initThreadEnv();
+    static void finishThreadEnv(void *handle);
+
+    static void openUrl(const QUrl &url);
+    static void playSound(const QString &path);
+    // Shows the file selected in the file manager (FileManager1 on the session bus),
+    // or opens its folder when no file manager answers.
+    static void openFinder(const QString &path);
+    // Opens a new message in the mail program through xdg-email; false when the
+    // helper cannot be started.
+    static bool openEmailClient(const QString &subject, const QString &body, const QStringList &attachments);
+    // The argument list handed to xdg-email (no shell sees it).
+    static QStringList emailArguments(const QString &subject, const QString &body, const QStringList &attachments);
+
+    // There is no share picker on this desktop.
+    static bool isShareAvailable();
+    static bool openShareImage(const QImage &image);
+    static bool openShareFiles(const QStringList &paths);
+
+    // The desktop picture, through the GNOME background settings; other desktops
+    // report it unsupported. Modes: 0 fill, 1 fit, 2 stretch, anything else centre.
+    static bool isWallpaperSupported();
+    static bool setWallpaper(const QString &path, int mode);
+};
+
+// Application events for the start and end of a touchpad scroll gesture.
+constexpr QEvent::Type ScrollPhaseBegan = QEvent::Type(QEvent::User);
+constexpr QEvent::Type ScrollPhaseEnded = QEvent::Type(QEvent::User + 1);
+
+// Installed on the application object: turns wheel events into ScrollPhaseBegan and
+// ScrollPhaseEnded, sent to the application. Reported phases (ScrollBegin and
+// ScrollEnd) are used where the device gives them; otherwise the first touchpad-like
+// event (one with a pixel delta) begins a gesture and 200 ms without one ends it.
+// Wheel events are never consumed.
+class NativeEventFilter : public QObject
+{
+    Q_OBJECT
+public:
+    explicit NativeEventFilter(QObject *parent = nullptr);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    static constexpr int kEndDelayMs = 200;
+
+private:
+    void _handleWheel(const QWheelEvent *event);
+    void _begin();
+    void _end();
+
+    QTimer *mEndTimer;
+    bool mInGesture = false;
+    bool mReportedPhases = false;
+};
