@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
+#include <QString>
 #include <QVariantMap>
 
 namespace IMG {
@@ -24,6 +26,12 @@ QImage decodeImage(const QByteArray &bytes);
 // empty map when the text is not a JSON object.
 QByteArray encodeInfo(const QVariantMap &info);
 QVariantMap decodeInfo(const QByteArray &text);
+
+// A ".lvqprj" project file read as a photo: the picture's size ((-1, -1) on any
+// failure), and the full picture (null on failure) with the bytes of the
+// project's metadata JPEG.
+QSize readSize(const QString &path);
+QImage readFile(const QString &path, QByteArray *metadata);
 
 } // namespace LVQ
 } // namespace IMG

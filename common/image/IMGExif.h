@@ -1,0 +1,150 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+class QDebug;
+
+namespace IMG {
+
+// A GPS position: decimal degrees, north and east positive.
+class ExifGpsTag
+{
+public:
+    QString toString() const;
+
+    bool valid = false;
+    float latitude = 0.0f;
+    float longitude = 0.0f;
+};
+
+QDebug operator<<(QDebug debug, const ExifGpsTag &gps);
+
+// One derived metadata tag.
+class ExifTag
+{
+public:
+    bool present = false;
+    int key = -1;
+    QString name;
+    QVariant value;
+    QString displayValue;
+    int row = -1;
+};
+
+class ExifPrivate;
+
+// The metadata of one image: the Exif, IPTC and XMP blocks, the comment, the ICC
+// profile and 49 derived tags addressed by key. Copies are deep, so a copy may be
+// handed to another thread.
+class Exif
+{
+public:
+    // Tag keys (0 to 48).
+    enum Tag {
+        TagMake = 0,
+        TagModel = 1,
+        TagSoftware = 2,
+        TagArtist = 3,
+        TagImageDescription = 4,
+        TagDateTimeOriginal = 5,
+        TagDateTimeDigitized = 6,
+        TagDateTimeModified = 7,
+        TagUserComment = 8,
+        TagComment = 9,
+        TagRating = 10,
+        TagKeywords = 11,
+        TagFStop = 12,
+        TagAperture = 13,
+        TagMaxAperture = 14,
+        TagFocalLength = 15,
+        TagFocalLengthRaw = 16,
+        TagSubjectDistance = 17,
+        TagSubjectDistanceRaw = 18,
+        TagExposureTime = 19,
+        TagShutterSpeed = 20,
+        TagFlash = 21,
+        TagOrientation = 22,
+        TagPixelXDimension = 23,
+        TagPixelYDimension = 24,
+        TagExposureBias = 25,
+        TagWhiteBalance = 26,
+        TagLightSource = 27,
+        TagMeteringMode = 28,
+        TagExposureProgram = 29,
+        TagExposureIndex = 30,
+        TagExposureMode = 31,
+        TagIso = 32,
+        TagDigitalZoom = 33,
+        TagFocalLength35mm = 34,
+        TagColorSpace = 35,
+        TagLensMake = 36,
+        TagLensModel = 37,
+        TagLensModelRaw = 38,
+        TagLensSpecification = 39,
+        TagCopyright = 40,
+        TagResolutionUnit = 41,
+        TagXResolution = 42,
+        TagYResolution = 43,
+        TagGpsLatitudeRef = 44,
+        TagGpsLatitude = 45,
+        TagGpsLongitudeRef = 46,
+        TagGpsLongitude = 47,
+        TagGps = 48,
+        TagCount = 49
+    };
+
+    Exif();
+    explicit Exif(const QString &path);
+    Exif(const Exif &other);
+    Exif &operator=(const Exif &other);
+    virtual ~Exif();
+
+    void clear();
+    bool empty() const;
+
+    // Replace the whole content by what is read; a failed read leaves absent tags.
+    void readFile(const QString &path);
+    void readMem(const QByteArray &bytes);
+
+    ExifTag tag(int key) const;
+    QList<ExifTag> tagList() const;
+    bool hasTag(int key) const;
+    QVariant value(int key) const;
+    QString displayValue(int key) const;
+    ExifGpsTag gpsTag() const;
+
+    QByteArray iccProfile() const;
+    void setIccProfile(const QByteArray &profile);
+
+    QString model() const;
+    QDateTime dateTime(int key) const;
+    QDateTime dateTime() const;
+    QPoint dpi() const;
+    // Stores the resolution in inches; false when the metadata cannot take it.
+    bool setDpi(int x, int y);
+
+    // Turns pixels upright by the Exif orientation code; true when width and
+    // height were exchanged.
+    static bool fixOrientation(QImage &image, int orientation);
+
+    static QString idOfKey(int key);
+    static int keyOfId(const QString &id);
+    static QString nameOfId(const QString &id);
+    static QString nameOfKey(int key);
+
+private:
+    friend class ExifPrivate;
+    ExifPrivate *d;
+};
+
+} // namespace IMG
+
+Q_DECLARE_METATYPE(IMG::ExifGpsTag)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace IMG {
+
+// One row of the still-image format table: every path-to-format, format-to-
+// extension and file-dialog filter question goes through this one table.
+class Format
+{
+public:
+    Format() = default;
+    Format(const QString &name, const QString &format, const QString &extension, bool writable);
+    Format(const QString &name, const QString &format, const QString &extension1, const QString &extension2,
+           bool writable);
+    Format(const QString &name, const QString &format, const QStringList &extensions, bool writable);
+
+    static Format createRawFormat(const QString &name, const QString &format, const QString &extension1,
+                                  const QString &extension2 = QString(), const QString &extension3 = QString());
+
+    // The whole table, raw rows first; built once, read-only afterwards.
+    static const QList<Format> &list();
+    static QStringList formatList(bool writableOnly);
+
+    // The row whose id equals format (any case), or null.
+    static const Format *find(const QString &format);
+
+    QString name;
+    QString format;
+    QStringList extensions;
+    bool writable = false;
+    bool raw = false;
+};
+
+QList<Format> createFormatList();
+
+} // namespace IMG

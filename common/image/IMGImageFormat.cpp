@@ -1,0 +1,153 @@
+// The format-table helpers of IMG::Image.
+#include "IMGImage.h"
+
+#include "IMGExif.h"
+#include "IMGFormat.h"
+#include "IMGLVQ.h"
+#include "IMGRaw.h"
+
+#include <QImageReader>
+
+namespace IMG {
+
+namespace {
+
+// "*.jpg *.jpeg" for an open filter, "JPEG (*.jpg *.jpeg)" otherwise.
+QString filterText(const QString &format, bool open)
+{
+    const Format *row = Format::find(format);
+    if (!row)
+        return QString();
+    QStringList patterns;
+    for (const QString &ext : row->extensions)
+        patterns << QStringLiteral("*.%1").arg(ext);
+    const QString joined = patterns.join(QLatin1Char(' '));
+    if (open)
+        return joined;
+    return row->name + QStringLiteral(" (") + joined + QLatin1Char(')');
+}
+
+bool isProjectPath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QStringList Image::formatList(bool writableOnly)
+{
+    return Format::formatList(writableOnly);
+}
+
+QString Image::extensionFromFormat(const QString &format)
+{
+    const Format *row = Format::find(format);
+    return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
+}
+
+QStringList Image::extensionListFromFormat(const QString &format)
+{
+    const Format *row = Format::find(format);
+    return row ? row->extensions : QStringList();
+}
+
+QStringList Image::extensionListFromFormatList(const QList<QString> &formats)
+{
+    QStringList extensions;
+    for (const QString &format : formats)
+        extensions << extensionListFromFormat(format);
+    return extensions;
+}
+
+QString Image::formatFromExtension(const QString &extension)
+{
+    if (extension.isEmpty())
+        return QString();
+    for (const Format &row : Format::list()) {
+        if (row.extensions.contains(extension, Qt::CaseInsensitive))
+            return row.format;
+    }
+    return QString();
+}
+
+QString Image::formatFromFilePath(const QString &path)
+{
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    return formatFromExtension(name.mid(dot + 1));
+}
+
+bool Image::isRawFormat(const QString &path)
+{
+    const QString format = formatFromFilePath(path);
+    // Many raw files carry a TIFF extension or structure.
+    if (format == QLatin1String("tiff"))
+        return Raw::isRawFile(path);
+    const Format *row = Format::find(format);
+    return row && row->raw;
+}
+
+bool Image::isWritableFormat(const QString &format, bool *raw)
+{
+    const Format *row = Format::find(format);
+    if (raw)
+        *raw = row && row->raw;
+    return row && row->writable;
+}
+
+QSize Image::imageSizeFromPath(const QString &path)
+{
+    if (isRawFormat(path))
+        return Raw::readSize(path);
+    if (isProjectPath(path))
+        return LVQ::readSize(path);
+    QImageReader reader(path);
+    QSize size = reader.size();
+    const int orientation = Exif(path).value(Exif::TagOrientation).toInt();
+    if (orientation >= 5 && orientation <= 8)
+        size.transpose();
+    return size;
+}
+
+QString Image::fileDialogFilter(const QString &format)
+{
+    return filterText(format, false);
+}
+
+QString Image::fileDialogOpenFilter(const QList<QString> &formats, const QList<QString> &extraExtensions)
+{
+    QString patterns;
+    auto append = [&](const QString &text) {
+        if (text.isEmpty())
+            return;
+        if (!patterns.isEmpty())
+            patterns += QLatin1Char(' ');
+        patterns += text;
+    };
+    for (const QString &format : formats)
+        append(filterText(format, true));
+    for (const QString &ext : extraExtensions)
+        append(QStringLiteral("*.%1").arg(ext));
+    return QStringLiteral("Images (") + patterns + QLatin1Char(')');
+}
+
+QString Image::fileDialogSaveFilter(const QList<QString> &formats, const QString &selectedFormat)
+{
+    QStringList texts;
+    for (const QString &format : formats) {
+        const QString text = filterText(format, false);
+        if (text.isEmpty())
+            continue;
+        if (format == selectedFormat)
+            texts.prepend(text);
+        else
+            texts << text;
+    }
+    return texts.join(QStringLiteral(";;"));
+}
+
+} // namespace IMG

@@ -1,0 +1,34 @@
+# Image input and output: libjpeg-turbo decodes JPEG, Little CMS converts colour
+# profiles, Exiv2 holds the metadata. The targets are global so that tests, fuzz
+# targets and benchmarks can link the same libraries.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::LV_JPEG)
+  pkg_check_modules(LV_JPEG REQUIRED IMPORTED_TARGET GLOBAL libjpeg)
+  pkg_check_modules(LV_LCMS2 REQUIRED IMPORTED_TARGET GLOBAL lcms2)
+  pkg_check_modules(LV_EXIV2 REQUIRED IMPORTED_TARGET GLOBAL exiv2)
+endif()
+target_link_libraries(${LV_TARGET} PUBLIC PkgConfig::LV_EXIV2 PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
+
+# The generic CMYK profile that JPEG decoding falls back to lies in ":/res/icc/".
+# It is compiled in from the distribution's ghostscript profiles; without it CMYK
+# files are converted by the plain formula.
+find_file(LV_CMYK_PROFILE default_cmyk.icc
+  PATHS /usr/share/color/icc/ghostscript
+  NO_DEFAULT_PATH)
+if(NOT LV_CMYK_PROFILE)
+  file(GLOB _lv_gs_profiles /usr/share/ghostscript/*/iccprofiles/default_cmyk.icc)
+  list(GET _lv_gs_profiles 0 _lv_first_profile)
+  if(_lv_first_profile)
+    set(LV_CMYK_PROFILE ${_lv_first_profile} CACHE FILEPATH "CMYK profile compiled into the image layer" FORCE)
+  endif()
+endif()
+if(LV_CMYK_PROFILE)
+  set(_lv_icc_qrc ${CMAKE_CURRENT_BINARY_DIR}/lv_image_icc.qrc)
+  file(WRITE ${_lv_icc_qrc}.in
+    "<RCC><qresource prefix=\"/res/icc\"><file alias=\"Generic CMYK Profile.icc\">${LV_CMYK_PROFILE}</file></qresource></RCC>\n")
+  configure_file(${_lv_icc_qrc}.in ${_lv_icc_qrc} COPYONLY)
+  qt5_add_resources(_lv_icc_sources ${_lv_icc_qrc})
+  target_sources(${LV_TARGET} PRIVATE ${_lv_icc_sources})
+else()
+  message(WARNING "No CMYK colour profile found (package libgs-common); CMYK JPEGs use the plain formula")
+endif()
