@@ -1,0 +1,183 @@
+#include "ProjectWriter.h"
+
+#include "CoSandbox.h"
+#include "IMGLVQ.h"
+#include "ProjectFormat.h"
+#include "ZipUtil.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryFile>
+
+using ProjectFormat::errorText;
+
+ProjectWriter::ProjectWriter(QObject *parent) : QObject(parent)
+{
+}
+
+ProjectWriter::~ProjectWriter()
+{
+    deleteThread();
+}
+
+void ProjectWriter::setOptions(qint64 flags, bool on)
+{
+    if (on)
+        mOptions |= flags;
+    else
+        mOptions &= ~flags;
+}
+
+void ProjectWriter::add(const QString &name, const QImage &image)
+{
+    mEntries.insert(name, IMG::LVQ::encodeImage(image, mOptions & RawImageBlocks));
+}
+
+void ProjectWriter::add(const QString &name, const QByteArray &data)
+{
+    mEntries.insert(name, data);
+}
+
+void ProjectWriter::add(const QString &name, const QVariantMap &map)
+{
+    const QJsonDocument doc(JsonConverter::mapToJson(map, this));
+    mEntries.insert(name, doc.toJson((mOptions & CompactJson) ? QJsonDocument::Compact : QJsonDocument::Indented));
+}
+
+bool ProjectWriter::convertToJson(const QVariant &value, QString &typeName, QVariant &replacement)
+{
+    QString name;
+    if (value.userType() == QMetaType::QImage) {
+        name = QStringLiteral("embed%1.%2").arg(mEmbedCounter).arg((mOptions & RawImageBlocks) ? "bin" : "png");
+        add(name, value.value<QImage>());
+        typeName = QStringLiteral("image");
+    } else if (value.userType() == QMetaType::QByteArray) {
+        name = QStringLiteral("embed%1.bin").arg(mEmbedCounter);
+        add(name, value.toByteArray());
+        typeName = QStringLiteral("bytearray");
+    } else {
+        return false;
+    }
+    ++mEmbedCounter;
+    replacement = name;
+    return true;
+}
+
+bool ProjectWriter::convertFromJson(const QVariant &, const QString &, QVariant &)
+{
+    return false;
+}
+
+bool ProjectWriter::saveSync(const QString &filePath, QString &error)
+{
+    mFilePath = filePath;
+    if ((mOptions & CopyThroughTemp) && CoSandbox::isEnabled() &&
+        !CoSandbox::instance()->canAccessDir(QFileInfo(filePath).absolutePath()))
+        return _copyThroughTemp(filePath, error);
+    return _writeArchive(filePath, error);
+}
+
+bool ProjectWriter::_writeArchive(const QString &path, QString &error) const
+{
+    error.clear();
+    // libzip deletes the target when an archive without entries is closed, and
+    // calls that success: an empty container is refused instead.
+    if (mEntries.isEmpty()) {
+        error = errorText(14, 0, ZIP_ER_INVAL);
+        return false;
+    }
+    int code = 0;
+    ZipArchive zip(zip_open_qt(path, ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!zip) {
+        error = errorText(11, 0, code);
+        return false;
+    }
+    // The sources refer to the bytes until the archive is closed; this copy keeps
+    // them alive and unchanged.
+    const QHash<QString, QByteArray> entries = mEntries;
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        zip_source_t *source = zip_source_buffer(zip.get(), it.value().constData(), zip_uint64_t(it.value().size()), 0);
+        if (!source) {
+            error = errorText(12, zip.systemError(), zip.zipError());
+            return false;
+        }
+        if (zip_file_add(zip.get(), it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            error = errorText(13, zip.systemError(), zip.zipError());
+            zip_source_free(source);
+            return false;
+        }
+    }
+    if (!zip.close()) {
+        error = errorText(14, zip.systemError(), zip.zipError());
+        return false;
+    }
+    return true;
+}
+
+bool ProjectWriter::_copyThroughTemp(const QString &filePath, QString &error) const
+{
+    QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/Lumivandra-XXXXXX.tmp"));
+    if (!temp.open()) {
+        error = errorText(15, 0, 0);
+        return false;
+    }
+    temp.close();
+    if (!_writeArchive(temp.fileName(), error))
+        return false;
+
+    error.clear();
+    QFile in(temp.fileName());
+    QFile out(filePath);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = errorText(15, 1, 0);
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = errorText(15, 2, 0);
+        return false;
+    }
+    qint64 copied = 0;
+    char chunk[4096];
+    for (;;) {
+        const qint64 n = in.read(chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        if (out.write(chunk, n) != n) {
+            error = errorText(15, 3, 0);
+            break;
+        }
+        copied += n;
+    }
+    const qint64 size = in.size();
+    in.close();
+    out.close();
+    if (error.isEmpty() && copied != size)
+        error = errorText(15, 4, 0);
+    return error.isEmpty();
+}
+
+void ProjectWriter::save(const QString &filePath)
+{
+    emit started();
+    ProjectReaderWriter_Worker *worker =
+        mThread.start(this, [this](bool success, QString error) { emit finished(success, error); });
+    connect(this, &ProjectWriter::requested, worker, &ProjectReaderWriter_Worker::processWrite);
+    emit requested(this, filePath);
+}
+
+QByteArray ProjectWriter::saveToMemory() const
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << ProjectFormat::kMemoryMagic << ProjectFormat::kMemoryVersion << qint32(mEntries.size());
+    for (auto it = mEntries.cbegin(); it != mEntries.cend(); ++it)
+        stream << it.key() << it.value();
+    return bytes;
+}
+
+void ProjectWriter::deleteThread()
+{
+    mThread.stop();
+}

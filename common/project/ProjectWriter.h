@@ -1,0 +1,62 @@
+#pragma once
+
+#include "JsonConverter.h"
+#include "ProjectReaderWriter_Worker.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+
+// Collects named entries (typed-JSON maps, images, byte arrays) and writes them as
+// a project container: a ZIP archive, or the memory form used on the clipboard.
+// Images and byte arrays inside maps become entries "embed<n>.png" or ".bin".
+class ProjectWriter : public QObject, public JsonConverter::ResourceHandler
+{
+    Q_OBJECT
+
+public:
+    enum Option : qint64 {
+        CompactJson = 1,     // map entries as compact JSON, else indented
+        RawImageBlocks = 2,  // images as raw image blocks, else PNG
+        CopyThroughTemp = 4, // sandboxed and the folder not granted: write a temporary file, then copy
+    };
+
+    explicit ProjectWriter(QObject *parent = nullptr);
+    ~ProjectWriter() override;
+
+    void setOptions(qint64 flags, bool on);
+    qint64 options() const { return mOptions; }
+
+    // Adding under a name that is present replaces its bytes.
+    void add(const QString &name, const QImage &image);
+    void add(const QString &name, const QByteArray &data);
+    void add(const QString &name, const QVariantMap &map);
+
+    // Writes the ZIP form. A failure leaves any file at the path as it was; error
+    // is "(Code: #a.b.c)".
+    bool saveSync(const QString &filePath, QString &error);
+    // The same on a worker thread: started() at once, finished() when done.
+    void save(const QString &filePath);
+    QByteArray saveToMemory() const;
+
+    QString filePath() const { return mFilePath; }
+    void deleteThread();
+
+    bool convertToJson(const QVariant &value, QString &typeName, QVariant &replacement) override;
+    bool convertFromJson(const QVariant &value, const QString &typeName, QVariant &result) override;
+
+Q_SIGNALS:
+    void started();
+    void finished(bool success, QString error);
+    void requested(ProjectWriter *writer, QString filePath);
+
+private:
+    bool _writeArchive(const QString &path, QString &error) const;
+    bool _copyThroughTemp(const QString &filePath, QString &error) const;
+
+    qint64 mOptions = CopyThroughTemp;
+    QString mFilePath;
+    QHash<QString, QByteArray> mEntries;
+    int mEmbedCounter = 0;
+    ProjectJobThread mThread;
+};

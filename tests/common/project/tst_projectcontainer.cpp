@@ -1,0 +1,377 @@
+#include "LvTest.h"
+
+#include "CoSandbox.h"
+#include "IMGLVQ.h"
+#include "ProjectReader.h"
+#include "ProjectWriter.h"
+
+#include <QDataStream>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+namespace {
+QImage testImage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qPremultiply(qRgba(x * 20, y * 30, 90, 40 + x + y)));
+    return image;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray memoryForm(qint32 magic, qint32 version, qint32 count, const QList<QPair<QString, QByteArray>> &entries)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s << magic << version << count;
+    for (const auto &e : entries)
+        s << e.first << e.second;
+    return bytes;
+}
+
+// Sets the uncompressed size of every entry in the central directory.
+QByteArray withDeclaredSize(QByteArray zip, quint32 size)
+{
+    for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+        qToLittleEndian(size, reinterpret_cast<uchar *>(zip.data() + at + 24));
+    return zip;
+}
+} // namespace
+
+class TstProjectContainer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        CoSandbox::setEnabledForTesting(false);
+        CoSandbox::setDeniedDirsForTesting({});
+    }
+
+    void zipRoundTrip_data()
+    {
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("png") << false;
+        QTest::newRow("raw blocks") << true;
+    }
+    void zipRoundTrip()
+    {
+        QFETCH(bool, raw);
+        const QImage image = testImage(5, 3);
+        ProjectWriter writer;
+        writer.setOptions(ProjectWriter::RawImageBlocks, raw);
+        writer.add("picture", image);
+        writer.add("bytes", QByteArray("\x00\x01\x02", 3));
+        writer.add("state.json", QVariantMap{{"mask", image}, {"data", QByteArray("xyz")}, {"n", 3}});
+        const QString path = mDir.path() + "/round.lvqprj";
+        QString error = "stale";
+        QVERIFY2(writer.saveSync(path, error), qPrintable(error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(writer.filePath(), path);
+
+        ProjectReader reader;
+        QVERIFY(reader.loadSync(path, error));
+        QCOMPARE(reader.filePath(), path);
+        // Keys in order: "data" is embedded first, then "mask".
+        const QString maskName = raw ? "embed1.bin" : "embed1.png";
+        QStringList names = reader.names();
+        names.sort();
+        QCOMPARE(names, (QStringList{"bytes", "embed0.bin", maskName, "picture", "state.json"}));
+        QByteArray block;
+        QVERIFY(reader.get("picture", block));
+        QCOMPARE(block.startsWith("LUMIVANDRA-IMAGE"), raw);
+        QVERIFY(reader.get(maskName, block));
+        QCOMPARE(block.startsWith("LUMIVANDRA-IMAGE"), raw);
+
+        QImage back;
+        QVERIFY(reader.get("picture", back));
+        QCOMPARE(back.convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+        QVariantMap map;
+        QVERIFY(reader.get("state.json", map));
+        QCOMPARE(map.value("n"), QVariant(3));
+        QCOMPARE(map.value("data"), QVariant(QByteArray("xyz")));
+        QCOMPARE(map.value("mask").value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+        QByteArray bytes;
+        QVERIFY(reader.get("bytes", bytes));
+        QCOMPARE(bytes, QByteArray("\x00\x01\x02", 3));
+        QVERIFY(!reader.get("missing", bytes));
+    }
+
+    void memoryRoundTrip()
+    {
+        ProjectWriter writer;
+        writer.setOptions(ProjectWriter::CompactJson | ProjectWriter::RawImageBlocks, true);
+        writer.setOptions(ProjectWriter::CopyThroughTemp, false);
+        QCOMPARE(writer.options(), qint64(3));
+        const QImage image = testImage(4, 4);
+        writer.add("objects", QVariantMap{{"image", image}, {"rect", QRect(1, 2, 3, 4)}});
+        const QByteArray form = writer.saveToMemory();
+        QVERIFY(form.startsWith(QByteArray("LVQ\0\0\0\0\x01", 8)));
+
+        ProjectReader reader;
+        reader.loadFromMemory(form);
+        QByteArray json;
+        QVERIFY(reader.get("objects", json));
+        QVERIFY(!json.contains('\n'));
+        QVariantMap map;
+        QVERIFY(reader.get("objects", map));
+        QCOMPARE(map.value("rect"), QVariant(QRect(1, 2, 3, 4)));
+        QCOMPARE(map.value("image").value<QImage>(), image);
+        QVERIFY(reader.get("embed0.bin", json));
+        QVERIFY(json.startsWith("LUMIVANDRA-IMAGE"));
+    }
+
+    void embeddedEntriesAreNumberedAcrossMaps()
+    {
+        ProjectWriter writer;
+        writer.add("a", QVariantMap{{"i", testImage(1, 1)}});
+        writer.add("b", QVariantMap{{"i", testImage(1, 1)}});
+        writer.add("a", QVariantMap{{"x", 1}});
+        ProjectReader reader;
+        reader.loadFromMemory(writer.saveToMemory());
+        QStringList names = reader.names();
+        names.sort();
+        // Replacing "a" keeps the entry its earlier map embedded.
+        QCOMPARE(names, (QStringList{"a", "b", "embed0.png", "embed1.png"}));
+        QVariantMap a;
+        QVERIFY(reader.get("a", a));
+        QCOMPARE(a, (QVariantMap{{"x", 1}}));
+    }
+
+    void emptyWriterInMemory()
+    {
+        ProjectWriter writer;
+        const QByteArray form = writer.saveToMemory();
+        QCOMPARE(form.size(), 12);
+        ProjectReader reader;
+        reader.loadFromMemory(form);
+        QVERIFY(reader.names().isEmpty());
+    }
+
+    void malformedMemoryFormsEndEmpty_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const qint32 magic = 0x4C565100;
+        const QList<QPair<QString, QByteArray>> one{{"a", "1"}};
+        QTest::newRow("wrong magic") << memoryForm(0x4C565101, 1, 1, one);
+        QTest::newRow("version 2") << memoryForm(magic, 2, 1, one);
+        QTest::newRow("forged count") << memoryForm(magic, 1, 0x7fffffff, one);
+        QTest::newRow("one entry short") << memoryForm(magic, 1, 2, one);
+        QTest::newRow("cut inside bytes") << memoryForm(magic, 1, 1, {{"a", QByteArray(100, 'x')}}).left(40);
+        QTest::newRow("huge byte length") << memoryForm(magic, 1, 1, {}) + QByteArray::fromHex("00000002004100007fffffff");
+        QTest::newRow("odd string length") << memoryForm(magic, 1, 1, {}) + QByteArray::fromHex("00000003004100");
+        QTest::newRow("nothing") << QByteArray();
+        QTest::newRow("header only") << QByteArray("LVQ\0", 4);
+    }
+    void malformedMemoryFormsEndEmpty()
+    {
+        QFETCH(QByteArray, bytes);
+        ProjectReader reader;
+        reader.loadFromMemory(memoryForm(0x4C565100, 1, 1, {{"old", "entry"}}));
+        QCOMPARE(reader.names(), QStringList{"old"});
+        reader.loadFromMemory(bytes);
+        QVERIFY(reader.names().isEmpty());
+    }
+
+    void negativeCountReadsNothing()
+    {
+        ProjectReader reader;
+        reader.loadFromMemory(memoryForm(0x4C565100, 1, -5, {{"a", "1"}}));
+        QVERIFY(reader.names().isEmpty());
+    }
+
+    void errorCodes()
+    {
+        ProjectReader reader;
+        reader.loadFromMemory(memoryForm(0x4C565100, 1, 1, {{"old", "entry"}}));
+        QString error;
+        QVERIFY(!reader.loadSync(mDir.path() + "/missing.lvqprj", error));
+        QCOMPARE(error, QStringLiteral("(Code: #1.0.9)"));
+        QVERIFY(reader.names().isEmpty());
+
+        writeFile(mDir.path() + "/notzip.lvqprj", "this is not a zip archive");
+        QVERIFY(!reader.loadSync(mDir.path() + "/notzip.lvqprj", error));
+        QCOMPARE(error, QStringLiteral("(Code: #1.0.19)"));
+
+        ProjectWriter writer;
+        writer.add("x", QByteArray("1"));
+        const QString target = mDir.path() + "/no/such/folder/p.lvqprj";
+        QVERIFY(!writer.saveSync(target, error));
+        // libzip cannot create its temporary file there (ZIP_ER_TMPOPEN, ENOENT).
+        QCOMPARE(error, QStringLiteral("(Code: #14.2.11)"));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!QFileInfo::exists(mDir.path() + "/no"));
+        QVERIFY(writer.saveSync(mDir.path() + "/p.lvqprj", error)); // entries intact
+    }
+
+    void emptyContainerIsRefusedAndTheTargetKept()
+    {
+        const QString path = mDir.path() + "/kept.lvqprj";
+        ProjectWriter first;
+        first.add("x", QByteArray("1"));
+        QString error;
+        QVERIFY(first.saveSync(path, error));
+        const QByteArray before = readFile(path);
+
+        ProjectWriter empty;
+        QVERIFY(!empty.saveSync(path, error));
+        QCOMPARE(error, QStringLiteral("(Code: #14.0.18)"));
+        QCOMPARE(readFile(path), before);
+    }
+
+    void oversizedArchivesAreRefusedBeforeReading_data()
+    {
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<quint32>("declared");
+        QTest::newRow("one entry over 1 GiB") << 1 << quint32(0x40000001);
+        QTest::newRow("total over 4 GiB") << 7 << quint32(0x28000000);
+    }
+    void oversizedArchivesAreRefusedBeforeReading()
+    {
+        QFETCH(int, entries);
+        QFETCH(quint32, declared);
+        ProjectWriter writer;
+        for (int i = 0; i < entries; ++i)
+            writer.add(QString::number(i), QByteArray("tiny"));
+        const QString path = mDir.path() + "/bomb.zip";
+        QString error;
+        QVERIFY(writer.saveSync(path, error));
+        writeFile(path, withDeclaredSize(readFile(path), declared));
+        ProjectReader reader;
+        QVERIFY(!reader.loadSync(path, error));
+        QCOMPARE(error, QStringLiteral("(Code: #2.0.14)"));
+        QVERIFY(reader.names().isEmpty());
+    }
+
+    void damagedEntryFailsTheLoad()
+    {
+        ProjectWriter writer;
+        writer.add("a", QByteArray(5000, 'a'));
+        const QString path = mDir.path() + "/damaged.zip";
+        QString error;
+        QVERIFY(writer.saveSync(path, error));
+        writeFile(path, withDeclaredSize(readFile(path), 6000));
+        ProjectReader reader;
+        QVERIFY(!reader.loadSync(path, error));
+        QVERIFY2(error.startsWith(QStringLiteral("(Code: #2.")), qPrintable(error));
+        QVERIFY(reader.names().isEmpty());
+    }
+
+    void getOfOddEntries()
+    {
+        ProjectReader reader;
+        reader.loadFromMemory(memoryForm(0x4C565100, 1, 3, {{"text", "not json"}, {"array", "[1,2]"}, {"img", "garbage"}}));
+        QVariantMap map{{"keep", 1}};
+        QVERIFY(!reader.get("text", map));
+        QCOMPARE(map, (QVariantMap{{"keep", 1}}));
+        QVERIFY(reader.get("array", map));
+        QVERIFY(map.isEmpty());
+        QImage image(1, 1, QImage::Format_RGB32);
+        QVERIFY(reader.get("img", image));
+        QVERIFY(image.isNull());
+    }
+
+    void missingReferenceReadsAsInvalid()
+    {
+        ProjectReader reader;
+        const QByteArray json = "{\"m\":{\"_t\":\"image\",\"_v\":{\"_t\":\"string\",\"_v\":\"embed7.png\"}}}";
+        reader.loadFromMemory(memoryForm(0x4C565100, 1, 1, {{"s", json}}));
+        QTest::ignoreMessage(QtWarningMsg, "Unknown type:  \"image\"");
+        QVariantMap map;
+        QVERIFY(reader.get("s", map));
+        QVERIFY(map.contains("m"));
+        QVERIFY(!map.value("m").isValid());
+    }
+
+    void sandboxedSaveCopiesIntoTheTarget()
+    {
+        QTemporaryDir tmp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        const QString folder = mDir.path() + "/granted-not";
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = folder + "/p.lvqprj";
+        writeFile(target, "old contents");
+        const QString link = mDir.path() + "/link";
+        QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
+
+        CoSandbox::setEnabledForTesting(true);
+        CoSandbox::setDeniedDirsForTesting({folder});
+        ProjectWriter writer;
+        writer.add("x", QByteArray("new"));
+        QString error;
+        const bool ok = writer.saveSync(target, error);
+        qputenv("TMPDIR", oldTmp);
+        QVERIFY2(ok, qPrintable(error));
+        // Written in place: the other name of the same file sees the new archive.
+        QCOMPARE(readFile(link), readFile(target));
+        ProjectReader reader;
+        QVERIFY(reader.loadSync(target, error));
+        QCOMPARE(reader.names(), QStringList{"x"});
+        QVERIFY(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
+
+    void asynchronousSaveAndLoad()
+    {
+        const QString path = mDir.path() + "/async.lvqprj";
+        ProjectWriter writer;
+        writer.add("m", QVariantMap{{"v", 1.5}});
+        QSignalSpy started(&writer, &ProjectWriter::started);
+        QSignalSpy saved(&writer, &ProjectWriter::finished);
+        writer.save(path);
+        QCOMPARE(started.count(), 1);
+        QVERIFY(saved.wait());
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+
+        ProjectReader reader;
+        QSignalSpy loaded(&reader, &ProjectReader::finished);
+        reader.load(path);
+        QVERIFY(loaded.wait());
+        QCOMPARE(loaded.at(0).at(0).toBool(), true);
+        QVariantMap map;
+        QVERIFY(reader.get("m", map));
+        QCOMPARE(map.value("v"), QVariant(1.5));
+    }
+
+    void aReplacedJobDoesNotReport()
+    {
+        QString error;
+        ProjectWriter writer;
+        writer.add("m", QByteArray("1"));
+        const QString good = mDir.path() + "/good.lvqprj";
+        QVERIFY(writer.saveSync(good, error));
+
+        ProjectReader reader;
+        QSignalSpy loaded(&reader, &ProjectReader::finished);
+        reader.load(mDir.path() + "/missing.lvqprj");
+        reader.load(good);
+        // A stale result would have been queued before the newer one.
+        QVERIFY(loaded.wait());
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).toBool(), true);
+        QCOMPARE(reader.names(), QStringList{"m"});
+        reader.deleteThread();
+        QCoreApplication::processEvents();
+        QCOMPARE(loaded.count(), 1);
+    }
+};
+
+LV_TEST_CLASS(TstProjectContainer)
+#include "tst_projectcontainer.moc"
