@@ -215,7 +215,7 @@ private Q_SLOTS:
         const QString target = mDir.path() + "/no/such/folder/p.lvqprj";
         QVERIFY(!writer.saveSync(target, error));
         // libzip cannot create its temporary file there (ZIP_ER_TMPOPEN, ENOENT).
-        QCOMPARE(error, QStringLiteral("(Code: #14.2.11)"));
+        QCOMPARE(error, QStringLiteral("(Code: #14.2.12)"));
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!QFileInfo::exists(mDir.path() + "/no"));
         QVERIFY(writer.saveSync(mDir.path() + "/p.lvqprj", error)); // entries intact
