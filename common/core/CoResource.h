@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QPixmap;
+class QWidget;
+
+// One theme of themes.ini: its id (section name and folder name), the folder as it
+// was resolved when the list was read, and the key=value lines of its section.
+struct CoResourceThemeEntry
+{
+    QString name;
+    QString path;
+    QMap<QString, QString> properties;
+};
+
+// Content under ":/res": the registered resource bundle or, for development, an
+// external folder that holds "res". Every reader of ":/res" content passes its
+// path through path(), every themed image name through themePath().
+//
+// State changes happen on the GUI thread only; worker threads may call the path
+// look-ups, which only read it.
+class CoResource
+{
+public:
+    // ------------------------------------------------ bundle and resource paths
+    static QString resourcePath();
+    static void loadResourcePath();
+    static void setResourcePath(const QString &path);
+    static void loadResourcePathConfig(bool &enabled, QString &path);
+    static void saveResourcePathConfig(bool enabled, const QString &path);
+
+    // Registers a ".rsc" bundle (header and scrambled body) or a plain ".rcc" file;
+    // true when Qt accepted it. Nothing is ever unregistered.
+    static bool loadBinaryResource(const QString &file);
+    // "resource.rsc" in the shipped-files folder beside the program's folder.
+    static QString defaultBundlePath();
+
+    // ":/x" becomes root + "/x" and "qrc:///x" becomes "file://" + root + "/x" when
+    // an external folder is set; "@2x" images are preferred on dense screens.
+    static QString path(const QString &path);
+    static bool getHdpiUsage();
+    static void setHdpiUsage(bool use);
+    static QString fixPathByDpi(const QString &path);
+    // Tests only: the scale factor the "@2x" rule sees (0 means fetch it again).
+    static void setScaleFactorForTesting(double factor);
+
+    // ---------------------------------------------------------------- themes
+    static QString theme();
+    static QString themeName();
+    static QList<CoResourceThemeEntry> themeList();
+    static CoResourceThemeEntry findTheme(const QString &id);
+    static void loadTheme(const QString &defaultId);
+    static bool setTheme(const QString &id);
+
+    // An image of the current theme, else of "basic"; usedTheme receives the theme
+    // the result belongs to.
+    static QString themePath(const QString &name, QString *usedTheme = nullptr);
+    static QString themePath(const QString &theme, const QString &name);
+    static QString themePath1x(const QString &name, QString *usedTheme = nullptr);
+    static QString themePath1x(const QString &theme, const QString &name);
+
+    // The 4 x 4 tile painted under transparent colours; shared, never freed.
+    static QPixmap *backgroundPattern();
+
+    // ----------------------------------------------------------- style sheets
+    static bool readStyleSheetFromCss(const QString &cssPath, QString &text);
+    static void processDefinedCss(const QString &definePath, QString &text);
+    static bool setStyleSheetFromCssList(QWidget *widget, const QStringList &cssPaths, const QString &definePath);
+
+private:
+    static QString _themeBase();
+    static bool _selectTheme(const QString &id);
+    static QString _at2x(const QString &path);
+};

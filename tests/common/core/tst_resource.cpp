@@ -1,0 +1,225 @@
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "CoResource.h"
+#include "CoResourceScramble.h"
+
+#include <QResource>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstResource : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mRoot;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mRoot = LvTest::newTempDir(mDir);
+        for (const char *name : {"/res/img/a.png", "/res/img/a@2x.png", "/res/img/only1x.png", "/res/img/B.PNG",
+                                 "/res/img/B@2x.PNG", "/res/img/c.jpg", "/res/img/c@2x.jpg", "/res/img/d.gif",
+                                 "/res/img/d@2x.gif"})
+            writeFile(mRoot + name, "x");
+    }
+
+    void cleanup()
+    {
+        CoResource::setResourcePath(QString());
+        CoResource::setHdpiUsage(true);
+        CoResource::setScaleFactorForTesting(1.0);
+    }
+
+    void keyStreamLayout()
+    {
+        const QByteArray key("abc");
+        const QByteArray stream = CoResourceScramble::keyStream(key);
+        QCOMPARE(stream.size(), 1024);
+        // Byte 2i is K[i mod 3], byte 2i + 1 is K[(511 - i) mod 3].
+        QCOMPARE(stream.left(6), QByteArray("abbacc"));
+        QCOMPARE(stream.at(1022), key.at(511 % 3));
+        QCOMPARE(stream.at(1023), key.at(0));
+        QCOMPARE(CoResourceScramble::keyText().size(), 51);
+    }
+
+    void refusedBundles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray header = CoResourceScramble::header();
+        QByteArray body = readFile(CoResource::defaultBundlePath()).mid(512);
+        QTest::newRow("capital extension") << "bundle.RSC" << (header + body);
+        QTest::newRow("header only") << "bundle.rsc" << header;
+        QByteArray wrongMark = header + body;
+        wrongMark[3] = '!';
+        QTest::newRow("fourth byte not zero") << "bundle.rsc" << wrongMark;
+        QByteArray wrongMagic = header + body;
+        wrongMagic[0] = 'r';
+        QTest::newRow("small letters") << "bundle.rsc" << wrongMagic;
+        QTest::newRow("body that is no resource file") << "bundle.rsc" << (header + QByteArray(600, 'z'));
+        QTest::newRow("other extension") << "bundle.dat" << (header + body);
+    }
+    void refusedBundles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = LvTest::newTempDir(dir) + "/" + name;
+        writeFile(path, bytes);
+        QVERIFY(!CoResource::loadBinaryResource(path));
+        QVERIFY(!CoResource::loadBinaryResource(path + ".missing.rsc"));
+    }
+
+    void builtBundleLoadsAndRoundTrips()
+    {
+        const QString bundle = CoResource::defaultBundlePath();
+        const QByteArray file = readFile(bundle);
+        QVERIFY2(file.size() > 1024, qPrintable(bundle));
+        QVERIFY(file.startsWith(QByteArray("RSC\0", 4)));
+
+        // Unscrambling gives a binary resource file; scrambling it again gives the
+        // bundle back byte for byte.
+        QByteArray body = file.mid(512);
+        CoResourceScramble::apply(body.data(), body.size());
+        QVERIFY(body.startsWith("qres"));
+        QByteArray again = body;
+        CoResourceScramble::apply(again.data(), again.size());
+        QCOMPARE(CoResourceScramble::header() + again, file);
+
+        QVERIFY(!QFile::exists(":/res/themes/themes.ini"));
+        QVERIFY(CoResource::loadBinaryResource(bundle));
+        for (const char *name : {":/res/themes/themes.ini", ":/res/themes/basic/common.css",
+                                 ":/res/themes/basic/theme.png", ":/res/themes/basic/theme@2x.png",
+                                 ":/res/themes/darkgray/theme.define", ":/res/lang/en.ini"})
+            QVERIFY2(QFile::exists(name), name);
+        const auto themes = CoResource::themeList();
+        QCOMPARE(themes.size(), 2);
+        QCOMPARE(themes.at(0).name, QStringLiteral("basic"));
+        QCOMPARE(themes.at(1).name, QStringLiteral("darkgray"));
+
+        // The plain resource file is accepted under ".rcc".
+        QTemporaryDir dir;
+        const QString rcc = LvTest::newTempDir(dir) + "/plain.rcc";
+        writeFile(rcc, body);
+        QVERIFY(CoResource::loadBinaryResource(rcc));
+    }
+
+    void paths_data()
+    {
+        QTest::addColumn<bool>("withRoot");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out"); // "{R}" stands for the root
+        QTest::newRow("resource path") << false << ":/res/themes/themes.ini" << ":/res/themes/themes.ini";
+        QTest::newRow("resource path, root") << true << ":/res/themes/themes.ini" << "{R}/res/themes/themes.ini";
+        QTest::newRow("url") << false << "qrc:///res/html/map.html" << "qrc:///res/html/map.html";
+        QTest::newRow("url, root") << true << "qrc:///res/html/map.html" << "file://{R}/res/html/map.html";
+        QTest::newRow("folder keeps its slash") << true << ":/res/themes/" << "{R}/res/themes/";
+        QTest::newRow("cannot climb out") << true << ":/res/../../../etc/passwd" << "{R}/etc/passwd";
+        QTest::newRow("url cannot climb out") << true << "qrc:///../x" << "file://{R}/x";
+        QTest::newRow("plain file") << true << "/tmp/file.txt" << "/tmp/file.txt";
+        QTest::newRow("capital scheme is no url") << true << "QRC:///res/x" << "QRC:///res/x";
+    }
+    void paths()
+    {
+        QFETCH(bool, withRoot);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        if (withRoot)
+            CoResource::setResourcePath(mRoot);
+        out.replace(QLatin1String("{R}"), withRoot ? mRoot : QString());
+        QCOMPARE(CoResource::path(in), out);
+    }
+
+    void denseImages_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<bool>("hdpi");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("2x screen") << 2.0 << true << "a.png" << "a@2x.png";
+        QTest::newRow("3x screen") << 3.0 << true << "a.png" << "a@2x.png";
+        QTest::newRow("no dense file") << 2.0 << true << "only1x.png" << "only1x.png";
+        QTest::newRow("1.5x screen") << 1.5 << true << "a.png" << "a.png";
+        QTest::newRow("hi-dpi off") << 2.0 << false << "a.png" << "a.png";
+        QTest::newRow("capital extension") << 2.0 << true << "B.PNG" << "B.PNG";
+        QTest::newRow("jpeg") << 2.0 << true << "c.jpg" << "c.jpg";
+        QTest::newRow("gif") << 2.0 << true << "d.gif" << "d@2x.gif";
+    }
+    void denseImages()
+    {
+        QFETCH(double, scale);
+        QFETCH(bool, hdpi);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        CoResource::setScaleFactorForTesting(scale);
+        CoResource::setHdpiUsage(hdpi);
+        // Through the external folder, and for an ordinary file path.
+        CoResource::setResourcePath(mRoot);
+        QCOMPARE(CoResource::path(":/res/img/" + name), mRoot + "/res/img/" + expected);
+        QCOMPARE(CoResource::fixPathByDpi(mRoot + "/res/img/" + name), mRoot + "/res/img/" + expected);
+        QCOMPARE(CoResource::path("qrc:///res/img/" + name), "file://" + mRoot + "/res/img/" + expected);
+        // fixPathByDpi ignores the root.
+        QCOMPARE(CoResource::fixPathByDpi(":/res/img/" + name), ":/res/img/" + name);
+    }
+
+    void scaleFactorIsFetchedOnTheGuiThreadOnly()
+    {
+        CoResource::setScaleFactorForTesting(0);
+        CoResource::setResourcePath(mRoot);
+        QString onWorker;
+        std::unique_ptr<QThread> worker(QThread::create([&] { onWorker = CoResource::path(":/res/img/a.png"); }));
+        worker->start();
+        QVERIFY(worker->wait(5000));
+        QCOMPARE(onWorker, mRoot + "/res/img/a.png"); // offscreen screens are 1x
+        QCOMPARE(CoResource::path(":/res/img/a.png"), mRoot + "/res/img/a.png");
+    }
+
+    void resourcePathSetting()
+    {
+        bool enabled = true;
+        QString folder = "x";
+        CoResource::loadResourcePathConfig(enabled, folder);
+        QVERIFY(!enabled);
+        QVERIFY(folder.isEmpty());
+
+        CoResource::saveResourcePathConfig(false, mRoot);
+        CoResource::loadResourcePathConfig(enabled, folder);
+        QVERIFY(!enabled);
+        QCOMPARE(folder, mRoot); // kept while off, so the dialog can show it again
+        CoResource::setResourcePath(mRoot);
+        CoResource::loadResourcePath();
+        QCOMPARE(CoResource::resourcePath(), QString());
+
+        CoResource::saveResourcePathConfig(true, mRoot);
+        CoResource::loadResourcePath();
+        QCOMPARE(CoResource::resourcePath(), mRoot);
+        QCOMPARE(CoConfig::mapValue("System/ResourcePath").value("enabled").toBool(), true);
+
+        // A map without its entries reads as off and empty.
+        CoConfig::setValue("System/ResourcePath", QVariantMap{{"other", 1}});
+        CoResource::loadResourcePathConfig(enabled, folder);
+        QVERIFY(!enabled);
+        QVERIFY(folder.isEmpty());
+    }
+};
+
+LV_TEST_CLASS(TstResource)
+#include "tst_resource.moc"
