@@ -1,0 +1,136 @@
+// The shipped themes, read from the built bundle as the application reads them:
+// every style sheet resolves completely and Qt accepts it.
+#include "LvTest.h"
+
+#include "CoLanguage.h"
+#include "CoResource.h"
+
+namespace {
+
+QStringList gWarnings;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        gWarnings << message;
+}
+
+QStringList sheetFiles()
+{
+    QStringList files;
+    for (const char *name : {"common.css", "theme.css", "dialog.css", "common_post.css", "scrollbar_mac.css"})
+        files << CoResource::themePath(QString::fromLatin1(name));
+    return files;
+}
+
+} // namespace
+
+class TstThemes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        CoLanguage::setResourcePath(CoResource::path(":/res"));
+        CoLanguage::load("en");
+    }
+
+    void bothThemesAreListed()
+    {
+        QStringList names;
+        for (const CoResourceThemeEntry &entry : CoResource::themeList()) {
+            names << entry.name;
+            for (const char *key : {"gridBackgroundStyle", "fullBackgroundStyle", "loupeBackgroundStyle"})
+                QVERIFY2(!entry.properties.value(key).isEmpty(), qPrintable(entry.name + " " + key));
+            QVERIFY(QFile::exists(CoResource::themePath(entry.name, "theme.png")));
+        }
+        QCOMPARE(names, QStringList({"basic", "darkgray"}));
+    }
+
+    void styleSheetsResolve_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("basic") << "basic" << 1.0;
+        QTest::newRow("darkgray") << "darkgray" << 1.0;
+        QTest::newRow("darkgray, dense screen") << "darkgray" << 2.0;
+    }
+    void styleSheetsResolve()
+    {
+        QFETCH(QString, theme);
+        QFETCH(double, scale);
+        CoResource::setScaleFactorForTesting(scale);
+        QVERIFY(CoResource::setTheme(theme));
+
+        const QString define = CoResource::themePath("theme.define");
+        QString sheet;
+        for (const QString &file : sheetFiles()) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QString text;
+            QVERIFY2(CoResource::readStyleSheetFromCss(file, text), qPrintable(file));
+            CoResource::processDefinedCss(define, text);
+            sheet += text;
+        }
+        QVERIFY2(!sheet.contains("[["), qPrintable(sheet.mid(sheet.indexOf("[["), 40)));
+        QVERIFY(!sheet.contains("url(@"));
+        const QRegularExpression image("url\\(\"([^\"]+)\"\\)");
+        int images = 0;
+        for (auto it = image.globalMatch(sheet); it.hasNext(); ++images) {
+            const QString path = it.next().captured(1);
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+            QCOMPARE(path.contains("@2x"), scale >= 2.0);
+        }
+        QVERIFY(images > 10);
+
+        // Qt parses the whole sheet without a complaint.
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *check = new QCheckBox("check");
+        check->setChecked(true);
+        layout->addWidget(check);
+        layout->addWidget(new QRadioButton("radio"));
+        layout->addWidget(new QComboBox);
+        layout->addWidget(new QSpinBox);
+        layout->addWidget(new QPushButton("push"));
+        auto *list = new QListWidget;
+        for (int i = 0; i < 50; ++i)
+            list->addItem(QString::number(i));
+        layout->addWidget(list);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        gWarnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+        QVERIFY(CoResource::setStyleSheetFromCssList(&window, sheetFiles(), define));
+        window.grab();
+        qInstallMessageHandler(previous);
+        QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join('\n')));
+    }
+
+    // The style sheets unlock declarations by removing "mac-", the language code and
+    // the theme prefix followed by "-" anywhere in the text: none may occur by chance.
+    void noAccidentalMarkers()
+    {
+        QStringList markers{"mac-"};
+        for (const auto &entry : CoLanguage::list()) {
+            if (entry.first != QLatin1String("auto"))
+                markers << entry.first.section('_', 0, 0) + "-";
+        }
+        QDirIterator it(LvTest::sourceDir() + "/resources/res/themes", {"*.css"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            QFile file(it.next());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            ++files;
+            for (const QString &marker : markers)
+                QVERIFY2(!text.contains(marker, Qt::CaseInsensitive), qPrintable(file.fileName() + ": " + marker));
+        }
+        QVERIFY(files >= 6);
+    }
+};
+
+LV_TEST_CLASS(TstThemes)
+#include "tst_themes.moc"
