@@ -1,15 +1,96 @@
 #pragma once
 
+#include "IMGExif.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QList>
+#include <QMetaType>
+#include <QPoint>
+#include <QSharedDataPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 namespace IMG {
 
+class ImageData;
+
+// The image value passed between screens and threads: the pixels with what was
+// learned while reading them (format, metadata, size before scaling, kind of
+// source, frame count, resolution). Implicitly shared. Reading never throws and
+// never reports: a failed read leaves a null image.
+//
+// Every read takes a size box or a pixel budget: a box counts only when both sides
+// are above 0 and never enlarges; otherwise a non-zero budget caps width x height.
 class Image
 {
 public:
+    enum ImageType : qint32 { Normal = 0, RawSystem = 1, RawLibRaw = 2, Project = 3 };
+
+    // Read flags.
+    enum ReadFlag {
+        KeepJpegColors = 1,  // JPEG: do not convert through an embedded RGB profile
+        RawByContent = 2,    // recognise camera raw files by content, not only by extension
+        LoaderRawPreview = 4,
+        LoaderVideoPreview = 8,
+        LoaderAudioPreview = 16
+    };
+
+    Image();
+    explicit Image(const QString &path);
+    explicit Image(const QByteArray &data);
+    explicit Image(const QImage &image);
+    Image(const Image &other);
+    Image &operator=(const Image &other);
+    ~Image();
+
+    void readFile(const QString &path, unsigned int maxPixels, int flags);
+    void readFile(const QString &path, const QSize &size, int flags);
+    void readMem(const QByteArray &data, unsigned int maxPixels, int flags);
+    void readMem(const QByteArray &data, const QSize &size, int flags);
+    void readQImage(const QImage &image, const QSize &originalSize);
+    void clear();
+
+    QImage qImage() const;
+    void setQImage(const QImage &image);
+    bool isNull() const;
+    QString format() const;
+    void setFormat(const QString &format);
+    Exif exif() const;
+    void setExif(const Exif &exif);
+    QSize size() const;
+    QSize originalSize() const;
+    ImageType imageType() const;
+    int imageCount() const;
+    QPoint dpi() const;
+    void setDpi(const QPoint &dpi);
+    void setDpi(int x, int y);
+    qint64 duration() const;
+    void setDuration(qint64 duration);
+    QString mimeType() const;
+    QByteArray iccProfile() const;
+    void setIccProfile(const QByteArray &profile);
+
+    // Folder of the colour profiles used while decoding; empty until set at start-up.
+    static QString iccPath();
+    static void setIccPath(const QString &path);
+    // Colour under transparent pixels when writing a format without transparency.
+    static QColor backgroundColorForNTF();
+    static void setBackgroundColorForNTF(const QColor &color);
+
+    // The size that a box or, without one, a pixel budget asks of a source; the
+    // source size when neither shrinks it. Never enlarges; no side below 1.
+    static QSize targetSize(const QSize &source, const QSize &box, unsigned int maxPixels);
+
+    // Decodes a stream: JPEG through the JPEG decoder, everything else through
+    // Qt's readers deciding the format by content.
+    static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
+                           QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags);
+
     // ---- Format table helpers (ids and extensions compare without regard to case)
     static QStringList formatList(bool writableOnly);
     static QString extensionFromFormat(const QString &format);
@@ -24,6 +105,15 @@ public:
     static QString fileDialogFilter(const QString &format);
     static QString fileDialogOpenFilter(const QList<QString> &formats, const QList<QString> &extraExtensions);
     static QString fileDialogSaveFilter(const QList<QString> &formats, const QString &selectedFormat);
+
+private:
+    void _readFile(const QString &path, const QSize &size, unsigned int maxPixels, int flags);
+    void _readMem(const QByteArray &data, const QSize &size, unsigned int maxPixels, int flags);
+    void _readImagePost(const QSize &size, unsigned int maxPixels, bool fixOrientation);
+
+    QSharedDataPointer<ImageData> d;
 };
 
 } // namespace IMG
+
+Q_DECLARE_METATYPE(IMG::Image)

@@ -1,0 +1,455 @@
+#include "IMGImage.h"
+
+#include "IMGJpeg.h"
+#include "IMGLVQ.h"
+#include "IMGRaw.h"
+#include "IMGSys.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace IMG {
+
+class ImageData : public QSharedData
+{
+public:
+    QImage pixels;
+    QString format;
+    Exif exif;
+    QSize originalSize{0, 0};
+    Image::ImageType imageType = Image::Normal;
+    int imageCount = 1;
+    QPoint dpi{0, 0};
+    qint64 duration = 0;
+    QByteArray iccProfile;
+};
+
+namespace {
+
+[[maybe_unused]] const int imageTypeId = qRegisterMetaType<IMG::Image>("IMG::Image");
+
+// Class-wide settings: written on the GUI thread at start-up and from the
+// preferences, read by readers and writers on any thread.
+struct ClassSettings
+{
+    QReadWriteLock lock;
+    QString iccPath;
+    QColor backgroundForNTF{Qt::white};
+};
+
+ClassSettings &classSettings()
+{
+    static ClassSettings settings;
+    return settings;
+}
+
+int dpiFromDotsPerMeter(int dpm)
+{
+    return int(std::lround(dpm * 2.54 / 100.0));
+}
+
+// Qt's readers give 16-bit and 10-bit formats for some PNG and TIFF files; the rest
+// of the application works on 8-bit (A)RGB32.
+void normaliseDepth(QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGBX64:
+    case QImage::Format_BGR30:
+    case QImage::Format_RGB30:
+        image = image.convertToFormat(QImage::Format_RGB32);
+        break;
+    case QImage::Format_RGBA64:
+    case QImage::Format_A2BGR30_Premultiplied:
+    case QImage::Format_A2RGB30_Premultiplied:
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        break;
+    case QImage::Format_RGBA64_Premultiplied:
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        break;
+    case QImage::Format_Grayscale16:
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+QSize Image::targetSize(const QSize &source, const QSize &box, unsigned int maxPixels)
+{
+    if (box.width() > 0 && box.height() > 0) {
+        if (source.width() > box.width() || source.height() > box.height()) {
+            const QSize s = source.scaled(box, Qt::KeepAspectRatio);
+            return QSize(qMax(1, s.width()), qMax(1, s.height()));
+        }
+        return source;
+    }
+    const qint64 pixels = qint64(source.width()) * source.height();
+    if (maxPixels != 0 && pixels > qint64(maxPixels)) {
+        const double f = std::sqrt(double(maxPixels) / double(pixels));
+        return QSize(qMax(1, int(source.width() * f)), qMax(1, int(source.height() * f)));
+    }
+    return source;
+}
+
+// ---- construction and value semantics
+
+Image::Image() : d(new ImageData)
+{
+}
+
+Image::Image(const QString &path) : d(new ImageData)
+{
+    _readFile(path, QSize(-1, -1), 0, 0);
+}
+
+Image::Image(const QByteArray &data) : d(new ImageData)
+{
+    _readMem(data, QSize(-1, -1), 0, 0);
+}
+
+Image::Image(const QImage &image) : d(new ImageData)
+{
+    readQImage(image, QSize(-1, -1));
+}
+
+Image::Image(const Image &other) = default;
+Image &Image::operator=(const Image &other) = default;
+Image::~Image() = default;
+
+void Image::clear()
+{
+    const QByteArray profile = d->iccProfile;
+    d->pixels = QImage();
+    d->format.clear();
+    d->exif.clear();
+    d->originalSize = QSize(0, 0);
+    d->imageType = Normal;
+    d->imageCount = 1;
+    d->dpi = QPoint(0, 0);
+    d->duration = 0;
+    d->iccProfile = profile;
+}
+
+// ---- reading
+
+void Image::readFile(const QString &path, unsigned int maxPixels, int flags)
+{
+    _readFile(path, QSize(-1, -1), maxPixels, flags);
+}
+
+void Image::readFile(const QString &path, const QSize &size, int flags)
+{
+    _readFile(path, size, 0, flags);
+}
+
+void Image::readMem(const QByteArray &data, unsigned int maxPixels, int flags)
+{
+    _readMem(data, QSize(-1, -1), maxPixels, flags);
+}
+
+void Image::readMem(const QByteArray &data, const QSize &size, int flags)
+{
+    _readMem(data, size, 0, flags);
+}
+
+void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPixels, int flags)
+{
+    clear();
+
+    if (((flags & RawByContent) && Raw::isRawFile(path)) || isRawFormat(path)) {
+        bool byLibRaw = false;
+        QString format;
+        const QImage pixels = Raw::readFile(path, &format, &byLibRaw);
+        if (pixels.isNull())
+            return;
+        d->pixels = pixels;
+        d->format = format;
+        d->originalSize = pixels.size();
+        d->imageType = byLibRaw ? RawLibRaw : RawSystem;
+        d->imageCount = 1;
+        d->exif.readFile(path);
+        _readImagePost(size, maxPixels, false);
+        return;
+    }
+
+    if (path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive)) {
+        QByteArray metadata;
+        const QImage pixels = LVQ::readFile(path, &metadata);
+        if (pixels.isNull())
+            return;
+        d->pixels = pixels;
+        d->format = QStringLiteral("lvqprj");
+        d->originalSize = pixels.size();
+        d->imageType = Project;
+        d->imageCount = 1;
+        d->exif.readMem(metadata);
+        _readImagePost(size, maxPixels, false);
+        return;
+    }
+
+    const QString sysFormat = Sys::format(path);
+    if (sysFormat == QLatin1String("jpeg") || sysFormat == QLatin1String("png")
+        || sysFormat == QLatin1String("tiff")) {
+        QString format;
+        const QImage pixels = Sys::readFile(path, &format);
+        if (!pixels.isNull()) {
+            d->pixels = pixels;
+            d->format = format;
+            d->originalSize = pixels.size();
+            d->imageType = Normal;
+            d->imageCount = 1;
+            d->exif.readFile(path);
+            _readImagePost(size, maxPixels, false);
+            return;
+        }
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    _readImage(&file, size, maxPixels, &d->format, &d->originalSize, &d->imageType, &d->imageCount, &d->pixels,
+               flags);
+    file.close();
+    if (d->pixels.isNull())
+        return;
+    d->exif.readFile(path);
+    _readImagePost(size, maxPixels, true);
+}
+
+void Image::_readMem(const QByteArray &data, const QSize &size, unsigned int maxPixels, int flags)
+{
+    clear();
+    QBuffer buffer;
+    buffer.setData(data);
+    if (buffer.open(QIODevice::ReadOnly))
+        _readImage(&buffer, size, maxPixels, &d->format, &d->originalSize, &d->imageType, &d->imageCount,
+                   &d->pixels, flags & KeepJpegColors);
+    d->exif.readMem(data);
+    _readImagePost(size, maxPixels, true);
+}
+
+void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
+                       QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags)
+{
+    const QByteArray head = device->peek(2);
+    if (head.size() < 2)
+        return;
+
+    if (uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8) {
+        *format = QStringLiteral("jpeg");
+        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags);
+        *imageType = Normal;
+        *imageCount = 1;
+        return;
+    }
+
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    reader.setQuality(100);
+    *format = QString::fromLatin1(reader.format()).toLower();
+    if (*format == QLatin1String("svgz"))
+        *format = QStringLiteral("svg");
+
+    QImage pixels;
+    if (reader.supportsOption(QImageIOHandler::Size)) {
+        const QSize source = reader.size();
+        *originalSize = source;
+        QSize decodeSize = source;
+        if (source.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+            const QSize scaled = targetSize(source, size, maxPixels);
+            if (scaled != source) {
+                reader.setScaledSize(scaled);
+                decodeSize = scaled;
+            }
+        }
+        // Bounded before the reader allocates: a header may claim any size.
+        if (qint64(decodeSize.width()) * decodeSize.height() > Jpeg::kMaxPixels)
+            return;
+        pixels = reader.read();
+    } else {
+        pixels = reader.read();
+        *originalSize = pixels.size();
+    }
+    normaliseDepth(pixels);
+    *image = pixels;
+    *imageType = Normal;
+    *imageCount = reader.imageCount() > 0 ? reader.imageCount() : 1;
+}
+
+void Image::_readImagePost(const QSize &size, unsigned int maxPixels, bool fixOrientation)
+{
+    QPoint dpi = d->exif.dpi();
+    if (dpi.x() <= 0 || dpi.y() <= 0)
+        dpi = QPoint(dpiFromDotsPerMeter(d->pixels.dotsPerMeterX()), dpiFromDotsPerMeter(d->pixels.dotsPerMeterY()));
+    d->dpi = dpi;
+
+    if (fixOrientation) {
+        const int orientation = d->exif.value(Exif::TagOrientation).toInt();
+        if (Exif::fixOrientation(d->pixels, orientation))
+            d->originalSize.transpose();
+    }
+
+    if (d->pixels.isNull())
+        return;
+    const QSize target = targetSize(d->pixels.size(), size, maxPixels);
+    if (target != d->pixels.size())
+        d->pixels = d->pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void Image::readQImage(const QImage &image, const QSize &originalSize)
+{
+    clear();
+    d->pixels = image;
+    d->format = QStringLiteral("jpeg");
+    d->originalSize = originalSize.width() >= 0 && originalSize.height() >= 0 ? originalSize : image.size();
+    d->imageType = Normal;
+    d->imageCount = 1;
+    d->dpi = QPoint(dpiFromDotsPerMeter(image.dotsPerMeterX()), dpiFromDotsPerMeter(image.dotsPerMeterY()));
+}
+
+// ---- accessors
+
+QImage Image::qImage() const
+{
+    return d->pixels;
+}
+
+void Image::setQImage(const QImage &image)
+{
+    d->pixels = image;
+}
+
+bool Image::isNull() const
+{
+    return d->pixels.isNull();
+}
+
+QString Image::format() const
+{
+    return d->format;
+}
+
+void Image::setFormat(const QString &format)
+{
+    d->format = format;
+}
+
+Exif Image::exif() const
+{
+    return d->exif;
+}
+
+void Image::setExif(const Exif &exif)
+{
+    d->exif = exif;
+}
+
+QSize Image::size() const
+{
+    return d->pixels.size();
+}
+
+QSize Image::originalSize() const
+{
+    return d->originalSize;
+}
+
+Image::ImageType Image::imageType() const
+{
+    return d->imageType;
+}
+
+int Image::imageCount() const
+{
+    return d->imageCount;
+}
+
+QPoint Image::dpi() const
+{
+    return d->dpi;
+}
+
+void Image::setDpi(const QPoint &dpi)
+{
+    setDpi(dpi.x(), dpi.y());
+}
+
+void Image::setDpi(int x, int y)
+{
+    if (x < 1)
+        x = 72;
+    if (y < 1)
+        y = 72;
+    d->dpi = QPoint(x, y);
+    d->pixels.setDotsPerMeterX(int(x * 100 / 2.54));
+    d->pixels.setDotsPerMeterY(int(y * 100 / 2.54));
+    if (!d->exif.empty())
+        d->exif.setDpi(x, y);
+}
+
+qint64 Image::duration() const
+{
+    return d->duration;
+}
+
+void Image::setDuration(qint64 duration)
+{
+    d->duration = duration;
+}
+
+QString Image::mimeType() const
+{
+    return QStringLiteral("image/") + d->format;
+}
+
+QByteArray Image::iccProfile() const
+{
+    return d->iccProfile;
+}
+
+void Image::setIccProfile(const QByteArray &profile)
+{
+    // The profile header starts with its own size; a profile shorter than it claims is cut.
+    if (profile.size() >= 4 && qFromBigEndian<quint32>(profile.constData()) <= quint32(profile.size()))
+        d->iccProfile = profile;
+    else
+        d->iccProfile.clear();
+}
+
+QString Image::iccPath()
+{
+    ClassSettings &s = classSettings();
+    QReadLocker locker(&s.lock);
+    return s.iccPath;
+}
+
+void Image::setIccPath(const QString &path)
+{
+    ClassSettings &s = classSettings();
+    QWriteLocker locker(&s.lock);
+    s.iccPath = path;
+}
+
+QColor Image::backgroundColorForNTF()
+{
+    ClassSettings &s = classSettings();
+    QReadLocker locker(&s.lock);
+    return s.backgroundForNTF;
+}
+
+void Image::setBackgroundColorForNTF(const QColor &color)
+{
+    ClassSettings &s = classSettings();
+    QWriteLocker locker(&s.lock);
+    s.backgroundForNTF = color;
+}
+
+} // namespace IMG

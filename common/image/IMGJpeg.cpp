@@ -1,0 +1,468 @@
+#include "IMGJpeg.h"
+
+#include "IMGImage.h"
+#include "IMGJpegIO.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QIODevice>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <jerror.h>
+#include <lcms2.h>
+
+namespace IMG {
+
+namespace {
+
+// The decoder's own working memory (coefficient buffers of progressive files) is
+// capped, so that a hostile header cannot make it allocate gigabytes.
+constexpr long kMaxDecoderMemory = 1L << 30;
+// Real progressive files have a few dozen scans; thousands only burn time.
+constexpr int kMaxScans = 1000;
+constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
+
+// ---- source adapter
+
+void sourceInit(j_decompress_ptr)
+{
+}
+
+boolean sourceFill(j_decompress_ptr cinfo)
+{
+    auto *src = reinterpret_cast<my_jpeg_source_mgr *>(cinfo->src);
+    qint64 got = 0;
+    if (src->memDevice) {
+        // Hand the rest of the buffer over whole instead of copying it in pieces.
+        const QByteArray &data = src->memDevice->data();
+        const qint64 pos = src->memDevice->pos();
+        if (pos >= 0 && pos < data.size()) {
+            src->pub.next_input_byte = reinterpret_cast<const JOCTET *>(data.constData()) + pos;
+            got = data.size() - pos;
+            src->memDevice->seek(data.size());
+        }
+    } else {
+        got = src->device->read(reinterpret_cast<char *>(src->buffer), sizeof(src->buffer));
+        if (got > 0)
+            src->pub.next_input_byte = src->buffer;
+    }
+    src->fakeEnd = got <= 0;
+    if (got <= 0) {
+        // A truncated file ends in a made-up end-of-image marker.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = JOCTET(0xFF);
+        src->buffer[1] = JOCTET(JPEG_EOI);
+        src->pub.next_input_byte = src->buffer;
+        got = 2;
+    }
+    src->pub.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void sourceSkip(j_decompress_ptr cinfo, long count)
+{
+    auto *src = reinterpret_cast<my_jpeg_source_mgr *>(cinfo->src);
+    if (count <= 0)
+        return;
+    while (count > long(src->pub.bytes_in_buffer)) {
+        count -= long(src->pub.bytes_in_buffer);
+        sourceFill(cinfo);
+    }
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= size_t(count);
+}
+
+void sourceTerm(j_decompress_ptr cinfo)
+{
+    auto *src = reinterpret_cast<my_jpeg_source_mgr *>(cinfo->src);
+    // Leave a random-access device just behind the data that was consumed; the
+    // made-up end marker was never read from it.
+    if (!src->device->isSequential() && src->pub.bytes_in_buffer > 0 && !src->fakeEnd) {
+        const qint64 pos = src->device->pos() - qint64(src->pub.bytes_in_buffer);
+        if (pos >= 0)
+            src->device->seek(pos);
+    }
+}
+
+// ---- destination adapter
+
+void destinationInit(j_compress_ptr)
+{
+}
+
+boolean destinationEmpty(j_compress_ptr cinfo)
+{
+    auto *dst = reinterpret_cast<my_jpeg_destination_mgr *>(cinfo->dest);
+    if (dst->device->write(reinterpret_cast<const char *>(dst->buffer), sizeof(dst->buffer)) != qint64(sizeof(dst->buffer)))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dst->pub.next_output_byte = dst->buffer;
+    dst->pub.free_in_buffer = sizeof(dst->buffer);
+    return TRUE;
+}
+
+void destinationTerm(j_compress_ptr cinfo)
+{
+    auto *dst = reinterpret_cast<my_jpeg_destination_mgr *>(cinfo->dest);
+    const qint64 used = qint64(sizeof(dst->buffer) - dst->pub.free_in_buffer);
+    if (used > 0 && dst->device->write(reinterpret_cast<const char *>(dst->buffer), used) != used)
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+// ---- error manager
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void errorExit(j_common_ptr cinfo)
+{
+    (*cinfo->err->output_message)(cinfo);
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    jpeg_destroy(cinfo);
+    longjmp(err->jump, 1);
+}
+
+void progressMonitor(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+        ERREXIT(cinfo, JERR_BAD_SCAN_SCRIPT);
+}
+
+// Everything one decode owns; released on every path by the destructor.
+struct Decoder
+{
+    explicit Decoder(QIODevice *device) : source(device)
+    {
+        std::memset(&cinfo, 0, sizeof(cinfo));
+        std::memset(&progress, 0, sizeof(progress));
+    }
+    ~Decoder()
+    {
+        if (transform)
+            cmsDeleteTransform(transform);
+        std::free(icc);
+        jpeg_destroy_decompress(&cinfo);
+    }
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    jpeg_decompress_struct cinfo;
+    ErrorManager error;
+    jpeg_progress_mgr progress;
+    my_jpeg_source_mgr source;
+    cmsHTRANSFORM transform = nullptr;
+    JOCTET *icc = nullptr;
+    unsigned int iccLength = 0;
+    QSize target{-1, -1};
+    int densityUnit = 0;
+    int densityX = 0;
+    int densityY = 0;
+};
+
+struct ProfileHolder
+{
+    explicit ProfileHolder(cmsHPROFILE p) : profile(p) {}
+    ~ProfileHolder()
+    {
+        if (profile)
+            cmsCloseProfile(profile);
+    }
+    ProfileHolder(const ProfileHolder &) = delete;
+    ProfileHolder &operator=(const ProfileHolder &) = delete;
+    cmsHPROFILE profile;
+};
+
+cmsHPROFILE genericCmykProfile()
+{
+    const QString folder = Image::iccPath();
+    if (folder.isEmpty())
+        return nullptr;
+    QFile file(folder + QStringLiteral("/Generic CMYK Profile.icc"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileFileSize)
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    return cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
+}
+
+// The transform into sRGB for the decoded pixels, or null for none.
+cmsHTRANSFORM createTransform(const JOCTET *icc, unsigned int iccLength, bool cmyk, int flags)
+{
+    ProfileHolder embedded(icc && iccLength > 0 ? cmsOpenProfileFromMem(icc, iccLength) : nullptr);
+    if (!cmyk) {
+        if ((flags & 1) || !embedded.profile || cmsGetColorSpace(embedded.profile) != cmsSigRgbData)
+            return nullptr;
+        ProfileHolder srgb(cmsCreate_sRGBProfile());
+        return cmsCreateTransform(embedded.profile, TYPE_BGRA_8, srgb.profile, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    }
+    ProfileHolder generic(nullptr);
+    cmsHPROFILE source = nullptr;
+    if (embedded.profile && cmsGetColorSpace(embedded.profile) == cmsSigCmykData) {
+        source = embedded.profile;
+    } else {
+        generic.profile = genericCmykProfile();
+        if (generic.profile && cmsGetColorSpace(generic.profile) == cmsSigCmykData)
+            source = generic.profile;
+    }
+    if (!source)
+        return nullptr;
+    ProfileHolder srgb(cmsCreate_sRGBProfile());
+    // JPEG files store CMYK inverted (the Adobe convention).
+    return cmsCreateTransform(source, TYPE_CMYK_8_REV, srgb.profile, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+}
+
+// The libjpeg part of a decode. setjmp lives here, so nothing with a destructor
+// may be alive in this frame while libjpeg runs: every owned resource is in dec.
+bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image, int flags)
+{
+    j_decompress_ptr cinfo = &dec->cinfo;
+    cinfo->err = jpeg_std_error(&dec->error.pub);
+    dec->error.pub.error_exit = errorExit;
+    if (setjmp(dec->error.jump))
+        return false;
+
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxDecoderMemory;
+    dec->progress.progress_monitor = progressMonitor;
+    cinfo->progress = &dec->progress;
+    cinfo->src = &dec->source.pub;
+    jpeg_icc_setup_read_profile(cinfo);
+    jpeg_read_header(cinfo, TRUE);
+
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = 1;
+    jpeg_calc_output_dimensions(cinfo);
+    const int sw = int(cinfo->output_width);
+    const int sh = int(cinfo->output_height);
+    if (sourceSize)
+        *sourceSize = QSize(sw, sh);
+
+    dec->target = Image::targetSize(QSize(sw, sh), box, maxPixels);
+    cinfo->scale_denom = (unsigned int)Jpeg::scaleDenominator(QSize(sw, sh), dec->target);
+    cinfo->dct_method = JDCT_ISLOW;
+
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    QImage::Format format = QImage::Format_RGB32;
+    if (cinfo->out_color_space == JCS_GRAYSCALE)
+        format = QImage::Format_Indexed8;
+    else if (cinfo->out_color_space == JCS_RGB)
+        cinfo->out_color_space = JCS_EXT_BGRA;
+    else if (!cmyk)
+        ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+    jpeg_calc_output_dimensions(cinfo);
+
+    const int ow = int(cinfo->output_width);
+    const int oh = int(cinfo->output_height);
+    if (qint64(ow) * oh > Jpeg::kMaxPixels)
+        ERREXIT(cinfo, JERR_WIDTH_OVERFLOW);
+    if (image->size() != QSize(ow, oh) || image->format() != format)
+        *image = QImage(ow, oh, format);
+    if (image->isNull())
+        ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    if (format == QImage::Format_Indexed8) {
+        QVector<QRgb> grey(256);
+        for (int i = 0; i < 256; ++i)
+            grey[i] = qRgb(i, i, i);
+        image->setColorTable(grey);
+    }
+
+    jpeg_start_decompress(cinfo);
+    if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength)) {
+        if (format != QImage::Format_Indexed8)
+            dec->transform = createTransform(dec->icc, dec->iccLength, cmyk, flags);
+    }
+    std::free(dec->icc);
+    dec->icc = nullptr;
+    if (cmyk && !dec->transform)
+        dec->transform = createTransform(nullptr, 0, true, flags);
+
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = image->scanLine(int(cinfo->output_scanline));
+        jpeg_read_scanlines(cinfo, &row, 1);
+    }
+
+    if (cmyk) {
+        for (int y = 0; y < oh; ++y) {
+            uchar *line = image->scanLine(y);
+            if (dec->transform) {
+                cmsDoTransform(dec->transform, line, line, cmsUInt32Number(ow));
+                for (int x = 0; x < ow; ++x)
+                    line[4 * x + 3] = 0xFF;
+            } else {
+                auto *px = reinterpret_cast<QRgb *>(line);
+                for (int x = 0; x < ow; ++x) {
+                    const int c = line[4 * x], m = line[4 * x + 1], ye = line[4 * x + 2], k = line[4 * x + 3];
+                    px[x] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+                }
+            }
+        }
+    } else if (dec->transform) {
+        const cmsUInt32Number stride = cmsUInt32Number(image->bytesPerLine());
+        cmsDoTransformLineStride(dec->transform, image->bits(), image->bits(), cmsUInt32Number(ow),
+                                 cmsUInt32Number(oh), stride, stride, 0, 0);
+    }
+
+    jpeg_finish_decompress(cinfo);
+    dec->densityUnit = cinfo->density_unit;
+    dec->densityX = cinfo->X_density;
+    dec->densityY = cinfo->Y_density;
+    jpeg_destroy_decompress(cinfo);
+    return true;
+}
+
+} // namespace
+
+int Jpeg::scaleDenominator(const QSize &source, const QSize &target)
+{
+    if (target.width() < 1 || target.height() < 1)
+        return 1;
+    const int ratio = qMin(source.width() / target.width(), source.height() / target.height());
+    return ratio < 2 ? 1 : ratio < 4 ? 2 : ratio < 8 ? 4 : 8;
+}
+
+my_jpeg_source_mgr::my_jpeg_source_mgr(QIODevice *device)
+    : device(device), memDevice(qobject_cast<QBuffer *>(device)), fakeEnd(false)
+{
+    pub.next_input_byte = nullptr;
+    pub.bytes_in_buffer = 0;
+    pub.init_source = sourceInit;
+    pub.fill_input_buffer = sourceFill;
+    pub.skip_input_data = sourceSkip;
+    pub.resync_to_restart = jpeg_resync_to_restart;
+    pub.term_source = sourceTerm;
+}
+
+my_jpeg_destination_mgr::my_jpeg_destination_mgr(QIODevice *device) : device(device)
+{
+    pub.next_output_byte = buffer;
+    pub.free_in_buffer = sizeof(buffer);
+    pub.init_destination = destinationInit;
+    pub.empty_output_buffer = destinationEmpty;
+    pub.term_destination = destinationTerm;
+}
+
+bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
+                     int flags)
+{
+    if (!image)
+        return false;
+    if (!device || !device->isReadable()) {
+        *image = QImage();
+        return false;
+    }
+    std::unique_ptr<Decoder> dec(new (std::nothrow) Decoder(device));
+    if (!dec) {
+        *image = QImage();
+        return false;
+    }
+    if (!decode(dec.get(), box, maxPixels, sourceSize, image, flags)) {
+        *image = QImage();
+        return false;
+    }
+
+    if (dec->densityUnit == 1) {
+        image->setDotsPerMeterX(int(dec->densityX * 100 / 2.54));
+        image->setDotsPerMeterY(int(dec->densityY * 100 / 2.54));
+    } else if (dec->densityUnit == 2) {
+        image->setDotsPerMeterX(dec->densityX * 100);
+        image->setDotsPerMeterY(dec->densityY * 100);
+    }
+    if (dec->target.isValid() && image->size() != dec->target)
+        *image = image->scaled(dec->target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return !image->isNull();
+}
+
+} // namespace IMG
+
+// ---- ICC profiles in APP2 markers (ICC.1, Annex B)
+
+namespace {
+constexpr int kIccMarker = JPEG_APP0 + 2;
+constexpr unsigned int kIccOverhead = 14; // "ICC_PROFILE\0", sequence number, count
+constexpr unsigned int kIccMaxPiece = 65533 - kIccOverhead;
+const char kIccId[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', '\0'};
+
+bool isIccMarker(jpeg_saved_marker_ptr marker)
+{
+    return marker->marker == kIccMarker && marker->data_length >= kIccOverhead
+           && std::memcmp(marker->data, kIccId, sizeof(kIccId)) == 0;
+}
+} // namespace
+
+void jpeg_icc_setup_read_profile(j_decompress_ptr cinfo)
+{
+    jpeg_save_markers(cinfo, kIccMarker, 0xFFFF);
+}
+
+bool jpeg_icc_read_profile(j_decompress_ptr cinfo, JOCTET **data, unsigned int *length)
+{
+    *data = nullptr;
+    *length = 0;
+    int count = 0;
+    bool seen[256] = {};
+    const JOCTET *pieces[256] = {};
+    unsigned int sizes[256] = {};
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (!isIccMarker(m))
+            continue;
+        const int seq = m->data[12];
+        const int markerCount = m->data[13];
+        if (count == 0)
+            count = markerCount;
+        else if (markerCount != count)
+            return false;
+        if (seq == 0 || seq > count || seen[seq])
+            return false;
+        seen[seq] = true;
+        pieces[seq] = m->data + kIccOverhead;
+        sizes[seq] = m->data_length - kIccOverhead;
+    }
+    if (count == 0)
+        return false;
+    size_t total = 0;
+    for (int seq = 1; seq <= count; ++seq) {
+        if (!seen[seq])
+            return false;
+        total += sizes[seq];
+    }
+    if (total == 0)
+        return false;
+    auto *out = static_cast<JOCTET *>(std::malloc(total));
+    if (!out)
+        return false;
+    size_t offset = 0;
+    for (int seq = 1; seq <= count; ++seq) {
+        std::memcpy(out + offset, pieces[seq], sizes[seq]);
+        offset += sizes[seq];
+    }
+    *data = out;
+    *length = unsigned(total);
+    return true;
+}
+
+void jpeg_icc_write_profile(j_compress_ptr cinfo, const JOCTET *data, unsigned int length)
+{
+    if (!data || length == 0)
+        return;
+    const unsigned int count = (length + kIccMaxPiece - 1) / kIccMaxPiece;
+    if (count > 255)
+        return; // the sequence numbers are single bytes
+    for (unsigned int seq = 1; seq <= count; ++seq) {
+        const unsigned int piece = qMin(kIccMaxPiece, length);
+        jpeg_write_m_header(cinfo, kIccMarker, piece + kIccOverhead);
+        for (char c : kIccId)
+            jpeg_write_m_byte(cinfo, c);
+        jpeg_write_m_byte(cinfo, int(seq));
+        jpeg_write_m_byte(cinfo, int(count));
+        for (unsigned int i = 0; i < piece; ++i)
+            jpeg_write_m_byte(cinfo, data[i]);
+        data += piece;
+        length -= piece;
+    }
+}

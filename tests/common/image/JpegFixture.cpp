@@ -1,0 +1,152 @@
+#include "JpegFixture.h"
+
+#include "IMGJpegIO.h"
+
+#include <QBuffer>
+
+#include <csetjmp>
+#include <cstdlib>
+
+#include <lcms2.h>
+
+namespace JpegFixture {
+
+namespace {
+struct Error
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+void errorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<Error *>(cinfo->err)->jump, 1);
+}
+} // namespace
+
+QByteArray encode(const QImage &source, const Options &options)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IMG::my_jpeg_destination_mgr dest(&buffer);
+    jpeg_compress_struct cinfo;
+    Error err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    std::vector<JSAMPLE> row(size_t(image.width()) * 4);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return QByteArray();
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.pub;
+    cinfo.image_width = JDIMENSION(image.width());
+    cinfo.image_height = JDIMENSION(image.height());
+    if (options.cmyk) {
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_CMYK;
+    } else if (options.grey) {
+        cinfo.input_components = 1;
+        cinfo.in_color_space = JCS_GRAYSCALE;
+    } else {
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+    }
+    jpeg_set_defaults(&cinfo);
+    if (options.cmyk)
+        jpeg_set_colorspace(&cinfo, JCS_CMYK); // writes the Adobe marker
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.densityUnit) {
+        cinfo.write_JFIF_header = TRUE;
+        cinfo.density_unit = UINT8(options.densityUnit);
+        cinfo.X_density = UINT16(options.density);
+        cinfo.Y_density = UINT16(options.density);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!options.icc.isEmpty())
+        jpeg_icc_write_profile(&cinfo, reinterpret_cast<const JOCTET *>(options.icc.constData()),
+                               unsigned(options.icc.size()));
+    for (const QByteArray &payload : options.app2)
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(payload.constData()),
+                          unsigned(payload.size()));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const auto *px = reinterpret_cast<const QRgb *>(image.constScanLine(int(cinfo.next_scanline)));
+        for (int x = 0; x < image.width(); ++x) {
+            if (options.cmyk) {
+                row[4 * x] = JSAMPLE(qRed(px[x]));
+                row[4 * x + 1] = JSAMPLE(qGreen(px[x]));
+                row[4 * x + 2] = JSAMPLE(qBlue(px[x]));
+                row[4 * x + 3] = JSAMPLE(qAlpha(px[x]));
+            } else if (options.grey) {
+                row[x] = JSAMPLE(qGray(px[x]));
+            } else {
+                row[3 * x] = JSAMPLE(qRed(px[x]));
+                row[3 * x + 1] = JSAMPLE(qGreen(px[x]));
+                row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
+            }
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return buffer.data();
+}
+
+QByteArray iccChunk(int seq, int count, const QByteArray &data)
+{
+    QByteArray chunk("ICC_PROFILE", 12);
+    chunk.append(char(seq));
+    chunk.append(char(count));
+    chunk.append(data);
+    return chunk;
+}
+
+QByteArray readIcc(const QByteArray &jpeg, bool *ok)
+{
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    buffer.open(QIODevice::ReadOnly);
+    IMG::my_jpeg_source_mgr src(&buffer);
+    jpeg_decompress_struct cinfo;
+    Error err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    *ok = false;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return QByteArray();
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.src = &src.pub;
+    jpeg_icc_setup_read_profile(&cinfo);
+    jpeg_read_header(&cinfo, TRUE);
+    JOCTET *data = nullptr;
+    unsigned int length = 0;
+    QByteArray result;
+    *ok = jpeg_icc_read_profile(&cinfo, &data, &length);
+    if (*ok)
+        result = QByteArray(reinterpret_cast<const char *>(data), int(length));
+    std::free(data);
+    jpeg_destroy_decompress(&cinfo);
+    return result;
+}
+
+QByteArray linearRgbProfile()
+{
+    cmsCIExyY white;
+    cmsWhitePointFromTemp(&white, 6504);
+    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve *linear = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve *curves[3] = {linear, linear, linear};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(linear);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+} // namespace JpegFixture

@@ -1,0 +1,36 @@
+// JPEG fixtures written at test time through libjpeg and the image layer's
+// destination adapter.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPair>
+
+namespace JpegFixture {
+
+struct Options
+{
+    int quality = 95;
+    bool cmyk = false;     // write the pixels' RGB as inverted (Adobe) CMYK: C = R, M = G, Y = B, K = alpha
+    bool grey = false;
+    int densityUnit = 0;   // 1 dots per inch, 2 dots per centimetre
+    int density = 0;
+    QByteArray icc;        // written whole through jpeg_icc_write_profile
+    // Raw APP2 payloads written as they are (for broken ICC chunk sequences).
+    QList<QByteArray> app2;
+};
+
+QByteArray encode(const QImage &image, const Options &options = Options());
+
+// One ICC chunk payload: "ICC_PROFILE\0", sequence number, count, data.
+QByteArray iccChunk(int seq, int count, const QByteArray &data);
+
+// Reads the header of a JPEG and returns what jpeg_icc_read_profile assembles;
+// ok tells whether it found a whole profile.
+QByteArray readIcc(const QByteArray &jpeg, bool *ok);
+
+// A small RGB profile that differs from sRGB (linear gamma), as ICC bytes.
+QByteArray linearRgbProfile();
+
+} // namespace JpegFixture

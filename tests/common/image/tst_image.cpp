@@ -1,0 +1,319 @@
+#include "LvTest.h"
+
+#include "IMGImage.h"
+#include "JpegFixture.h"
+
+using IMG::Image;
+
+namespace {
+
+QImage pattern(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 13) & 255, (y * 29) & 255, 90));
+    return img;
+}
+
+QByteArray pngBytes(const QImage &img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "png");
+    return bytes;
+}
+
+quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A gzip file around data, from the raw deflate stream inside qCompress's output.
+QByteArray gzip(const QByteArray &data)
+{
+    const QByteArray z = qCompress(data, 9);
+    QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    out += z.mid(4 + 2, z.size() - 4 - 2 - 4);
+    const quint32 crc = crc32(data);
+    const quint32 size = quint32(data.size());
+    for (quint32 v : {crc, size})
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+    return out;
+}
+
+} // namespace
+
+class TstImage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = mTmp.path() + "/" + name;
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+private Q_SLOTS:
+    void emptyValue()
+    {
+        Image img;
+        QVERIFY(img.isNull());
+        QCOMPARE(img.format(), QString());
+        QCOMPARE(img.originalSize(), QSize(0, 0));
+        QCOMPARE(img.imageType(), Image::Normal);
+        QCOMPARE(img.imageCount(), 1);
+        QCOMPARE(img.dpi(), QPoint(0, 0));
+        QCOMPARE(img.duration(), qint64(0));
+        QVERIFY(img.exif().empty());
+        QCOMPARE(img.mimeType(), QString("image/"));
+    }
+
+    void sizeRules_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<uint>("budget");
+        QTest::addColumn<QSize>("expected");
+        for (const QString kind : {"png", "jpeg"}) {
+            const QByteArray k = kind.toLatin1();
+            QTest::newRow(k + " box 0,0") << kind << QSize(0, 0) << 0u << QSize(300, 200);
+            QTest::newRow(k + " box -1,-1") << kind << QSize(-1, -1) << 0u << QSize(300, 200);
+            QTest::newRow(k + " box 100,0 is none") << kind << QSize(100, 0) << 0u << QSize(300, 200);
+            QTest::newRow(k + " box larger") << kind << QSize(1000, 1000) << 0u << QSize(300, 200);
+            QTest::newRow(k + " box") << kind << QSize(150, 150) << 0u << QSize(150, 100);
+            QTest::newRow(k + " tall box") << kind << QSize(60, 400) << 0u << QSize(60, 40);
+            QTest::newRow(k + " budget exact") << kind << QSize() << 60000u << QSize(300, 200);
+            QTest::newRow(k + " budget one less") << kind << QSize() << 59999u << QSize(299, 199);
+            QTest::newRow(k + " budget quarter") << kind << QSize() << 15000u << QSize(150, 100);
+        }
+    }
+    void sizeRules()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, box);
+        QFETCH(uint, budget);
+        QFETCH(QSize, expected);
+        const QImage src = pattern(300, 200);
+        const QByteArray bytes = kind == "png" ? pngBytes(src) : JpegFixture::encode(src);
+        const QString path = write("rules." + kind, bytes);
+
+        Image fromMem;
+        Image fromFile;
+        if (budget) {
+            fromMem.readMem(bytes, budget, 0);
+            fromFile.readFile(path, budget, 0);
+        } else {
+            fromMem.readMem(bytes, box, 0);
+            fromFile.readFile(path, box, 0);
+        }
+        for (const Image &img : {fromMem, fromFile}) {
+            QCOMPARE(img.size(), expected);
+            QCOMPARE(img.originalSize(), QSize(300, 200));
+            QCOMPARE(img.format(), kind);
+            QCOMPARE(img.imageType(), Image::Normal);
+            QCOMPARE(img.imageCount(), 1);
+        }
+    }
+
+    void constructors()
+    {
+        const QImage src = pattern(40, 30);
+        const QString path = write("c.png", pngBytes(src));
+        const Image byPath(path);
+        QCOMPARE(byPath.qImage().convertToFormat(QImage::Format_RGB32), src);
+        QCOMPARE(byPath.mimeType(), QString("image/png"));
+        const Image byBytes(pngBytes(src));
+        QCOMPARE(byBytes.size(), QSize(40, 30));
+
+        QImage px = src;
+        px.setDotsPerMeterX(11811); // 300 dpi
+        px.setDotsPerMeterY(3937);  // 100 dpi
+        const Image wrapped(px);
+        QCOMPARE(wrapped.format(), QString("jpeg"));
+        QCOMPARE(wrapped.imageCount(), 1);
+        QCOMPARE(wrapped.originalSize(), QSize(40, 30));
+        QCOMPARE(wrapped.dpi(), QPoint(300, 100));
+        Image given;
+        given.readQImage(src, QSize(4000, 3000));
+        QCOMPARE(given.originalSize(), QSize(4000, 3000));
+        given.readQImage(src, QSize(-1, 5));
+        QCOMPARE(given.originalSize(), QSize(40, 30));
+    }
+
+    void jpegByPath()
+    {
+        JpegFixture::Options o;
+        o.densityUnit = 1;
+        o.density = 240;
+        const QString path = write("photo.JPG", JpegFixture::encode(pattern(64, 32), o));
+        Image img(path);
+        QVERIFY(!img.isNull());
+        QCOMPARE(img.format(), QString("jpeg"));
+        QCOMPARE(img.dpi(), QPoint(240, 240));
+        QCOMPARE(img.size(), QSize(64, 32));
+        // Content decides, not the name.
+        const QString misnamed = write("photo.png", JpegFixture::encode(pattern(64, 32)));
+        QCOMPARE(Image(misnamed).format(), QString("jpeg"));
+    }
+
+    void failures()
+    {
+        QVERIFY(Image(mTmp.path() + "/missing.png").isNull());
+        QVERIFY(Image(write("text.png", "hello, not an image")).isNull());
+        QVERIFY(Image(QByteArray("x")).isNull());
+        QVERIFY(Image(QByteArray()).isNull());
+        QVERIFY(Image(write("empty.jpg", QByteArray())).isNull());
+        // A read that fails leaves the value empty, whatever it held before.
+        Image img(pngBytes(pattern(10, 10)));
+        QVERIFY(!img.isNull());
+        img.readMem(QByteArray("\xFF\xD8junk", 6), 0u, 0);
+        QVERIFY(img.isNull());
+        QCOMPARE(img.format(), QString("jpeg"));
+        // A project file (any case of the extension) is never handed to another decoder.
+        QVERIFY(Image(write("picture.LVQPRJ", pngBytes(pattern(10, 10)))).isNull());
+    }
+
+    void hostileHeaderRefused()
+    {
+        // A well-formed PNG header claiming 20000 x 20000 pixels over a few bytes of
+        // data is refused before decoding.
+        QByteArray png = pngBytes(pattern(4, 4));
+        const int ihdr = png.indexOf("IHDR");
+        QVERIFY(ihdr > 0);
+        png.replace(ihdr + 4, 8, QByteArray("\x00\x00\x4E\x20\x00\x00\x4E\x20", 8));
+        const quint32 crc = crc32(png.mid(ihdr, 17));
+        for (int i = 0; i < 4; ++i)
+            png[ihdr + 17 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+        QBuffer probe(&png);
+        QCOMPARE(QImageReader(&probe).size(), QSize(20000, 20000));
+        Image img(png);
+        QVERIFY(img.isNull());
+        QCOMPARE(img.originalSize(), QSize(20000, 20000));
+        QCOMPARE(img.format(), QString("png"));
+    }
+
+    void deepFormatsNormalised_data()
+    {
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("png rgba64") << "png" << int(QImage::Format_RGBA64) << int(QImage::Format_ARGB32);
+        QTest::newRow("png rgbx64") << "png" << int(QImage::Format_RGBX64) << int(QImage::Format_RGB32);
+        QTest::newRow("png grey16") << "png" << int(QImage::Format_Grayscale16) << int(QImage::Format_Grayscale8);
+        QTest::newRow("tiff rgba64") << "tiff" << int(QImage::Format_RGBA64) << int(QImage::Format_ARGB32);
+        QTest::newRow("tiff rgbx64") << "tiff" << int(QImage::Format_RGBX64) << int(QImage::Format_RGB32);
+    }
+    void deepFormatsNormalised()
+    {
+        QFETCH(QString, ext);
+        QFETCH(int, format);
+        QFETCH(int, expected);
+        QImage deep = pattern(20, 10).convertToFormat(QImage::Format(format));
+        const QString path = mTmp.path() + "/deep." + ext;
+        QVERIFY(deep.save(path));
+        QImageReader probe(path);
+        QCOMPARE(int(probe.imageFormat()), format); // the file really is 16-bit
+        Image img(path);
+        QCOMPARE(int(img.qImage().format()), expected);
+        QCOMPARE(img.qImage().pixel(7, 3), deep.pixel(7, 3));
+    }
+
+    void svgz()
+    {
+        const QByteArray svg("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                             "<rect width='40' height='20' fill='red'/></svg>");
+        Image plain(write("a.svg", svg));
+        QCOMPARE(plain.format(), QString("svg"));
+        QCOMPARE(plain.size(), QSize(40, 20));
+        Image zipped(write("a.svgz", gzip(svg)));
+        QCOMPARE(zipped.format(), QString("svg"));
+        QCOMPARE(zipped.size(), QSize(40, 20));
+        // Vector sources are rendered at the box size, never above their own.
+        Image boxed;
+        boxed.readFile(write("b.svg", svg), QSize(20, 20), 0);
+        QCOMPARE(boxed.size(), QSize(20, 10));
+        QCOMPARE(boxed.originalSize(), QSize(40, 20));
+    }
+
+    void dpiAndProfile()
+    {
+        Image img(pattern(10, 10));
+        img.setDpi(0, -5);
+        QCOMPARE(img.dpi(), QPoint(72, 72));
+        QCOMPARE(img.qImage().dotsPerMeterX(), int(72 * 100 / 2.54));
+        img.setDpi(QPoint(300, 150));
+        QCOMPARE(img.dpi(), QPoint(300, 150));
+        QCOMPARE(img.qImage().dotsPerMeterY(), int(150 * 100 / 2.54));
+
+        QByteArray profile(8, '\0');
+        profile[3] = 8;
+        img.setIccProfile(profile);
+        QCOMPARE(img.iccProfile(), profile);
+        img.clear();
+        QCOMPARE(img.iccProfile(), profile);
+        QVERIFY(img.isNull());
+        img.setIccProfile(QByteArray("\0\0\0", 3));
+        QVERIFY(img.iccProfile().isEmpty());
+        img.setIccProfile(profile);
+        QByteArray lying = profile;
+        lying[3] = 9;
+        img.setIccProfile(lying);
+        QVERIFY(img.iccProfile().isEmpty());
+    }
+
+    void valueSemantics()
+    {
+        Image a(pattern(8, 8));
+        Image b = a;
+        b.setFormat("png");
+        b.setDuration(5);
+        QCOMPARE(a.format(), QString("jpeg"));
+        QCOMPARE(a.duration(), qint64(0));
+
+        const QVariant v = QVariant::fromValue(b);
+        QCOMPARE(QMetaType::type("IMG::Image"), qMetaTypeId<IMG::Image>());
+        QCOMPARE(v.value<IMG::Image>().format(), QString("png"));
+
+        // Copies travel to another thread and back.
+        Image result;
+        QThread *t = QThread::create([&] {
+            Image mine = a;
+            mine.readMem(pngBytes(pattern(12, 6)), QSize(6, 6), 0);
+            result = mine;
+        });
+        t->start();
+        t->wait();
+        delete t;
+        QCOMPARE(result.size(), QSize(6, 3));
+        QCOMPARE(a.size(), QSize(8, 8));
+    }
+
+    void classSettings()
+    {
+        QCOMPARE(Image::backgroundColorForNTF(), QColor(Qt::white));
+        Image::setBackgroundColorForNTF(QColor(1, 2, 3));
+        QCOMPARE(Image::backgroundColorForNTF(), QColor(1, 2, 3));
+        Image::setBackgroundColorForNTF(Qt::white);
+        QCOMPARE(Image::iccPath(), QString());
+        Image::setIccPath(":/res/icc");
+        QCOMPARE(Image::iccPath(), QString(":/res/icc"));
+        Image::setIccPath(QString());
+    }
+};
+
+LV_TEST_CLASS(TstImage)
+#include "tst_image.moc"

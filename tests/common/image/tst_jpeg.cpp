@@ -1,0 +1,372 @@
+#include "LvTest.h"
+
+#include "IMGImage.h"
+#include "IMGJpeg.h"
+#include "JpegFixture.h"
+
+using namespace JpegFixture;
+
+namespace {
+
+QImage gradient(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = qRgb(x * 255 / qMax(1, w - 1), y * 255 / qMax(1, h - 1), 128);
+    }
+    return img;
+}
+
+QImage solid(int w, int h, QRgb colour)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    img.fill(colour);
+    return img;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString rgb(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
+bool decode(const QByteArray &bytes, QImage *out, QSize *source = nullptr, const QSize &box = QSize(-1, -1),
+            unsigned int budget = 0, int flags = 0)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSize s;
+    const bool ok = IMG::Jpeg::readImage(&buffer, box, budget, source ? source : &s, out, flags);
+    return ok;
+}
+
+// A device that cannot seek, fed from bytes.
+class SequentialDevice : public QIODevice
+{
+public:
+    explicit SequentialDevice(const QByteArray &data) : mData(data) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return mData.size() - mPos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(mData.size()) - mPos);
+        memcpy(data, mData.constData() + mPos, size_t(n));
+        mPos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray mData;
+    qint64 mPos = 0;
+};
+
+} // namespace
+
+class TstJpeg : public QObject
+{
+    Q_OBJECT
+
+    QByteArray mLarge; // 4000 x 3000
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mLarge = encode(gradient(4000, 3000), [] { Options o; o.quality = 50; return o; }());
+        QVERIFY(!mLarge.isEmpty());
+    }
+
+    void cleanup() { IMG::Image::setIccPath(QString()); }
+
+    void scaleChoice_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<uint>("budget");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<int>("denominator");
+        QTest::newRow("box 500") << QSize(500, 500) << 0u << QSize(500, 375) << 8;
+        QTest::newRow("box 1000") << QSize(1000, 1000) << 0u << QSize(1000, 750) << 4;
+        QTest::newRow("budget 1M") << QSize(-1, -1) << 1000000u << QSize(1154, 866) << 2;
+        QTest::newRow("box 2500") << QSize(2500, 2500) << 0u << QSize(2500, 1875) << 1;
+        QTest::newRow("box 256") << QSize(256, 256) << 0u << QSize(256, 192) << 8;
+        QTest::newRow("box wins over budget") << QSize(1000, 1000) << 10u << QSize(1000, 750) << 4;
+        QTest::newRow("box 0 wide is none") << QSize(0, 500) << 0u << QSize(4000, 3000) << 1;
+        QTest::newRow("box -1 budget") << QSize(-1, 500) << 3000000u << QSize(2000, 1500) << 2;
+        QTest::newRow("budget exact") << QSize() << 12000000u << QSize(4000, 3000) << 1;
+        QTest::newRow("box larger") << QSize(5000, 5000) << 0u << QSize(4000, 3000) << 1;
+    }
+    void scaleChoice()
+    {
+        QFETCH(QSize, box);
+        QFETCH(uint, budget);
+        QFETCH(QSize, target);
+        QFETCH(int, denominator);
+        const QSize source(4000, 3000);
+        QCOMPARE(IMG::Image::targetSize(source, box, budget), target);
+        QCOMPARE(IMG::Jpeg::scaleDenominator(source, target), denominator);
+
+        // The decoder gives exactly the target.
+        QImage img;
+        QSize reported;
+        QVERIFY(decode(mLarge, &img, &reported, box, budget));
+        QCOMPARE(reported, source);
+        QCOMPARE(img.size(), target);
+        QCOMPARE(img.format(), QImage::Format_RGB32);
+    }
+
+    void extremeAspectKeepsAPixel()
+    {
+        QImage img;
+        QVERIFY(decode(encode(gradient(600, 2)), &img, nullptr, QSize(50, 50)));
+        QCOMPARE(img.size(), QSize(50, 1));
+    }
+
+    void colourAndGrey()
+    {
+        QImage img;
+        QVERIFY(decode(encode(solid(16, 16, qRgb(200, 40, 90))), &img));
+        QCOMPARE(img.format(), QImage::Format_RGB32);
+        QVERIFY2(near(img.pixel(5, 5), qRgb(200, 40, 90), 3), qPrintable(rgb(img.pixel(5, 5))));
+        QCOMPARE(qAlpha(img.pixel(5, 5)), 255);
+
+        Options grey;
+        grey.grey = true;
+        QVERIFY(decode(encode(gradient(40, 8), grey), &img));
+        QCOMPARE(img.format(), QImage::Format_Indexed8);
+        QCOMPARE(img.colorCount(), 256);
+        for (int i : {0, 77, 255})
+            QCOMPARE(img.color(i), qRgb(i, i, i));
+    }
+
+    void density()
+    {
+        Options o;
+        o.densityUnit = 1;
+        o.density = 300;
+        QImage img;
+        QVERIFY(decode(encode(solid(8, 8, qRgb(1, 2, 3)), o), &img));
+        QCOMPARE(img.dotsPerMeterX(), int(300 * 100 / 2.54));
+        o.densityUnit = 2;
+        o.density = 118;
+        QVERIFY(decode(encode(solid(8, 8, qRgb(1, 2, 3)), o), &img));
+        QCOMPARE(img.dotsPerMeterY(), 11800);
+    }
+
+    void cmykPlainFormula_data()
+    {
+        QTest::addColumn<QRgb>("stored"); // C, M, Y as R, G, B; K as alpha (inverted, as stored)
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("no ink") << qRgba(255, 255, 255, 255) << qRgb(255, 255, 255);
+        QTest::newRow("K=0 is black") << qRgba(255, 255, 255, 0) << qRgb(0, 0, 0);
+        QTest::newRow("cyan") << qRgba(0, 255, 255, 255) << qRgb(0, 255, 255);
+        QTest::newRow("half K") << qRgba(200, 100, 255, 128) << qRgb(100, 50, 128);
+    }
+    void cmykPlainFormula()
+    {
+        QFETCH(QRgb, stored);
+        QFETCH(QRgb, expected);
+        Options o;
+        o.cmyk = true;
+        o.quality = 100;
+        QImage img;
+        QVERIFY(decode(encode(solid(16, 16, stored), o), &img));
+        QCOMPARE(img.format(), QImage::Format_RGB32);
+        QVERIFY2(near(img.pixel(4, 4), expected, 3), qPrintable(rgb(img.pixel(4, 4))));
+        QCOMPARE(qAlpha(img.pixel(4, 4)), 255);
+
+        // A folder without the generic profile, or with a profile that is not CMYK, changes nothing.
+        QTemporaryDir dir;
+        IMG::Image::setIccPath(dir.path());
+        QVERIFY(decode(encode(solid(16, 16, stored), o), &img));
+        QVERIFY(near(img.pixel(4, 4), expected, 3));
+        QFile notCmyk(dir.path() + "/Generic CMYK Profile.icc");
+        QVERIFY(notCmyk.open(QIODevice::WriteOnly));
+        notCmyk.write(linearRgbProfile());
+        notCmyk.close();
+        QVERIFY(decode(encode(solid(16, 16, stored), o), &img));
+        QVERIFY(near(img.pixel(4, 4), expected, 3));
+    }
+
+    void cmykThroughProfile()
+    {
+        QFile generic(":/res/icc/Generic CMYK Profile.icc");
+        if (!generic.exists())
+            QSKIP("built without a CMYK profile");
+        Options o;
+        o.cmyk = true;
+        o.quality = 100;
+        const QByteArray cyan = encode(solid(16, 16, qRgba(0, 255, 255, 255)), o);
+        const QByteArray paper = encode(solid(16, 16, qRgba(255, 255, 255, 255)), o);
+
+        IMG::Image::setIccPath(":/res/icc");
+        QImage img;
+        QVERIFY(decode(paper, &img));
+        QVERIFY2(near(img.pixel(3, 3), qRgb(255, 255, 255), 12), qPrintable(rgb(img.pixel(3, 3))));
+        QCOMPARE(qAlpha(img.pixel(3, 3)), 255);
+        QVERIFY(decode(cyan, &img));
+        const QRgb printed = img.pixel(3, 3);
+        // Printed cyan is far from the formula's pure (0, 255, 255).
+        QVERIFY2(!near(printed, qRgb(0, 255, 255), 20), qPrintable(rgb(printed)));
+        QVERIFY(qBlue(printed) > qRed(printed) + 60);
+        QCOMPARE(qAlpha(printed), 255);
+
+        // An embedded CMYK profile is used even without the folder.
+        IMG::Image::setIccPath(QString());
+        QVERIFY(generic.open(QIODevice::ReadOnly));
+        o.icc = generic.readAll();
+        QVERIFY(decode(encode(solid(16, 16, qRgba(0, 255, 255, 255)), o), &img));
+        QVERIFY2(near(img.pixel(3, 3), printed, 2), qPrintable(rgb(img.pixel(3, 3))));
+    }
+
+    void embeddedRgbProfile()
+    {
+        Options o;
+        o.icc = linearRgbProfile();
+        o.quality = 100;
+        const QByteArray bytes = encode(solid(16, 16, qRgb(64, 64, 64)), o);
+        QImage img;
+        QVERIFY(decode(bytes, &img));
+        // Linear 64 is brighter in sRGB.
+        QVERIFY2(qRed(img.pixel(2, 2)) > 120, qPrintable(rgb(img.pixel(2, 2))));
+        QCOMPARE(qAlpha(img.pixel(2, 2)), 255);
+        QVERIFY(decode(bytes, &img, nullptr, QSize(), 0, IMG::Image::KeepJpegColors));
+        QVERIFY2(near(img.pixel(2, 2), qRgb(64, 64, 64), 2), qPrintable(rgb(img.pixel(2, 2))));
+    }
+
+    void iccAssembly_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("profile");
+        const QByteArray a(100, 'a'), b(50, 'b'), c(7, 'c');
+        QTest::newRow("one") << QList<QByteArray>{iccChunk(1, 1, a)} << true << a;
+        QTest::newRow("in order") << QList<QByteArray>{iccChunk(1, 3, a), iccChunk(2, 3, b), iccChunk(3, 3, c)} << true
+                                  << a + b + c;
+        QTest::newRow("out of order") << QList<QByteArray>{iccChunk(3, 3, c), iccChunk(1, 3, a), iccChunk(2, 3, b)}
+                                      << true << a + b + c;
+        QTest::newRow("other APP2 ignored")
+            << QList<QByteArray>{QByteArray("FPXR\0xxxxxxxxxxxxx", 18), iccChunk(1, 1, a), QByteArray("ICC_PROF")} << true << a;
+        QTest::newRow("missing") << QList<QByteArray>{iccChunk(1, 3, a), iccChunk(3, 3, c)} << false << QByteArray();
+        QTest::newRow("repeated") << QList<QByteArray>{iccChunk(1, 2, a), iccChunk(1, 2, a), iccChunk(2, 2, b)} << false
+                                  << QByteArray();
+        QTest::newRow("sequence 0") << QList<QByteArray>{iccChunk(0, 1, a)} << false << QByteArray();
+        QTest::newRow("beyond count") << QList<QByteArray>{iccChunk(1, 1, a), iccChunk(2, 1, b)} << false << QByteArray();
+        QTest::newRow("counts disagree") << QList<QByteArray>{iccChunk(1, 2, a), iccChunk(2, 3, b)} << false << QByteArray();
+        QTest::newRow("count 0") << QList<QByteArray>{iccChunk(1, 0, a)} << false << QByteArray();
+        QTest::newRow("empty pieces") << QList<QByteArray>{iccChunk(1, 2, {}), iccChunk(2, 2, {})} << false << QByteArray();
+        QTest::newRow("none") << QList<QByteArray>{} << false << QByteArray();
+    }
+    void iccAssembly()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, profile);
+        Options o;
+        o.app2 = chunks;
+        bool found = !ok;
+        QCOMPARE(readIcc(encode(solid(8, 8, qRgb(0, 0, 0)), o), &found), profile);
+        QCOMPARE(found, ok);
+    }
+
+    void iccWriteSplitsLargeProfiles()
+    {
+        QByteArray profile(150000, '\0');
+        for (int i = 0; i < profile.size(); ++i)
+            profile[i] = char(i * 7);
+        Options o;
+        o.icc = profile;
+        const QByteArray jpeg = encode(solid(8, 8, qRgb(0, 0, 0)), o);
+        QCOMPARE(jpeg.count(QByteArray("ICC_PROFILE\0", 12)), 3);
+        bool ok = false;
+        QCOMPARE(readIcc(jpeg, &ok), profile);
+        QVERIFY(ok);
+    }
+
+    void devicePosition()
+    {
+        const QByteArray jpeg = encode(gradient(64, 48));
+        const QByteArray tail("TRAILING-DATA-AFTER-THE-IMAGE");
+        QImage img;
+
+        QBuffer buffer;
+        buffer.setData(jpeg + tail);
+        buffer.open(QIODevice::ReadOnly);
+        QSize source;
+        QVERIFY(IMG::Jpeg::readImage(&buffer, QSize(), 0, &source, &img, 0));
+        QCOMPARE(buffer.pos(), qint64(jpeg.size()));
+        QCOMPARE(buffer.readAll(), tail);
+
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write(jpeg + tail);
+        file.seek(0);
+        QVERIFY(IMG::Jpeg::readImage(&file, QSize(), 0, &source, &img, 0));
+        QCOMPARE(file.pos(), qint64(jpeg.size()));
+
+        // A sequential device cannot be moved back: what was read ahead is gone.
+        SequentialDevice seq(jpeg + tail);
+        QVERIFY(IMG::Jpeg::readImage(&seq, QSize(), 0, &source, &img, 0));
+        QCOMPARE(img.size(), QSize(64, 48));
+        QVERIFY(seq.readAll() != tail);
+    }
+
+    void reusesMatchingImage()
+    {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        const uchar *bits = img.constBits();
+        QSize source;
+        QBuffer buffer;
+        buffer.setData(encode(solid(64, 48, qRgb(250, 250, 250))));
+        buffer.open(QIODevice::ReadOnly);
+        QVERIFY(IMG::Jpeg::readImage(&buffer, QSize(), 0, &source, &img, 0));
+        QCOMPARE(img.constBits(), bits);
+        QVERIFY(near(img.pixel(1, 1), qRgb(250, 250, 250), 3));
+    }
+
+    void badInput()
+    {
+        QImage img = solid(4, 4, qRgb(1, 1, 1));
+        QVERIFY(!decode(QByteArray(), &img));
+        QVERIFY(img.isNull());
+        img = solid(4, 4, qRgb(1, 1, 1));
+        QVERIFY(!decode(QByteArray("\xFF\xD8\xFF\xE0garbage", 11), &img));
+        QVERIFY(img.isNull());
+        QVERIFY(!decode(QByteArray("not a jpeg at all"), &img));
+        QVERIFY(!IMG::Jpeg::readImage(nullptr, QSize(), 0, nullptr, &img, 0));
+
+        // A truncated file still decodes at full size; the missing lines carry no detail.
+        const QByteArray whole = encode(gradient(320, 240));
+        QSize source;
+        QVERIFY(decode(whole.left(whole.size() / 2), &img, &source));
+        QCOMPARE(img.size(), QSize(320, 240));
+        for (int cut : {2, 3, 20, 100, 200, whole.size() - 1}) {
+            img = QImage();
+            decode(whole.left(cut), &img); // never crashes; either a full image or null
+            QVERIFY(img.isNull() || img.size() == QSize(320, 240));
+        }
+
+        // A header that claims more pixels than any photo is refused before allocation.
+        QByteArray huge = encode(solid(16, 16, qRgb(9, 9, 9)));
+        const int sof = huge.indexOf("\xFF\xC0");
+        QVERIFY(sof > 0);
+        huge[sof + 5] = char(0xFF); // height 65296 (0xFF10)
+        huge[sof + 7] = char(0xFF); // width 65296
+        QVERIFY(!decode(huge, &img, &source));
+        QCOMPARE(source, QSize(0xFF10, 0xFF10));
+        QVERIFY(img.isNull());
+    }
+};
+
+LV_TEST_CLASS(TstJpeg)
+#include "tst_jpeg.moc"
