@@ -1,0 +1,224 @@
+#include "LvTest.h"
+
+#include "CoResource.h"
+#include "CoResourcePathDialog.h"
+#include "CoScrollbarStyleListener.h"
+#include "CoToast.h"
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+CoToastWidget *toast()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<CoToastWidget *>(w))
+            return t;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstResourcePathDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+    QString mGood;       // a folder that holds res/themes/themes.ini
+    QString mAnswer;     // what the folder question answers
+    QStringList mAsked;  // the captions of the questions asked
+
+    template <typename T> static T *child(QDialog &dialog, const char *name)
+    {
+        return dialog.findChild<T *>(QString::fromLatin1(name));
+    }
+    static QPushButton *okButton(QDialog &dialog)
+    {
+        return child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mGood = LvTest::newTempDir(mDir) + "/external";
+        writeFile(mGood + "/res/themes/themes.ini", "[basic]\na=b\n");
+        CoResourcePathDialog::setFolderChooserForTesting([this](QWidget *, const QString &caption, const QString &) {
+            mAsked << caption;
+            return mAnswer;
+        });
+
+        // The registered tree: the built bundle plus a small file right under res/.
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        const QString qrc = mDir.path() + "/top.qrc";
+        writeFile(mDir.path() + "/top.txt", "top");
+        writeFile(qrc, "<RCC><qresource prefix=\"/\"><file alias=\"res/top.txt\">top.txt</file></qresource></RCC>");
+        QProcess rcc;
+        rcc.start(QLibraryInfo::location(QLibraryInfo::BinariesPath) + "/rcc",
+                  {"--binary", "-o", mDir.path() + "/top.rcc", qrc});
+        QVERIFY(rcc.waitForFinished(30000));
+        QCOMPARE(rcc.exitCode(), 0);
+        QVERIFY(CoResource::loadBinaryResource(mDir.path() + "/top.rcc"));
+        QVERIFY(QFile::exists(":/res/top.txt"));
+    }
+
+    void init()
+    {
+        mAsked.clear();
+        mAnswer.clear();
+        CoResource::setResourcePath(QString());
+    }
+
+    void opensWithTheStoredChoice()
+    {
+        CoResource::saveResourcePathConfig(false, "/some/where");
+        CoResourcePathDialog dialog;
+        QCOMPARE(dialog.size(), QSize(404, 196));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+        QVERIFY(!child<QCheckBox>(dialog, "checkBox")->isChecked());
+        QCOMPARE(child<QLineEdit>(dialog, "lineEdit")->text(), QStringLiteral("/some/where"));
+        QVERIFY(!child<QLineEdit>(dialog, "lineEdit")->isEnabled());
+        QVERIFY(!child<QPushButton>(dialog, "pushButton")->isEnabled());
+        QVERIFY(okButton(dialog)->isEnabled());
+        QVERIFY(child<QGroupBox>(dialog, "groupBox")->isFlat());
+    }
+
+    void choosingAFolderAndConfirming()
+    {
+        CoResource::saveResourcePathConfig(false, QString());
+        CoResourcePathDialog dialog;
+        child<QCheckBox>(dialog, "checkBox")->click();
+        QVERIFY(child<QLineEdit>(dialog, "lineEdit")->isEnabled());
+        QVERIFY(child<QPushButton>(dialog, "pushButton")->isEnabled());
+        QVERIFY(!okButton(dialog)->isEnabled()); // no folder yet
+
+        mAnswer = mDir.path(); // lacks res/themes/themes.ini
+        child<QPushButton>(dialog, "pushButton")->click();
+        QVERIFY(!okButton(dialog)->isEnabled());
+        mAnswer = mGood;
+        child<QPushButton>(dialog, "pushButton")->click();
+        QCOMPARE(child<QLineEdit>(dialog, "lineEdit")->text(), mGood);
+        QVERIFY(okButton(dialog)->isEnabled());
+        mAnswer.clear(); // a cancelled question keeps the folder
+        child<QPushButton>(dialog, "pushButton")->click();
+        QCOMPARE(child<QLineEdit>(dialog, "lineEdit")->text(), mGood);
+
+        okButton(dialog)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(CoResource::resourcePath(), mGood);
+        bool enabled = false;
+        QString folder;
+        CoResource::loadResourcePathConfig(enabled, folder);
+        QVERIFY(enabled);
+        QCOMPARE(folder, mGood);
+    }
+
+    void unchangedChoiceIsRejected()
+    {
+        CoResource::saveResourcePathConfig(true, mGood);
+        CoResourcePathDialog dialog;
+        okButton(dialog)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(CoResource::resourcePath(), QString()); // untouched
+    }
+
+    void turningItOffKeepsTheFolder()
+    {
+        CoResource::saveResourcePathConfig(true, mGood);
+        CoResource::setResourcePath(mGood);
+        CoResourcePathDialog dialog;
+        child<QCheckBox>(dialog, "checkBox")->click();
+        QVERIFY(okButton(dialog)->isEnabled());
+        QVERIFY(!child<QLineEdit>(dialog, "lineEdit")->isEnabled());
+        QVERIFY(!child<QPushButton>(dialog, "pushButton")->isEnabled());
+        okButton(dialog)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(CoResource::resourcePath(), QString());
+        bool enabled = true;
+        QString folder;
+        CoResource::loadResourcePathConfig(enabled, folder);
+        QVERIFY(!enabled);
+        QCOMPARE(folder, mGood);
+    }
+
+    void exportCopiesTheRegisteredTree()
+    {
+        CoResource::setResourcePath(mGood); // the export ignores the external folder
+        QTemporaryDir out;
+        const QString target = LvTest::newTempDir(out);
+        CoResourcePathDialog dialog;
+        dialog.show();
+        QPushButton *exportButton = nullptr;
+        for (QAbstractButton *b : child<QDialogButtonBox>(dialog, "buttonBox")->buttons()) {
+            if (b->text() == QStringLiteral("내보내기"))
+                exportButton = qobject_cast<QPushButton *>(b);
+        }
+        QVERIFY(exportButton);
+
+        // Cancelling the question copies nothing.
+        exportButton->click();
+        QCOMPARE(mAsked, QStringList{QStringLiteral("내보내기")});
+        QVERIFY(QDir(target).isEmpty());
+        QVERIFY(!toast());
+
+        mAnswer = target;
+        exportButton->click();
+        QVERIFY(dialog.isVisible()); // the dialog stays open
+        for (const char *name : {"/res/top.txt", "/res/lang/en.ini", "/res/themes/themes.ini",
+                                 "/res/themes/basic/checkbox_sel@2x.png"})
+            QVERIFY2(QFile::exists(target + name), name);
+        QCOMPARE(readFile(target + "/res/themes/themes.ini"), readFile(":/res/themes/themes.ini"));
+        QVERIFY(QFile::permissions(target + "/res/top.txt") & QFileDevice::WriteOwner);
+        QVERIFY(LvTest::waitFor([] { return toast() && toast()->isVisible(); }));
+        QCOMPARE(toast()->currentText(), QStringLiteral("내보내기를 완료했습니다."));
+
+        // A second export replaces what the first one left, read-only or not.
+        writeFile(target + "/res/top.txt", "changed");
+        QFile::setPermissions(target + "/res/top.txt", QFileDevice::ReadOwner);
+        exportButton->click();
+        QCOMPARE(readFile(target + "/res/top.txt"), QByteArray("top"));
+
+        // A file that cannot be written is reported, not passed over.
+        QFile::remove(target + "/res/top.txt");
+        QVERIFY(QDir().mkpath(target + "/res/top.txt/in-the-way"));
+        QString reported;
+        QTimer::singleShot(0, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                reported = box->text() + "\n" + box->detailedText();
+                box->accept();
+            }
+        });
+        exportButton->click();
+        QVERIFY2(reported.contains(":/res/top.txt"), qPrintable(reported));
+        QVERIFY(reported.startsWith(QStringLiteral("1개")));
+    }
+
+    void scrollbarStyle()
+    {
+        CoScrollbarStyleListener *listener = CoScrollbarStyleListener::instance();
+        QCOMPARE(CoScrollbarStyleListener::instance(), listener);
+        QCOMPARE(listener->parent(), qApp);
+        QVERIFY(!listener->isTransientStyle()); // Qt's scroll bars always take room here
+        QSignalSpy spy(listener, &CoScrollbarStyleListener::scrollbarStyleChanged);
+        listener->onScrollbarStyleChanged();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toBool(), false);
+        delete listener;
+        QVERIFY(CoScrollbarStyleListener::instance() != nullptr); // a fresh one, not a freed one
+    }
+};
+
+LV_TEST_CLASS(TstResourcePathDialog)
+#include "tst_resourcepathdialog.moc"
