@@ -28,6 +28,19 @@ QString newTempDir(QTemporaryDir &holder)
     return holder.path();
 }
 
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString binaryDir()
 {
     const QString fromEnv = qEnvironmentVariable("LV_BINARY_DIR");

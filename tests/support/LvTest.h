@@ -18,6 +18,11 @@ bool registerClass(const char *file, Factory factory);
 // A folder that exists for the life of the returned object.
 QString newTempDir(QTemporaryDir &holder);
 
+// Writes a fixture file, creating its folders; false when it cannot be written.
+bool writeFile(const QString &path, const QByteArray &bytes);
+// The whole file, or an empty array when it cannot be read.
+QByteArray readFile(const QString &path);
+
 // Source and build roots of the tree under test.
 QString sourceDir();
 QString binaryDir();

@@ -6,24 +6,6 @@
 
 #include <QResource>
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TstResource : public QObject
 {
     Q_OBJECT
@@ -38,7 +20,7 @@ private Q_SLOTS:
         for (const char *name : {"/res/img/a.png", "/res/img/a@2x.png", "/res/img/only1x.png", "/res/img/B.PNG",
                                  "/res/img/B@2x.PNG", "/res/img/c.jpg", "/res/img/c@2x.jpg", "/res/img/d.gif",
                                  "/res/img/d@2x.gif"})
-            writeFile(mRoot + name, "x");
+            QVERIFY(LvTest::writeFile(mRoot + name, "x"));
     }
 
     void cleanup()
@@ -65,7 +47,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray header = CoResourceScramble::header();
-        QByteArray body = readFile(CoResource::defaultBundlePath()).mid(512);
+        QByteArray body = LvTest::readFile(CoResource::defaultBundlePath()).mid(512);
         QTest::newRow("capital extension") << "bundle.RSC" << (header + body);
         QTest::newRow("header only") << "bundle.rsc" << header;
         QByteArray wrongMark = header + body;
@@ -83,7 +65,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString path = LvTest::newTempDir(dir) + "/" + name;
-        writeFile(path, bytes);
+        QVERIFY(LvTest::writeFile(path, bytes));
         QVERIFY(!CoResource::loadBinaryResource(path));
         QVERIFY(!CoResource::loadBinaryResource(path + ".missing.rsc"));
     }
@@ -91,7 +73,7 @@ private Q_SLOTS:
     void builtBundleLoadsAndRoundTrips()
     {
         const QString bundle = CoResource::defaultBundlePath();
-        const QByteArray file = readFile(bundle);
+        const QByteArray file = LvTest::readFile(bundle);
         QVERIFY2(file.size() > 1024, qPrintable(bundle));
         QVERIFY(file.startsWith(QByteArray("RSC\0", 4)));
 
@@ -118,7 +100,7 @@ private Q_SLOTS:
         // The plain resource file is accepted under ".rcc".
         QTemporaryDir dir;
         const QString rcc = LvTest::newTempDir(dir) + "/plain.rcc";
-        writeFile(rcc, body);
+        QVERIFY(LvTest::writeFile(rcc, body));
         QVERIFY(CoResource::loadBinaryResource(rcc));
     }
 

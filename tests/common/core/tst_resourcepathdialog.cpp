@@ -7,20 +7,6 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 CoToastWidget *toast()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -54,7 +40,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         mGood = LvTest::newTempDir(mDir) + "/external";
-        writeFile(mGood + "/res/themes/themes.ini", "[basic]\na=b\n");
+        QVERIFY(LvTest::writeFile(mGood + "/res/themes/themes.ini", "[basic]\na=b\n"));
         CoResourcePathDialog::setFolderChooserForTesting([this](QWidget *, const QString &caption, const QString &) {
             mAsked << caption;
             return mAnswer;
@@ -63,8 +49,8 @@ private Q_SLOTS:
         // The registered tree: the built bundle plus a small file right under res/.
         QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
         const QString qrc = mDir.path() + "/top.qrc";
-        writeFile(mDir.path() + "/top.txt", "top");
-        writeFile(qrc, "<RCC><qresource prefix=\"/\"><file alias=\"res/top.txt\">top.txt</file></qresource></RCC>");
+        QVERIFY(LvTest::writeFile(mDir.path() + "/top.txt", "top"));
+        QVERIFY(LvTest::writeFile(qrc, "<RCC><qresource prefix=\"/\"><file alias=\"res/top.txt\">top.txt</file></qresource></RCC>"));
         QProcess rcc;
         rcc.start(QLibraryInfo::location(QLibraryInfo::BinariesPath) + "/rcc",
                   {"--binary", "-o", mDir.path() + "/top.rcc", qrc});
@@ -179,16 +165,16 @@ private Q_SLOTS:
         for (const char *name : {"/res/top.txt", "/res/lang/en.ini", "/res/themes/themes.ini",
                                  "/res/themes/basic/checkbox_sel@2x.png"})
             QVERIFY2(QFile::exists(target + name), name);
-        QCOMPARE(readFile(target + "/res/themes/themes.ini"), readFile(":/res/themes/themes.ini"));
+        QCOMPARE(LvTest::readFile(target + "/res/themes/themes.ini"), LvTest::readFile(":/res/themes/themes.ini"));
         QVERIFY(QFile::permissions(target + "/res/top.txt") & QFileDevice::WriteOwner);
         QVERIFY(LvTest::waitFor([] { return toast() && toast()->isVisible(); }));
         QCOMPARE(toast()->currentText(), QStringLiteral("내보내기를 완료했습니다."));
 
         // A second export replaces what the first one left, read-only or not.
-        writeFile(target + "/res/top.txt", "changed");
+        QVERIFY(LvTest::writeFile(target + "/res/top.txt", "changed"));
         QFile::setPermissions(target + "/res/top.txt", QFileDevice::ReadOwner);
         exportButton->click();
-        QCOMPARE(readFile(target + "/res/top.txt"), QByteArray("top"));
+        QCOMPARE(LvTest::readFile(target + "/res/top.txt"), QByteArray("top"));
 
         // A file that cannot be written is reported, not passed over.
         QFile::remove(target + "/res/top.txt");

@@ -4,18 +4,6 @@
 #include "CoLanguage.h"
 #include "CoResource.h"
 
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
-
 // Themes and style sheets over an external resource folder built by the test.
 class TstTheme : public QObject
 {
@@ -30,7 +18,7 @@ private Q_SLOTS:
     {
         mRoot = LvTest::newTempDir(mDir);
         mThemes = mRoot + "/res/themes/";
-        writeFile(mThemes + "themes.ini",
+        QVERIFY(LvTest::writeFile(mThemes + "themes.ini",
                   "# comment\n"
                   "before=ignored\n"
                   "[ basic ]\n"
@@ -44,15 +32,15 @@ private Q_SLOTS:
                   "gridBackgroundStyle=gray\n"
                   "gridBackgroundStyle=dark\n"
                   "[open header\n"
-                  "x=1\n");
+                  "x=1\n"));
         for (const char *name : {"basic/only_basic.png", "basic/both.png", "darkgray/both.png",
                                  "basic/dense.png", "basic/dense@2x.png", "darkgray/dense.png",
                                  "basic/d2.png", "darkgray/d2.png", "darkgray/d2@2x.png"})
-            writeFile(mThemes + name, "x");
+            QVERIFY(LvTest::writeFile(mThemes + name, "x"));
         // Languages for the prefix rule.
-        writeFile(mRoot + "/res/lang/en.ini", "[x]\ny = z\n");
-        writeFile(mRoot + "/res/lang/pt_br.ini", "[x]\ny = w\n");
-        writeFile(mRoot + "/res/lang/de.ini", "[x]\ny = v\n");
+        QVERIFY(LvTest::writeFile(mRoot + "/res/lang/en.ini", "[x]\ny = z\n"));
+        QVERIFY(LvTest::writeFile(mRoot + "/res/lang/pt_br.ini", "[x]\ny = w\n"));
+        QVERIFY(LvTest::writeFile(mRoot + "/res/lang/de.ini", "[x]\ny = v\n"));
     }
 
     void init()
@@ -218,7 +206,7 @@ private Q_SLOTS:
         CoLanguage::setResourcePath(mRoot + "/res");
         CoLanguage::load(lang);
         QCOMPARE(CoLanguage::lang(), lang);
-        writeFile(mRoot + "/res/test.css", css.toUtf8());
+        QVERIFY(LvTest::writeFile(mRoot + "/res/test.css", css.toUtf8()));
         QString text = "old";
         QVERIFY(CoResource::readStyleSheetFromCss(":/res/test.css", text));
         expected.replace("{T}", mThemes).replace("{R}", mRoot);
@@ -230,7 +218,7 @@ private Q_SLOTS:
         QString text = "old";
         QVERIFY(!CoResource::readStyleSheetFromCss(":/res/missing.css", text));
         QVERIFY(text.isEmpty());
-        writeFile(mRoot + "/res/empty.css", "");
+        QVERIFY(LvTest::writeFile(mRoot + "/res/empty.css", ""));
         QVERIFY(!CoResource::readStyleSheetFromCss(":/res/empty.css", text));
     }
 
@@ -254,14 +242,14 @@ private Q_SLOTS:
         QFETCH(QString, css);
         QFETCH(QString, expected);
         const QString define = mRoot + "/res/themes/darkgray/theme.define";
-        writeFile(define,
+        QVERIFY(LvTest::writeFile(define,
                   "THEME_PREFIX = dark-\n"
                   "TEXT = #123\n"
                   "ALIAS = [[TEXT]]\n"
                   "EMPTY =\n"
                   "TAGGED = other\n"
                   "TAGGED(mac) = mine\n"
-                  "COMMENTED = red /* the warm one */\n");
+                  "COMMENTED = red /* the warm one */\n"));
         QString text = css;
         CoResource::processDefinedCss(define, text);
         QCOMPARE(text, expected);
@@ -270,7 +258,7 @@ private Q_SLOTS:
     void emptyDefinitionsLeaveTheText()
     {
         const QString define = mRoot + "/res/nothing.define";
-        writeFile(define, "# only a comment\n");
+        QVERIFY(LvTest::writeFile(define, "# only a comment\n"));
         QString text = "a { dark-x: [[TEXT]] }";
         CoResource::processDefinedCss(define, text);
         QCOMPARE(text, QStringLiteral("a { dark-x: [[TEXT]] }"));
@@ -283,10 +271,10 @@ private Q_SLOTS:
         CoLanguage::setResourcePath(mRoot + "/res");
         CoLanguage::load("en");
         const QString define = mRoot + "/res/list.define";
-        writeFile(define, "C = #00ff00\n");
-        writeFile(mRoot + "/res/one.css", "QLabel { color: [[C]]; }");
-        writeFile(mRoot + "/res/two.css", "QPushButton { color: red; }");
-        writeFile(mRoot + "/res/blank.css", "");
+        QVERIFY(LvTest::writeFile(define, "C = #00ff00\n"));
+        QVERIFY(LvTest::writeFile(mRoot + "/res/one.css", "QLabel { color: [[C]]; }"));
+        QVERIFY(LvTest::writeFile(mRoot + "/res/two.css", "QPushButton { color: red; }"));
+        QVERIFY(LvTest::writeFile(mRoot + "/res/blank.css", ""));
 
         QWidget widget;
         widget.setStyleSheet("QWidget { color: blue; }");
