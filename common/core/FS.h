@@ -1,16 +1,115 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-// Static file-system services: path rules, volumes and file operations.
+#include <functional>
+
+// Static file-system services: volumes and path rules, file operations.
+//
+// A volume is a mount point directly below one of the volume folders
+// ("/media/<user>/", "/run/media/<user>/", "/mnt/"); every other path lies on the
+// root volume. Linux names are bytes: paths that will be opened are never
+// recomposed; only display names are composed to Unicode form C.
 namespace FS {
 
+class PathId;
+class PathInfo;
+
+struct VolumeAttributes
+{
+    bool removable = false;     // the volume can be ejected
+    bool caseSensitive = false; // names differing only in case are different items
+    bool hidden = false;        // not shown to the user
+};
+
+// One folder below which each entry is a volume root; removable marks folders
+// where the desktop mounts hot-plugged media.
+struct VolumeFolder
+{
+    QString path; // ends with '/'
+    bool removable = false;
+};
+
+// ---- volumes and path rules (any thread) ----
+
+// False unless the path lies in a volume folder and names a volume below it;
+// otherwise volume is the volume root and rest what follows it (without the slash).
+bool splitVolumePath(const QString &path, QString &volume, QString &rest);
+VolumeAttributes lookupVolumeAttributes(const QString &volume);
+bool isRemovable(const QString &path);
+bool isCaseSensitive(const QString &path);
+
 // The real path with symbolic links resolved; the path unchanged when it cannot be
-// resolved (for example when it does not exist). Linux names are bytes, so the
-// result is not recomposed: it must still open the same file.
+// resolved (for example when it does not exist). Not recomposed: it must still open
+// the same file.
 QString resolvePath(const QString &path);
+
+// Forgets the cached attributes of a volume root (a location of one component).
+void onMountChanged(const PathInfo &location);
+bool isHiddenPath(const QString &path);
+bool isBundlePath(const QString &path);
+bool _isHiddenPath(const QString &path);
+void _readVolumeAttributes(const QString &path, bool *removable, bool *caseSensitive, bool *hidden);
+
+// The name the user sees: the last component composed to form C, the root file
+// system's label (or the host name) for "/", "<unknown>" when there is no name.
+QString displayNameOfPath(const QString &path);
 
 // The user's downloads folder with links resolved, or empty when there is none.
 QString getUserDownloadFolder();
+
+// Unmounts the volume at the path and ejects its drive, in the background; the
+// outcome is not reported.
+void unmountAndEjectDevice(const QString &path);
+
+// Volume roots currently mounted, in mount-table order (without "/").
+QStringList mountedVolumes();
+
+// ---- file operations ----
+
+// Worker-safe: they show nothing.
+QString duplicate(const QString &path);
+// Replaces an existing "to" in one step.
+bool atomicRename(const QString &from, const QString &to);
+// Creates an empty file with a fresh name (prefix + random letters) in folder,
+// exclusively, and returns its path; a null string when that fails. The caller
+// writes it and renames it into place, or removes it.
+QString makeTempFilename(const QString &folder, const QString &prefix);
+// Times in whole seconds since 1970 UTC; created is 0 where the file system does not
+// record a birth time.
+bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
+// Only the modification time can be set on Linux; a creation time is ignored.
+bool setFileTime(const QString &path, qint64 created, qint64 modified);
+
+// Interactive (GUI thread): report failures in a message box.
+bool makeDir(const PathInfo &location, const QString &name, PathId &newId);
+bool renameItem(const PathInfo &location, const QString &newName, PathId &newId);
+bool deleteItem(const PathInfo &location);
+QList<QString> deleteFiles(QList<QString> paths);
+// True unless the user chose Abort.
+bool showErrorBox(const QString &message, bool withAbort = false);
+
+// ---- seams for tests ----
+
+// The volume folders in place of the system's.
+void setVolumeFoldersForTesting(const QList<VolumeFolder> &folders);
+// Mount-table text in /proc/self/mountinfo form in place of the system's (null
+// restores the system's); clears the volume cache.
+void setMountInfoForTesting(const QByteArray &mountInfo);
+
+// What a message box would ask; the answer is a QMessageBox::StandardButton.
+struct Prompt
+{
+    enum Kind { Error, Question };
+    Kind kind;
+    QString text;
+    int buttons;
+};
+// Answers message boxes instead of the user (empty function: real boxes).
+void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler);
+// Called in place of playing the delete sound.
+void setSoundHandlerForTesting(std::function<void(const QString &)> handler);
 
 } // namespace FS

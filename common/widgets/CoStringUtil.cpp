@@ -1,0 +1,127 @@
+#include "CoStringUtil.h"
+
+#include <QLocale>
+
+namespace {
+
+inline QChar charAt(const QString &s, int i)
+{
+    return i < s.size() ? s.at(i) : QChar(0);
+}
+
+inline bool isDigit(QChar c)
+{
+    return c.isDigit();
+}
+
+// Digit runs with a leading zero compare like fractions: the first differing digit decides.
+// Returns 2 when both runs ended together (go on with the text after them).
+int compareLeft(const QString &a, int &ai, const QString &b, int &bi)
+{
+    for (;; ++ai, ++bi) {
+        const QChar x = charAt(a, ai);
+        const QChar y = charAt(b, bi);
+        const bool dx = isDigit(x);
+        const bool dy = isDigit(y);
+        if (!dx && !dy)
+            return 2;
+        if (!dx)
+            return -1;
+        if (!dy)
+            return +1;
+        if (x < y)
+            return -1;
+        if (x > y)
+            return +1;
+    }
+}
+
+// Runs without a leading zero compare as whole numbers: the longer run is larger,
+// otherwise the first differing digit decides.
+int compareRight(const QString &a, int &ai, const QString &b, int &bi)
+{
+    int bias = 0;
+    for (;; ++ai, ++bi) {
+        const QChar x = charAt(a, ai);
+        const QChar y = charAt(b, bi);
+        const bool dx = isDigit(x);
+        const bool dy = isDigit(y);
+        if (!dx && !dy)
+            return bias != 0 ? bias : 2;
+        if (!dx)
+            return -1;
+        if (!dy)
+            return +1;
+        if (bias == 0) {
+            if (x < y)
+                bias = -1;
+            else if (x > y)
+                bias = +1;
+        }
+    }
+}
+
+} // namespace
+
+int CoStringUtil::NatStrcmp(const QString &a, const QString &b, Qt::CaseSensitivity cs)
+{
+    int ai = 0;
+    int bi = 0;
+    for (;;) {
+        while (charAt(a, ai).isSpace())
+            ++ai;
+        while (charAt(b, bi).isSpace())
+            ++bi;
+        QChar x = charAt(a, ai);
+        QChar y = charAt(b, bi);
+        if (isDigit(x) && isDigit(y)) {
+            const bool fractional = x == QLatin1Char('0') || y == QLatin1Char('0');
+            const int r = fractional ? compareLeft(a, ai, b, bi) : compareRight(a, ai, b, bi);
+            if (r != 2)
+                return r;
+            continue;
+        }
+        if (x.isNull() && y.isNull())
+            return 0;
+        if (cs == Qt::CaseInsensitive) {
+            x = x.toUpper();
+            y = y.toUpper();
+        }
+        if (x < y)
+            return -1;
+        if (x > y)
+            return +1;
+        ++ai;
+        ++bi;
+    }
+}
+
+QString CoStringUtil::sizeToString(qint64 bytes)
+{
+    const quint64 n = static_cast<quint64>(bytes);
+    const QLocale locale;
+    constexpr quint64 KB = 1024;
+    constexpr quint64 MB = KB * 1024;
+    constexpr quint64 GB = MB * 1024;
+    constexpr quint64 TB = GB * 1024;
+    if (n >= TB)
+        return QStringLiteral("%1TB").arg(locale.toString(double(n) / double(TB), 'f', 3));
+    if (n >= GB)
+        return QStringLiteral("%1GB").arg(locale.toString(double(n) / double(GB), 'f', 2));
+    if (n >= MB)
+        return QStringLiteral("%1MB").arg(locale.toString(double(n) / double(MB), 'f', 1));
+    if (n >= KB)
+        return QStringLiteral("%1KB").arg(locale.toString(n / KB));
+    return QStringLiteral("%1B").arg(locale.toString(n));
+}
+
+bool CoStringUtil::checkNameFilters(const QString &name, const QList<QRegExp> &filters)
+{
+    if (filters.isEmpty())
+        return true;
+    for (const QRegExp &filter : filters) {
+        if (filter.exactMatch(name))
+            return true;
+    }
+    return false;
+}

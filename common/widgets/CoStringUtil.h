@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QRegExp>
+#include <QString>
+
+// Text helpers shared by lists, size labels and name filters.
+class CoStringUtil
+{
+public:
+    // Natural order: digit runs compare as numbers (img2 before img10), runs with a
+    // leading zero compare left-aligned (img007 before img7), white space is
+    // ignored. Returns -1, 0 or +1.
+    static int NatStrcmp(const QString &a, const QString &b, Qt::CaseSensitivity cs);
+
+    // A byte count as "512B", "1KB", "1.5MB", "1.00GB", "1.000TB" (powers of 1024,
+    // default locale, no blank before the unit).
+    static QString sizeToString(qint64 bytes);
+
+    // True when filters is empty or any of them matches the whole name.
+    static bool checkNameFilters(const QString &name, const QList<QRegExp> &filters);
+};

@@ -1,0 +1,103 @@
+#include "LvTest.h"
+
+#include "CoStringUtil.h"
+#include "CoTouchScroller.h"
+
+#include <QLocale>
+#include <QWidget>
+
+class TstStringUtil : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("numbers by value") << "img2" << "img10" << false << -1;
+        QTest::newRow("numbers by value, reversed") << "img10" << "img2" << false << 1;
+        QTest::newRow("leading zero is left-aligned") << "img007" << "img7" << false << -1;
+        QTest::newRow("a01 before a010") << "a01" << "a010" << false << -1;
+        QTest::newRow("version-like") << "x1.5" << "x1.10" << false << -1;
+        QTest::newRow("equal numbers go on") << "a12b" << "a12c" << false << -1;
+        QTest::newRow("white space ignored") << "a 1" << "a1" << false << 0;
+        QTest::newRow("case-insensitive equal") << "abc" << "ABC" << false << 0;
+        QTest::newRow("case-sensitive upper first") << "abc" << "ABC" << true << 1;
+        QTest::newRow("prefix first") << "ab" << "abc" << false << -1;
+        QTest::newRow("both empty") << "" << "" << false << 0;
+        QTest::newRow("other decimal digits") << QString::fromUtf8("n\u0662") << QString::fromUtf8("n\u0661\u0660") << false << -1;
+    }
+
+    void naturalOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, expected);
+        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        QCOMPARE(CoStringUtil::NatStrcmp(a, b, cs), expected);
+        QCOMPARE(CoStringUtil::NatStrcmp(b, a, cs), -expected);
+    }
+
+    void sizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes") << qint64(512) << "512B";
+        QTest::newRow("kilobytes truncate") << qint64(1536) << "1KB";
+        QTest::newRow("just below a kilobyte") << qint64(1023) << "1,023B";
+        QTest::newRow("megabytes") << qint64(1572864) << "1.5MB";
+        QTest::newRow("gigabyte threshold") << (qint64(1) << 30) << "1.00GB";
+        QTest::newRow("terabyte threshold") << (qint64(1) << 40) << "1.000TB";
+    }
+
+    void sizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString result = CoStringUtil::sizeToString(bytes);
+        QLocale::setDefault(saved);
+        QCOMPARE(result, text);
+    }
+
+    void sizeTextFollowsLocale()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString result = CoStringUtil::sizeToString(1572864);
+        QLocale::setDefault(saved);
+        QCOMPARE(result, QStringLiteral("1,5MB"));
+    }
+
+    void nameFilters()
+    {
+        QVERIFY(CoStringUtil::checkNameFilters(QStringLiteral("anything"), {}));
+        const QList<QRegExp> jpg{QRegExp(QStringLiteral("*.png"), Qt::CaseInsensitive, QRegExp::Wildcard),
+                                 QRegExp(QStringLiteral("*.jpg"), Qt::CaseInsensitive, QRegExp::Wildcard)};
+        QVERIFY(CoStringUtil::checkNameFilters(QStringLiteral("IMG.JPG"), jpg));
+        QVERIFY(!CoStringUtil::checkNameFilters(QStringLiteral("IMG.JPG.bak"), jpg));
+        const QList<QRegExp> exact{QRegExp(QStringLiteral("*.jpg"), Qt::CaseSensitive, QRegExp::Wildcard)};
+        QVERIFY(!CoStringUtil::checkNameFilters(QStringLiteral("IMG.JPG"), exact));
+    }
+
+    void touchScrollerLivesWithItsWidgetAndPassesEvents()
+    {
+        QPointer<CoTouchScroller> scroller;
+        {
+            QWidget widget;
+            scroller = new CoTouchScroller(&widget);
+            QCOMPARE(scroller->parent(), &widget);
+            QEvent event(QEvent::Wheel);
+            QVERIFY(!scroller->eventFilter(&widget, &event));
+        }
+        QVERIFY(scroller.isNull());
+    }
+};
+
+LV_TEST_CLASS(TstStringUtil)
+#include "tst_stringutil.moc"
