@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QBrush>
+#include <QPointer>
+#include <QWidget>
+
+class CoIconButton;
+class QFrame;
+class QProgressBar;
+class QTimer;
+
+// The busy overlay: covers its parent while work runs, blocks the parent's other
+// children, shows a wait cursor and, after a delay, a dot spinner or a progress bar
+// with an optional cancel button. Show and hide requests nest; only the outermost
+// pair shows and hides it.
+class CoWaitingWidget : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int progressThreshold READ progressThreshold WRITE setProgressThreshold)
+    Q_PROPERTY(QBrush background READ background WRITE setBackground)
+
+public:
+    explicit CoWaitingWidget(QWidget *parent);
+
+    void setCancelable(bool cancelable);
+    void setFocusEnabled(bool enabled) { mFocusEnabled = enabled; }
+    bool isActive() const { return mCount != 0; }
+    int nestingCount() const { return mCount; }
+    bool isSpinnerVisible() const { return mSpinnerVisible; }
+    bool isProgressVisible() const;
+    int spinnerStep() const { return mSpinnerStep; }
+
+    int progressThreshold() const { return mProgressThreshold; }
+    void setProgressThreshold(int threshold) { mProgressThreshold = threshold; }
+    QBrush background() const { return mBackground; }
+    void setBackground(const QBrush &brush);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public Q_SLOTS:
+    int showWaiting(bool useProgress = true, int delay = 500);
+    void hideWaiting();
+    void showWaitingIfInvisible(bool useProgress = true, int delay = 500);
+    void hideWaitingIfVisible();
+    void setProgress(int value);
+
+Q_SIGNALS:
+    void visibilityChanged(bool visible);
+    void cancelRequested();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private Q_SLOTS:
+    void onFocusWidgetDestroyed(QObject *object);
+    void onDelayTimerTimeout();
+    void onIndicatorTimerTimeout();
+    void onCancelButtonClicked();
+
+private:
+    void _hideWaiting();
+    bool _delayPassedSince(qint64 since) const;
+    void _showProgressFrame();
+
+    QFrame *mProgressFrame = nullptr;
+    QProgressBar *mProgressBar = nullptr;
+    CoIconButton *mCancelButton = nullptr;
+    int mCount = 0;
+    bool mProgressMode = true;
+    int mProgressThreshold = 80;
+    QBrush mBackground = QBrush(QColor(255, 255, 255, 127));
+    bool mFocusEnabled = false;
+    QPointer<QWidget> mFocusWidget;
+    int mProgress = 0;
+    qint64 mShownAt = 0;
+    bool mSpinnerVisible = false;
+    qint64 mSpinnerShownAt = 0;
+    int mSpinnerStep = 0;
+    int mDelay = -1;
+    QTimer *mDelayTimer = nullptr;
+    QTimer *mIndicatorTimer = nullptr;
+};

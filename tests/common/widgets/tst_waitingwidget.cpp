@@ -1,0 +1,234 @@
+#include "LvTest.h"
+
+#include "CoIconButton.h"
+#include "CoWaitingWidget.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QList<bool> flags(const QSignalSpy &spy)
+{
+    QList<bool> out;
+    for (const auto &args : spy)
+        out << args.first().toBool();
+    return out;
+}
+
+} // namespace
+
+// Delays are short (tens of milliseconds); the tests wait for what the timers do
+// and check the order of events, never how long they took.
+class TstWaitingWidget : public QObject
+{
+    Q_OBJECT
+
+    QWidget *mParent = nullptr;
+    CoWaitingWidget *mOverlay = nullptr;
+
+private Q_SLOTS:
+    void init()
+    {
+        mParent = new QWidget;
+        mParent->resize(300, 200);
+        mOverlay = new CoWaitingWidget(mParent);
+        mParent->show();
+        QVERIFY(QTest::qWaitForWindowExposed(mParent));
+    }
+    void cleanup()
+    {
+        delete mParent;
+    }
+
+    void construction()
+    {
+        QVERIFY(mOverlay->isHidden());
+        QCOMPARE(mOverlay->cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(mOverlay->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(mOverlay->progressThreshold(), 80);
+        QCOMPARE(mOverlay->background().color(), QColor(255, 255, 255, 127));
+        auto *close = mOverlay->findChild<CoIconButton *>("close");
+        QVERIFY(close);
+        QCOMPARE(close->iconName(), QStringLiteral("common_cancel"));
+        QVERIFY(close->isHidden());
+        QCOMPARE(mOverlay->findChild<QProgressBar *>()->maximum(), 100);
+    }
+
+    void hideBeforeDelayShowsNoSpinner()
+    {
+        QSignalSpy visible(mOverlay, &CoWaitingWidget::visibilityChanged);
+        QCOMPARE(mOverlay->showWaiting(false, 200), 1);
+        QVERIFY(mOverlay->isVisible());
+        QCOMPARE(mOverlay->size(), mParent->size());
+        QVERIFY(!mOverlay->isSpinnerVisible());
+        mOverlay->hideWaiting();
+        QVERIFY(mOverlay->isHidden());
+        QCOMPARE(flags(visible), (QList<bool>{true, false}));
+        QTest::qWait(250);
+        QVERIFY(!mOverlay->isSpinnerVisible());
+    }
+
+    // Once the spinner is up, a quick hide is put off by the delay once more.
+    void spinnerHideIsDeferred()
+    {
+        QSignalSpy visible(mOverlay, &CoWaitingWidget::visibilityChanged);
+        mOverlay->showWaiting(false, 300);
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isSpinnerVisible(); }));
+        mOverlay->hideWaiting();
+        QVERIFY(!mOverlay->isActive());
+        QVERIFY(mOverlay->isVisible());
+        QCOMPARE(flags(visible), (QList<bool>{true}));
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isHidden(); }));
+        QCOMPARE(flags(visible), (QList<bool>{true, false}));
+        QVERIFY(!mOverlay->isSpinnerVisible());
+    }
+
+    void showDuringDeferredHideStartsOver()
+    {
+        mOverlay->showWaiting(false, 300);
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isSpinnerVisible(); }));
+        mOverlay->hideWaiting();
+        QVERIFY(mOverlay->isVisible());
+        mOverlay->showWaiting(false, 60);
+        QVERIFY(mOverlay->isActive());
+        QVERIFY(!mOverlay->isSpinnerVisible());
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isSpinnerVisible(); }));
+        QVERIFY(mOverlay->isVisible());
+    }
+
+    void nesting()
+    {
+        QSignalSpy visible(mOverlay, &CoWaitingWidget::visibilityChanged);
+        QCOMPARE(mOverlay->showWaiting(true, 0), 1);
+        QCOMPARE(mOverlay->showWaiting(true, 0), 2);
+        mOverlay->showWaitingIfInvisible();
+        QCOMPARE(mOverlay->nestingCount(), 2);
+        mOverlay->hideWaiting();
+        QVERIFY(mOverlay->isActive());
+        QVERIFY(mOverlay->isVisible());
+        mOverlay->hideWaiting();
+        QVERIFY(mOverlay->isHidden());
+        mOverlay->hideWaitingIfVisible();
+        QCOMPARE(mOverlay->nestingCount(), 0);
+        QCOMPARE(flags(visible), (QList<bool>{true, false}));
+    }
+
+    // An unmatched hide must not push the count below zero, or no later show
+    // would ever appear.
+    void unmatchedHideIsHarmless()
+    {
+        mOverlay->hideWaiting();
+        mOverlay->hideWaiting();
+        QCOMPARE(mOverlay->nestingCount(), 0);
+        QCOMPARE(mOverlay->showWaiting(true, 0), 1);
+        QVERIFY(mOverlay->isVisible());
+        mOverlay->hideWaiting();
+        QVERIFY(mOverlay->isHidden());
+    }
+
+    void progressAfterDelay()
+    {
+        mOverlay->showWaiting(true, 80);
+        mOverlay->setProgress(10);
+        QVERIFY(!mOverlay->isProgressVisible());
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isProgressVisible(); }));
+        mOverlay->hideWaiting();
+        QVERIFY(!mOverlay->isProgressVisible());
+
+        // Only values strictly between 0 and the threshold bring the bar up.
+        mOverlay->showWaiting(true, 40);
+        mOverlay->setProgress(90);
+        QTest::qWait(100);
+        QVERIFY(!mOverlay->isProgressVisible());
+        mOverlay->setProgress(20);
+        QVERIFY(mOverlay->isProgressVisible());
+        QCOMPARE(mOverlay->findChild<QProgressBar *>()->value(), 20);
+        mOverlay->hideWaiting();
+
+        // Without a delay the bar comes up with the first value in range.
+        mOverlay->showWaiting(true, 0);
+        mOverlay->setProgress(0);
+        QVERIFY(!mOverlay->isProgressVisible());
+        mOverlay->setProgress(5);
+        QVERIFY(mOverlay->isProgressVisible());
+        mOverlay->hideWaiting();
+    }
+
+    void cancelButton()
+    {
+        QSignalSpy cancel(mOverlay, &CoWaitingWidget::cancelRequested);
+        mOverlay->showWaiting(true, 0);
+        mOverlay->setCancelable(true);
+        mOverlay->setProgress(30);
+        auto *close = mOverlay->findChild<CoIconButton *>("close");
+        QVERIFY(close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+        QCOMPARE(cancel.count(), 1);
+        QVERIFY(close->isHidden());
+        QVERIFY(mOverlay->isVisible());
+        mOverlay->hideWaiting();
+    }
+
+    void followsParentAndBlocksIt()
+    {
+        auto *edit = new QLineEdit(mParent);
+        edit->setGeometry(10, 10, 100, 24);
+        edit->show();
+        mOverlay->showWaiting(true, 0);
+        mParent->resize(420, 260);
+        QCOMPARE(mOverlay->size(), QSize(420, 260));
+        QCOMPARE(mParent->childAt(20, 20), static_cast<QWidget *>(mOverlay));
+        // Keys pass on to the parent.
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QApplication::sendEvent(mOverlay, &key);
+        QVERIFY(!key.isAccepted());
+        mOverlay->hideWaiting();
+    }
+
+    void focusReturns()
+    {
+        auto *edit = new QLineEdit(mParent);
+        edit->show();
+        mParent->activateWindow();
+        edit->setFocus();
+        QVERIFY(LvTest::waitFor([&] { return edit->hasFocus(); }));
+        mOverlay->setFocusEnabled(true);
+        mOverlay->showWaiting(true, 0);
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->hasFocus(); }));
+        mOverlay->hideWaiting();
+        QVERIFY(LvTest::waitFor([&] { return edit->hasFocus(); }));
+
+        // A focus widget destroyed meanwhile is forgotten.
+        mOverlay->showWaiting(true, 0);
+        auto *other = new QLineEdit(mParent);
+        delete edit;
+        mOverlay->hideWaiting();
+        QVERIFY(other);
+    }
+
+    void spinnerPaints()
+    {
+        mOverlay->setBackground(QBrush(QColor(0, 0, 255)));
+        mOverlay->showWaiting(false, 30);
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isSpinnerVisible(); }));
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->spinnerStep() > 0; }));
+        QImage image(mOverlay->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        mOverlay->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        QCOMPARE(image.pixel(2, 2), qRgb(0, 0, 255));
+        // Twelve grey dots on a circle of radius 32 around the centre.
+        int grey = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                grey += (qRed(p) == qGreen(p) && qRed(p) >= 120) ? 1 : 0;
+            }
+        QVERIFY2(grey > 12 * 9, qPrintable(QString::number(grey)));
+        mOverlay->hideWaiting();
+    }
+};
+
+LV_TEST_CLASS(TstWaitingWidget)
+#include "tst_waitingwidget.moc"
