@@ -1,0 +1,314 @@
+// File operations on the user's behalf: make, rename, move to the Trash, delete,
+// numbered copies, replace in one step, temporary names and file times.
+#include "FS.h"
+
+#include "CoResource.h"
+#include "CoSys.h"
+#include "FSPathInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QObject>
+#include <QRegExp>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+// GLib names a struct member "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace FS {
+
+namespace {
+
+QMutex gHookMutex;
+std::function<int(const Prompt &)> gPromptHandler;
+std::function<void(const QString &)> gSoundHandler;
+
+const QString DeleteSound = QStringLiteral(":/res/sounds/delete.wav");
+
+int prompt(Prompt::Kind kind, const QString &text, int buttons)
+{
+    std::function<int(const Prompt &)> handler;
+    {
+        QMutexLocker lock(&gHookMutex);
+        handler = gPromptHandler;
+    }
+    if (handler)
+        return handler(Prompt{kind, text, buttons});
+    QMessageBox box(kind == Prompt::Error ? QMessageBox::Warning : QMessageBox::Question,
+                    QObject::tr("error/title"), text, QMessageBox::StandardButtons(buttons));
+    return box.exec();
+}
+
+void playDeleteSound()
+{
+    std::function<void(const QString &)> handler;
+    {
+        QMutexLocker lock(&gHookMutex);
+        handler = gSoundHandler;
+    }
+    if (handler)
+        handler(DeleteSound);
+    else
+        CoSys::playSound(CoResource::path(DeleteSound));
+}
+
+struct GObjectDeleter
+{
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using GFileHolder = std::unique_ptr<GFile, GObjectDeleter>;
+
+struct GErrorHolder
+{
+    GError *error = nullptr;
+    ~GErrorHolder()
+    {
+        if (error)
+            g_error_free(error);
+    }
+};
+
+enum class TrashResult { Done, NoTrash, Failed };
+
+// Moves the item to the Trash of its volume; message gets the system's reason on failure.
+TrashResult moveToTrash(const QString &path, QString &message)
+{
+    GFileHolder file(g_file_new_for_path(QFile::encodeName(path).constData()));
+    GErrorHolder err;
+    if (g_file_trash(file.get(), nullptr, &err.error))
+        return TrashResult::Done;
+    if (err.error && g_error_matches(err.error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED))
+        return TrashResult::NoTrash;
+    message = err.error ? QString::fromUtf8(err.error->message) : QString();
+    return TrashResult::Failed;
+}
+
+// Removes the item for good; a link goes, never what it points to.
+bool removePermanently(const QString &path, QString &message)
+{
+    const QFileInfo info(path);
+    bool ok;
+    if (info.isDir() && !info.isSymLink())
+        ok = QDir(path).removeRecursively();
+    else
+        ok = ::unlink(QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        message = QString::fromLocal8Bit(::strerror(errno));
+    return ok;
+}
+
+// The item exists even when it is a link whose target is gone.
+bool itemExists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+bool hasSeparator(const QString &name)
+{
+    return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'));
+}
+
+enum class DeleteOutcome { Deleted, Skipped, Abort };
+
+// One item to the Trash, or, where its volume has none and the user agrees, deleted.
+DeleteOutcome deleteOne(const QString &path, bool withAbort)
+{
+    QString message;
+    TrashResult result = moveToTrash(path, message);
+    if (result == TrashResult::NoTrash) {
+        const int buttons = QMessageBox::Yes | QMessageBox::No | (withAbort ? QMessageBox::Abort : 0);
+        const int answer = prompt(Prompt::Question, QObject::tr("error/notrash").arg(path), buttons);
+        if (answer == QMessageBox::Abort)
+            return DeleteOutcome::Abort;
+        if (answer != QMessageBox::Yes)
+            return DeleteOutcome::Skipped;
+        if (removePermanently(path, message))
+            return DeleteOutcome::Deleted;
+    }
+    if (result == TrashResult::Done)
+        return DeleteOutcome::Deleted;
+    const bool goOn = showErrorBox(QObject::tr("error/delete") + QStringLiteral(" : ") + message, withAbort);
+    return goOn ? DeleteOutcome::Skipped : DeleteOutcome::Abort;
+}
+
+} // namespace
+
+QString duplicate(const QString &path)
+{
+    qint64 created = 0, modified = 0;
+    const bool haveTimes = getFileTime(path, created, modified);
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    const QString base = info.baseName();
+    const QString suffix = info.completeSuffix();
+    QRegExp numbered(QStringLiteral("^(.*)\\s\\(([0-9]+)\\)$"), Qt::CaseSensitive, QRegExp::RegExp);
+    QString stem = base;
+    qint64 first = 1;
+    if (numbered.exactMatch(base)) {
+        bool ok = false;
+        const qint64 n = numbered.cap(2).toLongLong(&ok);
+        if (ok && n < (qint64(1) << 53)) {
+            stem = numbered.cap(1);
+            first = n + 1;
+        }
+    }
+    for (qint64 i = first; i < first + 100; ++i) {
+        QString name = QStringLiteral("%1 (%2)").arg(stem).arg(i);
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        const QString candidate = folder + QLatin1Char('/') + name;
+        if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
+            continue;
+        // QFile::copy never replaces an existing file, so a name taken meanwhile fails.
+        if (!QFile::copy(path, candidate))
+            return QString();
+        if (haveTimes)
+            setFileTime(candidate, 0, modified);
+        return candidate;
+    }
+    return QString();
+}
+
+bool atomicRename(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(QDir::toNativeSeparators(from)).constData(),
+                    QFile::encodeName(QDir::toNativeSeparators(to)).constData())
+           == 0;
+}
+
+QString makeTempFilename(const QString &folder, const QString &prefix)
+{
+    // Created exclusively beside the target, so that nobody else can take the name
+    // and the final rename stays on one file system.
+    QTemporaryFile file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX")));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    return QDir::fromNativeSeparators(file.fileName());
+}
+
+bool getFileTime(const QString &path, qint64 &created, qint64 &modified)
+{
+    created = 0;
+    modified = 0;
+    struct statx st;
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME | STATX_MTIME, &st) != 0)
+        return false;
+    if (st.stx_mask & STATX_BTIME)
+        created = st.stx_btime.tv_sec;
+    if (st.stx_mask & STATX_MTIME)
+        modified = st.stx_mtime.tv_sec;
+    return true;
+}
+
+bool setFileTime(const QString &path, qint64 created, qint64 modified)
+{
+    Q_UNUSED(created) // Linux keeps no settable creation time
+    if (modified == 0)
+        return true;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(modified);
+    times[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+bool makeDir(const PathInfo &location, const QString &name, PathId &newId)
+{
+    if (location.isEmpty() || hasSeparator(name))
+        return false;
+    if (!QDir(location.path()).mkdir(name)) {
+        showErrorBox(QObject::tr("error/mkdir"));
+        return false;
+    }
+    newId = PathId(name);
+    return true;
+}
+
+bool renameItem(const PathInfo &location, const QString &newName, PathId &newId)
+{
+    if (location.isEmpty() || hasSeparator(newName) || location.count() == 1) {
+        showErrorBox(QObject::tr("error/rename"));
+        return false;
+    }
+    const QString source = location.path();
+    const QString target = location.parent().path() + QLatin1Char('/') + newName;
+    // QFile::rename refuses an existing target (renameat2 without replacing).
+    if (!QFile(source).rename(target)) {
+        showErrorBox(QObject::tr("error/rename"));
+        return false;
+    }
+    newId = PathId(newName);
+    return true;
+}
+
+bool deleteItem(const PathInfo &location)
+{
+    if (location.isEmpty())
+        return false;
+    const QString path = location.path();
+    if (!itemExists(path)) {
+        showErrorBox(QObject::tr("error/nofile"));
+        return false;
+    }
+    if (deleteOne(path, false) != DeleteOutcome::Deleted)
+        return false;
+    playDeleteSound();
+    return true;
+}
+
+QList<QString> deleteFiles(QList<QString> paths)
+{
+    QList<QString> done;
+    if (paths.isEmpty())
+        return done;
+    if (paths.size() == 1) {
+        if (deleteItem(PathInfo::fromPath(paths.first())))
+            done.append(paths.first());
+        return done;
+    }
+    for (const QString &path : paths) {
+        const DeleteOutcome outcome = deleteOne(path, true);
+        if (outcome == DeleteOutcome::Deleted)
+            done.append(path);
+        else if (outcome == DeleteOutcome::Abort)
+            break;
+    }
+    if (!done.isEmpty())
+        playDeleteSound();
+    return done;
+}
+
+bool showErrorBox(const QString &message, bool withAbort)
+{
+    const int buttons = QMessageBox::Ok | (withAbort ? QMessageBox::Abort : 0);
+    return prompt(Prompt::Error, message, buttons) != QMessageBox::Abort;
+}
+
+void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler)
+{
+    QMutexLocker lock(&gHookMutex);
+    gPromptHandler = std::move(handler);
+}
+
+void setSoundHandlerForTesting(std::function<void(const QString &)> handler)
+{
+    QMutexLocker lock(&gHookMutex);
+    gSoundHandler = std::move(handler);
+}
+
+} // namespace FS

@@ -1,0 +1,311 @@
+// File operations: numbered copies, folders, renames, the Trash and file times.
+#include "LvTest.h"
+
+#include "FS.h"
+#include "FSPathInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QRandomGenerator>
+
+#include <sys/stat.h>
+
+using FS::PathId;
+using FS::PathInfo;
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data = QByteArray("x"))
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TstFsFileOps : public QObject
+{
+    Q_OBJECT
+
+    QList<FS::Prompt> mPrompts;
+    QList<int> mAnswers; // answers given in order; OK when none is left
+    int mSounds = 0;
+    QTemporaryDir mTemp;
+    QString mDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FS::setPromptHandlerForTesting([this](const FS::Prompt &p) {
+            mPrompts.append(p);
+            return mAnswers.isEmpty() ? int(QMessageBox::Ok) : mAnswers.takeFirst();
+        });
+        FS::setSoundHandlerForTesting([this](const QString &) { ++mSounds; });
+    }
+
+    void init()
+    {
+        mPrompts.clear();
+        mAnswers.clear();
+        mSounds = 0;
+        // Inside the test's home, so that the Trash is the one of its XDG data home.
+        mDir = QDir::homePath() + QStringLiteral("/ops-") + QString::number(QRandomGenerator::global()->generate());
+        QVERIFY(QDir().mkpath(mDir));
+    }
+
+    void cleanup() { QDir(mDir).removeRecursively(); }
+
+    void cleanupTestCase()
+    {
+        FS::setPromptHandlerForTesting({});
+        FS::setSoundHandlerForTesting({});
+    }
+
+    void duplicateNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("plain") << "IMG_0001.JPG" << "IMG_0001 (1).JPG";
+        QTest::newRow("numbered goes on") << "IMG_0001 (7).JPG" << "IMG_0001 (8).JPG";
+        QTest::newRow("no blank before the number") << "IMG_0001(7).JPG" << "IMG_0001(7) (1).JPG";
+        QTest::newRow("no suffix") << "README" << "README (1)";
+        QTest::newRow("complete suffix") << "a.tar.gz" << "a (1).tar.gz";
+    }
+
+    void duplicateNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, copy);
+        const QString source = mDir + "/" + name;
+        QVERIFY(writeFile(source, "content"));
+        const qint64 old = 1000000000; // 2001
+        QVERIFY(FS::setFileTime(source, 0, old));
+        QCOMPARE(FS::duplicate(source), mDir + "/" + copy);
+        QCOMPARE(readFile(mDir + "/" + copy), QByteArray("content"));
+        qint64 created = 0, modified = 0;
+        QVERIFY(FS::getFileTime(mDir + "/" + copy, created, modified));
+        QCOMPARE(modified, old);
+    }
+
+    void duplicateTakesTheNextFreeNumber()
+    {
+        const QString source = mDir + "/x.jpg";
+        QVERIFY(writeFile(source));
+        QCOMPARE(FS::duplicate(source), mDir + "/x (1).jpg");
+        QCOMPARE(FS::duplicate(source), mDir + "/x (2).jpg");
+        QVERIFY(writeFile(mDir + "/x (3).jpg", "keep"));
+        QCOMPARE(FS::duplicate(source), mDir + "/x (4).jpg");
+        QCOMPARE(readFile(mDir + "/x (3).jpg"), QByteArray("keep"));
+    }
+
+    void duplicateGivesUpAfterAHundredNames()
+    {
+        const QString source = mDir + "/x.jpg";
+        QVERIFY(writeFile(source));
+        for (int i = 1; i <= 100; ++i)
+            QVERIFY(writeFile(QStringLiteral("%1/x (%2).jpg").arg(mDir).arg(i)));
+        QCOMPARE(FS::duplicate(source), QString());
+        QCOMPARE(QDir(mDir).entryList(QDir::Files).size(), 101);
+        QCOMPARE(FS::duplicate(mDir + "/missing.jpg"), QString());
+    }
+
+    void makeFolder()
+    {
+        const PathInfo location = PathInfo::fromPath(mDir);
+        PathId id;
+        QVERIFY(FS::makeDir(location, QStringLiteral("New"), id));
+        QCOMPARE(id.path(), QStringLiteral("New"));
+        QVERIFY(QFileInfo(mDir + "/New").isDir());
+        QVERIFY(mPrompts.isEmpty());
+
+        // Refused silently: a separator in the name, or no location.
+        QVERIFY(!FS::makeDir(location, QStringLiteral("a/b"), id));
+        QVERIFY(!FS::makeDir(location, QStringLiteral("a\\b"), id));
+        QVERIFY(!FS::makeDir(PathInfo(), QStringLiteral("c"), id));
+        QVERIFY(mPrompts.isEmpty());
+
+        QVERIFY(!FS::makeDir(location, QStringLiteral("New"), id));
+        QCOMPARE(mPrompts.size(), 1);
+        QCOMPARE(mPrompts.first().text, QObject::tr("error/mkdir"));
+        QCOMPARE(mPrompts.first().buttons, int(QMessageBox::Ok));
+    }
+
+    void renameRules()
+    {
+        QVERIFY(writeFile(mDir + "/a.jpg", "a"));
+        QVERIFY(writeFile(mDir + "/b.jpg", "b"));
+        PathId id;
+        QVERIFY(FS::renameItem(PathInfo::fromPath(mDir + "/a.jpg"), QStringLiteral("c.jpg"), id));
+        QCOMPARE(id.path(), QStringLiteral("c.jpg"));
+        QVERIFY(!QFile::exists(mDir + "/a.jpg"));
+        QCOMPARE(readFile(mDir + "/c.jpg"), QByteArray("a"));
+        QVERIFY(mPrompts.isEmpty());
+
+        // An existing name is never replaced.
+        QVERIFY(!FS::renameItem(PathInfo::fromPath(mDir + "/c.jpg"), QStringLiteral("b.jpg"), id));
+        QCOMPARE(readFile(mDir + "/b.jpg"), QByteArray("b"));
+        QCOMPARE(readFile(mDir + "/c.jpg"), QByteArray("a"));
+        QVERIFY(!FS::renameItem(PathInfo::fromPath(mDir + "/c.jpg"), QStringLiteral("x/y"), id));
+        QVERIFY(!FS::renameItem(PathInfo::fromPath(QStringLiteral("/")), QStringLiteral("z"), id));
+        QCOMPARE(mPrompts.size(), 3);
+        for (const FS::Prompt &p : qAsConst(mPrompts))
+            QCOMPARE(p.text, QObject::tr("error/rename"));
+    }
+
+    void renameAVolumeRootIsRefused()
+    {
+        const QString media = mDir + "/media/";
+        QVERIFY(QDir().mkpath(media + "Card"));
+        FS::setVolumeFoldersForTesting({{media, true}});
+        PathId id;
+        const bool renamed = FS::renameItem(PathInfo::fromPath(media + "Card"), QStringLiteral("Other"), id);
+        FS::setVolumeFoldersForTesting({});
+        QVERIFY(!renamed);
+        QVERIFY(QFileInfo(media + "Card").isDir());
+        QCOMPARE(mPrompts.size(), 1);
+    }
+
+    void deleteMovesToTheTrash()
+    {
+        const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
+        QVERIFY(writeFile(mDir + "/gone.jpg", "g"));
+        QVERIFY(FS::deleteItem(PathInfo::fromPath(mDir + "/gone.jpg")));
+        QVERIFY(!QFile::exists(mDir + "/gone.jpg"));
+        QCOMPARE(readFile(trash + "gone.jpg"), QByteArray("g"));
+        QCOMPARE(mSounds, 1);
+
+        // A link whose target is gone is still an item to delete.
+        QVERIFY(QFile::link(mDir + "/nowhere", mDir + "/broken"));
+        QVERIFY(FS::deleteItem(PathInfo::fromPath(mDir + "/broken")));
+        QVERIFY(!QFileInfo(mDir + "/broken").isSymLink());
+
+        QVERIFY(!FS::deleteItem(PathInfo::fromPath(mDir + "/missing")));
+        QCOMPARE(mPrompts.size(), 1);
+        QCOMPARE(mPrompts.first().text, QObject::tr("error/nofile"));
+        QVERIFY(!FS::deleteItem(PathInfo()));
+        QCOMPARE(mPrompts.size(), 1);
+        QCOMPARE(mSounds, 2);
+    }
+
+    void deleteSeveral_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("deleted");
+        QTest::newRow("abort") << int(QMessageBox::Abort) << QStringList{"1.jpg"};
+        QTest::newRow("ok") << int(QMessageBox::Ok) << QStringList{"1.jpg", "3.jpg"};
+    }
+
+    void deleteSeveral()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, deleted);
+        QVERIFY(writeFile(mDir + "/1.jpg"));
+        QVERIFY(writeFile(mDir + "/3.jpg"));
+        mAnswers = {answer};
+        const QStringList paths{mDir + "/1.jpg", mDir + "/2.jpg", mDir + "/3.jpg"};
+        QStringList expected;
+        for (const QString &name : deleted)
+            expected << mDir + "/" + name;
+        QCOMPARE(FS::deleteFiles(paths), expected);
+        QCOMPARE(mPrompts.size(), 1);
+        QVERIFY(mPrompts.first().text.startsWith(QObject::tr("error/delete") + " : "));
+        QCOMPARE(mPrompts.first().buttons, int(QMessageBox::Ok | QMessageBox::Abort));
+        QCOMPARE(QFile::exists(mDir + "/3.jpg"), !expected.contains(mDir + "/3.jpg"));
+        QCOMPARE(mSounds, 1);
+
+        mPrompts.clear();
+        QVERIFY(FS::deleteFiles({}).isEmpty());
+        QCOMPARE(FS::deleteFiles({mDir + "/missing"}), QStringList());
+        QCOMPARE(mPrompts.first().text, QObject::tr("error/nofile"));
+    }
+
+    void volumeWithoutTrashAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("no") << int(QMessageBox::No) << false;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    }
+
+    void volumeWithoutTrashAsksFirst()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, deleted);
+        // Shared memory is a system mount where the Trash is not supported.
+        struct stat shm, home;
+        if (::stat("/dev/shm", &shm) != 0 || ::stat(QFile::encodeName(mDir).constData(), &home) != 0
+            || shm.st_dev == home.st_dev || !QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("needs /dev/shm as a separate writable mount");
+        QTemporaryDir dir(QStringLiteral("/dev/shm/lv-test-XXXXXX"));
+        const QString file = dir.path() + "/f.jpg";
+        QVERIFY(QDir().mkpath(dir.path() + "/sub/deeper"));
+        QVERIFY(writeFile(file));
+        mAnswers = {answer};
+        QCOMPARE(FS::deleteItem(PathInfo::fromPath(file)), deleted);
+        QCOMPARE(mPrompts.size(), 1);
+        QCOMPARE(mPrompts.first().kind, FS::Prompt::Question);
+        QCOMPARE(QFile::exists(file), !deleted);
+        QCOMPARE(mSounds, deleted ? 1 : 0);
+        // Folders go whole.
+        mAnswers = {answer};
+        QCOMPARE(FS::deleteItem(PathInfo::fromPath(dir.path() + "/sub")), deleted);
+        QCOMPARE(QFileInfo::exists(dir.path() + "/sub"), !deleted);
+    }
+
+    void renameInOneStep()
+    {
+        QVERIFY(writeFile(mDir + "/new", "new"));
+        QVERIFY(writeFile(mDir + "/old", "old"));
+        QVERIFY(FS::atomicRename(mDir + "/new", mDir + "/old"));
+        QCOMPARE(readFile(mDir + "/old"), QByteArray("new"));
+        QVERIFY(!QFile::exists(mDir + "/new"));
+        QVERIFY(!FS::atomicRename(mDir + "/old", mDir + "/missing/old"));
+        QVERIFY(QFile::exists(mDir + "/old"));
+    }
+
+    void temporaryNamesAreCreatedBesideTheTarget()
+    {
+        qputenv("TMPDIR", "/nonexistent-tmp");
+        const QString a = FS::makeTempFilename(mDir, QStringLiteral("lvtmp"));
+        const QString b = FS::makeTempFilename(mDir, QStringLiteral("lvtmp"));
+        qunsetenv("TMPDIR");
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        QVERIFY(a != b);
+        QCOMPARE(QFileInfo(a).absolutePath(), mDir);
+        QVERIFY(QFileInfo(a).fileName().startsWith(QLatin1String("lvtmp")));
+        QVERIFY(QFileInfo(a).isFile());
+        QCOMPARE(QFileInfo(a).size(), 0);
+        QVERIFY(FS::makeTempFilename(mDir + "/missing", QStringLiteral("x")).isNull());
+    }
+
+    void fileTimes()
+    {
+        qint64 created = 5, modified = 5;
+        QVERIFY(!FS::getFileTime(mDir + "/missing", created, modified));
+        QCOMPARE(created, 0);
+        QCOMPARE(modified, 0);
+
+        const QString file = mDir + "/t";
+        QVERIFY(writeFile(file));
+        QVERIFY(FS::getFileTime(file, created, modified));
+        QVERIFY(qAbs(modified - QDateTime::currentSecsSinceEpoch()) < 3600);
+        const qint64 before = modified;
+        QVERIFY(FS::setFileTime(file, 0, 0));
+        QVERIFY(FS::getFileTime(file, created, modified));
+        QCOMPARE(modified, before);
+        QVERIFY(FS::setFileTime(file, 1234, 1500000000));
+        QVERIFY(FS::getFileTime(file, created, modified));
+        QCOMPARE(modified, 1500000000);
+        QVERIFY(!FS::setFileTime(mDir + "/missing", 0, 1500000000));
+    }
+};
+
+LV_TEST_CLASS(TstFsFileOps)
+#include "tst_fsfileops.moc"
