@@ -3,6 +3,7 @@
 #include "IMGFormat.h"
 #include "IMGImage.h"
 #include "IMGRaw.h"
+#include "ImageFixture.h"
 
 using IMG::Image;
 
@@ -12,14 +13,6 @@ class TstFormat : public QObject
 
     QTemporaryDir mTmp;
 
-    QString writeFile(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = mTmp.path() + "/" + name;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return QString();
-        return path;
-    }
 
 private Q_SLOTS:
     void table()
@@ -115,7 +108,7 @@ private Q_SLOTS:
         // A ".tif" is asked by content: a Canon raw signature makes it raw, a plain TIFF does not.
         QByteArray cr2("II*\0\x10\0\0\0CR\x02\0", 12);
         cr2.append(QByteArray(64, '\0'));
-        const QString rawTif = writeFile("canon.tif", cr2);
+        const QString rawTif = ImageFixture::writeFile(mTmp.path(), "canon.tif", cr2);
         QVERIFY(!rawTif.isEmpty());
         QVERIFY(Image::isRawFormat(rawTif));
 
@@ -151,7 +144,7 @@ private Q_SLOTS:
         const QString misnamed = mTmp.path() + "/b.jpg";
         QVERIFY(QFile::copy(png, misnamed));
         QCOMPARE(Image::imageSizeFromPath(misnamed), QSize(30, 20));
-        QVERIFY(!Image::imageSizeFromPath(writeFile("junk.png", "not an image")).isValid());
+        QVERIFY(!Image::imageSizeFromPath(ImageFixture::writeFile(mTmp.path(), "junk.png", "not an image")).isValid());
         QVERIFY(!Image::imageSizeFromPath(mTmp.path() + "/missing.png").isValid());
     }
 };

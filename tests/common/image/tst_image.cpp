@@ -1,7 +1,7 @@
 #include "LvTest.h"
 
 #include "IMGImage.h"
-#include "JpegFixture.h"
+#include "ImageFixture.h"
 
 using IMG::Image;
 
@@ -58,14 +58,6 @@ class TstImage : public QObject
 
     QTemporaryDir mTmp;
 
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = mTmp.path() + "/" + name;
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            return QString();
-        return path;
-    }
 
 private Q_SLOTS:
     void emptyValue()
@@ -108,8 +100,8 @@ private Q_SLOTS:
         QFETCH(uint, budget);
         QFETCH(QSize, expected);
         const QImage src = pattern(300, 200);
-        const QByteArray bytes = kind == "png" ? pngBytes(src) : JpegFixture::encode(src);
-        const QString path = write("rules." + kind, bytes);
+        const QByteArray bytes = kind == "png" ? pngBytes(src) : ImageFixture::encode(src);
+        const QString path = ImageFixture::writeFile(mTmp.path(), "rules." + kind, bytes);
 
         Image fromMem;
         Image fromFile;
@@ -132,7 +124,7 @@ private Q_SLOTS:
     void constructors()
     {
         const QImage src = pattern(40, 30);
-        const QString path = write("c.png", pngBytes(src));
+        const QString path = ImageFixture::writeFile(mTmp.path(), "c.png", pngBytes(src));
         const Image byPath(path);
         QCOMPARE(byPath.qImage().convertToFormat(QImage::Format_RGB32), src);
         QCOMPARE(byPath.mimeType(), QString("image/png"));
@@ -156,27 +148,27 @@ private Q_SLOTS:
 
     void jpegByPath()
     {
-        JpegFixture::Options o;
+        ImageFixture::Options o;
         o.densityUnit = 1;
         o.density = 240;
-        const QString path = write("photo.JPG", JpegFixture::encode(pattern(64, 32), o));
+        const QString path = ImageFixture::writeFile(mTmp.path(), "photo.JPG", ImageFixture::encode(pattern(64, 32), o));
         Image img(path);
         QVERIFY(!img.isNull());
         QCOMPARE(img.format(), QString("jpeg"));
         QCOMPARE(img.dpi(), QPoint(240, 240));
         QCOMPARE(img.size(), QSize(64, 32));
         // Content decides, not the name.
-        const QString misnamed = write("photo.png", JpegFixture::encode(pattern(64, 32)));
+        const QString misnamed = ImageFixture::writeFile(mTmp.path(), "photo.png", ImageFixture::encode(pattern(64, 32)));
         QCOMPARE(Image(misnamed).format(), QString("jpeg"));
     }
 
     void failures()
     {
         QVERIFY(Image(mTmp.path() + "/missing.png").isNull());
-        QVERIFY(Image(write("text.png", "hello, not an image")).isNull());
+        QVERIFY(Image(ImageFixture::writeFile(mTmp.path(), "text.png", "hello, not an image")).isNull());
         QVERIFY(Image(QByteArray("x")).isNull());
         QVERIFY(Image(QByteArray()).isNull());
-        QVERIFY(Image(write("empty.jpg", QByteArray())).isNull());
+        QVERIFY(Image(ImageFixture::writeFile(mTmp.path(), "empty.jpg", QByteArray())).isNull());
         // A read that fails leaves the value empty, whatever it held before.
         Image img(pngBytes(pattern(10, 10)));
         QVERIFY(!img.isNull());
@@ -184,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(img.isNull());
         QCOMPARE(img.format(), QString("jpeg"));
         // A project file (any case of the extension) is never handed to another decoder.
-        QVERIFY(Image(write("picture.LVQPRJ", pngBytes(pattern(10, 10)))).isNull());
+        QVERIFY(Image(ImageFixture::writeFile(mTmp.path(), "picture.LVQPRJ", pngBytes(pattern(10, 10)))).isNull());
     }
 
     void hostileHeaderRefused()
@@ -236,15 +228,15 @@ private Q_SLOTS:
     {
         const QByteArray svg("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
                              "<rect width='40' height='20' fill='red'/></svg>");
-        Image plain(write("a.svg", svg));
+        Image plain(ImageFixture::writeFile(mTmp.path(), "a.svg", svg));
         QCOMPARE(plain.format(), QString("svg"));
         QCOMPARE(plain.size(), QSize(40, 20));
-        Image zipped(write("a.svgz", gzip(svg)));
+        Image zipped(ImageFixture::writeFile(mTmp.path(), "a.svgz", gzip(svg)));
         QCOMPARE(zipped.format(), QString("svg"));
         QCOMPARE(zipped.size(), QSize(40, 20));
         // Vector sources are rendered at the box size, never above their own.
         Image boxed;
-        boxed.readFile(write("b.svg", svg), QSize(20, 20), 0);
+        boxed.readFile(ImageFixture::writeFile(mTmp.path(), "b.svg", svg), QSize(20, 20), 0);
         QCOMPARE(boxed.size(), QSize(20, 10));
         QCOMPARE(boxed.originalSize(), QSize(40, 20));
     }

@@ -2,9 +2,9 @@
 
 #include "IMGImage.h"
 #include "IMGJpeg.h"
-#include "JpegFixture.h"
+#include "ImageFixture.h"
 
-using namespace JpegFixture;
+using namespace ImageFixture;
 
 namespace {
 

@@ -1,13 +1,14 @@
-// JPEG fixtures written at test time through libjpeg and the image layer's
-// destination adapter.
+// Image fixtures made at test time: JPEGs through libjpeg and the image layer's
+// destination adapter, and files in a temporary folder.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QString>
 
-namespace JpegFixture {
+namespace ImageFixture {
 
 struct Options
 {
@@ -21,6 +22,9 @@ struct Options
     QList<QByteArray> app2;
 };
 
+// Writes bytes to dir/name; the path, or empty when the write failed.
+QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes);
+
 QByteArray encode(const QImage &image, const Options &options = Options());
 
 // One ICC chunk payload: "ICC_PROFILE\0", sequence number, count, data.
@@ -33,4 +37,4 @@ QByteArray readIcc(const QByteArray &jpeg, bool *ok);
 // A small RGB profile that differs from sRGB (linear gamma), as ICC bytes.
 QByteArray linearRgbProfile();
 
-} // namespace JpegFixture
+} // namespace ImageFixture

@@ -1,15 +1,16 @@
-#include "JpegFixture.h"
+#include "ImageFixture.h"
 
 #include "IMGJpegIO.h"
 
 #include <QBuffer>
+#include <QFile>
 
 #include <csetjmp>
 #include <cstdlib>
 
 #include <lcms2.h>
 
-namespace JpegFixture {
+namespace ImageFixture {
 
 namespace {
 struct Error
@@ -22,6 +23,15 @@ void errorExit(j_common_ptr cinfo)
     longjmp(reinterpret_cast<Error *>(cinfo->err)->jump, 1);
 }
 } // namespace
+
+QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
 
 QByteArray encode(const QImage &source, const Options &options)
 {
@@ -149,4 +159,4 @@ QByteArray linearRgbProfile()
     return bytes;
 }
 
-} // namespace JpegFixture
+} // namespace ImageFixture
