@@ -1,6 +1,7 @@
 #include "CoIconButton.h"
 
 #include "CoResource.h"
+#include "CoTipPlacement.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -9,7 +10,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTextLayout>
-#include <QToolTip>
 
 namespace {
 
@@ -607,7 +607,7 @@ bool CoIconButton::event(QEvent *event)
         if (tip.isEmpty() && mTextElided)
             tip = unescapeAmpersands(text());
         if (!tip.isEmpty()) {
-            QToolTip::showText(mapToGlobal(QPoint(0, 0)) - QPoint(0, 36), tip, nullptr, QRect(), toolTipDuration());
+            CoTipPlacement::showAbove(this, tip);
             event->accept();
         } else {
             event->ignore();
