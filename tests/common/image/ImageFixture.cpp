@@ -1,9 +1,9 @@
 #include "ImageFixture.h"
 
 #include "IMGJpegIO.h"
+#include "LvTest.h"
 
 #include <QBuffer>
-#include <QFile>
 
 #include <csetjmp>
 #include <cstdlib>
@@ -27,10 +27,7 @@ void errorExit(j_common_ptr cinfo)
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir + QLatin1Char('/') + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return QString();
-    return path;
+    return LvTest::writeFile(path, bytes) ? path : QString();
 }
 
 QByteArray encode(const QImage &source, const Options &options)

@@ -189,10 +189,7 @@ private Q_SLOTS:
         IMG::Image::setIccPath(dir.path());
         QVERIFY(decode(encode(solid(16, 16, stored), o), &img));
         QVERIFY(near(img.pixel(4, 4), expected, 3));
-        QFile notCmyk(dir.path() + "/Generic CMYK Profile.icc");
-        QVERIFY(notCmyk.open(QIODevice::WriteOnly));
-        notCmyk.write(linearRgbProfile());
-        notCmyk.close();
+        QVERIFY(LvTest::writeFile(dir.path() + "/Generic CMYK Profile.icc", linearRgbProfile()));
         QVERIFY(decode(encode(solid(16, 16, stored), o), &img));
         QVERIFY(near(img.pixel(4, 4), expected, 3));
     }
