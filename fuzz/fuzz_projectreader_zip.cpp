@@ -1,0 +1,40 @@
+// Project files on disk: the bytes are written to a file and read as a ZIP archive.
+#include "FuzzSupport.h"
+
+#include "ProjectReader.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstddef>
+#include <cstdint>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    LvFuzz::init(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path =
+        QDir::tempPath() + QStringLiteral("/fuzz-projectreader-%1.zip").arg(qint64(::getpid()));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    ProjectReader reader;
+    QString error;
+    if (reader.loadSync(path, error)) {
+        for (const QString &name : reader.names()) {
+            QVariantMap map;
+            reader.get(name, map);
+            QImage image;
+            reader.get(name, image);
+        }
+    }
+    return 0;
+}
