@@ -1,10 +1,5 @@
 // The clipboard form of project containers: any bytes may arrive on a paste.
-#include "FuzzSupport.h"
-
-#include "ProjectReader.h"
-
-#include <cstddef>
-#include <cstdint>
+#include "ProjectFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
@@ -16,11 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ProjectReader reader;
     reader.loadFromMemory(QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
-    for (const QString &name : reader.names()) {
-        QVariantMap map;
-        reader.get(name, map);
-        QImage image;
-        reader.get(name, image);
-    }
+    LvFuzz::readEntries(reader);
     return 0;
 }

@@ -1,13 +1,9 @@
 // Project files on disk: the bytes are written to a file and read as a ZIP archive.
-#include "FuzzSupport.h"
-
-#include "ProjectReader.h"
+#include "ProjectFuzz.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cstddef>
-#include <cstdint>
 #include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -28,13 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     ProjectReader reader;
     QString error;
-    if (reader.loadSync(path, error)) {
-        for (const QString &name : reader.names()) {
-            QVariantMap map;
-            reader.get(name, map);
-            QImage image;
-            reader.get(name, image);
-        }
-    }
+    if (reader.loadSync(path, error))
+        LvFuzz::readEntries(reader);
     return 0;
 }
