@@ -27,11 +27,23 @@ QImage decodeImage(const QByteArray &bytes);
 QByteArray encodeInfo(const QVariantMap &info);
 QVariantMap decodeInfo(const QByteArray &text);
 
-// A ".lvqprj" project file read as a photo: the picture's size ((-1, -1) on any
-// failure), and the full picture (null on failure) with the bytes of the
-// project's metadata JPEG.
+// A ".lvqprj" project file read as a photo. Each call opens its own archive
+// handle, so any thread may call them at once. Only the small entries are read
+// where the full picture is not needed.
+//
+// The picture's size from the information entry; (-1, -1) on any failure.
 QSize readSize(const QString &path);
+// The full picture (null on failure); the metadata JPEG's bytes go to *metadata
+// when the project names one.
 QImage readFile(const QString &path, QByteArray *metadata);
+// The stored thumbnail under a pixel budget (0: none). *size receives the full
+// picture's size as soon as the project checks out, even if the thumbnail fails.
+QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, QByteArray *metadata);
+// The metadata JPEG's bytes; empty on failure or when the project names none.
+QByteArray readMetaJpeg(const QString &path);
+// Replaces the metadata JPEG and writes the archive anew; a failure leaves the file
+// as it was.
+bool writeMetaJpeg(const QString &path, const QByteArray &jpeg);
 
 } // namespace LVQ
 } // namespace IMG

@@ -30,6 +30,12 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
 
+    // Discards the archive held so far and takes this one.
+    void reset(zip_t *archive)
+    {
+        discard();
+        mArchive = archive;
+    }
     zip_t *get() const { return mArchive; }
     explicit operator bool() const { return mArchive != nullptr; }
 

@@ -1,0 +1,165 @@
+#include "LvTest.h"
+
+#include "IMGLVQ.h"
+#include "ProjectWriter.h"
+
+namespace {
+QImage picture(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 100));
+    return image;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TstLvqProject : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+    // A project as the editor writes one; keys of info set to an invalid variant are
+    // left out.
+    QString makeProject(const QString &name, QVariantMap info, bool raw = false,
+                        const QStringList &skip = QStringList())
+    {
+        for (auto it = info.begin(); it != info.end();) {
+            it = it.value().isValid() ? std::next(it) : info.erase(it);
+        }
+        ProjectWriter writer;
+        writer.setOptions(ProjectWriter::RawImageBlocks, raw);
+        writer.add("lvqinfo.json", IMG::LVQ::encodeInfo(info));
+        if (!skip.contains("image"))
+            writer.add("image.png", picture(40, 30));
+        if (!skip.contains("thumbnail"))
+            writer.add("thumbnail.png", IMG::LVQ::encodeImage(picture(40, 30), false));
+        if (!skip.contains("meta"))
+            writer.add("meta.jpg", QByteArray("metadata jpeg"));
+        const QString path = mDir.path() + "/" + name;
+        QString error;
+        if (!writer.saveSync(path, error))
+            qWarning() << error;
+        return path;
+    }
+
+    static QVariantMap info()
+    {
+        return {{"version", 1}, {"format", "lvqproject"}, {"width", 40}, {"height", 30},
+                {"image", "image.png"}, {"thumbnail", "thumbnail.png"}, {"meta", "meta.jpg"}};
+    }
+
+private Q_SLOTS:
+    void readsThePicture_data()
+    {
+        QTest::addColumn<bool>("raw");
+        QTest::newRow("png") << false;
+        QTest::newRow("raw block") << true;
+    }
+    void readsThePicture()
+    {
+        QFETCH(bool, raw);
+        const QString path = makeProject("p.lvqprj", info(), raw);
+        QCOMPARE(IMG::LVQ::readSize(path), QSize(40, 30));
+        QByteArray meta;
+        const QImage image = IMG::LVQ::readFile(path, &meta);
+        QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture(40, 30));
+        QCOMPARE(meta, QByteArray("metadata jpeg"));
+        QCOMPARE(IMG::LVQ::readMetaJpeg(path), QByteArray("metadata jpeg"));
+    }
+
+    void informationChecks_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("no version") << "version" << QVariant() << true;
+        QTest::newRow("version 2") << "version" << QVariant(2) << false;
+        QTest::newRow("width 0") << "width" << QVariant(0) << false;
+        QTest::newRow("no height") << "height" << QVariant() << false;
+    }
+    void informationChecks()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(bool, accepted);
+        QVariantMap i = info();
+        i.insert(key, value);
+        const QString path = makeProject("check.lvqprj", i);
+        QCOMPARE(IMG::LVQ::readSize(path), accepted ? QSize(40, 30) : QSize(-1, -1));
+        QByteArray meta("kept");
+        QCOMPARE(IMG::LVQ::readFile(path, &meta).isNull(), !accepted);
+        QCOMPARE(meta, accepted ? QByteArray("metadata jpeg") : QByteArray("kept"));
+        QSize size(7, 7);
+        QCOMPARE(IMG::LVQ::readThumbnail(path, 0, &size, &meta).isNull(), !accepted);
+        QCOMPARE(IMG::LVQ::readMetaJpeg(path).isEmpty(), !accepted);
+        QCOMPARE(IMG::LVQ::writeMetaJpeg(path, "new"), accepted);
+    }
+
+    void notAProject()
+    {
+        const QString path = mDir.path() + "/plain.lvqprj";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a zip archive");
+        f.close();
+        QCOMPARE(IMG::LVQ::readSize(path), QSize(-1, -1));
+        QCOMPARE(IMG::LVQ::readSize(mDir.path() + "/missing.lvqprj"), QSize(-1, -1));
+        QVERIFY(!IMG::LVQ::writeMetaJpeg(mDir.path() + "/missing.lvqprj", "x"));
+    }
+
+    void missingEntries()
+    {
+        // A "meta" naming an absent entry: the picture, with empty metadata.
+        const QString noMeta = makeProject("nometa.lvqprj", info(), false, {"meta"});
+        QByteArray meta("old");
+        QVERIFY(!IMG::LVQ::readFile(noMeta, &meta).isNull());
+        QVERIFY(meta.isEmpty());
+
+        // No thumbnail entry: a null image, but the size is already stored.
+        const QString noThumb = makeProject("nothumb.lvqprj", info(), false, {"thumbnail"});
+        QSize size;
+        QVERIFY(IMG::LVQ::readThumbnail(noThumb, 0, &size, &meta).isNull());
+        QCOMPARE(size, QSize(40, 30));
+    }
+
+    void thumbnailUnderABudget()
+    {
+        const QString path = makeProject("thumb.lvqprj", info());
+        QSize size;
+        QByteArray meta;
+        const QImage full = IMG::LVQ::readThumbnail(path, 0, &size, &meta);
+        QCOMPARE(full.size(), QSize(40, 30));
+        QCOMPARE(meta, QByteArray("metadata jpeg"));
+        const QImage small = IMG::LVQ::readThumbnail(path, 300, &size, &meta);
+        QVERIFY(!small.isNull());
+        QVERIFY(small.width() * small.height() <= 300);
+        QCOMPARE(size, QSize(40, 30));
+    }
+
+    void replacingTheMetadata()
+    {
+        const QString path = makeProject("meta.lvqprj", info());
+        QVERIFY(IMG::LVQ::writeMetaJpeg(path, QByteArray("replaced")));
+        QCOMPARE(IMG::LVQ::readMetaJpeg(path), QByteArray("replaced"));
+        QCOMPARE(IMG::LVQ::readSize(path), QSize(40, 30));
+
+        QVariantMap i = info();
+        i.insert("meta", QVariant());
+        const QString unnamed = makeProject("unnamed.lvqprj", i);
+        const QByteArray before = readAll(unnamed);
+        QVERIFY(!IMG::LVQ::writeMetaJpeg(unnamed, "x"));
+        QCOMPARE(readAll(unnamed), before);
+        QVERIFY(IMG::LVQ::readMetaJpeg(unnamed).isEmpty());
+    }
+};
+
+LV_TEST_CLASS(TstLvqProject)
+#include "tst_lvqproject.moc"
