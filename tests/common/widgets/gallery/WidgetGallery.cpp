@@ -1,0 +1,202 @@
+#include "WidgetGallery.h"
+
+#include "CoCustomDrawComboBox.h"
+#include "CoElidedLabel.h"
+#include "CoFontComboBox.h"
+#include "CoIconButton.h"
+#include "CoPopup.h"
+#include "CoResource.h"
+#include "CoScrollArea.h"
+#include "CoSliderBox.h"
+#include "CoStackedWidget.h"
+#include "CoWaitingWidget.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace Gallery {
+
+bool loadBundle()
+{
+    return CoResource::loadBinaryResource(CoResource::defaultBundlePath());
+}
+
+bool useTheme(const QString &theme)
+{
+    if (!CoResource::setTheme(theme))
+        return false;
+    CoIconButton::setThemeDefPath(CoResource::themePath(QStringLiteral("theme.define")));
+    return true;
+}
+
+bool applyStyle(QWidget *window)
+{
+    QStringList files;
+    for (const char *name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
+        files << CoResource::themePath(QString::fromLatin1(name));
+    return CoResource::setStyleSheetFromCssList(window, files, CoResource::themePath(QStringLiteral("theme.define")));
+}
+
+namespace {
+
+QPixmap arrowPicture(int variant)
+{
+    QPixmap pixmap(48, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(120, 120, 120), 2));
+    painter.drawLine(4, 8, 40, 8);
+    if (variant > 0)
+        painter.drawPolyline(QPolygon({QPoint(34, 3), QPoint(42, 8), QPoint(34, 13)}));
+    if (variant > 1)
+        painter.drawPolyline(QPolygon({QPoint(12, 3), QPoint(4, 8), QPoint(12, 13)}));
+    return pixmap;
+}
+
+CoIconButton *glyphButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new CoIconButton(parent);
+    button->setIconPath(QStringLiteral(":/res/themes/coreutil"));
+    button->setIconName(name);
+    button->setText(text);
+    return button;
+}
+
+} // namespace
+
+WidgetGallery build()
+{
+    WidgetGallery g;
+    // A dialog, so that the theme gives it its window colour.
+    g.window = new QDialog;
+    g.window->setObjectName(QStringLiteral("gallery"));
+    g.window->setWindowTitle(QStringLiteral("Widget gallery: ") + CoResource::theme());
+    auto *grid = new QGridLayout(g.window);
+
+    auto *slider = new CoSlider;
+    slider->setRange(0, QVector<int>{10}, 100);
+    slider->setValue(60);
+    auto *bar = new CoSlider;
+    bar->setSliderType(CoSlider::Bar);
+    bar->setPrefix(QStringLiteral("Opacity"));
+    bar->setSuffix(QStringLiteral("75%"));
+    bar->setValue(75);
+    bar->setMinimumHeight(22);
+    auto *hue = new CoSlider;
+    hue->setSliderType(CoSlider::Bar);
+    QLinearGradient rainbow(0, 0, 1, 0);
+    for (int i = 0; i <= 6; ++i)
+        rainbow.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 255, 255));
+    hue->setCustomStyle(rainbow, Qt::white, Qt::white);
+    hue->setPrefix(QStringLiteral("Hue"));
+    hue->setValue(30);
+    hue->setMinimumHeight(22);
+    auto *intBox = new CoSliderBox(CoSliderBox::Integer);
+    intBox->setPrefix(QStringLiteral("Radius"));
+    intBox->setValue(42);
+    auto *decBox = new CoSliderBox(CoSliderBox::Decimal);
+    decBox->setDecimals(1);
+    decBox->setRange(0.0, 1.0, 10.0);
+    decBox->setSliderType(CoSlider::Bar);
+    decBox->setPrefix(QStringLiteral("Gamma"));
+    decBox->setValue(2.2);
+    CoSliderBox::adjustGroupLayout({intBox, decBox});
+    auto *disabled = new CoSliderBox(CoSliderBox::Integer);
+    disabled->setValue(30);
+    disabled->setEnabled(false);
+
+    int row = 0;
+    grid->addWidget(new QLabel(QStringLiteral("Sliders")), row++, 0, 1, 2);
+    grid->addWidget(slider, row, 0);
+    grid->addWidget(bar, row++, 1);
+    grid->addWidget(hue, row, 0);
+    grid->addWidget(intBox, row++, 1);
+    grid->addWidget(decBox, row, 0);
+    grid->addWidget(disabled, row++, 1);
+
+    auto *buttons = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    auto *cancel = glyphButton(QStringLiteral("common_cancel"), QStringLiteral("Cancel"), buttons);
+    auto *checked = glyphButton(QStringLiteral("common_cancel"), QStringLiteral("Checked"), buttons);
+    checked->setCheckable(true);
+    checked->setChecked(true);
+    auto *box = glyphButton(QStringLiteral("common_cancel"), QStringLiteral("Box set"), buttons);
+    box->setIconModeBox();
+    box->setIconPosition(CoIconButton::iconTop);
+    box->setMinimumWidth(64);
+    auto *off = glyphButton(QStringLiteral("common_cancel"), QStringLiteral("Disabled"), buttons);
+    off->setEnabled(false);
+    auto *anchor = glyphButton(QStringLiteral("popup_close"), QStringLiteral("Popup anchor"), buttons);
+    anchor->setObjectName(QStringLiteral("anchor"));
+    for (QWidget *w : {static_cast<QWidget *>(cancel), static_cast<QWidget *>(checked), static_cast<QWidget *>(box),
+                       static_cast<QWidget *>(off), static_cast<QWidget *>(anchor)})
+        buttonRow->addWidget(w);
+    buttonRow->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Icon buttons")), row++, 0, 1, 2);
+    grid->addWidget(buttons, row++, 0, 1, 2);
+
+    auto *tracking = new CoTrackingComboBox;
+    tracking->addItems({QStringLiteral("Normal"), QStringLiteral("Multiply"), QStringLiteral("Screen")});
+    tracking->insertSeparator(1);
+    tracking->setTracking(true);
+    auto *pictures = new CoPixmapComboBox;
+    for (int i = 0; i < 3; ++i) {
+        pictures->addItem(QString());
+        pictures->setItemData(i, arrowPicture(i), CoPixmapComboBox::PixmapRole);
+    }
+    pictures->setCurrentIndex(1);
+    auto *fonts = new CoFontComboBox;
+    fonts->setCurrentFontIndex(QFont(QStringLiteral("DejaVu Serif")));
+    grid->addWidget(new QLabel(QStringLiteral("Combo boxes")), row++, 0, 1, 2);
+    grid->addWidget(tracking, row, 0);
+    grid->addWidget(pictures, row++, 1);
+    grid->addWidget(fonts, row++, 0, 1, 2);
+
+    auto *elided = new CoElidedLabel;
+    elided->setText(QStringLiteral("/home/someone/Pictures/2026/holidays/by-the-sea/a-rather-long-file-name.jpg"));
+    elided->setToolTipWhenElided(true);
+    elided->setMaximumWidth(260);
+    grid->addWidget(elided, row++, 0, 1, 2);
+
+    auto *scroll = new CoScrollArea(Qt::Vertical);
+    auto *stack = new CoStackedWidget;
+    stack->setDuration(0);
+    auto *page = new QLabel(QStringLiteral("Busy panel: a stacked page in a scroll area\nunder the busy overlay"));
+    page->setAlignment(Qt::AlignCenter);
+    page->setMinimumHeight(110);
+    stack->addWidget(page);
+    scroll->setWidget(stack);
+    scroll->setMinimumHeight(120);
+    grid->addWidget(scroll, row++, 0, 1, 2);
+    g.overlay = new CoWaitingWidget(stack);
+
+    g.popup = new CoPopup(g.window, Qt::Tool | Qt::FramelessWindowHint);
+    auto *content = new QWidget;
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(12, 0, 12, 12);
+    contentLayout->addWidget(new QLabel(QStringLiteral("A popup right of its anchor")));
+    auto *popupBox = new CoSliderBox(CoSliderBox::Integer);
+    popupBox->setValue(25);
+    contentLayout->addWidget(popupBox);
+    g.popup->setContentWidget(content);
+    g.popup->setAnchorWidget(anchor, Qt::AlignTop | Qt::AlignRight, Qt::AlignTop | Qt::AlignLeft, 0);
+    return g;
+}
+
+void present(const WidgetGallery &gallery)
+{
+    gallery.window->move(20, 20);
+    gallery.window->show();
+    gallery.popup->show();
+    gallery.overlay->showWaiting(true, 0);
+    gallery.overlay->setProgress(40);
+    gallery.overlay->setCancelable(true);
+}
+
+} // namespace Gallery

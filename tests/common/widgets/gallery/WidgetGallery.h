@@ -1,0 +1,30 @@
+// A small window holding one of each common widget, styled with a theme of the
+// built bundle; used by the themed-widget test and the screenshot program.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+class CoPopup;
+class CoWaitingWidget;
+
+struct WidgetGallery {
+    QWidget *window = nullptr;
+    CoPopup *popup = nullptr;
+    CoWaitingWidget *overlay = nullptr;
+};
+
+namespace Gallery {
+
+// Registers the built bundle; false when it is missing.
+bool loadBundle();
+// Makes the theme current for new widgets (images, icon colours).
+bool useTheme(const QString &theme);
+WidgetGallery build();
+// Applies the theme's style sheets to the window; the popup follows as its child.
+bool applyStyle(QWidget *window);
+// Shows the window, the anchored popup and the overlay with a progress bar.
+void present(const WidgetGallery &gallery);
+
+} // namespace Gallery

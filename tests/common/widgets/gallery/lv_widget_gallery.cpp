@@ -1,0 +1,87 @@
+// Shows the widget gallery in each theme on a real display (the test runs it under
+// Xvfb) and saves a screenshot of the screen per theme into the folder given as
+// argument, so that a reader can see the widgets.
+#include "WidgetGallery.h"
+
+#include "CoPopup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A screenshot that shows something has more than a handful of colours.
+bool looksPainted(const QImage &image)
+{
+    QSet<QRgb> colors;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colors.insert(image.pixel(x, y));
+    return colors.size() > 20;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: lv_widget_gallery <output folder>\n");
+        return 2;
+    }
+    const QString out = args.at(1);
+    if (!QDir().mkpath(out) || !Gallery::loadBundle()) {
+        std::fprintf(stderr, "lv_widget_gallery: no output folder or no resource bundle\n");
+        return 1;
+    }
+    int failures = 0;
+    for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+        if (!Gallery::useTheme(theme)) {
+            ++failures;
+            continue;
+        }
+        WidgetGallery gallery = Gallery::build();
+        Gallery::applyStyle(gallery.window);
+        Gallery::present(gallery);
+        settle(600);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = gallery.window->frameGeometry().united(gallery.popup->frameGeometry()).adjusted(-10, -10, 10, 10);
+        const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const QString file = out + QStringLiteral("/widget-gallery-%1.png").arg(theme);
+        if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
+            std::fprintf(stderr, "lv_widget_gallery: no usable screenshot for %s\n", qPrintable(theme));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+        delete gallery.window;
+    }
+    return failures == 0 ? 0 : 1;
+}

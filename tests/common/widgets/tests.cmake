@@ -1,0 +1,15 @@
+# The gallery of common widgets: built into the widget tests and into a program that
+# takes a screenshot of it per theme under Xvfb, kept in build/artifacts/.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery/WidgetGallery.cpp)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery)
+
+add_executable(lv_widget_gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/lv_widget_gallery.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/WidgetGallery.cpp)
+target_link_libraries(lv_widget_gallery PRIVATE lv_common)
+find_program(LV_XVFB_RUN xvfb-run)
+if(LV_XVFB_RUN)
+  add_test(NAME common/widgets/gallery_screenshot
+           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1024x900x24" $<TARGET_FILE:lv_widget_gallery> ${CMAKE_BINARY_DIR}/artifacts)
+  set_tests_properties(common/widgets/gallery_screenshot PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120)
+endif()
