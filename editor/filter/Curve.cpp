@@ -1,5 +1,6 @@
 #include "Curve.h"
 
+#include "FilterChannels.h"
 #include "JsonConverter.h"
 
 #include <QStringList>
@@ -13,21 +14,11 @@ const QMap<int, int> &defaultPoints()
     return points;
 }
 
-QVariant curveToForm(const QVariant &value)
-{
-    return value.value<Curve>().toVariant();
-}
-
-QVariant curveFromForm(const QVariant &form)
-{
-    Curve curve;
-    curve.fromVariant(form);
-    return QVariant::fromValue(curve);
-}
-
+// Registered when this library loads: the common converter cannot include editor
+// headers, so it learns of curves and levels through its hook.
 const bool registered = [] {
-    JsonConverter::registerValueType(
-        {QStringLiteral("curve"), QStringLiteral("Curve"), qRegisterMetaType<Curve>("Curve"), curveToForm, curveFromForm});
+    JsonConverter::registerValueType({QStringLiteral("curve"), QStringLiteral("Curve"), qRegisterMetaType<Curve>("Curve"),
+                                      FilterChannels::toForm<Curve>, FilterChannels::fromForm<Curve>});
     return true;
 }();
 } // namespace
@@ -93,16 +84,12 @@ Curve::Curve()
 
 void Curve::setChannelCount(int n)
 {
-    mChannels.clear();
-    for (int i = 0; i < n; ++i)
-        mChannels.append(Channel());
+    FilterChannels::setCount(mChannels, n);
 }
 
 Curve::Channel *Curve::channel(int index)
 {
-    if (index < 0 || index >= mChannels.size())
-        return nullptr;
-    return &mChannels[index];
+    return FilterChannels::at(mChannels, index);
 }
 
 void Curve::reset()
@@ -113,38 +100,15 @@ void Curve::reset()
 
 bool Curve::isIdentity() const
 {
-    for (const Channel &c : mChannels) {
-        if (!c.isIdentity())
-            return false;
-    }
-    return true;
+    return FilterChannels::isIdentity(mChannels);
 }
 
 QVariant Curve::toVariant() const
 {
-    QVariantList channels;
-    for (const Channel &c : mChannels)
-        channels.append(c.toVariant());
-    QVariantMap map;
-    map.insert(QStringLiteral("n"), mChannels.size());
-    map.insert(QStringLiteral("c"), channels);
-    return map;
+    return FilterChannels::toVariant(mChannels);
 }
 
 void Curve::fromVariant(const QVariant &value)
 {
-    reset();
-    const QVariantMap map = value.toMap();
-    const int n = map.value(QStringLiteral("n")).toInt();
-    if (n < 0 || n > 4)
-        return;
-    setChannelCount(n);
-    const QVariant c = map.value(QStringLiteral("c"));
-    if (n > 0 && c.type() == QVariant::List) {
-        const QVariantList list = c.toList();
-        if (list.size() == n) {
-            for (int i = 0; i < n; ++i)
-                mChannels[i].fromVariant(list.at(i));
-        }
-    }
+    FilterChannels::fromVariant(mChannels, value);
 }

@@ -1,5 +1,6 @@
 #include "Level.h"
 
+#include "FilterChannels.h"
 #include "JsonConverter.h"
 
 #include <QVariantMap>
@@ -19,21 +20,11 @@ float readReal(const QVariantMap &map, const QString &key, float fallback)
     return it == map.constEnd() ? fallback : it->toFloat();
 }
 
-QVariant levelToForm(const QVariant &value)
-{
-    return value.value<Level>().toVariant();
-}
-
-QVariant levelFromForm(const QVariant &form)
-{
-    Level level;
-    level.fromVariant(form);
-    return QVariant::fromValue(level);
-}
-
+// Registered when this library loads: the common converter cannot include editor
+// headers, so it learns of curves and levels through its hook.
 const bool registered = [] {
-    JsonConverter::registerValueType(
-        {QStringLiteral("level"), QStringLiteral("Level"), qRegisterMetaType<Level>("Level"), levelToForm, levelFromForm});
+    JsonConverter::registerValueType({QStringLiteral("level"), QStringLiteral("Level"), qRegisterMetaType<Level>("Level"),
+                                      FilterChannels::toForm<Level>, FilterChannels::fromForm<Level>});
     return true;
 }();
 } // namespace
@@ -134,16 +125,12 @@ Level::Level()
 
 void Level::setChannelCount(int n)
 {
-    mChannels.clear();
-    for (int i = 0; i < n; ++i)
-        mChannels.append(Channel());
+    FilterChannels::setCount(mChannels, n);
 }
 
 Level::Channel *Level::channel(int index)
 {
-    if (index < 0 || index >= mChannels.size())
-        return nullptr;
-    return &mChannels[index];
+    return FilterChannels::at(mChannels, index);
 }
 
 void Level::reset()
@@ -154,39 +141,15 @@ void Level::reset()
 
 bool Level::isIdentity() const
 {
-    for (const Channel &c : mChannels) {
-        if (!c.isIdentity())
-            return false;
-    }
-    return true;
+    return FilterChannels::isIdentity(mChannels);
 }
 
 QVariant Level::toVariant() const
 {
-    QVariantList channels;
-    for (const Channel &c : mChannels)
-        channels.append(c.toVariant());
-    QVariantMap map;
-    map.insert(QStringLiteral("n"), mChannels.size());
-    map.insert(QStringLiteral("c"), channels);
-    return map;
+    return FilterChannels::toVariant(mChannels);
 }
 
 void Level::fromVariant(const QVariant &value)
 {
-    for (Channel &c : mChannels)
-        c = Channel();
-    const QVariantMap map = value.toMap();
-    const int n = map.value(QStringLiteral("n")).toInt();
-    if (n < 0 || n > 4)
-        return;
-    setChannelCount(n);
-    const QVariant c = map.value(QStringLiteral("c"));
-    if (n > 0 && c.type() == QVariant::List) {
-        const QVariantList list = c.toList();
-        if (list.size() == n) {
-            for (int i = 0; i < n; ++i)
-                mChannels[i].fromVariant(list.at(i));
-        }
-    }
+    FilterChannels::fromVariant(mChannels, value);
 }
