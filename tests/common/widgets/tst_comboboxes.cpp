@@ -2,6 +2,7 @@
 
 #include "CoCustomDrawComboBox.h"
 #include "CoSys.h"
+#include "WidgetTestUtil.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -19,15 +20,7 @@ public:
     QSize itemSizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return QSize(50, 20); }
 };
 
-QRect inkBounds(const QImage &img)
-{
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 0)
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
+using WidgetTestUtil::inkBounds;
 
 QStyleOptionViewItem optionFor(QWidget *w, const QRect &rect)
 {
@@ -39,10 +32,7 @@ QStyleOptionViewItem optionFor(QWidget *w, const QRect &rect)
 
 QList<int> ints(const QSignalSpy &spy)
 {
-    QList<int> out;
-    for (const auto &args : spy)
-        out << args.first().toInt();
-    return out;
+    return WidgetTestUtil::firstArgs<int>(spy);
 }
 
 } // namespace

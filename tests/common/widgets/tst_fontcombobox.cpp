@@ -3,6 +3,7 @@
 #include "CoFontComboBox.h"
 #include "CoFontNameCache.h"
 #include "CoFontPathCache.h"
+#include "WidgetTestUtil.h"
 
 #include <QAbstractItemView>
 #include <QFontDatabase>
@@ -16,16 +17,6 @@ QStringList families(const FontPreviewQueue &queue)
     for (const auto &r : queue.requests())
         out << r.family + (r.isDefault ? QStringLiteral("*") : QString());
     return out;
-}
-
-QRect inkBounds(const QImage &img)
-{
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 40)
-                r |= QRect(x, y, 1, 1);
-    return r;
 }
 
 class ProbeBox : public CoFontComboBox
@@ -212,7 +203,7 @@ private Q_SLOTS:
         QPainter painter(&img);
         box.itemDelegate()->paint(&painter, option, box.model()->index(row, 0));
         painter.end();
-        const QRect ink = inkBounds(img);
+        const QRect ink = WidgetTestUtil::inkBounds(img, 40);
         QVERIFY(!ink.isEmpty());
         QVERIFY2(qAbs(ink.left() - 4) <= 1, qPrintable(QString::number(ink.left())));
         const QString got = QStringLiteral("%1,%2 %3x%4 natural %5").arg(ink.x()).arg(ink.y()).arg(ink.width())

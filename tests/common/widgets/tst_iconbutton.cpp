@@ -309,6 +309,42 @@ private Q_SLOTS:
         QVERIFY(!none.isAccepted());
     }
 
+    // Theme icons come from the current theme, else from "basic"; a theme change
+    // reaches the button through its style-change event.
+    void themeIconsFollowTheTheme()
+    {
+        QTemporaryDir rootDir;
+        const QString themes = rootDir.path() + "/res/themes";
+        QVERIFY(QDir().mkpath(themes + "/basic") && QDir().mkpath(themes + "/darkgray"));
+        QFile list(themes + "/themes.ini");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[basic]\nname=b\n[darkgray]\nname=d\n");
+        list.close();
+        writeImage(themes + "/basic/tool_ico.png", QSize(16, 16), [](int, int) { return 0xFF000000; });
+        writeImage(themes + "/darkgray/tool_ico.png", QSize(20, 20), [](int, int) { return 0xFF000000; });
+        writeImage(themes + "/basic/other_nor.png", QSize(12, 12), [](int, int) { return 0xFFFF0000; });
+        writeImage(themes + "/basic/other_sel.png", QSize(12, 12), [](int, int) { return 0xFF00FF00; });
+
+        CoResource::setResourcePath(rootDir.path());
+        QVERIFY(CoResource::setTheme("basic"));
+        CoIconButton tool("tool");
+        CoIconButton other("other");
+        QVERIFY(tool.isGlyphMode());
+        QCOMPARE(tool.iconSize(), QSize(16, 16));
+        QVERIFY(CoResource::setTheme("darkgray"));
+        for (CoIconButton *button : {&tool, &other}) {
+            QEvent change(QEvent::StyleChange);
+            QApplication::sendEvent(button, &change);
+        }
+        QCOMPARE(tool.iconSize(), QSize(20, 20));
+        // Only basic has the state files; the selected one comes from the same theme.
+        QVERIFY(!other.isGlyphMode());
+        QCOMPARE(other.iconSize(), QSize(12, 12));
+        QCOMPARE(other.pixmapOfIndex(0).toImage().pixel(0, 0), 0xFFFF0000u);
+        QCOMPARE(other.pixmapOfIndex(4).toImage().pixel(0, 0), 0xFF00FF00u);
+        CoResource::setResourcePath(QString());
+    }
+
     void clickableLabel()
     {
         CoClickableLabel label("x");

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoSlider.h"
+#include "WidgetTestUtil.h"
 
 #include <QPainter>
 
@@ -13,11 +14,9 @@ void makeTrack(CoSlider &s)
     s.resize(108, 24);
 }
 
-void send(QWidget *w, QEvent::Type type, int x, int y = 12)
+void send(QWidget *w, QEvent::Type type, int x)
 {
-    QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPoint(x, y)), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
+    WidgetTestUtil::sendMouse(w, type, x, 12);
 }
 
 int inkPixels(const QImage &img, const QRect &area, const std::function<bool(QRgb)> &is)

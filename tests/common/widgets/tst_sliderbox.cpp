@@ -2,6 +2,7 @@
 
 #include "CoFix.h"
 #include "CoSliderBox.h"
+#include "WidgetTestUtil.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -10,12 +11,7 @@
 
 namespace {
 
-void sendMouse(QWidget *w, QEvent::Type type, int x)
-{
-    QMouseEvent e(type, QPointF(x, w->height() / 2), w->mapToGlobal(QPoint(x, w->height() / 2)), Qt::LeftButton,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
+using WidgetTestUtil::sendMouse;
 
 // The slider gets a 100-pixel track from x = 4, so x = 4 + p is slider position p.
 void fixSlider(CoSliderBox &box)

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoStackedWidget.h"
+#include "WidgetTestUtil.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -9,10 +10,7 @@ namespace {
 
 QList<int> ints(const QSignalSpy &spy)
 {
-    QList<int> out;
-    for (const auto &args : spy)
-        out << args.first().toInt();
-    return out;
+    return WidgetTestUtil::firstArgs<int>(spy);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "CoIconButton.h"
 #include "CoWaitingWidget.h"
+#include "WidgetTestUtil.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -11,10 +12,7 @@ namespace {
 
 QList<bool> flags(const QSignalSpy &spy)
 {
-    QList<bool> out;
-    for (const auto &args : spy)
-        out << args.first().toBool();
-    return out;
+    return WidgetTestUtil::firstArgs<bool>(spy);
 }
 
 } // namespace
