@@ -138,6 +138,11 @@ ExifTag ExifPrivate::makeTag(int key, const QVariant &value, const QString &disp
 
 void ExifPrivate::toDMS(float v, int *deg, int *min, float *sec)
 {
+    // Coordinates come from files: keep the whole degrees within int so that a
+    // wild or non-finite value cannot overflow the conversion.
+    if (!std::isfinite(v))
+        v = 0.0f;
+    v = qBound(-2.0e9f, v, 2.0e9f);
     const int d = int(v);
     const float minutes = (v - float(d)) * 60.0f;
     const int m = int(minutes);
@@ -209,16 +214,21 @@ Exif::~Exif()
     delete d;
 }
 
+void ExifPrivate::reset()
+{
+    exifData.clear();
+    iptcData.clear();
+    xmpData.clear();
+    xmpData.setPacket(std::string());
+    xmpData.usePacket(false);
+    comment.clear();
+    iccProfile.clear();
+    tags.clear();
+}
+
 void Exif::clear()
 {
-    d->exifData.clear();
-    d->iptcData.clear();
-    d->xmpData.clear();
-    d->xmpData.setPacket(std::string());
-    d->xmpData.usePacket(false);
-    d->comment.clear();
-    d->iccProfile.clear();
-    d->tags.clear();
+    d->reset();
 }
 
 bool Exif::empty() const

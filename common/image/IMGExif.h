@@ -114,6 +114,15 @@ public:
     void readFile(const QString &path);
     void readMem(const QByteArray &bytes);
 
+    // Write the metadata back (reconciled first) into a file, replaced in one step,
+    // or into an encoded image in memory. The forms with a size first clean the
+    // value up for a newly saved image (see prepareWrite). False on any failure;
+    // the file or the bytes are then left as they were.
+    bool writeFile(const QString &path);
+    bool writeMem(QByteArray &bytes);
+    bool writeFile(const QString &path, int width, int height, bool eraseWhitePoint);
+    bool writeMem(QByteArray &bytes, int width, int height, bool eraseWhitePoint);
+
     ExifTag tag(int key) const;
     QList<ExifTag> tagList() const;
     bool hasTag(int key) const;
@@ -121,8 +130,19 @@ public:
     QString displayValue(int key) const;
     ExifGpsTag gpsTag() const;
 
+    // Change one tag; false when the value was never read, the key is one of the
+    // four GPS parts (use TagGps) or the library refuses the text.
+    bool setValue(int key, const QVariant &value);
+    bool eraseValue(int key);
+    // Drops the second and third image directories (TIFF output).
+    bool eraseIfd23();
+
     QByteArray iccProfile() const;
     void setIccProfile(const QByteArray &profile);
+
+    // The embedded Exif thumbnail fitted into maxSize (whole when maxSize is not
+    // positive); fullSize receives its size before scaling, (0, 0) when unknown.
+    QImage thumbnail(const QSize &maxSize, QSize *fullSize = nullptr) const;
 
     QString model() const;
     QDateTime dateTime(int key) const;
@@ -130,6 +150,19 @@ public:
     QPoint dpi() const;
     // Stores the resolution in inches; false when the metadata cannot take it.
     bool setDpi(int x, int y);
+
+    // Clean-up before the metadata goes into a newly saved image: no orientation,
+    // the new pixel size, the colour space of the ICC profile, this program as
+    // the software, no thumbnail and, when asked, no white point. Always true.
+    bool prepareWrite(int width, int height, bool eraseWhitePoint);
+    // A 1x1 JPEG that carries only this metadata.
+    QByteArray dataImage() const;
+
+    // Strip all metadata (the ICC profile stays) or only the GPS position from a
+    // file; GIF and BMP files are left alone and count as done. keepFileTime puts
+    // the modification time back afterwards.
+    static bool eraseAll(const QString &path, bool keepFileTime);
+    static bool eraseGps(const QString &path, bool keepFileTime);
 
     // Turns pixels upright by the Exif orientation code; true when width and
     // height were exchanged.

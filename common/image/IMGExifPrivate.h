@@ -7,13 +7,20 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QStringList>
 #include <QVector>
 
 #include <exiv2/exif.hpp>
 #include <exiv2/iptc.hpp>
 #include <exiv2/xmp_exiv2.hpp>
 
+#include <functional>
+#include <memory>
 #include <string>
+
+namespace Exiv2 {
+class Image;
+}
 
 namespace IMG {
 
@@ -48,6 +55,59 @@ public:
 
     // Whole degrees, whole minutes and seconds of a coordinate (no sign handling).
     static void toDMS(float v, int *deg, int *min, float *sec);
+
+    // ---- Reading
+
+    // Sets the library up once (XMP toolkit, HEIF and other ISO media files, quiet
+    // log). Called with metadataMutex held.
+    static void initLibrary();
+
+    // Empties every field, the tag hash included.
+    void reset();
+    void readFile(const QString &path);
+    void readMem(const QByteArray &bytes);
+    // HEIF and HEIC files: true when the file is one (its metadata, if any could be
+    // read, is now in the value); false when the general reader is to take it.
+    bool readFileSys(const QString &path);
+    // Opens an image with the library, reads its metadata and copies it into the
+    // raw fields. The caller holds metadataMutex; nothing is thrown.
+    void load(const std::function<std::unique_ptr<Exiv2::Image>()> &open);
+    // Derives all 49 tags from the raw data.
+    void deriveTags();
+    void loadExifFromIptcXmp();
+    void updateTag(int row);
+    void loadExifFromMakerNotes();
+    void updateTagByKey(int key);
+    QString valueOfKey(const QString &key) const;
+    QString commentText() const;
+    int rating() const;
+    QStringList keywords() const;
+    ExifGpsTag parseGps() const;
+    QImage thumbnail(const QSize &maxSize, QSize *fullSize) const;
+
+    // ---- Editing and writing
+
+    bool setValue(int key, const QVariant &v);
+    void setRating(int rating);
+    void setKeywords(const QStringList &list);
+    void setGps(float latitude, float longitude);
+    void eraseGps();
+    bool eraseValue(int key);
+    bool eraseThumbnail();
+    bool eraseIfd23();
+    bool eraseWhitePoint();
+    void syncMetadata();
+    static QString toGpsRationalString(float v);
+
+    // Hands the metadata to an opened image and writes it. The caller holds
+    // metadataMutex; library errors pass to the caller.
+    bool writeMetadata(Exiv2::Image &image) const;
+    bool writeFile(const QString &path) const;
+    bool writeMem(QByteArray &bytes) const;
+    static bool eraseAll(const QString &path);
+    static bool eraseAllMem(QByteArray &bytes);
+    static bool eraseGps(const QString &path);
+    static bool eraseGpsMem(QByteArray &bytes);
 
     static ExifPrivate *get(Exif &exif) { return exif.d; }
     static const ExifPrivate *get(const Exif &exif) { return exif.d; }

@@ -1,0 +1,602 @@
+// Reading metadata through Exiv2 and deriving the 49 tags from it.
+#include "IMGExifPrivate.h"
+#include "IMGExiv2Io.h"
+#include "IMGLVQ.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImageReader>
+#include <QMutexLocker>
+
+#include <exiv2/exiv2.hpp>
+
+namespace IMG {
+
+namespace {
+
+// Makers' private data: focal length and subject distance take the first key that
+// has a value; the lens items are all collected.
+const char *const focalLengthKeys[] = {
+    "Exif.Canon.FocalLength",       "Exif.NikonLd2.FocalLength", "Exif.NikonLd3.FocalLength",
+    "Exif.MinoltaCsNew.FocalLength", "Exif.Pentax.FocalLength",   "Exif.PentaxDng.FocalLength",
+    "Exif.Casio2.FocalLength",
+};
+
+const char *const subjectDistanceKeys[] = {
+    "Exif.CanonFi.FocusDistanceUpper", "Exif.CanonSi.SubjectDistance", "Exif.MinoltaCsNew.FocusDistance",
+    "Exif.Nikon1.FocusDistance",       "Exif.Nikon3.FocusDistance",    "Exif.NikonLd2.FocusDistance",
+    "Exif.NikonLd3.FocusDistance",     "Exif.Olympus.FocusDistance",   "Exif.OlympusFi.FocusDistance",
+    "Exif.Casio.ObjectDistance",       "Exif.Casio2.ObjectDistance",
+};
+
+struct LensItem
+{
+    const char *label;
+    const char *key;
+};
+
+const LensItem lensItems[] = {
+    {"Nikon.Lens", "Exif.Nikon3.Lens"},
+    {"Nikon.LensType", "Exif.Nikon3.LensType"},
+    {"Nikon.LensIDNumber", "Exif.NikonLd1.LensIDNumber"},
+    {"Nikon.LensFStops", "Exif.NikonLd1.LensFStops"},
+    {"Nikon.MinFocalLength", "Exif.NikonLd1.MinFocalLength"},
+    {"Nikon.MaxFocalLength", "Exif.NikonLd1.MaxFocalLength"},
+    {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd1.MaxApertureAtMinFocal"},
+    {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd1.MaxApertureAtMaxFocal"},
+    {"Nikon.MCUVersion", "Exif.NikonLd1.MCUVersion"},
+    {"Nikon.LensIDNumber", "Exif.NikonLd2.LensIDNumber"},
+    {"Nikon.LensFStops", "Exif.NikonLd2.LensFStops"},
+    {"Nikon.MinFocalLength", "Exif.NikonLd2.MinFocalLength"},
+    {"Nikon.MaxFocalLength", "Exif.NikonLd2.MaxFocalLength"},
+    {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd2.MaxApertureAtMinFocal"},
+    {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd2.MaxApertureAtMaxFocal"},
+    {"Nikon.MCUVersion", "Exif.NikonLd2.MCUVersion"},
+    {"Nikon.LensIDNumber", "Exif.NikonLd3.LensIDNumber"},
+    {"Nikon.LensFStops", "Exif.NikonLd3.LensFStops"},
+    {"Nikon.MinFocalLength", "Exif.NikonLd3.MinFocalLength"},
+    {"Nikon.MaxFocalLength", "Exif.NikonLd3.MaxFocalLength"},
+    {"Nikon.MaxApertureAtMinFocal", "Exif.NikonLd3.MaxApertureAtMinFocal"},
+    {"Nikon.MaxApertureAtMaxFocal", "Exif.NikonLd3.MaxApertureAtMaxFocal"},
+    {"Nikon.MCUVersion", "Exif.NikonLd3.MCUVersion"},
+    {"Canon.LensType", "Exif.Canon.LensModel"},
+    {"Canon.LensID", "Exif.CanonCs.LensType"},
+    {"Canon.Lens", "Exif.CanonCs.Lens"},
+    {"Pentax.LensType", "Exif.PentaxDng.LensType"},
+    {"Pentax.LensInfo", "Exif.PentaxDng.LensInfo"},
+    {"Pentax.LensType", "Exif.Pentax.LensType"},
+    {"Pentax.LensInfo", "Exif.Pentax.LensInfo"},
+    {"Pentax.FocalLength", "Exif.Pentax.FocalLength"},
+    {"Sony.LensID", "Exif.Sony1.LensID"},
+    {"Sony.LensID", "Exif.Sony2.LensID"},
+    {"Minolta.LensID", "Exif.Minolta.LensID"},
+    {"Olympus.Equipment.LensType", "Exif.OlympusEq.LensType"},
+    {"Panasonic.LensType", "Exif.Panasonic.LensType"},
+    {"Panasonic.Make", "Exif.PanasonicRaw.Make"},
+    {"Panasonic.Model", "Exif.PanasonicRaw.Model"},
+    {"Samsung.LensType", "Exif.Samsung2.LensType"},
+    {"DNG.LensInfo", "Exif.Image.LensInfo"},
+};
+
+// An embedded thumbnail larger than this is not decoded: the size comes from the
+// file and may be anything.
+constexpr qint64 maxThumbnailPixels = 8192LL * 8192LL;
+
+QString utf8Trimmed(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), int(qMin<size_t>(text.size(), INT_MAX))).trimmed();
+}
+
+// Text as shown: NUL characters become blanks, then trimmed.
+QString displayText(const std::string &text)
+{
+    QString s = QString::fromUtf8(text.data(), int(qMin<size_t>(text.size(), INT_MAX)));
+    s.replace(QChar(0), QLatin1Char(' '));
+    return s.trimmed();
+}
+
+QString ratingText(int rating)
+{
+    switch (rating) {
+    case 1:
+        return QCoreApplication::translate("QObject", "rating/rating1");
+    case 2:
+        return QCoreApplication::translate("QObject", "rating/rating2");
+    case 3:
+        return QCoreApplication::translate("QObject", "rating/rating3");
+    case 4:
+        return QCoreApplication::translate("QObject", "rating/rating4");
+    case 5:
+        return QCoreApplication::translate("QObject", "rating/rating5");
+    default:
+        return QString::number(rating);
+    }
+}
+
+} // namespace
+
+// ---- Library access
+
+void ExifPrivate::initLibrary()
+{
+    static const bool ready = [] {
+        // The library's own messages would only reach stderr; a failed read shows as
+        // absent tags instead.
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true);
+        return true;
+    }();
+    Q_UNUSED(ready)
+}
+
+namespace Exiv2Io {
+
+std::unique_ptr<Exiv2::Image> openFile(const QString &path)
+{
+    // Through a file I/O of our own: the library's path form would also take
+    // "http://" and "data:" names as remote or inline sources.
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
+    return std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(io).release());
+}
+
+std::unique_ptr<Exiv2::Image> openMem(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return nullptr;
+    return std::unique_ptr<Exiv2::Image>(
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()))
+            .release());
+}
+
+QByteArray readBack(Exiv2::Image &image)
+{
+    Exiv2::BasicIo &io = image.io();
+    if (io.open() != 0)
+        return QByteArray();
+    const long size = io.size();
+    if (size <= 0 || size > INT_MAX) {
+        io.close();
+        return QByteArray();
+    }
+    io.seek(0, Exiv2::BasicIo::beg);
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    const long got = io.read(reinterpret_cast<Exiv2::byte *>(bytes.data()), size);
+    io.close();
+    if (got != size)
+        return QByteArray();
+    return bytes;
+}
+
+} // namespace Exiv2Io
+
+// ---- Reading
+
+void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &open)
+{
+    initLibrary();
+    try {
+        std::unique_ptr<Exiv2::Image> image = open();
+        if (!image)
+            return;
+        image->readMetadata();
+        exifData = image->exifData();
+        iptcData = image->iptcData();
+        const bool usePacket = image->xmpData().usePacket();
+        xmpData = image->xmpData();
+        xmpData.setPacket(image->xmpPacket());
+        xmpData.usePacket(usePacket);
+        comment = image->comment();
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf *profile = image->iccProfile();
+            if (profile->size_ > 0 && profile->size_ <= INT_MAX)
+                iccProfile = QByteArray(reinterpret_cast<const char *>(profile->pData_), int(profile->size_));
+        }
+    } catch (...) {
+        // Malformed files raise more than the library's own errors; either way the
+        // tags are derived from what was copied.
+    }
+}
+
+void ExifPrivate::readFile(const QString &path)
+{
+    reset();
+    if (path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive)) {
+        const QByteArray meta = LVQ::readMetaJpeg(path);
+        if (!meta.isEmpty())
+            readMem(meta);
+        return;
+    }
+    const bool heif = readFileSys(path);
+    QMutexLocker lock(&metadataMutex());
+    if (!heif)
+        load([&path] { return Exiv2Io::openFile(path); });
+    deriveTags();
+}
+
+void ExifPrivate::readMem(const QByteArray &bytes)
+{
+    reset();
+    QMutexLocker lock(&metadataMutex());
+    load([&bytes] { return Exiv2Io::openMem(bytes); });
+    deriveTags();
+}
+
+void ExifPrivate::deriveTags()
+{
+    loadExifFromIptcXmp();
+    for (int row = 0; row < Exif::TagCount; ++row)
+        updateTag(row);
+    loadExifFromMakerNotes();
+}
+
+void ExifPrivate::loadExifFromIptcXmp()
+{
+    try {
+        Exiv2::XmpData fromIptc;
+        Exiv2::copyIptcToXmp(iptcData, fromIptc);
+        Exiv2::ExifData e1;
+        Exiv2::copyXmpToExif(fromIptc, e1);
+        Exiv2::ExifData e2;
+        Exiv2::copyXmpToExif(xmpData, e2);
+        for (const TagRow &row : tagTable()) {
+            if (row.exivKey.isEmpty())
+                continue;
+            const Exiv2::ExifKey key(row.exivKey.toStdString());
+            if (exifData.findKey(key) != exifData.end())
+                continue;
+            auto it = e1.findKey(key);
+            if (it != e1.end()) {
+                exifData.add(key, &it->value());
+                continue;
+            }
+            it = e2.findKey(key);
+            if (it != e2.end())
+                exifData.add(key, &it->value());
+        }
+    } catch (...) {
+    }
+}
+
+void ExifPrivate::updateTag(int row)
+{
+    if (row < 0 || row >= tagTable().size())
+        return;
+    const TagRow &r = tagTable().at(row);
+    ExifTag tag;
+    tag.key = r.key;
+    tag.row = row;
+    tag.name = Exif::nameOfId(r.id);
+
+    switch (r.key) {
+    case Exif::TagComment: {
+        const QString text = commentText();
+        if (!text.isEmpty()) {
+            tag.present = true;
+            tag.value = text;
+            tag.displayValue = text;
+        }
+        break;
+    }
+    case Exif::TagRating: {
+        const int r = rating();
+        if (r != 0) {
+            tag.present = true;
+            tag.value = r;
+            tag.displayValue = ratingText(r);
+        }
+        break;
+    }
+    case Exif::TagKeywords: {
+        const QStringList list = keywords();
+        if (!list.isEmpty()) {
+            tag.present = true;
+            tag.value = list;
+            tag.displayValue = list.join(QStringLiteral(", "));
+        }
+        break;
+    }
+    case Exif::TagGps: {
+        const ExifGpsTag gps = parseGps();
+        if (gps.valid) {
+            tag.present = true;
+            tag.value = QVariant::fromValue(gps);
+            tag.displayValue = gps.toString();
+        }
+        break;
+    }
+    default:
+        if (r.exivKey.isEmpty())
+            break;
+        try {
+            const auto it = exifData.findKey(Exiv2::ExifKey(r.exivKey.toStdString()));
+            if (it == exifData.end())
+                break;
+            const Exiv2::Value &value = it->value();
+            switch (r.kind) {
+            case KindInteger: {
+                qlonglong v = 0;
+                try {
+                    if (value.count() > 0)
+                        v = qlonglong(value.toLong(0));
+                } catch (...) {
+                }
+                tag.value = v;
+                break;
+            }
+            case KindDecimal: {
+                float v = 0.0f;
+                try {
+                    if (value.count() > 0)
+                        v = value.toFloat(0);
+                } catch (...) {
+                }
+                tag.value = v;
+                break;
+            }
+            case KindCoordinate: {
+                float v = 0.0f;
+                if (value.count() == 3) {
+                    try {
+                        v += value.toFloat(0);
+                        v += value.toFloat(1) / 60.0f;
+                        v += value.toFloat(2) / 3600.0f;
+                    } catch (...) {
+                    }
+                }
+                tag.value = v;
+                break;
+            }
+            case KindText:
+                tag.value = utf8Trimmed(value.toString());
+                break;
+            }
+            tag.displayValue = displayText(it->print(&exifData));
+            tag.present = !(r.kind == KindText && tag.displayValue.isEmpty());
+        } catch (...) {
+            // The datum cannot be read: the tag stays absent.
+            tag.present = false;
+            tag.value = QVariant();
+            tag.displayValue.clear();
+        }
+        break;
+    }
+    tags.insert(r.key, tag);
+}
+
+void ExifPrivate::updateTagByKey(int key)
+{
+    const auto it = tags.constFind(key);
+    if (it == tags.constEnd() || it->key != key || it->row == -1)
+        return;
+    updateTag(it->row);
+}
+
+void ExifPrivate::loadExifFromMakerNotes()
+{
+    auto firstOf = [this](int key, const char *const *keys, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            const QString text = valueOfKey(QLatin1String(keys[i]));
+            if (text.isEmpty())
+                continue;
+            ExifTag tag = tags.value(key);
+            tag.present = true;
+            tag.value = text;
+            tag.displayValue = text;
+            tags.insert(key, tag);
+            return;
+        }
+    };
+    firstOf(Exif::TagFocalLengthRaw, focalLengthKeys, std::size(focalLengthKeys));
+    firstOf(Exif::TagSubjectDistanceRaw, subjectDistanceKeys, std::size(subjectDistanceKeys));
+
+    QVariantMap lens;
+    QStringList lines;
+    for (const LensItem &item : lensItems) {
+        const QString text = valueOfKey(QLatin1String(item.key));
+        if (text.isEmpty())
+            continue;
+        const QString label = QLatin1String(item.label);
+        lens.insert(label, text);
+        lines << label + QLatin1Char('=') + text;
+    }
+    if (!lens.isEmpty()) {
+        ExifTag tag = tags.value(Exif::TagLensModelRaw);
+        tag.present = true;
+        tag.value = lens;
+        tag.displayValue = lines.join(QLatin1Char('\n'));
+        tags.insert(Exif::TagLensModelRaw, tag);
+    }
+}
+
+QString ExifPrivate::valueOfKey(const QString &key) const
+{
+    try {
+        const std::string k = key.toStdString();
+        if (key.startsWith(QLatin1String("Exif."))) {
+            const auto it = exifData.findKey(Exiv2::ExifKey(k));
+            if (it != exifData.end())
+                return utf8Trimmed(it->toString());
+        } else if (key.startsWith(QLatin1String("Xmp."))) {
+            const auto it = xmpData.findKey(Exiv2::XmpKey(k));
+            if (it != xmpData.end())
+                return utf8Trimmed(it->toString());
+        }
+    } catch (...) {
+        // A key name the library does not know.
+    }
+    return QString();
+}
+
+QString ExifPrivate::commentText() const
+{
+    return displayText(comment);
+}
+
+int ExifPrivate::rating() const
+{
+    try {
+        std::string text;
+        const auto xmp = xmpData.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
+        if (xmp != xmpData.end()) {
+            text = xmp->toString();
+        } else {
+            const auto exif = exifData.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
+            if (exif == exifData.end())
+                return 0;
+            text = exif->toString();
+        }
+        bool ok = false;
+        const int r = utf8Trimmed(text).toInt(&ok);
+        if (!ok || r < -1 || r > 5)
+            return 0;
+        return r;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QStringList ExifPrivate::keywords() const
+{
+    QStringList list;
+    auto append = [&list](QString text) {
+        text.replace(QLatin1Char(','), QLatin1Char('_'));
+        list << text;
+    };
+    try {
+        for (const Exiv2::Iptcdatum &datum : iptcData) {
+            if (datum.key() != "Iptc.Application2.Keywords")
+                continue;
+            const QString text = utf8Trimmed(datum.toString());
+            if (!text.isEmpty())
+                append(text);
+        }
+    } catch (...) {
+    }
+    if (!list.isEmpty())
+        return list;
+
+    try {
+        const auto it = xmpData.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        if (it == xmpData.end())
+            return list;
+        const Exiv2::Value &value = it->value();
+        const Exiv2::TypeId type = value.typeId();
+        if (type != Exiv2::langAlt && type != Exiv2::xmpText) {
+            for (long n = 0; n < value.count(); ++n) {
+                const std::string item = value.toString(n);
+                if (value.ok() && !item.empty())
+                    append(QString::fromUtf8(item.data(), int(qMin<size_t>(item.size(), INT_MAX))));
+            }
+            return list;
+        }
+        std::string text;
+        if (type == Exiv2::langAlt) {
+            text = value.toString(0);
+            if (!value.ok() && value.count() == 1) {
+                text = value.toString();
+                if (text.size() > 5 && text.compare(0, 5, "lang=") == 0) {
+                    const size_t blank = text.find(' ');
+                    if (blank != std::string::npos)
+                        text.erase(0, blank + 1);
+                }
+            }
+        } else {
+            text = value.toString();
+        }
+        if (value.ok()) {
+            const QString trimmed = utf8Trimmed(text);
+            if (!trimmed.isEmpty())
+                append(trimmed);
+        }
+    } catch (...) {
+    }
+    return list;
+}
+
+ExifGpsTag ExifPrivate::parseGps() const
+{
+    const ExifTag lat = tags.value(Exif::TagGpsLatitude);
+    const ExifTag latRef = tags.value(Exif::TagGpsLatitudeRef);
+    const ExifTag lon = tags.value(Exif::TagGpsLongitude);
+    const ExifTag lonRef = tags.value(Exif::TagGpsLongitudeRef);
+    ExifGpsTag gps;
+    if (!lat.present || !latRef.present || !lon.present || !lonRef.present)
+        return gps;
+    float latitude = lat.value.toFloat();
+    float longitude = lon.value.toFloat();
+    const QString ns = latRef.value.toString();
+    if (ns.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+        latitude = -latitude;
+    else if (ns.compare(QLatin1String("N"), Qt::CaseInsensitive) != 0)
+        return gps;
+    const QString ew = lonRef.value.toString();
+    if (ew.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0)
+        longitude = -longitude;
+    else if (ew.compare(QLatin1String("E"), Qt::CaseInsensitive) != 0)
+        return gps;
+    gps.valid = true;
+    gps.latitude = latitude;
+    gps.longitude = longitude;
+    return gps;
+}
+
+QImage ExifPrivate::thumbnail(const QSize &maxSize, QSize *fullSize) const
+{
+    if (fullSize)
+        *fullSize = QSize(0, 0);
+    QByteArray bytes;
+    try {
+        const Exiv2::DataBuf buf = Exiv2::ExifThumbC(exifData).copy();
+        if (buf.size_ <= 0 || buf.size_ > INT_MAX)
+            return QImage();
+        bytes = QByteArray(reinterpret_cast<const char *>(buf.pData_), int(buf.size_));
+    } catch (...) {
+        return QImage();
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setQuality(100);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > maxThumbnailPixels)
+        return QImage();
+
+    if (maxSize.width() <= 0 || maxSize.height() <= 0)
+        return reader.read();
+
+    if (reader.supportsOption(QImageIOHandler::Size) && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        if (size.width() > maxSize.width() || size.height() > maxSize.height())
+            reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+        if (fullSize)
+            *fullSize = size;
+        return reader.read();
+    }
+    QImage image = reader.read();
+    if (fullSize)
+        *fullSize = image.size();
+    if (image.width() > maxSize.width() || image.height() > maxSize.height())
+        image = image.scaled(maxSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// ---- Facade
+
+void Exif::readFile(const QString &path)
+{
+    d->readFile(path);
+}
+
+void Exif::readMem(const QByteArray &bytes)
+{
+    d->readMem(bytes);
+}
+
+QImage Exif::thumbnail(const QSize &maxSize, QSize *fullSize) const
+{
+    return d->thumbnail(maxSize, fullSize);
+}
+
+} // namespace IMG

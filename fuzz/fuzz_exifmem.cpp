@@ -1,0 +1,36 @@
+// Metadata reading from encoded bytes (JPEG, TIFF, PNG, ISO media and whatever
+// else the metadata library recognises), with every derived tag, the embedded
+// thumbnail and the text forms touched, as the information panes do.
+#include "FuzzSupport.h"
+
+#include "IMGExif.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    LvFuzz::init(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 || size > 4 * 1024 * 1024)
+        return 0;
+    // The first byte picks whether the thumbnail is decoded whole or into a box;
+    // the rest is the file.
+    const bool wholeThumbnail = data[0] % 2 == 1;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    IMG::Exif exif;
+    exif.readMem(bytes);
+    for (const IMG::ExifTag &tag : exif.tagList())
+        (void)tag.displayValue.size();
+    (void)exif.model();
+    (void)exif.dateTime();
+    (void)exif.dpi();
+    (void)exif.gpsTag().toString();
+    QSize full;
+    const QImage thumb = exif.thumbnail(wholeThumbnail ? QSize() : QSize(64, 64), &full);
+    (void)thumb.size();
+    const IMG::Exif copy(exif);
+    (void)copy.empty();
+    return 0;
+}

@@ -1,0 +1,179 @@
+// Small photos with chosen metadata, made at test time with the metadata library
+// itself so that the code under test is not used to build its own input.
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <exiv2/exiv2.hpp>
+
+#include <functional>
+
+namespace ExifFixture {
+
+inline QByteArray encoded(const char *format, int w = 8, int h = 6)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 30, y * 40, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A 1x1 GIF (Qt reads GIF but does not write it).
+inline QByteArray gif()
+{
+    static const char bytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF"
+                                "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B";
+    return QByteArray(bytes, int(sizeof(bytes)) - 1);
+}
+
+// Encoded image bytes with metadata added by fill.
+inline QByteArray withMetadata(const QByteArray &bytes, const std::function<void(Exiv2::Image &)> &fill)
+{
+    Exiv2::Image::AutoPtr image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+    image->readMetadata();
+    fill(*image);
+    image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    io.open();
+    io.seek(0, Exiv2::BasicIo::beg);
+    QByteArray out(int(io.size()), Qt::Uninitialized);
+    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size()));
+    io.close();
+    return out;
+}
+
+inline QByteArray jpeg(const std::function<void(Exiv2::Image &)> &fill)
+{
+    return withMetadata(encoded("JPEG"), fill);
+}
+
+inline bool save(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The metadata as the library reads it from a file, datum by datum.
+struct Read
+{
+    Exiv2::ExifData exif;
+    Exiv2::IptcData iptc;
+    Exiv2::XmpData xmp;
+    std::string comment;
+    bool ok = false;
+};
+
+inline Read read(const QByteArray &bytes)
+{
+    Read r;
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+        image->readMetadata();
+        r.exif = image->exifData();
+        r.iptc = image->iptcData();
+        r.xmp = image->xmpData();
+        r.comment = image->comment();
+        r.ok = true;
+    } catch (...) {
+    }
+    return r;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QString exifText(const Exiv2::ExifData &data, const char *key)
+{
+    const auto it = data.findKey(Exiv2::ExifKey(key));
+    return it == data.end() ? QString() : QString::fromStdString(it->toString());
+}
+
+inline QString xmpText(const Exiv2::XmpData &data, const char *key)
+{
+    const auto it = data.findKey(Exiv2::XmpKey(key));
+    return it == data.end() ? QString() : QString::fromStdString(it->toString());
+}
+
+inline QStringList iptcAll(const Exiv2::IptcData &data, const char *key)
+{
+    QStringList list;
+    for (const auto &datum : data)
+        if (datum.key() == key)
+            list << QString::fromStdString(datum.toString());
+    return list;
+}
+
+// A minimal HEIC file: a file-type box, a meta box with one "Exif" item and the
+// item's data (a 4-byte header offset, then the TIFF structure) in an mdat box.
+inline QByteArray heicWithExif(const QByteArray &tiff)
+{
+    auto be32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    auto be16 = [](quint16 v) {
+        QByteArray b(2, 0);
+        qToBigEndian(v, b.data());
+        return b;
+    };
+    auto box = [&](const char *type, const QByteArray &payload) {
+        return be32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
+    };
+    auto fullBox = [&](const char *type, char version, const QByteArray &payload) {
+        return box(type, QByteArray(1, version) + QByteArray(3, 0) + payload);
+    };
+    const QByteArray item = be32(0) + tiff;
+    const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + QByteArray("mif1heic"));
+    const QByteArray hdlr = fullBox("hdlr", 0, be32(0) + QByteArray("pict") + QByteArray(13, 0));
+    const QByteArray infe = fullBox("infe", 2, be16(1) + be16(0) + QByteArray("Exif", 4) + QByteArray(1, 0));
+    const QByteArray iinf = fullBox("iinf", 0, be16(1) + infe);
+    auto build = [&](quint32 offset) {
+        const QByteArray iloc = fullBox("iloc", 0,
+                                        QByteArray("\x44\x00", 2) + be16(1) + be16(1) + be16(0) + be16(1)
+                                            + be32(offset) + be32(quint32(item.size())));
+        return ftyp + fullBox("meta", 0, hdlr + iinf + iloc);
+    };
+    const quint32 offset = quint32(build(0).size() + 8);
+    return build(offset) + box("mdat", item);
+}
+
+// The TIFF structure of a JPEG's Exif segment.
+inline QByteArray tiffOfJpeg(const QByteArray &jpeg)
+{
+    const int at = jpeg.indexOf(QByteArray("Exif\0\0", 6));
+    if (at < 2)
+        return QByteArray();
+    const int length = (uchar(jpeg.at(at - 2)) << 8) | uchar(jpeg.at(at - 1));
+    return jpeg.mid(at + 6, length - 8);
+}
+
+// Output of the exiv2 command-line tool, or empty when it is not installed.
+inline QString exiv2Tool(const QStringList &args)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("exiv2"));
+    if (tool.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace ExifFixture

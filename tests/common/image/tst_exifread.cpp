@@ -1,0 +1,487 @@
+// Reading metadata from files and memory, and the tags derived from it.
+#include "LvTest.h"
+
+#include "CoLanguage.h"
+#include "ExifFixture.h"
+#include "IMGExifPrivate.h"
+#include "IMGImage.h"
+
+#include <thread>
+
+using IMG::Exif;
+using IMG::ExifPrivate;
+namespace F = ExifFixture;
+
+namespace {
+
+void expectAllAbsent(const Exif &exif)
+{
+    const auto &tags = ExifPrivate::get(exif)->tags;
+    QCOMPARE(tags.size(), 49);
+    for (int key = 0; key < Exif::TagCount; ++key) {
+        const IMG::ExifTag t = exif.tag(key);
+        QVERIFY2(!t.present, qPrintable(Exif::idOfKey(key)));
+        QCOMPARE(t.key, key);
+        QCOMPARE(t.row, ExifPrivate::rowOfKey(key));
+    }
+    QVERIFY(exif.tagList().isEmpty());
+}
+
+Exif fromBytes(const QByteArray &bytes)
+{
+    Exif exif;
+    exif.readMem(bytes);
+    return exif;
+}
+
+// A photo with a little of everything, for the damage tests.
+QByteArray richJpeg()
+{
+    return F::jpeg([](Exiv2::Image &image) {
+        auto &exif = image.exifData();
+        exif["Exif.Image.Make"] = "Canon";
+        exif["Exif.Image.Model"] = "Canon EOS 5D";
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        exif["Exif.Photo.FNumber"] = Exiv2::URational(49, 10);
+        exif["Exif.Photo.DateTimeOriginal"] = "2010:01:01 12:00:00";
+        exif["Exif.Photo.UserComment"] = "charset=Ascii a comment";
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        Exiv2::URationalValue lat;
+        lat.read("37/1 30/1 0/1");
+        exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &lat);
+        const QByteArray thumb = F::encoded("JPEG", 32, 24);
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()),
+                                                long(thumb.size()));
+        image.iptcData()["Iptc.Application2.Keywords"] = "sea";
+        image.xmpData()["Xmp.xmp.Rating"] = "4";
+        image.setComment("file comment");
+    });
+}
+
+} // namespace
+
+class TstExifRead : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+    }
+
+    void unreadableSourcesGiveAbsentTags_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("this is not an image at all");
+        QTest::newRow("jpeg without metadata") << F::encoded("JPEG");
+        QTest::newRow("png without metadata") << F::encoded("PNG");
+        QTest::newRow("jpeg header only") << QByteArray("\xFF\xD8\xFF\xE1\xFF\xFF", 6);
+    }
+    void unreadableSourcesGiveAbsentTags()
+    {
+        QFETCH(QByteArray, bytes);
+        expectAllAbsent(fromBytes(bytes));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("photo.jpg");
+        QVERIFY(F::save(path, bytes));
+        expectAllAbsent(Exif(path));
+    }
+
+    void missingFile()
+    {
+        Exif exif(QStringLiteral("/nonexistent/folder/photo.jpg"));
+        QVERIFY(exif.empty());
+        expectAllAbsent(exif);
+        // A project file that has no metadata entry leaves the hash empty.
+        Exif project(QStringLiteral("/nonexistent/edit.LVQPRJ"));
+        QVERIFY(project.empty());
+        QVERIFY(ExifPrivate::get(project)->tags.isEmpty());
+    }
+
+    void tagsByKind()
+    {
+        const QByteArray bytes = F::jpeg([](Exiv2::Image &image) {
+            auto &exif = image.exifData();
+            exif["Exif.Image.Make"] = "NIKON CORPORATION";
+            exif["Exif.Image.Model"] = "NIKON D750";
+            exif["Exif.Photo.FNumber"] = Exiv2::URational(49, 10);
+            exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 500);
+            exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(800);
+            exif["Exif.Image.Orientation"] = uint16_t(8);
+            exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+            exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+            exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+            exif["Exif.Photo.DateTimeDigitized"] = "2012:03:04 05:06:07";
+            exif["Exif.Image.DateTime"] = "0000:00:00 00:00:00";
+            exif["Exif.Photo.Flash"] = uint16_t(1);
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.jpg");
+        QVERIFY(F::save(path, bytes));
+        for (const Exif &exif : {Exif(path), fromBytes(bytes)}) {
+            QCOMPARE(exif.value(Exif::TagMake), QVariant(QString("NIKON CORPORATION")));
+            QCOMPARE(exif.model(), QString("NIKON D750"));
+            QCOMPARE(exif.value(Exif::TagFStop).toString(), QString("49/10"));
+            QCOMPARE(exif.displayValue(Exif::TagFStop), QString("F4.9"));
+            QCOMPARE(exif.displayValue(Exif::TagExposureTime), QString("1/500 s"));
+            QCOMPARE(exif.value(Exif::TagIso).toString(), QString("800"));
+            // Integer tags hold numbers; a rational resolution is truncated.
+            QCOMPARE(exif.value(Exif::TagOrientation).type(), QVariant::LongLong);
+            QCOMPARE(exif.value(Exif::TagOrientation).toInt(), 8);
+            QCOMPARE(exif.dpi(), QPoint(300, 300));
+            QVERIFY(!exif.displayValue(Exif::TagFlash).isEmpty());
+            QCOMPARE(exif.dateTime(), QDateTime(QDate(2012, 3, 4), QTime(5, 6, 7)));
+            QVERIFY(!exif.hasTag(Exif::TagLensModel));
+            QVERIFY(!exif.hasTag(Exif::TagFocalLengthRaw));
+            QCOMPARE(exif.tag(Exif::TagMake).name, QString("Camera Maker"));
+            QCOMPARE(ExifPrivate::get(exif)->tags.size(), 49);
+        }
+    }
+
+    // The file's Exif block first, then IPTC, then XMP; the winner is merged into
+    // the Exif data.
+    void precedence_data()
+    {
+        QTest::addColumn<bool>("exif");
+        QTest::addColumn<bool>("iptc");
+        QTest::addColumn<bool>("xmp");
+        QTest::addColumn<QString>("artist");
+        QTest::newRow("all three") << true << true << true << "Exif Name";
+        QTest::newRow("iptc and xmp") << false << true << true << "Iptc Name";
+        QTest::newRow("xmp only") << false << false << true << "Xmp Name";
+        QTest::newRow("none") << false << false << false << "";
+    }
+    void precedence()
+    {
+        QFETCH(bool, exif);
+        QFETCH(bool, iptc);
+        QFETCH(bool, xmp);
+        QFETCH(QString, artist);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Make"] = "Make";
+            if (exif)
+                image.exifData()["Exif.Image.Artist"] = "Exif Name";
+            if (iptc)
+                image.iptcData()["Iptc.Application2.Byline"] = "Iptc Name";
+            if (xmp) {
+                Exiv2::XmpTextValue creator("Xmp Name");
+                image.xmpData()["Xmp.dc.creator"] = "Xmp Name";
+            }
+        });
+        const Exif read = fromBytes(bytes);
+        QCOMPARE(read.hasTag(Exif::TagArtist), !artist.isEmpty());
+        QCOMPARE(read.value(Exif::TagArtist).toString(), artist);
+        QCOMPARE(F::exifText(ExifPrivate::get(read)->exifData, "Exif.Image.Artist"), artist);
+    }
+
+    void rating_data()
+    {
+        QTest::addColumn<QString>("xmp");
+        QTest::addColumn<int>("exif"); // 0: none
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("xmp beats exif") << "3" << 5 << 3 << QString::fromUtf8("★★★");
+        QTest::newRow("exif alone") << "" << 4 << 4 << QString::fromUtf8("★★★★");
+        QTest::newRow("rejected") << "-1" << 0 << -1 << "-1";
+        QTest::newRow("above five") << "6" << 5 << 0 << "";
+        QTest::newRow("below minus one") << "-2" << 0 << 0 << "";
+        QTest::newRow("unparsable xmp hides exif") << "three" << 5 << 0 << "";
+        QTest::newRow("padded") << " 2 " << 0 << 2 << QString::fromUtf8("★★");
+        QTest::newRow("exif out of range") << "" << 9 << 0 << "";
+    }
+    void rating()
+    {
+        QFETCH(QString, xmp);
+        QFETCH(int, exif);
+        QFETCH(int, rating);
+        QFETCH(QString, display);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            if (!xmp.isEmpty())
+                image.xmpData()["Xmp.xmp.Rating"] = xmp.toStdString();
+            if (exif)
+                image.exifData()["Exif.Image.Rating"] = uint16_t(exif);
+        });
+        const Exif read = fromBytes(bytes);
+        QCOMPARE(read.hasTag(Exif::TagRating), rating != 0);
+        QCOMPARE(read.value(Exif::TagRating).toInt(), rating);
+        QCOMPARE(read.displayValue(Exif::TagRating), display);
+    }
+
+    void keywords_data()
+    {
+        QTest::addColumn<QStringList>("iptc");
+        QTest::addColumn<int>("xmpKind"); // 0 none, 1 bag, 2 language alternative, 3 text
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("iptc comma") << QStringList{" sea, sky "} << 0 << QStringList{"sea_ sky"};
+        QTest::newRow("iptc beats xmp") << QStringList{"a", "b"} << 1 << QStringList{"a", "b"};
+        QTest::newRow("blank iptc skipped") << QStringList{"  ", "c"} << 1 << QStringList{"c"};
+        QTest::newRow("xmp bag") << QStringList{} << 1 << QStringList{"x,1", "y"}.replaceInStrings(",", "_");
+        QTest::newRow("xmp other language") << QStringList{} << 2 << QStringList{"Meer"};
+        QTest::newRow("xmp text") << QStringList{} << 3 << QStringList{"one_ two"};
+        QTest::newRow("none") << QStringList{} << 0 << QStringList{};
+    }
+    void keywords()
+    {
+        QFETCH(QStringList, iptc);
+        QFETCH(int, xmpKind);
+        QFETCH(QStringList, expected);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            for (const QString &k : iptc) {
+                Exiv2::StringValue v(k.toStdString());
+                image.iptcData().add(Exiv2::IptcKey("Iptc.Application2.Keywords"), &v);
+            }
+            const Exiv2::XmpKey subject("Xmp.dc.subject");
+            if (xmpKind == 1) {
+                Exiv2::XmpArrayValue bag(Exiv2::xmpBag);
+                bag.read("x,1");
+                bag.read("y");
+                image.xmpData().add(subject, &bag);
+            }
+        });
+        Exif read = fromBytes(bytes);
+        // Other value types of the subject do not survive a file round trip (the
+        // schema makes it a bag), so they are put in directly.
+        ExifPrivate *d = ExifPrivate::get(read);
+        if (xmpKind == 2) {
+            Exiv2::LangAltValue alt;
+            alt.read("lang=\"de-DE\" Meer");
+            d->xmpData.add(Exiv2::XmpKey("Xmp.dc.subject"), &alt);
+        } else if (xmpKind == 3) {
+            Exiv2::XmpTextValue text(" one, two ");
+            d->xmpData.add(Exiv2::XmpKey("Xmp.dc.subject"), &text);
+        }
+        if (xmpKind >= 2)
+            d->deriveTags();
+        QCOMPARE(read.value(Exif::TagKeywords).toStringList(), expected);
+        QCOMPARE(read.hasTag(Exif::TagKeywords), !expected.isEmpty());
+        if (!expected.isEmpty())
+            QCOMPARE(read.displayValue(Exif::TagKeywords), expected.join(", "));
+    }
+
+    void gps_data()
+    {
+        QTest::addColumn<QString>("latRef");
+        QTest::addColumn<QString>("lonRef");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<float>("latitude");
+        QTest::addColumn<float>("longitude");
+        QTest::newRow("north east") << "N" << "E" << true << 37.5f << 127.25f;
+        QTest::newRow("lower-case south") << "s" << "E" << true << -37.5f << 127.25f;
+        QTest::newRow("west") << "N" << "W" << true << 37.5f << -127.25f;
+        QTest::newRow("lower-case west") << "N" << "w" << true << 37.5f << -127.25f;
+        QTest::newRow("no longitude reference") << "N" << "" << false << 0.0f << 0.0f;
+        QTest::newRow("unknown reference") << "X" << "E" << false << 0.0f << 0.0f;
+    }
+    void gps()
+    {
+        QFETCH(QString, latRef);
+        QFETCH(QString, lonRef);
+        QFETCH(bool, valid);
+        QFETCH(float, latitude);
+        QFETCH(float, longitude);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            auto &exif = image.exifData();
+            exif["Exif.GPSInfo.GPSLatitudeRef"] = latRef.toStdString();
+            if (!lonRef.isEmpty())
+                exif["Exif.GPSInfo.GPSLongitudeRef"] = lonRef.toStdString();
+            Exiv2::URationalValue lat;
+            lat.read("37/1 30/1 0/1");
+            exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLatitude"), &lat);
+            Exiv2::URationalValue lon;
+            lon.read("127/1 14/1 600000/10000");
+            exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), &lon);
+        });
+        const Exif read = fromBytes(bytes);
+        const IMG::ExifGpsTag g = read.gpsTag();
+        QCOMPARE(g.valid, valid);
+        QCOMPARE(read.hasTag(Exif::TagGps), valid);
+        QCOMPARE(g.latitude, latitude);
+        QCOMPARE(g.longitude, longitude);
+        // The coordinate tags themselves are unsigned degrees.
+        QCOMPARE(read.value(Exif::TagGpsLatitude).toFloat(), 37.5f);
+        if (valid)
+            QCOMPARE(read.displayValue(Exif::TagGps), g.toString());
+    }
+
+    void makerData()
+    {
+        Exif exif;
+        ExifPrivate *d = ExifPrivate::get(exif);
+        d->exifData["Exif.Pentax.FocalLength"] = uint32_t(5000);
+        d->exifData["Exif.Canon.FocalLength"] = "2 50 0 0";
+        d->exifData["Exif.CanonSi.SubjectDistance"] = int16_t(120);
+        d->exifData["Exif.PentaxDng.LensType"] = "3 4";
+        d->exifData["Exif.Pentax.LensType"] = "5 6";
+        d->exifData["Exif.Canon.LensModel"] = "EF50mm f/1.8";
+        d->deriveTags();
+        QCOMPARE(d->tags.size(), 49);
+        QCOMPARE(exif.value(Exif::TagFocalLengthRaw), QVariant(QString("2 50 0 0")));
+        QCOMPARE(exif.displayValue(Exif::TagSubjectDistanceRaw), QString("120"));
+        const QVariantMap lens = exif.value(Exif::TagLensModelRaw).toMap();
+        QCOMPARE(lens.value("Pentax.LensType").toString(), QString("5 6"));
+        QCOMPARE(lens.value("Canon.LensType").toString(), QString("EF50mm f/1.8"));
+        QCOMPARE(exif.displayValue(Exif::TagLensModelRaw),
+                 QString("Canon.LensType=EF50mm f/1.8\nPentax.LensType=3 4\nPentax.LensType=5 6\nPentax.FocalLength=5000"));
+        // Only a full read consults the makers' data.
+        d->updateTagByKey(Exif::TagFocalLengthRaw);
+        QVERIFY(!exif.hasTag(Exif::TagFocalLengthRaw));
+        QCOMPARE(d->valueOfKey("Exif.NoSuchGroup.Thing"), QString());
+        QCOMPARE(d->valueOfKey("Iptc.Application2.Keywords"), QString());
+    }
+
+    void commentAndBlankText()
+    {
+        const QByteArray bytes = F::jpeg([](Exiv2::Image &image) {
+            image.setComment(std::string("first\0second  ", 14));
+            image.exifData()["Exif.Image.ImageDescription"] = "   ";
+            image.exifData()["Exif.Image.Artist"] = std::string("\0\0\0", 3);
+            image.exifData()["Exif.Image.Copyright"] = " (c) me ";
+        });
+        const Exif read = fromBytes(bytes);
+        QCOMPARE(read.value(Exif::TagComment), QVariant(QString("first second")));
+        QVERIFY(!read.hasTag(Exif::TagImageDescription));
+        QVERIFY(!read.hasTag(Exif::TagArtist));
+        QVERIFY(read.hasTag(Exif::TagCopyright));
+        QVERIFY(!read.empty());
+    }
+
+    void thumbnail()
+    {
+        const QByteArray thumb = F::encoded("JPEG", 64, 48);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            Exiv2::ExifThumb(image.exifData())
+                .setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()), long(thumb.size()));
+        });
+        const Exif read = fromBytes(bytes);
+        QSize full(-1, -1);
+        QImage whole = read.thumbnail(QSize(0, 0), &full);
+        QCOMPARE(whole.size(), QSize(64, 48));
+        QCOMPARE(full, QSize(0, 0));
+        QImage small = read.thumbnail(QSize(16, 16), &full);
+        QCOMPARE(small.size(), QSize(16, 12));
+        QCOMPARE(full, QSize(64, 48));
+        QCOMPARE(read.thumbnail(QSize(100, 100), &full).size(), QSize(64, 48));
+
+        full = QSize(-1, -1);
+        QVERIFY(fromBytes(F::encoded("JPEG")).thumbnail(QSize(10, 10), &full).isNull());
+        QCOMPARE(full, QSize(0, 0));
+    }
+
+    void iccProfileAndRawBlocks()
+    {
+        QByteArray profile(200, 'p');
+        qToBigEndian<quint32>(quint32(profile.size()), profile.data());
+        profile.replace(36, 4, "acsp");
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte *>(profile.constData()), long(profile.size()));
+            image.setIccProfile(buf, false);
+            image.xmpData()["Xmp.dc.title"] = "Title";
+        });
+        const Exif read = fromBytes(bytes);
+        QCOMPARE(read.iccProfile(), profile);
+        const ExifPrivate *d = ExifPrivate::get(read);
+        QVERIFY(!d->xmpData.empty());
+        QVERIFY(!d->xmpData.xmpPacket().empty());
+        QVERIFY(!read.empty());
+    }
+
+    // The loader, the size helper and the image reader turn pixels by this tag.
+    void orientationMakesSizesUpright()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("turned.jpg");
+        QVERIFY(F::save(path, F::withMetadata(F::encoded("JPEG", 40, 20), [](Exiv2::Image &image) {
+                            image.exifData()["Exif.Image.Orientation"] = uint16_t(6);
+                        })));
+        QCOMPARE(Exif(path).value(Exif::TagOrientation).toInt(), 6);
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(20, 40));
+    }
+
+    // Such files are read by the library's ISO media reader; a damaged one simply
+    // has no metadata, and nothing else is tried.
+    void heic()
+    {
+        const QByteArray tiff = F::tiffOfJpeg(richJpeg());
+        QVERIFY(!tiff.isEmpty());
+        const QByteArray heic = F::heicWithExif(tiff);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("photo.heic");
+        QVERIFY(F::save(path, heic));
+        Exif read(path);
+        QCOMPARE(read.value(Exif::TagMake).toString(), QString("Canon"));
+        QCOMPARE(read.value(Exif::TagOrientation).toInt(), 6);
+        QCOMPARE(read.value(Exif::TagGpsLatitude).toFloat(), 37.5f);
+        QCOMPARE(read.value(Exif::TagGpsLatitudeRef).toString(), QString("N"));
+        QVERIFY(ExifPrivate().readFileSys(path));
+
+        const QString jpegPath = dir.filePath("photo.jpg");
+        QVERIFY(F::save(jpegPath, richJpeg()));
+        ExifPrivate general;
+        QVERIFY(!general.readFileSys(jpegPath));
+        QVERIFY(general.exifData.empty());
+
+        const QString broken = dir.filePath("broken.heic");
+        QVERIFY(F::save(broken, heic.left(heic.size() - tiff.size() / 2)));
+        ExifPrivate damaged;
+        QVERIFY(damaged.readFileSys(broken));
+        expectAllAbsent(Exif(broken));
+    }
+
+    // A damaged Exif segment never takes the reader down: cut short with the rest
+    // of the file gone, or cut short while the segment length still claims more.
+    void damagedExifSegment()
+    {
+        const QByteArray good = richJpeg();
+        const int app1 = good.indexOf(QByteArray("\xFF\xE1", 2));
+        QVERIFY(app1 > 0);
+        const int length = (uchar(good.at(app1 + 2)) << 8) | uchar(good.at(app1 + 3));
+        const int end = app1 + 2 + length;
+        QVERIFY(end < good.size());
+        QCOMPARE(fromBytes(good).value(Exif::TagMake).toString(), QString("Canon"));
+        int cases = 0;
+        for (int at = app1 + 1; at < end; at += qMax(1, (end - app1) / 150)) {
+            const QByteArray cut = good.left(at);
+            QByteArray spliced = good.left(at) + good.mid(end);
+            QByteArray flipped = good;
+            flipped[at] = char(~uchar(flipped.at(at)));
+            // The damaged thumbnails make the image decoders complain.
+            const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+            for (const QByteArray &bytes : {cut, spliced, flipped}) {
+                const Exif read = fromBytes(bytes);
+                QCOMPARE(ExifPrivate::get(read)->tags.size(), 49);
+                read.thumbnail(QSize(8, 8));
+            }
+            qInstallMessageHandler(previous);
+            ++cases;
+        }
+        QVERIFY(cases > 100);
+    }
+
+    // The library is used by one thread at a time; reads from many threads agree.
+    void concurrentReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("shared.jpg");
+        QVERIFY(F::save(path, richJpeg()));
+        QVector<QString> results(8);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < results.size(); ++i) {
+            threads.emplace_back([&path, &results, i] {
+                for (int n = 0; n < 20; ++n) {
+                    const Exif exif(path);
+                    results[i] = exif.model() + exif.displayValue(Exif::TagRating) + exif.displayValue(Exif::TagKeywords);
+                }
+            });
+        }
+        for (auto &t : threads)
+            t.join();
+        for (const QString &result : results)
+            QCOMPARE(result, QString::fromUtf8("Canon EOS 5D★★★★sea"));
+    }
+};
+
+LV_TEST_CLASS(TstExifRead)
+#include "tst_exifread.moc"
