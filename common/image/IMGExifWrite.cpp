@@ -1,0 +1,660 @@
+// Changing metadata, reconciling Exif, IPTC and XMP, and writing it back into
+// files and encoded images.
+#include "IMGExifPrivate.h"
+#include "IMGExiv2Io.h"
+#include "IMGLVQ.h"
+#include "IMGSys.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+
+#include <exiv2/exiv2.hpp>
+
+#include <cmath>
+
+namespace IMG {
+
+namespace {
+
+// Files are rewritten in memory; anything larger is refused rather than loaded.
+constexpr qint64 maxFileBytes = qint64(1) << 30;
+
+const char gpsExifPrefix[] = "Exif.GPSInfo.";
+const char gpsXmpPrefix[] = "Xmp.exif.GPS";
+
+bool startsWith(const std::string &text, const char *prefix)
+{
+    return text.compare(0, strlen(prefix), prefix) == 0;
+}
+
+// Removes every datum whose key starts with one of the prefixes. Errors pass.
+template<class Data>
+void eraseByPrefix(Data &data, std::initializer_list<const char *> prefixes)
+{
+    for (auto it = data.begin(); it != data.end();) {
+        const std::string key = it->key();
+        bool match = false;
+        for (const char *prefix : prefixes)
+            match = match || startsWith(key, prefix);
+        if (match)
+            it = data.erase(it);
+        else
+            ++it;
+    }
+}
+
+void eraseGpsData(Exiv2::ExifData &exif, Exiv2::XmpData &xmp)
+{
+    eraseByPrefix(exif, {gpsExifPrefix});
+    eraseByPrefix(xmp, {gpsXmpPrefix});
+}
+
+// A 1x1 JPEG without metadata, the carrier of metadata on its own.
+QByteArray emptyJpeg(QRgb fill)
+{
+    QImage image(1, 1, QImage::Format_ARGB32);
+    image.fill(fill);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+bool isProjectPath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive);
+}
+
+QByteArray readWholeFile(const QString &path, bool *ok)
+{
+    *ok = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    *ok = file.error() == QFileDevice::NoError && bytes.size() == file.size();
+    return bytes;
+}
+
+// Replaces the file in one step: the bytes go to a new file beside it, which takes
+// the old one's permissions and is then renamed over it. A failure leaves the old
+// file as it was.
+bool replaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    // Writing through a link replaces what it points to, not the link.
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+    if (target.isEmpty())
+        return false;
+    const QFileDevice::Permissions permissions = QFile::permissions(target);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    if (permissions)
+        file.setPermissions(permissions);
+    return file.commit();
+}
+
+// What a strip does with an opened image.
+enum class Strip { All, Gps };
+
+// Strips metadata from encoded bytes in place. With skipGifBmp, GIF and BMP
+// images are left alone and *untouched is set.
+bool stripBytes(QByteArray &bytes, Strip what, bool skipGifBmp, bool *untouched)
+{
+    if (untouched)
+        *untouched = false;
+    // GIF and BMP carry no metadata worth stripping. The library build may not even
+    // know GIF, so the content is looked at first.
+    const QString format = Sys::formatFromHeader(bytes.left(64));
+    if (skipGifBmp && (format == QLatin1String("gif") || format == QLatin1String("bmp"))) {
+        if (untouched)
+            *untouched = true;
+        return true;
+    }
+    QByteArray result;
+    {
+        QMutexLocker lock(&ExifPrivate::metadataMutex());
+        ExifPrivate::initLibrary();
+        try {
+            std::unique_ptr<Exiv2::Image> image = Exiv2Io::openMem(bytes);
+            if (!image)
+                return false;
+            image->readMetadata();
+            const std::string mime = image->mimeType();
+            if (skipGifBmp && (mime == "image/gif" || mime == "image/x-ms-bmp")) {
+                if (untouched)
+                    *untouched = true;
+                return true;
+            }
+            if (what == Strip::All) {
+                image->clearExifData();
+                image->clearIptcData();
+                image->clearXmpPacket();
+                image->clearXmpData();
+                image->clearComment();
+            } else {
+                eraseGpsData(image->exifData(), image->xmpData());
+            }
+            image->writeMetadata();
+            result = Exiv2Io::readBack(*image);
+        } catch (...) {
+            return false;
+        }
+    }
+    if (result.isEmpty())
+        return false;
+    bytes = result;
+    return true;
+}
+
+// Strips a file through its bytes, replacing the file only when something changed.
+bool stripFile(const QString &path, Strip what)
+{
+    bool ok = false;
+    QByteArray bytes = readWholeFile(path, &ok);
+    if (!ok)
+        return false;
+    bool untouched = false;
+    if (!stripBytes(bytes, what, true, &untouched))
+        return false;
+    return untouched || replaceFile(path, bytes);
+}
+
+// Strips a project file's metadata JPEG: nothing to do when it has none.
+bool stripProject(const QString &path, Strip what)
+{
+    QByteArray meta = LVQ::readMetaJpeg(path);
+    if (meta.isEmpty())
+        return true;
+    if (what == Strip::All)
+        return LVQ::writeMetaJpeg(path, emptyJpeg(0));
+    if (!stripBytes(meta, what, false, nullptr))
+        return false;
+    return LVQ::writeMetaJpeg(path, meta);
+}
+
+// Runs a strip and, when asked and both the strip and the reading of the time
+// worked, puts the file's modification time back. The creation time cannot be set
+// on this system.
+bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &strip)
+{
+    const QFileInfo before(path);
+    const QDateTime modified = before.exists() ? before.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+    if (!strip())
+        return false;
+    if (keepFileTime && modified.isValid()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            file.setFileTime(modified, QFileDevice::FileModificationTime);
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Changing tags
+
+bool ExifPrivate::setValue(int key, const QVariant &v)
+{
+    if (key >= Exif::TagGpsLatitudeRef && key <= Exif::TagGpsLongitude)
+        return false;
+    const ExifTag current = tags.value(key);
+    if (current.key != key || current.row == -1)
+        return false;
+
+    switch (key) {
+    case Exif::TagComment:
+        comment = v.toString().toStdString();
+        break;
+    case Exif::TagRating:
+        setRating(v.toInt());
+        break;
+    case Exif::TagKeywords:
+        if (v.type() == QVariant::StringList)
+            setKeywords(v.toStringList());
+        else if (v.type() == QVariant::String)
+            setKeywords(v.toString().split(QLatin1Char(','), Qt::SkipEmptyParts));
+        else
+            setKeywords(QStringList());
+        break;
+    case Exif::TagGps: {
+        const ExifGpsTag gps = v.value<ExifGpsTag>();
+        if (gps.valid)
+            setGps(gps.latitude, gps.longitude);
+        else
+            eraseGps();
+        for (int k = Exif::TagGpsLatitudeRef; k <= Exif::TagGps; ++k)
+            updateTagByKey(k);
+        return true;
+    }
+    default: {
+        const TagRow &row = tagTable().at(current.row);
+        if (row.exivKey.isEmpty())
+            break;
+        try {
+            const std::string text = v.toString().toStdString();
+            const Exiv2::ExifKey exivKey(row.exivKey.toStdString());
+            if (text.empty()) {
+                const auto it = exifData.findKey(exivKey);
+                if (it != exifData.end())
+                    exifData.erase(it);
+                break;
+            }
+            exifData[row.exivKey.toStdString()] = text;
+            const char *alsoKey = key == Exif::TagPixelYDimension   ? "Exif.Image.ImageLength"
+                                  : key == Exif::TagPixelXDimension ? "Exif.Image.ImageWidth"
+                                                                    : nullptr;
+            if (alsoKey) {
+                const auto it = exifData.findKey(Exiv2::ExifKey(alsoKey));
+                if (it != exifData.end())
+                    it->setValue(text);
+            }
+        } catch (...) {
+            return false;
+        }
+        break;
+    }
+    }
+    updateTag(current.row);
+    return true;
+}
+
+bool ExifPrivate::eraseValue(int key)
+{
+    const ExifTag current = tags.value(key);
+    if (current.key != key || current.row == -1)
+        return false;
+    switch (key) {
+    case Exif::TagComment:
+        comment.clear();
+        break;
+    case Exif::TagRating:
+        setRating(0);
+        break;
+    case Exif::TagKeywords:
+        setKeywords(QStringList());
+        break;
+    case Exif::TagGps:
+        eraseGps();
+        for (int k = Exif::TagGpsLatitudeRef; k <= Exif::TagGps; ++k)
+            updateTagByKey(k);
+        return true;
+    default: {
+        const TagRow &row = tagTable().at(current.row);
+        if (row.exivKey.isEmpty())
+            break;
+        try {
+            const auto it = exifData.findKey(Exiv2::ExifKey(row.exivKey.toStdString()));
+            if (it != exifData.end())
+                exifData.erase(it);
+        } catch (...) {
+            return false;
+        }
+        break;
+    }
+    }
+    updateTag(current.row);
+    return true;
+}
+
+void ExifPrivate::setRating(int rating)
+{
+    if (rating < -1)
+        rating = 0;
+    try {
+        const Exiv2::XmpKey xmpKey("Xmp.xmp.Rating");
+        const Exiv2::ExifKey exifKey("Exif.Image.Rating");
+        if (rating == 0) {
+            const auto x = xmpData.findKey(xmpKey);
+            if (x != xmpData.end())
+                xmpData.erase(x);
+            const auto e = exifData.findKey(exifKey);
+            if (e != exifData.end())
+                exifData.erase(e);
+            return;
+        }
+        xmpData["Xmp.xmp.Rating"] = std::to_string(rating);
+        const auto e = exifData.findKey(exifKey);
+        if (e != exifData.end())
+            *e = static_cast<int32_t>(rating);
+    } catch (...) {
+    }
+}
+
+void ExifPrivate::setKeywords(const QStringList &list)
+{
+    QStringList cleaned;
+    for (const QString &entry : list) {
+        const QString t = entry.trimmed();
+        if (!t.isEmpty())
+            cleaned << t;
+    }
+    try {
+        for (auto it = iptcData.begin(); it != iptcData.end();) {
+            if (it->key() == "Iptc.Application2.Keywords")
+                it = iptcData.erase(it);
+            else
+                ++it;
+        }
+        const auto subject = xmpData.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        if (subject != xmpData.end())
+            xmpData.erase(subject);
+    } catch (...) {
+        // Old entries that cannot be removed do not stop the new ones.
+    }
+    if (cleaned.isEmpty())
+        return;
+    try {
+        Exiv2::Value::AutoPtr bag = Exiv2::Value::create(Exiv2::xmpBag);
+        for (const QString &entry : cleaned)
+            bag->read(entry.toStdString());
+        const Exiv2::XmpKey key("Xmp.dc.subject");
+        xmpData.add(key, bag.get());
+        Exiv2::XmpData only;
+        only.add(key, bag.get());
+        Exiv2::copyXmpToIptc(only, iptcData);
+    } catch (...) {
+    }
+}
+
+void ExifPrivate::setGps(float latitude, float longitude)
+{
+    eraseGps();
+    try {
+        Exiv2::ExifData position;
+        position["Exif.GPSInfo.GPSVersionID"] = std::string("2 0 0 0");
+        position["Exif.GPSInfo.GPSLatitudeRef"] = std::string(latitude < 0 ? "S" : "N");
+        position["Exif.GPSInfo.GPSLatitude"] = toGpsRationalString(latitude).toStdString();
+        position["Exif.GPSInfo.GPSLongitudeRef"] = std::string(longitude < 0 ? "W" : "E");
+        position["Exif.GPSInfo.GPSLongitude"] = toGpsRationalString(longitude).toStdString();
+        for (const Exiv2::Exifdatum &datum : position)
+            exifData.add(datum);
+        if (!xmpData.empty())
+            Exiv2::copyExifToXmp(position, xmpData);
+    } catch (...) {
+    }
+}
+
+void ExifPrivate::eraseGps()
+{
+    try {
+        eraseGpsData(exifData, xmpData);
+    } catch (...) {
+    }
+}
+
+bool ExifPrivate::eraseThumbnail()
+{
+    try {
+        Exiv2::ExifThumb(exifData).erase();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ExifPrivate::eraseIfd23()
+{
+    try {
+        eraseByPrefix(exifData, {"Exif.Image2.", "Exif.Image3."});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ExifPrivate::eraseWhitePoint()
+{
+    try {
+        for (const char *key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
+            const auto it = exifData.findKey(Exiv2::ExifKey(key));
+            if (it != exifData.end())
+                exifData.erase(it);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString ExifPrivate::toGpsRationalString(float v)
+{
+    int degrees = 0;
+    int minutes = 0;
+    float seconds = 0.0f;
+    toDMS(std::fabs(v), &degrees, &minutes, &seconds);
+    if (seconds == std::trunc(seconds))
+        return QStringLiteral("%1/1 %2/1 %3/1").arg(degrees).arg(minutes).arg(double(seconds));
+    return QStringLiteral("%1/1 %2/1 %3/10000").arg(degrees).arg(minutes).arg(std::lround(seconds * 10000.0f));
+}
+
+// ---- Reconciliation
+
+void ExifPrivate::syncMetadata()
+{
+    const bool xmpEmpty = xmpData.empty();
+    const bool iptcEmpty = iptcData.empty();
+    try {
+        Exiv2::ExifData missing;
+        Exiv2::ExifData present;
+        for (const TagRow &row : tagTable()) {
+            if (!row.sync || row.exivKey.isEmpty())
+                continue;
+            const Exiv2::ExifKey key(row.exivKey.toStdString());
+            const auto it = exifData.findKey(key);
+            if (it == exifData.end())
+                missing[row.exivKey.toStdString()] = row.sample.toStdString();
+            else
+                present.add(key, &it->value());
+        }
+        if (!xmpEmpty || !iptcEmpty) {
+            // An Exif tag that is gone takes its XMP and IPTC counterparts with it;
+            // the sample values only tell the library which keys those are.
+            Exiv2::XmpData counterparts;
+            Exiv2::copyExifToXmp(missing, counterparts);
+            for (const Exiv2::Xmpdatum &datum : counterparts) {
+                const Exiv2::XmpKey key(datum.key());
+                for (auto it = xmpData.findKey(key); it != xmpData.end(); it = xmpData.findKey(key))
+                    xmpData.erase(it);
+            }
+            Exiv2::IptcData iptcCounterparts;
+            Exiv2::copyXmpToIptc(counterparts, iptcCounterparts);
+            for (const Exiv2::Iptcdatum &datum : iptcCounterparts) {
+                const std::string key = datum.key();
+                for (auto it = iptcData.begin(); it != iptcData.end();) {
+                    if (it->key() == key)
+                        it = iptcData.erase(it);
+                    else
+                        ++it;
+                }
+            }
+        }
+        if (!iptcEmpty) {
+            Exiv2::XmpData viaXmp;
+            Exiv2::copyExifToXmp(present, viaXmp);
+            Exiv2::copyXmpToIptc(viaXmp, iptcData);
+        }
+        if (!xmpEmpty)
+            Exiv2::copyExifToXmp(present, xmpData);
+    } catch (...) {
+    }
+}
+
+// ---- Writing
+
+bool ExifPrivate::writeMetadata(Exiv2::Image &image) const
+{
+    auto writable = [&image](Exiv2::MetadataId id) { return (image.checkMode(id) & Exiv2::amWrite) != 0; };
+    if (writable(Exiv2::mdExif))
+        image.setExifData(exifData);
+    if (writable(Exiv2::mdIptc))
+        image.setIptcData(iptcData);
+    if (writable(Exiv2::mdXmp))
+        image.setXmpData(xmpData);
+    if (writable(Exiv2::mdComment))
+        image.setComment(comment);
+    Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte *>(iccProfile.constData()), long(iccProfile.size()));
+    image.setIccProfile(profile, false);
+    image.writeMetadata();
+    return true;
+}
+
+bool ExifPrivate::writeMem(QByteArray &bytes) const
+{
+    QByteArray result;
+    {
+        QMutexLocker lock(&metadataMutex());
+        initLibrary();
+        try {
+            std::unique_ptr<Exiv2::Image> image = Exiv2Io::openMem(bytes);
+            if (!image)
+                return false;
+            writeMetadata(*image);
+            result = Exiv2Io::readBack(*image);
+        } catch (...) {
+            return false;
+        }
+    }
+    if (result.isEmpty())
+        return false;
+    bytes = result;
+    return true;
+}
+
+bool ExifPrivate::writeFile(const QString &path) const
+{
+    if (isProjectPath(path)) {
+        QByteArray meta = LVQ::readMetaJpeg(path);
+        if (meta.isEmpty())
+            meta = emptyJpeg(0);
+        if (!writeMem(meta))
+            return false;
+        return LVQ::writeMetaJpeg(path, meta);
+    }
+    // The file is rewritten in memory and replaced in one step, so a failure half
+    // way never leaves a damaged photo.
+    bool ok = false;
+    QByteArray bytes = readWholeFile(path, &ok);
+    if (!ok || !writeMem(bytes))
+        return false;
+    return replaceFile(path, bytes);
+}
+
+bool ExifPrivate::eraseAll(const QString &path)
+{
+    return isProjectPath(path) ? stripProject(path, Strip::All) : stripFile(path, Strip::All);
+}
+
+bool ExifPrivate::eraseAllMem(QByteArray &bytes)
+{
+    return stripBytes(bytes, Strip::All, false, nullptr);
+}
+
+bool ExifPrivate::eraseGps(const QString &path)
+{
+    return isProjectPath(path) ? stripProject(path, Strip::Gps) : stripFile(path, Strip::Gps);
+}
+
+bool ExifPrivate::eraseGpsMem(QByteArray &bytes)
+{
+    return stripBytes(bytes, Strip::Gps, false, nullptr);
+}
+
+// ---- Facade
+
+bool Exif::setValue(int key, const QVariant &value)
+{
+    return d->setValue(key, value);
+}
+
+bool Exif::eraseValue(int key)
+{
+    return d->eraseValue(key);
+}
+
+bool Exif::eraseIfd23()
+{
+    return d->eraseIfd23();
+}
+
+bool Exif::setDpi(int x, int y)
+{
+    const bool xSet = setValue(TagXResolution, QStringLiteral("%1/1").arg(x));
+    const bool ySet = setValue(TagYResolution, QStringLiteral("%1/1").arg(y));
+    const bool unitSet = setValue(TagResolutionUnit, QStringLiteral("2"));
+    return xSet && ySet && unitSet;
+}
+
+bool Exif::prepareWrite(int width, int height, bool eraseWhitePoint)
+{
+    eraseValue(TagOrientation);
+    setValue(TagPixelXDimension, QString::number(width));
+    setValue(TagPixelYDimension, QString::number(height));
+    const QByteArray &profile = d->iccProfile;
+    const bool srgb = profile.isEmpty() || (profile.size() >= 56 && profile.mid(52, 4) == "sRGB");
+    setValue(TagColorSpace, srgb ? QStringLiteral("1") : QStringLiteral("65535"));
+    setValue(TagSoftware, QStringLiteral("Lumivandra"));
+    d->eraseThumbnail();
+    if (eraseWhitePoint)
+        d->eraseWhitePoint();
+    return true;
+}
+
+bool Exif::writeFile(const QString &path)
+{
+    d->syncMetadata();
+    return d->writeFile(path);
+}
+
+bool Exif::writeMem(QByteArray &bytes)
+{
+    d->syncMetadata();
+    return d->writeMem(bytes);
+}
+
+bool Exif::writeFile(const QString &path, int width, int height, bool eraseWhitePoint)
+{
+    prepareWrite(width, height, eraseWhitePoint);
+    return writeFile(path);
+}
+
+bool Exif::writeMem(QByteArray &bytes, int width, int height, bool eraseWhitePoint)
+{
+    prepareWrite(width, height, eraseWhitePoint);
+    return writeMem(bytes);
+}
+
+QByteArray Exif::dataImage() const
+{
+    QByteArray bytes = emptyJpeg(qRgba(255, 255, 255, 255));
+    if (empty())
+        return bytes;
+    ExifPrivate copy(*d);
+    copy.eraseThumbnail();
+    copy.eraseWhitePoint();
+    copy.writeMem(bytes);
+    return bytes;
+}
+
+bool Exif::eraseAll(const QString &path, bool keepFileTime)
+{
+    return keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseAll(path); });
+}
+
+bool Exif::eraseGps(const QString &path, bool keepFileTime)
+{
+    return keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseGps(path); });
+}
+
+} // namespace IMG

@@ -1,0 +1,534 @@
+// Changing metadata and writing it back into files and encoded images.
+#include "LvTest.h"
+
+#include "ExifFixture.h"
+#include "IMGExifPrivate.h"
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+using IMG::Exif;
+using IMG::ExifGpsTag;
+using IMG::ExifPrivate;
+namespace F = ExifFixture;
+
+namespace {
+
+Exif fromBytes(const QByteArray &bytes)
+{
+    Exif exif;
+    exif.readMem(bytes);
+    return exif;
+}
+
+const Exiv2::ExifData &exifOf(const Exif &e)
+{
+    return ExifPrivate::get(e)->exifData;
+}
+
+const Exiv2::XmpData &xmpOf(const Exif &e)
+{
+    return ExifPrivate::get(e)->xmpData;
+}
+
+const Exiv2::IptcData &iptcOf(const Exif &e)
+{
+    return ExifPrivate::get(e)->iptcData;
+}
+
+QByteArray fullJpeg()
+{
+    return F::jpeg([](Exiv2::Image &image) {
+        auto &exif = image.exifData();
+        exif["Exif.Image.Make"] = "Canon";
+        exif["Exif.Image.Artist"] = "Ann";
+        exif["Exif.Image.Orientation"] = uint16_t(6);
+        exif["Exif.Image.WhitePoint"] = "313/1000 329/1000";
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        exif["Exif.GPSInfo.GPSLatitude"] = "37/1 30/1 0/1";
+        exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+        exif["Exif.GPSInfo.GPSLongitude"] = "127/1 15/1 0/1";
+        const QByteArray thumb = F::encoded("JPEG", 16, 12);
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()),
+                                                long(thumb.size()));
+        image.iptcData()["Iptc.Application2.Byline"] = "Ann";
+        image.iptcData()["Iptc.Application2.Keywords"] = "sea";
+        image.xmpData()["Xmp.dc.creator"] = "Ann";
+        image.xmpData()["Xmp.xmp.Rating"] = "2";
+        image.xmpData()["Xmp.exif.GPSLatitude"] = "37,30.0N";
+        image.setComment("note");
+        QByteArray profile(128, 'p');
+        qToBigEndian<quint32>(quint32(profile.size()), profile.data());
+        profile.replace(36, 4, "acsp");
+        Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte *>(profile.constData()), long(profile.size()));
+        image.setIccProfile(buf, false);
+    });
+}
+
+bool hasGps(const F::Read &r)
+{
+    for (const auto &d : r.exif)
+        if (d.key().rfind("Exif.GPSInfo.", 0) == 0)
+            return true;
+    for (const auto &d : r.xmp)
+        if (d.key().rfind("Xmp.exif.GPS", 0) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TstExifWrite : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void refusals()
+    {
+        Exif never;
+        QVERIFY(!never.setValue(Exif::TagArtist, "x"));
+        QVERIFY(!never.eraseValue(Exif::TagArtist));
+        QVERIFY(!never.setDpi(300, 300));
+
+        Exif read = fromBytes(fullJpeg());
+        for (int key = Exif::TagGpsLatitudeRef; key <= Exif::TagGpsLongitude; ++key)
+            QVERIFY(!read.setValue(key, "S"));
+        QCOMPARE(read.value(Exif::TagGpsLatitudeRef).toString(), QString("N"));
+        QVERIFY(!read.setValue(99, "x"));
+        // A copy is changed alone.
+        Exif copy(read);
+        QVERIFY(copy.setValue(Exif::TagArtist, "Bob"));
+        QCOMPARE(read.value(Exif::TagArtist).toString(), QString("Ann"));
+    }
+
+    void setAndEraseTags()
+    {
+        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Make"] = "Canon";
+            image.exifData()["Exif.Image.ImageWidth"] = uint32_t(8);
+        }));
+        QVERIFY(e.setValue(Exif::TagModel, "EOS R"));
+        QCOMPARE(e.displayValue(Exif::TagModel), QString("EOS R"));
+        QVERIFY(e.setValue(Exif::TagFStop, "28/10"));
+        QCOMPARE(e.displayValue(Exif::TagFStop), QString("F2.8"));
+        QVERIFY(e.setValue(Exif::TagComment, QString::fromUtf8("Grüße")));
+        QCOMPARE(ExifPrivate::get(e)->comment, std::string("Gr\xC3\xBC\xC3\x9F" "e"));
+        QVERIFY(e.setValue(Exif::TagMake, ""));
+        QVERIFY(!e.hasTag(Exif::TagMake));
+        QVERIFY(F::exifText(exifOf(e), "Exif.Image.Make").isEmpty());
+        QVERIFY(e.eraseValue(Exif::TagModel));
+        QVERIFY(!e.hasTag(Exif::TagModel));
+        // The pixel size also updates the image size tags, but only those present.
+        QVERIFY(e.setValue(Exif::TagPixelXDimension, 640));
+        QVERIFY(e.setValue(Exif::TagPixelYDimension, 480));
+        QCOMPARE(e.value(Exif::TagPixelXDimension).toInt(), 640);
+        QCOMPARE(F::exifText(exifOf(e), "Exif.Image.ImageWidth"), QString("640"));
+        QVERIFY(F::exifText(exifOf(e), "Exif.Image.ImageLength").isEmpty());
+        QVERIFY(e.setDpi(300, 200));
+        QCOMPARE(e.dpi(), QPoint(300, 200));
+        // Tags without an Exif datum of their own change nothing there.
+        QVERIFY(e.setValue(Exif::TagFocalLengthRaw, "50"));
+        QVERIFY(!e.hasTag(Exif::TagFocalLengthRaw));
+    }
+
+    void rating_data()
+    {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<bool>("exifBefore");
+        QTest::addColumn<QString>("xmp");
+        QTest::addColumn<QString>("exif");
+        QTest::newRow("rejected") << -1 << false << "-1" << "";
+        QTest::newRow("three, exif kept in step") << 3 << true << "3" << "3";
+        QTest::newRow("no upper bound") << 9 << false << "9" << "";
+        QTest::newRow("zero erases") << 0 << true << "" << "";
+        QTest::newRow("below minus one erases") << -5 << true << "" << "";
+    }
+    void rating()
+    {
+        QFETCH(int, rating);
+        QFETCH(bool, exifBefore);
+        QFETCH(QString, xmp);
+        QFETCH(QString, exif);
+        Exif e = fromBytes(F::jpeg([&](Exiv2::Image &image) {
+            image.xmpData()["Xmp.xmp.Rating"] = "1";
+            if (exifBefore)
+                image.exifData()["Exif.Image.Rating"] = uint16_t(1);
+        }));
+        QVERIFY(e.setValue(Exif::TagRating, rating));
+        QCOMPARE(F::xmpText(xmpOf(e), "Xmp.xmp.Rating"), xmp);
+        // The Exif rating is only ever updated, never created.
+        QCOMPARE(F::exifText(exifOf(e), "Exif.Image.Rating"), exif);
+
+        QByteArray bytes = F::encoded("JPEG");
+        QVERIFY(e.writeMem(bytes));
+        const F::Read back = F::read(bytes);
+        QCOMPARE(F::xmpText(back.xmp, "Xmp.xmp.Rating"), xmp);
+        QCOMPARE(fromBytes(bytes).value(Exif::TagRating).toInt(), rating >= -1 && rating <= 5 ? rating : 0);
+    }
+
+    void keywords_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("text") << QVariant(" sea , ,  sky,sun ") << QStringList{"sea", "sky", "sun"};
+        QTest::newRow("list") << QVariant(QStringList{"b ", "", "a"}) << QStringList{"b", "a"};
+        QTest::newRow("other erases") << QVariant(42) << QStringList{};
+    }
+    void keywords()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QStringList, expected);
+        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) {
+            image.iptcData()["Iptc.Application2.Keywords"] = "old";
+            image.xmpData()["Xmp.dc.subject"] = "older";
+        }));
+        QVERIFY(e.setValue(Exif::TagKeywords, value));
+        QCOMPARE(e.value(Exif::TagKeywords).toStringList(), expected);
+        QCOMPARE(F::iptcAll(iptcOf(e), "Iptc.Application2.Keywords"), expected);
+        QStringList xmp;
+        const auto subject = xmpOf(e).findKey(Exiv2::XmpKey("Xmp.dc.subject"));
+        if (subject != xmpOf(e).end())
+            for (long n = 0; n < subject->count(); ++n)
+                xmp << QString::fromStdString(subject->toString(n));
+        QCOMPARE(xmp, expected);
+        QVERIFY(e.eraseValue(Exif::TagKeywords));
+        QVERIFY(!e.hasTag(Exif::TagKeywords));
+        QVERIFY(F::iptcAll(iptcOf(e), "Iptc.Application2.Keywords").isEmpty());
+        QVERIFY(xmpOf(e).findKey(Exiv2::XmpKey("Xmp.dc.subject")) == xmpOf(e).end());
+    }
+
+    void gpsRationals_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half degree") << 37.5f << "37/1 30/1 0/1";
+        QTest::newRow("west quarter") << -122.25f << "122/1 15/1 0/1";
+        QTest::newRow("fractional seconds") << 37.5582f << "37/1 33/1 295200/10000";
+        QTest::newRow("zero") << 0.0f << "0/1 0/1 0/1";
+    }
+    void gpsRationals()
+    {
+        QFETCH(float, value);
+        QFETCH(QString, text);
+        const QString got = ExifPrivate::toGpsRationalString(value);
+        if (text.endsWith("/10000")) {
+            // Single precision leaves the last digit to the rounding of the machine.
+            QCOMPARE(got.section(' ', 0, 1), text.section(' ', 0, 1));
+            const int seconds = got.section(' ', 2).section('/', 0, 0).toInt();
+            QVERIFY2(qAbs(seconds - text.section(' ', 2).section('/', 0, 0).toInt()) <= 30, qPrintable(got));
+            QVERIFY(got.endsWith("/10000"));
+        } else {
+            QCOMPARE(got, text);
+        }
+    }
+
+    void gps()
+    {
+        Exif e = fromBytes(fullJpeg());
+        ExifGpsTag g;
+        g.valid = true;
+        g.latitude = -33.5f;
+        g.longitude = 151.0f;
+        QVERIFY(e.setValue(Exif::TagGps, QVariant::fromValue(g)));
+        QCOMPARE(F::exifText(exifOf(e), "Exif.GPSInfo.GPSLatitudeRef"), QString("S"));
+        QCOMPARE(F::exifText(exifOf(e), "Exif.GPSInfo.GPSLatitude"), QString("33/1 30/1 0/1"));
+        QCOMPARE(F::exifText(exifOf(e), "Exif.GPSInfo.GPSLongitudeRef"), QString("E"));
+        QCOMPARE(F::exifText(exifOf(e), "Exif.GPSInfo.GPSLongitude"), QString("151/1 0/1 0/1"));
+        QCOMPARE(F::exifText(exifOf(e), "Exif.GPSInfo.GPSVersionID"), QString("2 0 0 0"));
+        QCOMPARE(e.gpsTag().latitude, -33.5f);
+        QCOMPARE(e.value(Exif::TagGpsLatitudeRef).toString(), QString("S"));
+        // The value had other XMP, so the XMP position follows.
+        const QString xmpLatitude = F::xmpText(xmpOf(e), "Xmp.exif.GPSLatitude");
+        QVERIFY2(xmpLatitude.startsWith("33,30.0") && xmpLatitude.endsWith('S'), qPrintable(xmpLatitude));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("moved.jpg");
+        QVERIFY(F::save(path, F::encoded("JPEG")));
+        QVERIFY(e.writeFile(path));
+        const QString tool = F::exiv2Tool({"-PEkv", "-K", "Exif.GPSInfo.GPSLatitude", "-K",
+                                           "Exif.GPSInfo.GPSLatitudeRef", path});
+        if (!tool.isEmpty()) {
+            QVERIFY2(tool.contains(QRegularExpression("GPSLatitude\\s+33/1 30/1 0/1")), qPrintable(tool));
+            QVERIFY2(tool.contains(QRegularExpression("GPSLatitudeRef\\s+S")), qPrintable(tool));
+        }
+        QCOMPARE(Exif(path).gpsTag().longitude, 151.0f);
+
+        // An invalid position erases it.
+        QVERIFY(e.setValue(Exif::TagGps, QVariant::fromValue(ExifGpsTag())));
+        QVERIFY(!e.hasTag(Exif::TagGps));
+        QVERIFY(!e.hasTag(Exif::TagGpsLatitude));
+        F::Read r;
+        r.exif = exifOf(e);
+        r.xmp = xmpOf(e);
+        QVERIFY(!hasGps(r));
+    }
+
+    void gpsWithoutOtherXmp()
+    {
+        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Make"] = "Canon";
+            image.xmpData()["Xmp.exif.GPSLatitude"] = "10,0.0N";
+        }));
+        ExifPrivate::get(e)->setGps(1.5f, -2.0f);
+        QVERIFY(xmpOf(e).empty());
+        QCOMPARE(F::exifText(exifOf(e), "Exif.GPSInfo.GPSLongitudeRef"), QString("W"));
+    }
+
+    // Before a write, the IPTC and XMP counterparts of the synchronised tags follow
+    // the Exif data, and go when the Exif tag has gone.
+    void reconciliation()
+    {
+        Exif e = fromBytes(fullJpeg());
+        QVERIFY(e.eraseValue(Exif::TagArtist));
+        QVERIFY(e.setValue(Exif::TagCopyright, "(c) Ann"));
+        QByteArray bytes = F::encoded("JPEG");
+        QVERIFY(e.writeMem(bytes));
+        const F::Read back = F::read(bytes);
+        QVERIFY(back.ok);
+        QVERIFY(F::exifText(back.exif, "Exif.Image.Artist").isEmpty());
+        QVERIFY(F::xmpText(back.xmp, "Xmp.dc.creator").isEmpty());
+        QVERIFY(F::iptcAll(back.iptc, "Iptc.Application2.Byline").isEmpty());
+        QVERIFY(F::xmpText(back.xmp, "Xmp.dc.rights").contains("(c) Ann"));
+        QCOMPARE(F::iptcAll(back.iptc, "Iptc.Application2.Copyright"), QStringList{"(c) Ann"});
+        // Untouched neighbours stay.
+        QCOMPARE(F::iptcAll(back.iptc, "Iptc.Application2.Keywords"), QStringList{"sea"});
+        QCOMPARE(Exif(QString()).empty(), true);
+        const Exif reread = fromBytes(bytes);
+        QVERIFY(!reread.hasTag(Exif::TagArtist));
+        QCOMPARE(reread.value(Exif::TagCopyright).toString(), QString("(c) Ann"));
+    }
+
+    void reconciliationWithoutXmpOrIptc()
+    {
+        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) { image.exifData()["Exif.Image.Artist"] = "Ann"; }));
+        const long exifCount = exifOf(e).count();
+        ExifPrivate::get(e)->syncMetadata();
+        QVERIFY(xmpOf(e).empty());
+        QVERIFY(iptcOf(e).empty());
+        QCOMPARE(exifOf(e).count(), exifCount);
+    }
+
+    void prepareWrite()
+    {
+        Exif e = fromBytes(fullJpeg());
+        QVERIFY(e.thumbnail(QSize()).width() > 0);
+        QVERIFY(e.prepareWrite(320, 200, true));
+        QVERIFY(!e.hasTag(Exif::TagOrientation));
+        QCOMPARE(e.value(Exif::TagPixelXDimension).toInt(), 320);
+        QCOMPARE(e.value(Exif::TagPixelYDimension).toInt(), 200);
+        QCOMPARE(e.value(Exif::TagSoftware).toString(), QString("Lumivandra"));
+        QCOMPARE(e.value(Exif::TagColorSpace).toInt(), 65535); // the profile is not sRGB
+        QVERIFY(e.thumbnail(QSize()).isNull());
+        QVERIFY(F::exifText(exifOf(e), "Exif.Image.WhitePoint").isEmpty());
+
+        QByteArray srgb(128, 0);
+        srgb.replace(52, 4, "sRGB");
+        e.setIccProfile(srgb);
+        e.prepareWrite(1, 1, false);
+        QCOMPARE(e.value(Exif::TagColorSpace).toInt(), 1);
+        e.setIccProfile(QByteArray(20, 'x'));
+        e.prepareWrite(1, 1, false);
+        QCOMPARE(e.value(Exif::TagColorSpace).toInt(), 65535);
+        e.setIccProfile(QByteArray());
+        e.prepareWrite(1, 1, false);
+        QCOMPARE(e.value(Exif::TagColorSpace).toInt(), 1);
+    }
+
+    // What the image writer does with every saved JPEG, PNG and TIFF.
+    void writeIntoEncodedImages_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("jpeg") << QByteArray("JPEG");
+        QTest::newRow("png") << QByteArray("PNG");
+        QTest::newRow("tiff") << QByteArray("TIFF");
+    }
+    void writeIntoEncodedImages()
+    {
+        QFETCH(QByteArray, format);
+        Exif e = fromBytes(fullJpeg());
+        QByteArray bytes = F::encoded(format.constData(), 10, 7);
+        QVERIFY(e.writeMem(bytes, 10, 7, true));
+        const Exif back = fromBytes(bytes);
+        QCOMPARE(back.value(Exif::TagMake).toString(), QString("Canon"));
+        QCOMPARE(back.value(Exif::TagPixelXDimension).toInt(), 10);
+        QVERIFY(!back.hasTag(Exif::TagOrientation));
+        QCOMPARE(back.value(Exif::TagRating).toInt(), 2);
+        QVERIFY(!QImage::fromData(bytes).isNull());
+    }
+
+    void writeMemRefusesNonImages()
+    {
+        Exif e = fromBytes(fullJpeg());
+        QByteArray bytes("plain text, not an image");
+        const QByteArray before = bytes;
+        QVERIFY(!e.writeMem(bytes));
+        QCOMPARE(bytes, before);
+        QByteArray empty;
+        QVERIFY(!e.writeMem(empty));
+    }
+
+    // A file is replaced in one step: a failed write leaves it as it was, a good
+    // one keeps its permissions and writes through a link to its target.
+    void writeFileSafely()
+    {
+        QTemporaryDir dir;
+        Exif e = fromBytes(fullJpeg());
+
+        const QString gif = dir.filePath("anim.gif");
+        QVERIFY(F::save(gif, F::gif()));
+        QVERIFY(!QImage(gif).isNull());
+        const QByteArray gifBefore = F::readFile(gif);
+        QVERIFY(!e.writeFile(gif));
+        QCOMPARE(F::readFile(gif), gifBefore);
+        QVERIFY(!e.writeFile(dir.filePath("missing.jpg")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("missing.jpg")));
+
+        const QString path = dir.filePath("photo.jpg");
+        QVERIFY(F::save(path, F::encoded("JPEG")));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+        const QString link = dir.filePath("link.jpg");
+        QVERIFY(QFile::link(path, link));
+        QVERIFY(e.writeFile(link));
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(Exif(path).value(Exif::TagArtist).toString(), QString("Ann"));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+    }
+
+    void dataImage()
+    {
+        const QImage blank = QImage::fromData(Exif().dataImage());
+        QCOMPARE(blank.size(), QSize(1, 1));
+        QCOMPARE(QColor(blank.pixel(0, 0)).lightness(), 255);
+        QVERIFY(F::read(Exif().dataImage()).exif.empty());
+
+        const Exif e = fromBytes(fullJpeg());
+        const QByteArray bytes = e.dataImage();
+        const Exif carried = fromBytes(bytes);
+        QCOMPARE(carried.value(Exif::TagMake).toString(), QString("Canon"));
+        QVERIFY(carried.thumbnail(QSize()).isNull());
+        QVERIFY(F::exifText(exifOf(carried), "Exif.Image.WhitePoint").isEmpty());
+        // The value itself keeps its thumbnail.
+        QVERIFY(!e.thumbnail(QSize()).isNull());
+    }
+
+    void strip_data()
+    {
+        QTest::addColumn<bool>("gpsOnly");
+        QTest::newRow("everything") << false;
+        QTest::newRow("position") << true;
+    }
+    void strip()
+    {
+        QFETCH(bool, gpsOnly);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("photo.jpg");
+        QVERIFY(F::save(path, fullJpeg()));
+        const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(gpsOnly ? Exif::eraseGps(path, true) : Exif::eraseAll(path, true));
+        QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
+        const F::Read r = F::read(F::readFile(path));
+        QVERIFY(r.ok);
+        QVERIFY(!hasGps(r));
+        if (gpsOnly) {
+            QCOMPARE(F::exifText(r.exif, "Exif.Image.Make"), QString("Canon"));
+            QCOMPARE(F::xmpText(r.xmp, "Xmp.xmp.Rating"), QString("2"));
+            QCOMPARE(r.comment, std::string("note"));
+        } else {
+            QVERIFY(r.exif.empty());
+            QVERIFY(r.iptc.empty());
+            QVERIFY(r.xmp.empty());
+            QVERIFY(r.comment.empty());
+            QCOMPARE(Exif(path).iccProfile().size(), 128); // the colours stay
+        }
+        const QString tool = F::exiv2Tool({"-pa", path});
+        QVERIFY(!tool.contains("GPSInfo"));
+
+        // Without keepFileTime the time is that of the write.
+        QVERIFY(F::save(path, fullJpeg()));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(gpsOnly ? Exif::eraseGps(path, false) : Exif::eraseAll(path, false));
+        QVERIFY(QFileInfo(path).lastModified().toUTC() > old);
+    }
+
+    void stripLeavesGifAndBmp_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("gif") << QByteArray("GIF");
+        QTest::newRow("bmp") << QByteArray("BMP");
+    }
+    void stripLeavesGifAndBmp()
+    {
+        QFETCH(QByteArray, format);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("image." + QString::fromLatin1(format).toLower());
+        const QByteArray image = format == "GIF" ? F::gif() : F::encoded(format.constData());
+        QVERIFY(!QImage::fromData(image).isNull());
+        QVERIFY(F::save(path, image + QByteArray("trailing data")));
+        const QByteArray before = F::readFile(path);
+        QVERIFY(Exif::eraseAll(path, false));
+        QVERIFY(Exif::eraseGps(path, true));
+        QCOMPARE(F::readFile(path), before);
+    }
+
+    void stripFailures()
+    {
+        QTemporaryDir dir;
+        const QString text = dir.filePath("notes.jpg");
+        QVERIFY(F::save(text, "not an image"));
+        QVERIFY(!Exif::eraseAll(text, true));
+        QVERIFY(!Exif::eraseGps(text, false));
+        QCOMPARE(F::readFile(text), QByteArray("not an image"));
+        QVERIFY(!Exif::eraseAll(dir.filePath("missing.jpg"), false));
+        // A project file without a metadata picture has nothing to strip.
+        QVERIFY(Exif::eraseAll(dir.filePath("missing.lvqprj"), true));
+        QVERIFY(!QFileInfo::exists(dir.filePath("missing.lvqprj")));
+    }
+
+    void stripMemory()
+    {
+        QByteArray all = fullJpeg();
+        QVERIFY(ExifPrivate::eraseAllMem(all));
+        const F::Read r = F::read(all);
+        QVERIFY(r.ok && r.exif.empty() && r.xmp.empty() && r.iptc.empty());
+
+        QByteArray gps = fullJpeg();
+        QVERIFY(ExifPrivate::eraseGpsMem(gps));
+        const F::Read g = F::read(gps);
+        QVERIFY(!hasGps(g));
+        QCOMPARE(F::exifText(g.exif, "Exif.Image.Artist"), QString("Ann"));
+
+        QByteArray junk("junk");
+        QVERIFY(!ExifPrivate::eraseAllMem(junk));
+        QCOMPARE(junk, QByteArray("junk"));
+    }
+
+    void eraseIfd23()
+    {
+        Exif e = fromBytes(fullJpeg());
+        ExifPrivate *d = ExifPrivate::get(e);
+        d->exifData["Exif.Image2.ImageWidth"] = uint32_t(10);
+        d->exifData["Exif.Image3.ImageWidth"] = uint32_t(10);
+        QVERIFY(e.eraseIfd23());
+        for (const auto &datum : d->exifData) {
+            QVERIFY(datum.key().rfind("Exif.Image2.", 0) != 0);
+            QVERIFY(datum.key().rfind("Exif.Image3.", 0) != 0);
+        }
+        QCOMPARE(F::exifText(d->exifData, "Exif.Image.Make"), QString("Canon"));
+    }
+};
+
+LV_TEST_CLASS(TstExifWrite)
+#include "tst_exifwrite.moc"
