@@ -1,12 +1,12 @@
 // Changing metadata, reconciling Exif, IPTC and XMP, and writing it back into
 // files and encoded images.
+#include "FS.h"
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGLVQ.h"
 #include "IMGSys.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -184,20 +184,18 @@ bool stripProject(const QString &path, Strip what)
     return LVQ::writeMetaJpeg(path, meta);
 }
 
-// Runs a strip and, when asked and both the strip and the reading of the time
-// worked, puts the file's modification time back. The creation time cannot be set
-// on this system.
+// Runs a strip and, when asked and both the strip and the reading of the times
+// worked, puts the file's times back (on this system only the modification time
+// can be set).
 bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &strip)
 {
-    const QFileInfo before(path);
-    const QDateTime modified = before.exists() ? before.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+    qint64 created = 0;
+    qint64 modified = 0;
+    const bool timesRead = keepFileTime && FS::getFileTime(path, created, modified);
     if (!strip())
         return false;
-    if (keepFileTime && modified.isValid()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            file.setFileTime(modified, QFileDevice::FileModificationTime);
-    }
+    if (timesRead)
+        FS::setFileTime(path, created, modified);
     return true;
 }
 

@@ -398,6 +398,14 @@ private Q_SLOTS:
                         })));
         QCOMPARE(Exif(path).value(Exif::TagOrientation).toInt(), 6);
         QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(20, 40));
+
+        // Read by path and from memory, the picture comes back upright with its
+        // metadata attached.
+        const IMG::Image byPath(path);
+        QCOMPARE(byPath.qImage().size(), QSize(20, 40));
+        QCOMPARE(byPath.exif().value(Exif::TagOrientation).toInt(), 6);
+        const IMG::Image fromMemory(F::readFile(path));
+        QCOMPARE(fromMemory.qImage().size(), QSize(20, 40));
     }
 
     // Such files are read by the library's ISO media reader; a damaged one simply
