@@ -1,3 +1,20 @@
+# lv_refresh_autogen(<target> <sources>)
+# Ninja's moc step only knows the files it saw last time, so a source added to an
+# existing build (a rebase, a pull) can miss its "x.moc" or its moc_x.cpp. When the
+# target's file list changes, drop the step's stamp so that moc runs again.
+function(lv_refresh_autogen target sources)
+  string(SHA1 sources_hash "${sources}")
+  set(stamp_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources)
+  set(old_hash "")
+  if(EXISTS ${stamp_file})
+    file(READ ${stamp_file} old_hash)
+  endif()
+  if(NOT old_hash STREQUAL sources_hash)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    file(WRITE ${stamp_file} ${sources_hash})
+  endif()
+endfunction()
+
 # lv_add_library(<target> AREAS <folder>...)
 # Builds one library from every source below the named area folders of the current
 # directory. An area that needs more than Qt (a system library, generated files)
@@ -16,6 +33,7 @@ function(lv_add_library target)
     endif()
   endforeach()
   add_library(${target} SHARED ${sources})
+  lv_refresh_autogen(${target} "${sources}")
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   foreach(area ${ARG_AREAS})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area})
