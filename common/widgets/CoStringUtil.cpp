@@ -14,31 +14,11 @@ inline bool isDigit(QChar c)
     return c.isDigit();
 }
 
-// Digit runs with a leading zero compare like fractions: the first differing digit decides.
-// Returns 2 when both runs ended together (go on with the text after them).
-int compareLeft(const QString &a, int &ai, const QString &b, int &bi)
-{
-    for (;; ++ai, ++bi) {
-        const QChar x = charAt(a, ai);
-        const QChar y = charAt(b, bi);
-        const bool dx = isDigit(x);
-        const bool dy = isDigit(y);
-        if (!dx && !dy)
-            return 2;
-        if (!dx)
-            return -1;
-        if (!dy)
-            return +1;
-        if (x < y)
-            return -1;
-        if (x > y)
-            return +1;
-    }
-}
-
-// Runs without a leading zero compare as whole numbers: the longer run is larger,
-// otherwise the first differing digit decides.
-int compareRight(const QString &a, int &ai, const QString &b, int &bi)
+// Compares the digit runs at ai and bi. Right-aligned runs compare as whole numbers:
+// the longer run is larger, otherwise the first differing digit decides. Left-aligned
+// runs (a leading zero) compare like fractions: the first differing digit decides.
+// Returns 2 when the runs are equal (go on with the text after them).
+int compareDigitRun(const QString &a, int &ai, const QString &b, int &bi, bool leftAligned)
 {
     int bias = 0;
     for (;; ++ai, ++bi) {
@@ -52,11 +32,12 @@ int compareRight(const QString &a, int &ai, const QString &b, int &bi)
             return -1;
         if (!dy)
             return +1;
-        if (bias == 0) {
-            if (x < y)
-                bias = -1;
-            else if (x > y)
-                bias = +1;
+        if (x != y) {
+            const int order = x < y ? -1 : +1;
+            if (leftAligned)
+                return order;
+            if (bias == 0)
+                bias = order;
         }
     }
 }
@@ -76,7 +57,7 @@ int CoStringUtil::NatStrcmp(const QString &a, const QString &b, Qt::CaseSensitiv
         QChar y = charAt(b, bi);
         if (isDigit(x) && isDigit(y)) {
             const bool fractional = x == QLatin1Char('0') || y == QLatin1Char('0');
-            const int r = fractional ? compareLeft(a, ai, b, bi) : compareRight(a, ai, b, bi);
+            const int r = compareDigitRun(a, ai, b, bi, fractional);
             if (r != 2)
                 return r;
             continue;

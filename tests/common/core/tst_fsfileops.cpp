@@ -14,22 +14,6 @@
 using FS::PathId;
 using FS::PathInfo;
 
-namespace {
-
-bool writeFile(const QString &path, const QByteArray &data = QByteArray("x"))
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 class TstFsFileOps : public QObject
 {
     Q_OBJECT
@@ -84,11 +68,11 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, copy);
         const QString source = mDir + "/" + name;
-        QVERIFY(writeFile(source, "content"));
+        QVERIFY(LvTest::writeFile(source, "content"));
         const qint64 old = 1000000000; // 2001
         QVERIFY(FS::setFileTime(source, 0, old));
         QCOMPARE(FS::duplicate(source), mDir + "/" + copy);
-        QCOMPARE(readFile(mDir + "/" + copy), QByteArray("content"));
+        QCOMPARE(LvTest::readFile(mDir + "/" + copy), QByteArray("content"));
         qint64 created = 0, modified = 0;
         QVERIFY(FS::getFileTime(mDir + "/" + copy, created, modified));
         QCOMPARE(modified, old);
@@ -97,20 +81,20 @@ private Q_SLOTS:
     void duplicateTakesTheNextFreeNumber()
     {
         const QString source = mDir + "/x.jpg";
-        QVERIFY(writeFile(source));
+        QVERIFY(LvTest::writeFile(source, "x"));
         QCOMPARE(FS::duplicate(source), mDir + "/x (1).jpg");
         QCOMPARE(FS::duplicate(source), mDir + "/x (2).jpg");
-        QVERIFY(writeFile(mDir + "/x (3).jpg", "keep"));
+        QVERIFY(LvTest::writeFile(mDir + "/x (3).jpg", "keep"));
         QCOMPARE(FS::duplicate(source), mDir + "/x (4).jpg");
-        QCOMPARE(readFile(mDir + "/x (3).jpg"), QByteArray("keep"));
+        QCOMPARE(LvTest::readFile(mDir + "/x (3).jpg"), QByteArray("keep"));
     }
 
     void duplicateGivesUpAfterAHundredNames()
     {
         const QString source = mDir + "/x.jpg";
-        QVERIFY(writeFile(source));
+        QVERIFY(LvTest::writeFile(source, "x"));
         for (int i = 1; i <= 100; ++i)
-            QVERIFY(writeFile(QStringLiteral("%1/x (%2).jpg").arg(mDir).arg(i)));
+            QVERIFY(LvTest::writeFile(QStringLiteral("%1/x (%2).jpg").arg(mDir).arg(i), "x"));
         QCOMPARE(FS::duplicate(source), QString());
         QCOMPARE(QDir(mDir).entryList(QDir::Files).size(), 101);
         QCOMPARE(FS::duplicate(mDir + "/missing.jpg"), QString());
@@ -139,19 +123,19 @@ private Q_SLOTS:
 
     void renameRules()
     {
-        QVERIFY(writeFile(mDir + "/a.jpg", "a"));
-        QVERIFY(writeFile(mDir + "/b.jpg", "b"));
+        QVERIFY(LvTest::writeFile(mDir + "/a.jpg", "a"));
+        QVERIFY(LvTest::writeFile(mDir + "/b.jpg", "b"));
         PathId id;
         QVERIFY(FS::renameItem(PathInfo::fromPath(mDir + "/a.jpg"), QStringLiteral("c.jpg"), id));
         QCOMPARE(id.path(), QStringLiteral("c.jpg"));
         QVERIFY(!QFile::exists(mDir + "/a.jpg"));
-        QCOMPARE(readFile(mDir + "/c.jpg"), QByteArray("a"));
+        QCOMPARE(LvTest::readFile(mDir + "/c.jpg"), QByteArray("a"));
         QVERIFY(mPrompts.isEmpty());
 
         // An existing name is never replaced.
         QVERIFY(!FS::renameItem(PathInfo::fromPath(mDir + "/c.jpg"), QStringLiteral("b.jpg"), id));
-        QCOMPARE(readFile(mDir + "/b.jpg"), QByteArray("b"));
-        QCOMPARE(readFile(mDir + "/c.jpg"), QByteArray("a"));
+        QCOMPARE(LvTest::readFile(mDir + "/b.jpg"), QByteArray("b"));
+        QCOMPARE(LvTest::readFile(mDir + "/c.jpg"), QByteArray("a"));
         QVERIFY(!FS::renameItem(PathInfo::fromPath(mDir + "/c.jpg"), QStringLiteral("x/y"), id));
         QVERIFY(!FS::renameItem(PathInfo::fromPath(QStringLiteral("/")), QStringLiteral("z"), id));
         QCOMPARE(mPrompts.size(), 3);
@@ -175,10 +159,10 @@ private Q_SLOTS:
     void deleteMovesToTheTrash()
     {
         const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/";
-        QVERIFY(writeFile(mDir + "/gone.jpg", "g"));
+        QVERIFY(LvTest::writeFile(mDir + "/gone.jpg", "g"));
         QVERIFY(FS::deleteItem(PathInfo::fromPath(mDir + "/gone.jpg")));
         QVERIFY(!QFile::exists(mDir + "/gone.jpg"));
-        QCOMPARE(readFile(trash + "gone.jpg"), QByteArray("g"));
+        QCOMPARE(LvTest::readFile(trash + "gone.jpg"), QByteArray("g"));
         QCOMPARE(mSounds, 1);
 
         // A link whose target is gone is still an item to delete.
@@ -206,8 +190,8 @@ private Q_SLOTS:
     {
         QFETCH(int, answer);
         QFETCH(QStringList, deleted);
-        QVERIFY(writeFile(mDir + "/1.jpg"));
-        QVERIFY(writeFile(mDir + "/3.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/1.jpg", "x"));
+        QVERIFY(LvTest::writeFile(mDir + "/3.jpg", "x"));
         mAnswers = {answer};
         const QStringList paths{mDir + "/1.jpg", mDir + "/2.jpg", mDir + "/3.jpg"};
         QStringList expected;
@@ -246,7 +230,7 @@ private Q_SLOTS:
         QTemporaryDir dir(QStringLiteral("/dev/shm/lv-test-XXXXXX"));
         const QString file = dir.path() + "/f.jpg";
         QVERIFY(QDir().mkpath(dir.path() + "/sub/deeper"));
-        QVERIFY(writeFile(file));
+        QVERIFY(LvTest::writeFile(file, "x"));
         mAnswers = {answer};
         QCOMPARE(FS::deleteItem(PathInfo::fromPath(file)), deleted);
         QCOMPARE(mPrompts.size(), 1);
@@ -261,10 +245,10 @@ private Q_SLOTS:
 
     void renameInOneStep()
     {
-        QVERIFY(writeFile(mDir + "/new", "new"));
-        QVERIFY(writeFile(mDir + "/old", "old"));
+        QVERIFY(LvTest::writeFile(mDir + "/new", "new"));
+        QVERIFY(LvTest::writeFile(mDir + "/old", "old"));
         QVERIFY(FS::atomicRename(mDir + "/new", mDir + "/old"));
-        QCOMPARE(readFile(mDir + "/old"), QByteArray("new"));
+        QCOMPARE(LvTest::readFile(mDir + "/old"), QByteArray("new"));
         QVERIFY(!QFile::exists(mDir + "/new"));
         QVERIFY(!FS::atomicRename(mDir + "/old", mDir + "/missing/old"));
         QVERIFY(QFile::exists(mDir + "/old"));
@@ -293,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(modified, 0);
 
         const QString file = mDir + "/t";
-        QVERIFY(writeFile(file));
+        QVERIFY(LvTest::writeFile(file, "x"));
         QVERIFY(FS::getFileTime(file, created, modified));
         QVERIFY(qAbs(modified - QDateTime::currentSecsSinceEpoch()) < 3600);
         const qint64 before = modified;

@@ -17,12 +17,6 @@ using FS::WatcherEngine;
 
 namespace {
 
-bool writeFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("x", 1) == 1;
-}
-
 // The path and code of every itemChanged a spy caught.
 QList<QPair<QString, int>> events(const QSignalSpy &spy)
 {
@@ -88,9 +82,9 @@ private Q_SLOTS:
         Watcher *folders = watch(mDir, 1);
         QSignalSpy spy(jpegs, &Watcher::itemChanged);
         QSignalSpy folderSpy(folders, &Watcher::itemChanged);
-        QVERIFY(writeFile(mDir + "/notes.txt"));
+        QVERIFY(LvTest::writeFile(mDir + "/notes.txt", "x"));
         QVERIFY(QDir().mkdir(mDir + "/sub"));
-        QVERIFY(writeFile(mDir + "/IMG.JPG"));
+        QVERIFY(LvTest::writeFile(mDir + "/IMG.JPG", "x"));
         QVERIFY(LvTest::waitFor([&] { return hasEvent(spy, mDir + "/IMG.JPG") && folderSpy.size() > 0; }));
         QCOMPARE(events(spy), (QList<QPair<QString, int>>{{mDir + "/IMG.JPG", 9}}));
         QCOMPARE(events(folderSpy), (QList<QPair<QString, int>>{{mDir + "/sub", 10}}));
@@ -106,14 +100,14 @@ private Q_SLOTS:
         QSignalSpy deepSpy(deep, &Watcher::itemChanged);
         QSignalSpy flatSpy(flat, &Watcher::itemChanged);
         QVERIFY(QDir().mkpath(mDir + "/a/b"));
-        QVERIFY(writeFile(mDir + "/a/b/nested.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/a/b/nested.jpg", "x"));
         QVERIFY(LvTest::waitFor([&] { return hasEvent(deepSpy, mDir + "/a/b/nested.jpg", 9); }));
         // Folders made after the watch started are watched too.
         QVERIFY(QDir().mkpath(mDir + "/a/b/c"));
-        QVERIFY(writeFile(mDir + "/a/b/c/deeper.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/a/b/c/deeper.jpg", "x"));
         QVERIFY(LvTest::waitFor([&] { return hasEvent(deepSpy, mDir + "/a/b/c/deeper.jpg", 9); }));
 
-        QVERIFY(writeFile(mDir + "/top.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/top.jpg", "x"));
         QVERIFY(LvTest::waitFor([&] { return hasEvent(flatSpy, mDir + "/top.jpg", 9); }));
         QCOMPARE(flatSpy.size(), 1);
     }
@@ -131,7 +125,7 @@ private Q_SLOTS:
         const QString watched = mDir + "/w";
         QVERIFY(QDir().mkpath(watched + "/sub"));
         for (int i = 0; i < 5; ++i)
-            QVERIFY(writeFile(watched + QStringLiteral("/%1.jpg").arg(i)));
+            QVERIFY(LvTest::writeFile(watched + QStringLiteral("/%1.jpg").arg(i), "x"));
         QTest::qWait(100); // let the creation settle before the watch starts
         WatcherEngine::instance()->setLatency(300);
         Watcher *w = watch(watched, 1 | 2);
@@ -152,7 +146,7 @@ private Q_SLOTS:
         QSignalSpy offGone(off, &Watcher::pathRemoved);
         QSignalSpy offRescan(off, &Watcher::rescanRequired);
         QSignalSpy onSpy(on, &Watcher::itemChanged);
-        QVERIFY(writeFile(mDir + "/x.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/x.jpg", "x"));
         QVERIFY(QDir().mkdir(mDir + "/d"));
         WatcherEngine::instance()->emitSignal(mDir, WatcherEngine::MustScanSubDirs);
         QVERIFY(LvTest::waitFor([&] { return hasEvent(onSpy, mDir + "/x.jpg"); }));
@@ -176,7 +170,7 @@ private Q_SLOTS:
         }
         QVERIFY(LvTest::waitFor([&] { return spy.size() >= 1000; }, 20000));
         WatcherEngine::instance()->setLatency(40);
-        QVERIFY(writeFile(mDir + "/sentinel.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/sentinel.jpg", "x"));
         QVERIFY(LvTest::waitFor([&] { return hasEvent(spy, mDir + "/sentinel.jpg"); }));
         // One event per file: creation, writes and closing came as one.
         QCOMPARE(spy.size(), 1001);
@@ -193,7 +187,7 @@ private Q_SLOTS:
         WatcherEngine::instance()->setLatency(300);
         Watcher *w = watch(mDir, 2);
         QSignalSpy spy(w, &Watcher::itemChanged);
-        QVERIFY(writeFile(mDir + "/brief.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/brief.jpg", "x"));
         QVERIFY(QFile::remove(mDir + "/brief.jpg"));
         QVERIFY(LvTest::waitFor([&] { return spy.size() > 0; }));
         QTest::qWait(100);
@@ -221,7 +215,7 @@ private Q_SLOTS:
         tree->setFolders({mDir});
         tree->setEnabled(true);
         QSignalSpy spy(tree, &Watcher::itemChanged);
-        QVERIFY(writeFile(mDir + "/file.jpg"));
+        QVERIFY(LvTest::writeFile(mDir + "/file.jpg", "x"));
         QVERIFY(QDir().mkdir(mDir + "/made"));
         QVERIFY(LvTest::waitFor([&] { return hasEvent(spy, mDir + "/made", 10); }));
         QCOMPARE(spy.size(), 1);
