@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FS {
@@ -349,6 +350,12 @@ void unmountAndEjectDevice(const QString &path)
     if (!splitVolumePath(path, volume, rest) || !rest.isEmpty())
         return;
     Ejector::instance()->eject(volume);
+}
+
+bool itemExists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 QStringList mountedVolumes()

@@ -64,6 +64,9 @@ QString getUserDownloadFolder();
 // outcome is not reported.
 void unmountAndEjectDevice(const QString &path);
 
+// The item is there; a symbolic link counts even when its target is gone.
+bool itemExists(const QString &path);
+
 // Volume roots currently mounted, in mount-table order (without "/").
 QStringList mountedVolumes();
 

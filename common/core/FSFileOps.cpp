@@ -109,13 +109,6 @@ bool removePermanently(const QString &path, QString &message)
     return ok;
 }
 
-// The item exists even when it is a link whose target is gone.
-bool itemExists(const QString &path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 bool hasSeparator(const QString &name)
 {
     return name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'));

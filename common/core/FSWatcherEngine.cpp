@@ -56,12 +56,6 @@ unsigned kindOnDisk(const QString &path)
     return WatcherEngine::ItemIsFile;
 }
 
-bool itemExists(const QString &path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
 void closeFd(int &fd)
 {
     if (fd >= 0)
@@ -132,7 +126,7 @@ void WatcherEngine::emitSignal(const QString &path, unsigned int flags, quint64 
     if (flags & (ItemCreated | ItemRemoved | ItemRenamed | ItemModified)) {
         int code = (flags & ItemIsFile) ? 1 : (flags & ItemIsDir) ? 2 : (flags & ItemIsSymlink) ? 4 : 0;
         // A link whose target is missing is still there.
-        code |= QFileInfo::exists(path) || itemExists(path) ? 8 : 16;
+        code |= itemExists(path) ? 8 : 16;
         processItemChanged(code, PathInfo::fromPath(path), QVariant());
     }
 }
