@@ -77,4 +77,13 @@ const Format *Format::find(const QString &format)
     return nullptr;
 }
 
+QString Format::extensionOfPath(const QString &path)
+{
+    const int slash = qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot <= slash)
+        return QString();
+    return path.mid(dot + 1);
+}
+
 } // namespace IMG

@@ -27,6 +27,10 @@ public:
     // The row whose id equals format (any case), or null.
     static const Format *find(const QString &format);
 
+    // The text after the last "." of the path's file name (after the last slash or
+    // backslash); empty when the file name has no ".".
+    static QString extensionOfPath(const QString &path);
+
     QString name;
     QString format;
     QStringList extensions;

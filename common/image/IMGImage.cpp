@@ -198,12 +198,15 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     const QString sysFormat = Sys::format(path);
     if (sysFormat == QLatin1String("jpeg") || sysFormat == QLatin1String("png")
         || sysFormat == QLatin1String("tiff")) {
+        // The system reader shrinks on the way (a JPEG in its decoder) and turns the
+        // picture upright; the post step only fits it to the box.
         QString format;
-        const QImage pixels = Sys::readFile(path, &format);
+        QSize sourceSize;
+        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize);
         if (!pixels.isNull()) {
             d->pixels = pixels;
             d->format = format;
-            d->originalSize = pixels.size();
+            d->originalSize = sourceSize;
             d->imageType = Normal;
             d->imageCount = 1;
             d->exif.readFile(path);

@@ -100,6 +100,9 @@ public:
     static QString formatFromFilePath(const QString &path);
     static bool isRawFormat(const QString &path);
     static bool isWritableFormat(const QString &format, bool *raw = nullptr);
+    // Video and audio clips, told by the extension (the media tables).
+    static bool isVideoFormat(const QString &path);
+    static bool isAudioFormat(const QString &path);
     // Pixel size of an image file as shown upright, without decoding its pixels.
     static QSize imageSizeFromPath(const QString &path);
     static QString fileDialogFilter(const QString &format);

@@ -5,6 +5,7 @@
 #include "IMGFormat.h"
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
+#include "IMGVideo.h"
 
 #include <QImageReader>
 
@@ -72,13 +73,7 @@ QString Image::formatFromExtension(const QString &extension)
 
 QString Image::formatFromFilePath(const QString &path)
 {
-    QString p = path;
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString name = p.mid(p.lastIndexOf(QLatin1Char('/')) + 1);
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return QString();
-    return formatFromExtension(name.mid(dot + 1));
+    return formatFromExtension(Format::extensionOfPath(path));
 }
 
 bool Image::isRawFormat(const QString &path)
@@ -97,6 +92,16 @@ bool Image::isWritableFormat(const QString &format, bool *raw)
     if (raw)
         *raw = row && row->raw;
     return row && row->writable;
+}
+
+bool Image::isVideoFormat(const QString &path)
+{
+    return !Video::formatFromFilePath(path).isEmpty();
+}
+
+bool Image::isAudioFormat(const QString &path)
+{
+    return !Audio::formatFromFilePath(path).isEmpty();
 }
 
 QSize Image::imageSizeFromPath(const QString &path)

@@ -1,6 +1,23 @@
 #include "IMGSys.h"
 
+#include "IMGColorProfile.h"
+#include "IMGExifPrivate.h"
+#include "IMGFormat.h"
+#include "IMGImage.h"
+#include "IMGSysPrivate.h"
+
+#include <QColorSpace>
+#include <QDateTime>
 #include <QFile>
+#include <QImageReader>
+#include <QMutexLocker>
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+#include <exiv2/error.hpp>
+#include <exiv2/image.hpp>
 
 namespace IMG {
 
@@ -37,7 +54,184 @@ bool isHeif(const QByteArray &head)
     return false;
 }
 
+// Whether the first directory of a TIFF file holds the DNG version tag.
+bool hasDngVersion(QFile &file, const QByteArray &head)
+{
+    constexpr quint16 kDngVersionTag = 0xC612;
+    constexpr int kMaxEntries = 4096;
+    if (head.size() < 8)
+        return false;
+    const bool little = head.at(0) == 'I';
+    auto u16 = [little](const char *p) { return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p); };
+    auto u32 = [little](const char *p) { return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p); };
+    const quint32 offset = u32(head.constData() + 4);
+    if (offset < 8 || offset >= quint64(file.size()) || !file.seek(offset))
+        return false;
+    const QByteArray countBytes = file.read(2);
+    if (countBytes.size() != 2)
+        return false;
+    const int count = qMin<int>(u16(countBytes.constData()), kMaxEntries);
+    const QByteArray entries = file.read(qint64(count) * 12);
+    for (int i = 0; i + 12 <= entries.size(); i += 12) {
+        if (u16(entries.constData() + i) == kDngVersionTag)
+            return true;
+    }
+    return false;
+}
+
+// A GPS coordinate in degrees from its degrees, minutes and seconds.
+bool coordinate(const Exiv2::ExifData &exif, const char *key, double *value)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->count() < 1)
+        return false;
+    double v = 0;
+    double unit = 1;
+    for (long i = 0; i < qMin(it->count(), 3L); ++i) {
+        const Exiv2::Rational r = it->toRational(i);
+        if (r.second == 0)
+            return false;
+        v += double(r.first) / double(r.second) / unit;
+        unit *= 60;
+    }
+    if (!std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
+}
+
+QString text(const Exiv2::ExifData &exif, const char *key)
+{
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end())
+        return QString();
+    return QString::fromStdString(it->toString()).trimmed();
+}
+
+void propertiesFromExif(const Exiv2::ExifData &exif, SysPrivate::Properties *properties)
+{
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation != exif.end() && orientation->count() > 0)
+        properties->orientation = int(orientation->toLong());
+
+    for (const char *key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
+        qint64 msecs = 0;
+        if (SysPrivate::parseDateTime(text(exif, key), &msecs)) {
+            properties->hasDateTime = true;
+            properties->dateTime = msecs;
+            break;
+        }
+    }
+
+    double latitude = 0;
+    double longitude = 0;
+    const QString latRef = text(exif, "Exif.GPSInfo.GPSLatitudeRef");
+    const QString lonRef = text(exif, "Exif.GPSInfo.GPSLongitudeRef");
+    if (coordinate(exif, "Exif.GPSInfo.GPSLatitude", &latitude)
+        && coordinate(exif, "Exif.GPSInfo.GPSLongitude", &longitude)
+        && (latRef == QLatin1String("N") || latRef == QLatin1String("S"))
+        && (lonRef == QLatin1String("E") || lonRef == QLatin1String("W"))) {
+        properties->gps.valid = true;
+        properties->gps.latitude = float(latRef == QLatin1String("S") ? -latitude : latitude);
+        properties->gps.longitude = float(lonRef == QLatin1String("W") ? -longitude : longitude);
+    }
+}
+
+bool isStreamFormat(const QString &id)
+{
+    return id == QLatin1String("jpeg") || id == QLatin1String("png") || id == QLatin1String("tiff")
+           || id == QLatin1String("gif") || id == QLatin1String("bmp");
+}
+
+bool hasMetadataFormat(const QString &id)
+{
+    return id == QLatin1String("jpeg") || id == QLatin1String("png") || id == QLatin1String("tiff");
+}
+
+bool isTurned(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// What one read learns before it decodes: the id, the properties and the size.
+struct Source
+{
+    QString id;
+    SysPrivate::Properties properties;
+};
+
+Source inspect(const QString &path)
+{
+    Source source;
+    source.id = Sys::format(path);
+    if (hasMetadataFormat(source.id))
+        SysPrivate::readProperties(path, &source.properties);
+    return source;
+}
+
+QSize sizeOf(const QString &path, Source &source)
+{
+    if (source.id == QLatin1String("raw.heif"))
+        return SysPrivate::heifSize(path, &source.properties);
+    if (!isStreamFormat(source.id))
+        return QSize(-1, -1);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead())
+        return QSize(-1, -1);
+    QSize size = reader.size();
+    if (!size.isValid())
+        return QSize(0, 0);
+    if (isTurned(source.properties.orientation))
+        size.transpose();
+    return size;
+}
+
+// Pixels stored in an embedded profile are brought into sRGB, as the JPEG decoder
+// does for its files; untagged pixels are sRGB everywhere in the application.
+void convertEmbeddedProfile(QImage &pixels)
+{
+    const QColorSpace space = pixels.colorSpace();
+    if (!space.isValid())
+        return;
+    if (space != QColorSpace(QColorSpace::SRgb) && !ColorProfile::convertToSrgb(pixels, space.iccProfile()))
+        return;
+    pixels.setColorSpace(QColorSpace());
+}
+
+QImage decode(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels, QSize *sourceSize)
+{
+    if (source.id == QLatin1String("raw.heif"))
+        return SysPrivate::heifRead(path, box, maxPixels, sourceSize);
+    if (!isStreamFormat(source.id))
+        return QImage(); // camera raw files are developed by IMG::Raw
+
+    const int orientation = source.properties.orientation;
+    // The box applies to the upright picture; the decoder sees the stored one.
+    const QSize storedBox = isTurned(orientation) ? box.transposed() : box;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    QString format;
+    QSize stored(0, 0);
+    Image::ImageType type = Image::Normal;
+    int count = 1;
+    QImage pixels;
+    Image::_readImage(&file, storedBox, maxPixels, &format, &stored, &type, &count, &pixels, 0);
+    if (pixels.isNull() || stored.width() <= 0 || stored.height() <= 0)
+        return QImage();
+    if (source.id != QLatin1String("jpeg"))
+        convertEmbeddedProfile(pixels);
+    if (Exif::fixOrientation(pixels, orientation))
+        stored.transpose();
+    if (sourceSize)
+        *sourceSize = stored;
+    return pixels;
+}
+
 } // namespace
+
+// ---- format by content
 
 QString Sys::formatFromHeader(const QByteArray &head)
 {
@@ -74,15 +268,117 @@ QString Sys::format(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return formatFromHeader(file.read(64));
+    const QByteArray head = file.read(64);
+    const QString id = formatFromHeader(head);
+    if (id != QLatin1String("tiff"))
+        return id;
+    // Most camera raw files are TIFF-shaped: a DNG says so in its first directory,
+    // the others are known by a raw extension on TIFF content.
+    if (hasDngVersion(file, head))
+        return QStringLiteral("raw.adobe");
+    const Format *row = Format::find(Image::formatFromFilePath(path));
+    if (row && row->raw && row->format != QLatin1String("raw.heif"))
+        return row->format;
+    return id;
+}
+
+// ---- properties
+
+bool SysPrivate::parseDateTime(const QString &text, qint64 *msecs)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid())
+        return false;
+    // The stored clock reading is kept as it is, whatever zone the camera was in.
+    *msecs = QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
+    return true;
+}
+
+bool SysPrivate::readProperties(const QString &path, Properties *properties)
+{
+    QMutexLocker lock(&ExifPrivate::metadataMutex());
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        if (!image.get())
+            return false;
+        image->readMetadata();
+        propertiesFromExif(image->exifData(), properties);
+        return true;
+    } catch (...) {
+        // A damaged or foreign file has no properties; it may still decode.
+        return false;
+    }
+}
+
+bool SysPrivate::readExifProperties(const QByteArray &tiff, Properties *properties)
+{
+    QMutexLocker lock(&ExifPrivate::metadataMutex());
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
+                                  uint32_t(tiff.size()));
+        propertiesFromExif(exif, properties);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- reading
+
+QSize Sys::readSize(const QString &path)
+{
+    Source source = inspect(path);
+    return sizeOf(path, source);
 }
 
 QImage Sys::readFile(const QString &path, QString *format)
 {
-    // No platform codec is wired in yet: the stream decoders read every format.
-    Q_UNUSED(path)
-    Q_UNUSED(format)
-    return QImage();
+    return readFile(path, QSize(), 0, format, nullptr);
+}
+
+QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
+                     QSize *sourceSize)
+{
+    const Source source = inspect(path);
+    QSize size;
+    const QImage pixels = decode(path, source, box, maxPixels, &size);
+    if (pixels.isNull())
+        return QImage();
+    if (format)
+        *format = source.id;
+    if (sourceSize)
+        *sourceSize = size;
+    return pixels;
+}
+
+QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
+                          qint64 *dateTime, ExifGpsTag *gps)
+{
+    Source source = inspect(path);
+    const QSize upright = sizeOf(path, source);
+    if (dateTime && source.properties.hasDateTime)
+        *dateTime = source.properties.dateTime;
+    if (gps && source.properties.gps.valid)
+        *gps = source.properties.gps;
+    if (upright.width() <= 0 || upright.height() <= 0)
+        return QImage();
+    if (size)
+        *size = upright;
+
+    const int side = int(std::sqrt(double(maxPixels)));
+    const QSize box = side > 0 ? QSize(side, side) : QSize();
+    const QImage picture = decode(path, source, box, 0, nullptr);
+    if (picture.isNull())
+        return QImage();
+    if (format)
+        *format = source.id;
+    return picture;
 }
 
 } // namespace IMG

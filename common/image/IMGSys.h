@@ -2,26 +2,61 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 namespace IMG {
 
-// The system image reader layer: tells a file's format by its content and maps it
-// to the ids of the format table. Decoding through platform codecs (HEIF, camera
-// raw) is not wired in yet; readFile then has no answer and callers go on with
-// their stream decoders.
+class ExifGpsTag;
+
+// The system image reader layer. Formats are told by content and given the ids of
+// the format table; JPEG goes through our own decoder (embedded RGB profiles and
+// CMYK into sRGB), PNG, TIFF, GIF and BMP through Qt's readers with embedded
+// profiles converted into sRGB, HEIF and HEIC through libheif. The stored
+// orientation is applied, so everything comes back upright. Camera raw files are
+// recognised here but developed by IMG::Raw. All functions are re-entrant.
 class Sys
 {
 public:
     // Format id of the file by content ("jpeg", "png", "gif", "bmp", "tiff",
-    // "raw.<maker>", "raw.heif"), or empty.
+    // "raw.<maker>", "raw.heif"), or empty. TIFF-shaped camera raw files are told
+    // by their DNG version tag or, failing that, by a raw extension.
     static QString format(const QString &path);
-    // The same for the first bytes of a file (64 are enough).
+    // The id that the first bytes of a file (64 are enough) show.
     static QString formatFromHeader(const QByteArray &head);
 
-    // The first image of the file, upright, at full size; null when the system
-    // reader has no answer. format receives the id when given.
+    // The pixel size as the file shows it upright; (-1, -1) when the file is not an
+    // image this layer can open, (0, 0) when it states no size.
+    static QSize readSize(const QString &path);
+
+    // The first image of the file at full size, upright; null on failure. format
+    // receives the id (only on success).
     static QImage readFile(const QString &path, QString *format = nullptr);
+    // The same, shrunk on the way to a size box or, without one, a pixel budget (the
+    // rules of IMG::Image), so that a JPEG is scaled in the decoder. sourceSize
+    // receives the upright size of the stored image.
+    static QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
+                           QSize *sourceSize);
+
+    // A picture within a square of side int(sqrt(maxPixels)) (whole when maxPixels
+    // is 0). Each out-parameter is optional: the id, the upright full size, the
+    // capture time and the position. The capture time is the wall-clock time of the
+    // file's original, digitised or modification date (in that order of
+    // preference), given as milliseconds since the epoch as if that clock were UTC.
+    static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
+                                qint64 *dateTime, ExifGpsTag *gps);
+};
+
+// Video clips through FFmpeg.
+class VideoSys
+{
+public:
+    // A still of the clip within a square of side int(sqrt(maxPixels)) (whole when
+    // maxPixels is 0), turned as the clip is displayed. size receives the displayed
+    // frame size (left alone without a video stream), duration the length in
+    // milliseconds (left alone when unknown); both must be given. Null when no
+    // frame can be decoded.
+    static QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration);
 };
 
 } // namespace IMG

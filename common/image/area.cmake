@@ -9,6 +9,15 @@ if(NOT TARGET PkgConfig::LV_JPEG)
 endif()
 target_link_libraries(${LV_TARGET} PUBLIC PkgConfig::LV_EXIV2 PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
 
+# The system reader layer: HEIF through libheif, camera raw through the thread-safe
+# LibRaw, video stills, sizes and durations through FFmpeg.
+if(NOT TARGET PkgConfig::LV_HEIF)
+  pkg_check_modules(LV_HEIF REQUIRED IMPORTED_TARGET GLOBAL libheif)
+  pkg_check_modules(LV_LIBRAW REQUIRED IMPORTED_TARGET GLOBAL libraw_r)
+  pkg_check_modules(LV_FFMPEG REQUIRED IMPORTED_TARGET GLOBAL libavformat libavcodec libswscale libavutil)
+endif()
+target_link_libraries(${LV_TARGET} PRIVATE PkgConfig::LV_HEIF PkgConfig::LV_LIBRAW PkgConfig::LV_FFMPEG)
+
 # The generic CMYK profile that JPEG decoding falls back to lies in ":/res/icc/".
 # It is compiled in from the distribution's ghostscript profiles; without it CMYK
 # files are converted by the plain formula.

@@ -1,1 +1,7 @@
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
+# Camera raw fixtures (a DNG) are written with libtiff, HEIF fixtures with libheif.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::LV_TEST_TIFF)
+  pkg_check_modules(LV_TEST_TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
+endif()
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF PkgConfig::LV_HEIF)

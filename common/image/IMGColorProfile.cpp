@@ -1,0 +1,172 @@
+#include "IMGColorProfile.h"
+
+#include "IMGImage.h"
+
+#include <QFile>
+
+#include <cmath>
+
+#include <lcms2.h>
+
+namespace IMG {
+
+namespace {
+
+constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
+
+struct Profile
+{
+    explicit Profile(cmsHPROFILE p) : handle(p) {}
+    ~Profile()
+    {
+        if (handle)
+            cmsCloseProfile(handle);
+    }
+    Profile(const Profile &) = delete;
+    Profile &operator=(const Profile &) = delete;
+    cmsHPROFILE handle;
+};
+
+struct Transform
+{
+    explicit Transform(cmsHTRANSFORM t) : handle(t) {}
+    ~Transform()
+    {
+        if (handle)
+            cmsDeleteTransform(handle);
+    }
+    Transform(const Transform &) = delete;
+    Transform &operator=(const Transform &) = delete;
+    cmsHTRANSFORM handle;
+};
+
+// The process-wide CMYK pair; both stay null without a usable CMYK profile. Built
+// on the first call (a function-local static runs once even under a race) and
+// never freed.
+struct CmykTransforms
+{
+    CmykTransforms()
+    {
+        const QString folder = Image::iccPath();
+        if (folder.isEmpty())
+            return;
+        QFile file(folder + QStringLiteral("/Generic CMYK Profile.icc"));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileFileSize)
+            return;
+        const QByteArray bytes = file.readAll();
+        Profile cmyk(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+        if (!cmyk.handle || cmsGetColorSpace(cmyk.handle) != cmsSigCmykData)
+            return;
+        Profile srgb(cmsCreate_sRGBProfile());
+        toCmyk = cmsCreateTransform(srgb.handle, TYPE_BGRA_8, cmyk.handle, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
+        toRgb = cmsCreateTransform(cmyk.handle, TYPE_CMYK_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    }
+
+    cmsHTRANSFORM toCmyk = nullptr;
+    cmsHTRANSFORM toRgb = nullptr;
+};
+
+const CmykTransforms &cmykTransforms()
+{
+    static const CmykTransforms transforms;
+    return transforms;
+}
+
+// Transforms the image in place between sRGB and the profile's RGB space. The
+// transform works on straight (not premultiplied) BGRA bytes and leaves the alpha
+// byte alone, so premultiplied pixels are un-premultiplied around it.
+bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile, bool keepOpaque)
+{
+    if (iccProfile.isEmpty() || image.isNull())
+        return false;
+    Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
+    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
+        return false;
+    Profile srgb(cmsCreate_sRGBProfile());
+    Transform transform(toProfile ? cmsCreateTransform(srgb.handle, TYPE_BGRA_8, profile.handle, TYPE_BGRA_8,
+                                                       INTENT_PERCEPTUAL, 0)
+                                  : cmsCreateTransform(profile.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8,
+                                                       INTENT_PERCEPTUAL, 0));
+    if (!transform.handle)
+        return false;
+
+    const QImage::Format original = image.format();
+    QImage work;
+    if (original == QImage::Format_ARGB32 || (keepOpaque && original == QImage::Format_RGB32))
+        work = image;
+    else if (original == QImage::Format_ARGB32_Premultiplied || image.hasAlphaChannel() || !keepOpaque)
+        work = image.convertToFormat(QImage::Format_ARGB32);
+    else
+        work = image.convertToFormat(QImage::Format_RGB32);
+    if (work.isNull())
+        return false;
+    const cmsUInt32Number stride = cmsUInt32Number(work.bytesPerLine());
+    uchar *bits = work.bits(); // detaches: the caller's other copies are not touched
+    if (!bits)
+        return false;
+    cmsDoTransformLineStride(transform.handle, bits, bits, cmsUInt32Number(work.width()),
+                             cmsUInt32Number(work.height()), stride, stride, 0, 0);
+    if (original == QImage::Format_ARGB32_Premultiplied)
+        work = work.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = work;
+    return true;
+}
+
+} // namespace
+
+void ColorProfile::RgbToCmyk(int r, int g, int b, int &c, int &m, int &y, int &k)
+{
+    const CmykTransforms &t = cmykTransforms();
+    if (t.toCmyk) {
+        const uchar in[4] = {uchar(b), uchar(g), uchar(r), 255};
+        uchar out[4] = {};
+        cmsDoTransform(t.toCmyk, in, out, 1);
+        c = out[0];
+        m = out[1];
+        y = out[2];
+        k = out[3];
+        return;
+    }
+    const float R = r / 255.0f;
+    const float G = g / 255.0f;
+    const float B = b / 255.0f;
+    const float K = 1.0f - std::max(R, std::max(G, B));
+    if (K == 1.0f) {
+        c = m = y = 0;
+        k = 255;
+        return;
+    }
+    c = int((1.0f - R - K) / (1.0f - K) * 255.0f);
+    m = int((1.0f - G - K) / (1.0f - K) * 255.0f);
+    y = int((1.0f - B - K) / (1.0f - K) * 255.0f);
+    k = int(K * 255.0f);
+}
+
+void ColorProfile::CmykToRgb(int c, int m, int y, int k, int &r, int &g, int &b)
+{
+    const CmykTransforms &t = cmykTransforms();
+    if (t.toRgb) {
+        const uchar in[4] = {uchar(c), uchar(m), uchar(y), uchar(k)};
+        uchar out[4] = {};
+        cmsDoTransform(t.toRgb, in, out, 1);
+        b = out[0];
+        g = out[1];
+        r = out[2];
+        return;
+    }
+    r = (255 - c) * (255 - k) / 255;
+    g = (255 - m) * (255 - k) / 255;
+    b = (255 - y) * (255 - k) / 255;
+}
+
+bool ColorProfile::convertImage(QImage &image, const QByteArray &iccProfile)
+{
+    return transformImage(image, iccProfile, true, false);
+}
+
+bool ColorProfile::convertToSrgb(QImage &image, const QByteArray &iccProfile)
+{
+    return transformImage(image, iccProfile, false, true);
+}
+
+} // namespace IMG

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace IMG {
+
+// Colour conversions through Little CMS: single colours between RGB and CMYK
+// through the generic CMYK profile of the colour-profile folder (a plain formula
+// when that profile is missing), and whole images between sRGB and the RGB space
+// of an ICC profile. Re-entrant; the CMYK transforms are built once per process.
+class ColorProfile
+{
+public:
+    static void RgbToCmyk(int r, int g, int b, int &c, int &m, int &y, int &k);
+    static void CmykToRgb(int c, int m, int y, int k, int &r, int &g, int &b);
+
+    // Converts the pixels in place from sRGB into the profile's RGB space, before
+    // they are saved with that profile embedded. False, with the image untouched,
+    // for an empty, unreadable or non-RGB profile. Images other than (premultiplied)
+    // ARGB32 come back as ARGB32; premultiplied images keep their format.
+    static bool convertImage(QImage &image, const QByteArray &iccProfile);
+
+    // The way back for decoders: pixels stored in the profile's RGB space into sRGB.
+    // Opaque images stay opaque (RGB32). Same failures as convertImage.
+    static bool convertToSrgb(QImage &image, const QByteArray &iccProfile);
+};
+
+} // namespace IMG

@@ -1,0 +1,45 @@
+#pragma once
+
+// Pieces of the system reader layer shared between its files. Only the layer
+// includes this header.
+
+#include "IMGExif.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace IMG {
+
+class SysPrivate
+{
+public:
+    // What the system reader learns from a file's metadata.
+    struct Properties
+    {
+        int orientation = 0;
+        bool hasDateTime = false;
+        qint64 dateTime = 0; // wall-clock time taken as UTC, milliseconds since the epoch
+        ExifGpsTag gps;
+    };
+
+    // Properties from the metadata of a JPEG, PNG or TIFF file; false when there is
+    // none to be read.
+    static bool readProperties(const QString &path, Properties *properties);
+    // Properties from a binary Exif block that starts with its TIFF header.
+    static bool readExifProperties(const QByteArray &tiff, Properties *properties);
+
+    // An Exif date-time text ("2024:05:01 10:00:00", or ISO form) as milliseconds since
+    // the epoch of that wall-clock time taken as UTC; false when it is not a date.
+    static bool parseDateTime(const QString &text, qint64 *msecs);
+
+    // HEIF and HEIC through libheif. The size is the displayed one (the file's turns
+    // and mirrors applied); (-1, -1) when the file cannot be opened.
+    static QSize heifSize(const QString &path, Properties *properties);
+    // The primary image, turned as the file says, its profile converted into sRGB,
+    // shrunk to the box or budget; sourceSize receives the displayed full size.
+    static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize);
+};
+
+} // namespace IMG

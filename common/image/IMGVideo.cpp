@@ -1,0 +1,209 @@
+#include "IMGVideo.h"
+
+#include "IMGFormat.h"
+#include "IMGSys.h"
+
+namespace IMG {
+
+MediaFormat::MediaFormat(const QString &name, const QString &format, const QStringList &extensions)
+    : name(name), format(format), extensions(extensions)
+{
+}
+
+MediaFormat::MediaFormat(const QString &name, const QString &format, const QString &extension)
+    : name(name), format(format)
+{
+    if (!extension.isEmpty())
+        extensions << extension;
+}
+
+QList<VideoFormat> createVideoFormatList()
+{
+    QList<VideoFormat> rows;
+    rows << VideoFormat(QStringLiteral("MPEG4"), QStringLiteral("mpeg4"), QStringList{"mp4", "mpg4"});
+    rows << VideoFormat(QStringLiteral("MOV"), QStringLiteral("mov"), QStringLiteral("mov"));
+    rows << VideoFormat(QStringLiteral("MKV"), QStringLiteral("mkv"), QStringLiteral("mkv"));
+    rows << VideoFormat(QStringLiteral("M4V"), QStringLiteral("m4v"), QStringLiteral("m4v"));
+    rows << VideoFormat(QStringLiteral("MPEG"), QStringLiteral("mpeg"), QStringList{"mpg", "mpeg"});
+    // The remaining rows are named after their one extension.
+    static const char *const plain[] = {"MP2",  "3GP",  "3GP2", "3GPP", "3G2", "AVI", "WEBM", "TS",  "M2TS", "M2T",
+                                        "ASF",  "WMV",  "DIVX", "OGV",  "OGM", "OGX", "QT",   "QTZ", "SWF",  "SKM",
+                                        "FLI",  "FLC",  "FLX",  "FLV",  "F4V", "MXF", "DV",   "DVD", "DXA",  "GXF",
+                                        "H264", "MTS",  "RM",   "RMVB", "RV",  "TP",  "VCD",  "VFW", "VOB",  "XVID"};
+    for (const char *name : plain) {
+        const QString upper = QString::fromLatin1(name);
+        const QString lower = upper.toLower();
+        rows << VideoFormat(upper, lower, lower);
+    }
+    return rows;
+}
+
+QList<AudioFormat> createAudioFormatList()
+{
+    return {AudioFormat(QStringLiteral("MP3"), QStringLiteral("mp3"), QStringLiteral("mp3")),
+            AudioFormat(QStringLiteral("WAV"), QStringLiteral("wav"), QStringLiteral("wav")),
+            AudioFormat(QStringLiteral("OGG"), QStringLiteral("ogg"), QStringLiteral("ogg")),
+            AudioFormat(QStringLiteral("M4A"), QStringLiteral("m4a"), QStringLiteral("m4a"))};
+}
+
+// Function-local statics are filled exactly once, even when two threads ask first.
+const QList<VideoFormat> &VideoFormat::list()
+{
+    static const QList<VideoFormat> table = createVideoFormatList();
+    return table;
+}
+
+const QList<AudioFormat> &AudioFormat::list()
+{
+    static const QList<AudioFormat> table = createAudioFormatList();
+    return table;
+}
+
+namespace {
+
+// The lookups, the same over either table.
+template <typename Row>
+struct Lookup
+{
+    static QStringList formatList()
+    {
+        QStringList ids;
+        for (const Row &row : Row::list())
+            ids << row.format;
+        return ids;
+    }
+
+    static const Row *byName(const QString &name)
+    {
+        for (const Row &row : Row::list()) {
+            if (row.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &row;
+        }
+        return nullptr;
+    }
+
+    static QString extensionFromFormat(const QString &format)
+    {
+        const Row *row = byName(format);
+        return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
+    }
+
+    static QStringList extensionListFromFormat(const QString &format)
+    {
+        const Row *row = byName(format);
+        return row ? row->extensions : QStringList();
+    }
+
+    static QStringList extensionListFromFormatList(const QStringList &formats)
+    {
+        QStringList extensions;
+        for (const QString &format : formats)
+            extensions << extensionListFromFormat(format);
+        return extensions;
+    }
+
+    static QString formatFromExtension(const QString &extension)
+    {
+        if (extension.isEmpty())
+            return QString();
+        for (const Row &row : Row::list()) {
+            if (row.extensions.contains(extension, Qt::CaseInsensitive))
+                return row.format;
+        }
+        return QString();
+    }
+
+    static QString formatFromFilePath(const QString &path)
+    {
+        return formatFromExtension(Format::extensionOfPath(path));
+    }
+};
+
+using VideoLookup = Lookup<VideoFormat>;
+using AudioLookup = Lookup<AudioFormat>;
+
+} // namespace
+
+QStringList VideoFormat::formatList()
+{
+    return VideoLookup::formatList();
+}
+
+QStringList AudioFormat::formatList()
+{
+    return AudioLookup::formatList();
+}
+
+QStringList Video::formatList()
+{
+    return VideoFormat::formatList();
+}
+
+QString Video::extensionFromFormat(const QString &format)
+{
+    return VideoLookup::extensionFromFormat(format);
+}
+
+QStringList Video::extensionListFromFormat(const QString &format)
+{
+    return VideoLookup::extensionListFromFormat(format);
+}
+
+QStringList Video::extensionListFromFormatList(const QStringList &formats)
+{
+    return VideoLookup::extensionListFromFormatList(formats);
+}
+
+QString Video::formatFromExtension(const QString &extension)
+{
+    return VideoLookup::formatFromExtension(extension);
+}
+
+QString Video::formatFromFilePath(const QString &path)
+{
+    return VideoLookup::formatFromFilePath(path);
+}
+
+QImage Video::readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)
+{
+    QSize frameSize(0, 0);
+    qint64 length = 0;
+    const QImage picture = VideoSys::readThumbnail(path, maxPixels, &frameSize, &length);
+    if (size)
+        *size = frameSize;
+    if (duration)
+        *duration = length;
+    return picture;
+}
+
+QStringList Audio::formatList()
+{
+    return AudioFormat::formatList();
+}
+
+QString Audio::extensionFromFormat(const QString &format)
+{
+    return AudioLookup::extensionFromFormat(format);
+}
+
+QStringList Audio::extensionListFromFormat(const QString &format)
+{
+    return AudioLookup::extensionListFromFormat(format);
+}
+
+QStringList Audio::extensionListFromFormatList(const QStringList &formats)
+{
+    return AudioLookup::extensionListFromFormatList(formats);
+}
+
+QString Audio::formatFromExtension(const QString &extension)
+{
+    return AudioLookup::formatFromExtension(extension);
+}
+
+QString Audio::formatFromFilePath(const QString &path)
+{
+    return AudioLookup::formatFromFilePath(path);
+}
+
+} // namespace IMG

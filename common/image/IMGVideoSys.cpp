@@ -1,0 +1,176 @@
+// Video clips in the system reader layer, through FFmpeg: the displayed frame size
+// (stored size through the display matrix), the duration and a still.
+#include "IMGImage.h"
+#include "IMGJpeg.h"
+#include "IMGSys.h"
+
+#include <QFile>
+#include <QTransform>
+
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace IMG {
+
+namespace {
+
+// Packets read while looking for the first picture; a clip that gives none by then
+// has none to give.
+constexpr int kMaxPackets = 2000;
+
+struct InputDeleter
+{
+    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+};
+struct CodecDeleter
+{
+    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+};
+struct PacketDeleter
+{
+    void operator()(AVPacket *p) const { av_packet_free(&p); }
+};
+struct FrameDeleter
+{
+    void operator()(AVFrame *f) const { av_frame_free(&f); }
+};
+struct ScaleDeleter
+{
+    void operator()(SwsContext *s) const { sws_freeContext(s); }
+};
+
+void quietOnce()
+{
+    static const bool done = [] {
+        av_log_set_level(AV_LOG_ERROR);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+// The display matrix of the stream as a transform (x' = a x + c y, y' = b x + d y),
+// snapped to whole numbers when it is a quarter turn or a mirror.
+QTransform displayTransform(const AVStream *stream)
+{
+    size_t size = 0;
+    const uint8_t *data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!data || size < 9 * sizeof(int32_t))
+        return QTransform();
+    const auto *m = reinterpret_cast<const int32_t *>(data);
+    auto value = [](int32_t fixed) {
+        const double v = fixed / 65536.0;
+        const double r = std::round(v);
+        return std::abs(v - r) < 1e-3 ? r : v;
+    };
+    return QTransform(value(m[0]), value(m[1]), value(m[3]), value(m[4]), 0, 0);
+}
+
+QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
+{
+    const AVStream *stream = input->streams[streamIndex];
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return QImage();
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return QImage();
+    // Frame threads would hold back the first picture; slices are enough for one frame.
+    decoder->thread_type = FF_THREAD_SLICE;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return QImage();
+
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    if (!packet || !frame)
+        return QImage();
+    bool got = false;
+    bool flushed = false;
+    for (int count = 0; !got && count < kMaxPackets; ++count) {
+        if (!flushed) {
+            const int read = av_read_frame(input, packet.get());
+            if (read < 0) {
+                avcodec_send_packet(decoder.get(), nullptr); // drain what the decoder holds
+                flushed = true;
+            } else {
+                if (packet->stream_index == streamIndex)
+                    avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        const int received = avcodec_receive_frame(decoder.get(), frame.get());
+        if (received == 0)
+            got = true;
+        else if (flushed && received != AVERROR(EAGAIN))
+            break;
+    }
+    if (!got)
+        return QImage();
+
+    const int w = frame->width;
+    const int h = frame->height;
+    if (w <= 0 || h <= 0 || qint64(w) * h > Jpeg::kMaxPixels)
+        return QImage();
+    const QSize target = Image::targetSize(QSize(w, h), box, 0);
+    QImage picture(target, QImage::Format_RGB32);
+    if (picture.isNull())
+        return QImage();
+    std::unique_ptr<SwsContext, ScaleDeleter> scaler(
+        sws_getContext(w, h, AVPixelFormat(frame->format), target.width(), target.height(), AV_PIX_FMT_RGB32,
+                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler)
+        return QImage();
+    uint8_t *dst[4] = {picture.bits(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, dst, dstStride) <= 0)
+        return QImage();
+    return picture;
+}
+
+} // namespace
+
+QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)
+{
+    quietOnce();
+    AVFormatContext *opened = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&opened, name.constData(), nullptr, nullptr) < 0)
+        return QImage();
+    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return QImage();
+
+    if (input->duration != AV_NOPTS_VALUE && input->duration > 0 && duration)
+        *duration = input->duration * 1000 / AV_TIME_BASE;
+
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return QImage();
+    const AVStream *stream = input->streams[index];
+    if (duration && (input->duration == AV_NOPTS_VALUE || input->duration <= 0) && stream->duration > 0
+        && stream->time_base.den > 0)
+        *duration = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+
+    const QTransform transform = displayTransform(stream);
+    const int w = stream->codecpar->width;
+    const int h = stream->codecpar->height;
+    if (size && w > 0 && h > 0) {
+        *size = QSize(int(std::abs(transform.m11() * w + transform.m21() * h)),
+                      int(std::abs(transform.m12() * w + transform.m22() * h)));
+    }
+
+    const int side = int(std::sqrt(double(maxPixels)));
+    QImage picture = firstFrame(input.get(), index, side > 0 ? QSize(side, side) : QSize());
+    if (!picture.isNull() && !transform.isIdentity())
+        picture = picture.transformed(transform);
+    return picture;
+}
+
+} // namespace IMG

@@ -1,0 +1,103 @@
+#include "MediaFixture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <vector>
+
+#include <exiv2/exiv2.hpp>
+#include <tiffio.h>
+
+namespace MediaFixture {
+
+bool writeDng(const QString &path, const DngOptions &options)
+{
+    const int w = options.size.width();
+    const int h = options.size.height();
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803); // colour filter array
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, options.orientation);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Lumivandra");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Fixture");
+    if (!options.dateTime.isEmpty())
+        TIFFSetField(tif, TIFFTAG_DATETIME, options.dateTime.toLatin1().constData());
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Lumivandra Fixture");
+    const uint16_t dim[2] = {2, 2};
+    TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dim);
+    const uint8_t pattern[4] = {0, 1, 1, 2}; // RGGB
+    TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    const float neutral[3] = {1, 1, 1};
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
+    const uint32_t white = 65535;
+    TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
+    std::vector<uint16_t> row(static_cast<size_t>(w));
+    bool ok = true;
+    for (int y = 0; y < h && ok; ++y) {
+        // Left half bright, right half dark, in every channel.
+        for (int x = 0; x < w; ++x)
+            row[size_t(x)] = x < w / 2 ? 60000 : 3000;
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+bool setExif(const QString &path, const QMap<QString, QString> &fields)
+{
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        Exiv2::ExifData &exif = image->exifData();
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            exif[it.key().toStdString()] = it.value().toStdString();
+        image->writeMetadata();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString exifValue(const QString &path, const QString &key)
+{
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        const auto it = exif.findKey(Exiv2::ExifKey(key.toStdString()));
+        return it == exif.end() ? QString() : QString::fromStdString(it->toString());
+    } catch (...) {
+        return QString();
+    }
+}
+
+bool hasFfmpeg()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+}
+
+bool ffmpeg(const QStringList &arguments)
+{
+    if (!hasFfmpeg())
+        return false;
+    QProcess process;
+    process.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-nostdin", "-y"} + arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace MediaFixture

@@ -1,0 +1,32 @@
+// Fixtures for the system reader, camera raw and video tests, made at test time:
+// a tiny DNG written with libtiff, Exif fields set with Exiv2, clips made with the
+// ffmpeg tool.
+#pragma once
+
+#include <QMap>
+#include <QSize>
+#include <QString>
+
+namespace MediaFixture {
+
+struct DngOptions
+{
+    QSize size{64, 48};
+    int orientation = 1;
+    QString dateTime; // "yyyy:MM:dd HH:mm:ss", written as the TIFF date-time
+};
+
+// A Bayer-pattern DNG with 16-bit samples and no preview; false when it cannot be
+// written.
+bool writeDng(const QString &path, const DngOptions &options = DngOptions());
+
+// Sets Exif fields (Exiv2 keys to values in Exiv2's text form) in an existing file.
+bool setExif(const QString &path, const QMap<QString, QString> &fields);
+// The Exiv2 text of one Exif field of a file; empty when absent.
+QString exifValue(const QString &path, const QString &key);
+
+// Runs the ffmpeg tool with the arguments; false when it is missing or fails.
+bool ffmpeg(const QStringList &arguments);
+bool hasFfmpeg();
+
+} // namespace MediaFixture

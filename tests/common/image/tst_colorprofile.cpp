@@ -1,0 +1,146 @@
+#include "LvTest.h"
+
+#include "IMGColorProfile.h"
+#include "IMGImage.h"
+#include "ImageFixture.h"
+
+#include <lcms2.h>
+
+using IMG::ColorProfile;
+
+namespace {
+
+QByteArray savedProfile(cmsHPROFILE profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(int(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+QByteArray greyProfile()
+{
+    cmsToneCurve *curve = cmsBuildGamma(nullptr, 2.2);
+    const QByteArray bytes = savedProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+QByteArray labProfile()
+{
+    return savedProfile(cmsCreateLab4Profile(nullptr));
+}
+
+} // namespace
+
+// The first conversion of this process runs without a colour-profile folder: the
+// plain formulas are used, and stay in use once a folder is set.
+class TstColorProfile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formulasWithoutProfile_data()
+    {
+        QTest::addColumn<int>("r");
+        QTest::addColumn<int>("g");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QVector<int>>("cmyk");
+        QTest::newRow("black") << 0 << 0 << 0 << QVector<int>{0, 0, 0, 255};
+        QTest::newRow("white") << 255 << 255 << 255 << QVector<int>{0, 0, 0, 0};
+        QTest::newRow("red") << 255 << 0 << 0 << QVector<int>{0, 255, 255, 0};
+        QTest::newRow("dark teal") << 0 << 102 << 102 << QVector<int>{255, 0, 0, 153};
+    }
+
+    void formulasWithoutProfile()
+    {
+        QFETCH(int, r);
+        QFETCH(int, g);
+        QFETCH(int, b);
+        QFETCH(QVector<int>, cmyk);
+        QVERIFY(IMG::Image::iccPath().isEmpty());
+        int c = -1, m = -1, y = -1, k = -1;
+        ColorProfile::RgbToCmyk(r, g, b, c, m, y, k);
+        QCOMPARE((QVector<int>{c, m, y, k}), cmyk);
+        int r2 = -1, g2 = -1, b2 = -1;
+        ColorProfile::CmykToRgb(c, m, y, k, r2, g2, b2);
+        QCOMPARE((QVector<int>{r2, g2, b2}), (QVector<int>{r, g, b}));
+    }
+
+    void folderSetLaterIsNotUsed()
+    {
+        int c, m, y, k;
+        ColorProfile::RgbToCmyk(0, 0, 0, c, m, y, k);
+        IMG::Image::setIccPath(":/res/icc");
+        ColorProfile::RgbToCmyk(255, 0, 0, c, m, y, k);
+        QCOMPARE((QVector<int>{c, m, y, k}), (QVector<int>{0, 255, 255, 0}));
+        IMG::Image::setIccPath(QString());
+    }
+
+    void convertRefusesOtherProfiles_data()
+    {
+        QTest::addColumn<QByteArray>("profile");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(200, 'x');
+        QTest::newRow("grey") << greyProfile();
+        QTest::newRow("lab") << labProfile();
+    }
+
+    void convertRefusesOtherProfiles()
+    {
+        QFETCH(QByteArray, profile);
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(qRgb(10, 20, 30));
+        const QImage before = image;
+        QVERIFY(!ColorProfile::convertImage(image, profile));
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QCOMPARE(image, before);
+    }
+
+    // sRGB into a linear-light profile: mid tones get darker; RGB32 comes back as
+    // ARGB32, premultiplied images keep their format.
+    void convertIntoProfile()
+    {
+        const QByteArray linear = ImageFixture::linearRgbProfile();
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(qRgb(124, 124, 124));
+        const QImage shared = image;
+        QVERIFY(ColorProfile::convertImage(image, linear));
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        const int v = qGreen(image.pixel(1, 1));
+        QVERIFY2(v > 45 && v < 56, qPrintable(QString::number(v)));
+        QCOMPARE(qAlpha(image.pixel(1, 1)), 255);
+        QCOMPARE(qGreen(shared.pixel(1, 1)), 124); // other copies are untouched
+
+        // The way back restores the value.
+        QVERIFY(ColorProfile::convertToSrgb(image, linear));
+        QVERIFY(qAbs(qGreen(image.pixel(1, 1)) - 124) <= 2);
+    }
+
+    // Premultiplied pixels are converted as the colours they stand for, not as the
+    // darker stored values.
+    void premultipliedPixelsKeepTheirColour()
+    {
+        const QByteArray linear = ImageFixture::linearRgbProfile();
+        QImage opaque(2, 2, QImage::Format_ARGB32);
+        opaque.fill(qRgba(200, 120, 60, 255));
+        QImage translucent(2, 2, QImage::Format_ARGB32);
+        translucent.fill(qRgba(200, 120, 60, 128));
+        translucent = translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+        QVERIFY(ColorProfile::convertImage(opaque, linear));
+        QVERIFY(ColorProfile::convertImage(translucent, linear));
+        QCOMPARE(translucent.format(), QImage::Format_ARGB32_Premultiplied);
+        const QRgb expected = opaque.pixel(0, 0);
+        const QRgb got = translucent.convertToFormat(QImage::Format_ARGB32).pixel(0, 0);
+        QCOMPARE(qAlpha(got), 128);
+        QVERIFY2(qAbs(qRed(got) - qRed(expected)) <= 3 && qAbs(qGreen(got) - qGreen(expected)) <= 3
+                     && qAbs(qBlue(got) - qBlue(expected)) <= 3,
+                 qPrintable(QString("%1 %2").arg(got, 0, 16).arg(expected, 0, 16)));
+    }
+};
+
+LV_TEST_CLASS(TstColorProfile)
+#include "tst_colorprofile.moc"

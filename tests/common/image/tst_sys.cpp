@@ -1,0 +1,348 @@
+#include "LvTest.h"
+
+#include "IMGExif.h"
+#include "IMGImage.h"
+#include "IMGRaw.h"
+#include "IMGSys.h"
+#include "ImageFixture.h"
+#include "MediaFixture.h"
+
+#include <QColorSpace>
+
+#include <exiv2/exiv2.hpp>
+#include <libheif/heif.h>
+
+using IMG::Sys;
+
+namespace {
+
+// Left half red, right half blue: a quarter turn moves the red to the top or bottom.
+QImage halves(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+
+bool reddish(const QColor &c)
+{
+    return c.red() > 180 && c.blue() < 80;
+}
+
+bool bluish(const QColor &c)
+{
+    return c.blue() > 180 && c.red() < 80;
+}
+
+// A HEIC file written with libheif's HEVC encoder, with an Exif block; false when
+// the encoder is missing.
+bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData &exif)
+{
+    if (!heif_have_encoder_for_format(heif_compression_HEVC))
+        return false;
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    heif_context *ctx = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_image *image = nullptr;
+    heif_image_handle *handle = nullptr;
+    bool ok = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok
+              && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                                   &image)
+                     .code
+                     == heif_error_Ok
+              && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code
+                     == heif_error_Ok;
+    if (ok) {
+        int stride = 0;
+        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < rgb.height(); ++y)
+            memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        heif_encoder_set_lossy_quality(encoder, 90);
+        ok = heif_context_encode_image(ctx, image, encoder, nullptr, &handle).code == heif_error_Ok;
+    }
+    if (ok && !exif.empty()) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+        ok = heif_context_add_exif_metadata(ctx, handle, blob.data(), int(blob.size())).code == heif_error_Ok;
+    }
+    if (ok)
+        ok = heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    if (handle)
+        heif_image_handle_release(handle);
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    return ok;
+}
+
+qint64 utcMsecs(const QString &text)
+{
+    return QDateTime(QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss").date(),
+                     QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss").time(), Qt::UTC)
+        .toMSecsSinceEpoch();
+}
+
+} // namespace
+
+class TstSys : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+
+    QString jpeg(const QString &name, const QImage &image, const QMap<QString, QString> &exif = {})
+    {
+        const QString path = ImageFixture::writeFile(mTmp.path(), name, ImageFixture::encode(image));
+        if (!path.isEmpty() && !exif.isEmpty() && !MediaFixture::setExif(path, exif))
+            return QString();
+        return path;
+    }
+
+private Q_SLOTS:
+    void formatByContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("format");
+        auto encoded = [](const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            halves(8, 6).save(&buffer, format);
+            return bytes;
+        };
+        const QByteArray tiff = encoded("tiff");
+        QTest::newRow("jpeg") << "a.bin" << ImageFixture::encode(halves(8, 6)) << "jpeg";
+        QTest::newRow("png") << "a.jpg" << encoded("png") << "png";
+        QTest::newRow("gif") << "a" << QByteArray("GIF89a\x08\0\x06\0\0\0\0", 13) << "gif";
+        QTest::newRow("bmp") << "a.bmp" << encoded("bmp") << "bmp";
+        QTest::newRow("tiff") << "a.tif" << tiff << "tiff";
+        QTest::newRow("tiff named as a raw file") << "a.NEF" << tiff << "raw.nikon";
+        QTest::newRow("tiff named heic") << "a.heic" << tiff << "tiff";
+        QTest::newRow("photoshop") << "a.psd" << QByteArray("8BPS\0\1\0\0\0\0\0\0\0\3", 14) << "";
+        QTest::newRow("junk") << "a.jpg" << QByteArray(100, 'x') << "";
+        QTest::newRow("empty") << "a.png" << QByteArray() << "";
+    }
+
+    void formatByContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, format);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/" + name;
+        QVERIFY(LvTest::writeFile(path, bytes));
+        QCOMPARE(Sys::format(path), format);
+    }
+
+    void dngByItsVersionTag()
+    {
+        // Whatever its extension, a TIFF-shaped file with a DNG version is camera raw.
+        const QString path = mTmp.path() + "/dng.tif";
+        QVERIFY(MediaFixture::writeDng(path));
+        QCOMPARE(Sys::format(path), QString("raw.adobe"));
+        // Developing is left to the raw reader.
+        QCOMPARE(Sys::readSize(path), QSize(-1, -1));
+        QVERIFY(Sys::readFile(path).isNull());
+        QCOMPARE(Sys::format(mTmp.path() + "/missing.dng"), QString());
+    }
+
+    // A landscape JPEG with orientation 6 is a portrait photo.
+    void orientedJpeg()
+    {
+        const QString path = jpeg("turned.jpg", halves(40, 30), {{"Exif.Image.Orientation", "6"}});
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(Sys::readSize(path), QSize(30, 40));
+
+        QString format;
+        const QImage upright = Sys::readFile(path, &format);
+        QCOMPARE(format, QString("jpeg"));
+        QCOMPARE(upright.size(), QSize(30, 40));
+        // Turned clockwise: the stored left half (red) is now on top.
+        QVERIFY(reddish(upright.pixelColor(15, 5)));
+        QVERIFY(bluish(upright.pixelColor(15, 35)));
+
+        IMG::Image image(path);
+        QCOMPARE(image.size(), QSize(30, 40));
+        QCOMPARE(image.originalSize(), QSize(30, 40));
+        QCOMPARE(image.format(), QString("jpeg"));
+        QVERIFY(reddish(image.qImage().pixelColor(15, 5)));
+
+        // The box applies to the upright picture, also while the decoder shrinks the
+        // stored one.
+        image.readFile(path, QSize(15, 100), 0);
+        QCOMPARE(image.size(), QSize(15, 20));
+        QCOMPARE(image.originalSize(), QSize(30, 40));
+        image.readFile(path, 300u, 0);
+        QCOMPARE(image.size(), QSize(15, 20));
+    }
+
+    void embeddedProfileIntoSrgb_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QByteArray("png");
+        QTest::newRow("tiff") << QByteArray("tiff");
+    }
+
+    // Pixels stored in a linear-light profile come back brighter in sRGB.
+    void embeddedProfileIntoSrgb()
+    {
+        QFETCH(QByteArray, format);
+        QImage stored(8, 8, QImage::Format_RGB32);
+        stored.fill(qRgb(50, 50, 50));
+        stored.setColorSpace(QColorSpace::fromIccProfile(ImageFixture::linearRgbProfile()));
+        QVERIFY(stored.colorSpace().isValid());
+        const QString path = mTmp.path() + "/linear." + format;
+        QVERIFY(stored.save(path, format.constData()));
+
+        const QImage read = Sys::readFile(path);
+        QCOMPARE(read.size(), QSize(8, 8));
+        // 50/255 in linear light is about 124/255 in sRGB.
+        const int grey = qGreen(read.pixel(4, 4));
+        QVERIFY2(grey > 115 && grey < 135, qPrintable(QString::number(grey)));
+        QVERIFY(!read.colorSpace().isValid());
+
+        // Without a profile the values stay.
+        QImage plain(8, 8, QImage::Format_RGB32);
+        plain.fill(qRgb(50, 50, 50));
+        QVERIFY(plain.save(path, format.constData()));
+        QCOMPARE(qGreen(Sys::readFile(path).pixel(4, 4)), 50);
+    }
+
+    void thumbnailProperties_data()
+    {
+        QTest::addColumn<QVariantMap>("exif");
+        QTest::addColumn<qint64>("dateTime");
+        QTest::addColumn<bool>("gpsValid");
+        QTest::addColumn<float>("latitude");
+        QTest::addColumn<float>("longitude");
+        const QString gpsLat = "Exif.GPSInfo.GPSLatitude";
+        const QString gpsLon = "Exif.GPSInfo.GPSLongitude";
+        QTest::newRow("modification time only")
+            << QVariantMap{{"Exif.Image.DateTime", "2020:01:02 03:04:05"}} << utcMsecs("2020-01-02 03:04:05")
+            << false << 0.0f << 0.0f;
+        QTest::newRow("original wins") << QVariantMap{{"Exif.Image.DateTime", "2020:01:02 03:04:05"},
+                                                      {"Exif.Photo.DateTimeDigitized", "2019:05:05 05:05:05"},
+                                                      {"Exif.Photo.DateTimeOriginal", "2018:07:08 09:10:11"}}
+                                       << utcMsecs("2018-07-08 09:10:11") << false << 0.0f << 0.0f;
+        QTest::newRow("digitised before modified")
+            << QVariantMap{{"Exif.Image.DateTime", "2020:01:02 03:04:05"},
+                           {"Exif.Photo.DateTimeDigitized", "2019:05:05 05:05:05"}}
+            << utcMsecs("2019-05-05 05:05:05") << false << 0.0f << 0.0f;
+        QTest::newRow("south and west") << QVariantMap{{gpsLat, "33/1 30/1 0/1"},
+                                                       {"Exif.GPSInfo.GPSLatitudeRef", "S"},
+                                                       {gpsLon, "70/1 15/1 0/1"},
+                                                       {"Exif.GPSInfo.GPSLongitudeRef", "W"}}
+                                        << qint64(-1) << true << -33.5f << -70.25f;
+        QTest::newRow("empty longitude reference")
+            << QVariantMap{{gpsLat, "33/1 30/1 0/1"},
+                           {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                           {gpsLon, "70/1 15/1 0/1"},
+                           {"Exif.GPSInfo.GPSLongitudeRef", ""}}
+            << qint64(-1) << false << 0.0f << 0.0f;
+        QTest::newRow("zero denominator") << QVariantMap{{gpsLat, "33/1 30/0 0/1"},
+                                                         {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                                                         {gpsLon, "70/1 15/1 0/1"},
+                                                         {"Exif.GPSInfo.GPSLongitudeRef", "E"}}
+                                          << qint64(-1) << false << 0.0f << 0.0f;
+    }
+
+    void thumbnailProperties()
+    {
+        QFETCH(QVariantMap, exif);
+        QFETCH(qint64, dateTime);
+        QFETCH(bool, gpsValid);
+        QFETCH(float, latitude);
+        QFETCH(float, longitude);
+        QMap<QString, QString> fields;
+        for (auto it = exif.cbegin(); it != exif.cend(); ++it)
+            fields.insert(it.key(), it.value().toString());
+        fields.insert("Exif.Image.Orientation", "8");
+        const QString path = jpeg("props.jpg", halves(400, 300), fields);
+        QVERIFY(!path.isEmpty());
+
+        QString format;
+        QSize size;
+        qint64 when = -1;
+        IMG::ExifGpsTag gps;
+        const QImage thumb = Sys::readThumbnail(path, 100 * 100, &format, &size, &when, &gps);
+        QCOMPARE(format, QString("jpeg"));
+        QCOMPARE(size, QSize(300, 400));
+        QCOMPARE(thumb.size(), QSize(75, 100));
+        // Turned counter-clockwise: the red half is at the bottom.
+        QVERIFY(reddish(thumb.pixelColor(37, 90)));
+        QCOMPARE(when, dateTime);
+        QCOMPARE(gps.valid, gpsValid);
+        if (gpsValid) {
+            QCOMPARE(gps.latitude, latitude);
+            QCOMPARE(gps.longitude, longitude);
+        }
+    }
+
+    void unreadable()
+    {
+        const QString junk = mTmp.path() + "/junk.jpg";
+        QVERIFY(LvTest::writeFile(junk, QByteArray("\xFF\xD8\xFF\xE0garbage", 11)));
+        QVERIFY(Sys::readFile(junk).isNull());
+        QSize size(5, 5);
+        QString format("unchanged");
+        QVERIFY(Sys::readThumbnail(junk, 1000, &format, &size, nullptr, nullptr).isNull());
+        QCOMPARE(format, QString("unchanged"));
+        QCOMPARE(Sys::readSize(mTmp.path() + "/missing.png"), QSize(-1, -1));
+        // A JPEG whose header states no size.
+        QCOMPARE(Sys::readSize(junk), QSize(0, 0));
+        // A damaged file still falls back to the stream decoders, which give up too.
+        QVERIFY(IMG::Image(junk).isNull());
+    }
+
+    void heic()
+    {
+        Exiv2::ExifData exif;
+        exif["Exif.Photo.DateTimeOriginal"] = "2022:03:04 05:06:07";
+        exif["Exif.GPSInfo.GPSLatitude"] = "10/1 30/1 0/1";
+        exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+        exif["Exif.GPSInfo.GPSLongitude"] = "20/1 0/1 36/1";
+        exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+        const QString path = mTmp.path() + "/photo.heic";
+        if (!writeHeic(path, halves(64, 48), exif))
+            QSKIP("no HEVC encoder in libheif");
+        QCOMPARE(Sys::format(path), QString("raw.heif"));
+        QCOMPARE(Sys::readSize(path), QSize(64, 48));
+        QString format;
+        const QImage pixels = Sys::readFile(path, &format);
+        QCOMPARE(format, QString("raw.heif"));
+        QCOMPARE(pixels.size(), QSize(64, 48));
+        QVERIFY(reddish(pixels.pixelColor(10, 24)));
+        QVERIFY(bluish(pixels.pixelColor(54, 24)));
+
+        qint64 when = 0;
+        IMG::ExifGpsTag gps;
+        QSize size;
+        const QImage thumb = Sys::readThumbnail(path, 32 * 32, &format, &size, &when, &gps);
+        QCOMPARE(thumb.size(), QSize(32, 24));
+        QCOMPARE(size, QSize(64, 48));
+        QCOMPARE(when, utcMsecs("2022-03-04 05:06:07"));
+        QVERIFY(gps.valid);
+        QCOMPARE(gps.latitude, 10.5f);
+        QCOMPARE(gps.longitude, 20.01f);
+
+        // HEIF is among the raw formats: the system reader answers, LibRaw is never asked.
+        bool byLibRaw = true;
+        QVERIFY(IMG::Raw::isRawFile(path, &byLibRaw));
+        QVERIFY(!byLibRaw);
+        QCOMPARE(IMG::Raw::readFile(path, &format, &byLibRaw).size(), QSize(64, 48));
+        QVERIFY(!byLibRaw);
+        IMG::Image image(path);
+        QCOMPARE(image.imageType(), IMG::Image::RawSystem);
+        QCOMPARE(image.format(), QString("raw.heif"));
+        QCOMPARE(image.originalSize(), QSize(64, 48));
+    }
+};
+
+LV_TEST_CLASS(TstSys)
+#include "tst_sys.moc"

@@ -1,0 +1,141 @@
+#include "LvTest.h"
+
+#include "IMGImage.h"
+#include "IMGVideo.h"
+#include "MediaFixture.h"
+
+using IMG::Audio;
+using IMG::Video;
+
+class TstVideo : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+
+private Q_SLOTS:
+    void tables()
+    {
+        const auto &video = IMG::VideoFormat::list();
+        QCOMPARE(video.size(), 45);
+        QCOMPARE(video.first().name, QString("MPEG4"));
+        QCOMPARE(video.last().format, QString("xvid"));
+        QCOMPARE(Video::formatList(), IMG::VideoFormat::formatList());
+        QSet<QString> ids;
+        for (const auto &row : video) {
+            QCOMPARE(row.name.toLower(), row.format);
+            QVERIFY(!ids.contains(row.format));
+            ids.insert(row.format);
+        }
+        QCOMPARE(IMG::AudioFormat::formatList(), QStringList({"mp3", "wav", "ogg", "m4a"}));
+
+        const QStringList all = Video::extensionListFromFormatList(Video::formatList());
+        QCOMPARE(all.size(), 47);
+        QCOMPARE(all.mid(0, 7), QStringList({"mp4", "mpg4", "mov", "mkv", "m4v", "mpg", "mpeg"}));
+        QCOMPARE(Video::extensionListFromFormatList({"mov", "nothing", "MOV"}), QStringList({"mov", "mov"}));
+        QCOMPARE(Video::extensionFromFormat("mpeg4"), QString("mp4"));
+        QCOMPARE(Video::extensionFromFormat("Mpeg"), QString("mpg"));
+        QCOMPARE(Video::extensionFromFormat("nothing"), QString());
+        QCOMPARE(Video::extensionListFromFormat("mpeg"), QStringList({"mpg", "mpeg"}));
+        QVERIFY(Video::extensionListFromFormat("mp3").isEmpty());
+        QCOMPARE(Audio::extensionFromFormat("M4A"), QString("m4a"));
+        QCOMPARE(Video::formatFromExtension(QString()), QString());
+        QCOMPARE(Video::formatFromExtension("MPG4"), QString("mpeg4"));
+    }
+
+    void pathLookup_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("audio");
+        QTest::newRow("mp4 capitals") << "/m/Clip.MP4" << "mpeg4" << "";
+        QTest::newRow("mpg") << "/m/clip.mpg" << "mpeg" << "";
+        QTest::newRow("ogm") << "/m/clip.ogm" << "ogm" << "";
+        QTest::newRow("ogx") << "/m/clip.ogx" << "ogx" << "";
+        QTest::newRow("ogg is audio") << "/m/clip.ogg" << "" << "ogg";
+        QTest::newRow("mp3") << "/m/song.mp3" << "" << "mp3";
+        QTest::newRow("dot in folder only") << "/m/my.videos/clip" << "" << "";
+        QTest::newRow("no extension after dot") << "/m/clip." << "" << "";
+        QTest::newRow("photo") << "/m/a.jpg" << "" << "";
+    }
+
+    void pathLookup()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, video);
+        QFETCH(QString, audio);
+        QCOMPARE(Video::formatFromFilePath(path), video);
+        QCOMPARE(Audio::formatFromFilePath(path), audio);
+        QCOMPARE(IMG::Image::isVideoFormat(path), !video.isEmpty());
+        QCOMPARE(IMG::Image::isAudioFormat(path), !audio.isEmpty());
+    }
+
+    // A clip recorded in portrait: a 1920 x 1080 stream (left half red, right half
+    // blue) displayed turned by a quarter, 2 seconds long.
+    void portraitClip()
+    {
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString stored = mTmp.path() + "/stored.mp4";
+        const QString path = mTmp.path() + "/portrait.mp4";
+        QVERIFY(MediaFixture::ffmpeg({"-filter_complex",
+                                      "color=c=red:s=960x1080:d=2:r=4[a];color=c=blue:s=960x1080:d=2:r=4[b];"
+                                      "[a][b]hstack",
+                                      "-c:v", "mpeg4", stored}));
+        QVERIFY(MediaFixture::ffmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", path}));
+
+        QSize size;
+        qint64 duration = 0;
+        const QImage picture = Video::readThumbnail(path, 256 * 256, &size, &duration);
+        QCOMPARE(size, QSize(1080, 1920));
+        QVERIFY2(qAbs(duration - 2000) <= 100, qPrintable(QString::number(duration)));
+        // Upright and within a square of side sqrt(budget).
+        QCOMPARE(picture.size(), QSize(144, 256));
+
+        // Turned the way the ffmpeg tool itself shows the clip.
+        const QString frame = mTmp.path() + "/frame.png";
+        QVERIFY(MediaFixture::ffmpeg({"-i", path, "-frames:v", "1", "-vf", "scale=144:256", frame}));
+        const QImage expected(frame);
+        QCOMPARE(expected.size(), QSize(144, 256));
+        for (const QPoint p : {QPoint(72, 20), QPoint(72, 236)}) {
+            const QColor ours = picture.pixelColor(p);
+            const QColor theirs = expected.pixelColor(p);
+            QVERIFY2(qAbs(ours.red() - theirs.red()) < 40 && qAbs(ours.blue() - theirs.blue()) < 40,
+                     qPrintable(ours.name() + " " + theirs.name()));
+        }
+
+        // Without pointers the picture still comes back.
+        QCOMPARE(Video::readThumbnail(path, 256 * 256, nullptr, nullptr).size(), QSize(144, 256));
+    }
+
+    void landscapeClipWholeFrame()
+    {
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString path = mTmp.path() + "/land.mkv";
+        QVERIFY(MediaFixture::ffmpeg(
+            {"-f", "lavfi", "-i", "color=c=red:size=320x240:rate=5:duration=1", "-c:v", "mpeg4", path}));
+        QSize size;
+        qint64 duration = 0;
+        const QImage picture = Video::readThumbnail(path, 0, &size, &duration);
+        QCOMPARE(size, QSize(320, 240));
+        QCOMPARE(picture.size(), QSize(320, 240));
+        const QColor centre = picture.pixelColor(160, 120);
+        QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
+    }
+
+    void notAClip()
+    {
+        const QString path = mTmp.path() + "/fake.mp4";
+        QVERIFY(LvTest::writeFile(path, QByteArray(4096, 'x')));
+        QSize size(7, 7);
+        qint64 duration = 9;
+        QVERIFY(Video::readThumbnail(path, 1000, &size, &duration).isNull());
+        QCOMPARE(size, QSize(0, 0)); // the starting values are handed on
+        QCOMPARE(duration, qint64(0));
+        QVERIFY(Video::readThumbnail(mTmp.path() + "/missing.mp4", 1000, &size, &duration).isNull());
+    }
+};
+
+LV_TEST_CLASS(TstVideo)
+#include "tst_video.moc"
