@@ -1,7 +1,21 @@
 #include "IMGRaw.h"
 
+#include "IMGExif.h"
 #include "IMGFormat.h"
+#include "IMGImage.h"
+#include "IMGJpeg.h"
 #include "IMGSys.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTransform>
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include <libraw/libraw.h>
 
 namespace IMG {
 
@@ -38,22 +52,181 @@ QList<Format> Raw::formatList()
     };
 }
 
-// The raw developer (LibRaw) is not part of the build yet: where the system reader
-// has no answer, these report "not a raw file", "no size" and "no image".
+namespace {
+
+// Files below this size are read into memory whole by the developer.
+constexpr INT64 kMaxBufferSize = 0xFA00000;
+// The developer's raw buffers are capped, so that a hostile header cannot make it
+// allocate more.
+constexpr unsigned kMaxRawMemoryMb = 2048;
+
+// One developer per call, with the settings every call uses.
+std::unique_ptr<LibRaw> newDeveloper()
+{
+    std::unique_ptr<LibRaw> raw(new (std::nothrow) LibRaw(0));
+    if (!raw)
+        return raw;
+    libraw_output_params_t &params = raw->imgdata.params;
+    // The sRGB tone curve; the derived coefficients are worked out again.
+    params.gamm[0] = 0.4167;
+    params.gamm[1] = 12.92;
+    for (int i = 2; i < 6; ++i)
+        params.gamm[i] = 0;
+    params.use_camera_wb = 1;
+    params.auto_bright_thr = 0.001f;
+    params.max_raw_memory_mb = kMaxRawMemoryMb;
+    return raw;
+}
+
+bool openFile(LibRaw *raw, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    try {
+        return raw->open_file(name.constData(), kMaxBufferSize) == LIBRAW_SUCCESS;
+    } catch (...) {
+        return false;
+    }
+}
+
+QSize uprightSize(const LibRaw &raw)
+{
+    const libraw_image_sizes_t &s = raw.imgdata.sizes;
+    QSize size(s.width, s.height);
+    if (s.flip == 5 || s.flip == 6)
+        size.transpose();
+    return size;
+}
+
+struct MemImageDeleter
+{
+    void operator()(libraw_processed_image_t *image) const { LibRaw::dcraw_clear_mem(image); }
+};
+using MemImage = std::unique_ptr<libraw_processed_image_t, MemImageDeleter>;
+
+// A developed memory image, or a stored preview, as a QImage; previews are turned
+// by the file's flip code.
+QImage convert(const libraw_processed_image_t *image, int flip, unsigned int maxPixels)
+{
+    if (!image)
+        return QImage();
+    if (image->type == LIBRAW_IMAGE_JPEG) {
+        QBuffer buffer;
+        buffer.setData(reinterpret_cast<const char *>(image->data), int(image->data_size));
+        if (!buffer.open(QIODevice::ReadOnly))
+            return QImage();
+        QImage picture;
+        if (!Jpeg::readImage(&buffer, QSize(), maxPixels, nullptr, &picture, 0))
+            return QImage();
+        QTransform turn;
+        if (flip == 3)
+            turn.rotate(180);
+        else if (flip == 5)
+            turn.rotate(-90);
+        else if (flip == 6)
+            turn.rotate(90);
+        return turn.isIdentity() ? picture : picture.transformed(turn, Qt::FastTransformation);
+    }
+    if (image->type != LIBRAW_IMAGE_BITMAP)
+        return QImage();
+    const int w = image->width;
+    const int h = image->height;
+    const int colors = image->colors;
+    const int stride = image->bits / 8;
+    if (w <= 0 || h <= 0 || colors <= 0 || (stride != 1 && stride != 2))
+        return QImage();
+    const qint64 rowBytes = qint64(colors) * w * stride;
+    if (rowBytes * h > qint64(image->data_size))
+        return QImage();
+    QImage picture(w, h, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return QImage();
+    for (int y = 0; y < h; ++y) {
+        const uchar *in = image->data + rowBytes * y;
+        auto *out = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            // The high byte of each sample: 16-bit samples lie in native order.
+            auto sample = [&](int c) {
+                const uchar *p = in + (qint64(x) * colors + c) * stride;
+                return stride == 1 ? int(*p) : int(*reinterpret_cast<const quint16 *>(p) >> 8);
+            };
+            out[x] = colors == 3 ? qRgb(sample(0), sample(1), sample(2)) : qRgb(sample(0), sample(0), sample(0));
+        }
+    }
+    return picture;
+}
+
+// Degrees from LibRaw's GPS words (numerator and denominator of degrees, minutes
+// and seconds from word first on); false when a denominator is 0.
+bool gpsCoordinate(const unsigned *words, int first, float *value)
+{
+    float v = 0;
+    float unit = 1;
+    for (int i = 0; i < 3; ++i) {
+        const unsigned num = words[first + 2 * i];
+        const unsigned den = words[first + 2 * i + 1];
+        if (den == 0)
+            return false;
+        v += float(num) / float(den) / unit;
+        unit *= 60;
+    }
+    *value = v;
+    return true;
+}
+
+ExifGpsTag gpsFromWords(const unsigned *words)
+{
+    ExifGpsTag gps;
+    const char latRef = char(words[29]);
+    const char lonRef = char(words[30]);
+    float latitude = 0;
+    float longitude = 0;
+    if (!gpsCoordinate(words, 0, &latitude) || !gpsCoordinate(words, 6, &longitude))
+        return gps;
+    if ((latRef != 'N' && latRef != 'S') || (lonRef != 'E' && lonRef != 'W'))
+        return gps;
+    gps.valid = true;
+    gps.latitude = latRef == 'S' ? -latitude : latitude;
+    gps.longitude = lonRef == 'W' ? -longitude : longitude;
+    return gps;
+}
+
+} // namespace
+
+qint64 Raw::wallClockMsecs(qint64 timestamp)
+{
+    if (timestamp == 0)
+        return 0;
+    // The developer made the stamp with the local zone's rules (mktime); turning it
+    // back into a local clock reading recovers what the file says.
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(timestamp, Qt::LocalTime);
+    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+}
 
 bool Raw::isRawFile(const QString &path, bool *byLibRaw)
 {
     if (byLibRaw)
         *byLibRaw = false;
-    return Sys::format(path).startsWith(QLatin1String("raw."));
+    if (Sys::format(path).startsWith(QLatin1String("raw.")))
+        return true;
+    if (byLibRaw)
+        *byLibRaw = true;
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    return raw && openFile(raw.get(), path);
 }
 
 QSize Raw::readSize(const QString &path, bool *byLibRaw)
 {
-    Q_UNUSED(path)
     if (byLibRaw)
         *byLibRaw = false;
-    return QSize(-1, -1);
+    const QSize size = Sys::readSize(path);
+    if (size.width() > 0 && size.height() > 0)
+        return size;
+    if (byLibRaw)
+        *byLibRaw = true;
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    if (!raw || !openFile(raw.get(), path))
+        return QSize(-1, -1);
+    return uprightSize(*raw);
 }
 
 QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
@@ -64,9 +237,93 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
         *byLibRaw = false;
     QString sysFormat;
     QImage image = Sys::readFile(path, &sysFormat);
+    // A TIFF reading of a raw file may be only its small embedded preview.
+    if (!image.isNull() && sysFormat == QLatin1String("tiff")) {
+        const qint64 fileSize = QFileInfo(path).size();
+        if (qMax(image.width(), image.height()) < 800 && fileSize > 2097152
+            && fileSize > qint64(image.width()) * image.height() * 3)
+            image = QImage();
+    }
+    if (!image.isNull()) {
+        if (format)
+            *format = sysFormat;
+        return image;
+    }
+
+    if (byLibRaw)
+        *byLibRaw = true;
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    if (!raw || !openFile(raw.get(), path))
+        return QImage();
+    try {
+        if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+            return QImage();
+        int error = 0;
+        const MemImage developed(raw->dcraw_make_mem_image(&error));
+        image = convert(developed.get(), 0, 0);
+    } catch (...) {
+        return QImage();
+    }
     if (!image.isNull() && format)
-        *format = sysFormat;
+        *format = QStringLiteral("raw.general");
     return image;
+}
+
+QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
+                          qint64 *dateTime, ExifGpsTag *gps)
+{
+    if (format)
+        format->clear();
+    if (size)
+        *size = QSize(0, 0);
+    if (dateTime)
+        *dateTime = 0;
+    if (gps)
+        *gps = ExifGpsTag();
+
+    const QImage system = Sys::readThumbnail(path, maxPixels, format, size, dateTime, gps);
+    if (!system.isNull())
+        return system;
+
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    if (!raw || !openFile(raw.get(), path))
+        return QImage();
+    QImage picture;
+    try {
+        if (raw->unpack() != LIBRAW_SUCCESS)
+            return QImage();
+        const QSize full = uprightSize(*raw);
+        if (size)
+            *size = full;
+        if (dateTime)
+            *dateTime = wallClockMsecs(qint64(raw->imgdata.other.timestamp));
+        if (gps)
+            *gps = gpsFromWords(raw->imgdata.other.gpsdata);
+
+        int error = 0;
+        if (raw->unpack_thumb() == LIBRAW_SUCCESS) {
+            const MemImage preview(raw->dcraw_make_mem_thumb(&error));
+            picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
+        } else {
+            const libraw_image_sizes_t &s = raw->imgdata.sizes;
+            if (qint64(maxPixels) * 4 < qint64(s.width) * s.height)
+                raw->imgdata.params.half_size = 1;
+            if (raw->dcraw_process() != LIBRAW_SUCCESS)
+                return QImage();
+            const MemImage developed(raw->dcraw_make_mem_image(&error));
+            picture = convert(developed.get(), 0, 0);
+        }
+    } catch (...) {
+        return QImage();
+    }
+    if (picture.isNull())
+        return QImage();
+    if (format)
+        *format = QStringLiteral("raw.general");
+    const QSize target = Image::targetSize(picture.size(), QSize(), maxPixels);
+    if (target != picture.size())
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
 }
 
 } // namespace IMG

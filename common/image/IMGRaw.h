@@ -7,10 +7,13 @@
 
 namespace IMG {
 
+class ExifGpsTag;
 class Format;
 
 // Camera raw files: each question goes to the system reader first; the raw
-// developer is asked only when the system has no answer.
+// developer (LibRaw) is asked only when the system has no answer. Every
+// out-parameter is optional; byLibRaw tells whether the developer was asked.
+// Re-entrant: each call opens its own developer.
 class Raw
 {
 public:
@@ -18,8 +21,21 @@ public:
     static QList<Format> formatList();
 
     static bool isRawFile(const QString &path, bool *byLibRaw = nullptr);
+    // The upright size; (-1, -1) when neither reader can open the file.
     static QSize readSize(const QString &path, bool *byLibRaw = nullptr);
+    // The developed picture at full size: "raw.general" as format when LibRaw
+    // developed it, else the system's id.
     static QImage readFile(const QString &path, QString *format = nullptr, bool *byLibRaw = nullptr);
+    // A preview of at most maxPixels pixels: the stored preview where there is one,
+    // else a (half-size when that is enough) development. size receives the upright
+    // full size, dateTime the capture time as the system reader gives it (the
+    // wall-clock time taken as UTC, in milliseconds), gps the position.
+    static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format = nullptr,
+                                QSize *size = nullptr, qint64 *dateTime = nullptr, ExifGpsTag *gps = nullptr);
+
+    // A LibRaw time stamp (seconds since the epoch, made from the file's local
+    // clock reading) as that clock reading taken as UTC, in milliseconds.
+    static qint64 wallClockMsecs(qint64 timestamp);
 };
 
 } // namespace IMG

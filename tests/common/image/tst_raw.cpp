@@ -1,0 +1,198 @@
+#include "LvTest.h"
+
+#include "IMGExif.h"
+#include "IMGImage.h"
+#include "IMGRaw.h"
+#include "ImageFixture.h"
+#include "MediaFixture.h"
+
+#include <ctime>
+
+using IMG::Raw;
+
+namespace {
+
+// Sets the process's time zone for the life of the object.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char *zone) : mOld(qgetenv("TZ")), mHad(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneScope()
+    {
+        if (mHad)
+            qputenv("TZ", mOld);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray mOld;
+    bool mHad;
+};
+
+int brightness(const QImage &img, int x, int y)
+{
+    return qGray(img.pixel(x, y));
+}
+
+} // namespace
+
+class TstRaw : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+
+private Q_SLOTS:
+    // A DNG of 64 x 48 stored pixels whose flip code turns it to portrait; the left
+    // half is bright. The system reader knows it as raw but leaves it to LibRaw.
+    void developsThroughLibRaw()
+    {
+        MediaFixture::DngOptions options;
+        options.orientation = 6;
+        const QString path = mTmp.path() + "/shot.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+
+        bool byLibRaw = true;
+        QVERIFY(Raw::isRawFile(path, &byLibRaw));
+        QVERIFY(!byLibRaw);
+
+        QCOMPARE(Raw::readSize(path, &byLibRaw), QSize(48, 64));
+        QVERIFY(byLibRaw);
+
+        QString format;
+        const QImage developed = Raw::readFile(path, &format, &byLibRaw);
+        QVERIFY(byLibRaw);
+        QCOMPARE(format, QString("raw.general"));
+        QCOMPARE(developed.size(), QSize(48, 64));
+        // Turned clockwise: the bright stored left half is now on top.
+        QVERIFY2(brightness(developed, 24, 8) > brightness(developed, 24, 56) + 60,
+                 qPrintable(QString("%1 %2").arg(brightness(developed, 24, 8)).arg(brightness(developed, 24, 56))));
+
+        IMG::Image image(path);
+        QCOMPARE(image.imageType(), IMG::Image::RawLibRaw);
+        QCOMPARE(image.format(), QString("raw.general"));
+        QCOMPARE(image.originalSize(), QSize(48, 64));
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(48, 64));
+    }
+
+    // Camera raw files may carry a TIFF extension; the content decides.
+    void rawWithTiffExtension()
+    {
+        const QString path = mTmp.path() + "/shot.tif";
+        QVERIFY(MediaFixture::writeDng(path));
+        QVERIFY(IMG::Image::isRawFormat(path));
+        IMG::Image image;
+        image.readFile(path, QSize(32, 32), 0);
+        QCOMPARE(image.imageType(), IMG::Image::RawLibRaw);
+        QCOMPARE(image.size(), QSize(32, 24));
+        QCOMPARE(image.originalSize(), QSize(64, 48));
+
+        QImage plain(10, 10, QImage::Format_RGB32);
+        plain.fill(Qt::gray);
+        const QString tiff = mTmp.path() + "/plain.tif";
+        QVERIFY(plain.save(tiff, "tiff"));
+        QVERIFY(!IMG::Image::isRawFormat(tiff));
+        QCOMPARE(IMG::Image(tiff).imageType(), IMG::Image::Normal);
+    }
+
+    void notRaw()
+    {
+        QImage img(16, 16, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const QString jpeg = ImageFixture::writeFile(mTmp.path(), "photo.jpg", ImageFixture::encode(img));
+        bool byLibRaw = false;
+        QVERIFY(!Raw::isRawFile(jpeg, &byLibRaw));
+        QVERIFY(byLibRaw);
+
+        const QString junk = mTmp.path() + "/junk.nef";
+        QVERIFY(LvTest::writeFile(junk, QByteArray(5000, '\x07')));
+        QCOMPARE(Raw::readSize(junk, &byLibRaw), QSize(-1, -1));
+        QVERIFY(byLibRaw);
+        QString format("x");
+        QVERIFY(Raw::readFile(junk, &format, &byLibRaw).isNull());
+        QVERIFY(format.isEmpty());
+        QSize size(3, 3);
+        qint64 when = 5;
+        QVERIFY(Raw::readThumbnail(junk, 1000, &format, &size, &when).isNull());
+        QCOMPARE(size, QSize(0, 0));
+        QCOMPARE(when, qint64(0));
+        QVERIFY(IMG::Image(junk).isNull());
+    }
+
+    // Without a stored preview the raw data is developed, within the budget. The
+    // capture time is the file's clock reading taken as UTC, as the system reader
+    // gives it for JPEG files, whatever the local time zone.
+    void previewAndCaptureTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC0");
+        QTest::newRow("east") << QByteArray("JST-9");
+        QTest::newRow("west") << QByteArray("EST5EDT,M3.2.0,M11.1.0");
+    }
+
+    void previewAndCaptureTime()
+    {
+        QFETCH(QByteArray, zone);
+        MediaFixture::DngOptions options;
+        options.size = QSize(128, 96);
+        options.dateTime = "2021:06:15 12:34:56";
+        const QString path = mTmp.path() + "/timed.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+
+        ZoneScope scope(zone.constData());
+        QString format;
+        QSize size;
+        qint64 when = 0;
+        IMG::ExifGpsTag gps;
+        const QImage preview = Raw::readThumbnail(path, 1000, &format, &size, &when, &gps);
+        QCOMPARE(format, QString("raw.general"));
+        QCOMPARE(size, QSize(128, 96));
+        QVERIFY(!preview.isNull());
+        QVERIFY(qint64(preview.width()) * preview.height() <= 1000);
+        QVERIFY(preview.width() > preview.height());
+        QCOMPARE(when, QDateTime(QDate(2021, 6, 15), QTime(12, 34, 56), Qt::UTC).toMSecsSinceEpoch());
+        QVERIFY(!gps.valid);
+    }
+
+    void gpsWords_data()
+    {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("latRef");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("south") << "51/1 30/1 0/1" << "S" << true << -51.5f;
+        QTest::newRow("north") << "10/1 15/1 36/1" << "N" << true << 10.26f;
+        QTest::newRow("zero seconds denominator") << "51/1 30/1 0/0" << "S" << false << 0.0f;
+    }
+
+    // The position from the file's GPS record, read by LibRaw.
+    void gpsWords()
+    {
+        QFETCH(QString, latitude);
+        QFETCH(QString, latRef);
+        QFETCH(bool, valid);
+        QFETCH(float, expected);
+        const QString path = mTmp.path() + "/gps.dng";
+        QVERIFY(MediaFixture::writeDng(path));
+        QVERIFY(MediaFixture::setExif(path, {{"Exif.GPSInfo.GPSLatitude", latitude},
+                                             {"Exif.GPSInfo.GPSLatitudeRef", latRef},
+                                             {"Exif.GPSInfo.GPSLongitude", "3/1 0/1 0/1"},
+                                             {"Exif.GPSInfo.GPSLongitudeRef", "W"}}));
+        IMG::ExifGpsTag gps;
+        QVERIFY(!Raw::readThumbnail(path, 1000, nullptr, nullptr, nullptr, &gps).isNull());
+        QCOMPARE(gps.valid, valid);
+        if (valid) {
+            QVERIFY(qAbs(gps.latitude - expected) < 1e-4f);
+            QCOMPARE(gps.longitude, -3.0f);
+        }
+    }
+};
+
+LV_TEST_CLASS(TstRaw)
+#include "tst_raw.moc"
