@@ -1,0 +1,336 @@
+#include "AppInstance.h"
+
+#include "CoSettings.h"
+
+#include <QDataStream>
+#include <QtEndian>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char kMagic[4] = {'L', 'V', 'X', '1'};
+const char kAck = 'K';
+const char kSocketName[] = "instance";
+const char kLockName[] = "instance.lock";
+constexpr int kHeaderBytes = 8;
+constexpr int kServerTimeoutMs = 5000;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+// Serialises the decision "forward or listen" between launches started together.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+    {
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(kLockName));
+        mFd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (mFd >= 0 && ::flock(mFd, LOCK_EX) != 0) {
+            ::close(mFd);
+            mFd = -1;
+        }
+    }
+    ~FolderLock()
+    {
+        if (mFd >= 0) {
+            ::flock(mFd, LOCK_UN);
+            ::close(mFd);
+        }
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int mFd = -1;
+};
+
+QByteArray encodeRequest(const QStringList &paths)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream.setByteOrder(QDataStream::BigEndian);
+    stream.writeRawData(kMagic, 4);
+    stream << quint32(paths.size());
+    for (const QString &path : paths) {
+        const QByteArray bytes = path.toUtf8();
+        stream << quint32(bytes.size());
+        stream.writeRawData(bytes.constData(), bytes.size());
+    }
+    return out;
+}
+
+enum class Parse { Incomplete, Done, Invalid };
+
+// Reads one request from the bytes received so far, bounding every count and size
+// before it is used.
+Parse parseRequest(const QByteArray &buffer, QStringList *paths)
+{
+    if (buffer.size() < kHeaderBytes)
+        return buffer.left(4) == QByteArray(kMagic, qMin(4, buffer.size())) ? Parse::Incomplete : Parse::Invalid;
+    if (!buffer.startsWith(QByteArray(kMagic, 4)))
+        return Parse::Invalid;
+    QDataStream stream(buffer);
+    stream.setByteOrder(QDataStream::BigEndian);
+    stream.skipRawData(4);
+    quint32 count = 0;
+    stream >> count;
+    if (count > quint32(AppInstance::kMaxPaths))
+        return Parse::Invalid;
+    QStringList result;
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 length = 0;
+        if (stream.readRawData(reinterpret_cast<char *>(&length), 4) != 4)
+            return Parse::Incomplete;
+        length = qFromBigEndian(length);
+        if (length > quint32(AppInstance::kMaxPathBytes))
+            return Parse::Invalid;
+        QByteArray bytes(int(length), Qt::Uninitialized);
+        if (stream.readRawData(bytes.data(), int(length)) != int(length))
+            return Parse::Incomplete;
+        result << QString::fromUtf8(bytes);
+    }
+    if (!stream.atEnd())
+        return Parse::Invalid;
+    *paths = result;
+    return Parse::Done;
+}
+
+} // namespace
+
+AppInstance::AppInstance(QObject *parent)
+    : QObject(parent)
+{
+}
+
+AppInstance::~AppInstance()
+{
+    if (mServer)
+        mServer->close();
+}
+
+QString AppInstance::defaultFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
+        return QString();
+    return QDir::cleanPath(runtime) + QStringLiteral("/lumivandrax");
+}
+
+bool AppInstance::prepareFolder(const QString &folder, QString *error)
+{
+    if (folder.isEmpty()) {
+        setError(error, QStringLiteral("no runtime folder"));
+        return false;
+    }
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
+        setError(error, QStringLiteral("cannot create %1: %2").arg(folder, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        setError(error, QStringLiteral("%1 is not a folder").arg(folder));
+        return false;
+    }
+    if (st.st_uid != ::geteuid()) {
+        setError(error, QStringLiteral("%1 belongs to another user").arg(folder));
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700 && ::chmod(path.constData(), 0700) != 0) {
+        setError(error, QStringLiteral("cannot restrict %1").arg(folder));
+        return false;
+    }
+    return true;
+}
+
+QStringList AppInstance::acceptablePaths(const QStringList &paths, const QString &baseDir)
+{
+    QStringList accepted;
+    for (const QString &given : paths) {
+        if (accepted.size() >= kMaxPaths)
+            break;
+        QString path = given;
+        if (path.startsWith(QLatin1String("file:"))) {
+            const QUrl url(path);
+            if (!url.isLocalFile())
+                continue;
+            path = url.toLocalFile();
+        }
+        if (path.isEmpty())
+            continue;
+        if (!QDir::isAbsolutePath(path)) {
+            if (baseDir.isEmpty())
+                continue;
+            path = baseDir + QLatin1Char('/') + path;
+        }
+        path = QDir::cleanPath(path);
+        if (path.toUtf8().size() > kMaxPathBytes)
+            continue;
+        // A regular file, or a link to one: no folders, devices or pipes.
+        if (!QFileInfo(path).isFile())
+            continue;
+        accepted << path;
+    }
+    return accepted;
+}
+
+bool AppInstance::isPeerOwnUser(const QLocalSocket *socket)
+{
+    if (!socket)
+        return false;
+    const qintptr fd = socket->socketDescriptor();
+    if (fd < 0)
+        return false;
+    struct ucred cred;
+    socklen_t size = sizeof(cred);
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred))
+        return false;
+    return cred.uid == ::geteuid();
+}
+
+bool AppInstance::forward(const QString &folder, const QStringList &paths, int timeoutMs, QString *error)
+{
+    QLocalSocket socket;
+    socket.connectToServer(folder + QLatin1Char('/') + QLatin1String(kSocketName));
+    if (!socket.waitForConnected(timeoutMs)) {
+        setError(error, socket.errorString());
+        return false;
+    }
+    if (!isPeerOwnUser(&socket)) {
+        setError(error, QStringLiteral("the listening process belongs to another user"));
+        return false;
+    }
+    socket.write(encodeRequest(paths));
+    if (!socket.waitForBytesWritten(timeoutMs)) {
+        setError(error, socket.errorString());
+        return false;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(timeoutMs)) {
+            setError(error, QStringLiteral("no answer from the running instance"));
+            return false;
+        }
+    }
+    char answer = 0;
+    socket.read(&answer, 1);
+    socket.disconnectFromServer();
+    if (answer != kAck) {
+        setError(error, QStringLiteral("the running instance refused the request"));
+        return false;
+    }
+    return true;
+}
+
+AppInstance::Start AppInstance::start(const QString &folder, const QStringList &paths)
+{
+    QString error;
+    if (!prepareFolder(folder, &error)) {
+        CoSettings::addLog(QStringLiteral("AppInstance"), QStringLiteral("single instance off: ") + error);
+        return Start::Primary;
+    }
+    FolderLock lock(folder);
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kSocketName);
+    if (QFileInfo::exists(path)) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(1000)) {
+            probe.abort();
+            if (forward(folder, paths, 10000, &error))
+                return Start::Forwarded;
+            CoSettings::addLog(QStringLiteral("AppInstance"), QStringLiteral("forwarding failed: ") + error);
+            return Start::Failed;
+        }
+        // Nobody listens: a crashed instance left its socket behind.
+        QLocalServer::removeServer(path);
+    }
+    if (!_listen(path, &error))
+        CoSettings::addLog(QStringLiteral("AppInstance"), QStringLiteral("cannot listen: ") + error);
+    return Start::Primary;
+}
+
+bool AppInstance::_listen(const QString &path, QString *error)
+{
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        setError(error, server->errorString());
+        delete server;
+        return false;
+    }
+    mServer = server;
+    connect(mServer, &QLocalServer::newConnection, this, &AppInstance::onNewConnection);
+    return true;
+}
+
+bool AppInstance::isListening() const
+{
+    return mServer && mServer->isListening();
+}
+
+QString AppInstance::socketPath() const
+{
+    return mServer ? mServer->fullServerName() : QString();
+}
+
+void AppInstance::onNewConnection()
+{
+    while (QLocalSocket *socket = mServer->nextPendingConnection()) {
+        if (!isPeerOwnUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        mBuffers.insert(socket, QByteArray());
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { _onReadyRead(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            mBuffers.remove(socket);
+            socket->deleteLater();
+        });
+        // A request that never completes is dropped.
+        QTimer::singleShot(kServerTimeoutMs, socket, [socket] { socket->abort(); });
+        if (socket->bytesAvailable() > 0)
+            _onReadyRead(socket);
+    }
+}
+
+void AppInstance::_onReadyRead(QLocalSocket *socket)
+{
+    auto it = mBuffers.find(socket);
+    if (it == mBuffers.end())
+        return;
+    it->append(socket->readAll());
+    constexpr int maxBytes = kHeaderBytes + kMaxPaths * (4 + kMaxPathBytes);
+    QStringList paths;
+    const Parse result = it->size() > maxBytes ? Parse::Invalid : parseRequest(*it, &paths);
+    if (result == Parse::Incomplete)
+        return;
+    mBuffers.erase(it);
+    if (result == Parse::Invalid) {
+        socket->abort();
+        return;
+    }
+    const QStringList accepted = acceptablePaths(paths);
+    // Paths were asked for but none can be opened: nothing to do, not even a raise.
+    if (!(accepted.isEmpty() && !paths.isEmpty()) && mHandler)
+        mHandler(accepted);
+    socket->write(&kAck, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running application per user. The first launch listens on a local socket in
+// $XDG_RUNTIME_DIR/lumivandrax/ (a folder of mode 0700 owned by the user); a later
+// launch hands its files to it and exits. Only paths travel: the receiver accepts
+// absolute paths of existing regular files, each of bounded length, from peers of
+// its own user id, and acknowledges a request once it has been handled.
+class AppInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Start { Primary, Forwarded, Failed };
+
+    static constexpr int kMaxPaths = 4096;
+    static constexpr int kMaxPathBytes = 4096;
+
+    explicit AppInstance(QObject *parent = nullptr);
+    ~AppInstance() override;
+
+    // "$XDG_RUNTIME_DIR/lumivandrax", or empty when the variable is unset or relative.
+    static QString defaultFolder();
+    // Creates the folder with mode 0700, or checks an existing one: a real folder
+    // (not a link) owned by this user; wider permissions are narrowed to 0700.
+    static bool prepareFolder(const QString &folder, QString *error = nullptr);
+    // The paths that may be opened: relative ones resolved against baseDir (or
+    // refused without one), "file:" URLs taken as their local path, then kept only
+    // when absolute, within the length limit and naming an existing regular file.
+    static QStringList acceptablePaths(const QStringList &paths, const QString &baseDir = QString());
+    // Whether the socket's peer runs under this process's user id.
+    static bool isPeerOwnUser(const QLocalSocket *socket);
+
+    // Hands the paths to the instance listening in folder. False when none answers
+    // or it did not acknowledge within the timeout.
+    static bool forward(const QString &folder, const QStringList &paths, int timeoutMs, QString *error = nullptr);
+
+    // Forwards to a running instance, or becomes the one that listens. A stale
+    // socket left by a crashed instance is replaced. Primary is also returned,
+    // without listening, when no usable folder exists.
+    Start start(const QString &folder, const QStringList &paths);
+    bool isListening() const;
+    QString socketPath() const;
+
+    using Handler = std::function<void(const QStringList &paths)>;
+    // Called for every accepted request, on the GUI thread, before the sender is
+    // acknowledged. An empty list asks to raise the window.
+    void setHandler(Handler handler) { mHandler = std::move(handler); }
+
+private Q_SLOTS:
+    void onNewConnection();
+
+private:
+    bool _listen(const QString &path, QString *error);
+    void _onReadyRead(QLocalSocket *socket);
+
+    QLocalServer *mServer = nullptr;
+    Handler mHandler;
+    QHash<QLocalSocket *, QByteArray> mBuffers;
+};

@@ -1,0 +1,437 @@
+#include "MainWindow.h"
+
+#include "CoConfig.h"
+#include "CoLanguage.h"
+#include "CoResource.h"
+#include "CoScrollbarStyleListener.h"
+#include "CoSys.h"
+#include "CommTabRegistry.h"
+#include "CommWidget.h"
+#include "IMGImage.h"
+#include "MainPanel.h"
+#include "UpdateChecker.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+namespace {
+const char kIntro[] = "intro";
+const char kTools[] = "tools";
+const char kDisplayName[] = "Lumivandra X";
+
+bool isModuleTab(const QString &tab)
+{
+    return CommTabRegistry::moduleIds().contains(tab);
+}
+} // namespace
+
+const QList<MainWindow::TabEntry> &MainWindow::tabTable()
+{
+    static const QList<TabEntry> table{{"intro", 0},   {"viewer", 1},  {"editor", 2},  {"cutout", 3}, {"batch", 4},
+                                       {"collage", 5}, {"combine", 6}, {"anigif", 7}, {"print", 8},  {"tools", 9}};
+    return table;
+}
+
+MainWindow::MainWindow(bool extensionMode, QWidget *parent)
+    : QMainWindow(parent)
+    , mExtensionMode(extensionMode)
+{
+    setWindowTitle(QLatin1String(kDisplayName));
+    setMinimumSize(900, 500);
+
+    initializeResources();
+
+    // The explorer and the viewer share one sort order.
+    CoConfig::addAlias(QStringLiteral("ExplorerWidget/List.Sort"), QStringLiteral("Viewer/Sort"));
+    CoConfig::addAlias(QStringLiteral("Viewer/Sort"), QStringLiteral("ExplorerWidget/List.Sort"));
+
+    setupRootFrame();
+
+    activateWindow();
+    raise();
+}
+
+MainWindow::~MainWindow() = default;
+
+QString MainWindow::tabName(const QString &tab)
+{
+    if (tab == QLatin1String(kIntro))
+        return QLatin1String(kDisplayName);
+    return tr(QStringLiteral("%1/title").arg(tab).toUtf8().constData());
+}
+
+bool MainWindow::canRunExtensionMode()
+{
+    return CommTabRegistry::hasFactory(QStringLiteral("editor"));
+}
+
+void MainWindow::initializeResources()
+{
+    IMG::Image::setIccPath(CoResource::path(QStringLiteral(":/res/icc")));
+    IMG::Image::setBackgroundColorForNTF(
+        QColor::fromRgba(CoConfig::uintValue(QStringLiteral("Image/BackgroundForNTF"), 0xFFFFFFFFu)));
+
+    // A new installation starts dark; an existing one keeps what it stored.
+    QString theme = QStringLiteral("basic");
+    if (UpdateChecker::instance()->isNewInstall()) {
+        theme = QStringLiteral("darkgray");
+        CoResource::setTheme(theme);
+    }
+    CoResource::loadTheme(theme);
+
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load();
+
+    const QString define = CoResource::themePath(QStringLiteral("theme.define"));
+    mStyleSheetList.clear();
+    for (const char *sheet : {"common.css", "theme.css", "dialog.css", "common_post.css"})
+        mStyleSheetList << CoResource::themePath(QLatin1String(sheet));
+
+    if (!mScrollbarListener)
+        mScrollbarListener = CoScrollbarStyleListener::instance();
+    mTransientScrollbars = mScrollbarListener->isTransientStyle();
+    QStringList sheets = mStyleSheetList;
+    if (!mTransientScrollbars)
+        sheets << CoResource::themePath(QStringLiteral("scrollbar_mac.css"));
+    CoResource::setStyleSheetFromCssList(this, sheets, define);
+}
+
+QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)
+{
+    auto *button = new QToolButton(mTopFrame);
+    button->setObjectName(QStringLiteral("tabButton"));
+    button->setText(tabName(id));
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    button->setProperty("_tab", id);
+    if (position == 0)
+        button->setProperty("_position", QStringLiteral("first"));
+    else if (position == tabTable().size() - 1)
+        button->setProperty("_position", QStringLiteral("last"));
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    return button;
+}
+
+void MainWindow::setupRootFrame()
+{
+    mTabs.clear();
+    mButtonPositions.clear();
+
+    auto *root = new QFrame;
+    root->setObjectName(QStringLiteral("rootFrame"));
+    auto *rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(0);
+    setCentralWidget(root);
+
+    if (!mExtensionMode) {
+        mTopFrame = new QFrame;
+        mTopFrame->setObjectName(QStringLiteral("topFrame"));
+        auto *topLayout = new QHBoxLayout(mTopFrame);
+        topLayout->setContentsMargins(0, 0, 0, 0);
+        topLayout->setSpacing(0);
+        mTopFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        rootLayout->addWidget(mTopFrame, 0);
+
+        mMainFrame = new QFrame;
+        mMainFrame->setObjectName(QStringLiteral("mainFrame"));
+        auto *mainLayout = new QVBoxLayout(mMainFrame);
+        mainLayout->setContentsMargins(0, 0, 0, 0);
+        rootLayout->addWidget(mMainFrame, 1);
+
+        _setupTabRow();
+
+        mPageStack = new QStackedWidget(this);
+        connect(mPageStack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentChanged);
+        mainLayout->addWidget(mPageStack);
+
+        // The start screen is not part of this build: page 0 stays empty.
+        mStartPage = new QWidget;
+        mStartPage->setObjectName(QStringLiteral("startPage"));
+        mPageStack->addWidget(mStartPage);
+
+        mMainPanel = new MainPanel;
+        mPageStack->addWidget(mMainPanel);
+
+        mTabPages = new QStackedWidget;
+        mTabPages->setObjectName(QStringLiteral("tabPages"));
+        mMainPanel->setWidgets(nullptr, mTabPages);
+
+        _chooseFirstTab();
+    } else {
+        mMainFrame = new QFrame;
+        mMainFrame->setObjectName(QStringLiteral("mainExtensionFrame"));
+        auto *mainLayout = new QVBoxLayout(mMainFrame);
+        mainLayout->setContentsMargins(0, 0, 0, 0);
+        rootLayout->addWidget(mMainFrame, 1);
+
+        mExtensionEditor = CommTabRegistry::create(QStringLiteral("editor"), this);
+        if (mExtensionEditor) {
+            QMetaObject::invokeMethod(mExtensionEditor, "setExtensionMode", Qt::DirectConnection, Q_ARG(bool, true));
+            mExtensionEditor->setExplorerWidget(nullptr);
+            mExtensionEditor->setMainContentWidget(mMainFrame);
+            mExtensionEditor->created();
+            mainLayout->addWidget(mExtensionEditor);
+            if (mExtensionEditor->metaObject()->indexOfSignal("extensionCloseRequested()") >= 0)
+                connect(mExtensionEditor, SIGNAL(extensionCloseRequested()), this, SLOT(close()));
+        }
+    }
+
+    _restoreGeometry();
+}
+
+void MainWindow::_setupTabRow()
+{
+    auto *topLayout = static_cast<QHBoxLayout *>(mTopFrame->layout());
+    mTabButtons = new QButtonGroup(this);
+    mTabButtons->setExclusive(true);
+    connect(mTabButtons, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
+            &MainWindow::onTabButtonClicked);
+    // Only tabs with something behind them get a button: a module without a
+    // registered factory, the start screen and the tools menu of this build have none.
+    for (const TabEntry &entry : tabTable()) {
+        const QString id = QLatin1String(entry.id);
+        if (!isModuleTab(id) || !CommTabRegistry::hasFactory(id))
+            continue;
+        QAbstractButton *button = _newTabButton(id, entry.position);
+        mButtonPositions.insert(id, entry.position);
+        mTabButtons->addButton(button, entry.position);
+        topLayout->addWidget(button, 0, Qt::AlignVCenter);
+    }
+    topLayout->addStretch(1);
+}
+
+void MainWindow::_chooseFirstTab()
+{
+    QString first = QLatin1String(kIntro);
+    const bool remember = CoConfig::value(QStringLiteral("MainWindow/RememberLastTab"), QStringLiteral("viewer")).toBool();
+    if (remember && !UpdateChecker::instance()->isUpdated()) {
+        const QString last = CoConfig::stringValue(QStringLiteral("MainWindow/LastTab"), QString());
+        if (mButtonPositions.contains(last))
+            first = last;
+    }
+    if (QAbstractButton *button = tabButton(first))
+        button->click();
+    else
+        showTab(first);
+}
+
+void MainWindow::_restoreGeometry()
+{
+    const QByteArray geometry = CoConfig::value(QStringLiteral("MainWindow/Geometry")).toByteArray();
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) {
+        mCenter = false;
+        return;
+    }
+    mCenter = true;
+    resize(1280, 800);
+}
+
+QAbstractButton *MainWindow::tabButton(const QString &tab) const
+{
+    if (!mTabButtons || !mButtonPositions.contains(tab))
+        return nullptr;
+    return mTabButtons->button(mButtonPositions.value(tab));
+}
+
+int MainWindow::currentPage() const
+{
+    return mPageStack ? mPageStack->currentIndex() : -1;
+}
+
+CommWidget *MainWindow::getCommWidget(const QString &tab)
+{
+    if (CommWidget *existing = mTabs.value(tab))
+        return existing;
+    if (mExtensionMode || !isModuleTab(tab) || !CommTabRegistry::hasFactory(tab))
+        return nullptr;
+
+    const QCursor saved = cursor();
+    setCursor(Qt::WaitCursor);
+    CommWidget *widget = CommTabRegistry::create(tab, this);
+    if (widget) {
+        widget->setObjectName(tab);
+        widget->setExplorerWidget(nullptr);
+        widget->setMainContentWidget(mMainFrame);
+        widget->created();
+        connect(widget, &CommWidget::restartRequested, this, &MainWindow::onRestart);
+        connect(widget, &CommWidget::tabRequested, this, &MainWindow::processTabRequest);
+        mTabs.insert(tab, widget);
+        mTabPages->addWidget(widget);
+    }
+    setCursor(saved);
+    return widget;
+}
+
+void MainWindow::showTab(const QString &tab)
+{
+    if (mExtensionMode || tab == QLatin1String(kTools))
+        return;
+    if (tab == QLatin1String(kIntro)) {
+        mMainPanel->setTabId(QString());
+        mPageStack->setCurrentIndex(0);
+    } else {
+        CommWidget *widget = getCommWidget(tab);
+        if (!widget)
+            return;
+        mMainPanel->setTabId(tab);
+        mTabPages->setCurrentWidget(widget);
+        mPageStack->setCurrentIndex(1);
+    }
+    if (QAbstractButton *button = tabButton(tab)) {
+        if (!button->isChecked())
+            button->setChecked(true);
+    } else if (QAbstractButton *checked = mTabButtons->checkedButton()) {
+        // The start screen has no button here: nothing stays checked.
+        mTabButtons->setExclusive(false);
+        checked->setChecked(false);
+        mTabButtons->setExclusive(true);
+    }
+    mCurrentTab = tab;
+    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), mCurrentTab);
+}
+
+void MainWindow::processTabRequest(const QString &tab, const QMimeData &mimeData, const QString &mode)
+{
+    showTab(tab);
+    if (CommWidget *widget = mTabs.value(tab))
+        widget->processMimeData(mimeData, mode);
+}
+
+bool MainWindow::_invokeViewerOpen(CommWidget *viewer, const QString &path, bool loupe)
+{
+    // The viewer lives below the shell; it offers openFile(QString, bool) to it.
+    return QMetaObject::invokeMethod(viewer, "openFile", Qt::DirectConnection, Q_ARG(QString, path),
+                                     Q_ARG(bool, loupe));
+}
+
+void MainWindow::processFileOpen(const QString &filePath)
+{
+    if (mExtensionMode) {
+        if (mExtensionEditor)
+            QMetaObject::invokeMethod(mExtensionEditor, "loadImage", Qt::DirectConnection, Q_ARG(QString, filePath));
+        return;
+    }
+    const QString target = CoConfig::stringValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
+    if (target == QLatin1String("editor")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(filePath)});
+        showTab(QStringLiteral("editor"));
+        if (CommWidget *editor = mTabs.value(QStringLiteral("editor")))
+            editor->processMimeData(data, QStringLiteral("open"));
+        return;
+    }
+    showTab(QStringLiteral("viewer"));
+    if (CommWidget *viewer = mTabs.value(QStringLiteral("viewer")))
+        _invokeViewerOpen(viewer, filePath, target != QLatin1String("viewer.full"));
+}
+
+void MainWindow::setExtensionOverwrite(bool overwrite)
+{
+    if (mExtensionEditor)
+        QMetaObject::invokeMethod(mExtensionEditor, "setExtensionOverwrite", Qt::DirectConnection,
+                                  Q_ARG(bool, overwrite));
+}
+
+void MainWindow::onTabButtonClicked(QAbstractButton *button)
+{
+    showTab(button->property("_tab").toString());
+}
+
+void MainWindow::onCurrentChanged(int index)
+{
+    Q_UNUSED(index);
+}
+
+bool MainWindow::confirmQuit()
+{
+    if (mExtensionMode) {
+        if (mExtensionEditor) {
+            QMetaObject::invokeMethod(mExtensionEditor, "saveImageOnExtensionClose", Qt::DirectConnection);
+            mExtensionEditor->saveConfig();
+        }
+    } else {
+        const QList<CommWidget *> created = mTabs.values();
+        for (CommWidget *tab : created) {
+            if (!tab->confirmQuit(this))
+                return false;
+        }
+        for (CommWidget *tab : created)
+            tab->saveConfig();
+        mMainPanel->saveConfig();
+    }
+    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());
+    return true;
+}
+
+void MainWindow::onRestart(bool restartProcess)
+{
+    if (restartProcess) {
+        Q_EMIT restart(true);
+        return;
+    }
+    if (confirmQuit())
+        Q_EMIT restart(false);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!mQuitConfirmed) {
+        if (!confirmQuit()) {
+            event->ignore();
+            return;
+        }
+        mQuitConfirmed = true;
+    }
+    event->accept();
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto *change = static_cast<QWindowStateChangeEvent *>(event);
+        if (!(change->oldState() & Qt::WindowMinimized) && (windowState() & Qt::WindowMinimized)) {
+            if (mExtensionMode) {
+                if (mExtensionEditor)
+                    mExtensionEditor->windowMinimized();
+            } else {
+                for (CommWidget *tab : qAsConst(mTabs))
+                    tab->windowMinimized();
+            }
+        }
+    }
+    return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!property("__colorSpaceSet").toBool()) {
+        setProperty("__colorSpaceSet", true);
+        CoSys::setWindowProfileToSRGB(this);
+    }
+    if (mCenter) {
+        mCenter = false;
+        if (QScreen *screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            const QRect frame = frameGeometry();
+            const int marginW = qMax(0, frame.width() - width());
+            const int marginH = qMax(0, frame.height() - height());
+            const int frameW = qMin(frame.width(), available.width());
+            const int frameH = qMin(frame.height(), available.height());
+            resize(frameW - marginW, frameH - marginH);
+            move(available.left() + (available.width() - frameW) / 2, available.top() + (available.height() - frameH) / 2);
+        }
+    }
+    QTimer::singleShot(1000, UpdateChecker::instance(), &UpdateChecker::check);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class CommWidget;
+class MainPanel;
+class QAbstractButton;
+class QButtonGroup;
+class QFrame;
+class QMimeData;
+class QStackedWidget;
+class CoScrollbarStyleListener;
+
+// The top-level window. In normal mode: a row of tab buttons over a page stack whose
+// page 0 is the start screen and page 1 the main panel (explorer beside the module
+// tabs). Module tabs are created on first use from their registered factories; a
+// tab without a factory has no button. In extension mode the window holds one
+// editor only, with no tab row, explorer or menus.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    struct TabEntry
+    {
+        const char *id;
+        int position;
+    };
+    // The tab row in order: "intro", the eight module tabs, "tools".
+    static const QList<TabEntry> &tabTable();
+
+    MainWindow(bool extensionMode, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static QString tabName(const QString &tab);
+    // Whether an editor-only window can be built (the editor tab is registered).
+    static bool canRunExtensionMode();
+
+    CommWidget *getCommWidget(const QString &tab);
+    void setExtensionOverwrite(bool overwrite);
+    bool confirmQuit();
+
+    bool isExtensionMode() const { return mExtensionMode; }
+    QString currentTab() const { return mCurrentTab; }
+    int currentPage() const;
+    // The created tabs (id to tab) and the tab buttons that exist (id to button).
+    QHash<QString, CommWidget *> tabs() const { return mTabs; }
+    QAbstractButton *tabButton(const QString &tab) const;
+    MainPanel *mainPanel() const { return mMainPanel; }
+    CommWidget *extensionEditor() const { return mExtensionEditor; }
+    QStringList styleSheetList() const { return mStyleSheetList; }
+
+Q_SIGNALS:
+    void restart(bool restartProcess);
+
+public Q_SLOTS:
+    void showTab(const QString &tab);
+    void processTabRequest(const QString &tab, const QMimeData &mimeData, const QString &mode);
+    void processFileOpen(const QString &filePath);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private Q_SLOTS:
+    void onTabButtonClicked(QAbstractButton *button);
+    void onCurrentChanged(int index);
+    void onRestart(bool restartProcess);
+
+private:
+    void initializeResources();
+    void setupRootFrame();
+    void _setupTabRow();
+    void _chooseFirstTab();
+    void _restoreGeometry();
+    QAbstractButton *_newTabButton(const QString &id, int position);
+    bool _invokeViewerOpen(CommWidget *viewer, const QString &path, bool loupe);
+
+    QFrame *mTopFrame = nullptr;
+    QFrame *mMainFrame = nullptr;
+    QButtonGroup *mTabButtons = nullptr;
+    QStackedWidget *mPageStack = nullptr;
+    QWidget *mStartPage = nullptr;
+    MainPanel *mMainPanel = nullptr;
+    QStackedWidget *mTabPages = nullptr;
+    QHash<QString, CommWidget *> mTabs;
+    CommWidget *mExtensionEditor = nullptr;
+    QHash<QString, int> mButtonPositions;
+    QString mCurrentTab;
+    bool mExtensionMode = false;
+    bool mCenter = false;
+    bool mQuitConfirmed = false;
+    QStringList mStyleSheetList;
+    bool mTransientScrollbars = true;
+    QPointer<CoScrollbarStyleListener> mScrollbarListener;
+};

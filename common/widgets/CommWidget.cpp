@@ -1,0 +1,113 @@
+#include "CommWidget.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+CommWidget::CommWidget(QWidget *parent)
+    : QFrame(parent)
+{
+    setMinimumWidth(600);
+}
+
+CommWidget::~CommWidget() = default;
+
+void CommWidget::setExplorerWidget(QWidget *explorer)
+{
+    if (mExplorer)
+        disconnect(mExplorer, nullptr, this, nullptr);
+    mExplorer = explorer;
+    if (!mExplorer)
+        return;
+    // By signature: the explorer is declared in a library above this one.
+    connect(mExplorer, SIGNAL(imageClicked(QString)), this, SLOT(onExplorerImageClicked(QString)));
+    connect(mExplorer, SIGNAL(imageDoubleClicked(QString)), this, SLOT(onExplorerImageDoubleClicked(QString)));
+    connect(mExplorer, SIGNAL(previewClicked(QString)), this, SLOT(onExplorerPreviewClicked(QString)));
+    connect(mExplorer, SIGNAL(previewLoaded(QString)), this, SLOT(onExplorerPreviewLoaded(QString)));
+}
+
+bool CommWidget::_invokeExplorer(const char *method, QGenericArgument a, QGenericArgument b) const
+{
+    if (!mExplorer)
+        return false;
+    return QMetaObject::invokeMethod(mExplorer, method, Qt::DirectConnection, a, b);
+}
+
+QString CommWidget::previewPath() const
+{
+    QString path;
+    if (mExplorer)
+        QMetaObject::invokeMethod(mExplorer, "previewPath", Qt::DirectConnection, Q_RETURN_ARG(QString, path));
+    return path;
+}
+
+void CommWidget::setPreviewPath(const QString &path)
+{
+    _invokeExplorer("setPreviewPath", Q_ARG(QString, path));
+}
+
+void CommWidget::setSelectedImagePath(const QString &path)
+{
+    _invokeExplorer("setSelectedImagePath", Q_ARG(QString, path));
+}
+
+void CommWidget::selectPrevNextImage(const QString &path, int direction)
+{
+    _invokeExplorer("selectPrevNextImage", Q_ARG(QString, path), Q_ARG(int, direction));
+}
+
+void CommWidget::lockExplorerFloating(bool lock)
+{
+    _invokeExplorer("lockFloating", Q_ARG(bool, lock));
+}
+
+void CommWidget::setExplorerVisibilityMode(bool editor)
+{
+    _invokeExplorer("setVisibilityMode", Q_ARG(bool, editor));
+}
+
+void CommWidget::quitApp()
+{
+    QCoreApplication::quit();
+}
+
+void CommWidget::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    visibilityChanged(true);
+}
+
+void CommWidget::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    visibilityChanged(false);
+}
+
+// The visible tab reacts through its hooks; every tab can follow the explorer
+// through onExplorerEvent.
+void CommWidget::onExplorerImageClicked(const QString &path)
+{
+    if (isVisible())
+        explorerImageClicked(path);
+    onExplorerEvent(QStringLiteral("imageClicked"), path);
+}
+
+void CommWidget::onExplorerImageDoubleClicked(const QString &path)
+{
+    if (isVisible())
+        explorerImageDoubleClicked(path);
+    onExplorerEvent(QStringLiteral("imageDoubleClicked"), path);
+}
+
+void CommWidget::onExplorerPreviewClicked(const QString &path)
+{
+    if (isVisible())
+        explorerPreviewClicked(path);
+    onExplorerEvent(QStringLiteral("previewClicked"), path);
+}
+
+void CommWidget::onExplorerPreviewLoaded(const QString &path)
+{
+    if (isVisible())
+        explorerPreviewLoaded(path);
+    onExplorerEvent(QStringLiteral("previewLoaded"), path);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+#include <QVariant>
+
+class QMimeData;
+
+// The base of every module tab (viewer, editor, cutout, batch, collage, combine,
+// animated GIF, print). The main window creates a tab on first use, hands it the
+// shared explorer, busy overlay and content area, and talks to it through the
+// virtual operations below.
+//
+// It lives in the common library, below the modules that derive from it. The
+// explorer sits above this library, so it is held as a plain widget: its signals
+// are connected by signature and its setters reached through the meta-object.
+class CommWidget : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit CommWidget(QWidget *parent = nullptr);
+    ~CommWidget() override;
+
+    // The shared explorer; null in the editor-only window. Connections from a
+    // previous explorer to this tab are dropped first.
+    void setExplorerWidget(QWidget *explorer);
+    QWidget *explorerWidget() const { return mExplorer; }
+
+    // The content area below the tab row; views that cover all of it are hosted there.
+    void setMainContentWidget(QWidget *widget) { mMainContent = widget; }
+    QWidget *mainContentWidget() const { return mMainContent; }
+
+    // Explorer access; each does nothing (or returns empty text) without an explorer.
+    QString previewPath() const;
+    void setPreviewPath(const QString &path);
+    void setSelectedImagePath(const QString &path);
+    void selectPrevNextImage(const QString &path, int direction);
+    void lockExplorerFloating(bool lock);
+    void setExplorerVisibilityMode(bool editor);
+
+    virtual void saveConfig() {}
+
+    static void quitApp();
+
+Q_SIGNALS:
+    void restartRequested(bool restartProcess);
+    void tabRequested(const QString &tab, const QMimeData &mimeData, const QString &mode);
+
+public Q_SLOTS:
+    virtual void created() {}
+    virtual void explorerImageClicked(const QString &path) {}
+    virtual void explorerImageDoubleClicked(const QString &path) {}
+    virtual void explorerPreviewClicked(const QString &path) {}
+    virtual void explorerPreviewLoaded(const QString &path) {}
+    // Data handed to the tab: files opened from outside ("open"), a request of
+    // another tab, or a drop on the tab's button (empty mode).
+    virtual void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) = 0;
+    virtual void visibilityChanged(bool visible) {}
+    virtual void windowMinimized() {}
+    // Asked before quitting or rebuilding the window; widget is the parent for any
+    // question. False stops the quit for every tab.
+    virtual bool confirmQuit(QWidget *widget) { return true; }
+    virtual void pauseThumbnail() {}
+    virtual void resumeThumbnail() {}
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // Every explorer event, whether or not the tab is visible.
+    virtual void onExplorerEvent(const QString &name, const QVariant &value) {}
+
+private Q_SLOTS:
+    void onExplorerImageClicked(const QString &path);
+    void onExplorerImageDoubleClicked(const QString &path);
+    void onExplorerPreviewClicked(const QString &path);
+    void onExplorerPreviewLoaded(const QString &path);
+
+private:
+    bool _invokeExplorer(const char *method, QGenericArgument a = QGenericArgument(),
+                         QGenericArgument b = QGenericArgument()) const;
+
+    QWidget *mMainContent = nullptr;
+    QWidget *mExplorer = nullptr;
+};

@@ -1,0 +1,97 @@
+// Module tabs that stand in for the real ones in the shell's tests: they record
+// every call the window makes.
+#pragma once
+
+#include "CoResource.h"
+#include "CommTabRegistry.h"
+#include "CommWidget.h"
+
+#include <QMimeData>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+
+class TestTab : public CommWidget
+{
+    Q_OBJECT
+public:
+    explicit TestTab(QWidget *parent = nullptr)
+        : CommWidget(parent)
+    {
+    }
+
+    QStringList calls;
+    bool allowQuit = true;
+
+    void processMimeData(const QMimeData &mimeData, const QString &mode) override
+    {
+        QStringList files;
+        for (const QUrl &url : mimeData.urls())
+            files << url.toLocalFile();
+        calls << QStringLiteral("mime:%1:%2").arg(mode, files.join(QLatin1Char(',')));
+    }
+    bool confirmQuit(QWidget *) override
+    {
+        calls << QStringLiteral("confirmQuit");
+        return allowQuit;
+    }
+    void saveConfig() override { calls << QStringLiteral("saveConfig"); }
+    void created() override { calls << QStringLiteral("created"); }
+    void windowMinimized() override { calls << QStringLiteral("windowMinimized"); }
+
+    // What the viewer offers the shell.
+    Q_INVOKABLE void openFile(const QString &path, bool loupe)
+    {
+        calls << QStringLiteral("openFile:%1:%2").arg(path, loupe ? QStringLiteral("loupe") : QStringLiteral("full"));
+    }
+
+    // What the editor offers the editor-only window.
+    Q_INVOKABLE void setExtensionMode(bool on) { calls << QStringLiteral("extensionMode:%1").arg(on); }
+    Q_INVOKABLE void setExtensionOverwrite(bool on) { calls << QStringLiteral("overwrite:%1").arg(on); }
+    Q_INVOKABLE void loadImage(const QString &path) { calls << QStringLiteral("loadImage:") + path; }
+    Q_INVOKABLE void saveImageOnExtensionClose() { calls << QStringLiteral("saveImageOnExtensionClose"); }
+
+Q_SIGNALS:
+    void extensionCloseRequested();
+};
+
+// The program's resource bundle (themes, style sheets, texts), as the program loads it.
+inline bool loadShellBundle()
+{
+    return CoResource::loadBinaryResource(CoResource::defaultBundlePath());
+}
+
+// Registers a test tab factory for each id for the life of the object and keeps
+// the tabs it made.
+class TestTabs
+{
+public:
+    explicit TestTabs(const QStringList &ids)
+        : mIds(ids)
+    {
+        for (const QString &id : ids) {
+            CommTabRegistry::registerTab(id, [this, id](QWidget *parent) {
+                auto *tab = new TestTab(parent);
+                made.append(qMakePair(id, QPointer<TestTab>(tab)));
+                return tab;
+            });
+        }
+    }
+    ~TestTabs()
+    {
+        for (const QString &id : mIds)
+            CommTabRegistry::unregisterTab(id);
+    }
+    TestTab *last(const QString &id) const
+    {
+        for (int i = made.size() - 1; i >= 0; --i)
+            if (made.at(i).first == id)
+                return made.at(i).second;
+        return nullptr;
+    }
+
+    QList<QPair<QString, QPointer<TestTab>>> made;
+
+private:
+    QStringList mIds;
+};

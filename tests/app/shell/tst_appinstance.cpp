@@ -1,0 +1,172 @@
+#include "LvTest.h"
+
+#include "AppInstance.h"
+
+#include <QLocalSocket>
+#include <QProcess>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+QString program()
+{
+    return LvTest::binaryDir() + QStringLiteral("/bin/lumivandrax");
+}
+
+// Runs a second launch of the program while this process's event loop serves it.
+int launch(const QStringList &arguments, const QString &workingDir = QString())
+{
+    QProcess process;
+    process.setProgram(program());
+    process.setArguments(arguments);
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start();
+    if (!process.waitForStarted(10000))
+        return -1;
+    if (!LvTest::waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
+        process.kill();
+        process.waitForFinished();
+        return -2;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -3;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+} // namespace
+
+class TstAppInstance : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString mFolder;
+
+private Q_SLOTS:
+    void init()
+    {
+        mFolder = AppInstance::defaultFolder();
+        QVERIFY(!mFolder.isEmpty());
+        QDir(mFolder).removeRecursively();
+    }
+
+    void secondLaunchForwardsAndExits()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.path() + "/a.jpg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QDir(dir.path()).mkdir("sub");
+        QFile inner(dir.path() + "/sub/b.png");
+        QVERIFY(inner.open(QIODevice::WriteOnly));
+        inner.close();
+
+        AppInstance primary;
+        QList<QStringList> received;
+        primary.setHandler([&](const QStringList &paths) { received << paths; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+        QVERIFY(primary.isListening());
+        QCOMPARE(modeOf(mFolder), 0700);
+
+        // Absolute and relative names arrive as absolute paths; what is not a file is dropped.
+        QCOMPARE(launch({dir.path() + "/a.jpg", "sub/b.png", dir.path() + "/missing.jpg", dir.path()}, dir.path()), 0);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.at(0), QStringList({dir.path() + "/a.jpg", dir.path() + "/sub/b.png"}));
+
+        // Without files the running instance is asked to show itself.
+        QCOMPARE(launch({}), 0);
+        QCOMPARE(received.size(), 2);
+        QVERIFY(received.at(1).isEmpty());
+    }
+
+    void staleSocketIsReplaced()
+    {
+        QVERIFY(AppInstance::prepareFolder(mFolder));
+        // A socket file nobody listens on, as a crashed instance leaves it.
+        const QByteArray path = QFile::encodeName(mFolder + "/instance");
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, path.constData(), sizeof(address.sun_path));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+        ::close(fd);
+        QVERIFY(QFileInfo::exists(mFolder + "/instance"));
+
+        AppInstance primary;
+        int requests = 0;
+        primary.setHandler([&](const QStringList &) { ++requests; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+        QVERIFY(primary.isListening());
+        QCOMPARE(launch({}), 0);
+        QCOMPARE(requests, 1);
+    }
+
+    void malformedRequestsAreDropped_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("wrong magic") << QByteArray("XXXX\0\0\0\0", 8);
+        QTest::newRow("too many paths") << QByteArray("LVX1\x7f\xff\xff\xff", 8);
+        QTest::newRow("path too long") << QByteArray("LVX1\0\0\0\x01\0\x01\0\0", 12);
+        QTest::newRow("trailing bytes") << QByteArray("LVX1\0\0\0\0junk", 12);
+    }
+    void malformedRequestsAreDropped()
+    {
+        QFETCH(QByteArray, request);
+        AppInstance primary;
+        int requests = 0;
+        primary.setHandler([&](const QStringList &) { ++requests; });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+
+        QLocalSocket client;
+        client.connectToServer(primary.socketPath());
+        QVERIFY(LvTest::waitFor([&] { return client.state() == QLocalSocket::ConnectedState; }));
+        client.write(request);
+        QVERIFY(LvTest::waitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }));
+        QCOMPARE(client.readAll(), QByteArray());
+        QCOMPARE(requests, 0);
+    }
+
+    void folderIsPrivate()
+    {
+        QTemporaryDir dir;
+        const QString open = dir.path() + "/open";
+        QVERIFY(QDir().mkdir(open));
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
+        QVERIFY(AppInstance::prepareFolder(open));
+        QCOMPARE(modeOf(open), 0700);
+
+        const QString link = dir.path() + "/link";
+        QVERIFY(QFile::link(open, link));
+        QVERIFY(!AppInstance::prepareFolder(link));
+        QFile plain(dir.path() + "/file");
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(!AppInstance::prepareFolder(plain.fileName()));
+        if (::geteuid() == 0) {
+            const QString foreign = dir.path() + "/foreign";
+            QVERIFY(QDir().mkdir(foreign));
+            QVERIFY(::chown(QFile::encodeName(foreign).constData(), 12345, 12345) == 0);
+            QVERIFY(!AppInstance::prepareFolder(foreign));
+        }
+        // Without a runtime folder the program runs alone.
+        AppInstance alone;
+        QCOMPARE(alone.start(QString(), {}), AppInstance::Start::Primary);
+        QVERIFY(!alone.isListening());
+    }
+};
+
+LV_TEST_CLASS(TstAppInstance)
+#include "tst_appinstance.moc"

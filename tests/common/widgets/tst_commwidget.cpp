@@ -1,0 +1,149 @@
+#include "LvTest.h"
+
+#include "CommTabRegistry.h"
+#include "CommWidget.h"
+
+#include <QMimeData>
+
+namespace {
+// The explorer's side of the connection: its signals, and the setters a tab reaches.
+class FakeExplorer : public QWidget
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    QString preview = QStringLiteral("/p/preview.jpg");
+
+Q_SIGNALS:
+    void imageClicked(QString path);
+    void imageDoubleClicked(QString path);
+    void previewClicked(QString path);
+    void previewLoaded(QString path);
+
+public Q_SLOTS:
+    QString previewPath() const { return preview; }
+    void setPreviewPath(const QString &path) { calls << "setPreviewPath:" + path; }
+    void setSelectedImagePath(const QString &path) { calls << "setSelectedImagePath:" + path; }
+    void selectPrevNextImage(const QString &path, int direction)
+    {
+        calls << QStringLiteral("selectPrevNextImage:%1:%2").arg(path).arg(direction);
+    }
+    void lockFloating(bool lock) { calls << QStringLiteral("lockFloating:%1").arg(lock); }
+    void setVisibilityMode(bool editor) { calls << QStringLiteral("setVisibilityMode:%1").arg(editor); }
+};
+
+class RecordingTab : public CommWidget
+{
+    Q_OBJECT
+public:
+    using CommWidget::CommWidget;
+    QStringList hooks;
+    QStringList events;
+
+    void processMimeData(const QMimeData &, const QString &) override {}
+    void explorerImageClicked(const QString &path) override { hooks << "imageClicked:" + path; }
+    void explorerImageDoubleClicked(const QString &path) override { hooks << "imageDoubleClicked:" + path; }
+    void explorerPreviewClicked(const QString &path) override { hooks << "previewClicked:" + path; }
+    void explorerPreviewLoaded(const QString &path) override { hooks << "previewLoaded:" + path; }
+    void visibilityChanged(bool visible) override { hooks << QStringLiteral("visible:%1").arg(visible); }
+
+protected:
+    void onExplorerEvent(const QString &name, const QVariant &value) override
+    {
+        events << name + ":" + value.toString();
+    }
+};
+} // namespace
+
+class TstCommWidget : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hooksOnlyWhileVisible()
+    {
+        FakeExplorer explorer;
+        RecordingTab tab;
+        tab.setExplorerWidget(&explorer);
+        Q_EMIT explorer.imageClicked("/p/a.jpg");
+        Q_EMIT explorer.previewLoaded("/p/b.jpg");
+        QVERIFY(tab.hooks.isEmpty());
+        QCOMPARE(tab.events, QStringList({"imageClicked:/p/a.jpg", "previewLoaded:/p/b.jpg"}));
+
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        tab.events.clear();
+        Q_EMIT explorer.imageClicked("/p/a.jpg");
+        Q_EMIT explorer.imageDoubleClicked("/p/c.jpg");
+        Q_EMIT explorer.previewClicked("/p/d.jpg");
+        Q_EMIT explorer.previewLoaded("/p/e.jpg");
+        QCOMPARE(tab.hooks, QStringList({"visible:1", "imageClicked:/p/a.jpg", "imageDoubleClicked:/p/c.jpg",
+                                         "previewClicked:/p/d.jpg", "previewLoaded:/p/e.jpg"}));
+        QCOMPARE(tab.events.size(), 4);
+
+        tab.hooks.clear();
+        tab.hide();
+        Q_EMIT explorer.imageClicked("/p/f.jpg");
+        QCOMPARE(tab.hooks, QStringList({"visible:0"}));
+        QCOMPARE(tab.events.last(), QStringLiteral("imageClicked:/p/f.jpg"));
+    }
+
+    void secondExplorerReplacesTheFirst()
+    {
+        FakeExplorer first;
+        FakeExplorer second;
+        RecordingTab tab;
+        tab.setExplorerWidget(&first);
+        tab.setExplorerWidget(&second);
+        Q_EMIT first.imageClicked("/p/old.jpg");
+        Q_EMIT second.imageClicked("/p/new.jpg");
+        QCOMPARE(tab.events, QStringList({"imageClicked:/p/new.jpg"}));
+        tab.lockExplorerFloating(true);
+        QVERIFY(first.calls.isEmpty());
+        QCOMPARE(second.calls, QStringList({"lockFloating:1"}));
+    }
+
+    void explorerAccess()
+    {
+        FakeExplorer explorer;
+        RecordingTab tab;
+        tab.setExplorerWidget(&explorer);
+        QCOMPARE(tab.previewPath(), QStringLiteral("/p/preview.jpg"));
+        tab.setPreviewPath("/p/1.jpg");
+        tab.setSelectedImagePath("/p/2.jpg");
+        tab.selectPrevNextImage("/p/3.jpg", -1);
+        tab.setExplorerVisibilityMode(true);
+        QCOMPARE(explorer.calls, QStringList({"setPreviewPath:/p/1.jpg", "setSelectedImagePath:/p/2.jpg",
+                                              "selectPrevNextImage:/p/3.jpg:-1", "setVisibilityMode:1"}));
+
+        // Without an explorer every call is safe and empty.
+        tab.setExplorerWidget(nullptr);
+        QVERIFY(tab.previewPath().isEmpty());
+        tab.setPreviewPath("/p/4.jpg");
+        Q_EMIT explorer.imageClicked("/p/5.jpg");
+        QCOMPARE(explorer.calls.size(), 4);
+        QVERIFY(tab.events.isEmpty());
+        QCOMPARE(tab.minimumWidth(), 600);
+        QVERIFY(tab.confirmQuit(nullptr));
+    }
+
+    void registryTakesOnlyModuleIds()
+    {
+        auto factory = [](QWidget *parent) -> CommWidget * { return new RecordingTab(parent); };
+        for (const char *id : {"intro", "tools", "nosuchtab", ""})
+            QVERIFY(!CommTabRegistry::registerTab(QLatin1String(id), factory));
+        QVERIFY(!CommTabRegistry::registerTab("viewer", nullptr));
+        QVERIFY(!CommTabRegistry::hasFactory("viewer"));
+        QVERIFY(!CommTabRegistry::create("viewer", nullptr));
+        QVERIFY(CommTabRegistry::registerTab("viewer", factory));
+        QWidget parent;
+        CommWidget *tab = CommTabRegistry::create("viewer", &parent);
+        QVERIFY(qobject_cast<RecordingTab *>(tab));
+        QCOMPARE(tab->parentWidget(), &parent);
+        CommTabRegistry::unregisterTab("viewer");
+        QVERIFY(!CommTabRegistry::hasFactory("viewer"));
+    }
+};
+
+LV_TEST_CLASS(TstCommWidget)
+#include "tst_commwidget.moc"
