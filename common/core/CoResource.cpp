@@ -147,20 +147,26 @@ void CoResource::saveResourcePathConfig(bool enabled, const QString &path)
 
 bool CoResource::loadBinaryResource(const QString &file)
 {
-    if (file.endsWith(QLatin1String(".rcc")))
-        return QResource::registerResource(file, QString());
-    if (!file.endsWith(QLatin1String(".rsc")))
+    const bool plain = file.endsWith(QLatin1String(".rcc"));
+    if (!plain && !file.endsWith(QLatin1String(".rsc")))
         return false;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxBundleSize)
         return false;
     QByteArray bytes = in.readAll();
     in.close();
+    if (plain) {
+        // Qt maps the file itself; what it maps was checked here first.
+        return CoResourceScramble::isSoundResourceData(bytes.constData(), bytes.size())
+               && QResource::registerResource(file, QString());
+    }
     if (!CoResourceScramble::hasHeader(bytes))
         return false;
     QByteArray body = bytes.mid(CoResourceScramble::kHeaderSize);
     bytes.clear();
     CoResourceScramble::apply(body.data(), body.size());
+    if (!CoResourceScramble::isSoundResourceData(body.constData(), body.size()))
+        return false;
     auto &bundles = state().bundles;
     bundles.emplace_back(file, body);
     return QResource::registerResource(reinterpret_cast<const uchar *>(bundles.back().second.constData()),

@@ -28,8 +28,9 @@ int pack(const QString &input, const QString &output)
     if (!in.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1").arg(input));
     QByteArray body = in.readAll();
-    if (body.isEmpty() || !body.startsWith("qres"))
-        return fail(QStringLiteral("%1 is not a binary resource file").arg(input));
+    // The program refuses what it cannot check; find that out here, not at start-up.
+    if (!CoResourceScramble::isSoundResourceData(body.constData(), body.size()))
+        return fail(QStringLiteral("%1 is not a binary resource file the program accepts").arg(input));
     CoResourceScramble::apply(body.data(), body.size());
     QSaveFile out(output);
     if (!out.open(QIODevice::WriteOnly) || out.write(CoResourceScramble::header()) != CoResourceScramble::kHeaderSize

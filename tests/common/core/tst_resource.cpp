@@ -6,6 +6,45 @@
 
 #include <QResource>
 
+namespace {
+
+// The unscrambled body of the built bundle: a binary resource file.
+QByteArray builtBody()
+{
+    QByteArray body = LvTest::readFile(CoResource::defaultBundlePath()).mid(CoResourceScramble::kHeaderSize);
+    CoResourceScramble::apply(body.data(), body.size());
+    return body;
+}
+
+QByteArray asBundle(QByteArray body)
+{
+    CoResourceScramble::apply(body.data(), body.size());
+    return CoResourceScramble::header() + body;
+}
+
+quint32 be32(const QByteArray &b, int at)
+{
+    return qFromBigEndian<quint32>(b.constData() + at);
+}
+
+void setBe32(QByteArray &b, int at, quint32 value)
+{
+    qToBigEndian(value, b.data() + at);
+}
+
+// Offset of the first tree node whose flags match, in a version 2 or 3 file.
+int nodeWithFlags(const QByteArray &body, quint16 flags)
+{
+    const int tree = int(be32(body, 8));
+    for (int at = tree + 22; at + 22 <= body.size(); at += 22) {
+        if (qFromBigEndian<quint16>(body.constData() + at + 4) == flags)
+            return at;
+    }
+    return -1;
+}
+
+} // namespace
+
 class TstResource : public QObject
 {
     Q_OBJECT
@@ -58,6 +97,26 @@ private Q_SLOTS:
         QTest::newRow("small letters") << "bundle.rsc" << wrongMagic;
         QTest::newRow("body that is no resource file") << "bundle.rsc" << (header + QByteArray(600, 'z'));
         QTest::newRow("other extension") << "bundle.dat" << (header + body);
+
+        // Damage that passes the header: Qt would read past the end of the data.
+        const QByteArray plain = builtBody();
+        QCOMPARE(be32(plain, 4), 3u); // the layout below is that of version 3
+        QTest::newRow("cut in half") << "bundle.rsc" << asBundle(plain.left(plain.size() / 2));
+        QTest::newRow("one byte short") << "bundle.rsc" << asBundle(plain.chopped(1));
+        QByteArray children = plain;
+        setBe32(children, int(be32(plain, 8)) + 6, 0x00ffffff); // the root's child count
+        QTest::newRow("children past the end") << "bundle.rsc" << asBundle(children);
+        QByteArray block = plain;
+        const int file = nodeWithFlags(plain, 0);
+        QVERIFY(file > 0);
+        setBe32(block, file + 10, quint32(plain.size()));
+        QTest::newRow("data past the end") << "bundle.rsc" << asBundle(block);
+        QByteArray inflated = plain;
+        const int packed = nodeWithFlags(plain, 1);
+        QVERIFY(packed > 0);
+        setBe32(inflated, int(be32(plain, 12) + be32(plain, packed + 10)) + 4, 0x7fffffff);
+        QTest::newRow("huge uncompressed size") << "bundle.rsc" << asBundle(inflated);
+        QTest::newRow("plain file cut short") << "bundle.rcc" << plain.left(plain.size() - 30);
     }
     void refusedBundles()
     {
@@ -79,12 +138,10 @@ private Q_SLOTS:
 
         // Unscrambling gives a binary resource file; scrambling it again gives the
         // bundle back byte for byte.
-        QByteArray body = file.mid(512);
-        CoResourceScramble::apply(body.data(), body.size());
+        const QByteArray body = builtBody();
         QVERIFY(body.startsWith("qres"));
-        QByteArray again = body;
-        CoResourceScramble::apply(again.data(), again.size());
-        QCOMPARE(CoResourceScramble::header() + again, file);
+        QVERIFY(CoResourceScramble::isSoundResourceData(body.constData(), body.size()));
+        QCOMPARE(asBundle(body), file);
 
         QVERIFY(!QFile::exists(":/res/themes/themes.ini"));
         QVERIFY(CoResource::loadBinaryResource(bundle));
