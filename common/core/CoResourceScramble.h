@@ -63,10 +63,11 @@ inline bool hasHeader(const QByteArray &file)
 // truncated or damaged bundle would make every later look-up read past its end.
 // This walks the whole tree (versions 1 to 3 of the format) and answers whether
 // every node, name and data block lies inside the data, and whether compressed
-// blocks announce a sane size.
+// blocks announce a sane size, and every name is one a folder can hold.
 inline bool isSoundResourceData(const char *bytes, qint64 size)
 {
     constexpr qint64 kMaxUncompressed = qint64(256) << 20;
+    constexpr qint64 kMaxNameLength = 1024;
     const uchar *b = reinterpret_cast<const uchar *>(bytes);
     auto u16 = [b](qint64 at) { return qFromBigEndian<quint16>(b + at); };
     auto u32 = [b](qint64 at) { return qint64(qFromBigEndian<quint32>(b + at)); };
@@ -94,7 +95,21 @@ inline bool isSoundResourceData(const char *bytes, qint64 size)
         const qint64 at = tree + node * nodeSize;
         const qint64 name = names + u32(at);
         if (!root) {
-            if (name + 6 > size || name + 6 + 2 * qint64(u16(name)) > size)
+            // A name that is empty, "." or "..", or holds a "/", would make a folder
+            // walk (the export, a directory listing) come back to where it started.
+            if (name + 6 > size)
+                return false;
+            const qint64 length = u16(name);
+            if (length < 1 || length > kMaxNameLength || name + 6 + 2 * length > size)
+                return false;
+            int dots = 0;
+            for (qint64 i = 0; i < length; ++i) {
+                const quint16 c = u16(name + 6 + 2 * i);
+                if (c == '/')
+                    return false;
+                dots += c == '.' ? 1 : 0;
+            }
+            if (dots == length && length <= 2)
                 return false;
         }
         const quint16 flags = u16(at + 4);

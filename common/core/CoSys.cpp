@@ -1,5 +1,7 @@
 #include "CoSys.h"
 
+#include "FSPathInfo.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
@@ -226,9 +228,10 @@ void CoSys::playSound(const QString &path)
     QSound::play(path);
 }
 
-void CoSys::openFinder(const QString &path)
+void CoSys::openFinder(const FS::PathInfo &location)
 {
-    if (path.isEmpty())
+    const QString path = location.path();
+    if (location.isEmpty() || path.isEmpty())
         return;
     const QString folder = QFileInfo(path).isDir() ? path : QFileInfo(path).absolutePath();
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -281,8 +284,9 @@ bool CoSys::isWallpaperSupported()
     return desktopUsesGnomeBackground() && backgroundSchema() != nullptr;
 }
 
-bool CoSys::setWallpaper(const QString &path, int mode)
+bool CoSys::setWallpaper(const FS::PathInfo &location, int mode)
 {
+    const QString path = location.path();
     if (!isWallpaperSupported() || !QFileInfo(path).isFile())
         return false;
     const auto schema = backgroundSchema();

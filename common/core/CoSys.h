@@ -13,6 +13,9 @@ class QTimer;
 class QUrl;
 class QWheelEvent;
 class QWidget;
+namespace FS {
+class PathInfo;
+}
 
 // Services of the desktop rather than of the toolkit: files on the clipboard, the
 // scale factor of a window, the worker stack size, revealing a file, mail, the
@@ -53,9 +56,9 @@ public:
 
     static void openUrl(const QUrl &url);
     static void playSound(const QString &path);
-    // Shows the file selected in the file manager (FileManager1 on the session bus),
+    // Shows the item selected in the file manager (FileManager1 on the session bus),
     // or opens its folder when no file manager answers.
-    static void openFinder(const QString &path);
+    static void openFinder(const FS::PathInfo &location);
     // Opens a new message in the mail program through xdg-email; false when the
     // helper cannot be started.
     static bool openEmailClient(const QString &subject, const QString &body, const QStringList &attachments);
@@ -70,7 +73,7 @@ public:
     // The desktop picture, through the GNOME background settings; other desktops
     // report it unsupported. Modes: 0 fill, 1 fit, 2 stretch, anything else centre.
     static bool isWallpaperSupported();
-    static bool setWallpaper(const QString &path, int mode);
+    static bool setWallpaper(const FS::PathInfo &location, int mode);
 };
 
 // Application events for the start and end of a touchpad scroll gesture.

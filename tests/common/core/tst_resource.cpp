@@ -117,6 +117,11 @@ private Q_SLOTS:
         setBe32(inflated, int(be32(plain, 12) + be32(plain, packed + 10)) + 4, 0x7fffffff);
         QTest::newRow("huge uncompressed size") << "bundle.rsc" << asBundle(inflated);
         QTest::newRow("plain file cut short") << "bundle.rcc" << plain.left(plain.size() - 30);
+        // A file without a name reads as its own folder: a walk of the tree would
+        // never end.
+        QByteArray nameless = plain;
+        qToBigEndian(quint16(0), nameless.data() + be32(plain, 16) + be32(plain, file));
+        QTest::newRow("nameless entry") << "bundle.rsc" << asBundle(nameless);
     }
     void refusedBundles()
     {

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoSys.h"
+#include "FSPathInfo.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -171,12 +172,12 @@ private Q_SLOTS:
 
         qputenv("XDG_CURRENT_DESKTOP", "KDE");
         QVERIFY(!CoSys::isWallpaperSupported());
-        QVERIFY(!CoSys::setWallpaper(picture, mode));
+        QVERIFY(!CoSys::setWallpaper(FS::PathInfo::fromPath(picture), mode));
 
         qputenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
         QVERIFY(CoSys::isWallpaperSupported());
-        QVERIFY(!CoSys::setWallpaper(picture + ".missing", mode));
-        QVERIFY(CoSys::setWallpaper(picture, mode));
+        QVERIFY(!CoSys::setWallpaper(FS::PathInfo::fromPath(picture + ".missing"), mode));
+        QVERIFY(CoSys::setWallpaper(FS::PathInfo::fromPath(picture), mode));
         QCOMPARE(gsettingsString("picture-options"), option);
         QCOMPARE(gsettingsString("picture-uri"), QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded));
         qunsetenv("XDG_CURRENT_DESKTOP");
