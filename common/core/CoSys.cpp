@@ -225,7 +225,14 @@ void CoSys::openUrl(const QUrl &url)
 
 void CoSys::playSound(const QString &path)
 {
-    QSound::play(path);
+    // The player is an object of the GUI thread; callers on workers hand it over.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        QSound::play(path);
+    else
+        QMetaObject::invokeMethod(app, [path] { QSound::play(path); }, Qt::QueuedConnection);
 }
 
 void CoSys::openFinder(const FS::PathInfo &location)
