@@ -1,6 +1,7 @@
 #include "MainPanel.h"
 
 #include "CoConfig.h"
+#include "CoIconButton.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -10,7 +11,6 @@
 #include <QResizeEvent>
 #include <QSplitter>
 #include <QStyle>
-#include <QToolButton>
 
 namespace {
 const char kConfigKey[] = "MainWindow/MainPanel";
@@ -100,12 +100,11 @@ MainPanel::~MainPanel() = default;
 
 QAbstractButton *MainPanel::_newToggleButton()
 {
-    auto *button = new QToolButton;
+    auto *button = new CoIconButton(QStringLiteral("common_panel_toggle_h"));
     button->setObjectName(QStringLiteral("panelToggle"));
     button->setProperty("_style", QStringLiteral("minIcon"));
     button->setCheckable(true);
     button->setChecked(true);
-    button->setAutoRaise(true);
     return button;
 }
 

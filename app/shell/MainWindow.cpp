@@ -1,10 +1,14 @@
 #include "MainWindow.h"
 
 #include "CoConfig.h"
+#include "CoFix.h"
+#include "CoIconButton.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "CoScrollbarStyleListener.h"
+#include "CoStackedWidget.h"
 #include "CoSys.h"
+#include "CoWaitingWidget.h"
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
 #include "IMGImage.h"
@@ -19,7 +23,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -104,15 +107,15 @@ void MainWindow::initializeResources()
     if (!mTransientScrollbars)
         sheets << CoResource::themePath(QStringLiteral("scrollbar_mac.css"));
     CoResource::setStyleSheetFromCssList(this, sheets, define);
+    CoIconButton::setThemeDefPath(define);
 }
 
 QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)
 {
-    auto *button = new QToolButton(mTopFrame);
+    auto *button = new CoIconButton(mTopFrame);
     button->setObjectName(QStringLiteral("tabButton"));
     button->setText(tabName(id));
     button->setCheckable(true);
-    button->setAutoRaise(true);
     button->setProperty("_tab", id);
     if (position == 0)
         button->setProperty("_position", QStringLiteral("first"));
@@ -149,10 +152,16 @@ void MainWindow::setupRootFrame()
         mainLayout->setContentsMargins(0, 0, 0, 0);
         rootLayout->addWidget(mMainFrame, 1);
 
+        mWaiting = new CoWaitingWidget(root);
+        mWaiting->setFocusEnabled(true);
+        mWaiting->resize(size());
+
         _setupTabRow();
 
-        mPageStack = new QStackedWidget(this);
-        connect(mPageStack, &QStackedWidget::currentChanged, this, &MainWindow::onCurrentChanged);
+        mPageStack = new CoStackedWidget(this);
+        mPageStack->setDuration(0);
+        mPageStack->setEasingCurve(QEasingCurve::OutQuad);
+        connect(mPageStack, &CoStackedWidget::currentChanged, this, &MainWindow::onCurrentChanged);
         mainLayout->addWidget(mPageStack);
 
         // The start screen is not part of this build: page 0 stays empty.
@@ -175,10 +184,15 @@ void MainWindow::setupRootFrame()
         mainLayout->setContentsMargins(0, 0, 0, 0);
         rootLayout->addWidget(mMainFrame, 1);
 
+        mWaiting = new CoWaitingWidget(root);
+        mWaiting->setFocusEnabled(true);
+        mWaiting->resize(size());
+
         mExtensionEditor = CommTabRegistry::create(QStringLiteral("editor"), this);
         if (mExtensionEditor) {
             QMetaObject::invokeMethod(mExtensionEditor, "setExtensionMode", Qt::DirectConnection, Q_ARG(bool, true));
             mExtensionEditor->setExplorerWidget(nullptr);
+            mExtensionEditor->setWaitingWidget(mWaiting);
             mExtensionEditor->setMainContentWidget(mMainFrame);
             mExtensionEditor->created();
             mainLayout->addWidget(mExtensionEditor);
@@ -262,6 +276,7 @@ CommWidget *MainWindow::getCommWidget(const QString &tab)
     if (widget) {
         widget->setObjectName(tab);
         widget->setExplorerWidget(nullptr);
+        widget->setWaitingWidget(mWaiting);
         widget->setMainContentWidget(mMainFrame);
         widget->created();
         connect(widget, &CommWidget::restartRequested, this, &MainWindow::onRestart);
@@ -345,6 +360,7 @@ void MainWindow::setExtensionOverwrite(bool overwrite)
 
 void MainWindow::onTabButtonClicked(QAbstractButton *button)
 {
+    CoFix::fixHover(button);
     showTab(button->property("_tab").toString());
 }
 
@@ -355,6 +371,9 @@ void MainWindow::onCurrentChanged(int index)
 
 bool MainWindow::confirmQuit()
 {
+    // Work is running: nothing is asked and nothing is saved.
+    if (mWaiting && mWaiting->isVisible())
+        return false;
     if (mExtensionMode) {
         if (mExtensionEditor) {
             QMetaObject::invokeMethod(mExtensionEditor, "saveImageOnExtensionClose", Qt::DirectConnection);

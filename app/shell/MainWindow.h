@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class CoStackedWidget;
+class CoWaitingWidget;
 class CommWidget;
 class MainPanel;
 class QAbstractButton;
@@ -51,6 +53,7 @@ public:
     QHash<QString, CommWidget *> tabs() const { return mTabs; }
     QAbstractButton *tabButton(const QString &tab) const;
     MainPanel *mainPanel() const { return mMainPanel; }
+    CoWaitingWidget *waitingWidget() const { return mWaiting; }
     CommWidget *extensionEditor() const { return mExtensionEditor; }
     QStringList styleSheetList() const { return mStyleSheetList; }
 
@@ -83,8 +86,9 @@ private:
 
     QFrame *mTopFrame = nullptr;
     QFrame *mMainFrame = nullptr;
+    CoWaitingWidget *mWaiting = nullptr;
     QButtonGroup *mTabButtons = nullptr;
-    QStackedWidget *mPageStack = nullptr;
+    CoStackedWidget *mPageStack = nullptr;
     QWidget *mStartPage = nullptr;
     MainPanel *mMainPanel = nullptr;
     QStackedWidget *mTabPages = nullptr;

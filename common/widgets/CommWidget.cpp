@@ -1,5 +1,7 @@
 #include "CommWidget.h"
 
+#include "CoWaitingWidget.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -23,6 +25,46 @@ void CommWidget::setExplorerWidget(QWidget *explorer)
     connect(mExplorer, SIGNAL(imageDoubleClicked(QString)), this, SLOT(onExplorerImageDoubleClicked(QString)));
     connect(mExplorer, SIGNAL(previewClicked(QString)), this, SLOT(onExplorerPreviewClicked(QString)));
     connect(mExplorer, SIGNAL(previewLoaded(QString)), this, SLOT(onExplorerPreviewLoaded(QString)));
+}
+
+void CommWidget::setWaitingWidget(CoWaitingWidget *waiting)
+{
+    if (mWaiting)
+        disconnect(mWaiting, nullptr, this, nullptr);
+    mWaiting = waiting;
+    if (!mWaiting)
+        return;
+    connect(mWaiting, &CoWaitingWidget::visibilityChanged, this, &CommWidget::waitingVisibilityChanged);
+    connect(mWaiting, &CoWaitingWidget::cancelRequested, this, &CommWidget::waitingCancelRequested);
+}
+
+void CommWidget::showWaiting(bool useProgress, int delay)
+{
+    if (mWaiting)
+        mWaiting->showWaiting(useProgress, delay);
+}
+
+void CommWidget::hideWaiting()
+{
+    if (mWaiting)
+        mWaiting->hideWaiting();
+}
+
+void CommWidget::setWaitingProgress(int progress)
+{
+    if (mWaiting)
+        mWaiting->setProgress(progress);
+}
+
+void CommWidget::setWaitingCancelable(bool cancelable)
+{
+    if (mWaiting)
+        mWaiting->setCancelable(cancelable);
+}
+
+bool CommWidget::isWaiting() const
+{
+    return mWaiting && mWaiting->isActive();
 }
 
 bool CommWidget::_invokeExplorer(const char *method, QGenericArgument a, QGenericArgument b) const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+class CoWaitingWidget;
 class QMimeData;
 
 // The base of every module tab (viewer, editor, cutout, batch, collage, combine,
@@ -26,6 +27,16 @@ public:
     // previous explorer to this tab are dropped first.
     void setExplorerWidget(QWidget *explorer);
     QWidget *explorerWidget() const { return mExplorer; }
+
+    // The window's shared busy overlay; connections from a previous one are dropped.
+    void setWaitingWidget(CoWaitingWidget *waiting);
+    CoWaitingWidget *waitingWidget() const { return mWaiting; }
+    // Busy overlay access; each does nothing (or answers false) without an overlay.
+    void showWaiting(bool useProgress = true, int delay = 500);
+    void hideWaiting();
+    void setWaitingProgress(int progress);
+    void setWaitingCancelable(bool cancelable);
+    bool isWaiting() const;
 
     // The content area below the tab row; views that cover all of it are hosted there.
     void setMainContentWidget(QWidget *widget) { mMainContent = widget; }
@@ -58,6 +69,10 @@ public Q_SLOTS:
     virtual void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) = 0;
     virtual void visibilityChanged(bool visible) {}
     virtual void windowMinimized() {}
+    // The shared overlay appeared or went, or its cancel button was pressed; every
+    // created tab hears it, whichever started the work.
+    virtual void waitingVisibilityChanged(bool visible) {}
+    virtual void waitingCancelRequested() {}
     // Asked before quitting or rebuilding the window; widget is the parent for any
     // question. False stops the quit for every tab.
     virtual bool confirmQuit(QWidget *widget) { return true; }
@@ -81,5 +96,6 @@ private:
                          QGenericArgument b = QGenericArgument()) const;
 
     QWidget *mMainContent = nullptr;
+    CoWaitingWidget *mWaiting = nullptr;
     QWidget *mExplorer = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoConfig.h"
+#include "CoWaitingWidget.h"
 #include "MainPanel.h"
 #include "MainWindow.h"
 #include "TestTabs.h"
@@ -190,6 +191,31 @@ private Q_SLOTS:
         QApplication::sendEvent(&window, &again);
         QVERIFY(again.isAccepted());
         QVERIFY(created.at(0)->calls.isEmpty());
+    }
+
+    void busyWindowDoesNotQuit()
+    {
+        TestTabs tabs({"viewer"});
+        MainWindow window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.showTab("viewer");
+        TestTab *viewer = tabs.last("viewer");
+        QCOMPARE(viewer->waitingWidget(), window.waitingWidget());
+        viewer->calls.clear();
+        viewer->showWaiting(false, 0);
+        QVERIFY(window.waitingWidget()->isVisible());
+        QCloseEvent busy;
+        QApplication::sendEvent(&window, &busy);
+        QVERIFY(!busy.isAccepted());
+        QVERIFY(viewer->calls.isEmpty());
+        QVERIFY(CoConfig::value("MainWindow/Geometry").toByteArray().isEmpty());
+        // Once the work is done the tabs are asked as usual.
+        viewer->hideWaiting();
+        QCloseEvent done;
+        QApplication::sendEvent(&window, &done);
+        QVERIFY(done.isAccepted());
+        QCOMPARE(viewer->calls, QStringList({"confirmQuit", "saveConfig"}));
     }
 
     void restartRequests()

@@ -2,6 +2,7 @@
 
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
+#include "CoWaitingWidget.h"
 
 #include <QMimeData>
 
@@ -46,6 +47,8 @@ public:
     void explorerPreviewClicked(const QString &path) override { hooks << "previewClicked:" + path; }
     void explorerPreviewLoaded(const QString &path) override { hooks << "previewLoaded:" + path; }
     void visibilityChanged(bool visible) override { hooks << QStringLiteral("visible:%1").arg(visible); }
+    void waitingVisibilityChanged(bool visible) override { hooks << QStringLiteral("waiting:%1").arg(visible); }
+    void waitingCancelRequested() override { hooks << QStringLiteral("cancel"); }
 
 protected:
     void onExplorerEvent(const QString &name, const QVariant &value) override
@@ -125,6 +128,41 @@ private Q_SLOTS:
         QVERIFY(tab.events.isEmpty());
         QCOMPARE(tab.minimumWidth(), 600);
         QVERIFY(tab.confirmQuit(nullptr));
+    }
+
+    void sharedBusyOverlay()
+    {
+        QWidget host;
+        host.resize(400, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        CoWaitingWidget overlay(&host);
+        RecordingTab shown;
+        RecordingTab hidden;
+        shown.setWaitingWidget(&overlay);
+        hidden.setWaitingWidget(&overlay);
+        QVERIFY(!shown.isWaiting());
+        shown.showWaiting(false, 0);
+        shown.showWaiting(false, 0);
+        QVERIFY(hidden.isWaiting());
+        shown.hideWaiting();
+        QVERIFY(shown.isWaiting());
+        shown.hideWaiting();
+        QVERIFY(!shown.isWaiting());
+        // Every tab connected to the overlay hears it, whichever one started the work.
+        QVERIFY(hidden.hooks.contains("waiting:1"));
+        QVERIFY(hidden.hooks.contains("waiting:0"));
+        Q_EMIT overlay.cancelRequested();
+        QCOMPARE(hidden.hooks.last(), QStringLiteral("cancel"));
+
+        // Without an overlay nothing happens.
+        hidden.setWaitingWidget(nullptr);
+        hidden.hooks.clear();
+        hidden.showWaiting();
+        QVERIFY(!hidden.isWaiting());
+        QVERIFY(!overlay.isActive());
+        Q_EMIT overlay.cancelRequested();
+        QVERIFY(hidden.hooks.isEmpty());
     }
 
     void registryTakesOnlyModuleIds()

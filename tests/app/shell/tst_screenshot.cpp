@@ -1,0 +1,85 @@
+// Pictures of the main window in both themes, kept in the build tree under
+// "artifacts/". Under an X server (the xvfb entry of this folder) they are taken
+// from the screen; on the offscreen platform the window renders itself.
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "MainWindow.h"
+#include "TestTabs.h"
+
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+double meanLuminance(const QImage &image)
+{
+    const QImage small = image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            sum += qGray(small.pixel(x, y));
+    return sum / (small.width() * small.height());
+}
+
+QImage picture(MainWindow &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return QImage();
+    // Let the style sheet settle before the picture is taken.
+    QTest::qWait(200);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
+    return window.grab().toImage();
+}
+} // namespace
+
+class TstScreenshot : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        QVERIFY(QDir().mkpath(LvTest::binaryDir() + "/artifacts"));
+    }
+
+    void bothThemes_data()
+    {
+        QTest::addColumn<bool>("withTabs");
+        QTest::newRow("as built") << false;
+        QTest::newRow("with stand-in tabs") << true;
+    }
+    void bothThemes()
+    {
+        QFETCH(bool, withTabs);
+        std::unique_ptr<TestTabs> tabs;
+        if (withTabs)
+            tabs.reset(new TestTabs({"viewer", "editor", "batch", "collage", "print"}));
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+
+        QMap<QString, double> luminance;
+        for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+            CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+            MainWindow window(false);
+            const QImage image = picture(window);
+            QVERIFY(!image.isNull());
+            QVERIFY(image.width() >= 900 && image.height() >= 500);
+            const QString name = QStringLiteral("%1/artifacts/mainwindow-%2%3-%4.png")
+                                     .arg(LvTest::binaryDir(), withTabs ? "tabs-" : "", QGuiApplication::platformName(), theme);
+            QVERIFY(image.save(name));
+            luminance.insert(theme, meanLuminance(image));
+            window.close();
+        }
+        // The dark theme really is dark, and the light one light.
+        QVERIFY2(luminance.value("darkgray") < 100, qPrintable(QString::number(luminance.value("darkgray"))));
+        QVERIFY2(luminance.value("basic") > 180, qPrintable(QString::number(luminance.value("basic"))));
+    }
+};
+
+LV_TEST_CLASS(TstScreenshot)
+#include "tst_screenshot.moc"
