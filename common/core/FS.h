@@ -76,6 +76,11 @@ QStringList mountedVolumes();
 QString duplicate(const QString &path);
 // Replaces an existing "to" in one step.
 bool atomicRename(const QString &from, const QString &to);
+// Writes the bytes as the file's new content in one step: they go to a new file
+// beside it, which takes the old file's permissions and is renamed over it. Through
+// a symbolic link, the link's target is replaced. A failure leaves the old file as
+// it was.
+bool replaceFile(const QString &path, const QByteArray &bytes);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.

@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 
@@ -81,30 +81,6 @@ QByteArray readWholeFile(const QString &path, bool *ok)
     return bytes;
 }
 
-// Replaces the file in one step: the bytes go to a new file beside it, which takes
-// the old one's permissions and is then renamed over it. A failure leaves the old
-// file as it was.
-bool replaceFile(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    // Writing through a link replaces what it points to, not the link.
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
-    if (target.isEmpty())
-        return false;
-    const QFileDevice::Permissions permissions = QFile::permissions(target);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (permissions)
-        file.setPermissions(permissions);
-    return file.commit();
-}
-
 // What a strip does with an opened image.
 enum class Strip { All, Gps };
 
@@ -168,7 +144,7 @@ bool stripFile(const QString &path, Strip what)
     bool untouched = false;
     if (!stripBytes(bytes, what, true, &untouched))
         return false;
-    return untouched || replaceFile(path, bytes);
+    return untouched || FS::replaceFile(path, bytes);
 }
 
 // Strips a project file's metadata JPEG: nothing to do when it has none.
@@ -491,6 +467,47 @@ void ExifPrivate::syncMetadata()
 
 // ---- Writing
 
+quint32 pngCrc(const char *data, int size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= uchar(data[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// The library writes a PNG colour profile with an empty name, which PNG readers
+// refuse ("bad keyword") and so ignore the profile: the chunk is given a name.
+void namePngProfile(QByteArray &png)
+{
+    static const char signature[] = "\x89PNG\r\n\x1A\n";
+    if (!png.startsWith(QByteArray::fromRawData(signature, 8)))
+        return;
+    qint64 pos = 8;
+    while (pos + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + pos);
+        if (length > quint32(png.size()) || pos + 12 + qint64(length) > png.size())
+            return;
+        const QByteArray type = png.mid(int(pos + 4), 4);
+        if (type == "iCCP" && length > 0 && png.at(int(pos + 8)) == '\0') {
+            QByteArray chunk = "iCCP" + QByteArray("ICC Profile") + png.mid(int(pos + 8), int(length));
+            QByteArray replacement(4, '\0');
+            qToBigEndian<quint32>(quint32(chunk.size() - 4), replacement.data());
+            replacement += chunk;
+            QByteArray crc(4, '\0');
+            qToBigEndian<quint32>(pngCrc(chunk.constData(), chunk.size()), crc.data());
+            replacement += crc;
+            png.replace(int(pos), int(12 + length), replacement);
+            return;
+        }
+        if (type == "IDAT" || type == "IEND")
+            return;
+        pos += 12 + length;
+    }
+}
+
 bool ExifPrivate::writeMetadata(Exiv2::Image &image) const
 {
     auto writable = [&image](Exiv2::MetadataId id) { return (image.checkMode(id) & Exiv2::amWrite) != 0; };
@@ -526,6 +543,8 @@ bool ExifPrivate::writeMem(QByteArray &bytes) const
     }
     if (result.isEmpty())
         return false;
+    if (!iccProfile.isEmpty())
+        namePngProfile(result);
     bytes = result;
     return true;
 }
@@ -546,7 +565,7 @@ bool ExifPrivate::writeFile(const QString &path) const
     QByteArray bytes = readWholeFile(path, &ok);
     if (!ok || !writeMem(bytes))
         return false;
-    return replaceFile(path, bytes);
+    return FS::replaceFile(path, bytes);
 }
 
 bool ExifPrivate::eraseAll(const QString &path)
