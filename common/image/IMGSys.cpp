@@ -2,6 +2,7 @@
 
 #include "IMGColorProfile.h"
 #include "IMGExifPrivate.h"
+#include "IMGExiv2Io.h"
 #include "IMGFormat.h"
 #include "IMGImage.h"
 #include "IMGSysPrivate.h"
@@ -16,8 +17,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <exiv2/error.hpp>
-#include <exiv2/image.hpp>
+#include <exiv2/exiv2.hpp>
 
 namespace IMG {
 
@@ -302,9 +302,10 @@ bool SysPrivate::parseDateTime(const QString &text, qint64 *msecs)
 bool SysPrivate::readProperties(const QString &path, Properties *properties)
 {
     QMutexLocker lock(&ExifPrivate::metadataMutex());
+    ExifPrivate::initLibrary();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        if (!image.get())
+        const std::unique_ptr<Exiv2::Image> image = Exiv2Io::openFile(path);
+        if (!image)
             return false;
         image->readMetadata();
         propertiesFromExif(image->exifData(), properties);
@@ -318,6 +319,7 @@ bool SysPrivate::readProperties(const QString &path, Properties *properties)
 bool SysPrivate::readExifProperties(const QByteArray &tiff, Properties *properties)
 {
     QMutexLocker lock(&ExifPrivate::metadataMutex());
+    ExifPrivate::initLibrary();
     try {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
