@@ -75,6 +75,20 @@ public:
     QByteArray iccProfile() const;
     void setIccProfile(const QByteArray &profile);
 
+    // ---- Writing (only the writable formats of the table; ids compare without case)
+    // Encodes into data (cleared first) and writes the metadata back with the
+    // written size and without the orientation tag. quality goes to the encoder
+    // (0 to 100, -1 for its default).
+    bool writeMem(QByteArray &data, const QString &format, int quality) const;
+    // Encodes with writeMem and replaces the file in one step (a new file beside it,
+    // renamed over it, keeping its permissions): a failed write leaves the old file.
+    bool writeFile(const QString &path, const QString &format, int quality) const;
+    // The pixels as they will be encoded for the format: converted into the image's
+    // colour profile (which then goes into the metadata copy) for JPEG, PNG and
+    // TIFF, and laid over backgroundColorForNTF() where the format has no (or, for
+    // GIF, only on-off) transparency.
+    QImage _imageForWrite(const QString &format, Exif &metadata) const;
+
     // Folder of the colour profiles used while decoding; empty until set at start-up.
     static QString iccPath();
     static void setIccPath(const QString &path);

@@ -1,0 +1,255 @@
+#include "LvTest.h"
+
+#include "IMGExif.h"
+#include "IMGImage.h"
+#include "ImageFixture.h"
+#include "MediaFixture.h"
+
+#include <QColorSpace>
+#include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using IMG::Image;
+
+namespace {
+
+QImage filled(int w, int h, QRgb argb, QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage img(w, h, format);
+    img.fill(QColor::fromRgba(argb));
+    return img;
+}
+
+// Left half red, right half blue.
+QImage halves(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString rgbText(QRgb c)
+{
+    return QString("%1,%2,%3,%4").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
+// Keeps the class-wide background colour as it was.
+struct BackgroundScope
+{
+    explicit BackgroundScope(const QColor &color) : old(Image::backgroundColorForNTF())
+    {
+        Image::setBackgroundColorForNTF(color);
+    }
+    ~BackgroundScope() { Image::setBackgroundColorForNTF(old); }
+    QColor old;
+};
+
+} // namespace
+
+class TstImageWrite : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+
+private Q_SLOTS:
+    void unwritableFormats_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("psd") << "psd";
+        QTest::newRow("svg") << "svg";
+        QTest::newRow("raw") << "raw.nikon";
+        QTest::newRow("unknown") << "webp";
+        QTest::newRow("empty") << "";
+    }
+
+    void unwritableFormats()
+    {
+        QFETCH(QString, format);
+        const Image image(filled(4, 4, 0xFF102030));
+        QByteArray data("kept");
+        QVERIFY(!image.writeMem(data, format, -1));
+        QCOMPARE(data, QByteArray("kept"));
+        const QString path = mTmp.path() + "/out.bin";
+        QVERIFY(LvTest::writeFile(path, "old"));
+        QVERIFY(!image.writeFile(path, format, -1));
+        QCOMPARE(LvTest::readFile(path), QByteArray("old"));
+    }
+
+    void transparency_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("keepsAlpha");
+        QTest::addColumn<QRgb>("pixel"); // of the prepared image at (0, 0)
+
+        QImage onOff = filled(4, 4, 0xFFFF0000);
+        onOff.setPixel(0, 0, 0x00000000);
+        QImage oneHalf = onOff;
+        oneHalf.setPixel(1, 1, 0x80FF0000);
+        const QImage half = filled(4, 4, 0x80FF0000);
+        const QImage clear = filled(4, 4, 0x00000000);
+        const QImage opaqueAlpha = filled(4, 4, 0xFF00FF00);
+        const QImage opaque = filled(4, 4, 0xFF0000FF, QImage::Format_RGB32);
+
+        QTest::newRow("jpeg, half-transparent over white")
+            << "jpeg" << half << QColor(Qt::white) << false << qRgb(255, 127, 127);
+        QTest::newRow("JPEG in capitals over the set colour")
+            << "JPEG" << clear << QColor(0, 128, 255) << false << qRgb(0, 128, 255);
+        QTest::newRow("bmp flattened") << "bmp" << half << QColor(Qt::black) << false << qRgb(128, 0, 0);
+        QTest::newRow("gif on-off keeps alpha") << "gif" << onOff << QColor(Qt::white) << true << qRgba(0, 0, 0, 0);
+        QTest::newRow("gif one half pixel flattened")
+            << "gif" << oneHalf << QColor(Qt::green) << false << qRgb(0, 255, 0);
+        QTest::newRow("gif without a clear pixel flattened")
+            << "gif" << opaqueAlpha << QColor(Qt::white) << false << qRgb(0, 255, 0);
+        QTest::newRow("png keeps alpha") << "png" << half << QColor(Qt::white) << true << qRgba(255, 0, 0, 128);
+        QTest::newRow("tiff keeps alpha") << "tiff" << clear << QColor(Qt::white) << true << qRgba(0, 0, 0, 0);
+        QTest::newRow("opaque jpeg untouched") << "jpeg" << opaque << QColor(Qt::red) << false << qRgb(0, 0, 255);
+        QTest::newRow("opaque gif untouched") << "gif" << opaque << QColor(Qt::red) << false << qRgb(0, 0, 255);
+    }
+
+    void transparency()
+    {
+        QFETCH(QString, format);
+        QFETCH(QImage, source);
+        QFETCH(QColor, background);
+        QFETCH(bool, keepsAlpha);
+        QFETCH(QRgb, pixel);
+        BackgroundScope scope(background);
+        QImage withDpi = source;
+        withDpi.setDotsPerMeterX(11811);
+        withDpi.setDotsPerMeterY(5905);
+        const Image image(withDpi);
+        IMG::Exif metadata;
+        const QImage prepared = image._imageForWrite(format, metadata);
+        QCOMPARE(prepared.size(), source.size());
+        QCOMPARE(prepared.hasAlphaChannel(), keepsAlpha);
+        const QRgb got = prepared.convertToFormat(QImage::Format_ARGB32).pixel(0, 0);
+        QVERIFY2(near(got, pixel, 1) && qAlpha(got) == qAlpha(pixel), qPrintable(rgbText(got)));
+        QCOMPARE(prepared.dotsPerMeterX(), 11811);
+        QCOMPARE(prepared.dotsPerMeterY(), 5905);
+        if (!source.hasAlphaChannel())
+            QCOMPARE(prepared, source);
+    }
+
+    // A JPEG whose orientation tag turns it to portrait is read upright; written
+    // again, it carries the upright pixels, its new size and no orientation tag.
+    void writtenFilesCarryNoOrientation()
+    {
+        const QString source = ImageFixture::writeFile(mTmp.path(), "turned.jpg", ImageFixture::encode(halves(40, 30)));
+        QVERIFY(MediaFixture::setExif(source, {{"Exif.Image.Orientation", "6"},
+                                               {"Exif.Image.Make", "Lumivandra"},
+                                               {"Exif.Photo.PixelXDimension", "40"}}));
+        const Image image(source);
+        QCOMPARE(image.size(), QSize(30, 40));
+        QCOMPARE(image.exif().value(IMG::Exif::TagOrientation).toInt(), 6);
+
+        const QString written = mTmp.path() + "/written.jpg";
+        QVERIFY(image.writeFile(written, "JPEG", 90));
+        QCOMPARE(MediaFixture::exifValue(written, "Exif.Image.Orientation"), QString());
+        QCOMPARE(MediaFixture::exifValue(written, "Exif.Image.Make"), QString("Lumivandra"));
+        QCOMPARE(MediaFixture::exifValue(written, "Exif.Photo.PixelXDimension"), QString("30"));
+        const Image again(written);
+        QCOMPARE(again.size(), QSize(30, 40));
+        QVERIFY(near(again.qImage().pixel(15, 5), qRgb(255, 0, 0), 40));
+    }
+
+    // Without metadata the bytes are the encoder's own.
+    void metadataFreeBytesAreTheEncoders()
+    {
+        const QImage pixels = halves(16, 8);
+        QByteArray ours;
+        QVERIFY(Image(pixels).writeMem(ours, "png", -1));
+        QByteArray qts;
+        QBuffer buffer(&qts);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(pixels.save(&buffer, "png"));
+        QCOMPARE(ours, qts);
+    }
+
+    // An image with a colour profile is converted into it and carries it, where the
+    // format takes one; reading it back brings it into sRGB again.
+    void profileConvertedAndEmbedded_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("embeds");
+        QTest::newRow("png") << "png" << true;
+        QTest::newRow("jpeg") << "jpeg" << true;
+        QTest::newRow("tiff") << "tiff" << true;
+        QTest::newRow("bmp") << "bmp" << false;
+    }
+
+    void profileConvertedAndEmbedded()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, embeds);
+        const QByteArray linear = ImageFixture::linearRgbProfile();
+        Image image(filled(8, 8, 0xFF7C7C7C, QImage::Format_RGB32));
+        image.setIccProfile(linear);
+        const QString path = mTmp.path() + "/profiled." + format;
+        QVERIFY(image.writeFile(path, format, 100));
+
+        // The stored values, without any conversion on reading.
+        QImage stored(path);
+        const int storedGrey = qGreen(stored.pixel(4, 4));
+        if (embeds)
+            QVERIFY2(storedGrey > 40 && storedGrey < 60, qPrintable(QString::number(storedGrey)));
+        else
+            QCOMPARE(storedGrey, 0x7C);
+        QCOMPARE(IMG::Exif(path).iccProfile() == linear, embeds);
+
+        const int readGrey = qGreen(Image(path).qImage().pixel(4, 4));
+        QVERIFY2(qAbs(readGrey - 0x7C) <= 3, qPrintable(QString::number(readGrey)));
+    }
+
+    // Replacing a file keeps its permissions; a write that fails leaves it as it was,
+    // with nothing left behind.
+    void replacingTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/photo.png";
+        QVERIFY(LvTest::writeFile(path, QByteArray(100000, 'o')));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const QFileDevice::Permissions permissions = QFile::permissions(path);
+
+        QImage noise(300, 300, QImage::Format_RGB32);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x)
+                noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) & 255, (x * y) & 255, (x ^ y) & 255));
+        const Image image(noise);
+
+        // Writing more than a few kilobytes fails while this limit holds.
+        struct rlimit old;
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const bool written = image.writeFile(path, "png", -1);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QCOMPARE(LvTest::readFile(path), QByteArray(100000, 'o'));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"photo.png"}));
+
+        QVERIFY(image.writeFile(path, "png", -1));
+        QCOMPARE(QImage(path).size(), QSize(300, 300));
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"photo.png"}));
+    }
+};
+
+LV_TEST_CLASS(TstImageWrite)
+#include "tst_imagewrite.moc"
