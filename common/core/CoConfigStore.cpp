@@ -253,17 +253,25 @@ void CoConfigStore::_onListenerDestroyed(QObject *listener)
     }
 }
 
-bool CoConfigStore::_readValue(const QString &key, QVariant &value)
+bool CoConfigStore::_prepareKeyQuery(QSqlQuery &query, const QString &sql, const QString &key)
 {
     if (!_isOpen())
         return false;
     QString category, name;
     if (!splitKey(key, category, name))
         return false;
-    QSqlQuery query(threadDatabase(mPath));
-    query.prepare(QStringLiteral("SELECT VALUE FROM CONFIG WHERE CATEGORY=? AND NAME=?"));
+    query = QSqlQuery(threadDatabase(mPath));
+    query.prepare(sql);
     query.bindValue(0, category);
     query.bindValue(1, name);
+    return true;
+}
+
+bool CoConfigStore::_readValue(const QString &key, QVariant &value)
+{
+    QSqlQuery query;
+    if (!_prepareKeyQuery(query, QStringLiteral("SELECT VALUE FROM CONFIG WHERE CATEGORY=? AND NAME=?"), key))
+        return false;
     if (!query.exec() || !query.next())
         return false;
     value = query.value(0);
@@ -272,15 +280,10 @@ bool CoConfigStore::_readValue(const QString &key, QVariant &value)
 
 bool CoConfigStore::_writeValue(const QString &key, const QVariant &value)
 {
-    if (!_isOpen())
+    QSqlQuery query;
+    if (!_prepareKeyQuery(query, QStringLiteral("INSERT OR REPLACE INTO CONFIG(CATEGORY,NAME,VALUE) VALUES(?,?,?)"),
+                          key))
         return false;
-    QString category, name;
-    if (!splitKey(key, category, name))
-        return false;
-    QSqlQuery query(threadDatabase(mPath));
-    query.prepare(QStringLiteral("INSERT OR REPLACE INTO CONFIG(CATEGORY,NAME,VALUE) VALUES(?,?,?)"));
-    query.bindValue(0, category);
-    query.bindValue(1, name);
     query.bindValue(2, value);
     return query.exec();
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 
+class QSqlQuery;
 class QTimer;
 
 // The settings database "config.sqlite" in the application data folder, with a
@@ -45,6 +46,9 @@ private:
     explicit CoConfigStore(QObject *parent);
 
     bool _isOpen() const { return mOpen; }
+    // Prepares sql with the key's category and name bound at 0 and 1; false when the
+    // database is closed or the key has no "/".
+    bool _prepareKeyQuery(QSqlQuery &query, const QString &sql, const QString &key);
     bool _readValue(const QString &key, QVariant &value);
     bool _writeValue(const QString &key, const QVariant &value);
     void _insertIntoCache(const QString &key, const QVariant &value);
