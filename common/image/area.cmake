@@ -41,3 +41,8 @@ if(LV_CMYK_PROFILE)
 else()
   message(WARNING "No CMYK colour profile found (package libgs-common); CMYK JPEGs use the plain formula")
 endif()
+
+# giflib writes GIF files and turns them losslessly; the quantiser's palette is in
+# its colour-map form, so users of the quantiser get the library too.
+find_package(GIF 5 REQUIRED)
+target_link_libraries(${LV_TARGET} PUBLIC GIF::GIF)

@@ -1,0 +1,35 @@
+// The lossless GIF transform on untrusted files: records, extensions, frame
+// rectangles, interlaced frames. Whatever it accepts, it must write as a GIF that
+// it can read again.
+#include "FuzzSupport.h"
+
+#include "IMGGif.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    LvFuzz::init(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 || size > 4 * 1024 * 1024)
+        return 0;
+    // The first byte picks the transform code (0 to 7; 1 and 7 copy).
+    const int code = data[0] % 8;
+    const QByteArray in = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    QByteArray out;
+    int width = -1, height = -1;
+    if (!IMG::Gif::losslessTransform(code, &in, &out, &width, &height))
+        return 0;
+    QByteArray again;
+    int w2 = -1, h2 = -1;
+    if (!IMG::Gif::losslessTransform(code, &out, &again, &w2, &h2))
+        abort();
+    const bool turned = code == 4 || code == 6;
+    if ((turned ? h2 : w2) != width || (turned ? w2 : h2) != height)
+        abort();
+    return 0;
+}
