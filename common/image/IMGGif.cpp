@@ -357,6 +357,12 @@ bool copyImage(GifFileType *src, GifFileType *dst, int code, std::vector<GifByte
     default:
         break;
     }
+    // giflib 5.2 forgets, without freeing, the previous frame's local map when
+    // this frame has none; it is released here first.
+    if (dst->Image.ColorMap) {
+        GifFreeMapObject(dst->Image.ColorMap);
+        dst->Image.ColorMap = nullptr;
+    }
     if (EGifPutImageDesc(dst, left, top, width, height, false, d.ColorMap) == GIF_ERROR)
         return false;
     const size_t pixels = size_t(w) * size_t(h);
