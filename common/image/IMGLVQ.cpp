@@ -112,8 +112,9 @@ QImage decodeImage(const QByteArray &bytes)
     else
         return QImage();
 
+    // rowBytes * h may pass 2^63 for hostile sizes: compared by division instead.
     const qint64 rowBytes = qint64(w) * bpp;
-    if (qint64(bytes.size()) - kHeaderSize < rowBytes * h)
+    if (rowBytes > (qint64(bytes.size()) - kHeaderSize) / h)
         return QImage();
     QImage image(w, h, QImage::Format(format));
     if (image.isNull())

@@ -48,6 +48,8 @@ private Q_SLOTS:
         QCOMPARE(block.mid(20, 8), QByteArray::fromHex("0000000000000003"));
         QCOMPARE(block.mid(28, 8), QByteArray::fromHex("0000000000000002"));
         QCOMPARE(block.mid(36, 12), QByteArray(12, '\0'));
+        // Rows of premultiplied words as they lie in memory: blue, green, red, alpha.
+        QCOMPARE(block.mid(48), QByteArray::fromHex("070000ff070050ff0700a0ff076400ff076450ff0764a0ff"));
 
         const QImage back = IMG::LVQ::decodeImage(block);
         QCOMPARE(back.format(), QImage::Format_ARGB32_Premultiplied);
