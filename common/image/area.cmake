@@ -46,3 +46,9 @@ endif()
 # its colour-map form, so users of the quantiser get the library too.
 find_package(GIF 5 REQUIRED)
 target_link_libraries(${LV_TARGET} PUBLIC GIF::GIF)
+
+# The PSD and PSB reader is a static image plug-in of this library: its plug-in
+# entry is compiled in static form and registered while the library loads.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/QPsdPlugin.cpp PROPERTIES
+  COMPILE_DEFINITIONS QT_STATICPLUGIN
+  SKIP_PRECOMPILE_HEADERS ON)

@@ -1,0 +1,418 @@
+#include "LvTest.h"
+
+#include "IMGImage.h"
+#include "QPsdHandler.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QProcess>
+#include <QtEndian>
+
+namespace {
+
+void put16(QByteArray &b, quint16 v)
+{
+    uchar n[2];
+    qToBigEndian(v, n);
+    b.append(reinterpret_cast<char *>(n), 2);
+}
+
+void put32(QByteArray &b, quint32 v)
+{
+    uchar n[4];
+    qToBigEndian(v, n);
+    b.append(reinterpret_cast<char *>(n), 4);
+}
+
+struct Psd
+{
+    int version = 1;
+    int channels = 3;
+    int height = 1;
+    int width = 1;
+    int depth = 8;
+    int mode = 3;
+    int compression = 0;
+    QByteArray colorData;
+};
+
+// A document with empty resources and layer sections and the given image data
+// (planes, or row counts and runs for compression 1).
+QByteArray psd(const Psd &p, const QByteArray &imageData)
+{
+    QByteArray b("8BPS");
+    put16(b, quint16(p.version));
+    b.append(6, '\0');
+    put16(b, quint16(p.channels));
+    put32(b, quint32(p.height));
+    put32(b, quint32(p.width));
+    put16(b, quint16(p.depth));
+    put16(b, quint16(p.mode));
+    put32(b, quint32(p.colorData.size()));
+    b += p.colorData;
+    put32(b, 0);
+    if (p.version == 2)
+        put32(b, 0);
+    put32(b, 0);
+    put16(b, quint16(p.compression));
+    return b + imageData;
+}
+
+// 16-bit samples, big-endian.
+QByteArray samples16(const QList<int> &values)
+{
+    QByteArray b;
+    for (int v : values)
+        put16(b, quint16(v));
+    return b;
+}
+
+// Run-length data for planes of one-row channels: row counts, then one literal run per row.
+QByteArray runLength(const QList<QByteArray> &rows, bool psb = false)
+{
+    QByteArray counts, runs;
+    for (const QByteArray &row : rows) {
+        QByteArray run;
+        run.append(char(row.size() - 1));
+        run += row;
+        if (psb)
+            put32(counts, quint32(run.size()));
+        else
+            put16(counts, quint16(run.size()));
+        runs += run;
+    }
+    return counts + runs;
+}
+
+QImage readPsd(const QByteArray &bytes, QByteArray *format = nullptr)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QPsdHandler handler;
+    handler.setDevice(&buffer);
+    handler.setFormat("psd");
+    QImage image;
+    if (!handler.read(&image))
+        image = QImage();
+    if (format)
+        *format = handler.format();
+    return image;
+}
+
+// Runs ImageMagick; the output path or empty.
+QString magick(const QString &dir, const QStringList &args, const QString &name)
+{
+    const QString out = dir + "/" + name;
+    QProcess p;
+    p.start("convert", QStringList(args) << out);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return out;
+}
+
+int maxDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            worst = qMax(worst, qAbs(qRed(p) - qRed(q)));
+            worst = qMax(worst, qAbs(qGreen(p) - qGreen(q)));
+            worst = qMax(worst, qAbs(qBlue(p) - qBlue(q)));
+            worst = qMax(worst, qAbs(qAlpha(p) - qAlpha(q)));
+        }
+    return worst;
+}
+
+} // namespace
+
+class TstPsdHandler : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mDir;
+
+private Q_SLOTS:
+    void registeredAtStart()
+    {
+        const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+        QVERIFY(formats.contains("psd"));
+        QVERIFY(formats.contains("psb"));
+        // Found by content, with no format or extension given.
+        QByteArray bytes = psd(Psd(), QByteArray("\x10\x20\x30", 3));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), QByteArray("psd"));
+        QCOMPARE(reader.size(), QSize(1, 1));
+        QCOMPARE(reader.read().pixel(0, 0), qRgb(0x10, 0x20, 0x30));
+    }
+
+    void documentsFromImageMagick_data()
+    {
+        QTest::addColumn<QStringList>("source");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("tolerance");
+        const QStringList gradient{"-size", "9x6", "gradient:#ff2010-#1040c0"};
+        const QStringList opaqueFirst{"-size", "9x6", "gradient:#ff2010-#1040c0", "-depth", "8"};
+        QTest::newRow("RGB 8-bit, run-length") << opaqueFirst << QStringList{"-compress", "RLE"} << 0;
+        QTest::newRow("RGB 8-bit, raw") << opaqueFirst << QStringList{"-compress", "None"} << 0;
+        QTest::newRow("RGB 16-bit") << gradient << QStringList{"-depth", "16"} << 1;
+        QTest::newRow("grey 16-bit") << QStringList{"-size", "9x6", "gradient:black-white", "-colorspace", "Gray"}
+                                     << QStringList{"-depth", "16"} << 1;
+        QTest::newRow("indexed") << opaqueFirst << QStringList{"-type", "Palette"} << 0;
+        QTest::newRow("CMYK 8-bit") << opaqueFirst << QStringList{"-colorspace", "CMYK", "-depth", "8"} << 2;
+        QTest::newRow("CMYK 16-bit") << gradient << QStringList{"-colorspace", "CMYK", "-depth", "16"} << 2;
+        // Lab through a plain square-root gamma and a D50 white: close, not exact.
+        QTest::newRow("Lab 8-bit") << opaqueFirst << QStringList{"-colorspace", "Lab", "-depth", "8"} << 24;
+        QTest::newRow("Lab 16-bit") << gradient << QStringList{"-colorspace", "Lab", "-depth", "16"} << 24;
+        QTest::newRow("bitmap, 9 wide") << QStringList{"-size", "9x6", "pattern:checkerboard"}
+                                        << QStringList{"-type", "Bilevel", "-depth", "1"} << 0;
+    }
+    void documentsFromImageMagick()
+    {
+        QFETCH(QStringList, source);
+        QFETCH(QStringList, options);
+        QFETCH(int, tolerance);
+        const QString reference = magick(mDir.path(), QStringList(source) << options << "-colorspace"
+                                                                          << "sRGB"
+                                                                          << "-depth"
+                                                                          << "8",
+                                         "reference.png");
+        const QString path = magick(mDir.path(), QStringList(source) << options, "document.psd");
+        QVERIFY(!reference.isEmpty() && !path.isEmpty());
+
+        IMG::Image image(path);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.format(), QStringLiteral("psd"));
+        const QImage expected(reference);
+        QCOMPARE(image.qImage().size(), expected.size());
+        const int difference = maxDifference(image.qImage(), expected);
+        QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
+    }
+
+    void headerRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray rgb(3, '\x40');
+        Psd p;
+        QTest::newRow("signature") << QByteArray("8BPX") + psd(p, rgb).mid(4);
+        p.version = 3;
+        QTest::newRow("version 3") << psd(p, rgb);
+        p = Psd();
+        p.channels = 0;
+        QTest::newRow("no channels") << psd(p, QByteArray());
+        p = Psd();
+        p.width = 30001;
+        QTest::newRow("PSD 30001 wide") << psd(p, QByteArray(3 * 30001, '\0'));
+        p = Psd();
+        p.height = 0;
+        QTest::newRow("height 0") << psd(p, QByteArray());
+        p = Psd();
+        p.depth = 4;
+        QTest::newRow("depth 4") << psd(p, rgb);
+        p = Psd();
+        p.depth = 32;
+        QTest::newRow("depth 32") << psd(p, QByteArray(12, '\0'));
+        p = Psd();
+        p.mode = 5;
+        QTest::newRow("mode 5") << psd(p, rgb);
+        p = Psd();
+        p.mode = 10;
+        QTest::newRow("mode 10") << psd(p, rgb);
+        p = Psd();
+        p.compression = 2;
+        QTest::newRow("zip") << psd(p, rgb);
+        p = Psd();
+        p.compression = 7;
+        QTest::newRow("unknown compression") << psd(p, rgb);
+        p = Psd();
+        p.channels = 2;
+        QTest::newRow("RGB with 2 channels") << psd(p, QByteArray(2, '\0'));
+        p = Psd();
+        p.mode = 4;
+        p.depth = 16;
+        QTest::newRow("CMYK 16-bit with 3 channels") << psd(p, QByteArray(6, '\0'));
+        p = Psd();
+        p.mode = 2;
+        p.channels = 2;
+        QTest::newRow("indexed with 2 channels") << psd(p, QByteArray(2, '\0'));
+        p = Psd();
+        QTest::newRow("one byte short") << psd(p, rgb.left(2));
+        p = Psd();
+        p.colorData = QByteArray(int(QPsdHandler::kMaxColorModeData) + 1, '\0');
+        QTest::newRow("oversized colour data") << psd(p, rgb);
+        p = Psd();
+        p.width = p.height = 30000;
+        p.channels = 60000;
+        QTest::newRow("data past 2 GB") << psd(p, rgb);
+        p = Psd();
+        p.compression = 1;
+        QTest::newRow("run-length, trailing bytes")
+            << psd(p, runLength({"\x01", "\x02", "\x03"}) + QByteArray("\x00\x09", 2));
+        QTest::newRow("run-length, run cut short") << psd(p, runLength({"\x01", "\x02", "\x03"}).chopped(1));
+        QTest::newRow("run-length, repeat past the data")
+            << psd(p, runLength({"\x01", "\x02"}) + QByteArray("\x81\x07", 2));
+    }
+    void headerRefusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(readPsd(bytes).isNull());
+        QImage untouched(2, 2, QImage::Format_RGB32);
+        untouched.fill(Qt::green);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPsdHandler handler;
+        handler.setDevice(&buffer);
+        QImage image = untouched;
+        QVERIFY(!handler.read(&image));
+        QCOMPARE(image, untouched);
+    }
+
+    void largeDocuments()
+    {
+        // 30001 is within the limits of the large format, and a reader told "psd" switches.
+        Psd p;
+        p.version = 2;
+        p.width = 30001;
+        p.mode = 1;
+        p.channels = 1;
+        QByteArray format;
+        const QImage wide = readPsd(psd(p, QByteArray(30001, '\x7f')), &format);
+        QCOMPARE(wide.size(), QSize(30001, 1));
+        QCOMPARE(format, QByteArray("psb"));
+        // Its run-length row counts are four bytes wide.
+        p.width = 2;
+        p.compression = 1;
+        QCOMPARE(readPsd(psd(p, runLength({QByteArray("\x05\x06", 2)}, true))).pixel(1, 0), qRgb(6, 6, 6));
+    }
+
+    void sixteenBitScaling()
+    {
+        Psd p;
+        p.mode = 1;
+        p.channels = 1;
+        p.depth = 16;
+        p.width = 4;
+        const QImage grey = readPsd(psd(p, samples16({65535, 257, 256, 32896})));
+        QCOMPARE(grey.format(), QImage::Format_RGB32);
+        QCOMPARE(grey.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(grey.pixel(1, 0), qRgb(1, 1, 1));
+        QCOMPARE(grey.pixel(2, 0), qRgb(0, 0, 0));
+        QCOMPARE(grey.pixel(3, 0), qRgb(128, 128, 128));
+    }
+
+    void rgbaMatteRemoval_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("alpha");
+        QTest::addColumn<int>("colour");
+        QTest::newRow("opaque keeps its colour") << 77 << 255 << 77;
+        QTest::newRow("half alpha, white") << 255 << 128 << 255;
+        QTest::newRow("half alpha, grey") << 191 << 128 << 127;
+        QTest::newRow("alpha 0 as stored") << 99 << 0 << 99;
+        // Low alpha leaves the range: clamped instead of wrapping.
+        QTest::newRow("low alpha, below range") << 240 << 10 << 0;
+        QTest::newRow("low alpha, at white") << 255 << 10 << 255;
+    }
+    void rgbaMatteRemoval()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, alpha);
+        QFETCH(int, colour);
+        Psd p;
+        p.channels = 4;
+        QByteArray planes(3, char(stored));
+        planes.append(char(alpha));
+        const QImage image = readPsd(psd(p, planes));
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QCOMPARE(image.pixel(0, 0), qRgba(colour, colour, colour, alpha));
+    }
+
+    void inkDocuments()
+    {
+        // CMYK with no ink is white; a fifth channel is alpha.
+        Psd p;
+        p.mode = 4;
+        p.channels = 4;
+        QCOMPARE(readPsd(psd(p, QByteArray(4, '\xff'))).pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(readPsd(psd(p, QByteArray("\xff\xff\xff\x00", 4))).pixel(0, 0), qRgb(0, 0, 0));
+        p.depth = 16;
+        p.channels = 5;
+        const QImage alpha = readPsd(psd(p, samples16({65535, 0, 65535, 65535, 65535})));
+        QCOMPARE(alpha.format(), QImage::Format_ARGB32);
+        QCOMPARE(alpha.pixel(0, 0), qRgba(255, 0, 255, 255));
+        // Three Multichannel planes are cyan, magenta and yellow without black.
+        p = Psd();
+        p.mode = 7;
+        p.channels = 3;
+        const QImage cmy = readPsd(psd(p, QByteArray("\x00\xff\xff", 3)));
+        QCOMPARE(cmy.format(), QImage::Format_RGB32);
+        QCOMPARE(cmy.pixel(0, 0), qRgb(0, 255, 255));
+    }
+
+    void labDocuments()
+    {
+        Psd p;
+        p.mode = 9;
+        p.width = 2;
+        QImage lab = readPsd(psd(p, QByteArray("\xff\x00\x80\x80\x80\x80", 6)));
+        QCOMPARE(lab.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(qGreen(lab.pixel(1, 0)), 0);
+        p.channels = 4;
+        p.width = 1;
+        lab = readPsd(psd(p, QByteArray("\xff\x80\x80\x40", 4)));
+        QCOMPARE(lab.format(), QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(lab.pixel(0, 0)), 0x40);
+    }
+
+    void indexedAndDuotone()
+    {
+        Psd p;
+        p.mode = 2;
+        p.channels = 1;
+        p.width = 3;
+        QByteArray palette(768, '\0');
+        palette[1] = char(200);       // red of colour 1
+        palette[256 + 2] = char(150); // green of colour 2
+        p.colorData = palette;
+        const QImage indexed = readPsd(psd(p, QByteArray("\x01\x02\x00", 3)));
+        QCOMPARE(indexed.format(), QImage::Format_Indexed8);
+        QCOMPARE(indexed.pixel(0, 0), qRgb(200, 0, 0));
+        QCOMPARE(indexed.pixel(1, 0), qRgb(0, 150, 0));
+        p.mode = 8;
+        p.colorData = QByteArray("duotone inks");
+        QCOMPARE(readPsd(psd(p, QByteArray("\x01\x02\x33", 3))).pixel(2, 0), qRgb(0x33, 0x33, 0x33));
+    }
+
+    void sizeOption()
+    {
+        Psd p;
+        p.width = 7;
+        p.height = 3;
+        QByteArray bytes = psd(p, QByteArray(63, '\0'));
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QPsdHandler handler;
+        handler.setDevice(&buffer);
+        QVERIFY(handler.supportsOption(QImageIOHandler::Size));
+        QVERIFY(!handler.supportsOption(QImageIOHandler::ScaledSize));
+        QCOMPARE(handler.option(QImageIOHandler::Size).toSize(), QSize(7, 3));
+        QCOMPARE(buffer.pos(), qint64(0));
+        QVERIFY(!handler.option(QImageIOHandler::Gamma).isValid());
+
+        QByteArray wrong = "8BPX" + bytes.mid(4);
+        QBuffer other(&wrong);
+        other.open(QIODevice::ReadOnly);
+        handler.setDevice(&other);
+        QVERIFY(!handler.option(QImageIOHandler::Size).isValid());
+        QVERIFY(!handler.canRead());
+        QVERIFY(!QPsdHandler::canRead(&other));
+    }
+};
+
+LV_TEST_CLASS(TstPsdHandler)
+#include "tst_psdhandler.moc"
