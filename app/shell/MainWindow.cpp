@@ -161,7 +161,6 @@ void MainWindow::setupRootFrame()
         mPageStack = new CoStackedWidget(this);
         mPageStack->setDuration(0);
         mPageStack->setEasingCurve(QEasingCurve::OutQuad);
-        connect(mPageStack, &CoStackedWidget::currentChanged, this, &MainWindow::onCurrentChanged);
         mainLayout->addWidget(mPageStack);
 
         // The start screen is not part of this build: page 0 stays empty.
@@ -362,11 +361,6 @@ void MainWindow::onTabButtonClicked(QAbstractButton *button)
 {
     CoFix::fixHover(button);
     showTab(button->property("_tab").toString());
-}
-
-void MainWindow::onCurrentChanged(int index)
-{
-    Q_UNUSED(index);
 }
 
 bool MainWindow::confirmQuit()

@@ -72,7 +72,6 @@ protected:
 
 private Q_SLOTS:
     void onTabButtonClicked(QAbstractButton *button);
-    void onCurrentChanged(int index);
     void onRestart(bool restartProcess);
 
 private:

@@ -9,6 +9,8 @@ CommWidget::CommWidget(QWidget *parent)
     : QFrame(parent)
 {
     setMinimumWidth(600);
+    // Locations travel by name between the explorer and the tabs.
+    qRegisterMetaType<FS::PathInfo>("FS::PathInfo");
 }
 
 CommWidget::~CommWidget() = default;
@@ -21,6 +23,7 @@ void CommWidget::setExplorerWidget(QWidget *explorer)
     if (!mExplorer)
         return;
     // By signature: the explorer is declared in a library above this one.
+    connect(mExplorer, SIGNAL(pathChanged(FS::PathInfo,int)), this, SLOT(onExplorerPathChanged(FS::PathInfo,int)));
     connect(mExplorer, SIGNAL(imageClicked(QString)), this, SLOT(onExplorerImageClicked(QString)));
     connect(mExplorer, SIGNAL(imageDoubleClicked(QString)), this, SLOT(onExplorerImageDoubleClicked(QString)));
     connect(mExplorer, SIGNAL(previewClicked(QString)), this, SLOT(onExplorerPreviewClicked(QString)));
@@ -72,6 +75,25 @@ bool CommWidget::_invokeExplorer(const char *method, QGenericArgument a, QGeneri
     if (!mExplorer)
         return false;
     return QMetaObject::invokeMethod(mExplorer, method, Qt::DirectConnection, a, b);
+}
+
+FS::PathInfo CommWidget::explorerPath() const
+{
+    FS::PathInfo pathInfo;
+    if (mExplorer)
+        QMetaObject::invokeMethod(mExplorer, "currentPath", Qt::DirectConnection,
+                                  Q_RETURN_ARG(FS::PathInfo, pathInfo));
+    return pathInfo;
+}
+
+void CommWidget::setExplorerPath(const FS::PathInfo &pathInfo)
+{
+    _invokeExplorer("setCurrentPath", Q_ARG(FS::PathInfo, pathInfo));
+}
+
+void CommWidget::requestExploperChangePath(const FS::PathInfo &pathInfo, int requestId)
+{
+    _invokeExplorer("requestChangePath", Q_ARG(FS::PathInfo, pathInfo), Q_ARG(int, requestId));
 }
 
 QString CommWidget::previewPath() const
@@ -126,6 +148,13 @@ void CommWidget::hideEvent(QHideEvent *event)
 
 // The visible tab reacts through its hooks; every tab can follow the explorer
 // through onExplorerEvent.
+void CommWidget::onExplorerPathChanged(const FS::PathInfo &pathInfo, int requestId)
+{
+    if (isVisible())
+        explorerPathChanged(pathInfo, requestId);
+    onExplorerEvent(QStringLiteral("pathChanged"), QVariant::fromValue(pathInfo));
+}
+
 void CommWidget::onExplorerImageClicked(const QString &path)
 {
     if (isVisible())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FSPathInfo.h"
+
 #include <QFrame>
 #include <QString>
 #include <QVariant>
@@ -42,7 +44,11 @@ public:
     void setMainContentWidget(QWidget *widget) { mMainContent = widget; }
     QWidget *mainContentWidget() const { return mMainContent; }
 
-    // Explorer access; each does nothing (or returns empty text) without an explorer.
+    // Explorer access; each does nothing (or returns an empty value) without an explorer.
+    FS::PathInfo explorerPath() const;
+    void setExplorerPath(const FS::PathInfo &pathInfo);
+    // The request id comes back with the explorer's pathChanged.
+    void requestExploperChangePath(const FS::PathInfo &pathInfo, int requestId);
     QString previewPath() const;
     void setPreviewPath(const QString &path);
     void setSelectedImagePath(const QString &path);
@@ -60,6 +66,7 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     virtual void created() {}
+    virtual void explorerPathChanged(const FS::PathInfo &pathInfo, int requestId) {}
     virtual void explorerImageClicked(const QString &path) {}
     virtual void explorerImageDoubleClicked(const QString &path) {}
     virtual void explorerPreviewClicked(const QString &path) {}
@@ -86,6 +93,7 @@ protected:
     virtual void onExplorerEvent(const QString &name, const QVariant &value) {}
 
 private Q_SLOTS:
+    void onExplorerPathChanged(const FS::PathInfo &pathInfo, int requestId);
     void onExplorerImageClicked(const QString &path);
     void onExplorerImageDoubleClicked(const QString &path);
     void onExplorerPreviewClicked(const QString &path);

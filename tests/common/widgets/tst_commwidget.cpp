@@ -15,13 +15,22 @@ public:
     QStringList calls;
     QString preview = QStringLiteral("/p/preview.jpg");
 
+    FS::PathInfo current = FS::PathInfo::fromPath(QStringLiteral("/tmp"));
+
 Q_SIGNALS:
+    void pathChanged(FS::PathInfo pathInfo, int requestId);
     void imageClicked(QString path);
     void imageDoubleClicked(QString path);
     void previewClicked(QString path);
     void previewLoaded(QString path);
 
 public Q_SLOTS:
+    FS::PathInfo currentPath() const { return current; }
+    void setCurrentPath(const FS::PathInfo &pathInfo) { calls << "setCurrentPath:" + pathInfo.path(); }
+    void requestChangePath(const FS::PathInfo &pathInfo, int requestId)
+    {
+        calls << QStringLiteral("requestChangePath:%1:%2").arg(pathInfo.path()).arg(requestId);
+    }
     QString previewPath() const { return preview; }
     void setPreviewPath(const QString &path) { calls << "setPreviewPath:" + path; }
     void setSelectedImagePath(const QString &path) { calls << "setSelectedImagePath:" + path; }
@@ -42,6 +51,10 @@ public:
     QStringList events;
 
     void processMimeData(const QMimeData &, const QString &) override {}
+    void explorerPathChanged(const FS::PathInfo &pathInfo, int requestId) override
+    {
+        hooks << QStringLiteral("pathChanged:%1:%2").arg(pathInfo.path()).arg(requestId);
+    }
     void explorerImageClicked(const QString &path) override { hooks << "imageClicked:" + path; }
     void explorerImageDoubleClicked(const QString &path) override { hooks << "imageDoubleClicked:" + path; }
     void explorerPreviewClicked(const QString &path) override { hooks << "previewClicked:" + path; }
@@ -53,7 +66,10 @@ public:
 protected:
     void onExplorerEvent(const QString &name, const QVariant &value) override
     {
-        events << name + ":" + value.toString();
+        if (value.canConvert<FS::PathInfo>() && value.userType() == qMetaTypeId<FS::PathInfo>())
+            events << name + ":" + value.value<FS::PathInfo>().path();
+        else
+            events << name + ":" + value.toString();
     }
 };
 } // namespace
@@ -76,13 +92,17 @@ private Q_SLOTS:
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         tab.events.clear();
+        Q_EMIT explorer.pathChanged(FS::PathInfo::fromPath("/tmp"), 7);
         Q_EMIT explorer.imageClicked("/p/a.jpg");
         Q_EMIT explorer.imageDoubleClicked("/p/c.jpg");
         Q_EMIT explorer.previewClicked("/p/d.jpg");
         Q_EMIT explorer.previewLoaded("/p/e.jpg");
-        QCOMPARE(tab.hooks, QStringList({"visible:1", "imageClicked:/p/a.jpg", "imageDoubleClicked:/p/c.jpg",
-                                         "previewClicked:/p/d.jpg", "previewLoaded:/p/e.jpg"}));
-        QCOMPARE(tab.events.size(), 4);
+        QCOMPARE(tab.hooks, QStringList({"visible:1", "pathChanged:/tmp:7", "imageClicked:/p/a.jpg",
+                                         "imageDoubleClicked:/p/c.jpg", "previewClicked:/p/d.jpg",
+                                         "previewLoaded:/p/e.jpg"}));
+        QCOMPARE(tab.events.size(), 5);
+        // The location reaches every tab as a variant of its own type, without the request id.
+        QCOMPARE(tab.events.first(), QStringLiteral("pathChanged:/tmp"));
 
         tab.hooks.clear();
         tab.hide();
@@ -111,6 +131,11 @@ private Q_SLOTS:
         FakeExplorer explorer;
         RecordingTab tab;
         tab.setExplorerWidget(&explorer);
+        QCOMPARE(tab.explorerPath().path(), QStringLiteral("/tmp"));
+        tab.setExplorerPath(FS::PathInfo::fromPath("/usr"));
+        tab.requestExploperChangePath(FS::PathInfo::fromPath("/var"), 3);
+        QCOMPARE(explorer.calls, QStringList({"setCurrentPath:/usr", "requestChangePath:/var:3"}));
+        explorer.calls.clear();
         QCOMPARE(tab.previewPath(), QStringLiteral("/p/preview.jpg"));
         tab.setPreviewPath("/p/1.jpg");
         tab.setSelectedImagePath("/p/2.jpg");
@@ -122,6 +147,7 @@ private Q_SLOTS:
         // Without an explorer every call is safe and empty.
         tab.setExplorerWidget(nullptr);
         QVERIFY(tab.previewPath().isEmpty());
+        QVERIFY(tab.explorerPath().isEmpty());
         tab.setPreviewPath("/p/4.jpg");
         Q_EMIT explorer.imageClicked("/p/5.jpg");
         QCOMPARE(explorer.calls.size(), 4);
