@@ -145,17 +145,19 @@ void MainWindow::setupRootFrame()
         topLayout->setSpacing(0);
         mTopFrame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         rootLayout->addWidget(mTopFrame, 0);
+    }
 
-        mMainFrame = new QFrame;
-        mMainFrame->setObjectName(QStringLiteral("mainFrame"));
-        auto *mainLayout = new QVBoxLayout(mMainFrame);
-        mainLayout->setContentsMargins(0, 0, 0, 0);
-        rootLayout->addWidget(mMainFrame, 1);
+    mMainFrame = new QFrame;
+    mMainFrame->setObjectName(mExtensionMode ? QStringLiteral("mainExtensionFrame") : QStringLiteral("mainFrame"));
+    auto *mainLayout = new QVBoxLayout(mMainFrame);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->addWidget(mMainFrame, 1);
 
-        mWaiting = new CoWaitingWidget(root);
-        mWaiting->setFocusEnabled(true);
-        mWaiting->resize(size());
+    mWaiting = new CoWaitingWidget(root);
+    mWaiting->setFocusEnabled(true);
+    mWaiting->resize(size());
 
+    if (!mExtensionMode) {
         _setupTabRow();
 
         mPageStack = new CoStackedWidget(this);
@@ -177,16 +179,6 @@ void MainWindow::setupRootFrame()
 
         _chooseFirstTab();
     } else {
-        mMainFrame = new QFrame;
-        mMainFrame->setObjectName(QStringLiteral("mainExtensionFrame"));
-        auto *mainLayout = new QVBoxLayout(mMainFrame);
-        mainLayout->setContentsMargins(0, 0, 0, 0);
-        rootLayout->addWidget(mMainFrame, 1);
-
-        mWaiting = new CoWaitingWidget(root);
-        mWaiting->setFocusEnabled(true);
-        mWaiting->resize(size());
-
         mExtensionEditor = CommTabRegistry::create(QStringLiteral("editor"), this);
         if (mExtensionEditor) {
             QMetaObject::invokeMethod(mExtensionEditor, "setExtensionMode", Qt::DirectConnection, Q_ARG(bool, true));
