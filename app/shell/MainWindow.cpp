@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CoBrush.h"
 #include "CoConfig.h"
 #include "CoFix.h"
 #include "CoIconButton.h"
@@ -108,6 +109,11 @@ void MainWindow::initializeResources()
         sheets << CoResource::themePath(QStringLiteral("scrollbar_mac.css"));
     CoResource::setStyleSheetFromCssList(this, sheets, define);
     CoIconButton::setThemeDefPath(define);
+
+    CoBrush::setDefaultPatternPath(CoResource::path(QStringLiteral(":/res/patterns")));
+    CoBrush::setDefaultPattern(CoResource::path(QStringLiteral(":/res/patterns/free/A01-2-002.svg")));
+    CoBrush::setDefaultTexturePath(CoResource::path(QStringLiteral(":/res/textures")));
+    CoBrush::setDefaultTexture(CoResource::path(QStringLiteral(":/res/textures/free/gm_101.jpg")));
 }
 
 QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)
