@@ -93,6 +93,8 @@ public:
     void setGps(float latitude, float longitude);
     void eraseGps();
     bool eraseValue(int key);
+    // Re-derives the four GPS parts and the position after a change.
+    void refreshGpsTags();
     bool eraseThumbnail();
     bool eraseIfd23();
     bool eraseWhitePoint();

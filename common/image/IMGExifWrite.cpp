@@ -175,6 +175,22 @@ bool keepingFileTime(const QString &path, bool keepFileTime, const std::function
     return true;
 }
 
+// The table row of a tag that may be changed, or -1 when the value was never read.
+int editableRow(const QHash<int, ExifTag> &tags, int key)
+{
+    const ExifTag current = tags.value(key);
+    return current.key == key ? current.row : -1;
+}
+
+// Removes one datum where present. Errors pass.
+template<class Data, class Key>
+void eraseKey(Data &data, const Key &key)
+{
+    const auto it = data.findKey(key);
+    if (it != data.end())
+        data.erase(it);
+}
+
 } // namespace
 
 // ---- Changing tags
@@ -183,8 +199,8 @@ bool ExifPrivate::setValue(int key, const QVariant &v)
 {
     if (key >= Exif::TagGpsLatitudeRef && key <= Exif::TagGpsLongitude)
         return false;
-    const ExifTag current = tags.value(key);
-    if (current.key != key || current.row == -1)
+    const int row = editableRow(tags, key);
+    if (row == -1)
         return false;
 
     switch (key) {
@@ -204,28 +220,21 @@ bool ExifPrivate::setValue(int key, const QVariant &v)
         break;
     case Exif::TagGps: {
         const ExifGpsTag gps = v.value<ExifGpsTag>();
-        if (gps.valid)
-            setGps(gps.latitude, gps.longitude);
-        else
-            eraseGps();
-        for (int k = Exif::TagGpsLatitudeRef; k <= Exif::TagGps; ++k)
-            updateTagByKey(k);
+        if (!gps.valid)
+            return eraseValue(key);
+        setGps(gps.latitude, gps.longitude);
+        refreshGpsTags();
         return true;
     }
     default: {
-        const TagRow &row = tagTable().at(current.row);
-        if (row.exivKey.isEmpty())
+        const QByteArray &exivKey = tagTable().at(row).exivKey;
+        if (exivKey.isEmpty())
             break;
+        const std::string text = v.toString().toStdString();
+        if (text.empty())
+            return eraseValue(key);
         try {
-            const std::string text = v.toString().toStdString();
-            const Exiv2::ExifKey exivKey(row.exivKey.toStdString());
-            if (text.empty()) {
-                const auto it = exifData.findKey(exivKey);
-                if (it != exifData.end())
-                    exifData.erase(it);
-                break;
-            }
-            exifData[row.exivKey.toStdString()] = text;
+            exifData[exivKey.toStdString()] = text;
             const char *alsoKey = key == Exif::TagPixelYDimension   ? "Exif.Image.ImageLength"
                                   : key == Exif::TagPixelXDimension ? "Exif.Image.ImageWidth"
                                                                     : nullptr;
@@ -240,14 +249,14 @@ bool ExifPrivate::setValue(int key, const QVariant &v)
         break;
     }
     }
-    updateTag(current.row);
+    updateTag(row);
     return true;
 }
 
 bool ExifPrivate::eraseValue(int key)
 {
-    const ExifTag current = tags.value(key);
-    if (current.key != key || current.row == -1)
+    const int row = editableRow(tags, key);
+    if (row == -1)
         return false;
     switch (key) {
     case Exif::TagComment:
@@ -261,25 +270,28 @@ bool ExifPrivate::eraseValue(int key)
         break;
     case Exif::TagGps:
         eraseGps();
-        for (int k = Exif::TagGpsLatitudeRef; k <= Exif::TagGps; ++k)
-            updateTagByKey(k);
+        refreshGpsTags();
         return true;
     default: {
-        const TagRow &row = tagTable().at(current.row);
-        if (row.exivKey.isEmpty())
+        const QByteArray &exivKey = tagTable().at(row).exivKey;
+        if (exivKey.isEmpty())
             break;
         try {
-            const auto it = exifData.findKey(Exiv2::ExifKey(row.exivKey.toStdString()));
-            if (it != exifData.end())
-                exifData.erase(it);
+            eraseKey(exifData, Exiv2::ExifKey(exivKey.toStdString()));
         } catch (...) {
             return false;
         }
         break;
     }
     }
-    updateTag(current.row);
+    updateTag(row);
     return true;
+}
+
+void ExifPrivate::refreshGpsTags()
+{
+    for (int key = Exif::TagGpsLatitudeRef; key <= Exif::TagGps; ++key)
+        updateTagByKey(key);
 }
 
 void ExifPrivate::setRating(int rating)
@@ -287,15 +299,10 @@ void ExifPrivate::setRating(int rating)
     if (rating < -1)
         rating = 0;
     try {
-        const Exiv2::XmpKey xmpKey("Xmp.xmp.Rating");
         const Exiv2::ExifKey exifKey("Exif.Image.Rating");
         if (rating == 0) {
-            const auto x = xmpData.findKey(xmpKey);
-            if (x != xmpData.end())
-                xmpData.erase(x);
-            const auto e = exifData.findKey(exifKey);
-            if (e != exifData.end())
-                exifData.erase(e);
+            eraseKey(xmpData, Exiv2::XmpKey("Xmp.xmp.Rating"));
+            eraseKey(exifData, exifKey);
             return;
         }
         xmpData["Xmp.xmp.Rating"] = std::to_string(rating);
@@ -321,9 +328,7 @@ void ExifPrivate::setKeywords(const QStringList &list)
             else
                 ++it;
         }
-        const auto subject = xmpData.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
-        if (subject != xmpData.end())
-            xmpData.erase(subject);
+        eraseKey(xmpData, Exiv2::XmpKey("Xmp.dc.subject"));
     } catch (...) {
         // Old entries that cannot be removed do not stop the new ones.
     }
@@ -391,11 +396,8 @@ bool ExifPrivate::eraseIfd23()
 bool ExifPrivate::eraseWhitePoint()
 {
     try {
-        for (const char *key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
-            const auto it = exifData.findKey(Exiv2::ExifKey(key));
-            if (it != exifData.end())
-                exifData.erase(it);
-        }
+        for (const char *key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"})
+            eraseKey(exifData, Exiv2::ExifKey(key));
         return true;
     } catch (...) {
         return false;

@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include "IMGExif.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <functional>
@@ -57,6 +59,14 @@ inline QByteArray withMetadata(const QByteArray &bytes, const std::function<void
 inline QByteArray jpeg(const std::function<void(Exiv2::Image &)> &fill)
 {
     return withMetadata(encoded("JPEG"), fill);
+}
+
+// The value the code under test reads from the bytes.
+inline IMG::Exif fromBytes(const QByteArray &bytes)
+{
+    IMG::Exif exif;
+    exif.readMem(bytes);
+    return exif;
 }
 
 inline bool save(const QString &path, const QByteArray &bytes)

@@ -27,13 +27,6 @@ void expectAllAbsent(const Exif &exif)
     QVERIFY(exif.tagList().isEmpty());
 }
 
-Exif fromBytes(const QByteArray &bytes)
-{
-    Exif exif;
-    exif.readMem(bytes);
-    return exif;
-}
-
 // A photo with a little of everything, for the damage tests.
 QByteArray richJpeg()
 {
@@ -83,7 +76,7 @@ private Q_SLOTS:
     void unreadableSourcesGiveAbsentTags()
     {
         QFETCH(QByteArray, bytes);
-        expectAllAbsent(fromBytes(bytes));
+        expectAllAbsent(F::fromBytes(bytes));
         QTemporaryDir dir;
         const QString path = dir.filePath("photo.jpg");
         QVERIFY(F::save(path, bytes));
@@ -121,7 +114,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath("a.jpg");
         QVERIFY(F::save(path, bytes));
-        for (const Exif &exif : {Exif(path), fromBytes(bytes)}) {
+        for (const Exif &exif : {Exif(path), F::fromBytes(bytes)}) {
             QCOMPARE(exif.value(Exif::TagMake), QVariant(QString("NIKON CORPORATION")));
             QCOMPARE(exif.model(), QString("NIKON D750"));
             QCOMPARE(exif.value(Exif::TagFStop).toString(), QString("49/10"));
@@ -171,7 +164,7 @@ private Q_SLOTS:
                 image.xmpData()["Xmp.dc.creator"] = "Xmp Name";
             }
         });
-        const Exif read = fromBytes(bytes);
+        const Exif read = F::fromBytes(bytes);
         QCOMPARE(read.hasTag(Exif::TagArtist), !artist.isEmpty());
         QCOMPARE(read.value(Exif::TagArtist).toString(), artist);
         QCOMPARE(F::exifText(ExifPrivate::get(read)->exifData, "Exif.Image.Artist"), artist);
@@ -204,7 +197,7 @@ private Q_SLOTS:
             if (exif)
                 image.exifData()["Exif.Image.Rating"] = uint16_t(exif);
         });
-        const Exif read = fromBytes(bytes);
+        const Exif read = F::fromBytes(bytes);
         QCOMPARE(read.hasTag(Exif::TagRating), rating != 0);
         QCOMPARE(read.value(Exif::TagRating).toInt(), rating);
         QCOMPARE(read.displayValue(Exif::TagRating), display);
@@ -241,7 +234,7 @@ private Q_SLOTS:
                 image.xmpData().add(subject, &bag);
             }
         });
-        Exif read = fromBytes(bytes);
+        Exif read = F::fromBytes(bytes);
         // Other value types of the subject do not survive a file round trip (the
         // schema makes it a bag), so they are put in directly.
         ExifPrivate *d = ExifPrivate::get(read);
@@ -294,7 +287,7 @@ private Q_SLOTS:
             lon.read("127/1 14/1 600000/10000");
             exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), &lon);
         });
-        const Exif read = fromBytes(bytes);
+        const Exif read = F::fromBytes(bytes);
         const IMG::ExifGpsTag g = read.gpsTag();
         QCOMPARE(g.valid, valid);
         QCOMPARE(read.hasTag(Exif::TagGps), valid);
@@ -340,7 +333,7 @@ private Q_SLOTS:
             image.exifData()["Exif.Image.Artist"] = std::string("\0\0\0", 3);
             image.exifData()["Exif.Image.Copyright"] = " (c) me ";
         });
-        const Exif read = fromBytes(bytes);
+        const Exif read = F::fromBytes(bytes);
         QCOMPARE(read.value(Exif::TagComment), QVariant(QString("first second")));
         QVERIFY(!read.hasTag(Exif::TagImageDescription));
         QVERIFY(!read.hasTag(Exif::TagArtist));
@@ -355,7 +348,7 @@ private Q_SLOTS:
             Exiv2::ExifThumb(image.exifData())
                 .setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()), long(thumb.size()));
         });
-        const Exif read = fromBytes(bytes);
+        const Exif read = F::fromBytes(bytes);
         QSize full(-1, -1);
         QImage whole = read.thumbnail(QSize(0, 0), &full);
         QCOMPARE(whole.size(), QSize(64, 48));
@@ -366,7 +359,7 @@ private Q_SLOTS:
         QCOMPARE(read.thumbnail(QSize(100, 100), &full).size(), QSize(64, 48));
 
         full = QSize(-1, -1);
-        QVERIFY(fromBytes(F::encoded("JPEG")).thumbnail(QSize(10, 10), &full).isNull());
+        QVERIFY(F::fromBytes(F::encoded("JPEG")).thumbnail(QSize(10, 10), &full).isNull());
         QCOMPARE(full, QSize(0, 0));
     }
 
@@ -380,7 +373,7 @@ private Q_SLOTS:
             image.setIccProfile(buf, false);
             image.xmpData()["Xmp.dc.title"] = "Title";
         });
-        const Exif read = fromBytes(bytes);
+        const Exif read = F::fromBytes(bytes);
         QCOMPARE(read.iccProfile(), profile);
         const ExifPrivate *d = ExifPrivate::get(read);
         QVERIFY(!d->xmpData.empty());
@@ -448,7 +441,7 @@ private Q_SLOTS:
         const int length = (uchar(good.at(app1 + 2)) << 8) | uchar(good.at(app1 + 3));
         const int end = app1 + 2 + length;
         QVERIFY(end < good.size());
-        QCOMPARE(fromBytes(good).value(Exif::TagMake).toString(), QString("Canon"));
+        QCOMPARE(F::fromBytes(good).value(Exif::TagMake).toString(), QString("Canon"));
         int cases = 0;
         for (int at = app1 + 1; at < end; at += qMax(1, (end - app1) / 150)) {
             const QByteArray cut = good.left(at);
@@ -458,7 +451,7 @@ private Q_SLOTS:
             // The damaged thumbnails make the image decoders complain.
             const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
             for (const QByteArray &bytes : {cut, spliced, flipped}) {
-                const Exif read = fromBytes(bytes);
+                const Exif read = F::fromBytes(bytes);
                 QCOMPARE(ExifPrivate::get(read)->tags.size(), 49);
                 read.thumbnail(QSize(8, 8));
             }

@@ -15,13 +15,6 @@ namespace F = ExifFixture;
 
 namespace {
 
-Exif fromBytes(const QByteArray &bytes)
-{
-    Exif exif;
-    exif.readMem(bytes);
-    return exif;
-}
-
 const Exiv2::ExifData &exifOf(const Exif &e)
 {
     return ExifPrivate::get(e)->exifData;
@@ -91,7 +84,7 @@ private Q_SLOTS:
         QVERIFY(!never.eraseValue(Exif::TagArtist));
         QVERIFY(!never.setDpi(300, 300));
 
-        Exif read = fromBytes(fullJpeg());
+        Exif read = F::fromBytes(fullJpeg());
         for (int key = Exif::TagGpsLatitudeRef; key <= Exif::TagGpsLongitude; ++key)
             QVERIFY(!read.setValue(key, "S"));
         QCOMPARE(read.value(Exif::TagGpsLatitudeRef).toString(), QString("N"));
@@ -104,7 +97,7 @@ private Q_SLOTS:
 
     void setAndEraseTags()
     {
-        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) {
+        Exif e = F::fromBytes(F::jpeg([](Exiv2::Image &image) {
             image.exifData()["Exif.Image.Make"] = "Canon";
             image.exifData()["Exif.Image.ImageWidth"] = uint32_t(8);
         }));
@@ -150,7 +143,7 @@ private Q_SLOTS:
         QFETCH(bool, exifBefore);
         QFETCH(QString, xmp);
         QFETCH(QString, exif);
-        Exif e = fromBytes(F::jpeg([&](Exiv2::Image &image) {
+        Exif e = F::fromBytes(F::jpeg([&](Exiv2::Image &image) {
             image.xmpData()["Xmp.xmp.Rating"] = "1";
             if (exifBefore)
                 image.exifData()["Exif.Image.Rating"] = uint16_t(1);
@@ -164,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(e.writeMem(bytes));
         const F::Read back = F::read(bytes);
         QCOMPARE(F::xmpText(back.xmp, "Xmp.xmp.Rating"), xmp);
-        QCOMPARE(fromBytes(bytes).value(Exif::TagRating).toInt(), rating >= -1 && rating <= 5 ? rating : 0);
+        QCOMPARE(F::fromBytes(bytes).value(Exif::TagRating).toInt(), rating >= -1 && rating <= 5 ? rating : 0);
     }
 
     void keywords_data()
@@ -179,7 +172,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         QFETCH(QStringList, expected);
-        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) {
+        Exif e = F::fromBytes(F::jpeg([](Exiv2::Image &image) {
             image.iptcData()["Iptc.Application2.Keywords"] = "old";
             image.xmpData()["Xmp.dc.subject"] = "older";
         }));
@@ -225,7 +218,7 @@ private Q_SLOTS:
 
     void gps()
     {
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
         ExifGpsTag g;
         g.valid = true;
         g.latitude = -33.5f;
@@ -266,7 +259,7 @@ private Q_SLOTS:
 
     void gpsWithoutOtherXmp()
     {
-        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) {
+        Exif e = F::fromBytes(F::jpeg([](Exiv2::Image &image) {
             image.exifData()["Exif.Image.Make"] = "Canon";
             image.xmpData()["Xmp.exif.GPSLatitude"] = "10,0.0N";
         }));
@@ -279,7 +272,7 @@ private Q_SLOTS:
     // the Exif data, and go when the Exif tag has gone.
     void reconciliation()
     {
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
         QVERIFY(e.eraseValue(Exif::TagArtist));
         QVERIFY(e.setValue(Exif::TagCopyright, "(c) Ann"));
         QByteArray bytes = F::encoded("JPEG");
@@ -294,14 +287,14 @@ private Q_SLOTS:
         // Untouched neighbours stay.
         QCOMPARE(F::iptcAll(back.iptc, "Iptc.Application2.Keywords"), QStringList{"sea"});
         QCOMPARE(Exif(QString()).empty(), true);
-        const Exif reread = fromBytes(bytes);
+        const Exif reread = F::fromBytes(bytes);
         QVERIFY(!reread.hasTag(Exif::TagArtist));
         QCOMPARE(reread.value(Exif::TagCopyright).toString(), QString("(c) Ann"));
     }
 
     void reconciliationWithoutXmpOrIptc()
     {
-        Exif e = fromBytes(F::jpeg([](Exiv2::Image &image) { image.exifData()["Exif.Image.Artist"] = "Ann"; }));
+        Exif e = F::fromBytes(F::jpeg([](Exiv2::Image &image) { image.exifData()["Exif.Image.Artist"] = "Ann"; }));
         const long exifCount = exifOf(e).count();
         ExifPrivate::get(e)->syncMetadata();
         QVERIFY(xmpOf(e).empty());
@@ -311,7 +304,7 @@ private Q_SLOTS:
 
     void prepareWrite()
     {
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
         QVERIFY(e.thumbnail(QSize()).width() > 0);
         QVERIFY(e.prepareWrite(320, 200, true));
         QVERIFY(!e.hasTag(Exif::TagOrientation));
@@ -346,10 +339,10 @@ private Q_SLOTS:
     void writeIntoEncodedImages()
     {
         QFETCH(QByteArray, format);
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
         QByteArray bytes = F::encoded(format.constData(), 10, 7);
         QVERIFY(e.writeMem(bytes, 10, 7, true));
-        const Exif back = fromBytes(bytes);
+        const Exif back = F::fromBytes(bytes);
         QCOMPARE(back.value(Exif::TagMake).toString(), QString("Canon"));
         QCOMPARE(back.value(Exif::TagPixelXDimension).toInt(), 10);
         QVERIFY(!back.hasTag(Exif::TagOrientation));
@@ -359,7 +352,7 @@ private Q_SLOTS:
 
     void writeMemRefusesNonImages()
     {
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
         QByteArray bytes("plain text, not an image");
         const QByteArray before = bytes;
         QVERIFY(!e.writeMem(bytes));
@@ -373,7 +366,7 @@ private Q_SLOTS:
     void writeFileSafely()
     {
         QTemporaryDir dir;
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
 
         const QString gif = dir.filePath("anim.gif");
         QVERIFY(F::save(gif, F::gif()));
@@ -405,9 +398,9 @@ private Q_SLOTS:
         QCOMPARE(QColor(blank.pixel(0, 0)).lightness(), 255);
         QVERIFY(F::read(Exif().dataImage()).exif.empty());
 
-        const Exif e = fromBytes(fullJpeg());
+        const Exif e = F::fromBytes(fullJpeg());
         const QByteArray bytes = e.dataImage();
-        const Exif carried = fromBytes(bytes);
+        const Exif carried = F::fromBytes(bytes);
         QCOMPARE(carried.value(Exif::TagMake).toString(), QString("Canon"));
         QVERIFY(carried.thumbnail(QSize()).isNull());
         QVERIFY(F::exifText(exifOf(carried), "Exif.Image.WhitePoint").isEmpty());
@@ -517,7 +510,7 @@ private Q_SLOTS:
 
     void eraseIfd23()
     {
-        Exif e = fromBytes(fullJpeg());
+        Exif e = F::fromBytes(fullJpeg());
         ExifPrivate *d = ExifPrivate::get(e);
         d->exifData["Exif.Image2.ImageWidth"] = uint32_t(10);
         d->exifData["Exif.Image3.ImageWidth"] = uint32_t(10);
