@@ -81,8 +81,41 @@ QByteArray readWholeFile(const QString &path, bool *ok)
     return bytes;
 }
 
-// What a strip does with an opened image.
+enum class Rewrite { Failed, Done, Untouched };
+
+// Opens encoded bytes with the library under its lock and lets change work on the
+// image: it writes the metadata and returns true, or returns false to leave the
+// image alone. The image's new content then replaces the bytes.
+Rewrite rewriteBytes(QByteArray &bytes, const std::function<bool(Exiv2::Image &)> &change)
+{
+    QByteArray result;
+    {
+        QMutexLocker lock(&ExifPrivate::metadataMutex());
+        ExifPrivate::initLibrary();
+        try {
+            std::unique_ptr<Exiv2::Image> image = Exiv2Io::openMem(bytes);
+            if (!image)
+                return Rewrite::Failed;
+            if (!change(*image))
+                return Rewrite::Untouched;
+            result = Exiv2Io::readBack(*image);
+        } catch (...) {
+            return Rewrite::Failed;
+        }
+    }
+    if (result.isEmpty())
+        return Rewrite::Failed;
+    bytes = result;
+    return Rewrite::Done;
+}
+
+// What a strip removes.
 enum class Strip { All, Gps };
+
+bool isGifOrBmp(const QString &format)
+{
+    return format == QLatin1String("gif") || format == QLatin1String("bmp");
+}
 
 // Strips metadata from encoded bytes in place. With skipGifBmp, GIF and BMP
 // images are left alone and *untouched is set.
@@ -92,46 +125,31 @@ bool stripBytes(QByteArray &bytes, Strip what, bool skipGifBmp, bool *untouched)
         *untouched = false;
     // GIF and BMP carry no metadata worth stripping. The library build may not even
     // know GIF, so the content is looked at first.
-    const QString format = Sys::formatFromHeader(bytes.left(64));
-    if (skipGifBmp && (format == QLatin1String("gif") || format == QLatin1String("bmp"))) {
+    if (skipGifBmp && isGifOrBmp(Sys::formatFromHeader(bytes.left(64)))) {
         if (untouched)
             *untouched = true;
         return true;
     }
-    QByteArray result;
-    {
-        QMutexLocker lock(&ExifPrivate::metadataMutex());
-        ExifPrivate::initLibrary();
-        try {
-            std::unique_ptr<Exiv2::Image> image = Exiv2Io::openMem(bytes);
-            if (!image)
-                return false;
-            image->readMetadata();
-            const std::string mime = image->mimeType();
-            if (skipGifBmp && (mime == "image/gif" || mime == "image/x-ms-bmp")) {
-                if (untouched)
-                    *untouched = true;
-                return true;
-            }
-            if (what == Strip::All) {
-                image->clearExifData();
-                image->clearIptcData();
-                image->clearXmpPacket();
-                image->clearXmpData();
-                image->clearComment();
-            } else {
-                eraseGpsData(image->exifData(), image->xmpData());
-            }
-            image->writeMetadata();
-            result = Exiv2Io::readBack(*image);
-        } catch (...) {
+    const Rewrite outcome = rewriteBytes(bytes, [&](Exiv2::Image &image) {
+        image.readMetadata();
+        const std::string mime = image.mimeType();
+        if (skipGifBmp && (mime == "image/gif" || mime == "image/x-ms-bmp"))
             return false;
+        if (what == Strip::All) {
+            image.clearExifData();
+            image.clearIptcData();
+            image.clearXmpPacket();
+            image.clearXmpData();
+            image.clearComment();
+        } else {
+            eraseGpsData(image.exifData(), image.xmpData());
         }
-    }
-    if (result.isEmpty())
-        return false;
-    bytes = result;
-    return true;
+        image.writeMetadata();
+        return true;
+    });
+    if (untouched)
+        *untouched = outcome == Rewrite::Untouched;
+    return outcome != Rewrite::Failed;
 }
 
 // Strips a file through its bytes, replacing the file only when something changed.
@@ -529,25 +547,10 @@ bool ExifPrivate::writeMetadata(Exiv2::Image &image) const
 
 bool ExifPrivate::writeMem(QByteArray &bytes) const
 {
-    QByteArray result;
-    {
-        QMutexLocker lock(&metadataMutex());
-        initLibrary();
-        try {
-            std::unique_ptr<Exiv2::Image> image = Exiv2Io::openMem(bytes);
-            if (!image)
-                return false;
-            writeMetadata(*image);
-            result = Exiv2Io::readBack(*image);
-        } catch (...) {
-            return false;
-        }
-    }
-    if (result.isEmpty())
+    if (rewriteBytes(bytes, [this](Exiv2::Image &image) { return writeMetadata(image); }) != Rewrite::Done)
         return false;
     if (!iccProfile.isEmpty())
-        namePngProfile(result);
-    bytes = result;
+        namePngProfile(bytes);
     return true;
 }
 
