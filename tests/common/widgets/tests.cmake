@@ -13,3 +13,17 @@ if(LV_XVFB_RUN)
   set_tests_properties(common/widgets/gallery_screenshot PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120)
 endif()
+
+# The screen colour picker on a real X server.
+add_executable(lv_colorpicker_xvfb ${CMAKE_CURRENT_LIST_DIR}/xvfb/lv_colorpicker_xvfb.cpp)
+target_link_libraries(lv_colorpicker_xvfb PRIVATE lv_common Qt5::Test)
+if(LV_XVFB_RUN)
+  add_test(NAME common/widgets/colorpicker_xvfb
+           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:lv_colorpicker_xvfb>)
+  set_tests_properties(common/widgets/colorpicker_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120)
+else()
+  add_test(NAME common/widgets/colorpicker_xvfb
+           COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run is not installed: the X11 picker test is skipped")
+  set_tests_properties(common/widgets/colorpicker_xvfb PROPERTIES SKIP_REGULAR_EXPRESSION "is skipped")
+endif()
