@@ -1,5 +1,6 @@
 #include "MainApplicationPrivate.h"
 
+#include "CoSandbox.h"
 #include "CoSettings.h"
 #include "CoStandardPaths.h"
 #include "FactoryResetDialog.h"
@@ -74,6 +75,11 @@ void MainApplicationPrivate::onInit()
     }
     if (!mExtensionWindow)
         createMainWindow();
+    CoSandbox *sandbox = CoSandbox::instance();
+    // A process launched for a handed-over photo shows only that editor.
+    if (mExtensionWindow)
+        return;
+    sandbox->initialize(CoStandardPaths::home());
 }
 
 void MainApplicationPrivate::createMainWindow()
