@@ -3,6 +3,8 @@
 
 #include "ExifFixture.h"
 #include "IMGExifPrivate.h"
+#include "IMGLVQ.h"
+#include "ProjectWriter.h"
 
 #include <QFileInfo>
 
@@ -506,6 +508,46 @@ private Q_SLOTS:
         QByteArray junk("junk");
         QVERIFY(!ExifPrivate::eraseAllMem(junk));
         QCOMPARE(junk, QByteArray("junk"));
+    }
+
+    // A project file keeps its metadata in a small JPEG of its own.
+    void projectFiles()
+    {
+        QTemporaryDir dir;
+        auto makeProject = [&](const QString &name, const QString &metaName) {
+            const QVariantMap info{{"version", 1}, {"format", "lvqproject"}, {"width", 8}, {"height", 6},
+                                   {"image", "image.png"}, {"meta", metaName}};
+            ProjectWriter writer;
+            writer.add("lvqinfo.json", IMG::LVQ::encodeInfo(info));
+            writer.add("image.png", QImage::fromData(F::encoded("PNG")));
+            if (!metaName.isEmpty())
+                writer.add(metaName, fullJpeg());
+            const QString path = dir.filePath(name);
+            QString error;
+            return writer.saveSync(path, error) ? path : QString();
+        };
+        const QString path = makeProject("edit.lvqprj", "meta.jpg");
+        QVERIFY(!path.isEmpty());
+        Exif e(path);
+        QCOMPARE(e.value(Exif::TagArtist).toString(), QString("Ann"));
+        QVERIFY(e.setValue(Exif::TagArtist, "Bob"));
+        QVERIFY(e.writeFile(path));
+        QCOMPARE(Exif(path).value(Exif::TagArtist).toString(), QString("Bob"));
+
+        QVERIFY(Exif::eraseGps(path, true));
+        QVERIFY(!Exif(path).hasTag(Exif::TagGps));
+        QCOMPARE(Exif(path).value(Exif::TagArtist).toString(), QString("Bob"));
+        QVERIFY(Exif::eraseAll(path, false));
+        const Exif stripped(path);
+        QVERIFY(stripped.empty());
+        QVERIFY(stripped.tagList().isEmpty());
+
+        // A project that names no metadata picture cannot take one.
+        const QString bare = makeProject("bare.lvqprj", QString());
+        QVERIFY(!bare.isEmpty());
+        QVERIFY(ExifPrivate::get(Exif(bare))->tags.isEmpty());
+        QVERIFY(!e.writeFile(bare));
+        QVERIFY(Exif::eraseAll(bare, false));
     }
 
     void eraseIfd23()
