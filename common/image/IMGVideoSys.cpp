@@ -140,8 +140,14 @@ QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSiz
 {
     quietOnce();
     AVFormatContext *opened = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&opened, name.constData(), nullptr, nullptr) < 0)
+    // The name is always a local file, never a protocol of FFmpeg's ("http:",
+    // "concat:"), and a playlist inside the file may not reach anything else.
+    const QByteArray name = "file:" + QFile::encodeName(path);
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int openResult = avformat_open_input(&opened, name.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (openResult < 0)
         return QImage();
     std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)

@@ -3,12 +3,11 @@
 // temporary folder (or given by LV_BENCH_JPEG) so that bench/common/image/
 // vipsthumbnail.sh can time its peer tool on the same file.
 #include "IMGImage.h"
+#include "PhotoFixture.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -17,24 +16,6 @@ QString fixturePath()
 {
     const QString given = qEnvironmentVariable("LV_BENCH_JPEG");
     return given.isEmpty() ? QDir::tempPath() + QStringLiteral("/lv-bench-24mp.jpg") : given;
-}
-
-// A photo-like 6000 x 4000 picture: smooth gradients with fine noise, so that the
-// entropy-coded data is as dense as a real photo's.
-bool makeFixture(const QString &path)
-{
-    if (QFileInfo(path).size() > 0)
-        return true;
-    QImage img(6000, 4000, QImage::Format_RGB32);
-    QRandomGenerator rng(24);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const int n = int(rng.bounded(24));
-            line[x] = qRgb(qBound(0, x / 24 + n, 255), qBound(0, y / 16 + n, 255), qBound(0, (x + y) / 40 + n, 255));
-        }
-    }
-    return img.save(path, "jpg", 90);
 }
 
 void BM_Jpeg24MpBox256(benchmark::State &state)
@@ -68,7 +49,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (!makeFixture(fixturePath())) {
+    if (!PhotoFixture::makeJpeg(fixturePath())) {
         fprintf(stderr, "cannot write %s\n", qPrintable(fixturePath()));
         return 1;
     }

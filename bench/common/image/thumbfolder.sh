@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Thumbnail speed, the headline figure: a folder of 200 distinct 24-megapixel JPEGs
+# read into a 256-pixel box through IMG::Image with one worker per core, against
+# vipsthumbnail on the same folder with the same cores (one single-threaded
+# vipsthumbnail process per core, each taking its share of the files). The folder
+# is generated once and kept in the build tree (bench-data/), outside the sources.
+# vipsthumbnail also writes a small JPEG per file; ours stops at the pixels.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+build=${LV_BUILD_DIR:-$root/build}
+bench="$build/bench/bench_thumbfolder"
+[ -x "$bench" ] || { echo "thumbfolder.sh: build the tree first ($bench missing)"; exit 1; }
+command -v vipsthumbnail >/dev/null || { echo "thumbfolder.sh: vipsthumbnail missing (package libvips-tools)"; exit 1; }
+
+cores=${LV_BENCH_THREADS:-$(nproc)}
+export LV_BENCH_THREADS=$cores
+export LV_BENCH_COUNT=${LV_BENCH_COUNT:-200}
+export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/jpeg24mp-$LV_BENCH_COUNT}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The first run makes the folder when it is missing; later runs reuse it.
+json="$work/ours.json"
+"$bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json \
+  --benchmark_repetitions=3 >/dev/null
+ours=$(python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print([b['real_time'] for b in d['benchmarks'] if b['name'].endswith('_median')][0])" "$json")
+
+mkdir -p "$work/out"
+peer() {
+  find "$LV_BENCH_FOLDER" -name '*.jpg' -print0 | sort -z |
+    VIPS_CONCURRENCY=1 xargs -0 -P "$cores" -n $(( (LV_BENCH_COUNT + cores - 1) / cores )) \
+      vipsthumbnail -s 256 -o "$work/out/%s.jpg"
+}
+peer # warm the page cache and the library
+times=()
+for _ in 1 2 3; do
+  start=$(date +%s%N)
+  peer
+  end=$(date +%s%N)
+  times+=("$(( (end - start) / 1000000 ))")
+done
+vips=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+
+python3 - "$ours" "$vips" "$LV_BENCH_COUNT" "$cores" <<'PY'
+import sys
+ours, vips, count, cores = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+print(f"{count} JPEGs of 24 MP into a 256 box on {cores} cores (median of 3)")
+print(f"  ours (IMG::Image, one worker per core):      {ours:9.0f} ms  {count / ours * 1000:7.1f} files/s")
+print(f"  vipsthumbnail (one process per core):        {vips:9.0f} ms  {count / vips * 1000:7.1f} files/s")
+print(f"  ours / vipsthumbnail time ratio: {ours / vips:.2f}  (below 1 means we are faster)")
+PY

@@ -1,0 +1,49 @@
+// The system reader layer and camera raw reading on a file of any content: format
+// by content, size, picture and preview, with the extension picked by the first
+// byte (so the TIFF-shaped raw rule and the video path are reached too).
+#include "FuzzSupport.h"
+
+#include "IMGExif.h"
+#include "IMGRaw.h"
+#include "IMGSys.h"
+#include "IMGVideo.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    LvFuzz::init(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 || size > 2 * 1024 * 1024)
+        return 0;
+    static QTemporaryDir dir;
+    static const char *const extensions[] = {"jpg", "png", "tif", "dng", "nef", "heic", "mp4", "bin"};
+    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extensions[data[0] % 8]);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+    }
+    IMG::Sys::format(path);
+    IMG::Sys::readSize(path);
+    QString format;
+    QSize fullSize;
+    qint64 dateTime = 0;
+    IMG::ExifGpsTag gps;
+    IMG::Sys::readThumbnail(path, 4096, &format, &fullSize, &dateTime, &gps);
+    IMG::Sys::readFile(path, QSize(64, 64), 0, &format, &fullSize);
+    if (data[0] % 8 == 6) {
+        qint64 duration = 0;
+        IMG::Video::readThumbnail(path, 4096, &fullSize, &duration);
+    } else if (data[0] % 8 == 3 || data[0] % 8 == 4) {
+        IMG::Raw::readThumbnail(path, 4096, &format, &fullSize, &dateTime, &gps);
+    }
+    QFile::remove(path);
+    return 0;
+}
