@@ -1,44 +1,15 @@
 #include "IMGColorProfile.h"
 
 #include "IMGImage.h"
+#include "IMGLcms.h"
 
 #include <QFile>
 
 #include <cmath>
 
-#include <lcms2.h>
-
 namespace IMG {
 
 namespace {
-
-constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
-
-struct Profile
-{
-    explicit Profile(cmsHPROFILE p) : handle(p) {}
-    ~Profile()
-    {
-        if (handle)
-            cmsCloseProfile(handle);
-    }
-    Profile(const Profile &) = delete;
-    Profile &operator=(const Profile &) = delete;
-    cmsHPROFILE handle;
-};
-
-struct Transform
-{
-    explicit Transform(cmsHTRANSFORM t) : handle(t) {}
-    ~Transform()
-    {
-        if (handle)
-            cmsDeleteTransform(handle);
-    }
-    Transform(const Transform &) = delete;
-    Transform &operator=(const Transform &) = delete;
-    cmsHTRANSFORM handle;
-};
 
 // The process-wide CMYK pair; both stay null without a usable CMYK profile. Built
 // on the first call (a function-local static runs once even under a race) and
@@ -47,17 +18,10 @@ struct CmykTransforms
 {
     CmykTransforms()
     {
-        const QString folder = Image::iccPath();
-        if (folder.isEmpty())
+        Lcms::Profile cmyk(Lcms::openGenericCmykProfile());
+        if (!cmyk.handle)
             return;
-        QFile file(folder + QStringLiteral("/Generic CMYK Profile.icc"));
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileFileSize)
-            return;
-        const QByteArray bytes = file.readAll();
-        Profile cmyk(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
-        if (!cmyk.handle || cmsGetColorSpace(cmyk.handle) != cmsSigCmykData)
-            return;
-        Profile srgb(cmsCreate_sRGBProfile());
+        Lcms::Profile srgb(cmsCreate_sRGBProfile());
         toCmyk = cmsCreateTransform(srgb.handle, TYPE_BGRA_8, cmyk.handle, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
         toRgb = cmsCreateTransform(cmyk.handle, TYPE_CMYK_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
     }
@@ -79,11 +43,11 @@ bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile,
 {
     if (iccProfile.isEmpty() || image.isNull())
         return false;
-    Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
+    Lcms::Profile profile(cmsOpenProfileFromMem(iccProfile.constData(), cmsUInt32Number(iccProfile.size())));
     if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigRgbData)
         return false;
-    Profile srgb(cmsCreate_sRGBProfile());
-    Transform transform(toProfile ? cmsCreateTransform(srgb.handle, TYPE_BGRA_8, profile.handle, TYPE_BGRA_8,
+    Lcms::Profile srgb(cmsCreate_sRGBProfile());
+    Lcms::Transform transform(toProfile ? cmsCreateTransform(srgb.handle, TYPE_BGRA_8, profile.handle, TYPE_BGRA_8,
                                                        INTENT_PERCEPTUAL, 0)
                                   : cmsCreateTransform(profile.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8,
                                                        INTENT_PERCEPTUAL, 0));
@@ -113,6 +77,24 @@ bool transformImage(QImage &image, const QByteArray &iccProfile, bool toProfile,
 }
 
 } // namespace
+
+cmsHPROFILE Lcms::openGenericCmykProfile()
+{
+    constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
+    const QString folder = Image::iccPath();
+    if (folder.isEmpty())
+        return nullptr;
+    QFile file(folder + QStringLiteral("/Generic CMYK Profile.icc"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileFileSize)
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    Profile profile(cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size())));
+    if (!profile.handle || cmsGetColorSpace(profile.handle) != cmsSigCmykData)
+        return nullptr;
+    cmsHPROFILE opened = profile.handle;
+    profile.handle = nullptr;
+    return opened;
+}
 
 void ColorProfile::RgbToCmyk(int r, int g, int b, int &c, int &m, int &y, int &k)
 {

@@ -2,9 +2,9 @@
 
 #include "IMGImage.h"
 #include "IMGJpegIO.h"
+#include "IMGLcms.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QIODevice>
 
 #include <cmath>
@@ -14,7 +14,6 @@
 #include <new>
 
 #include <jerror.h>
-#include <lcms2.h>
 
 namespace IMG {
 
@@ -25,7 +24,6 @@ namespace {
 constexpr long kMaxDecoderMemory = 1L << 30;
 // Real progressive files have a few dozen scans; thousands only burn time.
 constexpr int kMaxScans = 1000;
-constexpr qint64 kMaxProfileFileSize = 16 * 1024 * 1024;
 
 // ---- source adapter
 
@@ -166,55 +164,29 @@ struct Decoder
     int densityY = 0;
 };
 
-struct ProfileHolder
-{
-    explicit ProfileHolder(cmsHPROFILE p) : profile(p) {}
-    ~ProfileHolder()
-    {
-        if (profile)
-            cmsCloseProfile(profile);
-    }
-    ProfileHolder(const ProfileHolder &) = delete;
-    ProfileHolder &operator=(const ProfileHolder &) = delete;
-    cmsHPROFILE profile;
-};
-
-cmsHPROFILE genericCmykProfile()
-{
-    const QString folder = Image::iccPath();
-    if (folder.isEmpty())
-        return nullptr;
-    QFile file(folder + QStringLiteral("/Generic CMYK Profile.icc"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileFileSize)
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    return cmsOpenProfileFromMem(bytes.constData(), cmsUInt32Number(bytes.size()));
-}
-
 // The transform into sRGB for the decoded pixels, or null for none.
 cmsHTRANSFORM createTransform(const JOCTET *icc, unsigned int iccLength, bool cmyk, int flags)
 {
-    ProfileHolder embedded(icc && iccLength > 0 ? cmsOpenProfileFromMem(icc, iccLength) : nullptr);
+    Lcms::Profile embedded(icc && iccLength > 0 ? cmsOpenProfileFromMem(icc, iccLength) : nullptr);
     if (!cmyk) {
-        if ((flags & 1) || !embedded.profile || cmsGetColorSpace(embedded.profile) != cmsSigRgbData)
+        if ((flags & 1) || !embedded.handle || cmsGetColorSpace(embedded.handle) != cmsSigRgbData)
             return nullptr;
-        ProfileHolder srgb(cmsCreate_sRGBProfile());
-        return cmsCreateTransform(embedded.profile, TYPE_BGRA_8, srgb.profile, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+        Lcms::Profile srgb(cmsCreate_sRGBProfile());
+        return cmsCreateTransform(embedded.handle, TYPE_BGRA_8, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
     }
-    ProfileHolder generic(nullptr);
+    Lcms::Profile generic;
     cmsHPROFILE source = nullptr;
-    if (embedded.profile && cmsGetColorSpace(embedded.profile) == cmsSigCmykData) {
-        source = embedded.profile;
+    if (embedded.handle && cmsGetColorSpace(embedded.handle) == cmsSigCmykData) {
+        source = embedded.handle;
     } else {
-        generic.profile = genericCmykProfile();
-        if (generic.profile && cmsGetColorSpace(generic.profile) == cmsSigCmykData)
-            source = generic.profile;
+        generic.handle = Lcms::openGenericCmykProfile();
+        source = generic.handle;
     }
     if (!source)
         return nullptr;
-    ProfileHolder srgb(cmsCreate_sRGBProfile());
+    Lcms::Profile srgb(cmsCreate_sRGBProfile());
     // JPEG files store CMYK inverted (the Adobe convention).
-    return cmsCreateTransform(source, TYPE_CMYK_8_REV, srgb.profile, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
+    return cmsCreateTransform(source, TYPE_CMYK_8_REV, srgb.handle, TYPE_BGRA_8, INTENT_PERCEPTUAL, 0);
 }
 
 // The libjpeg part of a decode. setjmp lives here, so nothing with a destructor

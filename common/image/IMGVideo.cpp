@@ -59,109 +59,81 @@ const QList<AudioFormat> &AudioFormat::list()
     return table;
 }
 
+template <typename Row>
+QStringList MediaLookup<Row>::formatList()
+{
+    QStringList ids;
+    for (const Row &row : Row::list())
+        ids << row.format;
+    return ids;
+}
+
 namespace {
 
-// The lookups, the same over either table.
 template <typename Row>
-struct Lookup
+const Row *byName(const QString &name)
 {
-    static QStringList formatList()
-    {
-        QStringList ids;
-        for (const Row &row : Row::list())
-            ids << row.format;
-        return ids;
+    for (const Row &row : Row::list()) {
+        if (row.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &row;
     }
-
-    static const Row *byName(const QString &name)
-    {
-        for (const Row &row : Row::list()) {
-            if (row.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &row;
-        }
-        return nullptr;
-    }
-
-    static QString extensionFromFormat(const QString &format)
-    {
-        const Row *row = byName(format);
-        return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
-    }
-
-    static QStringList extensionListFromFormat(const QString &format)
-    {
-        const Row *row = byName(format);
-        return row ? row->extensions : QStringList();
-    }
-
-    static QStringList extensionListFromFormatList(const QStringList &formats)
-    {
-        QStringList extensions;
-        for (const QString &format : formats)
-            extensions << extensionListFromFormat(format);
-        return extensions;
-    }
-
-    static QString formatFromExtension(const QString &extension)
-    {
-        if (extension.isEmpty())
-            return QString();
-        for (const Row &row : Row::list()) {
-            if (row.extensions.contains(extension, Qt::CaseInsensitive))
-                return row.format;
-        }
-        return QString();
-    }
-
-    static QString formatFromFilePath(const QString &path)
-    {
-        return formatFromExtension(Format::extensionOfPath(path));
-    }
-};
-
-using VideoLookup = Lookup<VideoFormat>;
-using AudioLookup = Lookup<AudioFormat>;
+    return nullptr;
+}
 
 } // namespace
 
+template <typename Row>
+QString MediaLookup<Row>::extensionFromFormat(const QString &format)
+{
+    const Row *row = byName<Row>(format);
+    return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
+}
+
+template <typename Row>
+QStringList MediaLookup<Row>::extensionListFromFormat(const QString &format)
+{
+    const Row *row = byName<Row>(format);
+    return row ? row->extensions : QStringList();
+}
+
+template <typename Row>
+QStringList MediaLookup<Row>::extensionListFromFormatList(const QStringList &formats)
+{
+    QStringList extensions;
+    for (const QString &format : formats)
+        extensions << extensionListFromFormat(format);
+    return extensions;
+}
+
+template <typename Row>
+QString MediaLookup<Row>::formatFromExtension(const QString &extension)
+{
+    if (extension.isEmpty())
+        return QString();
+    for (const Row &row : Row::list()) {
+        if (row.extensions.contains(extension, Qt::CaseInsensitive))
+            return row.format;
+    }
+    return QString();
+}
+
+template <typename Row>
+QString MediaLookup<Row>::formatFromFilePath(const QString &path)
+{
+    return formatFromExtension(Format::extensionOfPath(path));
+}
+
+template class MediaLookup<VideoFormat>;
+template class MediaLookup<AudioFormat>;
+
 QStringList VideoFormat::formatList()
 {
-    return VideoLookup::formatList();
+    return MediaLookup<VideoFormat>::formatList();
 }
 
 QStringList AudioFormat::formatList()
 {
-    return AudioLookup::formatList();
-}
-
-QStringList Video::formatList()
-{
-    return VideoFormat::formatList();
-}
-
-QString Video::extensionFromFormat(const QString &format)
-{
-    return VideoLookup::extensionFromFormat(format);
-}
-
-QStringList Video::extensionListFromFormat(const QString &format)
-{
-    return VideoLookup::extensionListFromFormat(format);
-}
-
-QStringList Video::extensionListFromFormatList(const QStringList &formats)
-{
-    return VideoLookup::extensionListFromFormatList(formats);
-}
-
-QString Video::formatFromExtension(const QString &extension)
-{
-    return VideoLookup::formatFromExtension(extension);
-}
-
-QString Video::formatFromFilePath(const QString &path)
-{
-    return VideoLookup::formatFromFilePath(path);
+    return MediaLookup<AudioFormat>::formatList();
 }
 
 QImage Video::readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)
@@ -174,36 +146,6 @@ QImage Video::readThumbnail(const QString &path, unsigned int maxPixels, QSize *
     if (duration)
         *duration = length;
     return picture;
-}
-
-QStringList Audio::formatList()
-{
-    return AudioFormat::formatList();
-}
-
-QString Audio::extensionFromFormat(const QString &format)
-{
-    return AudioLookup::extensionFromFormat(format);
-}
-
-QStringList Audio::extensionListFromFormat(const QString &format)
-{
-    return AudioLookup::extensionListFromFormat(format);
-}
-
-QStringList Audio::extensionListFromFormatList(const QStringList &formats)
-{
-    return AudioLookup::extensionListFromFormatList(formats);
-}
-
-QString Audio::formatFromExtension(const QString &extension)
-{
-    return AudioLookup::formatFromExtension(extension);
-}
-
-QString Audio::formatFromFilePath(const QString &path)
-{
-    return AudioLookup::formatFromFilePath(path);
 }
 
 } // namespace IMG

@@ -43,10 +43,11 @@ public:
 QList<VideoFormat> createVideoFormatList();
 QList<AudioFormat> createAudioFormatList();
 
-// Which files are video clips, by extension. Every comparison ignores case and the
-// first matching row in table order wins. The name lookups take a row's name;
-// since every name is its format id in capitals, a format id finds its own row.
-class Video
+// The lookups over one media table. Every comparison ignores case and the first
+// matching row in table order wins. The name lookups take a row's name; since every
+// name is its format id in capitals, a format id finds its own row.
+template <typename Row>
+class MediaLookup
 {
 public:
     static QStringList formatList();
@@ -55,23 +56,24 @@ public:
     static QStringList extensionListFromFormatList(const QStringList &formats);
     static QString formatFromExtension(const QString &extension);
     static QString formatFromFilePath(const QString &path);
+};
 
+extern template class MediaLookup<VideoFormat>;
+extern template class MediaLookup<AudioFormat>;
+
+// Which files are video clips, by extension.
+class Video : public MediaLookup<VideoFormat>
+{
+public:
     // A still of the clip within a square of side int(sqrt(maxPixels)), with its
     // displayed frame size and its duration in milliseconds (each pointer may be
     // null). Null when the clip has no picture to give.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration);
 };
 
-// The same lookups over the audio table.
-class Audio
+// Which files are audio clips, by extension.
+class Audio : public MediaLookup<AudioFormat>
 {
-public:
-    static QStringList formatList();
-    static QString extensionFromFormat(const QString &format);
-    static QStringList extensionListFromFormat(const QString &format);
-    static QStringList extensionListFromFormatList(const QStringList &formats);
-    static QString formatFromExtension(const QString &extension);
-    static QString formatFromFilePath(const QString &path);
 };
 
 } // namespace IMG

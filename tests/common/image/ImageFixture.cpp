@@ -148,6 +148,11 @@ QByteArray linearRgbProfile()
     cmsToneCurve *curves[3] = {linear, linear, linear};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(linear);
+    return profileBytes(profile);
+}
+
+QByteArray profileBytes(void *profile)
+{
     cmsUInt32Number size = 0;
     cmsSaveProfileToMem(profile, nullptr, &size);
     QByteArray bytes(int(size), '\0');

@@ -37,4 +37,7 @@ QByteArray readIcc(const QByteArray &jpeg, bool *ok);
 // A small RGB profile that differs from sRGB (linear gamma), as ICC bytes.
 QByteArray linearRgbProfile();
 
+// The ICC bytes of a Little CMS profile (a cmsHPROFILE), which is then closed.
+QByteArray profileBytes(void *profile);
+
 } // namespace ImageFixture

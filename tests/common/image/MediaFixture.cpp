@@ -11,6 +11,16 @@
 
 namespace MediaFixture {
 
+QImage halves(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+
 bool writeDng(const QString &path, const DngOptions &options)
 {
     const int w = options.size.width();

@@ -3,11 +3,15 @@
 // ffmpeg tool.
 #pragma once
 
+#include <QImage>
 #include <QMap>
 #include <QSize>
 #include <QString>
 
 namespace MediaFixture {
+
+// Left half red, right half blue: a quarter turn moves the red to the top or bottom.
+QImage halves(int w, int h);
 
 struct DngOptions
 {

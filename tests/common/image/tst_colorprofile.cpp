@@ -10,27 +10,17 @@ using IMG::ColorProfile;
 
 namespace {
 
-QByteArray savedProfile(cmsHPROFILE profile)
-{
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
 QByteArray greyProfile()
 {
     cmsToneCurve *curve = cmsBuildGamma(nullptr, 2.2);
-    const QByteArray bytes = savedProfile(cmsCreateGrayProfile(cmsD50_xyY(), curve));
+    const QByteArray bytes = ImageFixture::profileBytes(cmsCreateGrayProfile(cmsD50_xyY(), curve));
     cmsFreeToneCurve(curve);
     return bytes;
 }
 
 QByteArray labProfile()
 {
-    return savedProfile(cmsCreateLab4Profile(nullptr));
+    return ImageFixture::profileBytes(cmsCreateLab4Profile(nullptr));
 }
 
 } // namespace

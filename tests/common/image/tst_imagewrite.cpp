@@ -22,17 +22,6 @@ QImage filled(int w, int h, QRgb argb, QImage::Format format = QImage::Format_AR
     return img;
 }
 
-// Left half red, right half blue.
-QImage halves(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w / 2; ++x)
-            img.setPixel(x, y, qRgb(255, 0, 0));
-    return img;
-}
-
 bool near(QRgb a, QRgb b, int tolerance)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
@@ -148,7 +137,7 @@ private Q_SLOTS:
     // again, it carries the upright pixels, its new size and no orientation tag.
     void writtenFilesCarryNoOrientation()
     {
-        const QString source = ImageFixture::writeFile(mTmp.path(), "turned.jpg", ImageFixture::encode(halves(40, 30)));
+        const QString source = ImageFixture::writeFile(mTmp.path(), "turned.jpg", ImageFixture::encode(MediaFixture::halves(40, 30)));
         QVERIFY(MediaFixture::setExif(source, {{"Exif.Image.Orientation", "6"},
                                                {"Exif.Image.Make", "Lumivandra"},
                                                {"Exif.Photo.PixelXDimension", "40"}}));
@@ -169,7 +158,7 @@ private Q_SLOTS:
     // Without metadata the bytes are the encoder's own.
     void metadataFreeBytesAreTheEncoders()
     {
-        const QImage pixels = halves(16, 8);
+        const QImage pixels = MediaFixture::halves(16, 8);
         QByteArray ours;
         QVERIFY(Image(pixels).writeMem(ours, "png", -1));
         QByteArray qts;

@@ -48,6 +48,11 @@ public:
     mutable std::atomic<bool> finished{false};
 };
 
+void requestClip(Loader &loader, const QString &path)
+{
+    loader.requestImage(path, QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+}
+
 struct Delivery
 {
     QString path;
@@ -80,13 +85,23 @@ class TstLoader : public QObject
         return paths;
     }
 
+    // Hands the loader the handler and its first clip; true once that clip is
+    // being decoded (and held at the gate).
+    bool startGated(Loader &loader, GatedHandler &handler, const QString &first)
+    {
+        loader.setThumbnailHandler(&handler);
+        collect(&loader);
+        requestClip(loader, first);
+        return handler.started.tryAcquire(1, 5000);
+    }
+
     // Requests a sentinel and waits until it is delivered: everything queued before
     // it has then been delivered or dropped.
     bool settle(Loader *loader, GatedHandler *handler)
     {
         const QString sentinel = QStringLiteral("/v/sentinel.mp4");
         handler->gate.release(1);
-        loader->requestImage(sentinel, QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        requestClip(*loader, sentinel);
         return LvTest::waitFor([&] { return !mDelivered.isEmpty() && mDelivered.last().path == sentinel; });
     }
 
@@ -96,13 +111,10 @@ private Q_SLOTS:
     {
         GatedHandler handler;
         Loader loader;
-        loader.setThumbnailHandler(&handler);
-        collect(&loader);
-        loader.requestImage("/v/p.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        QVERIFY(handler.started.tryAcquire(1, 5000));
-        loader.requestImage("/v/q.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        loader.requestImage("/v/r.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        loader.requestImage("/v/p.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        QVERIFY(startGated(loader, handler, "/v/p.mp4"));
+        requestClip(loader, "/v/q.mp4");
+        requestClip(loader, "/v/r.mp4");
+        requestClip(loader, "/v/p.mp4");
         handler.gate.release(4);
         QVERIFY(settle(&loader, &handler));
         QCOMPARE(deliveredPaths(), QStringList({"/v/p.mp4", "/v/q.mp4", "/v/r.mp4", "/v/p.mp4", "/v/sentinel.mp4"}));
@@ -119,14 +131,11 @@ private Q_SLOTS:
     {
         GatedHandler handler;
         Loader loader;
-        loader.setThumbnailHandler(&handler);
-        collect(&loader);
-        loader.requestImage("/v/p.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        QVERIFY(handler.started.tryAcquire(1, 5000));
-        loader.requestImage("/v/q.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        loader.requestImage("/v/q.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        QVERIFY(startGated(loader, handler, "/v/p.mp4"));
+        requestClip(loader, "/v/q.mp4");
+        requestClip(loader, "/v/q.mp4");
         loader.cancelRequest("/v/q.mp4");
-        loader.requestImage("/v/q.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        requestClip(loader, "/v/q.mp4");
         handler.gate.release(2);
         QVERIFY(settle(&loader, &handler));
         QCOMPARE(deliveredPaths(), QStringList({"/v/p.mp4", "/v/q.mp4", "/v/sentinel.mp4"}));
@@ -138,18 +147,15 @@ private Q_SLOTS:
     {
         GatedHandler handler;
         Loader loader;
-        loader.setThumbnailHandler(&handler);
-        collect(&loader);
-        loader.requestImage("/v/p.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        QVERIFY(handler.started.tryAcquire(1, 5000));
-        loader.requestImage("/v/q.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        QVERIFY(startGated(loader, handler, "/v/p.mp4"));
+        requestClip(loader, "/v/q.mp4");
         loader.cancelRequestAll();
         handler.gate.release(1);
         QVERIFY(settle(&loader, &handler));
         QCOMPARE(deliveredPaths(), QStringList({"/v/sentinel.mp4"}));
 
         loader.cancelRequest("/v/p.mp4"); // nothing queued: no effect
-        loader.requestImage("/v/p.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        requestClip(loader, "/v/p.mp4");
         handler.gate.release(1);
         QVERIFY(LvTest::waitFor([&] { return mDelivered.size() == 2; }));
         QCOMPARE(mDelivered.last().path, QString("/v/p.mp4"));
@@ -163,8 +169,8 @@ private Q_SLOTS:
         loader->setThumbnailHandler(&handler);
         std::atomic<int> emitted{0};
         connect(loader, &Loader::loaded, loader, [&emitted] { ++emitted; }, Qt::DirectConnection);
-        loader->requestImage("/v/p.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
-        loader->requestImage("/v/q.mp4", QSize(), QImage::Format_Invalid, Image::LoaderVideoPreview);
+        requestClip(*loader, "/v/p.mp4");
+        requestClip(*loader, "/v/q.mp4");
         QVERIFY(handler.started.tryAcquire(1, 5000));
         // The gate opens once the destructor is waiting for the worker.
         std::thread opener([&handler] {

@@ -16,17 +16,6 @@ using IMG::Sys;
 
 namespace {
 
-// Left half red, right half blue: a quarter turn moves the red to the top or bottom.
-QImage halves(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w / 2; ++x)
-            img.setPixel(x, y, qRgb(255, 0, 0));
-    return img;
-}
-
 bool reddish(const QColor &c)
 {
     return c.red() > 180 && c.blue() < 80;
@@ -113,11 +102,11 @@ private Q_SLOTS:
             QByteArray bytes;
             QBuffer buffer(&bytes);
             buffer.open(QIODevice::WriteOnly);
-            halves(8, 6).save(&buffer, format);
+            MediaFixture::halves(8, 6).save(&buffer, format);
             return bytes;
         };
         const QByteArray tiff = encoded("tiff");
-        QTest::newRow("jpeg") << "a.bin" << ImageFixture::encode(halves(8, 6)) << "jpeg";
+        QTest::newRow("jpeg") << "a.bin" << ImageFixture::encode(MediaFixture::halves(8, 6)) << "jpeg";
         QTest::newRow("png") << "a.jpg" << encoded("png") << "png";
         QTest::newRow("gif") << "a" << QByteArray("GIF89a\x08\0\x06\0\0\0\0", 13) << "gif";
         QTest::newRow("bmp") << "a.bmp" << encoded("bmp") << "bmp";
@@ -155,7 +144,7 @@ private Q_SLOTS:
     // A landscape JPEG with orientation 6 is a portrait photo.
     void orientedJpeg()
     {
-        const QString path = jpeg("turned.jpg", halves(40, 30), {{"Exif.Image.Orientation", "6"}});
+        const QString path = jpeg("turned.jpg", MediaFixture::halves(40, 30), {{"Exif.Image.Orientation", "6"}});
         QVERIFY(!path.isEmpty());
         QCOMPARE(Sys::readSize(path), QSize(30, 40));
 
@@ -263,7 +252,7 @@ private Q_SLOTS:
         for (auto it = exif.cbegin(); it != exif.cend(); ++it)
             fields.insert(it.key(), it.value().toString());
         fields.insert("Exif.Image.Orientation", "8");
-        const QString path = jpeg("props.jpg", halves(400, 300), fields);
+        const QString path = jpeg("props.jpg", MediaFixture::halves(400, 300), fields);
         QVERIFY(!path.isEmpty());
 
         QString format;
@@ -309,7 +298,7 @@ private Q_SLOTS:
         exif["Exif.GPSInfo.GPSLongitude"] = "20/1 0/1 36/1";
         exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
         const QString path = mTmp.path() + "/photo.heic";
-        if (!writeHeic(path, halves(64, 48), exif))
+        if (!writeHeic(path, MediaFixture::halves(64, 48), exif))
             QSKIP("no HEVC encoder in libheif");
         QCOMPARE(Sys::format(path), QString("raw.heif"));
         QCOMPARE(Sys::readSize(path), QSize(64, 48));
