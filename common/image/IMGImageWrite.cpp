@@ -4,6 +4,7 @@
 
 #include "FS.h"
 #include "IMGColorProfile.h"
+#include "IMGGif.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -95,9 +96,11 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
     if (!buffer.open(QIODevice::WriteOnly))
         return false;
     if (format.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
-        // Still GIF files are encoded by the GIF writer with its octree palette,
-        // which is not part of this build yet: Qt has no GIF encoder to fall back on.
-        return false;
+        // GIF files carry no metadata.
+        if (!Gif::write(pixels, pixels.hasAlphaChannel(), &buffer))
+            return false;
+        buffer.close();
+        return true;
     }
     if (pixels.isNull() || !pixels.save(&buffer, format.toUtf8().constData(), quality))
         return false;

@@ -133,6 +133,47 @@ private Q_SLOTS:
             QCOMPARE(prepared, source);
     }
 
+    // Still GIF files through the GIF writer: on-off transparency survives, partial
+    // transparency is laid over the background colour, no metadata is written.
+    void gifFiles_data()
+    {
+        QTest::addColumn<QImage>("source");
+        QTest::addColumn<QRgb>("corner");
+        QTest::addColumn<QRgb>("middle");
+        QImage onOff = filled(6, 6, 0xFFFF0000);
+        onOff.setPixel(0, 0, 0x00000000);
+        QImage partial = onOff;
+        partial.setPixel(3, 3, 0x80FF0000);
+        QTest::newRow("on-off") << onOff << qRgba(0, 0, 0, 0) << qRgb(255, 0, 0);
+        QTest::newRow("partial") << partial << qRgb(0, 0, 255) << qRgb(128, 0, 127);
+    }
+
+    void gifFiles()
+    {
+        QFETCH(QImage, source);
+        QFETCH(QRgb, corner);
+        QFETCH(QRgb, middle);
+        BackgroundScope scope(QColor(Qt::blue));
+        const QString jpeg = ImageFixture::writeFile(mTmp.path(), "tagged.jpg", ImageFixture::encode(source));
+        QVERIFY(MediaFixture::setExif(jpeg, {{"Exif.Image.Make", "FixtureCam"}}));
+        Image image(jpeg);
+        QVERIFY(!image.exif().empty());
+        image.setQImage(source);
+
+        QByteArray data;
+        QVERIFY(image.writeMem(data, "GIF", -1));
+        QVERIFY(data.startsWith("GIF89a"));
+        QVERIFY(!data.contains("FixtureCam"));
+        const QImage read = QImage::fromData(data, "gif").convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(read.size(), source.size());
+        const QRgb gotCorner = read.pixel(0, 0);
+        QCOMPARE(qAlpha(gotCorner), qAlpha(corner));
+        if (qAlpha(corner))
+            QVERIFY2(near(gotCorner, corner, 8), qPrintable(rgbText(gotCorner)));
+        const QRgb gotMiddle = read.pixel(3, 3);
+        QVERIFY2(near(gotMiddle, middle, 8) && qAlpha(gotMiddle) == 255, qPrintable(rgbText(gotMiddle)));
+    }
+
     // A JPEG whose orientation tag turns it to portrait is read upright; written
     // again, it carries the upright pixels, its new size and no orientation tag.
     void writtenFilesCarryNoOrientation()
