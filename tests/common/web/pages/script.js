@@ -1,0 +1,3 @@
+var lat = 0, lon = 0;
+function setLocation(a, b) { lat = a; lon = b; }
+function getLocation() { return lat + "," + lon; }
