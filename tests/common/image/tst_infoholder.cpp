@@ -7,6 +7,7 @@
 #include "ExifFixture.h"
 #include "FS.h"
 #include "IMGInfoHolder.h"
+#include "ImageFixture.h"
 
 #include <lcms2.h>
 
@@ -32,17 +33,6 @@ QString valueOf(const InfoLines &lines, const QString &label)
             return line.second;
     }
     return QStringLiteral("<none>");
-}
-
-QByteArray srgbProfile()
-{
-    cmsHPROFILE profile = cmsCreate_sRGBProfile();
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(int(size), 0);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
 }
 
 // A photo taken 2024-03-07 14:05:09, changed later, with a position, a thumbnail
@@ -242,7 +232,7 @@ private Q_SLOTS:
     void colourProfileLines()
     {
         Exif exif = photo();
-        const QByteArray icc = srgbProfile();
+        const QByteArray icc = ImageFixture::profileBytes(cmsCreate_sRGBProfile());
         exif.setIccProfile(icc);
         const InfoHolder holder("/d", "p.jpg", 100, 0, 0, QSize(8, 6), 0, exif);
         QVERIFY(holder.summary(1).iccLines.isEmpty());
