@@ -21,13 +21,30 @@ QImage halves(int w, int h)
     return img;
 }
 
-bool writeDng(const QString &path, const DngOptions &options)
+namespace {
+
+// The tags that describe the camera and the whole file.
+void setMainTags(TIFF *tif, const DngOptions &options)
 {
-    const int w = options.size.width();
-    const int h = options.size.height();
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, options.orientation);
+    TIFFSetField(tif, TIFFTAG_MAKE, "Lumivandra");
+    TIFFSetField(tif, TIFFTAG_MODEL, "Fixture");
+    if (!options.dateTime.isEmpty())
+        TIFFSetField(tif, TIFFTAG_DATETIME, options.dateTime.toLatin1().constData());
+    const uint8_t version[4] = {1, 4, 0, 0};
+    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
+    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Lumivandra Fixture");
+    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
+    const float neutral[3] = {1, 1, 1};
+    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
+    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
+}
+
+bool writeRaw(TIFF *tif, const QSize &size)
+{
+    const int w = size.width();
+    const int h = size.height();
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 0);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, w);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, h);
@@ -37,32 +54,50 @@ bool writeDng(const QString &path, const DngOptions &options)
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, 32803); // colour filter array
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, h);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, options.orientation);
-    TIFFSetField(tif, TIFFTAG_MAKE, "Lumivandra");
-    TIFFSetField(tif, TIFFTAG_MODEL, "Fixture");
-    if (!options.dateTime.isEmpty())
-        TIFFSetField(tif, TIFFTAG_DATETIME, options.dateTime.toLatin1().constData());
-    const uint8_t version[4] = {1, 4, 0, 0};
-    TIFFSetField(tif, TIFFTAG_DNGVERSION, version);
-    TIFFSetField(tif, TIFFTAG_UNIQUECAMERAMODEL, "Lumivandra Fixture");
     const uint16_t dim[2] = {2, 2};
     TIFFSetField(tif, TIFFTAG_CFAREPEATPATTERNDIM, dim);
     const uint8_t pattern[4] = {0, 1, 1, 2}; // RGGB
     TIFFSetField(tif, TIFFTAG_CFAPATTERN, 4, pattern);
-    const float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    TIFFSetField(tif, TIFFTAG_COLORMATRIX1, 9, matrix);
-    const float neutral[3] = {1, 1, 1};
-    TIFFSetField(tif, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
-    TIFFSetField(tif, TIFFTAG_CALIBRATIONILLUMINANT1, 21);
     const uint32_t white = 65535;
     TIFFSetField(tif, TIFFTAG_WHITELEVEL, 1, &white);
     std::vector<uint16_t> row(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        row[size_t(x)] = x < w / 2 ? 60000 : 3000;
+    for (int y = 0; y < h; ++y) {
+        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) != 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeDng(const QString &path, const DngOptions &options)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
     bool ok = true;
-    for (int y = 0; y < h && ok; ++y) {
-        // Left half bright, right half dark, in every channel.
-        for (int x = 0; x < w; ++x)
-            row[size_t(x)] = x < w / 2 ? 60000 : 3000;
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    if (options.previewJpeg.isEmpty()) {
+        setMainTags(tif, options);
+        ok = writeRaw(tif, options.size);
+    } else {
+        // A reduced-resolution first directory holding a whole JPEG as its strip.
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 1);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, options.previewSize.width());
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, options.previewSize.height());
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, options.previewSize.height());
+        setMainTags(tif, options);
+        toff_t subIfd[1] = {0};
+        TIFFSetField(tif, TIFFTAG_SUBIFD, 1, subIfd);
+        QByteArray jpeg = options.previewJpeg;
+        ok = TIFFWriteRawStrip(tif, 0, jpeg.data(), jpeg.size()) == jpeg.size() && TIFFWriteDirectory(tif)
+             && writeRaw(tif, options.size);
     }
     TIFFClose(tif);
     return ok;

@@ -18,10 +18,14 @@ struct DngOptions
     QSize size{64, 48};
     int orientation = 1;
     QString dateTime; // "yyyy:MM:dd HH:mm:ss", written as the TIFF date-time
+    // A JPEG stored as the preview in the first directory (the raw data then goes
+    // into a sub-directory), of previewSize.
+    QByteArray previewJpeg;
+    QSize previewSize;
 };
 
-// A Bayer-pattern DNG with 16-bit samples and no preview; false when it cannot be
-// written.
+// A Bayer-pattern DNG with 16-bit samples; the left half is bright, the right half
+// dark. False when it cannot be written.
 bool writeDng(const QString &path, const DngOptions &options = DngOptions());
 
 // Sets Exif fields (Exiv2 keys to values in Exiv2's text form) in an existing file.

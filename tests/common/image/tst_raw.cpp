@@ -160,6 +160,33 @@ private Q_SLOTS:
         QVERIFY(!gps.valid);
     }
 
+    // The stored JPEG preview is used and turned by the file's flip code.
+    void storedPreview()
+    {
+        MediaFixture::DngOptions options;
+        options.orientation = 6;
+        options.previewJpeg = ImageFixture::encode(MediaFixture::halves(160, 120));
+        options.previewSize = QSize(160, 120);
+        const QString path = mTmp.path() + "/preview.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+
+        QString format;
+        QSize size;
+        const QImage preview = Raw::readThumbnail(path, 100000, &format, &size);
+        QCOMPARE(format, QString("raw.general"));
+        QCOMPARE(size, QSize(48, 64));
+        QCOMPARE(preview.size(), QSize(120, 160));
+        const QColor top = preview.pixelColor(60, 10);
+        QVERIFY2(top.red() > 180 && top.blue() < 80, qPrintable(top.name()));
+
+        // Within a smaller budget it is scaled down.
+        const QImage small = Raw::readThumbnail(path, 1200, &format, &size);
+        QVERIFY(qint64(small.width()) * small.height() <= 1200);
+        QVERIFY(small.height() > small.width());
+        // The full development still works from the raw data.
+        QCOMPARE(Raw::readFile(path).size(), QSize(48, 64));
+    }
+
     void gpsWords_data()
     {
         QTest::addColumn<QString>("latitude");
