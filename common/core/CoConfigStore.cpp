@@ -106,9 +106,30 @@ bool splitKey(const QString &key, QString &category, QString &name)
 CoConfigStore *CoConfigStore::instance()
 {
     QMutexLocker lock(&mMutex);
-    if (!mInstance)
+    if (!mInstance) {
         mInstance = new CoConfigStore(QCoreApplication::instance());
+        // Qt's SQL module drops every connection early in the application object's
+        // teardown, before the store (its child) is destroyed: write the pending
+        // values while the connection still works.
+        static bool routineAdded = false;
+        if (!routineAdded && QCoreApplication::instance()) {
+            qAddPostRoutine(&CoConfigStore::_onApplicationEnd);
+            routineAdded = true;
+        }
+    }
     return mInstance;
+}
+
+void CoConfigStore::_onApplicationEnd()
+{
+    QMutexLocker lock(&mMutex);
+    if (!mInstance)
+        return;
+    mInstance->_sync();
+    mInstance->mCache.clear();
+    if (connections().hasLocalData())
+        connections().localData()->drop();
+    mInstance->mOpen = false;
 }
 
 CoConfigStore::CoConfigStore(QObject *parent)

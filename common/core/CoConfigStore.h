@@ -54,6 +54,7 @@ private:
     void _insertIntoCache(const QString &key, const QVariant &value);
     void _sync();
     void _onListenerDestroyed(QObject *listener);
+    static void _onApplicationEnd();
 
     QString mPath;
     bool mOpen = false;

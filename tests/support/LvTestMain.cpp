@@ -28,11 +28,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot create a temporary home folder\n");
         return 2;
     }
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    const QString runtime = home.path() + QStringLiteral("/.runtime");
+    // A test that runs this executable as a child process may hand it a home to keep,
+    // so that it can look at what the child left behind.
+    const QString keptHome = qEnvironmentVariable("LV_TEST_HOME");
+    const QString homePath = keptHome.isEmpty() ? home.path() : keptHome;
+    qputenv("HOME", homePath.toUtf8());
+    qputenv("XDG_DATA_HOME", (homePath + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (homePath + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (homePath + QStringLiteral("/.cache")).toUtf8());
+    const QString runtime = homePath + QStringLiteral("/.runtime");
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProcess>
 #include <QThread>
 
 namespace {
@@ -84,7 +85,11 @@ private Q_SLOTS:
         QFile::remove(CoStandardPaths::data() + QStringLiteral("/config.sqlite"));
     }
 
-    void cleanupTestCase() { restartStore(); }
+    void cleanupTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("LV_PROBE_WRITE"))
+            restartStore();
+    }
 
     void valueTypesBeforeAndAfterFlush()
     {
@@ -242,6 +247,43 @@ private Q_SLOTS:
         bool found = false;
         QCOMPARE(rowValue("Exit", "Value", &found).toString(), QStringLiteral("kept"));
         QCOMPARE(CoConfig::stringValue("Exit/Value", QString()), QStringLiteral("kept"));
+    }
+
+    void applicationEndWritesPendingValues()
+    {
+        // A child process writes and ends without deleting the store: the application
+        // object's teardown must still write the value.
+        QTemporaryDir home;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_TEST_HOME", home.path());
+        env.insert("LV_PROBE_WRITE", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"configstore", "probeWriteAndEnd"});
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(!output.contains("database not open"), output.constData());
+
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("child"));
+        db.setDatabaseName(home.path() + "/.qttest/share/LumivandraX/config.sqlite");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT VALUE FROM CONFIG WHERE CATEGORY='Probe' AND NAME='AtEnd'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("written"));
+        q = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("child"));
+    }
+
+    // Runs only inside the child process of applicationEndWritesPendingValues.
+    void probeWriteAndEnd()
+    {
+        if (qEnvironmentVariableIsEmpty("LV_PROBE_WRITE"))
+            return;
+        QVERIFY(CoConfig::setValue("Probe/AtEnd", QStringLiteral("written")));
     }
 
     void resetDropsEverySetting()
