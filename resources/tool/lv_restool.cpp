@@ -3,6 +3,9 @@
 //       writes the 512-byte header and the scrambled body of a binary resource file
 //   lv_restool render <image.svg> <image.png> <image@2x.png>
 //       renders an SVG at its own size and at twice that size
+//   lv_restool texture <style> <seed> <image.jpg> <thumbnail.png> [whole]
+//       draws a procedural texture (grain, wood, marble, canvas, stone) that tiles
+//       with a period of 1000 pixels from (100, 100), or a whole-image texture
 #include "CoResourceScramble.h"
 
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <QSaveFile>
 #include <QSvgRenderer>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -63,6 +67,108 @@ int render(const QString &input, const QString &output, const QString &output2x)
     return 0;
 }
 
+// Value noise on a lattice that wraps every `period` cells, so that the picture
+// repeats every period * cell pixels.
+class PeriodicNoise
+{
+public:
+    explicit PeriodicNoise(quint32 seed) : mSeed(seed) {}
+    double at(double x, double y, int cell, int period) const
+    {
+        const double fx = x / cell, fy = y / cell;
+        const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
+        const double tx = smooth(fx - x0), ty = smooth(fy - y0);
+        auto v = [&](int i, int j) { return hash(((i % period) + period) % period, ((j % period) + period) % period, cell); };
+        const double a = v(x0, y0) + (v(x0 + 1, y0) - v(x0, y0)) * tx;
+        const double b = v(x0, y0 + 1) + (v(x0 + 1, y0 + 1) - v(x0, y0 + 1)) * tx;
+        return a + (b - a) * ty;
+    }
+    // Octaves of cell sizes that all divide 1000, so the sum keeps the period.
+    double fbm(double x, double y) const
+    {
+        static const int cells[] = {250, 125, 50, 25, 10, 5};
+        double sum = 0, weight = 0, w = 1;
+        for (int cell : cells) {
+            sum += w * at(x, y, cell, 1000 / cell);
+            weight += w;
+            w *= 0.55;
+        }
+        return sum / weight;
+    }
+
+private:
+    static double smooth(double t) { return t * t * (3 - 2 * t); }
+    double hash(int i, int j, int salt) const
+    {
+        quint32 h = mSeed ^ quint32(i) * 0x27d4eb2dU ^ quint32(j) * 0x165667b1U ^ quint32(salt) * 0x9e3779b9U;
+        h ^= h >> 15;
+        h *= 0x85ebca6bU;
+        h ^= h >> 13;
+        h *= 0xc2b2ae35U;
+        h ^= h >> 16;
+        return (h & 0xffffff) / double(0xffffff);
+    }
+    quint32 mSeed;
+};
+
+QRgb mix(QRgb a, QRgb b, double t)
+{
+    t = qBound(0.0, t, 1.0);
+    return qRgb(int(qRed(a) + (qRed(b) - qRed(a)) * t), int(qGreen(a) + (qGreen(b) - qGreen(a)) * t),
+                int(qBlue(a) + (qBlue(b) - qBlue(a)) * t));
+}
+
+int texture(const QString &style, quint32 seed, const QString &output, const QString &thumbnail, bool whole)
+{
+    const QSize size = whole ? QSize(900, 600) : QSize(1200, 1200);
+    const PeriodicNoise noise(seed);
+    QImage image(size, QImage::Format_RGB32);
+    const double twoPi = 2 * M_PI;
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const double n = noise.fbm(x, y);
+            QRgb c;
+            if (style == QLatin1String("wood")) {
+                const double rings = std::sin((x / 1000.0 * 12 + n * 3) * twoPi) * 0.5 + 0.5;
+                c = mix(qRgb(122, 78, 42), qRgb(196, 146, 94), rings * 0.7 + n * 0.3);
+            } else if (style == QLatin1String("marble")) {
+                const double veins = std::abs(std::sin((x + y) / 1000.0 * 4 * twoPi + n * 9));
+                c = mix(qRgb(92, 98, 110), qRgb(236, 236, 232), std::pow(veins, 0.35));
+            } else if (style == QLatin1String("canvas")) {
+                const double weave = std::sin(x / 1000.0 * 200 * twoPi) * std::sin(y / 1000.0 * 200 * twoPi);
+                c = mix(qRgb(198, 186, 160), qRgb(238, 230, 212), 0.5 + weave * 0.25 + (n - 0.5) * 0.8);
+            } else if (style == QLatin1String("stone")) {
+                const double t = std::floor(n * 7) / 7;
+                c = mix(qRgb(70, 72, 76), qRgb(170, 168, 160), t + (n - t) * 2);
+            } else {
+                c = mix(qRgb(206, 190, 160), qRgb(250, 244, 228), n * 1.4 - 0.2);
+            }
+            line[x] = c;
+        }
+    }
+    if (whole) {
+        // A soft darkening towards the edges marks it as one picture.
+        for (int y = 0; y < size.height(); ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const double dx = (x - size.width() / 2.0) / size.width();
+                const double dy = (y - size.height() / 2.0) / size.height();
+                line[x] = mix(line[x], qRgb(40, 30, 20), (dx * dx + dy * dy) * 1.2);
+            }
+        }
+    }
+    const QImage source = whole ? image : image.copy(100, 100, 1000, 1000);
+    const QImage thumb = source.scaled(64, 64, whole ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
+                                       Qt::SmoothTransformation);
+    QSaveFile out(output);
+    QSaveFile outThumb(thumbnail);
+    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPG", 85) || !out.commit()
+        || !outThumb.open(QIODevice::WriteOnly) || !thumb.save(&outThumb, "PNG") || !outThumb.commit())
+        return fail(QStringLiteral("cannot write the texture %1").arg(output));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,5 +180,8 @@ int main(int argc, char **argv)
         return pack(args.at(2), args.at(3));
     if (args.size() == 5 && args.at(1) == QLatin1String("render"))
         return render(args.at(2), args.at(3), args.at(4));
+    if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("texture"))
+        return texture(args.at(2), args.at(3).toUInt(), args.at(4), args.at(5),
+                       args.size() == 7 && args.at(6) == QLatin1String("whole"));
     return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <in.svg> <out.png> <out@2x.png>"));
 }

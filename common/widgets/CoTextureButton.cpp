@@ -1,0 +1,313 @@
+#include "CoTextureButton.h"
+
+#include "CoBrush.h"
+#include "CoIconButton.h"
+#include "CoResource.h"
+#include "CoSettings.h"
+#include "CoSliderBox.h"
+#include "CoSys.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxEntries = 10000;
+// Thumbnails are small pictures; anything larger is not a thumbnail.
+constexpr int kMaxThumbnailSide = 1024;
+
+QImage readThumbnail(const QString &file)
+{
+    QImageReader reader(file);
+    const QSize s = reader.size();
+    if (!s.isValid() || s.width() > kMaxThumbnailSide || s.height() > kMaxThumbnailSide)
+        return QImage();
+    return reader.read();
+}
+
+} // namespace
+
+namespace CoTextureButtonPrivate {
+
+int Popup::listHeight(int availableHeight)
+{
+    return qMax(72, qMin(396, int(0.9f * availableHeight) - 260));
+}
+
+Popup::Popup(QWidget *parent)
+    : CoPopup(parent, Qt::Popup)
+{
+    auto *content = new QWidget;
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setVerticalSpacing(8);
+    mList = new CoImageListWidget(content);
+    mList->setImageSize(QSize(64, 64));
+    mList->setColumnCount(5);
+    mList->setNameVisible(CoSettings::isTesting());
+    mList->setItemDelegate(new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
+    mList->setFixedHeight(listHeight(QApplication::desktop()->availableGeometry(this).height()));
+    grid->addWidget(mList, 0, 0, 1, 2);
+    struct Row {
+        QString label;
+        double min, stop, max, value;
+    };
+    const Row rows[6] = {{tr("scale") + QStringLiteral(" (%)"), 50, 100, 200, 100},
+                         {QStringLiteral("X (%)"), -50, 0, 50, 0},
+                         {QStringLiteral("Y (%)"), -50, 0, 50, 0},
+                         {tr("rotate/title") + QStringLiteral(" (\u00b0)"), -180, 0, 180, 0},
+                         {tr("color/hue"), -180, 0, 180, 0},
+                         {tr("color/saturation"), -100, 0, 100, 0}};
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(new QLabel(rows[i].label, content), i + 1, 0);
+        auto *b = new CoSliderBox(CoSliderBox::Integer, content);
+        b->setRange(rows[i].min, rows[i].stop, rows[i].max);
+        b->setValue(rows[i].value);
+        grid->addWidget(b, i + 1, 1);
+        connect(b, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
+        mBoxes << b;
+    }
+    CoSliderBox::adjustGroupLayout(mBoxes);
+    auto *buttons = new QDialogButtonBox(content);
+    buttons->setObjectName(QStringLiteral("bottom"));
+    auto *ok = new CoIconButton(content);
+    ok->setText(tr("ok"));
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    auto *cancel = new CoIconButton(content);
+    cancel->setText(tr("cancel"));
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    mRestore = new CoIconButton(content);
+    mRestore->setText(tr("restoredefaults.short"));
+    buttons->addButton(mRestore, QDialogButtonBox::ResetRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &Popup::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &Popup::reject);
+    connect(mRestore, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
+    grid->addWidget(buttons, 7, 0, 1, 2);
+    setContentWidget(content);
+    setCloseButtonEnabled(false);
+    connect(mList, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
+    connect(this, &CoPopup::closed, this, &Popup::onClosed);
+    updateUI();
+}
+
+Popup::~Popup() = default;
+
+void Popup::load(const QString &root)
+{
+    QList<CoImageListItem> entries;
+    for (const char *sub : {"/free", "/pro", "/test"}) {
+        QDir dir(root + QLatin1String(sub));
+        dir.setNameFilters({QStringLiteral("*.jpg")});
+        dir.setFilter(QDir::Files);
+        const QStringList files = dir.entryList().mid(0, kMaxEntries);
+        for (const QString &file : files) {
+            const QString key = QFileInfo(file).completeBaseName();
+            if (key.endsWith(QLatin1String("-t")))
+                continue;
+            entries << CoImageListItem(key, key, dir.filePath(file), Qt::darkGray, QVariant());
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CoImageListItem &a, const CoImageListItem &b) { return a.key < b.key; });
+    mList->setData({CoImageListGroup(QString(), entries)});
+}
+
+void Popup::setTracking(bool tracking)
+{
+    mTracking = tracking;
+    for (CoSliderBox *b : qAsConst(mBoxes))
+        b->setTracking(tracking);
+}
+
+void Popup::_setBoxes(const double values[6])
+{
+    for (int i = 0; i < 6; ++i) {
+        const QSignalBlocker block(mBoxes.at(i));
+        mBoxes.at(i)->setValue(values[i]);
+    }
+}
+
+void Popup::setTexture(const QString &texture, double scale, const QPoint &offset, int angle, int hue,
+                       int saturation)
+{
+    mTexture = mOpenTexture = texture;
+    mScale = mOpenScale = scale;
+    mOffset = mOpenOffset = offset;
+    mAngle = mOpenAngle = angle;
+    mHue = mOpenHue = hue;
+    mSaturation = mOpenSaturation = saturation;
+    mList->setFilePath(texture);
+    const double values[6] = {scale * 100, double(offset.x()), double(offset.y()), double(angle), double(hue),
+                              double(saturation)};
+    _setBoxes(values);
+    updateUI();
+}
+
+void Popup::updateUI()
+{
+    const bool whole = mTexture.contains(QLatin1String("-nop."));
+    for (int i = 0; i < 3; ++i)
+        mBoxes.at(i)->setEnabled(!whole);
+    mRestore->setEnabled(mScale != 1.0 || mOffset != QPoint() || mAngle != 0 || mHue != 0 || mSaturation != 0);
+}
+
+void Popup::_emitCurrent()
+{
+    Q_EMIT textureChanged(mTexture, mScale, mOffset, mAngle, mHue, mSaturation);
+}
+
+void Popup::onFileSelected(QString filePath, bool doubleClick)
+{
+    if (doubleClick) {
+        accept();
+        return;
+    }
+    mTexture = filePath;
+    if (mTracking)
+        _emitCurrent();
+    updateUI();
+}
+
+void Popup::onSliderChanged(double value)
+{
+    const int i = mBoxes.indexOf(qobject_cast<CoSliderBox *>(sender()));
+    switch (i) {
+    case 0: mScale = value / 100; break;
+    case 1: mOffset.setX(int(value)); break;
+    case 2: mOffset.setY(int(value)); break;
+    case 3: mAngle = int(value); break;
+    case 4: mHue = int(value); break;
+    case 5: mSaturation = int(value); break;
+    default: return;
+    }
+    if (mTracking)
+        _emitCurrent();
+    updateUI();
+}
+
+void Popup::onRestoreButtonClicked()
+{
+    mScale = 1.0;
+    mOffset = QPoint();
+    mAngle = mHue = mSaturation = 0;
+    const double values[6] = {100, 0, 0, 0, 0, 0};
+    _setBoxes(values);
+    if (mTracking)
+        _emitCurrent();
+    updateUI();
+}
+
+void Popup::onClosed()
+{
+    const bool accepted = result() == 1;
+    if (mTracking) {
+        if (accepted && mList->selectedFilePath() == mList->filePath())
+            _emitCurrent();
+        else
+            Q_EMIT textureChanged(mOpenTexture, mOpenScale, mOpenOffset, mOpenAngle, mOpenHue, mOpenSaturation);
+    } else if (accepted) {
+        _emitCurrent();
+    }
+}
+
+} // namespace CoTextureButtonPrivate
+
+CoTextureButton::CoTextureButton(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setMinimumSize(32, 24);
+    connect(this, &QAbstractButton::clicked, this, &CoTextureButton::onButtonClicked);
+}
+
+void CoTextureButton::setBorderColor(const QColor &color)
+{
+    mBorderColor = color;
+    update();
+}
+
+QString CoTextureButton::thumbnailPath(const QString &texture)
+{
+    const int dot = texture.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : texture.left(dot) + QStringLiteral("-t.png");
+}
+
+void CoTextureButton::setTexture(const QString &texture)
+{
+    mTexture = texture;
+    updateTextureImage();
+}
+
+void CoTextureButton::updateTextureImage()
+{
+    const QString thumb = thumbnailPath(CoBrush::texturePath(mTexture));
+    mThumbnail = thumb.isEmpty() ? QImage() : readThumbnail(thumb);
+    update();
+}
+
+void CoTextureButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateTextureImage();
+}
+
+void CoTextureButton::onButtonClicked()
+{
+    auto *popup = new CoTextureButtonPrivate::Popup(window());
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAnchorWidget(this, Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop, 0);
+    popup->load(CoBrush::defaultTexturePath());
+    popup->setTracking(mTracking);
+    popup->setTexture(mTexture, mScale, mOffset, mAngle, mHue, mSaturation);
+    connect(popup, &CoTextureButtonPrivate::Popup::textureChanged, this, &CoTextureButton::onTextureChanged);
+    popup->show();
+    if (mTracking && mTexture.isEmpty())
+        Q_EMIT textureChanged(mTexture);
+}
+
+void CoTextureButton::onTextureChanged(QString t, double s, QPoint o, int a, int h, int sat)
+{
+    if (t == mTexture && s == mScale && o == mOffset && a == mAngle && h == mHue && sat == mSaturation)
+        return;
+    const bool newTexture = t != mTexture;
+    mTexture = t;
+    mScale = s;
+    mOffset = o;
+    mAngle = a;
+    mHue = h;
+    mSaturation = sat;
+    if (newTexture)
+        updateTextureImage();
+    Q_EMIT textureChanged(mTexture);
+}
+
+void CoTextureButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(contentsRect());
+    QPen pen(QColor(128, 128, 128), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    if (isEnabled()) {
+        p.fillRect(r, QBrush(*CoResource::backgroundPattern()));
+        if (!mThumbnail.isNull()) {
+            QBrush brush(mThumbnail);
+            const double d = CoSys::scaleFactor(this);
+            brush.setTransform(QTransform::fromTranslate(r.left(), r.top()).scale(1 / d, 1 / d));
+            p.fillRect(r, brush);
+        }
+        pen.setColor(mBorderColor);
+        pen.setWidthF(property("_selected").toBool() ? 5.0 : 2.0);
+    } else {
+        p.setOpacity(0.3);
+    }
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
