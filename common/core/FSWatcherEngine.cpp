@@ -356,6 +356,15 @@ void WatcherEngine_Inotify::_readInotifyLocked()
     }
 }
 
+void WatcherEngine_Inotify::deliverNow()
+{
+    QMutexLocker lock(&mMutex);
+    mDeliverNow = true;
+    const uint64_t one = 1;
+    ssize_t written = ::write(mWakeFd, &one, sizeof one);
+    Q_UNUSED(written)
+}
+
 void WatcherEngine_Inotify::checkMounts()
 {
     QMutexLocker lock(&mMutex);
@@ -427,12 +436,13 @@ void WatcherEngine_Inotify::run()
             ssize_t got = ::read(mWakeFd, &value, sizeof value);
             Q_UNUSED(got)
         }
-        if (fds[0].revents & POLLIN)
+        if ((fds[0].revents & POLLIN) || mDeliverNow)
             _readInotifyLocked();
         if (mMountFd >= 0 && (fds[2].revents & (POLLPRI | POLLERR)))
             _checkMountsLocked();
-        if (!mPending.isEmpty() && mFirstPending.elapsed() >= latency())
+        if (!mPending.isEmpty() && (mDeliverNow || mFirstPending.elapsed() >= latency()))
             _deliverLocked();
+        mDeliverNow = false;
     }
 }
 

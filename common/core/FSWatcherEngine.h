@@ -60,6 +60,9 @@ public:
     // Time from the first change of a batch to its delivery; changes to one item
     // within a batch arrive as one event.
     void setLatency(int ms);
+    // Delivers what is pending now, after reading every change the kernel has queued,
+    // whatever the latency. Lets tests hold a window open for as long as they need.
+    virtual void deliverNow() {}
     int latency() const;
 
     // Turns one change into at most one mount change and one engine event.
@@ -88,6 +91,7 @@ public:
 
     void setRequests(const void *owner, const QList<Request> &requests) override;
     void stop();
+    void deliverNow() override;
     // Compares the mounted volumes with those seen before and reports the change
     // (the engine does this itself when the kernel flags the mount table).
     void checkMounts();
@@ -118,6 +122,7 @@ private:
     int mWakeFd = -1;
     int mMountFd = -1;
     bool mStopping = false;
+    bool mDeliverNow = false;
     QHash<const void *, QList<Request>> mRequests;
     QHash<int, QString> mPathOfWatch;
     QHash<QString, int> mWatchOfPath;

@@ -63,6 +63,11 @@ private Q_SLOTS:
         QVERIFY(QMetaType::type("FS::PathInfo") != QMetaType::UnknownType);
     }
 
+    // Holds the delivery window open until release(), so that what a test expects in
+    // one window never depends on how fast a loaded machine runs the test.
+    static void hold() { WatcherEngine::instance()->setLatency(3600 * 1000); }
+    static void release() { WatcherEngine::instance()->deliverNow(); }
+
     void init()
     {
         static int n = 0;
@@ -82,14 +87,17 @@ private Q_SLOTS:
         Watcher *folders = watch(mDir, 1);
         QSignalSpy spy(jpegs, &Watcher::itemChanged);
         QSignalSpy folderSpy(folders, &Watcher::itemChanged);
+        hold();
         QVERIFY(LvTest::writeFile(mDir + "/notes.txt", "x"));
         QVERIFY(QDir().mkdir(mDir + "/sub"));
         QVERIFY(LvTest::writeFile(mDir + "/IMG.JPG", "x"));
+        release();
         QVERIFY(LvTest::waitFor([&] { return hasEvent(spy, mDir + "/IMG.JPG") && folderSpy.size() > 0; }));
         QCOMPARE(events(spy), (QList<QPair<QString, int>>{{mDir + "/IMG.JPG", 9}}));
         QCOMPARE(events(folderSpy), (QList<QPair<QString, int>>{{mDir + "/sub", 10}}));
 
         QVERIFY(QFile::remove(mDir + "/IMG.JPG"));
+        release();
         QVERIFY(LvTest::waitFor([&] { return hasEvent(spy, mDir + "/IMG.JPG", 17); }));
     }
 
@@ -127,11 +135,12 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             QVERIFY(LvTest::writeFile(watched + QStringLiteral("/%1.jpg").arg(i), "x"));
         QTest::qWait(100); // let the creation settle before the watch starts
-        WatcherEngine::instance()->setLatency(300);
         Watcher *w = watch(watched, 1 | 2);
         QSignalSpy changed(w, &Watcher::itemChanged);
         QSignalSpy gone(w, &Watcher::pathRemoved);
+        hold();
         QVERIFY(QDir(removed.isEmpty() ? mDir : watched).removeRecursively());
+        release();
         QVERIFY(LvTest::waitFor([&] { return gone.size() > 0; }));
         QTest::qWait(400);
         QCOMPARE(gone.size(), 1);
@@ -157,8 +166,8 @@ private Q_SLOTS:
 
     void burstIsCoalesced()
     {
-        // Long enough for the whole burst to fall into one delivery window.
-        WatcherEngine::instance()->setLatency(1500);
+        // The whole burst falls into one delivery window.
+        hold();
         Watcher *w = watch(mDir, 2);
         QSignalSpy spy(w, &Watcher::itemChanged);
         for (int i = 0; i < 1000; ++i) {
@@ -168,6 +177,7 @@ private Q_SLOTS:
             f.flush();
             f.write("def");
         }
+        release();
         QVERIFY(LvTest::waitFor([&] { return spy.size() >= 1000; }, 20000));
         WatcherEngine::instance()->setLatency(40);
         QVERIFY(LvTest::writeFile(mDir + "/sentinel.jpg", "x"));
@@ -184,11 +194,12 @@ private Q_SLOTS:
 
     void createdAndRemovedArrivesAsGone()
     {
-        WatcherEngine::instance()->setLatency(300);
         Watcher *w = watch(mDir, 2);
         QSignalSpy spy(w, &Watcher::itemChanged);
+        hold();
         QVERIFY(LvTest::writeFile(mDir + "/brief.jpg", "x"));
         QVERIFY(QFile::remove(mDir + "/brief.jpg"));
+        release();
         QVERIFY(LvTest::waitFor([&] { return spy.size() > 0; }));
         QTest::qWait(100);
         QCOMPARE(events(spy), (QList<QPair<QString, int>>{{mDir + "/brief.jpg", 17}}));
