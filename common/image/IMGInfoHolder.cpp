@@ -4,6 +4,7 @@
 #include "CoStringUtil.h"
 #include "DateTimeUtil.h"
 #include "FS.h"
+#include "IMGLcms.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,9 +12,6 @@
 #include <QLocale>
 #include <QTime>
 
-#include <lcms2.h>
-
-#include <memory>
 
 namespace IMG {
 
@@ -28,22 +26,19 @@ QString timeString(qint64 seconds)
     return DateTimeUtil::toDateTimeString(QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime));
 }
 
-using ProfileHandle = std::unique_ptr<void, cmsBool (*)(cmsHPROFILE)>;
-
 void addProfileLines(const QByteArray &icc, InfoLines &lines)
 {
     if (icc.isEmpty())
         return;
-    ProfileHandle profile(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())), cmsCloseProfile);
-    if (!profile)
+    const Lcms::Profile profile(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
+    if (!profile.handle)
         return;
-    const quint32 space = quint32(cmsGetColorSpace(profile.get()));
-    lines.append({QObject::tr("metadata/colorspace"),
-                  QStringLiteral("%1%2%3%4")
-                      .arg(QChar(char((space >> 24) & 0xff)))
-                      .arg(QChar(char((space >> 16) & 0xff)))
-                      .arg(QChar(char((space >> 8) & 0xff)))
-                      .arg(QChar(char(space & 0xff)))});
+    // The signature's four bytes as letters, most significant first ("RGB ").
+    const quint32 space = quint32(cmsGetColorSpace(profile.handle));
+    QString spaceText;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        spaceText += QLatin1Char(char((space >> shift) & 0xff));
+    lines.append({QObject::tr("metadata/colorspace"), spaceText});
     const struct
     {
         cmsInfoType type;
@@ -57,7 +52,7 @@ void addProfileLines(const QByteArray &icc, InfoLines &lines)
     for (const auto &info : infos) {
         char buffer[128] = {};
         const cmsUInt32Number length =
-            cmsGetProfileInfoASCII(profile.get(), info.type, "en", "us", buffer, sizeof(buffer));
+            cmsGetProfileInfoASCII(profile.handle, info.type, "en", "us", buffer, sizeof(buffer));
         if (length == 0)
             continue;
         // The library ends the text within the buffer; the bound keeps a broken
