@@ -27,37 +27,19 @@ const char kTabKey[] = "System/ColorButtonTab";
 const char *const kTabNames[] = {"preset1", "preset2", "hsv", "wheel", "rgb"};
 const char kCoreUtil[] = ":/res/themes/coreutil";
 
-QPen framePen(const QColor &color, double width)
-{
-    QPen pen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    return pen;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- button
 
 CoColorButton::CoColorButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : CoSwatchButton(parent)
 {
-    setMinimumSize(32, 24);
     connect(this, &QAbstractButton::clicked, this, &CoColorButton::onButtonClicked);
-}
-
-QSize CoColorButton::sizeHint() const
-{
-    return QSize(mHintWidth, 24);
 }
 
 void CoColorButton::setColor(const QColor &color)
 {
     mColor = color;
-    update();
-}
-
-void CoColorButton::setBorderColor(const QColor &color)
-{
-    mBorderColor = color;
     update();
 }
 
@@ -83,27 +65,6 @@ void CoColorButton::onColorChanged(const QColor &c)
     mColor = c;
     update();
     Q_EMIT colorChanged(c);
-}
-
-void CoColorButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(contentsRect());
-    if (isEnabled()) {
-        p.fillRect(r, QBrush(*CoResource::backgroundPattern()));
-        p.setPen(Qt::NoPen);
-        p.setBrush(mColor);
-        p.drawRect(r);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(framePen(mBorderColor, property("_selected").toBool() ? 5 : 2));
-        p.drawRect(r);
-    } else {
-        p.setOpacity(0.3);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(framePen(QColor(128, 128, 128), 2));
-        p.drawRect(r);
-    }
 }
 
 namespace CoColorButtonPrivate {

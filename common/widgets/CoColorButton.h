@@ -2,6 +2,7 @@
 
 #include "CoColorPicker.h"
 #include "CoPopup.h"
+#include "CoSwatchButton.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -16,28 +17,19 @@ class QStackedWidget;
 
 
 // The colour swatch button; a click opens the colour popup below it.
-class CoColorButton : public QAbstractButton
+class CoColorButton : public CoSwatchButton
 {
     Q_OBJECT
-    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
 
 public:
     explicit CoColorButton(QWidget *parent = nullptr);
 
     QColor color() const { return mColor; }
     void setColor(const QColor &color);
-    QColor borderColor() const { return mBorderColor; }
-    void setBorderColor(const QColor &color);
     bool opacityEnabled() const { return mOpacityEnabled; }
     void setOpacityEnabled(bool enabled) { mOpacityEnabled = enabled; }
     bool pickerEnabled() const { return mPickerEnabled; }
     void setPickerEnabled(bool enabled) { mPickerEnabled = enabled; }
-    bool hasTracking() const { return mTracking; }
-    void setTracking(bool tracking) { mTracking = tracking; }
-    void setNarrowSizeHint() { mHintWidth = 50; }
-    void setWideSizeHint() { mHintWidth = 80; }
-
-    QSize sizeHint() const override;
 
 public Q_SLOTS:
     void onButtonClicked();
@@ -49,15 +41,12 @@ Q_SIGNALS:
     void pickerFinished();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    QBrush faceBrush() const override { return QBrush(mColor); }
 
 private:
-    QColor mBorderColor = QColor(128, 128, 128, 255);
     QColor mColor = QColor(255, 255, 255, 255);
     bool mOpacityEnabled = false;
     bool mPickerEnabled = true;
-    bool mTracking = false;
-    int mHintWidth = 66;
 };
 
 namespace CoColorButtonPrivate {

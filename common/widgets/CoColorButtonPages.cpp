@@ -65,12 +65,49 @@ bool readColorText(const QString &text, QColor *color, bool *eightDigits)
     return true;
 }
 
-// ---------------------------------------------------------------- SatValWidget
+// ---------------------------------------------------------------- fields
 
-SatValWidget::SatValWidget(QWidget *parent)
+ColorField::ColorField(QWidget *parent)
     : QWidget(parent)
 {
     setMinimumSize(255, 255);
+}
+
+void ColorField::_take(const QPoint &p)
+{
+    const QColor c = pointToColor(p);
+    if (c != mColor) {
+        mColor = c;
+        update();
+        Q_EMIT colorChanged(c);
+    }
+}
+
+void ColorField::mousePressEvent(QMouseEvent *event)
+{
+    mDragging = true;
+    _take(event->localPos().toPoint());
+}
+
+void ColorField::mouseMoveEvent(QMouseEvent *event)
+{
+    if (mDragging)
+        _take(event->localPos().toPoint());
+}
+
+void ColorField::mouseReleaseEvent(QMouseEvent *) { mDragging = false; }
+
+void ColorField::mouseDoubleClickEvent(QMouseEvent *)
+{
+    mDragging = false;
+    Q_EMIT colorSelected(mColor);
+}
+
+// ---------------------------------------------------------------- SatValWidget
+
+SatValWidget::SatValWidget(QWidget *parent)
+    : ColorField(parent)
+{
     mVertical.setColorAt(0, Qt::white);
     mVertical.setColorAt(1, Qt::black);
     mHorizontal.setColorAt(0, Qt::white);
@@ -102,36 +139,6 @@ QColor SatValWidget::pointToColor(const QPoint &p) const
     return QColor::fromHsv(mHue % 360, int(x * 255.0 / w), int(255.0 - y * 255.0 / h), 255);
 }
 
-void SatValWidget::_take(const QPoint &p)
-{
-    const QColor c = pointToColor(p);
-    if (c != mColor) {
-        mColor = c;
-        update();
-        Q_EMIT colorChanged(c);
-    }
-}
-
-void SatValWidget::mousePressEvent(QMouseEvent *event)
-{
-    mDragging = true;
-    _take(event->localPos().toPoint());
-}
-
-void SatValWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    if (mDragging)
-        _take(event->localPos().toPoint());
-}
-
-void SatValWidget::mouseReleaseEvent(QMouseEvent *) { mDragging = false; }
-
-void SatValWidget::mouseDoubleClickEvent(QMouseEvent *)
-{
-    mDragging = false;
-    Q_EMIT colorSelected(mColor);
-}
-
 void SatValWidget::paintEvent(QPaintEvent *)
 {
     const int w = width();
@@ -161,9 +168,8 @@ void SatValWidget::paintEvent(QPaintEvent *)
 // ---------------------------------------------------------------- HueSatWidget
 
 HueSatWidget::HueSatWidget(QWidget *parent)
-    : QWidget(parent)
+    : ColorField(parent)
 {
-    setMinimumSize(255, 255);
 }
 
 bool HueSatWidget::setVal(int value)
@@ -240,36 +246,6 @@ QColor HueSatWidget::pointToColor(const QPoint &p) const
     const int d = qRound(std::sqrt(double(dx * dx + dy * dy)));
     const int a = qRound(std::atan2(double(dy), double(dx)) * 57.29577951308232);
     return QColor::fromHsv(((360 - a) % 360 + 360) % 360, qMin(d * 255 / qMax(1, r), 255), mValue, 255);
-}
-
-void HueSatWidget::_take(const QPoint &p)
-{
-    const QColor c = pointToColor(p);
-    if (c != mColor) {
-        mColor = c;
-        update();
-        Q_EMIT colorChanged(c);
-    }
-}
-
-void HueSatWidget::mousePressEvent(QMouseEvent *event)
-{
-    mDragging = true;
-    _take(event->localPos().toPoint());
-}
-
-void HueSatWidget::mouseMoveEvent(QMouseEvent *event)
-{
-    if (mDragging)
-        _take(event->localPos().toPoint());
-}
-
-void HueSatWidget::mouseReleaseEvent(QMouseEvent *) { mDragging = false; }
-
-void HueSatWidget::mouseDoubleClickEvent(QMouseEvent *)
-{
-    mDragging = false;
-    Q_EMIT colorSelected(mColor);
 }
 
 void HueSatWidget::paintEvent(QPaintEvent *)

@@ -22,64 +22,65 @@ QString colorText6(const QColor &color);
 // False when the text is not a colour; eightDigits tells which form was read.
 bool readColorText(const QString &text, QColor *color, bool *eightDigits = nullptr);
 
-class SatValWidget : public QWidget
+// A field in which pressing and dragging picks the colour under the pointer and a
+// double click chooses it.
+class ColorField : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ColorField(QWidget *parent = nullptr);
+    QColor color() const { return mColor; }
+    virtual QColor pointToColor(const QPoint &p) const = 0;
+Q_SIGNALS:
+    void colorChanged(QColor color);
+    void colorSelected(QColor color);
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QColor mColor = Qt::white;
+private:
+    void _take(const QPoint &p);
+    bool mDragging = false;
+};
+
+class SatValWidget : public ColorField
 {
     Q_OBJECT
 public:
     explicit SatValWidget(QWidget *parent = nullptr);
     int hue() const { return mHue; }
     void setHue(int hue);
-    QColor color() const { return mColor; }
     void setColor(const QColor &c);
-    QColor pointToColor(const QPoint &p) const;
+    QColor pointToColor(const QPoint &p) const override;
 public Q_SLOTS:
     void onHueChanged(int hue) { setHue(hue); }
-Q_SIGNALS:
-    void colorChanged(QColor color);
-    void colorSelected(QColor color);
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 private:
-    void _take(const QPoint &p);
     int mHue = 0;
-    QColor mColor = Qt::white;
     QLinearGradient mVertical;
     QLinearGradient mHorizontal;
-    bool mDragging = false;
 };
 
-class HueSatWidget : public QWidget
+class HueSatWidget : public ColorField
 {
     Q_OBJECT
 public:
     explicit HueSatWidget(QWidget *parent = nullptr);
     int val() const { return mValue; }
     bool setVal(int value);
-    QColor color() const { return mColor; }
     void setColor(const QColor &c);
     void makeWheelImage();
     QImage wheelImage() const { return mWheel; }
-    QColor pointToColor(const QPoint &p) const;
+    QColor pointToColor(const QPoint &p) const override;
 public Q_SLOTS:
     void onValChanged(int value);
-Q_SIGNALS:
-    void colorChanged(QColor color);
-    void colorSelected(QColor color);
 protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 private:
-    void _take(const QPoint &p);
     int mValue = 255;
-    QColor mColor = Qt::white;
-    bool mDragging = false;
     QImage mWheel;
 };
 

@@ -197,11 +197,7 @@ Popup::Popup(QWidget *parent)
     right->addWidget(mList, 0, 0, 1, 2);
 
     auto box = [&](int row, const QString &label, double min, double stop, double max, double value) {
-        right->addWidget(new QLabel(label, content), row, 0);
-        auto *b = new CoSliderBox(CoSliderBox::Integer, content);
-        b->setRange(min, stop, max);
-        b->setValue(value);
-        right->addWidget(b, row, 1);
+        CoSliderBox *b = CoSwatchPopup::addBox(right, row, label, min, stop, max, value);
         connect(b, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
         return b;
     };
@@ -211,21 +207,8 @@ Popup::Popup(QWidget *parent)
     mAngleBox = box(4, tr("rotate/title") + QStringLiteral(" (\u00b0)"), -180, 0, 180, 0);
     CoSliderBox::adjustGroupLayout({mScaleBox, mXBox, mYBox, mAngleBox});
 
-    auto *buttons = new QDialogButtonBox(content);
-    buttons->setObjectName(QStringLiteral("bottom"));
-    auto *ok = new CoIconButton(content);
-    ok->setText(tr("ok"));
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    auto *cancel = new CoIconButton(content);
-    cancel->setText(tr("cancel"));
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    mRestore = new CoIconButton(content);
-    mRestore->setText(tr("restoredefaults.short"));
-    buttons->addButton(mRestore, QDialogButtonBox::ResetRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &Popup::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &Popup::reject);
+    right->addWidget(CoSwatchPopup::addButtons(this, content, &mRestore), 5, 0, 1, 2);
     connect(mRestore, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
-    right->addWidget(buttons, 5, 0, 1, 2);
 
     setContentWidget(content);
     setCloseButtonEnabled(false);
@@ -385,15 +368,11 @@ void Popup::onScrollChanged(int value)
 
 void Popup::onClosed()
 {
-    const bool accepted = result() == 1;
-    if (mTracking) {
-        if (accepted && mList->selectedFilePath() == mList->filePath())
-            _emitCurrent();
-        else
-            Q_EMIT patternChanged(mOpenPattern, mOpenScale, mOpenOffset, mOpenAngle);
-    } else if (accepted) {
+    const int report = CoSwatchPopup::closingReport(mTracking, result() == 1, mList);
+    if (report == 1)
         _emitCurrent();
-    }
+    else if (report == 2)
+        Q_EMIT patternChanged(mOpenPattern, mOpenScale, mOpenOffset, mOpenAngle);
 }
 
 } // namespace CoPatternButtonPrivate
@@ -401,17 +380,10 @@ void Popup::onClosed()
 // ---------------------------------------------------------------- button
 
 CoPatternButton::CoPatternButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : CoSwatchButton(parent)
 {
-    setMinimumSize(32, 24);
     connect(this, &QAbstractButton::clicked, this, &CoPatternButton::onButtonClicked);
     CoPatternButtonPrivate::PatternIni::addPath(CoBrush::defaultPatternPath());
-}
-
-void CoPatternButton::setBorderColor(const QColor &color)
-{
-    mBorderColor = color;
-    update();
 }
 
 QString CoPatternButton::pattern() const
@@ -446,7 +418,7 @@ void CoPatternButton::updatePatternImage()
 
 void CoPatternButton::resizeEvent(QResizeEvent *event)
 {
-    QAbstractButton::resizeEvent(event);
+    CoSwatchButton::resizeEvent(event);
     updatePatternImage();
 }
 
@@ -478,26 +450,3 @@ void CoPatternButton::onPatternChanged(QString p, double s, QPoint o, int a)
     Q_EMIT patternChanged(pattern());
 }
 
-void CoPatternButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(contentsRect());
-    QPen pen(QColor(128, 128, 128), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    if (isEnabled()) {
-        p.fillRect(r, QBrush(*CoResource::backgroundPattern()));
-        if (!mTile.isNull()) {
-            QBrush brush(mTile);
-            const double d = CoSys::scaleFactor(this);
-            brush.setTransform(QTransform::fromTranslate(r.left(), r.top()).scale(1 / d, 1 / d));
-            p.fillRect(r, brush);
-        }
-        pen.setColor(mBorderColor);
-        pen.setWidthF(property("_selected").toBool() ? 5.0 : 2.0);
-    } else {
-        p.setOpacity(0.3);
-    }
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r);
-}

@@ -2,6 +2,7 @@
 
 #include "CoImageListWidget.h"
 #include "CoPopup.h"
+#include "CoSwatchButton.h"
 
 #include <QAbstractButton>
 #include <QHash>
@@ -17,19 +18,12 @@ class QGridLayout;
 
 // The swatch button that picks a tiling SVG pattern with its scale, offset and
 // rotation from the pattern library; the face shows the pattern tiled.
-class CoPatternButton : public QAbstractButton
+class CoPatternButton : public CoSwatchButton
 {
     Q_OBJECT
-    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
 
 public:
     explicit CoPatternButton(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return QSize(mHintWidth, 24); }
-    void setNarrowSizeHint() { mHintWidth = 50; }
-    void setWideSizeHint() { mHintWidth = 80; }
-    QColor borderColor() const { return mBorderColor; }
-    void setBorderColor(const QColor &color);
 
     QString pattern() const;
     void setPattern(const QString &pattern);
@@ -39,8 +33,6 @@ public:
     void setPatternOffset(const QPoint &offset) { mOffset = offset; }
     int patternAngle() const { return mAngle; }
     void setPatternAngle(int angle) { mAngle = angle; }
-    bool hasTracking() const { return mTracking; }
-    void setTracking(bool tracking) { mTracking = tracking; }
     QImage tile() const { return mTile; }
 
 Q_SIGNALS:
@@ -51,20 +43,17 @@ public Q_SLOTS:
     void onPatternChanged(QString pattern, double scale, QPoint offset, int angle);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    QBrush faceBrush() const override { return tileBrush(mTile); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updatePatternImage();
 
-    QColor mBorderColor = QColor(128, 128, 128, 255);
     QString mPattern;
     QImage mTile;
     double mScale = 1.0;
     QPoint mOffset;
     int mAngle = 0;
-    bool mTracking = false;
-    int mHintWidth = 66;
 };
 
 namespace CoPatternButtonPrivate {

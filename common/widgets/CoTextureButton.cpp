@@ -67,30 +67,14 @@ Popup::Popup(QWidget *parent)
                          {tr("color/hue"), -180, 0, 180, 0},
                          {tr("color/saturation"), -100, 0, 100, 0}};
     for (int i = 0; i < 6; ++i) {
-        grid->addWidget(new QLabel(rows[i].label, content), i + 1, 0);
-        auto *b = new CoSliderBox(CoSliderBox::Integer, content);
-        b->setRange(rows[i].min, rows[i].stop, rows[i].max);
-        b->setValue(rows[i].value);
-        grid->addWidget(b, i + 1, 1);
+        CoSliderBox *b =
+            CoSwatchPopup::addBox(grid, i + 1, rows[i].label, rows[i].min, rows[i].stop, rows[i].max, rows[i].value);
         connect(b, &CoSliderBox::valueChanged, this, &Popup::onSliderChanged);
         mBoxes << b;
     }
     CoSliderBox::adjustGroupLayout(mBoxes);
-    auto *buttons = new QDialogButtonBox(content);
-    buttons->setObjectName(QStringLiteral("bottom"));
-    auto *ok = new CoIconButton(content);
-    ok->setText(tr("ok"));
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    auto *cancel = new CoIconButton(content);
-    cancel->setText(tr("cancel"));
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    mRestore = new CoIconButton(content);
-    mRestore->setText(tr("restoredefaults.short"));
-    buttons->addButton(mRestore, QDialogButtonBox::ResetRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &Popup::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &Popup::reject);
+    grid->addWidget(CoSwatchPopup::addButtons(this, content, &mRestore), 7, 0, 1, 2);
     connect(mRestore, &QAbstractButton::clicked, this, &Popup::onRestoreButtonClicked);
-    grid->addWidget(buttons, 7, 0, 1, 2);
     setContentWidget(content);
     setCloseButtonEnabled(false);
     connect(mList, &CoImageListWidget::fileSelected, this, &Popup::onFileSelected);
@@ -207,30 +191,19 @@ void Popup::onRestoreButtonClicked()
 
 void Popup::onClosed()
 {
-    const bool accepted = result() == 1;
-    if (mTracking) {
-        if (accepted && mList->selectedFilePath() == mList->filePath())
-            _emitCurrent();
-        else
-            Q_EMIT textureChanged(mOpenTexture, mOpenScale, mOpenOffset, mOpenAngle, mOpenHue, mOpenSaturation);
-    } else if (accepted) {
+    const int report = CoSwatchPopup::closingReport(mTracking, result() == 1, mList);
+    if (report == 1)
         _emitCurrent();
-    }
+    else if (report == 2)
+        Q_EMIT textureChanged(mOpenTexture, mOpenScale, mOpenOffset, mOpenAngle, mOpenHue, mOpenSaturation);
 }
 
 } // namespace CoTextureButtonPrivate
 
 CoTextureButton::CoTextureButton(QWidget *parent)
-    : QAbstractButton(parent)
+    : CoSwatchButton(parent)
 {
-    setMinimumSize(32, 24);
     connect(this, &QAbstractButton::clicked, this, &CoTextureButton::onButtonClicked);
-}
-
-void CoTextureButton::setBorderColor(const QColor &color)
-{
-    mBorderColor = color;
-    update();
 }
 
 QString CoTextureButton::thumbnailPath(const QString &texture)
@@ -254,7 +227,7 @@ void CoTextureButton::updateTextureImage()
 
 void CoTextureButton::resizeEvent(QResizeEvent *event)
 {
-    QAbstractButton::resizeEvent(event);
+    CoSwatchButton::resizeEvent(event);
     updateTextureImage();
 }
 
@@ -288,26 +261,3 @@ void CoTextureButton::onTextureChanged(QString t, double s, QPoint o, int a, int
     Q_EMIT textureChanged(mTexture);
 }
 
-void CoTextureButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(contentsRect());
-    QPen pen(QColor(128, 128, 128), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    if (isEnabled()) {
-        p.fillRect(r, QBrush(*CoResource::backgroundPattern()));
-        if (!mThumbnail.isNull()) {
-            QBrush brush(mThumbnail);
-            const double d = CoSys::scaleFactor(this);
-            brush.setTransform(QTransform::fromTranslate(r.left(), r.top()).scale(1 / d, 1 / d));
-            p.fillRect(r, brush);
-        }
-        pen.setColor(mBorderColor);
-        pen.setWidthF(property("_selected").toBool() ? 5.0 : 2.0);
-    } else {
-        p.setOpacity(0.3);
-    }
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(r);
-}

@@ -2,6 +2,7 @@
 
 #include "CoImageListWidget.h"
 #include "CoPopup.h"
+#include "CoSwatchButton.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -12,19 +13,12 @@ class CoSliderBox;
 
 // The swatch button that picks a texture image with its scale, offset, rotation,
 // hue shift and saturation change from the texture library.
-class CoTextureButton : public QAbstractButton
+class CoTextureButton : public CoSwatchButton
 {
     Q_OBJECT
-    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
 
 public:
     explicit CoTextureButton(QWidget *parent = nullptr);
-
-    QSize sizeHint() const override { return QSize(mHintWidth, 24); }
-    void setNarrowSizeHint() { mHintWidth = 50; }
-    void setWideSizeHint() { mHintWidth = 80; }
-    QColor borderColor() const { return mBorderColor; }
-    void setBorderColor(const QColor &color);
 
     QString texture() const { return mTexture; }
     void setTexture(const QString &texture);
@@ -38,8 +32,6 @@ public:
     void setTextureHue(int hue) { mHue = hue; }
     int textureSaturation() const { return mSaturation; }
     void setTextureSaturation(int saturation) { mSaturation = saturation; }
-    bool hasTracking() const { return mTracking; }
-    void setTracking(bool tracking) { mTracking = tracking; }
     QImage thumbnail() const { return mThumbnail; }
 
     // The thumbnail file of a texture: its path with "-t.png" in place of the
@@ -54,13 +46,12 @@ public Q_SLOTS:
     void onTextureChanged(QString texture, double scale, QPoint offset, int angle, int hue, int saturation);
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    QBrush faceBrush() const override { return tileBrush(mThumbnail); }
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void updateTextureImage();
 
-    QColor mBorderColor = QColor(128, 128, 128, 255);
     QString mTexture;
     QImage mThumbnail;
     double mScale = 1.0;
@@ -68,8 +59,6 @@ private:
     int mAngle = 0;
     int mHue = 0;
     int mSaturation = 0;
-    bool mTracking = false;
-    int mHintWidth = 66;
 };
 
 namespace CoTextureButtonPrivate {

@@ -3,7 +3,13 @@
 // argument, so that a reader can see the widgets.
 #include "WidgetGallery.h"
 
+#include "CoBrush.h"
+#include "CoBrushButton.h"
+#include "CoColorButton.h"
+#include "CoPatternButton.h"
 #include "CoPopup.h"
+#include "CoResource.h"
+#include "CoTextureButton.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,6 +39,51 @@ bool looksPainted(const QImage &image)
         for (int x = 0; x < image.width(); x += 7)
             colors.insert(image.pixel(x, y));
     return colors.size() > 20;
+}
+
+// The fill chooser with each of its popups open, one screenshot per popup.
+int shootChoosers(const QString &out, const QString &theme)
+{
+    CoBrush::setDefaultPatternPath(CoResource::path(QStringLiteral(":/res/patterns")));
+    CoBrush::setDefaultPattern(CoResource::path(QStringLiteral(":/res/patterns/free/A01-2-002.svg")));
+    CoBrush::setDefaultTexturePath(CoResource::path(QStringLiteral(":/res/textures")));
+    CoBrush::setDefaultTexture(CoResource::path(QStringLiteral(":/res/textures/free/gm_101.jpg")));
+    QWidget window;
+    Gallery::applyStyle(&window);
+    window.setGeometry(20, 20, 300, 80);
+    auto *fill = new CoBrushButton(&window);
+    fill->setOpacityEnabled(true);
+    fill->setGeometry(10, 10, 200, 60);
+    CoBrush brush;
+    brush.setType(CoBrush::Pattern);
+    brush.setPattern(CoBrush::defaultPattern());
+    brush.setTexture(CoBrush::defaultTexture());
+    fill->setBrush(brush);
+    window.show();
+    settle(300);
+    int failures = 0;
+    const QList<QAbstractButton *> buttons{fill->colorButton(), fill->patternButton(), fill->textureButton()};
+    const char *names[] = {"colour", "pattern", "texture"};
+    for (int i = 0; i < 3; ++i) {
+        buttons.at(i)->click();
+        settle(600);
+        CoPopup *popup = window.findChild<CoPopup *>();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect area = screen->geometry();
+        const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const QString file = out + QStringLiteral("/chooser-%1-%2.png").arg(QLatin1String(names[i]), theme);
+        if (!popup || shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
+            std::fprintf(stderr, "lv_widget_gallery: no usable %s chooser for %s\n", names[i], qPrintable(theme));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+        if (popup)
+            popup->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // popups delete themselves
+        settle(200);
+    }
+    return failures;
 }
 
 } // namespace
@@ -82,6 +133,7 @@ int main(int argc, char **argv)
             std::printf("%s\n", qPrintable(file));
         }
         delete gallery.window;
+        failures += shootChoosers(out, theme);
     }
     return failures == 0 ? 0 : 1;
 }
