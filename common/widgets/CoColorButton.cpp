@@ -46,7 +46,6 @@ void CoColorButton::setColor(const QColor &color)
 void CoColorButton::onButtonClicked()
 {
     auto *popup = new CoColorButtonPrivate::Popup(window());
-    popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setOpacityEnabled(mOpacityEnabled);
     popup->setPickerEnabled(mPickerEnabled);
     popup->setTracking(mTracking);
@@ -54,8 +53,7 @@ void CoColorButton::onButtonClicked()
     connect(popup, &CoColorButtonPrivate::Popup::colorChanged, this, &CoColorButton::onColorChanged);
     connect(popup, &CoColorButtonPrivate::Popup::pickerStarted, this, &CoColorButton::pickerStarted);
     connect(popup, &CoColorButtonPrivate::Popup::pickerFinished, this, &CoColorButton::pickerFinished);
-    popup->setAnchorWidget(this, Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignTop | Qt::AlignHCenter, 0);
-    popup->show();
+    showPopup(popup);
 }
 
 void CoColorButton::onColorChanged(const QColor &c)

@@ -416,22 +416,14 @@ void CoPatternButton::updatePatternImage()
     update();
 }
 
-void CoPatternButton::resizeEvent(QResizeEvent *event)
-{
-    CoSwatchButton::resizeEvent(event);
-    updatePatternImage();
-}
-
 void CoPatternButton::onButtonClicked()
 {
     auto *popup = new CoPatternButtonPrivate::Popup(window());
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAnchorWidget(this, Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop, 0);
     popup->load(CoBrush::defaultPatternPath());
     popup->setTracking(mTracking);
     popup->setPattern(pattern(), mScale, mOffset, mAngle);
     connect(popup, &CoPatternButtonPrivate::Popup::patternChanged, this, &CoPatternButton::onPatternChanged);
-    popup->show();
+    showPopup(popup);
     if (mTracking && mPattern.isEmpty())
         Q_EMIT patternChanged(pattern());
 }

@@ -44,7 +44,7 @@ public Q_SLOTS:
 
 protected:
     QBrush faceBrush() const override { return tileBrush(mTile); }
-    void resizeEvent(QResizeEvent *event) override;
+    void updateFace() override { updatePatternImage(); }
 
 private:
     void updatePatternImage();

@@ -24,6 +24,19 @@ void CoSwatchButton::setBorderColor(const QColor &color)
     update();
 }
 
+void CoSwatchButton::showPopup(CoPopup *popup)
+{
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setAnchorWidget(this, Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop, 0);
+    popup->show();
+}
+
+void CoSwatchButton::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateFace();
+}
+
 QBrush CoSwatchButton::tileBrush(const QImage &image) const
 {
     if (image.isNull())

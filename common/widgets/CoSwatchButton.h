@@ -33,6 +33,11 @@ public:
     QSize sizeHint() const override { return QSize(mHintWidth, 24); }
 
 protected:
+    // Opens a popup of this button: deleted on close, below the button and centred.
+    void showPopup(CoPopup *popup);
+    // Re-renders what the face shows; run on every resize.
+    virtual void updateFace() {}
+    void resizeEvent(QResizeEvent *event) override;
     // What fills the face; Qt::NoBrush shows only the backdrop.
     virtual QBrush faceBrush() const = 0;
     // A brush of an image drawn one image pixel per device pixel from the face's corner.

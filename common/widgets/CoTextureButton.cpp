@@ -225,22 +225,14 @@ void CoTextureButton::updateTextureImage()
     update();
 }
 
-void CoTextureButton::resizeEvent(QResizeEvent *event)
-{
-    CoSwatchButton::resizeEvent(event);
-    updateTextureImage();
-}
-
 void CoTextureButton::onButtonClicked()
 {
     auto *popup = new CoTextureButtonPrivate::Popup(window());
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAnchorWidget(this, Qt::AlignHCenter | Qt::AlignBottom, Qt::AlignHCenter | Qt::AlignTop, 0);
     popup->load(CoBrush::defaultTexturePath());
     popup->setTracking(mTracking);
     popup->setTexture(mTexture, mScale, mOffset, mAngle, mHue, mSaturation);
     connect(popup, &CoTextureButtonPrivate::Popup::textureChanged, this, &CoTextureButton::onTextureChanged);
-    popup->show();
+    showPopup(popup);
     if (mTracking && mTexture.isEmpty())
         Q_EMIT textureChanged(mTexture);
 }

@@ -47,7 +47,7 @@ public Q_SLOTS:
 
 protected:
     QBrush faceBrush() const override { return tileBrush(mThumbnail); }
-    void resizeEvent(QResizeEvent *event) override;
+    void updateFace() override { updateTextureImage(); }
 
 private:
     void updateTextureImage();

@@ -17,6 +17,7 @@ endif()
 # The screen colour picker on a real X server.
 add_executable(lv_colorpicker_xvfb ${CMAKE_CURRENT_LIST_DIR}/xvfb/lv_colorpicker_xvfb.cpp)
 target_link_libraries(lv_colorpicker_xvfb PRIVATE lv_common Qt5::Test)
+target_include_directories(lv_colorpicker_xvfb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery)
 if(LV_XVFB_RUN)
   add_test(NAME common/widgets/colorpicker_xvfb
            COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:lv_colorpicker_xvfb>)

@@ -2,6 +2,8 @@
 // built bundle; used by the themed-widget test and the screenshot program.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,15 @@ struct WidgetGallery {
 };
 
 namespace Gallery {
+
+// Runs the event loop for a while, so that a real display can catch up.
+inline void settle(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
 
 // Registers the built bundle; false when it is missing.
 bool loadBundle();

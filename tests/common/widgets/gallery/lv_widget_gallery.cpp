@@ -23,13 +23,7 @@
 
 namespace {
 
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using Gallery::settle;
 
 // A screenshot that shows something has more than a handful of colours.
 bool looksPainted(const QImage &image)

@@ -2,21 +2,15 @@
 // picker freezes the screen through Qt, a click on the window's area must report
 // that colour, and Escape must close a second picker without a pick. Run under Xvfb.
 #include "CoColorPicker.h"
+#include "WidgetGallery.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <cstdio>
 
 namespace {
 
-void settle(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using Gallery::settle;
 
 int fail(const char *what)
 {
