@@ -6,6 +6,7 @@
 #include "CoBrush.h"
 #include "CoBrushButton.h"
 #include "CoColorButton.h"
+#include "CoLanguage.h"
 #include "CoPatternButton.h"
 #include "CoPopup.h"
 #include "CoResource.h"
@@ -106,6 +107,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "lv_widget_gallery: no output folder or no resource bundle\n");
         return 1;
     }
+    // Captions in English rather than as translation keys.
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load(QStringLiteral("en"));
     int failures = 0;
     for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
         if (!Gallery::useTheme(theme)) {
