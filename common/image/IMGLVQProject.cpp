@@ -39,110 +39,103 @@ bool checkInfo(const QVariantMap &info, QSize *size)
     return true;
 }
 
-// Opens the project and checks its information; the archive stays open on success.
-bool openProject(const QString &path, int flags, ZipArchive &zip, QVariantMap &info, QSize &size)
+// An opened project whose information checked out; the archive stays open while
+// this lives.
+struct Project
 {
-    zip.reset(zip_open_qt(path, flags, nullptr));
-    if (!zip)
-        return false;
-    QByteArray text;
-    if (!readEntry(zip.get(), QString::fromLatin1(kInfoEntry), &text, kMaxInfoSize))
-        return false;
-    info = decodeInfo(text);
-    return checkInfo(info, &size);
-}
+    ZipArchive zip;
+    QVariantMap info;
+    QSize size;
 
-QString entryName(const QVariantMap &info, const char *key)
-{
-    return info.value(QString::fromLatin1(key)).toString();
-}
+    bool open(const QString &path, int flags)
+    {
+        zip.reset(zip_open_qt(path, flags, nullptr));
+        if (!zip)
+            return false;
+        QByteArray text;
+        if (!readEntry(zip.get(), QString::fromLatin1(kInfoEntry), &text, kMaxInfoSize))
+            return false;
+        info = decodeInfo(text);
+        return checkInfo(info, &size);
+    }
 
-// Reads the metadata JPEG into *metadata when the project names one.
-void readMetadata(zip_t *archive, const QVariantMap &info, QByteArray *metadata)
-{
-    const QString meta = entryName(info, "meta");
-    if (!meta.isEmpty())
-        readEntry(archive, meta, metadata, kMaxSmallEntrySize);
-}
+    QString entryName(const char *key) const { return info.value(QString::fromLatin1(key)).toString(); }
+
+    // Reads the entry the information names under key; false when it names none or
+    // the entry cannot be read within maxSize.
+    bool readNamed(const char *key, QByteArray *out, zip_uint64_t maxSize) const
+    {
+        const QString name = entryName(key);
+        return !name.isEmpty() && readEntry(zip.get(), name, out, maxSize);
+    }
+
+    // The metadata JPEG into *metadata when the project names one.
+    void readMetadata(QByteArray *metadata) const { readNamed("meta", metadata, kMaxSmallEntrySize); }
+};
 } // namespace
 
 QSize readSize(const QString &path)
 {
-    ZipArchive zip;
-    QVariantMap info;
-    QSize size;
-    if (!openProject(path, ZIP_RDONLY, zip, info, size))
-        return QSize(-1, -1);
-    return size;
+    Project project;
+    return project.open(path, ZIP_RDONLY) ? project.size : QSize(-1, -1);
 }
 
 QImage readFile(const QString &path, QByteArray *metadata)
 {
-    ZipArchive zip;
-    QVariantMap info;
-    QSize size;
-    if (!openProject(path, ZIP_RDONLY, zip, info, size))
-        return QImage();
-    const QString image = entryName(info, "image");
+    Project project;
     QByteArray bytes;
-    if (image.isEmpty() || !readEntry(zip.get(), image, &bytes, kMaxPictureSize))
+    if (!project.open(path, ZIP_RDONLY) || !project.readNamed("image", &bytes, kMaxPictureSize))
         return QImage();
     const QImage picture = decodeImage(bytes);
     bytes.clear();
-    readMetadata(zip.get(), info, metadata);
+    project.readMetadata(metadata);
     return picture;
 }
 
 QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, QByteArray *metadata)
 {
-    ZipArchive zip;
-    QVariantMap info;
-    QSize pictureSize;
-    if (!openProject(path, ZIP_RDONLY, zip, info, pictureSize))
+    Project project;
+    if (!project.open(path, ZIP_RDONLY))
         return QImage();
-    *size = pictureSize;
-    const QString thumbnail = entryName(info, "thumbnail");
+    *size = project.size;
     QByteArray bytes;
-    if (thumbnail.isEmpty() || !readEntry(zip.get(), thumbnail, &bytes, kMaxSmallEntrySize))
+    if (!project.readNamed("thumbnail", &bytes, kMaxSmallEntrySize))
         return QImage();
     Image image;
     image.readMem(bytes, maxPixels, 0);
     if (image.isNull())
         return QImage();
-    readMetadata(zip.get(), info, metadata);
+    project.readMetadata(metadata);
     return image.qImage();
 }
 
 QByteArray readMetaJpeg(const QString &path)
 {
-    ZipArchive zip;
-    QVariantMap info;
-    QSize size;
+    Project project;
     QByteArray bytes;
-    if (openProject(path, ZIP_RDONLY, zip, info, size))
-        readMetadata(zip.get(), info, &bytes);
+    if (project.open(path, ZIP_RDONLY))
+        project.readMetadata(&bytes);
     return bytes;
 }
 
 bool writeMetaJpeg(const QString &path, const QByteArray &jpeg)
 {
-    ZipArchive zip;
-    QVariantMap info;
-    QSize size;
-    if (!openProject(path, 0, zip, info, size))
+    Project project;
+    if (!project.open(path, 0))
         return false;
-    const zip_int64_t index = zip_name_locate(zip.get(), entryName(info, "meta").toUtf8().constData(), 0);
+    zip_t *archive = project.zip.get();
+    const zip_int64_t index = zip_name_locate(archive, project.entryName("meta").toUtf8().constData(), 0);
     if (index < 0)
         return false;
     // libzip refers to the bytes until the archive is closed below.
-    zip_source_t *source = zip_source_buffer(zip.get(), jpeg.constData(), zip_uint64_t(jpeg.size()), 0);
+    zip_source_t *source = zip_source_buffer(archive, jpeg.constData(), zip_uint64_t(jpeg.size()), 0);
     if (!source)
         return false;
-    if (zip_file_replace(zip.get(), zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) != 0) {
+    if (zip_file_replace(archive, zip_uint64_t(index), source, ZIP_FL_ENC_UTF_8) != 0) {
         zip_source_free(source);
         return false;
     }
-    return zip.close();
+    return project.zip.close();
 }
 
 } // namespace LVQ
