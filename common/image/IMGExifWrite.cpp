@@ -31,20 +31,36 @@ bool startsWith(const std::string &text, const char *prefix)
     return text.compare(0, strlen(prefix), prefix) == 0;
 }
 
-// Removes every datum whose key starts with one of the prefixes. Errors pass.
-template<class Data>
-void eraseByPrefix(Data &data, std::initializer_list<const char *> prefixes)
+// Removes every datum whose key passes the test. Errors pass.
+template<class Data, class Test>
+void eraseKeysIf(Data &data, const Test &test)
 {
     for (auto it = data.begin(); it != data.end();) {
-        const std::string key = it->key();
-        bool match = false;
-        for (const char *prefix : prefixes)
-            match = match || startsWith(key, prefix);
-        if (match)
+        if (test(it->key()))
             it = data.erase(it);
         else
             ++it;
     }
+}
+
+// Removes every datum whose key starts with one of the prefixes. Errors pass.
+template<class Data>
+void eraseByPrefix(Data &data, std::initializer_list<const char *> prefixes)
+{
+    eraseKeysIf(data, [prefixes](const std::string &key) {
+        for (const char *prefix : prefixes) {
+            if (startsWith(key, prefix))
+                return true;
+        }
+        return false;
+    });
+}
+
+// Removes every datum stored under exactly this key (IPTC and XMP may repeat one).
+template<class Data>
+void eraseAllOf(Data &data, const std::string &key)
+{
+    eraseKeysIf(data, [&key](const std::string &k) { return k == key; });
 }
 
 void eraseGpsData(Exiv2::ExifData &exif, Exiv2::XmpData &xmp)
@@ -178,6 +194,11 @@ bool stripProject(const QString &path, Strip what)
     return LVQ::writeMetaJpeg(path, meta);
 }
 
+bool stripPath(const QString &path, Strip what)
+{
+    return isProjectPath(path) ? stripProject(path, what) : stripFile(path, what);
+}
+
 // Runs a strip and, when asked and both the strip and the reading of the times
 // worked, puts the file's times back (on this system only the modification time
 // can be set).
@@ -198,6 +219,18 @@ int editableRow(const QHash<int, ExifTag> &tags, int key)
 {
     const ExifTag current = tags.value(key);
     return current.key == key ? current.row : -1;
+}
+
+// Runs a change of the library's data; false when the library threw.
+template<class Change>
+bool withoutError(const Change &change)
+{
+    try {
+        change();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 // Removes one datum where present. Errors pass.
@@ -340,12 +373,7 @@ void ExifPrivate::setKeywords(const QStringList &list)
             cleaned << t;
     }
     try {
-        for (auto it = iptcData.begin(); it != iptcData.end();) {
-            if (it->key() == "Iptc.Application2.Keywords")
-                it = iptcData.erase(it);
-            else
-                ++it;
-        }
+        eraseAllOf(iptcData, "Iptc.Application2.Keywords");
         eraseKey(xmpData, Exiv2::XmpKey("Xmp.dc.subject"));
     } catch (...) {
         // Old entries that cannot be removed do not stop the new ones.
@@ -393,33 +421,20 @@ void ExifPrivate::eraseGps()
 
 bool ExifPrivate::eraseThumbnail()
 {
-    try {
-        Exiv2::ExifThumb(exifData).erase();
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return withoutError([this] { Exiv2::ExifThumb(exifData).erase(); });
 }
 
 bool ExifPrivate::eraseIfd23()
 {
-    try {
-        eraseByPrefix(exifData, {"Exif.Image2.", "Exif.Image3."});
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return withoutError([this] { eraseByPrefix(exifData, {"Exif.Image2.", "Exif.Image3."}); });
 }
 
 bool ExifPrivate::eraseWhitePoint()
 {
-    try {
+    return withoutError([this] {
         for (const char *key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"})
             eraseKey(exifData, Exiv2::ExifKey(key));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 QString ExifPrivate::toGpsRationalString(float v)
@@ -457,22 +472,12 @@ void ExifPrivate::syncMetadata()
             // the sample values only tell the library which keys those are.
             Exiv2::XmpData counterparts;
             Exiv2::copyExifToXmp(missing, counterparts);
-            for (const Exiv2::Xmpdatum &datum : counterparts) {
-                const Exiv2::XmpKey key(datum.key());
-                for (auto it = xmpData.findKey(key); it != xmpData.end(); it = xmpData.findKey(key))
-                    xmpData.erase(it);
-            }
+            for (const Exiv2::Xmpdatum &datum : counterparts)
+                eraseAllOf(xmpData, datum.key());
             Exiv2::IptcData iptcCounterparts;
             Exiv2::copyXmpToIptc(counterparts, iptcCounterparts);
-            for (const Exiv2::Iptcdatum &datum : iptcCounterparts) {
-                const std::string key = datum.key();
-                for (auto it = iptcData.begin(); it != iptcData.end();) {
-                    if (it->key() == key)
-                        it = iptcData.erase(it);
-                    else
-                        ++it;
-                }
-            }
+            for (const Exiv2::Iptcdatum &datum : iptcCounterparts)
+                eraseAllOf(iptcData, datum.key());
         }
         if (!iptcEmpty) {
             Exiv2::XmpData viaXmp;
@@ -575,7 +580,7 @@ bool ExifPrivate::writeFile(const QString &path) const
 
 bool ExifPrivate::eraseAll(const QString &path)
 {
-    return isProjectPath(path) ? stripProject(path, Strip::All) : stripFile(path, Strip::All);
+    return stripPath(path, Strip::All);
 }
 
 bool ExifPrivate::eraseAllMem(QByteArray &bytes)
@@ -585,7 +590,7 @@ bool ExifPrivate::eraseAllMem(QByteArray &bytes)
 
 bool ExifPrivate::eraseGps(const QString &path)
 {
-    return isProjectPath(path) ? stripProject(path, Strip::Gps) : stripFile(path, Strip::Gps);
+    return stripPath(path, Strip::Gps);
 }
 
 bool ExifPrivate::eraseGpsMem(QByteArray &bytes)
