@@ -1,7 +1,6 @@
 #include "Curve.h"
 
-#include "FilterChannels.h"
-#include "JsonConverter.h"
+#include "FilterValueType.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -14,20 +13,15 @@ const QMap<int, int> &defaultPoints()
     return points;
 }
 
-// Registered when this library loads: the common converter cannot include editor
-// headers, so it learns of curves and levels through its hook.
-const bool registered = [] {
-    JsonConverter::registerValueType({QStringLiteral("curve"), QStringLiteral("Curve"), qRegisterMetaType<Curve>("Curve"),
-                                      FilterChannels::toForm<Curve>, FilterChannels::fromForm<Curve>});
-    return true;
-}();
+// Registered when this library loads.
+const bool registered = registerFilterValueType<Curve>(QStringLiteral("curve"), "Curve");
 } // namespace
 
-Curve::Channel::Channel() : points(defaultPoints())
+CurveChannel::CurveChannel() : points(defaultPoints())
 {
 }
 
-bool Curve::Channel::reset()
+bool CurveChannel::reset()
 {
     if (isIdentity())
         return false;
@@ -35,12 +29,12 @@ bool Curve::Channel::reset()
     return true;
 }
 
-bool Curve::Channel::isIdentity() const
+bool CurveChannel::isIdentity() const
 {
     return points == defaultPoints();
 }
 
-bool Curve::Channel::findMovableRange(int x, int &low, int &high) const
+bool CurveChannel::findMovableRange(int x, int &low, int &high) const
 {
     const auto it = points.constFind(x);
     if (it == points.constEnd()) {
@@ -53,7 +47,7 @@ bool Curve::Channel::findMovableRange(int x, int &low, int &high) const
     return true;
 }
 
-QVariant Curve::Channel::toVariant() const
+QVariant CurveChannel::toVariant() const
 {
     QStringList pairs;
     for (auto it = points.cbegin(); it != points.cend(); ++it)
@@ -61,7 +55,7 @@ QVariant Curve::Channel::toVariant() const
     return pairs.join(QLatin1Char(','));
 }
 
-void Curve::Channel::fromVariant(const QVariant &value)
+void CurveChannel::fromVariant(const QVariant &value)
 {
     const QStringList parts = value.toString().split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (parts.size() < 4 || parts.size() % 2 != 0) {
@@ -75,40 +69,4 @@ void Curve::Channel::fromVariant(const QVariant &value)
         if (x >= 0 && x <= 255 && y >= 0 && y <= 255)
             points.insert(x, y);
     }
-}
-
-Curve::Curve()
-{
-    setChannelCount(4);
-}
-
-void Curve::setChannelCount(int n)
-{
-    FilterChannels::setCount(mChannels, n);
-}
-
-Curve::Channel *Curve::channel(int index)
-{
-    return FilterChannels::at(mChannels, index);
-}
-
-void Curve::reset()
-{
-    for (Channel &c : mChannels)
-        c.reset();
-}
-
-bool Curve::isIdentity() const
-{
-    return FilterChannels::isIdentity(mChannels);
-}
-
-QVariant Curve::toVariant() const
-{
-    return FilterChannels::toVariant(mChannels);
-}
-
-void Curve::fromVariant(const QVariant &value)
-{
-    FilterChannels::fromVariant(mChannels, value);
 }

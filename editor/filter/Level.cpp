@@ -1,7 +1,6 @@
 #include "Level.h"
 
-#include "FilterChannels.h"
-#include "JsonConverter.h"
+#include "FilterValueType.h"
 
 #include <QVariantMap>
 
@@ -20,35 +19,30 @@ float readReal(const QVariantMap &map, const QString &key, float fallback)
     return it == map.constEnd() ? fallback : it->toFloat();
 }
 
-// Registered when this library loads: the common converter cannot include editor
-// headers, so it learns of curves and levels through its hook.
-const bool registered = [] {
-    JsonConverter::registerValueType({QStringLiteral("level"), QStringLiteral("Level"), qRegisterMetaType<Level>("Level"),
-                                      FilterChannels::toForm<Level>, FilterChannels::fromForm<Level>});
-    return true;
-}();
+// Registered when this library loads.
+const bool registered = registerFilterValueType<Level>(QStringLiteral("level"), "Level");
 } // namespace
 
-bool Level::Channel::operator==(const Channel &o) const
+bool LevelChannel::operator==(const LevelChannel &o) const
 {
     return mGamma == o.mGamma && mInputLow == o.mInputLow && mInputHigh == o.mInputHigh &&
            mOutputLow == o.mOutputLow && mOutputHigh == o.mOutputHigh;
 }
 
-bool Level::Channel::isIdentity() const
+bool LevelChannel::isIdentity() const
 {
-    return *this == Channel();
+    return *this == LevelChannel();
 }
 
-bool Level::Channel::reset()
+bool LevelChannel::reset()
 {
     if (isIdentity())
         return false;
-    *this = Channel();
+    *this = LevelChannel();
     return true;
 }
 
-void Level::Channel::updateGammaLinear()
+void LevelChannel::updateGammaLinear()
 {
     const float h = (mInputHigh - mInputLow) * 0.5f;
     const float m = mInputLow + h;
@@ -57,35 +51,35 @@ void Level::Channel::updateGammaLinear()
     mGammaLinear = m + h * log10;
 }
 
-void Level::Channel::setGamma(float gamma)
+void LevelChannel::setGamma(float gamma)
 {
     mGamma = gamma;
     updateGammaLinear();
 }
 
-void Level::Channel::setInputLow(float value)
+void LevelChannel::setInputLow(float value)
 {
     mInputLow = qMax(qMin(value, mInputHigh), 0.0f);
     updateGammaLinear();
 }
 
-void Level::Channel::setInputHigh(float value)
+void LevelChannel::setInputHigh(float value)
 {
     mInputHigh = qMax(qMin(value, 255.0f), mInputLow);
     updateGammaLinear();
 }
 
-void Level::Channel::setOutputLow(float value)
+void LevelChannel::setOutputLow(float value)
 {
     mOutputLow = qBound(0.0f, value, 255.0f);
 }
 
-void Level::Channel::setOutputHigh(float value)
+void LevelChannel::setOutputHigh(float value)
 {
     mOutputHigh = qBound(0.0f, value, 255.0f);
 }
 
-void Level::Channel::setGammaLinear(float position)
+void LevelChannel::setGammaLinear(float position)
 {
     mGammaLinear = qBound(mInputLow, position, mInputHigh);
     const float h = (mInputHigh - mInputLow) * 0.5f;
@@ -96,7 +90,7 @@ void Level::Channel::setGammaLinear(float position)
     mGamma = std::floor(100.0f * (1.0f / power) + 0.5f) / 100.0f;
 }
 
-QVariant Level::Channel::toVariant() const
+QVariant LevelChannel::toVariant() const
 {
     QVariantMap map;
     map.insert(kGamma, QVariant::fromValue(mGamma));
@@ -107,7 +101,7 @@ QVariant Level::Channel::toVariant() const
     return map;
 }
 
-void Level::Channel::fromVariant(const QVariant &value)
+void LevelChannel::fromVariant(const QVariant &value)
 {
     const QVariantMap map = value.toMap();
     mGamma = readReal(map, kGamma, 1.0f);
@@ -116,40 +110,4 @@ void Level::Channel::fromVariant(const QVariant &value)
     mOutputLow = readReal(map, kOutputLow, 0.0f);
     mOutputHigh = readReal(map, kOutputHigh, 255.0f);
     updateGammaLinear();
-}
-
-Level::Level()
-{
-    setChannelCount(4);
-}
-
-void Level::setChannelCount(int n)
-{
-    FilterChannels::setCount(mChannels, n);
-}
-
-Level::Channel *Level::channel(int index)
-{
-    return FilterChannels::at(mChannels, index);
-}
-
-void Level::reset()
-{
-    for (Channel &c : mChannels)
-        c.reset();
-}
-
-bool Level::isIdentity() const
-{
-    return FilterChannels::isIdentity(mChannels);
-}
-
-QVariant Level::toVariant() const
-{
-    return FilterChannels::toVariant(mChannels);
-}
-
-void Level::fromVariant(const QVariant &value)
-{
-    FilterChannels::fromVariant(mChannels, value);
 }
