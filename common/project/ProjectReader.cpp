@@ -78,11 +78,7 @@ bool ProjectReader::loadSync(const QString &filePath, QString &error)
 
 void ProjectReader::load(const QString &filePath)
 {
-    emit started();
-    ProjectReaderWriter_Worker *worker =
-        mThread.start(this, [this](bool success, QString error) { emit finished(success, error); });
-    connect(this, &ProjectReader::requested, worker, &ProjectReaderWriter_Worker::processRead);
-    emit requested(this, filePath);
+    mThread.run(this, &ProjectReaderWriter_Worker::processRead, filePath);
 }
 
 void ProjectReader::loadFromMemory(const QByteArray &data)

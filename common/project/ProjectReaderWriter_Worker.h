@@ -33,12 +33,24 @@ public:
     ProjectJobThread(const ProjectJobThread &) = delete;
     ProjectJobThread &operator=(const ProjectJobThread &) = delete;
 
-    // Starts a new thread with a worker on it; onFinished runs on owner's thread.
-    ProjectReaderWriter_Worker *start(QObject *owner, std::function<void(bool, QString)> onFinished);
+    // One job of a reader or writer: started() at once, the owner's requested()
+    // handed to the worker's slot on a fresh thread, finished() when it is done.
+    template <class Owner>
+    void run(Owner *owner, void (ProjectReaderWriter_Worker::*slot)(Owner *, QString), const QString &filePath)
+    {
+        emit owner->started();
+        ProjectReaderWriter_Worker *worker =
+            start(owner, [owner](bool success, QString error) { emit owner->finished(success, error); });
+        QObject::connect(owner, &Owner::requested, worker, slot);
+        emit owner->requested(owner, filePath);
+    }
     // Quits the thread and waits for its job to end.
     void stop();
 
 private:
+    // Starts a new thread with a worker on it; onFinished runs on owner's thread.
+    ProjectReaderWriter_Worker *start(QObject *owner, std::function<void(bool, QString)> onFinished);
+
     QThread *mThread = nullptr;
     quint64 mJob = 0;
 };

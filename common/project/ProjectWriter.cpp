@@ -160,11 +160,7 @@ bool ProjectWriter::_copyThroughTemp(const QString &filePath, QString &error) co
 
 void ProjectWriter::save(const QString &filePath)
 {
-    emit started();
-    ProjectReaderWriter_Worker *worker =
-        mThread.start(this, [this](bool success, QString error) { emit finished(success, error); });
-    connect(this, &ProjectWriter::requested, worker, &ProjectReaderWriter_Worker::processWrite);
-    emit requested(this, filePath);
+    mThread.run(this, &ProjectReaderWriter_Worker::processWrite, filePath);
 }
 
 QByteArray ProjectWriter::saveToMemory() const
