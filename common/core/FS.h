@@ -90,6 +90,12 @@ QString makeTempFilename(const QString &folder, const QString &prefix);
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);
 // Only the modification time can be set on Linux; a creation time is ignored.
 bool setFileTime(const QString &path, qint64 created, qint64 modified);
+// Runs change on the file and, when asked, puts its times back afterwards: only
+// when change returned true and the times could be read before it.
+bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change);
+// The whole file; ok is false (and the result empty) when it cannot be opened, is
+// larger than maxBytes or cannot be read to its end.
+QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok);
 
 // Interactive (GUI thread): report failures in a message box.
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId);

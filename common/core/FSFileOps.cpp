@@ -241,6 +241,31 @@ bool setFileTime(const QString &path, qint64 created, qint64 modified)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
+bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &change)
+{
+    qint64 created = 0;
+    qint64 modified = 0;
+    const bool timesRead = keepFileTime && getFileTime(path, created, modified);
+    if (!change())
+        return false;
+    if (timesRead)
+        setFileTime(path, created, modified);
+    return true;
+}
+
+QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok)
+{
+    *ok = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
+        return QByteArray();
+    QByteArray bytes = file.readAll();
+    *ok = file.error() == QFileDevice::NoError && bytes.size() == file.size();
+    if (!*ok)
+        bytes.clear();
+    return bytes;
+}
+
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId)
 {
     if (location.isEmpty() || hasSeparator(name))

@@ -86,17 +86,6 @@ bool isProjectPath(const QString &path)
     return path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive);
 }
 
-QByteArray readWholeFile(const QString &path, bool *ok)
-{
-    *ok = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
-        return QByteArray();
-    QByteArray bytes = file.readAll();
-    *ok = file.error() == QFileDevice::NoError && bytes.size() == file.size();
-    return bytes;
-}
-
 enum class Rewrite { Failed, Done, Untouched };
 
 // Opens encoded bytes with the library under its lock and lets change work on the
@@ -172,7 +161,7 @@ bool stripBytes(QByteArray &bytes, Strip what, bool skipGifBmp, bool *untouched)
 bool stripFile(const QString &path, Strip what)
 {
     bool ok = false;
-    QByteArray bytes = readWholeFile(path, &ok);
+    QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
     if (!ok)
         return false;
     bool untouched = false;
@@ -197,21 +186,6 @@ bool stripProject(const QString &path, Strip what)
 bool stripPath(const QString &path, Strip what)
 {
     return isProjectPath(path) ? stripProject(path, what) : stripFile(path, what);
-}
-
-// Runs a strip and, when asked and both the strip and the reading of the times
-// worked, puts the file's times back (on this system only the modification time
-// can be set).
-bool keepingFileTime(const QString &path, bool keepFileTime, const std::function<bool()> &strip)
-{
-    qint64 created = 0;
-    qint64 modified = 0;
-    const bool timesRead = keepFileTime && FS::getFileTime(path, created, modified);
-    if (!strip())
-        return false;
-    if (timesRead)
-        FS::setFileTime(path, created, modified);
-    return true;
 }
 
 // The table row of a tag that may be changed, or -1 when the value was never read.
@@ -572,7 +546,7 @@ bool ExifPrivate::writeFile(const QString &path) const
     // The file is rewritten in memory and replaced in one step, so a failure half
     // way never leaves a damaged photo.
     bool ok = false;
-    QByteArray bytes = readWholeFile(path, &ok);
+    QByteArray bytes = FS::readWholeFile(path, maxFileBytes, &ok);
     if (!ok || !writeMem(bytes))
         return false;
     return FS::replaceFile(path, bytes);
@@ -676,12 +650,12 @@ QByteArray Exif::dataImage() const
 
 bool Exif::eraseAll(const QString &path, bool keepFileTime)
 {
-    return keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseAll(path); });
+    return FS::keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseAll(path); });
 }
 
 bool Exif::eraseGps(const QString &path, bool keepFileTime)
 {
-    return keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseGps(path); });
+    return FS::keepingFileTime(path, keepFileTime, [&path] { return ExifPrivate::eraseGps(path); });
 }
 
 } // namespace IMG

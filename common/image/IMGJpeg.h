@@ -26,5 +26,19 @@ int scaleDenominator(const QSize &source, const QSize &target);
 // Decoded images larger than this many pixels are refused before allocation.
 constexpr qint64 kMaxPixels = qint64(1) << 28;
 
+// Rotates or flips one JPEG from in to out on its DCT coefficients, without
+// decoding it: 1 none (the coefficients are written again), 2 flip horizontally,
+// 3 flip vertically, 4 rotate 90 degrees clockwise, 5 rotate 180, 6 rotate 270
+// (any other code counts as 1). Edge blocks that cannot move are dropped, so a
+// side may lose up to one block group less one pixel. Every marker (Exif, ICC
+// profile, comments) is copied. width and height, when given, are set to 0 and
+// then receive the written size. False on any error or warning of the codec (a
+// premature end of data among them), for images above kMaxPixels, for inputs above
+// kMaxTransformBytes and when out refuses the bytes; out may then hold part of them.
+bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height);
+
+// Encoded JPEGs larger than this are not transformed.
+constexpr qint64 kMaxTransformBytes = qint64(1) << 30;
+
 } // namespace Jpeg
 } // namespace IMG

@@ -1,0 +1,175 @@
+// Rotating and flipping image files in place.
+#include "IMGTransform.h"
+
+#include "FS.h"
+#include "IMGExif.h"
+#include "IMGGif.h"
+#include "IMGImage.h"
+#include "IMGJpeg.h"
+#include "IMGRaw.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTransform>
+
+namespace IMG {
+namespace Transform {
+
+namespace {
+
+// For each stored orientation (rows 1 to 8) and requested code (columns 1 to 6):
+// the first and second JPEG transform (1 none). The first makes the pixels upright,
+// the second applies the request, merged into one step where a single transform
+// does both.
+const int kJpegSteps[8][6][2] = {
+    {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}},
+    {{2, 1}, {1, 1}, {5, 1}, {2, 4}, {3, 1}, {2, 6}},
+    {{5, 1}, {3, 1}, {2, 1}, {6, 1}, {1, 1}, {4, 1}},
+    {{5, 2}, {5, 1}, {1, 1}, {2, 6}, {2, 1}, {2, 4}},
+    {{4, 2}, {4, 1}, {6, 1}, {2, 1}, {2, 4}, {3, 1}},
+    {{4, 1}, {2, 6}, {2, 4}, {5, 1}, {6, 1}, {1, 1}},
+    // Orientation 7 (transverse) is undone by a horizontal flip and then a quarter
+    // turn clockwise; a turn counter-clockwise would leave the picture transposed.
+    {{2, 4}, {6, 1}, {4, 1}, {3, 1}, {3, 4}, {2, 1}},
+    {{6, 1}, {2, 4}, {2, 6}, {1, 1}, {4, 1}, {5, 1}},
+};
+
+// Encoded files are turned in memory; anything larger is refused rather than loaded.
+constexpr qint64 kMaxFileBytes = Jpeg::kMaxTransformBytes;
+
+bool transformJpegBytes(int code, const QByteArray &in, QByteArray *out, int *width, int *height)
+{
+    QBuffer source;
+    source.setData(in);
+    QBuffer target(out);
+    return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly)
+           && Jpeg::losslessTransform(code, &source, &target, width, height);
+}
+
+// The stored orientation goes into the pixels, so the result carries no orientation
+// tag. The copied markers still hold the old tag until the metadata is written
+// again: a result whose metadata cannot be written would show turned twice and
+// counts as failed.
+bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByteArray *result)
+{
+    Exif exif(path);
+    int orientation = exif.value(Exif::TagOrientation).toInt();
+    if (orientation < 1 || orientation > 8)
+        orientation = 1;
+    const int first = kJpegSteps[orientation - 1][code - 1][0];
+    const int second = kJpegSteps[orientation - 1][code - 1][1];
+
+    int width = 0;
+    int height = 0;
+    QByteArray once;
+    if (!transformJpegBytes(first, bytes, &once, &width, &height))
+        return false;
+    if (second != 1) {
+        QByteArray twice;
+        if (!transformJpegBytes(second, once, &twice, &width, &height))
+            return false;
+        once = twice;
+    }
+    if (!exif.empty() && !exif.writeMem(once, width, height, false))
+        return false;
+    *result = once;
+    return true;
+}
+
+// Decodes, turns and encodes again at the highest quality; -1 for a format that
+// cannot be written.
+int reencode(int code, const QByteArray &bytes, QByteArray *result)
+{
+    Image image(bytes);
+    if (image.isNull())
+        return 0;
+    if (!Image::isWritableFormat(image.format()))
+        return -1;
+    QImage pixels = image.qImage();
+    switch (code) {
+    case 2:
+        pixels = pixels.mirrored(true, false);
+        break;
+    case 3:
+        pixels = pixels.mirrored(false, true);
+        break;
+    case 4:
+    case 5:
+    case 6:
+        pixels = pixels.transformed(QTransform().rotate(90 * (code - 3)), Qt::FastTransformation);
+        break;
+    default:
+        break;
+    }
+    if (pixels.isNull())
+        return 0;
+    image.setQImage(pixels);
+    return image.writeMem(*result, image.format(), 100) ? 1 : 0;
+}
+
+// Writes the result to the temporary path and renames it over the original. The
+// new file takes the original's permissions, so a private photo stays private.
+bool replaceWith(const QByteArray &bytes, const QString &path, const QString &tempPath)
+{
+    if (tempPath.isEmpty())
+        return false;
+    QFile file(tempPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        QFile::remove(tempPath);
+        return false;
+    }
+    const QFileDevice::Permissions permissions = QFile::permissions(path);
+    if (permissions)
+        QFile::setPermissions(tempPath, permissions);
+    if (!FS::atomicRename(tempPath, path)) {
+        QFile::remove(tempPath);
+        return false;
+    }
+    return true;
+}
+
+int transformFile(int code, const QString &path, const QString &tempPath)
+{
+    bool ok = false;
+    const QByteArray bytes = FS::readWholeFile(path, kMaxFileBytes, &ok);
+    if (!ok || bytes.size() <= 2)
+        return 0;
+
+    QByteArray result;
+    if (bytes.startsWith("GIF")) {
+        if (!Gif::losslessTransform(code, &bytes, &result, nullptr, nullptr))
+            return 0;
+    } else if (uchar(bytes.at(0)) == 0xFF && uchar(bytes.at(1)) == 0xD8) {
+        if (!transformJpeg(code, path, bytes, &result))
+            return 0;
+    } else {
+        const int encoded = reencode(code, bytes, &result);
+        if (encoded != 1)
+            return encoded;
+    }
+    return replaceWith(result, path, tempPath) ? 1 : 0;
+}
+
+} // namespace
+
+int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime)
+{
+    if (code < 1 || code > 6)
+        return 0;
+    if (Image::isVideoFormat(path) || Raw::isRawFile(path))
+        return -1;
+    int result = 0;
+    FS::keepingFileTime(path, keepFileTime, [&] {
+        result = transformFile(code, path, tempPath);
+        return result == 1;
+    });
+    return result;
+}
+
+} // namespace Transform
+} // namespace IMG

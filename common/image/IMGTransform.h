@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace IMG {
+
+// Rotating and flipping image files in place: JPEG on its DCT coefficients with
+// the stored orientation folded into the pixels, GIF frame by frame, every other
+// writable format decoded, turned and encoded again at the highest quality.
+namespace Transform {
+
+// Transform codes: 1 no change of its own (a JPEG's stored orientation is applied
+// to its pixels, other formats are encoded again upright), 2 flip horizontally,
+// 3 flip vertically, 4 rotate 90 degrees clockwise, 5 rotate 180, 6 rotate 270.
+//
+// The result is written to tempPath and renamed over path, so a failure never
+// touches the original; keepFileTime puts the modification time back afterwards
+// (creation times cannot be set here). Returns 1 when path was replaced, 0 on
+// failure (a failed write removes tempPath), -1 when the file's kind cannot be
+// transformed (video, camera raw, a format that cannot be written). Runs on the
+// caller's thread; calls on the same path must not overlap.
+int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime);
+
+} // namespace Transform
+} // namespace IMG

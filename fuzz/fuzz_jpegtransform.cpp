@@ -1,0 +1,58 @@
+// The lossless JPEG transform on untrusted files: headers, markers copied to the
+// output, sampling layouts, truncated data. Whatever it accepts, it must write as a
+// JPEG that it can turn again, with the sides it reported.
+#include "FuzzSupport.h"
+
+#include "IMGJpeg.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+namespace {
+
+bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int *height)
+{
+    QBuffer source;
+    source.setData(in);
+    QBuffer target(out);
+    return source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly)
+           && IMG::Jpeg::losslessTransform(code, &source, &target, width, height);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    LvFuzz::init(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 || size > 4 * 1024 * 1024)
+        return 0;
+    // The first byte picks the transform code (0 to 7; 0, 1 and 7 change nothing).
+    const int code = data[0] % 8;
+    const QByteArray in = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    QByteArray out;
+    int width = -1;
+    int height = -1;
+    if (!transform(code, in, &out, &width, &height)) {
+        if (width != 0 || height != 0)
+            abort();
+        return 0;
+    }
+    if (width < 1 || height < 1 || out.isEmpty())
+        abort();
+    // The output is already trimmed: turning it once more keeps or swaps its sides.
+    QByteArray again;
+    int w2 = -1;
+    int h2 = -1;
+    if (!transform(code, out, &again, &w2, &h2))
+        abort();
+    const bool turned = code == 4 || code == 6;
+    if ((turned ? h2 : w2) != width || (turned ? w2 : h2) != height)
+        abort();
+    return 0;
+}

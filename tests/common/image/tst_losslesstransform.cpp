@@ -1,0 +1,506 @@
+// Lossless rotate and flip of image files in place: JPEG on its coefficients with
+// the stored orientation folded in, GIF frame by frame, other formats re-encoded.
+#include "LvTest.h"
+
+#include "ExifFixture.h"
+#include "FS.h"
+#include "IMGExif.h"
+#include "IMGGif.h"
+#include "IMGJpeg.h"
+#include "IMGTransform.h"
+#include "ImageFixture.h"
+#include "MediaFixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QtEndian>
+
+namespace {
+
+const QRgb kTopLeft = qRgb(230, 30, 30);
+const QRgb kTopRight = qRgb(30, 200, 30);
+const QRgb kBottomLeft = qRgb(30, 30, 230);
+const QRgb kBottomRight = qRgb(230, 230, 30);
+
+// Four solid areas meeting at (32, 16), a block-group boundary of a 4:2:0 JPEG,
+// so that each corner sample lies inside one colour.
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, y < 16 ? (x < 32 ? kTopLeft : kTopRight) : (x < 32 ? kBottomLeft : kBottomRight));
+    return image;
+}
+
+// The pixels 3 in from each corner: top left, top right, bottom left, bottom right.
+QList<QRgb> corners(const QImage &image)
+{
+    const int r = image.width() - 4;
+    const int b = image.height() - 4;
+    return {image.pixel(3, 3), image.pixel(r, 3), image.pixel(3, b), image.pixel(r, b)};
+}
+
+bool near(QRgb a, QRgb b)
+{
+    const int tolerance = 40;
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QImage rotated(const QImage &image, int degrees)
+{
+    return image.transformed(QTransform().rotate(degrees));
+}
+
+// The requested change, by its definition: 2 mirror left and right, 3 top and
+// bottom, 4/5/6 turn 90/180/270 degrees clockwise.
+QImage applyCode(const QImage &image, int code)
+{
+    switch (code) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(false, true);
+    case 4:
+        return rotated(image, 90);
+    case 5:
+        return rotated(image, 180);
+    case 6:
+        return rotated(image, 270);
+    default:
+        return image;
+    }
+}
+
+// The stored pixels as a viewer shows them under an Exif orientation.
+QImage upright(const QImage &stored, int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return stored.mirrored(true, false);
+    case 3:
+        return rotated(stored, 180);
+    case 4:
+        return stored.mirrored(false, true);
+    case 5: // transpose
+        return rotated(stored, 90).mirrored(true, false);
+    case 6:
+        return rotated(stored, 90);
+    case 7: // transverse
+        return rotated(stored, 270).mirrored(true, false);
+    case 8:
+        return rotated(stored, 270);
+    default:
+        return stored;
+    }
+}
+
+// The pixels as stored, without applying any orientation.
+QImage decodeStored(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+QByteArray jpegWith(const QImage &image, const std::function<void(Exiv2::Image &)> &fill)
+{
+    return ExifFixture::withMetadata(ImageFixture::encode(image), fill);
+}
+
+void setOrientation(Exiv2::Image &image, int orientation)
+{
+    image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+}
+
+// An 8-bit RGB PSD without compression, as Photoshop stores a flat image.
+QByteArray psd(const QImage &image)
+{
+    auto be = [](quint32 v, int bytes) {
+        QByteArray b(4, 0);
+        qToBigEndian(v, b.data());
+        return b.right(bytes);
+    };
+    QByteArray out = QByteArray("8BPS") + be(1, 2) + QByteArray(6, 0) + be(3, 2) + be(quint32(image.height()), 4)
+                     + be(quint32(image.width()), 4) + be(8, 2) + be(3, 2);
+    out += be(0, 4) + be(0, 4) + be(0, 4) + be(0, 2);
+    for (int channel = 0; channel < 3; ++channel)
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                out += char(channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c));
+            }
+    return out;
+}
+
+QByteArray encodedAs(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// Small image with a distinct colour in each pixel, for exact checks of lossless formats.
+QImage distinctPixels(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 * x + 10, 60 * y + 20, 200 - 30 * x));
+    return image;
+}
+
+} // namespace
+
+class TstLosslessTransform : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    QString mDir;
+    int mCount = 0;
+
+    // A fresh file name in the test folder.
+    QString path(const QString &name) { return mDir + QString("/%1-%2").arg(++mCount).arg(name); }
+
+    QString tempPath() { return path(QStringLiteral("turning.tmp")); }
+
+    static QRgb toRgb(QRgb c) { return qRgb(qRed(c), qGreen(c), qBlue(c)); }
+
+private Q_SLOTS:
+    void initTestCase() { mDir = LvTest::newTempDir(mTemp); }
+
+    // Every stored orientation with every request: the file afterwards shows, with
+    // no orientation tag, what the original showed with the change applied.
+    void orientationTable_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("code");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            for (int code = 1; code <= 6; ++code)
+                QTest::newRow(qPrintable(QString("orientation %1, code %2").arg(orientation).arg(code)))
+                    << orientation << code;
+    }
+    void orientationTable()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, code);
+        const QImage stored = quadrants(64, 32);
+        const QString file = path("photo.jpg");
+        QVERIFY(LvTest::writeFile(file, jpegWith(stored, [&](Exiv2::Image &i) { setOrientation(i, orientation); })));
+        const QString temp = tempPath();
+
+        QCOMPARE(IMG::Transform::lossless(code, file, temp, false), 1);
+        QVERIFY(!QFile::exists(temp));
+
+        const QByteArray result = LvTest::readFile(file);
+        const ExifFixture::Read metadata = ExifFixture::read(result);
+        QVERIFY(metadata.ok);
+        QVERIFY(ExifFixture::exifText(metadata.exif, "Exif.Image.Orientation").isEmpty());
+
+        const QImage expected = applyCode(upright(stored, orientation), code);
+        const QImage got = decodeStored(result);
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelXDimension").toInt(), expected.width());
+        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelYDimension").toInt(), expected.height());
+        const QList<QRgb> want = corners(expected);
+        const QList<QRgb> have = corners(got);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(have.at(i), want.at(i)), qPrintable(QString("corner %1: %2 instead of %3")
+                                                                  .arg(i)
+                                                                  .arg(have.at(i), 8, 16)
+                                                                  .arg(want.at(i), 8, 16)));
+    }
+
+    // 53 x 37 in 4:2:0 (16-pixel block groups): the partial groups on the right and
+    // bottom stay where the format allows them and are dropped where they would come
+    // to lie on the left or top edge. The trimmed size goes into the metadata.
+    void partialBlocks_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QRect>("kept"); // the part of the source that survives
+        QTest::newRow("none") << 1 << QRect(0, 0, 53, 37);
+        QTest::newRow("flip horizontally") << 2 << QRect(0, 0, 48, 37);
+        QTest::newRow("flip vertically") << 3 << QRect(0, 0, 53, 32);
+        QTest::newRow("rotate 90") << 4 << QRect(0, 0, 53, 32);
+        QTest::newRow("rotate 180") << 5 << QRect(0, 0, 48, 32);
+        QTest::newRow("rotate 270") << 6 << QRect(0, 0, 48, 37);
+    }
+    void partialBlocks()
+    {
+        QFETCH(int, code);
+        QFETCH(QRect, kept);
+        const QImage stored = quadrants(53, 37);
+        const QString file = path("odd.jpg");
+        QVERIFY(LvTest::writeFile(file, jpegWith(stored, [](Exiv2::Image &i) {
+                                      i.exifData()["Exif.Image.Artist"] = std::string("Someone");
+                                  })));
+
+        QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
+
+        const QByteArray result = LvTest::readFile(file);
+        const QImage expected = applyCode(stored.copy(kept), code);
+        const QImage got = decodeStored(result);
+        QCOMPARE(got.size(), expected.size());
+        const ExifFixture::Read metadata = ExifFixture::read(result);
+        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelXDimension").toInt(), expected.width());
+        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelYDimension").toInt(), expected.height());
+        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Artist"), QString("Someone"));
+        const QList<QRgb> want = corners(expected);
+        const QList<QRgb> have = corners(got);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(near(have.at(i), want.at(i)), qPrintable(QString("corner %1").arg(i)));
+    }
+
+    // The stream form reports the written size and copies every marker.
+    void jpegStream()
+    {
+        ImageFixture::Options options;
+        options.icc = ImageFixture::linearRgbProfile();
+        const QByteArray source = ImageFixture::encode(quadrants(53, 37), options);
+        QBuffer in;
+        in.setData(source);
+        in.open(QIODevice::ReadOnly);
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        int width = -1;
+        int height = -1;
+        QVERIFY(IMG::Jpeg::losslessTransform(4, &in, &out, &width, &height));
+        QCOMPARE(QSize(width, height), QSize(32, 53));
+        bool ok = false;
+        QCOMPARE(ImageFixture::readIcc(bytes, &ok), options.icc);
+        QVERIFY(ok);
+
+        // Not a JPEG: sizes reset, nothing written.
+        QBuffer junk;
+        junk.setData(QByteArray(100, 'x'));
+        junk.open(QIODevice::ReadOnly);
+        QByteArray none;
+        QBuffer noneOut(&none);
+        noneOut.open(QIODevice::WriteOnly);
+        QVERIFY(!IMG::Jpeg::losslessTransform(4, &junk, &noneOut, &width, &height));
+        QCOMPARE(QSize(width, height), QSize(0, 0));
+        QVERIFY(none.isEmpty());
+    }
+
+    // Broken JPEGs fail and leave the original byte for byte; the temporary file is
+    // never created.
+    void brokenJpegLeavesOriginal_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) { setOrientation(i, 6); });
+        QTest::newRow("truncated") << whole.left(whole.size() * 2 / 3);
+        QTest::newRow("start marker only") << QByteArray("\xFF\xD8\xFF", 3);
+        QTest::newRow("huge header") << [] {
+            // Image data cut after a frame header that claims 65000 x 65000 pixels.
+            QByteArray b = ImageFixture::encode(quadrants(64, 32));
+            const int sof = b.indexOf(QByteArray("\xFF\xC0", 2));
+            qToBigEndian(quint16(65000), b.data() + sof + 5);
+            qToBigEndian(quint16(65000), b.data() + sof + 7);
+            return b;
+        }();
+    }
+    void brokenJpegLeavesOriginal()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString file = path("broken.jpg");
+        QVERIFY(LvTest::writeFile(file, bytes));
+        const QString temp = tempPath();
+        QCOMPARE(IMG::Transform::lossless(4, file, temp, false), 0);
+        QCOMPARE(LvTest::readFile(file), bytes);
+        QVERIFY(!QFile::exists(temp));
+    }
+
+    // The copied markers still carry the old orientation until the metadata is
+    // written again; when that write fails, the result would show turned twice,
+    // so the call fails and the original stays.
+    void metadataWriteFailureLeavesOriginal()
+    {
+        // An Exif description that fits its segment but, mirrored into the XMP
+        // packet when the metadata is reconciled, no longer fits a JPEG segment.
+        const QByteArray bytes = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) {
+            setOrientation(i, 6);
+            i.exifData()["Exif.Image.ImageDescription"] = std::string(64000, 'd');
+            i.xmpData()["Xmp.xmp.Label"] = std::string("x");
+        });
+        const QString file = path("described.jpg");
+        QVERIFY(LvTest::writeFile(file, bytes));
+
+        // The coefficients can be turned; only the metadata cannot follow.
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        QByteArray turned;
+        QBuffer out(&turned);
+        out.open(QIODevice::WriteOnly);
+        QVERIFY(IMG::Jpeg::losslessTransform(5, &in, &out, nullptr, nullptr));
+        IMG::Exif exif(file);
+        QCOMPARE(exif.value(IMG::Exif::TagOrientation).toInt(), 6);
+        QVERIFY(!exif.writeMem(turned, 64, 32, false));
+
+        const QString temp = tempPath();
+        QCOMPARE(IMG::Transform::lossless(4, file, temp, false), 0);
+        QCOMPARE(LvTest::readFile(file), bytes);
+        QVERIFY(!QFile::exists(temp));
+    }
+
+    // Other writable formats are decoded, turned and encoded again; the pixels of
+    // lossless formats come back exactly.
+    void reencoded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<int>("code");
+        QTest::newRow("png rotate 90") << "a.png" << QByteArray("PNG") << 4;
+        QTest::newRow("png flip vertically") << "b.png" << QByteArray("PNG") << 3;
+        QTest::newRow("bmp flip horizontally") << "c.bmp" << QByteArray("BMP") << 2;
+        QTest::newRow("tiff rotate 270") << "d.tif" << QByteArray("TIFF") << 6;
+        QTest::newRow("png unchanged") << "e.png" << QByteArray("PNG") << 1;
+    }
+    void reencoded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(int, code);
+        const QImage source = distinctPixels(5, 3);
+        const QString file = path(name);
+        QVERIFY(LvTest::writeFile(file, encodedAs(source, format.constData())));
+
+        QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
+
+        QImage got = decodeStored(LvTest::readFile(file)).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(QImageReader(file).format(), format.toLower());
+        const QImage expected = applyCode(source, code);
+        QCOMPARE(got.size(), expected.size());
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                QCOMPARE(toRgb(got.pixel(x, y)), toRgb(expected.pixel(x, y)));
+    }
+
+    void gifFrames()
+    {
+        const QImage source = distinctPixels(4, 2);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(IMG::Gif::write(source, false, &buffer));
+        const QString file = path("anim.gif");
+        QVERIFY(LvTest::writeFile(file, bytes));
+        const QImage before = decodeStored(bytes);
+
+        QCOMPARE(IMG::Transform::lossless(4, file, tempPath(), false), 1);
+
+        const QByteArray result = LvTest::readFile(file);
+        QVERIFY(result.startsWith("GIF"));
+        const QImage got = decodeStored(result);
+        const QImage expected = applyCode(before, 4);
+        QCOMPARE(got.size(), QSize(2, 4));
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                QCOMPARE(toRgb(got.pixel(x, y)), toRgb(expected.pixel(x, y)));
+    }
+
+    // Kinds that cannot be transformed give -1 and stay as they were.
+    void notTransformable_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("psd") << "picture.psd" << psd(distinctPixels(3, 2));
+        QTest::newRow("video") << "clip.mp4" << QByteArray(64, 'v');
+    }
+    void notTransformable()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString file = path(name);
+        QVERIFY(LvTest::writeFile(file, bytes));
+        const QString temp = tempPath();
+        QCOMPARE(IMG::Transform::lossless(4, file, temp, false), -1);
+        QCOMPARE(LvTest::readFile(file), bytes);
+        QVERIFY(!QFile::exists(temp));
+    }
+
+    void cameraRaw()
+    {
+        const QString file = path("shot.dng");
+        QVERIFY(MediaFixture::writeDng(file));
+        const QByteArray before = LvTest::readFile(file);
+        QCOMPARE(IMG::Transform::lossless(5, file, tempPath(), false), -1);
+        QCOMPARE(LvTest::readFile(file), before);
+    }
+
+    // Failures before anything is written: the original stays byte for byte.
+    void refusals_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("temp"); // "" for none, "missing" for a folder that does not exist
+        const QByteArray jpeg = ImageFixture::encode(quadrants(64, 32));
+        QTest::newRow("code 0") << 0 << "a.jpg" << jpeg << "ok";
+        QTest::newRow("code 7") << 7 << "a.jpg" << jpeg << "ok";
+        QTest::newRow("no temporary path") << 4 << "a.jpg" << jpeg << "";
+        QTest::newRow("temporary folder missing") << 4 << "a.jpg" << jpeg << "missing";
+        QTest::newRow("two bytes") << 4 << "a.png" << QByteArray("\x89P") << "ok";
+        QTest::newRow("not an image") << 4 << "a.png" << QByteArray(200, 'z') << "ok";
+    }
+    void refusals()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, temp);
+        const QString file = path(name);
+        QVERIFY(LvTest::writeFile(file, bytes));
+        const QString tempFile = temp == "ok" ? tempPath() : temp == "missing" ? mDir + "/gone/x.tmp" : QString();
+        QCOMPARE(IMG::Transform::lossless(code, file, tempFile, false), 0);
+        QCOMPARE(LvTest::readFile(file), bytes);
+        if (!tempFile.isEmpty())
+            QVERIFY(!QFile::exists(tempFile));
+    }
+
+    void missingFile() { QCOMPARE(IMG::Transform::lossless(4, mDir + "/nothing.jpg", tempPath(), false), 0); }
+
+    // The modification time is put back when asked (creation times cannot be set
+    // here); the replaced file keeps its permissions.
+    void fileTimeAndPermissions_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("keep") << true;
+        QTest::newRow("do not keep") << false;
+    }
+    void fileTimeAndPermissions()
+    {
+        QFETCH(bool, keep);
+        const QString file = path("timed.jpg");
+        QVERIFY(LvTest::writeFile(file, ImageFixture::encode(quadrants(64, 32))));
+        const qint64 old = 1104580800; // 2005-01-01 12:00 UTC
+        QVERIFY(FS::setFileTime(file, 0, old));
+        const QFileDevice::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                                     | QFile::WriteUser;
+        QVERIFY(QFile::setPermissions(file, privateFile));
+
+        QCOMPARE(IMG::Transform::lossless(5, file, tempPath(), keep), 1);
+
+        qint64 created = 0;
+        qint64 modified = 0;
+        QVERIFY(FS::getFileTime(file, created, modified));
+        if (keep)
+            QCOMPARE(modified, old);
+        else
+            QVERIFY(modified > old);
+        QCOMPARE(QFile::permissions(file), privateFile);
+    }
+};
+
+LV_TEST_CLASS(TstLosslessTransform)
+#include "tst_losslesstransform.moc"
