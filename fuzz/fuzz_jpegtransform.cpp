@@ -1,6 +1,6 @@
 // The lossless JPEG transform on untrusted files: headers, markers copied to the
 // output, sampling layouts, truncated data. Whatever it accepts, it must write as a
-// JPEG that it can turn again, with the sides it reported.
+// JPEG that it can turn back, with the sides it reported.
 #include "FuzzSupport.h"
 
 #include "IMGJpeg.h"
@@ -45,11 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     if (width < 1 || height < 1 || out.isEmpty())
         abort();
-    // The output is already trimmed: turning it once more keeps or swaps its sides.
+    // The edges that the transform had to trim are gone, so turning the output back
+    // trims nothing more: it keeps or swaps the reported sides.
+    const int inverse = code == 4 ? 6 : code == 6 ? 4 : code;
     QByteArray again;
     int w2 = -1;
     int h2 = -1;
-    if (!transform(code, out, &again, &w2, &h2))
+    if (!transform(inverse, out, &again, &w2, &h2))
         abort();
     const bool turned = code == 4 || code == 6;
     if ((turned ? h2 : w2) != width || (turned ? w2 : h2) != height)

@@ -82,6 +82,17 @@ bool headerSize(void *handle, const unsigned char *data, unsigned long size, int
     return tjDecompressHeader3(handle, data, size, width, height, &subsampling, &colorspace) == 0;
 }
 
+// Reads every coefficient of a JPEG without writing anything; false on any error
+// or warning.
+bool readsBack(void *handle, const unsigned char *data, unsigned long size)
+{
+    tjtransform readOnly{};
+    readOnly.op = TJXOP_NONE;
+    readOnly.options = TJXOPT_NOOUTPUT | TJXOPT_COPYNONE;
+    TjBuffer unused;
+    return tjTransform(handle, data, size, 1, &unused.data, &unused.size, &readOnly, TJFLAG_STOPONWARNING) == 0;
+}
+
 } // namespace
 
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height)
@@ -123,7 +134,11 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
         || !output.data || output.size == 0 || output.size > static_cast<unsigned long>(kMaxTransformBytes))
         return false;
 
-    if (!headerSize(handle.get(), output.data, output.size, &w, &h))
+    // The codec writes coefficients that lie outside the range of its standard
+    // tables (possible in damaged files that still decode) as data that cannot be
+    // read again; such a result must never replace a photo.
+    if (!headerSize(handle.get(), output.data, output.size, &w, &h)
+        || !readsBack(handle.get(), output.data, output.size))
         return false;
     if (width)
         *width = w;

@@ -7,6 +7,7 @@
 #include "IMGExif.h"
 #include "IMGGif.h"
 #include "IMGJpeg.h"
+#include "IMGJpegIO.h"
 #include "IMGTransform.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
+
+#include <csetjmp>
 
 namespace {
 
@@ -117,6 +120,63 @@ QByteArray jpegWith(const QImage &image, const std::function<void(Exiv2::Image &
 void setOrientation(Exiv2::Image &image, int orientation)
 {
     image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+}
+
+struct JpegError
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+void jumpOut(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<JpegError *>(cinfo->err)->jump, 1);
+}
+
+// A 16 x 16 grey JPEG whose one non-zero coefficient (1500, eleven bits) needs an
+// AC code that the standard tables do not have: it is written with a table of its
+// own, and decoders read it without complaint.
+QByteArray outOfRangeCoefficientJpeg()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IMG::my_jpeg_destination_mgr dest(&buffer);
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = jumpOut;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return QByteArray();
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.pub;
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    JHUFF_TBL *ac = cinfo.ac_huff_tbl_ptrs[0];
+    memset(ac->bits, 0, sizeof(ac->bits));
+    memset(ac->huffval, 0, sizeof(ac->huffval));
+    ac->bits[4] = 12; // end of block and run 0 with sizes 1 to 11, four-bit codes
+    for (int i = 0; i < 12; ++i)
+        ac->huffval[i] = UINT8(i);
+    jvirt_barray_ptr coefficients[1];
+    coefficients[0] = cinfo.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE,
+                                                     2, 2, 1);
+    jpeg_write_coefficients(&cinfo, coefficients);
+    for (JDIMENSION row = 0; row < 2; ++row) {
+        JBLOCKARRAY blocks =
+            cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), coefficients[0], row, 1, TRUE);
+        for (JDIMENSION col = 0; col < 2; ++col) {
+            memset(blocks[0][col], 0, sizeof(JBLOCK));
+            blocks[0][col][1] = 1500;
+        }
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return buffer.data();
 }
 
 // An 8-bit RGB PSD without compression, as Photoshop stores a flat image.
@@ -300,6 +360,7 @@ private Q_SLOTS:
         const QByteArray whole = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) { setOrientation(i, 6); });
         QTest::newRow("truncated") << whole.left(whole.size() * 2 / 3);
         QTest::newRow("start marker only") << QByteArray("\xFF\xD8\xFF", 3);
+        QTest::newRow("coefficients beyond the standard tables") << outOfRangeCoefficientJpeg();
         QTest::newRow("huge header") << [] {
             // Image data cut after a frame header that claims 65000 x 65000 pixels.
             QByteArray b = ImageFixture::encode(quadrants(64, 32));
@@ -312,6 +373,7 @@ private Q_SLOTS:
     void brokenJpegLeavesOriginal()
     {
         QFETCH(QByteArray, bytes);
+        QVERIFY(bytes.size() > 2);
         const QString file = path("broken.jpg");
         QVERIFY(LvTest::writeFile(file, bytes));
         const QString temp = tempPath();
