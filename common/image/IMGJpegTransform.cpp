@@ -90,7 +90,8 @@ bool readsBack(void *handle, const unsigned char *data, unsigned long size)
     readOnly.op = TJXOP_NONE;
     readOnly.options = TJXOPT_NOOUTPUT | TJXOPT_COPYNONE;
     TjBuffer unused;
-    return tjTransform(handle, data, size, 1, &unused.data, &unused.size, &readOnly, TJFLAG_STOPONWARNING) == 0;
+    return tjTransform(handle, data, size, 1, &unused.data, &unused.size, &readOnly, TJFLAG_STOPONWARNING)
+           == 0;
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include "LvTest.h"
 
 #include <QBuffer>
+#include <QTransform>
 
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 
 #include <lcms2.h>
 
@@ -98,6 +100,75 @@ QByteArray encode(const QImage &source, const Options &options)
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return buffer.data();
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray outOfRangeCoefficientJpeg()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IMG::my_jpeg_destination_mgr dest(&buffer);
+    jpeg_compress_struct cinfo;
+    Error err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return QByteArray();
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.pub;
+    cinfo.image_width = 16;
+    cinfo.image_height = 16;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    JHUFF_TBL *ac = cinfo.ac_huff_tbl_ptrs[0];
+    memset(ac->bits, 0, sizeof(ac->bits));
+    memset(ac->huffval, 0, sizeof(ac->huffval));
+    ac->bits[4] = 12; // end of block and run 0 with sizes 1 to 11, four-bit codes
+    for (int i = 0; i < 12; ++i)
+        ac->huffval[i] = UINT8(i);
+    jvirt_barray_ptr coefficients[1];
+    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
+    coefficients[0] = cinfo.mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, 2, 2, 1);
+    jpeg_write_coefficients(&cinfo, coefficients);
+    for (JDIMENSION row = 0; row < 2; ++row) {
+        JBLOCKARRAY blocks = cinfo.mem->access_virt_barray(common, coefficients[0], row, 1, TRUE);
+        for (JDIMENSION col = 0; col < 2; ++col) {
+            memset(blocks[0][col], 0, sizeof(JBLOCK));
+            blocks[0][col][1] = 1500;
+        }
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return buffer.data();
+}
+
+QImage turned(const QImage &image, int code)
+{
+    switch (code) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(false, true);
+    case 4:
+        return image.transformed(QTransform().rotate(90));
+    case 5:
+        return image.transformed(QTransform().rotate(180));
+    case 6:
+        return image.transformed(QTransform().rotate(270));
+    default:
+        return image;
+    }
 }
 
 QByteArray iccChunk(int seq, int count, const QByteArray &data)

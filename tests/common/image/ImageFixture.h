@@ -27,6 +27,19 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
 
 QByteArray encode(const QImage &image, const Options &options = Options());
 
+// The image in one of Qt's writable formats ("PNG", "BMP", "TIFF", ...).
+QByteArray encoded(const QImage &image, const char *format);
+
+// A 16 x 16 grey JPEG whose one non-zero coefficient (1500, eleven bits) needs an
+// AC code that the standard tables do not have: it is written with a table of its
+// own, and decoders read it without complaint.
+QByteArray outOfRangeCoefficientJpeg();
+
+// The picture changed by a transform code, as Qt turns it: 2 mirrored left and
+// right, 3 top and bottom, 4, 5 and 6 turned 90, 180 and 270 degrees clockwise;
+// any other code leaves it.
+QImage turned(const QImage &image, int code);
+
 // One ICC chunk payload: "ICC_PROFILE\0", sequence number, count, data.
 QByteArray iccChunk(int seq, int count, const QByteArray &data);
 

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "IMGGif.h"
+#include "ImageFixture.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -162,25 +163,6 @@ QByteArray written(const QImage &image, bool transparent)
     if (!IMG::Gif::write(image, transparent, &buffer))
         return QByteArray();
     return bytes;
-}
-
-// How Qt turns a picture for each transform code.
-QImage turned(const QImage &image, int code)
-{
-    switch (code) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(false, true);
-    case 4:
-        return image.transformed(QTransform().rotate(90));
-    case 5:
-        return image.transformed(QTransform().rotate(180));
-    case 6:
-        return image.transformed(QTransform().rotate(270));
-    default:
-        return image;
-    }
 }
 
 // Where a rectangle of a W x H screen lands under the transform code.
@@ -363,7 +345,7 @@ private Q_SLOTS:
             QCOMPARE(bool(b.ImageDesc.ColorMap), bool(a.ImageDesc.ColorMap));
             QVERIFY(!b.ImageDesc.Interlace);
             QCOMPARE(frameRect(b), turnedRect(frameRect(a), screen, code));
-            QCOMPARE(frameIndices(b), turned(frameIndices(a), code));
+            QCOMPARE(frameIndices(b), ImageFixture::turned(frameIndices(a), code));
         }
         QCOMPARE(out->ExtensionBlockCount, 1); // the trailing comment
         QCOMPARE(QByteArray(reinterpret_cast<char *>(out->ExtensionBlocks[0].Bytes)), QByteArray("made for a test"));

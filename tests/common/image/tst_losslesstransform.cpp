@@ -7,7 +7,6 @@
 #include "IMGExif.h"
 #include "IMGGif.h"
 #include "IMGJpeg.h"
-#include "IMGJpegIO.h"
 #include "IMGTransform.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
@@ -18,7 +17,6 @@
 #include <QImageReader>
 #include <QtEndian>
 
-#include <csetjmp>
 
 namespace {
 
@@ -34,7 +32,8 @@ QImage quadrants(int w, int h)
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, y < 16 ? (x < 32 ? kTopLeft : kTopRight) : (x < 32 ? kBottomLeft : kBottomRight));
+            image.setPixel(x, y,
+                           y < 16 ? (x < 32 ? kTopLeft : kTopRight) : (x < 32 ? kBottomLeft : kBottomRight));
     return image;
 }
 
@@ -53,49 +52,25 @@ bool near(QRgb a, QRgb b)
            && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-QImage rotated(const QImage &image, int degrees)
-{
-    return image.transformed(QTransform().rotate(degrees));
-}
-
-// The requested change, by its definition: 2 mirror left and right, 3 top and
-// bottom, 4/5/6 turn 90/180/270 degrees clockwise.
-QImage applyCode(const QImage &image, int code)
-{
-    switch (code) {
-    case 2:
-        return image.mirrored(true, false);
-    case 3:
-        return image.mirrored(false, true);
-    case 4:
-        return rotated(image, 90);
-    case 5:
-        return rotated(image, 180);
-    case 6:
-        return rotated(image, 270);
-    default:
-        return image;
-    }
-}
-
 // The stored pixels as a viewer shows them under an Exif orientation.
 QImage upright(const QImage &stored, int orientation)
 {
+    using ImageFixture::turned;
     switch (orientation) {
     case 2:
-        return stored.mirrored(true, false);
+        return turned(stored, 2);
     case 3:
-        return rotated(stored, 180);
+        return turned(stored, 5);
     case 4:
-        return stored.mirrored(false, true);
+        return turned(stored, 3);
     case 5: // transpose
-        return rotated(stored, 90).mirrored(true, false);
+        return turned(turned(stored, 4), 2);
     case 6:
-        return rotated(stored, 90);
+        return turned(stored, 4);
     case 7: // transverse
-        return rotated(stored, 270).mirrored(true, false);
+        return turned(turned(stored, 6), 2);
     case 8:
-        return rotated(stored, 270);
+        return turned(stored, 6);
     default:
         return stored;
     }
@@ -122,61 +97,11 @@ void setOrientation(Exiv2::Image &image, int orientation)
     image.exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
 }
 
-struct JpegError
+// The pixel size that the Exif data states.
+QSize pixelDimensions(const ExifFixture::Read &metadata)
 {
-    jpeg_error_mgr pub;
-    jmp_buf jump;
-};
-
-void jumpOut(j_common_ptr cinfo)
-{
-    longjmp(reinterpret_cast<JpegError *>(cinfo->err)->jump, 1);
-}
-
-// A 16 x 16 grey JPEG whose one non-zero coefficient (1500, eleven bits) needs an
-// AC code that the standard tables do not have: it is written with a table of its
-// own, and decoders read it without complaint.
-QByteArray outOfRangeCoefficientJpeg()
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    IMG::my_jpeg_destination_mgr dest(&buffer);
-    jpeg_compress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = jumpOut;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return QByteArray();
-    }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &dest.pub;
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    JHUFF_TBL *ac = cinfo.ac_huff_tbl_ptrs[0];
-    memset(ac->bits, 0, sizeof(ac->bits));
-    memset(ac->huffval, 0, sizeof(ac->huffval));
-    ac->bits[4] = 12; // end of block and run 0 with sizes 1 to 11, four-bit codes
-    for (int i = 0; i < 12; ++i)
-        ac->huffval[i] = UINT8(i);
-    jvirt_barray_ptr coefficients[1];
-    coefficients[0] = cinfo.mem->request_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE,
-                                                     2, 2, 1);
-    jpeg_write_coefficients(&cinfo, coefficients);
-    for (JDIMENSION row = 0; row < 2; ++row) {
-        JBLOCKARRAY blocks =
-            cinfo.mem->access_virt_barray(reinterpret_cast<j_common_ptr>(&cinfo), coefficients[0], row, 1, TRUE);
-        for (JDIMENSION col = 0; col < 2; ++col) {
-            memset(blocks[0][col], 0, sizeof(JBLOCK));
-            blocks[0][col][1] = 1500;
-        }
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return buffer.data();
+    return QSize(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelXDimension").toInt(),
+                 ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelYDimension").toInt());
 }
 
 // An 8-bit RGB PSD without compression, as Photoshop stores a flat image.
@@ -187,8 +112,8 @@ QByteArray psd(const QImage &image)
         qToBigEndian(v, b.data());
         return b.right(bytes);
     };
-    QByteArray out = QByteArray("8BPS") + be(1, 2) + QByteArray(6, 0) + be(3, 2) + be(quint32(image.height()), 4)
-                     + be(quint32(image.width()), 4) + be(8, 2) + be(3, 2);
+    QByteArray out = QByteArray("8BPS") + be(1, 2) + QByteArray(6, 0) + be(3, 2);
+    out += be(quint32(image.height()), 4) + be(quint32(image.width()), 4) + be(8, 2) + be(3, 2);
     out += be(0, 4) + be(0, 4) + be(0, 4) + be(0, 2);
     for (int channel = 0; channel < 3; ++channel)
         for (int y = 0; y < image.height(); ++y)
@@ -197,15 +122,6 @@ QByteArray psd(const QImage &image)
                 out += char(channel == 0 ? qRed(c) : channel == 1 ? qGreen(c) : qBlue(c));
             }
     return out;
-}
-
-QByteArray encodedAs(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 // Small image with a distinct colour in each pixel, for exact checks of lossless formats.
@@ -255,7 +171,8 @@ private Q_SLOTS:
         QFETCH(int, code);
         const QImage stored = quadrants(64, 32);
         const QString file = path("photo.jpg");
-        QVERIFY(LvTest::writeFile(file, jpegWith(stored, [&](Exiv2::Image &i) { setOrientation(i, orientation); })));
+        const QByteArray source = jpegWith(stored, [&](Exiv2::Image &i) { setOrientation(i, orientation); });
+        QVERIFY(LvTest::writeFile(file, source));
         const QString temp = tempPath();
 
         QCOMPARE(IMG::Transform::lossless(code, file, temp, false), 1);
@@ -266,11 +183,10 @@ private Q_SLOTS:
         QVERIFY(metadata.ok);
         QVERIFY(ExifFixture::exifText(metadata.exif, "Exif.Image.Orientation").isEmpty());
 
-        const QImage expected = applyCode(upright(stored, orientation), code);
+        const QImage expected = ImageFixture::turned(upright(stored, orientation), code);
         const QImage got = decodeStored(result);
         QCOMPARE(got.size(), expected.size());
-        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelXDimension").toInt(), expected.width());
-        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelYDimension").toInt(), expected.height());
+        QCOMPARE(pixelDimensions(metadata), expected.size());
         const QList<QRgb> want = corners(expected);
         const QList<QRgb> have = corners(got);
         for (int i = 0; i < 4; ++i)
@@ -307,12 +223,11 @@ private Q_SLOTS:
         QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
 
         const QByteArray result = LvTest::readFile(file);
-        const QImage expected = applyCode(stored.copy(kept), code);
+        const QImage expected = ImageFixture::turned(stored.copy(kept), code);
         const QImage got = decodeStored(result);
         QCOMPARE(got.size(), expected.size());
         const ExifFixture::Read metadata = ExifFixture::read(result);
-        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelXDimension").toInt(), expected.width());
-        QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Photo.PixelYDimension").toInt(), expected.height());
+        QCOMPARE(pixelDimensions(metadata), expected.size());
         QCOMPARE(ExifFixture::exifText(metadata.exif, "Exif.Image.Artist"), QString("Someone"));
         const QList<QRgb> want = corners(expected);
         const QList<QRgb> have = corners(got);
@@ -360,7 +275,7 @@ private Q_SLOTS:
         const QByteArray whole = jpegWith(quadrants(64, 32), [](Exiv2::Image &i) { setOrientation(i, 6); });
         QTest::newRow("truncated") << whole.left(whole.size() * 2 / 3);
         QTest::newRow("start marker only") << QByteArray("\xFF\xD8\xFF", 3);
-        QTest::newRow("coefficients beyond the standard tables") << outOfRangeCoefficientJpeg();
+        QTest::newRow("coefficients beyond the standard tables") << ImageFixture::outOfRangeCoefficientJpeg();
         QTest::newRow("huge header") << [] {
             // Image data cut after a frame header that claims 65000 x 65000 pixels.
             QByteArray b = ImageFixture::encode(quadrants(64, 32));
@@ -435,13 +350,13 @@ private Q_SLOTS:
         QFETCH(int, code);
         const QImage source = distinctPixels(5, 3);
         const QString file = path(name);
-        QVERIFY(LvTest::writeFile(file, encodedAs(source, format.constData())));
+        QVERIFY(LvTest::writeFile(file, ImageFixture::encoded(source, format.constData())));
 
         QCOMPARE(IMG::Transform::lossless(code, file, tempPath(), false), 1);
 
         QImage got = decodeStored(LvTest::readFile(file)).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QImageReader(file).format(), format.toLower());
-        const QImage expected = applyCode(source, code);
+        const QImage expected = ImageFixture::turned(source, code);
         QCOMPARE(got.size(), expected.size());
         for (int y = 0; y < got.height(); ++y)
             for (int x = 0; x < got.width(); ++x)
@@ -464,7 +379,7 @@ private Q_SLOTS:
         const QByteArray result = LvTest::readFile(file);
         QVERIFY(result.startsWith("GIF"));
         const QImage got = decodeStored(result);
-        const QImage expected = applyCode(before, 4);
+        const QImage expected = ImageFixture::turned(before, 4);
         QCOMPARE(got.size(), QSize(2, 4));
         for (int y = 0; y < got.height(); ++y)
             for (int x = 0; x < got.width(); ++x)
@@ -523,7 +438,8 @@ private Q_SLOTS:
         QFETCH(QString, temp);
         const QString file = path(name);
         QVERIFY(LvTest::writeFile(file, bytes));
-        const QString tempFile = temp == "ok" ? tempPath() : temp == "missing" ? mDir + "/gone/x.tmp" : QString();
+        const QString tempFile =
+            temp == "ok" ? tempPath() : temp == "missing" ? mDir + "/gone/x.tmp" : QString();
         QCOMPARE(IMG::Transform::lossless(code, file, tempFile, false), 0);
         QCOMPARE(LvTest::readFile(file), bytes);
         if (!tempFile.isEmpty())

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "IMGLVQ.h"
+#include "ImageFixture.h"
 
 #include <QBuffer>
 #include <QtEndian>
@@ -20,14 +21,6 @@ QByteArray header(quint32 format, qint64 w, qint64 h)
     return b;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 } // namespace
 
 class TstLvqImage : public QObject
@@ -86,8 +79,8 @@ private Q_SLOTS:
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::white);
-        QCOMPARE(IMG::LVQ::decodeImage(encoded(image, "jpg")).size(), QSize(8, 8));
-        QCOMPARE(IMG::LVQ::decodeImage(encoded(image, "bmp")).size(), QSize(8, 8));
+        QCOMPARE(IMG::LVQ::decodeImage(ImageFixture::encoded(image, "jpg")).size(), QSize(8, 8));
+        QCOMPARE(IMG::LVQ::decodeImage(ImageFixture::encoded(image, "bmp")).size(), QSize(8, 8));
     }
 
     void nullImageGivesBareHeader()
