@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <lcms2.h>
 
@@ -24,6 +25,36 @@ void errorExit(j_common_ptr cinfo)
 {
     longjmp(reinterpret_cast<Error *>(cinfo->err)->jump, 1);
 }
+
+// A JPEG of the given size and input colour space through a compressor with the
+// defaults set; write does the rest (start, data, finish). Empty on a library
+// error. write must keep no objects with destructors of its own: an error jumps
+// straight back here.
+QByteArray compressed(int width, int height, int components, J_COLOR_SPACE space,
+                      const std::function<void(j_compress_ptr)> &write)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    IMG::my_jpeg_destination_mgr dest(&buffer);
+    jpeg_compress_struct cinfo;
+    Error err;
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = errorExit;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        return QByteArray();
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.pub;
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = space;
+    jpeg_set_defaults(&cinfo);
+    write(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return buffer.data();
+}
 } // namespace
 
 QString writeFile(const QString &dir, const QString &name, const QByteArray &bytes)
@@ -35,71 +66,47 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
 QByteArray encode(const QImage &source, const Options &options)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    IMG::my_jpeg_destination_mgr dest(&buffer);
-    jpeg_compress_struct cinfo;
-    Error err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
     std::vector<JSAMPLE> row(size_t(image.width()) * 4);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return QByteArray();
-    }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &dest.pub;
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    if (options.cmyk) {
-        cinfo.input_components = 4;
-        cinfo.in_color_space = JCS_CMYK;
-    } else if (options.grey) {
-        cinfo.input_components = 1;
-        cinfo.in_color_space = JCS_GRAYSCALE;
-    } else {
-        cinfo.input_components = 3;
-        cinfo.in_color_space = JCS_RGB;
-    }
-    jpeg_set_defaults(&cinfo);
-    if (options.cmyk)
-        jpeg_set_colorspace(&cinfo, JCS_CMYK); // writes the Adobe marker
-    jpeg_set_quality(&cinfo, options.quality, TRUE);
-    if (options.densityUnit) {
-        cinfo.write_JFIF_header = TRUE;
-        cinfo.density_unit = UINT8(options.densityUnit);
-        cinfo.X_density = UINT16(options.density);
-        cinfo.Y_density = UINT16(options.density);
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    if (!options.icc.isEmpty())
-        jpeg_icc_write_profile(&cinfo, reinterpret_cast<const JOCTET *>(options.icc.constData()),
-                               unsigned(options.icc.size()));
-    for (const QByteArray &payload : options.app2)
-        jpeg_write_marker(&cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(payload.constData()),
-                          unsigned(payload.size()));
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const auto *px = reinterpret_cast<const QRgb *>(image.constScanLine(int(cinfo.next_scanline)));
-        for (int x = 0; x < image.width(); ++x) {
-            if (options.cmyk) {
-                row[4 * x] = JSAMPLE(qRed(px[x]));
-                row[4 * x + 1] = JSAMPLE(qGreen(px[x]));
-                row[4 * x + 2] = JSAMPLE(qBlue(px[x]));
-                row[4 * x + 3] = JSAMPLE(qAlpha(px[x]));
-            } else if (options.grey) {
-                row[x] = JSAMPLE(qGray(px[x]));
-            } else {
-                row[3 * x] = JSAMPLE(qRed(px[x]));
-                row[3 * x + 1] = JSAMPLE(qGreen(px[x]));
-                row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
-            }
+    const int components = options.cmyk ? 4 : options.grey ? 1 : 3;
+    const J_COLOR_SPACE space = options.cmyk ? JCS_CMYK : options.grey ? JCS_GRAYSCALE : JCS_RGB;
+    return compressed(image.width(), image.height(), components, space, [&](j_compress_ptr cinfo) {
+        if (options.cmyk)
+            jpeg_set_colorspace(cinfo, JCS_CMYK); // writes the Adobe marker
+        jpeg_set_quality(cinfo, options.quality, TRUE);
+        if (options.densityUnit) {
+            cinfo->write_JFIF_header = TRUE;
+            cinfo->density_unit = UINT8(options.densityUnit);
+            cinfo->X_density = UINT16(options.density);
+            cinfo->Y_density = UINT16(options.density);
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&cinfo, &r, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return buffer.data();
+        jpeg_start_compress(cinfo, TRUE);
+        if (!options.icc.isEmpty())
+            jpeg_icc_write_profile(cinfo, reinterpret_cast<const JOCTET *>(options.icc.constData()),
+                                   unsigned(options.icc.size()));
+        for (const QByteArray &payload : options.app2)
+            jpeg_write_marker(cinfo, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(payload.constData()),
+                              unsigned(payload.size()));
+        while (cinfo->next_scanline < cinfo->image_height) {
+            const auto *px = reinterpret_cast<const QRgb *>(image.constScanLine(int(cinfo->next_scanline)));
+            for (int x = 0; x < image.width(); ++x) {
+                if (options.cmyk) {
+                    row[4 * x] = JSAMPLE(qRed(px[x]));
+                    row[4 * x + 1] = JSAMPLE(qGreen(px[x]));
+                    row[4 * x + 2] = JSAMPLE(qBlue(px[x]));
+                    row[4 * x + 3] = JSAMPLE(qAlpha(px[x]));
+                } else if (options.grey) {
+                    row[x] = JSAMPLE(qGray(px[x]));
+                } else {
+                    row[3 * x] = JSAMPLE(qRed(px[x]));
+                    row[3 * x + 1] = JSAMPLE(qGreen(px[x]));
+                    row[3 * x + 2] = JSAMPLE(qBlue(px[x]));
+                }
+            }
+            JSAMPROW r = row.data();
+            jpeg_write_scanlines(cinfo, &r, 1);
+        }
+        jpeg_finish_compress(cinfo);
+    });
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -113,44 +120,26 @@ QByteArray encoded(const QImage &image, const char *format)
 
 QByteArray outOfRangeCoefficientJpeg()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    IMG::my_jpeg_destination_mgr dest(&buffer);
-    jpeg_compress_struct cinfo;
-    Error err;
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = errorExit;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return QByteArray();
-    }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &dest.pub;
-    cinfo.image_width = 16;
-    cinfo.image_height = 16;
-    cinfo.input_components = 1;
-    cinfo.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&cinfo);
-    JHUFF_TBL *ac = cinfo.ac_huff_tbl_ptrs[0];
-    memset(ac->bits, 0, sizeof(ac->bits));
-    memset(ac->huffval, 0, sizeof(ac->huffval));
-    ac->bits[4] = 12; // end of block and run 0 with sizes 1 to 11, four-bit codes
-    for (int i = 0; i < 12; ++i)
-        ac->huffval[i] = UINT8(i);
-    jvirt_barray_ptr coefficients[1];
-    const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
-    coefficients[0] = cinfo.mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, 2, 2, 1);
-    jpeg_write_coefficients(&cinfo, coefficients);
-    for (JDIMENSION row = 0; row < 2; ++row) {
-        JBLOCKARRAY blocks = cinfo.mem->access_virt_barray(common, coefficients[0], row, 1, TRUE);
-        for (JDIMENSION col = 0; col < 2; ++col) {
-            memset(blocks[0][col], 0, sizeof(JBLOCK));
-            blocks[0][col][1] = 1500;
+    return compressed(16, 16, 1, JCS_GRAYSCALE, [](j_compress_ptr cinfo) {
+        JHUFF_TBL *ac = cinfo->ac_huff_tbl_ptrs[0];
+        memset(ac->bits, 0, sizeof(ac->bits));
+        memset(ac->huffval, 0, sizeof(ac->huffval));
+        ac->bits[4] = 12; // end of block and run 0 with sizes 1 to 11, four-bit codes
+        for (int i = 0; i < 12; ++i)
+            ac->huffval[i] = UINT8(i);
+        const auto common = reinterpret_cast<j_common_ptr>(cinfo);
+        jvirt_barray_ptr coefficients[1];
+        coefficients[0] = cinfo->mem->request_virt_barray(common, JPOOL_IMAGE, TRUE, 2, 2, 1);
+        jpeg_write_coefficients(cinfo, coefficients);
+        for (JDIMENSION row = 0; row < 2; ++row) {
+            JBLOCKARRAY blocks = cinfo->mem->access_virt_barray(common, coefficients[0], row, 1, TRUE);
+            for (JDIMENSION col = 0; col < 2; ++col) {
+                memset(blocks[0][col], 0, sizeof(JBLOCK));
+                blocks[0][col][1] = 1500;
+            }
         }
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return buffer.data();
+        jpeg_finish_compress(cinfo);
+    });
 }
 
 QImage turned(const QImage &image, int code)
