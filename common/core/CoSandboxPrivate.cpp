@@ -152,6 +152,11 @@ void CoSandboxItem::deleteToken()
     mToken = nullptr;
 }
 
+void CoSandboxItem::clear()
+{
+    setToken(nullptr, QString());
+}
+
 void CoSandboxItem::childrenPathList(QStringList &list)
 {
     for (CoSandboxItem *child : qAsConst(mChildren)) {
@@ -235,8 +240,7 @@ int CoSandboxPrivate::loadDirAll()
     if (!isEnabled())
         return 0;
     QMutexLocker locker(&mMutex);
-    mRoot->deleteToken();
-    mRoot->deleteChildren();
+    mRoot->clear();
     // Folders on the way to home and the presets stay visible in the listings.
     addToken(CoStandardPaths::home(), nullptr, false, QString());
     for (const QString &dir : qAsConst(mPresetDirs))
@@ -269,15 +273,8 @@ bool CoSandboxPrivate::checkDir(const QString &path)
     QStringList components;
     if (!splitPath(path, clean, components))
         return false;
-    CoSandboxItem *node = mRoot;
-    for (const QString &name : qAsConst(components)) {
-        if (node->token())
-            return true;
-        node = node->findChild(name);
-        if (!node)
-            return false;
-    }
-    return node->token() != nullptr;
+    CoSandboxItem *node = findNode(components);
+    return node && node->token();
 }
 
 bool CoSandboxPrivate::addDir(const QString &path)
@@ -316,14 +313,9 @@ bool CoSandboxPrivate::listDir(const QString &path, QStringList &names)
     QStringList components;
     if (!splitPath(path, clean, components))
         return false;
-    CoSandboxItem *node = mRoot;
-    for (const QString &name : qAsConst(components)) {
-        if (node->token())
-            return false;
-        node = node->findChild(name);
-        if (!node)
-            return true;
-    }
+    CoSandboxItem *node = findNode(components);
+    if (!node)
+        return true;
     if (node->token())
         return false;
     const QList<CoSandboxItem *> children = node->children();
@@ -342,9 +334,21 @@ int CoSandboxPrivate::removeDirAll()
         return 0;
     QMutexLocker locker(&mMutex);
     const int n = mRoot->count();
-    mRoot->deleteToken();
-    mRoot->deleteChildren();
+    mRoot->clear();
     return n;
+}
+
+CoSandboxItem *CoSandboxPrivate::findNode(const QStringList &components) const
+{
+    CoSandboxItem *node = mRoot;
+    for (const QString &name : components) {
+        if (node->token())
+            return node;
+        node = node->findChild(name);
+        if (!node)
+            return nullptr;
+    }
+    return node;
 }
 
 bool CoSandboxPrivate::addToken(const QString &path, CoSandboxSecurityToken *token, bool writeDb,
@@ -414,8 +418,7 @@ bool CoSandboxPrivate::removeToken(const QString &path, int *dropped)
     if (components.isEmpty()) {
         if (dropped)
             *dropped = mRoot->count();
-        mRoot->deleteToken();
-        mRoot->deleteChildren();
+        mRoot->clear();
         return true;
     }
     CoSandboxItem *parent = nullptr;

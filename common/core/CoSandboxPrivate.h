@@ -47,6 +47,8 @@ public:
     void deleteChild(CoSandboxItem *child);
     void deleteChildren();
     void deleteToken();
+    // Drops the access, a pending bookmark and every child.
+    void clear();
     // Paths of every descendant that holds an access, depth first.
     void childrenPathList(QStringList &list);
     // Grants in this subtree: nodes with a token or a pending bookmark.
@@ -106,6 +108,9 @@ private:
     bool addToken(const QString &path, CoSandboxSecurityToken *token, bool writeDb, const QString &bookmark);
     bool updateBookmarkDB(const QString &path, const QString &bookmark, CoSandboxItem *item);
     bool removeToken(const QString &path, int *dropped);
+    // The node of a path, or the first node on the way that holds a grant (which
+    // covers the path); null when the path leaves the tree.
+    CoSandboxItem *findNode(const QStringList &components) const;
     bool _exec(const QString &statement);
 
     QMutex mMutex;

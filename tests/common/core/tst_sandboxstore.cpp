@@ -254,6 +254,20 @@ private Q_SLOTS:
         QVERIFY(!store.checkDir("/"));
     }
 
+    void storedRootGrantGoesWithRemoveAll()
+    {
+        {
+            CoSandboxPrivate store({});
+            QVERIFY(store.addDir("/"));
+        }
+        // Read back, the root grant waits as a pending bookmark on the root node.
+        CoSandboxPrivate store({});
+        QCOMPARE(store.count(), 1);
+        QCOMPARE(store.removeDirAll(), 1);
+        QCOMPARE(store.count(), 0);
+        QVERIFY(!store.checkDir(home("Pictures")));
+    }
+
     void notSandboxedEverythingIsOpen()
     {
         CoSandboxPrivate::setEnabledForTesting(false);
