@@ -335,27 +335,23 @@ QString CoResource::_themeBase()
     return root.isEmpty() ? QStringLiteral(":/res/themes/") : root + QStringLiteral("/res/themes/");
 }
 
-QString CoResource::themePath(const QString &name, QString *usedTheme)
+QString CoResource::_themeOf(const QString &name, bool dense, QString *usedTheme)
 {
     QString t = state().theme;
+    if (t != kBasic && !name.isEmpty()) {
+        const QString folder = _themeBase() + t + QLatin1Char('/');
+        const QString denseName = dense ? _at2x(name) : QString();
+        if ((denseName.isEmpty() || !QFile::exists(folder + denseName)) && !QFile::exists(folder + name))
+            t = kBasic;
+    }
     if (usedTheme)
         *usedTheme = t;
-    const QString base = _themeBase();
-    if (name.isEmpty())
-        return base + t;
-    const QString dense = _at2x(name);
-    if (t != kBasic) {
-        if (!dense.isEmpty() && QFile::exists(base + t + QLatin1Char('/') + dense))
-            return base + t + QLatin1Char('/') + dense;
-        if (QFile::exists(base + t + QLatin1Char('/') + name))
-            return base + t + QLatin1Char('/') + name;
-        t = kBasic;
-        if (usedTheme)
-            *usedTheme = t;
-    }
-    if (!dense.isEmpty() && QFile::exists(base + t + QLatin1Char('/') + dense))
-        return base + t + QLatin1Char('/') + dense;
-    return base + t + QLatin1Char('/') + name;
+    return t;
+}
+
+QString CoResource::themePath(const QString &name, QString *usedTheme)
+{
+    return themePath(_themeOf(name, true, usedTheme), name);
 }
 
 QString CoResource::themePath(const QString &theme, const QString &name)
@@ -371,20 +367,7 @@ QString CoResource::themePath(const QString &theme, const QString &name)
 
 QString CoResource::themePath1x(const QString &name, QString *usedTheme)
 {
-    QString t = state().theme;
-    if (usedTheme)
-        *usedTheme = t;
-    const QString base = _themeBase();
-    if (name.isEmpty())
-        return base + t;
-    if (t != kBasic) {
-        if (QFile::exists(base + t + QLatin1Char('/') + name))
-            return base + t + QLatin1Char('/') + name;
-        t = kBasic;
-        if (usedTheme)
-            *usedTheme = t;
-    }
-    return base + t + QLatin1Char('/') + name;
+    return themePath1x(_themeOf(name, false, usedTheme), name);
 }
 
 QString CoResource::themePath1x(const QString &theme, const QString &name)

@@ -75,4 +75,7 @@ private:
     static QString _themeBase();
     static bool _selectTheme(const QString &id);
     static QString _at2x(const QString &path);
+    // The current theme, or "basic" when the current one lacks the image (its "@2x"
+    // form counts when dense is set).
+    static QString _themeOf(const QString &name, bool dense, QString *usedTheme);
 };
