@@ -48,11 +48,10 @@ CoSliderBox::CoSliderBox(Format format, QWidget *parent)
     connect(mSlider, &CoSlider::sliderReleased, this, &CoSliderBox::onSliderReleased);
     connect(mSlider, &CoSlider::valueChanged, this, &CoSliderBox::onSliderValueChanged);
     if (mIntSpinBox)
-        connect(mIntSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this,
-                &CoSliderBox::onIntSpinBoxValueChanged);
+        connect(mIntSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { _spinBoxChanged(true); });
     else
         connect(mDoubleSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-                &CoSliderBox::onDoubleSpinBoxValueChanged);
+                [this] { _spinBoxChanged(true); });
 
     mSlider->installEventFilter(this);
     spin->installEventFilter(this);
@@ -147,50 +146,22 @@ void CoSliderBox::setValue(double value)
 {
     mTimer->stop();
     if (mIntSpinBox) {
-        {
-            const QSignalBlocker block(mIntSpinBox);
-            mIntSpinBox->setValue(int(value));
-        }
-        _onIntSpinBoxValueChanged(mIntSpinBox->value(), false);
+        const QSignalBlocker block(mIntSpinBox);
+        mIntSpinBox->setValue(int(value));
     } else {
-        {
-            const QSignalBlocker block(mDoubleSpinBox);
-            mDoubleSpinBox->setValue(value);
-        }
-        _onDoubleSpinBoxValueChanged(mDoubleSpinBox->value(), false);
+        const QSignalBlocker block(mDoubleSpinBox);
+        mDoubleSpinBox->setValue(value);
     }
-}
-
-void CoSliderBox::onIntSpinBoxValueChanged(int value)
-{
-    _onIntSpinBoxValueChanged(value, true);
-}
-
-void CoSliderBox::_onIntSpinBoxValueChanged(int value, bool fromSpinBox)
-{
-    {
-        const QSignalBlocker block(mSlider);
-        mSlider->setValue(value);
-    }
-    _spinBoxChanged(fromSpinBox);
-}
-
-void CoSliderBox::onDoubleSpinBoxValueChanged(double value)
-{
-    _onDoubleSpinBoxValueChanged(value, true);
-}
-
-void CoSliderBox::_onDoubleSpinBoxValueChanged(double value, bool fromSpinBox)
-{
-    {
-        const QSignalBlocker block(mSlider);
-        mSlider->setValue(qRound(_scale() * value));
-    }
-    _spinBoxChanged(fromSpinBox);
+    _spinBoxChanged(false);
 }
 
 void CoSliderBox::_spinBoxChanged(bool fromSpinBox)
 {
+    {
+        // An integer box has a scale of 1, so its value passes through unchanged.
+        const QSignalBlocker block(mSlider);
+        mSlider->setValue(qRound(_scale() * _spinValue()));
+    }
     if (signalsBlocked()) {
         mValue = _spinValue();
         return;

@@ -81,16 +81,14 @@ private Q_SLOTS:
     void onSliderPressed();
     void onSliderReleased();
     void onSliderValueChanged(int position);
-    void onIntSpinBoxValueChanged(int value);
-    void _onIntSpinBoxValueChanged(int value, bool fromSpinBox);
-    void onDoubleSpinBoxValueChanged(double value);
-    void _onDoubleSpinBoxValueChanged(double value, bool fromSpinBox);
     void onTimerTimeout();
 
 private:
     int _scale() const;
     double _spinValue() const;
     void _report();
+    // Moves the slider to the spin box's value and reports it (a typed value once
+    // typing pauses when tracking is off).
     void _spinBoxChanged(bool fromSpinBox);
     QLabel *_label(QLabel *&label, int index, const QString &text);
 
