@@ -30,24 +30,6 @@ QStringList _prefixList;
 QHash<QString, int> _prefixGroupHash; // prefix -> index into _groupList
 QHash<QString, double> _scaleHash;
 
-namespace {
-
-// Library folders hold a few hundred files; a foreign folder is cut off here.
-constexpr int kMaxEntries = 10000;
-
-QStringList listFiles(const QString &folder, const QString &filter)
-{
-    QDir dir(folder);
-    dir.setNameFilters({filter});
-    dir.setFilter(QDir::Files);
-    QStringList files = dir.entryList();
-    if (files.size() > kMaxEntries)
-        files = files.mid(0, kMaxEntries);
-    return files;
-}
-
-} // namespace
-
 void PatternIni::reset()
 {
     _groupList.clear();
@@ -187,12 +169,8 @@ Popup::Popup(QWidget *parent)
     outer->addLayout(right);
 
     mCategoryGroup = new QButtonGroup(this);
-    mList = new CoImageListWidget(content);
-    mList->setImageSize(QSize(64, 64));
-    mList->setColumnCount(5);
-    mList->setNameVisible(CoSettings::isTesting());
+    mList = CoSwatchPopup::newList(content, new PatternItemDelegate);
     mList->setGroupVisible(true);
-    mList->setItemDelegate(new PatternItemDelegate);
     mList->setFixedHeight(listHeight(QApplication::desktop()->availableGeometry(this).height()));
     right->addWidget(mList, 0, 0, 1, 2);
 
@@ -227,14 +205,13 @@ void Popup::load(const QString &root)
     QList<CoImageListItem> entries;
     for (const char *sub : {"/free", "/pro"}) {
         const QString folder = root + QLatin1String(sub);
-        for (const QString &file : listFiles(folder, QStringLiteral("*.svg"))) {
+        for (const QString &file : CoSwatchPopup::listFiles(folder, QStringLiteral("*.svg"))) {
             const QString path = folder + QLatin1Char('/') + file;
             const QString key = QFileInfo(file).completeBaseName();
             entries << CoImageListItem(key, key, path, Qt::gray, PatternIni::thumbnailScale(path));
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const CoImageListItem &a, const CoImageListItem &b) { return a.key < b.key; });
+    CoSwatchPopup::sortByKey(entries);
     const QList<Group> &groups = PatternIni::groups();
     QVector<QList<CoImageListItem>> byGroup(groups.size());
     QList<CoImageListItem> ungrouped;
@@ -283,12 +260,7 @@ void Popup::setPattern(const QString &pattern, double scale, const QPoint &offse
     mOffset = mOpenOffset = offset;
     mAngle = mOpenAngle = angle;
     mList->setFilePath(pattern);
-    const double values[4] = {scale * 100, double(offset.x()), double(offset.y()), double(angle)};
-    const QList<CoSliderBox *> all = boxes();
-    for (int i = 0; i < 4; ++i) {
-        const QSignalBlocker block(all.at(i));
-        all.at(i)->setValue(values[i]);
-    }
+    CoSwatchPopup::setValues(boxes(), {scale * 100, double(offset.x()), double(offset.y()), double(angle)});
     updateUI();
 }
 
@@ -336,12 +308,7 @@ void Popup::onRestoreButtonClicked()
     mScale = 1.0;
     mOffset = QPoint();
     mAngle = 0;
-    const double values[4] = {100, 0, 0, 0};
-    const QList<CoSliderBox *> all = boxes();
-    for (int i = 0; i < 4; ++i) {
-        const QSignalBlocker block(all.at(i));
-        all.at(i)->setValue(values[i]);
-    }
+    CoSwatchPopup::setValues(boxes(), {100, 0, 0, 0});
     if (mTracking)
         _emitCurrent();
     updateUI();

@@ -5,11 +5,15 @@
 #include "CoPopup.h"
 #include "CoResource.h"
 #include "CoSliderBox.h"
+#include "CoSettings.h"
 #include "CoSys.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
+
+#include <algorithm>
 #include <QPainter>
 
 CoSwatchButton::CoSwatchButton(QWidget *parent)
@@ -70,6 +74,40 @@ void CoSwatchButton::paintEvent(QPaintEvent *)
 }
 
 namespace CoSwatchPopup {
+
+CoImageListWidget *newList(QWidget *content, CoImageListItemDelegate *delegate)
+{
+    auto *list = new CoImageListWidget(content);
+    list->setImageSize(QSize(64, 64));
+    list->setColumnCount(5);
+    list->setNameVisible(CoSettings::isTesting());
+    list->setItemDelegate(delegate);
+    return list;
+}
+
+QStringList listFiles(const QString &folder, const QString &filter)
+{
+    // Library folders hold a few hundred files.
+    constexpr int kMaxEntries = 10000;
+    QDir dir(folder);
+    dir.setNameFilters({filter});
+    dir.setFilter(QDir::Files);
+    return dir.entryList().mid(0, kMaxEntries);
+}
+
+void sortByKey(QList<CoImageListItem> &entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CoImageListItem &a, const CoImageListItem &b) { return a.key < b.key; });
+}
+
+void setValues(const QList<CoSliderBox *> &boxes, const QVector<double> &values)
+{
+    for (int i = 0; i < boxes.size() && i < values.size(); ++i) {
+        const QSignalBlocker block(boxes.at(i));
+        boxes.at(i)->setValue(values.at(i));
+    }
+}
 
 CoSliderBox *addBox(QGridLayout *grid, int row, const QString &label, double min, double stop, double max,
                     double value)

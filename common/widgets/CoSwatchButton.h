@@ -4,8 +4,13 @@
 #include <QBrush>
 #include <QColor>
 #include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QVector>
 
 class CoIconButton;
+class CoImageListItem;
+class CoImageListItemDelegate;
 class CoImageListWidget;
 class CoPopup;
 class CoSliderBox;
@@ -54,6 +59,16 @@ private:
 // The parts the pattern and texture popups share.
 namespace CoSwatchPopup {
 
+// The list of a popup: 64-pixel images in five columns, names shown only under
+// test, painted by delegate (which the list takes).
+CoImageListWidget *newList(QWidget *content, CoImageListItemDelegate *delegate);
+// The files of a library folder matching filter, in name order; a foreign folder
+// is cut off after 10000.
+QStringList listFiles(const QString &folder, const QString &filter);
+// Orders list entries by key, keeping the order of equal keys.
+void sortByKey(QList<CoImageListItem> &entries);
+// Sets each box to its value without a signal.
+void setValues(const QList<CoSliderBox *> &boxes, const QVector<double> &values);
 // Adds a label and an integer slider box to row `row` of the grid.
 CoSliderBox *addBox(QGridLayout *grid, int row, const QString &label, double min, double stop, double max,
                     double value);

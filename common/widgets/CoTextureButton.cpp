@@ -9,18 +9,12 @@
 
 #include <QApplication>
 #include <QDesktopWidget>
-#include <QDialogButtonBox>
-#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
-#include <QLabel>
-#include <QPainter>
-
-#include <algorithm>
 
 namespace {
 
-constexpr int kMaxEntries = 10000;
 // Thumbnails are small pictures; anything larger is not a thumbnail.
 constexpr int kMaxThumbnailSide = 1024;
 
@@ -49,11 +43,7 @@ Popup::Popup(QWidget *parent)
     auto *grid = new QGridLayout(content);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setVerticalSpacing(8);
-    mList = new CoImageListWidget(content);
-    mList->setImageSize(QSize(64, 64));
-    mList->setColumnCount(5);
-    mList->setNameVisible(CoSettings::isTesting());
-    mList->setItemDelegate(new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
+    mList = CoSwatchPopup::newList(content, new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
     mList->setFixedHeight(listHeight(QApplication::desktop()->availableGeometry(this).height()));
     grid->addWidget(mList, 0, 0, 1, 2);
     struct Row {
@@ -88,19 +78,15 @@ void Popup::load(const QString &root)
 {
     QList<CoImageListItem> entries;
     for (const char *sub : {"/free", "/pro", "/test"}) {
-        QDir dir(root + QLatin1String(sub));
-        dir.setNameFilters({QStringLiteral("*.jpg")});
-        dir.setFilter(QDir::Files);
-        const QStringList files = dir.entryList().mid(0, kMaxEntries);
-        for (const QString &file : files) {
+        const QString folder = root + QLatin1String(sub);
+        for (const QString &file : CoSwatchPopup::listFiles(folder, QStringLiteral("*.jpg"))) {
             const QString key = QFileInfo(file).completeBaseName();
             if (key.endsWith(QLatin1String("-t")))
                 continue;
-            entries << CoImageListItem(key, key, dir.filePath(file), Qt::darkGray, QVariant());
+            entries << CoImageListItem(key, key, folder + QLatin1Char('/') + file, Qt::darkGray, QVariant());
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const CoImageListItem &a, const CoImageListItem &b) { return a.key < b.key; });
+    CoSwatchPopup::sortByKey(entries);
     mList->setData({CoImageListGroup(QString(), entries)});
 }
 
@@ -109,14 +95,6 @@ void Popup::setTracking(bool tracking)
     mTracking = tracking;
     for (CoSliderBox *b : qAsConst(mBoxes))
         b->setTracking(tracking);
-}
-
-void Popup::_setBoxes(const double values[6])
-{
-    for (int i = 0; i < 6; ++i) {
-        const QSignalBlocker block(mBoxes.at(i));
-        mBoxes.at(i)->setValue(values[i]);
-    }
 }
 
 void Popup::setTexture(const QString &texture, double scale, const QPoint &offset, int angle, int hue,
@@ -129,9 +107,8 @@ void Popup::setTexture(const QString &texture, double scale, const QPoint &offse
     mHue = mOpenHue = hue;
     mSaturation = mOpenSaturation = saturation;
     mList->setFilePath(texture);
-    const double values[6] = {scale * 100, double(offset.x()), double(offset.y()), double(angle), double(hue),
-                              double(saturation)};
-    _setBoxes(values);
+    CoSwatchPopup::setValues(mBoxes, {scale * 100, double(offset.x()), double(offset.y()), double(angle),
+                                      double(hue), double(saturation)});
     updateUI();
 }
 
@@ -182,8 +159,7 @@ void Popup::onRestoreButtonClicked()
     mScale = 1.0;
     mOffset = QPoint();
     mAngle = mHue = mSaturation = 0;
-    const double values[6] = {100, 0, 0, 0, 0, 0};
-    _setBoxes(values);
+    CoSwatchPopup::setValues(mBoxes, {100, 0, 0, 0, 0, 0});
     if (mTracking)
         _emitCurrent();
     updateUI();

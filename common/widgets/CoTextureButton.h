@@ -92,7 +92,6 @@ public Q_SLOTS:
 
 private:
     void _emitCurrent();
-    void _setBoxes(const double values[6]);
     CoImageListWidget *mList;
     QList<CoSliderBox *> mBoxes; // scale, X, Y, angle, hue, saturation
     CoIconButton *mRestore;
