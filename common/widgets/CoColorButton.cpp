@@ -149,7 +149,7 @@ Popup::Popup(QWidget *parent)
     const int tab = tabNameToIndex(CoConfig::stringValue(QLatin1String(kTabKey), QStringLiteral("preset1")));
     mTabGroup->button(tab)->click();
     mStack->setCurrentIndex(tab);
-    connect(mTabGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &Popup::onTabChanged);
+    connect(mTabGroup, &QButtonGroup::idClicked, this, &Popup::onTabChanged);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
