@@ -3,9 +3,12 @@
 // on stderr are silenced by the runner (scripts/fuzz passes -close_fd_mask=2).
 #pragma once
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QtGlobal>
 
+#include <cstddef>
+#include <cstdint>
 
 namespace LvFuzz {
 
@@ -19,4 +22,23 @@ inline void init(int *argc, char ***argv)
     (void)app;
 }
 
+// An input whose first byte picks the way a target takes and whose other bytes are
+// the data (shared, not copied). False when it is empty or above maxSize bytes.
+inline bool splitInput(const uint8_t *data, size_t size, size_t maxSize, uint8_t *control, QByteArray *rest)
+{
+    if (size < 1 || size > maxSize)
+        return false;
+    *control = data[0];
+    *rest = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    return true;
+}
+
 } // namespace LvFuzz
+
+// The start-up hook of a target that needs nothing beyond LvFuzz::init.
+#define LV_FUZZ_INITIALIZE                                                                                         \
+    extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)                                                   \
+    {                                                                                                              \
+        LvFuzz::init(argc, argv);                                                                                  \
+        return 0;                                                                                                  \
+    }

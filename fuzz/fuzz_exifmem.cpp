@@ -5,20 +5,17 @@
 
 #include "IMGExif.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 4 * 1024 * 1024)
-        return 0;
     // The first byte picks whether the thumbnail is decoded whole or into a box;
     // the rest is the file.
-    const bool wholeThumbnail = data[0] % 2 == 1;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    uint8_t control;
+    QByteArray bytes;
+    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
+        return 0;
+    const bool wholeThumbnail = control % 2 == 1;
     IMG::Exif exif;
     exif.readMem(bytes);
     for (const IMG::ExifTag &tag : exif.tagList())

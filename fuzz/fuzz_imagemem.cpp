@@ -4,19 +4,16 @@
 
 #include "IMGImage.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 4 * 1024 * 1024)
-        return 0;
     // The first byte picks how the bytes are read; the rest is the file.
-    const int mode = data[0] % 4;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    uint8_t control;
+    QByteArray bytes;
+    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
+        return 0;
+    const int mode = control % 4;
     IMG::Image image;
     switch (mode) {
     case 0:

@@ -6,19 +6,16 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 4 * 1024 * 1024)
-        return 0;
     // The first byte picks the decoder: even the image, odd the information text.
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    if (data[0] & 1) {
+    uint8_t control;
+    QByteArray bytes;
+    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
+        return 0;
+    if (control & 1) {
         IMG::LVQ::decodeInfo(bytes);
         return 0;
     }

@@ -1,11 +1,7 @@
 // The clipboard form of project containers: any bytes may arrive on a paste.
 #include "ProjectFuzz.h"
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

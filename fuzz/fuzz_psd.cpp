@@ -10,22 +10,19 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 4 * 1024 * 1024)
-        return 0;
     // The first byte picks the way in: odd through QImageReader, even the handler.
-    QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    uint8_t control;
+    QByteArray bytes;
+    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &bytes))
+        return 0;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImage image;
-    if (data[0] & 1) {
+    if (control & 1) {
         QImageReader reader(&buffer);
         const QSize declared = reader.size();
         if (declared.isValid() && qint64(declared.width()) * declared.height() > (qint64(1) << 26))

@@ -11,24 +11,23 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 2 * 1024 * 1024)
+    uint8_t control;
+    QByteArray bytes;
+    if (!LvFuzz::splitInput(data, size, 2 * 1024 * 1024, &control, &bytes))
         return 0;
     static QTemporaryDir dir;
     static const char *const extensions[] = {"jpg", "png", "tif", "dng", "nef", "heic", "mp4", "bin"};
-    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extensions[data[0] % 8]);
+    const int kind = control % 8;
+    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extensions[kind]);
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
-        file.write(reinterpret_cast<const char *>(data + 1), qint64(size - 1));
+        file.write(bytes);
     }
     IMG::Sys::format(path);
     IMG::Sys::readSize(path);
@@ -38,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     IMG::ExifGpsTag gps;
     IMG::Sys::readThumbnail(path, 4096, &format, &fullSize, &dateTime, &gps);
     IMG::Sys::readFile(path, QSize(64, 64), 0, &format, &fullSize);
-    if (data[0] % 8 == 6) {
+    if (kind == 6) {
         qint64 duration = 0;
         IMG::Video::readThumbnail(path, 4096, &fullSize, &duration);
-    } else if (data[0] % 8 == 3 || data[0] % 8 == 4) {
+    } else if (kind == 3 || kind == 4) {
         IMG::Raw::readThumbnail(path, 4096, &format, &fullSize, &dateTime, &gps);
     }
     QFile::remove(path);
