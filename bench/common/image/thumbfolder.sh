@@ -6,24 +6,17 @@
 # is generated once and kept in the build tree (bench-data/), outside the sources.
 # vipsthumbnail also writes a small JPEG per file; ours stops at the pixels.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../.." && pwd)
-build=${LV_BUILD_DIR:-$root/build}
-bench="$build/bench/bench_thumbfolder"
-[ -x "$bench" ] || { echo "thumbfolder.sh: build the tree first ($bench missing)"; exit 1; }
-command -v vipsthumbnail >/dev/null || { echo "thumbfolder.sh: vipsthumbnail missing (package libvips-tools)"; exit 1; }
+source "$(dirname "$0")/../../peer.bash"
+peer_require bench_thumbfolder vipsthumbnail libvips-tools
 
 cores=${LV_BENCH_THREADS:-$(nproc)}
 export LV_BENCH_THREADS=$cores
 export LV_BENCH_COUNT=${LV_BENCH_COUNT:-200}
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/jpeg24mp-$LV_BENCH_COUNT}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 # The first run makes the folder when it is missing; later runs reuse it.
-json="$work/ours.json"
-"$bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json \
-  --benchmark_repetitions=3 >/dev/null
-ours=$(python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print([b['real_time'] for b in d['benchmarks'] if b['name'].endswith('_median')][0])" "$json")
+ours_run bench_thumbfolder
+ours=$(ours_ms BM_Folder256Box)
 
 mkdir -p "$work/out"
 peer() {

@@ -3,21 +3,13 @@
 # vipsthumbnail on the same file. vipsthumbnail's time is per run of the program, so
 # it also pays for process start and for writing its 256-pixel JPEG.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../.." && pwd)
-build=${LV_BUILD_DIR:-$root/build}
-bench="$build/bench/bench_jpegread"
-[ -x "$bench" ] || { echo "vipsthumbnail.sh: build the tree first ($bench missing)"; exit 1; }
-command -v vipsthumbnail >/dev/null || { echo "vipsthumbnail.sh: vipsthumbnail missing (package libvips-tools)"; exit 1; }
+source "$(dirname "$0")/../../peer.bash"
+peer_require bench_jpegread vipsthumbnail libvips-tools
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export LV_BENCH_JPEG="$work/24mp.jpg"
-json="$work/ours.json"
-"$bench" --benchmark_format=json --benchmark_out="$json" --benchmark_out_format=json \
-  --benchmark_repetitions=3 >/dev/null
-ms() { python3 -c "import json,sys; d=json.load(open(sys.argv[1])); print([b['real_time'] for b in d['benchmarks'] if b['name']==sys.argv[2]][0])" "$json" "$1"; }
-box=$(ms BM_Jpeg24MpBox256/real_time_median)
-full=$(ms BM_Jpeg24MpFull/real_time_median)
+ours_run bench_jpegread
+box=$(ours_ms BM_Jpeg24MpBox256)
+full=$(ours_ms BM_Jpeg24MpFull)
 
 runs=10
 vipsthumbnail "$LV_BENCH_JPEG" -s 256 -o "$work/warm.jpg" # warm the page cache and the library

@@ -1,0 +1,31 @@
+# Sourced (not run) by the bench/<area>/*.sh scripts that time one of our
+# benchmarks against a peer tool. Sets root, build and work (a temporary folder,
+# removed on exit) and gives the helpers below.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${LV_BUILD_DIR:-$root/build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# peer_require BENCH TOOL PACKAGE: stops unless our benchmark BENCH is built and the
+# peer TOOL (from Debian package PACKAGE) is installed.
+peer_require() {
+  local me
+  me=$(basename "$0")
+  [ -x "$build/bench/$1" ] || { echo "$me: build the tree first ($build/bench/$1 missing)"; exit 1; }
+  command -v "$2" >/dev/null || { echo "$me: $2 missing (package $3)"; exit 1; }
+}
+
+# ours_run BENCH: runs our benchmark with three repetitions into $work/ours.json.
+ours_run() {
+  "$build/bench/$1" --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json \
+    --benchmark_repetitions=3 >/dev/null
+}
+
+# ours_ms NAME: the median real time (ms) of the benchmark NAME in the last ours_run.
+ours_ms() {
+  python3 - "$work/ours.json" "$1" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))['benchmarks']
+print([b['real_time'] for b in runs if b['name'].split('/')[0] == sys.argv[2] and b['name'].endswith('_median')][0])
+PY
+}
