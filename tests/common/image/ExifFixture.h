@@ -2,15 +2,14 @@
 // itself so that the code under test is not used to build its own input.
 #pragma once
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 
 #include "IMGExif.h"
+#include "ImageFixture.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -24,11 +23,7 @@ inline QByteArray encoded(const char *format, int w = 8, int h = 6)
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb(x * 30, y * 40, 90));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return ImageFixture::encoded(image, format);
 }
 
 // A 1x1 GIF (Qt reads GIF but does not write it).
@@ -69,12 +64,6 @@ inline IMG::Exif fromBytes(const QByteArray &bytes)
     return exif;
 }
 
-inline bool save(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The metadata as the library reads it from a file, datum by datum.
 struct Read
 {
@@ -100,12 +89,6 @@ inline Read read(const QByteArray &bytes)
     } catch (...) {
     }
     return r;
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline QString exifText(const Exiv2::ExifData &data, const char *key)

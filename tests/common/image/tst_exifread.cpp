@@ -79,7 +79,7 @@ private Q_SLOTS:
         expectAllAbsent(F::fromBytes(bytes));
         QTemporaryDir dir;
         const QString path = dir.filePath("photo.jpg");
-        QVERIFY(F::save(path, bytes));
+        QVERIFY(LvTest::writeFile(path, bytes));
         expectAllAbsent(Exif(path));
     }
 
@@ -113,7 +113,7 @@ private Q_SLOTS:
         });
         QTemporaryDir dir;
         const QString path = dir.filePath("a.jpg");
-        QVERIFY(F::save(path, bytes));
+        QVERIFY(LvTest::writeFile(path, bytes));
         for (const Exif &exif : {Exif(path), F::fromBytes(bytes)}) {
             QCOMPARE(exif.value(Exif::TagMake), QVariant(QString("NIKON CORPORATION")));
             QCOMPARE(exif.model(), QString("NIKON D750"));
@@ -386,7 +386,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("turned.jpg");
-        QVERIFY(F::save(path, F::withMetadata(F::encoded("JPEG", 40, 20), [](Exiv2::Image &image) {
+        QVERIFY(LvTest::writeFile(path, F::withMetadata(F::encoded("JPEG", 40, 20), [](Exiv2::Image &image) {
                             image.exifData()["Exif.Image.Orientation"] = uint16_t(6);
                         })));
         QCOMPARE(Exif(path).value(Exif::TagOrientation).toInt(), 6);
@@ -397,7 +397,7 @@ private Q_SLOTS:
         const IMG::Image byPath(path);
         QCOMPARE(byPath.qImage().size(), QSize(20, 40));
         QCOMPARE(byPath.exif().value(Exif::TagOrientation).toInt(), 6);
-        const IMG::Image fromMemory(F::readFile(path));
+        const IMG::Image fromMemory(LvTest::readFile(path));
         QCOMPARE(fromMemory.qImage().size(), QSize(20, 40));
     }
 
@@ -410,7 +410,7 @@ private Q_SLOTS:
         const QByteArray heic = F::heicWithExif(tiff);
         QTemporaryDir dir;
         const QString path = dir.filePath("photo.heic");
-        QVERIFY(F::save(path, heic));
+        QVERIFY(LvTest::writeFile(path, heic));
         Exif read(path);
         QCOMPARE(read.value(Exif::TagMake).toString(), QString("Canon"));
         QCOMPARE(read.value(Exif::TagOrientation).toInt(), 6);
@@ -419,13 +419,13 @@ private Q_SLOTS:
         QVERIFY(ExifPrivate().readFileSys(path));
 
         const QString jpegPath = dir.filePath("photo.jpg");
-        QVERIFY(F::save(jpegPath, richJpeg()));
+        QVERIFY(LvTest::writeFile(jpegPath, richJpeg()));
         ExifPrivate general;
         QVERIFY(!general.readFileSys(jpegPath));
         QVERIFY(general.exifData.empty());
 
         const QString broken = dir.filePath("broken.heic");
-        QVERIFY(F::save(broken, heic.left(heic.size() - tiff.size() / 2)));
+        QVERIFY(LvTest::writeFile(broken, heic.left(heic.size() - tiff.size() / 2)));
         ExifPrivate damaged;
         QVERIFY(damaged.readFileSys(broken));
         expectAllAbsent(Exif(broken));
@@ -466,7 +466,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("shared.jpg");
-        QVERIFY(F::save(path, richJpeg()));
+        QVERIFY(LvTest::writeFile(path, richJpeg()));
         QVector<QString> results(8);
         std::vector<std::thread> threads;
         for (int i = 0; i < results.size(); ++i) {

@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         const QString path = dir.filePath("moved.jpg");
-        QVERIFY(F::save(path, F::encoded("JPEG")));
+        QVERIFY(LvTest::writeFile(path, F::encoded("JPEG")));
         QVERIFY(e.writeFile(path));
         const QString tool = F::exiv2Tool({"-PEkv", "-K", "Exif.GPSInfo.GPSLatitude", "-K",
                                            "Exif.GPSInfo.GPSLatitudeRef", path});
@@ -371,16 +371,16 @@ private Q_SLOTS:
         Exif e = F::fromBytes(fullJpeg());
 
         const QString gif = dir.filePath("anim.gif");
-        QVERIFY(F::save(gif, F::gif()));
+        QVERIFY(LvTest::writeFile(gif, F::gif()));
         QVERIFY(!QImage(gif).isNull());
-        const QByteArray gifBefore = F::readFile(gif);
+        const QByteArray gifBefore = LvTest::readFile(gif);
         QVERIFY(!e.writeFile(gif));
-        QCOMPARE(F::readFile(gif), gifBefore);
+        QCOMPARE(LvTest::readFile(gif), gifBefore);
         QVERIFY(!e.writeFile(dir.filePath("missing.jpg")));
         QVERIFY(!QFileInfo::exists(dir.filePath("missing.jpg")));
 
         const QString path = dir.filePath("photo.jpg");
-        QVERIFY(F::save(path, F::encoded("JPEG")));
+        QVERIFY(LvTest::writeFile(path, F::encoded("JPEG")));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
         const QString link = dir.filePath("link.jpg");
         QVERIFY(QFile::link(path, link));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QFETCH(bool, gpsOnly);
         QTemporaryDir dir;
         const QString path = dir.filePath("photo.jpg");
-        QVERIFY(F::save(path, fullJpeg()));
+        QVERIFY(LvTest::writeFile(path, fullJpeg()));
         const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
         {
             QFile f(path);
@@ -430,7 +430,7 @@ private Q_SLOTS:
         }
         QVERIFY(gpsOnly ? Exif::eraseGps(path, true) : Exif::eraseAll(path, true));
         QCOMPARE(QFileInfo(path).lastModified().toUTC(), old);
-        const F::Read r = F::read(F::readFile(path));
+        const F::Read r = F::read(LvTest::readFile(path));
         QVERIFY(r.ok);
         QVERIFY(!hasGps(r));
         if (gpsOnly) {
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QVERIFY(!tool.contains("GPSInfo"));
 
         // Without keepFileTime the time is that of the write.
-        QVERIFY(F::save(path, fullJpeg()));
+        QVERIFY(LvTest::writeFile(path, fullJpeg()));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
@@ -471,21 +471,21 @@ private Q_SLOTS:
         const QString path = dir.filePath("image." + QString::fromLatin1(format).toLower());
         const QByteArray image = format == "GIF" ? F::gif() : F::encoded(format.constData());
         QVERIFY(!QImage::fromData(image).isNull());
-        QVERIFY(F::save(path, image + QByteArray("trailing data")));
-        const QByteArray before = F::readFile(path);
+        QVERIFY(LvTest::writeFile(path, image + QByteArray("trailing data")));
+        const QByteArray before = LvTest::readFile(path);
         QVERIFY(Exif::eraseAll(path, false));
         QVERIFY(Exif::eraseGps(path, true));
-        QCOMPARE(F::readFile(path), before);
+        QCOMPARE(LvTest::readFile(path), before);
     }
 
     void stripFailures()
     {
         QTemporaryDir dir;
         const QString text = dir.filePath("notes.jpg");
-        QVERIFY(F::save(text, "not an image"));
+        QVERIFY(LvTest::writeFile(text, "not an image"));
         QVERIFY(!Exif::eraseAll(text, true));
         QVERIFY(!Exif::eraseGps(text, false));
-        QCOMPARE(F::readFile(text), QByteArray("not an image"));
+        QCOMPARE(LvTest::readFile(text), QByteArray("not an image"));
         QVERIFY(!Exif::eraseAll(dir.filePath("missing.jpg"), false));
         // A project file without a metadata picture has nothing to strip.
         QVERIFY(Exif::eraseAll(dir.filePath("missing.lvqprj"), true));

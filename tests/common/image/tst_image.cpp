@@ -18,11 +18,7 @@ QImage pattern(int w, int h)
 
 QByteArray pngBytes(const QImage &img)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "png");
-    return bytes;
+    return ImageFixture::encoded(img, "png");
 }
 
 quint32 crc32(const QByteArray &data)

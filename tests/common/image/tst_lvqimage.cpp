@@ -3,7 +3,6 @@
 #include "IMGLVQ.h"
 #include "ImageFixture.h"
 
-#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -20,7 +19,6 @@ QByteArray header(quint32 format, qint64 w, qint64 h)
     b.append(12, '\0');
     return b;
 }
-
 } // namespace
 
 class TstLvqImage : public QObject

@@ -12,12 +12,6 @@ QImage picture(int w, int h)
             image.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, 100));
     return image;
 }
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TstLvqProject : public QObject
@@ -106,10 +100,7 @@ private Q_SLOTS:
     void notAProject()
     {
         const QString path = mDir.path() + "/plain.lvqprj";
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("not a zip archive");
-        f.close();
+        QVERIFY(LvTest::writeFile(path, "not a zip archive"));
         QCOMPARE(IMG::LVQ::readSize(path), QSize(-1, -1));
         QCOMPARE(IMG::LVQ::readSize(mDir.path() + "/missing.lvqprj"), QSize(-1, -1));
         QVERIFY(!IMG::LVQ::writeMetaJpeg(mDir.path() + "/missing.lvqprj", "x"));
@@ -154,9 +145,9 @@ private Q_SLOTS:
         QVariantMap i = info();
         i.insert("meta", QVariant());
         const QString unnamed = makeProject("unnamed.lvqprj", i);
-        const QByteArray before = readAll(unnamed);
+        const QByteArray before = LvTest::readFile(unnamed);
         QVERIFY(!IMG::LVQ::writeMetaJpeg(unnamed, "x"));
-        QCOMPARE(readAll(unnamed), before);
+        QCOMPARE(LvTest::readFile(unnamed), before);
         QVERIFY(IMG::LVQ::readMetaJpeg(unnamed).isEmpty());
     }
 };

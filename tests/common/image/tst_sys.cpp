@@ -98,13 +98,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("format");
-        auto encoded = [](const char *format) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            MediaFixture::halves(8, 6).save(&buffer, format);
-            return bytes;
-        };
+        auto encoded = [](const char *format) { return ImageFixture::encoded(MediaFixture::halves(8, 6), format); };
         const QByteArray tiff = encoded("tiff");
         QTest::newRow("jpeg") << "a.bin" << ImageFixture::encode(MediaFixture::halves(8, 6)) << "jpeg";
         QTest::newRow("png") << "a.jpg" << encoded("png") << "png";

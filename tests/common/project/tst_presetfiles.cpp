@@ -4,21 +4,6 @@
 
 #include <QSaveFile>
 
-namespace {
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-} // namespace
-
 class TstPresetFiles : public QObject
 {
     Q_OBJECT
@@ -32,7 +17,7 @@ private Q_SLOTS:
         const QString path = mDir.path() + "/p.json";
         const QVariantMap data{{"radius", 2.5}, {"rect", QRect(1, 2, 3, 4)}};
         QVERIFY(manager.save(path, "PRESET", 3, data));
-        const QByteArray text = readFile(path);
+        const QByteArray text = LvTest::readFile(path);
         QVERIFY(text.indexOf("\"data\"") < text.indexOf("\"type\""));
         QVERIFY(text.indexOf("\"type\"") < text.indexOf("\"version\""));
         QVERIFY(text.contains('\n'));
@@ -61,7 +46,7 @@ private Q_SLOTS:
         QCOMPARE(version, 3);
         QVERIFY(data.isEmpty());
 
-        writeFile(path, "{\"type\":{\"_t\":\"string\",\"_v\":\"PRESET\"}}");
+        QVERIFY(LvTest::writeFile(path, "{\"type\":{\"_t\":\"string\",\"_v\":\"PRESET\"}}"));
         QVERIFY(manager.load(path, "PRESET", version, data));
         QCOMPARE(version, 0);
     }
@@ -83,13 +68,13 @@ private Q_SLOTS:
         ProjectManager manager(nullptr);
         const QString path = mDir.path() + "/keep.json";
         QVERIFY(manager.save(path, "PRESET", 1, {{"n", 1}}));
-        const QByteArray before = readFile(path);
+        const QByteArray before = LvTest::readFile(path);
         // The folder of a missing path cannot take the temporary file.
         QVERIFY(!manager.save(mDir.path() + "/missing/keep.json", "PRESET", 2, {}));
         // A folder in the target's place cannot be replaced either.
         QVERIFY(QDir().mkpath(mDir.path() + "/dir.json"));
         QVERIFY(!manager.save(mDir.path() + "/dir.json", "PRESET", 2, {}));
-        QCOMPARE(readFile(path), before);
+        QCOMPARE(LvTest::readFile(path), before);
     }
 
     void unreadablePresets_data()
@@ -103,7 +88,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, text);
         const QString path = mDir.path() + "/bad.json";
-        writeFile(path, text);
+        QVERIFY(LvTest::writeFile(path, text));
         ProjectManager manager(nullptr);
         int version = 7;
         QVariantMap data{{"x", 1}};
@@ -115,7 +100,7 @@ private Q_SLOTS:
     void plainJson()
     {
         const QString path = mDir.path() + "/plain.json";
-        writeFile(path, "{\"a\": 1, \"b\": [true, \"x\", {\"c\": null}], \"c\": null}");
+        QVERIFY(LvTest::writeFile(path, "{\"a\": 1, \"b\": [true, \"x\", {\"c\": null}], \"c\": null}"));
         const QVariantMap map = JsonParser::readJsonFile(path);
         QCOMPARE(map.value("a").userType(), int(QMetaType::Double));
         QCOMPARE(map.value("a"), QVariant(1.0));
@@ -131,9 +116,9 @@ private Q_SLOTS:
     void plainJsonFailures()
     {
         const QString path = mDir.path() + "/array.json";
-        writeFile(path, "[1, 2]");
+        QVERIFY(LvTest::writeFile(path, "[1, 2]"));
         QVERIFY(JsonParser::readJsonFile(path).isEmpty());
-        writeFile(path, "{ broken");
+        QVERIFY(LvTest::writeFile(path, "{ broken"));
         QVERIFY(JsonParser::readJsonFile(path).isEmpty());
         QVERIFY(JsonParser::readJsonFile(mDir.path() + "/missing.json").isEmpty());
     }

@@ -20,19 +20,6 @@ QImage testImage(int w, int h)
     return image;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 QByteArray memoryForm(qint32 magic, qint32 version, qint32 count, const QList<QPair<QString, QByteArray>> &entries)
 {
     QByteArray bytes;
@@ -206,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("(Code: #1.0.9)"));
         QVERIFY(reader.names().isEmpty());
 
-        writeFile(mDir.path() + "/notzip.lvqprj", "this is not a zip archive");
+        QVERIFY(LvTest::writeFile(mDir.path() + "/notzip.lvqprj", "this is not a zip archive"));
         QVERIFY(!reader.loadSync(mDir.path() + "/notzip.lvqprj", error));
         QCOMPARE(error, QStringLiteral("(Code: #1.0.19)"));
 
@@ -228,12 +215,12 @@ private Q_SLOTS:
         first.add("x", QByteArray("1"));
         QString error;
         QVERIFY(first.saveSync(path, error));
-        const QByteArray before = readFile(path);
+        const QByteArray before = LvTest::readFile(path);
 
         ProjectWriter empty;
         QVERIFY(!empty.saveSync(path, error));
         QCOMPARE(error, QStringLiteral("(Code: #14.0.18)"));
-        QCOMPARE(readFile(path), before);
+        QCOMPARE(LvTest::readFile(path), before);
     }
 
     void oversizedArchivesAreRefusedBeforeReading_data()
@@ -253,7 +240,7 @@ private Q_SLOTS:
         const QString path = mDir.path() + "/bomb.zip";
         QString error;
         QVERIFY(writer.saveSync(path, error));
-        writeFile(path, withDeclaredSize(readFile(path), declared));
+        QVERIFY(LvTest::writeFile(path, withDeclaredSize(LvTest::readFile(path), declared)));
         ProjectReader reader;
         QVERIFY(!reader.loadSync(path, error));
         QCOMPARE(error, QStringLiteral("(Code: #2.0.14)"));
@@ -267,7 +254,7 @@ private Q_SLOTS:
         const QString path = mDir.path() + "/damaged.zip";
         QString error;
         QVERIFY(writer.saveSync(path, error));
-        writeFile(path, withDeclaredSize(readFile(path), 6000));
+        QVERIFY(LvTest::writeFile(path, withDeclaredSize(LvTest::readFile(path), 6000)));
         ProjectReader reader;
         QVERIFY(!reader.loadSync(path, error));
         QVERIFY2(error.startsWith(QStringLiteral("(Code: #2.")), qPrintable(error));
@@ -308,7 +295,7 @@ private Q_SLOTS:
         const QString folder = mDir.path() + "/granted-not";
         QVERIFY(QDir().mkpath(folder));
         const QString target = folder + "/p.lvqprj";
-        writeFile(target, "old contents");
+        QVERIFY(LvTest::writeFile(target, "old contents"));
         const QString link = mDir.path() + "/link";
         QVERIFY(::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0);
 
@@ -321,7 +308,7 @@ private Q_SLOTS:
         qputenv("TMPDIR", oldTmp);
         QVERIFY2(ok, qPrintable(error));
         // Written in place: the other name of the same file sees the new archive.
-        QCOMPARE(readFile(link), readFile(target));
+        QCOMPARE(LvTest::readFile(link), LvTest::readFile(target));
         ProjectReader reader;
         QVERIFY(reader.loadSync(target, error));
         QCOMPARE(reader.names(), QStringList{"x"});
