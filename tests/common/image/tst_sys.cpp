@@ -69,11 +69,12 @@ bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData 
     return ok;
 }
 
+// The clock reading as milliseconds since the epoch, taken as UTC.
 qint64 utcMsecs(const QString &text)
 {
-    return QDateTime(QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss").date(),
-                     QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss").time(), Qt::UTC)
-        .toMSecsSinceEpoch();
+    QDateTime time = QDateTime::fromString(text, "yyyy-MM-dd HH:mm:ss");
+    time.setTimeSpec(Qt::UTC);
+    return time.toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -90,6 +91,20 @@ class TstSys : public QObject
         if (!path.isEmpty() && !exif.isEmpty() && !MediaFixture::setExif(path, exif))
             return QString();
         return path;
+    }
+
+    // The system reader's size, format and pixels of a photo made from halves():
+    // upright, its red half shows at red and its blue half at blue.
+    void checkRead(const QString &path, const QString &format, const QSize &size, const QPoint &red,
+                   const QPoint &blue)
+    {
+        QCOMPARE(Sys::readSize(path), size);
+        QString readFormat;
+        const QImage pixels = Sys::readFile(path, &readFormat);
+        QCOMPARE(readFormat, format);
+        QCOMPARE(pixels.size(), size);
+        QVERIFY(reddish(pixels.pixelColor(red)));
+        QVERIFY(bluish(pixels.pixelColor(blue)));
     }
 
 private Q_SLOTS:
@@ -140,15 +155,10 @@ private Q_SLOTS:
     {
         const QString path = jpeg("turned.jpg", MediaFixture::halves(40, 30), {{"Exif.Image.Orientation", "6"}});
         QVERIFY(!path.isEmpty());
-        QCOMPARE(Sys::readSize(path), QSize(30, 40));
-
-        QString format;
-        const QImage upright = Sys::readFile(path, &format);
-        QCOMPARE(format, QString("jpeg"));
-        QCOMPARE(upright.size(), QSize(30, 40));
         // Turned clockwise: the stored left half (red) is now on top.
-        QVERIFY(reddish(upright.pixelColor(15, 5)));
-        QVERIFY(bluish(upright.pixelColor(15, 35)));
+        checkRead(path, "jpeg", QSize(30, 40), QPoint(15, 5), QPoint(15, 35));
+        if (QTest::currentTestFailed())
+            return;
 
         IMG::Image image(path);
         QCOMPARE(image.size(), QSize(30, 40));
@@ -295,14 +305,11 @@ private Q_SLOTS:
         if (!writeHeic(path, MediaFixture::halves(64, 48), exif))
             QSKIP("no HEVC encoder in libheif");
         QCOMPARE(Sys::format(path), QString("raw.heif"));
-        QCOMPARE(Sys::readSize(path), QSize(64, 48));
-        QString format;
-        const QImage pixels = Sys::readFile(path, &format);
-        QCOMPARE(format, QString("raw.heif"));
-        QCOMPARE(pixels.size(), QSize(64, 48));
-        QVERIFY(reddish(pixels.pixelColor(10, 24)));
-        QVERIFY(bluish(pixels.pixelColor(54, 24)));
+        checkRead(path, "raw.heif", QSize(64, 48), QPoint(10, 24), QPoint(54, 24));
+        if (QTest::currentTestFailed())
+            return;
 
+        QString format;
         qint64 when = 0;
         IMG::ExifGpsTag gps;
         QSize size;
