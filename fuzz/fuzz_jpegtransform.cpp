@@ -22,19 +22,16 @@ bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int 
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    LvFuzz::init(argc, argv);
-    return 0;
-}
+LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1 || size > 4 * 1024 * 1024)
-        return 0;
     // The first byte picks the transform code (0 to 7; 0, 1 and 7 change nothing).
-    const int code = data[0] % 8;
-    const QByteArray in = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    uint8_t control;
+    QByteArray in;
+    if (!LvFuzz::splitInput(data, size, 4 * 1024 * 1024, &control, &in))
+        return 0;
+    const int code = control % 8;
     QByteArray out;
     int width = -1;
     int height = -1;
