@@ -1,12 +1,12 @@
 #include "CoBrushCache.h"
 
 #include "CoBrush.h"
+#include "CoImageLoader.h"
 
 #include <QImageReader>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPainter>
 #include <QPair>
 #include <QSvgRenderer>
 
@@ -88,16 +88,7 @@ QImage CoBrushCache::renderPattern(const QString &path, const QSize &tileSize)
     QSize size = view.scaled(target, Qt::KeepAspectRatio);
     if (size.width() > kMaxPatternSide || size.height() > kMaxPatternSide)
         size = size.scaled(kMaxPatternSide, kMaxPatternSide, Qt::KeepAspectRatio);
-    size = size.expandedTo(QSize(1, 1));
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    image.fill(0);
-    if (renderer.isValid()) {
-        QPainter p(&image);
-        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    return image;
+    return CoImageLoader::renderSvg(renderer, size.expandedTo(QSize(1, 1)));
 }
 
 QImage CoBrushCache::renderTexture(const QString &path, int hue, int saturation)

@@ -167,6 +167,20 @@ void CoImageLoader::onLoaded(QString path, QImage image, QSize reqSize, int aspe
     _sendNext();
 }
 
+QImage CoImageLoader::renderSvg(QSvgRenderer &renderer, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(0);
+    if (renderer.isValid()) {
+        QPainter p(&image);
+        p.setClipRect(QRect(QPoint(0, 0), size));
+        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return image;
+}
+
 QImage CoImageLoader::readScaled(const QString &path, const QSize &size, int aspectMode)
 {
     if (path.isEmpty() || size.isEmpty() || tooLarge(size))
@@ -178,16 +192,7 @@ QImage CoImageLoader::readScaled(const QString &path, const QSize &size, int asp
             out = roundedScaled(renderer.viewBoxF().size(), size, aspectMode);
         if (out.isEmpty() || tooLarge(out))
             return QImage();
-        QImage image(out, QImage::Format_ARGB32_Premultiplied);
-        if (image.isNull())
-            return image;
-        image.fill(0);
-        if (renderer.isValid()) {
-            QPainter p(&image);
-            p.setClipRect(QRect(QPoint(0, 0), out));
-            renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(out)));
-        }
-        return image;
+        return renderSvg(renderer, out);
     }
     QImageReader reader(path);
     reader.setAutoTransform(true);

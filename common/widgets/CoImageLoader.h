@@ -28,6 +28,7 @@ struct CoImageLoaderCacheEntry {
 };
 
 class CoImageLoaderPrivate;
+class QSvgRenderer;
 
 // Loads and scales images for item views without blocking the GUI thread: answers
 // from its cache of scaled images or queues the request (newest first) for its one
@@ -56,6 +57,9 @@ public:
     // The built-in reading and scaling of one file (what the worker does without a
     // delegate); a null image when the file cannot be read or is too large.
     static QImage readScaled(const QString &path, const QSize &size, int aspectMode);
+    // A drawing stretched over a transparent image of size (left transparent when
+    // the drawing is invalid); null when the image cannot be allocated.
+    static QImage renderSvg(QSvgRenderer &renderer, const QSize &size);
     static constexpr int kMaxSide = 8192;
     static constexpr qint64 kMaxSourcePixels = 120 * 1000 * 1000;
 

@@ -374,12 +374,7 @@ void CoPatternButton::updatePatternImage()
     QSvgRenderer renderer(path);
     QSize size = renderer.viewBoxF().size().toSize();
     size = size.isEmpty() ? target : size.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    mTile = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    mTile.fill(0);
-    if (renderer.isValid()) {
-        QPainter p(&mTile);
-        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
+    mTile = CoImageLoader::renderSvg(renderer, size);
     update();
 }
 
