@@ -26,27 +26,12 @@ const int kFlushIntervalMs = 15000;
 class ThreadConnection
 {
 public:
-    ~ThreadConnection()
-    {
-        if (mName.isEmpty())
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(mName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(mName);
-    }
+    ~ThreadConnection() { drop(); }
 
     QSqlDatabase get(const QString &path)
     {
         if (mName.isEmpty() || mPath != path) {
-            if (!mName.isEmpty()) {
-                {
-                    QSqlDatabase old = QSqlDatabase::database(mName, false);
-                    old.close();
-                }
-                QSqlDatabase::removeDatabase(mName);
-            }
+            drop();
             mPath = path;
             mName = QString::fromLatin1(kConnectionName);
             if (QThread::currentThread() != qApp->thread())
