@@ -1,10 +1,28 @@
 #include "MathUtil.h"
 
+#include <QPolygonF>
+
 #include <cmath>
 
 namespace {
+
 const double kPi = 3.141592653589793;
+
+// The bounds of points turned about centre by the angle whose cosine and sine are
+// c and s (clockwise on screen for a positive angle).
+QRectF turnedBounds(const QList<QPointF> &points, const QPointF &centre, double c, double s)
+{
+    QPolygonF turned;
+    turned.reserve(points.size());
+    for (const QPointF &p : points) {
+        const double dx = p.x() - centre.x();
+        const double dy = p.y() - centre.y();
+        turned << QPointF(dx * c + dy * s + centre.x(), dy * c - dx * s + centre.y());
+    }
+    return turned.boundingRect();
 }
+
+} // namespace
 
 int MathUtil::neari(double x)
 {
@@ -35,23 +53,9 @@ QSizeF MathUtil::boundingSizeAfterRotation(int width, int height, double angle)
     const double s = std::sin(theta);
     const double w = width * 0.5;
     const double h = height * 0.5;
-    const double xs[4] = {-w, w, -w, w};
-    const double ys[4] = {h, h, -h, -h};
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int i = 0; i < 4; ++i) {
-        const double x = xs[i] * c + ys[i] * s;
-        const double y = ys[i] * c - xs[i] * s;
-        if (i == 0) {
-            minX = maxX = x;
-            minY = maxY = y;
-        } else {
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    return QSizeF(maxX - minX + 1, maxY - minY + 1);
+    const QRectF bounds = turnedBounds({QPointF(-w, h), QPointF(w, h), QPointF(-w, -h), QPointF(w, -h)},
+                                       QPointF(0, 0), c, s);
+    return QSizeF(bounds.width() + 1, bounds.height() + 1);
 }
 
 QRectF MathUtil::boundingRectAfterRotation(int angle, const QList<QPointF> &points, const QPointF &centre)
@@ -61,25 +65,8 @@ QRectF MathUtil::boundingRectAfterRotation(int angle, const QList<QPointF> &poin
     const float theta = static_cast<float>(static_cast<double>(static_cast<float>(angle)) * -kPi / 180.0);
     const double c = std::cos(static_cast<double>(theta));
     const double s = std::sin(static_cast<double>(theta));
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    bool first = true;
-    for (const QPointF &p : points) {
-        const double dx = p.x() - centre.x();
-        const double dy = p.y() - centre.y();
-        const double x = dx * c + dy * s + centre.x();
-        const double y = dy * c - dx * s + centre.y();
-        if (first) {
-            minX = maxX = x;
-            minY = maxY = y;
-            first = false;
-        } else {
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    return QRectF(minX - 1, minY - 1, maxX - minX + 2, maxY - minY + 2);
+    const QRectF bounds = turnedBounds(points, centre, c, s);
+    return QRectF(bounds.x() - 1, bounds.y() - 1, bounds.width() + 2, bounds.height() + 2);
 }
 
 unsigned char MathUtil::reverseBits(unsigned char byte)
