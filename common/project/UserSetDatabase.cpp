@@ -15,6 +15,15 @@ QString sql(const char *statement)
     return QString::fromLatin1(statement).arg(kTable);
 }
 
+// Prepares one statement on the table, binds the values in order and runs it.
+bool run(QSqlQuery &q, const char *statement, const QVariantList &values)
+{
+    q.prepare(sql(statement));
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    return q.exec();
+}
+
 UserSetItem itemOf(const QSqlQuery &q)
 {
     UserSetItem item;
@@ -91,9 +100,7 @@ QList<UserSetItem> UserSetDatabase::list(int type)
     if (!mDatabase.isOpen())
         return items;
     QSqlQuery q(mDatabase);
-    q.prepare(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? ORDER BY SEQ ASC"));
-    q.addBindValue(type);
-    if (!q.exec())
+    if (!run(q, "SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? ORDER BY SEQ ASC", {type}))
         return items;
     while (q.next())
         items.append(itemOf(q));
@@ -106,18 +113,11 @@ qint64 UserSetDatabase::addItem(int type, const QString &name, const QString &va
     if (!mDatabase.isOpen() || !_exec(QStringLiteral("BEGIN")))
         return -1;
     QSqlQuery q(mDatabase);
-    q.prepare(sql("SELECT MAX(SEQ) FROM %1 WHERE TYPE = ?"));
-    q.addBindValue(type);
-    if (q.exec() && q.next()) {
+    if (run(q, "SELECT MAX(SEQ) FROM %1 WHERE TYPE = ?", {type}) && q.next()) {
         const qint64 seq = q.value(0).toLongLong() + 1;
         QSqlQuery insert(mDatabase);
-        insert.prepare(sql("INSERT INTO %1(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,?)"));
-        insert.addBindValue(type);
-        insert.addBindValue(name);
-        insert.addBindValue(value);
-        insert.addBindValue(seq);
-        insert.addBindValue(QDateTime::currentMSecsSinceEpoch());
-        if (insert.exec()) {
+        if (run(insert, "INSERT INTO %1(TYPE,NAME,VALUE,SEQ,CREATE_TIME) VALUES(?,?,?,?,?)",
+                {type, name, value, seq, QDateTime::currentMSecsSinceEpoch()})) {
             const qint64 id = insert.lastInsertId().toLongLong();
             if (_exec(QStringLiteral("COMMIT")))
                 return id;
@@ -133,19 +133,13 @@ bool UserSetDatabase::renameItem(int type, qint64 id, const QString &name, UserS
     if (!mDatabase.isOpen())
         return false;
     QSqlQuery q(mDatabase);
-    q.prepare(sql("UPDATE %1 SET NAME = ? WHERE TYPE = ? AND ID = ?"));
-    q.addBindValue(name);
-    q.addBindValue(type);
-    q.addBindValue(id);
-    if (!q.exec())
+    if (!run(q, "UPDATE %1 SET NAME = ? WHERE TYPE = ? AND ID = ?", {name, type, id}))
         return false;
     if (!item)
         return true;
     QSqlQuery read(mDatabase);
-    read.prepare(sql("SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? AND ID = ?"));
-    read.addBindValue(type);
-    read.addBindValue(id);
-    if (!read.exec() || !read.next())
+    if (!run(read, "SELECT ID,TYPE,NAME,VALUE,SEQ,CREATE_TIME FROM %1 WHERE TYPE = ? AND ID = ?", {type, id})
+        || !read.next())
         return false;
     *item = itemOf(read);
     return true;
@@ -157,16 +151,10 @@ bool UserSetDatabase::moveItem(int type, qint64 id, qint64 seq)
     if (!mDatabase.isOpen() || !_exec(QStringLiteral("BEGIN")))
         return false;
     QSqlQuery shift(mDatabase);
-    shift.prepare(sql("UPDATE %1 SET SEQ = SEQ+1 WHERE TYPE = ? AND SEQ >= ?"));
-    shift.addBindValue(type);
-    shift.addBindValue(seq);
-    if (shift.exec()) {
+    if (run(shift, "UPDATE %1 SET SEQ = SEQ+1 WHERE TYPE = ? AND SEQ >= ?", {type, seq})) {
         QSqlQuery place(mDatabase);
-        place.prepare(sql("UPDATE %1 SET SEQ = ? WHERE TYPE = ? AND ID = ?"));
-        place.addBindValue(seq);
-        place.addBindValue(type);
-        place.addBindValue(id);
-        if (place.exec() && _exec(QStringLiteral("COMMIT")))
+        if (run(place, "UPDATE %1 SET SEQ = ? WHERE TYPE = ? AND ID = ?", {seq, type, id})
+            && _exec(QStringLiteral("COMMIT")))
             return true;
     }
     _exec(QStringLiteral("ROLLBACK"));
@@ -179,7 +167,5 @@ bool UserSetDatabase::removeItem(qint64 id)
     if (!mDatabase.isOpen())
         return false;
     QSqlQuery q(mDatabase);
-    q.prepare(sql("DELETE FROM %1 WHERE ID = ?"));
-    q.addBindValue(id);
-    return q.exec();
+    return run(q, "DELETE FROM %1 WHERE ID = ?", {id});
 }
