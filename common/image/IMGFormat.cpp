@@ -1,6 +1,7 @@
 #include "IMGFormat.h"
 
 #include "IMGRaw.h"
+#include "IMGVideo.h"
 
 namespace IMG {
 
@@ -85,5 +86,73 @@ QString Format::extensionOfPath(const QString &path)
         return QString();
     return path.mid(dot + 1);
 }
+
+namespace {
+
+template <typename Row>
+const Row *byFormat(const QString &format)
+{
+    for (const Row &row : Row::list()) {
+        if (row.format.compare(format, Qt::CaseInsensitive) == 0)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+template <typename Row>
+QStringList FormatLookup<Row>::formatList()
+{
+    QStringList ids;
+    for (const Row &row : Row::list())
+        ids << row.format;
+    return ids;
+}
+
+template <typename Row>
+QString FormatLookup<Row>::extensionFromFormat(const QString &format)
+{
+    const Row *row = byFormat<Row>(format);
+    return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
+}
+
+template <typename Row>
+QStringList FormatLookup<Row>::extensionListFromFormat(const QString &format)
+{
+    const Row *row = byFormat<Row>(format);
+    return row ? row->extensions : QStringList();
+}
+
+template <typename Row>
+QStringList FormatLookup<Row>::extensionListFromFormatList(const QStringList &formats)
+{
+    QStringList extensions;
+    for (const QString &format : formats)
+        extensions << extensionListFromFormat(format);
+    return extensions;
+}
+
+template <typename Row>
+QString FormatLookup<Row>::formatFromExtension(const QString &extension)
+{
+    if (extension.isEmpty())
+        return QString();
+    for (const Row &row : Row::list()) {
+        if (row.extensions.contains(extension, Qt::CaseInsensitive))
+            return row.format;
+    }
+    return QString();
+}
+
+template <typename Row>
+QString FormatLookup<Row>::formatFromFilePath(const QString &path)
+{
+    return formatFromExtension(Format::extensionOfPath(path));
+}
+
+template class FormatLookup<Format>;
+template class FormatLookup<VideoFormat>;
+template class FormatLookup<AudioFormat>;
 
 } // namespace IMG

@@ -40,4 +40,21 @@ public:
 
 QList<Format> createFormatList();
 
+// The lookups over one format table (still images, video or audio clips): Row has
+// the fields format and extensions and a static list(). Every comparison ignores
+// case and the first matching row in table order wins.
+template <typename Row>
+class FormatLookup
+{
+public:
+    static QStringList formatList();
+    static QString extensionFromFormat(const QString &format);
+    static QStringList extensionListFromFormat(const QString &format);
+    static QStringList extensionListFromFormatList(const QStringList &formats);
+    static QString formatFromExtension(const QString &extension);
+    static QString formatFromFilePath(const QString &path);
+};
+
+extern template class FormatLookup<Format>;
+
 } // namespace IMG

@@ -42,38 +42,27 @@ QStringList Image::formatList(bool writableOnly)
 
 QString Image::extensionFromFormat(const QString &format)
 {
-    const Format *row = Format::find(format);
-    return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
+    return FormatLookup<Format>::extensionFromFormat(format);
 }
 
 QStringList Image::extensionListFromFormat(const QString &format)
 {
-    const Format *row = Format::find(format);
-    return row ? row->extensions : QStringList();
+    return FormatLookup<Format>::extensionListFromFormat(format);
 }
 
 QStringList Image::extensionListFromFormatList(const QList<QString> &formats)
 {
-    QStringList extensions;
-    for (const QString &format : formats)
-        extensions << extensionListFromFormat(format);
-    return extensions;
+    return FormatLookup<Format>::extensionListFromFormatList(formats);
 }
 
 QString Image::formatFromExtension(const QString &extension)
 {
-    if (extension.isEmpty())
-        return QString();
-    for (const Format &row : Format::list()) {
-        if (row.extensions.contains(extension, Qt::CaseInsensitive))
-            return row.format;
-    }
-    return QString();
+    return FormatLookup<Format>::formatFromExtension(extension);
 }
 
 QString Image::formatFromFilePath(const QString &path)
 {
-    return formatFromExtension(Format::extensionOfPath(path));
+    return FormatLookup<Format>::formatFromFilePath(path);
 }
 
 bool Image::isRawFormat(const QString &path)

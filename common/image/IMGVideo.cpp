@@ -59,81 +59,14 @@ const QList<AudioFormat> &AudioFormat::list()
     return table;
 }
 
-template <typename Row>
-QStringList MediaLookup<Row>::formatList()
-{
-    QStringList ids;
-    for (const Row &row : Row::list())
-        ids << row.format;
-    return ids;
-}
-
-namespace {
-
-template <typename Row>
-const Row *byName(const QString &name)
-{
-    for (const Row &row : Row::list()) {
-        if (row.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &row;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-template <typename Row>
-QString MediaLookup<Row>::extensionFromFormat(const QString &format)
-{
-    const Row *row = byName<Row>(format);
-    return row && !row->extensions.isEmpty() ? row->extensions.constFirst() : QString();
-}
-
-template <typename Row>
-QStringList MediaLookup<Row>::extensionListFromFormat(const QString &format)
-{
-    const Row *row = byName<Row>(format);
-    return row ? row->extensions : QStringList();
-}
-
-template <typename Row>
-QStringList MediaLookup<Row>::extensionListFromFormatList(const QStringList &formats)
-{
-    QStringList extensions;
-    for (const QString &format : formats)
-        extensions << extensionListFromFormat(format);
-    return extensions;
-}
-
-template <typename Row>
-QString MediaLookup<Row>::formatFromExtension(const QString &extension)
-{
-    if (extension.isEmpty())
-        return QString();
-    for (const Row &row : Row::list()) {
-        if (row.extensions.contains(extension, Qt::CaseInsensitive))
-            return row.format;
-    }
-    return QString();
-}
-
-template <typename Row>
-QString MediaLookup<Row>::formatFromFilePath(const QString &path)
-{
-    return formatFromExtension(Format::extensionOfPath(path));
-}
-
-template class MediaLookup<VideoFormat>;
-template class MediaLookup<AudioFormat>;
-
 QStringList VideoFormat::formatList()
 {
-    return MediaLookup<VideoFormat>::formatList();
+    return FormatLookup<VideoFormat>::formatList();
 }
 
 QStringList AudioFormat::formatList()
 {
-    return MediaLookup<AudioFormat>::formatList();
+    return FormatLookup<AudioFormat>::formatList();
 }
 
 QImage Video::readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)

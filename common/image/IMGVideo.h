@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGFormat.h"
+
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -43,26 +45,11 @@ public:
 QList<VideoFormat> createVideoFormatList();
 QList<AudioFormat> createAudioFormatList();
 
-// The lookups over one media table. Every comparison ignores case and the first
-// matching row in table order wins. The name lookups take a row's name; since every
-// name is its format id in capitals, a format id finds its own row.
-template <typename Row>
-class MediaLookup
-{
-public:
-    static QStringList formatList();
-    static QString extensionFromFormat(const QString &format);
-    static QStringList extensionListFromFormat(const QString &format);
-    static QStringList extensionListFromFormatList(const QStringList &formats);
-    static QString formatFromExtension(const QString &extension);
-    static QString formatFromFilePath(const QString &path);
-};
-
-extern template class MediaLookup<VideoFormat>;
-extern template class MediaLookup<AudioFormat>;
+extern template class FormatLookup<VideoFormat>;
+extern template class FormatLookup<AudioFormat>;
 
 // Which files are video clips, by extension.
-class Video : public MediaLookup<VideoFormat>
+class Video : public FormatLookup<VideoFormat>
 {
 public:
     // A still of the clip within a square of side int(sqrt(maxPixels)), with its
@@ -72,7 +59,7 @@ public:
 };
 
 // Which files are audio clips, by extension.
-class Audio : public MediaLookup<AudioFormat>
+class Audio : public FormatLookup<AudioFormat>
 {
 };
 
