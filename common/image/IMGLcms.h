@@ -9,31 +9,23 @@
 namespace IMG {
 namespace Lcms {
 
-struct Profile
+// Owns one handle and frees it with Free; handle may be set and taken directly.
+template <typename Handle, auto Free>
+struct Owner
 {
-    explicit Profile(cmsHPROFILE p = nullptr) : handle(p) {}
-    ~Profile()
+    explicit Owner(Handle h = nullptr) : handle(h) {}
+    ~Owner()
     {
         if (handle)
-            cmsCloseProfile(handle);
+            Free(handle);
     }
-    Profile(const Profile &) = delete;
-    Profile &operator=(const Profile &) = delete;
-    cmsHPROFILE handle;
+    Owner(const Owner &) = delete;
+    Owner &operator=(const Owner &) = delete;
+    Handle handle;
 };
 
-struct Transform
-{
-    explicit Transform(cmsHTRANSFORM t = nullptr) : handle(t) {}
-    ~Transform()
-    {
-        if (handle)
-            cmsDeleteTransform(handle);
-    }
-    Transform(const Transform &) = delete;
-    Transform &operator=(const Transform &) = delete;
-    cmsHTRANSFORM handle;
-};
+using Profile = Owner<cmsHPROFILE, cmsCloseProfile>;
+using Transform = Owner<cmsHTRANSFORM, cmsDeleteTransform>;
 
 // "Generic CMYK Profile.icc" of the folder IMG::Image::iccPath(), opened (the caller
 // closes it); null when the folder is not set or the file is missing, too large,
