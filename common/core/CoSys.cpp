@@ -1,5 +1,6 @@
 #include "CoSys.h"
 
+#include "CoGio.h"
 #include "FSPathInfo.h"
 
 #include <QApplication>
@@ -25,12 +26,6 @@
 #include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
 
 namespace {
 

@@ -1,5 +1,6 @@
 // File operations on the user's behalf: make, rename, move to the Trash, delete,
 // numbered copies, replace in one step, temporary names and file times.
+#include "CoGio.h"
 #include "FS.h"
 
 #include "CoResource.h"
@@ -21,12 +22,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
-
-// GLib names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
 
 namespace FS {
 

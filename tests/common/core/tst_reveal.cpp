@@ -2,15 +2,11 @@
 // test starts, with a stand-in file manager of its own.
 #include "LvTest.h"
 
+#include "CoGio.h"
 #include "CoSys.h"
 #include "FSPathInfo.h"
 
 #include <QDesktopServices>
-
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
 
 namespace {
 

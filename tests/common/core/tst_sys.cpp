@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "CoGio.h"
 #include "CoSys.h"
 #include "FSPathInfo.h"
 
@@ -8,11 +9,6 @@
 #include <QWindow>
 
 #include <pthread.h>
-
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gio.h>
-#pragma pop_macro("signals")
 
 namespace {
 
