@@ -110,10 +110,7 @@ void MainWindow::initializeResources()
     CoResource::setStyleSheetFromCssList(this, sheets, define);
     CoIconButton::setThemeDefPath(define);
 
-    CoBrush::setDefaultPatternPath(CoResource::path(QStringLiteral(":/res/patterns")));
-    CoBrush::setDefaultPattern(CoResource::path(QStringLiteral(":/res/patterns/free/A01-2-002.svg")));
-    CoBrush::setDefaultTexturePath(CoResource::path(QStringLiteral(":/res/textures")));
-    CoBrush::setDefaultTexture(CoResource::path(QStringLiteral(":/res/textures/free/gm_101.jpg")));
+    CoBrush::useShippedLibraries();
 }
 
 QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)

@@ -222,6 +222,14 @@ QString CoBrush::defaultPattern() { return defaults().pattern; }
 void CoBrush::setDefaultPattern(const QString &path) { defaults().pattern = path; }
 QString CoBrush::defaultTexturePath() { return defaults().textureFolder; }
 void CoBrush::setDefaultTexturePath(const QString &path) { defaults().textureFolder = path; }
+
+void CoBrush::useShippedLibraries()
+{
+    setDefaultPatternPath(CoResource::path(QStringLiteral(":/res/patterns")));
+    setDefaultPattern(CoResource::path(QStringLiteral(":/res/patterns/free/A01-2-002.svg")));
+    setDefaultTexturePath(CoResource::path(QStringLiteral(":/res/textures")));
+    setDefaultTexture(CoResource::path(QStringLiteral(":/res/textures/free/gm_101.jpg")));
+}
 QString CoBrush::defaultTexture() { return defaults().texture; }
 void CoBrush::setDefaultTexture(const QString &path) { defaults().texture = path; }
 

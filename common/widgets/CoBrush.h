@@ -68,6 +68,9 @@ public:
     static void setDefaultTexture(const QString &path);
     static void setDefaultTexturePath(const QString &path);
     static QString defaultTexture();
+    // The pattern and texture libraries of the resource bundle, with their
+    // default entries.
+    static void useShippedLibraries();
 
     // The path when it names an acceptable content file, else the fallback file.
     // Paths come from settings and project files, so only regular files below the

@@ -39,10 +39,7 @@ bool looksPainted(const QImage &image)
 // The fill chooser with each of its popups open, one screenshot per popup.
 int shootChoosers(const QString &out, const QString &theme)
 {
-    CoBrush::setDefaultPatternPath(CoResource::path(QStringLiteral(":/res/patterns")));
-    CoBrush::setDefaultPattern(CoResource::path(QStringLiteral(":/res/patterns/free/A01-2-002.svg")));
-    CoBrush::setDefaultTexturePath(CoResource::path(QStringLiteral(":/res/textures")));
-    CoBrush::setDefaultTexture(CoResource::path(QStringLiteral(":/res/textures/free/gm_101.jpg")));
+    CoBrush::useShippedLibraries();
     QWidget window;
     Gallery::applyStyle(&window);
     window.setGeometry(20, 20, 300, 80);
