@@ -20,18 +20,13 @@ constexpr qint64 kMaxDecodedPixels = qint64(1) << 28;
 // What one byte array can hold.
 constexpr qint64 kMaxBlockSize = std::numeric_limits<int>::max() - 64;
 
-void appendBigEndian32(QByteArray &out, quint32 v)
+// The value's bytes, most significant first (the width of T: 32 or 64 bits).
+template <typename T>
+void appendBigEndian(QByteArray &out, T v)
 {
-    uchar b[4];
+    uchar b[sizeof(T)];
     qToBigEndian(v, b);
-    out.append(reinterpret_cast<const char *>(b), 4);
-}
-
-void appendBigEndian64(QByteArray &out, qint64 v)
-{
-    uchar b[8];
-    qToBigEndian(v, b);
-    out.append(reinterpret_cast<const char *>(b), 8);
+    out.append(reinterpret_cast<const char *>(b), int(sizeof(T)));
 }
 
 QImage readEncoded(const QByteArray &bytes)
@@ -84,9 +79,9 @@ QByteArray encodeImage(const QImage &image, bool raw)
     QByteArray out;
     out.reserve(int(total));
     out.append(kMagic, kMagicSize);
-    appendBigEndian32(out, rows.isNull() ? 0u : quint32(rows.format()));
-    appendBigEndian64(out, w);
-    appendBigEndian64(out, h);
+    appendBigEndian<quint32>(out, rows.isNull() ? 0u : quint32(rows.format()));
+    appendBigEndian<qint64>(out, w);
+    appendBigEndian<qint64>(out, h);
     out.append(12, '\0');
     for (int y = 0; y < h; ++y)
         out.append(reinterpret_cast<const char *>(rows.constScanLine(y)), rowBytes);
