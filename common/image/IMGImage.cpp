@@ -80,6 +80,17 @@ void normaliseDepth(QImage &image)
     }
 }
 
+// Takes a single picture that a reader decoded, with what is known about it.
+void takePicture(ImageData &d, const QImage &pixels, const QString &format, const QSize &originalSize,
+                 Image::ImageType type)
+{
+    d.pixels = pixels;
+    d.format = format;
+    d.originalSize = originalSize;
+    d.imageType = type;
+    d.imageCount = 1;
+}
+
 } // namespace
 
 QSize Image::targetSize(const QSize &source, const QSize &box, unsigned int maxPixels)
@@ -170,11 +181,7 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         const QImage pixels = Raw::readFile(path, &format, &byLibRaw);
         if (pixels.isNull())
             return;
-        d->pixels = pixels;
-        d->format = format;
-        d->originalSize = pixels.size();
-        d->imageType = byLibRaw ? RawLibRaw : RawSystem;
-        d->imageCount = 1;
+        takePicture(*d, pixels, format, pixels.size(), byLibRaw ? RawLibRaw : RawSystem);
         d->exif.readFile(path);
         _readImagePost(size, maxPixels, false);
         return;
@@ -185,11 +192,7 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         const QImage pixels = LVQ::readFile(path, &metadata);
         if (pixels.isNull())
             return;
-        d->pixels = pixels;
-        d->format = QStringLiteral("lvqprj");
-        d->originalSize = pixels.size();
-        d->imageType = Project;
-        d->imageCount = 1;
+        takePicture(*d, pixels, QStringLiteral("lvqprj"), pixels.size(), Project);
         d->exif.readMem(metadata);
         _readImagePost(size, maxPixels, false);
         return;
@@ -204,11 +207,7 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         QSize sourceSize;
         const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize);
         if (!pixels.isNull()) {
-            d->pixels = pixels;
-            d->format = format;
-            d->originalSize = sourceSize;
-            d->imageType = Normal;
-            d->imageCount = 1;
+            takePicture(*d, pixels, format, sourceSize, Normal);
             d->exif.readFile(path);
             _readImagePost(size, maxPixels, false);
             return;
@@ -310,11 +309,8 @@ void Image::_readImagePost(const QSize &size, unsigned int maxPixels, bool fixOr
 void Image::readQImage(const QImage &image, const QSize &originalSize)
 {
     clear();
-    d->pixels = image;
-    d->format = QStringLiteral("jpeg");
-    d->originalSize = originalSize.width() >= 0 && originalSize.height() >= 0 ? originalSize : image.size();
-    d->imageType = Normal;
-    d->imageCount = 1;
+    takePicture(*d, image, QStringLiteral("jpeg"),
+                originalSize.width() >= 0 && originalSize.height() >= 0 ? originalSize : image.size(), Normal);
     d->dpi = QPoint(dpiFromDotsPerMeter(image.dotsPerMeterX()), dpiFromDotsPerMeter(image.dotsPerMeterY()));
 }
 
