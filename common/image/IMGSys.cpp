@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include <exiv2/exiv2.hpp>
 
@@ -299,36 +300,45 @@ bool SysPrivate::parseDateTime(const QString &text, qint64 *msecs)
     return true;
 }
 
-bool SysPrivate::readProperties(const QString &path, Properties *properties)
+namespace {
+
+// Runs a read of Exif properties with the metadata library set up and locked; false
+// when it fails or the library throws. A damaged or foreign source has no
+// properties; it may still decode.
+bool readUnderLibraryLock(const std::function<bool()> &read)
 {
     QMutexLocker lock(&ExifPrivate::metadataMutex());
     ExifPrivate::initLibrary();
     try {
+        return read();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool SysPrivate::readProperties(const QString &path, Properties *properties)
+{
+    return readUnderLibraryLock([&] {
         const std::unique_ptr<Exiv2::Image> image = Exiv2Io::openFile(path);
         if (!image)
             return false;
         image->readMetadata();
         propertiesFromExif(image->exifData(), properties);
         return true;
-    } catch (...) {
-        // A damaged or foreign file has no properties; it may still decode.
-        return false;
-    }
+    });
 }
 
 bool SysPrivate::readExifProperties(const QByteArray &tiff, Properties *properties)
 {
-    QMutexLocker lock(&ExifPrivate::metadataMutex());
-    ExifPrivate::initLibrary();
-    try {
+    return readUnderLibraryLock([&] {
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
                                   uint32_t(tiff.size()));
         propertiesFromExif(exif, properties);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // ---- reading
