@@ -63,6 +63,17 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
     return LvTest::writeFile(path, bytes) ? path : QString();
 }
 
+bool near(QRgb a, QRgb b, int tolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+QString rgbaText(QRgb c)
+{
+    return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
+}
+
 QByteArray encode(const QImage &source, const Options &options)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);

@@ -27,6 +27,11 @@ QString writeFile(const QString &dir, const QString &name, const QByteArray &byt
 
 QByteArray encode(const QImage &image, const Options &options = Options());
 
+// Red, green and blue each within tolerance of each other (alpha is not compared).
+bool near(QRgb a, QRgb b, int tolerance);
+// "(r,g,b,a)", for failure messages.
+QString rgbaText(QRgb c);
+
 // The image in one of Qt's writable formats ("PNG", "BMP", "TIFF", ...).
 QByteArray encoded(const QImage &image, const char *format);
 

@@ -12,6 +12,8 @@
 #include <sys/resource.h>
 
 using IMG::Image;
+using ImageFixture::near;
+using ImageFixture::rgbaText;
 
 namespace {
 
@@ -20,17 +22,6 @@ QImage filled(int w, int h, QRgb argb, QImage::Format format = QImage::Format_AR
     QImage img(w, h, format);
     img.fill(QColor::fromRgba(argb));
     return img;
-}
-
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString rgbText(QRgb c)
-{
-    return QString("%1,%2,%3,%4").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
 }
 
 // Keeps the class-wide background colour as it was.
@@ -126,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(prepared.size(), source.size());
         QCOMPARE(prepared.hasAlphaChannel(), keepsAlpha);
         const QRgb got = prepared.convertToFormat(QImage::Format_ARGB32).pixel(0, 0);
-        QVERIFY2(near(got, pixel, 1) && qAlpha(got) == qAlpha(pixel), qPrintable(rgbText(got)));
+        QVERIFY2(near(got, pixel, 1) && qAlpha(got) == qAlpha(pixel), qPrintable(rgbaText(got)));
         QCOMPARE(prepared.dotsPerMeterX(), 11811);
         QCOMPARE(prepared.dotsPerMeterY(), 5905);
         if (!source.hasAlphaChannel())
@@ -169,9 +160,9 @@ private Q_SLOTS:
         const QRgb gotCorner = read.pixel(0, 0);
         QCOMPARE(qAlpha(gotCorner), qAlpha(corner));
         if (qAlpha(corner))
-            QVERIFY2(near(gotCorner, corner, 8), qPrintable(rgbText(gotCorner)));
+            QVERIFY2(near(gotCorner, corner, 8), qPrintable(rgbaText(gotCorner)));
         const QRgb gotMiddle = read.pixel(3, 3);
-        QVERIFY2(near(gotMiddle, middle, 8) && qAlpha(gotMiddle) == 255, qPrintable(rgbText(gotMiddle)));
+        QVERIFY2(near(gotMiddle, middle, 8) && qAlpha(gotMiddle) == 255, qPrintable(rgbaText(gotMiddle)));
     }
 
     // A JPEG whose orientation tag turns it to portrait is read upright; written

@@ -26,17 +26,6 @@ QImage solid(int w, int h, QRgb colour)
     return img;
 }
 
-bool near(QRgb a, QRgb b, int tolerance)
-{
-    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
-           && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-QString rgb(QRgb c)
-{
-    return QStringLiteral("(%1,%2,%3,%4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(qAlpha(c));
-}
-
 bool decode(const QByteArray &bytes, QImage *out, QSize *source = nullptr, const QSize &box = QSize(-1, -1),
             unsigned int budget = 0, int flags = 0)
 {
@@ -136,7 +125,7 @@ private Q_SLOTS:
         QImage img;
         QVERIFY(decode(encode(solid(16, 16, qRgb(200, 40, 90))), &img));
         QCOMPARE(img.format(), QImage::Format_RGB32);
-        QVERIFY2(near(img.pixel(5, 5), qRgb(200, 40, 90), 3), qPrintable(rgb(img.pixel(5, 5))));
+        QVERIFY2(near(img.pixel(5, 5), qRgb(200, 40, 90), 3), qPrintable(rgbaText(img.pixel(5, 5))));
         QCOMPARE(qAlpha(img.pixel(5, 5)), 255);
 
         Options grey;
@@ -181,7 +170,7 @@ private Q_SLOTS:
         QImage img;
         QVERIFY(decode(encode(solid(16, 16, stored), o), &img));
         QCOMPARE(img.format(), QImage::Format_RGB32);
-        QVERIFY2(near(img.pixel(4, 4), expected, 3), qPrintable(rgb(img.pixel(4, 4))));
+        QVERIFY2(near(img.pixel(4, 4), expected, 3), qPrintable(rgbaText(img.pixel(4, 4))));
         QCOMPARE(qAlpha(img.pixel(4, 4)), 255);
 
         // A folder without the generic profile, or with a profile that is not CMYK, changes nothing.
@@ -208,12 +197,12 @@ private Q_SLOTS:
         IMG::Image::setIccPath(":/res/icc");
         QImage img;
         QVERIFY(decode(paper, &img));
-        QVERIFY2(near(img.pixel(3, 3), qRgb(255, 255, 255), 12), qPrintable(rgb(img.pixel(3, 3))));
+        QVERIFY2(near(img.pixel(3, 3), qRgb(255, 255, 255), 12), qPrintable(rgbaText(img.pixel(3, 3))));
         QCOMPARE(qAlpha(img.pixel(3, 3)), 255);
         QVERIFY(decode(cyan, &img));
         const QRgb printed = img.pixel(3, 3);
         // Printed cyan is far from the formula's pure (0, 255, 255).
-        QVERIFY2(!near(printed, qRgb(0, 255, 255), 20), qPrintable(rgb(printed)));
+        QVERIFY2(!near(printed, qRgb(0, 255, 255), 20), qPrintable(rgbaText(printed)));
         QVERIFY(qBlue(printed) > qRed(printed) + 60);
         QCOMPARE(qAlpha(printed), 255);
 
@@ -222,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(generic.open(QIODevice::ReadOnly));
         o.icc = generic.readAll();
         QVERIFY(decode(encode(solid(16, 16, qRgba(0, 255, 255, 255)), o), &img));
-        QVERIFY2(near(img.pixel(3, 3), printed, 2), qPrintable(rgb(img.pixel(3, 3))));
+        QVERIFY2(near(img.pixel(3, 3), printed, 2), qPrintable(rgbaText(img.pixel(3, 3))));
     }
 
     void embeddedRgbProfile()
@@ -234,10 +223,10 @@ private Q_SLOTS:
         QImage img;
         QVERIFY(decode(bytes, &img));
         // Linear 64 is brighter in sRGB.
-        QVERIFY2(qRed(img.pixel(2, 2)) > 120, qPrintable(rgb(img.pixel(2, 2))));
+        QVERIFY2(qRed(img.pixel(2, 2)) > 120, qPrintable(rgbaText(img.pixel(2, 2))));
         QCOMPARE(qAlpha(img.pixel(2, 2)), 255);
         QVERIFY(decode(bytes, &img, nullptr, QSize(), 0, IMG::Image::KeepJpegColors));
-        QVERIFY2(near(img.pixel(2, 2), qRgb(64, 64, 64), 2), qPrintable(rgb(img.pixel(2, 2))));
+        QVERIFY2(near(img.pixel(2, 2), qRgb(64, 64, 64), 2), qPrintable(rgbaText(img.pixel(2, 2))));
     }
 
     void iccAssembly_data()
