@@ -48,28 +48,9 @@ zip_t *zip_open_qt(const QString &path, int flags, int *errorCode)
 bool zip_fread_qt(zip_t *archive, const QString &name, QByteArray *out)
 {
     out->clear();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(archive, name.toUtf8().constData(), 0, &st) != 0) {
-        qDebug() << "zip_stat error";
-        return false;
-    }
-    if (!(st.valid & ZIP_STAT_SIZE)) {
-        qDebug() << "zip_stat no size";
-        return false;
-    }
-    if (st.size == 0) {
-        qDebug() << "size is zero";
-        return true;
-    }
-    if (st.size > kMaxEntrySize)
-        return false;
-    zip_file_t *file = zip_fopen(archive, name.toUtf8().constData(), 0);
-    if (!file) {
-        qDebug() << "zip_fopen error";
-        return false;
-    }
-    return readEntry(file, st.size, out);
+    const zip_int64_t index = zip_name_locate(archive, name.toUtf8().constData(), 0);
+    QString stored;
+    return index >= 0 && zip_fread_index_qt(archive, zip_uint64_t(index), &stored, out);
 }
 
 bool zip_fread_index_qt(zip_t *archive, zip_uint64_t index, QString *name, QByteArray *out)
