@@ -13,5 +13,7 @@ if(LV_XVFB_RUN)
            COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1600x1000x24" $<TARGET_FILE:${LV_TEST_TARGET}> screenshot)
   set_tests_properties(${rel}/screenshot_xvfb PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
-    TIMEOUT 300)
+    TIMEOUT 300
+    # Two "xvfb-run -a" started at once can pick the same display number.
+    RESOURCE_LOCK xvfb)
 endif()

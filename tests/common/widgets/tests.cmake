@@ -11,7 +11,9 @@ if(LV_XVFB_RUN)
   add_test(NAME common/widgets/gallery_screenshot
            COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1024x900x24" $<TARGET_FILE:lv_widget_gallery> ${CMAKE_BINARY_DIR}/artifacts)
   set_tests_properties(common/widgets/gallery_screenshot PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120)
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120
+    # Two "xvfb-run -a" started at once can pick the same display number.
+    RESOURCE_LOCK xvfb)
 endif()
 
 # The screen colour picker on a real X server.
@@ -22,7 +24,9 @@ if(LV_XVFB_RUN)
   add_test(NAME common/widgets/colorpicker_xvfb
            COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:lv_colorpicker_xvfb>)
   set_tests_properties(common/widgets/colorpicker_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120)
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120
+    # Two "xvfb-run -a" started at once can pick the same display number.
+    RESOURCE_LOCK xvfb)
 else()
   add_test(NAME common/widgets/colorpicker_xvfb
            COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run is not installed: the X11 picker test is skipped")
