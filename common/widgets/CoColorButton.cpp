@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -375,7 +375,7 @@ void Popup::onPickerButtonClicked()
     hide();
     Q_EMIT pickerStarted();
     auto *picker = new CoColorPicker(nullptr);
-    picker->setScreen(QApplication::desktop()->screenNumber(this));
+    picker->setScreen(QGuiApplication::screens().indexOf(screen()));
     picker->setAttribute(Qt::WA_DeleteOnClose);
     connect(picker, &CoColorPicker::picked, this, &Popup::onPickerPicked);
     connect(picker, &CoColorPicker::closed, this, &Popup::onPickerClosed);

@@ -1,7 +1,6 @@
 #include "CoColorPicker.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -190,7 +189,10 @@ void CoColorPicker::setScreenSource(std::unique_ptr<CoColorPickerScreenSource> s
 
 void CoColorPicker::setScreen(int screen)
 {
-    setGeometry(QApplication::desktop()->screenGeometry(screen));
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QScreen *target = screens.value(screen, QGuiApplication::primaryScreen());
+    if (target)
+        setGeometry(target->geometry());
 }
 
 void CoColorPicker::freeze()

@@ -10,7 +10,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -171,7 +171,7 @@ Popup::Popup(QWidget *parent)
     mCategoryGroup = new QButtonGroup(this);
     mList = CoSwatchPopup::newList(content, new PatternItemDelegate);
     mList->setGroupVisible(true);
-    mList->setFixedHeight(listHeight(QApplication::desktop()->availableGeometry(this).height()));
+    mList->setFixedHeight(listHeight(screen()->availableGeometry().height()));
     right->addWidget(mList, 0, 0, 1, 2);
 
     auto box = [&](int row, const QString &label, double min, double stop, double max, double value) {

@@ -8,7 +8,7 @@
 #include "CoSys.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
@@ -44,7 +44,7 @@ Popup::Popup(QWidget *parent)
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setVerticalSpacing(8);
     mList = CoSwatchPopup::newList(content, new CoImageListFileItemDelegate({QStringLiteral("-t.png")}));
-    mList->setFixedHeight(listHeight(QApplication::desktop()->availableGeometry(this).height()));
+    mList->setFixedHeight(listHeight(screen()->availableGeometry().height()));
     grid->addWidget(mList, 0, 0, 1, 2);
     struct Row {
         QString label;
