@@ -78,8 +78,10 @@ QString duplicate(const QString &path);
 bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
 // beside it, which takes the old file's permissions and is renamed over it. Through
-// a symbolic link, the link's target is replaced. A failure leaves the old file as
-// it was.
+// a symbolic link, the link's target is replaced. Every write, the final flush and
+// the sync are checked: a failure (a full disk, the file-size limit) leaves the old
+// file as it was, removes the new one and returns false. The one way the program
+// writes a file in place.
 bool replaceFile(const QString &path, const QByteArray &bytes);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller

@@ -1,5 +1,5 @@
 // File operations on the user's behalf: make, rename, move to the Trash, delete,
-// numbered copies, replace in one step, temporary names and file times.
+// numbered copies, temporary names and file times.
 #include "CoGio.h"
 #include "FS.h"
 
@@ -15,7 +15,6 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QRegExp>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -176,26 +175,6 @@ bool atomicRename(const QString &from, const QString &to)
     return ::rename(QFile::encodeName(QDir::toNativeSeparators(from)).constData(),
                     QFile::encodeName(QDir::toNativeSeparators(to)).constData())
            == 0;
-}
-
-bool replaceFile(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
-    if (target.isEmpty())
-        return false;
-    const QFileDevice::Permissions permissions = QFile::permissions(target);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (permissions)
-        file.setPermissions(permissions);
-    return file.commit();
 }
 
 QString makeTempFilename(const QString &folder, const QString &prefix)

@@ -1,12 +1,12 @@
 #include "ProjectManager.h"
 
+#include "FS.h"
 #include "JsonConverter.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 // Presets and description files are small; anything larger is not one of them and
@@ -72,14 +72,7 @@ bool ProjectManager::save(const QString &filePath, const QString &type, const in
                              {QStringLiteral("version"), QVariant(int(version))},
                              {QStringLiteral("data"), data}};
     const QByteArray text = QJsonDocument(JsonConverter::mapToJson(preset, nullptr)).toJson(QJsonDocument::Indented);
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return FS::replaceFile(filePath, text);
 }
 
 bool ProjectManager::load(const QString &filePath, const QString &type, int &version, QVariantMap &data)

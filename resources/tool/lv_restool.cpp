@@ -7,12 +7,13 @@
 //       draws a procedural texture (grain, wood, marble, canvas, stone) that tiles
 //       with a period of 1000 pixels from (100, 100), or a whole-image texture
 #include "CoResourceScramble.h"
+#include "FS.h"
 
 #include <QFile>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -26,6 +27,15 @@ int fail(const QString &message)
     return 1;
 }
 
+// Encodes the image and replaces the file with it in one step.
+bool saveImage(const QImage &image, const char *format, int quality, const QString &output)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format, quality)
+           && FS::replaceFile(output, bytes);
+}
+
 int pack(const QString &input, const QString &output)
 {
     QFile in(input);
@@ -36,9 +46,7 @@ int pack(const QString &input, const QString &output)
     if (!CoResourceScramble::isSoundResourceData(body.constData(), body.size()))
         return fail(QStringLiteral("%1 is not a binary resource file the program accepts").arg(input));
     CoResourceScramble::apply(body.data(), body.size());
-    QSaveFile out(output);
-    if (!out.open(QIODevice::WriteOnly) || out.write(CoResourceScramble::header()) != CoResourceScramble::kHeaderSize
-        || out.write(body) != body.size() || !out.commit())
+    if (!FS::replaceFile(output, CoResourceScramble::header() + body))
         return fail(QStringLiteral("cannot write %1").arg(output));
     return 0;
 }
@@ -53,8 +61,7 @@ bool renderAt(QSvgRenderer &svg, int scale, const QString &output)
         painter.setRenderHint(QPainter::Antialiasing);
         svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
-    QSaveFile out(output);
-    return out.open(QIODevice::WriteOnly) && image.save(&out, "PNG") && out.commit();
+    return saveImage(image, "PNG", -1, output);
 }
 
 int render(const QString &input, const QString &output, const QString &output2x)
@@ -161,10 +168,7 @@ int texture(const QString &style, quint32 seed, const QString &output, const QSt
     const QImage source = whole ? image : image.copy(100, 100, 1000, 1000);
     const QImage thumb = source.scaled(64, 64, whole ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio,
                                        Qt::SmoothTransformation);
-    QSaveFile out(output);
-    QSaveFile outThumb(thumbnail);
-    if (!out.open(QIODevice::WriteOnly) || !image.save(&out, "JPG", 85) || !out.commit()
-        || !outThumb.open(QIODevice::WriteOnly) || !thumb.save(&outThumb, "PNG") || !outThumb.commit())
+    if (!saveImage(image, "JPG", 85, output) || !saveImage(thumb, "PNG", -1, thumbnail))
         return fail(QStringLiteral("cannot write the texture %1").arg(output));
     return 0;
 }

@@ -8,6 +8,8 @@
 
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using IMG::Exif;
@@ -59,6 +61,49 @@ QByteArray fullJpeg()
         Exiv2::DataBuf buf(reinterpret_cast<const Exiv2::byte *>(profile.constData()), long(profile.size()));
         image.setIccProfile(buf, false);
     });
+}
+
+// Caps the size of files this process writes (the soft limit) for the life of the
+// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    bool isSet() const { return mSet; }
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int) = SIG_DFL;
+    bool mSet = false;
+};
+
+// A JPEG of noise, a little larger than the given size.
+QByteArray noiseJpeg(int bytes)
+{
+    quint32 seed = 12345;
+    for (int side = 16;; side += side / 8) {
+        QImage image(side, side, QImage::Format_RGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(x, y, seed >> 8);
+            }
+        const QByteArray jpeg = ImageFixture::encode(image);
+        if (jpeg.size() >= bytes)
+            return jpeg;
+    }
 }
 
 bool hasGps(const F::Read &r)
@@ -391,6 +436,37 @@ private Q_SLOTS:
         QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 07777), 0640);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary left
+    }
+
+    // A write that the disk or the file-size limit cuts short fails and leaves the
+    // photo as it was: a small file whose bytes all sit in the write buffer until
+    // the end, and one larger than the buffer.
+    void writeFailsAtTheFileSizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("2 KiB, within the buffer") << 2048;
+        QTest::newRow("200 KiB, beyond the buffer") << 200 * 1024;
+    }
+
+    void writeFailsAtTheFileSizeLimit()
+    {
+        QFETCH(int, size);
+        QTemporaryDir dir;
+        const QByteArray original = noiseJpeg(size);
+        QVERIFY2(original.size() < size * 3 / 2, qPrintable(QString::number(original.size())));
+        const QString path = dir.filePath("photo.jpg");
+        QVERIFY(LvTest::writeFile(path, original));
+        Exif e = F::fromBytes(fullJpeg());
+        {
+            FileSizeLimit limit(rlim_t(original.size() / 2));
+            QVERIFY(limit.isSet());
+            QVERIFY(!e.writeFile(path));
+        }
+        QCOMPARE(LvTest::readFile(path), original);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"photo.jpg"});
+        // Without the limit the same write goes through.
+        QVERIFY(e.writeFile(path));
+        QCOMPARE(Exif(path).value(Exif::TagArtist).toString(), QString("Ann"));
     }
 
     void dataImage()

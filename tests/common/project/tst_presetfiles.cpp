@@ -2,8 +2,6 @@
 
 #include "ProjectManager.h"
 
-#include <QSaveFile>
-
 class TstPresetFiles : public QObject
 {
     Q_OBJECT
