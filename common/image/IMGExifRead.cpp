@@ -2,6 +2,7 @@
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGLVQ.h"
+#include "IMGSysPrivate.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QMutexLocker>
 
 #include <exiv2/exiv2.hpp>
+
+#include <atomic>
 
 namespace IMG {
 
@@ -133,8 +136,47 @@ void ExifPrivate::initLibrary()
 
 namespace Exiv2Io {
 
+namespace {
+
+std::atomic<quint64> gOpenCount{0};
+
+} // namespace
+
+bool acceptsContent(const QByteArray &head)
+{
+    // ISO media and QuickTime files: a box size, then the type of the first box.
+    const QList<QByteArray> brands = SysPrivate::isoBrands(head);
+    if (!brands.isEmpty()) {
+        static const char *const stillBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
+                                                  "hevs", "mif1", "msf1", "avif", "avis", "crx "};
+        for (const QByteArray &brand : brands) {
+            for (const char *still : stillBrands) {
+                if (brand == still)
+                    return true;
+            }
+        }
+        return false;
+    }
+    static const char *const movieBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "junk",
+                                             "PICT", "pict", "udta", "uuid", "prfl", "sidx", "moof", "styp", "pdin"};
+    const QByteArray firstBox = head.mid(4, 4);
+    for (const char *box : movieBoxes) {
+        if (firstBox == box)
+            return false;
+    }
+    if (head.startsWith("RIFF") || head.startsWith("RIFX"))
+        return head.mid(8, 4) == "WEBP";
+    return !head.startsWith("\x1A\x45\xDF\xA3")                                   // Matroska, WebM
+           && !head.startsWith(QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)); // ASF, WMV, WMA
+}
+
 std::unique_ptr<Exiv2::Image> openFile(const QString &path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !acceptsContent(file.read(kHeadBytes)))
+        return nullptr;
+    file.close();
+    ++gOpenCount;
     // Through a file I/O of our own: the library's path form would also take
     // "http://" and "data:" names as remote or inline sources.
     Exiv2::BasicIo::AutoPtr io(new Exiv2::FileIo(QFile::encodeName(path).toStdString()));
@@ -143,11 +185,17 @@ std::unique_ptr<Exiv2::Image> openFile(const QString &path)
 
 std::unique_ptr<Exiv2::Image> openMem(const QByteArray &bytes)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || !acceptsContent(bytes.left(kHeadBytes)))
         return nullptr;
+    ++gOpenCount;
     return std::unique_ptr<Exiv2::Image>(
         Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()))
             .release());
+}
+
+quint64 openCount()
+{
+    return gOpenCount.load();
 }
 
 QByteArray readBack(Exiv2::Image &image)

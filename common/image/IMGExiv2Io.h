@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -15,11 +16,24 @@ class Image;
 namespace IMG {
 namespace Exiv2Io {
 
-// Null when the library does not know the format; throws when the file cannot be
-// opened.
+// The library's parsers of video and audio containers overflow, crash or never end
+// on malformed clips, so content is looked at before the library sees it: video and
+// audio containers (ISO media and QuickTime files that are no still image, RIFF
+// other than WebP, Matroska and WebM, ASF) are never handed to it, whatever the
+// file's name. Their metadata comes from FFmpeg. Still-image ISO media files (HEIF,
+// AVIF, Canon CR3) are the library's.
+bool acceptsContent(const QByteArray &head);
+// How many first bytes acceptsContent looks at.
+constexpr int kHeadBytes = 256;
+
+// Null when the file cannot be opened, its content is refused or the library does
+// not know the format; library errors pass.
 std::unique_ptr<Exiv2::Image> openFile(const QString &path);
 // The image reads the bytes in place: they must outlive it.
 std::unique_ptr<Exiv2::Image> openMem(const QByteArray &bytes);
+// How many files and buffers have been handed to the library so far, for tests
+// that check what never reaches it.
+quint64 openCount();
 // The whole content of the image's I/O after a write; empty on failure.
 QByteArray readBack(Exiv2::Image &image);
 

@@ -29,28 +29,17 @@ bool at(const QByteArray &head, int offset, const char *magic, int length)
     return head.size() >= offset + length && memcmp(head.constData() + offset, magic, size_t(length)) == 0;
 }
 
-// ISO base media files (HEIF, HEIC) start with a "ftyp" box whose major brand
-// or compatible brands name the image flavour.
+// HEIF and HEIC files are ISO media files whose major or compatible brands name
+// an image flavour.
 bool isHeif(const QByteArray &head)
 {
-    if (!at(head, 4, "ftyp", 4) || head.size() < 16)
-        return false;
-    const auto *b = reinterpret_cast<const uchar *>(head.constData());
-    const quint32 boxSize = (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3];
-    static const char *const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"};
-    auto known = [&](int offset) {
-        for (const char *brand : brands) {
-            if (at(head, offset, brand, 4))
+    static const char *const heifBrands[] = {"heic", "heix", "hevc", "hevx", "heim",
+                                             "heis", "hevm", "hevs", "mif1", "msf1"};
+    for (const QByteArray &brand : SysPrivate::isoBrands(head)) {
+        for (const char *known : heifBrands) {
+            if (brand == known)
                 return true;
         }
-        return false;
-    };
-    if (known(8))
-        return true;
-    const int end = int(qMin<quint32>(boxSize, quint32(head.size())));
-    for (int offset = 16; offset + 4 <= end; offset += 4) {
-        if (known(offset))
-            return true;
     }
     return false;
 }
@@ -233,6 +222,22 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
 } // namespace
 
 // ---- format by content
+
+QList<QByteArray> SysPrivate::isoBrands(const QByteArray &head)
+{
+    // A "ftyp" box: its size, the type, the major brand, a version and then the
+    // compatible brands up to the end of the box.
+    QList<QByteArray> brands;
+    if (!at(head, 4, "ftyp", 4) || head.size() < 12)
+        return brands;
+    const quint32 boxSize = qFromBigEndian<quint32>(head.constData());
+    brands << head.mid(8, 4);
+    const int end = int(qMin<quint32>(boxSize, quint32(head.size())));
+    for (int offset = 16; offset + 4 <= end; offset += 4)
+        brands << head.mid(offset, 4);
+    return brands;
+}
+
 
 QString Sys::formatFromHeader(const QByteArray &head)
 {

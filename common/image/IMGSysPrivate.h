@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -23,6 +24,10 @@ public:
         qint64 dateTime = 0; // wall-clock time taken as UTC, milliseconds since the epoch
         ExifGpsTag gps;
     };
+
+    // The major and compatible brands of an ISO media file (HEIF, MP4, QuickTime
+    // with a file-type box) from its first bytes; empty for any other content.
+    static QList<QByteArray> isoBrands(const QByteArray &head);
 
     // Properties from the metadata of a JPEG, PNG or TIFF file; false when there is
     // none to be read.

@@ -4,7 +4,9 @@
 #include "CoLanguage.h"
 #include "ExifFixture.h"
 #include "IMGExifPrivate.h"
+#include "IMGExiv2Io.h"
 #include "IMGImage.h"
+#include "MediaFixture.h"
 
 #include <thread>
 
@@ -459,6 +461,66 @@ private Q_SLOTS:
             ++cases;
         }
         QVERIFY(cases > 100);
+    }
+
+    // Video and audio containers never reach the metadata library, whose parsers of
+    // them are not safe on malformed clips: reading, sizing, writing and stripping
+    // them ends at the content check, whatever the name.
+    void clipsNeverReachTheLibrary_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("container"); // the ffmpeg muxer
+        QTest::addColumn<bool>("damageUdta");
+        QTest::newRow("mp4") << "clip.mp4" << "mp4" << false;
+        QTest::newRow("mp4 under a jpg name") << "clip.jpg" << "mp4" << false;
+        QTest::newRow("mp4 with a damaged udta box") << "damaged.mp4" << "mp4" << true;
+        QTest::newRow("mov") << "clip.mov" << "mov" << false;
+        QTest::newRow("matroska under a heic name") << "clip.heic" << "matroska" << false;
+        QTest::newRow("avi") << "clip.avi" << "avi" << false;
+        QTest::newRow("wav under a tif name") << "sound.tif" << "wav" << false;
+    }
+    void clipsNeverReachTheLibrary()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, container);
+        QFETCH(bool, damageUdta);
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        QTemporaryDir dir;
+        const QString made = dir.filePath("made." + container);
+        const QStringList input = container == "wav"
+                                      ? QStringList{"-f", "lavfi", "-i", "sine=d=0.2"}
+                                      : QStringList{"-f", "lavfi", "-i", "color=c=red:s=32x24:d=0.4:r=5", "-c:v", "mpeg4"};
+        QVERIFY(MediaFixture::ffmpeg(input + QStringList{"-metadata", "title=clip", "-f", container, made}));
+        QByteArray bytes = LvTest::readFile(made);
+        if (damageUdta) {
+            const int udta = bytes.indexOf("udta");
+            QVERIFY(udta > 4);
+            // The first box inside claims far more than there is.
+            qToBigEndian<quint32>(0x7FFFFFF0, bytes.data() + udta + 4);
+        }
+        const QString path = dir.filePath(name);
+        QVERIFY(LvTest::writeFile(path, bytes));
+        Exif metadata = F::fromBytes(richJpeg());
+
+        const quint64 before = IMG::Exiv2Io::openCount();
+        expectAllAbsent(Exif(path));
+        expectAllAbsent(F::fromBytes(bytes));
+        IMG::Image::imageSizeFromPath(path);
+        QVERIFY(!metadata.writeFile(path));
+        QVERIFY(!Exif::eraseAll(path, false));
+        QVERIFY(!Exif::eraseGps(path, false));
+        QByteArray copy = bytes;
+        QVERIFY(!ExifPrivate::eraseAllMem(copy));
+        QVERIFY(!metadata.writeMem(copy));
+        QCOMPARE(IMG::Exiv2Io::openCount(), before);
+        QCOMPARE(LvTest::readFile(path), bytes);
+
+        // A photo beside it does reach the library.
+        const QString photo = dir.filePath("photo.jpg");
+        QVERIFY(LvTest::writeFile(photo, richJpeg()));
+        QCOMPARE(Exif(photo).value(Exif::TagMake).toString(), QString("Canon"));
+        QVERIFY(IMG::Exiv2Io::openCount() > before);
     }
 
     // The library is used by one thread at a time; reads from many threads agree.
