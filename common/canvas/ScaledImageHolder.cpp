@@ -1,0 +1,283 @@
+#include "ScaledImageHolder.h"
+
+#include <QPainter>
+#include <QThread>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+double ScaledImageHolder::scale() const
+{
+    return mLevel > 0 ? 1.0 / std::ldexp(1.0, mLevel) : 0.0;
+}
+
+bool ScaledImageHolder::setScale(double s)
+{
+    // log2 is exact for powers of two, so 0.5, 0.25, ... land on their own level.
+    const int level = (s > 0 && s < 1) ? int(std::log2(1.0 / s)) : 0;
+    if (level == mLevel)
+        return false;
+    mLevel = level;
+    mCopies.clear();
+    return true;
+}
+
+void ScaledImageHolder::clearAll()
+{
+    mCopies.clear();
+}
+
+void ScaledImageHolder::clear(const QString &key)
+{
+    mCopies.remove(key);
+}
+
+QSize ScaledImageHolder::reducedSize(const QSize &full, int level)
+{
+    const double c = 1.0 / std::ldexp(1.0, level);
+    return QSize(qMax(1, int(std::ceil(full.width() * c))), qMax(1, int(std::ceil(full.height() * c))));
+}
+
+QImage ScaledImageHolder::image(const QString &key, const QImage &full, bool create)
+{
+    if (mLevel == 0)
+        return QImage();
+    const auto it = mCopies.constFind(key);
+    if (it != mCopies.constEnd())
+        return it.value();
+    if (!create || full.isNull())
+        return QImage();
+    const QImage copy = reduce(full, reducedSize(full.size(), mLevel));
+    mCopies.insert(key, copy);
+    return copy;
+}
+
+QImage *ScaledImageHolder::scaledImagePtr(const QString &key)
+{
+    if (mLevel == 0)
+        return nullptr;
+    const auto it = mCopies.find(key);
+    return it == mCopies.end() ? nullptr : &it.value();
+}
+
+void ScaledImageHolder::drawImage(QPainter *painter, const QRectF &target, const QImage &full, const QRectF &source,
+                                  const QString &key)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QImage copy = image(key, full, painter->testRenderHint(QPainter::SmoothPixmapTransform));
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (copy.isNull()) {
+        painter->drawImage(target, full, source);
+    } else {
+        // The copy's sides were rounded up; half of that goes to each edge.
+        const double c = 1.0 / std::ldexp(1.0, mLevel);
+        const QRectF reduced(source.x() * c + (copy.width() - full.width() * c) / 2,
+                             source.y() * c + (copy.height() - full.height() * c) / 2, source.width() * c,
+                             source.height() * c);
+        painter->drawImage(target, copy, reduced);
+    }
+    painter->restore();
+}
+
+namespace {
+
+// Rows of the source in 32-bit form: read in place when the source is already in
+// the working format, else converted a strip at a time.
+class RowReader
+{
+public:
+    RowReader(const QImage &src, QImage::Format work)
+        : mSrc(src)
+        , mWork(work)
+        , mDirect(src.format() == work)
+    {
+    }
+
+    const uchar *row(int y)
+    {
+        if (mDirect)
+            return mSrc.constScanLine(y);
+        if (y < mStripY || y >= mStripY + mStrip.height()) {
+            const int n = qMin(kStripRows, mSrc.height() - y);
+            QImage wrap(mSrc.constScanLine(y), mSrc.width(), n, mSrc.bytesPerLine(), mSrc.format());
+            if (!mSrc.colorTable().isEmpty())
+                wrap.setColorTable(mSrc.colorTable());
+            mStrip = wrap.convertToFormat(mWork);
+            mStripY = y;
+        }
+        return mStrip.constScanLine(y - mStripY);
+    }
+
+private:
+    static constexpr int kStripRows = 16;
+    const QImage &mSrc;
+    QImage::Format mWork;
+    bool mDirect;
+    QImage mStrip;
+    int mStripY = 0;
+};
+
+// Each side divides evenly (kx, ky source pixels per copy pixel): the plain mean of
+// every kx x ky block. Columns are summed down first (one wide add per source row),
+// then each row of sums across.
+template <typename Sum, typename Total>
+void reduceBlocks(const QImage &src, QImage &dst, QImage::Format work, int kx, int ky, int r0, int r1)
+{
+    const int sw = src.width();
+    const int dw = dst.width();
+    const int n = sw * 4;
+    std::vector<Sum> column(static_cast<size_t>(n), 0);
+    RowReader reader(src, work);
+    const Total area = Total(kx) * Total(ky);
+    const bool powerOfTwo = (area & (area - 1)) == 0;
+    const int shift = powerOfTwo ? int(std::log2(double(area))) : 0;
+    const Total half = area / 2;
+    for (int r = r0; r < r1; ++r) {
+        Sum *col = column.data();
+        std::fill(column.begin(), column.end(), Sum(0));
+        for (int k = 0; k < ky; ++k) {
+            const uchar *in = reader.row(r * ky + k);
+            for (int i = 0; i < n; ++i)
+                col[i] = Sum(col[i] + in[i]);
+        }
+        uchar *out = dst.scanLine(r);
+        for (int x = 0; x < dw; ++x) {
+            Total s[4] = {half, half, half, half};
+            const Sum *block = col + size_t(x) * kx * 4;
+            for (int j = 0; j < kx; ++j)
+                for (int c = 0; c < 4; ++c)
+                    s[c] += block[j * 4 + c];
+            for (int c = 0; c < 4; ++c)
+                out[x * 4 + c] = uchar(powerOfTwo ? s[c] >> shift : s[c] / area);
+        }
+    }
+}
+
+// Which source pixels cover one copy pixel along an axis, and by how much: source
+// pixel i spans [i * dst, (i + 1) * dst) and copy pixel o spans [o * src, (o + 1) *
+// src) in units of 1 / (src * dst), so the overlaps are exact integers.
+struct Span {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Span> spans(int src, int dst)
+{
+    std::vector<Span> out(static_cast<size_t>(dst));
+    for (int o = 0; o < dst; ++o) {
+        const qint64 lo = qint64(o) * src;
+        const qint64 hi = lo + src;
+        const int first = int(lo / dst);
+        const int last = int(std::min<qint64>(src - 1, (hi - 1) / dst));
+        out[size_t(o)].first = first;
+        for (int i = first; i <= last; ++i) {
+            const qint64 overlap = std::min<qint64>(hi, qint64(i + 1) * dst) - std::max<qint64>(lo, qint64(i) * dst);
+            out[size_t(o)].weights.push_back(float(double(overlap) / double(src)));
+        }
+    }
+    return out;
+}
+
+// Any other size: every copy pixel is the coverage-weighted mean of the source
+// pixels under it.
+void reduceWeighted(const QImage &src, QImage &dst, QImage::Format work, const std::vector<Span> &xs,
+                    const std::vector<Span> &ys, int r0, int r1)
+{
+    const int dw = dst.width();
+    std::vector<float> acc(static_cast<size_t>(dw) * 4);
+    std::vector<float> across(static_cast<size_t>(dw) * 4);
+    RowReader reader(src, work);
+    int acrossRow = -1;
+    for (int r = r0; r < r1; ++r) {
+        std::fill(acc.begin(), acc.end(), 0.0f);
+        const Span &vy = ys[size_t(r)];
+        for (size_t k = 0; k < vy.weights.size(); ++k) {
+            const int y = vy.first + int(k);
+            if (y != acrossRow) {
+                const uchar *in = reader.row(y);
+                for (int x = 0; x < dw; ++x) {
+                    const Span &vx = xs[size_t(x)];
+                    float s[4] = {0, 0, 0, 0};
+                    const uchar *p = in + size_t(vx.first) * 4;
+                    for (size_t j = 0; j < vx.weights.size(); ++j)
+                        for (int c = 0; c < 4; ++c)
+                            s[c] += vx.weights[j] * p[j * 4 + c];
+                    for (int c = 0; c < 4; ++c)
+                        across[size_t(x) * 4 + c] = s[c];
+                }
+                acrossRow = y;
+            }
+            const float w = vy.weights[k];
+            for (size_t i = 0; i < acc.size(); ++i)
+                acc[i] += w * across[i];
+        }
+        uchar *out = dst.scanLine(r);
+        for (size_t i = 0; i < acc.size(); ++i)
+            out[i] = uchar(qBound(0, int(acc[i] + 0.5f), 255));
+    }
+}
+
+// Runs job(first, end) over [0, rows) in contiguous bands, the calling thread
+// taking the first.
+template <typename Job>
+void inBands(int rows, int threads, const Job &job)
+{
+    if (threads <= 1) {
+        job(0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads - 1));
+    const int base = rows / threads;
+    const int extra = rows % threads;
+    int start = base + (extra > 0 ? 1 : 0);
+    for (int t = 1; t < threads; ++t) {
+        const int count = base + (t < extra ? 1 : 0);
+        workers.emplace_back([&job, start, count] { job(start, start + count); });
+        start += count;
+    }
+    job(0, base + (extra > 0 ? 1 : 0));
+    for (std::thread &w : workers)
+        w.join();
+}
+
+} // namespace
+
+QImage ScaledImageHolder::reduce(const QImage &image, const QSize &size, int threads)
+{
+    if (image.isNull() || size.isEmpty() || size.width() > image.width() || size.height() > image.height())
+        return QImage();
+    const QImage::Format work = image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    QImage dst(size, work);
+    if (dst.isNull())
+        return QImage();
+    const int sw = image.width();
+    const int sh = image.height();
+    const int dh = size.height();
+    // Below about a quarter megapixel of source per band, starting threads costs more
+    // than it saves.
+    const int wanted = threads > 0 ? threads : QThread::idealThreadCount();
+    const int bands = int(qBound<qint64>(1, qint64(sw) * sh / (1 << 18), qMin(wanted, dh)));
+    if (sw % size.width() == 0 && sh % dh == 0) {
+        const int kx = sw / size.width();
+        const int ky = sh / dh;
+        // The narrowest sums that cannot overflow: a column of ky bytes, a block of
+        // kx * ky bytes plus the rounding half.
+        const bool narrowColumn = ky <= 257;
+        const bool narrowBlock = qint64(kx) * ky * 256 < (qint64(1) << 32);
+        inBands(dh, bands, [&](int r0, int r1) {
+            if (narrowColumn && narrowBlock)
+                reduceBlocks<quint16, quint32>(image, dst, work, kx, ky, r0, r1);
+            else if (narrowBlock)
+                reduceBlocks<quint32, quint32>(image, dst, work, kx, ky, r0, r1);
+            else
+                reduceBlocks<quint32, quint64>(image, dst, work, kx, ky, r0, r1);
+        });
+    } else {
+        const std::vector<Span> xs = spans(sw, size.width());
+        const std::vector<Span> ys = spans(sh, dh);
+        inBands(dh, bands, [&](int r0, int r1) { reduceWeighted(image, dst, work, xs, ys, r0, r1); });
+    }
+    return dst;
+}
