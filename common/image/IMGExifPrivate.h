@@ -5,6 +5,7 @@
 
 #include "IMGExif.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
@@ -52,6 +53,20 @@ public:
 
     // A present tag record with its name and row filled in.
     static ExifTag makeTag(int key, const QVariant &value, const QString &displayValue);
+
+    // A date-time text as metadata writers store it: the Exif form
+    // ("2024:05:01 10:00:00"), ISO 8601 as XMP and IPTC hold it (with or without
+    // seconds, fraction and zone), or a date alone. clock receives the clock reading
+    // as written, any zone dropped; hasTime is false for a date alone. False when
+    // the text is no date.
+    static bool parseDateTime(const QString &text, QDateTime *clock, bool *hasTime);
+    // The capture (Exif::TagDateTimeOriginal), digitised or modified time in the
+    // Exif text form, from the first source that has it: the Exif block (its
+    // DateTimeOriginal also where a writer put it in the first directory), then
+    // IPTC, then XMP. A date alone counts only when no source holds a full time.
+    // Empty when none has it. Library errors pass.
+    static QString dateTimeText(int key, const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc,
+                                const Exiv2::XmpData &xmp);
 
     // Whole degrees, whole minutes and seconds of a coordinate (no sign handling).
     static void toDMS(float v, int *deg, int *min, float *sec);

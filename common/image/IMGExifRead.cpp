@@ -99,6 +99,11 @@ QString displayText(const std::string &text)
     return s.trimmed();
 }
 
+bool isDateTag(int key)
+{
+    return key == Exif::TagDateTimeOriginal || key == Exif::TagDateTimeDigitized || key == Exif::TagDateTimeModified;
+}
+
 QString ratingText(int rating)
 {
     switch (rating) {
@@ -279,8 +284,132 @@ void ExifPrivate::deriveTags()
     loadExifFromMakerNotes();
 }
 
+// ---- Dates
+
+bool ExifPrivate::parseDateTime(const QString &text, QDateTime *clock, bool *hasTime)
+{
+    // "yyyy:MM:dd" (Exif) or "yyyy-MM-dd" (ISO), then a blank or "T" and "HH:mm",
+    // optionally ":ss"; what follows (fraction, zone) is not read.
+    const QString t = text.trimmed();
+    auto number = [&t](int at, int digits, int *value) {
+        if (at + digits > t.size())
+            return false;
+        int v = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (!t.at(i).isDigit())
+                return false;
+            v = v * 10 + t.at(i).digitValue();
+        }
+        *value = v;
+        return true;
+    };
+    auto isDateSeparator = [&t](int at) { return at < t.size() && (t.at(at) == ':' || t.at(at) == '-'); };
+    int year = 0, month = 0, day = 0;
+    if (!number(0, 4, &year) || !isDateSeparator(4) || !number(5, 2, &month) || !isDateSeparator(7)
+        || !number(8, 2, &day))
+        return false;
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    int hour = 0, minute = 0, second = 0;
+    const bool timed = t.size() > 10 && (t.at(10) == ' ' || t.at(10) == 'T');
+    if (timed) {
+        if (!number(11, 2, &hour) || t.size() < 14 || t.at(13) != ':' || !number(14, 2, &minute))
+            return false;
+        if (t.size() > 16 && t.at(16) == ':' && !number(17, 2, &second))
+            return false;
+    } else if (t.size() > 10) {
+        return false;
+    }
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return false;
+    *clock = QDateTime(date, time, Qt::UTC);
+    *hasTime = timed;
+    return true;
+}
+
+QString ExifPrivate::dateTimeText(int key, const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc,
+                                  const Exiv2::XmpData &xmp)
+{
+    struct Sources
+    {
+        std::initializer_list<const char *> exif;
+        const char *iptcDate;
+        const char *iptcTime;
+        std::initializer_list<const char *> xmp;
+    };
+    static const Sources original{{"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTimeOriginal"},
+                                  "Iptc.Application2.DateCreated",
+                                  "Iptc.Application2.TimeCreated",
+                                  {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}};
+    static const Sources digitized{{"Exif.Photo.DateTimeDigitized"},
+                                   "Iptc.Application2.DigitizationDate",
+                                   "Iptc.Application2.DigitizationTime",
+                                   {"Xmp.exif.DateTimeDigitized", "Xmp.xmp.CreateDate"}};
+    static const Sources modified{{"Exif.Image.DateTime"}, nullptr, nullptr, {"Xmp.xmp.ModifyDate", "Xmp.tiff.DateTime"}};
+    const Sources *sources = key == Exif::TagDateTimeOriginal    ? &original
+                             : key == Exif::TagDateTimeDigitized ? &digitized
+                             : key == Exif::TagDateTimeModified  ? &modified
+                                                                 : nullptr;
+    if (!sources)
+        return QString();
+
+    // The candidates in order of precedence.
+    QStringList texts;
+    for (const char *k : sources->exif) {
+        const auto it = exif.findKey(Exiv2::ExifKey(k));
+        if (it != exif.end())
+            texts << utf8Trimmed(it->toString());
+    }
+    if (sources->iptcDate) {
+        const auto date = iptc.findKey(Exiv2::IptcKey(sources->iptcDate));
+        if (date != iptc.end()) {
+            const auto time = iptc.findKey(Exiv2::IptcKey(sources->iptcTime));
+            QString text = utf8Trimmed(date->toString());
+            if (time != iptc.end())
+                text += QLatin1Char('T') + utf8Trimmed(time->toString());
+            texts << text;
+        }
+    }
+    for (const char *k : sources->xmp) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(k));
+        if (it != xmp.end())
+            texts << utf8Trimmed(it->toString());
+    }
+
+    QDateTime dateOnly;
+    for (const QString &text : qAsConst(texts)) {
+        QDateTime clock;
+        bool hasTime = false;
+        if (!parseDateTime(text, &clock, &hasTime))
+            continue;
+        if (hasTime)
+            return clock.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        if (!dateOnly.isValid())
+            dateOnly = clock;
+    }
+    return dateOnly.isValid() ? dateOnly.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QString();
+}
+
 void ExifPrivate::loadExifFromIptcXmp()
 {
+    // The three times by their own precedence (several keys per source, dates
+    // without a time last); a time the Exif block holds under its own key stays.
+    try {
+        for (int key : {Exif::TagDateTimeOriginal, Exif::TagDateTimeDigitized, Exif::TagDateTimeModified}) {
+            const Exiv2::ExifKey exivKey(tagTable().at(rowOfKey(key)).exivKey.toStdString());
+            const auto own = exifData.findKey(exivKey);
+            QDateTime clock;
+            bool hasTime = false;
+            if (own != exifData.end() && parseDateTime(utf8Trimmed(own->toString()), &clock, &hasTime))
+                continue;
+            const QString text = dateTimeText(key, exifData, iptcData, xmpData);
+            if (!text.isEmpty())
+                exifData[exivKey.key()] = text.toStdString();
+        }
+    } catch (...) {
+    }
     try {
         Exiv2::XmpData fromIptc;
         Exiv2::copyIptcToXmp(iptcData, fromIptc);
@@ -289,7 +418,7 @@ void ExifPrivate::loadExifFromIptcXmp()
         Exiv2::ExifData e2;
         Exiv2::copyXmpToExif(xmpData, e2);
         for (const TagRow &row : tagTable()) {
-            if (row.exivKey.isEmpty())
+            if (row.exivKey.isEmpty() || isDateTag(row.key))
                 continue;
             const Exiv2::ExifKey key(row.exivKey.toStdString());
             if (exifData.findKey(key) != exifData.end())

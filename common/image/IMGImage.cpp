@@ -175,7 +175,7 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
 {
     clear();
 
-    if (((flags & RawByContent) && Raw::isRawFile(path)) || isRawFormat(path)) {
+    auto readRaw = [&] {
         bool byLibRaw = false;
         QString format;
         const QImage pixels = Raw::readFile(path, &format, &byLibRaw);
@@ -184,6 +184,10 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         takePicture(*d, pixels, format, pixels.size(), byLibRaw ? RawLibRaw : RawSystem);
         d->exif.readFile(path);
         _readImagePost(size, maxPixels, false);
+    };
+
+    if (((flags & RawByContent) && Raw::isRawFile(path)) || isRawFormat(path)) {
+        readRaw();
         return;
     }
 
@@ -199,6 +203,12 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     }
 
     const QString sysFormat = Sys::format(path);
+    // HEIF by content under a name the table does not list (cameras write ".hif"):
+    // no stream decoder reads it, the HEIF reader does.
+    if (sysFormat == QLatin1String("raw.heif")) {
+        readRaw();
+        return;
+    }
     if (sysFormat == QLatin1String("jpeg") || sysFormat == QLatin1String("png")
         || sysFormat == QLatin1String("tiff")) {
         // The system reader shrinks on the way (a JPEG in its decoder) and turns the
@@ -256,6 +266,9 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);
+    // Qt's TIFF reader turns by the file's orientation unless told not to; the
+    // orientation is applied once, by the caller, from the metadata.
+    reader.setAutoTransform(false);
     *format = QString::fromLatin1(reader.format()).toLower();
     if (*format == QLatin1String("svgz"))
         *format = QStringLiteral("svg");

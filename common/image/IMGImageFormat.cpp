@@ -5,6 +5,7 @@
 #include "IMGFormat.h"
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
+#include "IMGSys.h"
 #include "IMGVideo.h"
 
 #include <QImageReader>
@@ -95,7 +96,8 @@ bool Image::isAudioFormat(const QString &path)
 
 QSize Image::imageSizeFromPath(const QString &path)
 {
-    if (isRawFormat(path))
+    // HEIF goes by content as well: cameras write it under names the table lacks.
+    if (isRawFormat(path) || Sys::format(path) == QLatin1String("raw.heif"))
         return Raw::readSize(path);
     if (isProjectPath(path))
         return LVQ::readSize(path);

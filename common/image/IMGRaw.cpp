@@ -304,7 +304,10 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         if (raw->unpack_thumb() == LIBRAW_SUCCESS) {
             const MemImage preview(raw->dcraw_make_mem_thumb(&error));
             picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
-        } else {
+        }
+        // What the developer takes for a stored preview may be none it can hand out
+        // (a one-channel mask, a 16-bit or unknown layout): the raw data is developed.
+        if (picture.isNull()) {
             const libraw_image_sizes_t &s = raw->imgdata.sizes;
             if (qint64(maxPixels) * 4 < qint64(s.width) * s.height)
                 raw->imgdata.params.half_size = 1;

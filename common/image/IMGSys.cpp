@@ -98,15 +98,16 @@ QString text(const Exiv2::ExifData &exif, const char *key)
     return QString::fromStdString(it->toString()).trimmed();
 }
 
-void propertiesFromExif(const Exiv2::ExifData &exif, SysPrivate::Properties *properties)
+void propertiesFromMetadata(const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc, const Exiv2::XmpData &xmp,
+                            SysPrivate::Properties *properties)
 {
     const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (orientation != exif.end() && orientation->count() > 0)
         properties->orientation = int(orientation->toLong());
 
-    for (const char *key : {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Image.DateTime"}) {
+    for (int key : {Exif::TagDateTimeOriginal, Exif::TagDateTimeDigitized, Exif::TagDateTimeModified}) {
         qint64 msecs = 0;
-        if (SysPrivate::parseDateTime(text(exif, key), &msecs)) {
+        if (SysPrivate::parseDateTime(ExifPrivate::dateTimeText(key, exif, iptc, xmp), &msecs)) {
             properties->hasDateTime = true;
             properties->dateTime = msecs;
             break;
@@ -216,6 +217,10 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
         stored.transpose();
     if (sourceSize)
         *sourceSize = stored;
+    // Readers without scaled decoding (TIFF, GIF, BMP) give the whole picture.
+    const QSize target = Image::targetSize(pixels.size(), box, maxPixels);
+    if (target != pixels.size())
+        pixels = pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return pixels;
 }
 
@@ -292,16 +297,12 @@ QString Sys::format(const QString &path)
 
 bool SysPrivate::parseDateTime(const QString &text, qint64 *msecs)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return false;
-    QDateTime dt = QDateTime::fromString(t.left(19), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid())
-        return false;
     // The stored clock reading is kept as it is, whatever zone the camera was in.
-    *msecs = QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch();
+    QDateTime clock;
+    bool hasTime = false;
+    if (!ExifPrivate::parseDateTime(text, &clock, &hasTime))
+        return false;
+    *msecs = clock.toMSecsSinceEpoch();
     return true;
 }
 
@@ -330,7 +331,7 @@ bool SysPrivate::readProperties(const QString &path, Properties *properties)
         if (!image)
             return false;
         image->readMetadata();
-        propertiesFromExif(image->exifData(), properties);
+        propertiesFromMetadata(image->exifData(), image->iptcData(), image->xmpData(), properties);
         return true;
     });
 }
@@ -341,7 +342,7 @@ bool SysPrivate::readExifProperties(const QByteArray &tiff, Properties *properti
         Exiv2::ExifData exif;
         Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(tiff.constData()),
                                   uint32_t(tiff.size()));
-        propertiesFromExif(exif, properties);
+        propertiesFromMetadata(exif, Exiv2::IptcData(), Exiv2::XmpData(), properties);
         return true;
     });
 }

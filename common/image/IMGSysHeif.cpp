@@ -60,25 +60,34 @@ bool openPrimary(const QString &path, ContextPtr *context, HandlePtr *handle)
     return true;
 }
 
+// The TIFF structure of the image's Exif block; empty when there is none.
+QByteArray exifTiff(heif_image_handle *handle)
+{
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
+        return QByteArray();
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size < 8 || size > kMaxMetadataSize)
+        return QByteArray();
+    QByteArray block(int(size), Qt::Uninitialized);
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return QByteArray();
+    // The block starts with the offset of the TIFF header behind these 4 bytes.
+    const quint32 offset = qFromBigEndian<quint32>(block.constData());
+    if (offset > quint32(block.size() - 4))
+        return QByteArray();
+    return block.mid(int(4 + offset));
+}
+
 // The capture time and position from the Exif block. The orientation in it is not
 // used: libheif applies the file's own turns and mirrors.
 void readExif(heif_image_handle *handle, SysPrivate::Properties *properties)
 {
-    heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
-        return;
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size < 8 || size > kMaxMetadataSize)
-        return;
-    QByteArray block(int(size), Qt::Uninitialized);
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
-        return;
-    // The block starts with the offset of the TIFF header behind these 4 bytes.
-    const quint32 offset = qFromBigEndian<quint32>(block.constData());
-    if (offset > quint32(block.size() - 4))
+    const QByteArray tiff = exifTiff(handle);
+    if (tiff.isEmpty())
         return;
     SysPrivate::Properties exif;
-    if (SysPrivate::readExifProperties(block.mid(int(4 + offset)), &exif)) {
+    if (SysPrivate::readExifProperties(tiff, &exif)) {
         properties->hasDateTime = exif.hasDateTime;
         properties->dateTime = exif.dateTime;
         properties->gps = exif.gps;
@@ -107,6 +116,15 @@ QSize SysPrivate::heifSize(const QString &path, Properties *properties)
     if (properties)
         readExif(handle.get(), properties);
     return QSize(qMax(0, heif_image_handle_get_width(handle.get())), qMax(0, heif_image_handle_get_height(handle.get())));
+}
+
+QByteArray SysPrivate::heifExif(const QString &path)
+{
+    ContextPtr context;
+    HandlePtr handle;
+    if (!openPrimary(path, &context, &handle))
+        return QByteArray();
+    return exifTiff(handle.get());
 }
 
 QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize)

@@ -42,6 +42,9 @@ public:
     // HEIF and HEIC through libheif. The size is the displayed one (the file's turns
     // and mirrors applied); (-1, -1) when the file cannot be opened.
     static QSize heifSize(const QString &path, Properties *properties);
+    // The TIFF structure of the primary image's Exif block; empty when there is none
+    // or the file cannot be opened.
+    static QByteArray heifExif(const QString &path);
     // The primary image, turned as the file says, its profile converted into sRGB,
     // shrunk to the box or budget; sourceSize receives the displayed full size.
     static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize);

@@ -225,11 +225,32 @@ QImage convert(int width, int height, QImage::Format format, Pixel pixel)
     return image;
 }
 
+// mergedAlpha: the composite has transparency, held in the first plane after the
+// colour planes. Without it, planes beyond the colours are extra (spot or saved
+// selection) channels and the composite is opaque.
 QImage buildImage(quint16 mode, int depth, int channels, int width, int height, const QByteArray &data,
-                  qint64 planeSize, const QByteArray &colorData)
+                  qint64 planeSize, const QByteArray &colorData, bool mergedAlpha)
 {
     const Planes s{reinterpret_cast<const uchar *>(data.constData()), planeSize, depth == 16};
     const bool depth8or16 = depth == 8 || depth == 16;
+    if (!mergedAlpha) {
+        // Only the colour planes are looked at.
+        switch (mode) {
+        case Grayscale:
+            channels = qMin(channels, 1);
+            break;
+        case RGB:
+        case Lab:
+            channels = qMin(channels, 3);
+            break;
+        case CMYK:
+        case Multichannel:
+            channels = qMin(channels, 4);
+            break;
+        default:
+            break;
+        }
+    }
 
     switch (mode) {
     case Bitmap: {
@@ -375,8 +396,23 @@ bool QPsdHandler::read(QImage *image)
     if (colorDataSize > kMaxColorModeData)
         return false;
     const QByteArray colorData = in.take(colorDataSize);
-    in.skip(in.u32());                    // image resources
-    in.skip(psb ? in.u64() : in.u32());   // layers and masks
+    in.skip(in.u32()); // image resources
+    // Layers and masks are skipped; only the layer count is looked at: a negative
+    // count says that the composite has transparency.
+    bool mergedAlpha = false;
+    const quint64 layerSection = psb ? in.u64() : in.u32();
+    const quint64 lengthSize = psb ? 8 : 4;
+    if (layerSection >= lengthSize + 2) {
+        const quint64 layerInfo = psb ? in.u64() : in.u32();
+        quint64 used = lengthSize;
+        if (layerInfo >= 2) {
+            mergedAlpha = qint16(in.u16()) < 0;
+            used += 2;
+        }
+        in.skip(layerSection - used);
+    } else {
+        in.skip(layerSection);
+    }
     const quint16 compression = in.u16();
     if (!in.ok() || compression == 2 || compression == 3)
         return false;
@@ -401,7 +437,7 @@ bool QPsdHandler::read(QImage *image)
     if (!in.ok() || data.size() != dataSize)
         return false;
 
-    const QImage result = buildImage(mode, depth, channels, width, height, data, planeSize, colorData);
+    const QImage result = buildImage(mode, depth, channels, width, height, data, planeSize, colorData, mergedAlpha);
     if (result.isNull())
         return false;
     *image = result;

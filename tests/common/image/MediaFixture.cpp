@@ -78,7 +78,24 @@ bool writeDng(const QString &path, const DngOptions &options)
     if (!tif)
         return false;
     bool ok = true;
-    if (options.previewJpeg.isEmpty()) {
+    if (options.mask) {
+        const QSize size = options.size / 4;
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 1);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, size.width());
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, size.height());
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, size.height());
+        setMainTags(tif, options);
+        toff_t subIfd[1] = {0};
+        TIFFSetField(tif, TIFFTAG_SUBIFD, 1, subIfd);
+        const std::vector<uint8_t> row(static_cast<size_t>(size.width()), 255);
+        for (int y = 0; ok && y < size.height(); ++y)
+            ok = TIFFWriteScanline(tif, const_cast<uint8_t *>(row.data()), uint32_t(y), 0) == 1;
+        ok = ok && TIFFWriteDirectory(tif) && writeRaw(tif, options.size);
+    } else if (options.previewJpeg.isEmpty()) {
         setMainTags(tif, options);
         ok = writeRaw(tif, options.size);
     } else {

@@ -22,6 +22,9 @@ struct DngOptions
     // into a sub-directory), of previewSize.
     QByteArray previewJpeg;
     QSize previewSize;
+    // Without a preview, a one-channel reduced image (as a transparency mask is
+    // stored) in the first directory and the raw data in a sub-directory.
+    bool mask = false;
 };
 
 // A Bayer-pattern DNG with 16-bit samples; the left half is bright, the right half

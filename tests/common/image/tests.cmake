@@ -5,3 +5,6 @@ if(NOT TARGET PkgConfig::LV_TEST_TIFF)
   pkg_check_modules(LV_TEST_TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
 endif()
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF PkgConfig::LV_HEIF)
+# PNG fixtures with chunks of our own need zlib's CRC.
+find_package(ZLIB REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)

@@ -6,6 +6,7 @@
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGImage.h"
+#include "IMGSys.h"
 #include "MediaFixture.h"
 
 #include <thread>
@@ -521,6 +522,69 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(photo, richJpeg()));
         QCOMPARE(Exif(photo).value(Exif::TagMake).toString(), QString("Canon"));
         QVERIFY(IMG::Exiv2Io::openCount() > before);
+    }
+
+    // Capture, digitised and modified times: the Exif block first (its capture time
+    // also where a writer put it in the first directory), then IPTC, then XMP in
+    // either date form; a date without a time never beats a full time. Fixtures are
+    // written by the exiv2 tool.
+    void dateTimePrecedence_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("digitized");
+        QTest::addColumn<QString>("capture");
+        QTest::newRow("exif time, date-only xmp")
+            << QStringList{"set Exif.Photo.DateTimeOriginal 2020:01:02 03:04:05", "set Xmp.photoshop.DateCreated 2019-05-06"}
+            << "2020:01:02 03:04:05" << "" << "2020-01-02 03:04:05";
+        QTest::newRow("exif time in the first directory")
+            << QStringList{"set Exif.Image.DateTimeOriginal 2020:01:02 03:04:05", "set Xmp.photoshop.DateCreated 2019-05-06"}
+            << "2020:01:02 03:04:05" << "" << "2020-01-02 03:04:05";
+        QTest::newRow("xmp exif:DateTimeOriginal only")
+            << QStringList{"set Xmp.exif.DateTimeOriginal 2018-07-08T09:10:11"} << "2018:07:08 09:10:11" << ""
+            << "2018-07-08 09:10:11";
+        QTest::newRow("xmp time with a zone")
+            << QStringList{"set Xmp.exif.DateTimeOriginal 2018-07-08T09:10:11.25+02:00"} << "2018:07:08 09:10:11"
+            << "" << "2018-07-08 09:10:11";
+        QTest::newRow("xmp:CreateDate only") << QStringList{"set Xmp.xmp.CreateDate 2017-03-04T05:06:07"} << ""
+                                             << "2017:03:04 05:06:07" << "2017-03-04 05:06:07";
+        QTest::newRow("iptc before xmp")
+            << QStringList{"set Iptc.Application2.DateCreated 2016-02-03",
+                           "set Iptc.Application2.TimeCreated 04:05:06+00:00",
+                           "set Xmp.exif.DateTimeOriginal 2018-07-08T09:10:11"}
+            << "2016:02:03 04:05:06" << "" << "2016-02-03 04:05:06";
+        QTest::newRow("full xmp time before a date-only iptc")
+            << QStringList{"set Iptc.Application2.DateCreated 2016-02-03", "set Xmp.exif.DateTimeOriginal 2018-07-08T09:10:11"}
+            << "2018:07:08 09:10:11" << "" << "2018-07-08 09:10:11";
+        QTest::newRow("a date alone, when nothing else")
+            << QStringList{"set Xmp.photoshop.DateCreated 2019-05-06"} << "2019:05:06 00:00:00" << ""
+            << "2019-05-06 00:00:00";
+    }
+    void dateTimePrecedence()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QString, original);
+        QFETCH(QString, digitized);
+        QFETCH(QString, capture);
+        if (QStandardPaths::findExecutable("exiv2").isEmpty())
+            QSKIP("the exiv2 tool is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("dated.jpg");
+        QVERIFY(LvTest::writeFile(path, F::encoded("JPEG")));
+        QStringList args;
+        for (const QString &command : commands)
+            args << "-M" << command;
+        F::exiv2Tool(args << path);
+
+        const Exif read(path);
+        QCOMPARE(read.value(Exif::TagDateTimeOriginal).toString(), original);
+        QCOMPARE(read.value(Exif::TagDateTimeDigitized).toString(), digitized);
+        const QDateTime expected = QDateTime::fromString(capture, "yyyy-MM-dd HH:mm:ss");
+        QCOMPARE(read.dateTime(), expected);
+        // The system reader's capture time agrees.
+        qint64 when = 0;
+        QVERIFY(!IMG::Sys::readThumbnail(path, 64, nullptr, nullptr, &when, nullptr).isNull());
+        QCOMPARE(when, QDateTime(expected.date(), expected.time(), Qt::UTC).toMSecsSinceEpoch());
     }
 
     // The library is used by one thread at a time; reads from many threads agree.

@@ -34,10 +34,13 @@ struct Psd
     int mode = 3;
     int compression = 0;
     QByteArray colorData;
+    // Without layers the layer section is empty; otherwise it holds a layer count
+    // (negative: the composite has transparency) and no layer records.
+    int layerCount = 0;
 };
 
-// A document with empty resources and layer sections and the given image data
-// (planes, or row counts and runs for compression 1).
+// A document with empty resources, the layer section above and the given image
+// data (planes, or row counts and runs for compression 1).
 QByteArray psd(const Psd &p, const QByteArray &imageData)
 {
     QByteArray b("8BPS");
@@ -51,9 +54,20 @@ QByteArray psd(const Psd &p, const QByteArray &imageData)
     put32(b, quint32(p.colorData.size()));
     b += p.colorData;
     put32(b, 0);
-    if (p.version == 2)
+    auto putLength = [&](quint32 v) {
+        if (p.version == 2)
+            put32(b, 0);
+        put32(b, v);
+    };
+    if (p.layerCount == 0) {
+        putLength(0);
+    } else {
+        const quint32 lengthSize = p.version == 2 ? 8 : 4;
+        putLength(lengthSize + 2 + 4); // layer info, then an empty global mask section
+        putLength(2);
+        put16(b, quint16(qint16(p.layerCount)));
         put32(b, 0);
-    put32(b, 0);
+    }
     put16(b, quint16(p.compression));
     return b + imageData;
 }
@@ -161,6 +175,7 @@ private Q_SLOTS:
         QTest::newRow("RGB 8-bit, run-length") << opaqueFirst << QStringList{"-compress", "RLE"} << 0;
         QTest::newRow("RGB 8-bit, raw") << opaqueFirst << QStringList{"-compress", "None"} << 0;
         QTest::newRow("RGB 16-bit") << gradient << QStringList{"-depth", "16"} << 1;
+
         QTest::newRow("grey 16-bit") << QStringList{"-size", "9x6", "gradient:black-white", "-colorspace", "Gray"}
                                      << QStringList{"-depth", "16"} << 1;
         QTest::newRow("indexed") << opaqueFirst << QStringList{"-type", "Palette"} << 0;
@@ -325,11 +340,77 @@ private Q_SLOTS:
         QFETCH(int, colour);
         Psd p;
         p.channels = 4;
+        p.layerCount = -1;
         QByteArray planes(3, char(stored));
         planes.append(char(alpha));
         const QImage image = readPsd(psd(p, planes));
         QCOMPARE(image.format(), QImage::Format_ARGB32);
         QCOMPARE(image.pixel(0, 0), qRgba(colour, colour, colour, alpha));
+    }
+
+    // A plane beyond the colour planes is transparency only when the document says
+    // that its composite has some (a negative layer count); otherwise it is a spot
+    // or saved-selection channel and the composite is opaque.
+    void extraChannels_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QList<int>>("samples");
+        QTest::addColumn<int>("layerCount");
+        QTest::addColumn<QRgb>("expected");
+        const QRgb orange = qRgb(250, 120, 0);
+        const QList<int> rgbSpot{250, 120, 0, 0};
+        QTest::newRow("RGB, no layers") << 1 << 3 << 8 << rgbSpot << 0 << orange;
+        QTest::newRow("RGB, layers, no merged transparency") << 1 << 3 << 8 << rgbSpot << 2 << orange;
+        QTest::newRow("RGB, two extra channels") << 1 << 3 << 8 << QList<int>{250, 120, 0, 0, 7} << 1 << orange;
+        QTest::newRow("RGB, merged transparency") << 1 << 3 << 8 << rgbSpot << -2 << qRgba(250, 120, 0, 0);
+        QTest::newRow("PSB RGB, no merged transparency") << 2 << 3 << 8 << rgbSpot << 1 << orange;
+        QTest::newRow("PSB RGB, merged transparency") << 2 << 3 << 8 << rgbSpot << -1 << qRgba(250, 120, 0, 0);
+        QTest::newRow("RGB 16-bit") << 1 << 3 << 16 << QList<int>{65535, 0, 257 * 9, 0} << 0 << qRgb(255, 0, 9);
+        QTest::newRow("grey") << 1 << 1 << 8 << QList<int>{90, 0} << 1 << qRgb(90, 90, 90);
+        QTest::newRow("CMYK") << 1 << 4 << 8 << QList<int>{255, 255, 255, 255, 0} << 0 << qRgb(255, 255, 255);
+        QTest::newRow("Lab") << 1 << 9 << 8 << QList<int>{255, 128, 128, 0} << 0 << qRgb(255, 255, 255);
+    }
+
+    void extraChannels()
+    {
+        QFETCH(int, version);
+        QFETCH(int, mode);
+        QFETCH(int, depth);
+        QFETCH(QList<int>, samples);
+        QFETCH(int, layerCount);
+        QFETCH(QRgb, expected);
+        Psd p;
+        p.version = version;
+        p.mode = mode;
+        p.depth = depth;
+        p.channels = samples.size();
+        p.layerCount = layerCount;
+        QByteArray planes;
+        for (int v : samples) {
+            if (depth == 16)
+                put16(planes, quint16(v));
+            else
+                planes.append(char(v));
+        }
+        const QImage image = readPsd(psd(p, planes));
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.hasAlphaChannel(), qAlpha(expected) != 255);
+        QCOMPARE(image.pixel(0, 0), expected);
+    }
+
+    // ImageMagick marks a composite with transparency by a negative layer count.
+    void transparencyFromImageMagick()
+    {
+        const QString path = magick(mDir.path(),
+                                    {"-size", "9x6", "gradient:#ff2010-#1040c0", "-depth", "8", "-alpha", "set",
+                                     "-channel", "A", "-evaluate", "set", "50%", "+channel"},
+                                    "transparent.psd");
+        QVERIFY(!path.isEmpty());
+        const QImage image = IMG::Image(path).qImage();
+        QVERIFY(image.hasAlphaChannel());
+        QVERIFY2(qAbs(qAlpha(image.pixel(4, 3)) - 128) <= 1, qPrintable(QString::number(qAlpha(image.pixel(4, 3)))));
     }
 
     void inkDocuments()
@@ -342,6 +423,7 @@ private Q_SLOTS:
         QCOMPARE(readPsd(psd(p, QByteArray("\xff\xff\xff\x00", 4))).pixel(0, 0), qRgb(0, 0, 0));
         p.depth = 16;
         p.channels = 5;
+        p.layerCount = -2;
         const QImage alpha = readPsd(psd(p, samples16({65535, 0, 65535, 65535, 65535})));
         QCOMPARE(alpha.format(), QImage::Format_ARGB32);
         QCOMPARE(alpha.pixel(0, 0), qRgba(255, 0, 255, 255));
@@ -364,6 +446,7 @@ private Q_SLOTS:
         QCOMPARE(qGreen(lab.pixel(1, 0)), 0);
         p.channels = 4;
         p.width = 1;
+        p.layerCount = -1;
         lab = readPsd(psd(p, QByteArray("\xff\x80\x80\x40", 4)));
         QCOMPARE(lab.format(), QImage::Format_ARGB32);
         QCOMPARE(qAlpha(lab.pixel(0, 0)), 0x40);

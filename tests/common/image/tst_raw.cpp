@@ -187,6 +187,39 @@ private Q_SLOTS:
         QCOMPARE(Raw::readFile(path).size(), QSize(48, 64));
     }
 
+    // Without a colour preview (only a one-channel mask beside the raw data) the
+    // preview is a development of the raw data, within the budget, turned upright.
+    void previewWithoutAColourPreview_data()
+    {
+        QTest::addColumn<unsigned>("budget");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("half-size development") << 1000u << QSize(27, 36);
+        QTest::newRow("whole development") << 100000u << QSize(96, 128);
+    }
+
+    void previewWithoutAColourPreview()
+    {
+        QFETCH(unsigned, budget);
+        QFETCH(QSize, expected);
+        MediaFixture::DngOptions options;
+        options.size = QSize(128, 96);
+        options.orientation = 6;
+        options.mask = true;
+        const QString path = mTmp.path() + "/masked.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+
+        QString format;
+        QSize size;
+        const QImage preview = Raw::readThumbnail(path, budget, &format, &size);
+        QCOMPARE(format, QString("raw.general"));
+        QCOMPARE(size, QSize(96, 128));
+        QCOMPARE(preview.size(), expected);
+        // Turned clockwise: the bright stored left half is now on top.
+        const int top = brightness(preview, preview.width() / 2, preview.height() / 8);
+        const int bottom = brightness(preview, preview.width() / 2, preview.height() * 7 / 8);
+        QVERIFY2(top > bottom + 60, qPrintable(QString("%1 %2").arg(top).arg(bottom)));
+    }
+
     void gpsWords_data()
     {
         QTest::addColumn<QString>("latitude");

@@ -11,6 +11,7 @@
 
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
+#include <zlib.h>
 
 using IMG::Sys;
 
@@ -26,9 +27,10 @@ bool bluish(const QColor &c)
     return c.blue() > 180 && c.red() < 80;
 }
 
-// A HEIC file written with libheif's HEVC encoder, with an Exif block; false when
-// the encoder is missing.
-bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData &exif)
+// A HEIC file written with libheif's HEVC encoder, with an Exif block and the
+// file's own turn and mirror for an Exif orientation code; false when the encoder
+// is missing.
+bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData &exif, int orientation = 1)
 {
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         return false;
@@ -50,7 +52,10 @@ bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData 
         for (int y = 0; y < rgb.height(); ++y)
             memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
         heif_encoder_set_lossy_quality(encoder, 90);
-        ok = heif_context_encode_image(ctx, image, encoder, nullptr, &handle).code == heif_error_Ok;
+        heif_encoding_options *options = heif_encoding_options_alloc();
+        options->image_orientation = heif_orientation(orientation);
+        ok = heif_context_encode_image(ctx, image, encoder, options, &handle).code == heif_error_Ok;
+        heif_encoding_options_free(options);
     }
     if (ok && !exif.empty()) {
         Exiv2::Blob blob;
@@ -67,6 +72,82 @@ bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData 
         heif_encoder_release(encoder);
     heif_context_free(ctx);
     return ok;
+}
+
+// An upright picture of four quadrants: red top left, green top right, blue bottom
+// left, yellow bottom right.
+const QRgb kQuadrants[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+
+QImage quadrants(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, kQuadrants[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)]);
+    return image;
+}
+
+// The pixels as a camera stores them with an Exif orientation code: the code says
+// where the stored first row and column lie in the upright picture.
+QImage storedFor(const QImage &upright, int orientation)
+{
+    const int w = upright.width();
+    const int h = upright.height();
+    const bool turned = orientation >= 5;
+    QImage stored(turned ? h : w, turned ? w : h, QImage::Format_RGB32);
+    for (int sy = 0; sy < stored.height(); ++sy) {
+        for (int sx = 0; sx < stored.width(); ++sx) {
+            int ux = sx, uy = sy;
+            switch (orientation) {
+            case 2: ux = w - 1 - sx; break;
+            case 3: ux = w - 1 - sx; uy = h - 1 - sy; break;
+            case 4: uy = h - 1 - sy; break;
+            case 5: ux = sy; uy = sx; break;
+            case 6: ux = w - 1 - sy; uy = sx; break;
+            case 7: ux = w - 1 - sy; uy = h - 1 - sx; break;
+            case 8: ux = sy; uy = h - 1 - sx; break;
+            default: break;
+            }
+            stored.setPixel(sx, sy, upright.pixel(ux, uy));
+        }
+    }
+    return stored;
+}
+
+// Which quadrant colour lies at the centre of each quadrant of the picture, as the
+// indexes of kQuadrants (-1 where none is near); upright gives 0 1 2 3.
+QString quadrantsOf(const QImage &image)
+{
+    QStringList seen;
+    const int w = image.width();
+    const int h = image.height();
+    for (const QPoint &p : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
+                            QPoint(3 * w / 4, 3 * h / 4)}) {
+        int found = -1;
+        for (int i = 0; i < 4; ++i)
+            if (ImageFixture::near(image.pixel(p), kQuadrants[i], 60))
+                found = i;
+        seen << QString::number(found);
+    }
+    return seen.join(' ');
+}
+
+// A PNG with an "eXIf" chunk holding the Exif block, right after the header chunk.
+QByteArray pngWithExif(const QImage &image, const Exiv2::ExifData &exif)
+{
+    const QByteArray png = ImageFixture::encoded(image, "PNG");
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::bigEndian, exif);
+    const QByteArray data(reinterpret_cast<const char *>(blob.data()), int(blob.size()));
+    QByteArray chunk(4, 0);
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    const QByteArray body = QByteArray("eXIf") + data;
+    QByteArray crc(4, 0);
+    qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+                          crc.data());
+    chunk += body + crc;
+    const int afterHeader = 8 + 8 + 13 + 4; // signature, IHDR length and type, data, CRC
+    return png.left(afterHeader) + chunk + png.mid(afterHeader);
 }
 
 // The clock reading as milliseconds since the epoch, taken as UTC.
@@ -173,6 +254,64 @@ private Q_SLOTS:
         QCOMPARE(image.originalSize(), QSize(30, 40));
         image.readFile(path, 300u, 0);
         QCOMPARE(image.size(), QSize(15, 20));
+    }
+
+    // Every reader agrees with the size functions on the upright picture, for each
+    // of the eight orientations, whether the reader or the file's metadata turns it.
+    void eightOrientations_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("orientation");
+        for (const char *format : {"jpeg", "tiff", "png", "heic"})
+            for (int o = 1; o <= 8; ++o)
+                QTest::addRow("%s %d", format, o) << QString(format) << o;
+    }
+
+    void eightOrientations()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, orientation);
+        const QSize upright(64, 48);
+        const QImage stored = storedFor(quadrants(upright.width(), upright.height()), orientation);
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = uint16_t(orientation);
+        const QString path = mTmp.path() + QString("/o%1.%2").arg(orientation).arg(format);
+        if (format == "heic") {
+            // The turn lies in the file's own boxes; the Exif copy of it is not read twice.
+            if (!writeHeic(path, stored, exif, orientation))
+                QSKIP("no HEVC encoder in libheif");
+        } else if (format == "png") {
+            QVERIFY(LvTest::writeFile(path, pngWithExif(stored, exif)));
+        } else {
+            const QByteArray bytes = format == "jpeg" ? ImageFixture::encode(stored)
+                                                      : ImageFixture::encoded(stored, "TIFF");
+            QVERIFY(LvTest::writeFile(path, bytes));
+            QVERIFY(MediaFixture::setExif(path, {{"Exif.Image.Orientation", QString::number(orientation)}}));
+        }
+
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), upright);
+        QCOMPARE(Sys::readSize(path), upright);
+        const QImage sys = Sys::readFile(path);
+        QCOMPARE(sys.size(), upright);
+        QCOMPARE(quadrantsOf(sys), QString("0 1 2 3"));
+
+        const IMG::Image image(path);
+        QCOMPARE(image.size(), upright);
+        QCOMPARE(image.originalSize(), upright);
+        QCOMPARE(quadrantsOf(image.qImage()), QString("0 1 2 3"));
+
+        QSize size;
+        const QImage thumb = Sys::readThumbnail(path, 32 * 32, nullptr, &size, nullptr, nullptr);
+        QCOMPARE(size, upright);
+        QCOMPARE(thumb.size(), QSize(32, 24));
+        QCOMPARE(quadrantsOf(thumb), QString("0 1 2 3"));
+
+        if (format != "heic") {
+            IMG::Image fromMemory;
+            fromMemory.readMem(LvTest::readFile(path), QSize(32, 32), 0);
+            QCOMPARE(fromMemory.originalSize(), upright);
+            QCOMPARE(quadrantsOf(fromMemory.qImage()), QString("0 1 2 3"));
+        }
     }
 
     void embeddedProfileIntoSrgb_data()
@@ -331,6 +470,39 @@ private Q_SLOTS:
         QCOMPARE(image.imageType(), IMG::Image::RawSystem);
         QCOMPARE(image.format(), QString("raw.heif"));
         QCOMPARE(image.originalSize(), QSize(64, 48));
+    }
+
+    // Cameras write HEIF under ".hif", which the format table does not list: the
+    // content decides, and such a file reads as any other HEIF file.
+    void heifUnderAnotherName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hif") << "photo.HIF";
+        QTest::newRow("no extension") << "photo";
+    }
+
+    void heifUnderAnotherName()
+    {
+        QFETCH(QString, name);
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "FixtureCam";
+        const QString path = mTmp.path() + "/" + name;
+        if (!writeHeic(path, MediaFixture::halves(64, 48), exif, 6))
+            QSKIP("no HEVC encoder in libheif");
+        QVERIFY(!IMG::Image::isRawFormat(path));
+        QCOMPARE(IMG::Image::formatFromFilePath(path), QString());
+
+        for (int flags : {0, int(IMG::Image::RawByContent)}) {
+            IMG::Image image;
+            image.readFile(path, QSize(24, 24), flags);
+            QCOMPARE(image.format(), QString("raw.heif"));
+            QCOMPARE(image.imageType(), IMG::Image::RawSystem);
+            QCOMPARE(image.originalSize(), QSize(48, 64));
+            QCOMPARE(image.size(), QSize(18, 24));
+            QVERIFY(reddish(image.qImage().pixelColor(9, 3)));
+            QCOMPARE(image.exif().value(IMG::Exif::TagMake).toString(), QString("FixtureCam"));
+        }
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(48, 64));
     }
 };
 
