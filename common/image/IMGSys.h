@@ -41,8 +41,9 @@ public:
     // A picture within a square of side int(sqrt(maxPixels)) (whole when maxPixels
     // is 0). Each out-parameter is optional: the id, the upright full size, the
     // capture time and the position. The capture time is the wall-clock time of the
-    // file's original, digitised or modification date (in that order of
-    // preference), given as milliseconds since the epoch as if that clock were UTC.
+    // file's original, digitised or modification date (in that order of preference,
+    // each from Exif, IPTC or XMP as the metadata reader takes it), given as
+    // milliseconds since the epoch as if that clock were UTC.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
                                 qint64 *dateTime, ExifGpsTag *gps);
 };
