@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ActionProperty.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+class FilterWorker;
+class FilterWorkerControllerHolder;
+
+// A client's handle on the filter controller: queues a worker run on an image and
+// reports its progress and its one result, on the client's thread. Bit 0 of
+// options makes the request cancellable. filterResult is 0 when the image is the
+// result, 1 when the run was cancelled (the image is then null).
+//
+// Destroying a processor drops its queued requests and cancels and waits for its
+// running one; nothing is delivered to it afterwards.
+class FilterProcessor : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Served by the process-wide controller, created on first use.
+    explicit FilterProcessor(QObject *parent = nullptr);
+    // Served by the given holder's controller.
+    explicit FilterProcessor(FilterWorkerControllerHolder *holder, QObject *parent = nullptr);
+    ~FilterProcessor() override;
+
+    // Returns at once; processFinished follows exactly once.
+    void processImage(FilterWorker *worker, const QImage &srcImage, const ActionProperty &actionProperty,
+                      int options = 0, int progressStart = 0, int progressEnd = 100);
+    // Cancels this processor's running request when it was started cancellable.
+    void cancel();
+    void setProgressEnabled(bool enabled) { mProgressEnabled = enabled; }
+    bool isProgressEnabled() const { return mProgressEnabled; }
+
+Q_SIGNALS:
+    void processRequested(FilterProcessor *processor, FilterWorker *worker, QImage srcImage,
+                          ActionProperty actionProperty, int options, int progressStart, int progressEnd);
+    void progressChanged(int progress);
+    void processFinished(QImage image, ActionProperty actionProperty, int filterResult);
+
+private Q_SLOTS:
+    void onProgressChanged(int value);
+    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult);
+
+private:
+    friend class FilterWorkerController;
+
+    QPointer<FilterWorkerControllerHolder> mHolder;
+    bool mProgressEnabled = true;
+};

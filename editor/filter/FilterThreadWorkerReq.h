@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QVariantMap>
+
+// One kernel dispatch: the registered kernel to run, the pixels it reads and
+// writes, and one band map per filter thread. The requesting worker keeps it on its
+// stack while the splitter call blocks; it owns no pixel buffer.
+struct FilterThreadWorkerReq
+{
+    QString name;
+    int bandCount = 0;
+    int runCount = 0;
+    bool useOpenCL = false;
+    const uchar *src = nullptr;
+    uchar *dst = nullptr;
+    int srcWidth = 0;
+    int srcHeight = 0;
+    int srcBytesPerLine = 0;
+    int dstWidth = 0;
+    int dstHeight = 0;
+    int dstBytesPerLine = 0;
+    QList<QVariantMap> bands;
+    int progressStart = 0;
+    int progressEnd = 100;
+};
+
+Q_DECLARE_METATYPE(FilterThreadWorkerReq *)

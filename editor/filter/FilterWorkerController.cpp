@@ -1,0 +1,325 @@
+#include "FilterWorkerController.h"
+
+#include "CoSettings.h"
+#include "CoSys.h"
+#include "FilterProcessor.h"
+#include "FilterThreadWorker.h"
+#include "FilterThreadWorkerController.h"
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorker.h"
+
+#include <QThread>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+void logFailure(const QString &text)
+{
+    CoSettings::addLog(QStringLiteral("Filter"), text);
+    qWarning("Filter: %s", qUtf8Printable(text));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ ThreadInfo
+
+FilterWorkerController::ThreadInfo::ThreadInfo(int index, FilterWorkerController *owner)
+    : thread(new QThread), controller(new FilterThreadWorkerController(index, owner))
+{
+    CoSys::initThreadStackSize(thread);
+    thread->setObjectName(QStringLiteral("filter %1").arg(index));
+    controller->moveToThread(thread);
+}
+
+FilterWorkerController::ThreadInfo::~ThreadInfo()
+{
+    thread->quit();
+    thread->wait();
+    delete thread;
+    delete controller;
+}
+
+// ------------------------------------------------------------------ controller
+
+int FilterWorkerController::threadCountFor(int idealThreadCount)
+{
+    return qBound(1, idealThreadCount, 16);
+}
+
+int FilterWorkerController::defaultThreadCount()
+{
+    return threadCountFor(QThread::idealThreadCount());
+}
+
+FilterWorkerController::FilterWorkerController(int threadCount, QObject *parent)
+    : QObject(parent), mThreadCount(threadCountFor(threadCount))
+{
+    qRegisterMetaType<FilterThreadWorkerReq *>("FilterThreadWorkerReq*");
+    ActionProperty::registerMetaType();
+    for (int i = 0; i < mThreadCount; ++i) {
+        auto *info = new ThreadInfo(i, this);
+        mThreads.append(info);
+        connect(this, &FilterWorkerController::threadWorkerRequested, info->controller,
+                &FilterThreadWorkerController::runWorker);
+    }
+    mOpenClSupport = mThreads.first()->controller->worker()->openClSupportMap();
+}
+
+FilterWorkerController::~FilterWorkerController()
+{
+    shutdown();
+    stopThreads();
+}
+
+FilterThreadWorkerController *FilterWorkerController::threadController(int index) const
+{
+    return index >= 0 && index < mThreads.size() ? mThreads.at(index)->controller : nullptr;
+}
+
+void FilterWorkerController::enqueue(FilterProcessor *processor, FilterWorker *worker, const QImage &srcImage,
+                                     const ActionProperty &actionProperty, int options, int progressStart,
+                                     int progressEnd)
+{
+    {
+        QMutexLocker lock(&mQueueMutex);
+        if (mStopping)
+            return;
+        mQueue.push_back(Request{processor, worker, srcImage, actionProperty, options, progressStart, progressEnd});
+    }
+    QMetaObject::invokeMethod(this, [this] { _runNext(); }, Qt::QueuedConnection);
+}
+
+void FilterWorkerController::_runNext()
+{
+    Request r;
+    {
+        QMutexLocker lock(&mQueueMutex);
+        if (mQueue.empty() || mStopping)
+            return;
+        r = std::move(mQueue.front());
+        mQueue.pop_front();
+        _begin(r.processor, r.options);
+    }
+    _process(r);
+}
+
+void FilterWorkerController::_begin(FilterProcessor *processor, int options)
+{
+    mProcessor = processor;
+    mCancelable = options & 1;
+    mCanceled = false;
+}
+
+void FilterWorkerController::detachProcessor(FilterProcessor *processor)
+{
+    QMutexLocker lock(&mQueueMutex);
+    for (auto it = mQueue.begin(); it != mQueue.end();) {
+        if (it->processor == processor)
+            it = mQueue.erase(it);
+        else
+            ++it;
+    }
+    if (mProcessor == processor) {
+        mCanceled = true;
+        while (mProcessor == processor)
+            mRequestEnded.wait(&mQueueMutex);
+    }
+}
+
+QImage FilterWorkerController::_runWorker(FilterWorker *worker, const QImage &source, const QVariantMap &parameters,
+                                          int progressStart, int progressEnd)
+{
+    try {
+        return worker->processImage(source, parameters, progressStart, progressEnd);
+    } catch (const std::exception &e) {
+        abortRequest(QStringLiteral("worker failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        abortRequest(QStringLiteral("worker failed"));
+    }
+    return QImage();
+}
+
+void FilterWorkerController::processImage(FilterProcessor *filterProcessor, FilterWorker *worker, QImage srcImage,
+                                          ActionProperty actionProperty, int options, int progressStart,
+                                          int progressEnd)
+{
+    {
+        QMutexLocker lock(&mQueueMutex);
+        _begin(filterProcessor, options);
+    }
+    _process(Request{filterProcessor, worker, srcImage, actionProperty, options, progressStart, progressEnd});
+}
+
+void FilterWorkerController::_process(const Request &r)
+{
+    FilterWorker *worker = r.worker;
+    const QImage &srcImage = r.srcImage;
+    const int progressStart = r.progressStart;
+    const int progressEnd = r.progressEnd;
+    mOpenClActive = mOpenClEnabled.load();
+    mOpenClError = 0;
+
+    QImage result;
+    int filterResult = 0;
+    QImage source;
+    if (worker) {
+        try {
+            source = worker->prepareSourceImage(srcImage);
+        } catch (...) {
+            abortRequest(QStringLiteral("source image could not be prepared"));
+        }
+    }
+    if (!worker || (source.isNull() && !mCanceled)) {
+        result = srcImage;
+        filterResult = mCanceled ? 1 : 0;
+    } else if (!mCanceled) {
+        worker->setController(this);
+        // Parameters from presets, history and project files are bounded here,
+        // once, before the worker reads them.
+        const QVariantMap parameters = worker->parameterSpec().bounded(r.actionProperty.parameters());
+        result = _runWorker(worker, source, parameters, progressStart, progressEnd);
+        if (!mCanceled && mOpenClActive && mOpenClError > 0) {
+            if (mOpenClFallbackEnabled) {
+                mOpenClActive = false;
+                mOpenClError = 0;
+                result = _runWorker(worker, source, parameters, progressStart, progressEnd);
+            } else {
+                result = srcImage;
+            }
+        }
+        if (mCanceled) {
+            result = QImage();
+            filterResult = 1;
+        }
+    } else {
+        filterResult = 1;
+    }
+
+    QMutexLocker lock(&mQueueMutex);
+    mCancelable = false;
+    mCanceled = false;
+    if (FilterProcessor *processor = r.processor) {
+        const ActionProperty actionProperty = r.actionProperty;
+        QMetaObject::invokeMethod(
+            processor,
+            [processor, result, actionProperty, filterResult] {
+                processor->onProcessFinished(result, actionProperty, filterResult);
+            },
+            Qt::QueuedConnection);
+    }
+    mProcessor = nullptr;
+    mRequestEnded.wakeAll();
+}
+
+void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
+{
+    if (mCanceled || mThreads.isEmpty())
+        return;
+    bool openCl = false;
+    if (mOpenClActive) {
+        if (mOpenClError > 0)
+            return;
+        openCl = mOpenClSupport.value(req->name, false);
+    }
+    QMutexLocker lock(&mMutex);
+    mLastProgress = 0;
+    req->useOpenCL = openCl;
+    req->runCount = openCl ? 1 : qMax(1, qMin(mThreads.size(), req->bandCount));
+    for (int i = 0; i < mThreads.size(); ++i) {
+        ThreadInfo *info = mThreads.at(i);
+        info->active = i < req->runCount;
+        info->finished = false;
+        info->progress = req->progressStart;
+        if (!info->thread->isRunning())
+            info->thread->start(QThread::InheritPriority);
+    }
+    emit threadWorkerRequested(req);
+    for (;;) {
+        bool all = true;
+        for (const ThreadInfo *info : qAsConst(mThreads))
+            all = all && info->finished;
+        if (all)
+            break;
+        mFinishedCondition.wait(&mMutex);
+    }
+}
+
+void FilterWorkerController::onThreadWorkerFinished(int threadIndex)
+{
+    QMutexLocker lock(&mMutex);
+    mThreads.at(threadIndex)->finished = true;
+    for (const ThreadInfo *info : qAsConst(mThreads)) {
+        if (!info->finished)
+            return;
+    }
+    mFinishedCondition.wakeAll();
+}
+
+void FilterWorkerController::onThreadWorkerProgressChanged(int threadIndex, int progress)
+{
+    QMutexLocker lock(&mMutex);
+    mThreads.at(threadIndex)->progress = progress;
+    double sum = 0;
+    int count = 0;
+    for (const ThreadInfo *info : qAsConst(mThreads)) {
+        if (info->active) {
+            sum += info->progress;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    const int value = int(std::round(sum / count));
+    if (value == mLastProgress)
+        return;
+    mLastProgress = value;
+    _postProgress(value);
+}
+
+void FilterWorkerController::emitProgressChanged(int progress)
+{
+    _postProgress(progress);
+}
+
+void FilterWorkerController::_postProgress(int value)
+{
+    FilterProcessor *processor = mProcessor;
+    if (!processor)
+        return;
+    QMetaObject::invokeMethod(
+        processor, [processor, value] { processor->onProgressChanged(value); }, Qt::QueuedConnection);
+}
+
+void FilterWorkerController::cancel(FilterProcessor *processor)
+{
+    if (processor && processor == mProcessor && mCancelable)
+        mCanceled = true;
+}
+
+void FilterWorkerController::abortRequest(const QString &reason)
+{
+    mCanceled = true;
+    logFailure(reason);
+}
+
+void FilterWorkerController::shutdown()
+{
+    QMutexLocker lock(&mQueueMutex);
+    mStopping = true;
+    mQueue.clear();
+    if (mProcessor)
+        mCanceled = true;
+}
+
+void FilterWorkerController::stopThreads()
+{
+    QList<ThreadInfo *> threads;
+    {
+        QMutexLocker lock(&mMutex);
+        mFinishedCondition.wakeAll();
+        threads.swap(mThreads);
+    }
+    // Joined outside the mutex: a thread finishing its band still reports to it.
+    qDeleteAll(threads);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The two passes of a separable 32-bit kernel: pass 1 filters the band's rows of
+// the source into the destination, pass 2 the band's columns of the destination
+// in place (or of an intermediate buffer). Lines are processed in blocks of 16.
+
+#include "FilterThreadWorkerReq.h"
+#include "KernelLines.h"
+
+namespace KernelLines {
+
+constexpr int kBlock32 = 16;             // lines per block
+constexpr int kLanes32 = kBlock32 * 4;   // byte lanes per step
+
+struct Pass32
+{
+    int pass = 0;
+    int first = 0; // band lines first..last - 1
+    int last = 0;
+    int n = 0;     // steps per line
+    Lines<const uint32_t> in;
+    Lines<uint32_t> out;
+    Lines<const uint32_t> source; // the unfiltered source at the same places
+};
+
+// The pass of a band whose destination has the source's size; false when the
+// request cannot be served (no pixels, sizes that differ, an unknown pass).
+inline bool setupPass32(const FilterThreadWorkerReq *req, const QVariantMap &band, Pass32 &p,
+                        const uint32_t *pass2Input = nullptr)
+{
+    const int w = req->srcWidth;
+    const int h = req->srcHeight;
+    if (!req->src || !req->dst || w <= 0 || h <= 0 || req->dstWidth != w || req->dstHeight != h)
+        return false;
+    const auto *src = reinterpret_cast<const uint32_t *>(req->src);
+    auto *dst = reinterpret_cast<uint32_t *>(req->dst);
+    p.pass = band.value(QStringLiteral("pass")).toInt();
+    p.source = Lines<const uint32_t>{src, w, 1};
+    if (p.pass == 1) {
+        p.first = qMax(0, band.value(QStringLiteral("startY")).toInt());
+        p.last = qMin(h, band.value(QStringLiteral("endY")).toInt());
+        p.n = w;
+        p.in = Lines<const uint32_t>{src, w, 1};
+        p.out = Lines<uint32_t>{dst, w, 1};
+        return true;
+    }
+    if (p.pass == 2) {
+        p.first = qMax(0, band.value(QStringLiteral("startX")).toInt());
+        p.last = qMin(w, band.value(QStringLiteral("endX")).toInt());
+        p.n = h;
+        p.in = Lines<const uint32_t>{pass2Input ? pass2Input : dst, 1, w};
+        p.out = Lines<uint32_t>{dst, 1, w};
+        p.source = Lines<const uint32_t>{src, 1, w};
+        return true;
+    }
+    return false;
+}
+
+// Starts the band progress over the pass's own bounds, as the band map gives them.
+inline void initPassProgress(FilterThreadWorker *runner, const FilterThreadWorkerReq *req, const QVariantMap &band,
+                             int pass)
+{
+    if (pass == 2)
+        runner->initProgress(req, band.value(QStringLiteral("startX")).toInt(),
+                             band.value(QStringLiteral("endX")).toInt());
+    else
+        runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(),
+                             band.value(QStringLiteral("endY")).toInt());
+}
+
+// Writes px[0..count) to step t of the block's lines.
+LV_KERNEL_INLINE void storeStep(const Lines<uint32_t> &out, int first, int count, int t, const uint32_t *px)
+{
+    if (out.lineStep == 1) {
+        std::memcpy(out.at(first, t), px, count * sizeof(uint32_t));
+    } else {
+        for (int l = 0; l < count; ++l)
+            *out.at(first + l, t) = px[l];
+    }
+}
+
+// Reads step t of the block's lines from the source (pass 2: contiguous).
+LV_KERNEL_INLINE void loadSource(const Lines<const uint32_t> &source, int first, int count, int t, uint32_t *px)
+{
+    std::memcpy(px, source.at(first, t), count * sizeof(uint32_t));
+}
+
+// Alpha limited to 255, each colour to the alpha.
+LV_KERNEL_INLINE void clampBlock(const int32_t *res, uint32_t *px)
+{
+    for (int l = 0; l < kBlock32; ++l) {
+        const int32_t *v = res + 4 * l;
+        const int32_t a = std::min(v[3], 255);
+        px[l] = packPixel(std::min(v[0], a), std::min(v[1], a), std::min(v[2], a), a);
+    }
+}
+
+// Unsharp mask of blue, green, red (and alpha when withAlpha) against the source,
+// then the premultiplied clamp against the new alpha. res holds the raw pass-2
+// results; the blurred alpha is first limited to 255.
+LV_KERNEL_INLINE void sharpenBlock(const int32_t *res, const uint32_t *src, int count, const Sharpen &sh,
+                                   bool withAlpha, uint32_t *px)
+{
+    for (int l = 0; l < count; ++l) {
+        const int32_t *v = res + 4 * l;
+        const uint32_t o = src[l];
+        const int32_t blurredAlpha = std::min(v[3], 255);
+        const int32_t a = withAlpha ? sharpenChannel(int32_t(o >> 24), blurredAlpha, sh.threshold, sh.amount)
+                                    : blurredAlpha;
+        const int32_t b = sharpenChannel(int32_t(o & 255), v[0], sh.threshold, sh.amount);
+        const int32_t g = sharpenChannel(int32_t((o >> 8) & 255), v[1], sh.threshold, sh.amount);
+        const int32_t r = sharpenChannel(int32_t((o >> 16) & 255), v[2], sh.threshold, sh.amount);
+        px[l] = packPixel(std::min(b, a), std::min(g, a), std::min(r, a), a);
+    }
+}
+
+} // namespace KernelLines

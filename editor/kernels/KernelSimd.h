@@ -1,0 +1,56 @@
+#pragma once
+
+// Shared by the band kernels' sources: vector types of the compiler's vector
+// extension and the clone attribute of hot loops. Kernels are built with
+// -ffp-contract=off, so every float expression keeps the order it is written in.
+
+#include <cstdint>
+#include <cstring>
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// An AVX2 version beside the baseline one, chosen when the library loads.
+#define LV_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LV_KERNEL_CLONES
+#endif
+
+#define LV_KERNEL_INLINE inline __attribute__((always_inline))
+
+namespace KernelSimd {
+
+typedef float v8f __attribute__((vector_size(32)));
+typedef int32_t v8i __attribute__((vector_size(32)));
+typedef uint8_t v8b __attribute__((vector_size(8)));
+
+LV_KERNEL_INLINE v8i load8(const uint8_t *p)
+{
+    v8b b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, v8i);
+}
+
+LV_KERNEL_INLINE void store8(uint8_t *p, v8i v)
+{
+    const v8b b = __builtin_convertvector(v, v8b);
+    std::memcpy(p, &b, sizeof b);
+}
+
+// Clamps to 0..255 (NaN gives 0) and truncates toward zero.
+LV_KERNEL_INLINE v8i truncateToByte(v8f v)
+{
+    const v8f zero = {};
+    const v8f top = zero + 255.0f;
+    v = v > zero ? v : zero;
+    v = v < top ? v : top;
+    return __builtin_convertvector(v, v8i);
+}
+
+// Lowers each channel of the two pixels in v (blue, green, red, alpha) to the alpha.
+LV_KERNEL_INLINE v8i premultipliedClamp(v8i v)
+{
+    const v8i alphaIndex = {3, 3, 3, 3, 7, 7, 7, 7};
+    const v8i alpha = __builtin_shuffle(v, alphaIndex);
+    return v < alpha ? v : alpha;
+}
+
+} // namespace KernelSimd

@@ -1,0 +1,59 @@
+#include "FilterKernelRegistry.h"
+#include "KernelPass32.h"
+
+using namespace KernelLines;
+
+namespace {
+
+// One block of the fractional tent filter on red, green, blue and alpha.
+LV_KERNEL_CLONES void blurBlock(const Pass32 &p, const Tent &tent, const Sharpen &sh, int first, int count,
+                                uint32_t *scratch)
+{
+    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch);
+    const bool sharpen = sh.on && p.pass == 2;
+    auto put = [&](int t, const int32_t *res) {
+        uint32_t px[kBlock32];
+        if (sharpen) {
+            uint32_t src[kBlock32];
+            loadSource(p.source, first, count, t, src);
+            sharpenBlock(res, src, count, sh, true, px);
+        } else {
+            clampBlock(res, px);
+        }
+        storeStep(p.out, first, count, t, px);
+    };
+    const auto *s = reinterpret_cast<const uint8_t *>(scratch);
+    if (tent.fitsInt32())
+        tentLines<kLanes32, int32_t>(tent, s, p.n, put);
+    else
+        tentLines<kLanes32, int64_t>(tent, s, p.n, put);
+}
+
+void kernelBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    Pass32 p;
+    const bool ok = setupPass32(req, band, p);
+    initPassProgress(runner, req, band, p.pass);
+    if (!ok)
+        return;
+    const float rho = band.value(QStringLiteral("radius")).toFloat();
+    if (!(rho > 0.0f)) {
+        copyLines<uint32_t>(runner, p.pass == 2 ? p.source : p.in, p.out, p.first, p.last, p.n);
+        return;
+    }
+    const Tent tent(rho);
+    const Sharpen sh(band);
+    std::vector<uint32_t> scratch(size_t(p.n) * kBlock32);
+    forEachBlock<kBlock32>(runner, p.first, p.last, true,
+                           [&](int first, int count) { blurBlock(p, tent, sh, first, count, scratch.data()); });
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Blur", kernelBlur, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::RowsThenColumns)
+                     .addReal(QStringLiteral("radius"), 0, 0, kMaxTentRadius)
+                     .addBool(QStringLiteral("sharpen"), false)
+                     .addInt(QStringLiteral("threshold"), 0, 0, 510)
+                     .addInt(QStringLiteral("amount"), 100, -1000, 1000));

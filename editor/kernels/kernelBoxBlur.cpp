@@ -1,0 +1,77 @@
+#include "FilterKernelRegistry.h"
+#include "KernelPass32.h"
+
+using namespace KernelLines;
+
+namespace {
+
+constexpr int kMaxBoxRadius = 16384;
+
+// The mean of 2r + 1 pixels, edges repeated, fractions dropped. The integer
+// division goes through a single-precision reciprocal and one correction step,
+// which gives the exact quotient for every sum of 2r + 1 bytes.
+LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uint32_t *scratch)
+{
+    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch);
+    const int n = p.n;
+    const int32_t d = 2 * r + 1;
+    const float inv = 1.0f / float(d);
+    const auto *s = reinterpret_cast<const uint8_t *>(scratch);
+    int32_t sum[kLanes32];
+    for (int k = 0; k < kLanes32; ++k)
+        sum[k] = int32_t(s[k]) * (r + 1);
+    for (int i = 1; i <= r; ++i) {
+        const uint8_t *q = s + size_t(std::min(i, n - 1)) * kLanes32;
+        for (int k = 0; k < kLanes32; ++k)
+            sum[k] += q[k];
+    }
+    int32_t mean[kLanes32];
+    for (int t = 0; t < n; ++t) {
+        for (int k = 0; k < kLanes32; ++k) {
+            int32_t q = int32_t(float(sum[k]) * inv);
+            q -= q * d > sum[k] ? 1 : 0;
+            q += (q + 1) * d <= sum[k] ? 1 : 0;
+            mean[k] = q;
+        }
+        uint32_t px[kBlock32];
+        clampBlock(mean, px);
+        storeStep(p.out, first, count, t, px);
+        const uint8_t *enter = s + size_t(std::min(t + r + 1, n - 1)) * kLanes32;
+        const uint8_t *leave = s + size_t(std::max(t - r, 0)) * kLanes32;
+        for (int k = 0; k < kLanes32; ++k)
+            sum[k] += int32_t(enter[k]) - int32_t(leave[k]);
+    }
+}
+
+// Pass 1 averages rows of the source into "buf", pass 2 columns of "buf" into the
+// destination; the destination is untouched until pass 2.
+void kernelBoxBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    auto *buf = static_cast<uint32_t *>(band.value(QStringLiteral("buf")).value<void *>());
+    Pass32 p;
+    const bool ok = setupPass32(req, band, p, buf);
+    initPassProgress(runner, req, band, p.pass);
+    if (!ok)
+        return;
+    const int r = qMin(band.value(QStringLiteral("radius")).toInt(), kMaxBoxRadius);
+    if (r < 1) {
+        copyLines<uint32_t>(runner, p.pass == 2 ? p.source : p.in, p.out, p.first, p.last, p.n);
+        return;
+    }
+    // Without its intermediate buffer the kernel has nowhere to work.
+    if (!buf)
+        return;
+    if (p.pass == 1)
+        p.out = Lines<uint32_t>{buf, req->srcWidth, 1};
+    std::vector<uint32_t> scratch(size_t(p.n) * kBlock32);
+    forEachBlock<kBlock32>(runner, p.first, p.last, true,
+                           [&](int first, int count) { boxBlock(p, r, first, count, scratch.data()); });
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("BoxBlur", kernelBoxBlur, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::RowsThenColumns)
+                     .addInt(QStringLiteral("radius"), 0, 0, kMaxBoxRadius)
+                     .addBuffer(QStringLiteral("buf"), 4, 0, true));

@@ -1,0 +1,150 @@
+#include "kernelColorMatrix.h"
+
+#include "ColorMatrix.h"
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelSimd.h"
+
+using namespace KernelSimd;
+
+int colorMatrixMode(const ColorMatrix &matrix)
+{
+    const float *m = matrix.data();
+    const bool grey = m[0] == m[5] && m[5] == m[10] && m[1] == m[6] && m[6] == m[11] && m[2] == m[7]
+                      && m[7] == m[12] && m[4] == m[9] && m[9] == m[14] && m[3] == 0 && m[8] == 0 && m[13] == 0
+                      && m[15] == 0 && m[16] == 0 && m[17] == 0 && m[18] == 1 && m[19] == 0;
+    if (grey)
+        return 2;
+    const int cross[] = {1, 2, 3, 5, 7, 8, 10, 11, 13, 15, 16, 17};
+    for (int i : cross) {
+        if (!(m[i] == 0))
+            return 3;
+    }
+    const int offsets[] = {4, 9, 14, 19};
+    for (int i : offsets) {
+        if (!(m[i] == 0))
+            return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Truncates toward zero and clamps to 0..255; NaN gives 0.
+uint32_t toByte(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (!(v < 255.0f))
+        return 255;
+    return uint32_t(v);
+}
+
+} // namespace
+
+uint32_t applyColorMatrixPixel(const ColorMatrix &matrix, int mode, uint32_t pixel)
+{
+    const float *m = matrix.data();
+    const float R = float((pixel >> 16) & 255);
+    const float G = float((pixel >> 8) & 255);
+    const float B = float(pixel & 255);
+    const float A = float(pixel >> 24);
+    float r;
+    float g;
+    float b;
+    float a;
+    switch (mode) {
+    case 0:
+        a = m[18] * A;
+        r = m[0] * R;
+        g = m[6] * G;
+        b = m[12] * B;
+        break;
+    case 1:
+        a = m[18] * A + m[19];
+        r = m[0] * R + m[4];
+        g = m[6] * G + m[9];
+        b = m[12] * B + m[14];
+        break;
+    case 2: {
+        const uint32_t grey = toByte(((R * m[0] + G * m[1]) + B * m[2]) + m[4]);
+        return (pixel & 0xff000000u) | (grey << 16) | (grey << 8) | grey;
+    }
+    default:
+        r = (((R * m[0] + G * m[1]) + B * m[2]) + A * m[3]) + m[4];
+        g = (((R * m[5] + G * m[6]) + B * m[7]) + A * m[8]) + m[9];
+        b = (((R * m[10] + G * m[11]) + B * m[12]) + A * m[13]) + m[14];
+        a = (((R * m[15] + G * m[16]) + B * m[17]) + A * m[18]) + m[19];
+        break;
+    }
+    return (toByte(a) << 24) | (toByte(r) << 16) | (toByte(g) << 8) | toByte(b);
+}
+
+namespace {
+
+// The full product gives exactly the result of every mode for the matrices that
+// select it (the terms it adds are exact zeros), so one vector loop serves all:
+// two pixels per step, lanes in memory order (blue, green, red, alpha).
+LV_KERNEL_CLONES void colorMatrixRow(const uint8_t *src, uint8_t *dst, int width, const float *m)
+{
+    const v8f cR = {m[10], m[5], m[0], m[15], m[10], m[5], m[0], m[15]};
+    const v8f cG = {m[11], m[6], m[1], m[16], m[11], m[6], m[1], m[16]};
+    const v8f cB = {m[12], m[7], m[2], m[17], m[12], m[7], m[2], m[17]};
+    const v8f cA = {m[13], m[8], m[3], m[18], m[13], m[8], m[3], m[18]};
+    const v8f cO = {m[14], m[9], m[4], m[19], m[14], m[9], m[4], m[19]};
+    const v8i iR = {2, 2, 2, 2, 6, 6, 6, 6};
+    const v8i iG = {1, 1, 1, 1, 5, 5, 5, 5};
+    const v8i iB = {0, 0, 0, 0, 4, 4, 4, 4};
+    const v8i iA = {3, 3, 3, 3, 7, 7, 7, 7};
+    auto two = [&](const uint8_t *in, uint8_t *out) {
+        const v8f c = __builtin_convertvector(load8(in), v8f);
+        const v8f v = (((__builtin_shuffle(c, iR) * cR + __builtin_shuffle(c, iG) * cG)
+                        + __builtin_shuffle(c, iB) * cB)
+                       + __builtin_shuffle(c, iA) * cA)
+                      + cO;
+        store8(out, premultipliedClamp(truncateToByte(v)));
+    };
+    int x = 0;
+    for (; x + 2 <= width; x += 2)
+        two(src + 4 * x, dst + 4 * x);
+    if (x < width) {
+        uint8_t in[8] = {};
+        uint8_t out[8];
+        std::memcpy(in, src + 4 * x, 4);
+        two(in, out);
+        std::memcpy(dst + 4 * x, out, 4);
+    }
+}
+
+void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    if (req->useOpenCL) {
+        // This build has no OpenCL dispatch: report the failure so that the
+        // controller reruns the operation on the CPU.
+        runner->setOpenClError(1);
+        return;
+    }
+    ColorMatrix matrix;
+    const QVariant v = band.value(QStringLiteral("matrix"));
+    if (v.canConvert<ColorMatrix>())
+        matrix = v.value<ColorMatrix>();
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    runner->initProgress(req, startY, endY);
+    if (endY <= startY || !req->src || !req->dst || req->dstWidth < req->srcWidth)
+        return;
+    const int first = qMax(startY, 0);
+    const int last = qMin(endY, qMin(req->srcHeight, req->dstHeight));
+    for (int y = first; y < last; ++y) {
+        colorMatrixRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
+                       req->srcWidth, matrix.data());
+        runner->stepProgress();
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("ColorMatrix", kernelColorMatrix, true,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addValue(QStringLiteral("matrix"), qMetaTypeId<ColorMatrix>(), QVariant::fromValue(ColorMatrix())));

@@ -1,0 +1,122 @@
+#include "FilterKernelRegistry.h"
+#include "KernelPass32.h"
+
+using namespace KernelLines;
+
+namespace {
+
+constexpr float kMaxGaussianRadius = 16384.0f;
+
+// Integer taps t(k), k = -r..r, of a Gaussian with sigma = rho / 3, scaled to
+// 1024 and truncated (their sum may fall short of 1024).
+struct GaussTaps
+{
+    int r = 0;
+    int reach = 0; // the largest k whose tap is not 0
+    std::vector<int32_t> taps; // taps[k + r]
+
+    explicit GaussTaps(float rho)
+    {
+        rho = std::min(rho, kMaxGaussianRadius);
+        r = int(std::ceil(rho));
+        const float sigma = rho / 3.0f;
+        const double s = sigma;
+        const float a = float(1.0 / (2.0 * s * s));
+        const float q = float(1.0 / (s * 2.5066282746310002));
+        std::vector<float> g(size_t(2 * r + 1));
+        float sum = 0.0f;
+        for (int k = -r; k <= r; ++k) {
+            const float e = -(float(k * k) * a);
+            g[size_t(k + r)] = float(std::exp(double(e)) * double(q));
+            sum += g[size_t(k + r)];
+        }
+        taps.assign(size_t(2 * r + 1), 0);
+        if (!std::isfinite(sum) || !(sum > 0.0f)) {
+            // Only a radius too small for single precision (below about 1e-19)
+            // gets here: the limit of the Gaussian, the pixel itself.
+            taps[size_t(r)] = 1024;
+        } else {
+            for (int i = 0; i < 2 * r + 1; ++i) {
+                const float t = (g[size_t(i)] / sum) * 1024.0f;
+                taps[size_t(i)] = t >= 0.0f && t <= 1024.0f ? int32_t(t) : 0;
+            }
+        }
+        for (int k = 1; k <= r; ++k) {
+            if (taps[size_t(r + k)] != 0)
+                reach = k;
+        }
+    }
+};
+
+// One block: the lines padded with reach copies of their edge pixels on each
+// side, then the symmetric taps summed per lane and shifted down by 10 bits.
+LV_KERNEL_CLONES void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int first, int count,
+                                    uint32_t *scratch)
+{
+    const int reach = g.reach;
+    const int n = p.n;
+    gather<uint32_t, kBlock32>(p.in, first, count, n, scratch + size_t(reach) * kBlock32);
+    for (int i = 0; i < reach; ++i) {
+        std::memcpy(scratch + size_t(i) * kBlock32, scratch + size_t(reach) * kBlock32, kBlock32 * 4);
+        std::memcpy(scratch + size_t(reach + n + i) * kBlock32, scratch + size_t(reach + n - 1) * kBlock32,
+                    kBlock32 * 4);
+    }
+    const auto *s = reinterpret_cast<const uint8_t *>(scratch);
+    const int32_t *taps = g.taps.data() + g.r;
+    const bool sharpen = sh.on && p.pass == 2;
+    int32_t acc[kLanes32];
+    for (int t = 0; t < n; ++t) {
+        const uint8_t *centre = s + size_t(t + reach) * kLanes32;
+        const int32_t t0 = taps[0];
+        for (int k = 0; k < kLanes32; ++k)
+            acc[k] = t0 * int32_t(centre[k]);
+        for (int j = 1; j <= reach; ++j) {
+            const int32_t tj = taps[j];
+            const uint8_t *after = centre + size_t(j) * kLanes32;
+            const uint8_t *before = centre - size_t(j) * kLanes32;
+            for (int k = 0; k < kLanes32; ++k)
+                acc[k] += tj * (int32_t(after[k]) + int32_t(before[k]));
+        }
+        for (int k = 0; k < kLanes32; ++k)
+            acc[k] >>= 10;
+        uint32_t px[kBlock32];
+        if (sharpen) {
+            uint32_t src[kBlock32];
+            loadSource(p.source, first, count, t, src);
+            sharpenBlock(acc, src, count, sh, false, px);
+        } else {
+            clampBlock(acc, px);
+        }
+        storeStep(p.out, first, count, t, px);
+    }
+}
+
+// A Gaussian with integer taps; it never looks at the cancel flag.
+void kernelGaussianBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    Pass32 p;
+    const bool ok = setupPass32(req, band, p);
+    initPassProgress(runner, req, band, p.pass);
+    if (!ok)
+        return;
+    const float rho = band.value(QStringLiteral("radius")).toFloat();
+    if (!(rho > 0.0f)) {
+        copyLines<uint32_t>(runner, p.pass == 2 ? p.source : p.in, p.out, p.first, p.last, p.n, false);
+        return;
+    }
+    const GaussTaps g(rho);
+    const Sharpen sh(band);
+    std::vector<uint32_t> scratch(size_t(p.n + 2 * g.reach) * kBlock32);
+    forEachBlock<kBlock32>(runner, p.first, p.last, false,
+                           [&](int first, int count) { gaussianBlock(p, g, sh, first, count, scratch.data()); });
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("GaussianBlur", kernelGaussianBlur, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::RowsThenColumns)
+                     .addReal(QStringLiteral("radius"), 0, 0, kMaxGaussianRadius)
+                     .addBool(QStringLiteral("sharpen"), false)
+                     .addInt(QStringLiteral("threshold"), 0, 0, 510)
+                     .addInt(QStringLiteral("amount"), 100, -1000, 1000));
