@@ -1,0 +1,120 @@
+#pragma once
+
+// Runs one registered band kernel the way its requesting worker would: a worker
+// that fills a FilterThreadWorkerReq and calls the splitter of the kernel's
+// bands, driven synchronously through a FilterWorkerController.
+
+#include "FilterParamSpec.h"
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorker.h"
+#include "FilterWorkerController.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <cstring>
+
+namespace KernelHarness {
+
+class Worker : public FilterWorker
+{
+public:
+    QString kernel;
+    FilterParamSpec::Bands bands = FilterParamSpec::Bands::Rows;
+    QVariantMap common;
+    QImage dst; // written in place
+    int items = -1;
+
+    QImage prepareSourceImage(const QImage &image) override { return image; }
+    QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.src = image.constBits();
+        req.dst = dst.bits();
+        req.srcWidth = image.width();
+        req.srcHeight = image.height();
+        req.srcBytesPerLine = image.bytesPerLine();
+        req.dstWidth = dst.width();
+        req.dstHeight = dst.height();
+        req.dstBytesPerLine = dst.bytesPerLine();
+        switch (bands) {
+        case FilterParamSpec::Bands::Rows:
+            runThreadWorkerY(&req, common, true, progressStart, progressEnd);
+            break;
+        case FilterParamSpec::Bands::Columns:
+            runThreadWorkerX(&req, common, true, progressStart, progressEnd);
+            break;
+        case FilterParamSpec::Bands::RowsThenColumns:
+            runThreadWorkerYX(&req, common, true, progressStart, progressEnd);
+            break;
+        case FilterParamSpec::Bands::Items:
+            runThreadWorkerN(&req, common, items >= 0 ? items : image.height(), progressStart, progressEnd);
+            break;
+        }
+        return dst;
+    }
+};
+
+// The result of the kernel on src (dst starts as start, or a copy of src).
+inline QImage run(FilterWorkerController &controller, const QString &kernel, FilterParamSpec::Bands bands,
+                  const QImage &src, const QVariantMap &common, const QImage &start = QImage())
+{
+    Worker worker;
+    worker.kernel = kernel;
+    worker.bands = bands;
+    worker.common = common;
+    worker.dst = start.isNull() ? src.copy() : start.copy();
+    controller.processImage(nullptr, &worker, src, ActionProperty(kernel, {}), 0, 0, 100);
+    return worker.dst;
+}
+
+// Random premultiplied pixels: every colour at most its alpha, a few fully
+// transparent and fully opaque ones.
+inline QImage randomPremultiplied(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const quint32 kind = rng.bounded(8u);
+            const int a = kind == 0 ? 0 : kind == 1 ? 255 : int(rng.bounded(256u));
+            line[x] = quint32(a) << 24 | quint32(rng.bounded(a + 1)) << 16 | quint32(rng.bounded(a + 1)) << 8
+                      | quint32(rng.bounded(a + 1));
+        }
+    }
+    return image;
+}
+
+inline QImage randomBytes(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        uchar *line = image.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            line[x] = uchar(rng.bounded(256u));
+    }
+    return image;
+}
+
+// The first pixel where two images differ, as text; empty when they are equal.
+inline QString firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return QStringLiteral("size or format");
+    const int bytes = a.depth() / 8;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (std::memcmp(a.constScanLine(y) + x * bytes, b.constScanLine(y) + x * bytes, size_t(bytes)) != 0) {
+                quint32 pa = 0, pb = 0;
+                std::memcpy(&pa, a.constScanLine(y) + x * bytes, size_t(bytes));
+                std::memcpy(&pb, b.constScanLine(y) + x * bytes, size_t(bytes));
+                return QStringLiteral("(%1, %2): %3 vs %4").arg(x).arg(y).arg(pa, 8, 16, QChar('0')).arg(pb, 8, 16, QChar('0'));
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace KernelHarness

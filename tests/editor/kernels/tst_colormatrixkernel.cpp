@@ -1,0 +1,181 @@
+#include "LvTest.h"
+
+#include "ColorMatrix.h"
+#include "FilterThreadWorker.h"
+#include "KernelHarness.h"
+#include "kernelColorMatrix.h"
+
+#include <limits>
+
+using namespace KernelHarness;
+
+namespace {
+
+// The full product in the defined order, channels truncated and clamped.
+quint32 fullProduct(const ColorMatrix &matrix, quint32 pixel)
+{
+    const float *m = matrix.data();
+    const float in[4] = {float((pixel >> 16) & 255), float((pixel >> 8) & 255), float(pixel & 255),
+                         float(pixel >> 24)};
+    int out[4];
+    for (int k = 0; k < 4; ++k) {
+        const float v = (((in[0] * m[5 * k] + in[1] * m[5 * k + 1]) + in[2] * m[5 * k + 2]) + in[3] * m[5 * k + 3])
+                        + m[5 * k + 4];
+        out[k] = std::isnan(v) ? 0 : v >= 255.0f ? 255 : v <= 0.0f ? 0 : int(v);
+    }
+    return quint32(out[3]) << 24 | quint32(out[0]) << 16 | quint32(out[1]) << 8 | quint32(out[2]);
+}
+
+quint32 clampToAlpha(quint32 p)
+{
+    const quint32 a = p >> 24;
+    quint32 r = std::min((p >> 16) & 255, a), g = std::min((p >> 8) & 255, a), b = std::min(p & 255, a);
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+ColorMatrix matrixOf(std::initializer_list<float> values)
+{
+    float m[20] = {};
+    int i = 0;
+    for (float v : values)
+        m[i++] = v;
+    ColorMatrix c;
+    c.set(m);
+    return c;
+}
+
+QImage onePixel(quint32 p)
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setPixel(0, 0, p);
+    return image;
+}
+
+} // namespace
+
+class TstColorMatrixKernel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void modes_data()
+    {
+        QTest::addColumn<ColorMatrix>("matrix");
+        QTest::addColumn<int>("mode");
+        ColorMatrix m;
+        QTest::newRow("identity") << m << 0;
+        m.setGrayscale();
+        QTest::newRow("greyscale") << m << 2;
+        m.setNegative();
+        QTest::newRow("negative") << m << 1;
+        m.setHue(40);
+        QTest::newRow("hue") << m << 3;
+        m.setScale(0.5f, 2, 1, 0.5f);
+        QTest::newRow("scale") << m << 0;
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        QTest::newRow("nan cross term") << matrixOf({1, nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}) << 3;
+        QTest::newRow("nan offset") << matrixOf({1, 0, 0, 0, nan, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0}) << 1;
+        QTest::newRow("grey with alpha change") << matrixOf({.3f, .3f, .3f, 0, 0, .3f, .3f, .3f, 0, 0, .3f, .3f, .3f, 0, 0, 0, 0, 0, .5f, 0}) << 3;
+    }
+    void modes()
+    {
+        QFETCH(ColorMatrix, matrix);
+        QFETCH(int, mode);
+        QCOMPARE(colorMatrixMode(matrix), mode);
+    }
+
+    void pixelsFollowTheFullProductInEveryMode()
+    {
+        QRandomGenerator rng(3);
+        const float inf = std::numeric_limits<float>::infinity();
+        QList<ColorMatrix> matrices;
+        ColorMatrix m;
+        for (int i = 0; i < 6; ++i) {
+            matrices.append(m);
+            switch (i) {
+            case 0: m.setGrayscale(); break;
+            case 1: m.setNegative(); break;
+            case 2: m.setBrightness(-0.3f); break;
+            case 3: m.setTemperature(2500); break;
+            case 4: m.setHue(123); break;
+            default: break;
+            }
+        }
+        for (int i = 0; i < 20; ++i) {
+            float values[20];
+            for (float &v : values)
+                v = float(rng.generateDouble() * 4 - 2);
+            values[rng.bounded(20)] = i % 3 == 0 ? inf : i % 3 == 1 ? -inf : 1e30f;
+            ColorMatrix r;
+            r.set(values);
+            matrices.append(r);
+        }
+        FilterWorkerController controller(3);
+        const QImage src = randomPremultiplied(31, 7, 11);
+        for (const ColorMatrix &matrix : matrices) {
+            const int mode = colorMatrixMode(matrix);
+            const QImage got = run(controller, "ColorMatrix", FilterParamSpec::Bands::Rows, src,
+                                   {{"matrix", QVariant::fromValue(matrix)}});
+            for (int y = 0; y < src.height(); ++y) {
+                for (int x = 0; x < src.width(); ++x) {
+                    const quint32 p = src.pixel(x, y);
+                    const quint32 expected = clampToAlpha(fullProduct(matrix, p));
+                    QCOMPARE(applyColorMatrixPixel(matrix, mode, p), fullProduct(matrix, p));
+                    QVERIFY2(got.pixel(x, y) == expected, qPrintable(matrix.toString()));
+                }
+            }
+        }
+    }
+
+    void truncationAndClamps_data()
+    {
+        QTest::addColumn<ColorMatrix>("matrix");
+        QTest::addColumn<quint32>("in");
+        QTest::addColumn<quint32>("out");
+        ColorMatrix m;
+        QTest::newRow("identity lowers colour to alpha") << m << 0x80ff4020u << 0x80804020u;
+        m.setNegative();
+        QTest::newRow("negative on half alpha") << m << 0x80000000u << 0x80808080u;
+        QTest::newRow("254.9 truncates") << matrixOf({254.9f / 255, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0})
+                                         << 0xffff0000u << 0xfffe0000u;
+        QTest::newRow("300 clamps") << matrixOf({0, 0, 0, 0, 300, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0})
+                                    << 0xff000000u << 0xffff0000u;
+        QTest::newRow("-0.5 gives 0") << matrixOf({0, 0, 0, 0, -0.5f, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0})
+                                      << 0xff100000u << 0xff000000u;
+        QTest::newRow("alpha row halves, colours follow")
+            << matrixOf({1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0.5f, 0}) << 0xc8c86432u << 0x64646432u;
+        m.setGrayscale();
+        QTest::newRow("grey keeps alpha") << m << 0x80804020u << 0x804f4f4fu;
+        QTest::newRow("wrong type is identity") << ColorMatrix() << 0x80ff4020u << 0x80804020u;
+    }
+    void truncationAndClamps()
+    {
+        QFETCH(ColorMatrix, matrix);
+        QFETCH(quint32, in);
+        QFETCH(quint32, out);
+        FilterWorkerController controller(1);
+        const QVariant value = QString(QTest::currentDataTag()).startsWith("wrong") ? QVariant("no matrix")
+                                                                                   : QVariant::fromValue(matrix);
+        const QImage got = run(controller, "ColorMatrix", FilterParamSpec::Bands::Rows, onePixel(in), {{"matrix", value}});
+        QCOMPARE(QString::number(got.pixel(0, 0), 16), QString::number(out, 16));
+    }
+
+    void emptyBandWritesNothing()
+    {
+        FilterThreadWorker runner(nullptr);
+        const QImage src = randomPremultiplied(4, 4, 2);
+        QImage dst(4, 4, src.format());
+        dst.fill(0x01020304);
+        FilterThreadWorkerReq req;
+        req.name = "ColorMatrix";
+        req.src = src.constBits();
+        req.dst = dst.bits();
+        req.srcWidth = req.dstWidth = req.srcHeight = req.dstHeight = 4;
+        req.bands = {QVariantMap{{"startY", 3}, {"endY", 1}}};
+        runner.run(&req, 0);
+        QCOMPARE(dst.pixel(2, 2), 0x01020304u);
+    }
+};
+
+LV_TEST_CLASS(TstColorMatrixKernel)
+#include "tst_colormatrixkernel.moc"
