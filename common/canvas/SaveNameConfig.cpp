@@ -1,0 +1,267 @@
+#include "SaveNameConfig.h"
+
+#include <QDateTime>
+
+namespace {
+
+[[maybe_unused]] const int nameTypeId = qRegisterMetaType<SaveNameConfig>("SaveNameConfig");
+
+const QString DefaultNameFormat = QStringLiteral("N");
+const QString DefaultSeparator = QStringLiteral("-");
+const QString DefaultDateFormat = QStringLiteral("YYYYMMDD");
+const QString DefaultTimeFormat = QStringLiteral("HHMMSS");
+// The starting-number box of the naming panel goes no higher.
+constexpr int MaxSerialNumber = 999999999;
+constexpr int MaxSerialDigit = 4;
+
+// Fills the place markers ("%" and one or two digits) of pattern: each value goes
+// to every occurrence of the lowest-numbered marker not yet filled. Inserted
+// values are never read as markers; markers left over stay as they are.
+QString fillMarkers(const QString &pattern, const QStringList &values)
+{
+    struct Piece {
+        int marker; // -1 for literal text
+        QString text;
+    };
+    QVector<Piece> pieces;
+    QVector<int> markers;
+    QString literal;
+    auto digit = [&pattern](int i) {
+        const ushort c = i < pattern.size() ? pattern.at(i).unicode() : 0;
+        return c >= '0' && c <= '9' ? int(c - '0') : -1;
+    };
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('%') && digit(i + 1) >= 0) {
+            int number = digit(i + 1);
+            int length = 2;
+            if (digit(i + 2) >= 0) {
+                number = number * 10 + digit(i + 2);
+                length = 3;
+            }
+            if (!literal.isEmpty())
+                pieces.append({-1, literal});
+            literal.clear();
+            pieces.append({number, pattern.mid(i, length)});
+            if (!markers.contains(number))
+                markers.append(number);
+            i += length - 1;
+        } else {
+            literal += c;
+        }
+    }
+    if (!literal.isEmpty())
+        pieces.append({-1, literal});
+    std::sort(markers.begin(), markers.end());
+
+    QString out;
+    for (const Piece &piece : qAsConst(pieces)) {
+        const int rank = piece.marker < 0 ? -1 : markers.indexOf(piece.marker);
+        out += rank >= 0 && rank < values.size() ? values.at(rank) : piece.text;
+    }
+    return out;
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+SaveNameConfig::SaveNameConfig()
+    : SaveConfig(QStringLiteral(".SaveName"))
+    , nameFormat(DefaultNameFormat)
+    , separator(DefaultSeparator)
+    , dateFormat(DefaultDateFormat)
+    , timeFormat(DefaultTimeFormat)
+{
+}
+
+QString SaveNameConfig::apply(const QString &name, const QString &extension, qint64 fileTime, qint64 exifTime) const
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = dot < 0 ? name : name.left(dot);
+    const QString oldExtension = dot < 0 ? QString() : name.mid(dot);
+    const QString newExtension = extension.isEmpty() ? oldExtension : QLatin1Char('.') + extension;
+
+    if (mode == Basic) {
+        switch (basicType) {
+        case Prefix:
+            return basicPrefix + base + newExtension;
+        case Suffix:
+            return base + basicSuffix + newExtension;
+        case Replace:
+            if (!basicReplaceFrom.isEmpty())
+                base.replace(basicReplaceFrom, basicReplaceTo, Qt::CaseInsensitive);
+            return base + newExtension;
+        case Original:
+            break;
+        }
+        return base + newExtension;
+    }
+
+    qint64 time = 0;
+    if (dateType == File)
+        time = fileTime;
+    else if (dateType == Exif)
+        time = exifTime > 0 ? exifTime : fileTime;
+    if (time < 1)
+        time = QDateTime::currentSecsSinceEpoch();
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(time, Qt::LocalTime);
+    const QDate date = local.date();
+    const QTime clock = local.time();
+
+    QString datePattern = dateFormat;
+    datePattern.replace(QLatin1String("YYYY"), QLatin1String("%1"))
+        .replace(QLatin1String("MM"), QLatin1String("%2"))
+        .replace(QLatin1String("DD"), QLatin1String("%3"));
+    QString timePattern = timeFormat;
+    timePattern.replace(QLatin1String("HH"), QLatin1String("%1"))
+        .replace(QLatin1String("MM"), QLatin1String("%2"))
+        .replace(QLatin1String("SS"), QLatin1String("%3"));
+
+    QString result = prefix;
+    for (int i = 0; i < nameFormat.size(); ++i) {
+        if (i > 0)
+            result += separator;
+        switch (nameFormat.at(i).unicode()) {
+        case 'N':
+            result += base;
+            break;
+        case 'S':
+            // A negative digit count pads on the right.
+            result += QStringLiteral("%1").arg(runningSerialNumber, serialDigit, 10, QLatin1Char('0'));
+            break;
+        case 'D':
+            result += fillMarkers(datePattern, {QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')),
+                                                twoDigits(date.month()), twoDigits(date.day())});
+            break;
+        case 'T':
+            result += fillMarkers(timePattern,
+                                  {twoDigits(clock.hour()), twoDigits(clock.minute()), twoDigits(clock.second())});
+            break;
+        default:
+            break;
+        }
+    }
+    return result + suffix + newExtension;
+}
+
+bool SaveNameConfig::isNameChanged() const
+{
+    if (mode == Advanced)
+        return !prefix.isEmpty() || nameFormat != DefaultNameFormat || !suffix.isEmpty();
+    switch (basicType) {
+    case Prefix:
+        return !basicPrefix.isEmpty();
+    case Suffix:
+        return !basicSuffix.isEmpty();
+    case Replace:
+        return !basicReplaceFrom.isEmpty();
+    case Original:
+        break;
+    }
+    return false;
+}
+
+void SaveNameConfig::increaseSerialNumber()
+{
+    if (nameFormat.contains(QLatin1Char('S')))
+        ++runningSerialNumber;
+}
+
+void SaveNameConfig::setBasicOriginalEnabled(bool allowed)
+{
+    basicOriginalEnabled = allowed;
+    if (!allowed && basicType == Original)
+        basicType = Prefix;
+}
+
+void SaveNameConfig::saveConfig(QVariantMap &map) const
+{
+    static const char *const basicTypes[] = {"original", "prefix", "suffix", "replace"};
+    static const char *const dateTypes[] = {"now", "file", "exif"};
+    map.insert(QStringLiteral("mode"), mode == Advanced ? QStringLiteral("advanced") : QStringLiteral("basic"));
+    map.insert(QStringLiteral("basicType"), QLatin1String(basicTypes[basicType]));
+    map.insert(QStringLiteral("basicPrefix"), basicPrefix);
+    map.insert(QStringLiteral("basicSuffix"), basicSuffix);
+    map.insert(QStringLiteral("basicReplaceFrom"), basicReplaceFrom);
+    map.insert(QStringLiteral("basicReplaceTo"), basicReplaceTo);
+    map.insert(QStringLiteral("prefix"), prefix);
+    map.insert(QStringLiteral("nameFormat"), nameFormat);
+    map.insert(QStringLiteral("suffix"), suffix);
+    map.insert(QStringLiteral("separator"), separator);
+    map.insert(QStringLiteral("dateType"), QLatin1String(dateTypes[dateType]));
+    map.insert(QStringLiteral("dateFormat"), dateFormat);
+    map.insert(QStringLiteral("timeFormat"), timeFormat);
+    map.insert(QStringLiteral("serialNumber"), serialNumber);
+    map.insert(QStringLiteral("serialDigit"), serialDigit);
+}
+
+void SaveNameConfig::restoreConfig(const QVariantMap &map)
+{
+    auto text = [&map](const char *key) { return map.value(QLatin1String(key)).toString(); };
+    // Settings may come from any version: every text that ends up in a file name
+    // loses the characters that would take the name out of its folder.
+    auto nameTextOf = [&text](const char *key) { return nameText(text(key)); };
+
+    mode = text("mode") == QLatin1String("advanced") ? Advanced : Basic;
+
+    const QString type = text("basicType");
+    if (type == QLatin1String("prefix"))
+        basicType = Prefix;
+    else if (type == QLatin1String("suffix"))
+        basicType = Suffix;
+    else if (type == QLatin1String("replace"))
+        basicType = Replace;
+    else
+        basicType = basicOriginalEnabled ? Original : Prefix;
+
+    basicPrefix = nameTextOf("basicPrefix");
+    if (basicPrefix.trimmed().isEmpty())
+        basicPrefix = defaultBasicPrefix;
+    basicSuffix = nameTextOf("basicSuffix");
+    if (basicSuffix.trimmed().isEmpty())
+        basicSuffix = defaultBasicSuffix;
+    if (type == QLatin1String("replace")) {
+        basicReplaceFrom = nameTextOf("basicReplaceFrom");
+        basicReplaceTo = nameTextOf("basicReplaceTo");
+    }
+
+    prefix = nameTextOf("prefix");
+    nameFormat = text("nameFormat");
+    if (nameFormat.isEmpty())
+        nameFormat = DefaultNameFormat;
+    suffix = nameTextOf("suffix");
+    separator = map.contains(QStringLiteral("separator")) ? nameTextOf("separator") : DefaultSeparator;
+
+    const QString date = text("dateType");
+    if (date == QLatin1String("exif"))
+        dateType = Exif;
+    else if (date == QLatin1String("now"))
+        dateType = Now;
+    else
+        dateType = File;
+    dateFormat = nameTextOf("dateFormat");
+    if (dateFormat.isEmpty())
+        dateFormat = DefaultDateFormat;
+    timeFormat = nameTextOf("timeFormat");
+    if (timeFormat.isEmpty())
+        timeFormat = DefaultTimeFormat;
+
+    bool ok = false;
+    serialNumber = text("serialNumber").toInt(&ok);
+    if (!ok || serialNumber < 1)
+        serialNumber = 1;
+    serialNumber = qMin(serialNumber, MaxSerialNumber);
+    runningSerialNumber = serialNumber;
+
+    // Missing or unreadable means no padding. A negative count would pad on the
+    // right, so that 7 and 70 would both become "700".
+    serialDigit = text("serialDigit").toInt(&ok);
+    if (!ok || serialDigit < 0)
+        serialDigit = 0;
+    else if (serialDigit > MaxSerialDigit)
+        serialDigit = 2;
+}

@@ -1,0 +1,111 @@
+#include "SaveUtils.h"
+
+#include "CoStandardPaths.h"
+#include "IMGImage.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+const QString ReplacementFormat = QStringLiteral("jpeg");
+
+SaveUtils::SaveDialog gSaveDialog;
+SaveUtils::ReplaceQuestion gReplaceQuestion;
+
+QString runSaveDialog(const SaveUtils::SaveDialogRequest &request)
+{
+    if (gSaveDialog)
+        return gSaveDialog(request);
+    QFileDialog dialog(request.parent, request.caption, request.path, request.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the JPEG one before the dialog checks
+    // for an existing file, so its own replace question covers it.
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.selectedFilter.isEmpty())
+        dialog.selectNameFilter(request.selectedFilter);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+bool askReplace(QWidget *parent, const QString &caption, const QString &path)
+{
+    if (gReplaceQuestion)
+        return gReplaceQuestion(parent, caption, path);
+    const QString text = QObject::tr("save/replacefile").arg(QFileInfo(path).fileName());
+    return QMessageBox::warning(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+// The format of the path's extension, or the replacement format with its
+// extension added to the path when the extension is not of a writable format.
+QString writableFormat(QString &path)
+{
+    const QString format = IMG::Image::formatFromFilePath(path);
+    if (IMG::Image::isWritableFormat(format))
+        return format;
+    path += QLatin1Char('.') + IMG::Image::extensionFromFormat(ReplacementFormat);
+    return ReplacementFormat;
+}
+
+} // namespace
+
+bool SaveUtils::getSaveImageFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &fileName, const QString &nameSuffix, QString &path,
+                                     QString &format)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? fileName : fileName.left(dot);
+    QString extension = dot < 0 ? QString() : fileName.mid(dot + 1);
+    QString proposedFormat = IMG::Image::formatFromExtension(extension);
+    if (!IMG::Image::isWritableFormat(proposedFormat)) {
+        proposedFormat = ReplacementFormat;
+        extension = IMG::Image::extensionFromFormat(ReplacementFormat);
+    }
+    const QString dir = folder.isEmpty() ? CoStandardPaths::pictures() : folder;
+
+    SaveDialogRequest request;
+    request.parent = parent;
+    request.caption = caption;
+    request.path = dir + QLatin1Char('/') + base + nameSuffix + QLatin1Char('.') + extension;
+    request.filter = IMG::Image::fileDialogSaveFilter(IMG::Image::formatList(true), proposedFormat);
+    request.selectedFilter = IMG::Image::fileDialogFilter(proposedFormat);
+    request.defaultSuffix = IMG::Image::extensionFromFormat(ReplacementFormat);
+
+    for (;;) {
+        const QString answer = runSaveDialog(request);
+        if (answer.isEmpty())
+            return false;
+        QString result = answer;
+        const QString resultFormat = writableFormat(result);
+        // The dialog asked about the path it confirmed; a repaired path is another
+        // file, which must not be replaced unasked.
+        if (result != answer && QFileInfo::exists(result) && !askReplace(parent, caption, result)) {
+            request.path = answer;
+            continue;
+        }
+        path = result;
+        format = resultFormat;
+        return true;
+    }
+}
+
+void SaveUtils::fixSaveImageFileName(const QString &folder, const QString &fileName, QString &path, QString &format)
+{
+    QString name = fileName;
+    format = writableFormat(name);
+    path = folder + QLatin1Char('/') + name;
+}
+
+void SaveUtils::setSaveDialogForTesting(SaveDialog dialog)
+{
+    gSaveDialog = std::move(dialog);
+}
+
+void SaveUtils::setReplaceQuestionForTesting(ReplaceQuestion question)
+{
+    gReplaceQuestion = std::move(question);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Turns a suggested file name into a path and an image format the application
+// writes: through the save dialog, or directly for a name chosen without one. A
+// name whose extension is not of a writable format gets the JPEG extension added.
+class SaveUtils
+{
+public:
+    // Proposes folder/base + nameSuffix + extension in the save dialog (an empty
+    // folder means the pictures folder). True with path and format filled when the
+    // user confirmed a path; false, both untouched, when the user cancelled.
+    static bool getSaveImageFileName(QWidget *parent, const QString &caption, const QString &folder,
+                                     const QString &fileName, const QString &nameSuffix, QString &path,
+                                     QString &format);
+    // path = folder + "/" + fileName, with the JPEG extension added when the name
+    // has no writable one.
+    static void fixSaveImageFileName(const QString &folder, const QString &fileName, QString &path,
+                                     QString &format);
+
+    // What the save dialog is asked; the answer is the confirmed path, or empty.
+    struct SaveDialogRequest
+    {
+        QWidget *parent = nullptr;
+        QString caption;
+        QString path;
+        QString filter;
+        QString selectedFilter;
+        QString defaultSuffix;
+    };
+    using SaveDialog = std::function<QString(const SaveDialogRequest &request)>;
+    // Whether the existing file at path may be replaced.
+    using ReplaceQuestion = std::function<bool(QWidget *parent, const QString &caption, const QString &path)>;
+    // Tests only: answer the dialog and the question instead of the user.
+    static void setSaveDialogForTesting(SaveDialog dialog);
+    static void setReplaceQuestionForTesting(ReplaceQuestion question);
+};

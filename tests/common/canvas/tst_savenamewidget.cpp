@@ -1,0 +1,282 @@
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "CoLanguage.h"
+#include "SaveNameWidget.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+
+// The file naming panel, driven as a user drives it.
+class TstSaveNameWidget : public QObject
+{
+    Q_OBJECT
+
+    int mKeyCount = 0;
+
+    QString freshKey() { return QStringLiteral("NameWidget%1/Save").arg(++mKeyCount); }
+
+    template<typename T> static T *child(QWidget *panel, const char *name)
+    {
+        T *widget = panel->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+
+    // The separator button with the caption.
+    static QAbstractButton *separatorButton(QWidget *panel, const QString &caption)
+    {
+        for (QAbstractButton *button : child<QWidget>(panel, "separatorRow")->findChildren<QAbstractButton *>())
+            if (button->text() == caption)
+                return button;
+        qFatal("no separator button %s", qPrintable(caption));
+        return nullptr;
+    }
+
+    static void choose(QWidget *panel, const char *combo, const QVariant &value)
+    {
+        auto *box = child<QComboBox>(panel, combo);
+        const int index = box->findData(value);
+        QVERIFY2(index >= 0, combo);
+        box->setCurrentIndex(index);
+    }
+
+    static QString example(QWidget *panel) { return child<QLabel>(panel, "exampleLabel")->text(); }
+
+    static QString exampleLine(const QString &result)
+    {
+        return QObject::tr("savename/example") + QString::fromUtf8(": example.jpg \u2794 ") + result;
+    }
+
+    // A window that can hold the keyboard focus.
+    static void showActive(QWidget *window)
+    {
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+    }
+
+    void exampleLine()
+    {
+        SaveNameWidget panel;
+        QCOMPARE(example(&panel), exampleLine("example.jpg"));
+        panel.setExampleExtension("png");
+        QCOMPARE(example(&panel), exampleLine("example.png"));
+    }
+
+    void numberedNamesOnTheAdvancedPage()
+    {
+        SaveNameWidget panel;
+        panel.initConfig(freshKey(), "batch_", "_batch");
+        QSignalSpy changed(&panel, &SaveNameWidget::configChanged);
+        child<QAbstractButton>(&panel, "advancedTab")->click();
+        QCOMPARE(child<QStackedWidget>(&panel, "pages")->currentIndex(), 1);
+        QCOMPARE(panel.config().mode, SaveNameConfig::Advanced);
+        choose(&panel, "nameFormatCombo", "NS");
+        separatorButton(&panel, "_")->click();
+        child<QSpinBox>(&panel, "startingNumberSpin")->setValue(1);
+        choose(&panel, "digitsCombo", 3);
+        QCOMPARE(example(&panel), exampleLine("example_001.jpg"));
+        QVERIFY(changed.count() >= 4);
+
+        const SaveNameConfig config = panel.config();
+        QCOMPARE(config.nameFormat, QStringLiteral("NS"));
+        QCOMPARE(config.separator, QStringLiteral("_"));
+        QCOMPARE(config.serialDigit, 3);
+        QCOMPARE(config.runningSerialNumber, 1);
+        QCOMPARE(config.apply("IMG_5.JPG", "png", 0, 0), QStringLiteral("IMG_5_001.png"));
+
+        // A starting number moves the example with it.
+        child<QSpinBox>(&panel, "startingNumberSpin")->setValue(42);
+        QCOMPARE(example(&panel), exampleLine("example_042.jpg"));
+        QCOMPARE(panel.config().runningSerialNumber, 42);
+
+        // What the panel shows is what the owner saves and the next panel shows.
+        panel.config().save();
+        SaveNameWidget again;
+        again.initConfig(panel.config().configKey(), "batch_", "_batch");
+        QVERIFY(child<QAbstractButton>(&again, "advancedTab")->isChecked());
+        QCOMPARE(child<QStackedWidget>(&again, "pages")->currentIndex(), 1);
+        QVERIFY(separatorButton(&again, "_")->isChecked());
+        QCOMPARE(example(&again), exampleLine("example_042.jpg"));
+    }
+
+    void basicPageEdits()
+    {
+        SaveNameWidget panel;
+        panel.initConfig(freshKey(), "batch_", "_batch");
+        auto *suffixEdit = child<QLineEdit>(&panel, "suffixEdit");
+        QVERIFY(!suffixEdit->isEnabled());
+        child<QRadioButton>(&panel, "suffixRadio")->click();
+        QVERIFY(suffixEdit->isEnabled());
+        QCOMPARE(suffixEdit->text(), QStringLiteral("_batch"));
+        QCOMPARE(example(&panel), exampleLine("example_batch.jpg"));
+        suffixEdit->clear();
+        QTest::keyClicks(suffixEdit, " v/2:*");
+        QCOMPARE(panel.config().basicSuffix, QStringLiteral(" v2"));
+        QCOMPARE(example(&panel), exampleLine("example v2.jpg"));
+
+        child<QRadioButton>(&panel, "replaceRadio")->click();
+        QVERIFY(!suffixEdit->isEnabled());
+        QTest::keyClicks(child<QLineEdit>(&panel, "replaceFromEdit"), "AMP");
+        QTest::keyClicks(child<QLineEdit>(&panel, "replaceToEdit"), "--");
+        QCOMPARE(example(&panel), exampleLine("ex--le.jpg"));
+    }
+
+    void forbiddingTheOriginalName()
+    {
+        QWidget window;
+        auto *panel = new SaveNameWidget(&window);
+        panel->initConfig(freshKey(), "batch_", "_batch");
+        showActive(&window);
+        auto *original = child<QRadioButton>(panel, "originalRadio");
+        auto *prefixEdit = child<QLineEdit>(panel, "prefixEdit");
+        QVERIFY(original->isChecked());
+        prefixEdit->clear();
+
+        panel->setOriginalEnabled(false);
+        QVERIFY(child<QRadioButton>(panel, "prefixRadio")->isChecked());
+        QVERIFY(original->isHidden());
+        QVERIFY(prefixEdit->isEnabled());
+        QCOMPARE(panel->config().basicType, SaveNameConfig::Prefix);
+
+        QVERIFY(!panel->checkInput());
+        QCOMPARE(prefixEdit->text(), QStringLiteral("batch_"));
+        QCOMPARE(prefixEdit->selectedText(), QStringLiteral("batch_"));
+        QVERIFY(prefixEdit->hasFocus());
+        QVERIFY(panel->checkInput());
+        QCOMPARE(panel->config().basicPrefix, QStringLiteral("batch_"));
+        QCOMPARE(example(panel), exampleLine("batch_example.jpg"));
+
+        panel->setOriginalEnabled(true);
+        QVERIFY(!original->isHidden());
+    }
+
+    void checkInputOnEachPage()
+    {
+        QWidget window;
+        auto *panel = new SaveNameWidget(&window);
+        panel->initConfig(freshKey(), "batch_", "_batch");
+        showActive(&window);
+
+        // A replacement needs something to find; blanks count.
+        child<QRadioButton>(panel, "replaceRadio")->click();
+        auto *from = child<QLineEdit>(panel, "replaceFromEdit");
+        QVERIFY(!panel->checkInput());
+        QVERIFY(from->hasFocus());
+        from->setText(" ");
+        QVERIFY(panel->checkInput());
+
+        // A blank suffix gets the default one.
+        child<QRadioButton>(panel, "suffixRadio")->click();
+        child<QLineEdit>(panel, "suffixEdit")->setText("  ");
+        QVERIFY(!panel->checkInput());
+        QCOMPARE(child<QLineEdit>(panel, "suffixEdit")->text(), QStringLiteral("_batch"));
+
+        // The advanced page keeps the name only where the original name is allowed.
+        child<QAbstractButton>(panel, "advancedTab")->click();
+        QVERIFY(panel->checkInput());
+        panel->setOriginalEnabled(false);
+        child<QLineEdit>(panel, "advancedSuffixEdit")->setText("_done");
+        auto *prefix = child<QLineEdit>(panel, "advancedPrefixEdit");
+        QVERIFY(!panel->checkInput());
+        QCOMPARE(prefix->text(), QStringLiteral("batch_"));
+        QVERIFY(prefix->hasFocus());
+        QVERIFY(panel->checkInput());
+        prefix->clear();
+        choose(panel, "nameFormatCombo", "ND");
+        QVERIFY(panel->checkInput());
+    }
+
+    void unknownStoredSeparator()
+    {
+        const QString key = freshKey();
+        CoConfig::setValue(key + ".SaveName", QVariantMap{{"mode", "advanced"}, {"nameFormat", "NS"}, {"separator", "~"}});
+        SaveNameWidget panel;
+        panel.initConfig(key, "batch_", "_batch");
+        QVERIFY(separatorButton(&panel, QObject::tr("none"))->isChecked());
+        QCOMPARE(panel.config().separator, QStringLiteral("~"));
+        QTest::keyClicks(child<QLineEdit>(&panel, "advancedSuffixEdit"), "x");
+        QCOMPARE(panel.config().separator, QString());
+        QCOMPARE(panel.config().suffix, QStringLiteral("x"));
+    }
+
+    void unknownStoredValuesShowTheFirstEntries()
+    {
+        const QString key = freshKey();
+        CoConfig::setValue(key + ".SaveName", QVariantMap{{"mode", "advanced"}, {"nameFormat", "NQ"},
+                                                          {"dateFormat", "DD/MM"}, {"serialDigit", "0"}});
+        SaveNameWidget panel;
+        panel.initConfig(key, QString(), QString());
+        QCOMPARE(child<QComboBox>(&panel, "nameFormatCombo")->currentData().toString(), QStringLiteral("N"));
+        QCOMPARE(panel.config().nameFormat, QStringLiteral("NQ"));
+        QCOMPARE(panel.config().dateFormat, QStringLiteral("DDMM"));
+    }
+
+    void enablingRulesPerFormat_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("separator");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<bool>("dateType");
+        QTest::addColumn<bool>("time");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("N") << "N" << false << false << false << false << false;
+        QTest::newRow("S") << "S" << false << false << false << false << true;
+        QTest::newRow("NS") << "NS" << true << false << false << false << true;
+        QTest::newRow("ND") << "ND" << true << true << true << false << false;
+        QTest::newRow("NDT") << "NDT" << true << true << true << true << false;
+        QTest::newRow("SDT") << "SDT" << true << true << true << true << true;
+        QTest::newRow("DTN") << "DTN" << true << true << true << true << false;
+        QTest::newRow("DT") << "DT" << true << true << true << true << false;
+    }
+
+    void enablingRulesPerFormat()
+    {
+        QFETCH(QString, format);
+        SaveNameWidget panel;
+        child<QAbstractButton>(&panel, "advancedTab")->click();
+        // From another format, so that each row sees a change.
+        choose(&panel, "nameFormatCombo", format == "SDT" ? "N" : "SDT");
+        choose(&panel, "nameFormatCombo", format);
+        QTEST(child<QWidget>(&panel, "separatorRow")->isEnabled(), "separator");
+        QTEST(child<QWidget>(&panel, "dateFormatCombo")->isEnabled(), "date");
+        QTEST(child<QWidget>(&panel, "dateTypeCombo")->isEnabled(), "dateType");
+        QTEST(child<QWidget>(&panel, "timeFormatCombo")->isEnabled(), "time");
+        QTEST(child<QWidget>(&panel, "startingNumberSpin")->isEnabled(), "number");
+        QTEST(child<QWidget>(&panel, "digitsCombo")->isEnabled(), "number");
+    }
+
+    void dateTypeAndLayoutsReachTheOption()
+    {
+        SaveNameWidget panel;
+        child<QAbstractButton>(&panel, "advancedTab")->click();
+        choose(&panel, "nameFormatCombo", "DT");
+        choose(&panel, "dateTypeCombo", int(SaveNameConfig::Exif));
+        choose(&panel, "dateFormatCombo", "YYYY.MM.DD");
+        choose(&panel, "timeFormatCombo", "HH-MM-SS");
+        const SaveNameConfig config = panel.config();
+        QCOMPARE(config.dateType, SaveNameConfig::Exif);
+        QCOMPARE(config.dateFormat, QStringLiteral("YYYY.MM.DD"));
+        QCOMPARE(config.timeFormat, QStringLiteral("HH-MM-SS"));
+        const qint64 time = QDateTime(QDate(2022, 7, 1), QTime(9, 8, 7)).toSecsSinceEpoch();
+        QCOMPARE(config.apply("a.jpg", QString(), 0, time), QStringLiteral("2022.07.01-09-08-07.jpg"));
+    }
+};
+
+LV_TEST_CLASS(TstSaveNameWidget)
+#include "tst_savenamewidget.moc"

@@ -1,0 +1,218 @@
+#include "LvTest.h"
+
+#include "CoStandardPaths.h"
+#include "IMGImage.h"
+#include "SaveUtils.h"
+
+#include <QFileDialog>
+#include <QTimer>
+
+// Save-as names with the save dialog and the replace question answered by the test.
+class TstSaveUtils : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mRoot;
+    QList<SaveUtils::SaveDialogRequest> mRequests;
+    QStringList mAnswers;
+    QStringList mQuestions;
+    QList<bool> mReplies;
+
+    void answerWith(const QStringList &answers, const QList<bool> &replies = {})
+    {
+        mRequests.clear();
+        mQuestions.clear();
+        mAnswers = answers;
+        mReplies = replies;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mRoot = LvTest::newTempDir(mHolder);
+    }
+
+    void init()
+    {
+        SaveUtils::setSaveDialogForTesting([this](const SaveUtils::SaveDialogRequest &request) {
+            mRequests << request;
+            return mAnswers.isEmpty() ? QString() : mAnswers.takeFirst();
+        });
+        SaveUtils::setReplaceQuestionForTesting([this](QWidget *, const QString &, const QString &path) {
+            mQuestions << path;
+            return mReplies.isEmpty() ? false : mReplies.takeFirst();
+        });
+    }
+
+    void cleanup()
+    {
+        SaveUtils::setSaveDialogForTesting(nullptr);
+        SaveUtils::setReplaceQuestionForTesting(nullptr);
+    }
+
+    void proposal_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("nameSuffix");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("unwritable format, suffix") << "/data/in" << "photo.heic" << "-side" << "/data/in/photo-side.jpg"
+                                                   << "jpeg";
+        QTest::newRow("no extension") << "/data/in" << "photo" << "-down" << "/data/in/photo-down.jpg" << "jpeg";
+        QTest::newRow("writable format kept") << "/data/in" << "scan.PNG" << "" << "/data/in/scan.PNG" << "png";
+        QTest::newRow("several dots") << "/data/in" << "a.b.tif" << "-tile" << "/data/in/a.b-tile.tif" << "tiff";
+        QTest::newRow("empty folder") << "" << "photo.gif" << "" << CoStandardPaths::pictures() + "/photo.gif"
+                                      << "gif";
+    }
+
+    void proposal()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, fileName);
+        QFETCH(QString, nameSuffix);
+        QFETCH(QString, format);
+        answerWith({});
+        QWidget parent;
+        QString path = "untouched";
+        QString outFormat = "untouched";
+        QVERIFY(!SaveUtils::getSaveImageFileName(&parent, "Save As", folder, fileName, nameSuffix, path, outFormat));
+        QCOMPARE(path, QStringLiteral("untouched"));
+        QCOMPARE(outFormat, QStringLiteral("untouched"));
+        QCOMPARE(mRequests.size(), 1);
+        const SaveUtils::SaveDialogRequest &request = mRequests.first();
+        QCOMPARE(request.parent, &parent);
+        QCOMPARE(request.caption, QStringLiteral("Save As"));
+        QTEST(request.path, "proposed");
+        QCOMPARE(request.selectedFilter, IMG::Image::fileDialogFilter(format));
+        // The proposed format's entry leads the list of every writable format.
+        const QStringList entries = request.filter.split(";;");
+        QCOMPARE(entries.first(), request.selectedFilter);
+        QCOMPARE(entries.size(), IMG::Image::formatList(true).size());
+        QVERIFY(request.filter.contains("*.png") && request.filter.contains("*.bmp"));
+        QVERIFY(!request.filter.contains("*.heic") && !request.filter.contains("*.psd"));
+        QCOMPARE(request.defaultSuffix, QStringLiteral("jpg"));
+    }
+
+    void answer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("png whatever the filter") << "/out/pic.png" << "/out/pic.png" << "png";
+        QTest::newRow("upper-case extension") << "/out/pic.JPEG" << "/out/pic.JPEG" << "jpeg";
+        QTest::newRow("no extension") << "/out/pic" << "/out/pic.jpg" << "jpeg";
+        QTest::newRow("unknown extension kept") << "/out/pic.xyz" << "/out/pic.xyz.jpg" << "jpeg";
+        QTest::newRow("readable only") << "/out/pic.heic" << "/out/pic.heic.jpg" << "jpeg";
+        QTest::newRow("dot in a folder name") << "/out.png/pic" << "/out.png/pic.jpg" << "jpeg";
+    }
+
+    void answer()
+    {
+        QFETCH(QString, answer);
+        answerWith({answer});
+        QString path;
+        QString format;
+        QVERIFY(SaveUtils::getSaveImageFileName(nullptr, "Save", "/in", "photo.jpg", "", path, format));
+        QTEST(path, "path");
+        QTEST(format, "format");
+        QVERIFY(mQuestions.isEmpty());
+    }
+
+    void fixSaveImageFileName_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("bmp") << "/out" << "image.bmp" << "/out/image.bmp" << "bmp";
+        QTest::newRow("xyz") << "/out" << "image.xyz" << "/out/image.xyz.jpg" << "jpeg";
+        QTest::newRow("no extension") << "/out" << "image" << "/out/image.jpg" << "jpeg";
+        QTest::newRow("folder with a slash") << "/out/" << "image.tiff" << "/out//image.tiff" << "tiff";
+    }
+
+    void fixSaveImageFileName()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        QString path;
+        QString format;
+        SaveUtils::fixSaveImageFileName(folder, name, path, format);
+        QTEST(path, "path");
+        QTEST(format, "format");
+    }
+
+    // A name with an unknown extension becomes another file than the one the dialog
+    // confirmed; when that one exists, the user decides.
+    void repairedNameThatExists()
+    {
+        const QString typed = mRoot + "/photo.xyz";
+        const QString repaired = typed + ".jpg";
+        QVERIFY(LvTest::writeFile(repaired, "old"));
+
+        answerWith({typed}, {true});
+        QString path;
+        QString format;
+        QVERIFY(SaveUtils::getSaveImageFileName(nullptr, "Save", mRoot, "photo.jpg", "", path, format));
+        QCOMPARE(mQuestions, QStringList{repaired});
+        QCOMPARE(path, repaired);
+        QCOMPARE(format, QStringLiteral("jpeg"));
+
+        // No: the dialog comes back with what was typed, and asks again for that name.
+        answerWith({typed, typed, mRoot + "/other.png"}, {false, false});
+        path.clear();
+        QVERIFY(SaveUtils::getSaveImageFileName(nullptr, "Save", mRoot, "photo.jpg", "", path, format));
+        QCOMPARE(mQuestions, (QStringList{repaired, repaired}));
+        QCOMPARE(mRequests.size(), 3);
+        QCOMPARE(mRequests.at(1).path, typed);
+        QCOMPARE(path, mRoot + "/other.png");
+        QCOMPARE(format, QStringLiteral("png"));
+
+        // No, then cancel: nothing is chosen.
+        answerWith({typed}, {false});
+        path = "untouched";
+        QVERIFY(!SaveUtils::getSaveImageFileName(nullptr, "Save", mRoot, "photo.jpg", "", path, format));
+        QCOMPARE(path, QStringLiteral("untouched"));
+
+        // A path the dialog confirmed as it is is the dialog's own question.
+        answerWith({repaired});
+        QVERIFY(SaveUtils::getSaveImageFileName(nullptr, "Save", mRoot, "photo.jpg", "", path, format));
+        QVERIFY(mQuestions.isEmpty());
+        QCOMPARE(path, repaired);
+    }
+
+    // The real dialog: it proposes the name in the folder with the JPEG filter, and
+    // a name typed without an extension gets the JPEG one before it is checked.
+    void realDialogAddsTheJpegExtension()
+    {
+        SaveUtils::setSaveDialogForTesting(nullptr);
+        const QString folder = mRoot + "/real";
+        QVERIFY(QDir().mkpath(folder));
+        QString proposed;
+        QString filter;
+        QString suffix;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            proposed = dialog->selectedFiles().value(0);
+            filter = dialog->selectedNameFilter();
+            suffix = dialog->defaultSuffix();
+            dialog->selectFile("typed");
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QString path;
+        QString format;
+        const bool chosen = SaveUtils::getSaveImageFileName(nullptr, "Save", folder, "photo.heic", "-side", path, format);
+        QCOMPARE(proposed, folder + "/photo-side.jpg");
+        QCOMPARE(filter, IMG::Image::fileDialogFilter("jpeg"));
+        QCOMPARE(suffix, QStringLiteral("jpg"));
+        QVERIFY(chosen);
+        QCOMPARE(path, folder + "/typed.jpg");
+        QCOMPARE(format, QStringLiteral("jpeg"));
+    }
+};
+
+LV_TEST_CLASS(TstSaveUtils)
+#include "tst_saveutils.moc"
