@@ -77,8 +77,11 @@ SaveLocationWidget::SaveLocationWidget(QWidget *parent)
     mFolderLabel->setTextElideMode(Qt::ElideMiddle);
     mFolderLabel->setToolTipWhenElided(true);
     mFolderLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The text keeps a dark colour on the light field in every theme.
     mFolderLabel->setStyleSheet(QStringLiteral(
-        "margin-left: 24px; min-width: 240px; border: none; padding: 2px; background-color: #e3e3e3;"));
+        "CoElidedLabel { margin-left: 24px; min-width: 240px; border: none; padding: 2px;"
+        " background-color: #e3e3e3; color: #222222; }"
+        " CoElidedLabel:disabled { color: #8a8a8a; }"));
     rowLayout->addLayout(chooserRow);
     rowLayout->addWidget(mFolderLabel);
     box->addWidget(mCustomFolderRow);
