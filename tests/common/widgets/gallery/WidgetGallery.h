@@ -37,5 +37,8 @@ WidgetGallery build();
 bool applyStyle(QWidget *window);
 // Shows the window, the anchored popup and the overlay with a progress bar.
 void present(const WidgetGallery &gallery);
+// A window with the output folder and file naming panels, the naming panel on its
+// basic or advanced page.
+QWidget *buildOutputPage(bool advanced);
 
 } // namespace Gallery

@@ -78,6 +78,32 @@ int shootChoosers(const QString &out, const QString &theme)
     return failures;
 }
 
+// The output page with the naming panel on each of its pages.
+int shootOutputPage(const QString &out, const QString &theme)
+{
+    int failures = 0;
+    for (bool advanced : {false, true}) {
+        QWidget *page = Gallery::buildOutputPage(advanced);
+        Gallery::applyStyle(page);
+        page->move(20, 20);
+        page->show();
+        settle(500);
+        const QRect area = page->frameGeometry().adjusted(-10, -10, 10, 10);
+        const QImage shot =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        const QString file =
+            out + QStringLiteral("/output-%1-%2.png").arg(advanced ? QLatin1String("advanced") : QLatin1String("basic"), theme);
+        if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
+            std::fprintf(stderr, "lv_widget_gallery: no usable output page for %s\n", qPrintable(theme));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+        delete page;
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -129,6 +155,7 @@ int main(int argc, char **argv)
         }
         delete gallery.window;
         failures += shootChoosers(out, theme);
+        failures += shootOutputPage(out, theme);
     }
     return failures == 0 ? 0 : 1;
 }
