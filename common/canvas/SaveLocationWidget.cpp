@@ -1,12 +1,12 @@
 #include "SaveLocationWidget.h"
 
 #include "CoElidedLabel.h"
+#include "CoFolderChooser.h"
 #include "CoIconButton.h"
 #include "CoSandbox.h"
 
 #include <QButtonGroup>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,15 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-SaveLocationWidget::FolderChooser gFolderChooser;
-
-QString chooseFolder(QWidget *parent, const QString &caption, const QString &start)
-{
-    if (gFolderChooser)
-        return gFolderChooser(parent, caption, start);
-    return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
-}
 
 QWidget *newRow(QBoxLayout *&layout, int spacing)
 {
@@ -152,11 +143,6 @@ bool SaveLocationWidget::checkInput()
     return true;
 }
 
-void SaveLocationWidget::setFolderChooserForTesting(FolderChooser chooser)
-{
-    gFolderChooser = std::move(chooser);
-}
-
 void SaveLocationWidget::updateWidgets()
 {
     mSubfolderEdit->setEnabled(mSubfolderRadio->isChecked());
@@ -204,7 +190,7 @@ void SaveLocationWidget::onCustomFolderButtonClicked()
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(mConfig.customFolder);
-    const QString folder = chooseFolder(this, QString(), mConfig.customFolder);
+    const QString folder = CoFolderChooser::getExistingDirectory(this, QString(), mConfig.customFolder);
     if (!folder.isEmpty()) {
         mConfig.customFolder = folder;
         _showCustomFolder();

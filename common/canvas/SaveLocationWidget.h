@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class CoElidedLabel;
 class CoIconButton;
 class QLineEdit;
@@ -27,10 +25,6 @@ public:
     void setOriginalEnabled(bool enabled);
     // False, with the focus on what needs fixing, when the input cannot be used.
     bool checkInput();
-
-    // Tests only: answers the folder chooser instead of the dialog.
-    using FolderChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &start)>;
-    static void setFolderChooserForTesting(FolderChooser chooser);
 
 Q_SIGNALS:
     void configChanged();

@@ -1,5 +1,6 @@
 #include "CoResourcePathDialog.h"
 
+#include "CoFolderChooser.h"
 #include "CoResource.h"
 #include "CoToast.h"
 
@@ -7,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -71,19 +71,6 @@ public:
     }
 };
 
-namespace {
-
-CoResourcePathDialog::FolderChooser gChooser;
-
-QString askFolder(QWidget *parent, const QString &caption, const QString &start)
-{
-    if (gChooser)
-        return gChooser(parent, caption, start);
-    return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
-}
-
-} // namespace
-
 CoResourcePathDialog::CoResourcePathDialog(QWidget *parent)
     : QDialog(parent), mForm(new Ui_CoResourcePathDialog)
 {
@@ -126,7 +113,7 @@ void CoResourcePathDialog::updateButtonState()
 
 void CoResourcePathDialog::onButtonClicked()
 {
-    const QString folder = askFolder(this, QStringLiteral("외부 리소스 디렉토리"), mForm->lineEdit->text());
+    const QString folder = CoFolderChooser::getExistingDirectory(this, QStringLiteral("외부 리소스 디렉토리"), mForm->lineEdit->text());
     if (!folder.isEmpty())
         mForm->lineEdit->setText(folder);
     updateButtonState();
@@ -181,7 +168,7 @@ QStringList CoResourcePathDialog::copyTree(const QString &source, const QString 
 
 void CoResourcePathDialog::onExportButtonClicked()
 {
-    const QString folder = askFolder(this, QStringLiteral("내보내기"), QString());
+    const QString folder = CoFolderChooser::getExistingDirectory(this, QStringLiteral("내보내기"), QString());
     if (folder.isEmpty())
         return;
     const QString destination = folder + QDir::separator() + QStringLiteral("res");
@@ -199,9 +186,4 @@ void CoResourcePathDialog::onExportButtonClicked()
                     QStringLiteral("%1개 파일을 내보내지 못했습니다.").arg(failed.size()), QMessageBox::Ok, this);
     box.setDetailedText(failed.join(QLatin1Char('\n')));
     box.exec();
-}
-
-void CoResourcePathDialog::setFolderChooserForTesting(FolderChooser chooser)
-{
-    gChooser = std::move(chooser);
 }

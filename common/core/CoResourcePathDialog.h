@@ -3,7 +3,6 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QPushButton;
 class Ui_CoResourcePathDialog;
@@ -23,10 +22,6 @@ public:
     // Copies the tree of "source" into "target" (created as needed), replacing what
     // is there; returns the source files that could not be copied.
     static QStringList copyTree(const QString &source, const QString &target);
-
-    // Tests only: answers the folder questions instead of the file dialog.
-    using FolderChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &start)>;
-    static void setFolderChooserForTesting(FolderChooser chooser);
 
 private Q_SLOTS:
     void onButtonClicked();

@@ -30,6 +30,16 @@ QString binaryDir();
 // Pins the widget style and font so that sizes do not depend on the machine.
 void pinWidgetLook();
 
+// The descendant of parent with the object name; the test run stops when there is
+// none, so that a renamed control fails loudly rather than as a null pointer.
+template<typename T> T *child(const QObject *parent, const char *name)
+{
+    T *object = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!object)
+        qFatal("no child object named \"%s\"", name);
+    return object;
+}
+
 // Spins the event loop until pred() holds or the timeout passes.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 

@@ -2,6 +2,7 @@
 
 #include "CoConfig.h"
 #include "CoElidedLabel.h"
+#include "CoFolderChooser.h"
 #include "CoSandbox.h"
 #include "CoSandboxPanel.h"
 #include "CoStandardPaths.h"
@@ -26,14 +27,6 @@ class TstSaveLocation : public QObject
     // A settings key no other case has used.
     QString freshKey() { return QStringLiteral("Location%1/Save").arg(++mKeyCount); }
 
-    template<typename T> static T *child(QWidget *panel, const char *name)
-    {
-        T *widget = panel->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -43,7 +36,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        SaveLocationWidget::setFolderChooserForTesting(nullptr);
+        CoFolderChooser::setHandlerForTesting(nullptr);
         CoSandboxPanel::setHandlersForTesting(nullptr, nullptr);
         CoSandbox::setEnabledForTesting(false);
         CoSandbox::setDeniedDirsForTesting({});
@@ -161,31 +154,31 @@ private Q_SLOTS:
         SaveLocationWidget panel;
         panel.initConfig(freshKey());
         QSignalSpy changed(&panel, &SaveLocationWidget::configChanged);
-        child<QRadioButton>(&panel, "subfolderRadio")->click();
+        LvTest::child<QRadioButton>(&panel, "subfolderRadio")->click();
         QCOMPARE(panel.config().type, SaveLocationConfig::Subfolder);
-        QVERIFY(child<QLineEdit>(&panel, "subfolderEdit")->isEnabled());
+        QVERIFY(LvTest::child<QLineEdit>(&panel, "subfolderEdit")->isEnabled());
         changed.clear();
 
         panel.setOriginalEnabled(false);
         QCOMPARE(panel.config().type, SaveLocationConfig::CustomFolder);
-        QVERIFY(child<QRadioButton>(&panel, "customFolderRadio")->isChecked());
-        QVERIFY(!child<QWidget>(&panel, "originalRow")->isEnabled());
-        QVERIFY(!child<QWidget>(&panel, "subfolderRow")->isEnabled());
-        QVERIFY(child<QWidget>(&panel, "folderButton")->isEnabled());
+        QVERIFY(LvTest::child<QRadioButton>(&panel, "customFolderRadio")->isChecked());
+        QVERIFY(!LvTest::child<QWidget>(&panel, "originalRow")->isEnabled());
+        QVERIFY(!LvTest::child<QWidget>(&panel, "subfolderRow")->isEnabled());
+        QVERIFY(LvTest::child<QWidget>(&panel, "folderButton")->isEnabled());
         QCOMPARE(changed.count(), 0);
 
         // Allowing it again changes no choice.
         panel.setOriginalEnabled(true);
         QCOMPARE(panel.config().type, SaveLocationConfig::CustomFolder);
-        QVERIFY(child<QWidget>(&panel, "subfolderRow")->isEnabled());
+        QVERIFY(LvTest::child<QWidget>(&panel, "subfolderRow")->isEnabled());
     }
 
     void subfolderEditRefusesSeparators()
     {
         SaveLocationWidget panel;
         panel.initConfig(freshKey());
-        child<QRadioButton>(&panel, "subfolderRadio")->click();
-        auto *edit = child<QLineEdit>(&panel, "subfolderEdit");
+        LvTest::child<QRadioButton>(&panel, "subfolderRadio")->click();
+        auto *edit = LvTest::child<QLineEdit>(&panel, "subfolderEdit");
         edit->clear();
         QTest::keyClicks(edit, "a/b\\c:d?e*f g");
         QCOMPARE(edit->text(), QStringLiteral("abcdef g"));
@@ -204,8 +197,8 @@ private Q_SLOTS:
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        child<QRadioButton>(panel, "subfolderRadio")->click();
-        auto *edit = child<QLineEdit>(panel, "subfolderEdit");
+        LvTest::child<QRadioButton>(panel, "subfolderRadio")->click();
+        auto *edit = LvTest::child<QLineEdit>(panel, "subfolderEdit");
         edit->setText("   ");
         QCOMPARE(panel->config().subfolder, QString());
 
@@ -248,7 +241,7 @@ private Q_SLOTS:
         answers << other;
         QVERIFY(panel.checkInput());
         QCOMPARE(panel.config().customFolder, other);
-        QCOMPARE(child<CoElidedLabel>(&panel, "folderLabel")->text(), QDir::toNativeSeparators(other));
+        QCOMPARE(LvTest::child<CoElidedLabel>(&panel, "folderLabel")->text(), QDir::toNativeSeparators(other));
 
         // Not sandboxed: nothing is asked.
         CoSandbox::setEnabledForTesting(false);
@@ -264,7 +257,7 @@ private Q_SLOTS:
         QString answer;
         QStringList starts;
         QString currentDuringChoice;
-        SaveLocationWidget::setFolderChooserForTesting([&](QWidget *, const QString &, const QString &start) {
+        CoFolderChooser::setHandlerForTesting([&](QWidget *, const QString &, const QString &start) {
             starts << start;
             currentDuringChoice = QDir::currentPath();
             return answer;
@@ -274,8 +267,8 @@ private Q_SLOTS:
         QSignalSpy changed(&panel, &SaveLocationWidget::configChanged);
         const QString before = panel.config().customFolder;
         const QString cwd = QDir::currentPath();
-        auto *button = child<QAbstractButton>(&panel, "folderButton");
-        child<QRadioButton>(&panel, "customFolderRadio")->click();
+        auto *button = LvTest::child<QAbstractButton>(&panel, "folderButton");
+        LvTest::child<QRadioButton>(&panel, "customFolderRadio")->click();
         changed.clear();
 
         // Cancelled: nothing changes.
@@ -289,7 +282,7 @@ private Q_SLOTS:
         button->click();
         QCOMPARE(panel.config().customFolder, chosen);
         QCOMPARE(panel.config().type, SaveLocationConfig::CustomFolder);
-        QCOMPARE(child<CoElidedLabel>(&panel, "folderLabel")->text(), QDir::toNativeSeparators(chosen));
+        QCOMPARE(LvTest::child<CoElidedLabel>(&panel, "folderLabel")->text(), QDir::toNativeSeparators(chosen));
         QCOMPARE(QDir::currentPath(), cwd);
         QCOMPARE(changed.count(), 0);
     }

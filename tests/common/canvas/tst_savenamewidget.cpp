@@ -22,18 +22,10 @@ class TstSaveNameWidget : public QObject
 
     QString freshKey() { return QStringLiteral("NameWidget%1/Save").arg(++mKeyCount); }
 
-    template<typename T> static T *child(QWidget *panel, const char *name)
-    {
-        T *widget = panel->findChild<T *>(QLatin1String(name));
-        if (!widget)
-            qFatal("no child %s", name);
-        return widget;
-    }
-
     // The separator button with the caption.
     static QAbstractButton *separatorButton(QWidget *panel, const QString &caption)
     {
-        for (QAbstractButton *button : child<QWidget>(panel, "separatorRow")->findChildren<QAbstractButton *>())
+        for (QAbstractButton *button : LvTest::child<QWidget>(panel, "separatorRow")->findChildren<QAbstractButton *>())
             if (button->text() == caption)
                 return button;
         qFatal("no separator button %s", qPrintable(caption));
@@ -42,13 +34,13 @@ class TstSaveNameWidget : public QObject
 
     static void choose(QWidget *panel, const char *combo, const QVariant &value)
     {
-        auto *box = child<QComboBox>(panel, combo);
+        auto *box = LvTest::child<QComboBox>(panel, combo);
         const int index = box->findData(value);
         QVERIFY2(index >= 0, combo);
         box->setCurrentIndex(index);
     }
 
-    static QString example(QWidget *panel) { return child<QLabel>(panel, "exampleLabel")->text(); }
+    static QString example(QWidget *panel) { return LvTest::child<QLabel>(panel, "exampleLabel")->text(); }
 
     static QString exampleLine(const QString &result)
     {
@@ -83,12 +75,12 @@ private Q_SLOTS:
         SaveNameWidget panel;
         panel.initConfig(freshKey(), "batch_", "_batch");
         QSignalSpy changed(&panel, &SaveNameWidget::configChanged);
-        child<QAbstractButton>(&panel, "advancedTab")->click();
-        QCOMPARE(child<QStackedWidget>(&panel, "pages")->currentIndex(), 1);
+        LvTest::child<QAbstractButton>(&panel, "advancedTab")->click();
+        QCOMPARE(LvTest::child<QStackedWidget>(&panel, "pages")->currentIndex(), 1);
         QCOMPARE(panel.config().mode, SaveNameConfig::Advanced);
         choose(&panel, "nameFormatCombo", "NS");
         separatorButton(&panel, "_")->click();
-        child<QSpinBox>(&panel, "startingNumberSpin")->setValue(1);
+        LvTest::child<QSpinBox>(&panel, "startingNumberSpin")->setValue(1);
         choose(&panel, "digitsCombo", 3);
         QCOMPARE(example(&panel), exampleLine("example_001.jpg"));
         QVERIFY(changed.count() >= 4);
@@ -101,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(config.apply("IMG_5.JPG", "png", 0, 0), QStringLiteral("IMG_5_001.png"));
 
         // A starting number moves the example with it.
-        child<QSpinBox>(&panel, "startingNumberSpin")->setValue(42);
+        LvTest::child<QSpinBox>(&panel, "startingNumberSpin")->setValue(42);
         QCOMPARE(example(&panel), exampleLine("example_042.jpg"));
         QCOMPARE(panel.config().runningSerialNumber, 42);
 
@@ -109,8 +101,8 @@ private Q_SLOTS:
         panel.config().save();
         SaveNameWidget again;
         again.initConfig(panel.config().configKey(), "batch_", "_batch");
-        QVERIFY(child<QAbstractButton>(&again, "advancedTab")->isChecked());
-        QCOMPARE(child<QStackedWidget>(&again, "pages")->currentIndex(), 1);
+        QVERIFY(LvTest::child<QAbstractButton>(&again, "advancedTab")->isChecked());
+        QCOMPARE(LvTest::child<QStackedWidget>(&again, "pages")->currentIndex(), 1);
         QVERIFY(separatorButton(&again, "_")->isChecked());
         QCOMPARE(example(&again), exampleLine("example_042.jpg"));
     }
@@ -119,9 +111,9 @@ private Q_SLOTS:
     {
         SaveNameWidget panel;
         panel.initConfig(freshKey(), "batch_", "_batch");
-        auto *suffixEdit = child<QLineEdit>(&panel, "suffixEdit");
+        auto *suffixEdit = LvTest::child<QLineEdit>(&panel, "suffixEdit");
         QVERIFY(!suffixEdit->isEnabled());
-        child<QRadioButton>(&panel, "suffixRadio")->click();
+        LvTest::child<QRadioButton>(&panel, "suffixRadio")->click();
         QVERIFY(suffixEdit->isEnabled());
         QCOMPARE(suffixEdit->text(), QStringLiteral("_batch"));
         QCOMPARE(example(&panel), exampleLine("example_batch.jpg"));
@@ -130,10 +122,10 @@ private Q_SLOTS:
         QCOMPARE(panel.config().basicSuffix, QStringLiteral(" v2"));
         QCOMPARE(example(&panel), exampleLine("example v2.jpg"));
 
-        child<QRadioButton>(&panel, "replaceRadio")->click();
+        LvTest::child<QRadioButton>(&panel, "replaceRadio")->click();
         QVERIFY(!suffixEdit->isEnabled());
-        QTest::keyClicks(child<QLineEdit>(&panel, "replaceFromEdit"), "AMP");
-        QTest::keyClicks(child<QLineEdit>(&panel, "replaceToEdit"), "--");
+        QTest::keyClicks(LvTest::child<QLineEdit>(&panel, "replaceFromEdit"), "AMP");
+        QTest::keyClicks(LvTest::child<QLineEdit>(&panel, "replaceToEdit"), "--");
         QCOMPARE(example(&panel), exampleLine("ex--le.jpg"));
     }
 
@@ -143,13 +135,13 @@ private Q_SLOTS:
         auto *panel = new SaveNameWidget(&window);
         panel->initConfig(freshKey(), "batch_", "_batch");
         showActive(&window);
-        auto *original = child<QRadioButton>(panel, "originalRadio");
-        auto *prefixEdit = child<QLineEdit>(panel, "prefixEdit");
+        auto *original = LvTest::child<QRadioButton>(panel, "originalRadio");
+        auto *prefixEdit = LvTest::child<QLineEdit>(panel, "prefixEdit");
         QVERIFY(original->isChecked());
         prefixEdit->clear();
 
         panel->setOriginalEnabled(false);
-        QVERIFY(child<QRadioButton>(panel, "prefixRadio")->isChecked());
+        QVERIFY(LvTest::child<QRadioButton>(panel, "prefixRadio")->isChecked());
         QVERIFY(original->isHidden());
         QVERIFY(prefixEdit->isEnabled());
         QCOMPARE(panel->config().basicType, SaveNameConfig::Prefix);
@@ -174,25 +166,25 @@ private Q_SLOTS:
         showActive(&window);
 
         // A replacement needs something to find; blanks count.
-        child<QRadioButton>(panel, "replaceRadio")->click();
-        auto *from = child<QLineEdit>(panel, "replaceFromEdit");
+        LvTest::child<QRadioButton>(panel, "replaceRadio")->click();
+        auto *from = LvTest::child<QLineEdit>(panel, "replaceFromEdit");
         QVERIFY(!panel->checkInput());
         QVERIFY(from->hasFocus());
         from->setText(" ");
         QVERIFY(panel->checkInput());
 
         // A blank suffix gets the default one.
-        child<QRadioButton>(panel, "suffixRadio")->click();
-        child<QLineEdit>(panel, "suffixEdit")->setText("  ");
+        LvTest::child<QRadioButton>(panel, "suffixRadio")->click();
+        LvTest::child<QLineEdit>(panel, "suffixEdit")->setText("  ");
         QVERIFY(!panel->checkInput());
-        QCOMPARE(child<QLineEdit>(panel, "suffixEdit")->text(), QStringLiteral("_batch"));
+        QCOMPARE(LvTest::child<QLineEdit>(panel, "suffixEdit")->text(), QStringLiteral("_batch"));
 
         // The advanced page keeps the name only where the original name is allowed.
-        child<QAbstractButton>(panel, "advancedTab")->click();
+        LvTest::child<QAbstractButton>(panel, "advancedTab")->click();
         QVERIFY(panel->checkInput());
         panel->setOriginalEnabled(false);
-        child<QLineEdit>(panel, "advancedSuffixEdit")->setText("_done");
-        auto *prefix = child<QLineEdit>(panel, "advancedPrefixEdit");
+        LvTest::child<QLineEdit>(panel, "advancedSuffixEdit")->setText("_done");
+        auto *prefix = LvTest::child<QLineEdit>(panel, "advancedPrefixEdit");
         QVERIFY(!panel->checkInput());
         QCOMPARE(prefix->text(), QStringLiteral("batch_"));
         QVERIFY(prefix->hasFocus());
@@ -210,7 +202,7 @@ private Q_SLOTS:
         panel.initConfig(key, "batch_", "_batch");
         QVERIFY(separatorButton(&panel, QObject::tr("none"))->isChecked());
         QCOMPARE(panel.config().separator, QStringLiteral("~"));
-        QTest::keyClicks(child<QLineEdit>(&panel, "advancedSuffixEdit"), "x");
+        QTest::keyClicks(LvTest::child<QLineEdit>(&panel, "advancedSuffixEdit"), "x");
         QCOMPARE(panel.config().separator, QString());
         QCOMPARE(panel.config().suffix, QStringLiteral("x"));
     }
@@ -222,7 +214,7 @@ private Q_SLOTS:
                                                           {"dateFormat", "DD/MM"}, {"serialDigit", "0"}});
         SaveNameWidget panel;
         panel.initConfig(key, QString(), QString());
-        QCOMPARE(child<QComboBox>(&panel, "nameFormatCombo")->currentData().toString(), QStringLiteral("N"));
+        QCOMPARE(LvTest::child<QComboBox>(&panel, "nameFormatCombo")->currentData().toString(), QStringLiteral("N"));
         QCOMPARE(panel.config().nameFormat, QStringLiteral("NQ"));
         QCOMPARE(panel.config().dateFormat, QStringLiteral("DDMM"));
     }
@@ -249,22 +241,22 @@ private Q_SLOTS:
     {
         QFETCH(QString, format);
         SaveNameWidget panel;
-        child<QAbstractButton>(&panel, "advancedTab")->click();
+        LvTest::child<QAbstractButton>(&panel, "advancedTab")->click();
         // From another format, so that each row sees a change.
         choose(&panel, "nameFormatCombo", format == "SDT" ? "N" : "SDT");
         choose(&panel, "nameFormatCombo", format);
-        QTEST(child<QWidget>(&panel, "separatorRow")->isEnabled(), "separator");
-        QTEST(child<QWidget>(&panel, "dateFormatCombo")->isEnabled(), "date");
-        QTEST(child<QWidget>(&panel, "dateTypeCombo")->isEnabled(), "dateType");
-        QTEST(child<QWidget>(&panel, "timeFormatCombo")->isEnabled(), "time");
-        QTEST(child<QWidget>(&panel, "startingNumberSpin")->isEnabled(), "number");
-        QTEST(child<QWidget>(&panel, "digitsCombo")->isEnabled(), "number");
+        QTEST(LvTest::child<QWidget>(&panel, "separatorRow")->isEnabled(), "separator");
+        QTEST(LvTest::child<QWidget>(&panel, "dateFormatCombo")->isEnabled(), "date");
+        QTEST(LvTest::child<QWidget>(&panel, "dateTypeCombo")->isEnabled(), "dateType");
+        QTEST(LvTest::child<QWidget>(&panel, "timeFormatCombo")->isEnabled(), "time");
+        QTEST(LvTest::child<QWidget>(&panel, "startingNumberSpin")->isEnabled(), "number");
+        QTEST(LvTest::child<QWidget>(&panel, "digitsCombo")->isEnabled(), "number");
     }
 
     void dateTypeAndLayoutsReachTheOption()
     {
         SaveNameWidget panel;
-        child<QAbstractButton>(&panel, "advancedTab")->click();
+        LvTest::child<QAbstractButton>(&panel, "advancedTab")->click();
         choose(&panel, "nameFormatCombo", "DT");
         choose(&panel, "dateTypeCombo", int(SaveNameConfig::Exif));
         choose(&panel, "dateFormatCombo", "YYYY.MM.DD");

@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "CoFolderChooser.h"
 #include "CoResource.h"
 #include "CoResourcePathDialog.h"
 #include "CoScrollbarStyleListener.h"
@@ -27,13 +28,9 @@ class TstResourcePathDialog : public QObject
     QString mAnswer;     // what the folder question answers
     QStringList mAsked;  // the captions of the questions asked
 
-    template <typename T> static T *child(QDialog &dialog, const char *name)
-    {
-        return dialog.findChild<T *>(QString::fromLatin1(name));
-    }
     static QPushButton *okButton(QDialog &dialog)
     {
-        return child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+        return LvTest::child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok);
     }
 
 private Q_SLOTS:
@@ -41,7 +38,7 @@ private Q_SLOTS:
     {
         mGood = LvTest::newTempDir(mDir) + "/external";
         QVERIFY(LvTest::writeFile(mGood + "/res/themes/themes.ini", "[basic]\na=b\n"));
-        CoResourcePathDialog::setFolderChooserForTesting([this](QWidget *, const QString &caption, const QString &) {
+        CoFolderChooser::setHandlerForTesting([this](QWidget *, const QString &caption, const QString &) {
             mAsked << caption;
             return mAnswer;
         });
@@ -73,33 +70,33 @@ private Q_SLOTS:
         CoResourcePathDialog dialog;
         QCOMPARE(dialog.size(), QSize(404, 196));
         QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
-        QVERIFY(!child<QCheckBox>(dialog, "checkBox")->isChecked());
-        QCOMPARE(child<QLineEdit>(dialog, "lineEdit")->text(), QStringLiteral("/some/where"));
-        QVERIFY(!child<QLineEdit>(dialog, "lineEdit")->isEnabled());
-        QVERIFY(!child<QPushButton>(dialog, "pushButton")->isEnabled());
+        QVERIFY(!LvTest::child<QCheckBox>(&dialog, "checkBox")->isChecked());
+        QCOMPARE(LvTest::child<QLineEdit>(&dialog, "lineEdit")->text(), QStringLiteral("/some/where"));
+        QVERIFY(!LvTest::child<QLineEdit>(&dialog, "lineEdit")->isEnabled());
+        QVERIFY(!LvTest::child<QPushButton>(&dialog, "pushButton")->isEnabled());
         QVERIFY(okButton(dialog)->isEnabled());
-        QVERIFY(child<QGroupBox>(dialog, "groupBox")->isFlat());
+        QVERIFY(LvTest::child<QGroupBox>(&dialog, "groupBox")->isFlat());
     }
 
     void choosingAFolderAndConfirming()
     {
         CoResource::saveResourcePathConfig(false, QString());
         CoResourcePathDialog dialog;
-        child<QCheckBox>(dialog, "checkBox")->click();
-        QVERIFY(child<QLineEdit>(dialog, "lineEdit")->isEnabled());
-        QVERIFY(child<QPushButton>(dialog, "pushButton")->isEnabled());
+        LvTest::child<QCheckBox>(&dialog, "checkBox")->click();
+        QVERIFY(LvTest::child<QLineEdit>(&dialog, "lineEdit")->isEnabled());
+        QVERIFY(LvTest::child<QPushButton>(&dialog, "pushButton")->isEnabled());
         QVERIFY(!okButton(dialog)->isEnabled()); // no folder yet
 
         mAnswer = mDir.path(); // lacks res/themes/themes.ini
-        child<QPushButton>(dialog, "pushButton")->click();
+        LvTest::child<QPushButton>(&dialog, "pushButton")->click();
         QVERIFY(!okButton(dialog)->isEnabled());
         mAnswer = mGood;
-        child<QPushButton>(dialog, "pushButton")->click();
-        QCOMPARE(child<QLineEdit>(dialog, "lineEdit")->text(), mGood);
+        LvTest::child<QPushButton>(&dialog, "pushButton")->click();
+        QCOMPARE(LvTest::child<QLineEdit>(&dialog, "lineEdit")->text(), mGood);
         QVERIFY(okButton(dialog)->isEnabled());
         mAnswer.clear(); // a cancelled question keeps the folder
-        child<QPushButton>(dialog, "pushButton")->click();
-        QCOMPARE(child<QLineEdit>(dialog, "lineEdit")->text(), mGood);
+        LvTest::child<QPushButton>(&dialog, "pushButton")->click();
+        QCOMPARE(LvTest::child<QLineEdit>(&dialog, "lineEdit")->text(), mGood);
 
         okButton(dialog)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -125,10 +122,10 @@ private Q_SLOTS:
         CoResource::saveResourcePathConfig(true, mGood);
         CoResource::setResourcePath(mGood);
         CoResourcePathDialog dialog;
-        child<QCheckBox>(dialog, "checkBox")->click();
+        LvTest::child<QCheckBox>(&dialog, "checkBox")->click();
         QVERIFY(okButton(dialog)->isEnabled());
-        QVERIFY(!child<QLineEdit>(dialog, "lineEdit")->isEnabled());
-        QVERIFY(!child<QPushButton>(dialog, "pushButton")->isEnabled());
+        QVERIFY(!LvTest::child<QLineEdit>(&dialog, "lineEdit")->isEnabled());
+        QVERIFY(!LvTest::child<QPushButton>(&dialog, "pushButton")->isEnabled());
         okButton(dialog)->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(CoResource::resourcePath(), QString());
@@ -147,7 +144,7 @@ private Q_SLOTS:
         CoResourcePathDialog dialog;
         dialog.show();
         QPushButton *exportButton = nullptr;
-        for (QAbstractButton *b : child<QDialogButtonBox>(dialog, "buttonBox")->buttons()) {
+        for (QAbstractButton *b : LvTest::child<QDialogButtonBox>(&dialog, "buttonBox")->buttons()) {
             if (b->text() == QStringLiteral("내보내기"))
                 exportButton = qobject_cast<QPushButton *>(b);
         }
