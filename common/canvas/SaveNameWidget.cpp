@@ -1,6 +1,7 @@
 #include "SaveNameWidget.h"
 
 #include "CoIconButton.h"
+#include "WheelEventEater.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -275,8 +276,13 @@ QWidget *SaveNameWidget::_buildAdvancedPage()
     grid->addWidget(mStartingNumberSpin, 4, 2);
     grid->addWidget(mDigitsCombo, 4, 3, 1, 3, Qt::AlignLeft);
 
-    for (QComboBox *combo : {mNameFormatCombo, mDateTypeCombo, mDateFormatCombo, mTimeFormatCombo, mDigitsCombo})
+    // The wheel scrolls the dialog around the panel and never changes a value.
+    WheelEventEater *wheelGuard = WheelEventEater::instance();
+    for (QComboBox *combo : {mNameFormatCombo, mDateTypeCombo, mDateFormatCombo, mTimeFormatCombo, mDigitsCombo}) {
+        wheelGuard->addComboBox(combo);
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SaveNameWidget::updateConfig);
+    }
+    wheelGuard->addSpinBox(mStartingNumberSpin);
     connect(mStartingNumberSpin, QOverload<int>::of(&QSpinBox::valueChanged), this, &SaveNameWidget::updateConfig);
     connect(mSeparatorGroup, &QButtonGroup::idClicked, this, &SaveNameWidget::updateConfig);
     return page;

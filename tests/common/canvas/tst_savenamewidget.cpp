@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QWheelEvent>
 
 // The file naming panel, driven as a user drives it.
 class TstSaveNameWidget : public QObject
@@ -251,6 +252,28 @@ private Q_SLOTS:
         QTEST(LvTest::child<QWidget>(&panel, "timeFormatCombo")->isEnabled(), "time");
         QTEST(LvTest::child<QWidget>(&panel, "startingNumberSpin")->isEnabled(), "number");
         QTEST(LvTest::child<QWidget>(&panel, "digitsCombo")->isEnabled(), "number");
+    }
+
+    void wheelChangesNoValue()
+    {
+        SaveNameWidget panel;
+        LvTest::child<QAbstractButton>(&panel, "advancedTab")->click();
+        choose(&panel, "nameFormatCombo", "NS");
+        choose(&panel, "digitsCombo", 2);
+        const QString before = example(&panel);
+        for (const char *name : {"nameFormatCombo", "digitsCombo", "startingNumberSpin", "dateTypeCombo"}) {
+            auto *control = LvTest::child<QWidget>(&panel, name);
+            for (int delta : {-120, 120}) {
+                const QPoint pos(5, 5);
+                QWheelEvent turn(pos, control->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(control, &turn);
+            }
+        }
+        QCOMPARE(example(&panel), before);
+        QCOMPARE(panel.config().nameFormat, QStringLiteral("NS"));
+        QCOMPARE(panel.config().serialDigit, 2);
+        QCOMPARE(panel.config().serialNumber, 1);
     }
 
     void dateTypeAndLayoutsReachTheOption()
