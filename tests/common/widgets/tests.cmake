@@ -1,11 +1,13 @@
 # The gallery of common widgets: built into the widget tests and into a program that
 # takes a screenshot of it per theme under Xvfb, kept in build/artifacts/.
-target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery/WidgetGallery.cpp)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery/WidgetGallery.cpp
+                                         ${CMAKE_CURRENT_LIST_DIR}/gallery/CanvasPage.cpp)
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery)
 
 add_executable(lv_widget_gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/lv_widget_gallery.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/gallery/WidgetGallery.cpp
-                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/OutputPage.cpp)
+                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/OutputPage.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/CanvasPage.cpp)
 target_link_libraries(lv_widget_gallery PRIVATE lv_common)
 find_program(LV_XVFB_RUN xvfb-run)
 if(LV_XVFB_RUN)

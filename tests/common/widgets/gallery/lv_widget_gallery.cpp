@@ -1,6 +1,8 @@
 // Shows the widget gallery in each theme on a real display (the test runs it under
 // Xvfb) and saves a screenshot of the screen per theme into the folder given as
-// argument, so that a reader can see the widgets.
+// argument, so that a reader can see the widgets. "--show [theme]" opens the gallery
+// and its canvas page to try by hand instead.
+#include "CanvasPage.h"
 #include "WidgetGallery.h"
 
 #include "CoBrush.h"
@@ -104,6 +106,50 @@ int shootOutputPage(const QString &out, const QString &theme)
     return failures;
 }
 
+// The canvas page with its 24-megapixel picture fitted into the view.
+int shootCanvas(const QString &out, const QString &theme)
+{
+    CanvasPage page;
+    Gallery::applyStyle(page.window());
+    page.window()->setGeometry(20, 20, 1000, 700);
+    page.window()->show();
+    settle(300);
+    page.fit();
+    settle(600); // the first smooth paint makes the reduced copies
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = page.window()->frameGeometry().adjusted(-10, -10, 10, 10);
+    const QImage shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QString file = out + QStringLiteral("/canvas-%1.png").arg(theme);
+    if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
+        std::fprintf(stderr, "lv_widget_gallery: no usable canvas screenshot for %s\n", qPrintable(theme));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return 0;
+}
+
+// The gallery and the canvas page in one theme, until the windows are closed.
+int showInteractive(QApplication &app, const QString &theme)
+{
+    if (!Gallery::useTheme(theme)) {
+        std::fprintf(stderr, "lv_widget_gallery: no theme %s\n", qPrintable(theme));
+        return 1;
+    }
+    WidgetGallery gallery = Gallery::build();
+    Gallery::applyStyle(gallery.window);
+    gallery.window->move(20, 20);
+    gallery.window->show();
+    CanvasPage page;
+    Gallery::applyStyle(page.window());
+    page.window()->setGeometry(80, 60, 1100, 750);
+    page.window()->show();
+    settle(200);
+    page.fit();
+    const int result = app.exec();
+    delete gallery.window;
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,17 +168,20 @@ int main(int argc, char **argv)
 
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: lv_widget_gallery <output folder>\n");
+        std::fprintf(stderr, "usage: lv_widget_gallery <output folder> | --show [basic|darkgray]\n");
         return 2;
     }
+    const bool interactive = args.at(1) == QLatin1String("--show");
     const QString out = args.at(1);
-    if (!QDir().mkpath(out) || !Gallery::loadBundle()) {
+    if ((!interactive && !QDir().mkpath(out)) || !Gallery::loadBundle()) {
         std::fprintf(stderr, "lv_widget_gallery: no output folder or no resource bundle\n");
         return 1;
     }
     // Captions in English rather than as translation keys.
     CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
     CoLanguage::load(QStringLiteral("en"));
+    if (interactive)
+        return showInteractive(app, args.size() > 2 ? args.at(2) : QStringLiteral("basic"));
     int failures = 0;
     for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
         if (!Gallery::useTheme(theme)) {
@@ -156,6 +205,7 @@ int main(int argc, char **argv)
         delete gallery.window;
         failures += shootChoosers(out, theme);
         failures += shootOutputPage(out, theme);
+        failures += shootCanvas(out, theme);
     }
     return failures == 0 ? 0 : 1;
 }
