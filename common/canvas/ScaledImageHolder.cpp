@@ -180,41 +180,36 @@ std::vector<Span> spans(int src, int dst)
 }
 
 // Any other size: every copy pixel is the coverage-weighted mean of the source
-// pixels under it.
+// pixels under it. Rows are weighted down into one row of column sums first (a wide
+// multiply-add per source row), which is then weighted across once per copy row.
 void reduceWeighted(const QImage &src, QImage &dst, QImage::Format work, const std::vector<Span> &xs,
                     const std::vector<Span> &ys, int r0, int r1)
 {
     const int dw = dst.width();
-    std::vector<float> acc(static_cast<size_t>(dw) * 4);
-    std::vector<float> across(static_cast<size_t>(dw) * 4);
+    const size_t n = size_t(src.width()) * 4;
+    std::vector<float> column(n);
     RowReader reader(src, work);
-    int acrossRow = -1;
     for (int r = r0; r < r1; ++r) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
+        float *col = column.data();
+        std::fill(column.begin(), column.end(), 0.0f);
         const Span &vy = ys[size_t(r)];
         for (size_t k = 0; k < vy.weights.size(); ++k) {
-            const int y = vy.first + int(k);
-            if (y != acrossRow) {
-                const uchar *in = reader.row(y);
-                for (int x = 0; x < dw; ++x) {
-                    const Span &vx = xs[size_t(x)];
-                    float s[4] = {0, 0, 0, 0};
-                    const uchar *p = in + size_t(vx.first) * 4;
-                    for (size_t j = 0; j < vx.weights.size(); ++j)
-                        for (int c = 0; c < 4; ++c)
-                            s[c] += vx.weights[j] * p[j * 4 + c];
-                    for (int c = 0; c < 4; ++c)
-                        across[size_t(x) * 4 + c] = s[c];
-                }
-                acrossRow = y;
-            }
+            const uchar *in = reader.row(vy.first + int(k));
             const float w = vy.weights[k];
-            for (size_t i = 0; i < acc.size(); ++i)
-                acc[i] += w * across[i];
+            for (size_t i = 0; i < n; ++i)
+                col[i] += w * float(in[i]);
         }
         uchar *out = dst.scanLine(r);
-        for (size_t i = 0; i < acc.size(); ++i)
-            out[i] = uchar(qBound(0, int(acc[i] + 0.5f), 255));
+        for (int x = 0; x < dw; ++x) {
+            const Span &vx = xs[size_t(x)];
+            float s[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+            const float *p = col + size_t(vx.first) * 4;
+            for (size_t j = 0; j < vx.weights.size(); ++j)
+                for (int c = 0; c < 4; ++c)
+                    s[c] += vx.weights[j] * p[j * 4 + c];
+            for (int c = 0; c < 4; ++c)
+                out[x * 4 + c] = uchar(qBound(0, int(s[c]), 255));
+        }
     }
 }
 
