@@ -4,6 +4,7 @@
 // 0.15 once that copy exists. With LV_BENCH_RAW set, the picture is also written there
 // as raw BGRA bytes and our copy beside it (".out"), so that scaledimage.sh can time
 // its peer on the same pixels and compare the results.
+#include "../image/PhotoFixture.h"
 #include "GraphicsImageItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -23,21 +23,9 @@ int threadCount()
     return given > 0 ? given : QThread::idealThreadCount();
 }
 
-// Smooth gradients under fine noise, as dense as a photo.
 const QImage &picture()
 {
-    static const QImage img = [] {
-        QImage out(6000, 4000, QImage::Format_RGB32);
-        QRandomGenerator rng(24);
-        for (int y = 0; y < out.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-            for (int x = 0; x < out.width(); ++x) {
-                const int n = int(rng.bounded(24));
-                line[x] = qRgb(qBound(0, x / 24 + n, 255), qBound(0, y / 16 + n, 255), qBound(0, (x + y) / 40 + n, 255));
-            }
-        }
-        return out;
-    }();
+    static const QImage img = PhotoFixture::makeImage();
     return img;
 }
 

@@ -1,4 +1,4 @@
-// Photo-like 24-megapixel JPEGs for the image benchmarks, made on demand.
+// Photo-like 24-megapixel pictures and JPEGs for the benchmarks, made on demand.
 #pragma once
 
 #include <QFileInfo>
@@ -8,13 +8,10 @@
 
 namespace PhotoFixture {
 
-// A 6000 x 4000 picture of smooth gradients with fine noise, so that the entropy-
-// coded data is as dense as a real photo's; the seed varies the noise and the
-// gradients. An existing non-empty file is kept.
-inline bool makeJpeg(const QString &path, quint32 seed = 24)
+// A 6000 x 4000 picture of smooth gradients with fine noise, as dense as a real
+// photo; the seed varies the noise and the gradients.
+inline QImage makeImage(quint32 seed = 24)
 {
-    if (QFileInfo(path).size() > 0)
-        return true;
     QImage img(6000, 4000, QImage::Format_RGB32);
     QRandomGenerator rng(seed);
     const int shift = int(seed % 64);
@@ -26,7 +23,16 @@ inline bool makeJpeg(const QString &path, quint32 seed = 24)
                            qBound(0, (x + y) / 40 + n + 64 - shift, 255));
         }
     }
-    return img.save(path, "jpg", 90);
+    return img;
+}
+
+// That picture as a JPEG, so that the entropy-coded data is as dense as a real
+// photo's. An existing non-empty file is kept.
+inline bool makeJpeg(const QString &path, quint32 seed = 24)
+{
+    if (QFileInfo(path).size() > 0)
+        return true;
+    return makeImage(seed).save(path, "jpg", 90);
 }
 
 } // namespace PhotoFixture
