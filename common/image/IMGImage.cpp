@@ -175,7 +175,22 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
 {
     clear();
 
-    auto readRaw = [&] {
+    // HEIF, whatever the name (cameras write ".hif", which the table does not list),
+    // goes to the HEIF reader, which fits the picture to the box while it decodes.
+    const QString sysFormat = Sys::format(path);
+    if (sysFormat == QLatin1String("raw.heif")) {
+        QString format;
+        QSize sourceSize;
+        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize);
+        if (pixels.isNull())
+            return;
+        takePicture(*d, pixels, format, sourceSize, RawSystem);
+        d->exif.readFile(path);
+        _readImagePost(size, maxPixels, false);
+        return;
+    }
+
+    if (((flags & RawByContent) && Raw::isRawFile(path)) || isRawFormat(path)) {
         bool byLibRaw = false;
         QString format;
         const QImage pixels = Raw::readFile(path, &format, &byLibRaw);
@@ -184,10 +199,6 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         takePicture(*d, pixels, format, pixels.size(), byLibRaw ? RawLibRaw : RawSystem);
         d->exif.readFile(path);
         _readImagePost(size, maxPixels, false);
-    };
-
-    if (((flags & RawByContent) && Raw::isRawFile(path)) || isRawFormat(path)) {
-        readRaw();
         return;
     }
 
@@ -202,13 +213,6 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         return;
     }
 
-    const QString sysFormat = Sys::format(path);
-    // HEIF by content under a name the table does not list (cameras write ".hif"):
-    // no stream decoder reads it, the HEIF reader does.
-    if (sysFormat == QLatin1String("raw.heif")) {
-        readRaw();
-        return;
-    }
     if (sysFormat == QLatin1String("jpeg") || sysFormat == QLatin1String("png")
         || sysFormat == QLatin1String("tiff")) {
         // The system reader shrinks on the way (a JPEG in its decoder) and turns the

@@ -379,7 +379,17 @@ QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *
                           qint64 *dateTime, ExifGpsTag *gps)
 {
     Source source = inspect(path);
-    const QSize upright = sizeOf(path, source);
+    const int side = int(std::sqrt(double(maxPixels)));
+    const QSize box = side > 0 ? QSize(side, side) : QSize();
+    // A HEIF file is opened once for its size, properties and picture, which may
+    // come from its stored thumbnail.
+    const bool heif = source.id == QLatin1String("raw.heif");
+    QSize upright(-1, -1);
+    QImage picture;
+    if (heif)
+        picture = SysPrivate::heifRead(path, box, 0, &upright, true, &source.properties);
+    else
+        upright = sizeOf(path, source);
     if (dateTime && source.properties.hasDateTime)
         *dateTime = source.properties.dateTime;
     if (gps && source.properties.gps.valid)
@@ -389,9 +399,8 @@ QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     if (size)
         *size = upright;
 
-    const int side = int(std::sqrt(double(maxPixels)));
-    const QSize box = side > 0 ? QSize(side, side) : QSize();
-    const QImage picture = decode(path, source, box, 0, nullptr);
+    if (!heif)
+        picture = decode(path, source, box, 0, nullptr);
     if (picture.isNull())
         return QImage();
     if (format)

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <memory>
+#include <vector>
 
 #include <libheif/heif.h>
 
@@ -127,43 +128,163 @@ QByteArray SysPrivate::heifExif(const QString &path)
     return exifTiff(handle.get());
 }
 
-QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize)
+namespace {
+
+// One channel of a planar image: samples of 8 or 16 bits, of which `bits` count.
+struct Plane
+{
+    const uint8_t *data = nullptr;
+    int stride = 0;
+    bool wide = false;
+    quint32 max = 255;
+
+    bool read(heif_image *image, heif_channel channel, int width, int height)
+    {
+        if (heif_image_get_width(image, channel) != width || heif_image_get_height(image, channel) != height)
+            return false;
+        const int storage = heif_image_get_bits_per_pixel(image, channel);
+        const int bits = heif_image_get_bits_per_pixel_range(image, channel);
+        if ((storage != 8 && storage != 16) || bits < 1 || bits > storage)
+            return false;
+        data = heif_image_get_plane_readonly(image, channel, &stride);
+        wide = storage == 16;
+        max = (quint32(1) << bits) - 1;
+        return data && stride >= width * (wide ? 2 : 1);
+    }
+    quint32 at(int x, int y) const
+    {
+        const uint8_t *row = data + qint64(y) * stride;
+        return wide ? reinterpret_cast<const quint16 *>(row)[x] : row[x];
+    }
+    int to8(quint64 sum, quint64 count) const
+    {
+        return int((sum * 255 + count * max / 2) / (count * max));
+    }
+};
+
+// The image item decoded into planar RGB (libheif turns it as the file says and
+// converts its colours), then shrunk by whole blocks of k x k pixels, at least to
+// twice the target, and fitted to the target with smooth filtering. Neither a full
+// interleaved copy nor a full-size QImage is ever made. Alpha is averaged
+// premultiplied, so that transparent pixels lend no colour to their neighbours.
+QImage decodeFitted(heif_image_handle *handle, const QSize &target)
+{
+    heif_image *decoded = nullptr;
+    if (heif_decode_image(handle, &decoded, heif_colorspace_RGB, heif_chroma_444, nullptr).code != heif_error_Ok
+        || !decoded)
+        return QImage();
+    ImagePtr image(decoded);
+    const int w = heif_image_get_width(image.get(), heif_channel_R);
+    const int h = heif_image_get_height(image.get(), heif_channel_R);
+    Plane r, g, b, a;
+    if (w <= 0 || h <= 0 || !r.read(image.get(), heif_channel_R, w, h) || !g.read(image.get(), heif_channel_G, w, h)
+        || !b.read(image.get(), heif_channel_B, w, h))
+        return QImage();
+    const bool alpha = heif_image_has_channel(image.get(), heif_channel_Alpha)
+                       && a.read(image.get(), heif_channel_Alpha, w, h);
+
+    int k = 1;
+    if (target.width() > 0 && target.height() > 0)
+        k = qMax(1, qMin(w / target.width(), h / target.height()) / 2);
+    const int ow = (w + k - 1) / k;
+    const int oh = (h + k - 1) / k;
+    QImage out(ow, oh, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        return QImage();
+    // Per output column: red, green, blue (premultiplied with alpha) and alpha sums.
+    std::vector<quint64> sums(size_t(ow) * 4);
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0);
+        const int y0 = oy * k;
+        const int y1 = qMin(h, y0 + k);
+        for (int y = y0; y < y1; ++y) {
+            for (int ox = 0; ox < ow; ++ox) {
+                quint64 *s = &sums[size_t(ox) * 4];
+                const int x1 = qMin(w, ox * k + k);
+                for (int x = ox * k; x < x1; ++x) {
+                    const quint64 weight = alpha ? a.at(x, y) : 1;
+                    s[0] += r.at(x, y) * weight;
+                    s[1] += g.at(x, y) * weight;
+                    s[2] += b.at(x, y) * weight;
+                    s[3] += weight;
+                }
+            }
+        }
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(oy));
+        for (int ox = 0; ox < ow; ++ox) {
+            const quint64 *s = &sums[size_t(ox) * 4];
+            const quint64 count = quint64(y1 - y0) * quint64(qMin(w, ox * k + k) - ox * k);
+            if (!alpha) {
+                line[ox] = qRgb(r.to8(s[0], count), g.to8(s[1], count), b.to8(s[2], count));
+            } else if (s[3] == 0) {
+                line[ox] = qRgba(0, 0, 0, 0);
+            } else {
+                // Colour sums are weighted by alpha: divided by the alpha sum, then
+                // scaled from the colour's range.
+                const auto colour = [&](const Plane &p, quint64 sum) {
+                    return int((sum * 255 + s[3] * p.max / 2) / (s[3] * p.max));
+                };
+                line[ox] = qRgba(colour(r, s[0]), colour(g, s[1]), colour(b, s[2]), a.to8(s[3], count));
+            }
+        }
+    }
+    if (target.isValid() && out.size() != target)
+        out = out.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out;
+}
+
+// The smallest stored thumbnail that covers the target and shows the same picture
+// (the same shape); null when there is none.
+HandlePtr coveringThumbnail(heif_image_handle *primary, const QSize &target)
+{
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0 || !target.isValid())
+        return nullptr;
+    std::vector<heif_item_id> ids(size_t(qMin(count, 16)));
+    const int listed = heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), int(ids.size()));
+    const double shape = double(heif_image_handle_get_width(primary)) / heif_image_handle_get_height(primary);
+    HandlePtr best;
+    for (int i = 0; i < listed; ++i) {
+        heif_image_handle *thumb = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, ids[size_t(i)], &thumb).code != heif_error_Ok || !thumb)
+            continue;
+        HandlePtr candidate(thumb);
+        const int tw = heif_image_handle_get_width(thumb);
+        const int th = heif_image_handle_get_height(thumb);
+        if (tw < target.width() || th < target.height() || th <= 0)
+            continue;
+        if (qAbs(double(tw) / th - shape) > shape * 0.02)
+            continue; // cropped differently, or not turned as the picture is
+        if (!best || qint64(tw) * th < qint64(heif_image_handle_get_width(best.get())) * heif_image_handle_get_height(best.get()))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+} // namespace
+
+QImage SysPrivate::heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
+                            bool useThumbnail, Properties *properties)
 {
     ContextPtr context;
     HandlePtr handle;
     if (!openPrimary(path, &context, &handle))
         return QImage();
+    if (properties)
+        readExif(handle.get(), properties);
     const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
     if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() > Jpeg::kMaxPixels)
         return QImage();
+    if (sourceSize)
+        *sourceSize = size;
 
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
-    heif_image *decoded = nullptr;
-    if (heif_decode_image(handle.get(), &decoded, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr)
-            .code
-        != heif_error_Ok
-        || !decoded)
-        return QImage();
-    ImagePtr image(decoded);
-    int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
-    const int w = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int h = heif_image_get_height(image.get(), heif_channel_interleaved);
-    if (!plane || w <= 0 || h <= 0 || stride < w * (alpha ? 4 : 3))
-        return QImage();
-    // Wrapped without a copy, then converted into an image of our own.
-    const QImage wrapped(plane, w, h, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-    QImage pixels = wrapped.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QSize target = Image::targetSize(size, box, maxPixels);
+    const HandlePtr thumbnail = useThumbnail ? coveringThumbnail(handle.get(), target) : nullptr;
+    QImage pixels = decodeFitted(thumbnail ? thumbnail.get() : handle.get(), target);
     if (pixels.isNull())
         return QImage();
+    // Converted once it is small. A thumbnail is in the picture's colours.
     ColorProfile::convertToSrgb(pixels, iccProfile(handle.get()));
-
-    const QSize target = Image::targetSize(pixels.size(), box, maxPixels);
-    if (target != pixels.size())
-        pixels = pixels.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (sourceSize)
-        *sourceSize = QSize(w, h);
     return pixels;
 }
 

@@ -46,8 +46,12 @@ public:
     // or the file cannot be opened.
     static QByteArray heifExif(const QString &path);
     // The primary image, turned as the file says, its profile converted into sRGB,
-    // shrunk to the box or budget; sourceSize receives the displayed full size.
-    static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize);
+    // fitted to the box or budget while it is decoded; sourceSize receives the
+    // displayed full size as soon as the file is open, properties (optional) what
+    // the Exif block holds. With useThumbnail, a stored thumbnail that covers the
+    // fitted size stands in for the primary image.
+    static QImage heifRead(const QString &path, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
+                           bool useThumbnail = false, Properties *properties = nullptr);
 };
 
 } // namespace IMG

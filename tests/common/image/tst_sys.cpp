@@ -9,6 +9,9 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
+#include <cmath>
+
 #include <exiv2/exiv2.hpp>
 #include <libheif/heif.h>
 #include <zlib.h>
@@ -27,35 +30,74 @@ bool bluish(const QColor &c)
     return c.blue() > 180 && c.red() < 80;
 }
 
-// A HEIC file written with libheif's HEVC encoder, with an Exif block and the
-// file's own turn and mirror for an Exif orientation code; false when the encoder
-// is missing.
-bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData &exif, int orientation = 1)
+struct HeicOptions
+{
+    int orientation = 1; // the file's own turn and mirror, as an Exif orientation code
+    QImage thumbnail;    // stored as the thumbnail, fitted into thumbnailSide
+    int thumbnailSide = 0;
+    int bits = 8;        // 8, or 10 for a high-bit-depth file
+};
+
+// A heif_image of the picture (with alpha when it has an alpha channel).
+heif_image *heifImage(const QImage &source, int bits)
+{
+    const bool alpha = source.hasAlphaChannel();
+    const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
+    const heif_chroma chroma = bits > 8 ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
+                                        : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    heif_image *image = nullptr;
+    if (heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, chroma, &image).code != heif_error_Ok)
+        return nullptr;
+    if (heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), bits).code != heif_error_Ok) {
+        heif_image_release(image);
+        return nullptr;
+    }
+    const int channels = alpha ? 4 : 3;
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar *in = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int v = in[x * 4 + c];
+                if (bits > 8)
+                    reinterpret_cast<quint16 *>(plane + y * stride)[x * channels + c] = quint16(v * 1023 / 255);
+                else
+                    plane[y * stride + x * channels + c] = uint8_t(v);
+            }
+    }
+    return image;
+}
+
+// A HEIC file written with libheif's HEVC encoder, with an Exif block; false when
+// the encoder is missing.
+bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData &exif,
+               const HeicOptions &options = HeicOptions())
 {
     if (!heif_have_encoder_for_format(heif_compression_HEVC))
         return false;
-    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
     heif_context *ctx = heif_context_alloc();
     heif_encoder *encoder = nullptr;
-    heif_image *image = nullptr;
+    heif_image *image = heifImage(source, options.bits);
+    heif_image *thumbImage = nullptr;
     heif_image_handle *handle = nullptr;
-    bool ok = heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok
-              && heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                                   &image)
-                     .code
-                     == heif_error_Ok
-              && heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8).code
-                     == heif_error_Ok;
+    bool ok = image && heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok;
     if (ok) {
-        int stride = 0;
-        uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-        for (int y = 0; y < rgb.height(); ++y)
-            memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
         heif_encoder_set_lossy_quality(encoder, 90);
-        heif_encoding_options *options = heif_encoding_options_alloc();
-        options->image_orientation = heif_orientation(orientation);
-        ok = heif_context_encode_image(ctx, image, encoder, options, &handle).code == heif_error_Ok;
-        heif_encoding_options_free(options);
+        heif_encoding_options *encoding = heif_encoding_options_alloc();
+        encoding->image_orientation = heif_orientation(options.orientation);
+        ok = heif_context_encode_image(ctx, image, encoder, encoding, &handle).code == heif_error_Ok;
+        if (ok && !options.thumbnail.isNull()) {
+            thumbImage = heifImage(options.thumbnail, 8);
+            heif_image_handle *thumb = nullptr;
+            ok = thumbImage
+                 && heif_context_encode_thumbnail(ctx, thumbImage, handle, encoder, encoding, options.thumbnailSide, &thumb)
+                            .code
+                        == heif_error_Ok;
+            if (thumb)
+                heif_image_handle_release(thumb);
+        }
+        heif_encoding_options_free(encoding);
     }
     if (ok && !exif.empty()) {
         Exiv2::Blob blob;
@@ -68,10 +110,39 @@ bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData 
         heif_image_handle_release(handle);
     if (image)
         heif_image_release(image);
+    if (thumbImage)
+        heif_image_release(thumbImage);
     if (encoder)
         heif_encoder_release(encoder);
     heif_context_free(ctx);
     return ok;
+}
+
+// libheif's own full decode of the primary image into interleaved RGBA, fitted
+// with Qt's smooth scaling: what a reader without a shortcut shows.
+QImage fullDecode(const QString &path, const QSize &target)
+{
+    heif_context *ctx = heif_context_alloc();
+    heif_image_handle *handle = nullptr;
+    heif_image *image = nullptr;
+    QImage result;
+    if (heif_context_read_from_file(ctx, QFile::encodeName(path).constData(), nullptr).code == heif_error_Ok
+        && heif_context_get_primary_image_handle(ctx, &handle).code == heif_error_Ok
+        && heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code
+               == heif_error_Ok) {
+        int stride = 0;
+        const uint8_t *plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        const QImage wrapped(plane, heif_image_get_width(image, heif_channel_interleaved),
+                             heif_image_get_height(image, heif_channel_interleaved), stride, QImage::Format_RGBA8888);
+        result = wrapped.convertToFormat(QImage::Format_ARGB32).scaled(target, Qt::IgnoreAspectRatio,
+                                                                      Qt::SmoothTransformation);
+    }
+    if (image)
+        heif_image_release(image);
+    if (handle)
+        heif_image_handle_release(handle);
+    heif_context_free(ctx);
+    return result;
 }
 
 // An upright picture of four quadrants: red top left, green top right, blue bottom
@@ -148,6 +219,33 @@ QByteArray pngWithExif(const QImage &image, const Exiv2::ExifData &exif)
     chunk += body + crc;
     const int afterHeader = 8 + 8 + 13 + 4; // signature, IHDR length and type, data, CRC
     return png.left(afterHeader) + chunk + png.mid(afterHeader);
+}
+
+// Smooth colour ramps, with a transparent band when asked.
+QImage ramps(int w, int h, bool alpha)
+{
+    QImage image(w, h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = alpha ? qBound(0, 255 - 2 * qAbs(x - w / 2), 255) : 255;
+            image.setPixel(x, y, qRgba(40 + x * 180 / w, 30 + y * 200 / h, 200 - (x + y) * 150 / (w + h), a));
+        }
+    return image;
+}
+
+// The largest difference of premultiplied channels between two pictures of one size.
+int worstDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int worst = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
 }
 
 // The clock reading as milliseconds since the epoch, taken as UTC.
@@ -278,7 +376,7 @@ private Q_SLOTS:
         const QString path = mTmp.path() + QString("/o%1.%2").arg(orientation).arg(format);
         if (format == "heic") {
             // The turn lies in the file's own boxes; the Exif copy of it is not read twice.
-            if (!writeHeic(path, stored, exif, orientation))
+            if (!writeHeic(path, stored, exif, {orientation}))
                 QSKIP("no HEVC encoder in libheif");
         } else if (format == "png") {
             QVERIFY(LvTest::writeFile(path, pngWithExif(stored, exif)));
@@ -472,6 +570,90 @@ private Q_SLOTS:
         QCOMPARE(image.originalSize(), QSize(64, 48));
     }
 
+    // A HEIF picture is fitted to the box while it is decoded (never held whole as
+    // a full-size image); the result matches libheif's full decode fitted afterwards.
+    void heifFittedWhileDecoded_data()
+    {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<bool>("alpha");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("8-bit, small box") << 8 << false << 1 << QSize(40, 40);
+        QTest::newRow("8-bit, box near the size") << 8 << false << 1 << QSize(250, 250);
+        QTest::newRow("8-bit, whole") << 8 << false << 1 << QSize();
+        QTest::newRow("10-bit") << 10 << false << 1 << QSize(64, 64);
+        QTest::newRow("alpha") << 8 << true << 1 << QSize(64, 64);
+        QTest::newRow("turned by the file") << 8 << false << 6 << QSize(64, 64);
+    }
+
+    void heifFittedWhileDecoded()
+    {
+        QFETCH(int, bits);
+        QFETCH(bool, alpha);
+        QFETCH(int, orientation);
+        QFETCH(QSize, box);
+        const QString path = mTmp.path() + QString("/fitted-%1.heic").arg(QTest::currentDataTag()).replace(' ', '-');
+        HeicOptions options;
+        options.bits = bits;
+        options.orientation = orientation;
+        if (!writeHeic(path, ramps(300, 200, alpha), Exiv2::ExifData(), options))
+            QSKIP("no HEVC encoder in libheif for this file");
+        const QSize upright = orientation == 6 ? QSize(200, 300) : QSize(300, 200);
+        const QSize target = box.isValid() ? upright.scaled(box, Qt::KeepAspectRatio) : upright;
+
+        QString format;
+        QSize source;
+        const QImage fitted = Sys::readFile(path, box, 0, &format, &source);
+        QCOMPARE(format, QString("raw.heif"));
+        QCOMPARE(source, upright);
+        QCOMPARE(fitted.size(), target);
+        QCOMPARE(fitted.hasAlphaChannel(), alpha);
+        const int difference = worstDifference(fitted, fullDecode(path, target));
+        QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
+    }
+
+    // The file's own thumbnail stands in for the picture when it covers the box and
+    // shows the same shape; full reads never take it. The fixtures' thumbnails are
+    // green, their pictures red and blue, so that the source shows.
+    void heifStoredThumbnail_data()
+    {
+        QTest::addColumn<QSize>("thumbnailSource");
+        QTest::addColumn<unsigned>("budget");
+        QTest::addColumn<bool>("fromThumbnail");
+        QTest::newRow("covers the box") << QSize(640, 480) << 128u * 128u << true;
+        QTest::newRow("as large as the box") << QSize(640, 480) << 160u * 160u << true;
+        QTest::newRow("smaller than the box") << QSize(640, 480) << 200u * 200u << false;
+        QTest::newRow("another shape") << QSize(480, 480) << 64u * 64u << false;
+    }
+
+    void heifStoredThumbnail()
+    {
+        QFETCH(QSize, thumbnailSource);
+        QFETCH(unsigned, budget);
+        QFETCH(bool, fromThumbnail);
+        HeicOptions options;
+        options.thumbnail = QImage(thumbnailSource, QImage::Format_RGB32);
+        options.thumbnail.fill(Qt::green);
+        options.thumbnailSide = 160;
+        const QString path = mTmp.path() + "/stored-thumbnail.heic";
+        if (!writeHeic(path, MediaFixture::halves(640, 480), Exiv2::ExifData(), options))
+            QSKIP("no HEVC encoder in libheif");
+
+        QSize size;
+        const QImage thumb = Sys::readThumbnail(path, budget, nullptr, &size, nullptr, nullptr);
+        QCOMPARE(size, QSize(640, 480));
+        const int side = int(std::sqrt(double(budget)));
+        QCOMPARE(thumb.size(), QSize(640, 480).scaled(side, side, Qt::KeepAspectRatio));
+        const QColor left = thumb.pixelColor(thumb.width() / 8, thumb.height() / 2);
+        if (fromThumbnail)
+            QVERIFY2(left.green() > 180 && left.red() < 80, qPrintable(left.name()));
+        else
+            QVERIFY2(reddish(left), qPrintable(left.name()));
+
+        // A read of the picture itself, even into a small box, never takes it.
+        QVERIFY(reddish(Sys::readFile(path, QSize(64, 64), 0, nullptr, nullptr).pixelColor(8, 24)));
+    }
+
     // Cameras write HEIF under ".hif", which the format table does not list: the
     // content decides, and such a file reads as any other HEIF file.
     void heifUnderAnotherName_data()
@@ -487,7 +669,7 @@ private Q_SLOTS:
         Exiv2::ExifData exif;
         exif["Exif.Image.Make"] = "FixtureCam";
         const QString path = mTmp.path() + "/" + name;
-        if (!writeHeic(path, MediaFixture::halves(64, 48), exif, 6))
+        if (!writeHeic(path, MediaFixture::halves(64, 48), exif, {6}))
             QSKIP("no HEVC encoder in libheif");
         QVERIFY(!IMG::Image::isRawFormat(path));
         QCOMPARE(IMG::Image::formatFromFilePath(path), QString());
