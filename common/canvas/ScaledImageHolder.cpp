@@ -48,7 +48,10 @@ QImage ScaledImageHolder::image(const QString &key, const QImage &full, bool cre
     if (!create || full.isNull())
         return QImage();
     const QImage copy = reduce(full, reducedSize(full.size(), mLevel));
-    mCopies.insert(key, copy);
+    // A copy that could not be allocated is not remembered: the full image is drawn
+    // and the next smooth paint tries again.
+    if (!copy.isNull())
+        mCopies.insert(key, copy);
     return copy;
 }
 
