@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.click(Qt::MouseEventSynthesizedBySystem);
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
         rig.click(Qt::MouseEventSynthesizedBySystem);
         QCOMPARE(rig.counts(), QStringLiteral("1/1/0"));
         QVERIFY(!rig.helper->isTapRunning());

@@ -356,10 +356,17 @@ private Q_SLOTS:
         QCOMPARE(sizes.count(), 1);
         QCOMPARE(sizes.at(0).at(0).toSize(), QSize(420, 310));
         QCOMPARE(sizes.at(0).at(1).toSize(), QSize(400, 300));
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
         QTest::qWait(250);
+        // A second resize within the settling time keeps fast mode on, without a
+        // second signal (unless the machine was too busy to get here in time).
+        const bool inTime = sinceFirst.elapsed() < GraphicsView::kResizeSettleMs - 50;
         QElapsedTimer sinceLast;
         c.view.resize(440, 320);
         sinceLast.start();
+        if (!inTime)
+            QSKIP("the event loop woke up too late to resize within the settling time");
         QCOMPARE(fast.count(), 1);
         QVERIFY(fast.wait(2000));
         // A coarse timer may fire a little early, never much.

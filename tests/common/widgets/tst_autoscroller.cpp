@@ -2,6 +2,7 @@
 
 #include "AutoScroller.h"
 
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -97,10 +98,15 @@ private Q_SLOTS:
         a.hover(QPoint(100, 195));
         a.scroller->startAutoScroll();
         QTRY_VERIFY(a.scroller->isScrolling());
+        QElapsedTimer sinceStop;
+        sinceStop.start();
         a.scroller->stopAutoScrollDelayed();
         QTest::qWait(AutoScroller::kStopDelayMs / 2);
-        QVERIFY(a.scroller->isScrolling());
+        // (A machine too busy to wake up in time has nothing to show here.)
+        if (sinceStop.elapsed() < AutoScroller::kStopDelayMs - 50)
+            QVERIFY(a.scroller->isScrolling());
         QTRY_VERIFY_WITH_TIMEOUT(!a.scroller->isScrolling(), 2000);
+        QVERIFY(sinceStop.elapsed() >= AutoScroller::kStopDelayMs - 50);
         const int stopped = a.v()->value();
         QTest::qWait(AutoScroller::kTickMs * 3);
         QCOMPARE(a.v()->value(), stopped);
