@@ -119,7 +119,11 @@ QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
     if (w <= 0 || h <= 0 || qint64(w) * h > Jpeg::kMaxPixels)
         return QImage();
     const QSize target = Image::targetSize(QSize(w, h), box, 0);
-    QImage picture(target, QImage::Format_RGB32);
+    // The scaler's vector code writes whole blocks of pixels, past the end of a
+    // row that is not a multiple of the block: rows get room up to the next 32
+    // pixels, and the picture is cut to its size afterwards.
+    const int paddedWidth = (target.width() + 31) / 32 * 32;
+    QImage picture(paddedWidth, target.height(), QImage::Format_RGB32);
     if (picture.isNull())
         return QImage();
     std::unique_ptr<SwsContext, ScaleDeleter> scaler(
@@ -131,7 +135,7 @@ QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
     const int dstStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
     if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, dst, dstStride) <= 0)
         return QImage();
-    return picture;
+    return paddedWidth == target.width() ? picture : picture.copy(QRect(QPoint(0, 0), target));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "IMGImage.h"
 #include "IMGVideo.h"
+#include "ImageFixture.h"
 #include "MediaFixture.h"
 
 using IMG::Audio;
@@ -122,6 +123,34 @@ private Q_SLOTS:
         QCOMPARE(picture.size(), QSize(320, 240));
         const QColor centre = picture.pixelColor(160, 120);
         QVERIFY2(centre.red() > 200 && centre.green() < 60, qPrintable(centre.name()));
+    }
+
+    // Narrow frames whose rows are not a multiple of the scaler's pixel blocks: the
+    // still keeps its size and colour, and nothing is written past its pixels (the
+    // heap stays whole for the reads that follow).
+    void narrowStills_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("40 x 30") << QSize(40, 30);
+        QTest::newRow("6 x 4") << QSize(6, 4);
+        QTest::newRow("50 x 2") << QSize(50, 2);
+    }
+    void narrowStills()
+    {
+        QFETCH(QSize, size);
+        QImage still(size, QImage::Format_RGB32);
+        still.fill(qRgb(0, 0, 230));
+        const QString path = mTmp.path() + "/still.mov";
+        QVERIFY(LvTest::writeFile(path, ImageFixture::encoded(still, "JPEG")));
+        for (int round = 0; round < 20; ++round) {
+            QSize shown;
+            qint64 duration = 0;
+            const QImage picture = Video::readThumbnail(path, 512 * 512, &shown, &duration);
+            QCOMPARE(picture.size(), size);
+            QCOMPARE(shown, size);
+            const QColor corner = picture.pixelColor(size.width() - 1, size.height() - 1);
+            QVERIFY2(corner.blue() > 180 && corner.red() < 60, qPrintable(corner.name()));
+        }
     }
 
     void notAClip()
