@@ -1,0 +1,623 @@
+// The embedded reader on whole files: which path a file takes, thumbnail and full
+// sizes, the JPEG, PNG and TIFF walks, placeholders, the rating and keyword
+// choices, and a cross-check of the fields against the exiv2 tool.
+#include "LvTest.h"
+
+#include "IMGLVQ.h"
+#include "MetaBuilder.h"
+#include "ProjectWriter.h"
+#include "ThumbnailImage.h"
+
+#include <QProcess>
+
+namespace MB = MetaBuilder;
+
+namespace {
+
+QByteArray psdHeader(quint16 version, quint32 width, quint32 height)
+{
+    QByteArray h("8BPS");
+    auto be16 = [&](quint16 v) {
+        h += char(v >> 8);
+        h += char(v & 0xFF);
+    };
+    auto be32 = [&](quint32 v) {
+        be16(quint16(v >> 16));
+        be16(quint16(v & 0xFFFF));
+    };
+    be16(version);
+    h += QByteArray(6, '\0');
+    be16(3);      // channels
+    be32(height);
+    be32(width);
+    be16(8);      // depth
+    be16(3);      // RGB
+    return h;
+}
+
+// A whole uncompressed RGB PSD: empty colour-mode, resource and layer sections,
+// then the planes.
+QByteArray smallPsd(int width, int height)
+{
+    QByteArray psd = psdHeader(1, quint32(width), quint32(height));
+    psd += QByteArray(12, '\0');
+    psd += QByteArray("\0\0", 2); // raw image data
+    for (int channel = 0; channel < 3; ++channel)
+        psd += QByteArray(width * height, char(60 + 60 * channel));
+    return psd;
+}
+
+// The values the exiv2 tool prints for the keys, one list per key.
+QMap<QString, QStringList> exiv2Values(const QString &path, const QStringList &keys)
+{
+    QStringList args{"-q", "-Pkv"};
+    for (const QString &key : keys)
+        args << "-K" << key;
+    args << path;
+    QProcess process;
+    process.start(QStringLiteral("exiv2"), args);
+    process.waitForFinished(30000);
+    QMap<QString, QStringList> values;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space > 0)
+            values[line.left(space)] << line.mid(space).trimmed();
+    }
+    return values;
+}
+
+double rationalDegrees(const QString &text)
+{
+    double sum = 0;
+    double unit = 1;
+    for (const QString &part : text.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList nd = part.split('/');
+        sum += nd.value(0).toDouble() / nd.value(1).toDouble() / unit;
+        unit *= 60;
+    }
+    return sum;
+}
+
+// An Exif date text with its sub-second digits as wall-clock milliseconds.
+qint64 exifMsecs(const QString &date, const QString &subSeconds)
+{
+    const QDateTime dt = QDateTime::fromString(date, "yyyy:MM:dd HH:mm:ss");
+    if (!dt.isValid())
+        return -1;
+    const int ms = subSeconds.isEmpty() ? 0 : int(QString("0." + subSeconds).toDouble() * 1000 + 1e-6);
+    return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch() + ms;
+}
+
+} // namespace
+
+class TstThumbnailImage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+    QByteArray mHugeJpeg;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = mTmp.path() + "/" + name;
+        return LvTest::writeFile(path, bytes) ? path : QString();
+    }
+
+    // A sparse file: the bytes at the start, zeros up to size.
+    QString writeSparse(const QString &name, const QByteArray &head, qint64 size)
+    {
+        const QString path = write(name, head);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite) || !file.resize(size))
+            return QString();
+        return path;
+    }
+
+    static QByteArray makeExif(const char *make, int orientation)
+    {
+        MB::Tiff tiff;
+        tiff.ascii(MB::Ifd0, 0x010F, make);
+        if (orientation)
+            tiff.shortValue(MB::Ifd0, 0x0112, quint16(orientation));
+        return MB::exifSegment(tiff.bytes());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mTmp.isValid());
+        // 96 megapixels, one grey channel: cheap to write, and the decoder has to
+        // scale it by 1/8 in the DCT.
+        QImage grey(12000, 8000, QImage::Format_Grayscale8);
+        QVERIFY(!grey.isNull());
+        grey.fill(128);
+        QBuffer buffer(&mHugeJpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(grey.save(&buffer, "JPEG", 50));
+    }
+
+    void jpegIsScaledToTheBudgetAndTurnedUpright_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSize>("thumbnail");
+        QTest::addColumn<QSize>("original");
+        QTest::newRow("stored upright") << 0 << QSize(627, 418) << QSize(12000, 8000);
+        QTest::newRow("orientation 1") << 1 << QSize(627, 418) << QSize(12000, 8000);
+        QTest::newRow("orientation 3") << 3 << QSize(627, 418) << QSize(12000, 8000);
+        QTest::newRow("orientation 6") << 6 << QSize(418, 627) << QSize(8000, 12000);
+        QTest::newRow("orientation 8") << 8 << QSize(418, 627) << QSize(8000, 12000);
+    }
+    void jpegIsScaledToTheBudgetAndTurnedUpright()
+    {
+        QFETCH(int, orientation);
+        const QByteArray bytes =
+            orientation ? MB::withSegments(mHugeJpeg, {makeExif("Maker", orientation)}) : mHugeJpeg;
+        const ThumbnailImage reader(write("huge.jpg", bytes));
+        QTEST(reader.image().size(), "thumbnail");
+        QTEST(reader.originalSize(), "original");
+        QCOMPARE(reader.imageState(), 0);
+        QCOMPARE(reader.fileType(), 0);
+        QCOMPARE(reader.imageCount(), 1);
+        QCOMPARE(reader.hasExif(), orientation != 0);
+        QVERIFY(quint64(reader.image().width()) * quint64(reader.image().height()) <= ThumbnailImage::maxPixels());
+    }
+
+    void noBudgetKeepsTheFullSize()
+    {
+        ThumbnailImage reader;
+        reader.load(write("small.jpg", MB::jpeg(300, 200)), 0);
+        QCOMPARE(reader.image().size(), QSize(300, 200));
+        reader = ThumbnailImage();
+        reader.load(write("small.png", MB::png(300, 200)), 0);
+        QCOMPARE(reader.image().size(), QSize(300, 200));
+        reader = ThumbnailImage();
+        reader.load(write("big.png", MB::png(1200, 800)), ThumbnailImage::maxPixels());
+        QCOMPARE(reader.image().size(), QSize(627, 418));
+        QCOMPARE(reader.originalSize(), QSize(1200, 800));
+    }
+
+    void extensionDecidesForMediaRawAndProjectsContentOtherwise_data()
+    {
+        const QByteArray exifJpeg = MB::withSegments(MB::jpeg(40, 30), {makeExif("Maker", 6)});
+        const QByteArray describedPng = MB::withChunks(MB::png(24, 16), {MB::textChunk("Description", "beach")});
+        QImage tile(10, 8, QImage::Format_RGB32);
+        tile.fill(qRgb(20, 40, 60));
+        MB::Tiff tiff;
+        tiff.picture(tile).ascii(MB::Ifd0, 0x010F, "Tiff Maker");
+
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<bool>("hasExif");
+        QTest::addColumn<QString>("make");
+        // A clip by its name, whatever it holds; no picture: a placeholder for later.
+        QTest::newRow("video name, text inside") << "clip.mp4" << QByteArray("not a clip at all") << 2 << 3
+                                                 << QSize(0, 0) << false << "";
+        QTest::newRow("video name, photo inside") << "clip.MOV" << exifJpeg << 2 << -1 << QSize(-1, -1) << false
+                                                  << "";
+        QTest::newRow("audio name, photo inside") << "song.mp3" << exifJpeg << 3 << 3 << QSize(0, 0) << false << "";
+        QTest::newRow("raw name, photo inside") << "shot.nef" << exifJpeg << 1 << -1 << QSize(-1, -1) << false << "";
+        QTest::newRow("raw name, TIFF inside") << "shot.dng" << tiff.bytes() << 1 << -1 << QSize(-1, -1) << true
+                                               << "Tiff Maker";
+        QTest::newRow("project name, photo inside") << "edit.LVQPRJ" << exifJpeg << 0 << 2 << QSize(0, 0) << false
+                                                    << "";
+        QTest::newRow("jpeg name, PNG inside") << "photo.jpg" << describedPng << 0 << 0 << QSize(24, 16) << true
+                                               << "";
+        QTest::newRow("png name, JPEG inside") << "photo.png" << exifJpeg << 0 << 0 << QSize(30, 40) << true
+                                               << "Maker";
+        QTest::newRow("no extension, TIFF inside") << "scan" << tiff.bytes() << 0 << 0 << QSize(10, 8) << true
+                                                   << "Tiff Maker";
+        QTest::newRow("unknown bytes") << "notes.txt" << QByteArray("plain words") << 0 << 2 << QSize(0, 0) << false
+                                       << "";
+        QTest::newRow("empty file") << "empty.jpg" << QByteArray() << 0 << 2 << QSize(0, 0) << false << "";
+    }
+    void extensionDecidesForMediaRawAndProjectsContentOtherwise()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, state);
+        QFETCH(QSize, original);
+        const ThumbnailImage reader(write(name, bytes));
+        QTEST(reader.fileType(), "fileType");
+        if (state >= 0)
+            QCOMPARE(reader.imageState(), state);
+        if (original.isValid())
+            QCOMPARE(reader.originalSize(), original);
+        QTEST(reader.hasExif(), "hasExif");
+        QTEST(reader.make(), "make");
+        if (reader.imageState() == 3) {
+            QCOMPARE(reader.image().size(), QSize(1, 1));
+            QCOMPARE(reader.image().format(), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(reader.image().pixel(0, 0), 0u);
+            QCOMPARE(reader.duration(), qint64(0));
+        }
+    }
+
+    void missingFileIsBroken()
+    {
+        const ThumbnailImage reader(mTmp.path() + "/nothing-here.jpg");
+        QCOMPARE(reader.imageState(), 2);
+        QVERIFY(reader.image().isNull());
+        QCOMPARE(reader.originalSize(), QSize(0, 0));
+    }
+
+    void largePsdIsMeasuredNotDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("image");
+        const qint64 limit = 100 * 1024 * 1024;
+        QTest::newRow("120 MB, version 1") << psdHeader(1, 3000, 2000) << qint64(120000000) << 1 << QSize(3000, 2000)
+                                           << QSize(1, 1);
+        QTest::newRow("120 MB, PSB") << psdHeader(2, 40000, 30000) << qint64(120000000) << 1 << QSize(40000, 30000)
+                                     << QSize(1, 1);
+        QTest::newRow("120 MB, version 3") << psdHeader(3, 3000, 2000) << qint64(120000000) << 1 << QSize(0, 0)
+                                           << QSize(1, 1);
+        QTest::newRow("one byte over 100 MiB") << smallPsd(4, 3) << limit + 1 << 1 << QSize(4, 3) << QSize(1, 1);
+        QTest::newRow("exactly 100 MiB is decoded") << smallPsd(4, 3) << limit << 0 << QSize(4, 3) << QSize(4, 3);
+    }
+    void largePsdIsMeasuredNotDecoded()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        const QString path = writeSparse("big.psd", head, size);
+        QVERIFY(!path.isEmpty());
+        const ThumbnailImage reader(path);
+        QTEST(reader.imageState(), "state");
+        QTEST(reader.originalSize(), "original");
+        QTEST(reader.image().size(), "image");
+        if (reader.imageState() == 1)
+            QCOMPARE(reader.image().pixel(0, 0), 0u);
+        QVERIFY(QFile::remove(path));
+    }
+
+    void oversizedPictureIsRefusedBeforeDecoding()
+    {
+        // A PNG header claiming 20000 x 20000 pixels over a tiny picture.
+        QByteArray png = MB::png(4, 4);
+        const QByteArray ihdr = png.mid(16, 13);
+        QByteArray huge = ihdr;
+        huge[0] = 0;
+        huge[1] = 0;
+        huge[2] = char(20000 >> 8);
+        huge[3] = char(20000 & 0xFF);
+        huge[4] = 0;
+        huge[5] = 0;
+        huge[6] = char(20000 >> 8);
+        huge[7] = char(20000 & 0xFF);
+        png = png.left(8) + MB::chunk("IHDR", huge) + png.mid(33);
+        const ThumbnailImage reader(write("bomb.png", png));
+        QCOMPARE(reader.imageState(), 2);
+        QVERIFY(reader.image().isNull());
+    }
+
+    void jpegWalkReadsFirstExifAndEveryXmp()
+    {
+        MB::Tiff second;
+        second.ascii(MB::Ifd0, 0x010F, "Second").ascii(MB::Ifd0, 0x0110, "Model Two").shortValue(MB::Ifd0, 0x0112, 6);
+        const QByteArray bytes = MB::withSegments(
+            MB::jpeg(40, 30),
+            {MB::segment(0xE0, QByteArray("JFXX\0", 5)), makeExif("First", 0), MB::exifSegment(second.bytes()),
+             MB::xmpSegment(MB::xmpPacket(2, {"alpha"})), MB::xmpSegment(MB::xmpPacket(5, {"beta", "gamma"}))});
+        const ThumbnailImage reader(write("two-exif.jpg", bytes));
+        QCOMPARE(reader.make(), QString("First"));
+        QVERIFY(reader.model().isEmpty());
+        QCOMPARE(reader.orientation(), 0);
+        QCOMPARE(reader.image().size(), QSize(40, 30));
+        QCOMPARE(reader.keywords(), QStringList({"alpha", "beta", "gamma"}));
+        QCOMPARE(reader.rating(), 5);
+        QVERIFY(reader.hasExif());
+    }
+
+    void commentsCountAsMetadataWhenNotBlank_data()
+    {
+        QTest::addColumn<QByteArray>("comment");
+        QTest::addColumn<bool>("hasExif");
+        QTest::newRow("text") << QByteArray("Made on the beach") << true;
+        QTest::newRow("spaces") << QByteArray("   \t ") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("text after a NUL") << QByteArray("\0hidden", 7) << false;
+        QTest::newRow("text then NUL") << QByteArray("x\0", 2) << true;
+        QTest::newRow("Latin-1") << QByteArray("\xE9t\xE9") << true;
+    }
+    void commentsCountAsMetadataWhenNotBlank()
+    {
+        QFETCH(QByteArray, comment);
+        const QByteArray bytes = MB::withSegments(MB::jpeg(8, 8), {MB::segment(0xFE, comment)});
+        const ThumbnailImage reader(write("comment.jpg", bytes));
+        QTEST(reader.hasExif(), "hasExif");
+        QCOMPARE(reader.imageState(), 0);
+    }
+
+    void photoshopSegmentsGiveIptcKeywords()
+    {
+        const QByteArray first = MB::resource("8BIM", 0x0404, "", MB::iptcKeywords({"sea"}, false));
+        const QByteArray other = MB::resource("8BIM", 0x0425, "", QByteArray(16, 'x'));
+        const QByteArray bytes = MB::withSegments(
+            MB::jpeg(8, 8), {MB::photoshopSegment(other + first), MB::xmpSegment(MB::xmpPacket(1, {"xmp-only"}))});
+        const ThumbnailImage reader(write("iptc.jpg", bytes));
+        QCOMPARE(reader.keywords(), QStringList({"sea"}));
+        QVERIFY(reader.hasExif());
+    }
+
+    void pngTextChunks()
+    {
+        MB::Tiff tiff;
+        tiff.ascii(MB::Ifd0, 0x010F, "Png Maker").ascii(MB::ExifIfd, 0x9003, "2018:01:02 03:04:05");
+        const QByteArray exifProfile = MB::rawProfile("exif", QByteArray("Exif\0\0", 6) + tiff.bytes());
+        const QByteArray iptcProfile =
+            MB::rawProfile("iptc", MB::resource("8BIM", 0x0404, "", MB::iptcKeywords({"hill"}, false)));
+
+        // A raw Exif profile alone gives the fields but does not mark metadata.
+        ThumbnailImage reader(write("a.png", MB::withChunks(MB::png(20, 10), {MB::ztxtChunk("Raw profile type exif",
+                                                                                           exifProfile)})));
+        QCOMPARE(reader.make(), QString("Png Maker"));
+        QCOMPARE(reader.takenTime(), QDateTime(QDate(2018, 1, 2), QTime(3, 4, 5), Qt::UTC).toMSecsSinceEpoch());
+        QVERIFY(!reader.hasExif());
+        QCOMPARE(reader.image().size(), QSize(20, 10));
+
+        reader = ThumbnailImage(write(
+            "b.png", MB::withChunks(MB::png(20, 10),
+                                    {MB::textChunk("Raw profile type APP1", exifProfile),
+                                     MB::ztxtChunk("Raw profile type iptc", iptcProfile),
+                                     MB::itxtChunk("XML:com.adobe.xmp", MB::xmpPacket(3, {"owl"}), true),
+                                     MB::textChunk("Comment", "ignored")})));
+        QCOMPARE(reader.make(), QString("Png Maker"));
+        QCOMPARE(reader.keywords(), QStringList({"hill"}));
+        QCOMPARE(reader.rating(), 3);
+        QVERIFY(reader.hasExif());
+
+        reader = ThumbnailImage(write(
+            "c.png", MB::withChunks(MB::png(20, 10), {MB::itxtChunk("Description", "  \xC3\xA9t\xC3\xA9 ")})));
+        QVERIFY(reader.hasExif());
+        reader = ThumbnailImage(
+            write("d.png", MB::withChunks(MB::png(20, 10), {MB::ztxtChunk("Description", "   ")})));
+        QVERIFY(!reader.hasExif());
+        reader = ThumbnailImage(write(
+            "e.png", MB::withChunks(MB::png(20, 10), {MB::ztxtChunk("Raw profile type xmp",
+                                                                   MB::rawProfile("xmp", MB::xmpPacket(-1, {})))})));
+        QVERIFY(reader.hasExif());
+        QCOMPARE(reader.rating(), -1);
+    }
+
+    void pngWalkEndsAtABadTextChunk_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::newRow("tEXt without text") << MB::chunk("tEXt", QByteArray("Title\0", 6));
+        QTest::newRow("tEXt without keyword end") << MB::chunk("tEXt", QByteArray("Title"));
+        QTest::newRow("zTXt with method 1") << MB::chunk("zTXt", QByteArray("Title\0\x01", 7) + MB::deflated("x"));
+        QTest::newRow("zTXt not deflated") << MB::chunk("zTXt", QByteArray("Title\0\0garbage", 14));
+        // Inflates far beyond 131,072 bytes and twice its compressed size.
+        QTest::newRow("zTXt too large") << MB::ztxtChunk("Title", QByteArray(200000, 'a'));
+        QTest::newRow("iTXt flag 2") << MB::chunk("iTXt", QByteArray("Title\0\x02\0en\0\0text", 16));
+        QTest::newRow("iTXt without translated keyword end") << MB::chunk("iTXt", QByteArray("Title\0\0\0en\0", 11));
+        QTest::newRow("iTXt without text") << MB::chunk("iTXt", QByteArray("Title\0\0\0en\0\0", 12));
+    }
+    void pngWalkEndsAtABadTextChunk()
+    {
+        QFETCH(QByteArray, first);
+        const QByteArray later = MB::textChunk("Description", "a lake");
+        const ThumbnailImage reader(write("walk.png", MB::withChunks(MB::png(12, 8), {first, later})));
+        QVERIFY(!reader.hasExif());
+        // The picture itself is still read.
+        QCOMPARE(reader.image().size(), QSize(12, 8));
+
+        // Control: the same later chunk behind a good one is read.
+        const ThumbnailImage control(write(
+            "walk-ok.png", MB::withChunks(MB::png(12, 8), {MB::ztxtChunk("Title", QByteArray(1000, 'a')), later})));
+        QVERIFY(control.hasExif());
+    }
+
+    void pngWalkStopsAtABadLength()
+    {
+        QByteArray png = MB::withChunks(MB::png(12, 8), {MB::textChunk("Description", "a lake")});
+        // The text chunk's length claims more than the file holds.
+        png[33] = char(0x7F);
+        ThumbnailImage reader(write("long.png", png));
+        QVERIFY(!reader.hasExif());
+        png[33] = char(0x80);
+        png[36] = 20;
+        reader = ThumbnailImage(write("top-bit.png", png));
+        QVERIFY(!reader.hasExif());
+    }
+
+    void ratingAndKeywordChoices_data()
+    {
+        QTest::addColumn<int>("exifRating");
+        QTest::addColumn<QByteArray>("xmp");
+        QTest::addColumn<QList<QByteArray>>("iptc");
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QStringList>("keywords");
+        QTest::newRow("XMP out of range, Exif used") << 3 << MB::xmpPacket(7, {"b", "c"}) << QList<QByteArray>{"a"} << 3
+                                                     << QStringList{"a"};
+        QTest::newRow("XMP rejected wins") << 3 << MB::xmpPacket(-1, {"b", "c"}) << QList<QByteArray>{} << -1
+                                           << QStringList{"b", "c"};
+        QTest::newRow("XMP zero wins") << 4 << MB::xmpPacket(0, {}) << QList<QByteArray>{} << 0 << QStringList{};
+        QTest::newRow("Exif rejected") << 0xFFFF << QByteArray() << QList<QByteArray>{} << -1 << QStringList{};
+        QTest::newRow("Exif out of range") << 9 << QByteArray() << QList<QByteArray>{} << 0 << QStringList{};
+        QTest::newRow("neither") << -2 << QByteArray() << QList<QByteArray>{} << 0 << QStringList{};
+        QTest::newRow("IPTC duplicates kept") << -2 << MB::xmpPacket(2, {"x"}) << QList<QByteArray>{"a", "a"} << 2
+                                              << QStringList{"a", "a"};
+    }
+    void ratingAndKeywordChoices()
+    {
+        QFETCH(int, exifRating);
+        QFETCH(QByteArray, xmp);
+        QFETCH(QList<QByteArray>, iptc);
+        QList<QByteArray> segments;
+        if (exifRating != -2) {
+            MB::Tiff tiff;
+            tiff.shortValue(MB::Ifd0, 0x4746, quint16(exifRating));
+            segments << MB::exifSegment(tiff.bytes());
+        }
+        if (!xmp.isEmpty())
+            segments << MB::xmpSegment(xmp);
+        if (!iptc.isEmpty())
+            segments << MB::photoshopSegment(MB::resource("8BIM", 0x0404, "", MB::iptcKeywords(iptc, false)));
+        const ThumbnailImage reader(write("rated.jpg", MB::withSegments(MB::jpeg(8, 8), segments)));
+        QTEST(reader.rating(), "rating");
+        QTEST(reader.keywords(), "keywords");
+    }
+
+    void projectFileGivesItsThumbnailAndMetadata()
+    {
+        QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(qRgb(10, 200, 30));
+        ProjectWriter writer;
+        writer.add("lvqinfo.json",
+                   IMG::LVQ::encodeInfo({{"version", 1}, {"format", "lvqproject"}, {"width", 400}, {"height", 300},
+                                         {"image", "image.png"}, {"thumbnail", "thumbnail.png"}, {"meta", "meta.jpg"}}));
+        writer.add("image.png", picture);
+        writer.add("thumbnail.png", IMG::LVQ::encodeImage(picture, false));
+        writer.add("meta.jpg", MB::withSegments(MB::jpeg(8, 8), {makeExif("Project Maker", 6)}));
+        const QString path = mTmp.path() + "/edit.lvqprj";
+        QString error;
+        QVERIFY2(writer.saveSync(path, error), qPrintable(error));
+
+        const ThumbnailImage reader(path);
+        QCOMPARE(reader.fileType(), 0);
+        QCOMPARE(reader.imageState(), 0);
+        QCOMPARE(reader.originalSize(), QSize(400, 300));
+        // The stored orientation belongs to the source picture; the project's
+        // thumbnail is shown as it is.
+        QCOMPARE(reader.image().size(), QSize(40, 30));
+        QCOMPARE(reader.make(), QString("Project Maker"));
+        QVERIFY(reader.hasExif());
+    }
+
+    // The fields of the reader against what the exiv2 tool reads from the same files.
+    void fieldsAgreeWithExiv2_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+
+        MB::Tiff le;
+        le.ascii(MB::Ifd0, 0x010F, "Maker Co")
+            .ascii(MB::Ifd0, 0x0110, "Cam One")
+            .shortValue(MB::Ifd0, 0x0112, 6)
+            .shortValue(MB::Ifd0, 0x4746, 3)
+            .ascii(MB::ExifIfd, 0x9003, "2019:07:04 18:30:12")
+            .ascii(MB::ExifIfd, 0x9291, "5")
+            .ascii(MB::GpsIfd, 1, "S")
+            .rationals(MB::GpsIfd, 2, {{33, 1}, {51, 1}, {3180, 100}})
+            .ascii(MB::GpsIfd, 3, "E")
+            .rationals(MB::GpsIfd, 4, {{151, 1}, {12, 1}, {4000, 100}});
+        QTest::newRow("JPEG, little-endian Exif, XMP, IPTC")
+            << "le.jpg"
+            << MB::withSegments(MB::jpeg(64, 48),
+                                {MB::exifSegment(le.bytes()), MB::xmpSegment(MB::xmpPacket(4, {"dune"})),
+                                 MB::photoshopSegment(
+                                     MB::resource("8BIM", 0x0404, "", MB::iptcKeywords({"sea", "sand"}, true)))});
+
+        MB::Tiff be(false);
+        be.ascii(MB::Ifd0, 0x010F, "Big")
+            .ascii(MB::Ifd0, 0x0110, "Endian Model")
+            .shortValue(MB::Ifd0, 0x0112, 1)
+            .ascii(MB::Ifd0, 0x0132, "2020:02:29 23:59:59")
+            .shortValue(MB::Ifd0, 0x4746, 2)
+            .ascii(MB::GpsIfd, 1, "N")
+            .rationals(MB::GpsIfd, 2, {{48, 1}, {51, 1}, {2400, 100}})
+            .ascii(MB::GpsIfd, 3, "W")
+            .rationals(MB::GpsIfd, 4, {{2, 1}, {21, 1}, {300, 100}});
+        QTest::newRow("JPEG, big-endian Exif, first directory date")
+            << "be.jpg" << MB::withSegments(MB::jpeg(64, 48), {MB::exifSegment(be.bytes())});
+
+        MB::Tiff pngExif;
+        pngExif.ascii(MB::Ifd0, 0x010F, "Png Maker")
+            .ascii(MB::Ifd0, 0x0110, "P1")
+            .shortValue(MB::Ifd0, 0x0112, 3)
+            .ascii(MB::ExifIfd, 0x9003, "0000:00:00 00:00:00")
+            .ascii(MB::ExifIfd, 0x9004, "2017:05:06 07:08:09")
+            .ascii(MB::ExifIfd, 0x9292, "25");
+        QTest::newRow("PNG with raw profiles and XMP")
+            << "profile.png"
+            << MB::withChunks(
+                   MB::png(32, 24),
+                   {MB::ztxtChunk("Raw profile type exif",
+                                  MB::rawProfile("exif", QByteArray("Exif\0\0", 6) + pngExif.bytes())),
+                    MB::itxtChunk("XML:com.adobe.xmp", MB::xmpPacket(5, {"fox", "owl"})),
+                    MB::ztxtChunk("Raw profile type iptc",
+                                  MB::rawProfile("iptc", MB::resource("8BIM", 0x0404, "",
+                                                                      MB::iptcKeywords({"hill"}, false))))});
+
+        MB::Tiff tif;
+        QImage picture(8, 6, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 30, 40));
+        const QByteArray iptc = MB::iptcKeywords({"moss"}, false);
+        tif.picture(picture)
+            .ascii(MB::Ifd0, 0x010F, "Scanner Inc")
+            .ascii(MB::Ifd0, 0x0110, "S-9")
+            .shortValue(MB::Ifd0, 0x0112, 8)
+            .shortValue(MB::Ifd0, 0x4746, 1)
+            .data(MB::Ifd0, 0x83BB, MB::Long, quint32((iptc.size() + 3) / 4), iptc + QByteArray((4 - iptc.size() % 4) % 4, '\0'))
+            .data(MB::Ifd0, 0x02BC, MB::Byte, quint32(MB::xmpPacket(2, {"lichen"}).size()), MB::xmpPacket(2, {"lichen"}))
+            .ascii(MB::ExifIfd, 0x9003, "2016:11:12 13:14:15")
+            .ascii(MB::ExifIfd, 0x9291, "045")
+            .ascii(MB::GpsIfd, 1, "N")
+            .rationals(MB::GpsIfd, 2, {{1, 1}, {30, 1}, {0, 1}})
+            .ascii(MB::GpsIfd, 3, "E")
+            .rationals(MB::GpsIfd, 4, {{103, 1}, {50, 1}, {3000, 100}});
+        QTest::newRow("TIFF with IPTC and XMP tags") << "scan.tif" << tif.bytes();
+    }
+    void fieldsAgreeWithExiv2()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        if (QStandardPaths::findExecutable("exiv2").isEmpty())
+            QFAIL("the exiv2 tool is missing (scripts/deps installs it)");
+        const QString path = write(name, bytes);
+        const ThumbnailImage reader(path);
+        QVERIFY(reader.hasExif());
+        QCOMPARE(reader.imageState(), 0);
+
+        const QMap<QString, QStringList> v = exiv2Values(
+            path, {"Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Orientation", "Exif.Image.Rating",
+                   "Exif.Image.DateTime", "Exif.Photo.SubSecTime", "Exif.Photo.DateTimeOriginal",
+                   "Exif.Photo.SubSecTimeOriginal", "Exif.Photo.DateTimeDigitized", "Exif.Photo.SubSecTimeDigitized",
+                   "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitudeRef",
+                   "Exif.GPSInfo.GPSLongitude", "Xmp.xmp.Rating", "Iptc.Application2.Keywords", "Xmp.dc.subject"});
+        auto one = [&](const char *key) { return v.value(key).value(0); };
+        QVERIFY2(!one("Exif.Image.Make").isEmpty(), "exiv2 read nothing");
+
+        QCOMPARE(reader.make(), one("Exif.Image.Make"));
+        QCOMPARE(reader.model(), one("Exif.Image.Model"));
+        QCOMPARE(reader.orientation(), one("Exif.Image.Orientation").toInt());
+
+        qint64 taken = -1;
+        const char *const dates[][2] = {{"Exif.Photo.DateTimeOriginal", "Exif.Photo.SubSecTimeOriginal"},
+                                        {"Exif.Photo.DateTimeDigitized", "Exif.Photo.SubSecTimeDigitized"},
+                                        {"Exif.Image.DateTime", "Exif.Photo.SubSecTime"}};
+        for (const auto &date : dates) {
+            taken = exifMsecs(one(date[0]), one(date[1]));
+            if (taken >= 0)
+                break;
+        }
+        QVERIFY(taken > 0);
+        QCOMPARE(reader.takenTime(), taken);
+
+        const bool gps = v.contains("Exif.GPSInfo.GPSLatitude") && v.contains("Exif.GPSInfo.GPSLongitude");
+        QCOMPARE(reader.hasGps(), gps);
+        if (gps) {
+            const double latitude = rationalDegrees(one("Exif.GPSInfo.GPSLatitude"))
+                                    * (one("Exif.GPSInfo.GPSLatitudeRef") == "S" ? -1 : 1);
+            const double longitude = rationalDegrees(one("Exif.GPSInfo.GPSLongitude"))
+                                     * (one("Exif.GPSInfo.GPSLongitudeRef") == "W" ? -1 : 1);
+            QVERIFY2(qAbs(reader.latitude() - latitude) < 1e-4, qPrintable(QString::number(reader.latitude())));
+            QVERIFY2(qAbs(reader.longitude() - longitude) < 1e-4, qPrintable(QString::number(reader.longitude())));
+        }
+
+        const int rating = v.contains("Xmp.xmp.Rating") ? one("Xmp.xmp.Rating").toInt() : one("Exif.Image.Rating").toInt();
+        QCOMPARE(reader.rating(), rating);
+        const QStringList keywords = v.contains("Iptc.Application2.Keywords")
+                                         ? v.value("Iptc.Application2.Keywords")
+                                         : one("Xmp.dc.subject").split(", ", Qt::SkipEmptyParts);
+        QCOMPARE(reader.keywords(), keywords);
+    }
+};
+
+LV_TEST_CLASS(TstThumbnailImage)
+#include "tst_thumbnailimage.moc"
