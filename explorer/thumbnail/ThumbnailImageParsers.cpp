@@ -33,13 +33,23 @@ struct Entry
     quint32 value;
 };
 
-// The entry count of the directory at position; -1 when it cannot be read.
-int directoryCount(QIODevice *device, qint64 position, const Order &order)
+// Hands the entries of the directory at position to visit, read one at a time,
+// until the count is reached or a read falls short.
+template <typename Visit>
+void forEachEntry(QIODevice *device, qint64 position, const Order &order, const Visit &visit)
 {
     if (!seekTo(device, position))
-        return -1;
-    const QByteArray bytes = device->read(2);
-    return bytes.size() == 2 ? order.u16(bytes.constData()) : -1;
+        return;
+    const QByteArray countBytes = device->read(2);
+    if (countBytes.size() != 2)
+        return;
+    const int count = order.u16(countBytes.constData());
+    for (int i = 0; i < count; ++i) {
+        const QByteArray bytes = device->read(12);
+        if (bytes.size() < 12)
+            break;
+        visit(Entry(bytes, order));
+    }
 }
 
 // Text up to its first NUL, as UTF-8, trimmed.
@@ -147,10 +157,6 @@ void ThumbnailImage::parseExif(QIODevice *device, bool readEmbeddedBlocks)
     const qint32 ifd0 = qint32(order.u32(header.constData() + 4));
     if (ifd0 < 8)
         return;
-    const int count = directoryCount(device, base + ifd0, order);
-    if (count < 0)
-        return;
-
     qint64 dateOffset = -1;
     qint64 dateCount = 0;
     qint64 xmpOffset = -1;
@@ -159,11 +165,7 @@ void ThumbnailImage::parseExif(QIODevice *device, bool readEmbeddedBlocks)
     qint64 iptcLength = 0;
     qint64 exifIfd = -1;
     qint64 gpsIfd = -1;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray bytes = device->read(12);
-        if (bytes.size() < 12)
-            break;
-        const Entry entry(bytes, order);
+    forEachEntry(device, base + ifd0, order, [&](const Entry &entry) {
         switch (entry.tag) {
         case 0x010F: // Make
             if (mMake.isEmpty())
@@ -208,7 +210,7 @@ void ThumbnailImage::parseExif(QIODevice *device, bool readEmbeddedBlocks)
         default:
             break;
         }
-    }
+    });
 
     QDateTime original;
     QDateTime digitized;
@@ -244,17 +246,10 @@ void ThumbnailImage::parseExifIfd(QIODevice *device, bool littleEndian, qint64 b
                                   QDateTime &original, QDateTime &digitized, QDateTime &modified)
 {
     const Order order{littleEndian};
-    const int count = directoryCount(device, base + offset, order);
-    if (count < 0)
-        return;
     int subOriginal = 0;
     int subDigitized = 0;
     int subModified = 0;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray bytes = device->read(12);
-        if (bytes.size() < 12)
-            break;
-        const Entry entry(bytes, order);
+    forEachEntry(device, base + offset, order, [&](const Entry &entry) {
         switch (entry.tag) {
         case 0x9003: // DateTimeOriginal
         case 0x9004: // DateTimeDigitized
@@ -277,7 +272,7 @@ void ThumbnailImage::parseExifIfd(QIODevice *device, bool littleEndian, qint64 b
         default:
             break;
         }
-    }
+    });
     if (original.isValid() && subOriginal > 0)
         original = original.addMSecs(subOriginal);
     if (digitized.isValid() && subDigitized > 0)
@@ -289,9 +284,6 @@ void ThumbnailImage::parseExifIfd(QIODevice *device, bool littleEndian, qint64 b
 void ThumbnailImage::parseGpsIfd(QIODevice *device, bool littleEndian, qint64 base, qint64 offset)
 {
     const Order order{littleEndian};
-    const int count = directoryCount(device, base + offset, order);
-    if (count < 0)
-        return;
     char latitudeRef = 0;
     char longitudeRef = 0;
     bool hasLatitudeRef = false;
@@ -300,11 +292,7 @@ void ThumbnailImage::parseGpsIfd(QIODevice *device, bool littleEndian, qint64 ba
     bool hasLongitude = false;
     float latitude = 0;
     float longitude = 0;
-    for (int i = 0; i < count; ++i) {
-        const QByteArray bytes = device->read(12);
-        if (bytes.size() < 12)
-            break;
-        const Entry entry(bytes, order);
+    forEachEntry(device, base + offset, order, [&](const Entry &entry) {
         switch (entry.tag) {
         case 1:
             latitudeRef = entry.field.at(0);
@@ -325,7 +313,7 @@ void ThumbnailImage::parseGpsIfd(QIODevice *device, bool littleEndian, qint64 ba
         default:
             break;
         }
-    }
+    });
     if (!hasLatitudeRef || !hasLongitudeRef || !hasLatitude || !hasLongitude)
         return;
     mHasGps = true;
