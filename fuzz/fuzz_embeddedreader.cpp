@@ -1,0 +1,37 @@
+// The embedded reader on whole files of any content: the JPEG, PNG and TIFF walks
+// with their field parsers, the PSD measure and the generic decoder. The first byte
+// picks the file's extension (so the raw and project paths are reached too) and
+// the pixel budget.
+#include "FuzzSupport.h"
+
+#include "ThumbnailImage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+LV_FUZZ_INITIALIZE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    uint8_t control;
+    QByteArray bytes;
+    if (!LvFuzz::splitInput(data, size, 2 * 1024 * 1024, &control, &bytes))
+        return 0;
+    static QTemporaryDir dir;
+    static const char *const extensions[] = {"jpg", "png", "tif", "psd", "lvqprj", "dng", "bin", "heic"};
+    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extensions[control % 8]);
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(bytes);
+    }
+    ThumbnailImage reader;
+    reader.load(path, (control & 0x80) ? ThumbnailImage::maxPixels() : 4096);
+    (void)reader.image().size();
+    (void)reader.imageState();
+    (void)reader.rating();
+    (void)reader.keywords().size();
+    QFile::remove(path);
+    return 0;
+}
