@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -31,6 +33,18 @@ inline bool splitInput(const uint8_t *data, size_t size, size_t maxSize, uint8_t
     *control = data[0];
     *rest = QByteArray::fromRawData(reinterpret_cast<const char *>(data + 1), int(size - 1));
     return true;
+}
+
+// Writes an input to "input.<extension>" in a folder of the process's own, for the
+// readers that take a path; the path, or empty when it cannot be written.
+inline QString writeInputFile(const QByteArray &bytes, const char *extension)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extension);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
 }
 
 } // namespace LvFuzz

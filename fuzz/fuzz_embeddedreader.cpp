@@ -7,7 +7,6 @@
 #include "ThumbnailImage.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 LV_FUZZ_INITIALIZE
 
@@ -17,15 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes;
     if (!LvFuzz::splitInput(data, size, 2 * 1024 * 1024, &control, &bytes))
         return 0;
-    static QTemporaryDir dir;
     static const char *const extensions[] = {"jpg", "png", "tif", "psd", "lvqprj", "dng", "bin", "heic"};
-    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extensions[control % 8]);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(bytes);
-    }
+    const QString path = LvFuzz::writeInputFile(bytes, extensions[control % 8]);
+    if (path.isEmpty())
+        return 0;
     ThumbnailImage reader;
     reader.load(path, (control & 0x80) ? ThumbnailImage::maxPixels() : 4096);
     (void)reader.image().size();

@@ -9,7 +9,6 @@
 #include "IMGVideo.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 LV_FUZZ_INITIALIZE
 
@@ -19,16 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes;
     if (!LvFuzz::splitInput(data, size, 2 * 1024 * 1024, &control, &bytes))
         return 0;
-    static QTemporaryDir dir;
     static const char *const extensions[] = {"jpg", "png", "tif", "dng", "nef", "heic", "mp4", "bin"};
     const int kind = control % 8;
-    const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extensions[kind]);
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(bytes);
-    }
+    const QString path = LvFuzz::writeInputFile(bytes, extensions[kind]);
+    if (path.isEmpty())
+        return 0;
     IMG::Sys::format(path);
     IMG::Sys::readSize(path);
     QString format;
