@@ -1,5 +1,5 @@
 # The fixtures are made by the benchmark itself: the DNG with the writer of the
-# image tests (libtiff), the HEIC with libheif, the clip with the ffmpeg tool.
+# image tests (libtiff), the clip with the ffmpeg tool.
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::LV_TEST_TIFF)
   pkg_check_modules(LV_TEST_TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
@@ -7,4 +7,4 @@ endif()
 target_sources(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/MediaFixture.cpp)
 target_include_directories(${LV_BENCH_TARGET} PRIVATE
   ${CMAKE_SOURCE_DIR}/tests/common/image ${CMAKE_SOURCE_DIR}/bench/common/image)
-target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF PkgConfig::LV_HEIF)
+target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF)

@@ -3,7 +3,8 @@
 // DNG with a JPEG preview, a HEIC with a stored thumbnail and a video clip; and the
 // peak memory that one JPEG read adds. The files are made on first use in
 // LV_BENCH_FOLDER and kept, so that bench/explorer/thumbnail/embeddedreader.sh can
-// time its peer tools on the same files.
+// time its peer tools on the same files; that script also makes the HEIC file
+// (photo.heic) from the JPEG with heif-enc.
 #include "MediaFixture.h"
 #include "PhotoFixture.h"
 #include "ThumbnailImage.h"
@@ -96,16 +97,6 @@ bool makeDng(const QString &path, const QString &jpeg)
     return MediaFixture::writeDng(path, options);
 }
 
-// A HEIC of the photo with a stored thumbnail of 640 pixels on its long side, large
-// enough for a 512-pixel box and for the pixel budget of our thumbnails.
-bool makeHeic(const QString &path, const QString &jpeg)
-{
-    MediaFixture::HeicOptions options;
-    options.thumbnailSide = 640;
-    options.quality = 80;
-    return exists(path) || MediaFixture::writeHeic(path, QImage(jpeg), options);
-}
-
 bool makeClip(const QString &path)
 {
     return exists(path)
@@ -116,6 +107,10 @@ bool makeClip(const QString &path)
 void readOne(benchmark::State &state, const char *name, int fileType)
 {
     const QString path = fixture(name);
+    if (!exists(path)) {
+        state.SkipWithError("missing fixture (bench/explorer/thumbnail/embeddedreader.sh makes it)");
+        return;
+    }
     for (auto _ : state) {
         const ThumbnailImage reader(path);
         if (reader.imageState() != 0 || reader.fileType() != fileType
@@ -208,8 +203,7 @@ int main(int argc, char **argv)
     QDir().mkpath(folder());
     const QString jpeg = fixture("camera.jpg");
     const bool made = makeCameraJpeg(jpeg) && makePng(fixture("photo.png"), jpeg)
-                      && makeDng(fixture("preview.dng"), jpeg) && makeHeic(fixture("photo.heic"), jpeg)
-                      && makeClip(fixture("clip.mp4"));
+                      && makeDng(fixture("preview.dng"), jpeg) && makeClip(fixture("clip.mp4"));
     if (!made) {
         fprintf(stderr, "cannot make the fixtures in %s\n", qPrintable(folder()));
         return 1;

@@ -4,11 +4,13 @@
 # and beside `ffmpeg -frames:v 1` (one frame scaled to 512 pixels) for the clip.
 # The peers' times are per program run, so they also pay for starting the program
 # and writing their small JPEG; ours is the read alone. The files are made once and
-# kept in the build tree (bench-data/embedded/).
+# kept in the build tree (bench-data/embedded/); the HEIC file, with a stored
+# thumbnail of 640 pixels on its long side, is made here with heif-enc.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_embeddedreader vipsthumbnail libvips-tools
 command -v ffmpeg >/dev/null || { echo "$(basename "$0"): ffmpeg missing (package ffmpeg)"; exit 1; }
+command -v heif-enc >/dev/null || { echo "$(basename "$0"): heif-enc missing (package libheif-examples)"; exit 1; }
 
 core=${LV_BENCH_CORE:-$(( $(nproc) - 1 ))}
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/embedded}
@@ -18,6 +20,10 @@ one() { taskset -c "$core" "$@"; }
 # The first run makes the files when they are missing.
 one "$build/bench/bench_embeddedreader" --benchmark_filter=PeakMemory --benchmark_format=json \
   --benchmark_out="$work/memory.json" --benchmark_out_format=json >/dev/null
+if [ ! -s "$LV_BENCH_FOLDER/photo.heic" ]; then
+  echo "making the HEIC file (once)"
+  heif-enc -q 80 -t 640 -o "$LV_BENCH_FOLDER/photo.heic" "$LV_BENCH_FOLDER/camera.jpg" >/dev/null
+fi
 ours_run_one() {
   one "$build/bench/bench_embeddedreader" --benchmark_filter='^BM_(CameraJpeg|Png|DngPreview|HeicThumbnail|Video)/' \
     --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json \
