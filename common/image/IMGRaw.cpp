@@ -290,8 +290,6 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         return QImage();
     QImage picture;
     try {
-        if (raw->unpack() != LIBRAW_SUCCESS)
-            return QImage();
         const QSize full = uprightSize(*raw);
         if (size)
             *size = full;
@@ -301,6 +299,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
             *gps = gpsFromWords(raw->imgdata.other.gpsdata);
 
         int error = 0;
+        // The stored preview needs none of the raw data, which is read only when the
+        // preview does not serve.
         if (raw->unpack_thumb() == LIBRAW_SUCCESS) {
             const MemImage preview(raw->dcraw_make_mem_thumb(&error));
             picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
@@ -308,6 +308,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         // What the developer takes for a stored preview may be none it can hand out
         // (a one-channel mask, a 16-bit or unknown layout): the raw data is developed.
         if (picture.isNull()) {
+            if (raw->unpack() != LIBRAW_SUCCESS)
+                return QImage();
             const libraw_image_sizes_t &s = raw->imgdata.sizes;
             if (qint64(maxPixels) * 4 < qint64(s.width) * s.height)
                 raw->imgdata.params.half_size = 1;
