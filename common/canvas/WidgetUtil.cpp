@@ -1,0 +1,16 @@
+#include "WidgetUtil.h"
+
+#include <QWidget>
+
+void WidgetUtil::blockSignalsChildren(QObject *object, bool block)
+{
+    if (!object)
+        return;
+    const QList<QWidget *> widgets = object->findChildren<QWidget *>();
+    for (QWidget *widget : widgets)
+        widget->blockSignals(block);
+}
+
+void WidgetUtil::setNoFocusChildren(QObject *)
+{
+}
