@@ -29,9 +29,13 @@ struct Lines
 };
 
 // scratch[t * P + l] = element t of line first + l, for t < n; lanes at or past
-// count repeat the last line, so that they hold valid values.
+// count repeat the last line, so that they hold valid values. Columns are read
+// one row apart, a stride the hardware prefetchers do not follow, so the rows
+// ahead are prefetched, and so are those of out (the block's destination, when
+// it is another plane).
 template <class E, int P>
-LV_KERNEL_INLINE void gather(const Lines<const E> &lines, int first, int count, int n, E *scratch)
+LV_KERNEL_INLINE void gather(const Lines<const E> &lines, int first, int count, int n, E *scratch,
+                             const Lines<E> *out = nullptr)
 {
     if (lines.elemStep == 1) {
         for (int l = 0; l < P; ++l) {
@@ -40,12 +44,26 @@ LV_KERNEL_INLINE void gather(const Lines<const E> &lines, int first, int count, 
                 scratch[t * P + l] = line[t];
         }
     } else {
+        constexpr int ahead = 24;
+        for (int t = 0; t < std::min(ahead, n); ++t) {
+            __builtin_prefetch(lines.at(first, t));
+            if (out)
+                __builtin_prefetch(out->at(first, t), 1);
+        }
         for (int t = 0; t < n; ++t) {
+            if (t + ahead < n) {
+                __builtin_prefetch(lines.at(first, t + ahead));
+                if (out)
+                    __builtin_prefetch(out->at(first, t + ahead), 1);
+            }
             const E *step = lines.at(first, t);
-            E *out = scratch + t * P;
-            std::memcpy(out, step, count * sizeof(E));
+            E *to = scratch + t * P;
+            if (count == P)
+                std::memcpy(to, step, P * sizeof(E));
+            else
+                std::memcpy(to, step, count * sizeof(E));
             for (int l = count; l < P; ++l)
-                out[l] = out[count - 1];
+                to[l] = to[count - 1];
         }
     }
 }
@@ -130,12 +148,28 @@ LV_KERNEL_INLINE void tentLines(const Tent &tent, const uint8_t *s, int n, Put &
     }
     const float f = tent.f;
     const float D = tent.D;
+    // Dividing costs more than the rest of the step. The product with the
+    // reciprocal lies within 2^-14 of the quotient (v < 256), so it rounds the
+    // same way unless it falls within 2^-12 of a half; those lanes are divided.
+    const float invD = 1.0f / D;
     int32_t res[L];
+    float num[L];
     for (int t = 0; t < n; ++t) {
+        int32_t near = 0;
         for (int k = 0; k < L; ++k) {
-            const float v = (float(S[k]) - float(in[k] + out[k]) * f) / D;
-            const int32_t i = int32_t(v);
-            res[k] = i + ((v - float(i)) >= 0.5f ? 1 : 0);
+            num[k] = float(S[k]) - float(in[k] + out[k]) * f;
+            const float q = num[k] * invD;
+            const int32_t i = int32_t(q);
+            const float frac = q - float(i);
+            res[k] = i + (frac >= 0.5f ? 1 : 0);
+            near |= std::fabs(frac - 0.5f) < (1.0f / 4096.0f) ? 1 : 0;
+        }
+        if (near) {
+            for (int k = 0; k < L; ++k) {
+                const float v = num[k] / D;
+                const int32_t i = int32_t(v);
+                res[k] = i + ((v - float(i)) >= 0.5f ? 1 : 0);
+            }
         }
         put(t, res);
         const uint8_t *leave = s + std::max(t - r, 0) * L;

@@ -7,9 +7,13 @@
 #include "FilterThreadWorkerReq.h"
 #include "KernelLines.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace KernelLines {
 
-constexpr int kBlock32 = 16;             // lines per block
+constexpr int kBlock32 = 8;              // lines per block: the sums of a block stay in registers
 constexpr int kLanes32 = kBlock32 * 4;   // byte lanes per step
 
 struct Pass32
@@ -72,7 +76,10 @@ inline void initPassProgress(FilterThreadWorker *runner, const FilterThreadWorke
 LV_KERNEL_INLINE void storeStep(const Lines<uint32_t> &out, int first, int count, int t, const uint32_t *px)
 {
     if (out.lineStep == 1) {
-        std::memcpy(out.at(first, t), px, count * sizeof(uint32_t));
+        if (count == kBlock32)
+            std::memcpy(out.at(first, t), px, kBlock32 * sizeof(uint32_t));
+        else
+            std::memcpy(out.at(first, t), px, count * sizeof(uint32_t));
     } else {
         for (int l = 0; l < count; ++l)
             *out.at(first + l, t) = px[l];
@@ -82,17 +89,37 @@ LV_KERNEL_INLINE void storeStep(const Lines<uint32_t> &out, int first, int count
 // Reads step t of the block's lines from the source (pass 2: contiguous).
 LV_KERNEL_INLINE void loadSource(const Lines<const uint32_t> &source, int first, int count, int t, uint32_t *px)
 {
-    std::memcpy(px, source.at(first, t), count * sizeof(uint32_t));
+    if (count == kBlock32)
+        std::memcpy(px, source.at(first, t), kBlock32 * sizeof(uint32_t));
+    else
+        std::memcpy(px, source.at(first, t), count * sizeof(uint32_t));
 }
 
-// Alpha limited to 255, each colour to the alpha.
+// Alpha limited to 255, each colour to the alpha; res holds blue, green, red and
+// alpha of each pixel (0 or more).
 LV_KERNEL_INLINE void clampBlock(const int32_t *res, uint32_t *px)
 {
+#if defined(__SSE2__)
+    static_assert(kBlock32 % 4 == 0, "whole groups of four pixels");
+    for (int l = 0; l < kBlock32; l += 4) {
+        const __m128i *v = reinterpret_cast<const __m128i *>(res + 4 * l);
+        // Saturating packs: every channel above 255 becomes 255.
+        const __m128i words = _mm_packs_epi32(_mm_loadu_si128(v), _mm_loadu_si128(v + 1));
+        const __m128i words2 = _mm_packs_epi32(_mm_loadu_si128(v + 2), _mm_loadu_si128(v + 3));
+        const __m128i bytes = _mm_packus_epi16(words, words2);
+        __m128i alpha = _mm_srli_epi32(bytes, 24);
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(px + l), _mm_min_epu8(bytes, alpha));
+    }
+#else
     for (int l = 0; l < kBlock32; ++l) {
         const int32_t *v = res + 4 * l;
         const int32_t a = std::min(v[3], 255);
         px[l] = packPixel(std::min(v[0], a), std::min(v[1], a), std::min(v[2], a), a);
     }
+#endif
 }
 
 // Unsharp mask of blue, green, red (and alpha when withAlpha) against the source,

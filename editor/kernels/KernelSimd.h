@@ -15,11 +15,14 @@
 #endif
 
 #define LV_KERNEL_INLINE inline __attribute__((always_inline))
+// For lambdas passed to the inlined line engines.
+#define LV_KERNEL_LAMBDA __attribute__((always_inline))
 
 namespace KernelSimd {
 
 typedef float v8f __attribute__((vector_size(32)));
 typedef int32_t v8i __attribute__((vector_size(32)));
+typedef uint32_t v8u __attribute__((vector_size(32)));
 typedef uint8_t v8b __attribute__((vector_size(8)));
 
 LV_KERNEL_INLINE v8i load8(const uint8_t *p)

@@ -11,7 +11,7 @@ LV_KERNEL_CLONES void blurBlock(const Pass32 &p, const Tent &tent, const Sharpen
 {
     gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch);
     const bool sharpen = sh.on && p.pass == 2;
-    auto put = [&](int t, const int32_t *res) {
+    auto put = [&](int t, const int32_t *res) LV_KERNEL_LAMBDA {
         uint32_t px[kBlock32];
         if (sharpen) {
             uint32_t src[kBlock32];

@@ -23,7 +23,7 @@ LV_KERNEL_CLONES void blurAlpha8Block(const Pass8 &p, const Tent &tent, const ui
                                       uint8_t *scratch)
 {
     gather<uint8_t, kBlock8>(p.in, first, count, p.n, scratch);
-    auto put = [&](int t, const int32_t *res) {
+    auto put = [&](int t, const int32_t *res) LV_KERNEL_LAMBDA {
         uint8_t px[kBlock8];
         for (int l = 0; l < kBlock8; ++l)
             px[l] = uint8_t(std::min(res[l], 255));

@@ -12,7 +12,7 @@ LV_KERNEL_CLONES void blurGrayBlock(const Pass32 &p, const Tent &tent, const Sha
 {
     gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch);
     const bool sharpen = sh.on && p.pass == 2;
-    auto put = [&](int t, const int32_t *res) {
+    auto put = [&](int t, const int32_t *res) LV_KERNEL_LAMBDA {
         uint32_t px[kBlock32];
         if (sharpen) {
             uint32_t src[kBlock32];

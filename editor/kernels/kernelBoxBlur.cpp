@@ -8,14 +8,16 @@ namespace {
 constexpr int kMaxBoxRadius = 16384;
 
 // The mean of 2r + 1 pixels, edges repeated, fractions dropped. The integer
-// division goes through a single-precision reciprocal and one correction step,
-// which gives the exact quotient for every sum of 2r + 1 bytes.
+// division goes through a single-precision reciprocal and one correction step
+// each way, which gives the exact quotient: the sums and the products of the
+// check stay below 2^24, where floats hold integers exactly.
 LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uint32_t *scratch)
 {
-    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch);
+    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch, p.pass == 2 ? &p.out : nullptr);
     const int n = p.n;
     const int32_t d = 2 * r + 1;
-    const float inv = 1.0f / float(d);
+    const float fd = float(d);
+    const float inv = 1.0f / fd;
     const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     int32_t sum[kLanes32];
     for (int k = 0; k < kLanes32; ++k)
@@ -28,10 +30,11 @@ LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uin
     int32_t mean[kLanes32];
     for (int t = 0; t < n; ++t) {
         for (int k = 0; k < kLanes32; ++k) {
-            int32_t q = int32_t(float(sum[k]) * inv);
-            q -= q * d > sum[k] ? 1 : 0;
-            q += (q + 1) * d <= sum[k] ? 1 : 0;
-            mean[k] = q;
+            const float s = float(sum[k]);
+            float q = float(int32_t(s * inv));
+            q -= q * fd > s ? 1.0f : 0.0f;
+            q += (q + 1.0f) * fd <= s ? 1.0f : 0.0f;
+            mean[k] = int32_t(q);
         }
         uint32_t px[kBlock32];
         clampBlock(mean, px);

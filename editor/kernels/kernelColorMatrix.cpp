@@ -84,35 +84,37 @@ namespace {
 
 // The full product gives exactly the result of every mode for the matrices that
 // select it (the terms it adds are exact zeros), so one vector loop serves all:
-// two pixels per step, lanes in memory order (blue, green, red, alpha).
+// eight pixels per step, one vector per channel.
 LV_KERNEL_CLONES void colorMatrixRow(const uint8_t *src, uint8_t *dst, int width, const float *m)
 {
-    const v8f cR = {m[10], m[5], m[0], m[15], m[10], m[5], m[0], m[15]};
-    const v8f cG = {m[11], m[6], m[1], m[16], m[11], m[6], m[1], m[16]};
-    const v8f cB = {m[12], m[7], m[2], m[17], m[12], m[7], m[2], m[17]};
-    const v8f cA = {m[13], m[8], m[3], m[18], m[13], m[8], m[3], m[18]};
-    const v8f cO = {m[14], m[9], m[4], m[19], m[14], m[9], m[4], m[19]};
-    const v8i iR = {2, 2, 2, 2, 6, 6, 6, 6};
-    const v8i iG = {1, 1, 1, 1, 5, 5, 5, 5};
-    const v8i iB = {0, 0, 0, 0, 4, 4, 4, 4};
-    const v8i iA = {3, 3, 3, 3, 7, 7, 7, 7};
-    auto two = [&](const uint8_t *in, uint8_t *out) {
-        const v8f c = __builtin_convertvector(load8(in), v8f);
-        const v8f v = (((__builtin_shuffle(c, iR) * cR + __builtin_shuffle(c, iG) * cG)
-                        + __builtin_shuffle(c, iB) * cB)
-                       + __builtin_shuffle(c, iA) * cA)
-                      + cO;
-        store8(out, premultipliedClamp(truncateToByte(v)));
+    auto eight = [m](const uint8_t *in, uint8_t *out) {
+        v8u w;
+        std::memcpy(&w, in, sizeof w);
+        const v8f R = __builtin_convertvector((w >> 16) & 255, v8f);
+        const v8f G = __builtin_convertvector((w >> 8) & 255, v8f);
+        const v8f B = __builtin_convertvector(w & 255, v8f);
+        const v8f A = __builtin_convertvector(w >> 24, v8f);
+        auto channel = [&](int k) {
+            return truncateToByte((((R * m[5 * k] + G * m[5 * k + 1]) + B * m[5 * k + 2]) + A * m[5 * k + 3])
+                                  + m[5 * k + 4]);
+        };
+        const v8i a = channel(3);
+        const v8i r = channel(0);
+        const v8i g = channel(1);
+        const v8i b = channel(2);
+        const v8u p = __builtin_convertvector(b < a ? b : a, v8u) | __builtin_convertvector(g < a ? g : a, v8u) << 8
+                      | __builtin_convertvector(r < a ? r : a, v8u) << 16 | __builtin_convertvector(a, v8u) << 24;
+        std::memcpy(out, &p, sizeof p);
     };
     int x = 0;
-    for (; x + 2 <= width; x += 2)
-        two(src + 4 * x, dst + 4 * x);
+    for (; x + 8 <= width; x += 8)
+        eight(src + 4 * x, dst + 4 * x);
     if (x < width) {
-        uint8_t in[8] = {};
-        uint8_t out[8];
-        std::memcpy(in, src + 4 * x, 4);
-        two(in, out);
-        std::memcpy(dst + 4 * x, out, 4);
+        uint8_t in[32] = {};
+        uint8_t out[32];
+        std::memcpy(in, src + 4 * x, size_t(4 * (width - x)));
+        eight(in, out);
+        std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
     }
 }
 

@@ -64,28 +64,32 @@ LV_KERNEL_CLONES void gaussianBlock(const Pass32 &p, const GaussTaps &g, const S
     const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     const int32_t *taps = g.taps.data() + g.r;
     const bool sharpen = sh.on && p.pass == 2;
-    int32_t acc[kLanes32];
+    // Every product and partial sum is an integer below 2^24 (taps sum to at
+    // most 1024, pixels to 255), so single-precision arithmetic is exact and
+    // faster than 32-bit integer multiplies.
+    float acc[kLanes32];
+    int32_t res[kLanes32];
     for (int t = 0; t < n; ++t) {
         const uint8_t *centre = s + size_t(t + reach) * kLanes32;
-        const int32_t t0 = taps[0];
+        const float t0 = float(taps[0]);
         for (int k = 0; k < kLanes32; ++k)
-            acc[k] = t0 * int32_t(centre[k]);
+            acc[k] = t0 * float(centre[k]);
         for (int j = 1; j <= reach; ++j) {
-            const int32_t tj = taps[j];
+            const float tj = float(taps[j]);
             const uint8_t *after = centre + size_t(j) * kLanes32;
             const uint8_t *before = centre - size_t(j) * kLanes32;
             for (int k = 0; k < kLanes32; ++k)
-                acc[k] += tj * (int32_t(after[k]) + int32_t(before[k]));
+                acc[k] += tj * float(int32_t(after[k]) + int32_t(before[k]));
         }
         for (int k = 0; k < kLanes32; ++k)
-            acc[k] >>= 10;
+            res[k] = int32_t(acc[k]) >> 10;
         uint32_t px[kBlock32];
         if (sharpen) {
             uint32_t src[kBlock32];
             loadSource(p.source, first, count, t, src);
-            sharpenBlock(acc, src, count, sh, false, px);
+            sharpenBlock(res, src, count, sh, false, px);
         } else {
-            clampBlock(acc, px);
+            clampBlock(res, px);
         }
         storeStep(p.out, first, count, t, px);
     }

@@ -1,0 +1,57 @@
+#!/usr/bin/python3
+"""Times OpenCV on the benchmark image, for the side-by-side kernel benchmarks.
+
+usage: opencv_peer.py RAW WIDTH HEIGHT THREADS OPERATION [ARGUMENT]
+RAW holds WIDTH x HEIGHT premultiplied BGRA pixels (bench_blur --dump). Prints the
+median wall time of one call in milliseconds. Operations: gaussian SIGMA,
+box KSIZE, grey, transform.
+"""
+import statistics
+import sys
+import time
+
+import cv2
+import numpy as np
+
+
+def median_ms(call, runs=7):
+    call()  # warm the library and the allocator
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        call()
+        times.append((time.perf_counter() - start) * 1000.0)
+    return statistics.median(times)
+
+
+def main():
+    raw, width, height, threads, operation = sys.argv[1:6]
+    argument = float(sys.argv[6]) if len(sys.argv) > 6 else 0.0
+    width, height = int(width), int(height)
+    cv2.setNumThreads(int(threads))
+    image = np.fromfile(raw, dtype=np.uint8).reshape(height, width, 4)
+    # Results go to arrays made once, as ours do: neither side pays for
+    # first-touch page faults inside the timing.
+    out = np.empty_like(image)
+    if operation == "gaussian":
+        call = lambda: cv2.GaussianBlur(image, (0, 0), argument, dst=out, borderType=cv2.BORDER_REPLICATE)
+    elif operation == "box":
+        k = int(argument)
+        call = lambda: cv2.blur(image, (k, k), dst=out, borderType=cv2.BORDER_REPLICATE)
+    elif operation == "grey":
+        grey = np.empty((height, width), dtype=np.uint8)
+        call = lambda: cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY, dst=grey)
+    elif operation == "transform":
+        # A full 4 x 5 matrix on BGRA channels, offsets in the last column.
+        matrix = np.array([[0.9, 0.1, 0.05, 0.0, 3.0],
+                           [0.1, 0.8, 0.1, 0.0, -2.0],
+                           [0.05, 0.2, 0.7, 0.0, 1.0],
+                           [0.0, 0.0, 0.0, 1.0, 0.0]], dtype=np.float32)
+        call = lambda: cv2.transform(image, matrix, dst=out)
+    else:
+        sys.exit("unknown operation " + operation)
+    print("%.3f" % median_ms(call))
+
+
+if __name__ == "__main__":
+    main()
