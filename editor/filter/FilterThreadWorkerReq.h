@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QImage;
+
 // One kernel dispatch: the registered kernel to run, the pixels it reads and
 // writes, and one band map per filter thread. The requesting worker keeps it on its
 // stack while the splitter call blocks; it owns no pixel buffer.
@@ -25,6 +27,10 @@ struct FilterThreadWorkerReq
     QList<QVariantMap> bands;
     int progressStart = 0;
     int progressEnd = 100;
+
+    // Points the request at the pixels, sizes and row strides of two images
+    // (dst is detached first, so the kernel writes its own copy).
+    void setImages(const QImage &source, QImage &destination);
 };
 
 Q_DECLARE_METATYPE(FilterThreadWorkerReq *)

@@ -80,11 +80,7 @@ public:
         }
         FilterThreadWorkerReq req;
         req.name = kernel;
-        req.src = image.constBits();
-        req.dst = dst.bits();
-        req.srcWidth = req.dstWidth = image.width();
-        req.srcHeight = req.dstHeight = image.height();
-        req.srcBytesPerLine = req.dstBytesPerLine = image.bytesPerLine();
+        req.setImages(image, dst);
         if (twoPass)
             runThreadWorkerYX(&req, keys, true, progressStart, progressEnd);
         else

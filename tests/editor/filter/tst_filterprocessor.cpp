@@ -115,10 +115,7 @@ public:
         for (int i = 0; i < n; ++i) {
             FilterThreadWorkerReq req;
             req.name = script.at(i).kernel;
-            req.src = image.constBits();
-            req.dst = dst.bits();
-            req.srcWidth = req.dstWidth = image.width();
-            req.srcHeight = req.dstHeight = image.height();
+            req.setImages(image, dst);
             const int from = progressStart + (progressEnd - progressStart) * i / n;
             const int to = progressStart + (progressEnd - progressStart) * (i + 1) / n;
             runThreadWorkerN(&req, script.at(i).common, script.at(i).count, from, to);

@@ -32,10 +32,7 @@ public:
         QImage dst = image.copy();
         FilterThreadWorkerReq req;
         req.name = kernel;
-        req.src = image.constBits();
-        req.dst = dst.bits();
-        req.srcWidth = req.dstWidth = image.width();
-        req.srcHeight = req.dstHeight = image.height();
+        req.setImages(image, dst);
         runThreadWorkerY(&req, common, true, progressStart, progressEnd);
         return dst;
     }

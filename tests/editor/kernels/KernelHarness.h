@@ -29,14 +29,7 @@ public:
     {
         FilterThreadWorkerReq req;
         req.name = kernel;
-        req.src = image.constBits();
-        req.dst = dst.bits();
-        req.srcWidth = image.width();
-        req.srcHeight = image.height();
-        req.srcBytesPerLine = image.bytesPerLine();
-        req.dstWidth = dst.width();
-        req.dstHeight = dst.height();
-        req.dstBytesPerLine = dst.bytesPerLine();
+        req.setImages(image, dst);
         switch (bands) {
         case FilterParamSpec::Bands::Rows:
             runThreadWorkerY(&req, common, true, progressStart, progressEnd);

@@ -308,7 +308,7 @@ private Q_SLOTS:
         FilterWorkerController controller(4);
         QImage src(21, 11, QImage::Format_ARGB32_Premultiplied);
         src.fill(QColor::fromRgb(qPremultiply(qRgba(200, 100, 50, 180))));
-        for (const QString &kernel : {"Blur", "BoxBlur"}) {
+        for (const QString kernel : {"Blur", "BoxBlur"}) {
             QImage buf(src.size(), src.format());
             QVariantMap keys{{"radius", 4}, {"buf", QVariant::fromValue(static_cast<void *>(buf.bits()))}};
             QCOMPARE(run(controller, kernel, FilterParamSpec::Bands::RowsThenColumns, src, keys), src);
@@ -363,15 +363,12 @@ private Q_SLOTS:
         FilterWorkerController controller(1);
         FilterThreadWorker *runner = controller.threadController(0)->worker();
         const QImage src = randomPremultiplied(5, 40, 9);
-        for (const QString &kernel : {"Blur", "GaussianBlur"}) {
+        for (const QString kernel : {"Blur", "GaussianBlur"}) {
             QImage dst(src.size(), src.format());
             dst.fill(0xdeadbeef);
             FilterThreadWorkerReq req;
             req.name = kernel;
-            req.src = src.constBits();
-            req.dst = dst.bits();
-            req.srcWidth = req.dstWidth = 5;
-            req.srcHeight = req.dstHeight = 40;
+            req.setImages(src, dst);
             req.bands = {QVariantMap{{"pass", 1}, {"startY", 0}, {"endY", 40}, {"radius", 2.0f}}};
             req.bandCount = req.runCount = 1;
             controller.abortRequest("test cancel");

@@ -168,9 +168,7 @@ private Q_SLOTS:
         dst.fill(0x01020304);
         FilterThreadWorkerReq req;
         req.name = "ColorMatrix";
-        req.src = src.constBits();
-        req.dst = dst.bits();
-        req.srcWidth = req.dstWidth = req.srcHeight = req.dstHeight = 4;
+        req.setImages(src, dst);
         req.bands = {QVariantMap{{"startY", 3}, {"endY", 1}}};
         runner.run(&req, 0);
         QCOMPARE(dst.pixel(2, 2), 0x01020304u);
