@@ -15,7 +15,8 @@ class FilterWorkerControllerHolder;
 // result, 1 when the run was cancelled (the image is then null).
 //
 // Destroying a processor drops its queued requests and cancels and waits for its
-// running one; nothing is delivered to it afterwards.
+// running one; nothing is delivered to it afterwards. A client therefore destroys
+// its processor before the workers and images its requests name.
 class FilterProcessor : public QObject
 {
     Q_OBJECT
