@@ -10,6 +10,8 @@
 
 #include <QProcess>
 
+#include <thread>
+
 namespace MB = MetaBuilder;
 
 namespace {
@@ -86,6 +88,90 @@ qint64 exifMsecs(const QString &date, const QString &subSeconds)
         return -1;
     const int ms = subSeconds.isEmpty() ? 0 : int(QString("0." + subSeconds).toDouble() * 1000 + 1e-6);
     return QDateTime(dt.date(), dt.time(), Qt::UTC).toMSecsSinceEpoch() + ms;
+}
+
+// Files with metadata of every kind the reader takes: Exif in either byte order,
+// GPS, dates with sub-seconds, XMP, IPTC in Photoshop resources, PNG text profiles
+// and a TIFF with IPTC and XMP tags.
+struct Fixture
+{
+    const char *row;
+    QString name;
+    QByteArray bytes;
+};
+
+QList<Fixture> metadataFixtures()
+{
+    QList<Fixture> fixtures;
+    MB::Tiff le;
+    le.ascii(MB::Ifd0, 0x010F, "Maker Co")
+        .ascii(MB::Ifd0, 0x0110, "Cam One")
+        .shortValue(MB::Ifd0, 0x0112, 6)
+        .shortValue(MB::Ifd0, 0x4746, 3)
+        .ascii(MB::ExifIfd, 0x9003, "2019:07:04 18:30:12")
+        .ascii(MB::ExifIfd, 0x9291, "5")
+        .ascii(MB::GpsIfd, 1, "S")
+        .rationals(MB::GpsIfd, 2, {{33, 1}, {51, 1}, {3180, 100}})
+        .ascii(MB::GpsIfd, 3, "E")
+        .rationals(MB::GpsIfd, 4, {{151, 1}, {12, 1}, {4000, 100}});
+    fixtures.append({"JPEG, little-endian Exif, XMP, IPTC", "le.jpg",
+                     MB::withSegments(MB::jpeg(64, 48),
+                                      {MB::exifSegment(le.bytes()), MB::xmpSegment(MB::xmpPacket(4, {"dune"})),
+                                       MB::photoshopSegment(MB::resource(
+                                           "8BIM", 0x0404, "", MB::iptcKeywords({"sea", "sand"}, true)))})});
+
+    MB::Tiff be(false);
+    be.ascii(MB::Ifd0, 0x010F, "Big")
+        .ascii(MB::Ifd0, 0x0110, "Endian Model")
+        .shortValue(MB::Ifd0, 0x0112, 1)
+        .ascii(MB::Ifd0, 0x0132, "2020:02:29 23:59:59")
+        .shortValue(MB::Ifd0, 0x4746, 2)
+        .ascii(MB::GpsIfd, 1, "N")
+        .rationals(MB::GpsIfd, 2, {{48, 1}, {51, 1}, {2400, 100}})
+        .ascii(MB::GpsIfd, 3, "W")
+        .rationals(MB::GpsIfd, 4, {{2, 1}, {21, 1}, {300, 100}});
+    fixtures.append({"JPEG, big-endian Exif, first directory date", "be.jpg",
+                     MB::withSegments(MB::jpeg(64, 48), {MB::exifSegment(be.bytes())})});
+
+    MB::Tiff pngExif;
+    pngExif.ascii(MB::Ifd0, 0x010F, "Png Maker")
+        .ascii(MB::Ifd0, 0x0110, "P1")
+        .shortValue(MB::Ifd0, 0x0112, 3)
+        .ascii(MB::ExifIfd, 0x9003, "0000:00:00 00:00:00")
+        .ascii(MB::ExifIfd, 0x9004, "2017:05:06 07:08:09")
+        .ascii(MB::ExifIfd, 0x9292, "25");
+    const QByteArray iptcProfile =
+        MB::rawProfile("iptc", MB::resource("8BIM", 0x0404, "", MB::iptcKeywords({"hill"}, false)));
+    fixtures.append(
+        {"PNG with raw profiles and XMP", "profile.png",
+         MB::withChunks(MB::png(32, 24),
+                        {MB::ztxtChunk("Raw profile type exif",
+                                       MB::rawProfile("exif", QByteArray("Exif\0\0", 6) + pngExif.bytes())),
+                         MB::itxtChunk("XML:com.adobe.xmp", MB::xmpPacket(5, {"fox", "owl"})),
+                         MB::ztxtChunk("Raw profile type iptc", iptcProfile)})});
+
+    MB::Tiff tif;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 30, 40));
+    // The IPTC block is counted in 32-bit words, so it is padded to a multiple of 4.
+    QByteArray iptc = MB::iptcKeywords({"moss"}, false);
+    iptc += QByteArray((4 - iptc.size() % 4) % 4, '\0');
+    const QByteArray xmp = MB::xmpPacket(2, {"lichen"});
+    tif.picture(picture)
+        .ascii(MB::Ifd0, 0x010F, "Scanner Inc")
+        .ascii(MB::Ifd0, 0x0110, "S-9")
+        .shortValue(MB::Ifd0, 0x0112, 8)
+        .shortValue(MB::Ifd0, 0x4746, 1)
+        .data(MB::Ifd0, 0x83BB, MB::Long, quint32(iptc.size() / 4), iptc)
+        .data(MB::Ifd0, 0x02BC, MB::Byte, quint32(xmp.size()), xmp)
+        .ascii(MB::ExifIfd, 0x9003, "2016:11:12 13:14:15")
+        .ascii(MB::ExifIfd, 0x9291, "045")
+        .ascii(MB::GpsIfd, 1, "N")
+        .rationals(MB::GpsIfd, 2, {{1, 1}, {30, 1}, {0, 1}})
+        .ascii(MB::GpsIfd, 3, "E")
+        .rationals(MB::GpsIfd, 4, {{103, 1}, {50, 1}, {3000, 100}});
+    fixtures.append({"TIFF with IPTC and XMP tags", "scan.tif", tif.bytes()});
+    return fixtures;
 }
 
 } // namespace
@@ -494,74 +580,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-
-        MB::Tiff le;
-        le.ascii(MB::Ifd0, 0x010F, "Maker Co")
-            .ascii(MB::Ifd0, 0x0110, "Cam One")
-            .shortValue(MB::Ifd0, 0x0112, 6)
-            .shortValue(MB::Ifd0, 0x4746, 3)
-            .ascii(MB::ExifIfd, 0x9003, "2019:07:04 18:30:12")
-            .ascii(MB::ExifIfd, 0x9291, "5")
-            .ascii(MB::GpsIfd, 1, "S")
-            .rationals(MB::GpsIfd, 2, {{33, 1}, {51, 1}, {3180, 100}})
-            .ascii(MB::GpsIfd, 3, "E")
-            .rationals(MB::GpsIfd, 4, {{151, 1}, {12, 1}, {4000, 100}});
-        QTest::newRow("JPEG, little-endian Exif, XMP, IPTC")
-            << "le.jpg"
-            << MB::withSegments(MB::jpeg(64, 48),
-                                {MB::exifSegment(le.bytes()), MB::xmpSegment(MB::xmpPacket(4, {"dune"})),
-                                 MB::photoshopSegment(
-                                     MB::resource("8BIM", 0x0404, "", MB::iptcKeywords({"sea", "sand"}, true)))});
-
-        MB::Tiff be(false);
-        be.ascii(MB::Ifd0, 0x010F, "Big")
-            .ascii(MB::Ifd0, 0x0110, "Endian Model")
-            .shortValue(MB::Ifd0, 0x0112, 1)
-            .ascii(MB::Ifd0, 0x0132, "2020:02:29 23:59:59")
-            .shortValue(MB::Ifd0, 0x4746, 2)
-            .ascii(MB::GpsIfd, 1, "N")
-            .rationals(MB::GpsIfd, 2, {{48, 1}, {51, 1}, {2400, 100}})
-            .ascii(MB::GpsIfd, 3, "W")
-            .rationals(MB::GpsIfd, 4, {{2, 1}, {21, 1}, {300, 100}});
-        QTest::newRow("JPEG, big-endian Exif, first directory date")
-            << "be.jpg" << MB::withSegments(MB::jpeg(64, 48), {MB::exifSegment(be.bytes())});
-
-        MB::Tiff pngExif;
-        pngExif.ascii(MB::Ifd0, 0x010F, "Png Maker")
-            .ascii(MB::Ifd0, 0x0110, "P1")
-            .shortValue(MB::Ifd0, 0x0112, 3)
-            .ascii(MB::ExifIfd, 0x9003, "0000:00:00 00:00:00")
-            .ascii(MB::ExifIfd, 0x9004, "2017:05:06 07:08:09")
-            .ascii(MB::ExifIfd, 0x9292, "25");
-        QTest::newRow("PNG with raw profiles and XMP")
-            << "profile.png"
-            << MB::withChunks(
-                   MB::png(32, 24),
-                   {MB::ztxtChunk("Raw profile type exif",
-                                  MB::rawProfile("exif", QByteArray("Exif\0\0", 6) + pngExif.bytes())),
-                    MB::itxtChunk("XML:com.adobe.xmp", MB::xmpPacket(5, {"fox", "owl"})),
-                    MB::ztxtChunk("Raw profile type iptc",
-                                  MB::rawProfile("iptc", MB::resource("8BIM", 0x0404, "",
-                                                                      MB::iptcKeywords({"hill"}, false))))});
-
-        MB::Tiff tif;
-        QImage picture(8, 6, QImage::Format_RGB32);
-        picture.fill(qRgb(200, 30, 40));
-        const QByteArray iptc = MB::iptcKeywords({"moss"}, false);
-        tif.picture(picture)
-            .ascii(MB::Ifd0, 0x010F, "Scanner Inc")
-            .ascii(MB::Ifd0, 0x0110, "S-9")
-            .shortValue(MB::Ifd0, 0x0112, 8)
-            .shortValue(MB::Ifd0, 0x4746, 1)
-            .data(MB::Ifd0, 0x83BB, MB::Long, quint32((iptc.size() + 3) / 4), iptc + QByteArray((4 - iptc.size() % 4) % 4, '\0'))
-            .data(MB::Ifd0, 0x02BC, MB::Byte, quint32(MB::xmpPacket(2, {"lichen"}).size()), MB::xmpPacket(2, {"lichen"}))
-            .ascii(MB::ExifIfd, 0x9003, "2016:11:12 13:14:15")
-            .ascii(MB::ExifIfd, 0x9291, "045")
-            .ascii(MB::GpsIfd, 1, "N")
-            .rationals(MB::GpsIfd, 2, {{1, 1}, {30, 1}, {0, 1}})
-            .ascii(MB::GpsIfd, 3, "E")
-            .rationals(MB::GpsIfd, 4, {{103, 1}, {50, 1}, {3000, 100}});
-        QTest::newRow("TIFF with IPTC and XMP tags") << "scan.tif" << tif.bytes();
+        for (const Fixture &f : metadataFixtures())
+            QTest::newRow(f.row) << f.name << f.bytes;
     }
     void fieldsAgreeWithExiv2()
     {
@@ -616,6 +636,45 @@ private Q_SLOTS:
                                          ? v.value("Iptc.Application2.Keywords")
                                          : one("Xmp.dc.subject").split(", ", Qt::SkipEmptyParts);
         QCOMPARE(reader.keywords(), keywords);
+    }
+
+    // A folder scan runs up to 16 readers at once: each gives what it gives alone.
+    void readersSideBySide()
+    {
+        QStringList paths;
+        for (const Fixture &f : metadataFixtures())
+            paths << write(f.name, f.bytes);
+        paths << write("still.MOV", MB::jpeg(40, 30)) << write("still.nef", MB::jpeg(30, 40))
+              << write("big.png", MB::png(1200, 800));
+        auto summary = [](const QString &path) {
+            const ThumbnailImage r(path);
+            const QImage image = r.image();
+            const QByteArray pixels = QByteArray::fromRawData(reinterpret_cast<const char *>(image.constBits()),
+                                                              int(image.sizeInBytes()));
+            return QStringList{QString::number(r.fileType()), QString::number(r.imageState()),
+                               QString::number(image.width()), QString::number(image.height()),
+                               QString::number(qHash(pixels)), r.make(), QString::number(r.takenTime()),
+                               QString::number(r.rating()), r.keywords().join('|'), QString::number(r.latitude())}
+                .join(';');
+        };
+        QStringList alone;
+        for (const QString &path : paths)
+            alone << summary(path);
+
+        QVector<QStringList> together(16);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 3; ++round)
+                    for (int i = 0; i < paths.size(); ++i)
+                        together[t] << summary(paths[(i + t) % paths.size()]);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (int t = 0; t < 16; ++t)
+            for (int k = 0; k < together[t].size(); ++k)
+                QCOMPARE(together[t][k], alone[(k % paths.size() + t) % paths.size()]);
     }
 };
 
