@@ -168,7 +168,7 @@ void MainWindow::setupRootFrame()
         mPageStack->setEasingCurve(QEasingCurve::OutQuad);
         mainLayout->addWidget(mPageStack);
 
-        // The start screen is not part of this build: page 0 stays empty.
+        // Page 0 holds the start screen's place; it stays empty.
         mStartPage = new QWidget;
         mStartPage->setObjectName(QStringLiteral("startPage"));
         mPageStack->addWidget(mStartPage);
@@ -205,8 +205,8 @@ void MainWindow::_setupTabRow()
     mTabButtons->setExclusive(true);
     connect(mTabButtons, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &MainWindow::onTabButtonClicked);
-    // Only tabs with something behind them get a button: a module without a
-    // registered factory, the start screen and the tools menu of this build have none.
+    // Only tabs with something behind them get a button: module tabs whose factory
+    // is registered.
     for (const TabEntry &entry : tabTable()) {
         const QString id = QLatin1String(entry.id);
         if (!isModuleTab(id) || !CommTabRegistry::hasFactory(id))

@@ -1,6 +1,6 @@
 #include "CoSandbox.h"
 
-#include "CoSandboxPanel.h"
+#include "CoSandboxPrompt.h"
 #include "CoSandboxPrivate.h"
 #include "FS.h"
 
@@ -165,7 +165,7 @@ bool CoSandbox::askForAccessDir(const QString &path, bool allowOther, QString *g
                 if (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
                     folder.chop(1);
             } else {
-                if (!CoSandboxPanel::askRetry(title, tr("sandbox/queryaccessretry").arg(name)))
+                if (!CoSandboxPrompt::instance()->askRetry(title, tr("sandbox/queryaccessretry").arg(name)))
                     break;
                 QCoreApplication::processEvents();
                 continue;

@@ -1,6 +1,6 @@
 #include "CoSandboxPrivate.h"
 
-#include "CoSandboxPanel.h"
+#include "CoSandboxPrompt.h"
 #include "CoStandardPaths.h"
 
 #include <QCoreApplication>
@@ -459,7 +459,7 @@ CoSandboxSecurityToken *CoSandboxPrivate::resolveBookmark(const QString &nodePat
 QString CoSandboxPrivate::getDirectory(const QString &title, const QString &message, const QString &initialDir)
 {
     QCoreApplication::processEvents();
-    const QString chosen = CoSandboxPanel::choose(title, message, initialDir);
+    const QString chosen = CoSandboxPrompt::instance()->choose(title, message, initialDir);
     QCoreApplication::processEvents();
     if (!chosen.isEmpty()) {
         // What the user picks in the panel is reachable from now on, as the system's

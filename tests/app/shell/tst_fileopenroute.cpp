@@ -12,8 +12,12 @@ class TstFileOpenRoute : public QObject
 private Q_SLOTS:
     void classify_data()
     {
-        const QStringList prefixes = MainApplicationPrivate::handOverPrefixes();
-        QCOMPARE(prefixes.size(), 3);
+        // The folders, below the home folder, in which the photo library's host and
+        // the two editors hand photos over.
+        const QStringList prefixes{
+            "Pictures/Photos Library.photoslibrary/private/org.lumivandra.photohost/ExternalEditSessions/",
+            "Library/Containers/org.lumivandra.photoeditor/Data/Library/Caches/",
+            "Library/Containers/org.lumivandra.photoretouch/Data/Documents/"};
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("extension");
         QTest::addColumn<bool>("overwrite");
@@ -28,6 +32,11 @@ private Q_SLOTS:
             QTest::addRow("hand-over folder %d in other case", i)
                 << "/home/u/" + prefixes.at(i).toLower() + "a.jpg" << false << false;
         }
+        QTest::newRow("beside a hand-over folder")
+            << "/home/u/Library/Containers/org.lumivandra.photoeditor/Data/a.jpg" << false << false;
+        QTest::newRow("another host's sessions")
+            << "/home/u/Pictures/Photos Library.photoslibrary/private/org.example.other/ExternalEditSessions/a.jpg"
+            << false << false;
         QTest::newRow("hand-over folder with extension file")
             << "/home/u/" + prefixes.at(0) + "a.lvqext" << true << false;
     }

@@ -81,7 +81,8 @@ private Q_SLOTS:
         QCOMPARE(editor->calls.mid(2), QStringList({"overwrite:0", "loadImage:/tmp/20240101.lvqext"}));
 
         // A second hand-over goes to the same window, with overwrite for a hand-over folder.
-        const QString handOver = CoStandardPaths::home() + "/" + MainApplicationPrivate::handOverPrefixes().at(1) + "b.jpg";
+        const QString handOver =
+            CoStandardPaths::home() + "/Library/Containers/org.lumivandra.photoeditor/Data/Library/Caches/b.jpg";
         d.openFile(handOver);
         QCOMPARE(d.extensionWindow(), extension.data());
         QCOMPARE(editor->calls.mid(4), QStringList({"overwrite:1", "loadImage:" + handOver}));

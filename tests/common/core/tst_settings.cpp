@@ -10,14 +10,6 @@ class TstSettings : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void testingFlag()
-    {
-        QVERIFY(!CoSettings::isTesting());
-        CoSettings::setTesting(true);
-        QVERIFY(CoSettings::isTesting());
-        CoSettings::setTesting(false);
-    }
-
     void logLines()
     {
         QCOMPARE(CoSettings::getLogs(), QString());

@@ -54,7 +54,8 @@ private Q_SLOTS:
         QImage narrow(label.size(), QImage::Format_ARGB32);
         narrow.fill(Qt::white);
         label.render(&narrow, QPoint(), QRegion(), QWidget::DrawChildren);
-        // Ink reaches the left edge but not past the label's width.
+        // Ink starts at the left edge; it ends in the ellipsis, whose dots are far
+        // lower than the letters, not in a letter cut off by the edge.
         int leftmost = narrow.width(), rightmost = -1;
         for (int y = 0; y < narrow.height(); ++y)
             for (int x = 0; x < narrow.width(); ++x)
@@ -63,7 +64,21 @@ private Q_SLOTS:
                     rightmost = qMax(rightmost, x);
                 }
         QVERIFY(leftmost < 6);
-        QVERIFY(rightmost < 60);
+        QVERIFY(rightmost > 30);
+        // Rows with ink in a run of columns.
+        auto inkHeight = [&narrow](int x0, int x1) {
+            int top = narrow.height(), bottom = -1;
+            for (int y = 0; y < narrow.height(); ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (qGray(narrow.pixel(x, y)) < 128) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+            return bottom - top + 1;
+        };
+        const int letters = inkHeight(leftmost, leftmost + 8);
+        const int end = inkHeight(rightmost - 2, rightmost);
+        QVERIFY2(end * 2 < letters, qPrintable(QString("%1 %2").arg(end).arg(letters)));
         QVERIFY(!label.shortenedText().isEmpty());
     }
 };

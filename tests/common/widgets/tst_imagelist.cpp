@@ -4,6 +4,8 @@
 #include "CoImageListWidget_p.h"
 #include "CoImageLoader.h"
 #include "CoScrollArea.h"
+#include "CoSettings.h"
+#include "CoSwatchButton.h"
 
 #include <QPainter>
 
@@ -56,6 +58,23 @@ class TstImageList : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The lists of the pattern and texture popups name their items (to tell the
+    // library's files apart) only in developer testing mode: the names take room
+    // below each picture.
+    void swatchListsNameItemsOnlyWhenTesting()
+    {
+        int heights[2] = {0, 0};
+        for (bool testing : {false, true}) {
+            CoSettings::setTesting(testing);
+            QWidget content;
+            CoImageListWidget *list = CoSwatchPopup::newList(&content, new CountingDelegate);
+            list->setData(groups({5}));
+            heights[testing] = list->listWidget()->sizeHint().height();
+        }
+        CoSettings::setTesting(false);
+        QVERIFY2(heights[1] > heights[0], qPrintable(QString("%1 %2").arg(heights[0]).arg(heights[1])));
+    }
+
     void emptyData()
     {
         CoImageListWidget w;

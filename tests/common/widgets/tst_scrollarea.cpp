@@ -1,7 +1,6 @@
 #include "LvTest.h"
 
 #include "CoScrollArea.h"
-#include "CoTouchScroller.h"
 
 #include <QScrollBar>
 
@@ -10,17 +9,36 @@ class TstScrollArea : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void construction()
+    // Without a frame or a background of its own, the area shows what lies behind
+    // it, and its content fills it across (the way it does not scroll).
+    void showsItsParentAndFitsItsContent_data()
     {
-        CoScrollArea area(Qt::Vertical);
-        QCOMPARE(area.frameStyle(), int(QFrame::NoFrame));
-        QCOMPARE(area.palette().brush(QPalette::Inactive, QPalette::Window).color().alpha(), 0);
-        QVERIFY(area.autoFillBackground());
-        QVERIFY(area.widgetResizable());
-        QCOMPARE(area.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QVERIFY(area.findChild<CoTouchScroller *>());
-        CoScrollArea across(Qt::Horizontal);
-        QCOMPARE(across.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("vertical") << int(Qt::Vertical);
+        QTest::newRow("horizontal") << int(Qt::Horizontal);
+    }
+    void showsItsParentAndFitsItsContent()
+    {
+        QFETCH(int, orientation);
+        QWidget parent;
+        QPalette red = parent.palette();
+        red.setColor(QPalette::Window, Qt::red);
+        parent.setPalette(red);
+        parent.setAutoFillBackground(true);
+        parent.resize(220, 220);
+        auto *area = new CoScrollArea(Qt::Orientation(orientation), &parent);
+        area->setGeometry(10, 10, 200, 200);
+        auto *content = new QWidget;
+        content->resize(50, 50);
+        area->setWidget(content);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QCOMPARE(content->mapTo(area, QPoint(0, 0)), QPoint(0, 0));
+        if (orientation == Qt::Vertical)
+            QCOMPARE(content->width(), area->viewport()->width());
+        else
+            QCOMPARE(content->height(), area->viewport()->height());
+        QCOMPARE(parent.grab().toImage().pixelColor(40, 40), QColor(Qt::red));
     }
 
     // Always-shown scroll bars need their room beside the content.

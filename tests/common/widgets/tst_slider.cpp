@@ -35,19 +35,30 @@ class TstSlider : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void defaults()
+    // A new slider maps its whole track onto 0..100.
+    void newSliderSpansItsTrack()
     {
         CoSlider s;
-        QCOMPARE(s.minimum(), 0);
-        QCOMPARE(s.maximum(), 100);
-        QCOMPARE(s.value(), 0);
-        QCOMPARE(s.position(), 0);
-        QCOMPARE(s.stops(), (QVector<int>{0, 100}));
-        QCOMPARE(s.sliderType(), CoSlider::Normal);
-        QCOMPARE(s.property("sliderType").toString(), QStringLiteral("normal"));
-        QCOMPARE(s.sizeHint(), QSize(100, 24));
+        makeTrack(s);
+        for (int p : {100, 37, 0}) {
+            send(&s, QEvent::MouseButtonPress, 4 + p);
+            send(&s, QEvent::MouseButtonRelease, 4 + p);
+            QCOMPARE(s.value(), p);
+        }
+    }
+
+    // Style sheets select on the look, and apply again when it changes.
+    void styleSheetFollowsTheLook()
+    {
+        CoSlider s;
+        s.setStyleSheet(QStringLiteral("CoSlider { qproperty-handleWidth: 8; }"
+                                       "CoSlider[sliderType=\"bar\"] { qproperty-handleWidth: 3; }"));
+        s.ensurePolished();
+        QCOMPARE(s.handleWidth(), 8);
         s.setSliderType(CoSlider::Bar);
-        QCOMPARE(s.property("sliderType").toString(), QStringLiteral("bar"));
+        QCOMPARE(s.handleWidth(), 3);
+        s.setSliderType(CoSlider::Normal);
+        QCOMPARE(s.handleWidth(), 8);
     }
 
     void stopMapping_data()

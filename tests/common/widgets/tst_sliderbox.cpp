@@ -28,18 +28,22 @@ class TstSliderBox : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void defaults()
+    // A new box runs from 0 to 100: the slider's track end gives 100 in the spin
+    // box, and stepping the spin box up stops at 100 in the slider.
+    void newBoxRunsFromZeroToHundred()
     {
         CoSliderBox box(CoSliderBox::Integer);
-        QCOMPARE(box.value(), 0.0);
-        QCOMPARE(box.minimum(), 0.0);
-        QCOMPARE(box.maximum(), 100.0);
-        QVERIFY(box.hasTracking());
-        QVERIFY(box.sliderWidget()->hasTracking());
-        QVERIFY(qobject_cast<QSpinBox *>(box.spinBoxWidget()));
-        QVERIFY(box.findChildren<QLabel *>().isEmpty());
-        CoSliderBox dec(CoSliderBox::Decimal);
-        QVERIFY(qobject_cast<QDoubleSpinBox *>(dec.spinBoxWidget()));
+        fixSlider(box);
+        sendMouse(box.sliderWidget(), QEvent::MouseButtonPress, 4 + 100);
+        sendMouse(box.sliderWidget(), QEvent::MouseButtonRelease, 4 + 100);
+        QCOMPARE(box.value(), 100.0);
+        auto *spin = static_cast<QSpinBox *>(box.spinBoxWidget());
+        QCOMPARE(spin->value(), 100);
+        box.setValue(40);
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(spin, Qt::Key_PageUp);
+        QCOMPARE(spin->value(), 100);
+        QCOMPARE(box.sliderWidget()->value(), 100);
     }
 
     void decimalScaling()

@@ -40,18 +40,20 @@ private Q_SLOTS:
         delete mParent;
     }
 
-    void construction()
+    // Until the delay passes, the parent is left as it is; then it shows through a
+    // light veil under the spinner.
+    void veilsTheParent()
     {
-        QVERIFY(mOverlay->isHidden());
-        QCOMPARE(mOverlay->cursor().shape(), Qt::WaitCursor);
-        QCOMPARE(mOverlay->focusPolicy(), Qt::StrongFocus);
-        QCOMPARE(mOverlay->progressThreshold(), 80);
-        QCOMPARE(mOverlay->background().color(), QColor(255, 255, 255, 127));
-        auto *close = mOverlay->findChild<CoIconButton *>("close");
-        QVERIFY(close);
-        QCOMPARE(close->iconName(), QStringLiteral("common_cancel"));
-        QVERIFY(close->isHidden());
-        QCOMPARE(mOverlay->findChild<QProgressBar *>()->maximum(), 100);
+        QPalette black = mParent->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        mParent->setPalette(black);
+        mParent->setAutoFillBackground(true);
+        mOverlay->showWaiting(false, 60);
+        QCOMPARE(mParent->grab().toImage().pixelColor(5, 5), QColor(Qt::black));
+        QVERIFY(LvTest::waitFor([&] { return mOverlay->isSpinnerVisible(); }));
+        const QColor veiled = mParent->grab().toImage().pixelColor(5, 5);
+        QVERIFY2(veiled.red() > 100 && veiled.red() < 160 && veiled.red() == veiled.blue(), qPrintable(veiled.name()));
+        mOverlay->hideWaiting();
     }
 
     void hideBeforeDelayShowsNoSpinner()
@@ -158,9 +160,10 @@ private Q_SLOTS:
     {
         QSignalSpy cancel(mOverlay, &CoWaitingWidget::cancelRequested);
         mOverlay->showWaiting(true, 0);
+        auto *close = mOverlay->findChild<CoIconButton *>("close");
+        QVERIFY(close->isHidden());
         mOverlay->setCancelable(true);
         mOverlay->setProgress(30);
-        auto *close = mOverlay->findChild<CoIconButton *>("close");
         QVERIFY(close->isVisible());
         QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
         QCOMPARE(cancel.count(), 1);
@@ -178,6 +181,7 @@ private Q_SLOTS:
         mParent->resize(420, 260);
         QCOMPARE(mOverlay->size(), QSize(420, 260));
         QCOMPARE(mParent->childAt(20, 20), static_cast<QWidget *>(mOverlay));
+        QCOMPARE(mParent->childAt(20, 20)->cursor().shape(), Qt::WaitCursor);
         // Keys pass on to the parent.
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QApplication::sendEvent(mOverlay, &key);

@@ -6,8 +6,9 @@
 
 // The prompts of the folder-access grants: the access panel (a folder chooser with
 // a banner that says why access is needed) and the question shown when the user
-// picked a folder that does not cover the one asked for. GUI thread only. Tests
-// answer them through the handlers instead of a modal window.
+// picked a folder that does not cover the one asked for. Installed as the grants'
+// CoSandboxPrompt when the library loads. GUI thread only. Tests answer them
+// through the handlers instead of a modal window.
 class CoSandboxPanel
 {
 public:

@@ -1,5 +1,7 @@
 #include "CoSandboxPanel.h"
 
+#include "CoSandboxPrompt.h"
+
 #include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
@@ -34,6 +36,20 @@ QLabel *makeBanner(const QString &message, QWidget *parent)
     banner->setPalette(palette);
     return banner;
 }
+
+// The panel as the folder-access grants reach it.
+class PanelPrompt : public CoSandboxPrompt
+{
+public:
+    QString choose(const QString &title, const QString &message, const QString &initialDir) override
+    {
+        return CoSandboxPanel::choose(title, message, initialDir);
+    }
+    bool askRetry(const QString &title, const QString &text) override { return CoSandboxPanel::askRetry(title, text); }
+};
+
+PanelPrompt gPanelPrompt;
+[[maybe_unused]] const bool gInstalled = (CoSandboxPrompt::setInstance(&gPanelPrompt), true);
 
 } // namespace
 
