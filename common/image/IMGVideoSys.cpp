@@ -56,8 +56,10 @@ void quietOnce()
     Q_UNUSED(done)
 }
 
-// The display matrix of the stream as a transform (x' = a x + c y, y' = b x + d y),
-// snapped to whole numbers when it is a quarter turn or a mirror.
+// The display matrix of the stream as a transform (x' = a x + c y, y' = b x + d y)
+// when it turns or mirrors (its columns of length 1 and at right angles), snapped to
+// whole numbers at quarter turns. Any other matrix (a scale or a skew: what the
+// file says is not to be trusted) leaves the picture as stored.
 QTransform displayTransform(const AVStream *stream)
 {
     size_t size = 0;
@@ -70,7 +72,12 @@ QTransform displayTransform(const AVStream *stream)
         const double r = std::round(v);
         return std::abs(v - r) < 1e-3 ? r : v;
     };
-    return QTransform(value(m[0]), value(m[1]), value(m[3]), value(m[4]), 0, 0);
+    const double a = value(m[0]), b = value(m[1]), c = value(m[3]), d = value(m[4]);
+    constexpr double kTolerance = 1e-3;
+    if (std::abs(a * a + b * b - 1) > kTolerance || std::abs(c * c + d * d - 1) > kTolerance
+        || std::abs(a * c + b * d) > kTolerance)
+        return QTransform();
+    return QTransform(a, b, c, d, 0, 0);
 }
 
 QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
@@ -172,8 +179,8 @@ QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSiz
     const int w = stream->codecpar->width;
     const int h = stream->codecpar->height;
     if (size && w > 0 && h > 0) {
-        *size = QSize(int(std::abs(transform.m11() * w + transform.m21() * h)),
-                      int(std::abs(transform.m12() * w + transform.m22() * h)));
+        auto side = [](double v) { return int(qMin(std::abs(v), double(INT_MAX))); };
+        *size = QSize(side(transform.m11() * w + transform.m21() * h), side(transform.m12() * w + transform.m22() * h));
     }
 
     const int side = int(std::sqrt(double(maxPixels)));

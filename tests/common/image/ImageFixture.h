@@ -29,6 +29,9 @@ QByteArray encode(const QImage &image, const Options &options = Options());
 
 // Red, green and blue each within tolerance of each other (alpha is not compared).
 bool near(QRgb a, QRgb b, int tolerance);
+// The largest difference of any channel between two pictures of one size, compared
+// premultiplied (so that colours under full transparency do not count).
+int maxDifference(const QImage &a, const QImage &b);
 // "(r,g,b,a)", for failure messages.
 QString rgbaText(QRgb c);
 

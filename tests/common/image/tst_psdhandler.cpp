@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "IMGImage.h"
+#include "ImageFixture.h"
 #include "QPsdHandler.h"
 
 #include <QBuffer>
@@ -125,22 +126,6 @@ QString magick(const QString &dir, const QStringList &args, const QString &name)
     return out;
 }
 
-int maxDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int worst = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            worst = qMax(worst, qAbs(qRed(p) - qRed(q)));
-            worst = qMax(worst, qAbs(qGreen(p) - qGreen(q)));
-            worst = qMax(worst, qAbs(qBlue(p) - qBlue(q)));
-            worst = qMax(worst, qAbs(qAlpha(p) - qAlpha(q)));
-        }
-    return worst;
-}
-
 } // namespace
 
 class TstPsdHandler : public QObject
@@ -205,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(image.format(), QStringLiteral("psd"));
         const QImage expected(reference);
         QCOMPARE(image.qImage().size(), expected.size());
-        const int difference = maxDifference(image.qImage(), expected);
+        const int difference = ImageFixture::maxDifference(image.qImage(), expected);
         QVERIFY2(difference <= tolerance, qPrintable(QString::number(difference)));
     }
 

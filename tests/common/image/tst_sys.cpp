@@ -9,7 +9,6 @@
 
 #include <QColorSpace>
 
-#include <algorithm>
 #include <cmath>
 
 #include <exiv2/exiv2.hpp>
@@ -231,21 +230,6 @@ QImage ramps(int w, int h, bool alpha)
             image.setPixel(x, y, qRgba(40 + x * 180 / w, 30 + y * 200 / h, 200 - (x + y) * 150 / (w + h), a));
         }
     return image;
-}
-
-// The largest difference of premultiplied channels between two pictures of one size.
-int worstDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int worst = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
-            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
-        }
-    return worst;
 }
 
 // The clock reading as milliseconds since the epoch, taken as UTC.
@@ -608,7 +592,7 @@ private Q_SLOTS:
         QCOMPARE(source, upright);
         QCOMPARE(fitted.size(), target);
         QCOMPARE(fitted.hasAlphaChannel(), alpha);
-        const int difference = worstDifference(fitted, fullDecode(path, target));
+        const int difference = ImageFixture::maxDifference(fitted, fullDecode(path, target));
         QVERIFY2(difference <= 6, qPrintable(QString::number(difference)));
     }
 

@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include <QtEndian>
+
 #include "IMGImage.h"
 #include "IMGVideo.h"
 #include "ImageFixture.h"
@@ -107,6 +109,38 @@ private Q_SLOTS:
 
         // Without pointers the picture still comes back.
         QCOMPARE(Video::readThumbnail(path, 256 * 256, nullptr, nullptr).size(), QSize(144, 256));
+    }
+
+    // A display matrix that scales (only turns and mirrors are trusted) leaves the
+    // picture as stored, within the budget, instead of blowing it up.
+    void scalingDisplayMatrixIsIgnored_data()
+    {
+        QTest::addColumn<quint32>("scale"); // 16.16 fixed point
+        QTest::newRow("twice") << quint32(0x00020000);
+        QTest::newRow("huge") << quint32(0x7FFF0000);
+    }
+    void scalingDisplayMatrixIsIgnored()
+    {
+        QFETCH(quint32, scale);
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString made = mTmp.path() + "/plain.mp4";
+        QVERIFY(MediaFixture::ffmpeg(
+            {"-f", "lavfi", "-i", "color=c=red:size=64x48:rate=5:duration=0.4", "-c:v", "mpeg4", made}));
+        QByteArray bytes = LvTest::readFile(made);
+        // The track header's matrix: 48 bytes after the start of the box (version 0).
+        const int tkhd = bytes.indexOf("tkhd") - 4;
+        QVERIFY(tkhd > 0 && bytes.at(tkhd + 8) == 0);
+        qToBigEndian<quint32>(scale, bytes.data() + tkhd + 48);
+        qToBigEndian<quint32>(scale, bytes.data() + tkhd + 64);
+        const QString path = mTmp.path() + "/scaled.mp4";
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        QSize size;
+        qint64 duration = 0;
+        const QImage picture = Video::readThumbnail(path, 100 * 100, &size, &duration);
+        QCOMPARE(size, QSize(64, 48));
+        QCOMPARE(picture.size(), QSize(64, 48));
     }
 
     void landscapeClipWholeFrame()
