@@ -7,18 +7,16 @@ namespace {
 
 constexpr int kMaxBoxRadius = 16384;
 
-// The mean of 2r + 1 pixels, edges repeated, fractions dropped. The integer
-// division goes through a single-precision reciprocal and one correction step
-// each way, which gives the exact quotient: the sums and the products of the
-// check stay below 2^24, where floats hold integers exactly.
-LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uint32_t *scratch)
+// The mean of 2r + 1 pixels, edges repeated, fractions dropped, divided in
+// single precision. Sums and products stay below 2^24, where floats hold
+// integers exactly. (s + 0.5) / d lies at least 0.5 / d from every integer, and
+// the product with the rounded reciprocal is within 2^-15 of it, so while
+// d < 8192 truncating it gives the quotient; wider boxes check one step each way.
+template <bool Checked>
+LV_KERNEL_INLINE void boxLines(const uint8_t *s, int n, int r, const Pass32 &p, int first, int count)
 {
-    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch, p.pass == 2 ? &p.out : nullptr);
-    const int n = p.n;
-    const int32_t d = 2 * r + 1;
-    const float fd = float(d);
+    const float fd = float(2 * r + 1);
     const float inv = 1.0f / fd;
-    const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     int32_t sum[kLanes32];
     for (int k = 0; k < kLanes32; ++k)
         sum[k] = int32_t(s[k]) * (r + 1);
@@ -30,11 +28,15 @@ LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uin
     int32_t mean[kLanes32];
     for (int t = 0; t < n; ++t) {
         for (int k = 0; k < kLanes32; ++k) {
-            const float s = float(sum[k]);
-            float q = float(int32_t(s * inv));
-            q -= q * fd > s ? 1.0f : 0.0f;
-            q += (q + 1.0f) * fd <= s ? 1.0f : 0.0f;
-            mean[k] = int32_t(q);
+            const float v = float(sum[k]);
+            if (Checked) {
+                float q = float(int32_t(v * inv));
+                q -= q * fd > v ? 1.0f : 0.0f;
+                q += (q + 1.0f) * fd <= v ? 1.0f : 0.0f;
+                mean[k] = int32_t(q);
+            } else {
+                mean[k] = int32_t((v + 0.5f) * inv);
+            }
         }
         uint32_t px[kBlock32];
         clampBlock(mean, px);
@@ -44,6 +46,16 @@ LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uin
         for (int k = 0; k < kLanes32; ++k)
             sum[k] += int32_t(enter[k]) - int32_t(leave[k]);
     }
+}
+
+LV_KERNEL_CLONES void boxBlock(const Pass32 &p, int r, int first, int count, uint32_t *scratch)
+{
+    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch, p.pass == 2 ? &p.out : nullptr);
+    const auto *s = reinterpret_cast<const uint8_t *>(scratch);
+    if (2 * r + 1 < 8192)
+        boxLines<false>(s, p.n, r, p, first, count);
+    else
+        boxLines<true>(s, p.n, r, p, first, count);
 }
 
 // Pass 1 averages rows of the source into "buf", pass 2 columns of "buf" into the

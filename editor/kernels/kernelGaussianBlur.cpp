@@ -1,6 +1,10 @@
 #include "FilterKernelRegistry.h"
 #include "KernelPass32.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 using namespace KernelLines;
 
 namespace {
@@ -48,10 +52,80 @@ struct GaussTaps
     }
 };
 
+// The sums of one step for all kLanes32 lanes: centre[k] * t(0) plus, for
+// j = 1..reach, (centre[k + j steps] + centre[k - j steps]) * t(j), shifted
+// down by 10 bits. Every product and partial sum is an integer below 2^24 (taps
+// sum to at most 1024, pixels to 255), so single precision is exact.
+LV_KERNEL_INLINE void gaussianSums(const uint8_t *centre, int reach, const int32_t *taps, int32_t *res)
+{
+    float acc[kLanes32];
+    const float t0 = float(taps[0]);
+    for (int k = 0; k < kLanes32; ++k)
+        acc[k] = t0 * float(centre[k]);
+    for (int j = 1; j <= reach; ++j) {
+        const float tj = float(taps[j]);
+        const uint8_t *after = centre + size_t(j) * kLanes32;
+        const uint8_t *before = centre - size_t(j) * kLanes32;
+        for (int k = 0; k < kLanes32; ++k)
+            acc[k] += tj * float(int32_t(after[k]) + int32_t(before[k]));
+    }
+    for (int k = 0; k < kLanes32; ++k)
+        res[k] = int32_t(acc[k]) >> 10;
+}
+
+#if defined(__x86_64__)
+static_assert(kLanes32 == 32, "one step is two vectors of 16 words");
+
+// The same sums with AVX2 word multiply-adds: the pair sums fit 16 bits (at most
+// 510) and so do the taps, and each 32-bit lane adds two taps' products at once.
+#define LV_AVX2 __attribute__((target("avx2")))
+
+// Sixteen byte lanes of a step as words.
+LV_AVX2 inline __m256i stepWords(const uint8_t *p, int half)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * half)));
+}
+
+// The pair sum of tap j (the centre for j = 0, nothing past reach).
+LV_AVX2 inline __m256i tapTerm(const uint8_t *centre, int reach, int j, int half)
+{
+    if (j == 0)
+        return stepWords(centre, half);
+    if (j > reach)
+        return _mm256_setzero_si256();
+    return _mm256_add_epi16(stepWords(centre + size_t(j) * kLanes32, half),
+                            stepWords(centre - size_t(j) * kLanes32, half));
+}
+
+LV_AVX2 void gaussianSumsAvx2(const uint8_t *centre, int reach, const int32_t *taps, int32_t *res)
+{
+    // acc[half][0] holds lanes 0-3 and 8-11 of the half, acc[half][1] lanes 4-7 and 12-15.
+    __m256i acc[2][2];
+    for (auto &h : acc)
+        h[0] = h[1] = _mm256_setzero_si256();
+    for (int j = 0; j <= reach; j += 2) {
+        const int32_t tb = j + 1 <= reach ? taps[j + 1] : 0;
+        const __m256i pair = _mm256_set1_epi32(int32_t(uint32_t(tb) << 16 | uint32_t(taps[j] & 0xffff)));
+        for (int half = 0; half < 2; ++half) {
+            const __m256i a = tapTerm(centre, reach, j, half);
+            const __m256i b = tapTerm(centre, reach, j + 1, half);
+            acc[half][0] = _mm256_add_epi32(acc[half][0], _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), pair));
+            acc[half][1] = _mm256_add_epi32(acc[half][1], _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), pair));
+        }
+    }
+    for (int half = 0; half < 2; ++half) {
+        const __m256i lo = _mm256_srai_epi32(acc[half][0], 10);
+        const __m256i hi = _mm256_srai_epi32(acc[half][1], 10);
+        auto *out = reinterpret_cast<__m256i *>(res + 16 * half);
+        _mm256_storeu_si256(out, _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+}
+#endif
+
 // One block: the lines padded with reach copies of their edge pixels on each
-// side, then the symmetric taps summed per lane and shifted down by 10 bits.
-LV_KERNEL_CLONES void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int first, int count,
-                                    uint32_t *scratch)
+// side, then the symmetric taps summed per lane.
+void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int first, int count, uint32_t *scratch)
 {
     const int reach = g.reach;
     const int n = p.n;
@@ -64,25 +138,19 @@ LV_KERNEL_CLONES void gaussianBlock(const Pass32 &p, const GaussTaps &g, const S
     const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     const int32_t *taps = g.taps.data() + g.r;
     const bool sharpen = sh.on && p.pass == 2;
-    // Every product and partial sum is an integer below 2^24 (taps sum to at
-    // most 1024, pixels to 255), so single-precision arithmetic is exact and
-    // faster than 32-bit integer multiplies.
-    float acc[kLanes32];
+#if defined(__x86_64__)
+    // LV_KERNEL_BASELINE keeps the portable loop, so that tests cover both.
+    static const bool words = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LV_KERNEL_BASELINE");
+#endif
     int32_t res[kLanes32];
     for (int t = 0; t < n; ++t) {
         const uint8_t *centre = s + size_t(t + reach) * kLanes32;
-        const float t0 = float(taps[0]);
-        for (int k = 0; k < kLanes32; ++k)
-            acc[k] = t0 * float(centre[k]);
-        for (int j = 1; j <= reach; ++j) {
-            const float tj = float(taps[j]);
-            const uint8_t *after = centre + size_t(j) * kLanes32;
-            const uint8_t *before = centre - size_t(j) * kLanes32;
-            for (int k = 0; k < kLanes32; ++k)
-                acc[k] += tj * float(int32_t(after[k]) + int32_t(before[k]));
-        }
-        for (int k = 0; k < kLanes32; ++k)
-            res[k] = int32_t(acc[k]) >> 10;
+#if defined(__x86_64__)
+        if (words)
+            gaussianSumsAvx2(centre, reach, taps, res);
+        else
+#endif
+            gaussianSums(centre, reach, taps, res);
         uint32_t px[kBlock32];
         if (sharpen) {
             uint32_t src[kBlock32];
