@@ -5,6 +5,7 @@
 #include "FilterProcessor.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "OpenCL.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -91,4 +92,7 @@ void FilterWorkerControllerHolder::onQuit()
     mThread->quit();
     mThread->wait();
     mController->stopThreads();
+    // No kernel runs any more: the OpenCL objects kept between runs go before the
+    // loader unloads.
+    OpenCL::releaseCache();
 }

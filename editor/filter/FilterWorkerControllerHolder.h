@@ -9,7 +9,8 @@ class QThread;
 // Owns the controller thread and the FilterWorkerController with its filter
 // threads. The process-wide one is made by the first FilterProcessor and stops
 // everything at the application's aboutToQuit: the running request is cancelled,
-// the controller thread stopped, then the filter threads quit and joined.
+// the controller thread stopped, then the filter threads quit and joined and the
+// OpenCL objects kept between kernel runs released.
 class FilterWorkerControllerHolder : public QObject
 {
     Q_OBJECT

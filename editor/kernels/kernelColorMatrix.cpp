@@ -4,6 +4,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelSimd.h"
+#include "OpenCLDispatch.h"
 
 using namespace KernelSimd;
 
@@ -118,18 +119,52 @@ LV_KERNEL_CLONES void colorMatrixRow(const uint8_t *src, uint8_t *dst, int width
     }
 }
 
+// The whole image through the program "colormatrix", piece by piece; false on any
+// failure (the controller then reruns the operation on the CPU).
+bool colorMatrixOpenCl(FilterThreadWorkerReq *req, const ColorMatrix &matrix, FilterThreadWorker *runner)
+{
+    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
+        return false;
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QStringLiteral("colormatrix.cl"), req->srcWidth, req->srcHeight, 4)
+        || !dispatch.CreateKernel("colormatrix", 1))
+        return false;
+    dispatch.SetDef(req->src, req->dst, req->srcWidth, req->srcHeight);
+    dispatch.SetDefExtra(0, 20 * sizeof(float), 0);
+    dispatch.PutExtraData(0, matrix.data());
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArgExtra(0, false, 0, 0, 0);
+    dispatch.AddArg(req->srcWidth);
+    dispatch.AddArgPiece(1);
+    dispatch.AddArg(colorMatrixMode(matrix));
+    const int pieces = dispatch.ExecCommandParam(2, req->srcWidth, req->srcHeight, 0, 0);
+    runner->initProgressSteps(req, pieces);
+    for (int i = 0; i < pieces; ++i) {
+        if (!dispatch.ExecCommand(i))
+            return false;
+        runner->stepProgress();
+    }
+    return true;
+}
+
 void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    if (req->useOpenCL) {
-        // This build has no OpenCL dispatch: report the failure so that the
-        // controller reruns the operation on the CPU.
-        runner->setOpenClError(1);
-        return;
-    }
     ColorMatrix matrix;
     const QVariant v = band.value(QStringLiteral("matrix"));
     if (v.canConvert<ColorMatrix>())
         matrix = v.value<ColorMatrix>();
+    if (req->useOpenCL) {
+        bool done = false;
+        try {
+            done = colorMatrixOpenCl(req, matrix, runner);
+        } catch (...) {
+            done = false;
+        }
+        if (!done)
+            runner->setOpenClError(1);
+        return;
+    }
     const int startY = band.value(QStringLiteral("startY")).toInt();
     const int endY = band.value(QStringLiteral("endY")).toInt();
     runner->initProgress(req, startY, endY);
