@@ -285,10 +285,13 @@ QVariantMap displayMap()
     int firstGpu = -1;
     for (int i = 0; i < platforms.size(); ++i) {
         const cl_platform_id platform = platforms.at(i);
+        const auto text = [platform](cl_platform_info param) {
+            return QString::fromUtf8(getPlatformInfo(platform, param, {}));
+        };
         QVariantMap platformMap;
-        platformMap.insert(QStringLiteral("profile"), QString::fromUtf8(getPlatformInfo(platform, CL_PLATFORM_PROFILE, {})));
-        platformMap.insert(QStringLiteral("version"), QString::fromUtf8(getPlatformInfo(platform, CL_PLATFORM_VERSION, {})));
-        platformMap.insert(QStringLiteral("vendor"), QString::fromUtf8(getPlatformInfo(platform, CL_PLATFORM_VENDOR, {})));
+        platformMap.insert(QStringLiteral("profile"), text(CL_PLATFORM_PROFILE));
+        platformMap.insert(QStringLiteral("version"), text(CL_PLATFORM_VERSION));
+        platformMap.insert(QStringLiteral("vendor"), text(CL_PLATFORM_VENDOR));
         cl_uint deviceCount = 0;
         if (api().GetDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 0, nullptr, &deviceCount) != CL_SUCCESS
             || deviceCount == 0)
@@ -446,8 +449,8 @@ cl_command_queue CreateCommandQueue(cl_context context, cl_platform_id platform,
         if (!deviceList(platform, devices) || deviceIndex >= devices.size())
             return nullptr;
         const Param nameParam = {"", "CL_DEVICE_NAME", CL_DEVICE_NAME, Kind::Text};
-        const QStringList parts =
-            QString::fromUtf8(entry(devices.at(deviceIndex), nameParam, nameParam.standardName)).split(QLatin1Char('\t'));
+        const QString nameEntry = QString::fromUtf8(entry(devices.at(deviceIndex), nameParam, nameParam.standardName));
+        const QStringList parts = nameEntry.split(QLatin1Char('\t'));
         if (parts.size() < 2 || parts.at(1).trimmed() != name)
             return nullptr;
         device = devices.at(deviceIndex);

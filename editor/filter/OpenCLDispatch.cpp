@@ -678,7 +678,8 @@ bool Dispatch::_applyArg(int position, const Arg &arg, const Piece &p, int w)
         }
         if (size <= 0 || (host && start + quint64(size) > def.size))
             return false;
-        const cl_mem_flags flags = (arg.read ? CL_MEM_READ_WRITE : CL_MEM_READ_ONLY) | (host ? CL_MEM_COPY_HOST_PTR : 0);
+        const cl_mem_flags flags =
+            (arg.read ? CL_MEM_READ_WRITE : CL_MEM_READ_ONLY) | (host ? CL_MEM_COPY_HOST_PTR : 0);
         if (!AllocMemory(mExtraBuffers[e], host ? host + start : nullptr, size_t(size), flags))
             return false;
         return SetKernelArg(position, sizeof(cl_mem), &mExtraBuffers[e].mem);

@@ -390,16 +390,18 @@ private Q_SLOTS:
         gWorld->devices[1].type = CL_DEVICE_TYPE_ACCELERATOR;
         gWorld->devices[2].type = CL_DEVICE_TYPE_ACCELERATOR;
         QVERIFY(!OpenCL::existOpenCL());
-        QVERIFY(!OpenCL::displayMap().value("platform").toList().at(0).toMap().value("device").toList().at(0).toMap().contains("isgpu"));
+        const auto firstDevice = [] {
+            const QVariantMap platform = OpenCL::displayMap().value("platform").toList().value(0).toMap();
+            return platform.value("device").toList().value(0).toMap();
+        };
+        QVERIFY(!firstDevice().contains("isgpu"));
 
         CoSettings::setTesting(true);
         QVERIFY(OpenCL::existOpenCL());
         QVERIFY(gWorld->live.isEmpty()); // the test context was released
-        const QVariantMap map = OpenCL::displayMap();
-        const QVariantList devices = map.value("platform").toList().at(0).toMap().value("device").toList();
-        QVERIFY(devices.at(0).toMap().value("isgpu").toBool());
-        QCOMPARE(map.value("usedevnum").toInt(), 0);
-        const QVariantList info = devices.at(0).toMap().value("info").toList();
+        QVERIFY(firstDevice().value("isgpu").toBool());
+        QCOMPARE(OpenCL::displayMap().value("usedevnum").toInt(), 0);
+        const QVariantList info = firstDevice().value("info").toList();
         QCOMPARE(info.size(), 31);
         QCOMPARE(info.last().toString(), QString("EXTENSIONS:\tcl_khr_fp64\n"));
     }
