@@ -181,6 +181,12 @@ public:
     // Caps the device memory every later Open believes in (0: no cap), so that small
     // images are cut into several pieces.
     static void setDeviceMemoryCapForTesting(quint64 bytes);
+    // The cap for the life of the object.
+    struct MemoryCapForTesting
+    {
+        explicit MemoryCapForTesting(quint64 bytes) { setDeviceMemoryCapForTesting(bytes); }
+        ~MemoryCapForTesting() { setDeviceMemoryCapForTesting(0); }
+    };
     // Pieces run and read back successfully since the process started.
     static quint64 completedPiecesForTesting();
 

@@ -72,12 +72,6 @@ QVector<quint32> randomPixels(int count, quint32 seed)
     return pixels;
 }
 
-struct MemoryCap
-{
-    explicit MemoryCap(quint64 bytes) { OpenCL::Dispatch::setDeviceMemoryCapForTesting(bytes); }
-    ~MemoryCap() { OpenCL::Dispatch::setDeviceMemoryCapForTesting(0); }
-};
-
 } // namespace
 
 class TstOpenCLDispatch : public QObject
@@ -118,7 +112,7 @@ private Q_SLOTS:
         QVector<quint32> dst(width * height, 0xdeadbeef);
         // Source and destination together are two images: the cap gives the count.
         const quint64 image = quint64(width) * height * 4;
-        MemoryCap cap(pieces == 1 ? 0 : 2 * image / quint64(pieces) + 1);
+        OpenCL::Dispatch::MemoryCapForTesting cap(pieces == 1 ? 0 : 2 * image / quint64(pieces) + 1);
         OpenCL::Dispatch d;
         QVERIFY(d.Open("dispatchtest.cl", width, height, 4));
         QVERIFY(d.CreateKernel("vsum", 1));
@@ -149,7 +143,7 @@ private Q_SLOTS:
         const int height = 11;
         const QVector<quint32> src = randomPixels(width * height, 9);
         QVector<quint32> dst(width * height, 0);
-        MemoryCap cap(quint64(width) * height * 4); // two or three pieces
+        OpenCL::Dispatch::MemoryCapForTesting cap(quint64(width) * height * 4); // two or three pieces
         OpenCL::Dispatch d;
         QVERIFY(d.Open("dispatchtest.cl", width, height, 4));
         QVERIFY(d.CreateKernel("transpose", 1));
@@ -176,7 +170,7 @@ private Q_SLOTS:
         const int height = 17;
         const QVector<quint32> src = randomPixels(width * height, 13);
         const quint64 bytes = quint64(width) * height * 4;
-        MemoryCap cap(bytes);
+        OpenCL::Dispatch::MemoryCapForTesting cap(bytes);
         OpenCL::Dispatch d;
         QVERIFY(d.Open("dispatchtest.cl", width, height, 4));
         QVERIFY(d.CreateKernel("invertRows", 0));

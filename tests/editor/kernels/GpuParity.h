@@ -50,13 +50,6 @@ inline bool setUp()
     return true;
 }
 
-// Restores the device memory the dispatch believes in when it goes.
-struct MemoryCap
-{
-    explicit MemoryCap(quint64 bytes) { OpenCL::Dispatch::setDeviceMemoryCapForTesting(bytes); }
-    ~MemoryCap() { OpenCL::Dispatch::setDeviceMemoryCapForTesting(0); }
-};
-
 // Pixels of a and b whose channels differ at all, and the largest difference.
 inline int differingPixels(const QImage &a, const QImage &b, int *largest)
 {
@@ -95,7 +88,7 @@ inline void compare(const QString &kernel, FilterParamSpec::Bands bands, const Q
                                      .arg(size.width())
                                      .arg(size.height())
                                      .arg(cut ? QStringLiteral(", cut into pieces") : QString());
-            MemoryCap cap(cut ? quint64(src.sizeInBytes()) + extraBytes : 0);
+            OpenCL::Dispatch::MemoryCapForTesting cap(cut ? quint64(src.sizeInBytes()) + extraBytes : 0);
             const quint64 before = OpenCL::Dispatch::completedPiecesForTesting();
             const QImage onGpu = KernelHarness::run(gpu, kernel, bands, src, common);
             const quint64 pieces = OpenCL::Dispatch::completedPiecesForTesting() - before;
