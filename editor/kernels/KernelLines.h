@@ -31,11 +31,9 @@ struct Lines
 // scratch[t * P + l] = element t of line first + l, for t < n; lanes at or past
 // count repeat the last line, so that they hold valid values. Columns are read
 // one row apart, a stride the hardware prefetchers do not follow, so the rows
-// ahead are prefetched, and so are those of out (the block's destination, when
-// it is another plane).
+// ahead are prefetched.
 template <class E, int P>
-LV_KERNEL_INLINE void gather(const Lines<const E> &lines, int first, int count, int n, E *scratch,
-                             const Lines<E> *out = nullptr)
+LV_KERNEL_INLINE void gather(const Lines<const E> &lines, int first, int count, int n, E *scratch)
 {
     if (lines.elemStep == 1) {
         for (int l = 0; l < P; ++l) {
@@ -45,17 +43,11 @@ LV_KERNEL_INLINE void gather(const Lines<const E> &lines, int first, int count, 
         }
     } else {
         constexpr int ahead = 24;
-        for (int t = 0; t < std::min(ahead, n); ++t) {
+        for (int t = 0; t < std::min(ahead, n); ++t)
             __builtin_prefetch(lines.at(first, t));
-            if (out)
-                __builtin_prefetch(out->at(first, t), 1);
-        }
         for (int t = 0; t < n; ++t) {
-            if (t + ahead < n) {
+            if (t + ahead < n)
                 __builtin_prefetch(lines.at(first, t + ahead));
-                if (out)
-                    __builtin_prefetch(out->at(first, t + ahead), 1);
-            }
             const E *step = lines.at(first, t);
             E *to = scratch + t * P;
             if (count == P)
