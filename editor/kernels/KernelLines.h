@@ -117,6 +117,75 @@ struct Tent
     bool fitsInt32() const { return r < 2899; }
 };
 
+// Tent sums of one line position: S the weighted sum, in the sum of the r
+// positions ahead, out the sum of the r + 1 positions up to the centre.
+template <class Sum>
+LV_KERNEL_INLINE void tentStart(int r, int lanes, const uint8_t *first, Sum *S, Sum *in, Sum *out)
+{
+    const Sum head = Sum(r + 1) * Sum(r + 2) / 2;
+    for (int k = 0; k < lanes; ++k) {
+        S[k] = Sum(first[k]) * head;
+        out[k] = Sum(first[k]) * Sum(r + 1);
+        in[k] = 0;
+    }
+}
+
+template <class Sum>
+LV_KERNEL_INLINE void tentAdd(int r, int i, int lanes, const uint8_t *ahead, Sum *S, Sum *in)
+{
+    const Sum w = Sum(r + 1 - i);
+    for (int k = 0; k < lanes; ++k) {
+        S[k] += w * Sum(ahead[k]);
+        in[k] += Sum(ahead[k]);
+    }
+}
+
+// Moves the sums one position on: leave (position t - r) drops out, enter
+// (t + r + 1) comes in, centre (t + 1) passes from ahead to behind.
+template <class Sum>
+LV_KERNEL_INLINE void tentAdvance(int lanes, const uint8_t *leave, const uint8_t *enter, const uint8_t *centre,
+                                  Sum *S, Sum *in, Sum *out)
+{
+    for (int k = 0; k < lanes; ++k) {
+        S[k] -= out[k];
+        out[k] -= Sum(leave[k]);
+        in[k] += Sum(enter[k]);
+        S[k] += in[k];
+        in[k] -= Sum(centre[k]);
+        out[k] += Sum(centre[k]);
+    }
+}
+
+// The rounded results of L lanes. Dividing costs more than the rest of the step:
+// the product with the reciprocal lies within 2^-14 of the quotient (v < 256), so
+// it rounds the same way unless it falls within 2^-12 of a half; then the lanes
+// are divided.
+template <int L, class Sum>
+LV_KERNEL_INLINE void tentResults(const Tent &tent, const Sum *S, const Sum *in, const Sum *out, int32_t *res)
+{
+    const float f = tent.f;
+    const float D = tent.D;
+    const float invD = 1.0f / D;
+    float num[L];
+    int32_t near = 0;
+    for (int k = 0; k < L; ++k) {
+        num[k] = float(S[k]) - float(in[k] + out[k]) * f;
+        const float q = num[k] * invD;
+        const int32_t i = int32_t(q);
+        const float frac = q - float(i);
+        res[k] = i + (frac >= 0.5f ? 1 : 0);
+        near |= std::fabs(frac - 0.5f) < (1.0f / 4096.0f) ? 1 : 0;
+    }
+    if (near) {
+        for (int k = 0; k < L; ++k) {
+            const float v = num[k] / D;
+            const int32_t i = int32_t(v);
+            res[k] = i + ((v - float(i)) >= 0.5f ? 1 : 0);
+        }
+    }
+}
+
+// The tent over a gathered block: n steps of L byte lanes in s.
 template <int L, class Sum, class Put>
 LV_KERNEL_INLINE void tentLines(const Tent &tent, const uint8_t *s, int n, Put &&put)
 {
@@ -124,57 +193,15 @@ LV_KERNEL_INLINE void tentLines(const Tent &tent, const uint8_t *s, int n, Put &
     Sum S[L];
     Sum in[L];
     Sum out[L];
-    const Sum head = Sum(r + 1) * Sum(r + 2) / 2;
-    for (int k = 0; k < L; ++k) {
-        S[k] = Sum(s[k]) * head;
-        out[k] = Sum(s[k]) * Sum(r + 1);
-        in[k] = 0;
-    }
-    for (int i = 1; i <= r; ++i) {
-        const uint8_t *q = s + std::min(i, n - 1) * L;
-        const Sum w = Sum(r + 1 - i);
-        for (int k = 0; k < L; ++k) {
-            S[k] += w * Sum(q[k]);
-            in[k] += Sum(q[k]);
-        }
-    }
-    const float f = tent.f;
-    const float D = tent.D;
-    // Dividing costs more than the rest of the step. The product with the
-    // reciprocal lies within 2^-14 of the quotient (v < 256), so it rounds the
-    // same way unless it falls within 2^-12 of a half; those lanes are divided.
-    const float invD = 1.0f / D;
+    tentStart(r, L, s, S, in, out);
+    for (int i = 1; i <= r; ++i)
+        tentAdd(r, i, L, s + std::min(i, n - 1) * L, S, in);
     int32_t res[L];
-    float num[L];
     for (int t = 0; t < n; ++t) {
-        int32_t near = 0;
-        for (int k = 0; k < L; ++k) {
-            num[k] = float(S[k]) - float(in[k] + out[k]) * f;
-            const float q = num[k] * invD;
-            const int32_t i = int32_t(q);
-            const float frac = q - float(i);
-            res[k] = i + (frac >= 0.5f ? 1 : 0);
-            near |= std::fabs(frac - 0.5f) < (1.0f / 4096.0f) ? 1 : 0;
-        }
-        if (near) {
-            for (int k = 0; k < L; ++k) {
-                const float v = num[k] / D;
-                const int32_t i = int32_t(v);
-                res[k] = i + ((v - float(i)) >= 0.5f ? 1 : 0);
-            }
-        }
+        tentResults<L>(tent, S, in, out, res);
         put(t, res);
-        const uint8_t *leave = s + std::max(t - r, 0) * L;
-        const uint8_t *enter = s + std::min(t + r + 1, n - 1) * L;
-        const uint8_t *centre = s + std::min(t + 1, n - 1) * L;
-        for (int k = 0; k < L; ++k) {
-            S[k] -= out[k];
-            out[k] -= Sum(leave[k]);
-            in[k] += Sum(enter[k]);
-            S[k] += in[k];
-            in[k] -= Sum(centre[k]);
-            out[k] += Sum(centre[k]);
-        }
+        tentAdvance(L, s + std::max(t - r, 0) * L, s + std::min(t + r + 1, n - 1) * L,
+                    s + std::min(t + 1, n - 1) * L, S, in, out);
     }
 }
 

@@ -142,3 +142,50 @@ LV_KERNEL_INLINE void sharpenBlock(const int32_t *res, const uint32_t *src, int 
 }
 
 } // namespace KernelLines
+
+namespace KernelLines {
+
+// Pass 2 of the tent filter over the band's columns, walking the rows in order
+// with one set of sums per byte lane of the band: rows are contiguous, where a
+// walk down each column touches a new page at every step. The pass works in
+// place, so the rows that may still leave the window (the last r + 1) are kept in
+// a ring before they are overwritten; the rows ahead are read where they are.
+// put(first column, count, t, results) writes up to kBlock32 pixels of row t.
+// Progress still counts columns, in proportion to the rows done; a cancel stops
+// after a row.
+template <class Sum, class Put>
+LV_KERNEL_INLINE void tentColumnsByRows(const Pass32 &p, const Tent &tent, FilterThreadWorker *runner, Put &&put)
+{
+    const int r = tent.r;
+    const int n = p.n;
+    const int columns = p.last - p.first;
+    const int lanes = columns * 4;
+    const int padded = (columns + kBlock32 - 1) / kBlock32 * kLanes32;
+    auto row = [&](int y) { return reinterpret_cast<const uint8_t *>(p.in.at(p.first, y)); };
+    const int ringRows = std::min(r + 1, n);
+    std::vector<uint8_t> ring(size_t(ringRows) * size_t(lanes));
+    auto kept = [&](int y) { return ring.data() + size_t(y % ringRows) * size_t(lanes); };
+    std::vector<Sum> S(size_t(padded), 0), in(size_t(padded), 0), out(size_t(padded), 0);
+    std::vector<int32_t> res(static_cast<size_t>(padded), 0);
+    tentStart(r, lanes, row(0), S.data(), in.data(), out.data());
+    for (int i = 1; i <= r; ++i)
+        tentAdd(r, i, lanes, row(std::min(i, n - 1)), S.data(), in.data());
+    qint64 stepped = 0;
+    for (int t = 0; t < n; ++t) {
+        std::memcpy(kept(t), row(t), size_t(lanes));
+        for (int k = 0; k < padded; k += kLanes32)
+            tentResults<kLanes32>(tent, S.data() + k, in.data() + k, out.data() + k, res.data() + k);
+        for (int x = 0; x < columns; x += kBlock32)
+            put(p.first + x, std::min(kBlock32, columns - x), t, res.data() + 4 * x);
+        if (t + 1 < n)
+            tentAdvance(lanes, kept(std::max(t - r, 0)), row(std::min(t + r + 1, n - 1)), row(t + 1), S.data(),
+                        in.data(), out.data());
+        const qint64 due = qint64(t + 1) * columns / n;
+        for (; stepped < due; ++stepped)
+            runner->stepProgress();
+        if (runner->isCanceled())
+            return;
+    }
+}
+
+} // namespace KernelLines
