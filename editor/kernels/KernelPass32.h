@@ -188,4 +188,87 @@ LV_KERNEL_INLINE void tentColumnsByRows(const Pass32 &p, const Tent &tent, Filte
     }
 }
 
+// Stores the results of step t for count lines from first: clamped, or in pass 2
+// with "sharpen" the unsharp mask of blue, green, red (and alpha when
+// sharpenAlpha) against the source.
+LV_KERNEL_INLINE void finish32(const Pass32 &p, const Sharpen &sh, bool sharpenAlpha, int first, int count, int t,
+                               const int32_t *res)
+{
+    uint32_t px[kBlock32];
+    if (sh.on && p.pass == 2) {
+        uint32_t src[kBlock32];
+        loadSource(p.source, first, count, t, src);
+        sharpenBlock(res, src, count, sh, sharpenAlpha, px);
+    } else {
+        clampBlock(res, px);
+    }
+    storeStep(p.out, first, count, t, px);
+}
+
+// One block of rows of a tent kernel; finish(first, count, t, results) stores a step.
+template <class Finish>
+LV_KERNEL_INLINE void tentRowBlock(const Pass32 &p, const Tent &tent, int first, int count, uint32_t *scratch,
+                                   Finish &&finish)
+{
+    gather<uint32_t, kBlock32>(p.in, first, count, p.n, scratch);
+    auto put = [&](int t, const int32_t *res) LV_KERNEL_LAMBDA { finish(first, count, t, res); };
+    const auto *s = reinterpret_cast<const uint8_t *>(scratch);
+    if (tent.fitsInt32())
+        tentLines<kLanes32, int32_t>(tent, s, p.n, put);
+    else
+        tentLines<kLanes32, int64_t>(tent, s, p.n, put);
+}
+
+// The column pass of a tent kernel, row by row.
+template <class Finish>
+LV_KERNEL_INLINE void tentColumns(const Pass32 &p, const Tent &tent, FilterThreadWorker *runner, Finish &&finish)
+{
+    if (tent.fitsInt32())
+        tentColumnsByRows<int32_t>(p, tent, runner, finish);
+    else
+        tentColumnsByRows<int64_t>(p, tent, runner, finish);
+}
+
+// Sets up the band's pass and reads its float "radius". False when the band is
+// done: the request cannot be served, or a radius of 0 or less copied the source.
+inline bool beginRadiusPass(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                            Pass32 &p, float &rho, bool checkCancel)
+{
+    const bool ok = setupPass32(req, band, p);
+    initPassProgress(runner, req, band, p.pass);
+    if (!ok)
+        return false;
+    rho = band.value(QStringLiteral("radius")).toFloat();
+    if (!(rho > 0.0f)) {
+        copyLines<uint32_t>(runner, p.pass == 2 ? p.source : p.in, p.out, p.first, p.last, p.n, checkCancel);
+        return false;
+    }
+    return true;
+}
+
+using TentRowBlock = void (*)(const Pass32 &p, const Tent &tent, const Sharpen &sh, int first, int count,
+                              uint32_t *scratch);
+using TentColumns = void (*)(const Pass32 &p, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner);
+
+// The band of a tent kernel ("Blur", "BlurGray"): rows blocks in pass 1, the
+// column pass row by row in pass 2; a radius of 0 or less copies the source.
+inline void runTentKernel(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                          TentRowBlock rowBlock, TentColumns columns)
+{
+    Pass32 p;
+    float rho = 0;
+    if (!beginRadiusPass(req, band, runner, p, rho, true))
+        return;
+    const Tent tent(rho);
+    const Sharpen sh(band);
+    if (p.pass == 2) {
+        if (p.first < p.last)
+            columns(p, tent, sh, runner);
+        return;
+    }
+    std::vector<uint32_t> scratch(size_t(p.n) * kBlock32);
+    forEachBlock<kBlock32>(runner, p.first, p.last, true,
+                           [&](int first, int count) { rowBlock(p, tent, sh, first, count, scratch.data()); });
+}
+
 } // namespace KernelLines

@@ -137,7 +137,6 @@ void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int f
     }
     const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     const int32_t *taps = g.taps.data() + g.r;
-    const bool sharpen = sh.on && p.pass == 2;
 #if defined(__x86_64__)
     // LV_KERNEL_BASELINE keeps the portable loop, so that tests cover both.
     static const bool words = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LV_KERNEL_BASELINE");
@@ -151,15 +150,7 @@ void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int f
         else
 #endif
             gaussianSums(centre, reach, taps, res);
-        uint32_t px[kBlock32];
-        if (sharpen) {
-            uint32_t src[kBlock32];
-            loadSource(p.source, first, count, t, src);
-            sharpenBlock(res, src, count, sh, false, px);
-        } else {
-            clampBlock(res, px);
-        }
-        storeStep(p.out, first, count, t, px);
+        finish32(p, sh, false, first, count, t, res);
     }
 }
 
@@ -167,15 +158,9 @@ void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int f
 void kernelGaussianBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     Pass32 p;
-    const bool ok = setupPass32(req, band, p);
-    initPassProgress(runner, req, band, p.pass);
-    if (!ok)
+    float rho = 0;
+    if (!beginRadiusPass(req, band, runner, p, rho, false))
         return;
-    const float rho = band.value(QStringLiteral("radius")).toFloat();
-    if (!(rho > 0.0f)) {
-        copyLines<uint32_t>(runner, p.pass == 2 ? p.source : p.in, p.out, p.first, p.last, p.n, false);
-        return;
-    }
     const GaussTaps g(rho);
     const Sharpen sh(band);
     std::vector<uint32_t> scratch(size_t(p.n + 2 * g.reach) * kBlock32);
