@@ -7,7 +7,8 @@ target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/g
 add_executable(lv_widget_gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/lv_widget_gallery.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/gallery/WidgetGallery.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/gallery/OutputPage.cpp
-                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/CanvasPage.cpp)
+                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/CanvasPage.cpp
+                                 ${CMAKE_CURRENT_LIST_DIR}/gallery/PanelControlsPage.cpp)
 target_link_libraries(lv_widget_gallery PRIVATE lv_common)
 find_program(LV_XVFB_RUN xvfb-run)
 if(LV_XVFB_RUN)

@@ -3,6 +3,7 @@
 // argument, so that a reader can see the widgets. "--show [theme]" opens the gallery
 // and its canvas page to try by hand instead.
 #include "CanvasPage.h"
+#include "PanelControlsPage.h"
 #include "WidgetGallery.h"
 
 #include "CoBrush.h"
@@ -206,6 +207,7 @@ int main(int argc, char **argv)
         failures += shootChoosers(out, theme);
         failures += shootOutputPage(out, theme);
         failures += shootCanvas(out, theme);
+        failures += Gallery::shootPanelControlsPage(out, theme, looksPainted);
     }
     return failures == 0 ? 0 : 1;
 }
