@@ -199,55 +199,43 @@ void HueSlider_Handle::setHandleValue(int index, int value, bool increasing)
         moveHandleDec(index, value);
 }
 
-// In Hue mode the handles behind the dragged one are lifted by a turn, so that the
-// ones it reaches going round the circle compare as lying ahead of it; the final
-// wrap of a drag step brings every value back into 0 to 360.
 void HueSlider_Handle::moveHandleInc(int index, int value)
 {
-    int previous = mHandles[index];
-    if (mMode == CoHueSliderMode::Hue) {
-        if (value > 360)
-            previous += 360;
-        for (int i = 0; i < 4; ++i) {
-            if (i != index && mHandles[i] < previous)
-                mHandles[i] += 360;
-        }
-    }
-    mHandles[index] = value;
-    int v = value;
-    for (int step = 1; step < 4; ++step) {
-        const int j = (index + step) % 4;
-        const int u = mHandles[j];
-        if (previous >= u)
-            break;
-        v += mGaps[j];
-        if (v <= u)
-            break;
-        mHandles[j] = v;
-        previous = u;
-    }
+    moveHandle(index, value, 1);
 }
 
 void HueSlider_Handle::moveHandleDec(int index, int value)
 {
+    moveHandle(index, value, -1);
+}
+
+// Moves handle index to value and pushes the handles ahead of it in the direction
+// of the move (step 1 to the right, -1 to the left), round the circle. In Hue mode
+// the handles behind the moved one are shifted by a turn first, so that the ones
+// it reaches going round compare as lying ahead of it; the final wrap of a drag
+// step brings every value back into 0 to 360.
+void HueSlider_Handle::moveHandle(int index, int value, int step)
+{
+    // Whether a lies further in the direction of the move than b.
+    auto ahead = [step](int a, int b) { return step > 0 ? a > b : a < b; };
     int previous = mHandles[index];
     if (mMode == CoHueSliderMode::Hue) {
-        if (value < 0)
-            previous -= 360;
+        if (ahead(value, step > 0 ? 360 : 0))
+            previous += 360 * step;
         for (int i = 0; i < 4; ++i) {
-            if (i != index && mHandles[i] > previous)
-                mHandles[i] -= 360;
+            if (i != index && ahead(previous, mHandles[i]))
+                mHandles[i] += 360 * step;
         }
     }
     mHandles[index] = value;
     int v = value;
-    for (int step = 1; step < 4; ++step) {
-        const int j = (index + 4 - step) % 4;
+    for (int n = 1; n < 4; ++n) {
+        const int j = (index + 4 + n * step) % 4;
         const int u = mHandles[j];
-        if (previous <= u)
+        if (!ahead(u, previous))
             break;
-        v -= mGaps[j];
-        if (v >= u)
+        v += step * mGaps[j];
+        if (!ahead(v, u))
             break;
         mHandles[j] = v;
         previous = u;

@@ -56,6 +56,7 @@ private:
     void setHandleValue(int index, int value, bool increasing);
     void moveHandleInc(int index, int value);
     void moveHandleDec(int index, int value);
+    void moveHandle(int index, int value, int step);
 
     QPoint mPressPoint;
     int mDragTarget = -1;

@@ -138,6 +138,17 @@ private Q_SLOTS:
         QCOMPARE(mStrip->cursor().shape(), Qt::OpenHandCursor);
     }
 
+    void leftRampPastTheLeftEndWraps()
+    {
+        make(CoHueSliderMode::Hue);
+        QCOMPARE(mStrip->findPosition(150), 4);
+        press(150);
+        move(0);
+        // The ramp moves 150 to the left: its outer handle runs round to the right end.
+        QCOMPARE(shown(*mSlider), (QList<int>{345, 15, 195, 225}));
+        release(0);
+    }
+
     void brightnessIsNeitherWrappedNorClamped()
     {
         make(CoHueSliderMode::Brightness);
