@@ -1,14 +1,13 @@
 #include "CoConfigStore.h"
 
+#include "CoSqlConnection.h"
 #include "CoStandardPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QMetaObject>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
-#include <QThreadStorage>
 #include <QTimer>
 
 QMutex CoConfigStore::mMutex;
@@ -18,63 +17,6 @@ namespace {
 
 const char *const kConnectionName = "CoConfigStore";
 const int kFlushIntervalMs = 15000;
-
-// Qt allows a database connection to be used only by the thread that opened it.
-// Every database step runs under the store's mutex, so one thread at a time uses
-// the file; each thread does so through a connection of its own, opened on its
-// first use and closed when the thread ends.
-class ThreadConnection
-{
-public:
-    ~ThreadConnection() { drop(); }
-
-    QSqlDatabase get(const QString &path)
-    {
-        if (mName.isEmpty() || mPath != path) {
-            drop();
-            mPath = path;
-            mName = QString::fromLatin1(kConnectionName);
-            if (QThread::currentThread() != qApp->thread())
-                mName += QStringLiteral("@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), mName);
-            db.setDatabaseName(path);
-            if (db.open()) {
-                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
-            }
-        }
-        return QSqlDatabase::database(mName, false);
-    }
-
-    void drop()
-    {
-        if (mName.isEmpty())
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(mName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(mName);
-        mName.clear();
-        mPath.clear();
-    }
-
-private:
-    QString mName;
-    QString mPath;
-};
-
-QThreadStorage<ThreadConnection *> &connections()
-{
-    static QThreadStorage<ThreadConnection *> storage;
-    return storage;
-}
-
-QSqlDatabase threadDatabase(const QString &path)
-{
-    if (!connections().hasLocalData())
-        connections().setLocalData(new ThreadConnection);
-    return connections().localData()->get(path);
-}
 
 bool splitKey(const QString &key, QString &category, QString &name)
 {
@@ -112,8 +54,7 @@ void CoConfigStore::_onApplicationEnd()
         return;
     mInstance->_sync();
     mInstance->mCache.clear();
-    if (connections().hasLocalData())
-        connections().localData()->drop();
+    mInstance->mConnection->close();
     mInstance->mOpen = false;
 }
 
@@ -122,16 +63,19 @@ CoConfigStore::CoConfigStore(QObject *parent)
 {
     const QString dir = CoStandardPaths::data();
     QDir().mkpath(dir);
-    mPath = dir + QStringLiteral("/config.sqlite");
+    // Every database step runs under the store's mutex, so one thread at a time
+    // uses the file, each through a connection of its own.
+    mConnection.reset(new CoSqlConnection(QString::fromLatin1(kConnectionName), dir + QStringLiteral("/config.sqlite"),
+                                          {QStringLiteral("PRAGMA synchronous = EXTRA;")}));
 
-    QSqlDatabase db = threadDatabase(mPath);
+    QSqlDatabase db = mConnection->database();
     mOpen = db.isOpen();
     if (mOpen) {
         QSqlQuery(db).exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS CONFIG (CATEGORY VARCHAR COLLATE NOCASE NOT NULL,"
             "NAME     VARCHAR COLLATE NOCASE NOT NULL,VALUE    VARCHAR,PRIMARY KEY(CATEGORY, NAME) )"));
     } else {
-        connections().localData()->drop();
+        mConnection->close();
     }
 
     mTimer = new QTimer(this);
@@ -142,7 +86,9 @@ CoConfigStore::CoConfigStore(QObject *parent)
     // The store lives with the application object, whichever thread asked first.
     if (parent && parent->thread() != QThread::currentThread()) {
         moveToThread(parent->thread());
-        QMetaObject::invokeMethod(mTimer, "start", Qt::QueuedConnection);
+        QTimer *timer = mTimer;
+        QMetaObject::invokeMethod(
+            timer, [timer] { timer->start(); }, Qt::QueuedConnection);
         QMetaObject::invokeMethod(
             this, [this, parent] { setParent(parent); }, Qt::QueuedConnection);
     } else {
@@ -156,8 +102,7 @@ CoConfigStore::~CoConfigStore()
     QMutexLocker lock(&mMutex);
     _sync();
     mCache.clear();
-    if (connections().hasLocalData())
-        connections().localData()->drop();
+    mConnection->close();
     mOpen = false;
     if (mInstance == this)
         mInstance = nullptr;
@@ -198,7 +143,7 @@ bool CoConfigStore::deleteCategory(const QString &category)
     if (!_isOpen())
         return false;
     _sync();
-    QSqlQuery query(threadDatabase(mPath));
+    QSqlQuery query(mConnection->database());
     query.prepare(QStringLiteral("DELETE FROM CONFIG WHERE CATEGORY=?"));
     query.bindValue(0, category);
     return query.exec();
@@ -209,7 +154,7 @@ bool CoConfigStore::reset()
     QMutexLocker lock(&mMutex);
     if (!_isOpen())
         return false;
-    QSqlQuery query(threadDatabase(mPath));
+    QSqlQuery query(mConnection->database());
     return query.exec(QStringLiteral("DROP TABLE CONFIG"));
 }
 
@@ -266,7 +211,7 @@ bool CoConfigStore::_prepareKeyQuery(QSqlQuery &query, const QString &sql, const
     QString category, name;
     if (!splitKey(key, category, name))
         return false;
-    query = QSqlQuery(threadDatabase(mPath));
+    query = QSqlQuery(mConnection->database());
     query.prepare(sql);
     query.bindValue(0, category);
     query.bindValue(1, name);

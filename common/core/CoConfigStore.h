@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <memory>
+
+class CoSqlConnection;
 class QSqlQuery;
 class QTimer;
 
@@ -56,7 +59,7 @@ private:
     void _onListenerDestroyed(QObject *listener);
     static void _onApplicationEnd();
 
-    QString mPath;
+    std::unique_ptr<CoSqlConnection> mConnection;
     bool mOpen = false;
     QTimer *mTimer = nullptr;
     QHash<QString, CacheEntry> mCache;

@@ -1,0 +1,121 @@
+#include "CoSqlConnection.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QHash>
+#include <QSqlQuery>
+#include <QThread>
+#include <QThreadStorage>
+
+namespace {
+
+QAtomicInteger<quint64> gSerial(0);
+
+// The connections one thread has opened, by the name of their owner. Deleted by
+// QThreadStorage when the thread ends, which closes them on that thread.
+class ThreadConnections
+{
+public:
+    struct Entry
+    {
+        QString connectionName;
+        quint64 serial = 0;
+    };
+
+    ~ThreadConnections()
+    {
+        const QStringList names = mEntries.keys();
+        for (const QString &name : names)
+            drop(name);
+    }
+
+    const Entry *find(const QString &name) const
+    {
+        auto it = mEntries.constFind(name);
+        return it == mEntries.constEnd() ? nullptr : &it.value();
+    }
+
+    void add(const QString &name, const Entry &entry) { mEntries.insert(name, entry); }
+
+    void drop(const QString &name)
+    {
+        auto it = mEntries.find(name);
+        if (it == mEntries.end())
+            return;
+        const QString connectionName = it->connectionName;
+        mEntries.erase(it);
+        {
+            QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+
+private:
+    QHash<QString, Entry> mEntries;
+};
+
+QThreadStorage<ThreadConnections *> &threadConnections()
+{
+    static QThreadStorage<ThreadConnections *> storage;
+    return storage;
+}
+
+ThreadConnections &localConnections()
+{
+    QThreadStorage<ThreadConnections *> &storage = threadConnections();
+    if (!storage.hasLocalData())
+        storage.setLocalData(new ThreadConnections);
+    return *storage.localData();
+}
+
+} // namespace
+
+CoSqlConnection::CoSqlConnection(const QString &name, const QString &path, const QStringList &setup)
+    : mName(name)
+    , mPath(path)
+    , mSetup(setup)
+    , mSerial(++gSerial)
+{
+}
+
+CoSqlConnection::~CoSqlConnection()
+{
+    close();
+}
+
+QSqlDatabase CoSqlConnection::database()
+{
+    ThreadConnections &connections = localConnections();
+    const ThreadConnections::Entry *entry = connections.find(mName);
+    if (entry && entry->serial == mSerial)
+        return QSqlDatabase::database(entry->connectionName, false);
+    // A connection left by an earlier owner of the name may point at another file.
+    connections.drop(mName);
+
+    QString connectionName = mName;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        connectionName += QStringLiteral("@%1").arg(quintptr(QThread::currentThreadId()), 0, 16);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(mPath);
+        if (db.open()) {
+            for (const QString &statement : qAsConst(mSetup))
+                QSqlQuery(db).exec(statement);
+        }
+    }
+    connections.add(mName, ThreadConnections::Entry{connectionName, mSerial});
+    return QSqlDatabase::database(connectionName, false);
+}
+
+void CoSqlConnection::close()
+{
+    QThreadStorage<ThreadConnections *> &storage = threadConnections();
+    if (!storage.hasLocalData())
+        return;
+    ThreadConnections *connections = storage.localData();
+    const ThreadConnections::Entry *entry = connections->find(mName);
+    if (entry && entry->serial == mSerial)
+        connections->drop(mName);
+}
