@@ -1,0 +1,205 @@
+#include "ThumbnailFolder.h"
+
+#include "CoStringUtil.h"
+#include "CoSys.h"
+#include "ThumbnailCache.h"
+#include "ThumbnailDatabase.h"
+#include "ThumbnailExpunger.h"
+#include "ThumbnailShutdown.h"
+#include "ThumbnailWorker.h"
+
+#include <QRegExp>
+#include <QSet>
+
+ThumbnailFolder::ThumbnailFolder(QObject *parent, int idealThreadCount)
+    : QThread(parent)
+    , mCache(ThumbnailCache::instance())
+{
+    CoSys::initThreadStackSize(this);
+    FileItem::registerMetaTypes();
+    qRegisterMetaType<FS::PathInfo>("FS::PathInfo");
+    ThumbnailExpunger::instance();
+    const int count = poolSize(idealThreadCount);
+    for (int i = 0; i < count; ++i)
+        mWorkers.append(new ThumbnailWorker(this, i, this));
+    ThumbnailShutdown::add(this, [this] { _stop(); });
+}
+
+ThumbnailFolder::~ThumbnailFolder()
+{
+    ThumbnailShutdown::remove(this);
+    _stop();
+    qDeleteAll(mWorkers);
+    mWorkers.clear();
+}
+
+void ThumbnailFolder::_stop()
+{
+    {
+        QMutexLocker lock(&mMutex);
+        mQuitRequested = true;
+        mCondition.wakeAll();
+    }
+    wait();
+    for (ThumbnailWorker *worker : qAsConst(mWorkers))
+        worker->wait();
+}
+
+int ThumbnailFolder::poolSize(int idealThreadCount)
+{
+    return qBound(1, idealThreadCount, 16);
+}
+
+void ThumbnailFolder::loadFolder(const FS::PathInfo &folder, const QList<QString> &nameFilters)
+{
+    QMutexLocker lock(&mMutex);
+    mFolder = folder;
+    mNameFilters = nameFilters;
+    mHasRequest = true;
+    if (isRunning()) {
+        mRestartRequested = true;
+        mCondition.wakeOne();
+    } else if (!mQuitRequested) {
+        start(QThread::InheritPriority);
+    }
+}
+
+void ThumbnailFolder::reset()
+{
+    loadFolder(FS::PathInfo(), QList<QString>());
+}
+
+void ThumbnailFolder::setListingHook(const std::function<void(const QString &)> &hook)
+{
+    QMutexLocker lock(&mMutex);
+    mListingHook = hook;
+}
+
+bool ThumbnailFolder::inProcessing(const FileItem &item)
+{
+    QMutexLocker lock(&mMutex);
+    auto found = mQueued.constFind(item.filePath);
+    if (found == mQueued.constEnd())
+        return false;
+    mQueue.splice(mQueue.begin(), mQueue, found.value());
+    return true;
+}
+
+bool ThumbnailFolder::nextItem(int workerIndex, FileItem &item)
+{
+    Q_UNUSED(workerIndex)
+    QMutexLocker lock(&mMutex);
+    if (_interrupted() || mQueue.empty())
+        return false;
+    item = mQueue.front();
+    mQueued.remove(item.filePath);
+    mQueue.pop_front();
+    return true;
+}
+
+void ThumbnailFolder::itemFinished(const FileItem &item, bool valid)
+{
+    int remaining = 0;
+    int total = 0;
+    {
+        QMutexLocker lock(&mMutex);
+        remaining = int(mQueued.size());
+        total = mTotal;
+    }
+    // A changed thumbnail must be decoded again.
+    mCache->removeCache(item.imageId);
+    const int progress = total > 0 ? int(qint64(total - remaining) * 100 / total) : 100;
+    emit folderItemUpdated(item, valid, progress);
+}
+
+QList<FileItem> ThumbnailFolder::_list(const FS::PathInfo &folder, const QStringList &nameFilters,
+                                       QSet<QString> &folders)
+{
+    QList<FileItem> list;
+    if (folder.count() < 1)
+        return list;
+    QList<QRegExp> filters;
+    for (const QString &pattern : nameFilters)
+        filters.append(QRegExp(pattern, Qt::CaseInsensitive, QRegExp::Wildcard));
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker lock(&mMutex);
+        hook = mListingHook;
+    }
+    FS::PathIdIterator it(folder.absoluteId().canonicalizedId(), 2);
+    while (it.next()) {
+        const QString path = it.absoluteId().path();
+        if (!path.isEmpty()) {
+            const int slash = path.lastIndexOf(QLatin1Char('/'));
+            const QString name = slash < 0 ? path : path.mid(slash + 1);
+            if (CoStringUtil::checkNameFilters(name, filters)) {
+                list.append(FileItem(path));
+                folders.insert(list.last().dirPath);
+            }
+        }
+        if (hook)
+            hook(path);
+        if (_interrupted())
+            break;
+    }
+    return list;
+}
+
+void ThumbnailFolder::run()
+{
+    ThumbnailDatabase *database = ThumbnailDatabase::instance();
+    ThumbnailExpunger *expunger = ThumbnailExpunger::instance();
+    for (;;) {
+        FS::PathInfo folder;
+        QStringList nameFilters;
+        {
+            QMutexLocker lock(&mMutex);
+            folder = mFolder;
+            nameFilters = mNameFilters;
+            mFolder = FS::PathInfo();
+            mNameFilters.clear();
+            mHasRequest = false;
+            mRestartRequested = false;
+            mTotal = 0;
+        }
+        if (mQuitRequested)
+            return;
+
+        expunger->pause();
+        QSet<QString> folders;
+        const QList<FileItem> list = _list(folder, nameFilters, folders);
+        if (!_interrupted()) {
+            {
+                QMutexLocker lock(&mMutex);
+                mQueue.assign(list.cbegin(), list.cend());
+                mQueued.clear();
+                for (auto entry = mQueue.begin(); entry != mQueue.end(); ++entry)
+                    mQueued.insert(entry->filePath, entry);
+                mTotal = list.size();
+            }
+            emit folderStarted(folder, list);
+            database->updatePathTime(folders.values());
+        }
+        if (!_interrupted() && !list.isEmpty()) {
+            const int count = qMin(mWorkers.size(), list.size());
+            for (int i = 0; i < count; ++i)
+                mWorkers.at(i)->start(QThread::InheritPriority);
+            for (int i = 0; i < count; ++i)
+                mWorkers.at(i)->wait();
+        }
+        expunger->resume();
+
+        if (mQuitRequested)
+            return;
+        if (!mRestartRequested)
+            emit folderFinished();
+        QMutexLocker lock(&mMutex);
+        mQueue.clear();
+        mQueued.clear();
+        while (!mHasRequest && !mQuitRequested)
+            mCondition.wait(&mMutex);
+        mRestartRequested = false;
+        if (mQuitRequested)
+            return;
+    }
+}

@@ -1,0 +1,482 @@
+// The scan threads: the worker pool and how many of it a scan starts, progress,
+// new requests before, during and after the listing, an empty scan, queue jumps,
+// name filters, files named one by one, and quitting the program in the middle of
+// a scan or an expunger pass.
+#include "LvTest.h"
+
+#include "FSPathInfo.h"
+#include "FileItem.h"
+#include "ThumbnailCache.h"
+#include "ThumbnailDatabase.h"
+#include "ThumbnailExpunger.h"
+#include "ThumbnailFile.h"
+#include "ThumbnailFixture.h"
+#include "ThumbnailFolder.h"
+#include "ThumbnailWorker.h"
+
+#include <QProcess>
+
+#include <atomic>
+
+namespace TF = ThumbnailFixture;
+
+namespace {
+
+// The signals of a scan object in the order the GUI thread got them.
+class Recorder : public QObject
+{
+    Q_OBJECT
+public:
+    struct Event
+    {
+        QString kind; // "started", "item", "finished", "file"
+        QString path;  // the folder or the file
+        int count = 0; // entries of a start, progress of an item
+        bool valid = false;
+        bool selected = false;
+        FileItem item;
+    };
+    QList<Event> events;
+
+    explicit Recorder(ThumbnailFolder *folder)
+    {
+        connect(folder, &ThumbnailFolder::folderStarted, this,
+                [this](const FS::PathInfo &info, const QList<FileItem> &list) {
+                    events.append({"started", info.path(), list.size(), false, false, FileItem()});
+                });
+        connect(folder, &ThumbnailFolder::folderItemUpdated, this,
+                [this](const FileItem &item, bool valid, int progress) {
+                    events.append({"item", item.filePath, progress, valid, false, item});
+                });
+        connect(folder, &ThumbnailFolder::folderFinished, this,
+                [this] { events.append({"finished", QString(), 0, false, false, FileItem()}); });
+    }
+    explicit Recorder(ThumbnailFile *file)
+    {
+        connect(file, &ThumbnailFile::itemUpdated, this, [this](const FileItem &item, bool valid, bool selected) {
+            events.append({"file", item.filePath, 0, valid, selected, item});
+        });
+    }
+
+    int count(const QString &kind) const
+    {
+        return int(std::count_if(events.cbegin(), events.cend(), [&](const Event &e) { return e.kind == kind; }));
+    }
+    bool waitFor(const QString &kind, int n = 1, int timeoutMs = 30000)
+    {
+        return LvTest::waitFor([&] { return count(kind) >= n; }, timeoutMs);
+    }
+    QStringList kinds() const
+    {
+        QStringList list;
+        for (const Event &e : events)
+            list.append(e.kind);
+        return list;
+    }
+};
+
+FS::PathInfo location(const QString &path)
+{
+    return FS::PathInfo::fromPath(path);
+}
+
+} // namespace
+
+class TstThumbnailScan : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    int mSerial = 0;
+
+    // A new folder with count small pictures named p0.png, p1.png, ... below base
+    // (the test's temporary folder unless given).
+    QString folderOf(int count, const QSize &size = QSize(32, 24), const QString &base = QString())
+    {
+        const QString dir = QStringLiteral("%1/d%2").arg(base.isEmpty() ? mHolder.path() : base).arg(++mSerial);
+        QDir().mkpath(dir);
+        for (int i = 0; i < count; ++i)
+            TF::writePicture(QStringLiteral("%1/p%2.png").arg(dir).arg(i), size);
+        return dir;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FileItem::registerMetaTypes();
+        qRegisterMetaType<FS::PathInfo>("FS::PathInfo");
+        QVERIFY(ThumbnailDatabase::instance()->isValid());
+    }
+
+    void poolSize_data()
+    {
+        QTest::addColumn<int>("ideal");
+        QTest::addColumn<int>("pool");
+        QTest::newRow("unknown") << 0 << 1;
+        QTest::newRow("one core") << 1 << 1;
+        QTest::newRow("eight") << 8 << 8;
+        QTest::newRow("thirty-two") << 32 << 16;
+    }
+
+    void poolSize()
+    {
+        QFETCH(int, ideal);
+        QFETCH(int, pool);
+        ThumbnailFolder folder(nullptr, ideal);
+        QCOMPARE(folder.threadCount(), pool);
+        QCOMPARE(folder.findChildren<ThumbnailWorker *>().size(), pool);
+    }
+
+    void threeFilesStartThreeWorkers()
+    {
+        ThumbnailFolder folder(nullptr, 8);
+        std::atomic<int> started{0};
+        for (ThumbnailWorker *worker : folder.findChildren<ThumbnailWorker *>())
+            connect(worker, &QThread::started, worker, [&] { ++started; }, Qt::DirectConnection);
+        Recorder recorder(&folder);
+        const QString dir = folderOf(3);
+        folder.loadFolder(location(dir), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QCOMPARE(started.load(), 3);
+        QCOMPARE(recorder.kinds(), (QStringList{"started", "item", "item", "item", "finished"}));
+        QCOMPARE(recorder.events.first().path, dir);
+        QCOMPARE(recorder.events.first().count, 3);
+        for (int i = 1; i <= 3; ++i) {
+            const FileItem &item = recorder.events.at(i).item;
+            QVERIFY(recorder.events.at(i).valid);
+            QVERIFY(item.imageId >= 0);
+            QCOMPARE(QSize(item.width, item.height), QSize(32, 24));
+            QVERIFY(QFileInfo::exists(ThumbnailDatabase::instance()->thumbnailFilePath(item.imageId)));
+        }
+        // The folder was stamped as scanned.
+        const QList<QVariantList> rows = TF::sql("SELECT MODIFY_TIME FROM PATH3 WHERE PATH=?", {dir});
+        QVERIFY(qAbs(rows.value(0).value(0).toLongLong() - QDateTime::currentMSecsSinceEpoch()) < 60000);
+    }
+
+    void progressWithOneWorker()
+    {
+        ThumbnailFolder folder(nullptr, 1);
+        Recorder recorder(&folder);
+        const QString dir = folderOf(4);
+        for (int pass = 0; pass < 2; ++pass) {
+            // The second time the rows are current; every entry is reported again.
+            recorder.events.clear();
+            folder.loadFolder(location(dir), {});
+            QVERIFY(recorder.waitFor("finished"));
+            QList<int> progress;
+            for (const Recorder::Event &e : qAsConst(recorder.events))
+                if (e.kind == "item") {
+                    progress.append(e.count);
+                    QCOMPARE(e.item.needsUpdate, pass == 0);
+                }
+            QCOMPARE(progress, (QList<int>{25, 50, 75, 100}));
+        }
+    }
+
+    void newRequestsDuringListingAndUpdating()
+    {
+        ThumbnailFolder folder(nullptr, 2);
+        Recorder recorder(&folder);
+        const QString first = folderOf(30);
+        const QString replaced = folderOf(2);
+        const QString second = folderOf(3);
+        const QString third = folderOf(2);
+        bool once = false;
+        folder.setListingHook([&](const QString &) {
+            if (once)
+                return;
+            once = true;
+            // While the first folder is being listed: a request that is replaced
+            // before it is taken, and the one that counts.
+            folder.loadFolder(location(replaced), {});
+            folder.loadFolder(location(second), {});
+        });
+        folder.loadFolder(location(first), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QCOMPARE(recorder.kinds(), (QStringList{"started", "item", "item", "item", "finished"}));
+        QCOMPARE(recorder.events.first().path, second);
+        folder.setListingHook(nullptr);
+
+        // A request while the workers run: the entries in hand are finished, the
+        // rest of the folder is dropped and no end is reported for it.
+        recorder.events.clear();
+        std::atomic<bool> sent{false};
+        const QMetaObject::Connection direct = connect(
+            &folder, &ThumbnailFolder::folderItemUpdated, &folder,
+            [&](const FileItem &) {
+                if (!sent.exchange(true))
+                    folder.loadFolder(location(third), {});
+            },
+            Qt::DirectConnection);
+        folder.loadFolder(location(first), {});
+        QVERIFY(recorder.waitFor("finished"));
+        disconnect(direct);
+        QTest::qWait(50);
+        const QStringList kinds = recorder.kinds();
+        QCOMPARE(kinds.count("finished"), 1);
+        QCOMPARE(kinds.count("started"), 2);
+        QCOMPARE(recorder.events.first().path, first);
+        const int secondStart = kinds.lastIndexOf("started");
+        QCOMPARE(recorder.events.at(secondStart).path, third);
+        // The entry whose report sent the request, the other worker's, and at most one
+        // that worker took before the request came.
+        const int firstItems = secondStart - 1;
+        QVERIFY2(firstItems >= 1 && firstItems <= 3, qPrintable(kinds.join(' ')));
+        QCOMPARE(kinds.mid(secondStart), (QStringList{"started", "item", "item", "finished"}));
+    }
+
+    void resetWhileIdleReportsAnEmptyScan()
+    {
+        ThumbnailFolder folder(nullptr, 2);
+        Recorder recorder(&folder);
+        folder.loadFolder(location(folderOf(1)), {});
+        QVERIFY(recorder.waitFor("finished"));
+        recorder.events.clear();
+        folder.reset();
+        QVERIFY(recorder.waitFor("finished"));
+        QCOMPARE(recorder.kinds(), (QStringList{"started", "finished"}));
+        QVERIFY(recorder.events.first().path.isEmpty());
+        QCOMPARE(recorder.events.first().count, 0);
+
+        // A folder that cannot be listed gives an empty scan as well.
+        recorder.events.clear();
+        folder.loadFolder(location(mHolder.path() + "/no such folder"), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QCOMPARE(recorder.kinds(), (QStringList{"started", "finished"}));
+    }
+
+    void queuedEntriesJumpTheQueue()
+    {
+        ThumbnailFolder folder(nullptr, 1);
+        Recorder recorder(&folder);
+        QList<bool> answers;
+        // On the scan thread, after the queue is filled and before a worker starts.
+        connect(
+            &folder, &ThumbnailFolder::folderStarted, &folder,
+            [&](const FS::PathInfo &, const QList<FileItem> &list) {
+                answers.append(folder.inProcessing(list.at(0))); // the head: stays
+                answers.append(folder.inProcessing(list.at(3)));
+                answers.append(folder.inProcessing(FileItem(mHolder.path() + "/not listed.png")));
+            },
+            Qt::DirectConnection);
+        std::atomic<int> takenAnswers{0};
+        connect(
+            &folder, &ThumbnailFolder::folderItemUpdated, &folder,
+            [&](const FileItem &item) { takenAnswers += folder.inProcessing(item) ? 1 : 0; },
+            Qt::DirectConnection);
+        const QString dir = folderOf(5);
+        folder.loadFolder(location(dir), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QCOMPARE(answers, (QList<bool>{true, true, false}));
+        QCOMPARE(takenAnswers.load(), 0);
+
+        QStringList order;
+        for (const Recorder::Event &e : qAsConst(recorder.events))
+            if (e.kind == "item")
+                order.append(QFileInfo(e.path).fileName());
+        QCOMPARE(order.size(), 5);
+        // The listing order is the file system's; the fourth listed came first.
+        QStringList listing;
+        FS::PathIdIterator it(FS::PathId(dir), 2);
+        while (it.next())
+            listing.append(it.relativeId().path());
+        QCOMPARE(order, (QStringList{listing.at(3), listing.at(0), listing.at(1), listing.at(2), listing.at(4)}));
+    }
+
+    void nameFilters_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("jpg and png") << QStringList{"*.jpg", "*.png"} << QStringList{"PHOTO.JPG", "b.png"};
+        QTest::newRow("none") << QStringList() << QStringList{"PHOTO.JPG", "b.png", "c.txt", "photo.jpeg"};
+        QTest::newRow("exact name") << QStringList{"c.txt"} << QStringList{"c.txt"};
+    }
+
+    void nameFilters()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, expected);
+        const QString dir = QStringLiteral("%1/filters").arg(mHolder.path());
+        if (!QFileInfo::exists(dir)) {
+            TF::writePicture(dir + "/PHOTO.JPG", QSize(8, 8));
+            TF::writePicture(dir + "/photo.jpeg", QSize(8, 8));
+            TF::writePicture(dir + "/b.png", QSize(8, 8));
+            TF::writePicture(dir + "/.hidden.png", QSize(8, 8));
+            TF::writePicture(dir + "/sub.png/inner.png", QSize(8, 8)); // a folder named like a file
+            LvTest::writeFile(dir + "/c.txt", "text");
+        }
+        ThumbnailFolder folder(nullptr, 2);
+        QStringList listed;
+        connect(&folder, &ThumbnailFolder::folderStarted, this,
+                [&](const FS::PathInfo &, const QList<FileItem> &list) {
+                    for (const FileItem &item : list)
+                        listed.append(item.fileName);
+                });
+        Recorder recorder(&folder);
+        folder.loadFolder(location(dir), filters);
+        QVERIFY(recorder.waitFor("finished"));
+        listed.sort();
+        QCOMPARE(listed, expected);
+        QCOMPARE(recorder.count("item"), expected.size());
+    }
+
+    void filesNamedOneByOne()
+    {
+        ThumbnailDatabase *db = ThumbnailDatabase::instance();
+        ThumbnailCache *cache = ThumbnailCache::instance();
+        const QString dir = folderOf(3);
+        ThumbnailFile file;
+        Recorder recorder(&file);
+        file.loadFileList({dir + "/p0.png", dir + "/p1.png"}, false, true, false);
+        file.loadFile(dir + "/../" + QFileInfo(dir).fileName() + "/p2.png", false, false, false);
+        QVERIFY(recorder.waitFor("file", 3));
+        QCOMPARE(recorder.events.at(0).path, dir + "/p0.png");
+        QCOMPARE(recorder.events.at(1).path, dir + "/p1.png");
+        QCOMPARE(recorder.events.at(2).path, dir + "/p2.png"); // normalised
+        QVERIFY(recorder.events.at(0).selected);
+        QVERIFY(!recorder.events.at(2).selected);
+        QVERIFY(recorder.events.at(0).valid);
+        QVERIFY(recorder.events.at(0).item.needsUpdate); // read: no row before
+
+        // Refresh only, on a current row: reported, the decoded thumbnail dropped,
+        // the file not read again.
+        const FileItem stored = recorder.events.at(0).item;
+        const QString thumbnail = db->thumbnailFilePath(stored.imageId);
+        QVERIFY(TF::shiftTime(thumbnail, -30));
+        TF::sql("UPDATE IMAGES3 SET THUMBNAIL_TIME=? WHERE IMAGE_ID=?",
+                {QFileInfo(thumbnail).lastModified().toMSecsSinceEpoch(), stored.imageId});
+        const qint64 thumbnailTime = QFileInfo(thumbnail).lastModified().toMSecsSinceEpoch();
+        cache->insertCache(stored.imageId, QSize(32, 24), QSize(32, 24), false, QImage(32, 24, QImage::Format_RGB32));
+        recorder.events.clear();
+        file.loadFile(stored.filePath, false, false, true);
+        QVERIFY(recorder.waitFor("file"));
+        const Recorder::Event &refreshed = recorder.events.first();
+        QVERIFY(!refreshed.selected);
+        QVERIFY(refreshed.valid);
+        QVERIFY(!refreshed.item.needsUpdate);
+        QVERIFY(cache->image(stored.imageId, QString(), QSize(32, 24), false, false).isNull());
+        QCOMPARE(QFileInfo(thumbnail).lastModified().toMSecsSinceEpoch(), thumbnailTime);
+
+        // Forced: read again although current.
+        recorder.events.clear();
+        file.loadFile(stored.filePath, true, false, false);
+        QVERIFY(recorder.waitFor("file"));
+        QVERIFY(recorder.events.first().item.needsUpdate);
+        QVERIFY(QFileInfo(thumbnail).lastModified().toMSecsSinceEpoch() != thumbnailTime);
+    }
+
+    void quittingInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("probe");
+        QTest::newRow("scan") << "probeQuitDuringScan";
+        QTest::newRow("expunger pass") << "probeQuitDuringPass";
+    }
+
+    // The program ends while a scan or an expunger pass runs: the child process
+    // exits cleanly, Qt's SQL module warns of nothing, and every row it reported
+    // is in the database.
+    void quittingInTheMiddle()
+    {
+        QFETCH(QString, probe);
+        QTemporaryDir home;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_TEST_HOME", home.path());
+        env.insert("LV_PROBE_QUIT", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"thumbnailscan", probe});
+        QVERIFY(child.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(child.readAllStandardOutput()) + QString::fromUtf8(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+        for (const char *warning : {"QSql", "database not open", "connection", "Driver not loaded"})
+            QVERIFY2(!output.contains(QLatin1String(warning)), qPrintable(output));
+
+        const QString dbPath = home.path() + "/.qttest/share/LumivandraX/media.sqlite";
+        QStringList reported;
+        for (const QString &line : output.split('\n'))
+            if (line.startsWith("row "))
+                reported.append(line.mid(4).trimmed());
+        QVERIFY2(!reported.isEmpty(), qPrintable(output));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "child");
+            db.setDatabaseName(dbPath);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("PRAGMA integrity_check") && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("ok"));
+            for (const QString &id : qAsConst(reported)) {
+                q.prepare("SELECT THUMBNAIL_SIZE FROM IMAGES3 WHERE IMAGE_ID=?");
+                q.addBindValue(id.toLongLong());
+                QVERIFY2(q.exec() && q.next(), qPrintable(id));
+                QVERIFY(q.value(0).toLongLong() > 0);
+            }
+            // The entries in hand were finished: no row was left half written.
+            QVERIFY(q.exec("SELECT COUNT(*) FROM IMAGES3 WHERE THUMBNAIL_SIZE=0") && q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            q.finish();
+            q = QSqlQuery();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("child");
+    }
+
+    // Child of quittingInTheMiddle: a scan owned by the application object is
+    // still running when the program ends.
+    void probeQuitDuringScan()
+    {
+        if (qEnvironmentVariableIsEmpty("LV_PROBE_QUIT"))
+            return;
+        // In the home folder, which outlives the process: the files must still be
+        // there when the parent looks (and when the expunger wakes at the end).
+        const QString dir = folderOf(80, QSize(900, 700), QDir::homePath());
+        // The cache and the expunger are older children of the application object
+        // than the scan, so they are deleted before it.
+        ThumbnailCache::instance();
+        ThumbnailExpunger::instance();
+        auto *folder = new ThumbnailFolder(QCoreApplication::instance(), 4);
+        int reported = 0;
+        connect(folder, &ThumbnailFolder::folderItemUpdated, this, [&](const FileItem &item, bool, int) {
+            std::printf("row %lld\n", item.imageId);
+            std::fflush(stdout);
+            ++reported;
+        });
+        folder->loadFolder(location(dir), {});
+        QVERIFY(LvTest::waitFor([&] { return reported >= 6; }, 60000));
+        QVERIFY(folder->isRunning());
+    }
+
+    // Child of quittingInTheMiddle: an expunger pass over many thumbnail files is
+    // under way when the program ends.
+    void probeQuitDuringPass()
+    {
+        if (qEnvironmentVariableIsEmpty("LV_PROBE_QUIT"))
+            return;
+        ThumbnailDatabase *db = ThumbnailDatabase::instance();
+        const QString dir = folderOf(5, QSize(32, 24), QDir::homePath());
+        for (int i = 0; i < 5; ++i) {
+            FileItem item(QStringLiteral("%1/p%2.png").arg(dir).arg(i));
+            bool valid = false;
+            QVERIFY(db->updateThumbnail(item, valid));
+            std::printf("row %lld\n", item.imageId);
+        }
+        std::fflush(stdout);
+        for (int id = 100000; id < 103000; ++id)
+            LvTest::writeFile(db->thumbnailFilePath(id), "orphan");
+        ThumbnailExpunger *expunger = ThumbnailExpunger::instance();
+        expunger->pause();
+        expunger->resume();
+        auto left = [&] {
+            int count = 0;
+            for (int id = 100000; id < 103000; ++id)
+                count += QFileInfo::exists(db->thumbnailFilePath(id)) ? 1 : 0;
+            return count;
+        };
+        QVERIFY(LvTest::waitFor([&] { return left() < 3000; }, 60000));
+        QVERIFY(left() > 0); // the pass is still under way
+    }
+};
+
+LV_TEST_CLASS(TstThumbnailScan)
+#include "tst_thumbnailscan.moc"
