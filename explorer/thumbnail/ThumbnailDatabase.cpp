@@ -107,6 +107,32 @@ QString nonNull(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// The columns FILETYPE to THUMBNAIL_FLAG, in the order both the insert and the
+// update name them.
+void bindColumns(QSqlQuery &query, const FileItem &item)
+{
+    query.addBindValue(int(item.fileType));
+    query.addBindValue(int(item.width));
+    query.addBindValue(int(item.height));
+    query.addBindValue(item.fileSize);
+    query.addBindValue(int(item.hasGps));
+    query.addBindValue(double(item.latitude));
+    query.addBindValue(double(item.longitude));
+    query.addBindValue(int(item.hasExif));
+    query.addBindValue(item.takenTime);
+    query.addBindValue(int(item.rating));
+    query.addBindValue(int(item.imageCount));
+    query.addBindValue(item.duration);
+    query.addBindValue(item.make);
+    query.addBindValue(item.model);
+    query.addBindValue(nonNull(item.keywords.join(QLatin1Char(','))));
+    query.addBindValue(item.flag);
+    query.addBindValue(item.modifyTime);
+    query.addBindValue(item.thumbnailSize);
+    query.addBindValue(item.thumbnailTime);
+    query.addBindValue(item.thumbnailFlag);
+}
+
 // The binding of the folder and file name of a path, as every path operation does.
 void bindPath(QSqlQuery &query, const QString &path)
 {
@@ -405,26 +431,7 @@ bool ThumbnailDatabase::insertDB(FileItem &item)
     query.prepare(sql(kInsertItem).arg(kImageTable));
     query.addBindValue(pathId);
     query.addBindValue(item.fileName);
-    query.addBindValue(int(item.fileType));
-    query.addBindValue(int(item.width));
-    query.addBindValue(int(item.height));
-    query.addBindValue(item.fileSize);
-    query.addBindValue(int(item.hasGps));
-    query.addBindValue(double(item.latitude));
-    query.addBindValue(double(item.longitude));
-    query.addBindValue(int(item.hasExif));
-    query.addBindValue(item.takenTime);
-    query.addBindValue(int(item.rating));
-    query.addBindValue(int(item.imageCount));
-    query.addBindValue(item.duration);
-    query.addBindValue(item.make);
-    query.addBindValue(item.model);
-    query.addBindValue(nonNull(item.keywords.join(QLatin1Char(','))));
-    query.addBindValue(item.flag);
-    query.addBindValue(item.modifyTime);
-    query.addBindValue(item.thumbnailSize);
-    query.addBindValue(item.thumbnailTime);
-    query.addBindValue(item.thumbnailFlag);
+    bindColumns(query, item);
     if (!query.exec())
         return false;
     item.imageId = query.lastInsertId().toLongLong();
@@ -439,26 +446,7 @@ bool ThumbnailDatabase::updateDB(FileItem &item)
         return false;
     QSqlQuery query(_database());
     query.prepare(sql(kUpdateItem).arg(kImageTable));
-    query.addBindValue(int(item.fileType));
-    query.addBindValue(int(item.width));
-    query.addBindValue(int(item.height));
-    query.addBindValue(item.fileSize);
-    query.addBindValue(int(item.hasGps));
-    query.addBindValue(double(item.latitude));
-    query.addBindValue(double(item.longitude));
-    query.addBindValue(int(item.hasExif));
-    query.addBindValue(item.takenTime);
-    query.addBindValue(int(item.rating));
-    query.addBindValue(int(item.imageCount));
-    query.addBindValue(item.duration);
-    query.addBindValue(item.make);
-    query.addBindValue(item.model);
-    query.addBindValue(nonNull(item.keywords.join(QLatin1Char(','))));
-    query.addBindValue(item.flag);
-    query.addBindValue(item.modifyTime);
-    query.addBindValue(item.thumbnailSize);
-    query.addBindValue(item.thumbnailTime);
-    query.addBindValue(item.thumbnailFlag);
+    bindColumns(query, item);
     query.addBindValue(item.imageId);
     return query.exec();
 }

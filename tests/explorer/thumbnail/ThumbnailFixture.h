@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,6 +89,35 @@ inline bool shiftTime(const QString &path, int seconds)
         return false;
     const QDateTime modified = QFileInfo(path).lastModified();
     return file.setFileTime(modified.addSecs(seconds), QFileDevice::FileModificationTime);
+}
+
+// Runs one test function of this executable in a child process with the given
+// home folder and the variable probe set; its exit code and its whole output.
+struct ChildRun
+{
+    int exitCode = -1;
+    bool crashed = true;
+    QString output;
+};
+
+inline ChildRun runChild(const QString &testClass, const QString &function, const QString &home, const char *probe)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LV_TEST_HOME"), home);
+    env.insert(QString::fromLatin1(probe), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {testClass, function});
+    ChildRun run;
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+    } else {
+        run.crashed = child.exitStatus() != QProcess::NormalExit;
+        run.exitCode = child.exitCode();
+    }
+    run.output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    return run;
 }
 
 } // namespace ThumbnailFixture

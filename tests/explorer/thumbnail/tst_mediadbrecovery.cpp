@@ -9,8 +9,6 @@
 #include "ThumbnailDatabase.h"
 #include "ThumbnailFixture.h"
 
-#include <QProcess>
-
 namespace TF = ThumbnailFixture;
 
 class TstMediaDbRecovery : public QObject
@@ -66,16 +64,10 @@ private Q_SLOTS:
         // SQLite reports the damage when the tables are created; a child process
         // opens such a file.
         QTemporaryDir home;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LV_TEST_HOME", home.path());
-        env.insert("LV_PROBE_MALFORMED", "1");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"mediadbrecovery", "probeMalformedOpening"});
-        QVERIFY(child.waitForFinished(60000));
-        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
-        QVERIFY2(child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("Database corrupt: 11"), output.constData());
+        const TF::ChildRun child =
+            TF::runChild("mediadbrecovery", "probeMalformedOpening", home.path(), "LV_PROBE_MALFORMED");
+        QVERIFY2(!child.crashed && child.exitCode == 0, qPrintable(child.output));
+        QVERIFY2(child.output.contains("Database corrupt: 11"), qPrintable(child.output));
     }
 
     // Runs only in the child process of damagedDatabaseIsMovedAside.

@@ -14,8 +14,6 @@
 #include "ThumbnailFolder.h"
 #include "ThumbnailWorker.h"
 
-#include <QProcess>
-
 #include <atomic>
 
 namespace TF = ThumbnailFixture;
@@ -379,17 +377,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, probe);
         QTemporaryDir home;
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LV_TEST_HOME", home.path());
-        env.insert("LV_PROBE_QUIT", "1");
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"thumbnailscan", probe});
-        QVERIFY(child.waitForFinished(120000));
-        const QString output =
-            QString::fromUtf8(child.readAllStandardOutput()) + QString::fromUtf8(child.readAllStandardError());
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(child.exitCode() == 0, qPrintable(output));
+        const TF::ChildRun child = TF::runChild("thumbnailscan", probe, home.path(), "LV_PROBE_QUIT");
+        const QString &output = child.output;
+        QVERIFY2(!child.crashed && child.exitCode == 0, qPrintable(output));
         for (const char *warning : {"QSql", "database not open", "connection", "Driver not loaded"})
             QVERIFY2(!output.contains(QLatin1String(warning)), qPrintable(output));
 
