@@ -9,6 +9,9 @@
 #include <QFontDatabase>
 #include <QStyleFactory>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace LvTest {
 
 QMap<QString, Factory> &registry();
@@ -84,6 +87,30 @@ bool waitFor(const std::function<bool()> &pred, int timeoutMs)
         QTest::qSleep(5);
     }
     return true;
+}
+
+FileSizeLimit::FileSizeLimit(quint64 bytes)
+{
+    mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    if (getrlimit(RLIMIT_FSIZE, &old) != 0)
+        return;
+    mOldSoft = old.rlim_cur;
+    mOldHard = old.rlim_max;
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(bytes);
+    mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    if (mSet) {
+        rlimit old{};
+        old.rlim_cur = rlim_t(mOldSoft);
+        old.rlim_max = rlim_t(mOldHard);
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    std::signal(SIGXFSZ, mOldHandler);
 }
 
 } // namespace LvTest

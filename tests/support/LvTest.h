@@ -43,6 +43,24 @@ template<typename T> T *child(const QObject *parent, const char *name)
 // Spins the event loop until pred() holds or the timeout passes.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 
+// Caps the size of files this process writes (the soft limit) for the life of the
+// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(quint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool isSet() const { return mSet; }
+
+private:
+    quint64 mOldSoft = 0;
+    quint64 mOldHard = 0;
+    void (*mOldHandler)(int) = nullptr;
+    bool mSet = false;
+};
+
 } // namespace LvTest
 
 #define LV_TEST_CLASS(Class)                                                                       \

@@ -8,8 +8,6 @@
 
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using IMG::Exif;
@@ -62,32 +60,6 @@ QByteArray fullJpeg()
         image.setIccProfile(buf, false);
     });
 }
-
-// Caps the size of files this process writes (the soft limit) for the life of the
-// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        mSet = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mOldHandler);
-    }
-    bool isSet() const { return mSet; }
-
-private:
-    rlimit mOld{};
-    void (*mOldHandler)(int) = SIG_DFL;
-    bool mSet = false;
-};
 
 // A JPEG of noise, a little larger than the given size.
 QByteArray noiseJpeg(int bytes)
@@ -458,7 +430,7 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(path, original));
         Exif e = F::fromBytes(fullJpeg());
         {
-            FileSizeLimit limit(rlim_t(original.size() / 2));
+            LvTest::FileSizeLimit limit(quint64(original.size() / 2));
             QVERIFY(limit.isSet());
             QVERIFY(!e.writeFile(path));
         }

@@ -8,8 +8,6 @@
 #include <QColorSpace>
 #include <QDir>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using IMG::Image;
 using ImageFixture::near;
@@ -252,15 +250,12 @@ private Q_SLOTS:
         const Image image(noise);
 
         // Writing more than a few kilobytes fails while this limit holds.
-        struct rlimit old;
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-        struct rlimit small = old;
-        small.rlim_cur = 4096;
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        const bool written = image.writeFile(path, "png", -1);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        bool written = true;
+        {
+            LvTest::FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            written = image.writeFile(path, "png", -1);
+        }
         QVERIFY(!written);
         QCOMPARE(LvTest::readFile(path), QByteArray(100000, 'o'));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"photo.png"}));
