@@ -34,6 +34,12 @@ public:
             return nullptr;
         return &mChannels[index];
     }
+    const Channel *channel(int index) const
+    {
+        if (index < 0 || index >= mChannels.size())
+            return nullptr;
+        return &mChannels.at(index);
+    }
 
     void reset()
     {

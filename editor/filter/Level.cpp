@@ -1,5 +1,6 @@
 #include "Level.h"
 
+#include "FilterMath.h"
 #include "FilterValueType.h"
 
 #include <QVariantMap>
@@ -88,6 +89,44 @@ void LevelChannel::setGammaLinear(float position)
     const float exponent = (mGammaLinear - (mInputLow + h)) / h;
     const float power = float(std::pow(10.0, double(exponent)));
     mGamma = std::floor(100.0f * (1.0f / power) + 0.5f) / 100.0f;
+}
+
+void LevelChannel::toLut(unsigned char *table) const
+{
+    const float range = mInputHigh - mInputLow;
+    for (int i = 0; i < 256; ++i) {
+        float x = float(i) / 255.0f * 255.0f - mInputLow;
+        if (mInputHigh != mInputLow)
+            x /= range;
+        x = x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+        if (mGamma != 0.0f)
+            x = float(std::pow(double(x), double(1.0f / mGamma)));
+        const float v = mOutputLow <= mOutputHigh ? x * (mOutputHigh - mOutputLow) + mOutputLow
+                                                  : mOutputLow - x * (mOutputLow - mOutputHigh);
+        // Values read from a file are not clamped: a NaN or an out-of-range value
+        // gives a defined entry.
+        table[i] = static_cast<unsigned char>(FilterMath::truncateToByte(v + 0.5f));
+    }
+}
+
+Lut Level::toLut() const
+{
+    const int n = channelCount();
+    if (n == 0)
+        return Lut();
+    unsigned char composite[256];
+    channel(0)->toLut(composite);
+    if (n == 1)
+        return Lut(composite, composite, composite);
+    unsigned char colours[3][256];
+    const unsigned char *tables[3] = {nullptr, nullptr, nullptr};
+    for (int c = 0; c < 3 && c + 1 < n; ++c) {
+        channel(c + 1)->toLut(colours[c]);
+        for (int i = 0; i < 256; ++i)
+            colours[c][i] = composite[colours[c][i]];
+        tables[c] = colours[c];
+    }
+    return Lut(tables[0], tables[1], tables[2]);
 }
 
 QVariant LevelChannel::toVariant() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterChannels.h"
+#include "Lut.h"
 
 #include <QMetaType>
 #include <QVariant>
@@ -35,6 +36,10 @@ public:
     // The midtone position on the input scale, from the gamma and input range.
     void updateGammaLinear();
 
+    // Fills 256 bytes: the input range stretched onto 0..1, raised to 1/gamma and
+    // mapped onto the output range (outputLow above outputHigh inverts it).
+    void toLut(unsigned char *table) const;
+
     QVariant toVariant() const;
     // Reads the five values unclamped; missing keys take their defaults.
     void fromVariant(const QVariant &value);
@@ -54,6 +59,10 @@ class Level : public FilterChannelList<LevelChannel>
 {
 public:
     using Channel = LevelChannel;
+
+    // Each colour channel's table followed by the composite's; a missing colour
+    // channel stays the identity. One channel acts on all three colours.
+    Lut toLut() const;
 };
 
 Q_DECLARE_METATYPE(Level)
