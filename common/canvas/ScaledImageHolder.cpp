@@ -1,9 +1,10 @@
 #include "ScaledImageHolder.h"
 
+#include "CoParallel.h"
+
 #include <QPainter>
 #include <QThread>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 double ScaledImageHolder::scale() const
@@ -73,14 +74,16 @@ void ScaledImageHolder::drawImage(QPainter *painter, const QRectF &target, const
     if (copy.isNull()) {
         painter->drawImage(target, full, source);
     } else {
-        // The copy's sides were rounded up; half of that goes to each edge.
-        const double c = 1.0 / std::ldexp(1.0, mLevel);
-        const QRectF reduced(source.x() * c + (copy.width() - full.width() * c) / 2,
-                             source.y() * c + (copy.height() - full.height() * c) / 2, source.width() * c,
-                             source.height() * c);
-        painter->drawImage(target, copy, reduced);
+        painter->drawImage(target, copy, copySource(source, full.size(), copy.size()));
     }
     painter->restore();
+}
+
+QRectF ScaledImageHolder::copySource(const QRectF &source, const QSize &full, const QSize &copy) const
+{
+    const double c = 1.0 / std::ldexp(1.0, mLevel);
+    return QRectF(source.x() * c + (copy.width() - full.width() * c) / 2,
+                  source.y() * c + (copy.height() - full.height() * c) / 2, source.width() * c, source.height() * c);
 }
 
 namespace {
@@ -216,30 +219,6 @@ void reduceWeighted(const QImage &src, QImage &dst, QImage::Format work, const s
     }
 }
 
-// Runs job(first, end) over [0, rows) in contiguous bands, the calling thread
-// taking the first.
-template <typename Job>
-void inBands(int rows, int threads, const Job &job)
-{
-    if (threads <= 1) {
-        job(0, rows);
-        return;
-    }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads - 1));
-    const int base = rows / threads;
-    const int extra = rows % threads;
-    int start = base + (extra > 0 ? 1 : 0);
-    for (int t = 1; t < threads; ++t) {
-        const int count = base + (t < extra ? 1 : 0);
-        workers.emplace_back([&job, start, count] { job(start, start + count); });
-        start += count;
-    }
-    job(0, base + (extra > 0 ? 1 : 0));
-    for (std::thread &w : workers)
-        w.join();
-}
-
 } // namespace
 
 QImage ScaledImageHolder::reduce(const QImage &image, const QSize &size, int threads)
@@ -264,7 +243,7 @@ QImage ScaledImageHolder::reduce(const QImage &image, const QSize &size, int thr
         // kx * ky bytes plus the rounding half.
         const bool narrowColumn = ky <= 257;
         const bool narrowBlock = qint64(kx) * ky * 256 < (qint64(1) << 32);
-        inBands(dh, bands, [&](int r0, int r1) {
+        CoParallel::inBands(dh, bands, [&](int r0, int r1) {
             if (narrowColumn && narrowBlock)
                 reduceBlocks<quint16, quint32>(image, dst, work, kx, ky, r0, r1);
             else if (narrowBlock)
@@ -275,7 +254,7 @@ QImage ScaledImageHolder::reduce(const QImage &image, const QSize &size, int thr
     } else {
         const std::vector<Span> xs = spans(sw, size.width());
         const std::vector<Span> ys = spans(sh, dh);
-        inBands(dh, bands, [&](int r0, int r1) { reduceWeighted(image, dst, work, xs, ys, r0, r1); });
+        CoParallel::inBands(dh, bands, [&](int r0, int r1) { reduceWeighted(image, dst, work, xs, ys, r0, r1); });
     }
     return dst;
 }

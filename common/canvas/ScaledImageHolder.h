@@ -35,6 +35,11 @@ public:
     // The stored copy, for owners that change it in place; null when there is none.
     QImage *scaledImagePtr(const QString &key);
 
+    // Where source (in pixels of a full image of size full) lies in that image's copy
+    // at the current level; the copy's sides were rounded up, half of that going to
+    // each edge.
+    QRectF copySource(const QRectF &source, const QSize &full, const QSize &copy) const;
+
     // Draws source (in full-image pixels) of the full image into target, through the
     // key's copy when there is one or the painter is smooth.
     void drawImage(QPainter *painter, const QRectF &target, const QImage &full, const QRectF &source,

@@ -98,6 +98,10 @@ bool keepingFileTime(const QString &path, bool keepFileTime, const std::function
 // The whole file; ok is false (and the result empty) when it cannot be opened, is
 // larger than maxBytes or cannot be read to its end.
 QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok);
+// The same for a path named by outside data: only a regular file (links resolved)
+// or a resource entry is read. It is opened without waiting, so a FIFO or a device
+// at the path is refused instead of blocking the caller.
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, bool *ok);
 
 // Interactive (GUI thread): report failures in a message box.
 bool makeDir(const PathInfo &location, const QString &name, PathId &newId);

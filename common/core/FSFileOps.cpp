@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace FS {
 
@@ -235,6 +236,31 @@ QByteArray readWholeFile(const QString &path, qint64 maxBytes, bool *ok)
         return QByteArray();
     QByteArray bytes = file.readAll();
     *ok = file.error() == QFileDevice::NoError && bytes.size() == file.size();
+    if (!*ok)
+        bytes.clear();
+    return bytes;
+}
+
+QByteArray readRegularFile(const QString &path, qint64 maxBytes, bool *ok)
+{
+    *ok = false;
+    if (path.isEmpty())
+        return QByteArray();
+    if (path.startsWith(QLatin1Char(':')))
+        return readWholeFile(path, maxBytes, ok);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return QByteArray();
+    struct stat st;
+    QByteArray bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes) {
+        QFile file;
+        if (file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+            bytes = file.read(qint64(st.st_size) + 1);
+            *ok = file.error() == QFileDevice::NoError && bytes.size() == st.st_size;
+        }
+    }
+    ::close(fd);
     if (!*ok)
         bytes.clear();
     return bytes;
