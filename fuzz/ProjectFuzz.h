@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "ProjectReader.h"
 
@@ -19,16 +20,3 @@ inline void readEntries(ProjectReader &reader)
 }
 
 } // namespace LvFuzz
-
-// Qt 5.15's JSON parser loses a few bytes on documents with repeated keys, which is
-// none of ours. Qt is built without frame pointers, so the full unwinder is needed
-// for the suppression to see the parser's frame.
-extern "C" const char *__asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:QJsonDocument::fromJson\n";
-}

@@ -45,8 +45,10 @@ EditorPanel::EditorPanel(QWidget *parent, const QMargins &margins, int panelType
 
     mTitleButton = new CoIconButton(this);
     mTitleButton->setObjectName(QStringLiteral("title"));
-    mCloseButton = new CoIconButton(QStringLiteral("titlebar_close"), this);
+    // Names first: the style sheet is applied when a button first lays itself out.
+    mCloseButton = new CoIconButton(this);
     mCloseButton->setObjectName(QStringLiteral("close"));
+    mCloseButton->setIconName(QStringLiteral("titlebar_close"));
     connect(mCloseButton, &CoIconButton::clicked, this, &EditorPanel::reject);
 
     mContentFrame = new QFrame(this);
@@ -140,8 +142,9 @@ void EditorPanel::_followParent()
 
 CoIconButton *EditorPanel::_addButton(const QString &icon, const QString &text, const char *name)
 {
-    auto *button = new CoIconButton(icon, mButtonFrame);
+    auto *button = new CoIconButton(mButtonFrame);
     button->setObjectName(QLatin1String(name));
+    button->setIconName(icon);
     button->setText(text);
     return button;
 }
@@ -438,9 +441,13 @@ bool EditorPanel::event(QEvent *event)
             reject();
         break;
     }
-    case QEvent::Resize:
-        updateContentFrameSize(static_cast<QResizeEvent *>(event)->size());
+    case QEvent::Resize: {
+        // As in showPanel(), a panel without area has no content to size.
+        const QSize size = static_cast<QResizeEvent *>(event)->size();
+        if (size.width() > 0 && size.height() > 0)
+            updateContentFrameSize(size);
         break;
+    }
     case QEvent::Show:
         Q_EMIT visibilityChanged(true);
         break;

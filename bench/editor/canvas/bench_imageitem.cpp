@@ -1,0 +1,172 @@
+// Flattening the edited picture for saving (a copy with its shadow, rendered at full
+// size) with margins and a stroke, plain and with rounded corners, for generated
+// 24, 60 and 100 megapixel pictures; and one paint at fit zoom once the reduced copy
+// exists. Each flatten reports its peak memory as a multiple of the picture's bytes.
+// bench/editor/canvas/imageitem.sh times vips embed adding the same margins.
+#include "CoBrush.h"
+#include "EditorImageItem.h"
+#include "GraphicsScene.h"
+#include "GraphicsView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+QSize sizeOf(int megapixels)
+{
+    switch (megapixels) {
+    case 24:
+        return QSize(6000, 4000);
+    case 60:
+        return QSize(9600, 6250);
+    default:
+        return QSize(12500, 8000);
+    }
+}
+
+// An opaque photo-like picture: smooth gradients, every row different.
+QImage picture(int megapixels)
+{
+    const QSize size = sizeOf(megapixels);
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        const int g = y * 255 / size.height();
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgb(x * 255 / size.width(), g, (x ^ y) & 0xff);
+    }
+    return image;
+}
+
+// Margins of 2 % of the shorter side on every side and a black stroke of 10 % of a
+// quarter of it, on a white background: what imageitem.sh asks of vips.
+void decorate(EditorImageItem &item, bool rounded)
+{
+    item.setDecorationMode(1);
+    item.setMargins(QMargins(2, 2, 2, 2), QStringLiteral("%"));
+    item.setBackgroundBrush(CoBrush(Qt::white, QString(), 255));
+    item.setStroke(0, 10);
+    item.setStrokeColor(Qt::black);
+    if (rounded)
+        item.setRound(0, 20, 15);
+}
+
+qint64 statusKb(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Peak resident memory reached while running job, above the memory held before
+// baseline was taken, in kilobytes; -1 when the kernel keeps no resettable peak.
+template <typename Job>
+qint64 peakAbove(qint64 baselineKb, const Job &job)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    job();
+    return statusKb("VmHWM:") - baselineKb;
+}
+
+void flatten(benchmark::State &state, bool rounded)
+{
+    const int megapixels = int(state.range(0));
+    const qint64 baseline = statusKb("VmRSS:");
+    const QImage image = picture(megapixels);
+    EditorImageItem item;
+    item.setImage(image);
+    decorate(item, rounded);
+    const qint64 peak = peakAbove(baseline, [&] {
+        EditorImageItem *copy = item.clone(true);
+        const QImage out = copy->renderImage();
+        benchmark::DoNotOptimize(out.constBits());
+        delete copy;
+    });
+    for (auto _ : state) {
+        EditorImageItem *copy = item.clone(true);
+        const QImage out = copy->renderImage();
+        if (out.isNull())
+            state.SkipWithError("render refused");
+        benchmark::DoNotOptimize(out.constBits());
+        delete copy;
+    }
+    const QRect extent = item.boundingRect().toAlignedRect();
+    state.counters["out_w"] = extent.width();
+    state.counters["out_h"] = extent.height();
+    state.counters["peak_x_picture"] = peak < 0 ? -1.0 : double(peak) * 1024 / double(image.sizeInBytes());
+}
+
+void BM_Flatten(benchmark::State &state)
+{
+    flatten(state, false);
+}
+BENCHMARK(BM_Flatten)->Arg(24)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FlattenRounded(benchmark::State &state)
+{
+    flatten(state, true);
+}
+BENCHMARK(BM_FlattenRounded)->Arg(24)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One paint of the decorated picture into a 1600 x 1000 view at fit zoom, the
+// reduced copy made by an earlier paint.
+void BM_PaintFit(benchmark::State &state)
+{
+    const int megapixels = int(state.range(0));
+    GraphicsView view;
+    view.resize(1600, 1000);
+    view.setZoomRange(0.001, 8);
+    auto *item = new EditorImageItem;
+    view.graphicsScene()->addItem(item);
+    item->setImage(picture(megapixels));
+    decorate(*item, true);
+    const QRectF bounds = item->boundingRect();
+    const double zoom = 0.95 * qMin(1600 / bounds.width(), 1000 / bounds.height());
+    view.setZoom(zoom);
+    QImage canvas(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = bounds;
+    auto paintOnce = [&] {
+        QPainter painter(&canvas);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(800, 500);
+        painter.scale(zoom, zoom);
+        item->paint(&painter, &option, nullptr);
+    };
+    paintOnce();
+    double scale = 0;
+    if (item->scaledImage(&scale).isNull())
+        state.SkipWithError("no reduced copy at fit zoom");
+    for (auto _ : state) {
+        paintOnce();
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+    state.counters["zoom"] = zoom;
+    state.counters["copy_scale"] = scale;
+}
+BENCHMARK(BM_PaintFit)->Arg(24)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

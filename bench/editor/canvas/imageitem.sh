@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Flattening the decorated picture for saving (ours, in process, every core) against
+# vips embed adding the same margins (every core, input and output in memory-backed
+# files, so its time is the embed and its file handling, not a disk). Also prints the
+# flatten's peak memory against the picture's bytes and one paint at fit zoom.
+set -euo pipefail
+source "$(dirname "$0")/../../peer.bash"
+peer_require bench_imageitem vips libvips-tools
+
+ours_run bench_imageitem
+shm=$work
+[ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/lv-bench-XXXXXX)
+cleanup() { [ "$shm" != "$work" ] && rm -rf "$shm"; rm -rf "$work"; }
+trap cleanup EXIT
+
+python3 - "$work/ours.json" <<'PY' > "$work/sizes.txt"
+import json, sys
+runs = json.load(open(sys.argv[1]))['benchmarks']
+for b in runs:
+    if b['name'].startswith('BM_Flatten/') and b['name'].endswith('_median'):
+        mp = b['name'].split('/')[1].split('_')[0]
+        print(mp, int(b['out_w']), int(b['out_h']))
+PY
+
+runs=5
+while read -r mp outw outh; do
+  case $mp in 24) w=6000; h=4000 ;; 60) w=9600; h=6250 ;; *) w=12500; h=8000 ;; esac
+  # The same picture size in four 8-bit bands, as our 32-bit pixels.
+  vips black "$shm/black.v" "$w" "$h" --bands 4
+  vips linear "$shm/black.v" "$shm/in.v" 1 128 --uchar
+  rm -f "$shm/black.v"
+  x=$(( (outw - w) / 2 )); y=$(( (outh - h) / 2 ))
+  vips embed "$shm/in.v" "$shm/out.v" "$x" "$y" "$outw" "$outh" --extend background --background "255 255 255 255"
+  start=$(date +%s%N)
+  for _ in $(seq "$runs"); do
+    vips embed "$shm/in.v" "$shm/out.v" "$x" "$y" "$outw" "$outh" --extend background --background "255 255 255 255"
+  done
+  end=$(date +%s%N)
+  rm -f "$shm/in.v" "$shm/out.v"
+  echo "$mp $(python3 -c "print(($end - $start) / 1e6 / $runs)")" >> "$work/vips.txt"
+done < "$work/sizes.txt"
+
+python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))['benchmarks']
+med = {b['name'].replace('_median', ''): b for b in runs if b['name'].endswith('_median')}
+vips = dict(line.split() for line in open(sys.argv[2]))
+print(f"{'picture':>8} {'output':>13} {'ours plain':>11} {'ours round':>11} {'vips embed':>11} {'plain/vips':>11} {'round/vips':>11} {'peak':>7} {'fit paint':>10}")
+for mp in ('24', '60', '100'):
+    plain, rnd, paint = med[f'BM_Flatten/{mp}'], med[f'BM_FlattenRounded/{mp}'], med[f'BM_PaintFit/{mp}']
+    v = float(vips[mp])
+    out = f"{int(plain['out_w'])}x{int(plain['out_h'])}"
+    print(f"{mp + ' MP':>8} {out:>13} {plain['real_time']:9.1f}ms {rnd['real_time']:9.1f}ms {v:9.1f}ms "
+          f"{plain['real_time'] / v:11.2f} {rnd['real_time'] / v:11.2f} {plain['peak_x_picture']:6.2f}x "
+          f"{paint['real_time']:8.2f}ms")
+print("targets: plain/vips <= 1.0, round/vips <= 2.0, 100 MP peak < 2.2x, fit paint <= 8 ms")
+PY
