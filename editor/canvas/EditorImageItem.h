@@ -11,6 +11,8 @@
 #include <QTransform>
 #include <QVariant>
 
+#include <functional>
+
 class EditorShadowGenerator;
 class QSvgRenderer;
 class QTimer;
@@ -221,6 +223,12 @@ private:
     // The texture brush of qb drawn from its reduced copy when useScaled and one exists.
     QBrush _textureBrush(const QBrush &qb, bool useScaled);
     bool _canRenderInBands() const;
+
+    // What a decoration setter does after storing, while its mode is shown.
+    enum Effect { Geometry = 1, Paths = 2, Texture = 4, FrameImage = 8, Shadow = 16, Signal = 32 };
+    // Runs store; while active (the setter's mode is shown), announces the geometry
+    // change first and afterwards rebuilds what effects name, repaints and signals.
+    void _change(bool active, int effects, const std::function<void()> &store);
 
     QVariantMap _saveDecoration(bool selected) const;
     void _restoreDecoration(const QVariant &value);

@@ -133,25 +133,15 @@ void EditorImageItem::setDecorationMode(int mode)
 {
     if (mode == mDecorationMode)
         return;
-    prepareGeometryChange();
-    mDecorationMode = mode;
-    updatePath();
-    clearTextureCache();
-    updateFrameImage();
-    updateShadow(false);
-    _repaint();
-    Q_EMIT marginsChanged();
+    _change(true, Geometry | Paths | Texture | FrameImage | Shadow | Signal, [&] { mDecorationMode = mode; });
 }
 
 void EditorImageItem::setDecorationEnabled(bool enabled)
 {
     if (enabled == mDecorationEnabled)
         return;
-    prepareGeometryChange();
-    mDecorationEnabled = enabled;
-    _repaint();
-    if (mDecorationMode != Geo::NoDecoration)
-        Q_EMIT marginsChanged();
+    _change(true, Geometry | (mDecorationMode != Geo::NoDecoration ? Signal : 0),
+            [&] { mDecorationEnabled = enabled; });
 }
 
 void EditorImageItem::setDecorationPixelScale(double scale)
@@ -164,161 +154,125 @@ void EditorImageItem::setBorderType(const QString &type)
     mBorderType = type;
 }
 
+void EditorImageItem::_change(bool active, int effects, const std::function<void()> &store)
+{
+    if (active && (effects & Geometry))
+        prepareGeometryChange();
+    store();
+    if (!active)
+        return;
+    if (effects & Paths)
+        updatePath();
+    if (effects & Texture)
+        clearTextureCache();
+    if (effects & FrameImage)
+        updateFrameImage();
+    if (effects & Shadow)
+        updateShadow(false);
+    _repaint();
+    if (effects & Signal)
+        Q_EMIT marginsChanged();
+}
+
 void EditorImageItem::setMargins(const QMargins &margins, const QString &unit)
 {
     if (margins == mMargins && unit == mMarginsUnit)
         return;
-    const bool active = mDecorationMode == Geo::Border;
-    if (active)
-        prepareGeometryChange();
-    mMargins = margins;
-    mMarginsUnit = unit;
-    if (active) {
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Signal, [&] {
+        mMargins = margins;
+        mMarginsUnit = unit;
+    });
 }
 
 void EditorImageItem::setRound(int type, int amount, int corners)
 {
     if (type == mRoundType && amount == mRoundAmount && corners == mRoundCorners)
         return;
-    const bool active = mDecorationMode == Geo::Border;
     // Corners within the usual amounts keep the outline's extent; amounts beyond them
     // can move it, so the scene is told in any case.
-    if (active)
-        prepareGeometryChange();
-    mRoundType = type;
-    mRoundAmount = amount;
-    mRoundCorners = corners;
-    if (active) {
-        updatePath();
-        updateShadow(false);
-        _repaint();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Paths | Shadow, [&] {
+        mRoundType = type;
+        mRoundAmount = amount;
+        mRoundCorners = corners;
+    });
 }
 
 void EditorImageItem::setStroke(int type, int amount)
 {
     if (type == mStrokeType && amount == mStrokeAmount)
         return;
-    const bool active = mDecorationMode == Geo::Border;
-    if (active)
-        prepareGeometryChange();
-    mStrokeType = type;
-    mStrokeAmount = amount;
-    if (active) {
-        updatePath();
-        updateShadow(false);
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Paths | Shadow | Signal, [&] {
+        mStrokeType = type;
+        mStrokeAmount = amount;
+    });
 }
 
 void EditorImageItem::setStrokeColor(const QColor &color)
 {
     if (color == mStrokeColor)
         return;
+    // The shadow holds the stroke's silhouette, which only its alpha changes.
     const bool alphaChanged = color.alpha() != mStrokeColor.alpha();
-    mStrokeColor = color;
-    if (mDecorationMode == Geo::Border) {
-        if (alphaChanged)
-            updateShadow(false);
-        _repaint();
-    }
+    _change(mDecorationMode == Geo::Border, alphaChanged ? Shadow : 0, [&] { mStrokeColor = color; });
 }
 
 void EditorImageItem::setBackgroundBrush(const CoBrush &brush)
 {
     if (!(brush != mBackgroundBrush))
         return;
-    mBackgroundBrush = brush;
-    if (mDecorationMode == Geo::Border)
-        _repaint();
+    _change(mDecorationMode == Geo::Border, 0, [&] { mBackgroundBrush = brush; });
 }
 
 void EditorImageItem::setShadowEnabled(bool enabled)
 {
     if (enabled == mShadowEnabled)
         return;
-    const bool active = mDecorationMode == Geo::Border;
-    if (active)
-        prepareGeometryChange();
-    mShadowEnabled = enabled;
-    if (active) {
-        updateShadow(false);
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Shadow | Signal, [&] { mShadowEnabled = enabled; });
 }
 
 void EditorImageItem::setShadowDistance(int distance, const QString &unit)
 {
     if (distance == mShadowDistance && unit == mShadowDistanceUnit)
         return;
-    const bool active = mDecorationMode == Geo::Border;
-    if (active)
-        prepareGeometryChange();
-    mShadowDistance = distance;
-    mShadowDistanceUnit = unit;
-    if (active) {
-        updateShadow(false);
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Shadow | Signal, [&] {
+        mShadowDistance = distance;
+        mShadowDistanceUnit = unit;
+    });
 }
 
 void EditorImageItem::setShadowAngle(int angle)
 {
     if (angle == mShadowAngle)
         return;
-    const bool active = mDecorationMode == Geo::Border;
-    if (active)
-        prepareGeometryChange();
-    mShadowAngle = angle;
-    if (active) {
-        updateShadow(false);
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Shadow | Signal, [&] { mShadowAngle = angle; });
 }
 
 void EditorImageItem::setShadowBlurRadius(int radius, const QString &unit)
 {
     if (radius == mShadowBlurRadius && unit == mShadowBlurRadiusUnit)
         return;
-    const bool active = mDecorationMode == Geo::Border;
-    if (active)
-        prepareGeometryChange();
-    mShadowBlurRadius = radius;
-    mShadowBlurRadiusUnit = unit;
-    if (active) {
-        updateShadow(false);
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Border, Geometry | Shadow | Signal, [&] {
+        mShadowBlurRadius = radius;
+        mShadowBlurRadiusUnit = unit;
+    });
 }
 
 void EditorImageItem::setShadowColor(const QColor &color)
 {
     if (color == mShadowColor)
         return;
-    mShadowColor = color;
-    if (mDecorationMode == Geo::Border) {
-        updateShadow(false);
-        _repaint();
-    }
+    _change(mDecorationMode == Geo::Border, Shadow, [&] { mShadowColor = color; });
 }
 
 void EditorImageItem::setShapeFile(const QString &file)
 {
     if (file == mShapeFile)
         return;
-    mShapeFile = file;
-    mShapeTransform = QTransform();
-    _loadSvg(mShapeRenderer, file);
-    if (mDecorationMode == Geo::Shape)
-        _repaint();
+    _change(mDecorationMode == Geo::Shape, 0, [&] {
+        mShapeFile = file;
+        mShapeTransform = QTransform();
+        _loadSvg(mShapeRenderer, file);
+    });
 }
 
 void EditorImageItem::setShapeSelectedFile(const QString &file)
@@ -330,41 +284,22 @@ void EditorImageItem::setShapeStretch(int stretch)
 {
     if (stretch == mShapeStretch)
         return;
-    const bool active = mDecorationMode == Geo::Shape;
-    if (active)
-        prepareGeometryChange();
-    mShapeStretch = stretch;
-    if (active) {
-        updatePath();
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Shape, Geometry | Paths | Signal, [&] { mShapeStretch = stretch; });
 }
 
 void EditorImageItem::setShapeBrush(const CoBrush &brush)
 {
     if (!(brush != mShapeBrush))
         return;
-    mShapeBrush = brush;
-    if (mDecorationMode == Geo::Shape && mShapeBackgroundMode == 0) {
-        clearTextureCache();
-        _repaint();
-    }
+    // The fill is drawn only while the outside is not cut out.
+    _change(mDecorationMode == Geo::Shape && mShapeBackgroundMode == 0, Texture, [&] { mShapeBrush = brush; });
 }
 
 void EditorImageItem::setShapeMargin(int margin)
 {
     if (margin == mShapeMargin)
         return;
-    const bool active = mDecorationMode == Geo::Shape;
-    if (active)
-        prepareGeometryChange();
-    mShapeMargin = margin;
-    if (active) {
-        updatePath();
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Shape, Geometry | Paths | Signal, [&] { mShapeMargin = margin; });
 }
 
 void EditorImageItem::setShapeBackgroundMode(int mode)
@@ -372,11 +307,7 @@ void EditorImageItem::setShapeBackgroundMode(int mode)
     const int value = mode == 1 ? 1 : 0;
     if (value == mShapeBackgroundMode)
         return;
-    mShapeBackgroundMode = value;
-    if (mDecorationMode == Geo::Shape) {
-        clearTextureCache();
-        _repaint();
-    }
+    _change(mDecorationMode == Geo::Shape, Texture, [&] { mShapeBackgroundMode = value; });
 }
 
 void EditorImageItem::flipShape(bool horizontal)
@@ -389,15 +320,7 @@ void EditorImageItem::setFrameFile(const QString &file)
 {
     if (file == mFrameFile)
         return;
-    const bool active = mDecorationMode == Geo::Frame;
-    if (active)
-        prepareGeometryChange();
-    mFrameFile = file;
-    if (active) {
-        updateFrameImage();
-        _repaint();
-        Q_EMIT marginsChanged();
-    }
+    _change(mDecorationMode == Geo::Frame, Geometry | FrameImage | Signal, [&] { mFrameFile = file; });
 }
 
 void EditorImageItem::setFrameSelectedFile(const QString &file)
@@ -435,22 +358,14 @@ void EditorImageItem::setFrameBackgroundMode(int mode)
     const int value = mode == 1 ? 1 : 0;
     if (value == mFrameBackgroundMode)
         return;
-    mFrameBackgroundMode = value;
-    if (mDecorationMode == Geo::Frame) {
-        clearTextureCache();
-        _repaint();
-    }
+    _change(mDecorationMode == Geo::Frame, Texture, [&] { mFrameBackgroundMode = value; });
 }
 
 void EditorImageItem::setFrameBackgroundBrush(const CoBrush &brush)
 {
     if (!(brush != mFrameBackgroundBrush))
         return;
-    mFrameBackgroundBrush = brush;
-    if (mDecorationMode == Geo::Frame && mFrameBackgroundMode == 0) {
-        clearTextureCache();
-        _repaint();
-    }
+    _change(mDecorationMode == Geo::Frame && mFrameBackgroundMode == 0, Texture, [&] { mFrameBackgroundBrush = brush; });
 }
 
 // ---- reset, state and restore ----

@@ -2,6 +2,7 @@
 
 #include "CoCustomDrawComboBox.h"
 #include "CoElidedLabel.h"
+#include "CoLanguage.h"
 #include "CoFontComboBox.h"
 #include "CoIconButton.h"
 #include "CoPopup.h"
@@ -11,7 +12,14 @@
 #include "CoStackedWidget.h"
 #include "CoWaitingWidget.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <cstdio>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -23,6 +31,46 @@ namespace Gallery {
 bool loadBundle()
 {
     return CoResource::loadBinaryResource(CoResource::defaultBundlePath());
+}
+
+void useTemporaryHome(const QTemporaryDir &home)
+{
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+bool startScreenshots(const char *program, QString *out)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", program);
+        return false;
+    }
+    *out = args.at(1);
+    if (!QDir().mkpath(*out) || !loadBundle()) {
+        std::fprintf(stderr, "%s: no output folder or no resource bundle\n", program);
+        return false;
+    }
+    // Captions in English rather than as translation keys.
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load(QStringLiteral("en"));
+    return true;
+}
+
+bool looksPainted(const QImage &image)
+{
+    QSet<QRgb> colors;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            colors.insert(image.pixel(x, y));
+    return colors.size() > 20;
 }
 
 bool useTheme(const QString &theme)

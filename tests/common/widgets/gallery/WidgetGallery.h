@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+class QTemporaryDir;
 class QWidget;
 class CoPopup;
 class CoWaitingWidget;
@@ -30,6 +32,16 @@ inline void settle(int ms)
 
 // Registers the built bundle; false when it is missing.
 bool loadBundle();
+
+// The set-up of a screenshot program. Before its application object: a private
+// home for the life of home, standard folders in test mode.
+void useTemporaryHome(const QTemporaryDir &home);
+// After it: the Fusion style with a pinned font, the built bundle and English
+// captions, and the output folder named by the first argument. False, with a
+// message naming program on stderr, when one of them is missing.
+bool startScreenshots(const char *program, QString *out);
+// Whether a screenshot shows something: more than a handful of colours.
+bool looksPainted(const QImage &image);
 // Makes the theme current for new widgets (images, icon colours).
 bool useTheme(const QString &theme);
 WidgetGallery build();

@@ -27,17 +27,8 @@
 
 namespace {
 
+using Gallery::looksPainted;
 using Gallery::settle;
-
-// A screenshot that shows something has more than a handful of colours.
-bool looksPainted(const QImage &image)
-{
-    QSet<QRgb> colors;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colors.insert(image.pixel(x, y));
-    return colors.size() > 20;
-}
 
 // The fill chooser with each of its popups open, one screenshot per popup.
 int shootChoosers(const QString &out, const QString &theme)
@@ -156,10 +147,7 @@ int showInteractive(QApplication &app, const QString &theme)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    Gallery::useTemporaryHome(home);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -31,16 +31,8 @@
 
 namespace {
 
+using Gallery::looksPainted;
 using Gallery::settle;
-
-bool looksPainted(const QImage &image)
-{
-    QSet<QRgb> colors;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colors.insert(image.pixel(x, y));
-    return colors.size() > 20;
-}
 
 // A landscape made of gradients: sky, sun, hills.
 QImage landscape(QSize size)
@@ -173,29 +165,11 @@ int shootTheme(const QString &out, const QString &theme)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
+    Gallery::useTemporaryHome(home);
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    QApplication::setFont(font);
-
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: lv_editor_canvas_shot <output folder>\n");
+    QString out;
+    if (!Gallery::startScreenshots("lv_editor_canvas_shot", &out))
         return 2;
-    }
-    const QString out = args.at(1);
-    if (!QDir().mkpath(out) || !Gallery::loadBundle()) {
-        std::fprintf(stderr, "lv_editor_canvas_shot: no output folder or no resource bundle\n");
-        return 1;
-    }
-    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-    CoLanguage::load(QStringLiteral("en"));
     int failures = 0;
     for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
         if (!Gallery::useTheme(theme)) {
