@@ -43,7 +43,7 @@ done < "$work/sizes.txt"
 python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))['benchmarks']
-med = {b['name'].replace('_median', ''): b for b in runs if b['name'].endswith('_median')}
+med = {b['name'].replace('_median', '').replace('/real_time', ''): b for b in runs if b['name'].endswith('_median')}
 vips = dict(line.split() for line in open(sys.argv[2]))
 print(f"{'picture':>8} {'output':>13} {'ours plain':>11} {'ours round':>11} {'vips embed':>11} {'plain/vips':>11} {'round/vips':>11} {'peak':>7} {'fit paint':>10}")
 for mp in ('24', '60', '100'):
