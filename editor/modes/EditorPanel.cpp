@@ -5,6 +5,7 @@
 #include "EditorImageItem.h"
 #include "FilterProcessor.h"
 #include "FilterWorkerSet.h"
+#include "WidgetUtil.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -140,12 +141,19 @@ void EditorPanel::_followParent()
 
 // ---- buttons ----
 
-CoIconButton *EditorPanel::_addButton(const QString &icon, const QString &text, const char *name)
+CoIconButton *EditorPanel::_addButton(const QString &icon, const QString &text, const char *name, bool apply)
 {
     auto *button = new CoIconButton(mButtonFrame);
     button->setObjectName(QLatin1String(name));
     button->setIconName(icon);
     button->setText(text);
+    if (apply)
+        button->setIconModeApply();
+    else
+        button->setIconModeBox();
+    // The style sheets select on the colour set, which exists only once the icon has.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
     return button;
 }
 
@@ -156,32 +164,28 @@ void EditorPanel::addCustomButton(QLayout *layout)
 
 CoIconButton *EditorPanel::addCompareButton(bool wide)
 {
-    mCompareButton = _addButton(QStringLiteral("common_compare"), tr("compare"), "compare");
-    mCompareButton->setIconModeBox();
+    mCompareButton = _addButton(QStringLiteral("common_compare"), tr("compare"), "compare", false);
     mButtonGrid->addWidget(mCompareButton, 1, 0, 1, wide ? 2 : 1);
     return mCompareButton;
 }
 
 CoIconButton *EditorPanel::addResetButton(const QString &text)
 {
-    mResetButton = _addButton(QStringLiteral("common_reset"), text.isEmpty() ? tr("reset") : text, "reset");
-    mResetButton->setIconModeBox();
+    mResetButton = _addButton(QStringLiteral("common_reset"), text.isEmpty() ? tr("reset") : text, "reset", false);
     mButtonGrid->addWidget(mResetButton, 1, 1);
     return mResetButton;
 }
 
 CoIconButton *EditorPanel::addCancelButton()
 {
-    mCancelButton = _addButton(QStringLiteral("common_cancel"), tr("cancel"), "cancel");
-    mCancelButton->setIconModeBox();
+    mCancelButton = _addButton(QStringLiteral("common_cancel"), tr("cancel"), "cancel", false);
     mButtonGrid->addWidget(mCancelButton, 2, 0);
     return mCancelButton;
 }
 
 CoIconButton *EditorPanel::addApplyButton(const QString &text)
 {
-    mApplyButton = _addButton(QStringLiteral("common_apply"), text.isEmpty() ? tr("apply") : text, "apply");
-    mApplyButton->setIconModeApply();
+    mApplyButton = _addButton(QStringLiteral("common_apply"), text.isEmpty() ? tr("apply") : text, "apply", true);
     mButtonGrid->addWidget(mApplyButton, 2, 1);
     return mApplyButton;
 }
@@ -277,9 +281,7 @@ void EditorPanel::showPanel()
     onShow();
     if (width() > 0 && height() > 0)
         updateContentFrameSize(size());
-    // The panel keeps the keyboard: Escape and Return reach it, not a child.
-    for (QWidget *child : findChildren<QWidget *>())
-        child->setFocusPolicy(Qt::NoFocus);
+    WidgetUtil::setNoFocusChildren(this);
     mFocusWidget = window()->focusWidget();
     show();
     raise();

@@ -131,7 +131,7 @@ private Q_SLOTS:
 private:
     void _followParent();
     void updateContentFrameSize(const QSize &size);
-    CoIconButton *_addButton(const QString &icon, const QString &text, const char *name);
+    CoIconButton *_addButton(const QString &icon, const QString &text, const char *name, bool apply);
     void _close();
 
     int mPanelType;
