@@ -1,0 +1,746 @@
+#include "Lut3D.h"
+
+#include "FS.h"
+#include "Lut3DText.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Lut3DText;
+
+namespace {
+
+constexpr int kHaldSide = 512;
+constexpr int kHaldPoints = 64;
+
+// One axis of a lookup: the lower and upper grid index and the fraction between them.
+struct Axis
+{
+    int lo;
+    int hi;
+    float f;
+};
+
+// The grid position of a coordinate 0..N-1: truncated, the upper neighbour at most N - 1.
+Axis axisAt(float x, int n)
+{
+    const int last = qMax(n - 1, 0);
+    int i = x > 0 ? int(x) : 0;
+    i = qMin(i, last);
+    return {i, qMin(i + 1, last), x - float(i)};
+}
+
+// r' x 255 + 0.5 in single precision, truncated, within 0..limit.
+inline uint32_t roundedChannel(float v, uint32_t limit)
+{
+    const float x = v * 255.0f + 0.5f;
+    const uint32_t q = !(x > 0.0f) ? 0u : x < 255.0f ? uint32_t(x) : 255u;
+    return q < limit ? q : limit;
+}
+
+// v x 255 in double, rounded half up, within 0..limit.
+inline uint32_t roundedChannelHalfUp(float v, uint32_t limit)
+{
+    const double x = std::floor(double(v) * 255.0 + 0.5);
+    const uint32_t q = !(x > 0.0) ? 0u : x < 255.0 ? uint32_t(x) : 255u;
+    return q < limit ? q : limit;
+}
+
+inline uint32_t packPixel(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// The identity Hald value of grid point i: i x 255 / 63 rounded half up.
+inline int haldLevel(int i)
+{
+    return int(std::floor(i * 255.0 / 63.0 + 0.5));
+}
+
+} // namespace
+
+Lut3D::Lut3D()
+    : table(new float[kCapacity]())
+{
+}
+
+Lut3D::~Lut3D() = default;
+
+void Lut3D::_setSize(int n)
+{
+    lutsize = n;
+    scale = double(n - 1) / 255.0;
+    for (int v = 0; v < 256; ++v) {
+        const Axis a = axisAt(float(double(v) * scale), n);
+        lower[v] = a.lo;
+        upper[v] = a.hi;
+        fraction[v] = a.f;
+    }
+}
+
+void Lut3D::_fillIdentity()
+{
+    const int n = lutsize;
+    // A one-point table has no step: its single entry is black.
+    const float step = n > 1 ? float(1.0 / (n - 1)) : 0.0f;
+    for (int r = 0; r < n; ++r) {
+        for (int g = 0; g < n; ++g) {
+            float *e = table.get() + _offset(r, g, 0);
+            for (int b = 0; b < n; ++b, e += 3) {
+                e[0] = float(r) * step;
+                e[1] = float(g) * step;
+                e[2] = float(b) * step;
+            }
+        }
+    }
+}
+
+void Lut3D::reset(int n)
+{
+    _setSize(qBound(2, n, kMaxSize));
+    _fillIdentity();
+}
+
+void Lut3D::setLutsize(int n)
+{
+    _setSize(qBound(1, n, kMaxSize));
+}
+
+// ---------------------------------------------------------------------------
+// Interpolation
+
+namespace {
+
+inline void blendLinear(const float *table, const Axis &r, const Axis &g, const Axis &b, float out[3])
+{
+    auto at = [table](int ri, int gi, int bi) { return table + ((ri * Lut3D::kMaxSize + gi) * Lut3D::kMaxSize + bi) * 3; };
+    const float *c000 = at(r.lo, g.lo, b.lo), *c100 = at(r.hi, g.lo, b.lo);
+    const float *c010 = at(r.lo, g.hi, b.lo), *c110 = at(r.hi, g.hi, b.lo);
+    const float *c001 = at(r.lo, g.lo, b.hi), *c101 = at(r.hi, g.lo, b.hi);
+    const float *c011 = at(r.lo, g.hi, b.hi), *c111 = at(r.hi, g.hi, b.hi);
+    for (int k = 0; k < 3; ++k) {
+        const float x00 = c000[k] + (c100[k] - c000[k]) * r.f;
+        const float x10 = c010[k] + (c110[k] - c010[k]) * r.f;
+        const float x01 = c001[k] + (c101[k] - c001[k]) * r.f;
+        const float x11 = c011[k] + (c111[k] - c011[k]) * r.f;
+        const float y0 = x00 + (x10 - x00) * g.f;
+        const float y1 = x01 + (x11 - x01) * g.f;
+        out[k] = y0 + (y1 - y0) * b.f;
+    }
+}
+
+} // namespace
+
+void Lut3D::_interpolateLinear(float xr, float xg, float xb, float out[3]) const
+{
+    blendLinear(table.get(), axisAt(xr, lutsize), axisAt(xg, lutsize), axisAt(xb, lutsize), out);
+}
+
+void Lut3D::_linearAtBytes(int r, int g, int b, float out[3]) const
+{
+    blendLinear(table.get(), {lower[r], upper[r], fraction[r]}, {lower[g], upper[g], fraction[g]},
+                {lower[b], upper[b], fraction[b]}, out);
+}
+
+void Lut3D::_tetrahedralAtBytes(int r, int g, int b, float out[3]) const
+{
+    constexpr int kR = kMaxSize * kMaxSize * 3;
+    constexpr int kG = kMaxSize * 3;
+    const float fr = fraction[r], fg = fraction[g], fb = fraction[b];
+    const float *e000 = table.get() + (lower[r] * kR + lower[g] * kG + lower[b] * 3);
+    const int dr = (upper[r] - lower[r]) * kR;
+    const int dg = (upper[g] - lower[g]) * kG;
+    const int db = (upper[b] - lower[b]) * 3;
+    const float *e111 = e000 + dr + dg + db;
+    // The tetrahedron that holds the point: the two corners between E000 and E111,
+    // and the four weights; ties fall to the later case.
+    int second;
+    int third;
+    float w0, w1, w2, w3;
+    if (fr > fg) {
+        if (fg > fb) {
+            second = dr, third = dr + dg;
+            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
+        } else if (fr > fb) {
+            second = dr, third = dr + db;
+            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
+        } else {
+            second = db, third = dr + db;
+            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
+        }
+    } else if (fb > fg) {
+        second = db, third = dg + db;
+        w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
+    } else if (fb > fr) {
+        second = dg, third = dg + db;
+        w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
+    } else {
+        second = dg, third = dr + dg;
+        w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
+    }
+    const float *e2 = e000 + second;
+    const float *e3 = e000 + third;
+    for (int k = 0; k < 3; ++k)
+        out[k] = ((w0 * e000[k] + w1 * e2[k]) + w2 * e3[k]) + w3 * e111[k];
+}
+
+uint32_t Lut3D::getValue(const uint32_t &pixel) const
+{
+    const uint32_t a = pixel >> 24;
+    float c[3];
+    _tetrahedralAtBytes((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255, c);
+    return packPixel(a, roundedChannel(c[0], a), roundedChannel(c[1], a), roundedChannel(c[2], a));
+}
+
+uint32_t Lut3D::getLinearValue(const uint32_t &pixel) const
+{
+    const uint32_t a = pixel >> 24;
+    float c[3];
+    _linearAtBytes((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255, c);
+    return packPixel(a, roundedChannelHalfUp(c[0], a), roundedChannelHalfUp(c[1], a),
+                     roundedChannelHalfUp(c[2], a));
+}
+
+uint32_t Lut3D::getNearestValue(const uint32_t &pixel) const
+{
+    const uint32_t a = pixel >> 24;
+    const int last = qMax(lutsize - 1, 0);
+    auto nearest = [this, last](uint32_t byte) {
+        const float x = float(double(byte) * scale) + 0.5f;
+        return qBound(0, int(x), last);
+    };
+    const float *e = entry(nearest((pixel >> 16) & 255), nearest((pixel >> 8) & 255), nearest(pixel & 255));
+    return packPixel(a, roundedChannelHalfUp(e[0], a), roundedChannelHalfUp(e[1], a), roundedChannelHalfUp(e[2], a));
+}
+
+void Lut3D::resize(int n)
+{
+    if (n < 2 || n > kMaxSize || n == lutsize)
+        return;
+    std::unique_ptr<float[]> fresh(new (std::nothrow) float[kCapacity]());
+    if (!fresh)
+        return;
+    const double step = double(qMax(lutsize - 1, 0)) / double(n - 1);
+    for (int r = 0; r < n; ++r) {
+        for (int g = 0; g < n; ++g) {
+            for (int b = 0; b < n; ++b)
+                _interpolateLinear(float(r * step), float(g * step), float(b * step), fresh.get() + _offset(r, g, b));
+        }
+    }
+    table.swap(fresh);
+    _setSize(n);
+}
+
+void Lut3D::negative()
+{
+    if (lutsize < 2)
+        return;
+    for (int r = 0; r < lutsize; ++r) {
+        for (int g = 0; g < lutsize; ++g) {
+            float *e = table.get() + _offset(r, g, 0);
+            for (int k = 0; k < lutsize * 3; ++k)
+                e[k] = 1 - e[k];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Hald images
+
+QImage Lut3D::generateHaldImage()
+{
+    QImage image(kHaldSide, kHaldSide, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    int levels[kHaldPoints];
+    for (int i = 0; i < kHaldPoints; ++i)
+        levels[i] = haldLevel(i);
+    for (int b = 0; b < kHaldPoints; ++b) {
+        for (int g = 0; g < kHaldPoints; ++g) {
+            const int p = b * 4096 + g * 64;
+            auto *line = reinterpret_cast<uint32_t *>(image.scanLine(p / kHaldSide)) + p % kHaldSide;
+            for (int r = 0; r < kHaldPoints; ++r)
+                line[r] = packPixel(255, uint32_t(levels[r]), uint32_t(levels[g]), uint32_t(levels[b]));
+        }
+    }
+    return image;
+}
+
+bool Lut3D::isHaldImageSize(const QImage &image)
+{
+    return image.width() == kHaldSide && image.height() == kHaldSide;
+}
+
+bool Lut3D::loadFromHaldimage(const QImage &image)
+{
+    _setSize(kHaldPoints);
+    if (!isHaldImageSize(image)) {
+        _fillIdentity();
+        return false;
+    }
+    // The pixels are read as 0xAARRGGBB words, as every filter result holds them.
+    QImage words = image;
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32
+        && format != QImage::Format_RGB32)
+        words = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (words.isNull()) {
+        _fillIdentity();
+        return false;
+    }
+    int levels[kHaldPoints];
+    for (int i = 0; i < kHaldPoints; ++i)
+        levels[i] = haldLevel(i);
+    bool changed = false;
+    for (int b = 0; b < kHaldPoints; ++b) {
+        for (int g = 0; g < kHaldPoints; ++g) {
+            const int p = b * 4096 + g * 64;
+            const auto *line = reinterpret_cast<const uint32_t *>(words.constScanLine(p / kHaldSide)) + p % kHaldSide;
+            for (int r = 0; r < kHaldPoints; ++r) {
+                const uint32_t px = line[r];
+                const int red = (px >> 16) & 255, green = (px >> 8) & 255, blue = px & 255;
+                float *e = table.get() + _offset(r, g, b);
+                e[0] = float(red / 255.0);
+                e[1] = float(green / 255.0);
+                e[2] = float(blue / 255.0);
+                changed = changed || red != levels[r] || green != levels[g] || blue != levels[b];
+            }
+        }
+    }
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Writers
+
+namespace {
+
+constexpr char kCreatedBy[] = "# Created by LumivandraX\n";
+
+// A component of a 3dl file: v x 4095 rounded half up, not limited to 12 bits.
+long long twelveBit(float v)
+{
+    const double x = std::floor(double(v) * 4095.0 + 0.5);
+    return (long long)(qBound(-2147483648.0, x, 2147483647.0));
+}
+
+} // namespace
+
+bool Lut3D::writeCube(const QString &path, int n) const
+{
+    if (n < 2 || n > kMaxSize)
+        return false;
+    QByteArray text;
+    text.reserve(n * n * n * 30 + 128);
+    text.append(kCreatedBy);
+    text.append("DOMAIN_MIN 0.0\nDOMAIN_MAX 1.0\nLUT_3D_SIZE ");
+    text.append(QByteArray::number(n)).append('\n');
+    const double s = double(qMax(lutsize - 1, 0)) / double(n - 1);
+    float c[3];
+    for (int b = 0; b < n; ++b) {
+        for (int g = 0; g < n; ++g) {
+            for (int r = 0; r < n; ++r) {
+                _interpolateLinear(float(r * s), float(g * s), float(b * s), c);
+                appendShortest(text, c[0]);
+                text.append(' ');
+                appendShortest(text, c[1]);
+                text.append(' ');
+                appendShortest(text, c[2]);
+                text.append('\n');
+            }
+        }
+    }
+    return FS::replaceFile(path, text);
+}
+
+bool Lut3D::write3dl(const QString &path, int n) const
+{
+    if (n < 2 || n > kMaxSize)
+        return false;
+    QByteArray text;
+    text.reserve(n * n * n * 16 + 512);
+    text.append(kCreatedBy);
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            text.append(' ');
+        text.append(QByteArray::number(qint64(std::floor(i * 1023.0 / (n - 1) + 0.5))));
+    }
+    text.append('\n');
+    const double s = double(qMax(lutsize - 1, 0)) / double(n - 1);
+    float c[3];
+    for (int r = 0; r < n; ++r) {
+        for (int g = 0; g < n; ++g) {
+            for (int b = 0; b < n; ++b) {
+                _interpolateLinear(float(r * s), float(g * s), float(b * s), c);
+                text.append(QByteArray::number(twelveBit(c[0]))).append(' ');
+                text.append(QByteArray::number(twelveBit(c[1]))).append(' ');
+                text.append(QByteArray::number(twelveBit(c[2]))).append('\n');
+            }
+        }
+    }
+    return FS::replaceFile(path, text);
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+bool Lut3D::load(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : path.mid(dot + 1).toLower();
+    bool (Lut3D::*reader)(QFile &) = nullptr;
+    if (extension == QLatin1String("dat"))
+        reader = &Lut3D::parse_dat;
+    else if (extension == QLatin1String("3dl"))
+        reader = &Lut3D::parse_3dl;
+    else if (extension == QLatin1String("cube"))
+        reader = &Lut3D::parse_cube;
+    else if (extension == QLatin1String("m3d") || extension == QLatin1String("mga"))
+        reader = &Lut3D::parse_m3d;
+    else if (extension == QLatin1String("look"))
+        reader = &Lut3D::parse_look;
+    else
+        return false;
+
+    // Only a regular file within the size cap is read; opening without blocking
+    // keeps a named pipe from holding the thread.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxFileBytes) {
+        ::close(fd);
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const bool ok = (this->*reader)(file);
+    file.close();
+    return ok;
+}
+
+bool Lut3D::parse_dat(QFile &file)
+{
+    LineReader in(file, kMaxFileBytes);
+    if (!in.nextNonBlank())
+        return false;
+    int n = 33;
+    if (in.startsWith("3DLUTSIZE")) {
+        n = integerLiteral(in.line() + 9);
+        if (!in.nextNonBlank() || n > kMaxSize || n < 1)
+            return false;
+    }
+    _setSize(n);
+    _fillIdentity();
+    bool first = true;
+    for (int r = 0; r < n; ++r) {
+        for (int g = 0; g < n; ++g) {
+            for (int b = 0; b < n; ++b) {
+                if (!first && !in.nextNonBlank())
+                    return false;
+                first = false;
+                // A value that does not parse ends the line: it and those after it
+                // keep the identity.
+                float v[3];
+                bool nonFinite = false;
+                const int count = scanFloats(in.line(), v, 3, &nonFinite);
+                if (nonFinite)
+                    return false;
+                std::copy(v, v + count, table.get() + _offset(r, g, b));
+            }
+        }
+    }
+    return true;
+}
+
+bool Lut3D::parse_cube(QFile &file)
+{
+    LineReader in(file, kMaxFileBytes);
+    float minimum[3] = {0, 0, 0};
+    float maximum[3] = {1, 1, 1};
+    do {
+        if (!in.next())
+            return false;
+    } while (!in.startsWith("LUT_3D_SIZE "));
+    const int n = integerLiteral(in.line() + 12);
+    if (n < 2 || n > kMaxSize)
+        return false;
+    _setSize(n);
+    _fillIdentity();
+    for (int b = 0; b < n; ++b) {
+        for (int g = 0; g < n; ++g) {
+            for (int r = 0; r < n; ++r) {
+                while (true) {
+                    if (!in.next())
+                        return false;
+                    const char *line = in.line();
+                    if (in.startsWith("DOMAIN_")) {
+                        float *domain = in.startsWith("DOMAIN_MIN ")   ? minimum
+                                        : in.startsWith("DOMAIN_MAX ") ? maximum
+                                                                       : nullptr;
+                        if (!domain)
+                            return false;
+                        float v[3];
+                        bool nonFinite = false;
+                        const int count = scanFloats(line + 11, v, 3, &nonFinite);
+                        if (nonFinite)
+                            return false;
+                        std::copy(v, v + count, domain);
+                        continue;
+                    }
+                    if (in.isBlank())
+                        continue;
+                    // Keyword lines begin with a letter or other mark; numbers may be
+                    // signed, start with their point or stand indented.
+                    const char c = line[0];
+                    if (!isDigit(c) && !isSpace(c) && c != '-' && c != '+' && c != '.')
+                        continue;
+                    float v[3];
+                    bool nonFinite = false;
+                    if (scanFloats(line, v, 3, &nonFinite) != 3)
+                        return false;
+                    float *e = table.get() + _offset(r, g, b);
+                    for (int k = 0; k < 3; ++k)
+                        e[k] = v[k] * (maximum[k] - minimum[k]);
+                    break;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The words of a line, split at spaces, tabs and line feeds.
+QList<QByteArray> wordsOf(const char *line)
+{
+    QList<QByteArray> words;
+    const char *p = line;
+    while (*p) {
+        while (*p == ' ' || *p == '\t' || *p == '\n')
+            ++p;
+        const char *start = p;
+        while (*p && *p != ' ' && *p != '\t' && *p != '\n')
+            ++p;
+        if (p > start)
+            words.append(QByteArray(start, int(p - start)));
+    }
+    return words;
+}
+
+bool allDigits(const QByteArray &word)
+{
+    return !word.isEmpty() && std::all_of(word.begin(), word.end(), isDigit);
+}
+
+} // namespace
+
+bool Lut3D::parse_3dl(QFile &file)
+{
+    LineReader in(file, kMaxFileBytes);
+    QList<QByteArray> mesh;
+    do {
+        if (!in.nextNonBlank())
+            return false;
+        mesh = wordsOf(in.line());
+    } while (mesh.isEmpty() || !allDigits(mesh.first()));
+    const int n = mesh.size();
+    if (n < 2 || n > kMaxSize)
+        return false;
+    const int last = decimalInteger(mesh.last());
+    const float divisor = float(last < 4095 ? 4095 : last);
+    _setSize(n);
+    _fillIdentity();
+    for (int r = 0; r < n; ++r) {
+        for (int g = 0; g < n; ++g) {
+            for (int b = 0; b < n; ++b) {
+                int v[3];
+                if (!in.nextNonBlank() || scanInts(in.line(), v, 3) != 3)
+                    return false;
+                float *e = table.get() + _offset(r, g, b);
+                for (int k = 0; k < 3; ++k)
+                    e[k] = float(v[k]) / divisor;
+            }
+        }
+    }
+    return true;
+}
+
+bool Lut3D::parse_m3d(QFile &file)
+{
+    constexpr int kMaxEntries = kMaxSize * kMaxSize * kMaxSize;
+    LineReader in(file, kMaxFileBytes);
+    if (in.isEmpty())
+        return false;
+    int count = -1;
+    int range = -1;
+    while (true) {
+        if (!in.next())
+            return false;
+        if (in.startsWith("in"))
+            count = integerLiteral(in.line() + 2);
+        else if (in.startsWith("out"))
+            range = integerLiteral(in.line() + 3);
+        else if (in.startsWith("values"))
+            break;
+    }
+    // Which column each output component comes from.
+    int column[3] = {0, 1, 2};
+    const QList<QByteArray> words = wordsOf(in.line());
+    for (int k = 0; k < 3 && k + 1 < words.size(); ++k) {
+        switch (words.at(k + 1).at(0)) {
+        case 'r':
+            column[k] = 0;
+            break;
+        case 'g':
+            column[k] = 1;
+            break;
+        case 'b':
+            column[k] = 2;
+            break;
+        default:
+            break;
+        }
+    }
+    if (count < 2 || count > kMaxEntries || range < 2 || range > kMaxEntries)
+        return false;
+    int n = 2;
+    while (n * n * n < count)
+        ++n;
+    const float factor = float(1.0 / (range - 1));
+    _setSize(n);
+    _fillIdentity();
+    for (int r = 0; r < n; ++r) {
+        for (int g = 0; g < n; ++g) {
+            for (int b = 0; b < n; ++b) {
+                if (!in.next())
+                    return false;
+                float v[4];
+                bool nonFinite = false;
+                const int found = scanFloats(in.line(), v, 4, &nonFinite);
+                if (nonFinite || found < 3)
+                    return false;
+                const float *columns = found == 4 ? v + 1 : v;
+                float *e = table.get() + _offset(r, g, b);
+                for (int k = 0; k < 3; ++k)
+                    e[k] = columns[column[k]] * factor;
+            }
+        }
+    }
+    return true;
+}
+
+bool Lut3D::parse_look(QFile &file)
+{
+    LineReader in(file, kMaxFileBytes);
+    if (in.isEmpty())
+        return false;
+    auto seek = [&in](const char *tag, const char *other) {
+        const size_t length = std::strlen(tag);
+        while (in.next()) {
+            const char *line = in.trimmed();
+            if (std::strncmp(line, tag, length) == 0 || (other && std::strncmp(line, other, length) == 0))
+                return true;
+        }
+        return false;
+    };
+    if (!seek("<LUT>", "<lut>") || !seek("<size>", nullptr))
+        return false;
+    QByteArray sizeText(in.trimmed() + 6);
+    const int close = sizeText.indexOf("</size>");
+    if (close >= 0)
+        sizeText.truncate(close);
+    sizeText.replace('"', QByteArray());
+    const int n = decimalInteger(sizeText);
+    if (n < 2 || n > kMaxSize)
+        return false;
+    if (!seek("<data>", nullptr))
+        return false;
+    _setSize(n);
+    _fillIdentity();
+
+    const qint64 digitsWanted = qint64(n) * n * n * 24;
+    qint64 digitsTaken = 0;
+    char group[8];
+    int inGroup = 0;
+    float values[3];
+    int inEntry = 0;
+    int entryIndex = 0;
+    while (in.next()) {
+        for (const char *p = in.line(); *p && digitsTaken < digitsWanted; ++p) {
+            char digit;
+            if (!hexasciitoint(digit, *p))
+                continue;
+            ++digitsTaken;
+            group[inGroup++] = *p;
+            if (inGroup < 8)
+                continue;
+            inGroup = 0;
+            float v = 0;
+            hexasciitofloat(v, group);
+            if (!std::isfinite(v))
+                return false;
+            values[inEntry++] = qBound(0.0f, v, 1.0f);
+            if (inEntry < 3)
+                continue;
+            inEntry = 0;
+            const int r = entryIndex / (n * n), g = entryIndex / n % n, b = entryIndex % n;
+            float *e = table.get() + _offset(r, g, b);
+            e[0] = values[2];
+            e[1] = values[1];
+            e[2] = values[0];
+            ++entryIndex;
+        }
+        if (digitsTaken >= digitsWanted)
+            return true;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool hexasciitoint(char &out, char c)
+{
+    if (c >= '0' && c <= '9')
+        out = char(c - '0');
+    else if (c >= 'A' && c <= 'F')
+        out = char(c - 'A' + 10);
+    else if (c >= 'a' && c <= 'f')
+        out = char(c - 'a' + 10);
+    else {
+        out = 0;
+        return false;
+    }
+    return true;
+}
+
+bool hexasciitofloat(float &out, const char *digits)
+{
+    unsigned char bytes[4];
+    for (int i = 0; i < 4; ++i) {
+        char high;
+        char low;
+        if (!hexasciitoint(high, digits[2 * i]) || !hexasciitoint(low, digits[2 * i + 1]))
+            return false;
+        bytes[i] = static_cast<unsigned char>(high << 4 | low);
+    }
+    // Least significant byte first, whatever the machine's order.
+    const uint32_t bits = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
+                          | uint32_t(bytes[3]) << 24;
+    std::memcpy(&out, &bits, sizeof out);
+    return true;
+}

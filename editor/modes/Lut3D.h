@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QFile;
+class QImage;
+
+// A three-dimensional colour lookup table: up to 68 x 68 x 68 output colours indexed
+// by the input red, green and blue. Filled from cube, 3dl, dat, m3d (also "mga") and
+// look files, from a 512 x 512 Hald image or as the identity; written as cube or 3dl;
+// maps one premultiplied pixel at a time.
+//
+// The storage holds the full 68-point grid and is allocated once; entry (r, g, b)
+// lies at r * 68 * 68 + g * 68 + b whatever the size in use, so lookups use fixed
+// strides. Built on one thread, then only read: every filter thread may call the
+// lookups at the same time.
+class Lut3D
+{
+public:
+    static constexpr int kMaxSize = 68;
+    // Floats in the storage: three per entry of the 68-point grid.
+    static constexpr int kCapacity = kMaxSize * kMaxSize * kMaxSize * 3;
+    // Table files larger than this are not read.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+    // Zeroed storage, no entries in use (size 0).
+    Lut3D();
+    virtual ~Lut3D();
+
+    Lut3D(const Lut3D &) = delete;
+    Lut3D &operator=(const Lut3D &) = delete;
+
+    // The identity table of n points per axis, n limited to 2..68.
+    void reset(int n);
+    // Sets the size in use, n limited to 1..68; entries untouched.
+    void setLutsize(int n);
+    // Resamples the table to n points per axis (2..68) by trilinear interpolation.
+    void resize(int n);
+
+    // Reads a table file by its extension: "cube", "3dl", "dat", "m3d"/"mga" or
+    // "look" (any case). Only regular files of at most 64 MiB are read. The table is
+    // not reset first; a failed read leaves it changed, to be discarded.
+    bool load(const QString &path);
+
+    // Premultiplied 0xAARRGGBB in, out: tetrahedral, trilinear or nearest-point
+    // lookup, each colour channel clamped to 0..alpha, alpha kept.
+    uint32_t getValue(const uint32_t &pixel) const;
+    uint32_t getLinearValue(const uint32_t &pixel) const;
+    uint32_t getNearestValue(const uint32_t &pixel) const;
+
+    // Every component v of the entries in use becomes 1 - v (tables of 2 points or more).
+    void negative();
+
+    // The identity Hald image of level 8: 512 x 512, 64 points per axis, pixel
+    // b * 4096 + g * 64 + r carrying grid point (r, g, b).
+    static QImage generateHaldImage();
+    static bool isHaldImageSize(const QImage &image);
+    // A 64-point table from a Hald image; true when its colours differ from the
+    // identity Hald image's. Any other size gives the 64-point identity and false.
+    bool loadFromHaldimage(const QImage &image);
+
+    // Write a table resampled to n points per axis (2..68), replacing the file in
+    // one step; false on any failure, leaving an existing file as it was.
+    bool writeCube(const QString &path, int n) const;
+    bool write3dl(const QString &path, int n) const;
+
+    int getLutsize() const { return lutsize; }
+    double getScale() const { return scale; }
+    // The three output components of grid point (r, g, b), each index 0..67.
+    const float *entry(int r, int g, int b) const { return table.get() + _offset(r, g, b); }
+
+private:
+    static int _offset(int r, int g, int b) { return ((r * kMaxSize + g) * kMaxSize + b) * 3; }
+
+    // Sets N, the scale and the per-byte grid coordinates of the lookups.
+    void _setSize(int n);
+    // The identity entries of the size in use.
+    void _fillIdentity();
+    // Interpolated colour at grid coordinates 0..N-1 (clamped into the grid).
+    void _interpolateLinear(float xr, float xg, float xb, float out[3]) const;
+    // Trilinear and tetrahedral colour at the grid coordinates of three input bytes.
+    void _linearAtBytes(int r, int g, int b, float out[3]) const;
+    void _tetrahedralAtBytes(int r, int g, int b, float out[3]) const;
+
+    bool parse_dat(QFile &file);
+    bool parse_cube(QFile &file);
+    bool parse_3dl(QFile &file);
+    bool parse_m3d(QFile &file);
+    bool parse_look(QFile &file);
+
+    std::unique_ptr<float[]> table;
+    int lutsize = 0;
+    double scale = 0;
+    // For each input byte: the lower grid index, the upper one (at most N - 1) and
+    // the fraction between them, as the lookups compute them from the scale.
+    int lower[256] = {};
+    int upper[256] = {};
+    float fraction[256] = {};
+};
+
+// '0'-'9', 'A'-'F', 'a'-'f' give 0..15 and true; any other character 0 and false.
+bool hexasciitoint(char &out, char c);
+// Eight hexadecimal digits: the four bytes of a single-precision float in memory
+// order, least significant first ("0000803F" is 1.0). False, out unchanged, when
+// any of the eight is not a hexadecimal digit.
+bool hexasciitofloat(float &out, const char *digits);

@@ -1,0 +1,188 @@
+#include "Lut3DText.h"
+
+#include <QIODevice>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace Lut3DText {
+
+namespace {
+
+locale_t cLocale()
+{
+    // Made once and kept for the life of the process.
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return locale;
+}
+
+} // namespace
+
+LineReader::LineReader(QIODevice &device, qint64 maxBytes)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    while (true) {
+        const qint64 room = maxBytes + 1 - mData.size();
+        if (room <= 0)
+            return; // larger than allowed
+        const QByteArray chunk = device.read(qMin(room, kChunk));
+        if (chunk.isEmpty())
+            break;
+        mData.append(chunk);
+    }
+    // An empty read before the end is a read error.
+    mValid = device.atEnd();
+}
+
+bool LineReader::next()
+{
+    if (!mValid || mPos >= mData.size())
+        return false;
+    const char *start = mData.constData() + mPos;
+    const int window = qMin(511, mData.size() - mPos);
+    const void *nl = std::memchr(start, '\n', size_t(window));
+    int length = window;
+    if (nl) {
+        length = int(static_cast<const char *>(nl) - start);
+        mPos += length + 1;
+        if (length > 0 && start[length - 1] == '\r')
+            --length;
+    } else {
+        mPos += window;
+    }
+    std::memcpy(mLine, start, size_t(length));
+    mLine[length] = '\0';
+    return true;
+}
+
+bool LineReader::nextNonBlank()
+{
+    while (next()) {
+        if (!isBlank())
+            return true;
+    }
+    return false;
+}
+
+const char *LineReader::trimmed() const
+{
+    const char *p = mLine;
+    while (isSpace(*p))
+        ++p;
+    return p;
+}
+
+bool LineReader::isBlank() const
+{
+    const char c = *trimmed();
+    return c == '\0' || c == '#';
+}
+
+bool LineReader::startsWith(const char *keyword) const
+{
+    return std::strncmp(mLine, keyword, std::strlen(keyword)) == 0;
+}
+
+int scanFloats(const char *text, float *out, int max, bool *nonFinite)
+{
+    *nonFinite = false;
+    const char *p = text;
+    for (int k = 0; k < max; ++k) {
+        char *end = nullptr;
+        const float v = strtof_l(p, &end, cLocale());
+        if (end == p)
+            return k;
+        if (!std::isfinite(v)) {
+            *nonFinite = true;
+            return k;
+        }
+        out[k] = v;
+        p = end;
+    }
+    return max;
+}
+
+int scanInts(const char *text, int *out, int max)
+{
+    const char *p = text;
+    for (int k = 0; k < max; ++k) {
+        while (isSpace(*p))
+            ++p;
+        const char *q = p;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+')
+            ++q;
+        if (!isDigit(*q))
+            return k;
+        long long v = 0;
+        while (isDigit(*q)) {
+            v = v * 10 + (*q - '0');
+            if (v > qint64(INT_MAX) + 1)
+                return k;
+            ++q;
+        }
+        v = negative ? -v : v;
+        if (v > INT_MAX)
+            return k;
+        out[k] = int(v);
+        p = q;
+    }
+    return max;
+}
+
+int integerLiteral(const char *text)
+{
+    const char *p = text;
+    while (isSpace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    long long v = 0;
+    char digit = 0;
+    auto hexDigit = [&digit](char c) {
+        if (c >= '0' && c <= '9')
+            digit = char(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = char(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = char(c - 'A' + 10);
+        else
+            return false;
+        return true;
+    };
+    const long long limit = qint64(INT_MAX) + 1;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigit(p[2])) {
+        for (p += 2; hexDigit(*p); ++p)
+            v = qMin(v * 16 + digit, limit);
+    } else {
+        for (; isDigit(*p); ++p)
+            v = qMin(v * 10 + (*p - '0'), limit);
+    }
+    if (negative)
+        v = -v;
+    return int(qBound<long long>(INT_MIN, v, INT_MAX));
+}
+
+int decimalInteger(const QByteArray &text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+void appendShortest(QByteArray &out, double value)
+{
+    char buf[32];
+    const locale_t previous = uselocale(cLocale());
+    const int n = std::snprintf(buf, sizeof buf, "%g", value);
+    uselocale(previous);
+    if (n > 0)
+        out.append(buf, qMin(n, int(sizeof buf) - 1));
+}
+
+} // namespace Lut3DText

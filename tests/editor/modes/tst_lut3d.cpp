@@ -1,0 +1,704 @@
+#include "LvTest.h"
+
+#include "../kernels/KernelHarness.h"
+#include "Lut3D.h"
+#include "Lut3DFixtures.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Lut3DFixtures;
+
+namespace {
+
+struct Probe
+{
+    int r, g, b;
+    Rgb c;
+};
+using Probes = QVector<Probe>;
+
+Probe at(int r, int g, int b, int n, const Table &table = rotated)
+{
+    return {r, g, b, table(r, g, b, n)};
+}
+
+// The rotated table as a 3dl file stores it: quantised by the divisor.
+Probe quantised(int r, int g, int b, int n, int divisor)
+{
+    const Rgb c = rotated(r, g, b, n);
+    auto q = [divisor](float v) { return float(qRound(v * divisor)) / float(divisor); };
+    return {r, g, b, {q(c.r), q(c.g), q(c.b)}};
+}
+
+QByteArray withoutLastLine(const QByteArray &text)
+{
+    return text.left(text.lastIndexOf('\n', text.size() - 2) + 1);
+}
+
+// The text with its n-th line (from 0) replaced.
+QByteArray replaceLine(const QByteArray &text, int index, const QByteArray &line)
+{
+    QList<QByteArray> lines = text.split('\n');
+    lines[index] = line;
+    return lines.join('\n');
+}
+
+int lineOf(const QByteArray &text, const QByteArray &start)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(start))
+            return i;
+    }
+    return -1;
+}
+
+quint32 opaque(int r, int g, int b)
+{
+    return 0xff000000u | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+}
+
+// Channels of a 0xAARRGGBB pixel, red first.
+int channel(quint32 p, int k)
+{
+    return int(p >> (16 - 8 * k)) & 255;
+}
+
+// A table whose output is an affine function of the input: both interpolations
+// reproduce it, whatever the cell, up to the final rounding.
+Rgb affine(float r, float g, float b)
+{
+    return {0.1f + 0.6f * r + 0.2f * g + 0.1f * b, 0.5f + 0.3f * r - 0.4f * g + 0.1f * b, 0.05f + 0.9f * b};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Probes)
+
+class TstLut3D : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+
+    // Writes a table file under the name and loads it into lut.
+    bool loadText(Lut3D &lut, const QString &name, const QByteArray &text)
+    {
+        const QString path = mDir + QLatin1Char('/') + name;
+        if (!LvTest::writeFile(path, text))
+            qFatal("cannot write %s", qPrintable(path));
+        return lut.load(path);
+    }
+
+    void verifyEntry(const Lut3D &lut, const Probe &p, float tolerance)
+    {
+        const float *e = lut.entry(p.r, p.g, p.b);
+        const float want[3] = {p.c.r, p.c.g, p.c.b};
+        for (int k = 0; k < 3; ++k) {
+            if (!(std::fabs(e[k] - want[k]) <= tolerance))
+                QFAIL(qPrintable(QStringLiteral("entry (%1, %2, %3)[%4] = %5, expected %6")
+                                     .arg(p.r).arg(p.g).arg(p.b).arg(k).arg(double(e[k]), 0, 'g', 9).arg(double(want[k]))));
+        }
+    }
+
+    void verifyIdentity(const Lut3D &lut, int n, float tolerance)
+    {
+        QCOMPARE(lut.getLutsize(), n);
+        for (int r = 0; r < n; ++r) {
+            for (int g = 0; g < n; ++g) {
+                for (int b = 0; b < n; ++b) {
+                    verifyEntry(lut, at(r, g, b, n, identity), tolerance);
+                    if (QTest::currentTestFailed())
+                        return;
+                }
+            }
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mHolder);
+        // The fuzz target's seeds are these fixtures: LV_LUT3D_SEEDS names a folder to write them to.
+        const QString seeds = qEnvironmentVariable("LV_LUT3D_SEEDS");
+        if (!seeds.isEmpty()) {
+            QVERIFY(LvTest::writeFile(seeds + "/rotated-3.cube", cube(3)));
+            QVERIFY(LvTest::writeFile(seeds + "/rotated-2.dat", dat(2)));
+            QVERIFY(LvTest::writeFile(seeds + "/rotated-3.3dl", threeDl(3, 4095, 4095)));
+            QVERIFY(LvTest::writeFile(seeds + "/rotated-2.m3d", m3d(2, 8, 256, "values b g r")));
+            QVERIFY(LvTest::writeFile(seeds + "/rotated-2.look", look(2)));
+        }
+    }
+
+    void readers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<Probes>("probes");
+        QTest::addColumn<float>("tolerance");
+        const float t = 1e-6f;
+
+        // dat
+        QTest::newRow("dat without size line is 33 points")
+            << "t.dat" << dat(33, rotated, false) << true << 33 << Probes{at(1, 2, 3, 33), at(32, 0, 31, 33)} << t;
+        QTest::newRow("dat size 0x11 is 17") << "t.dat" << dat(17).replace("3DLUTSIZE 17", "3DLUTSIZE 0x11") << true
+                                             << 17 << Probes{at(16, 0, 5, 17), at(3, 9, 12, 17)} << t;
+        QTest::newRow("dat size 017 is decimal") << "t.dat" << dat(17).replace("3DLUTSIZE 17", "3DLUTSIZE 017")
+                                                 << true << 17 << Probes{at(16, 0, 5, 17)} << t;
+        QTest::newRow("dat size 69 fails") << "t.dat" << QByteArray("3DLUTSIZE 69\n0 0 0\n") << false << 0 << Probes{} << t;
+        QTest::newRow("dat size 1") << "t.dat" << QByteArray("3DLUTSIZE 1\n\n0.2 0.4 0.6\n") << true << 1
+                                    << Probes{{0, 0, 0, {0.2f, 0.4f, 0.6f}}} << t;
+        // The second entry, (0, 0, 1), gives only its red: green and blue stay the identity's.
+        QTest::newRow("dat missing numbers keep the identity")
+            << "t.dat" << replaceLine(dat(2), 3, "0.5") << true << 2
+            << Probes{{0, 0, 1, {0.5f, 0, 1}}, at(1, 1, 0, 2)} << t;
+        QTest::newRow("dat short file fails") << "t.dat" << withoutLastLine(dat(3)) << false << 0 << Probes{} << t;
+        QTest::newRow("dat nan fails") << "t.dat" << replaceLine(dat(2), 4, "0 nan 0") << false << 0 << Probes{} << t;
+
+        // cube
+        QTest::newRow("cube") << "t.cube" << cube(5) << true << 5 << Probes{at(4, 0, 1, 5), at(1, 3, 2, 5)} << t;
+        QTest::newRow("cube domain before the size is ignored")
+            << "t.cube" << "DOMAIN_MIN 1 1 1\nDOMAIN_MAX 2 2 2\n" + cube(3) << true << 3 << Probes{at(2, 1, 0, 3)} << t;
+        QTest::newRow("cube domain after the size scales")
+            << "t.cube" << cube(2).replace("LUT_3D_SIZE 2\n", "LUT_3D_SIZE 2\nDOMAIN_MIN 0.5 0.5 0.5\nDOMAIN_MAX 2 2 2\n")
+            << true << 2 << Probes{{1, 1, 0, {0, 1.5f, 1.5f}}, {0, 0, 1, {1.5f, 0, 0}}} << t;
+        QTest::newRow("cube tab after MIN fails")
+            << "t.cube" << cube(2).replace("LUT_3D_SIZE 2\n", "LUT_3D_SIZE 2\nDOMAIN_MIN\t0 0 0\n") << false << 0
+            << Probes{} << t;
+        QTest::newRow("cube size 017 is 17") << "t.cube" << cube(17, rotated, "017") << true << 17
+                                             << Probes{at(16, 0, 5, 17), at(2, 15, 9, 17)} << t;
+        {
+            // Signed, pointed and indented lines are data; keywords between entries are not.
+            QByteArray text = cube(2);
+            const int first = lineOf(text, "LUT_3D_SIZE") + 1;
+            text = replaceLine(text, first, "-0.01 0.5 0.5");
+            text = replaceLine(text, first + 1, "  +0.25 .5 -1e-3");
+            text = replaceLine(text, first + 2, "TITLE \"late\"\n\t0.75 0 0");
+            QTest::newRow("cube signed and indented lines are data")
+                << "t.cube" << text << true << 2
+                << Probes{{0, 0, 0, {-0.01f, 0.5f, 0.5f}}, {1, 0, 0, {0.25f, 0.5f, -0.001f}},
+                          {0, 1, 0, {0.75f, 0, 0}}, at(1, 1, 0, 2), at(1, 1, 1, 2)}
+                << t;
+        }
+        QTest::newRow("cube with CRLF lines") << "t.cube" << QByteArray(cube(3)).replace("\n", "\r\n") << true << 3
+                                              << Probes{at(2, 0, 1, 3)} << t;
+        QTest::newRow("cube size 1 fails") << "t.cube" << cube(2, rotated, "1") << false << 0 << Probes{} << t;
+        QTest::newRow("cube size 69 fails") << "t.cube" << cube(2, rotated, "69") << false << 0 << Probes{} << t;
+        QTest::newRow("cube without size fails") << "t.cube" << QByteArray("0 0 0\n1 1 1\n") << false << 0 << Probes{} << t;
+        QTest::newRow("cube short file fails") << "t.cube" << withoutLastLine(cube(2)) << false << 0 << Probes{} << t;
+        QTest::newRow("cube two numbers fail")
+            << "t.cube" << replaceLine(cube(2), lineOf(cube(2), "LUT_3D_SIZE") + 2, "0.5 0.5") << false << 0 << Probes{} << t;
+        QTest::newRow("cube nan fails")
+            << "t.cube" << replaceLine(cube(2), lineOf(cube(2), "LUT_3D_SIZE") + 2, "-nan 0 0") << false << 0 << Probes{} << t;
+        QTest::newRow("cube overflow fails")
+            << "t.cube" << replaceLine(cube(2), lineOf(cube(2), "LUT_3D_SIZE") + 2, "1e39 0 0") << false << 0 << Probes{} << t;
+
+        // 3dl
+        const float q = 1e-6f;
+        QTest::newRow("3dl mesh ending in 1023 divides by 4095")
+            << "t.3dl" << threeDl(17, 1023, 4095) << true << 17
+            << Probes{quantised(16, 0, 5, 17, 4095), quantised(3, 9, 12, 17, 4095)} << q;
+        QTest::newRow("3dl mesh ending in 4095") << "t.3dl" << threeDl(5, 4095, 4095) << true << 5
+                                                 << Probes{quantised(4, 1, 0, 5, 4095)} << q;
+        QTest::newRow("3dl mesh ending in 65535 divides by it")
+            << "t.3dl" << threeDl(5, 65535, 65535) << true << 5 << Probes{quantised(4, 1, 0, 5, 65535)} << q;
+        {
+            // Without a mesh line the first data line is taken as one.
+            QByteArray text = threeDl(3, 4095, 4095);
+            text = "0 0 0\n" + text.mid(text.indexOf('\n', text.indexOf("Mesh")) + 1);
+            text = text.mid(0, 6) + text.mid(text.indexOf('\n', 6) + 1);
+            QTest::newRow("3dl without mesh line") << "t.3dl" << text << true << 3
+                                                   << Probes{quantised(2, 1, 0, 3, 4095), quantised(0, 2, 2, 3, 4095)} << q;
+        }
+        QTest::newRow("3dl mesh of one word fails") << "t.3dl" << QByteArray("1023\n0 0 0\n") << false << 0 << Probes{} << t;
+        QTest::newRow("3dl fractions fail")
+            << "t.3dl" << replaceLine(threeDl(2, 4095, 4095), 4, "0.5 0.5 0.5") << false << 0 << Probes{} << t;
+        QTest::newRow("3dl short file fails") << "t.3dl" << withoutLastLine(threeDl(3, 4095, 4095)) << false << 0
+                                              << Probes{} << t;
+
+        // m3d
+        const float m = 1e-5f;
+        QTest::newRow("m3d 35937 entries are 33 points") << "t.m3d" << m3d(33, 35937, 256) << true << 33
+                                                         << Probes{at(32, 1, 7, 33)} << m;
+        QTest::newRow("m3d 35938 entries are 34 points") << "t.m3d" << m3d(34, 35938, 256) << true << 34
+                                                         << Probes{at(33, 1, 7, 34)} << m;
+        QTest::newRow("m3d values b g r swaps the columns") << "t.m3d" << m3d(3, 27, 1024, "values b g r") << true << 3
+                                                            << Probes{at(2, 0, 1, 3), at(0, 1, 2, 3)} << m;
+        {
+            // Four numbers: the first is an index.
+            QByteArray text = m3d(2, 8, 256);
+            const int first = lineOf(text, "values") + 1;
+            text = replaceLine(text, first, "0 255 0 127.5");
+            QTest::newRow("m3d four columns") << "t.mga" << text << true << 2 << Probes{{0, 0, 0, {1, 0, 0.5f}}} << m;
+        }
+        QTest::newRow("m3d blank data line fails")
+            << "t.m3d" << replaceLine(m3d(2, 8, 256), lineOf(m3d(2, 8, 256), "values") + 3, "") << false << 0
+            << Probes{} << t;
+        QTest::newRow("m3d without out fails") << "t.m3d" << m3d(2, 8, 256).replace("out 256", "") << false << 0
+                                               << Probes{} << t;
+        QTest::newRow("m3d count 1 fails") << "t.m3d" << m3d(2, 8, 256).replace("in 8", "in 1") << false << 0
+                                           << Probes{} << t;
+        QTest::newRow("m3d count 314433 fails") << "t.m3d" << m3d(2, 8, 256).replace("in 8", "in 314433") << false
+                                                << 0 << Probes{} << t;
+        QTest::newRow("m3d without values fails") << "t.m3d" << QByteArray("in 8\nout 256\n") << false << 0 << Probes{} << t;
+
+        // look
+        QTest::newRow("look") << "t.look" << look(5) << true << 5 << Probes{at(4, 0, 1, 5), at(1, 3, 2, 5)} << t;
+        QTest::newRow("look quoted size") << "t.look" << look(3, rotated, "\"3\"") << true << 3 << Probes{at(2, 1, 0, 3)}
+                                          << t;
+        {
+            // Cut after five entries: the rest keep the identity.
+            QByteArray text = look(3);
+            const int data = text.indexOf("<data>\n") + 7;
+            int cut = data;
+            for (int i = 0; i < 5; ++i)
+                cut = text.indexOf('\n', cut) + 1;
+            QTest::newRow("look truncated data loads") << "t.look" << text.left(cut) << true << 3
+                                                       << Probes{at(0, 1, 1, 3), at(0, 1, 2, 3, identity), at(2, 2, 2, 3, identity)}
+                                                       << t;
+        }
+        QTest::newRow("look values are limited to 0..1")
+            << "t.look" << look(2, [](int, int, int, int) { return Rgb{2.0f, -1.0f, 0.5f}; }) << true << 2
+            << Probes{{1, 0, 1, {1, 0, 0.5f}}} << t;
+        QTest::newRow("look nan fails") << "t.look" << look(2, [](int, int, int, int) { return Rgb{NAN, 0, 0}; })
+                                        << false << 0 << Probes{} << t;
+        QTest::newRow("look size 69 fails") << "t.look" << look(2, rotated, "69") << false << 0 << Probes{} << t;
+        QTest::newRow("look without data fails") << "t.look" << look(2).replace("<data>", "<info>") << false << 0
+                                                 << Probes{} << t;
+    }
+    void readers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, ok);
+        QFETCH(int, size);
+        QFETCH(Probes, probes);
+        QFETCH(float, tolerance);
+        Lut3D lut;
+        QCOMPARE(loadText(lut, name, text), ok);
+        if (!ok)
+            return;
+        QCOMPARE(lut.getLutsize(), size);
+        QCOMPARE(lut.getScale(), (size - 1) / 255.0);
+        for (const Probe &p : probes)
+            verifyEntry(lut, p, tolerance);
+    }
+
+    void loadChoosesByExtension()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "TABLE.CUBE", cube(3)));
+        QCOMPARE(lut.getLutsize(), 3);
+        // The extension is taken from the whole path: here "cube/table".
+        QVERIFY(!loadText(lut, "a.cube/table", cube(3)));
+        QVERIFY(!loadText(lut, "noextension", cube(3)));
+        QVERIFY(!loadText(lut, "t.txt", cube(3)));
+        QVERIFY(!lut.load(QString()));
+        QVERIFY(!lut.load(mDir + "/missing.cube"));
+    }
+
+    void loadReadsOnlyRegularFilesWithinTheCap()
+    {
+        Lut3D lut;
+        QVERIFY(QDir(mDir).mkpath("folder.cube"));
+        QVERIFY(!lut.load(mDir + "/folder.cube"));
+        // A named pipe with no writer would block the reading thread.
+        const QString fifo = mDir + "/pipe.cube";
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(!lut.load(fifo));
+        // A valid table padded past 64 MiB (a sparse file) is not read.
+        const QString large = mDir + "/large.cube";
+        QVERIFY(LvTest::writeFile(large, cube(2)));
+        {
+            QFile file(large);
+            QVERIFY(file.resize(Lut3D::kMaxFileBytes + 1));
+        }
+        QVERIFY(!lut.load(large));
+        QVERIFY(QFile(large).resize(Lut3D::kMaxFileBytes));
+        QVERIFY(lut.load(large));
+    }
+
+    void writeCubeRoundTrip()
+    {
+        Lut3D lut;
+        lut.reset(64);
+        const QString path = mDir + "/identity.cube";
+        QVERIFY(lut.writeCube(path, 32));
+        const QList<QByteArray> lines = LvTest::readFile(path).split('\n');
+        QCOMPARE(lines.size(), 4 + 32768 + 1);
+        QCOMPARE(lines.at(0), QByteArray("# Created by LumivandraX"));
+        QCOMPARE(lines.at(1), QByteArray("DOMAIN_MIN 0.0"));
+        QCOMPARE(lines.at(2), QByteArray("DOMAIN_MAX 1.0"));
+        QCOMPARE(lines.at(3), QByteArray("LUT_3D_SIZE 32"));
+        QCOMPARE(lines.at(4 + 1), QByteArray("0.0322581 0 0"));
+        QVERIFY(lines.last().isEmpty());
+        Lut3D back;
+        QVERIFY(back.load(path));
+        verifyIdentity(back, 32, 1e-6f);
+    }
+
+    void writeCubeText()
+    {
+        // Every value printed as %g prints it, red fastest.
+        Lut3D lut;
+        QVERIFY(loadText(lut, "in.cube", "LUT_3D_SIZE 2\n1e-05 0.5 0.0322581\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n"
+                                         "1 1 1.2\n"));
+        const QString path = mDir + "/out.cube";
+        QVERIFY(lut.writeCube(path, 2));
+        QCOMPARE(LvTest::readFile(path),
+                 QByteArray("# Created by LumivandraX\nDOMAIN_MIN 0.0\nDOMAIN_MAX 1.0\nLUT_3D_SIZE 2\n"
+                            "1e-05 0.5 0.0322581\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1.2\n"));
+        // Values are not limited in a 3dl file either, and red is slowest there.
+        QVERIFY(lut.write3dl(path, 2));
+        QCOMPARE(LvTest::readFile(path), QByteArray("# Created by LumivandraX\n0 1023\n0 2048 132\n0 0 4095\n"
+                                                    "0 4095 0\n0 4095 4095\n4095 0 0\n4095 0 4095\n4095 4095 0\n"
+                                                    "4095 4095 4914\n"));
+    }
+
+    void write3dlRoundTrip()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "in.cube", cube(33)));
+        const QString path = mDir + "/out.3dl";
+        QVERIFY(lut.write3dl(path, 17));
+        const QList<QByteArray> lines = LvTest::readFile(path).split('\n');
+        QCOMPARE(lines.size(), 2 + 17 * 17 * 17 + 1);
+        QCOMPARE(lines.at(1), QByteArray("0 64 128 192 256 320 384 448 512 575 639 703 767 831 895 959 1023"));
+        Lut3D back;
+        QVERIFY(back.load(path));
+        QCOMPARE(back.getLutsize(), 17);
+        for (int r = 0; r < 17; ++r) {
+            for (int g = 0; g < 17; ++g) {
+                for (int b = 0; b < 17; ++b)
+                    verifyEntry(back, at(r, g, b, 17), 0.5f / 4095 + 1e-6f);
+            }
+        }
+    }
+
+    void writeFailures()
+    {
+        Lut3D lut;
+        lut.reset(5);
+        QVERIFY(!lut.writeCube(mDir + "/small.cube", 1));
+        QVERIFY(!lut.write3dl(mDir + "/big.3dl", 69));
+        QVERIFY(!QFile::exists(mDir + "/small.cube"));
+        QVERIFY(!QFile::exists(mDir + "/big.3dl"));
+        // A folder nobody may write into: a read-only one, or for the super-user the
+        // root of /proc.
+        QString folder = "/proc";
+        if (::geteuid() != 0) {
+            folder = mDir + "/readonly";
+            QVERIFY(QDir(mDir).mkpath("readonly"));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        for (const QString &name : {QStringLiteral("t.cube"), QStringLiteral("t.3dl")}) {
+            const QString path = folder + QLatin1Char('/') + name;
+            QVERIFY(name.endsWith("cube") ? !lut.writeCube(path, 5) : !lut.write3dl(path, 5));
+            QVERIFY(!QFile::exists(path));
+            QCOMPARE(QDir(folder).entryList({"*.cube", "*.3dl", "*.cube.*", "*.3dl.*"}, QDir::Files), QStringList());
+        }
+    }
+
+    void identityKeepsOpaquePixels_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int n : {2, 3, 17, 33, 64, 68})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void identityKeepsOpaquePixels()
+    {
+        QFETCH(int, size);
+        Lut3D lut;
+        lut.reset(size);
+        // The first pixel that changes, as text; empty when none does.
+        auto firstChange = [&lut](const QVector<quint32> &pixels) {
+            for (quint32 p : pixels) {
+                if (lut.getValue(p) != p || lut.getLinearValue(p) != p)
+                    return QStringLiteral("%1 gives %2 and %3")
+                        .arg(p, 0, 16).arg(lut.getValue(p), 0, 16).arg(lut.getLinearValue(p), 0, 16);
+            }
+            return QString();
+        };
+        QVector<quint32> pixels;
+        for (int r = 0; r < 256; r += 3) {
+            for (int g = 0; g < 256; g += 5) {
+                for (int b = 0; b < 256; ++b)
+                    pixels.append(opaque(r, g, b));
+            }
+        }
+        for (int v = 0; v < 256; ++v)
+            pixels.append(opaque(v, 255 - v, v));
+        const QString change = firstChange(pixels);
+        QVERIFY2(change.isEmpty(), qPrintable(change));
+    }
+
+    void channelsStayWithinZeroAndAlpha()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "high.cube", cube(2, [](int, int, int, int) { return Rgb{1.2f, 1.2f, 1.2f}; })));
+        QCOMPARE(lut.getValue(0xff123456u), 0xffffffffu);
+        QCOMPARE(lut.getLinearValue(0xff123456u), 0xffffffffu);
+        QCOMPARE(lut.getNearestValue(0xff123456u), 0xffffffffu);
+        QCOMPARE(lut.getValue(0x80402010u), 0x80808080u);
+        QCOMPARE(lut.getValue(0x00000000u), 0x00000000u);
+        QVERIFY(loadText(lut, "low.cube", cube(2, [](int, int, int, int) { return Rgb{-0.3f, -0.3f, 0.5f}; })));
+        QCOMPARE(lut.getValue(0xff123456u), 0xff000080u);
+        QCOMPARE(lut.getLinearValue(0xff123456u), 0xff000080u);
+        QCOMPARE(lut.getNearestValue(0xff123456u), 0xff000080u);
+        // Any table, any premultiplied pixel: no colour above its alpha.
+        QVERIFY(loadText(lut, "rotated.cube", cube(9)));
+        const QImage pixels = KernelHarness::randomPremultiplied(200, 50, 7);
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                const quint32 p = pixels.pixel(x, y);
+                for (quint32 out : {lut.getValue(p), lut.getLinearValue(p), lut.getNearestValue(p)}) {
+                    QCOMPARE(out >> 24, p >> 24);
+                    for (int k = 0; k < 3; ++k)
+                        QVERIFY(quint32(channel(out, k)) <= (p >> 24));
+                }
+            }
+        }
+    }
+
+    void interpolationReproducesAffineTables_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("2") << 2;
+        QTest::newRow("5") << 5;
+        QTest::newRow("17") << 17;
+    }
+    void interpolationReproducesAffineTables()
+    {
+        QFETCH(int, size);
+        Lut3D lut;
+        auto table = [](int r, int g, int b, int n) {
+            const float d = float(n - 1);
+            return affine(r / d, g / d, b / d);
+        };
+        QVERIFY(loadText(lut, "affine.cube", cube(size, table)));
+        QRandomGenerator rng(size);
+        for (int i = 0; i < 20000; ++i) {
+            const quint32 p = 0xff000000u | (rng.generate() & 0xffffffu);
+            const Rgb want = affine(channel(p, 0) / 255.0f, channel(p, 1) / 255.0f, channel(p, 2) / 255.0f);
+            const float w[3] = {want.r, want.g, want.b};
+            for (quint32 out : {lut.getValue(p), lut.getLinearValue(p)}) {
+                for (int k = 0; k < 3; ++k)
+                    QVERIFY2(std::abs(channel(out, k) - w[k] * 255.0f) <= 0.51f,
+                             qPrintable(QStringLiteral("%1 -> %2").arg(p, 0, 16).arg(out, 0, 16)));
+            }
+        }
+    }
+
+    // A 2-point table whose red output is 1 at one corner and 0 at the others gives
+    // that corner's weight: tetrahedral weights follow the path from (0, 0, 0) to
+    // (1, 1, 1) along the axes in order of falling fraction, trilinear weights are
+    // the products of the fractions.
+    void cornerWeights_data()
+    {
+        QTest::addColumn<int>("corner"); // bits: red 4, green 2, blue 1
+        QTest::addColumn<quint32>("pixel");
+        QTest::addColumn<int>("tetrahedral");
+        QTest::addColumn<int>("trilinear");
+        // Fractions 0.8, 0.4, 0.2: path red, green, blue.
+        const quint32 a = opaque(204, 102, 51);
+        QTest::newRow("A 000") << 0 << a << 51 << 24;
+        QTest::newRow("A 100") << 4 << a << 102 << 98;
+        QTest::newRow("A 110") << 6 << a << 51 << 65;
+        QTest::newRow("A 111") << 7 << a << 51 << 16;
+        QTest::newRow("A 010") << 2 << a << 0 << 16;
+        QTest::newRow("A 001") << 1 << a << 0 << 6;
+        QTest::newRow("A 101") << 5 << a << 0 << 24;
+        QTest::newRow("A 011") << 3 << a << 0 << 4;
+        // Fractions 0.2, 0.8, 0.4: path green, blue, red.
+        const quint32 b = opaque(51, 204, 102);
+        QTest::newRow("B 010") << 2 << b << 102 << 98;
+        QTest::newRow("B 011") << 3 << b << 51 << 65;
+        QTest::newRow("B 100") << 4 << b << 0 << 6;
+        QTest::newRow("B 110") << 6 << b << 0 << 24;
+        // Fractions 0.4, 0.2, 0.8: path blue, red, green.
+        const quint32 c = opaque(102, 51, 204);
+        QTest::newRow("C 001") << 1 << c << 102 << 98;
+        QTest::newRow("C 101") << 5 << c << 51 << 65;
+        QTest::newRow("C 011") << 3 << c << 0 << 24;
+    }
+    void cornerWeights()
+    {
+        QFETCH(int, corner);
+        QFETCH(quint32, pixel);
+        QFETCH(int, tetrahedral);
+        QFETCH(int, trilinear);
+        Lut3D lut;
+        auto table = [corner](int r, int g, int b, int) {
+            return Rgb{(r * 4 + g * 2 + b) == corner ? 1.0f : 0.0f, 0, 0};
+        };
+        QVERIFY(loadText(lut, "corner.cube", cube(2, table)));
+        QCOMPARE(channel(lut.getValue(pixel), 0), tetrahedral);
+        QCOMPARE(channel(lut.getLinearValue(pixel), 0), trilinear);
+    }
+
+    void lookupsAgreeOnGridPoints()
+    {
+        // 18 points: every 15th byte lies on the grid. Values in 1024ths round the
+        // same way in single and double precision.
+        QRandomGenerator rng(18);
+        QVector<Rgb> values;
+        auto value = [&rng] { return float(rng.bounded(1025)) / 1024; };
+        for (int i = 0; i < 18 * 18 * 18; ++i)
+            values.append({value(), value(), value()});
+        Lut3D lut;
+        QVERIFY(loadText(lut, "random.cube",
+                         cube(18, [&values](int r, int g, int b, int) { return values[(r * 18 + g) * 18 + b]; })));
+        for (int r = 0; r < 256; r += 15) {
+            for (int g = 0; g < 256; g += 15) {
+                for (int b = 0; b < 256; b += 15) {
+                    const quint32 p = opaque(r, g, b);
+                    QCOMPARE(lut.getValue(p), lut.getLinearValue(p));
+                    QCOMPARE(lut.getNearestValue(p), lut.getLinearValue(p));
+                }
+            }
+        }
+    }
+
+    void nearestTakesTheClosestPoint()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "rotated.cube", cube(2)));
+        // Red 127 lies just below the middle, 128 just above it.
+        QCOMPARE(lut.getNearestValue(opaque(127, 0, 0)), 0xff000000u);
+        QCOMPARE(lut.getNearestValue(opaque(128, 0, 0)), 0xff00ff00u);
+        QCOMPARE(lut.getNearestValue(opaque(0, 200, 60)), 0xff0000ffu);
+    }
+
+    void haldImages()
+    {
+        const QImage hald = Lut3D::generateHaldImage();
+        QCOMPARE(hald.size(), QSize(512, 512));
+        QCOMPARE(hald.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(Lut3D::isHaldImageSize(hald));
+        QVERIFY(!Lut3D::isHaldImageSize(QImage(512, 511, QImage::Format_RGB32)));
+        // Grid point (10, 20, 30) is pixel 30 * 4096 + 20 * 64 + 10 = (266, 242).
+        QCOMPARE(hald.pixel(266, 242), 0xff285179u);
+        QCOMPARE(hald.pixel(0, 0), 0xff000000u);
+        QCOMPARE(hald.pixel(511, 511), 0xffffffffu);
+
+        Lut3D lut;
+        QVERIFY(!lut.loadFromHaldimage(hald));
+        verifyIdentity(lut, 64, 1.0f / 255);
+        QCOMPARE(lut.getScale(), 63 / 255.0);
+        // Any other 32-bit layout gives the same table.
+        QVERIFY(!lut.loadFromHaldimage(hald.convertToFormat(QImage::Format_RGB888)));
+
+        QImage edited = hald;
+        edited.setPixel(266, 242, 0xff285178u);
+        QVERIFY(lut.loadFromHaldimage(edited));
+        verifyEntry(lut, {10, 20, 30, {40 / 255.0f, 81 / 255.0f, 120 / 255.0f}}, 1e-7f);
+        // Alpha is not compared.
+        edited = hald;
+        edited.setPixel(266, 242, 0x80285179u);
+        QVERIFY(!lut.loadFromHaldimage(edited));
+
+        // A processed Hald image carries its processing to every pixel.
+        edited = hald;
+        edited.invertPixels();
+        QVERIFY(lut.loadFromHaldimage(edited));
+        for (quint32 p : {opaque(0, 0, 0), opaque(13, 200, 77), opaque(255, 128, 1)}) {
+            const quint32 out = lut.getValue(p);
+            for (int k = 0; k < 3; ++k)
+                QVERIFY(std::abs(channel(out, k) - (255 - channel(p, k))) <= 1);
+        }
+
+        QVERIFY(!lut.loadFromHaldimage(QImage(64, 64, QImage::Format_ARGB32_Premultiplied)));
+        verifyIdentity(lut, 64, 1e-6f);
+    }
+
+    void sizesAreLimited()
+    {
+        Lut3D lut;
+        QCOMPARE(lut.getLutsize(), 0);
+        lut.reset(1);
+        QCOMPARE(lut.getLutsize(), 2);
+        lut.reset(1000);
+        QCOMPARE(lut.getLutsize(), 68);
+        lut.setLutsize(0);
+        QCOMPARE(lut.getLutsize(), 1);
+        lut.setLutsize(500);
+        QCOMPARE(lut.getLutsize(), 68);
+        QCOMPARE(lut.getScale(), 67 / 255.0);
+        QCOMPARE(lut.getValue(0xffffffffu), 0xffffffffu);
+    }
+
+    void resizeResamples()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "rotated.cube", cube(3)));
+        lut.resize(5);
+        QCOMPARE(lut.getLutsize(), 5);
+        // Old grid points stay where they were; those between are their means.
+        verifyEntry(lut, {2, 0, 4, rotated(1, 0, 2, 3)}, 1e-7f);
+        verifyEntry(lut, {4, 4, 4, rotated(2, 2, 2, 3)}, 1e-7f);
+        verifyEntry(lut, {1, 0, 0, {0, 0.25f, 0}}, 1e-7f);
+        lut.resize(69);
+        lut.resize(1);
+        QCOMPARE(lut.getLutsize(), 5);
+
+        lut.reset(33);
+        lut.resize(68);
+        verifyIdentity(lut, 68, 1e-6f);
+    }
+
+    void negativeInverts()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "rotated.cube", cube(3)));
+        lut.negative();
+        const Rgb c = rotated(1, 2, 0, 3);
+        verifyEntry(lut, {1, 2, 0, {1 - c.r, 1 - c.g, 1 - c.b}}, 1e-7f);
+        QVERIFY(loadText(lut, "one.dat", "3DLUTSIZE 1\n0.25 0.5 0.75\n"));
+        lut.negative();
+        verifyEntry(lut, {0, 0, 0, {0.25f, 0.5f, 0.75f}}, 0);
+    }
+
+    void hexDigits()
+    {
+        char v = 99;
+        QVERIFY(hexasciitoint(v, '0') && v == 0);
+        QVERIFY(hexasciitoint(v, '9') && v == 9);
+        QVERIFY(hexasciitoint(v, 'A') && v == 10);
+        QVERIFY(hexasciitoint(v, 'f') && v == 15);
+        QVERIFY(!hexasciitoint(v, 'g') && v == 0);
+        QVERIFY(!hexasciitoint(v, ' ') && v == 0);
+        float f = 7;
+        QVERIFY(hexasciitofloat(f, "0000803F") && f == 1.0f);
+        QVERIFY(hexasciitofloat(f, "000000bf") && f == -0.5f);
+        QVERIFY(!hexasciitofloat(f, "0000803G") && f == -0.5f);
+        QVERIFY(!hexasciitofloat(f, "0000") && f == -0.5f);
+    }
+
+    void kernelMapsEveryPixel()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "rotated.cube", cube(9)));
+        const QImage src = KernelHarness::randomPremultiplied(37, 23, 3);
+        FilterWorkerController controller(3);
+        const QVariantMap band{{"lut", QVariant::fromValue(static_cast<void *>(&lut))}};
+        const QImage out = KernelHarness::run(controller, "Lut3D", FilterParamSpec::Bands::Rows, src, band);
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x)
+                QCOMPARE(out.pixel(x, y), lut.getValue(src.pixel(x, y)));
+        }
+        // Without a table nothing is written.
+        const QImage start = KernelHarness::randomPremultiplied(37, 23, 4);
+        const QImage untouched = KernelHarness::run(controller, "Lut3D", FilterParamSpec::Bands::Rows, src, {}, start);
+        QCOMPARE(untouched, start);
+    }
+};
+
+LV_TEST_CLASS(TstLut3D)
+#include "tst_lut3d.moc"
