@@ -4,6 +4,7 @@
 
 namespace {
 
+
 // Maps every pixel of the band through the 3D table under "lut" (tetrahedral,
 // clamped to its alpha). Source and destination may be the same image.
 void kernelLut3D(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -20,8 +21,7 @@ void kernelLut3D(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     for (int y = first; y < last; ++y) {
         const auto *src = reinterpret_cast<const uint32_t *>(req->src) + qint64(y) * width;
         auto *dst = reinterpret_cast<uint32_t *>(req->dst) + qint64(y) * req->dstWidth;
-        for (int x = 0; x < width; ++x)
-            dst[x] = lut->getValue(src[x]);
+        lut->getValues(src, dst, width);
         runner->stepProgress();
     }
 }

@@ -38,14 +38,6 @@ Axis axisAt(float x, int n)
     return {i, qMin(i + 1, last), x - float(i)};
 }
 
-// r' x 255 + 0.5 in single precision, truncated, within 0..limit.
-inline uint32_t roundedChannel(float v, uint32_t limit)
-{
-    const float x = v * 255.0f + 0.5f;
-    const uint32_t q = !(x > 0.0f) ? 0u : x < 255.0f ? uint32_t(x) : 255u;
-    return q < limit ? q : limit;
-}
-
 // v x 255 in double, rounded half up, within 0..limit.
 inline uint32_t roundedChannelHalfUp(float v, uint32_t limit)
 {
@@ -68,7 +60,7 @@ inline int haldLevel(int i)
 } // namespace
 
 Lut3D::Lut3D()
-    : table(new float[kCapacity]())
+    : table(new float[kAllocated]())
 {
 }
 
@@ -78,11 +70,16 @@ void Lut3D::_setSize(int n)
 {
     lutsize = n;
     scale = double(n - 1) / 255.0;
+    const int strides[3] = {kMaxSize * kMaxSize * 3, kMaxSize * 3, 3};
     for (int v = 0; v < 256; ++v) {
         const Axis a = axisAt(float(double(v) * scale), n);
         lower[v] = a.lo;
         upper[v] = a.hi;
         fraction[v] = a.f;
+        for (int k = 0; k < 3; ++k) {
+            offset[k][v] = a.lo * strides[k];
+            step[k][v] = (a.hi - a.lo) * strides[k];
+        }
     }
 }
 
@@ -150,55 +147,144 @@ void Lut3D::_linearAtBytes(int r, int g, int b, float out[3]) const
                 {lower[b], upper[b], fraction[b]}, out);
 }
 
-void Lut3D::_tetrahedralAtBytes(int r, int g, int b, float out[3]) const
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+namespace {
+
+// Grid position of eight channel values: the lower storage offset, the step to the
+// upper neighbour and the fraction, computed exactly as Lut3D::_setSize tabulates them.
+struct Axis8
 {
-    constexpr int kR = kMaxSize * kMaxSize * 3;
-    constexpr int kG = kMaxSize * 3;
-    const float fr = fraction[r], fg = fraction[g], fb = fraction[b];
-    const float *e000 = table.get() + (lower[r] * kR + lower[g] * kG + lower[b] * 3);
-    const int dr = (upper[r] - lower[r]) * kR;
-    const int dg = (upper[g] - lower[g]) * kG;
-    const int db = (upper[b] - lower[b]) * 3;
-    const float *e111 = e000 + dr + dg + db;
-    // The tetrahedron that holds the point: the two corners between E000 and E111,
-    // and the four weights; ties fall to the later case.
-    int second;
-    int third;
-    float w0, w1, w2, w3;
-    if (fr > fg) {
-        if (fg > fb) {
-            second = dr, third = dr + dg;
-            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-        } else if (fr > fb) {
-            second = dr, third = dr + db;
-            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-        } else {
-            second = db, third = dr + db;
-            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-        }
-    } else if (fb > fg) {
-        second = db, third = dg + db;
-        w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-    } else if (fb > fr) {
-        second = dg, third = dg + db;
-        w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-    } else {
-        second = dg, third = dr + dg;
-        w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-    }
-    const float *e2 = e000 + second;
-    const float *e3 = e000 + third;
-    for (int k = 0; k < 3; ++k)
-        out[k] = ((w0 * e000[k] + w1 * e2[k]) + w2 * e3[k]) + w3 * e111[k];
+    __m256i offset;
+    __m256i step;
+    __m256 f;
+};
+
+__attribute__((target("avx2"))) inline Axis8 axis8(__m256i v, __m256d scale, __m256i last, __m256i stride)
+{
+    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), scale));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), scale));
+    const __m256 x = _mm256_set_m128(high, low);
+    const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(x), last);
+    const __m256i up = _mm256_min_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), last);
+    return {_mm256_mullo_epi32(i, stride), _mm256_mullo_epi32(_mm256_sub_epi32(up, i), stride),
+            _mm256_sub_ps(x, _mm256_cvtepi32_ps(i))};
 }
 
-uint32_t Lut3D::getValue(const uint32_t &pixel) const
+__attribute__((target("avx2"))) inline __m256i select8(__m256 mask, __m256i yes, __m256i no)
 {
-    const uint32_t a = pixel >> 24;
-    float c[3];
-    _tetrahedralAtBytes((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255, c);
-    return packPixel(a, roundedChannel(c[0], a), roundedChannel(c[1], a), roundedChannel(c[2], a));
+    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(no), _mm256_castsi256_ps(yes), mask));
 }
+
+// The entries at two offsets, four floats each, in the low and high half.
+__attribute__((target("avx2"))) inline __m256 entryPair(const float *table, int low, int high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(table + low)), _mm_loadu_ps(table + high), 1);
+}
+
+// The tetrahedral lookup of getValue on eight pixels, in the same single-precision
+// steps (no fused multiply-add).
+__attribute__((target("avx2"))) void tetrahedral8(const float *table, int lutsize, double scale,
+                                                  const uint32_t *src, uint32_t *dst, int count)
+{
+    const __m256d scale4 = _mm256_set1_pd(scale);
+    const __m256i last = _mm256_set1_epi32(qMax(lutsize - 1, 0));
+    const __m256i strideR = _mm256_set1_epi32(Lut3D::kMaxSize * Lut3D::kMaxSize * 3);
+    const __m256i strideG = _mm256_set1_epi32(Lut3D::kMaxSize * 3);
+    const __m256i strideB = _mm256_set1_epi32(3);
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    for (int x = 0; x + 8 <= count; x += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x));
+        const __m256i alpha = _mm256_srli_epi32(px, 24);
+        const Axis8 r = axis8(_mm256_and_si256(_mm256_srli_epi32(px, 16), byte), scale4, last, strideR);
+        const Axis8 g = axis8(_mm256_and_si256(_mm256_srli_epi32(px, 8), byte), scale4, last, strideG);
+        const Axis8 b = axis8(_mm256_and_si256(px, byte), scale4, last, strideB);
+
+        const __m256 hi = _mm256_max_ps(r.f, g.f);
+        const __m256 lo = _mm256_min_ps(r.f, g.f);
+        const __m256 fMax = _mm256_max_ps(hi, b.f);
+        const __m256 fMid = _mm256_max_ps(lo, _mm256_min_ps(hi, b.f));
+        const __m256 fMin = _mm256_min_ps(lo, b.f);
+        const __m256i dMax = select8(_mm256_cmp_ps(r.f, g.f, _CMP_GE_OQ),
+                                     select8(_mm256_cmp_ps(r.f, b.f, _CMP_GE_OQ), r.step, b.step),
+                                     select8(_mm256_cmp_ps(g.f, b.f, _CMP_GE_OQ), g.step, b.step));
+        const __m256i dMin = select8(_mm256_cmp_ps(r.f, g.f, _CMP_LE_OQ),
+                                     select8(_mm256_cmp_ps(r.f, b.f, _CMP_LE_OQ), r.step, b.step),
+                                     select8(_mm256_cmp_ps(g.f, b.f, _CMP_LE_OQ), g.step, b.step));
+        const __m256i all = _mm256_add_epi32(_mm256_add_epi32(r.step, g.step), b.step);
+        const __m256i i0 = _mm256_add_epi32(_mm256_add_epi32(r.offset, g.offset), b.offset);
+        const __m256i i1 = _mm256_add_epi32(i0, dMax);
+        const __m256i i2 = _mm256_add_epi32(i0, _mm256_sub_epi32(all, dMin));
+        const __m256i i3 = _mm256_add_epi32(i0, all);
+        const __m256 w0 = _mm256_sub_ps(one, fMax);
+        const __m256 w1 = _mm256_sub_ps(fMax, fMid);
+        const __m256 w2 = _mm256_sub_ps(fMid, fMin);
+        const __m256 w3 = fMin;
+
+        // Each corner's entries are read as four floats (the storage has room
+        // beyond the last) and turned into red, green and blue of the eight pixels.
+        alignas(32) int32_t index[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(index[0]), i0);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(index[1]), i1);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(index[2]), i2);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(index[3]), i3);
+        __m256 c[4][3];
+        for (int k = 0; k < 4; ++k) {
+            const int32_t *at = index[k];
+            const __m256 t0 = entryPair(table, at[0], at[4]), t1 = entryPair(table, at[1], at[5]);
+            const __m256 t2 = entryPair(table, at[2], at[6]), t3 = entryPair(table, at[3], at[7]);
+            const __m256 u0 = _mm256_unpacklo_ps(t0, t1), u1 = _mm256_unpackhi_ps(t0, t1);
+            const __m256 u2 = _mm256_unpacklo_ps(t2, t3), u3 = _mm256_unpackhi_ps(t2, t3);
+            c[k][0] = _mm256_shuffle_ps(u0, u2, 0x44);
+            c[k][1] = _mm256_shuffle_ps(u0, u2, 0xee);
+            c[k][2] = _mm256_shuffle_ps(u1, u3, 0x44);
+        }
+        __m256i out = _mm256_slli_epi32(alpha, 24);
+        for (int k = 0; k < 3; ++k) {
+            __m256 v = _mm256_mul_ps(w0, c[0][k]);
+            v = _mm256_add_ps(v, _mm256_mul_ps(w1, c[1][k]));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w2, c[2][k]));
+            v = _mm256_add_ps(v, _mm256_mul_ps(w3, c[3][k]));
+            // x 255 + 0.5, NaN and values below 0 to 0, above 255 to 255, truncated,
+            // then at most the alpha.
+            __m256 q = _mm256_add_ps(_mm256_mul_ps(v, top), half);
+            q = _mm256_min_ps(_mm256_max_ps(q, zero), top);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(q), alpha), 16 - 8 * k));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), out);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+
+void Lut3D::getValues(const uint32_t *src, uint32_t *dst, int count) const
+{
+    int done = 0;
+    if (count >= 8 && hasAvx2()) {
+        done = count & ~7;
+        tetrahedral8(table.get(), lutsize, scale, src, dst, done);
+    }
+    for (int x = done; x < count; ++x)
+        dst[x] = getValue(src[x]);
+}
+#else
+void Lut3D::getValues(const uint32_t *src, uint32_t *dst, int count) const
+{
+    for (int x = 0; x < count; ++x)
+        dst[x] = getValue(src[x]);
+}
+#endif
 
 uint32_t Lut3D::getLinearValue(const uint32_t &pixel) const
 {
@@ -225,7 +311,7 @@ void Lut3D::resize(int n)
 {
     if (n < 2 || n > kMaxSize || n == lutsize)
         return;
-    std::unique_ptr<float[]> fresh(new (std::nothrow) float[kCapacity]());
+    std::unique_ptr<float[]> fresh(new (std::nothrow) float[kAllocated]());
     if (!fresh)
         return;
     const double step = double(qMax(lutsize - 1, 0)) / double(n - 1);

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 class QFile;
@@ -23,6 +24,8 @@ public:
     static constexpr int kMaxSize = 68;
     // Floats in the storage: three per entry of the 68-point grid.
     static constexpr int kCapacity = kMaxSize * kMaxSize * kMaxSize * 3;
+    // One float more is allocated, so that the last entry can be read as four.
+    static constexpr int kAllocated = kCapacity + 1;
     // Table files larger than this are not read.
     static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 
@@ -48,6 +51,9 @@ public:
     // Premultiplied 0xAARRGGBB in, out: tetrahedral, trilinear or nearest-point
     // lookup, each colour channel clamped to 0..alpha, alpha kept.
     uint32_t getValue(const uint32_t &pixel) const;
+    // getValue of count pixels from src into dst (which may be src), eight at a
+    // time where the processor has AVX2; the same results.
+    void getValues(const uint32_t *src, uint32_t *dst, int count) const;
     uint32_t getLinearValue(const uint32_t &pixel) const;
     uint32_t getNearestValue(const uint32_t &pixel) const;
 
@@ -81,9 +87,22 @@ private:
     void _fillIdentity();
     // Interpolated colour at grid coordinates 0..N-1 (clamped into the grid).
     void _interpolateLinear(float xr, float xg, float xb, float out[3]) const;
-    // Trilinear and tetrahedral colour at the grid coordinates of three input bytes.
+    // Trilinear colour at the grid coordinates of three input bytes.
     void _linearAtBytes(int r, int g, int b, float out[3]) const;
-    void _tetrahedralAtBytes(int r, int g, int b, float out[3]) const;
+    typedef float _Vec4 __attribute__((vector_size(16)));
+    static _Vec4 _load4(const float *p)
+    {
+        _Vec4 v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+    // v x 255 + 0.5 in single precision, truncated, within 0..limit.
+    static uint32_t _roundedChannel(float v, uint32_t limit)
+    {
+        const float x = v * 255.0f + 0.5f;
+        const uint32_t q = !(x > 0.0f) ? 0u : x < 255.0f ? uint32_t(x) : 255u;
+        return q < limit ? q : limit;
+    }
 
     bool parse_dat(QFile &file);
     bool parse_cube(QFile &file);
@@ -95,11 +114,46 @@ private:
     int lutsize = 0;
     double scale = 0;
     // For each input byte: the lower grid index, the upper one (at most N - 1) and
-    // the fraction between them, as the lookups compute them from the scale.
+    // the fraction between them, as the lookups compute them from the scale; and,
+    // per axis (red, green, blue), the lower index and the step to the upper one as
+    // offsets into the storage.
     int lower[256] = {};
     int upper[256] = {};
     float fraction[256] = {};
+    int offset[3][256] = {};
+    int step[3][256] = {};
 };
+
+// Inline: the band kernel calls it once per pixel.
+inline uint32_t Lut3D::getValue(const uint32_t &pixel) const
+{
+    const uint32_t a = pixel >> 24;
+    const uint32_t r = (pixel >> 16) & 255, g = (pixel >> 8) & 255, b = pixel & 255;
+    const float fr = fraction[r], fg = fraction[g], fb = fraction[b];
+    const int dr = step[0][r], dg = step[1][g], db = step[2][b];
+    const float *e000 = table.get() + (offset[0][r] + offset[1][g] + offset[2][b]);
+    // The tetrahedron that holds the point runs from E000 along the axis of the
+    // largest fraction, then along the axis of the middle one, to E111, with the
+    // weights 1 - max, max - mid, mid - min and min. Where fractions tie, the
+    // corner between them has weight 0, so either axis gives the same colour.
+    const float hi = fr > fg ? fr : fg;
+    const float lo = fr > fg ? fg : fr;
+    const float hiB = hi < fb ? hi : fb;
+    const float fMax = hi > fb ? hi : fb;
+    const float fMid = lo > hiB ? lo : hiB;
+    const float fMin = lo < fb ? lo : fb;
+    const int dMax = fr >= fg ? (fr >= fb ? dr : db) : (fg >= fb ? dg : db);
+    const int dMin = fr <= fg ? (fr <= fb ? dr : db) : (fg <= fb ? dg : db);
+    const int all = dr + dg + db;
+    const float *e1 = e000 + dMax;
+    const float *e2 = e000 + (all - dMin);
+    const float *e3 = e000 + all;
+    const float w0 = 1 - fMax, w1 = fMax - fMid, w2 = fMid - fMin, w3 = fMin;
+    // Each corner is read as four floats, its three and one beyond (the storage
+    // has room for it), so that the three channels are blended side by side.
+    const _Vec4 v = ((w0 * _load4(e000) + w1 * _load4(e1)) + w2 * _load4(e2)) + w3 * _load4(e3);
+    return a << 24 | _roundedChannel(v[0], a) << 16 | _roundedChannel(v[1], a) << 8 | _roundedChannel(v[2], a);
+}
 
 // '0'-'9', 'A'-'F', 'a'-'f' give 0..15 and true; any other character 0 and false.
 bool hexasciitoint(char &out, char c);

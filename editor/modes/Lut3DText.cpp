@@ -87,11 +87,58 @@ bool LineReader::startsWith(const char *keyword) const
     return std::strncmp(mLine, keyword, std::strlen(keyword)) == 0;
 }
 
+namespace {
+
+// The plain decimal numbers that table files are made of ("0.0322581", "-1",
+// "255.5"): at most seven significant digits and ten after the point, no exponent.
+// Their value is an exact float divided by an exact power of ten, which rounds
+// correctly in one step, so the result equals strtof's. False for anything else.
+bool parsePlainDecimal(const char *text, float *value, const char **end)
+{
+    static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const char *p = text;
+    while (isSpace(*p))
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    int32_t mantissa = 0;
+    int decimals = 0;
+    bool digits = false;
+    for (; isDigit(*p); ++p, digits = true) {
+        mantissa = mantissa * 10 + (*p - '0');
+        if (mantissa > (1 << 24))
+            return false;
+    }
+    if (*p == '.') {
+        for (++p; isDigit(*p); ++p, digits = true) {
+            mantissa = mantissa * 10 + (*p - '0');
+            if (mantissa > (1 << 24) || ++decimals > 10)
+                return false;
+        }
+    }
+    // An exponent, a hexadecimal form or a word is left to strtof.
+    const char c = *p;
+    if (!digits || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return false;
+    const float v = float(mantissa) / kPowers[decimals];
+    *value = negative ? -v : v;
+    *end = p;
+    return true;
+}
+
+} // namespace
+
 int scanFloats(const char *text, float *out, int max, bool *nonFinite)
 {
     *nonFinite = false;
     const char *p = text;
     for (int k = 0; k < max; ++k) {
+        const char *plainEnd = nullptr;
+        if (parsePlainDecimal(p, &out[k], &plainEnd)) {
+            p = plainEnd;
+            continue;
+        }
         char *end = nullptr;
         const float v = strtof_l(p, &end, cLocale());
         if (end == p)

@@ -3,10 +3,13 @@
 #include "../kernels/KernelHarness.h"
 #include "Lut3D.h"
 #include "Lut3DFixtures.h"
+#include "Lut3DText.h"
 
 #include <QRandomGenerator>
 
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -679,6 +682,93 @@ private Q_SLOTS:
         QVERIFY(hexasciitofloat(f, "000000bf") && f == -0.5f);
         QVERIFY(!hexasciitofloat(f, "0000803G") && f == -0.5f);
         QVERIFY(!hexasciitofloat(f, "0000") && f == -0.5f);
+    }
+
+    void numbersReadAsTheCLibraryReadsThem()
+    {
+        // Whatever form a number takes, it reads as the C library reads it (the tests run
+        // in the C locale).
+        QRandomGenerator rng(11);
+        QVector<QByteArray> texts = {"0",      "-0",        "1.",       ".5",           "0.0322581", "1e-05",
+                                     "16777216", "16777217", "0.1234567", "0.12345678", "3.4e38",    "0x1p-3",
+                                     "+7.25",  "0.00000000001", "123456789012"};
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray t = rng.bounded(4) == 0 ? "-" : "";
+            t += QByteArray::number(rng.bounded(100000000u) >> rng.bounded(27));
+            if (rng.bounded(3))
+                t += "." + QByteArray::number(rng.bounded(100000000u) >> rng.bounded(27)).rightJustified(int(rng.bounded(12)), '0');
+            texts.append(t);
+        }
+        for (const QByteArray &t : texts) {
+            float v = -1;
+            bool nonFinite = true;
+            QCOMPARE(Lut3DText::scanFloats(t.constData(), &v, 1, &nonFinite), 1);
+            QVERIFY(!nonFinite);
+            const float want = std::strtof(t.constData(), nullptr);
+            QVERIFY2(std::memcmp(&v, &want, sizeof v) == 0, t.constData());
+        }
+        // Three numbers at most, stopping at the first that does not read.
+        float v[3] = {9, 9, 9};
+        bool nonFinite = false;
+        QCOMPARE(Lut3DText::scanFloats(" 1 \t-2.5,3", v, 3, &nonFinite), 2);
+        QCOMPARE(v[1], -2.5f);
+        QCOMPARE(v[2], 9.0f);
+        QCOMPARE(Lut3DText::scanFloats("1 inf 2", v, 3, &nonFinite), 1);
+        QVERIFY(nonFinite);
+
+        int n[3] = {};
+        QCOMPARE(Lut3DText::scanInts("4095 -12 +7", n, 3), 3);
+        QCOMPARE(n[1], -12);
+        QCOMPARE(Lut3DText::scanInts("1 99999999999 2", n, 3), 1);
+        QCOMPARE(Lut3DText::scanInts("1 2.5 3", n, 3), 2);
+
+        const QVector<QPair<const char *, int>> literals = {
+            {"017", 17}, {" 0x11", 17}, {"0X1f", 31}, {"-5", -5}, {"+12abc", 12}, {"abc", 0},
+            {"0x", 0},   {"99999999999", INT_MAX},   {"-99999999999", INT_MIN}};
+        for (const auto &l : literals)
+            QCOMPARE(Lut3DText::integerLiteral(l.first), l.second);
+    }
+
+    // The row form gives getValue's pixels, eight at a time or one by one, in
+    // place or not, for every kind of table.
+    void rowLookupsMatchSingleLookups_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QString() << QByteArray();
+        QTest::newRow("one point") << "one.dat" << QByteArray("3DLUTSIZE 1\n0.3 0.6 0.9\n");
+        QTest::newRow("rotated 2") << "r.cube" << cube(2);
+        QRandomGenerator rng(68);
+        auto wild = [&rng](int, int, int, int) {
+            auto v = [&rng] { return float(rng.generateDouble() * 2 - 0.5); };
+            return Rgb{v(), v(), v()};
+        };
+        QTest::newRow("random 68, beyond 0..1") << "w.cube" << cube(68, wild);
+        QTest::newRow("huge values") << "h.cube"
+                                     << cube(3, [](int r, int g, int b, int) {
+                                            return Rgb{(r - 1) * 1e30f, (g - 1) * 3e38f, (b - 1) * -1e30f};
+                                        });
+    }
+    void rowLookupsMatchSingleLookups()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        Lut3D lut;
+        if (!name.isEmpty())
+            QVERIFY(loadText(lut, name, text));
+        const QImage image = KernelHarness::randomPremultiplied(1003, 1, 5);
+        const auto *src = reinterpret_cast<const quint32 *>(image.constBits());
+        QVector<quint32> want(image.width());
+        for (int i = 0; i < image.width(); ++i)
+            want[i] = lut.getValue(src[i]);
+        for (int count : {1003, 7, 8, 16}) {
+            QVector<quint32> out(count);
+            lut.getValues(src, out.data(), count);
+            QCOMPARE(out, want.mid(0, count));
+        }
+        QVector<quint32> inPlace(src, src + image.width());
+        lut.getValues(inPlace.data(), inPlace.data(), inPlace.size());
+        QCOMPARE(inPlace, want);
     }
 
     void kernelMapsEveryPixel()
