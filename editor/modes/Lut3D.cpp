@@ -599,8 +599,12 @@ bool Lut3D::parse_cube(QFile &file)
                     if (scanFloats(line, v, 3, &nonFinite) != 3)
                         return false;
                     float *e = table.get() + _offset(r, g, b);
-                    for (int k = 0; k < 3; ++k)
+                    for (int k = 0; k < 3; ++k) {
                         e[k] = v[k] * (maximum[k] - minimum[k]);
+                        // A domain too wide for a float makes the entry infinite.
+                        if (!std::isfinite(e[k]))
+                            return false;
+                    }
                     break;
                 }
             }

@@ -200,6 +200,9 @@ private Q_SLOTS:
             << "t.cube" << replaceLine(cube(2), lineOf(cube(2), "LUT_3D_SIZE") + 2, "0.5 0.5") << false << 0 << Probes{} << t;
         QTest::newRow("cube nan fails")
             << "t.cube" << replaceLine(cube(2), lineOf(cube(2), "LUT_3D_SIZE") + 2, "-nan 0 0") << false << 0 << Probes{} << t;
+        QTest::newRow("cube domain too wide fails")
+            << "t.cube" << cube(2).replace("LUT_3D_SIZE 2\n", "LUT_3D_SIZE 2\nDOMAIN_MIN -3e38 0 0\nDOMAIN_MAX 3e38 1 1\n")
+            << false << 0 << Probes{} << t;
         QTest::newRow("cube overflow fails")
             << "t.cube" << replaceLine(cube(2), lineOf(cube(2), "LUT_3D_SIZE") + 2, "1e39 0 0") << false << 0 << Probes{} << t;
 
