@@ -4,7 +4,7 @@
 usage: opencv_peer.py RAW WIDTH HEIGHT THREADS OPERATION [ARGUMENT]
 RAW holds WIDTH x HEIGHT premultiplied BGRA pixels (bench_blur --dump). Prints the
 median wall time of one call in milliseconds. Operations: gaussian SIGMA,
-box KSIZE, grey, transform.
+box KSIZE, grey, transform, lab (BGR to Lab, alpha dropped beforehand).
 """
 import statistics
 import sys
@@ -48,6 +48,10 @@ def main():
                            [0.05, 0.2, 0.7, 0.0, 1.0],
                            [0.0, 0.0, 0.0, 1.0, 0.0]], dtype=np.float32)
         call = lambda: cv2.transform(image, matrix, dst=out)
+    elif operation == "lab":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        lab = np.empty_like(bgr)
+        call = lambda: cv2.cvtColor(bgr, cv2.COLOR_BGR2Lab, dst=lab)
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))

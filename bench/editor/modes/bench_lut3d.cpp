@@ -1,9 +1,8 @@
 // What a user waits on with 3D lookup tables: a 33-point look applied to a
-// 24-megapixel photo (6000 x 4000) through the "Lut3D" band kernel on all cores
-// (LV_BENCH_THREADS overrides the count), beside a copy of the same buffer on the
-// same threads, and the load of a 65-point cube file. With LV_BENCH_RAW set, the
-// photo is also written there as raw BGRA bytes, so that lut3d_opencv.sh can time
-// its peer on the same pixels.
+// 24-megapixel photo (6000 x 4000) through the "Lut3D" band kernel on the filter
+// controller's threads (LV_BENCH_THREADS overrides the count), beside a copy of the
+// same buffer on the same number of threads, and the load of a 65-point cube file.
+// "bench_lut3d --dump FILE" writes the photo as raw BGRA bytes for the peer tools.
 #include "../../common/image/PhotoFixture.h"
 #include "ActionProperty.h"
 #include "FilterThreadWorkerReq.h"
@@ -14,10 +13,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -25,8 +24,8 @@ namespace {
 
 int threadCount()
 {
-    const int given = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
-    return given > 0 ? given : QThread::idealThreadCount();
+    const int n = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
+    return n > 0 ? FilterWorkerController::threadCountFor(n) : FilterWorkerController::defaultThreadCount();
 }
 
 const QImage &photo()
@@ -82,19 +81,6 @@ public:
     }
 };
 
-bool writeRaw(const QString &path, const QImage &img)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (int y = 0; y < img.height(); ++y) {
-        const qint64 bytes = qint64(img.width()) * 4;
-        if (file.write(reinterpret_cast<const char *>(img.constScanLine(y)), bytes) != bytes)
-            return false;
-    }
-    return true;
-}
-
 void BM_Lut3DLook33_24MP(benchmark::State &state)
 {
     const QImage &src = photo();
@@ -113,9 +99,6 @@ void BM_Lut3DLook33_24MP(benchmark::State &state)
     state.counters["threads"] = controller.threadCount();
     state.counters["MPix_per_s"] =
         benchmark::Counter(src.width() * double(src.height()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-    const QString raw = qEnvironmentVariable("LV_BENCH_RAW");
-    if (!raw.isEmpty() && !writeRaw(raw, src))
-        state.SkipWithError("cannot write the raw picture");
 }
 BENCHMARK(BM_Lut3DLook33_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -166,6 +149,15 @@ BENCHMARK(BM_LoadCube65)->Unit(benchmark::kMillisecond)->UseRealTime();
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
+        const QImage &img = photo();
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
+            return 1;
+        printf("%d %d\n", img.width(), img.height());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
