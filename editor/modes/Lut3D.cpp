@@ -805,17 +805,10 @@ bool Lut3D::parse_look(QFile &file)
 
 bool hexasciitoint(char &out, char c)
 {
-    if (c >= '0' && c <= '9')
-        out = char(c - '0');
-    else if (c >= 'A' && c <= 'F')
-        out = char(c - 'A' + 10);
-    else if (c >= 'a' && c <= 'f')
-        out = char(c - 'a' + 10);
-    else {
-        out = 0;
-        return false;
-    }
-    return true;
+    int value = 0;
+    const bool ok = hexDigit(c, &value);
+    out = char(value);
+    return ok;
 }
 
 bool hexasciitofloat(float &out, const char *digits)

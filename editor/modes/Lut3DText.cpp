@@ -20,7 +20,31 @@ locale_t cLocale()
     return locale;
 }
 
+// Skips white space and an optional sign.
+const char *skipSign(const char *p, bool *negative)
+{
+    while (isSpace(*p))
+        ++p;
+    *negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    return p;
+}
+
 } // namespace
+
+bool hexDigit(char c, int *value)
+{
+    if (c >= '0' && c <= '9')
+        *value = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        *value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        *value = c - 'a' + 10;
+    else
+        return false;
+    return true;
+}
 
 LineReader::LineReader(QIODevice &device, qint64 maxBytes)
 {
@@ -96,12 +120,8 @@ namespace {
 bool parsePlainDecimal(const char *text, float *value, const char **end)
 {
     static const float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const char *p = text;
-    while (isSpace(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
+    bool negative = false;
+    const char *p = skipSign(text, &negative);
     int32_t mantissa = 0;
     int decimals = 0;
     bool digits = false;
@@ -157,12 +177,8 @@ int scanInts(const char *text, int *out, int max)
 {
     const char *p = text;
     for (int k = 0; k < max; ++k) {
-        while (isSpace(*p))
-            ++p;
-        const char *q = p;
-        const bool negative = *q == '-';
-        if (*q == '-' || *q == '+')
-            ++q;
+        bool negative = false;
+        const char *q = skipSign(p, &negative);
         if (!isDigit(*q))
             return k;
         long long v = 0;
@@ -183,28 +199,13 @@ int scanInts(const char *text, int *out, int max)
 
 int integerLiteral(const char *text)
 {
-    const char *p = text;
-    while (isSpace(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    long long v = 0;
-    char digit = 0;
-    auto hexDigit = [&digit](char c) {
-        if (c >= '0' && c <= '9')
-            digit = char(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = char(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = char(c - 'A' + 10);
-        else
-            return false;
-        return true;
-    };
+    bool negative = false;
+    const char *p = skipSign(text, &negative);
     const long long limit = qint64(INT_MAX) + 1;
-    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigit(p[2])) {
-        for (p += 2; hexDigit(*p); ++p)
+    long long v = 0;
+    int digit = 0;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigit(p[2], &digit)) {
+        for (p += 2; hexDigit(*p, &digit); ++p)
             v = qMin(v * 16 + digit, limit);
     } else {
         for (; isDigit(*p); ++p)

@@ -48,6 +48,8 @@ inline bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// '0'-'9', 'A'-'F', 'a'-'f' give their value 0..15 and true.
+bool hexDigit(char c, int *value);
 
 // Up to max numbers separated by white space, as sscanf with "%f %f ..." reads them;
 // returns how many were read. A number that is not finite ("nan", "inf", an overflow)
