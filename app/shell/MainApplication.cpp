@@ -1,5 +1,6 @@
 #include "MainApplication.h"
 
+#include "AppInfo.h"
 #include "AppInstance.h"
 #include "CoConfigStore.h"
 #include "CoResource.h"
@@ -38,7 +39,7 @@ MainApplication::MainApplication(int &argc, char **argv)
     setOrganizationName(QString());
     setOrganizationDomain(QStringLiteral("lumivandra.org"));
     setApplicationName(QStringLiteral("LumivandraX"));
-    setApplicationVersion(QStringLiteral("2.9"));
+    setApplicationVersion(AppInfo::version());
     setDesktopFileName(QStringLiteral("lumivandrax"));
 
     setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
