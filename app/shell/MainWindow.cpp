@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "AboutDialog.h"
+#include "AppInfo.h"
 #include "CoBrush.h"
 #include "CoConfig.h"
 #include "CoFix.h"
@@ -12,16 +14,25 @@
 #include "CoWaitingWidget.h"
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
+#include "HelpUtil.h"
 #include "IMGImage.h"
 #include "MainPanel.h"
+#include "MimeUtils.h"
+#include "ToolMenuManager.h"
+#include "ToolWindowRegistry.h"
 #include "UpdateChecker.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QShortcut>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -30,12 +41,17 @@
 
 namespace {
 const char kIntro[] = "intro";
+const char kViewer[] = "viewer";
 const char kTools[] = "tools";
-const char kDisplayName[] = "Lumivandra X";
 
 bool isModuleTab(const QString &tab)
 {
     return CommTabRegistry::moduleIds().contains(tab);
+}
+
+bool hasTools()
+{
+    return !ToolWindowRegistry::tools().isEmpty();
 }
 } // namespace
 
@@ -50,10 +66,22 @@ MainWindow::MainWindow(bool extensionMode, QWidget *parent)
     : QMainWindow(parent)
     , mExtensionMode(extensionMode)
 {
-    setWindowTitle(QLatin1String(kDisplayName));
+    setWindowTitle(AppInfo::displayName());
     setMinimumSize(900, 500);
 
     initializeResources();
+
+    mToolMenuManager = new ToolMenuManager(this);
+    connect(mToolMenuManager, &ToolMenuManager::tabRequested, this, &MainWindow::processTabRequest);
+
+    auto *minimize = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_M), this);
+    minimize->setObjectName(QStringLiteral("minimizeShortcut"));
+    minimize->setContext(Qt::WindowShortcut);
+    connect(minimize, &QShortcut::activated, this, &QWidget::showMinimized);
+    if (!mExtensionMode) {
+        _setupMenus();
+        _setupTabShortcuts();
+    }
 
     // The explorer and the viewer share one sort order.
     CoConfig::addAlias(QStringLiteral("ExplorerWidget/List.Sort"), QStringLiteral("Viewer/Sort"));
@@ -70,7 +98,7 @@ MainWindow::~MainWindow() = default;
 QString MainWindow::tabName(const QString &tab)
 {
     if (tab == QLatin1String(kIntro))
-        return QLatin1String(kDisplayName);
+        return AppInfo::displayName();
     return tr(QStringLiteral("%1/title").arg(tab).toUtf8().constData());
 }
 
@@ -113,6 +141,57 @@ void MainWindow::initializeResources()
     CoBrush::useShippedLibraries();
 }
 
+void MainWindow::_setupMenus()
+{
+    auto *bar = new QMenuBar(this);
+    setMenuBar(bar);
+
+    if (hasTools()) {
+        mToolsMenu = new QMenu(tabName(QLatin1String(kTools)), this);
+        mToolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+        mToolsMenu->clear();
+        mToolMenuManager->createMenu(mToolsMenu);
+        bar->addMenu(mToolsMenu);
+    }
+
+    // There is no application menu here: About and Quit stay in this menu, named.
+    mHelpMenu = new QMenu(QStringLiteral("Help"), this);
+    mHelpMenu->setObjectName(QStringLiteral("helpMenu"));
+    mHelpMenu->clear();
+    auto *about = new QAction(tr("menu/about"), this);
+    about->setObjectName(QStringLiteral("aboutAction"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, &MainWindow::about);
+    auto *website = new QAction(tr("menu/website"), this);
+    website->setObjectName(QStringLiteral("websiteAction"));
+    connect(website, &QAction::triggered, this, &MainWindow::website);
+    auto *quit = new QAction(tr("menu/quit"), this);
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setMenuRole(QAction::QuitRole);
+    quit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_Q));
+    quit->setShortcutContext(Qt::WindowShortcut);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    mHelpMenu->addAction(about);
+    mHelpMenu->addAction(website);
+    mHelpMenu->addSeparator();
+    mHelpMenu->addAction(quit);
+    bar->addMenu(mHelpMenu);
+}
+
+void MainWindow::_setupTabShortcuts()
+{
+    // Ctrl+Alt+1 to Ctrl+Alt+8 for the module tabs, by their place in the row.
+    for (const TabEntry &entry : tabTable()) {
+        const QString id = QLatin1String(entry.id);
+        if (!isModuleTab(id) || !CommTabRegistry::hasFactory(id))
+            continue;
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL + Qt::ALT + (Qt::Key_0 + entry.position)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setProperty("_tab", id);
+        connect(shortcut, &QShortcut::activated, this, &MainWindow::onShortcutTriggered);
+    }
+}
+
 QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)
 {
     auto *button = new CoIconButton(mTopFrame);
@@ -125,6 +204,8 @@ QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)
     else if (position == tabTable().size() - 1)
         button->setProperty("_position", QStringLiteral("last"));
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    button->setAcceptDrops(true);
+    button->installEventFilter(this);
     return button;
 }
 
@@ -206,10 +287,12 @@ void MainWindow::_setupTabRow()
     connect(mTabButtons, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &MainWindow::onTabButtonClicked);
     // Only tabs with something behind them get a button: module tabs whose factory
-    // is registered.
+    // is registered, and the tools button when there are tools.
     for (const TabEntry &entry : tabTable()) {
         const QString id = QLatin1String(entry.id);
-        if (!isModuleTab(id) || !CommTabRegistry::hasFactory(id))
+        const bool present = id == QLatin1String(kTools) ? hasTools()
+                                                         : isModuleTab(id) && CommTabRegistry::hasFactory(id);
+        if (!present)
             continue;
         QAbstractButton *button = _newTabButton(id, entry.position);
         mButtonPositions.insert(id, entry.position);
@@ -284,8 +367,12 @@ CommWidget *MainWindow::getCommWidget(const QString &tab)
 
 void MainWindow::showTab(const QString &tab)
 {
-    if (mExtensionMode || tab == QLatin1String(kTools))
+    if (mExtensionMode)
         return;
+    if (tab == QLatin1String(kTools)) {
+        _popupToolsMenu();
+        return;
+    }
     if (tab == QLatin1String(kIntro)) {
         mMainPanel->setTabId(QString());
         mPageStack->setCurrentIndex(0);
@@ -297,6 +384,13 @@ void MainWindow::showTab(const QString &tab)
         mTabPages->setCurrentWidget(widget);
         mPageStack->setCurrentIndex(1);
     }
+    _checkTabButton(tab);
+    mCurrentTab = tab;
+    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), mCurrentTab);
+}
+
+void MainWindow::_checkTabButton(const QString &tab)
+{
     if (QAbstractButton *button = tabButton(tab)) {
         if (!button->isChecked())
             button->setChecked(true);
@@ -306,8 +400,21 @@ void MainWindow::showTab(const QString &tab)
         checked->setChecked(false);
         mTabButtons->setExclusive(true);
     }
-    mCurrentTab = tab;
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), mCurrentTab);
+}
+
+void MainWindow::_popupToolsMenu()
+{
+    // The tools button only opens the menu: the current tab keeps its checked
+    // button, and nothing is switched or stored.
+    _checkTabButton(mCurrentTab);
+    QAbstractButton *button = tabButton(QLatin1String(kTools));
+    if (!button)
+        return;
+    CoFix::fixHover(button);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("toolsPopup"));
+    mToolMenuManager->createMenu(&menu);
+    menu.exec(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void MainWindow::processTabRequest(const QString &tab, const QMimeData &mimeData, const QString &mode)
@@ -334,7 +441,7 @@ void MainWindow::processFileOpen(const QString &filePath)
     const QString target = CoConfig::stringValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
     if (target == QLatin1String("editor")) {
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(filePath)});
+        MimeUtils::setMimeData(&data, filePath);
         showTab(QStringLiteral("editor"));
         if (CommWidget *editor = mTabs.value(QStringLiteral("editor")))
             editor->processMimeData(data, QStringLiteral("open"));
@@ -350,6 +457,42 @@ void MainWindow::setExtensionOverwrite(bool overwrite)
     if (mExtensionEditor)
         QMetaObject::invokeMethod(mExtensionEditor, "setExtensionOverwrite", Qt::DirectConnection,
                                   Q_ARG(bool, overwrite));
+}
+
+void MainWindow::about()
+{
+    auto *dialog = new AboutDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+void MainWindow::website()
+{
+    CoSys::openUrl(HelpUtil::webUrl(QString()));
+}
+
+void MainWindow::onShortcutTriggered()
+{
+    const QObject *shortcut = sender();
+    if (!shortcut)
+        return;
+    if (isMinimized())
+        showNormal();
+    activateWindow();
+    raise();
+    showTab(shortcut->property("_tab").toString());
+}
+
+void MainWindow::onPauseThumbnail()
+{
+    for (CommWidget *tab : qAsConst(mTabs))
+        tab->pauseThumbnail();
+}
+
+void MainWindow::onResumeThumbnail()
+{
+    for (CommWidget *tab : qAsConst(mTabs))
+        tab->resumeThumbnail();
 }
 
 void MainWindow::onTabButtonClicked(QAbstractButton *button)
@@ -421,9 +564,68 @@ bool MainWindow::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+bool MainWindow::eventFilter(QObject *object, QEvent *event)
+{
+    auto *button = qobject_cast<CoIconButton *>(object);
+    if (!button)
+        return QMainWindow::eventFilter(object, event);
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *enter = static_cast<QDragEnterEvent *>(event);
+        const QString tab = button->property("_tab").toString();
+        // Nothing can be dropped on the start screen, the viewer or the tools.
+        if (tab == QLatin1String(kIntro) || tab == QLatin1String(kViewer) || tab == QLatin1String(kTools)) {
+            enter->ignore();
+            return true;
+        }
+        enter->setDropAction(Qt::CopyAction);
+        enter->accept();
+        mDragOverTab = tab;
+        setDropOver(tab, true);
+        return true;
+    }
+    case QEvent::DragMove:
+        event->accept();
+        return true;
+    case QEvent::DragLeave:
+        event->accept();
+        setDropOver(mDragOverTab, false);
+        mDragOverTab.clear();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        setDropOver(mDragOverTab, false);
+        mDragOverTab.clear();
+        const QString tab = button->property("_tab").toString();
+        showTab(tab);
+        if (CommWidget *widget = mTabs.value(tab))
+            widget->processMimeData(*drop->mimeData(), QString());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void MainWindow::setDropOver(const QString &tab, bool on)
+{
+    QAbstractButton *button = tabButton(tab);
+    if (!button || button->property("_dropover").toBool() == on)
+        return;
+    button->setProperty("_dropover", on);
+    // Style sheets select on the property: polish again so that it shows at once.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    // A window closed earlier and shown again (a file handed over, a second
+    // launch) asks its tabs and saves again when it is next closed.
+    mQuitConfirmed = false;
     if (!property("__colorSpaceSet").toBool()) {
         setProperty("__colorSpaceSet", true);
         CoSys::setWindowProfileToSRGB(this);

@@ -13,15 +13,20 @@ class MainPanel;
 class QAbstractButton;
 class QButtonGroup;
 class QFrame;
+class QMenu;
 class QMimeData;
 class QStackedWidget;
 class CoScrollbarStyleListener;
+class ToolMenuManager;
 
 // The top-level window. In normal mode: a row of tab buttons over a page stack whose
 // page 0 is the start screen and page 1 the main panel (explorer beside the module
 // tabs). Module tabs are created on first use from their registered factories; a
-// tab without a factory has no button. In extension mode the window holds one
-// editor only, with no tab row, explorer or menus.
+// tab without a factory has no button, and the tools button and menu exist only
+// when tool windows are registered. A menu bar holds the tools and help menus;
+// Ctrl+Alt+digit switches to a tab; files dropped on a tab button open in that tab.
+// In extension mode the window holds one editor only, with no tab row, explorer,
+// menus or tab shortcuts; Ctrl+M minimises either kind of window.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -56,6 +61,10 @@ public:
     CoWaitingWidget *waitingWidget() const { return mWaiting; }
     CommWidget *extensionEditor() const { return mExtensionEditor; }
     QStringList styleSheetList() const { return mStyleSheetList; }
+    ToolMenuManager *toolMenuManager() const { return mToolMenuManager; }
+    // Null in extension mode; the tools menu also without registered tools.
+    QMenu *toolsMenu() const { return mToolsMenu; }
+    QMenu *helpMenu() const { return mHelpMenu; }
 
 Q_SIGNALS:
     void restart(bool restartProcess);
@@ -64,20 +73,34 @@ public Q_SLOTS:
     void showTab(const QString &tab);
     void processTabRequest(const QString &tab, const QMimeData &mimeData, const QString &mode);
     void processFileOpen(const QString &filePath);
+    // Thumbnail work stops while the thumbnail cache is purged or the settings are
+    // reset, and goes on afterwards; every created tab hears it.
+    void onPauseThumbnail();
+    void onResumeThumbnail();
 
 protected:
     bool event(QEvent *event) override;
+    // Drags over the tab buttons.
+    bool eventFilter(QObject *object, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private Q_SLOTS:
+    void about();
+    void website();
     void onTabButtonClicked(QAbstractButton *button);
     void onRestart(bool restartProcess);
+    void onShortcutTriggered();
 
 private:
     void initializeResources();
     void setupRootFrame();
+    void _setupMenus();
+    void _setupTabShortcuts();
     void _setupTabRow();
+    void _checkTabButton(const QString &tab);
+    void _popupToolsMenu();
+    void setDropOver(const QString &tab, bool on);
     void _chooseFirstTab();
     void _restoreGeometry();
     QAbstractButton *_newTabButton(const QString &id, int position);
@@ -95,6 +118,10 @@ private:
     CommWidget *mExtensionEditor = nullptr;
     QHash<QString, int> mButtonPositions;
     QString mCurrentTab;
+    QString mDragOverTab;
+    ToolMenuManager *mToolMenuManager = nullptr;
+    QMenu *mToolsMenu = nullptr;
+    QMenu *mHelpMenu = nullptr;
     bool mExtensionMode = false;
     bool mCenter = false;
     bool mQuitConfirmed = false;

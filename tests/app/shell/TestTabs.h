@@ -5,7 +5,9 @@
 #include "CoResource.h"
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
+#include "MimeUtils.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
@@ -22,6 +24,9 @@ public:
 
     QStringList calls;
     bool allowQuit = true;
+    // The image of the last data handed over as an image, with its name.
+    QImage image;
+    QString imageName;
 
     void processMimeData(const QMimeData &mimeData, const QString &mode) override
     {
@@ -29,6 +34,8 @@ public:
         for (const QUrl &url : mimeData.urls())
             files << url.toLocalFile();
         calls << QStringLiteral("mime:%1:%2").arg(mode, files.join(QLatin1Char(',')));
+        QStringList paths;
+        MimeUtils::getMimeData(&mimeData, paths, image, imageName);
     }
     bool confirmQuit(QWidget *) override
     {
@@ -38,6 +45,8 @@ public:
     void saveConfig() override { calls << QStringLiteral("saveConfig"); }
     void created() override { calls << QStringLiteral("created"); }
     void windowMinimized() override { calls << QStringLiteral("windowMinimized"); }
+    void pauseThumbnail() override { calls << QStringLiteral("pauseThumbnail"); }
+    void resumeThumbnail() override { calls << QStringLiteral("resumeThumbnail"); }
 
     // What the viewer offers the shell.
     Q_INVOKABLE void openFile(const QString &path, bool loupe)

@@ -3,10 +3,16 @@
 // from the screen; on the offscreen platform the window renders itself.
 #include "LvTest.h"
 
+#include "AboutDialog.h"
 #include "CoConfig.h"
 #include "MainWindow.h"
 #include "TestTabs.h"
+#include "TestTools.h"
 
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QWindow>
 
@@ -22,7 +28,7 @@ double meanLuminance(const QImage &image)
     return sum / (small.width() * small.height());
 }
 
-QImage picture(MainWindow &window)
+QImage picture(QWidget &window)
 {
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
@@ -32,6 +38,12 @@ QImage picture(MainWindow &window)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
     return window.grab().toImage();
+}
+
+QString artifact(const QString &name, const QString &theme)
+{
+    return QStringLiteral("%1/artifacts/%2-%3-%4.png")
+        .arg(LvTest::binaryDir(), name, QGuiApplication::platformName(), theme);
 }
 } // namespace
 
@@ -78,6 +90,54 @@ private Q_SLOTS:
         // The dark theme really is dark, and the light one light.
         QVERIFY2(luminance.value("darkgray") < 100, qPrintable(QString::number(luminance.value("darkgray"))));
         QVERIFY2(luminance.value("basic") > 180, qPrintable(QString::number(luminance.value("basic"))));
+    }
+
+    // The menu bar with its help menu open, and the About box over the window.
+    void menusAndAbout()
+    {
+        TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
+        TestTools tools({"screencapture", "colorpicker", "rename"});
+        // The web address of the About box, as the program sets it.
+        QCoreApplication::setOrganizationDomain(QStringLiteral("lumivandra.org"));
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+            CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+            MainWindow window(false);
+            QImage shot = picture(window);
+            QVERIFY(!shot.isNull());
+
+            auto *bar = qobject_cast<QMenuBar *>(window.menuWidget());
+            QVERIFY(bar);
+            bar->setActiveAction(window.helpMenu()->menuAction());
+            QMenu *help = window.helpMenu();
+            QVERIFY(LvTest::waitFor([&] { return help->isVisible(); }));
+            QTest::qWait(200);
+            // The open menu is a window of its own: drawn where it stands over the window.
+            {
+                QPainter painter(&shot);
+                const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+                const qreal scale = shot.width() / qreal(window.width());
+                painter.scale(scale, scale);
+                painter.drawImage(help->pos() - origin, help->grab().toImage());
+            }
+            QVERIFY(shot.save(artifact(QStringLiteral("mainwindow-helpmenu"), theme)));
+            help->close();
+
+            AboutDialog about(&window);
+            const QImage aboutShot = picture(about);
+            QVERIFY(!aboutShot.isNull());
+            QVERIFY(aboutShot.save(artifact(QStringLiteral("about"), theme)));
+            // The logo is drawn: its middle is not the dialog's background.
+            QLabel *logo = LvTest::child<QLabel>(&about, "logo");
+            const qreal scale = aboutShot.width() / qreal(about.width());
+            const QPoint middle = logo->mapTo(&about, logo->rect().center()) * scale;
+            const QPoint corner = QPoint(2, 2) * scale;
+            QVERIFY(aboutShot.pixel(middle) != aboutShot.pixel(corner));
+            about.close();
+            window.close();
+        }
     }
 };
 
