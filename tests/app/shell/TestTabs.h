@@ -2,6 +2,7 @@
 // every call the window makes.
 #pragma once
 
+#include "CoLanguage.h"
 #include "CoResource.h"
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
@@ -64,10 +65,15 @@ Q_SIGNALS:
     void extensionCloseRequested();
 };
 
-// The program's resource bundle (themes, style sheets, texts), as the program loads it.
+// The program's resource bundle (themes, style sheets, texts) and its English
+// texts, as the program loads them.
 inline bool loadShellBundle()
 {
-    return CoResource::loadBinaryResource(CoResource::defaultBundlePath());
+    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
+        return false;
+    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+    CoLanguage::load();
+    return true;
 }
 
 // Registers a test tab factory for each id for the life of the object and keeps

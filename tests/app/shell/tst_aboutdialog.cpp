@@ -4,7 +4,6 @@
 
 #include "AboutDialog.h"
 #include "CoConfig.h"
-#include "CoLanguage.h"
 #include "CoSettings.h"
 #include "CoToast.h"
 #include "MainWindow.h"
@@ -31,13 +30,7 @@ class TstAboutDialog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(loadShellBundle());
-        // The texts, as the main window loads them.
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load();
-    }
+    void initTestCase() { QVERIFY(loadShellBundle()); }
 
     void nameAndVersion() { QCOMPARE(AboutDialog::fullNameWithVersion(), QStringLiteral("Lumivandra X 2.9")); }
 

@@ -3,7 +3,6 @@
 #include "LvTest.h"
 
 #include "CoConfig.h"
-#include "CoLanguage.h"
 #include "MainWindow.h"
 #include "TestTabs.h"
 #include "TestTools.h"
@@ -36,13 +35,7 @@ class TstToolMenu : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(loadShellBundle());
-        // The texts, as the main window loads them.
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load();
-    }
+    void initTestCase() { QVERIFY(loadShellBundle()); }
 
     void registryRefusesWhatIsNotATool_data()
     {
