@@ -73,6 +73,10 @@ QStringList mountedVolumes();
 // ---- file operations ----
 
 // Worker-safe: they show nothing.
+// The name of a numbered copy: "photo (1).jpg", "photo (2).jpg" and on for index 0,
+// 1 and on; a name that ends in a number already ("photo (3).jpg") goes on from it.
+QString numberedCopyName(const QString &fileName, int index);
+// A copy beside the file under the first free numbered name; empty on failure.
 QString duplicate(const QString &path);
 // Replaces an existing "to" in one step.
 bool atomicRename(const QString &from, const QString &to);
@@ -87,6 +91,14 @@ bool replaceFile(const QString &path, const QByteArray &bytes);
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
 QString makeTempFilename(const QString &folder, const QString &prefix);
+// Renames without ever replacing: false when "to" exists (or appears meanwhile).
+bool renameNoReplace(const QString &from, const QString &to);
+// Copies a regular file to the new path "to", with its permissions and modification
+// time: the bytes go to a temporary file beside "to" (copied inside the kernel where
+// the file systems allow), every write and the close are checked, and the copy takes
+// its name only while that name is free. Any failure removes the temporary file and
+// returns false; an existing "to" is never replaced.
+bool copyToNewFile(const QString &from, const QString &to);
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not
 // record a birth time.
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified);

@@ -135,12 +135,9 @@ DeleteOutcome deleteOne(const QString &path, bool withAbort)
 
 } // namespace
 
-QString duplicate(const QString &path)
+QString numberedCopyName(const QString &fileName, int index)
 {
-    qint64 created = 0, modified = 0;
-    const bool haveTimes = getFileTime(path, created, modified);
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
+    const QFileInfo info(fileName);
     const QString base = info.baseName();
     const QString suffix = info.completeSuffix();
     QRegExp numbered(QStringLiteral("^(.*)\\s\\(([0-9]+)\\)$"), Qt::CaseSensitive, QRegExp::RegExp);
@@ -154,11 +151,20 @@ QString duplicate(const QString &path)
             first = n + 1;
         }
     }
-    for (qint64 i = first; i < first + 100; ++i) {
-        QString name = QStringLiteral("%1 (%2)").arg(stem).arg(i);
-        if (!suffix.isEmpty())
-            name += QLatin1Char('.') + suffix;
-        const QString candidate = folder + QLatin1Char('/') + name;
+    QString name = QStringLiteral("%1 (%2)").arg(stem).arg(first + index);
+    if (!suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    return name;
+}
+
+QString duplicate(const QString &path)
+{
+    qint64 created = 0, modified = 0;
+    const bool haveTimes = getFileTime(path, created, modified);
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    for (int i = 0; i < 100; ++i) {
+        const QString candidate = folder + QLatin1Char('/') + numberedCopyName(info.fileName(), i);
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
             continue;
         // QFile::copy never replaces an existing file, so a name taken meanwhile fails.
@@ -187,6 +193,129 @@ QString makeTempFilename(const QString &folder, const QString &prefix)
     if (!file.open())
         return QString();
     return QDir::fromNativeSeparators(file.fileName());
+}
+
+namespace {
+
+// Writes all of the buffer, going on after short writes and interruptions.
+bool writeAll(int fd, const char *data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Copies the content of one open file into another: inside the kernel where both
+// file systems allow it, else through a buffer.
+bool copyContent(int in, int out)
+{
+    bool kernelCopy = true;
+    bool copiedAny = false;
+    while (kernelCopy) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n == 0)
+            return true;
+        if (n > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        // Not offered for this pair of files: copy through a buffer from the start.
+        if (!copiedAny && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
+            kernelCopy = false;
+        else
+            return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer.constData(), size_t(n)))
+            return false;
+    }
+}
+
+int openNoInterrupt(const QByteArray &path, int flags)
+{
+    int fd;
+    do
+        fd = ::open(path.constData(), flags | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+bool renameNoReplace(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    // A file system without the flag: a hard link refuses a taken name as well.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor hard links (FAT): the name is checked just before the rename.
+    if (itemExists(to))
+        return false;
+    return ::rename(source.constData(), target.constData()) == 0;
+}
+
+bool copyToNewFile(const QString &from, const QString &to)
+{
+    const int in = openNoInterrupt(QFile::encodeName(from), O_RDONLY);
+    if (in < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const QString temp = makeTempFilename(QFileInfo(to).absolutePath(), QStringLiteral("Lumivandra-"));
+    if (temp.isEmpty()) {
+        ::close(in);
+        return false;
+    }
+    const QByteArray tempName = QFile::encodeName(temp);
+    bool ok = false;
+    const int out = openNoInterrupt(tempName, O_WRONLY | O_TRUNC);
+    if (out >= 0) {
+        ok = copyContent(in, out);
+        ok = ::fchmod(out, st.st_mode & 07777) == 0 && ok;
+        // Some file systems report a failed write only when the file is closed.
+        ok = ::close(out) == 0 && ok;
+    }
+    ::close(in);
+    if (ok) {
+        struct timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1] = st.st_mtim;
+        ::utimensat(AT_FDCWD, tempName.constData(), times, 0);
+        ok = renameNoReplace(temp, to);
+    }
+    if (!ok)
+        ::unlink(tempName.constData());
+    return ok;
 }
 
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified)

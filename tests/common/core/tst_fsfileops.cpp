@@ -100,6 +100,35 @@ private Q_SLOTS:
         QCOMPARE(FS::duplicate(mDir + "/missing.jpg"), QString());
     }
 
+    void copyToANewNameNeverReplaces()
+    {
+        const QString source = mDir + "/big.bin";
+        QByteArray content(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7);
+        QVERIFY(LvTest::writeFile(source, content));
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QVERIFY(FS::setFileTime(source, 0, 1400000000));
+        QVERIFY(FS::copyToNewFile(source, mDir + "/copy.bin"));
+        QCOMPARE(LvTest::readFile(mDir + "/copy.bin"), content);
+        QCOMPARE(QFile::permissions(mDir + "/copy.bin"), QFile::permissions(source));
+        qint64 created = 0, modified = 0;
+        QVERIFY(FS::getFileTime(mDir + "/copy.bin", created, modified));
+        QCOMPARE(modified, qint64(1400000000));
+
+        QVERIFY(LvTest::writeFile(mDir + "/taken.bin", "taken"));
+        QVERIFY(!FS::copyToNewFile(source, mDir + "/taken.bin"));
+        QCOMPARE(LvTest::readFile(mDir + "/taken.bin"), QByteArray("taken"));
+        QVERIFY(!FS::copyToNewFile(mDir + "/missing.bin", mDir + "/none.bin"));
+        QVERIFY(!FS::copyToNewFile(mDir, mDir + "/folder.bin"));
+        // Nothing is left behind by the refused copies.
+        QCOMPARE(QDir(mDir).entryList(QDir::Files, QDir::Name), QStringList({"big.bin", "copy.bin", "taken.bin"}));
+
+        QVERIFY(!FS::renameNoReplace(mDir + "/copy.bin", mDir + "/taken.bin"));
+        QVERIFY(FS::renameNoReplace(mDir + "/copy.bin", mDir + "/moved.bin"));
+        QCOMPARE(LvTest::readFile(mDir + "/moved.bin"), content);
+    }
+
     void makeFolder()
     {
         const PathInfo location = PathInfo::fromPath(mDir);
