@@ -228,7 +228,8 @@ JpegPreviewDialog::JpegPreviewDialog(const QImage &image, int quality, QWidget *
     auto *bottom = new QHBoxLayout;
     bottom->setContentsMargins(8, 8, 8, 8);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    bottom->addStretch();
+    // The zoom slider in the middle, the buttons at the right.
+    bottom->addStretch(1);
     bottom->addWidget(mZoomSlider);
     bottom->addWidget(buttons, 1, Qt::AlignRight);
     grid->addLayout(bottom, 2, 0, 1, 2);

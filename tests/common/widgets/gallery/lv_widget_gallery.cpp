@@ -15,6 +15,7 @@
 #include "CoResource.h"
 #include "CoTextureButton.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -72,7 +74,31 @@ int shootChoosers(const QString &out, const QString &theme)
     return failures;
 }
 
-// The output page with the naming panel on each of its pages.
+// Grabs a window of the screen into out/name; false when nothing usable came.
+bool shootWindow(QWidget *window, const QString &out, const QString &name)
+{
+    const QRect area = window->frameGeometry().adjusted(-10, -10, 10, 10);
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QString file = out + QLatin1Char('/') + name;
+    if (shot.isNull() || !looksPainted(shot) || !shot.save(file))
+        return false;
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+// Waits until a size caption shows bytes rather than the waiting dots.
+bool waitForSize(QAbstractButton *button)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!button->text().endsWith(QLatin1Char('B')) && timer.elapsed() < 10000)
+        settle(50);
+    return button->text().endsWith(QLatin1Char('B'));
+}
+
+// The output page with the naming panel on each of its pages, the JPEG size of the
+// sample photo estimated; and the JPEG preview its quality control opens.
 int shootOutputPage(const QString &out, const QString &theme)
 {
     int failures = 0;
@@ -82,16 +108,33 @@ int shootOutputPage(const QString &out, const QString &theme)
         page->move(20, 20);
         page->show();
         settle(500);
-        const QRect area = page->frameGeometry().adjusted(-10, -10, 10, 10);
-        const QImage shot =
-            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-        const QString file =
-            out + QStringLiteral("/output-%1-%2.png").arg(advanced ? QLatin1String("advanced") : QLatin1String("basic"), theme);
-        if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
+        auto *estimate = page->findChild<QAbstractButton *>(QStringLiteral("sizeButton"));
+        const QString name =
+            QStringLiteral("output-%1-%2.png").arg(advanced ? QLatin1String("advanced") : QLatin1String("basic"), theme);
+        if (!estimate || !waitForSize(estimate) || !shootWindow(page, out, name)) {
             std::fprintf(stderr, "lv_widget_gallery: no usable output page for %s\n", qPrintable(theme));
             ++failures;
-        } else {
-            std::printf("%s\n", qPrintable(file));
+        }
+        if (!advanced) {
+            bool shot = false;
+            QTimer::singleShot(0, page, [&shot, &out, &theme] {
+                QWidget *preview = QApplication::activeModalWidget();
+                if (!preview)
+                    return;
+                preview->move(10, 10);
+                settle(300);
+                auto *jpeg = preview->findChild<QAbstractButton *>(QStringLiteral("jpegSizeButton"));
+                auto *png = preview->findChild<QAbstractButton *>(QStringLiteral("pngSizeButton"));
+                shot = jpeg && png && waitForSize(jpeg) && waitForSize(png)
+                       && shootWindow(preview, out, QStringLiteral("jpegpreview-%1.png").arg(theme));
+                preview->close();
+            });
+            if (auto *button = page->findChild<QAbstractButton *>(QStringLiteral("previewButton")))
+                button->click();
+            if (!shot) {
+                std::fprintf(stderr, "lv_widget_gallery: no usable JPEG preview for %s\n", qPrintable(theme));
+                ++failures;
+            }
         }
         delete page;
     }
@@ -137,7 +180,12 @@ int showInteractive(QApplication &app, const QString &theme)
     page.window()->show();
     settle(200);
     page.fit();
+    QWidget *output = Gallery::buildOutputPage(false);
+    Gallery::applyStyle(output);
+    output->move(140, 100);
+    output->show();
     const int result = app.exec();
+    delete output;
     delete gallery.window;
     return result;
 }
