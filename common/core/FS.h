@@ -81,16 +81,22 @@ QString duplicate(const QString &path);
 // Replaces an existing "to" in one step.
 bool atomicRename(const QString &from, const QString &to);
 // Writes the bytes as the file's new content in one step: they go to a new file
-// beside it, which takes the old file's permissions and is renamed over it. Through
-// a symbolic link, the link's target is replaced. Every write, the final flush and
-// the sync are checked: a failure (a full disk, the file-size limit) leaves the old
-// file as it was, removes the new one and returns false. The one way the program
-// writes a file in place.
-bool replaceFile(const QString &path, const QByteArray &bytes);
+// beside it, which takes the old file's permissions (a new file those of any new
+// file) and is renamed over it. Through a symbolic link, the link's target is
+// replaced. Every write, the close and the sync are checked: a failure (a full disk,
+// the file-size limit) leaves the old file as it was, removes the new one and
+// returns false. The one way the program writes a file in place. Bookkeeping that
+// costs nothing when lost may skip the sync to disk; the rename still keeps the old
+// or the new content whole.
+bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
 QString makeTempFilename(const QString &folder, const QString &prefix);
+// The one maker of temporary names: a new file named prefix (a path) followed by six
+// random letters, made exclusively with the mode of any new file (0666 less the
+// umask) and open for writing; its descriptor and name, or -1.
+int _createUniqueFile(const QByteArray &prefix, QByteArray *name);
 // Renames without ever replacing: false when "to" exists (or appears meanwhile).
 bool renameNoReplace(const QString &from, const QString &to);
 // Copies a regular file to the new path "to", with its permissions and modification

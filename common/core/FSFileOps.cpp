@@ -15,7 +15,6 @@
 #include <QMutexLocker>
 #include <QObject>
 #include <QRegExp>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -188,11 +187,12 @@ QString makeTempFilename(const QString &folder, const QString &prefix)
 {
     // Created exclusively beside the target, so that nobody else can take the name
     // and the final rename stays on one file system.
-    QTemporaryFile file(QDir(folder).filePath(prefix + QStringLiteral("XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open())
+    QByteArray name;
+    const int fd = _createUniqueFile(QFile::encodeName(QDir(folder).filePath(prefix)), &name);
+    if (fd < 0)
         return QString();
-    return QDir::fromNativeSeparators(file.fileName());
+    ::close(fd);
+    return QFile::decodeName(name);
 }
 
 namespace {
@@ -290,20 +290,17 @@ bool copyToNewFile(const QString &from, const QString &to)
         ::close(in);
         return false;
     }
-    const QString temp = makeTempFilename(QFileInfo(to).absolutePath(), QStringLiteral("Lumivandra-"));
-    if (temp.isEmpty()) {
+    QByteArray tempName;
+    const int out =
+        _createUniqueFile(QFile::encodeName(QFileInfo(to).absolutePath() + QStringLiteral("/Lumivandra-")), &tempName);
+    if (out < 0) {
         ::close(in);
         return false;
     }
-    const QByteArray tempName = QFile::encodeName(temp);
-    bool ok = false;
-    const int out = openNoInterrupt(tempName, O_WRONLY | O_TRUNC);
-    if (out >= 0) {
-        ok = copyContent(in, out);
-        ok = ::fchmod(out, st.st_mode & 07777) == 0 && ok;
-        // Some file systems report a failed write only when the file is closed.
-        ok = ::close(out) == 0 && ok;
-    }
+    bool ok = copyContent(in, out);
+    ok = ::fchmod(out, st.st_mode & 07777) == 0 && ok;
+    // Some file systems report a failed write only when the file is closed.
+    ok = ::close(out) == 0 && ok;
     ::close(in);
     if (ok) {
         struct timespec times[2];
@@ -311,7 +308,7 @@ bool copyToNewFile(const QString &from, const QString &to)
         times[0].tv_nsec = UTIME_OMIT;
         times[1] = st.st_mtim;
         ::utimensat(AT_FDCWD, tempName.constData(), times, 0);
-        ok = renameNoReplace(temp, to);
+        ok = renameNoReplace(QFile::decodeName(tempName), to);
     }
     if (!ok)
         ::unlink(tempName.constData());

@@ -129,6 +129,39 @@ private Q_SLOTS:
         QCOMPARE(LvTest::readFile(mDir + "/moved.bin"), content);
     }
 
+    void replaceFileInOneStep()
+    {
+        // A new file takes the mode of any new file.
+        const QString path = mDir + "/list.txt";
+        QVERIFY(FS::replaceFile(path, "first"));
+        QCOMPARE(LvTest::readFile(path), QByteArray("first"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0666 & ~mask));
+
+        // An existing one keeps its permissions, synced or not.
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(FS::replaceFile(path, "second", false));
+        QCOMPARE(LvTest::readFile(path), QByteArray("second"));
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+        // Through a link, the target is replaced and the link stays.
+        QVERIFY(QFile::link(path, mDir + "/link.txt"));
+        QVERIFY(FS::replaceFile(mDir + "/link.txt", "third"));
+        QVERIFY(QFileInfo(mDir + "/link.txt").isSymLink());
+        QCOMPARE(LvTest::readFile(path), QByteArray("third"));
+
+        // A folder cannot be replaced; nothing is left beside it.
+        QVERIFY(QDir().mkpath(mDir + "/folder"));
+        QVERIFY(!FS::replaceFile(mDir + "/folder", "x"));
+        QVERIFY(!FS::replaceFile(mDir + "/missing/file.txt", "x"));
+        QCOMPARE(QDir(mDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+                 QStringList({"folder", "link.txt", "list.txt"}));
+    }
+
     void makeFolder()
     {
         const PathInfo location = PathInfo::fromPath(mDir);
