@@ -95,8 +95,11 @@ QList<BackupList::Entry> BackupList::read(const QString &folder)
 bool BackupList::write(const QString &folder, const QList<Entry> &entries)
 {
     const QString path = folder + QLatin1Char('/') + fileName();
-    // The list is the folder's own file: a link in its place is removed, not followed.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
-        return false;
-    return FS::replaceFile(path, toText(entries));
+    // The old list (or a link in its place, which is never followed) goes first:
+    // renaming over it would have the file system write the new list out at once,
+    // which costs more than a copy. Neither that nor the sync is needed: a list lost
+    // in a crash costs only a second copy of a file, and the save that follows a
+    // backup syncs the disk anyway.
+    QFile::remove(path);
+    return FS::replaceFile(path, toText(entries), false);
 }
