@@ -1,11 +1,14 @@
 // The stored output options, which come from settings that any version may have
-// written: arbitrary setting text through the map decoding into both options, then
-// a few names through the naming rule. No name may leave its output folder.
+// written: arbitrary setting text through the map decoding into the three options,
+// then a few names through the naming rule. No name may leave its output folder,
+// the JPEG quality stays within 1 to 100, and a restored format option reads back
+// as it is stored.
 #include "FuzzSupport.h"
 
 #include "CoConfig.h"
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
+#include "SaveOptionConfig.h"
 
 #include <cstdlib>
 
@@ -41,5 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
         name.increaseSerialNumber();
     }
+
+    SaveOptionConfig option;
+    option.dpiEnabled = true;
+    option.restoreConfig(map);
+    if (option.jpegQuality < 1 || option.jpegQuality > 100 || option.dpiEnabled)
+        abort();
+    QVariantMap stored;
+    option.saveConfig(stored);
+    SaveOptionConfig back;
+    back.restoreConfig(CoConfig::decodeMap(CoConfig::encodeMap(stored)));
+    if (back.jpegQuality != option.jpegQuality || back.backupEnabled != option.backupEnabled
+        || back.keepExif != option.keepExif || back.keepFileTime != option.keepFileTime || back.dpi != option.dpi
+        || back.format != option.format)
+        abort();
     return 0;
 }
