@@ -42,14 +42,6 @@ QLabel *newNameLabel(const QString &text)
     return label;
 }
 
-void nextWaitingCaption(CoIconButton *button)
-{
-    const QStringList &captions = JpegQualityFrame::waitingCaptions();
-    const int index = captions.indexOf(button->text());
-    if (index >= 0)
-        button->setText(captions.at((index + 1) % captions.size()));
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- Worker
@@ -167,11 +159,7 @@ JpegPreviewDialog::JpegPreviewDialog(const QImage &image, int quality, QWidget *
     }
     mZoomSlider = new ZoomSlider;
 
-    mQualityBox = new CoSliderBox(CoSliderBox::Integer);
-    mQualityBox->setPrefix(tr("jpegoptions/jpegquality"));
-    mQualityBox->setRange(1, 100);
-    mQualityBox->setTracking(false);
-    mQualityBox->sliderWidget()->setMinimumWidth(260);
+    mQualityBox = JpegQualityFrame::newQualityBox(260);
     mQualityBox->setValue(quality);
     mJpegSizeButton = newValueButton(JpegQualityFrame::waitingCaptions().first(), 72);
     mPngSizeButton = newValueButton(JpegQualityFrame::waitingCaptions().first(), 72);
@@ -203,10 +191,7 @@ JpegPreviewDialog::JpegPreviewDialog(const QImage &image, int quality, QWidget *
     auto *qualityColumn = new QVBoxLayout;
     qualityColumn->setContentsMargins(0, 0, 0, 0);
     qualityColumn->setSpacing(4);
-    auto *description = new QLabel(tr("jpegoptions/jpegquality.desc"));
-    description->setWordWrap(true);
-    description->setEnabled(false);
-    description->setProperty("_fontSize", QStringLiteral("small"));
+    QLabel *description = JpegQualityFrame::newDescriptionLabel();
     auto *sizeRow = new QHBoxLayout;
     sizeRow->setContentsMargins(0, 0, 0, 0);
     sizeRow->setSpacing(4);
@@ -285,25 +270,15 @@ JpegPreviewDialog::~JpegPreviewDialog()
 
 void JpegPreviewDialog::createThread()
 {
-    mJpegThread = new QThread;
-    CoSys::initThreadStackSize(mJpegThread);
     mWorker = new Worker(mImage);
-    mWorker->moveToThread(mJpegThread);
-    connect(mJpegThread, &QThread::finished, mWorker, &QObject::deleteLater);
-    connect(mJpegThread, &QThread::finished, mJpegThread, &QObject::deleteLater);
     connect(this, &JpegPreviewDialog::processRequested, mWorker, &Worker::process);
     connect(mWorker, &Worker::processed, this, &JpegPreviewDialog::onProcessed);
-    mJpegThread->start(QThread::InheritPriority);
+    mJpegThread = CoSys::startWorkerThread(mWorker);
 
-    mPngThread = new QThread;
-    CoSys::initThreadStackSize(mPngThread);
     mPngWorker = new PngWorker(mImage);
-    mPngWorker->moveToThread(mPngThread);
-    connect(mPngThread, &QThread::finished, mPngWorker, &QObject::deleteLater);
-    connect(mPngThread, &QThread::finished, mPngThread, &QObject::deleteLater);
     connect(this, &JpegPreviewDialog::pngProcessRequested, mPngWorker, &PngWorker::process);
     connect(mPngWorker, &PngWorker::processed, this, &JpegPreviewDialog::onPngProcessed);
-    mPngThread->start(QThread::InheritPriority);
+    mPngThread = CoSys::startWorkerThread(mPngWorker);
 }
 
 void JpegPreviewDialog::showEvent(QShowEvent *event)
@@ -354,8 +329,8 @@ void JpegPreviewDialog::onPngProcessed(qlonglong size)
 
 void JpegPreviewDialog::onTimeout()
 {
-    nextWaitingCaption(mJpegSizeButton);
-    nextWaitingCaption(mPngSizeButton);
+    JpegQualityFrame::advanceWaitingCaption(mJpegSizeButton);
+    JpegQualityFrame::advanceWaitingCaption(mPngSizeButton);
 }
 
 void JpegPreviewDialog::onZoomChanged(double zoom)

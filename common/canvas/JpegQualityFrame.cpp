@@ -69,11 +69,7 @@ void JpegQualityFrameWorker::process()
 JpegQualityFrame::JpegQualityFrame(QWidget *parent)
     : QFrame(parent)
 {
-    mSliderBox = new CoSliderBox(CoSliderBox::Integer);
-    mSliderBox->setPrefix(tr("jpegoptions/jpegquality"));
-    mSliderBox->setRange(1, 100);
-    mSliderBox->setTracking(false);
-    mSliderBox->sliderWidget()->setMinimumWidth(120);
+    mSliderBox = newQualityBox(120);
 
     mSizeButton = new CoIconButton;
     mSizeButton->setText(QStringLiteral("?"));
@@ -82,10 +78,7 @@ JpegQualityFrame::JpegQualityFrame(QWidget *parent)
     mPreviewButton = new CoIconButton;
     mPreviewButton->setText(tr("jpegoptions/jpegpreview"));
 
-    auto *description = new QLabel(tr("jpegoptions/jpegquality.desc"));
-    description->setWordWrap(true);
-    description->setEnabled(false);
-    description->setProperty("_fontSize", QStringLiteral("small"));
+    QLabel *description = newDescriptionLabel();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -174,6 +167,33 @@ const QStringList &JpegQualityFrame::waitingCaptions()
     return captions;
 }
 
+CoSliderBox *JpegQualityFrame::newQualityBox(int minimumSliderWidth)
+{
+    auto *box = new CoSliderBox(CoSliderBox::Integer);
+    box->setPrefix(tr("jpegoptions/jpegquality"));
+    box->setRange(1, 100);
+    box->setTracking(false);
+    box->sliderWidget()->setMinimumWidth(minimumSliderWidth);
+    return box;
+}
+
+QLabel *JpegQualityFrame::newDescriptionLabel()
+{
+    auto *description = new QLabel(tr("jpegoptions/jpegquality.desc"));
+    description->setWordWrap(true);
+    description->setEnabled(false);
+    description->setProperty("_fontSize", QStringLiteral("small"));
+    return description;
+}
+
+void JpegQualityFrame::advanceWaitingCaption(QAbstractButton *button)
+{
+    const QStringList &captions = waitingCaptions();
+    const int index = captions.indexOf(button->text());
+    if (index >= 0)
+        button->setText(captions.at((index + 1) % captions.size()));
+}
+
 void JpegQualityFrame::showEvent(QShowEvent *event)
 {
     QFrame::showEvent(event);
@@ -206,15 +226,10 @@ void JpegQualityFrame::requestToWorker()
 
 void JpegQualityFrame::createThread()
 {
-    mThread = new QThread;
-    CoSys::initThreadStackSize(mThread);
     mWorker = new Worker(mImage);
-    mWorker->moveToThread(mThread);
-    connect(mThread, &QThread::finished, mWorker, &QObject::deleteLater);
-    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
     connect(this, &JpegQualityFrame::processRequested, mWorker, &Worker::process);
     connect(mWorker, &Worker::calculated, this, &JpegQualityFrame::onCalculated);
-    mThread->start(QThread::InheritPriority);
+    mThread = CoSys::startWorkerThread(mWorker);
 }
 
 void JpegQualityFrame::onCalculated(int quality, qlonglong size)
@@ -227,10 +242,7 @@ void JpegQualityFrame::onCalculated(int quality, qlonglong size)
 
 void JpegQualityFrame::onTimeout()
 {
-    const QStringList &captions = waitingCaptions();
-    const int index = captions.indexOf(mSizeButton->text());
-    if (index >= 0)
-        mSizeButton->setText(captions.at((index + 1) % captions.size()));
+    advanceWaitingCaption(mSizeButton);
 }
 
 void JpegQualityFrame::onButtonClicked()

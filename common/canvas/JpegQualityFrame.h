@@ -10,6 +10,8 @@
 
 class CoIconButton;
 class CoSliderBox;
+class QAbstractButton;
+class QLabel;
 class QThread;
 class QTimer;
 
@@ -69,8 +71,13 @@ public:
     // Tests only: hears every encode call first, on the encoding thread.
     static void setEncodeHookForTesting(std::function<void(const QString &format, int quality)> hook);
 
-    // The captions of the waiting animation, in their order.
+    // The captions of the waiting animation, in their order, and the step that
+    // moves a button showing one of them on to the next (other captions stay).
     static const QStringList &waitingCaptions();
+    static void advanceWaitingCaption(QAbstractButton *button);
+    // The quality control and its explanation, as the frame and the preview show them.
+    static CoSliderBox *newQualityBox(int minimumSliderWidth);
+    static QLabel *newDescriptionLabel();
 
 Q_SIGNALS:
     void valueChanged(int value);

@@ -195,6 +195,17 @@ int CoSys::threadStackSize()
     return size;
 }
 
+QThread *CoSys::startWorkerThread(QObject *worker)
+{
+    auto *thread = new QThread;
+    initThreadStackSize(thread);
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::InheritPriority);
+    return thread;
+}
+
 void CoSys::initThreadStackSize(QThread *thread)
 {
     const int size = threadStackSize();

@@ -47,6 +47,10 @@ public:
     static void initThreadStackSize(QThread *thread);
     // The cached size (computing it on first use): 2 MiB or 0.
     static int threadStackSize();
+    // The worker thread of an owner: a new thread with that stack size, the worker
+    // moved to it, both deleted once it finishes, started. The owner ends it with
+    // quit() (and wait() where it must not outlive the owner).
+    static QThread *startWorkerThread(QObject *worker);
     // The rule itself, for a hard limit (already queried) and the default size of a
     // new thread's stack. An unlimited hard limit is passed as the largest value.
     static int stackSizeFor(bool limitKnown, quint64 hardLimit, quint64 defaultThreadStack);

@@ -59,6 +59,26 @@ class TstJpegPreview : public QObject
         return LvTest::waitFor([&] { return button(&dialog, "jpegSizeButton")->text() == text; });
     }
 
+    // A shown dialog on a picture larger than its views.
+    struct Shown
+    {
+        Shown(const QSize &size)
+            : dialog(JpegTest::noisyImage(1600, 1200), 80)
+        {
+            dialog.resize(size);
+            dialog.show();
+            exposed = QTest::qWaitForWindowExposed(&dialog);
+            source = LvTest::child<GraphicsView>(&dialog, "sourceView");
+            result = LvTest::child<GraphicsView>(&dialog, "resultView");
+            slider = LvTest::child<ZoomSlider>(&dialog, "zoomSlider");
+        }
+        JpegPreviewDialog dialog;
+        bool exposed;
+        GraphicsView *source;
+        GraphicsView *result;
+        ZoomSlider *slider;
+    };
+
 private Q_SLOTS:
     void openedShowsTheRoundTrip()
     {
@@ -127,14 +147,11 @@ private Q_SLOTS:
     void viewsAreLockedTogether()
     {
         EncodeLog log;
-        const QImage large = JpegTest::noisyImage(1600, 1200);
-        JpegPreviewDialog dialog(large, 80);
-        dialog.resize(900, 700);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        auto *source = LvTest::child<GraphicsView>(&dialog, "sourceView");
-        auto *result = LvTest::child<GraphicsView>(&dialog, "resultView");
-        auto *slider = LvTest::child<ZoomSlider>(&dialog, "zoomSlider");
+        Shown shown(QSize(900, 700));
+        QVERIFY(shown.exposed);
+        GraphicsView *source = shown.source;
+        GraphicsView *result = shown.result;
+        ZoomSlider *slider = shown.slider;
         QSignalSpy sliderEcho(slider, &ZoomSlider::valueChanged);
         QSignalSpy sourceRect(source, &GraphicsView::visualRectChanged);
 
@@ -164,18 +181,15 @@ private Q_SLOTS:
     void resizingRefitsBothViews()
     {
         EncodeLog log;
-        const QImage large = JpegTest::noisyImage(1600, 1200);
-        JpegPreviewDialog dialog(large, 80);
-        dialog.resize(800, 600);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        auto *source = LvTest::child<GraphicsView>(&dialog, "sourceView");
-        auto *result = LvTest::child<GraphicsView>(&dialog, "resultView");
-        auto *slider = LvTest::child<ZoomSlider>(&dialog, "zoomSlider");
+        Shown shown(QSize(800, 600));
+        QVERIFY(shown.exposed);
+        GraphicsView *source = shown.source;
+        GraphicsView *result = shown.result;
+        ZoomSlider *slider = shown.slider;
         QVERIFY(LvTest::waitFor([&] { return source->zoom() > 0; }));
         const double before = slider->fitValue();
         source->setZoom(1.5);
-        dialog.resize(1000, 760);
+        shown.dialog.resize(1000, 760);
         QVERIFY(LvTest::waitFor([&] { return slider->fitValue() > before; }));
         QCOMPARE(source->zoom(), slider->fitValue());
         QCOMPARE(result->zoom(), slider->fitValue());

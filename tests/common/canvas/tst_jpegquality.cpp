@@ -36,6 +36,14 @@ class TstJpegQuality : public QObject
         return LvTest::waitFor([&] { return sizeButton(frame)->text() == text; });
     }
 
+    // Gives the frame the picture at a quality and waits for its first estimate.
+    bool estimated(JpegQualityFrame &frame, int quality)
+    {
+        frame.setValue(quality);
+        frame.setImage(mImage);
+        return shows(frame, sizeText(mImage, quality));
+    }
+
     // Runs the preview the frame opens, with the steps given, from inside its modal loop.
     static void withPreview(JpegQualityFrame &frame, const std::function<void(JpegPreviewDialog *)> &steps)
     {
@@ -102,9 +110,7 @@ private Q_SLOTS:
     {
         EncodeLog log;
         JpegQualityFrame frame;
-        frame.setValue(90);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 90)));
+        QVERIFY(estimated(frame, 90));
         QSignalSpy changed(&frame, &JpegQualityFrame::valueChanged);
         frame.setValue(90);
         frame.setImage(mImage);
@@ -120,9 +126,7 @@ private Q_SLOTS:
         JpegQualityFrame frame;
         // A failed check must not leave the frame waiting for a held encode.
         const auto unblock = qScopeGuard([&log] { log.releaseAll(); });
-        frame.setValue(90);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 90)));
+        QVERIFY(estimated(frame, 90));
         QSignalSpy reported(frame.worker(), &JpegQualityFrame::Worker::calculated);
         QSignalSpy changed(&frame, &JpegQualityFrame::valueChanged);
         log.holdJpeg(50);
@@ -145,9 +149,7 @@ private Q_SLOTS:
         JpegQualityFrame frame;
         // A failed check must not leave the frame waiting for a held encode.
         const auto unblock = qScopeGuard([&log] { log.releaseAll(); });
-        frame.setValue(90);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 90)));
+        QVERIFY(estimated(frame, 90));
         QSemaphore emitted;
         connect(frame.worker(), &JpegQualityFrame::Worker::calculated, frame.worker(),
                 [&emitted] { emitted.release(); }, Qt::DirectConnection);
@@ -167,9 +169,7 @@ private Q_SLOTS:
     {
         EncodeLog log;
         JpegQualityFrame frame;
-        frame.setValue(95);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 95)));
+        QVERIFY(estimated(frame, 95));
         frame.setValue(30);
         QVERIFY(shows(frame, sizeText(mImage, 30)));
         frame.setValue(95);
@@ -201,9 +201,7 @@ private Q_SLOTS:
     {
         EncodeLog log;
         JpegQualityFrame frame;
-        frame.setValue(85);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 85)));
+        QVERIFY(estimated(frame, 85));
         QSignalSpy changed(&frame, &JpegQualityFrame::valueChanged);
         withPreview(frame, [](JpegPreviewDialog *dialog) {
             QVERIFY(previewShowsSize(dialog));
@@ -218,9 +216,7 @@ private Q_SLOTS:
     {
         EncodeLog log;
         JpegQualityFrame frame;
-        frame.setValue(85);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 85)));
+        QVERIFY(estimated(frame, 85));
         QSignalSpy changed(&frame, &JpegQualityFrame::valueChanged);
         withPreview(frame, [](JpegPreviewDialog *dialog) {
             QVERIFY(previewShowsSize(dialog));
@@ -248,9 +244,7 @@ private Q_SLOTS:
         JpegQualityFrame frame;
         // A failed check must not leave the frame waiting for a held encode.
         const auto unblock = qScopeGuard([&log] { log.releaseAll(); });
-        frame.setValue(85);
-        frame.setImage(mImage);
-        QVERIFY(shows(frame, sizeText(mImage, 85)));
+        QVERIFY(estimated(frame, 85));
         QSignalSpy changed(&frame, &JpegQualityFrame::valueChanged);
         log.holdJpeg(30);
         withPreview(frame, [&log](JpegPreviewDialog *dialog) {
