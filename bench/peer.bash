@@ -29,3 +29,25 @@ runs = json.load(open(sys.argv[1]))['benchmarks']
 print([b['real_time'] for b in runs if b['name'].split('/')[0] == sys.argv[2] and b['name'].endswith('_median')][0])
 PY
 }
+
+# peer_median_ms [--setup FN] CMD...: the median wall time (ms) of 5 runs of CMD after
+# one warm-up run; FN, when given, runs untimed before each of them.
+peer_median_ms() {
+  local setup=:
+  if [ "$1" = "--setup" ]; then
+    setup=$2
+    shift 2
+  fi
+  $setup
+  "$@" >/dev/null 2>&1
+  local times=()
+  for _ in 1 2 3 4 5; do
+    $setup
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000 ))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{ printf "%.2f", $1 / 1000 }'
+}

@@ -5,6 +5,7 @@
 // cjpeg on the same pixels; LV_BENCH_FOLDER holds the 100 JPEGs (made when missing).
 // Run with "--preview-peak", it reports instead the peak memory of the JPEG preview
 // dialog opened on a 24-megapixel photo, until both of its sizes have arrived.
+#include "../../ProcessMemory.h"
 #include "../image/PhotoFixture.h"
 #include "CoIconButton.h"
 #include "IMGImage.h"
@@ -97,19 +98,6 @@ void BM_Backup100x24Mp(benchmark::State &state)
 }
 BENCHMARK(BM_Backup100x24Mp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// A size in kB from /proc/self/status ("VmRSS:", "VmHWM:"); -1 when unreadable.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 int previewPeak()
 {
     const IMG::Image photo(photoPath(0));
@@ -117,7 +105,7 @@ int previewPeak()
         std::fprintf(stderr, "cannot read %s\n", qPrintable(photoPath(0)));
         return 1;
     }
-    const qint64 loaded = statusKb("VmRSS:");
+    const qint64 loaded = ProcessMemory::statusKb("VmRSS:");
     auto *dialog = new JpegPreviewDialog(photo.qImage(), 90);
     dialog->show();
     auto *jpeg = dialog->findChild<CoIconButton *>(QStringLiteral("jpegSizeButton"));
@@ -127,7 +115,7 @@ int previewPeak()
     while (timer.elapsed() < 120000 && !(dialog->resultSize() > 0 && png->text().endsWith(QLatin1Char('B'))))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QCoreApplication::processEvents();
-    const qint64 peak = statusKb("VmHWM:");
+    const qint64 peak = ProcessMemory::statusKb("VmHWM:");
     const bool done = dialog->resultSize() > 0;
     std::printf("{\"photo\": \"%dx%d\", \"jpeg\": \"%s\", \"png\": \"%s\", \"rss_after_load_mb\": %.1f, \"peak_mb\": %.1f}\n",
                 photo.size().width(), photo.size().height(), qPrintable(jpeg->text()), qPrintable(png->text()),

@@ -24,28 +24,9 @@ one "$build/bench/bench_outputformat" --benchmark_format=json --benchmark_out="$
 encode=$(ours_ms BM_EstimateEncode12Mp_Q90)
 backup=$(ours_ms BM_Backup100x24Mp)
 
-# median_ms SETUP CMD...: the median wall time of 5 runs of CMD (after one warm-up),
-# SETUP run untimed before each.
-median_ms() {
-  local setup=$1
-  shift
-  $setup
-  "$@" >/dev/null 2>&1
-  local times=()
-  for _ in 1 2 3 4 5; do
-    $setup
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{ printf "%.2f", $1 / 1000 }'
-}
-nothing() { :; }
 fresh_copy_folder() { rm -rf "$work/copies"; mkdir -p "$work/copies"; sync; }
-cjpeg_ms=$(median_ms nothing one cjpeg -quality 90 -outfile "$work/peer.jpg" "$LV_BENCH_PPM")
-cp_ms=$(median_ms fresh_copy_folder one cp --preserve=timestamps "$LV_BENCH_FOLDER"/photo-*.jpg "$work/copies/")
+cjpeg_ms=$(peer_median_ms one cjpeg -quality 90 -outfile "$work/peer.jpg" "$LV_BENCH_PPM")
+cp_ms=$(peer_median_ms --setup fresh_copy_folder one cp --preserve=timestamps "$LV_BENCH_FOLDER"/photo-*.jpg "$work/copies/")
 peer_bytes=$(stat -c %s "$work/peer.jpg")
 our_bytes=$(python3 -c "import json; print(int([b for b in json.load(open('$work/ours.json'))['benchmarks'] if b['name'].startswith('BM_EstimateEncode12Mp_Q90')][0]['bytes']))")
 photo_mb=$(python3 -c "import os; print(os.path.getsize('$LV_BENCH_FOLDER/photo-000.jpg') / 1048576)")

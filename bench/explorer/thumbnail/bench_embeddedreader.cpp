@@ -5,6 +5,7 @@
 // LV_BENCH_FOLDER and kept, so that bench/explorer/thumbnail/embeddedreader.sh can
 // time its peer tools on the same files; that script also makes the HEIC file
 // (photo.heic) from the JPEG with heif-enc.
+#include "../../ProcessMemory.h"
 #include "MediaFixture.h"
 #include "PhotoFixture.h"
 #include "ThumbnailImage.h"
@@ -150,19 +151,6 @@ void BM_Video(benchmark::State &state)
 }
 BENCHMARK(BM_Video)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A size in kB from /proc/self/status ("VmRSS:", "VmHWM:"); -1 when unreadable.
-qint64 statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 // Peak memory of one JPEG read above what the process held before it.
 void BM_CameraJpegPeakMemory(benchmark::State &state)
 {
@@ -179,12 +167,12 @@ void BM_CameraJpegPeakMemory(benchmark::State &state)
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         const bool resettable = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
         reset.close();
-        const qint64 before = statusKb("VmRSS:");
+        const qint64 before = ProcessMemory::statusKb("VmRSS:");
         state.ResumeTiming();
         const ThumbnailImage reader(path);
         benchmark::DoNotOptimize(reader.image());
         state.PauseTiming();
-        const qint64 peak = statusKb("VmHWM:");
+        const qint64 peak = ProcessMemory::statusKb("VmHWM:");
         if (!resettable || before < 0 || peak < 0)
             state.SkipWithError("cannot read the memory figures");
         peakMb = qMax(peakMb, double(peak - before) / 1024.0);

@@ -31,19 +31,6 @@ ours_run_one() {
 }
 ours_run_one
 
-# median_ms CMD...: the median wall time of 5 runs (after one warm-up run).
-median_ms() {
-  "$@" >/dev/null 2>&1
-  local times=()
-  for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=("$(( (end - start) / 1000 ))")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{ printf "%.2f", $1 / 1000 }'
-}
 vips() { one vipsthumbnail "$LV_BENCH_FOLDER/$1" -s 512 -o "$work/out.jpg"; }
 frame() { one ffmpeg -v error -nostdin -threads 1 -i "$LV_BENCH_FOLDER/$1" -frames:v 1 -vf scale=512:-2 -y "$work/frame.jpg"; }
 
@@ -51,7 +38,7 @@ rows=()
 for row in "camera.jpg BM_CameraJpeg vips 1.0" "photo.png BM_Png vips 1.0" "preview.dng BM_DngPreview vips 0.25" \
            "photo.heic BM_HeicThumbnail vips 0.25" "clip.mp4 BM_Video frame -"; do
   set -- $row
-  rows+=("$1 $(ours_ms "$2") $(median_ms "$3" "$1") $3 $4")
+  rows+=("$1 $(ours_ms "$2") $(peer_median_ms "$3" "$1") $3 $4")
 done
 peak=$(python3 - "$work/memory.json" <<'PY'
 import json, sys
