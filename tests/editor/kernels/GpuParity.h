@@ -28,7 +28,8 @@
 //     point. The count of differing pixels is printed (aim for zero).
 // The destination starts as a copy of the source in both runs. Like QVERIFY, it
 // ends the calling test function's checks when it fails; call it last or test
-// QTest::currentTestFailed() after it.
+// QTest::currentTestFailed() after it. compareRuns does the same runs for kernels
+// whose result is not their destination, or that are called directly.
 
 #include "CoResource.h"
 #include "CoSettings.h"
@@ -69,13 +70,25 @@ inline int differingPixels(const QImage &a, const QImage &b, int *largest)
     return count;
 }
 
-inline void compare(const QString &kernel, FilterParamSpec::Bands bands, const QVariantMap &common,
-                    Tolerance tolerance, quint64 extraBytes = 0)
+// Fails unless no channel of a pixel differs by more than the tolerance; prints
+// how many pixels differ at all.
+inline void sameImage(const QImage &onGpu, const QImage &onCpu, Tolerance tolerance, const QString &what)
 {
-    FilterWorkerController gpu(4);
-    gpu.setOpenClEnabled(true);
-    gpu.setOpenClFallbackEnabled(false);
-    FilterWorkerController cpu(4);
+    int largest = 0;
+    const int differing = differingPixels(onGpu, onCpu, &largest);
+    qInfo("%s: %d pixels differ from the CPU result (by at most %d)", qPrintable(what), differing, largest);
+    QVERIFY2(largest <= int(tolerance),
+             qPrintable(what + QStringLiteral(": first difference ") + KernelHarness::firstDifference(onGpu, onCpu)));
+}
+
+// The runs behind compare, for a result of any kind (an image, a histogram):
+// run(onGpu, src, &gpuFailed) runs the kernel on the GPU path or on the CPU path
+// and returns what it made; same(gpuResult, cpuResult, what) checks that the two
+// agree. extraBytesPerRow adds to extraBytes per row of the image, for kernels
+// whose extra buffers grow with the image.
+template <typename Run, typename Same>
+inline void compareRuns(const QString &kernel, quint64 extraBytes, quint64 extraBytesPerRow, Run run, Same same)
+{
     const QSize sizes[] = {{1, 1}, {37, 5}, {1001, 257}};
     quint32 seed = 1;
     for (const QSize &size : sizes) {
@@ -88,24 +101,41 @@ inline void compare(const QString &kernel, FilterParamSpec::Bands bands, const Q
                                      .arg(size.width())
                                      .arg(size.height())
                                      .arg(cut ? QStringLiteral(", cut into pieces") : QString());
-            OpenCL::Dispatch::MemoryCapForTesting cap(cut ? quint64(src.sizeInBytes()) + extraBytes : 0);
+            const quint64 extra = extraBytes + extraBytesPerRow * quint64(size.height());
+            OpenCL::Dispatch::MemoryCapForTesting cap(cut ? quint64(src.sizeInBytes()) + extra : 0);
             const quint64 before = OpenCL::Dispatch::completedPiecesForTesting();
-            const QImage onGpu = KernelHarness::run(gpu, kernel, bands, src, common);
+            bool gpuFailed = false;
+            const auto onGpu = run(true, src, &gpuFailed);
             const quint64 pieces = OpenCL::Dispatch::completedPiecesForTesting() - before;
-            // Without the fallback a failed GPU run leaves the controller aborted.
-            QVERIFY2(!gpu.isAborted(), qPrintable(what + QStringLiteral(": the GPU path failed")));
+            QVERIFY2(!gpuFailed, qPrintable(what + QStringLiteral(": the GPU path failed")));
             QVERIFY2(pieces >= (cut ? 2u : 1u),
                      qPrintable(what + QStringLiteral(": %1 device pieces completed").arg(pieces)));
-            const QImage onCpu = KernelHarness::run(cpu, kernel, bands, src, common);
-            int largest = 0;
-            const int differing = differingPixels(onGpu, onCpu, &largest);
-            qInfo("%s: %d pixels differ from the CPU result (by at most %d), %llu pieces", qPrintable(what),
-                  differing, largest, pieces);
-            QVERIFY2(largest <= int(tolerance),
-                     qPrintable(what + QStringLiteral(": first difference ")
-                                + KernelHarness::firstDifference(onGpu, onCpu)));
+            bool cpuFailed = false;
+            const auto onCpu = run(false, src, &cpuFailed);
+            qInfo("%s: %llu pieces", qPrintable(what), pieces);
+            same(onGpu, onCpu, what);
+            if (QTest::currentTestFailed())
+                return;
         }
     }
+}
+
+inline void compare(const QString &kernel, FilterParamSpec::Bands bands, const QVariantMap &common,
+                    Tolerance tolerance, quint64 extraBytes = 0)
+{
+    FilterWorkerController gpu(4);
+    gpu.setOpenClEnabled(true);
+    gpu.setOpenClFallbackEnabled(false);
+    FilterWorkerController cpu(4);
+    compareRuns(
+        kernel, extraBytes, 0,
+        [&](bool onGpu, const QImage &src, bool *gpuFailed) {
+            const QImage out = KernelHarness::run(onGpu ? gpu : cpu, kernel, bands, src, common);
+            // Without the fallback a failed GPU run leaves the controller aborted.
+            *gpuFailed = onGpu && gpu.isAborted();
+            return out;
+        },
+        [&](const QImage &onGpu, const QImage &onCpu, const QString &what) { sameImage(onGpu, onCpu, tolerance, what); });
 }
 
 } // namespace GpuParity
