@@ -1,0 +1,197 @@
+#include "kernelLut.h"
+
+#include "ColorUtil.h"
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelSimd.h"
+#include "Lut.h"
+#include "OpenCLDispatch.h"
+
+#include <cstring>
+
+using namespace KernelSimd;
+
+namespace {
+
+// Stores a pixel with each colour lowered to the alpha.
+LV_KERNEL_INLINE uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+}
+
+// The grey of a pixel, summed in this order in single precision, low 8 bits.
+LV_KERNEL_INLINE uint32_t greyOf(uint32_t p)
+{
+    const float v = (float((p >> 16) & 255) * 0.299f + float((p >> 8) & 255) * 0.587f) + float(p & 255) * 0.114f;
+    return uint32_t(int(v)) & 255;
+}
+
+// The tables a band applies, each tested once per band.
+struct LutBand
+{
+    bool grey = false;
+    const Lut *rgb = nullptr; // null: not applied
+    const Lut *hsl = nullptr; // null: not applied
+};
+
+// One loop per case, chosen once per band.
+using LutRow = void (*)(const uint32_t *src, uint32_t *dst, int width, const LutBand &t);
+
+LV_KERNEL_CLONES void clampRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = src[x];
+        dst[x] = pack(p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+    }
+}
+
+void rgbRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
+{
+    const unsigned char *R = t.rgb->table(0);
+    const unsigned char *G = t.rgb->table(1);
+    const unsigned char *B = t.rgb->table(2);
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = src[x];
+        dst[x] = pack(p >> 24, R[(p >> 16) & 255], G[(p >> 8) & 255], B[p & 255]);
+    }
+}
+
+void greyRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
+{
+    const unsigned char *R = t.rgb ? t.rgb->table(0) : Lut::mDefaultData;
+    const unsigned char *G = t.rgb ? t.rgb->table(1) : Lut::mDefaultData;
+    const unsigned char *B = t.rgb ? t.rgb->table(2) : Lut::mDefaultData;
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t v = greyOf(p);
+        dst[x] = pack(p >> 24, R[v], G[v], B[v]);
+    }
+}
+
+// The general case: grey step and RGB tables when asked, then the HSL tables on
+// every pixel that has a hue.
+void hslRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
+{
+    const unsigned char *R = t.rgb ? t.rgb->table(0) : Lut::mDefaultData;
+    const unsigned char *G = t.rgb ? t.rgb->table(1) : Lut::mDefaultData;
+    const unsigned char *B = t.rgb ? t.rgb->table(2) : Lut::mDefaultData;
+    const unsigned char *hue = t.hsl->table(0);
+    const unsigned char *sat = t.hsl->table(1);
+    const unsigned char *light = t.hsl->table(2);
+    for (int x = 0; x < width; ++x) {
+        const uint32_t p = src[x];
+        int r, g, b;
+        if (t.grey) {
+            r = g = b = int(greyOf(p));
+        } else {
+            r = int((p >> 16) & 255);
+            g = int((p >> 8) & 255);
+            b = int(p & 255);
+        }
+        r = R[r];
+        g = G[g];
+        b = B[b];
+        int h, s, l;
+        ColorUtil::RgbToHsl(r, g, b, h, s, l);
+        if (h >= 0) {
+            // The hue table is indexed by the hue scaled to 0..255; an unchanged
+            // entry keeps the exact hue.
+            const int i = h * 255 / 359;
+            const int shifted = hue[i];
+            if (shifted != i)
+                h = shifted * 359 / 255;
+            ColorUtil::HslToRgb(h, sat[s], light[l], r, g, b);
+        }
+        dst[x] = pack(p >> 24, uint32_t(r), uint32_t(g), uint32_t(b));
+    }
+}
+
+// The whole image through the program "lut", piece by piece; false on any failure.
+bool lutOpenCl(FilterThreadWorkerReq *req, const LutBand &t, FilterThreadWorker *runner)
+{
+    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
+        return false;
+    if (req->srcWidth <= 0 || req->srcHeight <= 0)
+        return true;
+    unsigned char rgb[768] = {};
+    unsigned char hsl[768] = {};
+    for (int c = 0; c < 3; ++c) {
+        if (t.rgb)
+            std::memcpy(rgb + 256 * c, t.rgb->table(c), 256);
+        if (t.hsl)
+            std::memcpy(hsl + 256 * c, t.hsl->table(c), 256);
+    }
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QStringLiteral("lut.cl"), req->srcWidth, req->srcHeight, 4)
+        || !dispatch.CreateKernel("lut", 1))
+        return false;
+    dispatch.SetDef(req->src, req->dst, req->srcWidth, req->srcHeight);
+    dispatch.SetDefExtra(0, sizeof rgb, 0);
+    dispatch.PutExtraData(0, rgb);
+    dispatch.SetDefExtra(1, sizeof hsl, 0);
+    dispatch.PutExtraData(1, hsl);
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArg(req->srcWidth);
+    dispatch.AddArgPiece(1);
+    dispatch.AddArg(int(t.grey));
+    dispatch.AddArg(int(t.rgb != nullptr));
+    dispatch.AddArg(int(t.hsl != nullptr));
+    dispatch.AddArgExtra(0, false, 0, 0, 0);
+    dispatch.AddArgExtra(1, false, 0, 0, 0);
+    const int pieces = dispatch.ExecCommandParam(2, req->srcWidth, req->srcHeight, 0, 0);
+    runner->initProgressSteps(req, pieces);
+    for (int i = 0; i < pieces; ++i) {
+        if (!dispatch.ExecCommand(i))
+            return false;
+        runner->stepProgress();
+    }
+    return true;
+}
+
+const Lut *usedTable(const QVariantMap &band, const QString &key)
+{
+    const auto *lut = static_cast<const Lut *>(band.value(key).value<void *>());
+    return lut && !lut->isIdentity() ? lut : nullptr;
+}
+
+} // namespace
+
+void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    LutBand t;
+    t.grey = band.value(QStringLiteral("grayscale")).toBool();
+    t.rgb = usedTable(band, QStringLiteral("lutRgb"));
+    t.hsl = usedTable(band, QStringLiteral("lutHsl"));
+    if (req->useOpenCL) {
+        bool done = false;
+        try {
+            done = lutOpenCl(req, t, runner);
+        } catch (...) {
+            done = false;
+        }
+        if (!done)
+            runner->setOpenClError(1);
+        return;
+    }
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    runner->initProgress(req, startY, endY);
+    if (endY <= startY || !req->src || !req->dst || req->dstWidth < req->srcWidth)
+        return;
+    const int first = qMax(startY, 0);
+    const int last = qMin(endY, qMin(req->srcHeight, req->dstHeight));
+    const LutRow row = t.hsl ? hslRow : t.grey ? greyRow : t.rgb ? rgbRow : clampRow;
+    for (int y = first; y < last; ++y) {
+        row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+            reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
+        runner->stepProgress();
+    }
+}
+
+LV_FILTER_KERNEL("Lut", kernelLut, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addBool(QStringLiteral("grayscale"), false)
+                     .addPointer(QStringLiteral("lutRgb"), false)
+                     .addPointer(QStringLiteral("lutHsl"), false));
