@@ -4,8 +4,27 @@
 #include "FilterThreadWorkerReq.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
+
+// HSL saturation by largest and smallest channel, as ColorUtil::RgbToHsl gives it,
+// built once: two integer divisions fewer per pixel.
+const unsigned char *saturationTable()
+{
+    static const std::vector<unsigned char> table = [] {
+        std::vector<unsigned char> t(256 * 256, 0);
+        for (int max = 0; max < 256; ++max) {
+            for (int min = 0; min <= max; ++min) {
+                int h, s, l;
+                ColorUtil::RgbToHsl(max, min, min, h, s, l);
+                t[size_t(max * 256 + min)] = static_cast<unsigned char>(s);
+            }
+        }
+        return t;
+    }();
+    return table.data();
+}
 
 // Raises (amount > 0) or lowers saturation, most for the least saturated colours:
 // each colour moves from its Rec. 709 grey by a factor that an ease-in-out curve
@@ -21,6 +40,7 @@ void kernelVibrance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
         const double q = e * amount / 100.0;
         entry[s] = std::abs(q) * q;
     }
+    const unsigned char *saturation = saturationTable();
     const int startY = band.value(QStringLiteral("startY")).toInt();
     const int endY = band.value(QStringLiteral("endY")).toInt();
     runner->initProgress(req, startY, endY);
@@ -37,10 +57,11 @@ void kernelVibrance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
             int r = int((p >> 16) & 255);
             int g = int((p >> 8) & 255);
             int b = int(p & 255);
-            int h, s, l;
-            ColorUtil::RgbToHsl(r, g, b, h, s, l);
-            if (amount != 0 && h >= 0) {
-                const double f = entry[s] + 1.0;
+            const int max = qMax(r, qMax(g, b));
+            const int min = qMin(r, qMin(g, b));
+            // Greys (no hue) stay.
+            if (amount != 0 && max != min) {
+                const double f = entry[saturation[max * 256 + min]] + 1.0;
                 const double k = 1.0 - f;
                 const double dR = k * 0.213;
                 const double dG = k * 0.715;
