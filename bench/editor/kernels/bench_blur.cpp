@@ -2,110 +2,31 @@
 // controller, at the thread count of LV_BENCH_THREADS (default: the controller's).
 // "bench_blur --dump FILE" writes the image as raw BGRA bytes for the peer tools;
 // "bench_blur --peak" prints the extra memory of one blur beyond its source.
+#include "BenchKernels.h"
 #include "ColorMatrix.h"
-#include "FilterThreadWorkerReq.h"
-#include "FilterWorker.h"
-#include "FilterWorkerController.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QImage>
-#include <QRandomGenerator>
-#include <benchmark/benchmark.h>
-#include <cstring>
-#include <memory>
-#include <vector>
+
+using namespace BenchKernels;
 
 namespace {
 
 constexpr float kRadius = 10.0f; // peers use sigma = radius / 3 and a box of 2r + 1
 
-// 6000 x 4000 premultiplied photo-like gradients with noise, fading to
-// transparent over a 200-pixel border.
-const QImage &image24()
+// The box blur's buffer is made once, as its result is.
+void boxBuffer(const QImage &image, QVariantMap &keys)
 {
-    static const QImage img = [] {
-        QImage image(6000, 4000, QImage::Format_ARGB32_Premultiplied);
-        QRandomGenerator rng(24);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            const int dy = qMin(y, image.height() - 1 - y);
-            for (int x = 0; x < image.width(); ++x) {
-                const int dx = qMin(x, image.width() - 1 - x);
-                const int a = qMin(255, qMin(dx, dy) * 255 / 200);
-                const int n = int(rng.bounded(24));
-                line[x] = qPremultiply(qRgba(qBound(0, x / 24 + n, 255), qBound(0, y / 16 + n, 255),
-                                             qBound(0, (x + y) / 40 + n + 32, 255), a));
-            }
-        }
-        return image;
-    }();
-    return img;
-}
-
-int threads()
-{
-    const int n = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
-    return n > 0 ? FilterWorkerController::threadCountFor(n) : FilterWorkerController::defaultThreadCount();
-}
-
-FilterWorkerController &controller()
-{
-    static FilterWorkerController c(threads());
-    return c;
-}
-
-// Runs one kernel over the image the way its worker does.
-class KernelWorker : public FilterWorker
-{
-public:
-    QString kernel;
-    QVariantMap common;
-    bool twoPass = false;
-    QImage result;
-    QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
-    {
-        // The result and the box blur's buffer are made once: the first touch of
-        // fresh pages is the allocator's cost, not the kernel's.
-        static std::vector<uchar> keep;
-        keep.resize(size_t(image.sizeInBytes()));
-        QImage dst(keep.data(), image.width(), image.height(), image.bytesPerLine(), image.format());
-        QImage buf;
-        QVariantMap keys = common;
-        static std::vector<uchar> keepBuf;
-        if (kernel == QLatin1String("BoxBlur")) {
-            keepBuf.resize(size_t(image.sizeInBytes()));
-            buf = QImage(keepBuf.data(), image.width(), image.height(), image.bytesPerLine(), image.format());
-            keys.insert(QStringLiteral("buf"), QVariant::fromValue(static_cast<void *>(buf.bits())));
-        }
-        FilterThreadWorkerReq req;
-        req.name = kernel;
-        req.setImages(image, dst);
-        if (twoPass)
-            runThreadWorkerYX(&req, keys, true, progressStart, progressEnd);
-        else
-            runThreadWorkerY(&req, keys, true, progressStart, progressEnd);
-        result = dst;
-        return dst;
-    }
-};
-
-QImage runKernel(const QImage &src, const QString &kernel, const QVariantMap &common, bool twoPass)
-{
-    KernelWorker worker;
-    worker.kernel = kernel;
-    worker.common = common;
-    worker.twoPass = twoPass;
-    // Without a processor the controller runs the request here and posts nothing.
-    controller().processImage(nullptr, &worker, src, ActionProperty(kernel, {}), 0, 0, 100);
-    return worker.result;
+    static std::vector<uchar> keepBuf;
+    keepBuf.resize(size_t(image.sizeInBytes()));
+    keys.insert(QStringLiteral("buf"), QVariant::fromValue(static_cast<void *>(keepBuf.data())));
 }
 
 void blurBench(benchmark::State &state, const char *kernel, const QVariant &radius)
 {
     const QImage &src = image24();
     for (auto _ : state)
-        benchmark::DoNotOptimize(runKernel(src, QString::fromLatin1(kernel), {{QStringLiteral("radius"), radius}}, true));
+        benchmark::DoNotOptimize(runKernel(src, QString::fromLatin1(kernel), {{QStringLiteral("radius"), radius}}, true,
+                                           qstrcmp(kernel, "BoxBlur") == 0 ? boxBuffer : nullptr));
     state.counters["threads"] = controller().threadCount();
 }
 
@@ -150,16 +71,9 @@ void BM_ColorMatrixFull(benchmark::State &state)
     matrixBench(state, fullMatrix(), image24());
 }
 
-// The floor for a pass over the image: one thread copying its 96 MB.
 void BM_Memcpy96MB(benchmark::State &state)
 {
-    const QImage &src = image24();
-    std::unique_ptr<uchar[]> dst(new uchar[size_t(src.sizeInBytes())]);
-    std::memset(dst.get(), 0, size_t(src.sizeInBytes()));
-    for (auto _ : state) {
-        std::memcpy(dst.get(), src.constBits(), size_t(src.sizeInBytes()));
-        benchmark::ClobberMemory();
-    }
+    memcpyImage(state);
 }
 
 // The fixed cost of one request: a colour matrix on 256 x 256.
@@ -213,14 +127,9 @@ int peak()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
-        const QImage &img = image24();
-        QFile f(QString::fromLocal8Bit(argv[2]));
-        if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
-            return 1;
-        printf("%d %d\n", img.width(), img.height());
-        return 0;
-    }
+    int exitCode = 0;
+    if (dumpImage(argc, argv, &exitCode))
+        return exitCode;
     if (argc == 2 && qstrcmp(argv[1], "--peak") == 0)
         return peak();
     benchmark::Initialize(&argc, argv);

@@ -4,7 +4,9 @@
 usage: opencv_peer.py RAW WIDTH HEIGHT THREADS OPERATION [ARGUMENT]
 RAW holds WIDTH x HEIGHT premultiplied BGRA pixels (bench_blur --dump). Prints the
 median wall time of one call in milliseconds. Operations: gaussian SIGMA,
-box KSIZE, grey, transform, lab (BGR to Lab, alpha dropped beforehand).
+box KSIZE, grey, transform, lab (BGR to Lab, alpha dropped beforehand), lut (a
+table on blue, green and red, alpha kept), hist (256-bin histograms of blue,
+green and red), luty (a table on the luma of a YUV conversion and back).
 """
 import statistics
 import sys
@@ -52,6 +54,24 @@ def main():
         bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
         lab = np.empty_like(bgr)
         call = lambda: cv2.cvtColor(bgr, cv2.COLOR_BGR2Lab, dst=lab)
+    elif operation == "lut":
+        curve = np.clip(np.arange(256) * 0.8 + 20, 0, 255).astype(np.uint8)
+        table = np.stack([curve, curve, curve, np.arange(256, dtype=np.uint8)], axis=1).reshape(1, 256, 4)
+        call = lambda: cv2.LUT(image, table, dst=out)
+    elif operation == "hist":
+        call = lambda: [cv2.calcHist([image], [c], None, [256], [0, 256]) for c in range(3)]
+    elif operation == "luty":
+        curve = np.clip(np.arange(256) * 0.8 + 20, 0, 255).astype(np.uint8)
+        ident = np.arange(256, dtype=np.uint8)
+        table = np.stack([curve, ident, ident], axis=1).reshape(1, 256, 3)
+        yuv = np.empty((height, width, 3), dtype=np.uint8)
+        back = np.empty((height, width, 3), dtype=np.uint8)
+
+        def luty():
+            cv2.cvtColor(image, cv2.COLOR_BGR2YUV, dst=yuv)
+            cv2.LUT(yuv, table, dst=yuv)
+            cv2.cvtColor(yuv, cv2.COLOR_YUV2BGR, dst=back)
+        call = luty
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))

@@ -1,0 +1,133 @@
+#pragma once
+
+// Shared by the kernel benchmarks: the generated 24-megapixel image, the filter
+// controller at the thread count of LV_BENCH_THREADS (default: the controller's),
+// one kernel run the way its worker runs it, and the single-thread copy of the
+// image that every pass over it is measured against.
+
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorker.h"
+#include "FilterWorkerController.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace BenchKernels {
+
+// 6000 x 4000 premultiplied photo-like gradients with noise, fading to
+// transparent over a 200-pixel border.
+inline const QImage &image24()
+{
+    static const QImage img = [] {
+        QImage image(6000, 4000, QImage::Format_ARGB32_Premultiplied);
+        QRandomGenerator rng(24);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const int dy = qMin(y, image.height() - 1 - y);
+            for (int x = 0; x < image.width(); ++x) {
+                const int dx = qMin(x, image.width() - 1 - x);
+                const int a = qMin(255, qMin(dx, dy) * 255 / 200);
+                const int n = int(rng.bounded(24));
+                line[x] = qPremultiply(qRgba(qBound(0, x / 24 + n, 255), qBound(0, y / 16 + n, 255),
+                                             qBound(0, (x + y) / 40 + n + 32, 255), a));
+            }
+        }
+        return image;
+    }();
+    return img;
+}
+
+inline int threads()
+{
+    const int n = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
+    return n > 0 ? FilterWorkerController::threadCountFor(n) : FilterWorkerController::defaultThreadCount();
+}
+
+inline FilterWorkerController &controller()
+{
+    static FilterWorkerController c(threads());
+    return c;
+}
+
+// Runs one kernel over the image the way its worker does. extraKeys adds keys that
+// depend on the image (buffers).
+class KernelWorker : public FilterWorker
+{
+public:
+    QString kernel;
+    QVariantMap common;
+    bool twoPass = false;
+    std::function<void(const QImage &, QVariantMap &)> extraKeys;
+    QImage result;
+    QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
+    {
+        // The result is made once: the first touch of fresh pages is the
+        // allocator's cost, not the kernel's.
+        static std::vector<uchar> keep;
+        keep.resize(size_t(image.sizeInBytes()));
+        QImage dst(keep.data(), image.width(), image.height(), image.bytesPerLine(), image.format());
+        QVariantMap keys = common;
+        if (extraKeys)
+            extraKeys(image, keys);
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.setImages(image, dst);
+        if (twoPass)
+            runThreadWorkerYX(&req, keys, true, progressStart, progressEnd);
+        else
+            runThreadWorkerY(&req, keys, true, progressStart, progressEnd);
+        result = dst;
+        return dst;
+    }
+};
+
+inline QImage runKernel(const QImage &src, const QString &kernel, const QVariantMap &common, bool twoPass = false,
+                        const std::function<void(const QImage &, QVariantMap &)> &extraKeys = {})
+{
+    KernelWorker worker;
+    worker.kernel = kernel;
+    worker.common = common;
+    worker.twoPass = twoPass;
+    worker.extraKeys = extraKeys;
+    // Without a processor the controller runs the request here and posts nothing.
+    controller().processImage(nullptr, &worker, src, ActionProperty(kernel, {}), 0, 0, 100);
+    return worker.result;
+}
+
+// The floor for a pass over the image: one thread copying its 96 MB.
+inline void memcpyImage(benchmark::State &state)
+{
+    const QImage &src = image24();
+    std::unique_ptr<uchar[]> dst(new uchar[size_t(src.sizeInBytes())]);
+    std::memset(dst.get(), 0, size_t(src.sizeInBytes()));
+    for (auto _ : state) {
+        std::memcpy(dst.get(), src.constBits(), size_t(src.sizeInBytes()));
+        benchmark::ClobberMemory();
+    }
+}
+
+// "--dump FILE" writes the image as raw BGRA bytes for the peer tools and prints
+// its size; true when the arguments asked for it (*exitCode is then set).
+inline bool dumpImage(int argc, char **argv, int *exitCode)
+{
+    if (argc != 3 || qstrcmp(argv[1], "--dump") != 0)
+        return false;
+    const QImage &img = image24();
+    QFile f(QString::fromLocal8Bit(argv[2]));
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes()) {
+        *exitCode = 1;
+        return true;
+    }
+    printf("%d %d\n", img.width(), img.height());
+    *exitCode = 0;
+    return true;
+}
+
+} // namespace BenchKernels
