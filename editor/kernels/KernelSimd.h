@@ -56,4 +56,29 @@ LV_KERNEL_INLINE v8i premultipliedClamp(v8i v)
     return v < alpha ? v : alpha;
 }
 
+// Four channel vectors of eight pixels as 0xAARRGGBB words, each colour lowered to
+// the alpha.
+LV_KERNEL_INLINE v8u packPremultiplied(v8i a, v8i r, v8i g, v8i b)
+{
+    return __builtin_convertvector(b < a ? b : a, v8u) | __builtin_convertvector(g < a ? g : a, v8u) << 8
+           | __builtin_convertvector(r < a ? r : a, v8u) << 16 | __builtin_convertvector(a, v8u) << 24;
+}
+
+// Calls eight(in, out) on each group of eight 32-bit pixels of a row; the last few
+// pixels go through a zero-padded copy.
+template <typename Eight>
+LV_KERNEL_INLINE void forEightPixels(const uint8_t *src, uint8_t *dst, int width, Eight eight)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + 4 * x, dst + 4 * x);
+    if (x < width) {
+        uint8_t in[32] = {};
+        uint8_t out[32];
+        std::memcpy(in, src + 4 * x, size_t(4 * (width - x)));
+        eight(in, out);
+        std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
+    }
+}
+
 } // namespace KernelSimd

@@ -3,6 +3,7 @@
 #include "ColorMatrix.h"
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 #include "KernelSimd.h"
 #include "OpenCLDispatch.h"
 
@@ -103,20 +104,10 @@ LV_KERNEL_CLONES void colorMatrixRow(const uint8_t *src, uint8_t *dst, int width
         const v8i r = channel(0);
         const v8i g = channel(1);
         const v8i b = channel(2);
-        const v8u p = __builtin_convertvector(b < a ? b : a, v8u) | __builtin_convertvector(g < a ? g : a, v8u) << 8
-                      | __builtin_convertvector(r < a ? r : a, v8u) << 16 | __builtin_convertvector(a, v8u) << 24;
+        const v8u p = packPremultiplied(a, r, g, b);
         std::memcpy(out, &p, sizeof p);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(src + 4 * x, dst + 4 * x);
-    if (x < width) {
-        uint8_t in[32] = {};
-        uint8_t out[32];
-        std::memcpy(in, src + 4 * x, size_t(4 * (width - x)));
-        eight(in, out);
-        std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
-    }
+    forEightPixels(src, dst, width, eight);
 }
 
 // The whole image through the program "colormatrix", piece by piece; false on any
@@ -138,14 +129,7 @@ bool colorMatrixOpenCl(FilterThreadWorkerReq *req, const ColorMatrix &matrix, Fi
     dispatch.AddArg(req->srcWidth);
     dispatch.AddArgPiece(1);
     dispatch.AddArg(colorMatrixMode(matrix));
-    const int pieces = dispatch.ExecCommandParam(2, req->srcWidth, req->srcHeight, 0, 0);
-    runner->initProgressSteps(req, pieces);
-    for (int i = 0; i < pieces; ++i) {
-        if (!dispatch.ExecCommand(i))
-            return false;
-        runner->stepProgress();
-    }
-    return true;
+    return KernelBand::runPixelPieces(dispatch, req, runner);
 }
 
 void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -155,24 +139,11 @@ void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
     if (v.canConvert<ColorMatrix>())
         matrix = v.value<ColorMatrix>();
     if (req->useOpenCL) {
-        bool done = false;
-        try {
-            done = colorMatrixOpenCl(req, matrix, runner);
-        } catch (...) {
-            done = false;
-        }
-        if (!done)
-            runner->setOpenClError(1);
+        KernelBand::runOpenCl(runner, [&] { return colorMatrixOpenCl(req, matrix, runner); });
         return;
     }
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
-    if (endY <= startY || !req->src || !req->dst || req->dstWidth < req->srcWidth)
-        return;
-    const int first = qMax(startY, 0);
-    const int last = qMin(endY, qMin(req->srcHeight, req->dstHeight));
-    for (int y = first; y < last; ++y) {
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    for (int y = rows.first; y < rows.last; ++y) {
         colorMatrixRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
                        req->srcWidth, matrix.data());
         runner->stepProgress();

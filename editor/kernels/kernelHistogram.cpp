@@ -1,6 +1,7 @@
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 #include "Histogram.h"
 #include "OpenCLDispatch.h"
 
@@ -23,26 +24,20 @@ template <typename Count>
 void countBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Histogram *shared,
                Count count)
 {
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
     SubHistograms sub;
     std::memset(&sub, 0, sizeof sub);
-    if (req->src) {
-        const int first = qMax(startY, 0);
-        const int last = qMin(endY, req->srcHeight);
-        const int width = req->srcWidth;
-        for (int y = first; y < last; ++y) {
-            const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * width * 4);
-            int x = 0;
-            for (; x + kWays <= width; x += kWays) {
-                for (int k = 0; k < kWays; ++k)
-                    count(src[x + k], sub.bins[k]);
-            }
-            for (; x < width; ++x)
-                count(src[x], sub.bins[0]);
-            runner->stepProgress();
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
+    const int width = req->srcWidth;
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * width * 4);
+        int x = 0;
+        for (; x + kWays <= width; x += kWays) {
+            for (int k = 0; k < kWays; ++k)
+                count(src[x + k], sub.bins[k]);
         }
+        for (; x < width; ++x)
+            count(src[x], sub.bins[0]);
+        runner->stepProgress();
     }
     Histogram mine;
     for (int c = 0; c < 3; ++c) {
@@ -148,14 +143,7 @@ void kernelHistogramYuv(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     if (!shared)
         return;
     if (req->useOpenCL) {
-        bool done = false;
-        try {
-            done = histogramYuvOpenCl(req, shared, runner);
-        } catch (...) {
-            done = false;
-        }
-        if (!done)
-            runner->setOpenClError(1);
+        KernelBand::runOpenCl(runner, [&] { return histogramYuvOpenCl(req, shared, runner); });
         return;
     }
     countBand(req, band, runner, shared, [](uint32_t p, uint32_t (*bins)[256]) {

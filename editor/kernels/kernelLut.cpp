@@ -3,6 +3,7 @@
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 #include "KernelSimd.h"
 #include "Lut.h"
 #include "OpenCLDispatch.h"
@@ -139,14 +140,7 @@ bool lutOpenCl(FilterThreadWorkerReq *req, const LutBand &t, FilterThreadWorker 
     dispatch.AddArg(int(t.hsl != nullptr));
     dispatch.AddArgExtra(0, false, 0, 0, 0);
     dispatch.AddArgExtra(1, false, 0, 0, 0);
-    const int pieces = dispatch.ExecCommandParam(2, req->srcWidth, req->srcHeight, 0, 0);
-    runner->initProgressSteps(req, pieces);
-    for (int i = 0; i < pieces; ++i) {
-        if (!dispatch.ExecCommand(i))
-            return false;
-        runner->stepProgress();
-    }
-    return true;
+    return KernelBand::runPixelPieces(dispatch, req, runner);
 }
 
 const Lut *usedTable(const QVariantMap &band, const QString &key)
@@ -164,25 +158,12 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     t.rgb = usedTable(band, QStringLiteral("lutRgb"));
     t.hsl = usedTable(band, QStringLiteral("lutHsl"));
     if (req->useOpenCL) {
-        bool done = false;
-        try {
-            done = lutOpenCl(req, t, runner);
-        } catch (...) {
-            done = false;
-        }
-        if (!done)
-            runner->setOpenClError(1);
+        KernelBand::runOpenCl(runner, [&] { return lutOpenCl(req, t, runner); });
         return;
     }
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
-    if (endY <= startY || !req->src || !req->dst || req->dstWidth < req->srcWidth)
-        return;
-    const int first = qMax(startY, 0);
-    const int last = qMin(endY, qMin(req->srcHeight, req->dstHeight));
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     const LutRow row = t.hsl ? hslRow : t.grey ? greyRow : t.rgb ? rgbRow : clampRow;
-    for (int y = first; y < last; ++y) {
+    for (int y = rows.first; y < rows.last; ++y) {
         row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
             reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
         runner->stepProgress();

@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 #include "KernelSimd.h"
 #include "Lut.h"
 #include "OpenCLDispatch.h"
@@ -41,26 +42,13 @@ LV_KERNEL_CLONES void lutYRow(const uint8_t *src, uint8_t *dst, int width, const
         const v8f y = __builtin_convertvector(Yt, v8f);
         const v8f u = __builtin_convertvector(U - 128, v8f);
         const v8f v = __builtin_convertvector(V - 128, v8f);
-        v8i r2 = clampByte(__builtin_convertvector(1.403f * v + y, v8i));
-        v8i g2 = clampByte(__builtin_convertvector(-0.344f * u + y - 0.714f * v, v8i));
-        v8i b2 = clampByte(__builtin_convertvector(1.77f * u + y, v8i));
-        r2 = r2 < A ? r2 : A;
-        g2 = g2 < A ? g2 : A;
-        b2 = b2 < A ? b2 : A;
-        const v8u p = __builtin_convertvector(b2, v8u) | __builtin_convertvector(g2, v8u) << 8
-                      | __builtin_convertvector(r2, v8u) << 16 | __builtin_convertvector(A, v8u) << 24;
+        const v8i r2 = clampByte(__builtin_convertvector(1.403f * v + y, v8i));
+        const v8i g2 = clampByte(__builtin_convertvector(-0.344f * u + y - 0.714f * v, v8i));
+        const v8i b2 = clampByte(__builtin_convertvector(1.77f * u + y, v8i));
+        const v8u p = packPremultiplied(A, r2, g2, b2);
         std::memcpy(out, &p, sizeof p);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(src + 4 * x, dst + 4 * x);
-    if (x < width) {
-        uint8_t in[32] = {};
-        uint8_t out[32];
-        std::memcpy(in, src + 4 * x, size_t(4 * (width - x)));
-        eight(in, out);
-        std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
-    }
+    forEightPixels(src, dst, width, eight);
 }
 
 // The whole image through the program "luty", which rewrites the device copy of
@@ -82,14 +70,7 @@ bool lutYOpenCl(FilterThreadWorkerReq *req, const unsigned char *table, FilterTh
     dispatch.AddArg(req->srcWidth);
     dispatch.AddArgPiece(1);
     dispatch.AddArgExtra(0, false, 0, 0, 0);
-    const int pieces = dispatch.ExecCommandParam(2, req->srcWidth, req->srcHeight, 0, 0);
-    runner->initProgressSteps(req, pieces);
-    for (int i = 0; i < pieces; ++i) {
-        if (!dispatch.ExecCommand(i))
-            return false;
-        runner->stepProgress();
-    }
-    return true;
+    return KernelBand::runPixelPieces(dispatch, req, runner);
 }
 
 // The luma of every pixel through the first table of "lutYuv".
@@ -99,24 +80,11 @@ void kernelLutY(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThrea
     if (!lut)
         return;
     if (req->useOpenCL) {
-        bool done = false;
-        try {
-            done = lutYOpenCl(req, lut->table(0), runner);
-        } catch (...) {
-            done = false;
-        }
-        if (!done)
-            runner->setOpenClError(1);
+        KernelBand::runOpenCl(runner, [&] { return lutYOpenCl(req, lut->table(0), runner); });
         return;
     }
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
-    if (endY <= startY || !req->src || !req->dst || req->dstWidth < req->srcWidth)
-        return;
-    const int first = qMax(startY, 0);
-    const int last = qMin(endY, qMin(req->srcHeight, req->dstHeight));
-    for (int y = first; y < last; ++y) {
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    for (int y = rows.first; y < rows.last; ++y) {
         lutYRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4, req->srcWidth,
                 lut->table(0));
         runner->stepProgress();

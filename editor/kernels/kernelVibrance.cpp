@@ -2,6 +2,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterMath.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 
 #include <cmath>
 #include <vector>
@@ -41,14 +42,8 @@ void kernelVibrance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
         entry[s] = std::abs(q) * q;
     }
     const unsigned char *saturation = saturationTable();
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
-    if (endY <= startY || !req->src || !req->dst || req->dstWidth < req->srcWidth)
-        return;
-    const int first = qMax(startY, 0);
-    const int last = qMin(endY, qMin(req->srcHeight, req->dstHeight));
-    for (int y = first; y < last; ++y) {
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    for (int y = rows.first; y < rows.last; ++y) {
         const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
         auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
         for (int x = 0; x < req->srcWidth; ++x) {
