@@ -9,6 +9,7 @@
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
@@ -112,22 +113,27 @@ inline void memcpyImage(benchmark::State &state)
     }
 }
 
-// "--dump FILE" writes the image as raw BGRA bytes for the peer tools and prints
-// its size; true when the arguments asked for it (*exitCode is then set).
-inline bool dumpImage(int argc, char **argv, int *exitCode)
+// The program: "--dump FILE" writes the image as raw BGRA bytes for the peer tools
+// and prints its size; option, when given, runs its own function; anything else
+// runs the benchmarks.
+inline int main(int argc, char **argv, const char *option = nullptr, int (*optionMain)() = nullptr)
 {
-    if (argc != 3 || qstrcmp(argv[1], "--dump") != 0)
-        return false;
-    const QImage &img = image24();
-    QFile f(QString::fromLocal8Bit(argv[2]));
-    if (!f.open(QIODevice::WriteOnly)
-        || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes()) {
-        *exitCode = 1;
-        return true;
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
+        const QImage &img = image24();
+        QFile f(QString::fromLocal8Bit(argv[2]));
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
+            return 1;
+        printf("%d %d\n", img.width(), img.height());
+        return 0;
     }
-    printf("%d %d\n", img.width(), img.height());
-    *exitCode = 0;
-    return true;
+    if (option && optionMain && argc == 2 && qstrcmp(argv[1], option) == 0)
+        return optionMain();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchKernels

@@ -5,8 +5,6 @@
 #include "BenchKernels.h"
 #include "ColorMatrix.h"
 
-#include <QCoreApplication>
-
 using namespace BenchKernels;
 
 namespace {
@@ -126,14 +124,5 @@ int peak()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    int exitCode = 0;
-    if (dumpImage(argc, argv, &exitCode))
-        return exitCode;
-    if (argc == 2 && qstrcmp(argv[1], "--peak") == 0)
-        return peak();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchKernels::main(argc, argv, "--peak", peak);
 }

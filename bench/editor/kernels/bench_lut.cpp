@@ -6,8 +6,6 @@
 #include "Histogram.h"
 #include "Lut.h"
 
-#include <QCoreApplication>
-
 using namespace BenchKernels;
 
 namespace {
@@ -76,12 +74,5 @@ BENCHMARK(BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    int exitCode = 0;
-    if (dumpImage(argc, argv, &exitCode))
-        return exitCode;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchKernels::main(argc, argv);
 }
