@@ -51,8 +51,12 @@ LV_KERNEL_INLINE v8i truncateToByte(v8f v)
 // Lowers each channel of the two pixels in v (blue, green, red, alpha) to the alpha.
 LV_KERNEL_INLINE v8i premultipliedClamp(v8i v)
 {
+#if defined(__clang__)
+    const v8i alpha = __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7);
+#else
     const v8i alphaIndex = {3, 3, 3, 3, 7, 7, 7, 7};
     const v8i alpha = __builtin_shuffle(v, alphaIndex);
+#endif
     return v < alpha ? v : alpha;
 }
 
