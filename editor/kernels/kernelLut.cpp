@@ -33,6 +33,8 @@ struct LutBand
     bool grey = false;
     const Lut *rgb = nullptr; // null: not applied
     const Lut *hsl = nullptr; // null: not applied
+    // The RGB tables moved to their places in a pixel word, for opaque pixels.
+    uint32_t placed[3][256];
 };
 
 // One loop per case, chosen once per band.
@@ -46,14 +48,19 @@ LV_KERNEL_CLONES void clampRow(const uint32_t *src, uint32_t *dst, int width, co
     }
 }
 
+// Opaque pixels, most of a photo, need no clamp: three placed entries or'd.
 void rgbRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
 {
-    const unsigned char *R = t.rgb->table(0);
-    const unsigned char *G = t.rgb->table(1);
-    const unsigned char *B = t.rgb->table(2);
+    const uint32_t *R = t.placed[0];
+    const uint32_t *G = t.placed[1];
+    const uint32_t *B = t.placed[2];
     for (int x = 0; x < width; ++x) {
         const uint32_t p = src[x];
-        dst[x] = pack(p >> 24, R[(p >> 16) & 255], G[(p >> 8) & 255], B[p & 255]);
+        const uint32_t v = R[(p >> 16) & 255] | G[(p >> 8) & 255] | B[p & 255];
+        if (p >= 0xff000000u)
+            dst[x] = v | 0xff000000u;
+        else
+            dst[x] = pack(p >> 24, v >> 16, (v >> 8) & 255, v & 255);
     }
 }
 
@@ -162,7 +169,19 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
         return;
     }
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    const LutRow row = t.hsl ? hslRow : t.grey ? greyRow : t.rgb ? rgbRow : clampRow;
+    LutRow row = clampRow;
+    if (t.hsl) {
+        row = hslRow;
+    } else if (t.grey) {
+        row = greyRow;
+    } else if (t.rgb) {
+        row = rgbRow;
+        for (int i = 0; i < 256; ++i) {
+            t.placed[0][i] = uint32_t(t.rgb->table(0)[i]) << 16;
+            t.placed[1][i] = uint32_t(t.rgb->table(1)[i]) << 8;
+            t.placed[2][i] = t.rgb->table(2)[i];
+        }
+    }
     for (int y = rows.first; y < rows.last; ++y) {
         row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
             reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
