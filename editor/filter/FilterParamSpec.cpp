@@ -8,6 +8,7 @@ public:
     QVector<FilterParamSpec::Key> keys;
     FilterParamSpec::Bands bands = FilterParamSpec::Bands::Rows;
     int pixelBytes = 4;
+    bool random = false;
 };
 
 FilterParamSpec::FilterParamSpec() : d(new FilterParamSpecData)
@@ -117,6 +118,17 @@ FilterParamSpec &FilterParamSpec::setPixelBytes(int bytes)
 int FilterParamSpec::pixelBytes() const
 {
     return d->pixelBytes;
+}
+
+FilterParamSpec &FilterParamSpec::setRandom(bool random)
+{
+    d->random = random;
+    return *this;
+}
+
+bool FilterParamSpec::isRandom() const
+{
+    return d->random;
 }
 
 bool FilterParamSpec::isEmpty() const

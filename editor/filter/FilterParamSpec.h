@@ -77,6 +77,11 @@ public:
     FilterParamSpec &setPixelBytes(int bytes);
     int pixelBytes() const;
 
+    // A kernel whose result is random by design (it draws random numbers), so
+    // that two runs on one image differ.
+    FilterParamSpec &setRandom(bool random);
+    bool isRandom() const;
+
     bool isEmpty() const;
     const QVector<Key> &keys() const;
     // Null when the key is not declared.

@@ -97,7 +97,7 @@ private Q_SLOTS:
                     const QImage a = run(controller, kernel, spec.bands(), src, keys);
                     QCOMPARE(a.size(), src.size());
                     // The same input gives the same output on another thread count.
-                    if (withPointers && extreme != Extreme::Defaults) {
+                    if (withPointers && extreme != Extreme::Defaults && !spec.isRandom()) {
                         FilterWorkerController single(1);
                         std::vector<std::vector<char>> buffers1;
                         const QImage b = run(single, kernel, spec.bands(), src,
