@@ -48,6 +48,21 @@ void runOpenCl(FilterThreadWorker *runner, GpuPath gpuPath)
         runner->setOpenClError(1);
 }
 
+// Runs pieces 0 .. pieces - 1 of the dispatch's current program kernel in order,
+// one progress step a piece; with checkCancel a cancelled run stops issuing pieces
+// (the controller discards its result). False when a piece fails.
+inline bool runPieces(OpenCL::Dispatch &dispatch, int pieces, FilterThreadWorker *runner, bool checkCancel = false)
+{
+    for (int i = 0; i < pieces; ++i) {
+        if (!dispatch.ExecCommand(i))
+            return false;
+        runner->stepProgress();
+        if (checkCancel && runner->isCanceled())
+            return true;
+    }
+    return true;
+}
+
 // One work item per pixel: cuts the source into the dispatch's pieces of rows and
 // runs the current program kernel on them in order, one progress step a piece;
 // false when a piece fails.
@@ -55,12 +70,64 @@ inline bool runPixelPieces(OpenCL::Dispatch &dispatch, FilterThreadWorkerReq *re
 {
     const int pieces = dispatch.ExecCommandParam(2, req->srcWidth, req->srcHeight, 0, 0);
     runner->initProgressSteps(req, pieces);
-    for (int i = 0; i < pieces; ++i) {
-        if (!dispatch.ExecCommand(i))
-            return false;
-        runner->stepProgress();
-    }
+    return runPieces(dispatch, pieces, runner);
+}
+
+// The source and destination of a kernel that reads other rows or columns than
+// the pixel it writes: 32-bit pixels, both images of one size, rows without gaps.
+struct Images
+{
+    const uint32_t *src = nullptr;
+    uint32_t *dst = nullptr;
+    int width = 0;
+    int height = 0;
+
+    const uint32_t *srcRow(int y) const { return src + qint64(y) * width; }
+    uint32_t *dstRow(int y) const { return dst + qint64(y) * width; }
+};
+
+// False unless the request has both images, of one size.
+inline bool images(const FilterThreadWorkerReq *req, Images &im)
+{
+    if (!req->src || !req->dst || req->srcWidth <= 0 || req->srcHeight <= 0 || req->dstWidth != req->srcWidth
+        || req->dstHeight != req->srcHeight)
+        return false;
+    im.src = reinterpret_cast<const uint32_t *>(req->src);
+    im.dst = reinterpret_cast<uint32_t *>(req->dst);
+    im.width = req->srcWidth;
+    im.height = req->srcHeight;
     return true;
+}
+
+// rows() and images() together: false when there is nothing to write.
+inline bool rowsOfImages(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Rows &r,
+                         Images &im)
+{
+    r = rows(req, band, runner, true);
+    return images(req, im) && r.first < r.last;
+}
+
+// Channels of a pixel 0xAARRGGBB, and the pixel of four channels (0..255) with
+// each colour lowered to the alpha.
+inline int alphaOf(uint32_t p)
+{
+    return int(p >> 24);
+}
+inline int redOf(uint32_t p)
+{
+    return int((p >> 16) & 255);
+}
+inline int greenOf(uint32_t p)
+{
+    return int((p >> 8) & 255);
+}
+inline int blueOf(uint32_t p)
+{
+    return int(p & 255);
+}
+inline uint32_t clampedArgb(int a, int r, int g, int b)
+{
+    return uint32_t(a) << 24 | uint32_t(qMin(r, a)) << 16 | uint32_t(qMin(g, a)) << 8 | uint32_t(qMin(b, a));
 }
 
 } // namespace KernelBand

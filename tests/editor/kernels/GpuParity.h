@@ -84,10 +84,11 @@ inline void sameImage(const QImage &onGpu, const QImage &onCpu, Tolerance tolera
 // The runs behind compare, for a result of any kind (an image, a histogram):
 // run(onGpu, src, &gpuFailed) runs the kernel on the GPU path or on the CPU path
 // and returns what it made; same(gpuResult, cpuResult, what) checks that the two
-// agree. extraBytesPerRow adds to extraBytes per row of the image, for kernels
-// whose extra buffers grow with the image.
+// agree. extraBytesPerRow and extraBytesPerPixel add to extraBytes per row and per
+// pixel of the image, for kernels whose extra buffers grow with the image.
 template <typename Run, typename Same>
-inline void compareRuns(const QString &kernel, quint64 extraBytes, quint64 extraBytesPerRow, Run run, Same same)
+inline void compareRuns(const QString &kernel, quint64 extraBytes, quint64 extraBytesPerRow, Run run, Same same,
+                        quint64 extraBytesPerPixel = 0)
 {
     const QSize sizes[] = {{1, 1}, {37, 5}, {1001, 257}};
     quint32 seed = 1;
@@ -101,7 +102,8 @@ inline void compareRuns(const QString &kernel, quint64 extraBytes, quint64 extra
                                      .arg(size.width())
                                      .arg(size.height())
                                      .arg(cut ? QStringLiteral(", cut into pieces") : QString());
-            const quint64 extra = extraBytes + extraBytesPerRow * quint64(size.height());
+            const quint64 extra = extraBytes + extraBytesPerRow * quint64(size.height())
+                                  + extraBytesPerPixel * quint64(size.width()) * quint64(size.height());
             OpenCL::Dispatch::MemoryCapForTesting cap(cut ? quint64(src.sizeInBytes()) + extra : 0);
             const quint64 before = OpenCL::Dispatch::completedPiecesForTesting();
             bool gpuFailed = false;
@@ -121,7 +123,7 @@ inline void compareRuns(const QString &kernel, quint64 extraBytes, quint64 extra
 }
 
 inline void compare(const QString &kernel, FilterParamSpec::Bands bands, const QVariantMap &common,
-                    Tolerance tolerance, quint64 extraBytes = 0)
+                    Tolerance tolerance, quint64 extraBytes = 0, quint64 extraBytesPerPixel = 0)
 {
     FilterWorkerController gpu(4);
     gpu.setOpenClEnabled(true);
@@ -135,7 +137,8 @@ inline void compare(const QString &kernel, FilterParamSpec::Bands bands, const Q
             *gpuFailed = onGpu && gpu.isAborted();
             return out;
         },
-        [&](const QImage &onGpu, const QImage &onCpu, const QString &what) { sameImage(onGpu, onCpu, tolerance, what); });
+        [&](const QImage &onGpu, const QImage &onCpu, const QString &what) { sameImage(onGpu, onCpu, tolerance, what); },
+        extraBytesPerPixel);
 }
 
 } // namespace GpuParity
