@@ -1,0 +1,369 @@
+#include "KernelMorphology.h"
+
+#include "KernelBand.h"
+#include "KernelSimd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+using namespace KernelSimd;
+
+namespace KernelMorphology
+{
+
+namespace
+{
+
+template<bool Max> LV_KERNEL_INLINE uint8_t extreme(uint8_t a, uint8_t b)
+{
+    return Max ? (a > b ? a : b) : (a < b ? a : b);
+}
+
+// Each byte of two packed pixels.
+template<bool Max> LV_KERNEL_INLINE uint32_t extreme4(uint32_t a, uint32_t b)
+{
+#if defined(__SSE2__)
+    const __m128i x = _mm_cvtsi32_si128(int(a));
+    const __m128i y = _mm_cvtsi32_si128(int(b));
+    return uint32_t(_mm_cvtsi128_si32(Max ? _mm_max_epu8(x, y) : _mm_min_epu8(x, y)));
+#else
+    uint32_t r = 0;
+    for (int s = 0; s < 32; s += 8)
+        r |= uint32_t(extreme<Max>(uint8_t(a >> s), uint8_t(b >> s))) << s;
+    return r;
+#endif
+}
+
+// out[i] = extreme(a[i], b[i]) for n pixels, byte by byte (out may be a or b).
+template<bool Max>
+LV_KERNEL_CLONES void extremeRow(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
+{
+    auto *o = reinterpret_cast<uint8_t *>(out);
+    const auto *x = reinterpret_cast<const uint8_t *>(a);
+    const auto *y = reinterpret_cast<const uint8_t *>(b);
+    const int bytes = 4 * n;
+    for (int i = 0; i < bytes; ++i)
+        o[i] = extreme<Max>(x[i], y[i]);
+}
+
+} // namespace
+
+struct SquareExtremes::Private {
+    Private(const uint32_t *src, int width, int height, int size, int before, bool maximum)
+        : src(src)
+        , width(width)
+        , height(height)
+        , size(size)
+        , before(before)
+        , maximum(maximum)
+        , suffix(size_t(std::min(size, height)) * size_t(width))
+        , prefix(size_t(width))
+        , column(size_t(width))
+        , P(size_t(width))
+        , S(size_t(width))
+        , out(size_t(width))
+    {
+    }
+
+    const uint32_t *src;
+    int width;
+    int height;
+    int size;
+    int before;
+    bool maximum;
+
+    // Column extremes: suffix extremes of the rows of block suffixBlock, and the
+    // prefix extreme of block prefixBlock from its first row to prefixRow.
+    std::vector<uint32_t> suffix;
+    int suffixBlock = -1;
+    std::vector<uint32_t> prefix;
+    int prefixBlock = -1;
+    int prefixRow = -1;
+    std::vector<uint32_t> column;
+    // Row extremes of the column extremes.
+    std::vector<uint32_t> P;
+    std::vector<uint32_t> S;
+    std::vector<uint32_t> out;
+
+    const uint32_t *srcRow(int y) const { return src + qint64(y) * width; }
+
+    template<bool Max> void ensureSuffix(int block)
+    {
+        if (suffixBlock == block)
+            return;
+        suffixBlock = block;
+        const int first = block * size;
+        const int last = std::min(first + size - 1, height - 1);
+        uint32_t *s = suffix.data();
+        std::memcpy(s + qint64(last - first) * width, srcRow(last), size_t(width) * sizeof(uint32_t));
+        for (int y = last - 1; y >= first; --y)
+            extremeRow<Max>(
+                s + qint64(y - first) * width, s + qint64(y + 1 - first) * width, srcRow(y), width);
+    }
+
+    template<bool Max> void ensurePrefix(int block, int last)
+    {
+        if (prefixBlock != block || prefixRow > last) {
+            prefixBlock = block;
+            prefixRow = block * size;
+            std::memcpy(prefix.data(), srcRow(prefixRow), size_t(width) * sizeof(uint32_t));
+        }
+        while (prefixRow < last) {
+            ++prefixRow;
+            extremeRow<Max>(prefix.data(), prefix.data(), srcRow(prefixRow), width);
+        }
+    }
+
+    // The extremes of one clipped window [a, b] of lines, from the running
+    // extremes of its blocks: within one block a window starts the block (a
+    // prefix) or ends at the last line (a suffix).
+    template<bool Max> const uint32_t *columnExtremes(int y)
+    {
+        const int a = std::max(y - before, 0);
+        const int b = std::min(y - before + size - 1, height - 1);
+        const int ka = a / size;
+        const int kb = b / size;
+        if (ka == kb) {
+            if (a == ka * size) {
+                ensurePrefix<Max>(kb, b);
+                return prefix.data();
+            }
+            ensureSuffix<Max>(ka);
+            return suffix.data() + qint64(a - ka * size) * width;
+        }
+        ensureSuffix<Max>(ka);
+        ensurePrefix<Max>(kb, b);
+        extremeRow<Max>(column.data(), suffix.data() + qint64(a - ka * size) * width, prefix.data(), width);
+        return column.data();
+    }
+
+    template<bool Max> void rowExtremes(const uint32_t *c)
+    {
+        const int n = width;
+        uint32_t *p = P.data();
+        uint32_t *s = S.data();
+        for (int first = 0; first < n; first += size) {
+            const int last = std::min(first + size, n) - 1;
+            p[first] = c[first];
+            for (int x = first + 1; x <= last; ++x)
+                p[x] = extreme4<Max>(p[x - 1], c[x]);
+            s[last] = c[last];
+            for (int x = last - 1; x >= first; --x)
+                s[x] = extreme4<Max>(s[x + 1], c[x]);
+        }
+        uint32_t *o = out.data();
+        auto clipped = [&](int x) {
+            const int a = std::max(x - before, 0);
+            const int b = std::min(x - before + size - 1, n - 1);
+            if (a / size == b / size)
+                return a % size == 0 ? p[b] : s[a];
+            return extreme4<Max>(s[a], p[b]);
+        };
+        // Windows inside the row: the suffix of their first column's block and the
+        // prefix of their last column's block (one block when the window starts one).
+        const int middleFirst = std::min(before, n);
+        const int middleLast = std::max(middleFirst, n - (size - before) + 1);
+        for (int x = 0; x < middleFirst; ++x)
+            o[x] = clipped(x);
+        if (middleLast > middleFirst)
+            extremeRow<Max>(o + middleFirst, s + (middleFirst - before),
+                p + (middleFirst - before + size - 1), middleLast - middleFirst);
+        for (int x = middleLast; x < n; ++x)
+            o[x] = clipped(x);
+    }
+
+    template<bool Max> const uint32_t *row(int y)
+    {
+        rowExtremes<Max>(columnExtremes<Max>(y));
+        return out.data();
+    }
+};
+
+SquareExtremes::SquareExtremes(const uint32_t *src, int width, int height, int size, int before, bool maximum)
+    : d(new Private(src, width, height, size, before, maximum))
+{
+}
+
+SquareExtremes::~SquareExtremes() = default;
+
+const uint32_t *SquareExtremes::row(int y)
+{
+    return d->maximum ? d->row<true>(y) : d->row<false>(y);
+}
+
+FractionalWindow::FractionalWindow(float k)
+{
+    const int n = int(std::ceil(k));
+    Z = n % 2 == 0 ? n + 1 : n;
+    d = Z / 2;
+    v = (float(Z) - k) * 0.5f;
+    w = 1.0f - v;
+}
+
+namespace
+{
+
+// Colours lowered to the source alpha, which the written pixel keeps.
+LV_KERNEL_CLONES void finishInteger(const uint32_t *e, const uint32_t *src, uint32_t *dst, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t a = src[x] >> 24;
+        const uint32_t v = e[x];
+        uint32_t r = std::min((v >> 16) & 255, a);
+        uint32_t g = std::min((v >> 8) & 255, a);
+        uint32_t b = std::min(v & 255, a);
+        dst[x] = a << 24 | r << 16 | g << 8 | b;
+    }
+}
+
+// Each colour trunc(outer * w + inner * v) in single precision, lowered to the
+// source alpha; grey writes the red result into all three.
+template<bool Grey>
+LV_KERNEL_INLINE void blendRow(
+    const uint32_t *outer, const uint32_t *inner, const uint32_t *src, uint32_t *dst, int n, float w, float v)
+{
+    // Channels and results lie in 0..255, so the signed conversions serve.
+    auto mix = [w, v](v8u o, v8u i) {
+        const v8f sum = __builtin_convertvector((v8i)o, v8f) * w + __builtin_convertvector((v8i)i, v8f) * v;
+        return (v8u) __builtin_convertvector(sum, v8i);
+    };
+    auto eight = [&](const uint32_t *O, const uint32_t *I, const uint32_t *S, uint32_t *D) {
+        v8u o, i, s;
+        std::memcpy(&o, O, sizeof o);
+        std::memcpy(&i, I, sizeof i);
+        std::memcpy(&s, S, sizeof s);
+        const v8u a = s >> 24;
+        const v8u r0 = mix((o >> 16) & 255, (i >> 16) & 255);
+        const v8u r = r0 < a ? r0 : a;
+        v8u p;
+        if (Grey) {
+            p = a << 24 | r << 16 | r << 8 | r;
+        } else {
+            const v8u g0 = mix((o >> 8) & 255, (i >> 8) & 255);
+            const v8u b0 = mix(o & 255, i & 255);
+            p = a << 24 | r << 16 | (g0 < a ? g0 : a) << 8 | (b0 < a ? b0 : a);
+        }
+        std::memcpy(D, &p, sizeof p);
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        eight(outer + x, inner + x, src + x, dst + x);
+    if (x < n) {
+        uint32_t O[8] = {}, I[8] = {}, S[8] = {}, D[8];
+        const size_t rest = size_t(n - x) * sizeof(uint32_t);
+        std::memcpy(O, outer + x, rest);
+        std::memcpy(I, inner + x, rest);
+        std::memcpy(S, src + x, rest);
+        eight(O, I, S, D);
+        std::memcpy(dst + x, D, rest);
+    }
+}
+
+LV_KERNEL_CLONES void blendColourRow(
+    const uint32_t *outer, const uint32_t *inner, const uint32_t *src, uint32_t *dst, int n, float w, float v)
+{
+    blendRow<false>(outer, inner, src, dst, n, w, v);
+}
+
+LV_KERNEL_CLONES void blendGreyRow(
+    const uint32_t *outer, const uint32_t *inner, const uint32_t *src, uint32_t *dst, int n, float w, float v)
+{
+    blendRow<true>(outer, inner, src, dst, n, w, v);
+}
+
+} // namespace
+
+void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,
+    bool maximum)
+{
+    const QVariant size = band.value(QStringLiteral("kernelSize"));
+    KernelBand::Rows rows;
+    if (!KernelBand::setupRows(req, band, runner, rows))
+        return;
+    const int w = rows.width;
+    if (window == Window::Integer) {
+        const int s = std::min(size.toInt(), kMaxKernelSize);
+        if (s <= 0) {
+            // An empty window: dilation finds no colour, erosion no limit below the alpha.
+            for (int y = rows.first; y < rows.last; ++y) {
+                const uint32_t *src = rows.srcRow(y);
+                uint32_t *dst = rows.dstRow(y);
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t a = src[x] >> 24;
+                    dst[x] = maximum ? a << 24 : a * 0x01010101u;
+                }
+                runner->stepProgress();
+            }
+            return;
+        }
+        SquareExtremes e(rows.src, w, rows.height, s, s / 2, maximum);
+        for (int y = rows.first; y < rows.last; ++y) {
+            finishInteger(e.row(y), rows.srcRow(y), rows.dstRow(y), w);
+            runner->stepProgress();
+        }
+        return;
+    }
+    const float k = std::min(size.toFloat(), float(kMaxKernelSize));
+    if (!(k > 1.0f)) {
+        for (int y = rows.first; y < rows.last; ++y) {
+            std::memcpy(rows.dstRow(y), rows.srcRow(y), size_t(w) * sizeof(uint32_t));
+            runner->stepProgress();
+        }
+        return;
+    }
+    const FractionalWindow f(k);
+    SquareExtremes outer(rows.src, w, rows.height, 2 * f.d + 1, f.d, maximum);
+    SquareExtremes inner(rows.src, w, rows.height, 2 * f.d - 1, f.d - 1, maximum);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const uint32_t *o = outer.row(y);
+        const uint32_t *i = inner.row(y);
+        if (window == Window::Grey)
+            blendGreyRow(o, i, rows.srcRow(y), rows.dstRow(y), w, f.w, f.v);
+        else
+            blendColourRow(o, i, rows.srcRow(y), rows.dstRow(y), w, f.w, f.v);
+        runner->stepProgress();
+    }
+}
+
+bool gpuPath(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,
+    const char *file, const char *function)
+{
+    if (!KernelBand::gpuImagesUsable(req))
+        return false;
+    const int w = req->srcWidth;
+    const int h = req->srcHeight;
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QString::fromLatin1(file), w, h, 4) || !dispatch.CreateKernel(function, 1))
+        return false;
+    dispatch.SetDef(req->src, req->dst, w, h);
+    const QVariant size = band.value(QStringLiteral("kernelSize"));
+    if (window == Window::Integer) {
+        const int s = std::min(size.toInt(), kMaxKernelSize);
+        if (s > 0)
+            dispatch.SetDefMargin(s / 2, s - s / 2 - 1);
+    } else {
+        const float k = std::min(size.toFloat(), float(kMaxKernelSize));
+        const int d = k > 1.0f ? FractionalWindow(k).d : 0;
+        dispatch.SetDefMargin(d, d + 1);
+    }
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArg(w);
+    dispatch.AddArgPiece(1);
+    if (window == Window::Integer)
+        dispatch.AddArg(std::min(size.toInt(), kMaxKernelSize));
+    else
+        dispatch.AddArg(std::min(size.toFloat(), float(kMaxKernelSize)));
+    dispatch.AddArgOffset();
+    dispatch.AddArgOffsetTotal();
+    const int pieces = dispatch.ExecCommandParam(2, w, h, 0, 0);
+    runner->initProgressSteps(req, pieces);
+    return KernelBand::execPieces(dispatch, pieces, runner);
+}
+
+} // namespace KernelMorphology

@@ -1,0 +1,99 @@
+#pragma OPENCL FP_CONTRACT OFF
+
+// The minimum over a window of fractional size k of premultiplied pixels 0xAARRGGBB,
+// one work item per pixel. For k <= 1 the pixel is copied. Otherwise Z = ceil(k),
+// plus one when even, d = Z / 2: the extreme over offsets -d..d (outer) and over
+// -(d - 1)..d - 1 (inner), positions outside the image skipped, are blended as
+// trunc(outer * (1 - v) + inner * v) with v = (Z - k) * 0.5 in single precision;
+// each result is lowered to the pixel's own alpha, which it keeps.
+// "erodef" does this for red, green and blue; "erodegray" for red alone and
+// writes it into all three.
+//
+// A piece arrives with d rows above and d + 1 below its own rows where the image
+// has them: its own row y is row y + offset of the block of total rows.
+
+bool window(float k, int *d, float *v, float *w)
+{
+    if (!(k > 1.0f))
+        return false;
+    const int n = (int)ceil(k);
+    const int Z = n % 2 == 0 ? n + 1 : n;
+    *d = Z / 2;
+    *v = ((float)Z - k) * 0.5f;
+    *w = 1.0f - *v;
+    return true;
+}
+
+// The extremes of both windows around (x, by).
+void extremes(__global const uint *src, int width, int total, int x, int by, int d, uchar4 *outer, uchar4 *inner)
+{
+    uchar4 o = (uchar4)(255);
+    uchar4 in = (uchar4)(255);
+    const int y0 = max(by - d, 0);
+    const int y1 = min(by + d, total - 1);
+    const int x0 = max(x - d, 0);
+    const int x1 = min(x + d, width - 1);
+    for (int j = y0; j <= y1; ++j) {
+        __global const uint *line = src + (size_t)j * width;
+        const bool innerRow = j - by > -d && j - by < d;
+        for (int i = x0; i <= x1; ++i) {
+            const uchar4 p = as_uchar4(line[i]);
+            o = min(o, p);
+            if (innerRow && i - x > -d && i - x < d)
+                in = min(in, p);
+        }
+    }
+    *outer = o;
+    *inner = in;
+}
+
+uint mix(uchar o, uchar i, float w, float v)
+{
+    return (uint)((float)o * w + (float)i * v);
+}
+
+__kernel void erodef(__global const uint *src, __global uint *dst, int width, int rows, float k, int offset,
+                      int total)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= rows)
+        return;
+    const int by = y + offset;
+    const size_t at = (size_t)by * width + x;
+    int d;
+    float v, w;
+    if (!window(k, &d, &v, &w)) {
+        dst[at] = src[at];
+        return;
+    }
+    uchar4 o, i;
+    extremes(src, width, total, x, by, d, &o, &i);
+    const uint a = src[at] >> 24;
+    const uint r = min(mix(o.z, i.z, w, v), a);
+    const uint g = min(mix(o.y, i.y, w, v), a);
+    const uint b = min(mix(o.x, i.x, w, v), a);
+    dst[at] = (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+__kernel void erodegray(__global const uint *src, __global uint *dst, int width, int rows, float k, int offset,
+                         int total)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= rows)
+        return;
+    const int by = y + offset;
+    const size_t at = (size_t)by * width + x;
+    int d;
+    float v, w;
+    if (!window(k, &d, &v, &w)) {
+        dst[at] = src[at];
+        return;
+    }
+    uchar4 o, i;
+    extremes(src, width, total, x, by, d, &o, &i);
+    const uint a = src[at] >> 24;
+    const uint g = min(mix(o.z, i.z, w, v), a);
+    dst[at] = (a << 24) | (g << 16) | (g << 8) | g;
+}
