@@ -1,0 +1,48 @@
+#include "FilterKernelRegistry.h"
+#include "KernelBand.h"
+
+#include <QtGlobal>
+
+namespace
+{
+
+// qrand keeps its state per thread, so every filter thread draws from its own
+// sequence, as the jitter has always done; the result is random by design.
+int jitterOffset(int radius)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    const int u = qrand();
+    QT_WARNING_POP
+    const float unit = float(u) * (1.0f / 2147483648.0f);
+    return int((double(unit) - 0.5) * (2.0 * radius));
+}
+
+// Each pixel is the source pixel at a random offset of up to "radius" on each
+// axis, the position clamped to the image.
+void kernelJitter(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    if (!KernelBand::setupRows(req, band, runner, rows))
+        return;
+    const int radius = band.value(QStringLiteral("radius")).toInt();
+    for (int y = rows.first; y < rows.last; ++y) {
+        uint32_t *dst = rows.dstRow(y);
+        for (int x = 0; x < rows.width; ++x) {
+            const int ox = jitterOffset(radius);
+            const int oy = jitterOffset(radius);
+            const int sx = qMax(qMin(x + ox, rows.width - 1), 0);
+            const int sy = qMax(qMin(y + oy, rows.height - 1), 0);
+            dst[x] = rows.srcRow(sy)[sx];
+        }
+        runner->stepProgress();
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Jitter", kernelJitter, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .setRandom(true)
+        .addInt(QStringLiteral("radius"), 0, 0, 1000000));

@@ -1,0 +1,132 @@
+#include "FilterKernelRegistry.h"
+#include "KernelBand.h"
+#include "KernelSimd.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+constexpr int kMaxSobelAmount = 10000;
+
+// Blue, green and red of one row weighted by alpha (c * a / 255), as planes with
+// the end pixels repeated once on either side.
+struct SobelRow {
+    std::vector<int32_t> plane[3];
+    explicit SobelRow(int width)
+    {
+        for (auto &p : plane)
+            p.resize(size_t(width) + 2);
+    }
+    void load(const uint32_t *src, int width)
+    {
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = src[x];
+            const uint32_t a = p >> 24;
+            for (int c = 0; c < 3; ++c)
+                plane[c][size_t(x) + 1] = int32_t(((p >> (8 * c)) & 255) * a / 255);
+        }
+        for (auto &p : plane) {
+            p[0] = p[1];
+            p[size_t(width) + 1] = p[size_t(width)];
+        }
+    }
+};
+
+// 255 minus the gradient magnitude of one channel, scaled by f unless f is 0.
+LV_KERNEL_CLONES void sobelPlane(
+    const int32_t *top, const int32_t *mid, const int32_t *bottom, int width, float f, int32_t *out)
+{
+    const double scale = f != 0.0f ? double(f) : 1.0;
+    for (int x = 0; x < width; ++x) {
+        const int32_t *t = top + x;
+        const int32_t *m = mid + x;
+        const int32_t *b = bottom + x;
+        const int32_t s1 = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
+        const int32_t s2 = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
+        const double magnitude = std::sqrt(double(s1 * s1 + s2 * s2)) * scale;
+        const int32_t e = magnitude >= 255.0 ? 255 : magnitude > 0.0 ? int32_t(magnitude) : 0;
+        out[x] = 255 - e;
+    }
+}
+
+// Edges of each colour drawn dark on white: 255 minus the Sobel gradient
+// magnitude over the 3 x 3 neighbourhood (border pixels repeated), opaque. Each
+// source row is weighted once and kept while the next two rows need it.
+void sobelEdgeCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    if (!KernelBand::setupRows(req, band, runner, rows))
+        return;
+    const int W = rows.width;
+    const int H = rows.height;
+    const float f = float(band.value(QStringLiteral("amount")).toInt()) / 50.0f;
+    SobelRow ring[3] = { SobelRow(W), SobelRow(W), SobelRow(W) };
+    int loaded[3] = { -1, -1, -1 };
+    auto rowAt = [&](int y) -> const SobelRow & {
+        y = qBound(0, y, H - 1);
+        SobelRow &r = ring[y % 3];
+        if (loaded[y % 3] != y) {
+            r.load(rows.srcRow(y), W);
+            loaded[y % 3] = y;
+        }
+        return r;
+    };
+    std::vector<int32_t> out[3];
+    for (auto &o : out)
+        o.resize(size_t(W));
+    for (int y = rows.first; y < rows.last; ++y) {
+        const SobelRow &top = rowAt(y - 1);
+        const SobelRow &mid = rowAt(y);
+        const SobelRow &bottom = rowAt(y + 1);
+        for (int c = 0; c < 3; ++c)
+            sobelPlane(top.plane[c].data(), mid.plane[c].data(), bottom.plane[c].data(), W, f, out[c].data());
+        uint32_t *dst = rows.dstRow(y);
+        for (int x = 0; x < W; ++x)
+            dst[x] = KernelBand::argb(255, out[2][size_t(x)], out[1][size_t(x)], out[0][size_t(x)]);
+        runner->stepProgress();
+    }
+}
+
+// The whole image through "sobel": each piece comes with one row above and one
+// below it where the image has them, so that every piece sees the rows the CPU
+// reads.
+bool sobelEdgeGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    if (!KernelBand::gpuImagesUsable(req))
+        return false;
+    const int W = req->srcWidth;
+    const int H = req->srcHeight;
+    const float f = float(band.value(QStringLiteral("amount")).toInt()) / 50.0f;
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QStringLiteral("sobeledge.cl"), W, H, 4) || !dispatch.CreateKernel("sobel", 1))
+        return false;
+    dispatch.SetDef(req->src, req->dst, W, H);
+    dispatch.SetDefMargin(1, 1);
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArg(W);
+    dispatch.AddArgPiece(1);
+    dispatch.AddArg(f);
+    dispatch.AddArgOffset();
+    dispatch.AddArgOffsetTotal();
+    const int pieces = dispatch.ExecCommandParam(2, W, H, 0, 0);
+    runner->initProgressSteps(req, pieces);
+    return KernelBand::execPieces(dispatch, pieces, runner);
+}
+
+void kernelSobelEdge(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    if (req->useOpenCL)
+        KernelBand::runGpu(runner, [&] { return sobelEdgeGpu(req, band, runner); });
+    else
+        sobelEdgeCpu(req, band, runner);
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("SobelEdge", kernelSobelEdge, true,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("amount"), 50, -kMaxSobelAmount, kMaxSobelAmount));

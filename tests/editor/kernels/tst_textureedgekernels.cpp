@@ -1,0 +1,304 @@
+#include "LvTest.h"
+
+#include "KernelHarness.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+
+using namespace KernelHarness;
+
+namespace
+{
+
+using Bands = FilterParamSpec::Bands;
+
+quint32 pixel(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
+}
+
+void setPixel(QImage &image, int x, int y, quint32 p)
+{
+    reinterpret_cast<quint32 *>(image.scanLine(y))[x] = p;
+}
+
+int ch(quint32 p, int shift)
+{
+    return int((p >> shift) & 255);
+}
+
+QImage filled(int w, int h, quint32 colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+// Opaque pixels that name their position: red x, green y.
+QImage positions(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            setPixel(image, x, y, 0xff000000u | quint32(x) << 16 | quint32(y) << 8 | 0x80u);
+    }
+    return image;
+}
+
+struct Seed {
+    int x;
+    int y;
+};
+
+// Colour edges straight from their definition.
+QImage sobelReference(const QImage &src, int amount)
+{
+    const float f = float(amount) / 50.0f;
+    QImage out(src.size(), src.format());
+    auto value = [&](int x, int y, int shift) {
+        const quint32 p = pixel(src, qBound(0, x, src.width() - 1), qBound(0, y, src.height() - 1));
+        const qint64 a = p >> 24;
+        return a == 255 ? qint64(ch(p, shift)) : qint64(ch(p, shift)) * a / 255;
+    };
+    const int first[3][3] = { { -1, -2, -1 }, { 0, 0, 0 }, { 1, 2, 1 } };
+    const int second[3][3] = { { 1, 0, -1 }, { 2, 0, -2 }, { 1, 0, -1 } };
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            quint32 result = 0xff000000u;
+            for (int shift : { 0, 8, 16 }) {
+                qint64 s1 = 0, s2 = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        s1 += first[dy + 1][dx + 1] * value(x + dx, y + dy, shift);
+                        s2 += second[dy + 1][dx + 1] * value(x + dx, y + dy, shift);
+                    }
+                }
+                double m = std::sqrt(double(s1 * s1 + s2 * s2));
+                if (f != 0)
+                    m *= f;
+                const int e = qBound(0.0, std::trunc(m), 255.0);
+                result |= quint32(255 - e) << shift;
+            }
+            setPixel(out, x, y, result);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+class TstTextureEdgeKernels : public QObject
+{
+    Q_OBJECT
+
+    FilterWorkerController mController { 3 };
+
+    QImage run(
+        const QString &kernel, const QImage &src, const QVariantMap &keys, const QImage &start = QImage())
+    {
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
+    }
+
+private Q_SLOTS:
+    void jitterRadiusZeroCopies()
+    {
+        const QImage src = randomPremultiplied(31, 17, 1);
+        QCOMPARE(run("Jitter", src, { { "radius", 0 } }, filled(31, 17, 0)), src);
+    }
+
+    // Every pixel comes from within the radius, clamped to the image; away from the
+    // edges the truncated offsets cover -(r - 1)..r - 1 on both axes.
+    void jitterStaysInRangeAndInside()
+    {
+        const int r = 3;
+        const QImage src = positions(40, 30);
+        const QImage out = run("Jitter", src, { { "radius", r } });
+        int moved = 0;
+        QSet<int> dxs, dys;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const quint32 p = pixel(out, x, y);
+                const int sx = ch(p, 16), sy = ch(p, 8);
+                QVERIFY(sx < 40 && sy < 30);
+                QVERIFY2(std::abs(sx - x) <= r && std::abs(sy - y) <= r,
+                    qPrintable(QString("%1,%2").arg(x).arg(y)));
+                moved += sx != x || sy != y;
+                if (x >= r && x < 40 - r && y >= r && y < 30 - r) {
+                    dxs.insert(sx - x);
+                    dys.insert(sy - y);
+                }
+            }
+        }
+        QVERIFY(moved > 600);
+        const QSet<int> inner = { -2, -1, 0, 1, 2 };
+        QVERIFY(dxs.contains(inner) && dys.contains(inner));
+        // A huge radius clamps nearly every draw to an edge of the image.
+        const QImage edges = run("Jitter", src, { { "radius", 100000 } });
+        int onEdge = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const quint32 p = pixel(edges, x, y);
+                onEdge += ch(p, 16) == 0 || ch(p, 16) == 39 || ch(p, 8) == 0 || ch(p, 8) == 29;
+            }
+        }
+        QVERIFY(onEdge > 1150);
+    }
+
+    // Each pixel takes the source colour under its nearest seed; on a 3 x 3 grid the
+    // 5 x 5 cells around every pixel hold every seed, so the nearest of all seeds
+    // (ties to the first) is the answer.
+    void crystallizeNearestSeed()
+    {
+        const int s = 6;
+        const QImage src = randomPremultiplied(17, 15, 2);
+        QRandomGenerator rng(3);
+        std::vector<Seed> seeds;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                seeds.push_back({ c * s + int(rng.bounded(s)), r * s + int(rng.bounded(s)) });
+        }
+        const QImage out = run("Crystallize", src,
+            { { "cellSize", s }, { "rows", 3 }, { "cols", 3 },
+                { "pts", QVariant::fromValue(static_cast<void *>(seeds.data())) } });
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                auto distance = [&](int i) {
+                    const Seed &q = seeds[size_t(i)];
+                    return std::sqrt(double((x - q.x) * (x - q.x) + (y - q.y) * (y - q.y)));
+                };
+                const int own = (y / s) * 3 + x / s;
+                int best = own;
+                double bestD = distance(own);
+                for (int i = 0; i < 9; ++i) {
+                    const double d = distance(i);
+                    if (d < bestD) {
+                        bestD = d;
+                        best = i;
+                    }
+                }
+                const Seed &b = seeds[size_t(best)];
+                QCOMPARE(pixel(out, x, y), pixel(src, qBound(0, b.x, 16), qBound(0, b.y, 14)));
+            }
+        }
+    }
+
+    // A seed beyond the image (last grid column) reads the nearest edge pixel;
+    // without a seed table nothing is written.
+    void crystallizeSeedOutsideAndNoTable()
+    {
+        const QImage src = positions(10, 8);
+        std::vector<Seed> seeds = { { 2, 2 }, { 13, 6 } };
+        const QImage out = run("Crystallize", src,
+            { { "cellSize", 8 }, { "rows", 1 }, { "cols", 2 },
+                { "pts", QVariant::fromValue(static_cast<void *>(seeds.data())) } });
+        QCOMPARE(pixel(out, 9, 7), pixel(src, 9, 6));
+        QCOMPARE(pixel(out, 0, 0), pixel(src, 2, 2));
+        const QImage start = filled(10, 8, 0x12345678);
+        QCOMPARE(run("Crystallize", src, { { "cellSize", 8 }, { "rows", 1 }, { "cols", 2 } }, start), start);
+    }
+
+    // Level 10 on 100 x 100: green from (x + 10, y + 10), blue from (x + 6, y + 15),
+    // mirrored past the edges, so the green of (95, 0) comes from column 94.
+    void cellophaneOffsets()
+    {
+        QImage src = randomPremultiplied(100, 100, 4);
+        const QImage out = run("Cellophane", src, { { "level", 10 } });
+        auto m = [](int v) { return v < 100 ? v : (199 - v) % 100; };
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const quint32 p = pixel(src, x, y);
+                const int a = int(p >> 24);
+                const quint32 want = (p & 0xffff0000u)
+                    | quint32(qMin(ch(pixel(src, m(x + 10), m(y + 10)), 8), a)) << 8
+                    | quint32(qMin(ch(pixel(src, m(x + 6), m(y + 15)), 0), a));
+                QCOMPARE(pixel(out, x, y), want);
+            }
+        }
+        QCOMPARE(ch(pixel(out, 95, 0), 8), qMin(ch(pixel(src, 94, 10), 8), int(pixel(src, 95, 0) >> 24)));
+        QCOMPARE(run("Cellophane", src, { { "level", 0 } }), src);
+    }
+
+    void sobelEdgeMatchesItsDefinition()
+    {
+        const QImage src = randomPremultiplied(33, 21, 5);
+        for (int amount : { 50, 0, 17, 120 }) {
+            const QImage got = run("SobelEdge", src, { { "amount", amount } });
+            QVERIFY2(got == sobelReference(src, amount),
+                qPrintable(firstDifference(got, sobelReference(src, amount))));
+        }
+    }
+
+    // A uniform image is white; a vertical black-to-white step draws a dark line two
+    // pixels wide; amount 0 draws unscaled, as 50 does.
+    void sobelEdgeShapes()
+    {
+        QCOMPARE(run("SobelEdge", filled(9, 7, 0xff7f3f1f), { { "amount", 50 } }), filled(9, 7, 0xffffffff));
+        QImage step = filled(10, 6, 0xff000000);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 5; x < 10; ++x)
+                setPixel(step, x, y, 0xffffffff);
+        }
+        const QImage out = run("SobelEdge", step, { { "amount", 50 } });
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 10; ++x)
+                QCOMPARE(pixel(out, x, y), x == 4 || x == 5 ? 0xff000000u : 0xffffffffu);
+        }
+        const QImage soft = randomPremultiplied(15, 9, 6);
+        QCOMPARE(run("SobelEdge", soft, { { "amount", 0 } }), run("SobelEdge", soft, { { "amount", 50 } }));
+    }
+
+    // The direction map: 90 degrees at a vertical edge, 0 at a horizontal one, 0
+    // where there is none; "reverse" draws bright edges on black.
+    void sobelEdgeGrayAngles()
+    {
+        QImage vertical = filled(8, 5, 0xff000000);
+        QImage horizontal = filled(8, 5, 0xff000000);
+        for (int y = 0; y < 5; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                if (x >= 4)
+                    setPixel(vertical, x, y, 0xff404040);
+                if (y >= 3)
+                    setPixel(horizontal, x, y, 0xff404040);
+            }
+        }
+        std::vector<float> angles(8 * 5, -1.0f);
+        const QVariant map = QVariant::fromValue(static_cast<void *>(angles.data()));
+        const QImage v = run("SobelEdgeGray", vertical, { { "amount", 50 }, { "anglemap", map } });
+        QCOMPARE(angles[2 * 8 + 3], 90.0f);
+        QCOMPARE(angles[2 * 8 + 0], 0.0f);
+        QCOMPARE(pixel(v, 3, 2), 0xff000000u); // X = 4 * 64, magnitude 256
+        QCOMPARE(pixel(v, 0, 2), 0xffffffffu);
+        const QImage h = run(
+            "SobelEdgeGray", horizontal, { { "amount", 25 }, { "anglemap", map }, { "reverse", true } });
+        QCOMPARE(angles[2 * 8 + 3], 0.0f);
+        QCOMPARE(pixel(h, 3, 2), 0xff808080u); // 256 * 0.5
+        QCOMPARE(pixel(h, 3, 0), 0xff000000u);
+    }
+
+    // Diagonal gradients: the truncated quotient X / Y before the arc tangent.
+    void sobelEdgeGrayQuantisedAngle()
+    {
+        QImage diagonal(6, 6, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                const int g = 10 * (6 - x) + 30 * y; // X = 8 * 10, Y = 8 * 30
+                setPixel(diagonal, x, y, 0xff000000u | quint32(g) << 16 | quint32(g) << 8 | quint32(g));
+            }
+        }
+        std::vector<float> angles(36, -1.0f);
+        run("SobelEdgeGray", diagonal,
+            { { "anglemap", QVariant::fromValue(static_cast<void *>(angles.data())) } });
+        QCOMPARE(angles[2 * 6 + 2], 0.0f); // 80 / 240 truncates to 0
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x)
+                setPixel(diagonal, x, y, 0xff000000u | quint32(30 * (6 - x) + 10 * (5 - y)) * 0x010101u);
+        }
+        run("SobelEdgeGray", diagonal,
+            { { "anglemap", QVariant::fromValue(static_cast<void *>(angles.data())) } });
+        // X = 240, Y = -80: q = -3, 180 - atan(-3) in degrees.
+        QCOMPARE(angles[2 * 6 + 2], float(180.0 - std::atan(-3.0) * 180.0 / M_PI));
+    }
+};
+
+LV_TEST_CLASS(TstTextureEdgeKernels)
+#include "tst_textureedgekernels.moc"
