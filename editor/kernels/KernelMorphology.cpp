@@ -51,6 +51,80 @@ LV_KERNEL_CLONES void extremeRow(uint32_t *out, const uint32_t *a, const uint32_
         o[i] = extreme<Max>(x[i], y[i]);
 }
 
+typedef uint8_t v32b __attribute__((vector_size(32)));
+
+// Each byte of eight packed pixels.
+template<bool Max> LV_KERNEL_INLINE v8u extreme8(v8u a, v8u b)
+{
+    const v32b x = (v32b)a;
+    const v32b y = (v32b)b;
+    return (v8u)(Max ? (x > y ? x : y) : (x < y ? x : y));
+}
+
+template<bool Max> LV_KERNEL_INLINE v8u identity8()
+{
+    const v8u zero = {};
+    return Max ? zero : ~zero;
+}
+
+// Lane i takes lane i - d (i + d for Ahead); lanes without one take the identity.
+template<int d, bool Ahead> LV_KERNEL_INLINE v8u shifted(v8u v, v8u identity)
+{
+    const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    const v8i from = Ahead ? lane + d : lane - d;
+    const v8i mask = from >= 0 && from <= 7 ? from : lane + 8;
+    return __builtin_shuffle(v, identity, mask);
+}
+
+// The extremes within blocks of `size` pixels (blocks start at pixel 0): p[x]
+// from the start of x's block to x, s[x] from x to the end of its block. Eight
+// pixels at a time by a segmented scan: in three steps each lane takes in the
+// lanes 1, 2 and 4 before it (after it) that share its block, then the running
+// extreme of the chunk before (after) when its block began earlier (ends later).
+// n is a multiple of 8; c holds n pixels, pixels past the row the identity.
+template<bool Max>
+LV_KERNEL_CLONES void blockExtremes(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
+{
+    const v8u id = identity8<Max>();
+    const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
+    const v8i last = { 7, 7, 7, 7, 7, 7, 7, 7 };
+    const v8i first = {};
+    const int step = 8 % size;
+    // off: the lanes' positions within their blocks.
+    v8i off;
+    for (int i = 0; i < 8; ++i)
+        off[i] = i % size;
+    v8u carry = id;
+    for (int x0 = 0; x0 < n; x0 += 8) {
+        v8u v;
+        std::memcpy(&v, c + x0, sizeof v);
+        v = off >= 1 ? extreme8<Max>(v, shifted<1, false>(v, id)) : v;
+        v = off >= 2 ? extreme8<Max>(v, shifted<2, false>(v, id)) : v;
+        v = off >= 4 ? extreme8<Max>(v, shifted<4, false>(v, id)) : v;
+        v = off > lane ? extreme8<Max>(v, carry) : v;
+        std::memcpy(p + x0, &v, sizeof v);
+        carry = __builtin_shuffle(v, last);
+        off += step;
+        off = off >= size ? off - size : off;
+    }
+    for (int i = 0; i < 8; ++i)
+        off[i] = (n - 8 + i) % size;
+    carry = id;
+    for (int x0 = n - 8; x0 >= 0; x0 -= 8) {
+        v8u v;
+        std::memcpy(&v, c + x0, sizeof v);
+        const v8i ahead = size - 1 - off; // lanes after this one in its block
+        v = ahead >= 1 ? extreme8<Max>(v, shifted<1, true>(v, id)) : v;
+        v = ahead >= 2 ? extreme8<Max>(v, shifted<2, true>(v, id)) : v;
+        v = ahead >= 4 ? extreme8<Max>(v, shifted<4, true>(v, id)) : v;
+        v = ahead > 7 - lane ? extreme8<Max>(v, carry) : v;
+        std::memcpy(s + x0, &v, sizeof v);
+        carry = __builtin_shuffle(v, first);
+        off -= step;
+        off = off < 0 ? off + size : off;
+    }
+}
+
 } // namespace
 
 struct SquareExtremes::Private {
@@ -63,9 +137,9 @@ struct SquareExtremes::Private {
         , maximum(maximum)
         , suffix(size_t(std::min(size, height)) * size_t(width))
         , prefix(size_t(width))
-        , column(size_t(width))
-        , P(size_t(width))
-        , S(size_t(width))
+        , padded(size_t((width + 7) / 8 * 8), maximum ? 0u : ~0u)
+        , P(padded.size())
+        , S(padded.size())
         , out(size_t(width))
     {
     }
@@ -84,8 +158,9 @@ struct SquareExtremes::Private {
     std::vector<uint32_t> prefix;
     int prefixBlock = -1;
     int prefixRow = -1;
-    std::vector<uint32_t> column;
-    // Row extremes of the column extremes.
+    // Row extremes of the column extremes: the row padded to whole chunks of eight
+    // with the identity, its block prefixes and suffixes, the windows' extremes.
+    std::vector<uint32_t> padded;
     std::vector<uint32_t> P;
     std::vector<uint32_t> S;
     std::vector<uint32_t> out;
@@ -122,40 +197,36 @@ struct SquareExtremes::Private {
     // The extremes of one clipped window [a, b] of lines, from the running
     // extremes of its blocks: within one block a window starts the block (a
     // prefix) or ends at the last line (a suffix).
-    template<bool Max> const uint32_t *columnExtremes(int y)
+    // Into the padded row.
+    template<bool Max> void columnExtremes(int y)
     {
         const int a = std::max(y - before, 0);
         const int b = std::min(y - before + size - 1, height - 1);
         const int ka = a / size;
         const int kb = b / size;
+        const size_t bytes = size_t(width) * sizeof(uint32_t);
         if (ka == kb) {
             if (a == ka * size) {
                 ensurePrefix<Max>(kb, b);
-                return prefix.data();
+                std::memcpy(padded.data(), prefix.data(), bytes);
+            } else {
+                ensureSuffix<Max>(ka);
+                std::memcpy(padded.data(), suffix.data() + qint64(a - ka * size) * width, bytes);
             }
-            ensureSuffix<Max>(ka);
-            return suffix.data() + qint64(a - ka * size) * width;
+            return;
         }
         ensureSuffix<Max>(ka);
         ensurePrefix<Max>(kb, b);
-        extremeRow<Max>(column.data(), suffix.data() + qint64(a - ka * size) * width, prefix.data(), width);
-        return column.data();
+        extremeRow<Max>(padded.data(), suffix.data() + qint64(a - ka * size) * width, prefix.data(), width);
     }
 
-    template<bool Max> void rowExtremes(const uint32_t *c)
+    // The padded row's window extremes into out.
+    template<bool Max> void rowExtremes()
     {
         const int n = width;
         uint32_t *p = P.data();
         uint32_t *s = S.data();
-        for (int first = 0; first < n; first += size) {
-            const int last = std::min(first + size, n) - 1;
-            p[first] = c[first];
-            for (int x = first + 1; x <= last; ++x)
-                p[x] = extreme4<Max>(p[x - 1], c[x]);
-            s[last] = c[last];
-            for (int x = last - 1; x >= first; --x)
-                s[x] = extreme4<Max>(s[x + 1], c[x]);
-        }
+        blockExtremes<Max>(padded.data(), p, s, int(padded.size()), size);
         uint32_t *o = out.data();
         auto clipped = [&](int x) {
             const int a = std::max(x - before, 0);
@@ -179,7 +250,8 @@ struct SquareExtremes::Private {
 
     template<bool Max> const uint32_t *row(int y)
     {
-        rowExtremes<Max>(columnExtremes<Max>(y));
+        columnExtremes<Max>(y);
+        rowExtremes<Max>();
         return out.data();
     }
 };

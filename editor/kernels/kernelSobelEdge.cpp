@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -34,20 +38,62 @@ struct SobelRow {
     }
 };
 
-// 255 minus the gradient magnitude of one channel, scaled by f unless f is 0.
+// 255 minus the gradient magnitude of one channel, scaled by f unless f is 0. Four
+// pixels at a time through SSE2: the sums fit in 16 bits, so one multiply-add of
+// the interleaved sums gives s1^2 + s2^2, and the square roots, products and limits
+// are those of double precision without a branch per pixel. Unscaled (f 0 or 1)
+// the result is the integer square root, which single precision gives exactly for
+// squares below 2^22: sqrt(k^2 - 1) lies further below k than half a unit in the
+// last place.
 LV_KERNEL_CLONES void sobelPlane(
     const int32_t *top, const int32_t *mid, const int32_t *bottom, int width, float f, int32_t *out)
 {
     const double scale = f != 0.0f ? double(f) : 1.0;
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    auto load = [](const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    auto weighted = [&](const int32_t *p) {
+        const __m128i centre = load(p + 1);
+        return _mm_add_epi32(_mm_add_epi32(load(p), _mm_add_epi32(centre, centre)), load(p + 2));
+    };
+    const __m128d vScale = _mm_set1_pd(scale);
+    const __m128d top255 = _mm_set1_pd(255.0);
+    const __m128d zero = _mm_setzero_pd();
+    auto edges = [&](__m128i squared) {
+        __m128d m = _mm_mul_pd(_mm_sqrt_pd(_mm_cvtepi32_pd(squared)), vScale);
+        m = _mm_max_pd(_mm_min_pd(m, top255), zero);
+        return _mm_cvttpd_epi32(m);
+    };
+    const bool unscaled = scale == 1.0;
+    auto unscaledEdges = [&](__m128i squared) {
+        const __m128 m = _mm_min_ps(_mm_sqrt_ps(_mm_cvtepi32_ps(squared)), _mm_set1_ps(255.0f));
+        return _mm_cvttps_epi32(m);
+    };
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s1 = _mm_sub_epi32(weighted(bottom + x), weighted(top + x));
+        const __m128i left = _mm_add_epi32(
+            _mm_add_epi32(load(top + x), load(bottom + x)), _mm_add_epi32(load(mid + x), load(mid + x)));
+        const __m128i right = _mm_add_epi32(_mm_add_epi32(load(top + x + 2), load(bottom + x + 2)),
+            _mm_add_epi32(load(mid + x + 2), load(mid + x + 2)));
+        const __m128i s2 = _mm_sub_epi32(left, right);
+        const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(s1, s1), _mm_packs_epi32(s2, s2));
+        const __m128i squared = _mm_madd_epi16(pairs, pairs);
+        const __m128i e = unscaled
+            ? unscaledEdges(squared)
+            : _mm_unpacklo_epi64(edges(squared), edges(_mm_shuffle_epi32(squared, 0xee)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_sub_epi32(_mm_set1_epi32(255), e));
+    }
+#endif
+    for (; x < width; ++x) {
         const int32_t *t = top + x;
         const int32_t *m = mid + x;
         const int32_t *b = bottom + x;
         const int32_t s1 = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
         const int32_t s2 = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
-        const double magnitude = std::sqrt(double(s1 * s1 + s2 * s2)) * scale;
-        const int32_t e = magnitude >= 255.0 ? 255 : magnitude > 0.0 ? int32_t(magnitude) : 0;
-        out[x] = 255 - e;
+        double magnitude = std::sqrt(double(s1 * s1 + s2 * s2)) * scale;
+        magnitude = magnitude < 255.0 ? magnitude : 255.0;
+        magnitude = magnitude > 0.0 ? magnitude : 0.0;
+        out[x] = 255 - int32_t(magnitude);
     }
 }
 

@@ -6,7 +6,10 @@ RAW holds WIDTH x HEIGHT premultiplied BGRA pixels (bench_blur --dump). Prints t
 median wall time of one call in milliseconds. Operations: gaussian SIGMA,
 box KSIZE, grey, transform, lab (BGR to Lab, alpha dropped beforehand), lut (a
 table on blue, green and red, alpha kept), hist (256-bin histograms of blue,
-green and red), luty (a table on the luma of a YUV conversion and back).
+green and red), luty (a table on the luma of a YUV conversion and back), dilate
+KSIZE, erode KSIZE, dilatef (the mean of the 3 x 3 and 5 x 5 dilations), sobel
+(magnitude of the x and y derivatives, back to bytes), disk RADIUS (filter2D with
+the normalised disk dx^2 + dy^2 <= r^2 + r).
 """
 import statistics
 import sys
@@ -72,6 +75,37 @@ def main():
             cv2.LUT(yuv, table, dst=yuv)
             cv2.cvtColor(yuv, cv2.COLOR_YUV2BGR, dst=back)
         call = luty
+    elif operation in ("dilate", "erode"):
+        k = int(argument)
+        element = np.ones((k, k), dtype=np.uint8)
+        op = cv2.dilate if operation == "dilate" else cv2.erode
+        call = lambda: op(image, element, dst=out)
+    elif operation == "dilatef":
+        three = np.empty_like(image)
+        five = np.empty_like(image)
+
+        def dilatef():
+            cv2.dilate(image, np.ones((3, 3), dtype=np.uint8), dst=three)
+            cv2.dilate(image, np.ones((5, 5), dtype=np.uint8), dst=five)
+            cv2.addWeighted(three, 0.5, five, 0.5, 0.0, dst=out)
+        call = dilatef
+    elif operation == "sobel":
+        gx = np.empty(image.shape, dtype=np.float32)
+        gy = np.empty(image.shape, dtype=np.float32)
+        magnitude = np.empty(image.shape, dtype=np.float32)
+
+        def sobel():
+            cv2.Sobel(image, cv2.CV_32F, 1, 0, dst=gx, borderType=cv2.BORDER_REPLICATE)
+            cv2.Sobel(image, cv2.CV_32F, 0, 1, dst=gy, borderType=cv2.BORDER_REPLICATE)
+            cv2.magnitude(gx, gy, magnitude=magnitude)
+            cv2.convertScaleAbs(magnitude, dst=out)
+        call = sobel
+    elif operation == "disk":
+        r = int(argument)
+        y, x = np.mgrid[-r:r + 1, -r:r + 1]
+        disk = (x * x + y * y <= r * r + r).astype(np.float32)
+        disk /= disk.sum()
+        call = lambda: cv2.filter2D(image, -1, disk, dst=out, borderType=cv2.BORDER_REPLICATE)
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))

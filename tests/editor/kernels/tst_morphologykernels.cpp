@@ -121,7 +121,7 @@ private Q_SLOTS:
     void equalsDirectWindowLoop()
     {
         const QList<QImage> images = { randomPremultiplied(29, 23, 5), randomPremultiplied(1, 9, 6),
-            randomPremultiplied(9, 1, 7), randomPremultiplied(4, 3, 8) };
+            randomPremultiplied(9, 1, 7), randomPremultiplied(4, 3, 8), randomPremultiplied(70, 11, 9) };
         for (const QImage &src : images) {
             for (int s = 0; s <= 12; ++s) {
                 for (bool maximum : { true, false }) {
