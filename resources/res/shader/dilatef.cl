@@ -52,48 +52,45 @@ uint mix(uchar o, uchar i, float w, float v)
     return (uint)((float)o * w + (float)i * v);
 }
 
-__kernel void dilatef(__global const uint *src, __global uint *dst, int width, int rows, float k, int offset,
-                      int total)
+// The blended red, green and blue (x, y, z: blue, green, red) of the work item's
+// pixel, each lowered to its alpha; false when the pixel is copied (k <= 1).
+bool blended(__global const uint *src, int width, float k, int offset, int total, size_t *at, uint *a, uint3 *c)
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
-    if (x >= width || y >= rows)
-        return;
     const int by = y + offset;
-    const size_t at = (size_t)by * width + x;
+    *at = (size_t)by * width + x;
     int d;
     float v, w;
-    if (!window(k, &d, &v, &w)) {
-        dst[at] = src[at];
-        return;
-    }
+    if (!window(k, &d, &v, &w))
+        return false;
     uchar4 o, i;
     extremes(src, width, total, x, by, d, &o, &i);
-    const uint a = src[at] >> 24;
-    const uint r = min(mix(o.z, i.z, w, v), a);
-    const uint g = min(mix(o.y, i.y, w, v), a);
-    const uint b = min(mix(o.x, i.x, w, v), a);
-    dst[at] = (a << 24) | (r << 16) | (g << 8) | b;
+    *a = src[*at] >> 24;
+    *c = min((uint3)(mix(o.x, i.x, w, v), mix(o.y, i.y, w, v), mix(o.z, i.z, w, v)), (uint3)(*a));
+    return true;
+}
+
+__kernel void dilatef(__global const uint *src, __global uint *dst, int width, int rows, float k, int offset,
+                      int total)
+{
+    if ((int)get_global_id(0) >= width || (int)get_global_id(1) >= rows)
+        return;
+    size_t at;
+    uint a;
+    uint3 c;
+    const bool mixed = blended(src, width, k, offset, total, &at, &a, &c);
+    dst[at] = mixed ? (a << 24) | (c.z << 16) | (c.y << 8) | c.x : src[at];
 }
 
 __kernel void dilategray(__global const uint *src, __global uint *dst, int width, int rows, float k, int offset,
                          int total)
 {
-    const int x = get_global_id(0);
-    const int y = get_global_id(1);
-    if (x >= width || y >= rows)
+    if ((int)get_global_id(0) >= width || (int)get_global_id(1) >= rows)
         return;
-    const int by = y + offset;
-    const size_t at = (size_t)by * width + x;
-    int d;
-    float v, w;
-    if (!window(k, &d, &v, &w)) {
-        dst[at] = src[at];
-        return;
-    }
-    uchar4 o, i;
-    extremes(src, width, total, x, by, d, &o, &i);
-    const uint a = src[at] >> 24;
-    const uint g = min(mix(o.z, i.z, w, v), a);
-    dst[at] = (a << 24) | (g << 16) | (g << 8) | g;
+    size_t at;
+    uint a;
+    uint3 c;
+    const bool mixed = blended(src, width, k, offset, total, &at, &a, &c);
+    dst[at] = mixed ? (a << 24) | (c.z << 16) | (c.z << 8) | c.z : src[at];
 }

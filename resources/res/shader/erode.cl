@@ -11,7 +11,7 @@
 // the block's ends are the image's ends or lie beyond every window.
 
 __kernel void erode(__global const uint *src, __global uint *dst, int width, int rows, int s, int offset,
-                     int total)
+                    int total)
 {
     const int x = get_global_id(0);
     const int y = get_global_id(1);
