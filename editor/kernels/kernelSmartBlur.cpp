@@ -149,8 +149,11 @@ bool smartBlurGpuPass(FilterThreadWorkerReq *req, const void *source, int width,
 // of pass 1's transposed result.
 bool smartBlurGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    if (!KernelBand::gpuImagesUsable(req) || !band.value(QStringLiteral("kernel")).value<void *>())
+    if (!KernelBand::gpuImagesUsable(req))
         return false;
+    // Without its table the kernel writes nothing, on either path.
+    if (!band.value(QStringLiteral("kernel")).value<void *>())
+        return true;
     int half = 0;
     int threshold = 0;
     const std::vector<float> taps = smartBlurTaps(band, &half, &threshold);

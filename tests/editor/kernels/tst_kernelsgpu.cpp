@@ -138,17 +138,23 @@ private Q_SLOTS:
             kernel, Bands(bands), keys, GpuParity::Tolerance(tolerance), extraBytes, extraPerPixel);
     }
 
-    // A radius below 1 copies the source exactly, without the device.
-    void lensBlurRadiusZeroCopies()
+    // A lens radius below 1 copies the source exactly, and the smart blur without
+    // its table writes nothing, both without the device and without a CPU rerun.
+    void nothingForTheDevice()
     {
         FilterWorkerController gpu(4);
         gpu.setOpenClEnabled(true);
         gpu.setOpenClFallbackEnabled(false);
         const QImage src = KernelHarness::randomPremultiplied(61, 17, 3);
         const QImage start(src.size(), src.format());
-        const QImage out = KernelHarness::run(gpu, "LensBlur", Bands::Rows, src, { { "radius", 0 } }, start);
+        const quint64 before = OpenCL::Dispatch::completedPiecesForTesting();
+        QCOMPARE(KernelHarness::run(gpu, "LensBlur", Bands::Rows, src, { { "radius", 0 } }, start), src);
         QVERIFY(!gpu.isAborted());
-        QCOMPARE(out, src);
+        QCOMPARE(
+            KernelHarness::run(gpu, "SmartBlur", Bands::RowsThenColumns, src, { { "kernelSize", 5 } }, start),
+            start);
+        QVERIFY(!gpu.isAborted());
+        QCOMPARE(OpenCL::Dispatch::completedPiecesForTesting(), before);
     }
 
     // Each program replaced by one that does not build: without the CPU rerun the
