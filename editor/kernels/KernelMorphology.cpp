@@ -16,8 +16,7 @@ using namespace KernelSimd;
 namespace KernelMorphology
 {
 
-namespace
-{
+namespace {
 
 template<bool Max> LV_KERNEL_INLINE uint8_t extreme(uint8_t a, uint8_t b)
 {
@@ -40,8 +39,7 @@ template<bool Max> LV_KERNEL_INLINE uint32_t extreme4(uint32_t a, uint32_t b)
 }
 
 // out[i] = extreme(a[i], b[i]) for n pixels, byte by byte (out may be a or b).
-template<bool Max>
-LV_KERNEL_CLONES void extremeRow(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
+template<bool Max> LV_KERNEL_INLINE void extremeBytes(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
 {
     auto *o = reinterpret_cast<uint8_t *>(out);
     const auto *x = reinterpret_cast<const uint8_t *>(a);
@@ -67,13 +65,18 @@ template<bool Max> LV_KERNEL_INLINE v8u identity8()
     return Max ? zero : ~zero;
 }
 
+// The lane of v that lane i of shifted() takes, or 8 (a lane of the identity).
+constexpr int laneFrom(int i, int d, bool ahead)
+{
+    return ahead ? (i + d <= 7 ? i + d : 8) : (i - d >= 0 ? i - d : 8);
+}
+
 // Lane i takes lane i - d (i + d for Ahead); lanes without one take the identity.
 template<int d, bool Ahead> LV_KERNEL_INLINE v8u shifted(v8u v, v8u identity)
 {
-    const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
-    const v8i from = Ahead ? lane + d : lane - d;
-    const v8i mask = from >= 0 && from <= 7 ? from : lane + 8;
-    return __builtin_shuffle(v, identity, mask);
+    return __builtin_shufflevector(v, identity, laneFrom(0, d, Ahead), laneFrom(1, d, Ahead), laneFrom(2, d, Ahead),
+                                   laneFrom(3, d, Ahead), laneFrom(4, d, Ahead), laneFrom(5, d, Ahead),
+                                   laneFrom(6, d, Ahead), laneFrom(7, d, Ahead));
 }
 
 // The extremes within blocks of `size` pixels (blocks start at pixel 0): p[x]
@@ -82,13 +85,10 @@ template<int d, bool Ahead> LV_KERNEL_INLINE v8u shifted(v8u v, v8u identity)
 // lanes 1, 2 and 4 before it (after it) that share its block, then the running
 // extreme of the chunk before (after) when its block began earlier (ends later).
 // n is a multiple of 8; c holds n pixels, pixels past the row the identity.
-template<bool Max>
-LV_KERNEL_CLONES void blockExtremes(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
+template<bool Max> LV_KERNEL_INLINE void blockScan(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
 {
     const v8u id = identity8<Max>();
     const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
-    const v8i last = { 7, 7, 7, 7, 7, 7, 7, 7 };
-    const v8i first = {};
     const int step = 8 % size;
     // off: the lanes' positions within their blocks.
     v8i off;
@@ -103,7 +103,7 @@ LV_KERNEL_CLONES void blockExtremes(const uint32_t *c, uint32_t *p, uint32_t *s,
         v = off >= 4 ? extreme8<Max>(v, shifted<4, false>(v, id)) : v;
         v = off > lane ? extreme8<Max>(v, carry) : v;
         std::memcpy(p + x0, &v, sizeof v);
-        carry = __builtin_shuffle(v, last);
+        carry = __builtin_shufflevector(v, v, 7, 7, 7, 7, 7, 7, 7, 7);
         off += step;
         off = off >= size ? off - size : off;
     }
@@ -119,10 +119,39 @@ LV_KERNEL_CLONES void blockExtremes(const uint32_t *c, uint32_t *p, uint32_t *s,
         v = ahead >= 4 ? extreme8<Max>(v, shifted<4, true>(v, id)) : v;
         v = ahead > 7 - lane ? extreme8<Max>(v, carry) : v;
         std::memcpy(s + x0, &v, sizeof v);
-        carry = __builtin_shuffle(v, first);
+        carry = __builtin_shufflevector(v, v, 0, 0, 0, 0, 0, 0, 0, 0);
         off -= step;
         off = off < 0 ? off + size : off;
     }
+}
+
+// The clones of the hot loops, one function per extreme (multiversioned functions
+// cannot be templates everywhere).
+LV_KERNEL_CLONES void maxRow(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
+{
+    extremeBytes<true>(out, a, b, n);
+}
+LV_KERNEL_CLONES void minRow(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
+{
+    extremeBytes<false>(out, a, b, n);
+}
+LV_KERNEL_CLONES void maxBlocks(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
+{
+    blockScan<true>(c, p, s, n, size);
+}
+LV_KERNEL_CLONES void minBlocks(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
+{
+    blockScan<false>(c, p, s, n, size);
+}
+
+template<bool Max> inline void extremeRow(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
+{
+    Max ? maxRow(out, a, b, n) : minRow(out, a, b, n);
+}
+
+template<bool Max> inline void blockExtremes(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
+{
+    Max ? maxBlocks(c, p, s, n, size) : minBlocks(c, p, s, n, size);
 }
 
 } // namespace
@@ -277,8 +306,7 @@ FractionalWindow::FractionalWindow(float k)
     w = 1.0f - v;
 }
 
-namespace
-{
+namespace {
 
 // Colours lowered to the source alpha, which the written pixel keeps.
 LV_KERNEL_CLONES void finishInteger(const uint32_t *e, const uint32_t *src, uint32_t *dst, int n)
@@ -355,16 +383,17 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
 {
     const QVariant size = band.value(QStringLiteral("kernelSize"));
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    const int w = rows.width;
+    const int w = im.width;
     if (window == Window::Integer) {
         const int s = std::min(size.toInt(), kMaxKernelSize);
         if (s <= 0) {
             // An empty window: dilation finds no colour, erosion no limit below the alpha.
             for (int y = rows.first; y < rows.last; ++y) {
-                const uint32_t *src = rows.srcRow(y);
-                uint32_t *dst = rows.dstRow(y);
+                const uint32_t *src = im.srcRow(y);
+                uint32_t *dst = im.dstRow(y);
                 for (int x = 0; x < w; ++x) {
                     const uint32_t a = src[x] >> 24;
                     dst[x] = maximum ? a << 24 : a * 0x01010101u;
@@ -373,9 +402,9 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
             }
             return;
         }
-        SquareExtremes e(rows.src, w, rows.height, s, s / 2, maximum);
+        SquareExtremes e(im.src, w, im.height, s, s / 2, maximum);
         for (int y = rows.first; y < rows.last; ++y) {
-            finishInteger(e.row(y), rows.srcRow(y), rows.dstRow(y), w);
+            finishInteger(e.row(y), im.srcRow(y), im.dstRow(y), w);
             runner->stepProgress();
         }
         return;
@@ -383,21 +412,21 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
     const float k = std::min(size.toFloat(), float(kMaxKernelSize));
     if (!(k > 1.0f)) {
         for (int y = rows.first; y < rows.last; ++y) {
-            std::memcpy(rows.dstRow(y), rows.srcRow(y), size_t(w) * sizeof(uint32_t));
+            std::memcpy(im.dstRow(y), im.srcRow(y), size_t(w) * sizeof(uint32_t));
             runner->stepProgress();
         }
         return;
     }
     const FractionalWindow f(k);
-    SquareExtremes outer(rows.src, w, rows.height, 2 * f.d + 1, f.d, maximum);
-    SquareExtremes inner(rows.src, w, rows.height, 2 * f.d - 1, f.d - 1, maximum);
+    SquareExtremes outer(im.src, w, im.height, 2 * f.d + 1, f.d, maximum);
+    SquareExtremes inner(im.src, w, im.height, 2 * f.d - 1, f.d - 1, maximum);
     for (int y = rows.first; y < rows.last; ++y) {
         const uint32_t *o = outer.row(y);
         const uint32_t *i = inner.row(y);
         if (window == Window::Grey)
-            blendGreyRow(o, i, rows.srcRow(y), rows.dstRow(y), w, f.w, f.v);
+            blendGreyRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v);
         else
-            blendColourRow(o, i, rows.srcRow(y), rows.dstRow(y), w, f.w, f.v);
+            blendColourRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v);
         runner->stepProgress();
     }
 }
@@ -405,7 +434,8 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
 bool gpuPath(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,
     const char *file, const char *function)
 {
-    if (!KernelBand::gpuImagesUsable(req))
+    KernelBand::Images im;
+    if (!KernelBand::images(req, im))
         return false;
     const int w = req->srcWidth;
     const int h = req->srcHeight;
@@ -433,9 +463,7 @@ bool gpuPath(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
         dispatch.AddArg(std::min(size.toFloat(), float(kMaxKernelSize)));
     dispatch.AddArgOffset();
     dispatch.AddArgOffsetTotal();
-    const int pieces = dispatch.ExecCommandParam(2, w, h, 0, 0);
-    runner->initProgressSteps(req, pieces);
-    return KernelBand::execPieces(dispatch, pieces, runner);
+    return KernelBand::runPixelPieces(dispatch, req, runner);
 }
 
 } // namespace KernelMorphology

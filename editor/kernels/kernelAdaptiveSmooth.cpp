@@ -5,8 +5,7 @@
 
 using namespace KernelBand;
 
-namespace
-{
+namespace {
 
 // The distance threshold T: 10r + 15 by default, else 25 + threshold below 50 and
 // 75 + 15 (threshold - 50) from 50 up.
@@ -20,15 +19,15 @@ double adaptiveThreshold(int radius, int threshold)
 }
 
 // The colour deviation of the 5 x 5 source pixels around (x, y) inside the image.
-double localRms(const Rows &rows, int x, int y)
+double localRms(const Images &im, int x, int y)
 {
     double sumR = 0, sumG = 0, sumB = 0;
     int count = 0;
-    const int x0 = std::max(x - 2, 0), x1 = std::min(x + 2, rows.width - 1);
-    const int y0 = std::max(y - 2, 0), y1 = std::min(y + 2, rows.height - 1);
+    const int x0 = std::max(x - 2, 0), x1 = std::min(x + 2, im.width - 1);
+    const int y0 = std::max(y - 2, 0), y1 = std::min(y + 2, im.height - 1);
     for (int j = y0; j <= y1; ++j) {
         for (int i = x0; i <= x1; ++i) {
-            const uint32_t p = rows.srcRow(j)[i];
+            const uint32_t p = im.srcRow(j)[i];
             sumR += redOf(p);
             sumG += greenOf(p);
             sumB += blueOf(p);
@@ -39,7 +38,7 @@ double localRms(const Rows &rows, int x, int y)
     double dev = 0;
     for (int j = y0; j <= y1; ++j) {
         for (int i = x0; i <= x1; ++i) {
-            const uint32_t p = rows.srcRow(j)[i];
+            const uint32_t p = im.srcRow(j)[i];
             const double dR = redOf(p) - mR, dG = greenOf(p) - mG, dB = blueOf(p) - mB;
             dev += dR * dR + dG * dG + dB * dB;
         }
@@ -53,15 +52,16 @@ double localRms(const Rows &rows, int x, int y)
 void kernelAdaptiveSmooth(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     Rows rows;
-    if (!setupRows(req, band, runner, rows))
+    Images im;
+    if (!rowsOfImages(req, band, runner, rows, im))
         return;
     const double T = adaptiveThreshold(
         band.value(QStringLiteral("radius")).toInt(), band.value(QStringLiteral("threshold")).toInt());
     const bool useRms = band.value(QStringLiteral("useRms")).toBool();
     for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *src = rows.srcRow(y);
-        uint32_t *dst = rows.dstRow(y);
-        for (int x = 0; x < rows.width; ++x) {
+        const uint32_t *src = im.srcRow(y);
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < im.width; ++x) {
             const uint32_t s = src[x];
             const uint32_t d = dst[x];
             const int dR = redOf(s) - redOf(d), dG = greenOf(s) - greenOf(d), dB = blueOf(s) - blueOf(d);
@@ -70,7 +70,7 @@ void kernelAdaptiveSmooth(FilterThreadWorkerReq *req, const QVariantMap &band, F
                 continue;
             double f = 1.0 - T / D2;
             if (useRms) {
-                const double rms = localRms(rows, x, y);
+                const double rms = localRms(im, x, y);
                 f = rms <= 10.0 ? rms / 10.0 : 1.0;
             }
             auto back = [f](int sc, int dc) { return int(std::trunc((sc - dc) * f + dc)); };

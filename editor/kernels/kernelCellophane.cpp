@@ -1,8 +1,7 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 
-namespace
-{
+namespace {
 
 constexpr int kMaxCellophaneLevel = 1000000;
 
@@ -30,17 +29,18 @@ void cellophaneCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 {
     using namespace KernelBand;
     Rows rows;
-    if (!setupRows(req, band, runner, rows))
+    Images im;
+    if (!rowsOfImages(req, band, runner, rows, im))
         return;
-    const int W = rows.width;
-    const int H = rows.height;
+    const int W = im.width;
+    const int H = im.height;
     const CellophaneOffsets o(
         qBound(0, band.value(QStringLiteral("level")).toInt(), kMaxCellophaneLevel), W, H);
     for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *src = rows.srcRow(y);
-        const uint32_t *greenRow = rows.srcRow(mirror(y + o.gy, H));
-        const uint32_t *blueRow = rows.srcRow(mirror(y + o.by, H));
-        uint32_t *dst = rows.dstRow(y);
+        const uint32_t *src = im.srcRow(y);
+        const uint32_t *greenRow = im.srcRow(mirror(y + o.gy, H));
+        const uint32_t *blueRow = im.srcRow(mirror(y + o.by, H));
+        uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < W; ++x) {
             const uint32_t p = src[x];
             dst[x] = clampedArgb(alphaOf(p), redOf(p), greenOf(greenRow[mirror(x + o.gx, W)]),
@@ -55,7 +55,8 @@ void cellophaneCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 // one buffer fails the path.
 bool cellophaneGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    if (!KernelBand::gpuImagesUsable(req))
+    KernelBand::Images im;
+    if (!KernelBand::images(req, im))
         return false;
     const int W = req->srcWidth;
     const int H = req->srcHeight;
@@ -81,15 +82,13 @@ bool cellophaneGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     dispatch.AddArgExtra(0, false, 0, 0, 0);
     dispatch.AddArgRealOffset();
     dispatch.AddArg(H);
-    const int pieces = dispatch.ExecCommandParam(2, W, H, 0, 0);
-    runner->initProgressSteps(req, pieces);
-    return KernelBand::execPieces(dispatch, pieces, runner);
+    return KernelBand::runPixelPieces(dispatch, req, runner);
 }
 
 void kernelCellophane(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(runner, [&] { return cellophaneGpu(req, band, runner); });
+        KernelBand::runOpenCl(runner, [&] { return cellophaneGpu(req, band, runner); });
     else
         cellophaneCpu(req, band, runner);
 }

@@ -1,8 +1,7 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 
-namespace
-{
+namespace {
 
 constexpr int kMaxCellSize = 65536;
 
@@ -26,21 +25,22 @@ quint64 distance2(int x, int y, const Seed &s)
 void kernelCrystallize(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const auto *seeds = static_cast<const Seed *>(band.value(QStringLiteral("pts")).value<void *>());
     const int s = qMax(1, band.value(QStringLiteral("cellSize")).toInt());
     // The grid never has more cells than cover the image, so a table made for the
     // image is never read past its end.
-    const int gridRows = qMin(band.value(QStringLiteral("rows")).toInt(), (rows.height + s - 1) / s);
-    const int gridCols = qMin(band.value(QStringLiteral("cols")).toInt(), (rows.width + s - 1) / s);
+    const int gridRows = qMin(band.value(QStringLiteral("rows")).toInt(), (im.height + s - 1) / s);
+    const int gridCols = qMin(band.value(QStringLiteral("cols")).toInt(), (im.width + s - 1) / s);
     if (!seeds || gridRows <= 0 || gridCols <= 0)
         return;
     auto seed = [&](int r, int c) -> const Seed & { return seeds[qint64(r) * gridCols + c]; };
     for (int y = rows.first; y < rows.last; ++y) {
         const int cy = y / s;
-        uint32_t *dst = rows.dstRow(y);
-        for (int x = 0; x < rows.width; ++x) {
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < im.width; ++x) {
             const int cx = x / s;
             const Seed *best = &seed(qMin(cy, gridRows - 1), qMin(cx, gridCols - 1));
             quint64 bestD = distance2(x, y, *best);
@@ -53,9 +53,9 @@ void kernelCrystallize(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
                     }
                 }
             }
-            const int sx = qBound(0, best->x, rows.width - 1);
-            const int sy = qBound(0, best->y, rows.height - 1);
-            dst[x] = rows.srcRow(sy)[sx];
+            const int sx = qBound(0, best->x, im.width - 1);
+            const int sy = qBound(0, best->y, im.height - 1);
+            dst[x] = im.srcRow(sy)[sx];
         }
         runner->stepProgress();
     }

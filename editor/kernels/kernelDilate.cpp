@@ -4,14 +4,13 @@
 
 using namespace KernelMorphology;
 
-namespace
-{
+namespace {
 
 // Each colour becomes its maximum over an s x s window (s = "kernelSize").
 void kernelDilate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(
+        KernelBand::runOpenCl(
             runner, [&] { return gpuPath(req, band, runner, Window::Integer, "dilate.cl", "dilate"); });
     else
         runBand(req, band, runner, Window::Integer, true);

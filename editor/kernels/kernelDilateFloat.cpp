@@ -4,14 +4,13 @@
 
 using namespace KernelMorphology;
 
-namespace
-{
+namespace {
 
 // Each colour becomes its maximum over a window of fractional size "kernelSize".
 void kernelDilateFloat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(
+        KernelBand::runOpenCl(
             runner, [&] { return gpuPath(req, band, runner, Window::Fractional, "dilatef.cl", "dilatef"); });
     else
         runBand(req, band, runner, Window::Fractional, true);

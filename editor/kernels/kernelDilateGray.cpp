@@ -4,14 +4,13 @@
 
 using namespace KernelMorphology;
 
-namespace
-{
+namespace {
 
 // Grey from the maximum of the red channel over a window of fractional size "kernelSize".
 void kernelDilateGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(
+        KernelBand::runOpenCl(
             runner, [&] { return gpuPath(req, band, runner, Window::Grey, "dilatef.cl", "dilategray"); });
     else
         runBand(req, band, runner, Window::Grey, true);

@@ -4,14 +4,13 @@
 
 using namespace KernelMorphology;
 
-namespace
-{
+namespace {
 
 // Each colour becomes its minimum over an s x s window (s = "kernelSize").
 void kernelErode(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(
+        KernelBand::runOpenCl(
             runner, [&] { return gpuPath(req, band, runner, Window::Integer, "erode.cl", "erode"); });
     else
         runBand(req, band, runner, Window::Integer, false);

@@ -4,14 +4,13 @@
 
 using namespace KernelMorphology;
 
-namespace
-{
+namespace {
 
 // Each colour becomes its minimum over a window of fractional size "kernelSize".
 void kernelErodeFloat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(
+        KernelBand::runOpenCl(
             runner, [&] { return gpuPath(req, band, runner, Window::Fractional, "erodef.cl", "erodef"); });
     else
         runBand(req, band, runner, Window::Fractional, false);

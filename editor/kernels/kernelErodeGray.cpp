@@ -4,14 +4,13 @@
 
 using namespace KernelMorphology;
 
-namespace
-{
+namespace {
 
 // Grey from the minimum of the red channel over a window of fractional size "kernelSize".
 void kernelErodeGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(
+        KernelBand::runOpenCl(
             runner, [&] { return gpuPath(req, band, runner, Window::Grey, "erodef.cl", "erodegray"); });
     else
         runBand(req, band, runner, Window::Grey, false);

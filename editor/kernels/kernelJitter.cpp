@@ -3,8 +3,7 @@
 
 #include <QtGlobal>
 
-namespace
-{
+namespace {
 
 // qrand keeps its state per thread, so every filter thread draws from its own
 // sequence, as the jitter has always done; the result is random by design.
@@ -23,17 +22,18 @@ int jitterOffset(int radius)
 void kernelJitter(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int radius = band.value(QStringLiteral("radius")).toInt();
     for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = rows.dstRow(y);
-        for (int x = 0; x < rows.width; ++x) {
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < im.width; ++x) {
             const int ox = jitterOffset(radius);
             const int oy = jitterOffset(radius);
-            const int sx = qMax(qMin(x + ox, rows.width - 1), 0);
-            const int sy = qMax(qMin(y + oy, rows.height - 1), 0);
-            dst[x] = rows.srcRow(sy)[sx];
+            const int sx = qMax(qMin(x + ox, im.width - 1), 0);
+            const int sy = qMax(qMin(y + oy, im.height - 1), 0);
+            dst[x] = im.srcRow(sy)[sx];
         }
         runner->stepProgress();
     }

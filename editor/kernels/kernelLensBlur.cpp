@@ -6,8 +6,7 @@
 
 using namespace KernelSimd;
 
-namespace
-{
+namespace {
 
 // 255 times the largest disk, (2r + 1)^2 pixels, stays below 2^31.
 constexpr int kMaxLensRadius = 1024;
@@ -114,21 +113,22 @@ LV_KERNEL_CLONES void lensRowMeans(const v4i *sums, const int32_t *counts, uint3
         q -= (q * cv > S) & one;
         q += ((q + one) * cv <= S) & one;
         const int32_t a = q[3];
-        dst[x] = KernelBand::argb(a, std::min(q[2], a), std::min(q[1], a), std::min(q[0], a));
+        dst[x] = KernelBand::clampedArgb(a, std::min(q[2], a), std::min(q[1], a), std::min(q[0], a));
     }
 }
 
 void lensBlurCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int r)
 {
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const std::vector<int> halfWidth = lensHalfWidths(r);
-    std::vector<v4i> sums(size_t(rows.width));
-    std::vector<int32_t> counts(size_t(rows.width));
+    std::vector<v4i> sums(size_t(im.width));
+    std::vector<int32_t> counts(size_t(im.width));
     for (int y = rows.first; y < rows.last; ++y) {
-        lensRowSums(rows.src, rows.width, rows.height, y, r, halfWidth.data(), sums.data(), counts.data());
-        lensRowMeans(sums.data(), counts.data(), rows.dstRow(y), rows.width);
+        lensRowSums(im.src, im.width, im.height, y, r, halfWidth.data(), sums.data(), counts.data());
+        lensRowMeans(sums.data(), counts.data(), im.dstRow(y), im.width);
         runner->stepProgress();
         if (runner->isCanceled())
             return;
@@ -140,15 +140,16 @@ void lensBlurCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
 void lensCopy(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
+    KernelBand::Images im;
     QVariantMap whole = band;
     if (req->useOpenCL) {
         whole.insert(QStringLiteral("startY"), 0);
         whole.insert(QStringLiteral("endY"), req->srcHeight);
     }
-    if (!KernelBand::setupRows(req, whole, runner, rows))
+    if (!KernelBand::rowsOfImages(req, whole, runner, rows, im))
         return;
     for (int y = rows.first; y < rows.last; ++y) {
-        std::memcpy(rows.dstRow(y), rows.srcRow(y), size_t(rows.width) * sizeof(uint32_t));
+        std::memcpy(im.dstRow(y), im.srcRow(y), size_t(im.width) * sizeof(uint32_t));
         runner->stepProgress();
         if (runner->isCanceled())
             return;
@@ -161,7 +162,8 @@ void lensCopy(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
 // below each piece.
 bool lensBlurGpu(FilterThreadWorkerReq *req, FilterThreadWorker *runner, int r)
 {
-    if (!KernelBand::gpuImagesUsable(req))
+    KernelBand::Images im;
+    if (!KernelBand::images(req, im))
         return false;
     const int w = req->srcWidth;
     const int h = req->srcHeight;
@@ -210,7 +212,7 @@ bool lensBlurGpu(FilterThreadWorkerReq *req, FilterThreadWorker *runner, int r)
     runner->initProgressSteps(req, a + b);
     for (int k = 0; k < dispatch.KernelCount(); ++k) {
         dispatch.SetCurrentKernel(k);
-        if (!KernelBand::execPieces(dispatch, dispatch.Count(k), runner))
+        if (!KernelBand::runPieces(dispatch, dispatch.Count(k), runner))
             return false;
     }
     return true;
@@ -224,7 +226,7 @@ void kernelLensBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     if (r < 1)
         lensCopy(req, band, runner);
     else if (req->useOpenCL)
-        KernelBand::runGpu(runner, [&] { return lensBlurGpu(req, runner, r); });
+        KernelBand::runOpenCl(runner, [&] { return lensBlurGpu(req, runner, r); });
     else
         lensBlurCpu(req, band, runner, r);
 }

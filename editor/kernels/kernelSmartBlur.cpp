@@ -7,8 +7,7 @@
 using namespace KernelLines;
 using namespace KernelSimd;
 
-namespace
-{
+namespace {
 
 constexpr int kMaxSmartBlurTaps = 1025;
 
@@ -72,11 +71,14 @@ LV_KERNEL_CLONES void smartBlurBlock(
                 total[j] = total[j] + (ok ? zero + w : zero);
             }
         }
-        for (int j = 0; j < V; ++j) {
+        // Through a lambda of pointers: clang does not pass 256-bit vectors to the
+        // helpers from the baseline clone.
+        auto finish = [&](int j, uint32_t *out) LV_KERNEL_LAMBDA {
             const v8f v = total[j] != zero ? sum[j] / total[j] : p[j];
-            store8(reinterpret_cast<uint8_t *>(results + size_t(t) * kBlock32 + 2 * j),
-                premultipliedClamp(roundToByte(v)));
-        }
+            store8(reinterpret_cast<uint8_t *>(out), premultipliedClamp(roundToByte(v)));
+        };
+        for (int j = 0; j < V; ++j)
+            finish(j, results + size_t(t) * kBlock32 + 2 * j);
     }
 }
 
@@ -139,7 +141,7 @@ bool smartBlurGpuPass(FilterThreadWorkerReq *req, const void *source, int width,
     runner->initProgressSteps(req, pieces);
     for (int k = 0; k < dispatch.KernelCount(); ++k) {
         dispatch.SetCurrentKernel(k);
-        if (!KernelBand::execPieces(dispatch, dispatch.Count(k), runner, true))
+        if (!KernelBand::runPieces(dispatch, dispatch.Count(k), runner, true))
             return false;
     }
     return true;
@@ -149,7 +151,8 @@ bool smartBlurGpuPass(FilterThreadWorkerReq *req, const void *source, int width,
 // of pass 1's transposed result.
 bool smartBlurGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    if (!KernelBand::gpuImagesUsable(req))
+    KernelBand::Images im;
+    if (!KernelBand::images(req, im))
         return false;
     // Without its table the kernel writes nothing, on either path.
     if (!band.value(QStringLiteral("kernel")).value<void *>())
@@ -169,7 +172,7 @@ bool smartBlurGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
 void kernelSmartBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(runner, [&] { return smartBlurGpu(req, band, runner); });
+        KernelBand::runOpenCl(runner, [&] { return smartBlurGpu(req, band, runner); });
     else
         smartBlurCpu(req, band, runner);
 }

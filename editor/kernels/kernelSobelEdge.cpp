@@ -9,8 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace
-{
+namespace {
 
 constexpr int kMaxSobelAmount = 10000;
 
@@ -103,10 +102,11 @@ LV_KERNEL_CLONES void sobelPlane(
 void sobelEdgeCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    const int W = rows.width;
-    const int H = rows.height;
+    const int W = im.width;
+    const int H = im.height;
     const float f = float(band.value(QStringLiteral("amount")).toInt()) / 50.0f;
     SobelRow ring[3] = { SobelRow(W), SobelRow(W), SobelRow(W) };
     int loaded[3] = { -1, -1, -1 };
@@ -114,7 +114,7 @@ void sobelEdgeCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
         y = qBound(0, y, H - 1);
         SobelRow &r = ring[y % 3];
         if (loaded[y % 3] != y) {
-            r.load(rows.srcRow(y), W);
+            r.load(im.srcRow(y), W);
             loaded[y % 3] = y;
         }
         return r;
@@ -128,9 +128,9 @@ void sobelEdgeCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
         const SobelRow &bottom = rowAt(y + 1);
         for (int c = 0; c < 3; ++c)
             sobelPlane(top.plane[c].data(), mid.plane[c].data(), bottom.plane[c].data(), W, f, out[c].data());
-        uint32_t *dst = rows.dstRow(y);
+        uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < W; ++x)
-            dst[x] = KernelBand::argb(255, out[2][size_t(x)], out[1][size_t(x)], out[0][size_t(x)]);
+            dst[x] = KernelBand::clampedArgb(255, out[2][size_t(x)], out[1][size_t(x)], out[0][size_t(x)]);
         runner->stepProgress();
     }
 }
@@ -140,7 +140,8 @@ void sobelEdgeCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
 // reads.
 bool sobelEdgeGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    if (!KernelBand::gpuImagesUsable(req))
+    KernelBand::Images im;
+    if (!KernelBand::images(req, im))
         return false;
     const int W = req->srcWidth;
     const int H = req->srcHeight;
@@ -157,15 +158,13 @@ bool sobelEdgeGpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     dispatch.AddArg(f);
     dispatch.AddArgOffset();
     dispatch.AddArgOffsetTotal();
-    const int pieces = dispatch.ExecCommandParam(2, W, H, 0, 0);
-    runner->initProgressSteps(req, pieces);
-    return KernelBand::execPieces(dispatch, pieces, runner);
+    return KernelBand::runPixelPieces(dispatch, req, runner);
 }
 
 void kernelSobelEdge(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     if (req->useOpenCL)
-        KernelBand::runGpu(runner, [&] { return sobelEdgeGpu(req, band, runner); });
+        KernelBand::runOpenCl(runner, [&] { return sobelEdgeGpu(req, band, runner); });
     else
         sobelEdgeCpu(req, band, runner);
 }

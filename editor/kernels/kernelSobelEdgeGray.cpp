@@ -3,8 +3,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 
 constexpr int kMaxSobelAmount = 10000;
 
@@ -27,19 +26,20 @@ float sobelAngle(qint64 X, qint64 Y)
 void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    const int W = rows.width;
-    const int H = rows.height;
+    const int W = im.width;
+    const int H = im.height;
     const float f = float(band.value(QStringLiteral("amount")).toInt()) / 50.0f;
     const bool reverse = band.value(QStringLiteral("reverse")).toBool();
     auto *angles = static_cast<float *>(band.value(QStringLiteral("anglemap")).value<void *>());
     auto grey = [&](int x, int y) {
-        const uint32_t p = rows.srcRow(qBound(0, y, H - 1))[qBound(0, x, W - 1)];
+        const uint32_t p = im.srcRow(qBound(0, y, H - 1))[qBound(0, x, W - 1)];
         return qint64(((p >> 16) & 255) * (p >> 24) / 255);
     };
     for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = rows.dstRow(y);
+        uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < W; ++x) {
             const qint64 X = (grey(x - 1, y - 1) + 2 * grey(x - 1, y) + grey(x - 1, y + 1))
                 - (grey(x + 1, y - 1) + 2 * grey(x + 1, y) + grey(x + 1, y + 1));
@@ -52,7 +52,7 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
             int v = 255 - e < 0 ? 0 : 255 - e;
             if (reverse)
                 v = 255 - v;
-            dst[x] = KernelBand::argb(255, v, v, v);
+            dst[x] = KernelBand::clampedArgb(255, v, v, v);
             if (angles)
                 angles[qint64(y) * W + x] = sobelAngle(X, Y);
         }

@@ -4,8 +4,7 @@
 
 using namespace KernelSimd;
 
-namespace
-{
+namespace {
 
 // The square costs (2r + 1)^2 reads per pixel.
 constexpr int kMaxSurfaceRadius = 50;
@@ -15,18 +14,18 @@ constexpr int kSurfaceLimit = 501;
 
 // Eight pixels from x on, away from the left and right borders: the neighbours of
 // pixels x..x + 7 at one offset are eight adjacent pixels.
-LV_KERNEL_CLONES void surfaceEight(const KernelBand::Rows &rows, int y, int x, int r, uint32_t *out)
+LV_KERNEL_CLONES void surfaceEight(const KernelBand::Images &im, int y, int x, int r, uint32_t *out)
 {
     const v8i mask = { 255, 255, 255, 255, 255, 255, 255, 255 };
     const v8i limit = mask * 0 + kSurfaceLimit;
     v8u c;
-    std::memcpy(&c, rows.srcRow(y) + x, sizeof c);
+    std::memcpy(&c, im.srcRow(y) + x, sizeof c);
     const v8i R = (v8i)(c >> 16) & mask;
     const v8i G = (v8i)(c >> 8) & mask;
     const v8i B = (v8i)c & mask;
     v8i sR = {}, sG = {}, sB = {}, n = {};
-    for (int k = std::max(-r, -y); k <= std::min(r, rows.height - 1 - y); ++k) {
-        const uint32_t *line = rows.srcRow(y + k) + x;
+    for (int k = std::max(-r, -y); k <= std::min(r, im.height - 1 - y); ++k) {
+        const uint32_t *line = im.srcRow(y + k) + x;
         for (int l = -r; l <= r; ++l) {
             if (k == 0 && l == 0)
                 continue;
@@ -52,17 +51,17 @@ LV_KERNEL_CLONES void surfaceEight(const KernelBand::Rows &rows, int y, int x, i
     }
 }
 
-uint32_t surfacePixel(const KernelBand::Rows &rows, int y, int x, int r)
+uint32_t surfacePixel(const KernelBand::Images &im, int y, int x, int r)
 {
     using namespace KernelBand;
-    const uint32_t c = rows.srcRow(y)[x];
+    const uint32_t c = im.srcRow(y)[x];
     const int R = redOf(c);
     const int G = greenOf(c);
     const int B = blueOf(c);
     int sR = 0, sG = 0, sB = 0, n = 0;
-    for (int k = std::max(-r, -y); k <= std::min(r, rows.height - 1 - y); ++k) {
-        const uint32_t *line = rows.srcRow(y + k);
-        for (int l = std::max(-r, -x); l <= std::min(r, rows.width - 1 - x); ++l) {
+    for (int k = std::max(-r, -y); k <= std::min(r, im.height - 1 - y); ++k) {
+        const uint32_t *line = im.srcRow(y + k);
+        for (int l = std::max(-r, -x); l <= std::min(r, im.width - 1 - x); ++l) {
             if (k == 0 && l == 0)
                 continue;
             const uint32_t q = line[x + l];
@@ -87,14 +86,15 @@ uint32_t surfacePixel(const KernelBand::Rows &rows, int y, int x, int r)
 void kernelSurfaceBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
-    if (!KernelBand::setupRows(req, band, runner, rows))
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int r = std::min(band.value(QStringLiteral("radius")).toInt(), kMaxSurfaceRadius);
-    const int w = rows.width;
+    const int w = im.width;
     for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = rows.dstRow(y);
+        uint32_t *dst = im.dstRow(y);
         if (r <= 0) {
-            const uint32_t *src = rows.srcRow(y);
+            const uint32_t *src = im.srcRow(y);
             for (int x = 0; x < w; ++x)
                 dst[x] = KernelBand::clampedArgb(KernelBand::alphaOf(src[x]), KernelBand::redOf(src[x]),
                     KernelBand::greenOf(src[x]), KernelBand::blueOf(src[x]));
@@ -104,11 +104,11 @@ void kernelSurfaceBlur(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
         // Vectors of eight where the whole square of every pixel lies inside the row.
         int x = 0;
         for (; x < std::min(r, w); ++x)
-            dst[x] = surfacePixel(rows, y, x, r);
+            dst[x] = surfacePixel(im, y, x, r);
         for (; x + 8 + r <= w; x += 8)
-            surfaceEight(rows, y, x, r, dst + x);
+            surfaceEight(im, y, x, r, dst + x);
         for (; x < w; ++x)
-            dst[x] = surfacePixel(rows, y, x, r);
+            dst[x] = surfacePixel(im, y, x, r);
         runner->stepProgress();
     }
 }

@@ -8,8 +8,7 @@
 // The smoothing, lens blur, texture, edge and morphology kernels through OpenCL on
 // the machine's driver (pocl): the GPU result equals the CPU result, whole and cut
 // into pieces, and a program that does not build leaves the work to the CPU.
-namespace
-{
+namespace {
 
 using Bands = FilterParamSpec::Bands;
 

@@ -6,8 +6,7 @@
 
 using namespace KernelHarness;
 
-namespace
-{
+namespace {
 
 quint32 pixel(const QImage &image, int x, int y)
 {

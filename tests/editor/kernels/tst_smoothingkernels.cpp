@@ -8,8 +8,7 @@
 
 using namespace KernelHarness;
 
-namespace
-{
+namespace {
 
 using Bands = FilterParamSpec::Bands;
 using Px = std::array<int, 4>; // blue, green, red, alpha

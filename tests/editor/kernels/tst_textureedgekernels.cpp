@@ -7,8 +7,7 @@
 
 using namespace KernelHarness;
 
-namespace
-{
+namespace {
 
 using Bands = FilterParamSpec::Bands;
 
