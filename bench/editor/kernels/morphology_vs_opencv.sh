@@ -6,8 +6,8 @@
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
-[ -x "$build/bench/bench_morphology" ] || { echo "$(basename "$0"): build the tree first"; exit 1; }
 py=/usr/bin/python3
+peer_require bench_morphology "$py" python3
 "$py" -c 'import cv2' 2>/dev/null || { echo "$(basename "$0"): OpenCV for Python missing (package python3-opencv)"; exit 1; }
 
 threads=${LV_BENCH_THREADS:-$(nproc)}
