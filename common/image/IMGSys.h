@@ -5,6 +5,11 @@
 #include <QSize>
 #include <QString>
 
+struct AVFormatContext;
+struct AVIOContext;
+struct AVIOInterruptCB;
+struct AVStream;
+
 namespace IMG {
 
 class ExifGpsTag;
@@ -58,6 +63,19 @@ public:
     // milliseconds (left alone when unknown); both must be given. Null when no
     // frame can be decoded.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration);
+
+    // The one way every clip is opened: the local file under its "file:" name with
+    // only the "file" protocol allowed, and no further file, URL or playlist entry
+    // opened on the clip's behalf. With io given (a reader of bytes in memory) path
+    // only names the input and nothing at all is opened. interrupt, when given, can
+    // cut a blocking open or read short. Null on failure; the caller closes the
+    // result with avformat_close_input.
+    static AVFormatContext *openInput(const QString &path, const AVIOInterruptCB *interrupt = nullptr,
+                                      AVIOContext *io = nullptr);
+    // How far the display matrix of the stream turns the picture clockwise: 0, 90,
+    // 180 or 270. A matrix that is not a quarter turn (a mirror, a scale, a skew or
+    // an odd angle) counts as 0.
+    static int quarterTurns(const AVStream *stream);
 };
 
 } // namespace IMG

@@ -147,20 +147,88 @@ QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
 
 } // namespace
 
-QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)
+namespace {
+
+// What the guard of an input allows: the one name it was opened under, once.
+struct OpenGuard
+{
+    QByteArray name;
+    bool used = false;
+    int (*defaultOpen)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **) = nullptr;
+};
+
+// Every file that a demuxer opens goes through here: the clip itself is opened by
+// FFmpeg's own routine, anything else the clip names (playlist entries, references
+// to other files) is refused.
+int guardedOpen(AVFormatContext *context, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+{
+    auto *guard = static_cast<OpenGuard *>(context->opaque);
+    if (!guard || guard->used || !guard->defaultOpen || !url || guard->name != url)
+        return AVERROR(EPERM);
+    guard->used = true;
+    return guard->defaultOpen(context, pb, url, flags, options);
+}
+
+} // namespace
+
+AVFormatContext *VideoSys::openInput(const QString &path, const AVIOInterruptCB *interrupt, AVIOContext *io)
 {
     quietOnce();
-    AVFormatContext *opened = nullptr;
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        return nullptr;
     // The name is always a local file, never a protocol of FFmpeg's ("http:",
-    // "concat:"), and a playlist inside the file may not reach anything else.
-    const QByteArray name = "file:" + QFile::encodeName(path);
+    // "concat:").
+    OpenGuard guard;
+    guard.name = io ? QByteArray() : "file:" + QFile::encodeName(path);
+    guard.defaultOpen = io ? nullptr : context->io_open;
+    context->opaque = &guard;
+    context->io_open = guardedOpen;
+    if (interrupt)
+        context->interrupt_callback = *interrupt;
+    if (io) {
+        context->pb = io;
+        context->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const int openResult = avformat_open_input(&opened, name.constData(), nullptr, &options);
+    // No protocol is named "none": input from memory reaches no protocol at all.
+    av_dict_set(&options, "protocol_whitelist", io ? "none" : "file", 0);
+    const int result = avformat_open_input(&context, io ? "" : guard.name.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (openResult < 0)
+    if (result < 0)
+        return nullptr; // avformat_open_input frees the context on failure
+    // Later opens (none are allowed) find a guard that is used up.
+    static OpenGuard usedUp = [] {
+        OpenGuard g;
+        g.used = true;
+        return g;
+    }();
+    context->opaque = &usedUp;
+    return context;
+}
+
+int VideoSys::quarterTurns(const AVStream *stream)
+{
+    const QTransform t = displayTransform(stream);
+    // The transform maps the stored picture onto the shown one; in screen
+    // coordinates (y down) a clockwise quarter turn sends (1, 0) to (0, 1).
+    const int a = qRound(t.m11()), b = qRound(t.m12()), c = qRound(t.m21()), d = qRound(t.m22());
+    if (a == 1 && b == 0 && c == 0 && d == 1)
+        return 0;
+    if (a == 0 && b == 1 && c == -1 && d == 0)
+        return 90;
+    if (a == -1 && b == 0 && c == 0 && d == -1)
+        return 180;
+    if (a == 0 && b == -1 && c == 1 && d == 0)
+        return 270;
+    return 0;
+}
+
+QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)
+{
+    std::unique_ptr<AVFormatContext, InputDeleter> input(openInput(path));
+    if (!input)
         return QImage();
-    std::unique_ptr<AVFormatContext, InputDeleter> input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
         return QImage();
 

@@ -40,6 +40,11 @@ template<typename T> T *child(const QObject *parent, const char *name)
     return object;
 }
 
+// Runs the ffmpeg tool (quiet, overwriting) with the arguments; false when the
+// tool is missing or fails.
+bool ffmpeg(const QStringList &arguments);
+bool hasFfmpeg();
+
 // Spins the event loop until pred() holds or the timeout passes.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 

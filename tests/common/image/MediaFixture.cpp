@@ -1,3 +1,4 @@
+#include "LvTest.h"
 #include "MediaFixture.h"
 
 #include <QFile>
@@ -150,16 +151,12 @@ QString exifValue(const QString &path, const QString &key)
 
 bool hasFfmpeg()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+    return LvTest::hasFfmpeg();
 }
 
 bool ffmpeg(const QStringList &arguments)
 {
-    if (!hasFfmpeg())
-        return false;
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-nostdin", "-y"} + arguments);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return LvTest::ffmpeg(arguments);
 }
 
 } // namespace MediaFixture

@@ -1,0 +1,433 @@
+// The playback engine on clips made at test time: the life cycle of a clip, frames
+// presented on time against a sound clock the test drives (and against an injected
+// monotonic clock without sound), accurate seeks, speed, sound streams, the limits
+// on streams, and capture.
+#include "LvTest.h"
+
+#include "MediaClips.h"
+#include "MediaPlayer.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+// Records what the player reports and each frame with the clock at the moment it
+// was presented.
+struct Recorder
+{
+    explicit Recorder(MediaPlayer &player) : player(player)
+    {
+        QObject::connect(&player, &MediaPlayer::started, [this] { ++started; });
+        QObject::connect(&player, &MediaPlayer::stopped, [this] { ++stopped; });
+        QObject::connect(&player, &MediaPlayer::seekFinished, [this](qint64 p) { seeks << p; });
+        QObject::connect(
+            &player, &MediaPlayer::frameReady, &player,
+            [this](const MediaFrame &frame) {
+                std::lock_guard<std::mutex> lock(mutex);
+                frames << qMakePair(frame.pts(), this->player.position());
+            },
+            Qt::DirectConnection);
+    }
+    QList<QPair<qint64, qint64>> takeFrames()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::exchange(frames, {});
+    }
+    // Every presented frame within 40 ms of the clock, from the given frame on.
+    QString offBeat(const QList<QPair<qint64, qint64>> &list) const
+    {
+        for (const auto &f : list)
+            if (std::abs(f.first - f.second) > 40)
+                return QStringLiteral("frame %1 shown at clock %2").arg(f.first).arg(f.second);
+        return QString();
+    }
+
+    MediaPlayer &player;
+    int started = 0;
+    int stopped = 0;
+    QList<qint64> seeks;
+    std::mutex mutex;
+    QList<QPair<qint64, qint64>> frames;
+};
+
+// Plays the fake sink in real time while the test waits.
+struct SinkDriver
+{
+    SinkDriver()
+    {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = elapsed.nsecsElapsed();
+            if (sink)
+                sink->advance((now - last) / 1e6);
+            last = now;
+        });
+        elapsed.start();
+        timer.start();
+    }
+    FakeAudioSink *sink = nullptr;
+    QTimer timer;
+    QElapsedTimer elapsed;
+    qint64 last = 0;
+};
+
+} // namespace
+
+class TstMediaPlayer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTmp;
+    QString mDir;
+
+    // A player whose clips sound through a fake sink, kept in *sink.
+    void useFakeSink(MediaPlayer &player, FakeAudioSink **sink)
+    {
+        player.setAudioSinkFactory([sink] {
+            auto made = std::make_unique<FakeAudioSink>();
+            *sink = made.get();
+            return made;
+        });
+    }
+
+    // Opens a clip paused and waits for its first picture.
+    bool openPaused(MediaPlayer &player, Recorder &rec, const QString &path)
+    {
+        player.pause(true);
+        player.play(path);
+        return LvTest::waitFor([&] { return rec.started == 1 && player.presentedFrames() >= 1; });
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mTmp);
+        if (!LvTest::hasFfmpeg())
+            QSKIP("the ffmpeg tool makes the clips");
+        QVERIFY(!MediaClips::ramp(mDir).isEmpty());
+    }
+
+    void playsToTheEndOnceAndAgainFromTheStart()
+    {
+        MediaPlayer player;
+        FakeAudioSink *sink = nullptr;
+        useFakeSink(player, &sink);
+        Recorder rec(player);
+        SinkDriver driver;
+        QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
+        QVERIFY(player.isLoaded() && player.isPlaying() && player.isPaused() && player.isSeekable());
+        QVERIFY(player.isAudioAvailable());
+        QCOMPARE(player.mediaStopPosition(), qint64(4000));
+        driver.sink = sink;
+        QTest::qWait(200);
+        // Paused: the first picture only, the clock standing at 0.
+        QCOMPARE(player.presentedFrames(), qint64(1));
+        QCOMPARE(player.position(), qint64(0));
+        QVERIFY(sink->paused());
+
+        player.pause(false);
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QCOMPARE(rec.started, 1);
+        QCOMPARE(player.position(), qint64(4000));
+        QVERIFY(!player.isPlaying());
+        const auto frames = rec.takeFrames();
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
+        QVERIFY2(frames.size() >= 90, qPrintable(QString::number(frames.size())));
+        QCOMPARE(frames.last().first, qint64(3960));
+        QCOMPARE(player.presentedFrames() + player.droppedFrames(), qint64(100));
+        QTest::qWait(100);
+        QCOMPARE(rec.stopped, 1);
+
+        // Again, from the start.
+        driver.sink = nullptr;
+        player.play(player.file());
+        QVERIFY(LvTest::waitFor([&] { return rec.started == 2 && player.presentedFrames() >= 1; }));
+        driver.sink = sink;
+        QCOMPARE(rec.takeFrames().first().first, qint64(0));
+        player.stop();
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 2; }));
+    }
+
+    // Frames keep to the sound clock after a seek and at one and a half times speed.
+    void framesFollowTheSoundClock_data()
+    {
+        QTest::addColumn<qreal>("speed");
+        QTest::addColumn<qint64>("seekTo");
+        QTest::newRow("seek to 2 s") << qreal(1.0) << qint64(2000);
+        QTest::newRow("1.5 times") << qreal(1.5) << qint64(-1);
+    }
+    void framesFollowTheSoundClock()
+    {
+        QFETCH(qreal, speed);
+        QFETCH(qint64, seekTo);
+        MediaPlayer player;
+        FakeAudioSink *sink = nullptr;
+        useFakeSink(player, &sink);
+        Recorder rec(player);
+        SinkDriver driver;
+        player.setSpeed(speed);
+        QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
+        driver.sink = sink;
+        player.pause(false);
+        QVERIFY(LvTest::waitFor([&] { return player.position() >= 600; }));
+        QElapsedTimer wall;
+        if (seekTo >= 0) {
+            player.seek(seekTo);
+            QVERIFY(LvTest::waitFor([&] { return !rec.seeks.isEmpty(); }));
+            QCOMPARE(rec.seeks.first(), seekTo);
+        }
+        const qint64 from = player.position();
+        wall.start();
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        const double played = 4000 - from;
+        // The clip ran at the speed asked for (the sink plays in real time).
+        QVERIFY2(std::abs(wall.elapsed() * speed - played) < 400,
+                 qPrintable(QStringLiteral("%1 ms of clip in %2 ms").arg(played).arg(wall.elapsed())));
+        auto frames = rec.takeFrames();
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
+        if (seekTo >= 0) {
+            // Nothing from before the seek target is shown after the seek.
+            int i = 0;
+            while (i < frames.size() && frames.at(i).first < 600)
+                ++i;
+            bool after = false;
+            for (; i < frames.size(); ++i) {
+                after = after || frames.at(i).first == seekTo;
+                if (after)
+                    QVERIFY(frames.at(i).first >= seekTo);
+            }
+            QVERIFY(after);
+        }
+    }
+
+    // Without a sound device the steady clock leads, here one the test moves.
+    void withoutSoundFramesFollowAnInjectedClock()
+    {
+        MediaPlayer player;
+        player.setAudioSinkFactory([] { return std::unique_ptr<MediaAudioSink>(); });
+        std::atomic<qint64> us{1000000};
+        player.setTimeSource([&us] { return us.load(); });
+        Recorder rec(player);
+        QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
+        QVERIFY(!player.isAudioAvailable());
+        QVERIFY(player.statistics().audio.available);
+        player.pause(false);
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&us] { us += 5000; });
+        tick.start(5);
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        const auto frames = rec.takeFrames();
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
+        QVERIFY(frames.size() >= 90);
+    }
+
+    // Seeks land on the first picture at or after the target (the last picture when
+    // there is none), and a paused clip stays paused.
+    void accurateSeeksWhilePaused_data()
+    {
+        QTest::addColumn<qint64>("target");
+        QTest::addColumn<int>("frame");
+        QTest::newRow("0") << qint64(0) << 0;
+        QTest::newRow("1000") << qint64(1000) << 25;
+        QTest::newRow("1999") << qint64(1999) << 50;
+        QTest::newRow("end - 10 ms") << qint64(3990) << 99;
+        QTest::newRow("beyond the end") << qint64(9000) << 99;
+    }
+    void accurateSeeksWhilePaused()
+    {
+        QFETCH(qint64, target);
+        QFETCH(int, frame);
+        MediaPlayer player;
+        FakeAudioSink *sink = nullptr;
+        useFakeSink(player, &sink);
+        Recorder rec(player);
+        QImage captured;
+        connect(&player, &MediaPlayer::imageCaptured, [&](const QImage &image) { captured = image; });
+        QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
+        // Away from the start first, so that the seek has to go back to a key frame.
+        player.seek(2500);
+        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        rec.takeFrames();
+        player.seek(target);
+        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 2; }));
+        const auto frames = rec.takeFrames();
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.first().first, frame * 40);
+        player.capture();
+        QVERIFY(LvTest::waitFor([&] { return !captured.isNull(); }));
+        QCOMPARE(captured.size(), QSize(320, 240));
+        QVERIFY2(std::abs(MediaClips::centreGrey(captured) - MediaClips::rampGrey(frame)) <= 3,
+                 qPrintable(QStringLiteral("grey %1, frame %2 has %3")
+                                .arg(MediaClips::centreGrey(captured))
+                                .arg(frame)
+                                .arg(MediaClips::rampGrey(frame))));
+        // Still paused: nothing more is shown, the clip does not end.
+        QTest::qWait(150);
+        QVERIFY(player.isPaused() && player.isLoaded());
+        QVERIFY(rec.takeFrames().isEmpty());
+        QCOMPARE(rec.stopped, 0);
+    }
+
+    void quarterTurnOfTheDisplayMatrix()
+    {
+        const QString path = MediaClips::rotated(mDir);
+        QVERIFY(!path.isEmpty());
+        MediaPlayer player;
+        player.setAudioSinkFactory(nullptr);
+        Recorder rec(player);
+        QImage captured;
+        connect(&player, &MediaPlayer::imageCaptured, [&](const QImage &image) { captured = image; });
+        QVERIFY(openPaused(player, rec, path));
+        // The tool's "rotate=90" tag is a quarter turn anticlockwise (as it shows the
+        // clip itself): 270 degrees clockwise.
+        QCOMPARE(player.statistics().video.rotation, 270);
+        QCOMPARE(player.statistics().video.width, 320);
+        player.capture();
+        QVERIFY(LvTest::waitFor([&] { return !captured.isNull(); }));
+        QCOMPARE(captured.size(), QSize(240, 320));
+    }
+
+    void soundOnly()
+    {
+        MediaPlayer player;
+        FakeAudioSink *sink = nullptr;
+        useFakeSink(player, &sink);
+        Recorder rec(player);
+        SinkDriver driver;
+        player.play(MediaClips::audioOnly(mDir));
+        QVERIFY(LvTest::waitFor([&] { return rec.started == 1; }));
+        driver.sink = sink;
+        const MediaStatistics stats = player.statistics();
+        QVERIFY(!stats.video.available);
+        QVERIFY(stats.audio.available);
+        QCOMPARE(stats.audio.sampleRate, 48000);
+        QCOMPARE(stats.audio.channels, 2);
+        QVERIFY(player.isAudioAvailable());
+        player.setVolume(0.4);
+        player.setMute(true);
+        QCOMPARE(sink->volume(), 0.4);
+        QVERIFY(sink->muted());
+        QVERIFY(LvTest::waitFor([&] { return player.position() >= 500; }));
+        // A seek of a clip without pictures lands too.
+        player.seek(1500);
+        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        QCOMPARE(rec.seeks.first(), qint64(1500));
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 10000));
+        QCOMPARE(player.presentedFrames(), qint64(0));
+    }
+
+    void choosesAmongSoundStreams()
+    {
+        MediaPlayer player;
+        FakeAudioSink *sink = nullptr;
+        useFakeSink(player, &sink);
+        Recorder rec(player);
+        SinkDriver driver;
+        QVERIFY(openPaused(player, rec, MediaClips::twoAudio(mDir)));
+        driver.sink = sink;
+        QCOMPARE(player.audioStreamCount(), 2);
+        QCOMPARE(player.currentAudioStream(), 0);
+        QVERIFY(!player.setAudioStream(2));
+        QVERIFY(!player.setAudioStream(-1));
+        QCOMPARE(player.currentAudioStream(), 0);
+        player.pause(false);
+        QVERIFY(LvTest::waitFor([&] { return player.position() >= 500; }));
+        QVERIFY(player.setAudioStream(1));
+        QCOMPARE(player.currentAudioStream(), 1);
+        QCOMPARE(player.statistics().audio.sampleRate, 44100);
+        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        // The second stream plays on to the end.
+        const qint64 before = sink->totalWritten();
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QVERIFY(sink->totalWritten() > before + 48000);
+        QVERIFY(rec.offBeat(rec.takeFrames()).isEmpty());
+    }
+
+    // Streams beyond the limits are not decoded; a file with nothing left does not open.
+    void streamLimits_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("8 kHz mono") << 8000 << 1 << true;
+        QTest::newRow("384 kHz") << 384000 << 2 << true;
+        QTest::newRow("above 384 kHz") << 400000 << 2 << false;
+        QTest::newRow("32 channels") << 8000 << 32 << true;
+        QTest::newRow("33 channels") << 8000 << 33 << false;
+    }
+    void streamLimits()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(bool, plays);
+        // A hand-made WAV file: 16-bit samples, a tenth of a second.
+        const int frames = rate / 10;
+        const QByteArray samples(frames * channels * 2, '\0');
+        QByteArray wav("RIFF");
+        auto le32 = [&wav](quint32 v) { wav.append(reinterpret_cast<const char *>(&v), 4); };
+        auto le16 = [&wav](quint16 v) { wav.append(reinterpret_cast<const char *>(&v), 2); };
+        le32(quint32(36 + samples.size()));
+        wav.append("WAVEfmt ");
+        le32(16);
+        le16(1);
+        le16(quint16(channels));
+        le32(quint32(rate));
+        le32(quint32(rate * channels * 2));
+        le16(quint16(channels * 2));
+        le16(16);
+        wav.append("data");
+        le32(quint32(samples.size()));
+        wav.append(samples);
+        const QString path = mDir + QStringLiteral("/limit-%1-%2.wav").arg(rate).arg(channels);
+        QVERIFY(LvTest::writeFile(path, wav));
+
+        MediaPlayer player;
+        player.setAudioSinkFactory([] { return std::make_unique<FakeAudioSink>(); });
+        Recorder rec(player);
+        bool failed = false;
+        connect(&player, &MediaPlayer::error, [&] { failed = true; });
+        player.play(path);
+        QVERIFY(LvTest::waitFor([&] { return rec.started == 1 || failed; }));
+        QCOMPARE(rec.started == 1, plays);
+        QCOMPARE(failed, !plays);
+        if (plays)
+            QCOMPARE(player.statistics().audio.channels, channels);
+        else
+            QVERIFY(!player.isPlaying());
+    }
+
+    void pictureWiderThanTheLimitIsNotDecoded()
+    {
+        const QString path = mDir + QStringLiteral("/wide.nut");
+        QVERIFY(LvTest::ffmpeg({"-f", "lavfi", "-i", "color=s=16392x8:r=5:d=0.4", "-f", "lavfi", "-i",
+                                "sine=sample_rate=8000:duration=0.4", "-c:v", "rawvideo", "-pix_fmt", "gray", "-c:a",
+                                "pcm_s16le", path}));
+        MediaPlayer player;
+        player.setAudioSinkFactory([] { return std::make_unique<FakeAudioSink>(); });
+        Recorder rec(player);
+        player.play(path);
+        QVERIFY(LvTest::waitFor([&] { return rec.started == 1; }));
+        QVERIFY(!player.statistics().video.available);
+        QVERIFY(player.statistics().audio.available);
+    }
+
+    void missingFileReportsAnError()
+    {
+        MediaPlayer player;
+        Recorder rec(player);
+        QString message;
+        connect(&player, &MediaPlayer::error, [&](const QString &m) { message = m; });
+        player.play(mDir + QStringLiteral("/nothing.mp4"));
+        QVERIFY(LvTest::waitFor([&] { return !message.isEmpty(); }));
+        QVERIFY(message.contains(QLatin1String("nothing.mp4")));
+        QVERIFY(!player.isPlaying() && !player.isLoaded());
+        QCOMPARE(rec.started, 0);
+    }
+};
+
+LV_TEST_CLASS(TstMediaPlayer)
+#include "tst_mediaplayer.moc"
