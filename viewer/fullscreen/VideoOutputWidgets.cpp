@@ -107,7 +107,6 @@ QMatrix4x4 yuvToRgb(MediaFrame::ColorMatrix matrix, bool fullRange)
 RasterVideoOutput::RasterVideoOutput(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(1, 1);
 }
 
 QImage RasterVideoOutput::adjustedImage() const
@@ -148,7 +147,6 @@ void RasterVideoOutput::paintEvent(QPaintEvent *)
 
 GLVideoOutput::GLVideoOutput(QWidget *parent) : QOpenGLWidget(parent)
 {
-    setMinimumSize(1, 1);
 }
 
 GLVideoOutput::~GLVideoOutput()
