@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStyleFactory>
 
 #include <csignal>
@@ -113,20 +111,6 @@ FileSizeLimit::~FileSizeLimit()
         setrlimit(RLIMIT_FSIZE, &old);
     }
     std::signal(SIGXFSZ, mOldHandler);
-}
-
-bool hasFfmpeg()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
-}
-
-bool ffmpeg(const QStringList &arguments)
-{
-    if (!hasFfmpeg())
-        return false;
-    QProcess process;
-    process.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-nostdin", "-y"} + arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 } // namespace LvTest

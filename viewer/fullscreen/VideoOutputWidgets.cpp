@@ -281,6 +281,12 @@ void GLVideoOutput::paintGL()
         mProgram->disableAttributeArray(0);
         mProgram->disableAttributeArray(1);
         mProgram->release();
+        // The painter's own drawing (the overlay) expects the state it left.
+        for (int i = 2; i >= 0; --i) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + i));
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
     painter.endNativePainting();
     if (overlay())

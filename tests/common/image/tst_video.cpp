@@ -75,6 +75,27 @@ private Q_SLOTS:
 
     // A clip recorded in portrait: a 1920 x 1080 stream (left half red, right half
     // blue) displayed turned by a quarter, 2 seconds long.
+    // A playlist or a concatenation script names other files; a clip is read only
+    // from itself, so neither gives a picture, while the segment they name does.
+    void clipsReachNoOtherFile()
+    {
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString segment = mTmp.path() + "/segment.ts";
+        QVERIFY(MediaFixture::ffmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=5:d=1", "-c:v", "mpeg2video", segment}));
+        QSize size;
+        qint64 duration = 0;
+        QVERIFY(!Video::readThumbnail(segment, 64 * 64, &size, &duration).isNull());
+
+        const QString playlist = mTmp.path() + "/list.m3u8";
+        QVERIFY(LvTest::writeFile(playlist, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment.toUtf8()
+                                                + "\n#EXTINF:1.0,\nsegment.ts\n#EXT-X-ENDLIST\n"));
+        const QString concat = mTmp.path() + "/list.ffconcat";
+        QVERIFY(LvTest::writeFile(concat, "ffconcat version 1.0\nfile 'segment.ts'\nfile '" + segment.toUtf8() + "'\n"));
+        for (const QString &path : {playlist, concat})
+            QVERIFY2(Video::readThumbnail(path, 64 * 64, &size, &duration).isNull(), qPrintable(path));
+    }
+
     void portraitClip()
     {
         if (!MediaFixture::hasFfmpeg())

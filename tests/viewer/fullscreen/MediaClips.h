@@ -4,6 +4,7 @@
 
 #include "MediaAudioSink.h"
 
+#include <QImage>
 #include <QString>
 
 #include <atomic>
