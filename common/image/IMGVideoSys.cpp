@@ -1,5 +1,6 @@
 // Video clips in the system reader layer, through FFmpeg: the displayed frame size
 // (stored size through the display matrix), the duration and a still.
+#include "IMGFfmpeg.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGSys.h"
@@ -25,27 +26,6 @@ namespace {
 // Packets read while looking for the first picture; a clip that gives none by then
 // has none to give.
 constexpr int kMaxPackets = 2000;
-
-struct InputDeleter
-{
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecDeleter
-{
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct PacketDeleter
-{
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct FrameDeleter
-{
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
-struct ScaleDeleter
-{
-    void operator()(SwsContext *s) const { sws_freeContext(s); }
-};
 
 void quietOnce()
 {

@@ -1,26 +1,17 @@
 #include "MediaPlayer.h"
 
-#include "IMGJpeg.h"
 #include "IMGSys.h"
+#include "MediaDecode.h"
 #include "MediaPlayerPrivate.h"
 #include "VideoOutput.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 using namespace Media;
 
@@ -41,66 +32,6 @@ void disposePacket(QueuedPacket &p)
 {
     if (p.packet)
         av_packet_free(&p.packet);
-}
-
-bool usableVideo(const AVStream *s)
-{
-    const AVCodecParameters *p = s->codecpar;
-    if (p->codec_type != AVMEDIA_TYPE_VIDEO || (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        return false;
-    return p->width > 0 && p->height > 0 && p->width <= kMaxSide && p->height <= kMaxSide
-        && qint64(p->width) * p->height <= IMG::Jpeg::kMaxPixels;
-}
-
-bool usableAudio(const AVStream *s)
-{
-    const AVCodecParameters *p = s->codecpar;
-    return p->codec_type == AVMEDIA_TYPE_AUDIO && p->sample_rate >= 1 && p->sample_rate <= kMaxSampleRate
-        && p->ch_layout.nb_channels >= 1 && p->ch_layout.nb_channels <= kMaxChannels;
-}
-
-AVCodecContext *openDecoder(const AVStream *stream, int threads)
-{
-    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec)
-        return nullptr;
-    AVCodecContext *c = avcodec_alloc_context3(codec);
-    if (!c)
-        return nullptr;
-    if (avcodec_parameters_to_context(c, stream->codecpar) < 0) {
-        avcodec_free_context(&c);
-        return nullptr;
-    }
-    c->pkt_timebase = stream->time_base;
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-        c->thread_count = threads;
-        c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    }
-    if (avcodec_open2(c, codec, nullptr) < 0) {
-        avcodec_free_context(&c);
-        return nullptr;
-    }
-    return c;
-}
-
-MediaFrame::ColorMatrix matrixOf(const AVFrame *f)
-{
-    switch (f->colorspace) {
-    case AVCOL_SPC_BT709:
-        return MediaFrame::BT709;
-    case AVCOL_SPC_BT470BG:
-    case AVCOL_SPC_SMPTE170M:
-    case AVCOL_SPC_FCC:
-        return MediaFrame::BT601;
-    default:
-        return f->height >= 720 ? MediaFrame::BT709 : MediaFrame::BT601;
-    }
-}
-
-bool fullRangeOf(const AVFrame *f)
-{
-    return f->color_range == AVCOL_RANGE_JPEG || f->format == AV_PIX_FMT_YUVJ420P
-        || f->format == AV_PIX_FMT_YUVJ422P || f->format == AV_PIX_FMT_YUVJ444P;
 }
 
 } // namespace
@@ -213,25 +144,6 @@ class MediaPlayer::Private
 public:
     explicit Private(MediaPlayer *q) : q(q), mVideoPackets(disposePacket), mAudioPackets(disposePacket) {}
 
-    struct Resampler
-    {
-        ~Resampler()
-        {
-            swr_free(&context);
-            av_channel_layout_uninit(&inLayout);
-        }
-        SwrContext *context = nullptr;
-        int inRate = 0;
-        int inFormat = -1;
-        int outRate = 0;
-        AVChannelLayout inLayout = {};
-    };
-    struct Scaler
-    {
-        ~Scaler() { sws_freeContext(context); }
-        SwsContext *context = nullptr;
-        std::unique_ptr<AVFrame, FrameDeleter> planes;
-    };
     // GUI side.
     void startOpen(const QString &path);
     void teardown();
@@ -239,12 +151,12 @@ public:
     // Posts a call to the player's thread, dropped when the clip changed meanwhile.
     template<typename F> void post(F f)
     {
+        // Queued to the player, so never called once it is gone.
         const int generation = mGeneration;
-        QPointer<MediaPlayer> player(q);
         QMetaObject::invokeMethod(
             q,
-            [this, player, generation, f] {
-                if (player && generation == mGeneration)
+            [this, generation, f] {
+                if (generation == mGeneration)
                     f();
             },
             Qt::QueuedConnection);
@@ -260,7 +172,6 @@ public:
     void audioLoop();
     bool handleVideoFrame(AVFrame *frame, int serial, qint64 &target, std::unique_ptr<AVFrame, FrameDeleter> &fallback,
                           Scaler &scaler);
-    MediaFrame convert(AVFrame *frame, qint64 pts, Scaler &scaler);
     void writeAudio(AVFrame *frame, int serial, qint64 &target, Resampler &r);
     void seekLanded(int serial, qint64 position);
     void present(const MediaFrame &frame);
@@ -434,53 +345,25 @@ bool MediaPlayer::Private::openInput(const QString &path)
     if (avformat_find_stream_info(mInput.get(), nullptr) < 0)
         return false;
     AVFormatContext *in = mInput.get();
-    mStartMs = in->start_time != AV_NOPTS_VALUE ? in->start_time / 1000 : 0;
-
-    MediaStatistics stats;
-    stats.url = path;
-    if (in->duration != AV_NOPTS_VALUE && in->duration > 0)
-        stats.duration = in->duration / 1000;
-
-    const int best = av_find_best_stream(in, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (best >= 0 && usableVideo(in->streams[best]))
-        mVideoStream = best;
-    for (unsigned i = 0; i < in->nb_streams; ++i)
-        if (usableAudio(in->streams[i]))
-            mAudioStreams << int(i);
-    const int bestAudio = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, mVideoStream, nullptr, 0);
-    int audioIndex = mAudioStreams.indexOf(bestAudio);
-    if (audioIndex < 0 && !mAudioStreams.isEmpty())
-        audioIndex = 0;
-
+    Probe probe;
+    if (!probeInput(in, path, probe))
+        return false;
+    MediaStatistics stats = probe.stats;
+    mStartMs = probe.startMs;
+    mVideoStream = probe.videoStream;
+    mAudioStreams = probe.audioStreams;
+    mRotation = probe.rotation;
+    mFrameMs = probe.frameMs;
+    const int audioIndex = probe.audioIndex;
     if (mVideoStream >= 0) {
-        const AVStream *s = in->streams[mVideoStream];
-        mVideoCodec.reset(openDecoder(s, mThreads));
+        mVideoCodec.reset(openDecoder(in->streams[mVideoStream], mThreads));
         if (!mVideoCodec) {
             mVideoStream = -1;
-        } else {
-            mRotation = IMG::VideoSys::quarterTurns(s);
-            AVRational rate = s->avg_frame_rate.num > 0 ? s->avg_frame_rate : s->r_frame_rate;
-            stats.video.available = true;
-            stats.video.codec = QString::fromLatin1(avcodec_get_name(s->codecpar->codec_id));
-            stats.video.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
-            mFrameMs = stats.video.frameRate > 0 ? 1000.0 / stats.video.frameRate : 40.0;
-            stats.video.frameCount = s->nb_frames;
-            stats.video.totalTime = s->duration > 0 ? av_rescale_q(s->duration, s->time_base, AVRational{1, 1000})
-                                                    : stats.duration;
-            stats.video.width = s->codecpar->width;
-            stats.video.height = s->codecpar->height;
-            stats.video.rotation = mRotation;
-            const AVRational sar = av_guess_sample_aspect_ratio(in, const_cast<AVStream *>(s), nullptr);
-            if (sar.num > 0 && sar.den > 0)
-                stats.video.displayAspectRatio = av_q2d(sar) * s->codecpar->width / s->codecpar->height;
+            stats.video = MediaStatistics::VideoPart();
         }
     }
     if (audioIndex >= 0) {
         const AVStream *s = in->streams[mAudioStreams.at(audioIndex)];
-        stats.audio.available = true;
-        stats.audio.codec = QString::fromLatin1(avcodec_get_name(s->codecpar->codec_id));
-        stats.audio.sampleRate = s->codecpar->sample_rate;
-        stats.audio.channels = s->codecpar->ch_layout.nb_channels;
         mAudioStream = mAudioStreams.at(audioIndex);
         if (mSinkFactory || mDefaultSink) {
             mSink = mSinkFactory ? mSinkFactory() : MediaAudioSink::createDefault();
@@ -495,7 +378,7 @@ bool MediaPlayer::Private::openInput(const QString &path)
     }
     if (mVideoStream < 0 && mAudioStream < 0)
         return false;
-    const bool seekable = in->pb && (in->pb->seekable & AVIO_SEEKABLE_NORMAL) && stats.duration > 0;
+    const bool seekable = probe.seekable;
     const bool hasSink = bool(mSink);
     if (mSink) {
         mSink->setVolume(mVolume);
@@ -731,7 +614,7 @@ bool MediaPlayer::Private::handleVideoFrame(AVFrame *frame, int serial, qint64 &
         return true;
     }
     target = -1;
-    const MediaFrame converted = convert(frame, pts, scaler);
+    const MediaFrame converted = convertFrame(frame, pts, mRotation, mPlanes, scaler);
     if (converted.isNull())
         return true;
     if (!mFrames.waitForRoom(kFrameQueueSize, [this, serial] { return stale(serial); }))
@@ -740,56 +623,6 @@ bool MediaPlayer::Private::handleVideoFrame(AVFrame *frame, int serial, qint64 &
         return false;
     mFrames.push({QueuedPacket::Data, converted, serial, -1});
     return true;
-}
-
-MediaFrame MediaPlayer::Private::convert(AVFrame *frame, qint64 pts, Scaler &s)
-{
-    const int w = frame->width;
-    const int h = frame->height;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return MediaFrame();
-    const MediaFrame::ColorMatrix matrix = matrixOf(frame);
-    const bool full = fullRangeOf(frame);
-    SwsContext *&scaler = s.context;
-    std::unique_ptr<AVFrame, FrameDeleter> &planes = s.planes;
-    if (mPlanes) {
-        if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)
-            return MediaFrame::fromPlanes(frame, pts, mRotation, matrix, full);
-        scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_YUV420P,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler)
-            return MediaFrame();
-        planes.reset(av_frame_alloc());
-        if (!planes)
-            return MediaFrame();
-        planes->format = AV_PIX_FMT_YUV420P;
-        planes->width = w;
-        planes->height = h;
-        if (av_frame_get_buffer(planes.get(), 32) < 0)
-            return MediaFrame();
-        sws_scale(scaler, frame->data, frame->linesize, 0, h, planes->data, planes->linesize);
-        planes->colorspace = frame->colorspace;
-        planes->color_range = frame->color_range;
-        return MediaFrame::fromPlanes(planes.get(), pts, mRotation, matrix, full);
-    }
-    scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                                  nullptr, nullptr, nullptr);
-    if (!scaler)
-        return MediaFrame();
-    const int *coefficients = sws_getCoefficients(matrix == MediaFrame::BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-    sws_setColorspaceDetails(scaler, coefficients, full ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    // Rows get room up to the next 32 pixels: the scaler writes whole blocks.
-    const int padded = (w + 31) / 32 * 32;
-    const qsizetype stride = qsizetype(padded) * 4;
-    auto *buffer = static_cast<uchar *>(av_malloc(size_t(stride) * h));
-    if (!buffer)
-        return MediaFrame();
-    QImage image(buffer, w, h, int(stride), QImage::Format_RGB32, [](void *p) { av_free(p); }, buffer);
-    uint8_t *dst[4] = {buffer, nullptr, nullptr, nullptr};
-    const int dstStride[4] = {int(stride), 0, 0, 0};
-    if (sws_scale(scaler, frame->data, frame->linesize, 0, h, dst, dstStride) <= 0)
-        return MediaFrame();
-    return MediaFrame::fromImage(image, pts, mRotation);
 }
 
 void MediaPlayer::Private::present(const MediaFrame &frame)
@@ -916,6 +749,8 @@ void MediaPlayer::Private::audioLoop()
 
 void MediaPlayer::Private::writeAudio(AVFrame *frame, int serial, qint64 &target, Resampler &r)
 {
+    if (frame->sample_rate <= 0)
+        return;
     const AVRational tb = mInput->streams[mAudioStream]->time_base;
     const qint64 ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
     double pts = ts == AV_NOPTS_VALUE ? 0 : double(toMs(ts, tb));
@@ -931,49 +766,16 @@ void MediaPlayer::Private::writeAudio(AVFrame *frame, int serial, qint64 &target
         target = -1;
     }
     const double speed = mSpeed;
-    const int sinkRate = mSink->sampleRate();
     const int sinkChannels = mSink->channels();
-    const int wantedOut = qMax(1, int(std::lround(sinkRate / speed)));
-    if (!r.context || r.inRate != frame->sample_rate || r.inFormat != frame->format
-        || av_channel_layout_compare(&r.inLayout, &frame->ch_layout) != 0 || r.outRate != wantedOut) {
-        swr_free(&r.context);
-        AVChannelLayout outLayout;
-        av_channel_layout_default(&outLayout, sinkChannels);
-        const int made = swr_alloc_set_opts2(&r.context, &outLayout, AV_SAMPLE_FMT_S16, wantedOut, &frame->ch_layout,
-                                             AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&outLayout);
-        if (made < 0 || swr_init(r.context) < 0) {
-            swr_free(&r.context);
-            return;
-        }
-        r.inRate = frame->sample_rate;
-        r.inFormat = frame->format;
-        av_channel_layout_uninit(&r.inLayout);
-        av_channel_layout_copy(&r.inLayout, &frame->ch_layout);
-        r.outRate = wantedOut;
-    }
-    SwrContext *resampler = r.context;
-    const int inSamples = frame->nb_samples - skip;
-    if (inSamples <= 0)
-        return;
-    const int inRate = r.inRate;
-    // What the resampler still holds from earlier frames comes out first.
-    const double heldMs = double(swr_get_delay(resampler, 1000));
-    const int capacity = int(av_rescale_rnd(swr_get_delay(resampler, inRate) + inSamples, wantedOut, inRate, AV_ROUND_UP));
-    QByteArray out(capacity * sinkChannels * 2, Qt::Uninitialized);
-    uint8_t *dst[1] = {reinterpret_cast<uint8_t *>(out.data())};
-    const int bytesPerSample = av_get_bytes_per_sample(AVSampleFormat(frame->format));
-    const uint8_t *src[AV_NUM_DATA_POINTERS] = {};
-    const bool planar = av_sample_fmt_is_planar(AVSampleFormat(frame->format));
-    for (int i = 0; i < AV_NUM_DATA_POINTERS && frame->extended_data && i < (planar ? frame->ch_layout.nb_channels : 1); ++i)
-        src[i] = frame->extended_data[i] + skip * bytesPerSample * (planar ? 1 : frame->ch_layout.nb_channels);
-    const int converted = swr_convert(resampler, dst, capacity, src, inSamples);
-    if (converted <= 0)
+    const int outRate = qMax(1, int(std::lround(mSink->sampleRate() / speed)));
+    double heldMs = 0;
+    const QByteArray out = resampleAudio(frame, skip, outRate, sinkChannels, r, &heldMs);
+    if (out.isEmpty())
         return;
     // The clock learns where in the clip this stretch of samples starts.
     mClock.addMark(mSink->writtenFrames(), qMax(0.0, pts - heldMs), speed, serial);
     const char *data = out.constData();
-    qint64 left = qint64(converted) * sinkChannels * 2;
+    qint64 left = out.size();
     while (left > 0 && !mAudioAbort && !stale(serial)) {
         const qint64 n = mSink->write(data, left);
         if (n <= 0) {
@@ -1069,14 +871,8 @@ void MediaPlayer::pause(bool p)
     d->mClock.setPaused(p);
     if (d->mLoaded && d->mSink)
         d->mSink->setPaused(p);
-    QPointer<MediaPlayer> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, p] {
-            if (self)
-                emit self->paused(p);
-        },
-        Qt::QueuedConnection);
+    // Reports come queued, as from the player's threads; none after the player goes.
+    QMetaObject::invokeMethod(this, [this, p] { emit paused(p); }, Qt::QueuedConnection);
     if (!p)
         d->post([this] { d->checkEnd(); });
 }
@@ -1088,14 +884,7 @@ void MediaPlayer::stop()
     d->mEndPosition = position();
     d->teardown();
     ++d->mGeneration;
-    QPointer<MediaPlayer> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                emit self->stopped();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { emit stopped(); }, Qt::QueuedConnection);
 }
 
 bool MediaPlayer::isPlaying() const
@@ -1127,6 +916,13 @@ qint64 MediaPlayer::position() const
 {
     if (!d->mLoaded)
         return d->mEndPosition;
+    {
+        // A seek not yet carried out already counts, so that a restored position
+        // never reads as the start meanwhile.
+        std::lock_guard<std::mutex> lock(d->mSeekMutex);
+        if (d->mSeekRequested)
+            return d->mSeekTarget;
+    }
     return qBound<qint64>(0, qint64(std::floor(d->mClock.now())), qMax<qint64>(0, d->mDuration));
 }
 
@@ -1208,11 +1004,12 @@ bool MediaPlayer::setAudioStream(int index)
     d->mStats.audio.codec = QString::fromLatin1(avcodec_get_name(p->codec_id));
     d->mStats.audio.sampleRate = p->sample_rate;
     d->mStats.audio.channels = p->ch_layout.nb_channels;
+    const qint64 now = position();
     {
         std::lock_guard<std::mutex> lock(d->mSeekMutex);
         d->mWantedAudio = index;
         if (!d->mSeekRequested) {
-            d->mSeekTarget = position();
+            d->mSeekTarget = now;
             d->mSeekAccurate = true;
             d->mSeekRequested = true;
         }
@@ -1272,12 +1069,5 @@ void MediaPlayer::capture()
         frame = d->mLastFrame;
     }
     const QImage image = frame.toDisplayImage();
-    QPointer<MediaPlayer> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, image] {
-            if (self)
-                emit self->imageCaptured(image);
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, image] { emit imageCaptured(image); }, Qt::QueuedConnection);
 }

@@ -12,10 +12,7 @@
 #include <functional>
 #include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "IMGFfmpeg.h"
 
 namespace Media {
 
@@ -30,22 +27,10 @@ constexpr int kEnoughPackets = 48;
 // Pictures converted ahead of their time.
 constexpr int kFrameQueueSize = 3;
 
-struct InputDeleter
-{
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
-};
-struct CodecDeleter
-{
-    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
-};
-struct PacketDeleter
-{
-    void operator()(AVPacket *p) const { av_packet_free(&p); }
-};
-struct FrameDeleter
-{
-    void operator()(AVFrame *f) const { av_frame_free(&f); }
-};
+using IMG::CodecDeleter;
+using IMG::FrameDeleter;
+using IMG::InputDeleter;
+using IMG::PacketDeleter;
 
 // One entry of a packet queue: a packet, or a mark that a seek flushed the queue
 // (with the position to reach, -1 for a key-frame seek), or the end of the input.

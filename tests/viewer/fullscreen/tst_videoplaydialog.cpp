@@ -93,7 +93,8 @@ private Q_SLOTS:
                 QVERIFY(waitStarted(dialog));
                 // Opened where it was left.
                 QVERIFY(LvTest::waitFor([&] { return dialog.player()->position() >= 50000; }));
-                QVERIFY(LvTest::child<QSlider>(&dialog, "seekSlider")->value() >= 50000);
+                QVERIFY(LvTest::waitFor(
+                    [&] { return LvTest::child<QSlider>(&dialog, "seekSlider")->value() >= 50000; }));
                 LvTest::child<QSlider>(&dialog, "seekSlider")->setValue(leaveAt);
                 QVERIFY(LvTest::waitFor([&] { return std::abs(dialog.player()->position() - leaveAt) < 500; }));
             });
