@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QImage;
+class QSize;
 class QTemporaryDir;
 class QWidget;
 class CoPopup;
@@ -42,6 +43,11 @@ void useTemporaryHome(const QTemporaryDir &home);
 bool startScreenshots(const char *program, QString *out);
 // Whether a screenshot shows something: more than a handful of colours.
 bool looksPainted(const QImage &image);
+// Grabs the screen area of the window's frame and saves it as file; false, with a
+// message naming program on stderr, when the grab shows nothing or cannot be saved.
+bool shoot(QWidget *window, const QString &file, const char *program);
+// A landscape made of gradients (sky, sun, hills), a stand-in photo.
+QImage landscape(QSize size);
 // Makes the theme current for new widgets (images, icon colours).
 bool useTheme(const QString &theme);
 WidgetGallery build();

@@ -31,31 +31,12 @@
 
 namespace {
 
-using Gallery::looksPainted;
+using Gallery::landscape;
 using Gallery::settle;
 
-// A landscape made of gradients: sky, sun, hills.
-QImage landscape(QSize size)
+bool shoot(QWidget *window, const QString &file)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, size.height());
-    sky.setColorAt(0, QColor(40, 90, 170));
-    sky.setColorAt(0.6, QColor(250, 190, 120));
-    p.fillRect(image.rect(), sky);
-    QRadialGradient sun(size.width() * 0.7, size.height() * 0.45, size.height() * 0.18);
-    sun.setColorAt(0, QColor(255, 250, 220));
-    sun.setColorAt(1, QColor(255, 200, 120, 0));
-    p.fillRect(image.rect(), sun);
-    QPainterPath hills;
-    hills.moveTo(0, size.height() * 0.7);
-    hills.cubicTo(size.width() * 0.3, size.height() * 0.5, size.width() * 0.5, size.height() * 0.85,
-                  size.width(), size.height() * 0.62);
-    hills.lineTo(size.width(), size.height());
-    hills.lineTo(0, size.height());
-    p.fillPath(hills, QColor(50, 110, 70));
-    return image;
+    return Gallery::shoot(window, file, "lv_editor_canvas_shot");
 }
 
 // A float panel as the tool panels use it: preview on the left, controls and the
@@ -102,19 +83,6 @@ private:
     QImage mPicture;
     QLabel *mPreview = nullptr;
 };
-
-bool shoot(QWidget *window, const QString &file)
-{
-    const QRect area = window->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
-        std::fprintf(stderr, "lv_editor_canvas_shot: no usable screenshot %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
 
 int shootTheme(const QString &out, const QString &theme)
 {
