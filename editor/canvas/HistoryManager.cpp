@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <map>
@@ -24,11 +25,19 @@ HistoryManager::HistoryManager(QObject *parent)
     qRegisterMetaType<QList<int>>("QList<int>");
 }
 
-HistoryManager::~HistoryManager() = default;
+HistoryManager::~HistoryManager()
+{
+    if (mReleaseThread) {
+        mReleaseThread->quit();
+        mReleaseThread->wait();
+    }
+}
 
 void HistoryManager::load(HistoryAction *action, const QImage &image, const QVariantMap &properties)
 {
     ++mGeneration;
+    for (HistoryEntry &entry : mEntryList)
+        _dispose(entry.image);
     mEntryList.clear();
     HistoryEntry first;
     first.action = action;
@@ -39,6 +48,7 @@ void HistoryManager::load(HistoryAction *action, const QImage &image, const QVar
     mCurrentIndex = 0;
     mSavedIndex = 0;
     emit stateChanged(0, 0);
+    _releaseFreed();
 }
 
 void HistoryManager::add(HistoryAction *action, const ActionProperty &property, const QImage &image, qint64 time,
@@ -56,8 +66,10 @@ void HistoryManager::add(HistoryAction *action, const ActionProperty &property, 
     entry.imageChanged = imageChanged;
     entry.properties = properties;
     entry.keepImage = keepImage;
-    while (mEntryList.size() > mCurrentIndex + 1)
+    while (mEntryList.size() > mCurrentIndex + 1) {
+        _dispose(mEntryList.last().image);
         mEntryList.removeLast();
+    }
     mEntryList.append(entry);
     mCurrentIndex = mEntryList.size() - 1;
     if (mSavedIndex >= mCurrentIndex)
@@ -362,6 +374,7 @@ void HistoryManager::_failReplay(const ActionProperty &property)
     emit replayFailed(failed);
     emit replayFinished();
     mReplaying = false;
+    _releaseFreed();
 }
 
 void HistoryManager::freeImages()
@@ -374,6 +387,7 @@ void HistoryManager::freeImages()
         freeImagesByMemoryUsage(1, last);
         freeImagesByProcessingTime(1, last);
     }
+    _releaseFreed();
 }
 
 void HistoryManager::freeImagesNotChanged(int first, int last)
@@ -453,7 +467,33 @@ void HistoryManager::freeImagesByProcessingTime(int first, int last)
 void HistoryManager::_free(int index)
 {
     if (!_isPinned(index))
-        mEntryList[index].image = QImage();
+        _dispose(mEntryList[index].image);
+}
+
+void HistoryManager::_dispose(QImage &image)
+{
+    if (image.isNull())
+        return;
+    mFreed.append(image);
+    image = QImage();
+}
+
+void HistoryManager::_releaseFreed()
+{
+    if (mFreed.isEmpty())
+        return;
+    if (!mReleaseThread) {
+        mReleaseThread.reset(new QThread);
+        mReleaseThread->setObjectName(QStringLiteral("HistoryRelease"));
+        mReleaser.reset(new QObject);
+        mReleaser->moveToThread(mReleaseThread.get());
+        mReleaseThread->start();
+    }
+    // The queued call owns the images; where this was the last reference, the
+    // pages go back on the release thread when it has run.
+    QMetaObject::invokeMethod(
+        mReleaser.get(), [images = std::move(mFreed)]() mutable { images.clear(); }, Qt::QueuedConnection);
+    mFreed.clear();
 }
 
 bool HistoryManager::_isPinned(int index) const

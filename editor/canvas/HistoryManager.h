@@ -8,7 +8,10 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <memory>
+
 class HistoryAction;
+class QThread;
 
 // The undo history of one opened image: entry 0 is the image as loaded, each later
 // entry the result of one editing action. Undo, redo and undo-all move the current
@@ -26,7 +29,9 @@ class HistoryAction;
 // the queue is dropped, the history returns to the entry still on screen and
 // reports replayFailed; nothing null becomes a snapshot or is shown.
 //
-// GUI thread only; clients answer their replay steps on it too.
+// GUI thread only; clients answer their replay steps on it too. The memory of freed
+// snapshots is given back on a thread of the history's own, after the move that
+// freed them has been shown, so that a move does not wait for pages to be unmapped.
 class HistoryManager : public QObject
 {
     Q_OBJECT
@@ -125,6 +130,9 @@ Q_SIGNALS:
 
 private:
     void _free(int index);
+    // Holds image until _releaseFreed hands it to the release thread.
+    void _dispose(QImage &image);
+    void _releaseFreed();
     bool _isPinned(int index) const;
     void _runStep(const QImage &image);
     void _failReplay(const ActionProperty &property);
@@ -142,4 +150,7 @@ private:
     // Counts loads and adds; a replay whose history changed under it stores nothing.
     quint64 mGeneration = 0;
     quint64 mReplayGeneration = 0;
+    QList<QImage> mFreed;
+    std::unique_ptr<QThread> mReleaseThread;
+    std::unique_ptr<QObject> mReleaser;
 };

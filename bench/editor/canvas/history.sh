@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The undo history session of bench_history (40 inverts and state edits, undo to the
+# start, redo to the end) on 24, 60 and 100 MP photos: peak memory, snapshots held,
+# undo and redo latency, and one replayed invert step against vips invert of the same
+# photo (every core, input and output in memory-backed files, so its time is the
+# invert and its file handling, not a disk).
+set -euo pipefail
+source "$(dirname "$0")/../../peer.bash"
+peer_require bench_history vips libvips-tools
+
+ours_run bench_history
+shm=$work
+[ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/lv-bench-XXXXXX)
+cleanup() { [ "$shm" != "$work" ] && rm -rf "$shm"; rm -rf "$work"; }
+trap cleanup EXIT
+
+runs=5
+for mp in 24 60 100; do
+  case $mp in 24) w=6000; h=4000 ;; 60) w=9600; h=6250 ;; *) w=12500; h=8000 ;; esac
+  # The same photo size in four 8-bit bands, as our 32-bit pixels.
+  vips black "$shm/black.v" "$w" "$h" --bands 4
+  vips linear "$shm/black.v" "$shm/in.v" 1 128 --uchar
+  rm -f "$shm/black.v"
+  vips invert "$shm/in.v" "$shm/out.v"
+  start=$(date +%s%N)
+  for _ in $(seq "$runs"); do
+    vips invert "$shm/in.v" "$shm/out.v"
+  done
+  end=$(date +%s%N)
+  rm -f "$shm/in.v" "$shm/out.v"
+  echo "$mp $(python3 -c "print(($end - $start) / 1e6 / $runs)")" >> "$work/vips.txt"
+done
+
+python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))['benchmarks']
+med = {b['name'].split('/')[1]: b for b in runs if b['name'].endswith('_median')}
+worst = {}
+for b in runs:
+    if b.get('run_type') == 'iteration':
+        mp = b['name'].split('/')[1]
+        worst[mp] = max(worst.get(mp, 0), b['peak_MiB'])
+vips = dict(line.split() for line in open(sys.argv[2]))
+
+def ms(v):
+    return '  n/a' if v < 0 else f"{v:6.3f}"
+
+print(f"{'photo':>6} {'peak':>7} {'1G+3x':>7} {'target':>7} {'kept':>5} "
+      f"{'undo kept med/max':>18} {'undo replay med/max':>20} {'redo replay med/max':>20} "
+      f"{'step':>7} {'vips':>7} {'step/vips':>9}")
+for mp in ('24', '60', '100'):
+    b = med[mp]
+    v = float(vips[mp])
+    print(f"{mp + ' MP':>6} {worst[mp]:6.0f}M {b['budget3_MiB']:6.0f}M {b['target_MiB']:6.0f}M {int(b['snapshots']):5d} "
+          f"{ms(b['undo_kept_med'])} /{ms(b['undo_kept_max'])} ms "
+          f"{b['undo_replay_med']:7.1f} /{b['undo_replay_max']:7.1f} ms "
+          f"{b['redo_replay_med']:7.1f} /{b['redo_replay_max']:7.1f} ms "
+          f"{b['step_med']:5.1f}ms {v:5.1f}ms {b['step_med'] / v:9.2f}")
+print("peak: worst of the repetitions; latencies and step: medians of the repetitions")
+print("targets: peak <= 1 GiB + 4 x photo + 200 MiB, undo kept max <= 5 ms, step/vips <= 1.2")
+PY
