@@ -2,11 +2,21 @@
 
 #include "HistoryDoubles.h"
 
+#include <QThread>
+
+#include <atomic>
 #include <vector>
 
 using namespace HistoryTest;
 
 namespace {
+
+std::atomic<QThread *> gReleasedOn{nullptr};
+
+void recordRelease(void *)
+{
+    gReleasedOn = QThread::currentThread();
+}
 
 // The notification cases start from five pinned entries (no snapshot is ever
 // freed, so no replay runs): 1 "Add 10", 2 state-only "Move", 3 "Add 20",
@@ -228,6 +238,22 @@ private Q_SLOTS:
         f.history.undo(&property);
         QCOMPARE(property.action(), QString());
         f.client.release();
+    }
+
+    void freedSnapshotsAreReleasedOffTheGuiThread()
+    {
+        static uchar pixels[4 * 4 * 4];
+        Fixture f;
+        {
+            const QImage tracked(pixels, 4, 4, QImage::Format_RGB32, recordRelease, nullptr);
+            f.history.add(&f.client, addAction(1), tracked, 5000, true, {}, 0);
+        }
+        f.add(2);
+        gReleasedOn = nullptr;
+        f.history.undoAll();
+        QVERIFY(f.history.entry(1).image.isNull());
+        QVERIFY(LvTest::waitFor([] { return gReleasedOn.load() != nullptr; }));
+        QVERIFY(gReleasedOn.load() != QThread::currentThread());
     }
 
     void onlyRedoSnapshotsAreFreedUpToEntryTwo()
