@@ -51,3 +51,28 @@ peer_median_ms() {
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{ printf "%.2f", $1 / 1000 }'
 }
+
+# peer_shm: sets shm to a folder in memory (a new one under /dev/shm when it is
+# writable, else $work), removed on exit together with $work.
+peer_shm() {
+  shm=$work
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    shm=$(mktemp -d /dev/shm/lv-bench-XXXXXX)
+    trap 'rm -rf "$shm" "$work"' EXIT
+  fi
+}
+
+# photo_size MP: "width height" of the generated 24, 60 or 100 MP photos.
+photo_size() {
+  case $1 in 24) echo 6000 4000 ;; 60) echo 9600 6250 ;; *) echo 12500 8000 ;; esac
+}
+
+# vips_photo MP FILE: a vips file of that photo size in four 8-bit bands, as our
+# 32-bit pixels.
+vips_photo() {
+  local w h
+  read -r w h < <(photo_size "$1")
+  vips black "$2.black.v" "$w" "$h" --bands 4
+  vips linear "$2.black.v" "$2" 1 128 --uchar
+  rm -f "$2.black.v"
+}

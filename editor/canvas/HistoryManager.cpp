@@ -39,12 +39,7 @@ void HistoryManager::load(HistoryAction *action, const QImage &image, const QVar
     for (HistoryEntry &entry : mEntryList)
         _dispose(entry.image);
     mEntryList.clear();
-    HistoryEntry first;
-    first.action = action;
-    first.properties = properties;
-    first.image = image;
-    first.keepImage = 1;
-    mEntryList.append(first);
+    mEntryList.append(HistoryEntry{action, ActionProperty(), 0, false, properties, image, 1});
     mCurrentIndex = 0;
     mSavedIndex = 0;
     emit stateChanged(0, 0);
@@ -58,14 +53,7 @@ void HistoryManager::add(HistoryAction *action, const ActionProperty &property, 
     if (mCurrentIndex < 0)
         return;
     ++mGeneration;
-    HistoryEntry entry;
-    entry.action = action;
-    entry.property = property;
-    entry.image = image;
-    entry.time = time;
-    entry.imageChanged = imageChanged;
-    entry.properties = properties;
-    entry.keepImage = keepImage;
+    const HistoryEntry entry{action, property, time, imageChanged, properties, image, keepImage};
     while (mEntryList.size() > mCurrentIndex + 1) {
         _dispose(mEntryList.last().image);
         mEntryList.removeLast();

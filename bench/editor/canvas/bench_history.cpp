@@ -11,6 +11,7 @@
 // and worst, for moves that found their snapshot and for moves that replayed; one
 // replayed invert step (median). bench/editor/canvas/history.sh times vips invert
 // on the same photo beside it.
+#include "CanvasBench.h"
 #include "FilterKernelRegistry.h"
 #include "FilterProcessor.h"
 #include "FilterThreadWorkerReq.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -62,49 +62,6 @@ public:
         return isAborted() ? QImage() : dst;
     }
 };
-
-QSize sizeOf(int megapixels)
-{
-    switch (megapixels) {
-    case 24:
-        return QSize(6000, 4000);
-    case 60:
-        return QSize(9600, 6250);
-    default:
-        return QSize(12500, 8000);
-    }
-}
-
-QImage photo(int megapixels)
-{
-    const QSize size = sizeOf(megapixels);
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const int g = y * 255 / size.height();
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb(x * 255 / size.width(), g, (x ^ y) & 0xff);
-    }
-    return image;
-}
-
-qint64 statusKb(const char *field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-}
 
 // The bench's tool: edits through its processor, shows what the history tells it
 // and runs the history's replays.
@@ -224,10 +181,10 @@ void BM_HistorySession(benchmark::State &state)
     const int megapixels = int(state.range(0));
     const qint64 times[8] = {300, 900, 2500, 150, 4000, 700, 1200, 600};
     for (auto _ : state) {
-        const bool peakKnown = resetPeak();
+        const bool peakKnown = CanvasBench::resetPeak();
         HistoryManager history;
         Client client(&history);
-        client.shown = photo(megapixels);
+        client.shown = CanvasBench::photo(megapixels, QImage::Format_ARGB32_Premultiplied);
         const double photoBytes = double(client.shown.sizeInBytes());
         history.load(&client, client.shown, {});
         for (int i = 0; i < 40; ++i) {
@@ -263,7 +220,7 @@ void BM_HistorySession(benchmark::State &state)
             if (m.replayed && invert)
                 steps.push_back(m.replayMs);
         }
-        const double peakMiB = peakKnown ? statusKb("VmHWM:") / 1024.0 : -1;
+        const double peakMiB = peakKnown ? CanvasBench::statusKb("VmHWM:") / 1024.0 : -1;
         const double mib = 1024.0 * 1024.0;
         state.counters["photo_MiB"] = photoBytes / mib;
         state.counters["peak_MiB"] = peakMiB;

@@ -3,13 +3,13 @@
 // 24, 60 and 100 megapixel pictures; and one paint at fit zoom once the reduced copy
 // exists. Each flatten reports its peak memory as a multiple of the picture's bytes.
 // bench/editor/canvas/imageitem.sh times vips embed adding the same margins.
+#include "CanvasBench.h"
 #include "CoBrush.h"
 #include "EditorImageItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <benchmark/benchmark.h>
@@ -18,30 +18,11 @@
 
 namespace {
 
-QSize sizeOf(int megapixels)
-{
-    switch (megapixels) {
-    case 24:
-        return QSize(6000, 4000);
-    case 60:
-        return QSize(9600, 6250);
-    default:
-        return QSize(12500, 8000);
-    }
-}
+using CanvasBench::statusKb;
 
-// An opaque photo-like picture: smooth gradients, every row different.
 QImage picture(int megapixels)
 {
-    const QSize size = sizeOf(megapixels);
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        const int g = y * 255 / size.height();
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb(x * 255 / size.width(), g, (x ^ y) & 0xff);
-    }
-    return image;
+    return CanvasBench::photo(megapixels, QImage::Format_RGB32);
 }
 
 // Margins of 2 % of the shorter side on every side and a black stroke of 10 % of a
@@ -57,27 +38,13 @@ void decorate(EditorImageItem &item, bool rounded)
         item.setRound(0, 20, 15);
 }
 
-qint64 statusKb(const char *field)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // Peak resident memory reached while running job, above the memory held before
 // baseline was taken, in kilobytes; -1 when the kernel keeps no resettable peak.
 template <typename Job>
 qint64 peakAbove(qint64 baselineKb, const Job &job)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+    if (!CanvasBench::resetPeak())
         return -1;
-    clear.close();
     job();
     return statusKb("VmHWM:") - baselineKb;
 }

@@ -9,26 +9,11 @@ source "$(dirname "$0")/../../peer.bash"
 peer_require bench_history vips libvips-tools
 
 ours_run bench_history
-shm=$work
-[ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/lv-bench-XXXXXX)
-cleanup() { [ "$shm" != "$work" ] && rm -rf "$shm"; rm -rf "$work"; }
-trap cleanup EXIT
-
-runs=5
+peer_shm
 for mp in 24 60 100; do
-  case $mp in 24) w=6000; h=4000 ;; 60) w=9600; h=6250 ;; *) w=12500; h=8000 ;; esac
-  # The same photo size in four 8-bit bands, as our 32-bit pixels.
-  vips black "$shm/black.v" "$w" "$h" --bands 4
-  vips linear "$shm/black.v" "$shm/in.v" 1 128 --uchar
-  rm -f "$shm/black.v"
-  vips invert "$shm/in.v" "$shm/out.v"
-  start=$(date +%s%N)
-  for _ in $(seq "$runs"); do
-    vips invert "$shm/in.v" "$shm/out.v"
-  done
-  end=$(date +%s%N)
+  vips_photo "$mp" "$shm/in.v"
+  echo "$mp $(peer_median_ms vips invert "$shm/in.v" "$shm/out.v")" >> "$work/vips.txt"
   rm -f "$shm/in.v" "$shm/out.v"
-  echo "$mp $(python3 -c "print(($end - $start) / 1e6 / $runs)")" >> "$work/vips.txt"
 done
 
 python3 - "$work/ours.json" "$work/vips.txt" <<'PY'

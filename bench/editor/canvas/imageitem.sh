@@ -8,10 +8,7 @@ source "$(dirname "$0")/../../peer.bash"
 peer_require bench_imageitem vips libvips-tools
 
 ours_run bench_imageitem
-shm=$work
-[ -d /dev/shm ] && [ -w /dev/shm ] && shm=$(mktemp -d /dev/shm/lv-bench-XXXXXX)
-cleanup() { [ "$shm" != "$work" ] && rm -rf "$shm"; rm -rf "$work"; }
-trap cleanup EXIT
+peer_shm
 
 python3 - "$work/ours.json" <<'PY' > "$work/sizes.txt"
 import json, sys
@@ -22,22 +19,14 @@ for b in runs:
         print(mp, int(b['out_w']), int(b['out_h']))
 PY
 
-runs=5
 while read -r mp outw outh; do
-  case $mp in 24) w=6000; h=4000 ;; 60) w=9600; h=6250 ;; *) w=12500; h=8000 ;; esac
-  # The same picture size in four 8-bit bands, as our 32-bit pixels.
-  vips black "$shm/black.v" "$w" "$h" --bands 4
-  vips linear "$shm/black.v" "$shm/in.v" 1 128 --uchar
-  rm -f "$shm/black.v"
+  read -r w h < <(photo_size "$mp")
+  vips_photo "$mp" "$shm/in.v"
   x=$(( (outw - w) / 2 )); y=$(( (outh - h) / 2 ))
-  vips embed "$shm/in.v" "$shm/out.v" "$x" "$y" "$outw" "$outh" --extend background --background "255 255 255 255"
-  start=$(date +%s%N)
-  for _ in $(seq "$runs"); do
-    vips embed "$shm/in.v" "$shm/out.v" "$x" "$y" "$outw" "$outh" --extend background --background "255 255 255 255"
-  done
-  end=$(date +%s%N)
+  ms=$(peer_median_ms vips embed "$shm/in.v" "$shm/out.v" "$x" "$y" "$outw" "$outh" --extend background \
+         --background "255 255 255 255")
   rm -f "$shm/in.v" "$shm/out.v"
-  echo "$mp $(python3 -c "print(($end - $start) / 1e6 / $runs)")" >> "$work/vips.txt"
+  echo "$mp $ms" >> "$work/vips.txt"
 done < "$work/sizes.txt"
 
 python3 - "$work/ours.json" "$work/vips.txt" <<'PY'

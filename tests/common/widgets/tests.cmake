@@ -10,28 +10,16 @@ add_executable(lv_widget_gallery ${CMAKE_CURRENT_LIST_DIR}/gallery/lv_widget_gal
                                  ${CMAKE_CURRENT_LIST_DIR}/gallery/CanvasPage.cpp
                                  ${CMAKE_CURRENT_LIST_DIR}/gallery/PanelControlsPage.cpp)
 target_link_libraries(lv_widget_gallery PRIVATE lv_common)
-find_program(LV_XVFB_RUN xvfb-run)
-if(LV_XVFB_RUN)
-  add_test(NAME common/widgets/gallery_screenshot
-           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1024x900x24" $<TARGET_FILE:lv_widget_gallery> ${CMAKE_BINARY_DIR}/artifacts)
-  set_tests_properties(common/widgets/gallery_screenshot PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120
-    # Two "xvfb-run -a" started at once can pick the same display number.
-    RESOURCE_LOCK xvfb)
-endif()
+lv_add_xvfb_test(NAME common/widgets/gallery_screenshot SCREEN 1024x900
+                 COMMAND $<TARGET_FILE:lv_widget_gallery> ${CMAKE_BINARY_DIR}/artifacts)
 
 # The screen colour picker on a real X server.
 add_executable(lv_colorpicker_xvfb ${CMAKE_CURRENT_LIST_DIR}/xvfb/lv_colorpicker_xvfb.cpp)
 target_link_libraries(lv_colorpicker_xvfb PRIVATE lv_common Qt5::Test)
 target_include_directories(lv_colorpicker_xvfb PRIVATE ${CMAKE_CURRENT_LIST_DIR}/gallery)
-if(LV_XVFB_RUN)
-  add_test(NAME common/widgets/colorpicker_xvfb
-           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 800x600x24" $<TARGET_FILE:lv_colorpicker_xvfb>)
-  set_tests_properties(common/widgets/colorpicker_xvfb PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 120
-    # Two "xvfb-run -a" started at once can pick the same display number.
-    RESOURCE_LOCK xvfb)
-else()
+lv_add_xvfb_test(NAME common/widgets/colorpicker_xvfb SCREEN 800x600
+                 COMMAND $<TARGET_FILE:lv_colorpicker_xvfb>)
+if(NOT LV_XVFB_RUN)
   add_test(NAME common/widgets/colorpicker_xvfb
            COMMAND ${CMAKE_COMMAND} -E echo "xvfb-run is not installed: the X11 picker test is skipped")
   set_tests_properties(common/widgets/colorpicker_xvfb PROPERTIES SKIP_REGULAR_EXPRESSION "is skipped")

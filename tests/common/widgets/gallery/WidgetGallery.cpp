@@ -76,6 +76,26 @@ bool looksPainted(const QImage &image)
     return colors.size() > 20;
 }
 
+int runThemeShots(int argc, char **argv, const char *program,
+                  int (*shootTheme)(const QString &out, const QString &theme))
+{
+    QTemporaryDir home;
+    useTemporaryHome(home);
+    QApplication app(argc, argv);
+    QString out;
+    if (!startScreenshots(program, &out))
+        return 2;
+    int failures = 0;
+    for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+        if (!useTheme(theme)) {
+            ++failures;
+            continue;
+        }
+        failures += shootTheme(out, theme);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 bool shoot(QWidget *window, const QString &file, const char *program)
 {
     const QRect area = window->frameGeometry();

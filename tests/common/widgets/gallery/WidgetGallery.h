@@ -43,6 +43,11 @@ void useTemporaryHome(const QTemporaryDir &home);
 bool startScreenshots(const char *program, QString *out);
 // Whether a screenshot shows something: more than a handful of colours.
 bool looksPainted(const QImage &image);
+// The main() of a screenshot program: a private home, the application object, the
+// set-up of startScreenshots, then shootTheme(out, theme) (the failures it counts)
+// for the basic and darkgray themes. The program's exit code.
+int runThemeShots(int argc, char **argv, const char *program,
+                  int (*shootTheme)(const QString &out, const QString &theme));
 // Grabs the screen area of the window's frame and saves it as file; false, with a
 // message naming program on stderr, when the grab shows nothing or cannot be saved.
 bool shoot(QWidget *window, const QString &file, const char *program);

@@ -132,19 +132,5 @@ int shootTheme(const QString &out, const QString &theme)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    Gallery::useTemporaryHome(home);
-    QApplication app(argc, argv);
-    QString out;
-    if (!Gallery::startScreenshots("lv_editor_canvas_shot", &out))
-        return 2;
-    int failures = 0;
-    for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
-        if (!Gallery::useTheme(theme)) {
-            ++failures;
-            continue;
-        }
-        failures += shootTheme(out, theme);
-    }
-    return failures == 0 ? 0 : 1;
+    return Gallery::runThemeShots(argc, argv, "lv_editor_canvas_shot", shootTheme);
 }
