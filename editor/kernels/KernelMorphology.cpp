@@ -39,7 +39,8 @@ template<bool Max> LV_KERNEL_INLINE uint32_t extreme4(uint32_t a, uint32_t b)
 }
 
 // out[i] = extreme(a[i], b[i]) for n pixels, byte by byte (out may be a or b).
-template<bool Max> LV_KERNEL_INLINE void extremeBytes(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
+template<bool Max>
+LV_KERNEL_INLINE void extremeBytes(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
 {
     auto *o = reinterpret_cast<uint8_t *>(out);
     const auto *x = reinterpret_cast<const uint8_t *>(a);
@@ -74,9 +75,9 @@ constexpr int laneFrom(int i, int d, bool ahead)
 // Lane i takes lane i - d (i + d for Ahead); lanes without one take the identity.
 template<int d, bool Ahead> LV_KERNEL_INLINE v8u shifted(v8u v, v8u identity)
 {
-    return __builtin_shufflevector(v, identity, laneFrom(0, d, Ahead), laneFrom(1, d, Ahead), laneFrom(2, d, Ahead),
-                                   laneFrom(3, d, Ahead), laneFrom(4, d, Ahead), laneFrom(5, d, Ahead),
-                                   laneFrom(6, d, Ahead), laneFrom(7, d, Ahead));
+    return __builtin_shufflevector(v, identity, laneFrom(0, d, Ahead), laneFrom(1, d, Ahead),
+        laneFrom(2, d, Ahead), laneFrom(3, d, Ahead), laneFrom(4, d, Ahead), laneFrom(5, d, Ahead),
+        laneFrom(6, d, Ahead), laneFrom(7, d, Ahead));
 }
 
 // The extremes within blocks of `size` pixels (blocks start at pixel 0): p[x]
@@ -85,7 +86,8 @@ template<int d, bool Ahead> LV_KERNEL_INLINE v8u shifted(v8u v, v8u identity)
 // lanes 1, 2 and 4 before it (after it) that share its block, then the running
 // extreme of the chunk before (after) when its block began earlier (ends later).
 // n is a multiple of 8; c holds n pixels, pixels past the row the identity.
-template<bool Max> LV_KERNEL_INLINE void blockScan(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
+template<bool Max>
+LV_KERNEL_INLINE void blockScan(const uint32_t *c, uint32_t *p, uint32_t *s, int n, int size)
 {
     const v8u id = identity8<Max>();
     const v8i lane = { 0, 1, 2, 3, 4, 5, 6, 7 };
@@ -144,6 +146,30 @@ LV_KERNEL_CLONES void minBlocks(const uint32_t *c, uint32_t *p, uint32_t *s, int
     blockScan<false>(c, p, s, n, size);
 }
 
+// out[x] = the extreme of c[x .. x + size - 1] for x below n rounded up to 8:
+// size shifted loads per eight pixels.
+template<bool Max> LV_KERNEL_INLINE void windowScan(const uint32_t *c, uint32_t *out, int n, int size)
+{
+    for (int x = 0; x < n; x += 8) {
+        v8u acc;
+        std::memcpy(&acc, c + x, sizeof acc);
+        for (int i = 1; i < size; ++i) {
+            v8u v;
+            std::memcpy(&v, c + x + i, sizeof v);
+            acc = extreme8<Max>(acc, v);
+        }
+        std::memcpy(out + x, &acc, sizeof acc);
+    }
+}
+LV_KERNEL_CLONES void maxWindows(const uint32_t *c, uint32_t *out, int n, int size)
+{
+    windowScan<true>(c, out, n, size);
+}
+LV_KERNEL_CLONES void minWindows(const uint32_t *c, uint32_t *out, int n, int size)
+{
+    windowScan<false>(c, out, n, size);
+}
+
 template<bool Max> inline void extremeRow(uint32_t *out, const uint32_t *a, const uint32_t *b, int n)
 {
     Max ? maxRow(out, a, b, n) : minRow(out, a, b, n);
@@ -153,6 +179,16 @@ template<bool Max> inline void blockExtremes(const uint32_t *c, uint32_t *p, uin
 {
     Max ? maxBlocks(c, p, s, n, size) : minBlocks(c, p, s, n, size);
 }
+
+template<bool Max> inline void windowExtremes(const uint32_t *c, uint32_t *out, int n, int size)
+{
+    Max ? maxWindows(c, out, n, size) : minWindows(c, out, n, size);
+}
+
+// Rows up to this wide take their window extremes from shifted loads: at most as
+// many vector steps per eight pixels as the running extremes cost, so the cost per
+// pixel stays bounded whatever the window.
+constexpr int kDirectWindow = 16;
 
 } // namespace
 
@@ -166,10 +202,11 @@ struct SquareExtremes::Private {
         , maximum(maximum)
         , suffix(size_t(std::min(size, height)) * size_t(width))
         , prefix(size_t(width))
-        , padded(size_t((width + 7) / 8 * 8), maximum ? 0u : ~0u)
-        , P(padded.size())
-        , S(padded.size())
-        , out(size_t(width))
+        , chunked((width + 7) / 8 * 8)
+        , framed(size_t(before + chunked + size + 8), maximum ? 0u : ~0u)
+        , P(size_t(chunked))
+        , S(size_t(chunked))
+        , out(size_t(chunked))
     {
     }
 
@@ -187,9 +224,11 @@ struct SquareExtremes::Private {
     std::vector<uint32_t> prefix;
     int prefixBlock = -1;
     int prefixRow = -1;
-    // Row extremes of the column extremes: the row padded to whole chunks of eight
-    // with the identity, its block prefixes and suffixes, the windows' extremes.
-    std::vector<uint32_t> padded;
+    // Row extremes of the column extremes: the row framed by the identity (before
+    // pixels on the left, past whole chunks of eight and the window on the right),
+    // its block prefixes and suffixes, the windows' extremes.
+    int chunked;
+    std::vector<uint32_t> framed;
     std::vector<uint32_t> P;
     std::vector<uint32_t> S;
     std::vector<uint32_t> out;
@@ -225,8 +264,7 @@ struct SquareExtremes::Private {
 
     // The extremes of one clipped window [a, b] of lines, from the running
     // extremes of its blocks: within one block a window starts the block (a
-    // prefix) or ends at the last line (a suffix).
-    // Into the padded row.
+    // prefix) or ends at the last line (a suffix). Into the framed row.
     template<bool Max> void columnExtremes(int y)
     {
         const int a = std::max(y - before, 0);
@@ -234,28 +272,33 @@ struct SquareExtremes::Private {
         const int ka = a / size;
         const int kb = b / size;
         const size_t bytes = size_t(width) * sizeof(uint32_t);
+        uint32_t *row = framed.data() + before;
         if (ka == kb) {
             if (a == ka * size) {
                 ensurePrefix<Max>(kb, b);
-                std::memcpy(padded.data(), prefix.data(), bytes);
+                std::memcpy(row, prefix.data(), bytes);
             } else {
                 ensureSuffix<Max>(ka);
-                std::memcpy(padded.data(), suffix.data() + qint64(a - ka * size) * width, bytes);
+                std::memcpy(row, suffix.data() + qint64(a - ka * size) * width, bytes);
             }
             return;
         }
         ensureSuffix<Max>(ka);
         ensurePrefix<Max>(kb, b);
-        extremeRow<Max>(padded.data(), suffix.data() + qint64(a - ka * size) * width, prefix.data(), width);
+        extremeRow<Max>(row, suffix.data() + qint64(a - ka * size) * width, prefix.data(), width);
     }
 
-    // The padded row's window extremes into out.
+    // The framed row's window extremes into out.
     template<bool Max> void rowExtremes()
     {
         const int n = width;
+        if (size <= kDirectWindow) {
+            windowExtremes<Max>(framed.data(), out.data(), n, size);
+            return;
+        }
         uint32_t *p = P.data();
         uint32_t *s = S.data();
-        blockExtremes<Max>(padded.data(), p, s, int(padded.size()), size);
+        blockExtremes<Max>(framed.data() + before, p, s, chunked, size);
         uint32_t *o = out.data();
         auto clipped = [&](int x) {
             const int a = std::max(x - before, 0);
@@ -309,30 +352,72 @@ FractionalWindow::FractionalWindow(float k)
 namespace {
 
 // Colours lowered to the source alpha, which the written pixel keeps.
-LV_KERNEL_CLONES void finishInteger(const uint32_t *e, const uint32_t *src, uint32_t *dst, int n)
+LV_KERNEL_INLINE v8u finishEight(v8u e, v8u src)
 {
-    for (int x = 0; x < n; ++x) {
+    const v8u a = src >> 24;
+    const v8u r = (e >> 16) & 255;
+    const v8u g = (e >> 8) & 255;
+    const v8u b = e & 255;
+    return a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+}
+
+// Eight results at d: with stream (and d on a 16-byte boundary) around the caches.
+LV_KERNEL_INLINE void putEight(uint32_t *d, v8u p, bool stream)
+{
+#if defined(__SSE2__)
+    if (stream && (reinterpret_cast<uintptr_t>(d) & 15) == 0) {
+        __m128i halves[2];
+        std::memcpy(halves, &p, sizeof halves);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(d), halves[0]);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(d + 4), halves[1]);
+        return;
+    }
+#endif
+    std::memcpy(d, &p, sizeof p);
+}
+
+// Streamed results reach memory before the band reports itself done.
+inline void endStream(bool stream)
+{
+#if defined(__SSE2__)
+    if (stream)
+        _mm_sfence();
+#endif
+}
+
+LV_KERNEL_CLONES void finishInteger(const uint32_t *e, const uint32_t *src, uint32_t *dst, int n, bool stream)
+{
+    // Through a lambda of pointers: clang does not pass 256-bit vectors to the
+    // helpers from the baseline clone.
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
+        v8u ev, sv;
+        std::memcpy(&ev, e + x, sizeof ev);
+        std::memcpy(&sv, src + x, sizeof sv);
+        putEight(dst + x, finishEight(ev, sv), stream);
+    };
+    int x = 0;
+    for (; x + 8 <= n; x += 8)
+        eight(x);
+    for (; x < n; ++x) {
         const uint32_t a = src[x] >> 24;
         const uint32_t v = e[x];
-        uint32_t r = std::min((v >> 16) & 255, a);
-        uint32_t g = std::min((v >> 8) & 255, a);
-        uint32_t b = std::min(v & 255, a);
-        dst[x] = a << 24 | r << 16 | g << 8 | b;
+        dst[x] = a << 24 | std::min((v >> 16) & 255, a) << 16 | std::min((v >> 8) & 255, a) << 8
+            | std::min(v & 255, a);
     }
 }
 
 // Each colour trunc(outer * w + inner * v) in single precision, lowered to the
 // source alpha; grey writes the red result into all three.
 template<bool Grey>
-LV_KERNEL_INLINE void blendRow(
-    const uint32_t *outer, const uint32_t *inner, const uint32_t *src, uint32_t *dst, int n, float w, float v)
+LV_KERNEL_INLINE void blendRow(const uint32_t *outer, const uint32_t *inner, const uint32_t *src,
+    uint32_t *dst, int n, float w, float v, bool stream)
 {
     // Channels and results lie in 0..255, so the signed conversions serve.
     auto mix = [w, v](v8u o, v8u i) {
         const v8f sum = __builtin_convertvector((v8i)o, v8f) * w + __builtin_convertvector((v8i)i, v8f) * v;
         return (v8u) __builtin_convertvector(sum, v8i);
     };
-    auto eight = [&](const uint32_t *O, const uint32_t *I, const uint32_t *S, uint32_t *D) {
+    auto eight = [&](const uint32_t *O, const uint32_t *I, const uint32_t *S) {
         v8u o, i, s;
         std::memcpy(&o, O, sizeof o);
         std::memcpy(&i, I, sizeof i);
@@ -348,35 +433,40 @@ LV_KERNEL_INLINE void blendRow(
             const v8u b0 = mix(o & 255, i & 255);
             p = a << 24 | r << 16 | (g0 < a ? g0 : a) << 8 | (b0 < a ? b0 : a);
         }
-        std::memcpy(D, &p, sizeof p);
+        return p;
     };
     int x = 0;
     for (; x + 8 <= n; x += 8)
-        eight(outer + x, inner + x, src + x, dst + x);
+        putEight(dst + x, eight(outer + x, inner + x, src + x), stream);
     if (x < n) {
         uint32_t O[8] = {}, I[8] = {}, S[8] = {}, D[8];
         const size_t rest = size_t(n - x) * sizeof(uint32_t);
         std::memcpy(O, outer + x, rest);
         std::memcpy(I, inner + x, rest);
         std::memcpy(S, src + x, rest);
-        eight(O, I, S, D);
+        const v8u p = eight(O, I, S);
+        std::memcpy(D, &p, sizeof p);
         std::memcpy(dst + x, D, rest);
     }
 }
 
-LV_KERNEL_CLONES void blendColourRow(
-    const uint32_t *outer, const uint32_t *inner, const uint32_t *src, uint32_t *dst, int n, float w, float v)
+LV_KERNEL_CLONES void blendColourRow(const uint32_t *outer, const uint32_t *inner, const uint32_t *src,
+    uint32_t *dst, int n, float w, float v, bool stream)
 {
-    blendRow<false>(outer, inner, src, dst, n, w, v);
+    blendRow<false>(outer, inner, src, dst, n, w, v, stream);
 }
 
-LV_KERNEL_CLONES void blendGreyRow(
-    const uint32_t *outer, const uint32_t *inner, const uint32_t *src, uint32_t *dst, int n, float w, float v)
+LV_KERNEL_CLONES void blendGreyRow(const uint32_t *outer, const uint32_t *inner, const uint32_t *src,
+    uint32_t *dst, int n, float w, float v, bool stream)
 {
-    blendRow<true>(outer, inner, src, dst, n, w, v);
+    blendRow<true>(outer, inner, src, dst, n, w, v, stream);
 }
 
 } // namespace
+
+// Results of images larger than this go around the caches: they would only push
+// out the source rows still to be read.
+constexpr qint64 kStreamBytes = 32 << 20;
 
 void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,
     bool maximum)
@@ -387,6 +477,7 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int w = im.width;
+    const bool stream = qint64(w) * im.height * 4 > kStreamBytes;
     if (window == Window::Integer) {
         const int s = std::min(size.toInt(), kMaxKernelSize);
         if (s <= 0) {
@@ -404,9 +495,10 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
         }
         SquareExtremes e(im.src, w, im.height, s, s / 2, maximum);
         for (int y = rows.first; y < rows.last; ++y) {
-            finishInteger(e.row(y), im.srcRow(y), im.dstRow(y), w);
+            finishInteger(e.row(y), im.srcRow(y), im.dstRow(y), w, stream);
             runner->stepProgress();
         }
+        endStream(stream);
         return;
     }
     const float k = std::min(size.toFloat(), float(kMaxKernelSize));
@@ -424,11 +516,12 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
         const uint32_t *o = outer.row(y);
         const uint32_t *i = inner.row(y);
         if (window == Window::Grey)
-            blendGreyRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v);
+            blendGreyRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v, stream);
         else
-            blendColourRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v);
+            blendColourRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v, stream);
         runner->stepProgress();
     }
+    endStream(stream);
 }
 
 bool gpuPath(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,

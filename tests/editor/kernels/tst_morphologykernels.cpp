@@ -116,13 +116,23 @@ class TstMorphologyKernels : public QObject
 private Q_SLOTS:
     // The running extremes give what a loop over every window position gives, on
     // random images with transparency, in bands of rows, with images narrower or
-    // shorter than the window.
+    // shorter than the window; windows wider than 16 take the block scans along
+    // the rows.
     void equalsDirectWindowLoop()
     {
         const QList<QImage> images = { randomPremultiplied(29, 23, 5), randomPremultiplied(1, 9, 6),
-            randomPremultiplied(9, 1, 7), randomPremultiplied(4, 3, 8), randomPremultiplied(70, 11, 9) };
+            randomPremultiplied(9, 1, 7), randomPremultiplied(4, 3, 8), randomPremultiplied(70, 11, 9),
+            randomPremultiplied(40, 60, 10) };
+        QList<int> sizes;
+        for (int s = 0; s <= 12; ++s)
+            sizes << s;
+        sizes << 16 << 17 << 24 << 33;
+        QList<float> fractions;
+        for (float k = 1.0f; k <= 11.0f; k += 0.25f)
+            fractions << k;
+        fractions << 15.5f << 17.0f << 18.75f << 31.0f;
         for (const QImage &src : images) {
-            for (int s = 0; s <= 12; ++s) {
+            for (int s : sizes) {
                 for (bool maximum : { true, false }) {
                     const QImage got = run(maximum ? "Dilate" : "Erode", src, s);
                     const QImage want = integerReference(src, s, maximum);
@@ -134,7 +144,7 @@ private Q_SLOTS:
                                        .arg(firstDifference(got, want))));
                 }
             }
-            for (float k = 1.0f; k <= 11.0f; k += 0.25f) {
+            for (float k : fractions) {
                 for (const QString kernel : { "DilateFloat", "ErodeFloat", "DilateGray", "ErodeGray" }) {
                     const bool maximum = kernel.startsWith("Dilate");
                     const QImage got = run(kernel, src, double(k));
@@ -148,6 +158,21 @@ private Q_SLOTS:
                                        .arg(firstDifference(got, want))));
                 }
             }
+        }
+    }
+
+    // Results of images above 32 MiB go around the caches (on 16-byte boundaries,
+    // so odd widths mix both stores); they equal the results of a strip of the
+    // same image, which is written the ordinary way.
+    void largeImagesGiveTheSameResult()
+    {
+        const QImage big = randomPremultiplied(3001, 2900, 11);
+        const QImage strip = big.copy(0, 0, 3001, 40);
+        for (const QString &kernel : kAllSix) {
+            const QVariant size = kernel == "Dilate" || kernel == "Erode" ? QVariant(5) : QVariant(4.0);
+            const QImage whole = run(kernel, big, size);
+            const QImage top = run(kernel, strip, size);
+            QCOMPARE(whole.copy(0, 0, 3001, 37), top.copy(0, 0, 3001, 37));
         }
     }
 
