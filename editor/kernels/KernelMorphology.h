@@ -8,7 +8,9 @@
 // each window clipped at the image borders, so both directions use running
 // extremes over blocks of `size` lines: with P the extreme from the start of a
 // block and S the extreme to its end, a window that spans two blocks is
-// extreme(S[first], P[last]). The cost per pixel does not grow with the window.
+// extreme(S[first], P[last]). Along the rows, windows up to 16 wide take the
+// extreme of shifted loads instead, which costs less for them than the scans; the
+// cost per pixel stays bounded whatever the window.
 
 #include "FilterThreadWorker.h"
 #include "FilterThreadWorkerReq.h"
