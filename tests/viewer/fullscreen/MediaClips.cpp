@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cstdlib>
+
 namespace MediaClips {
 
 namespace {
@@ -95,17 +97,27 @@ bool FakeAudioSink::open(int sampleRate, int channels)
 {
     mRate = sampleRate;
     mChannels = channels;
+    mTrace->rate = sampleRate;
     return true;
 }
 
-qint64 FakeAudioSink::write(const char *, qint64 bytes)
+qint64 FakeAudioSink::write(const char *data, qint64 bytes)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     const qint64 frameBytes = 2 * mChannels;
     const qint64 room = qMax<qint64>(0, mCapacityMs * mRate / 1000 - (mWritten - mPlayed));
     const qint64 frames = qMin(bytes / frameBytes, room);
+    if (mRecording) {
+        const auto *samples = reinterpret_cast<const qint16 *>(data);
+        for (qint64 f = 0; f < frames; ++f) {
+            int loud = 0;
+            for (int c = 0; c < mChannels; ++c)
+                loud = qMax(loud, std::abs(int(samples[f * mChannels + c])));
+            mTrace->loudness.append(loud);
+        }
+    }
     mWritten += frames;
-    mTotal += frames;
+    mTrace->total += frames;
     return frames * frameBytes;
 }
 
@@ -115,6 +127,7 @@ void FakeAudioSink::reset()
     mWritten = 0;
     mPlayed = 0;
     mCarry = 0;
+    mTrace->loudness.clear();
 }
 
 void FakeAudioSink::advance(double ms)

@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QString>
+#include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace MediaClips {
@@ -58,8 +60,19 @@ public:
     bool paused() const { return mPaused; }
     qreal volume() const { return mVolume; }
     bool muted() const { return mMute; }
-    // Sample frames written in all since opened, resets included.
-    qint64 totalWritten() const { return mTotal; }
+    // What the sink was given, kept past the sink's end (the player deletes its sink
+    // when a clip stops): the sample frames written in all, resets included, and,
+    // with recording on, the loudness (largest sample of the frame) of every sample
+    // frame written since the last reset, by its index. Read loudness only once the
+    // clip has stopped.
+    struct Trace
+    {
+        std::atomic<qint64> total{0};
+        std::atomic<int> rate{0};
+        QVector<int> loudness;
+    };
+    std::shared_ptr<Trace> trace() const { return mTrace; }
+    void setRecording(bool on) { mRecording = on; }
 
 private:
     qint64 mCapacityMs;
@@ -67,10 +80,11 @@ private:
     int mChannels = 0;
     std::atomic<qint64> mPlayed{0};
     std::atomic<qint64> mWritten{0};
-    std::atomic<qint64> mTotal{0};
     std::atomic<bool> mPaused{false};
     std::atomic<double> mVolume{1.0};
     std::atomic<bool> mMute{false};
     double mCarry = 0;
-    std::mutex mMutex;
+    bool mRecording = false;
+    std::shared_ptr<Trace> mTrace = std::make_shared<Trace>();
+    mutable std::mutex mMutex;
 };

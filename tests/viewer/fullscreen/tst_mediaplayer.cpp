@@ -54,21 +54,23 @@ struct Recorder
     QList<QPair<qint64, qint64>> frames;
 };
 
-// Plays the fake sink in real time while the test waits.
+// Plays the fake sink in real time while the test waits (the player deletes its
+// sink when the clip stops).
 struct SinkDriver
 {
-    SinkDriver()
+    explicit SinkDriver(MediaPlayer &player) : player(player)
     {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = elapsed.nsecsElapsed();
-            if (sink)
+            if (sink && this->player.isLoaded())
                 sink->advance((now - last) / 1e6);
             last = now;
         });
         elapsed.start();
         timer.start();
     }
+    MediaPlayer &player;
     FakeAudioSink *sink = nullptr;
     QTimer timer;
     QElapsedTimer elapsed;
@@ -117,7 +119,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver;
+        SinkDriver driver(player);
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         QVERIFY(player.isLoaded() && player.isPlaying() && player.isPaused() && player.isSeekable());
         QVERIFY(player.isAudioAvailable());
@@ -168,7 +170,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver;
+        SinkDriver driver(player);
         player.setSpeed(speed);
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         driver.sink = sink;
@@ -202,6 +204,63 @@ private Q_SLOTS:
             }
             QVERIFY(after);
         }
+    }
+
+    // What is seen and what is heard meet: each white frame is shown while the
+    // beep of the same second starts to play.
+    void flashesMeetTheirBeeps()
+    {
+        const QString path = MediaClips::flashBeep(mDir);
+        QVERIFY(!path.isEmpty());
+        MediaPlayer player;
+        FakeAudioSink *sink = nullptr;
+        std::shared_ptr<FakeAudioSink::Trace> trace;
+        player.setAudioSinkFactory([&sink, &trace] {
+            auto made = std::make_unique<FakeAudioSink>();
+            made->setRecording(true);
+            sink = made.get();
+            trace = made->trace();
+            return made;
+        });
+        Recorder rec(player);
+        std::mutex mutex;
+        QList<qint64> flashesAt; // the sample frame playing when a white frame showed
+        connect(
+            &player, &MediaPlayer::frameReady, &player,
+            [&](const MediaFrame &frame) {
+                if (MediaClips::centreGrey(frame.toImage()) > 128) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    flashesAt << sink->playedFrames();
+                }
+            },
+            Qt::DirectConnection);
+        SinkDriver driver(player);
+        QVERIFY(openPaused(player, rec, path));
+        driver.sink = sink;
+        player.pause(false);
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        const QVector<int> loud = trace->loudness;
+        const int rate = trace->rate;
+        // Beep onsets: loud after a tenth of a second of silence.
+        QList<qint64> onsets;
+        qint64 quietSince = -rate;
+        for (int i = 0; i < loud.size(); ++i) {
+            if (loud.at(i) > 3000) {
+                if (i - quietSince > rate / 10)
+                    onsets << i;
+                quietSince = i;
+            }
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        // The first flash shows paused at the start, before anything plays.
+        QCOMPARE(flashesAt.size(), 3);
+        QCOMPARE(onsets.size(), 3);
+        for (int i = 1; i < 3; ++i)
+            QVERIFY2(std::abs(flashesAt.at(i) - onsets.at(i)) <= rate * 40 / 1000,
+                     qPrintable(QStringLiteral("flash %1 at sample %2, beep at %3")
+                                    .arg(i)
+                                    .arg(flashesAt.at(i))
+                                    .arg(onsets.at(i))));
     }
 
     // Without a sound device the steady clock leads, here one the test moves.
@@ -297,7 +356,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver;
+        SinkDriver driver(player);
         player.play(MediaClips::audioOnly(mDir));
         QVERIFY(LvTest::waitFor([&] { return rec.started == 1; }));
         driver.sink = sink;
@@ -326,7 +385,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver;
+        SinkDriver driver(player);
         QVERIFY(openPaused(player, rec, MediaClips::twoAudio(mDir)));
         driver.sink = sink;
         QCOMPARE(player.audioStreamCount(), 2);
@@ -341,9 +400,10 @@ private Q_SLOTS:
         QCOMPARE(player.statistics().audio.sampleRate, 44100);
         QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
         // The second stream plays on to the end.
-        const qint64 before = sink->totalWritten();
+        const auto trace = sink->trace();
+        const qint64 before = trace->total;
         QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
-        QVERIFY(sink->totalWritten() > before + 48000);
+        QVERIFY(trace->total > before + 48000);
         QVERIFY(rec.offBeat(rec.takeFrames()).isEmpty());
     }
 
