@@ -617,7 +617,9 @@ bool MediaPlayer::Private::handleVideoFrame(AVFrame *frame, int serial, qint64 &
     const MediaFrame converted = convertFrame(frame, pts, mRotation, mPlanes, scaler);
     if (converted.isNull())
         return true;
-    if (!mFrames.waitForRoom(kFrameQueueSize, [this, serial] { return stale(serial); }))
+    const qint64 frameBytes = qMax<qint64>(1, qint64(converted.size().width()) * converted.size().height() * 4);
+    const size_t room = size_t(qBound<qint64>(2, kFrameQueueBytes / frameBytes, kFrameQueueSize));
+    if (!mFrames.waitForRoom(room, [this, serial] { return stale(serial); }))
         return false;
     if (stale(serial))
         return false;

@@ -24,8 +24,10 @@ constexpr int kMaxChannels = 32;
 constexpr qint64 kMaxQueuedBytes = 48 << 20;
 // Packets a stream should have waiting before the demux thread rests.
 constexpr int kEnoughPackets = 48;
-// Pictures converted ahead of their time.
-constexpr int kFrameQueueSize = 3;
+// Pictures converted ahead of their time: enough to ride out a busy moment of the
+// machine at 60 frames a second, fewer for large pictures.
+constexpr int kFrameQueueSize = 8;
+constexpr qint64 kFrameQueueBytes = 128 << 20;
 
 using IMG::CodecDeleter;
 using IMG::FrameDeleter;
