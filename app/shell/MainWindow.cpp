@@ -18,6 +18,7 @@
 #include "IMGImage.h"
 #include "MainPanel.h"
 #include "MimeUtils.h"
+#include "PreferencesDialog.h"
 #include "ToolMenuManager.h"
 #include "ToolWindowRegistry.h"
 #include "UpdateChecker.h"
@@ -162,6 +163,10 @@ void MainWindow::_setupMenus()
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);
     connect(about, &QAction::triggered, this, &MainWindow::about);
+    auto *preferences = new QAction(tr("menu/preferences"), this);
+    preferences->setObjectName(QStringLiteral("preferencesAction"));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    connect(preferences, &QAction::triggered, this, &MainWindow::preferences);
     auto *website = new QAction(tr("menu/website"), this);
     website->setObjectName(QStringLiteral("websiteAction"));
     connect(website, &QAction::triggered, this, &MainWindow::website);
@@ -172,6 +177,7 @@ void MainWindow::_setupMenus()
     quit->setShortcutContext(Qt::WindowShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     mHelpMenu->addAction(about);
+    mHelpMenu->addAction(preferences);
     mHelpMenu->addAction(website);
     mHelpMenu->addSeparator();
     mHelpMenu->addAction(quit);
@@ -300,6 +306,13 @@ void MainWindow::_setupTabRow()
         topLayout->addWidget(button, 0, Qt::AlignVCenter);
     }
     topLayout->addStretch(1);
+
+    auto *preferences = new CoIconButton(QStringLiteral("common_option"), mTopFrame);
+    preferences->setObjectName(QStringLiteral("preferencesButton"));
+    preferences->setToolTip(tr("preferences/title"));
+    connect(preferences, &CoIconButton::clicked, this, &MainWindow::preferences);
+    topLayout->addWidget(preferences);
+    mPreferencesButton = preferences;
 }
 
 void MainWindow::_chooseFirstTab()
@@ -464,6 +477,16 @@ void MainWindow::about()
     auto *dialog = new AboutDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+}
+
+void MainWindow::preferences()
+{
+    auto *dialog = new PreferencesDialog(this);
+    connect(dialog, &PreferencesDialog::pauseThumbnailRequested, this, &MainWindow::onPauseThumbnail);
+    connect(dialog, &PreferencesDialog::resumeThumbnailRequested, this, &MainWindow::onResumeThumbnail);
+    connect(dialog, &PreferencesDialog::restartRequested, this, &MainWindow::onRestart);
+    dialog->exec();
+    dialog->deleteLater();
 }
 
 void MainWindow::website()

@@ -23,7 +23,8 @@ class ToolMenuManager;
 // page 0 is the start screen and page 1 the main panel (explorer beside the module
 // tabs). Module tabs are created on first use from their registered factories; a
 // tab without a factory has no button, and the tools button and menu exist only
-// when tool windows are registered. A menu bar holds the tools and help menus;
+// when tool windows are registered; the preferences button closes the row. A menu
+// bar holds the tools and help menus;
 // Ctrl+Alt+digit switches to a tab; files dropped on a tab button open in that tab.
 // In extension mode the window holds one editor only, with no tab row, explorer,
 // menus or tab shortcuts; Ctrl+M minimises either kind of window.
@@ -65,6 +66,8 @@ public:
     // Null in extension mode; the tools menu also without registered tools.
     QMenu *toolsMenu() const { return mToolsMenu; }
     QMenu *helpMenu() const { return mHelpMenu; }
+    // Null in extension mode.
+    QAbstractButton *preferencesButton() const { return mPreferencesButton; }
 
 Q_SIGNALS:
     void restart(bool restartProcess);
@@ -87,6 +90,9 @@ protected:
 
 private Q_SLOTS:
     void about();
+    // The preferences, modal; their pause, resume and restart requests reach the
+    // window while they are open.
+    void preferences();
     void website();
     void onTabButtonClicked(QAbstractButton *button);
     void onRestart(bool restartProcess);
@@ -122,6 +128,7 @@ private:
     ToolMenuManager *mToolMenuManager = nullptr;
     QMenu *mToolsMenu = nullptr;
     QMenu *mHelpMenu = nullptr;
+    QAbstractButton *mPreferencesButton = nullptr;
     bool mExtensionMode = false;
     bool mCenter = false;
     bool mQuitConfirmed = false;

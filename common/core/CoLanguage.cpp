@@ -1,6 +1,7 @@
 #include "CoLanguage.h"
 
 #include "CoConfig.h"
+#include "FS.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -46,14 +47,18 @@ QString stripMnemonic(const QString &text)
 
 void CoLanguage::LangMap::load(const QString &path, bool merge)
 {
+    bool ok = false;
+    const QByteArray text = path.isEmpty() ? QByteArray() : FS::readRegularFile(path, kMaxFileSize, &ok);
+    loadText(ok ? text : QByteArray(), merge);
+}
+
+void CoLanguage::LangMap::loadText(const QByteArray &text, bool merge)
+{
     if (!merge) {
         mKeys.clear();
         mMap.clear();
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QTextStream in(&file);
+    QTextStream in(text);
     in.setCodec("UTF-8");
     QString section;
     while (!in.atEnd()) {
@@ -107,6 +112,8 @@ void CoLanguage::LangMap::processPlatformTag()
 void CoLanguage::LangMap::processDefinedValue()
 {
     QRegExp pattern(QStringLiteral("(.*)\\[\\[([a-zA-z0-9\\-/_\\.]+)\\]\\](.*)$"));
+    // Many references to one long text would otherwise copy it without end.
+    qint64 growth = 0;
     for (auto it = mMap.begin(); it != mMap.end(); ++it) {
         if (!it.value().contains(QLatin1String("[[")))
             continue;
@@ -116,6 +123,9 @@ void CoLanguage::LangMap::processDefinedValue()
                 break;
             auto found = mMap.constFind(pattern.cap(2).toLower());
             if (found == mMap.constEnd())
+                break;
+            growth += found.value().size();
+            if (growth > kMaxReferenceGrowth)
                 break;
             text = pattern.cap(1) + found.value() + pattern.cap(3);
         }

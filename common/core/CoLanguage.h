@@ -18,7 +18,10 @@ public:
     class LangMap
     {
     public:
+        // A file larger than kMaxFileSize, or one that is not a regular file or a
+        // resource entry, is not read (with merge off the map is emptied).
         void load(const QString &path, bool merge);
+        void loadText(const QByteArray &text, bool merge);
         void processPlatformTag();
         void processDefinedValue();
         void processComment();
@@ -48,7 +51,14 @@ public:
         QHash<QString, QString> mContextMap;
     };
 
+    // Language files are read up to this size; a larger one is left out.
+    static constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+    // Together, the "[[name]]" references of one map add at most this many characters.
+    static constexpr int kMaxReferenceGrowth = 4 * 1024 * 1024;
+
     static void setResourcePath(const QString &path);
+    // A language file of the user's that replaces the texts it names at the next
+    // load(); an empty path ends that.
     static void setCustomFile(const QString &path);
     static void load();
     static void load(const QString &code);

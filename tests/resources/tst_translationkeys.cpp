@@ -19,7 +19,7 @@ private Q_SLOTS:
         english.load(root + "/resources/res/lang/en.ini", false);
         QVERIFY(!english.isEmpty());
 
-        const QRegularExpression trCall(QStringLiteral("(?:\\btr|QT_TR_NOOP|QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\"\\s*,)\\s*\\(?\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
+        const QRegularExpression trCall(QStringLiteral("(?:\\btr\\s*\\(|QT_TR_NOOP\\s*\\(|QT_TRANSLATE_NOOP\\(\\s*\"[^\"]*\"\\s*,)\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
         const QRegularExpression translateCall(QStringLiteral("\\btranslate\\(\\s*\"([^\"]*)\"\\s*,\\s*\"((?:[^\"\\\\]|\\\\.)*)\""));
         QStringList missing;
         int keys = 0;

@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(menuTitles(window), QStringList({"Help"}));
         QVERIFY(!window.toolsMenu());
         QVERIFY(!window.tabButton("tools"));
-        QCOMPARE(entryTexts(window.helpMenu()), QStringList({"About Lumivandra X", "Web Site", "Quit"}));
+        QCOMPARE(entryTexts(window.helpMenu()), QStringList({"About Lumivandra X", "Preferences…", "Web Site", "Quit"}));
         QCOMPARE(helpAction(window, "quitAction")->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Q));
 
         // The web site is the configured host.

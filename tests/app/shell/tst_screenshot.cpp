@@ -5,9 +5,17 @@
 
 #include "AboutDialog.h"
 #include "CoConfig.h"
+#include "CoResource.h"
+#include "LangDialog.h"
+#include "MainApplicationPrivate.h"
 #include "MainWindow.h"
+#include "PreferencesDialog.h"
+#include "TestModal.h"
 #include "TestTabs.h"
 #include "TestTools.h"
+#include "ThemeDialog.h"
+
+#include <QButtonGroup>
 
 #include <QLabel>
 #include <QMenu>
@@ -138,6 +146,76 @@ private Q_SLOTS:
             about.close();
             window.close();
         }
+    }
+
+    // The preferences and their theme and language dialogs over the window.
+    void preferencesDialogs()
+    {
+        TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+            CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+            MainWindow window(false);
+            QVERIFY(!picture(window).isNull());
+            QMap<QString, double> luminance;
+            {
+                PreferencesDialog dialog(&window);
+                const QImage shot = picture(dialog);
+                QVERIFY(shot.save(artifact(QStringLiteral("preferences"), theme)));
+                luminance.insert("preferences", meanLuminance(shot));
+            }
+            {
+                ThemeDialog dialog(&window);
+                const QImage shot = picture(dialog);
+                QVERIFY(shot.save(artifact(QStringLiteral("themedialog"), theme)));
+                luminance.insert("theme", meanLuminance(shot));
+            }
+            {
+                LangDialog dialog(&window);
+                dialog.setExportEnabled(true);
+                const QImage shot = picture(dialog);
+                QVERIFY(shot.save(artifact(QStringLiteral("langdialog"), theme)));
+                luminance.insert("language", meanLuminance(shot));
+            }
+            // The dialogs take the window's theme.
+            for (auto it = luminance.constBegin(); it != luminance.constEnd(); ++it) {
+                const bool dark = theme == QLatin1String("darkgray");
+                QVERIFY2(dark ? it.value() < 110 : it.value() > 170, qPrintable(it.key() + QString::number(it.value())));
+            }
+            window.close();
+        }
+    }
+
+    // A theme chosen in the preferences rebuilds the window in the new theme.
+    void windowAfterThemeSwitch()
+    {
+        TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        CoConfig::setValue(QStringLiteral("System/Theme"), QStringLiteral("basic"));
+        MainApplicationPrivate app;
+        app.onInit();
+        QPointer<MainWindow> before = app.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(before));
+        whenModal<PreferencesDialog>([](PreferencesDialog *dialog) {
+            whenModal<ThemeDialog>([](ThemeDialog *theme) { theme->buttonGroup()->buttons().at(1)->click(); });
+            dialog->findChild<QAbstractButton *>("themeButton")->click();
+        });
+        before->preferencesButton()->click();
+        QVERIFY(LvTest::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return before.isNull();
+        }));
+        MainWindow *after = app.mainWindow();
+        QVERIFY(after);
+        QCOMPARE(CoResource::theme(), QStringLiteral("darkgray"));
+        const QImage shot = picture(*after);
+        QVERIFY(shot.save(artifact(QStringLiteral("mainwindow-afterswitch"), QStringLiteral("darkgray"))));
+        QVERIFY(meanLuminance(shot) < 100);
+        CoResource::setTheme(QStringLiteral("basic"));
     }
 };
 

@@ -120,6 +120,39 @@ private Q_SLOTS:
         QVERIFY(m.isEmpty());
     }
 
+    // A user's file: a byte-order mark is skipped, a file beyond the limit or one
+    // that is not a regular file is not read, and references cannot copy a long
+    // text without end.
+    void filesFromOutside()
+    {
+        const auto marked = mapOf(mDir.path(), "\xEF\xBB\xBF[menu]\nopen = Open\n");
+        QCOMPARE(marked.value("menu/open"), QStringLiteral("Open"));
+
+        QByteArray large = "[menu]\nopen = Big\n";
+        large.append(QByteArray(int(CoLanguage::kMaxFileSize) - large.size() + 1, '#'));
+        QVERIFY(mapOf(mDir.path(), large).isEmpty());
+        large.chop(1);
+        QCOMPARE(mapOf(mDir.path(), large).value("menu/open"), QStringLiteral("Big"));
+
+        CoLanguage::LangMap folder;
+        folder.load(mDir.path(), false);
+        QVERIFY(folder.isEmpty());
+
+        // 1 MiB of text referred to 64 times: only the first four copies are made.
+        QByteArray text = "big = " + QByteArray(1024 * 1024, 'x') + "\n";
+        for (int i = 0; i < 64; ++i)
+            text += "r" + QByteArray::number(i) + " = <[[big]]>\n";
+        auto m = mapOf(mDir.path(), text);
+        m.processDefinedValue();
+        int copied = 0;
+        for (int i = 0; i < 64; ++i) {
+            const QString value = m.value("r" + QString::number(i));
+            QVERIFY(value == "<[[big]]>" || value.size() == 1024 * 1024 + 2);
+            copied += value.size() > 100 ? 1 : 0;
+        }
+        QCOMPARE(copied, CoLanguage::kMaxReferenceGrowth / (1024 * 1024));
+    }
+
     void listKeepsCaseAndIniForm()
     {
         auto m = mapOf(mDir.path(), "PT_BR = Portuguese\n");

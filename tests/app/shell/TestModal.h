@@ -1,0 +1,29 @@
+// Acts on a modal dialog of the shell once it is running: the call that runs it
+// blocks, so the action is set up first and waits for the dialog to appear.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+template<typename T> void whenModal(std::function<void(T *)> act, int timeoutMs = 5000)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, act, clock, timeoutMs] {
+        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        // A dialog that never came is left to the test's own checks.
+        if (dialog)
+            act(dialog);
+    });
+    timer->start();
+}
