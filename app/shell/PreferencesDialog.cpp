@@ -282,22 +282,11 @@ void PreferencesDialog::onButtonClicked()
 {
     QObject *button = sender();
     if (button == mThemeButton) {
-        auto *dialog = new ThemeDialog(this);
-        const int result = dialog->exec();
-        dialog->deleteLater();
-        if (result == QDialog::Accepted) {
-            close();
-            Q_EMIT restartRequested(false);
-        }
+        _runRebuildingDialog(new ThemeDialog(this));
     } else if (button == mLanguageButton) {
         auto *dialog = new LangDialog(this);
         dialog->setExportEnabled(CoSettings::isTesting());
-        const int result = dialog->exec();
-        dialog->deleteLater();
-        if (result == QDialog::Accepted) {
-            close();
-            Q_EMIT restartRequested(false);
-        }
+        _runRebuildingDialog(dialog);
     } else if (button == mPurgeButton) {
         if (_ask(tr("preferences/querypurgecache")))
             _startJob(Job::Purge);
@@ -312,6 +301,17 @@ void PreferencesDialog::onButtonClicked()
         about->show();
     } else if (button == mCloseButton) {
         close();
+    }
+}
+
+void PreferencesDialog::_runRebuildingDialog(QDialog *dialog)
+{
+    const int result = dialog->exec();
+    dialog->deleteLater();
+    // The choice is stored; the window is built again to show it.
+    if (result == QDialog::Accepted) {
+        close();
+        Q_EMIT restartRequested(false);
     }
 }
 

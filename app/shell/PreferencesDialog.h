@@ -76,6 +76,7 @@ private:
     void _addSeparator(QGridLayout *grid, int row);
     void _addNote(QGridLayout *grid, int row, const QString &text);
     bool _ask(const QString &question);
+    void _runRebuildingDialog(QDialog *dialog);
     void _startJob(Job job);
 
     CoWaitingWidget *mWaiting = nullptr;

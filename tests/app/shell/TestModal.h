@@ -1,6 +1,9 @@
 // Acts on a modal dialog of the shell once it is running: the call that runs it
-// blocks, so the action is set up first and waits for the dialog to appear.
+// blocks, so the action is set up first and waits for the dialog to appear. And
+// the toast bubble, which lives on its own.
 #pragma once
+
+#include "CoToast.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,4 +29,13 @@ template<typename T> void whenModal(std::function<void(T *)> act, int timeoutMs 
             act(dialog);
     });
     timer->start();
+}
+
+// The toast bubble once one has been shown, else null.
+inline CoToastWidget *toast()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *bubble = qobject_cast<CoToastWidget *>(widget))
+            return bubble;
+    return nullptr;
 }

@@ -7,6 +7,7 @@
 #include "CoSettings.h"
 #include "CoToast.h"
 #include "MainWindow.h"
+#include "TestModal.h"
 #include "TestTabs.h"
 
 #include <QClipboard>
@@ -14,16 +15,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
-
-namespace {
-CoToastWidget *toast()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<CoToastWidget *>(widget))
-            return t;
-    return nullptr;
-}
-} // namespace
 
 class TstAboutDialog : public QObject
 {

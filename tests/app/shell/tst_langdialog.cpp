@@ -23,14 +23,6 @@
 #include <sys/stat.h>
 
 namespace {
-CoToastWidget *toast()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *t = qobject_cast<CoToastWidget *>(widget))
-            return t;
-    return nullptr;
-}
-
 bool toastShows(const QString &text)
 {
     return LvTest::waitFor([&] { return toast() && toast()->isVisible() && toast()->currentText() == text; });

@@ -48,6 +48,14 @@ QImage picture(QWidget &window)
     return window.grab().toImage();
 }
 
+// A window that is not new opens on the viewer, centred at its first size.
+void opensOnTheViewer()
+{
+    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+}
+
 QString artifact(const QString &name, const QString &theme)
 {
     return QStringLiteral("%1/artifacts/%2-%3-%4.png")
@@ -78,9 +86,7 @@ private Q_SLOTS:
         std::unique_ptr<TestTabs> tabs;
         if (withTabs)
             tabs.reset(new TestTabs({"viewer", "editor", "batch", "collage", "print"}));
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        opensOnTheViewer();
 
         QMap<QString, double> luminance;
         for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
@@ -107,9 +113,7 @@ private Q_SLOTS:
         TestTools tools({"screencapture", "colorpicker", "rename"});
         // The web address of the About box, as the program sets it.
         QCoreApplication::setOrganizationDomain(QStringLiteral("lumivandra.org"));
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        opensOnTheViewer();
         for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
             CoConfig::setValue(QStringLiteral("System/Theme"), theme);
             MainWindow window(false);
@@ -152,33 +156,24 @@ private Q_SLOTS:
     void preferencesDialogs()
     {
         TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        opensOnTheViewer();
         for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
             CoConfig::setValue(QStringLiteral("System/Theme"), theme);
             MainWindow window(false);
             QVERIFY(!picture(window).isNull());
             QMap<QString, double> luminance;
-            {
-                PreferencesDialog dialog(&window);
+            auto shoot = [&](QDialog &dialog, const QString &name) {
                 const QImage shot = picture(dialog);
-                QVERIFY(shot.save(artifact(QStringLiteral("preferences"), theme)));
-                luminance.insert("preferences", meanLuminance(shot));
-            }
-            {
-                ThemeDialog dialog(&window);
-                const QImage shot = picture(dialog);
-                QVERIFY(shot.save(artifact(QStringLiteral("themedialog"), theme)));
-                luminance.insert("theme", meanLuminance(shot));
-            }
-            {
-                LangDialog dialog(&window);
-                dialog.setExportEnabled(true);
-                const QImage shot = picture(dialog);
-                QVERIFY(shot.save(artifact(QStringLiteral("langdialog"), theme)));
-                luminance.insert("language", meanLuminance(shot));
-            }
+                QVERIFY(shot.save(artifact(name, theme)));
+                luminance.insert(name, meanLuminance(shot));
+            };
+            PreferencesDialog preferences(&window);
+            shoot(preferences, QStringLiteral("preferences"));
+            ThemeDialog themes(&window);
+            shoot(themes, QStringLiteral("themedialog"));
+            LangDialog languages(&window);
+            languages.setExportEnabled(true);
+            shoot(languages, QStringLiteral("langdialog"));
             // The dialogs take the window's theme.
             for (auto it = luminance.constBegin(); it != luminance.constEnd(); ++it) {
                 const bool dark = theme == QLatin1String("darkgray");
@@ -192,9 +187,7 @@ private Q_SLOTS:
     void windowAfterThemeSwitch()
     {
         TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        opensOnTheViewer();
         CoConfig::setValue(QStringLiteral("System/Theme"), QStringLiteral("basic"));
         MainApplicationPrivate app;
         app.onInit();
