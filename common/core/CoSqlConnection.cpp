@@ -7,6 +7,9 @@
 #include <QThread>
 #include <QThreadStorage>
 
+#include <memory>
+#include <unordered_map>
+
 namespace {
 
 QAtomicInteger<quint64> gSerial(0);
@@ -20,6 +23,11 @@ public:
     {
         QString connectionName;
         quint64 serial = 0;
+        // Prepared statements by their text (a node map: references stay valid);
+        // shared, so that the entry copies cheaply.
+        std::shared_ptr<std::unordered_map<QString, QSqlQuery>> statements =
+            std::make_shared<std::unordered_map<QString, QSqlQuery>>();
+        std::shared_ptr<QSqlQuery> failed = std::make_shared<QSqlQuery>();
     };
 
     ~ThreadConnections()
@@ -29,10 +37,10 @@ public:
             drop(name);
     }
 
-    const Entry *find(const QString &name) const
+    Entry *find(const QString &name)
     {
-        auto it = mEntries.constFind(name);
-        return it == mEntries.constEnd() ? nullptr : &it.value();
+        auto it = mEntries.find(name);
+        return it == mEntries.end() ? nullptr : &it.value();
     }
 
     void add(const QString &name, const Entry &entry) { mEntries.insert(name, entry); }
@@ -43,6 +51,9 @@ public:
         if (it == mEntries.end())
             return;
         const QString connectionName = it->connectionName;
+        // Statements go before their connection, so that Qt finds it unused.
+        it->statements->clear();
+        *it->failed = QSqlQuery();
         mEntries.erase(it);
         {
             QSqlDatabase db = QSqlDatabase::database(connectionName, false);
@@ -87,9 +98,9 @@ CoSqlConnection::~CoSqlConnection()
 QSqlDatabase CoSqlConnection::database()
 {
     ThreadConnections &connections = localConnections();
-    const ThreadConnections::Entry *entry = connections.find(mName);
-    if (entry && entry->serial == mSerial)
-        return QSqlDatabase::database(entry->connectionName, false);
+    const ThreadConnections::Entry *current = connections.find(mName);
+    if (current && current->serial == mSerial)
+        return QSqlDatabase::database(current->connectionName, false);
     // A connection left by an earlier owner of the name may point at another file.
     connections.drop(mName);
 
@@ -105,8 +116,28 @@ QSqlDatabase CoSqlConnection::database()
                 QSqlQuery(db).exec(statement);
         }
     }
-    connections.add(mName, ThreadConnections::Entry{connectionName, mSerial});
+    ThreadConnections::Entry entry;
+    entry.connectionName = connectionName;
+    entry.serial = mSerial;
+    connections.add(mName, entry);
     return QSqlDatabase::database(connectionName, false);
+}
+
+QSqlQuery &CoSqlConnection::prepared(const QString &statement)
+{
+    const QSqlDatabase db = database();
+    ThreadConnections::Entry *entry = localConnections().find(mName);
+    auto it = entry->statements->find(statement);
+    if (it != entry->statements->end())
+        return it->second;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement)) {
+        // Not kept: the caller's exec() fails, and the next call prepares again.
+        *entry->failed = query;
+        return *entry->failed;
+    }
+    return entry->statements->emplace(statement, query).first->second;
 }
 
 void CoSqlConnection::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,11 @@ public:
     QSqlDatabase database();
     // Closes the calling thread's connection; the next database() opens a new one.
     void close();
+
+    // The statement prepared once on the calling thread's connection and kept with
+    // it (forward only): bind with bindValue() by position, exec(), and finish() a
+    // query whose rows were not all read, so that it holds no read lock.
+    QSqlQuery &prepared(const QString &statement);
 
     const QString &name() const { return mName; }
     const QString &path() const { return mPath; }

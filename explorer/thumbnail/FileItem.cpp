@@ -3,7 +3,10 @@
 #include "IMGExif.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 FileItem::FileItem() = default;
 
@@ -22,9 +25,20 @@ FileItem::FileItem(const QString &path)
         suffix = fileName.mid(dot + 1);
     }
     formatType = formatTypeOfSuffix(suffix);
-    fileSize = info.size();
-    const QDateTime modified = info.lastModified();
-    modifyTime = modified.isValid() ? modified.toMSecsSinceEpoch() : 0;
+    fileStamp(filePath, &fileSize, &modifyTime);
+}
+
+bool FileItem::fileStamp(const QString &path, qint64 *size, qint64 *modified)
+{
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        *size = 0;
+        *modified = 0;
+        return false;
+    }
+    *size = qint64(st.st_size);
+    *modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return true;
 }
 
 FileItem::~FileItem() = default;

@@ -35,6 +35,11 @@ public:
     QDateTime takenDateTime() const;
     QDateTime lastModifiedDateTime() const;
 
+    // The size and modification time (milliseconds since the epoch) of the file a
+    // path names, following links; false, with both 0, when there is none. Costs one
+    // file status call and no time-zone work, so scans may call it per file.
+    static bool fileStamp(const QString &path, qint64 *size, qint64 *modified);
+
     // The format class of a suffix: 1 JPEG, 2 PNG, 3 GIF, 4 TIFF, 5 SVG, 6 project
     // file, 0 anything else.
     static int formatTypeOfSuffix(const QString &suffix);

@@ -96,10 +96,55 @@ QString sql(const char *statement)
     return QString::fromLatin1(statement);
 }
 
+// The statements with their table names, made once.
+struct Statements
+{
+    const QString selectItem = sql(kSelectItem).arg(kPathTable, kImageTable);
+    const QString selectPathId = sql(kSelectPathId).arg(kPathTable);
+    const QString insertPath = sql(kInsertPath).arg(kPathTable);
+    const QString insertItem = sql(kInsertItem).arg(kImageTable);
+    const QString updateItem = sql(kUpdateItem).arg(kImageTable);
+    const QString updatePathTime = sql(kUpdatePathTime).arg(kPathTable);
+    const QString prunePaths = sql(kPrunePaths).arg(kPathTable, kImageTable);
+    const QString selectFilePath = sql(kSelectFilePath).arg(kPathTable, kImageTable);
+    const QString deleteId = sql(kDeleteId).arg(kImageTable, QString());
+    const QString deleteUnflaggedId = sql(kDeleteId).arg(kImageTable, QStringLiteral(" AND FLAG == 0"));
+    const QString selectFlag = sql(kSelectFlag).arg(kPathTable, kImageTable);
+    const QString setFlag = sql(kSetFlag).arg(kImageTable, kPathTable);
+    const QString setModified = sql(kSetModified).arg(kImageTable, kPathTable);
+    const QString selectIdFlag = sql(kSelectIdFlag).arg(kPathTable, kImageTable);
+    const QString clearFlagOfId = sql(kClearFlagOfId).arg(kImageTable);
+    const QString selectIdType = sql(kSelectIdType).arg(kPathTable, kImageTable);
+    const QString updateMedia = sql(kUpdateMedia).arg(kImageTable);
+    const QString deleteUnflagged = sql(kDeleteUnflagged).arg(kImageTable);
+    const QString resetThumbnails = sql(kResetThumbnails).arg(kImageTable);
+};
+
+const Statements &statements()
+{
+    static const Statements table;
+    return table;
+}
+
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
 }
+
+// Resets a kept statement when the scope ends, so that it holds no read lock
+// between operations.
+class FinishedAtEnd
+{
+public:
+    explicit FinishedAtEnd(QSqlQuery &query)
+        : mQuery(query)
+    {
+    }
+    ~FinishedAtEnd() { mQuery.finish(); }
+
+private:
+    QSqlQuery &mQuery;
+};
 
 // A text column that must never be NULL (KEYWORDS of an empty list is "").
 QString nonNull(const QString &text)
@@ -139,13 +184,6 @@ void bindPath(QSqlQuery &query, const QString &path)
     const QFileInfo info(path);
     query.addBindValue(info.absolutePath());
     query.addBindValue(info.fileName());
-}
-
-void fileStamp(const QString &path, qint64 *size, qint64 *time)
-{
-    const QFileInfo info(path);
-    *size = info.size();
-    *time = info.lastModified().toMSecsSinceEpoch();
 }
 
 // Deletes folder and everything below it, folders first, by name; stops a folder's
@@ -348,8 +386,8 @@ bool ThumbnailDatabase::selectDB(FileItem &item)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    QSqlQuery query(_database());
-    query.prepare(sql(kSelectItem).arg(kPathTable, kImageTable));
+    QSqlQuery &query = mConnection->prepared(statements().selectItem);
+    const FinishedAtEnd finished(query);
     query.addBindValue(item.dirPath);
     query.addBindValue(item.fileName);
     if (!query.exec()) {
@@ -382,19 +420,13 @@ bool ThumbnailDatabase::selectDB(FileItem &item)
     const qint64 storedThumbnailSize = query.value(21).toLongLong();
     const qint64 storedThumbnailTime = query.value(22).toLongLong();
     item.thumbnailFlag = query.value(23).toLongLong();
-    query.finish();
 
     if (item.thumbnailFlag == ThumbnailImage::StateBroken) {
         item.thumbnailSize = 0;
         item.thumbnailTime = 0;
     } else {
-        const QFileInfo thumbnail(thumbnailFilePath(item.imageId));
-        if (thumbnail.exists()) {
-            item.thumbnailSize = thumbnail.size();
-            item.thumbnailTime = thumbnail.lastModified().toMSecsSinceEpoch();
-        } else {
+        if (!FileItem::fileStamp(thumbnailFilePath(item.imageId), &item.thumbnailSize, &item.thumbnailTime))
             item.needsUpdate = true;
-        }
     }
     if (storedSize != item.fileSize || storedTime != item.modifyTime || storedThumbnailSize != item.thumbnailSize
         || storedThumbnailTime != item.thumbnailTime)
@@ -407,11 +439,10 @@ bool ThumbnailDatabase::insertDB(FileItem &item)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    const QSqlDatabase db = _database();
     qint64 pathId = -1;
     {
-        QSqlQuery query(db);
-        query.prepare(sql(kSelectPathId).arg(kPathTable));
+        QSqlQuery &query = mConnection->prepared(statements().selectPathId);
+        const FinishedAtEnd finished(query);
         query.addBindValue(item.dirPath);
         if (!query.exec())
             return false;
@@ -419,16 +450,16 @@ bool ThumbnailDatabase::insertDB(FileItem &item)
             pathId = query.value(0).toLongLong();
     }
     if (pathId < 0) {
-        QSqlQuery query(db);
-        query.prepare(sql(kInsertPath).arg(kPathTable));
+        QSqlQuery &query = mConnection->prepared(statements().insertPath);
+        const FinishedAtEnd finished(query);
         query.addBindValue(item.dirPath);
         query.addBindValue(nowMs());
         if (!query.exec())
             return false;
         pathId = query.lastInsertId().toLongLong();
     }
-    QSqlQuery query(db);
-    query.prepare(sql(kInsertItem).arg(kImageTable));
+    QSqlQuery &query = mConnection->prepared(statements().insertItem);
+    const FinishedAtEnd finished(query);
     query.addBindValue(pathId);
     query.addBindValue(item.fileName);
     bindColumns(query, item);
@@ -444,8 +475,8 @@ bool ThumbnailDatabase::updateDB(FileItem &item)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    QSqlQuery query(_database());
-    query.prepare(sql(kUpdateItem).arg(kImageTable));
+    QSqlQuery &query = mConnection->prepared(statements().updateItem);
+    const FinishedAtEnd finished(query);
     bindColumns(query, item);
     query.addBindValue(item.imageId);
     return query.exec();
@@ -500,19 +531,18 @@ bool ThumbnailDatabase::updatePathTime(const QList<QString> &paths)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    const QSqlDatabase db = _database();
     const qint64 now = nowMs();
     bool ok = true;
     for (const QString &path : paths) {
-        QSqlQuery query(db);
-        query.prepare(sql(kUpdatePathTime).arg(kPathTable));
+        QSqlQuery &query = mConnection->prepared(statements().updatePathTime);
+        const FinishedAtEnd finished(query);
         query.addBindValue(now);
         query.addBindValue(path);
         ok = query.exec() && ok;
     }
     if (ok) {
-        QSqlQuery query(db);
-        query.prepare(sql(kPrunePaths).arg(kPathTable, kImageTable));
+        QSqlQuery &query = mConnection->prepared(statements().prunePaths);
+        const FinishedAtEnd finished(query);
         query.addBindValue(now - kPruneAgeMs);
         query.exec();
     }
@@ -525,8 +555,8 @@ bool ThumbnailDatabase::filePathFromId(qint64 imageId, QString &path)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    QSqlQuery query(_database());
-    query.prepare(sql(kSelectFilePath).arg(kPathTable, kImageTable));
+    QSqlQuery &query = mConnection->prepared(statements().selectFilePath);
+    const FinishedAtEnd finished(query);
     query.addBindValue(imageId);
     if (!query.exec())
         return false;
@@ -544,8 +574,8 @@ bool ThumbnailDatabase::deleteId(qint64 imageId, bool onlyUnflagged)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    QSqlQuery query(_database());
-    query.prepare(sql(kDeleteId).arg(kImageTable, onlyUnflagged ? QStringLiteral(" AND FLAG == 0") : QString()));
+    QSqlQuery &query = mConnection->prepared(onlyUnflagged ? statements().deleteUnflaggedId : statements().deleteId);
+    const FinishedAtEnd finished(query);
     query.addBindValue(imageId);
     return query.exec();
 }
@@ -557,8 +587,8 @@ int ThumbnailDatabase::flag(const QString &path, bool *found)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return 0;
-    QSqlQuery query(_database());
-    query.prepare(sql(kSelectFlag).arg(kPathTable, kImageTable));
+    QSqlQuery &query = mConnection->prepared(statements().selectFlag);
+    const FinishedAtEnd finished(query);
     bindPath(query, path);
     if (!query.exec() || !query.next())
         return 0;
@@ -573,8 +603,8 @@ bool ThumbnailDatabase::setFlag(const QString &path, int flag, bool notify)
         QMutexLocker lock(&mMutex);
         if (!_usable())
             return false;
-        QSqlQuery query(_database());
-        query.prepare(sql(kSetFlag).arg(kImageTable, kPathTable));
+        QSqlQuery &query = mConnection->prepared(statements().setFlag);
+        const FinishedAtEnd finished(query);
         query.addBindValue(flag);
         bindPath(query, path);
         if (!query.exec())
@@ -595,8 +625,8 @@ bool ThumbnailDatabase::setModified(const QString &path)
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    QSqlQuery query(_database());
-    query.prepare(sql(kSetModified).arg(kImageTable, kPathTable));
+    QSqlQuery &query = mConnection->prepared(statements().setModified);
+    const FinishedAtEnd finished(query);
     bindPath(query, path);
     return query.exec();
 }
@@ -609,11 +639,10 @@ bool ThumbnailDatabase::setModifiedWithCopyFlag(const QString &newPath, const QS
         QMutexLocker lock(&mMutex);
         if (!_usable())
             return false;
-        const QSqlDatabase db = _database();
         qint64 oldId = -1;
         {
-            QSqlQuery query(db);
-            query.prepare(sql(kSelectIdFlag).arg(kPathTable, kImageTable));
+            QSqlQuery &query = mConnection->prepared(statements().selectIdFlag);
+            const FinishedAtEnd finished(query);
             bindPath(query, oldPath);
             if (query.exec() && query.next()) {
                 foundOld = true;
@@ -622,8 +651,8 @@ bool ThumbnailDatabase::setModifiedWithCopyFlag(const QString &newPath, const QS
             }
         }
         if (foundOld && moved) {
-            QSqlQuery query(db);
-            query.prepare(sql(kClearFlagOfId).arg(kImageTable));
+            QSqlQuery &query = mConnection->prepared(statements().clearFlagOfId);
+            const FinishedAtEnd finished(query);
             query.addBindValue(0);
             query.addBindValue(oldId);
             query.exec();
@@ -655,18 +684,17 @@ bool ThumbnailDatabase::_setMediaThumbnail(const QString &path, const QImage &im
         QMutexLocker lock(&mMutex);
         if (!_usable())
             return false;
-        const QSqlDatabase db = _database();
         qint64 imageId = -1;
         {
-            QSqlQuery query(db);
-            query.prepare(sql(kSelectIdType).arg(kPathTable, kImageTable));
+            QSqlQuery &query = mConnection->prepared(statements().selectIdType);
+            const FinishedAtEnd finished(query);
             bindPath(query, path);
             if (!query.exec() || !query.next() || query.value(1).toInt() != fileType)
                 return false;
             imageId = query.value(0).toLongLong();
         }
-        QSqlQuery query(db);
-        query.prepare(sql(kUpdateMedia).arg(kImageTable));
+        QSqlQuery &query = mConnection->prepared(statements().updateMedia);
+        const FinishedAtEnd finished(query);
         if (thumbnailFlag == ThumbnailImage::StateBroken) {
             for (int i = 0; i < 5; ++i)
                 query.addBindValue(0);
@@ -720,7 +748,7 @@ bool ThumbnailDatabase::saveThumbnailImage(qint64 imageId, const QImage &image, 
     const QString path = thumbnailFilePath(imageId);
     if (!FS::replaceFile(path, bytes))
         return false;
-    fileStamp(path, size, time);
+    FileItem::fileStamp(path, size, time);
     return true;
 }
 
@@ -744,14 +772,13 @@ bool ThumbnailDatabase::resetTables()
     QMutexLocker lock(&mMutex);
     if (!_usable())
         return false;
-    const QSqlDatabase db = _database();
     {
-        QSqlQuery query(db);
-        query.prepare(sql(kDeleteUnflagged).arg(kImageTable));
+        QSqlQuery &query = mConnection->prepared(statements().deleteUnflagged);
+        const FinishedAtEnd finished(query);
         query.exec();
     }
-    QSqlQuery query(db);
-    query.prepare(sql(kResetThumbnails).arg(kImageTable));
+    QSqlQuery &query = mConnection->prepared(statements().resetThumbnails);
+    const FinishedAtEnd finished(query);
     return query.exec();
 }
 
