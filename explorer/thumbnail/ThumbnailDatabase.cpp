@@ -744,9 +744,11 @@ bool ThumbnailDatabase::saveThumbnailImage(qint64 imageId, const QImage &image, 
             return false;
     }
     // A new file renamed over the old one: the cache thread may be decoding the
-    // old one at this moment, and must never see half a picture.
+    // old one at this moment, and must never see half a picture. Not synced to
+    // disk: a thumbnail lost to a crash no longer matches its row's size and time,
+    // and is made again by the next scan.
     const QString path = thumbnailFilePath(imageId);
-    if (!FS::replaceFile(path, bytes))
+    if (!FS::replaceFile(path, bytes, false))
         return false;
     FileItem::fileStamp(path, size, time);
     return true;
