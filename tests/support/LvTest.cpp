@@ -113,4 +113,37 @@ FileSizeLimit::~FileSizeLimit()
     std::signal(SIGXFSZ, mOldHandler);
 }
 
+namespace {
+QMutex gCaughtMutex;
+QStringList gCaught;
+
+void catchWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg || type == QtInfoMsg)
+        return;
+    QMutexLocker lock(&gCaughtMutex);
+    gCaught.append(message);
+}
+} // namespace
+
+WarningCatcher::WarningCatcher()
+{
+    {
+        QMutexLocker lock(&gCaughtMutex);
+        gCaught.clear();
+    }
+    mPrevious = qInstallMessageHandler(catchWarning);
+}
+
+WarningCatcher::~WarningCatcher()
+{
+    qInstallMessageHandler(mPrevious);
+}
+
+QStringList WarningCatcher::messages() const
+{
+    QMutexLocker lock(&gCaughtMutex);
+    return gCaught;
+}
+
 } // namespace LvTest

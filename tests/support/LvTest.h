@@ -45,6 +45,22 @@ template<typename T> T *child(const QObject *parent, const char *name)
 bool ffmpeg(const QStringList &arguments);
 bool hasFfmpeg();
 
+// Collects the warnings (and worse) printed from any thread while it lives; the
+// message handler before it comes back afterwards. One at a time.
+class WarningCatcher
+{
+public:
+    WarningCatcher();
+    ~WarningCatcher();
+    WarningCatcher(const WarningCatcher &) = delete;
+    WarningCatcher &operator=(const WarningCatcher &) = delete;
+
+    QStringList messages() const;
+
+private:
+    QtMessageHandler mPrevious;
+};
+
 // Spins the event loop until pred() holds or the timeout passes.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);
 

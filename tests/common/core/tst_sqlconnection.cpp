@@ -11,17 +11,6 @@
 
 namespace {
 
-QMutex gMessagesMutex;
-QStringList gMessages;
-
-void collectMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    QMutexLocker lock(&gMessagesMutex);
-    gMessages.append(message);
-}
-
 int scalar(QSqlDatabase db, const QString &statement)
 {
     QSqlQuery query(db);
@@ -35,20 +24,18 @@ class TstSqlConnection : public QObject
     Q_OBJECT
 
     QTemporaryDir mHolder;
+    std::unique_ptr<LvTest::WarningCatcher> mWarnings;
 
     QString file(const char *name) { return mHolder.path() + QLatin1Char('/') + QLatin1String(name); }
 
 private Q_SLOTS:
-    void init()
-    {
-        gMessages.clear();
-        qInstallMessageHandler(collectMessages);
-    }
+    void init() { mWarnings.reset(new LvTest::WarningCatcher); }
 
     void cleanup()
     {
-        qInstallMessageHandler(nullptr);
-        QVERIFY2(gMessages.isEmpty(), qPrintable(gMessages.join('\n')));
+        const QStringList warnings = mWarnings->messages();
+        mWarnings.reset();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
     void eachThreadHasItsOwnSetUpConnection()

@@ -17,17 +17,6 @@ namespace TF = ThumbnailFixture;
 
 namespace {
 
-QMutex gMessagesMutex;
-QStringList gMessages;
-
-void collectMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtDebugMsg || type == QtInfoMsg)
-        return;
-    QMutexLocker lock(&gMessagesMutex);
-    gMessages.append(message);
-}
-
 QVariantList row(const QString &path)
 {
     const QFileInfo info(path);
@@ -450,8 +439,7 @@ private Q_SLOTS:
         for (int i = 0; i < threads * perThread; ++i)
             paths.append(TF::writePicture(QStringLiteral("%1/many/p%2.png").arg(mDir).arg(i), QSize(8, 8)));
 
-        gMessages.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(collectMessages);
+        auto warnings = std::make_unique<LvTest::WarningCatcher>();
         std::atomic<int> failures{0};
         std::atomic<int> running{threads};
         QList<QThread *> workers;
@@ -479,10 +467,11 @@ private Q_SLOTS:
         }
         for (const QString &path : qAsConst(paths))
             QVERIFY(mDb->setFlag(path, 1, false));
-        qInstallMessageHandler(previous);
+        const QStringList messages = warnings->messages();
+        warnings.reset();
 
         QCOMPARE(failures.load(), 0);
-        QVERIFY2(gMessages.isEmpty(), qPrintable(gMessages.join('\n')));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
         const QList<QVariantList> rows =
             TF::sql(QStringLiteral("SELECT COUNT(*),COUNT(DISTINCT B.FILENAME),SUM(B.FLAG) FROM PATH3 AS A JOIN "
                                    "IMAGES3 AS B ON A.PATH_ID=B.PATH_ID WHERE A.PATH=?"),
