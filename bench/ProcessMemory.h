@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <malloc.h>
 
 namespace ProcessMemory {
 
@@ -19,6 +20,15 @@ inline qint64 statusKb(const char *field)
             return line.mid(int(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
+}
+
+// Freed heap goes back to the system, so that what follows has to fault in what it
+// uses, and the peak ("VmHWM:") starts again from here; false when it cannot be reset.
+inline bool resetPeak()
+{
+    malloc_trim(0);
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    return reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
 }
 
 } // namespace ProcessMemory

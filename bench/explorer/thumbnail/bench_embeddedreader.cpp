@@ -6,8 +6,7 @@
 // time its peer tools on the same files; that script also makes the HEIC file
 // (photo.heic) from the JPEG with heif-enc.
 #include "../../ProcessMemory.h"
-#include "MediaFixture.h"
-#include "PhotoFixture.h"
+#include "CameraFixture.h"
 #include "ThumbnailImage.h"
 
 #include <QBuffer>
@@ -16,8 +15,6 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
-#include <exiv2/exiv2.hpp>
-#include <malloc.h>
 
 namespace {
 
@@ -32,78 +29,7 @@ QString fixture(const char *name)
     return folder() + QLatin1Char('/') + QLatin1String(name);
 }
 
-bool exists(const QString &path)
-{
-    return QFileInfo(path).size() > 0;
-}
-
-QByteArray jpegBytes(const QImage &image, int quality)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", quality);
-    return bytes;
-}
-
-// The camera-like JPEG: the photo fixture with the metadata a camera writes.
-bool makeCameraJpeg(const QString &path)
-{
-    if (exists(path))
-        return true;
-    const QString plain = path + QStringLiteral(".plain.jpg");
-    if (!PhotoFixture::makeJpeg(plain, 77))
-        return false;
-    const QImage thumbnail = QImage(plain).scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(plain).toStdString());
-        image->readMetadata();
-        Exiv2::ExifData &exif = image->exifData();
-        exif["Exif.Image.Make"] = "Lumivandra";
-        exif["Exif.Image.Model"] = "Bench Camera";
-        exif["Exif.Image.Orientation"] = uint16_t(1);
-        exif["Exif.Photo.DateTimeOriginal"] = "2021:08:09 10:11:12";
-        exif["Exif.Photo.SubSecTimeOriginal"] = "345";
-        exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-        exif["Exif.GPSInfo.GPSLatitude"] = "46/1 12/1 3000/100";
-        exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
-        exif["Exif.GPSInfo.GPSLongitude"] = "6/1 8/1 1500/100";
-        const QByteArray thumb = jpegBytes(thumbnail, 80);
-        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(thumb.constData()),
-                                                long(thumb.size()));
-        image->xmpData()["Xmp.xmp.Rating"] = "4";
-        image->xmpData()["Xmp.dc.subject"] = "lake";
-        image->writeMetadata();
-    } catch (...) {
-        return false;
-    }
-    return QFile::rename(plain, path);
-}
-
-bool makePng(const QString &path, const QString &jpeg)
-{
-    return exists(path) || QImage(jpeg).save(path, "PNG", 50);
-}
-
-// A DNG whose first directory holds a 1620 x 1080 JPEG preview.
-bool makeDng(const QString &path, const QString &jpeg)
-{
-    if (exists(path))
-        return true;
-    MediaFixture::DngOptions options;
-    options.size = QSize(6000, 4000);
-    options.previewSize = QSize(1620, 1080);
-    options.previewJpeg = jpegBytes(QImage(jpeg).scaled(options.previewSize), 85);
-    options.dateTime = QStringLiteral("2021:08:09 10:11:12");
-    return MediaFixture::writeDng(path, options);
-}
-
-bool makeClip(const QString &path)
-{
-    return exists(path)
-           || MediaFixture::ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=10", "-c:v",
-                                    "libx264", "-pix_fmt", "yuv420p", path});
-}
+using CameraFixture::exists;
 
 void readOne(benchmark::State &state, const char *name, int fileType)
 {
@@ -163,10 +89,7 @@ void BM_CameraJpegPeakMemory(benchmark::State &state)
         }
         // Freed heap goes back to the system, so that the read has to fault in
         // whatever it uses; the high-water mark starts again from here.
-        malloc_trim(0);
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        const bool resettable = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
-        reset.close();
+        const bool resettable = ProcessMemory::resetPeak();
         const qint64 before = ProcessMemory::statusKb("VmRSS:");
         state.ResumeTiming();
         const ThumbnailImage reader(path);
@@ -190,8 +113,9 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QDir().mkpath(folder());
     const QString jpeg = fixture("camera.jpg");
-    const bool made = makeCameraJpeg(jpeg) && makePng(fixture("photo.png"), jpeg)
-                      && makeDng(fixture("preview.dng"), jpeg) && makeClip(fixture("clip.mp4"));
+    const bool made = CameraFixture::makeCameraJpeg(jpeg) && CameraFixture::makePng(fixture("photo.png"), jpeg)
+                      && CameraFixture::makeDng(fixture("preview.dng"), jpeg)
+                      && CameraFixture::makeClip(fixture("clip.mp4"));
     if (!made) {
         fprintf(stderr, "cannot make the fixtures in %s\n", qPrintable(folder()));
         return 1;
