@@ -254,37 +254,10 @@ QList<CoResourceThemeEntry> CoResource::themeList()
     if (!s.themes.isEmpty())
         return s.themes;
 
-    QList<QPair<QString, QMap<QString, QString>>> sections;
+    CoResourceIniSections sections;
     QFile file(path(QStringLiteral(":/res/themes/themes.ini")));
-    if (file.open(QIODevice::ReadOnly)) {
-        QTextStream in(&file);
-        in.setCodec("UTF-8");
-        QString id;
-        QMap<QString, QString> properties;
-        auto close = [&] {
-            if (!id.isEmpty() && !properties.isEmpty())
-                sections.append(qMakePair(id, properties));
-            id.clear();
-            properties.clear();
-        };
-        while (!in.atEnd()) {
-            const QString line = in.readLine().trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
-                continue;
-            if (line.startsWith(QLatin1Char('['))) {
-                close();
-                const int end = line.indexOf(QLatin1Char(']'));
-                id = (end < 0 ? line.mid(1) : line.mid(1, end - 1)).trimmed();
-                continue;
-            }
-            if (id.isEmpty())
-                continue;
-            const int eq = line.indexOf(QLatin1Char('='));
-            if (eq > 0)
-                properties.insert(line.left(eq), line.mid(eq + 1));
-        }
-        close();
-    }
+    if (file.open(QIODevice::ReadOnly))
+        sections = parseIniSections(QString::fromUtf8(file.readAll()));
 
     const QString base = path(QStringLiteral(":/res/themes/"));
     for (const auto &section : sections)
@@ -292,6 +265,37 @@ QList<CoResourceThemeEntry> CoResource::themeList()
     if (s.themes.isEmpty())
         s.themes.append(CoResourceThemeEntry{kBasic, base + kBasic, {}});
     return s.themes;
+}
+
+CoResourceIniSections CoResource::parseIniSections(const QString &text, int maxSections)
+{
+    CoResourceIniSections sections;
+    QString name;
+    bool inSection = false;
+    QMap<QString, QString> keys;
+    auto close = [&] {
+        if (inSection && !name.isEmpty() && !keys.isEmpty() && sections.size() < maxSections)
+            sections.append(qMakePair(name, keys));
+        keys.clear();
+    };
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
+    for (const QStringRef &raw : lines) {
+        const QStringRef line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            close();
+            const int end = line.indexOf(QLatin1Char(']'));
+            name = (end < 0 ? line.mid(1) : line.mid(1, end - 1)).trimmed().toString();
+            inSection = true;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0)
+            keys.insert(line.left(eq).toString(), line.mid(eq + 1).toString());
+    }
+    close();
+    return sections;
 }
 
 CoResourceThemeEntry CoResource::findTheme(const QString &id)

@@ -2,11 +2,15 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 class QPixmap;
 class QWidget;
+
+// The sections of an ini file of the resource folder, in file order: name and keys.
+using CoResourceIniSections = QList<QPair<QString, QMap<QString, QString>>>;
 
 // One theme of themes.ini: its id (section name and folder name), the folder as it
 // was resolved when the list was read, and the key=value lines of its section.
@@ -55,6 +59,14 @@ public:
     static CoResourceThemeEntry findTheme(const QString &id);
     static void loadTheme(const QString &defaultId);
     static bool setTheme(const QString &id);
+
+    // Reads the ini form of themes.ini and the scheme files: a trimmed line that
+    // starts with "[" opens a section named by the text up to "]"; other lines of a
+    // section are "key=value", split at the first "=" (not the first character), key
+    // and value kept exactly; blank lines and lines starting with "#" or ";" are
+    // skipped, as are lines before the first section. A section counts when it has
+    // a name and a key; a later key replaces an earlier one. At most maxSections.
+    static CoResourceIniSections parseIniSections(const QString &text, int maxSections = 1 << 30);
 
     // An image of the current theme, else of "basic"; usedTheme receives the theme
     // the result belongs to.

@@ -1,1 +1,1 @@
-target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_common)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_common lv_explorer)

@@ -4,6 +4,7 @@
 
 #include "CoLanguage.h"
 #include "CoResource.h"
+#include "StyleResource.h"
 
 namespace {
 
@@ -47,6 +48,31 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(CoResource::themePath(entry.name, "theme.png")));
         }
         QCOMPARE(names, QStringList({"basic", "darkgray"}));
+    }
+
+    // Each theme's default background schemes name schemes of the shipped file,
+    // and no two schemes share an id.
+    void themeBackgroundsNameSchemes()
+    {
+        StyleResource::BackgroundStyle::resetList();
+        const QList<StyleResource::BackgroundStyle> schemes = StyleResource::BackgroundStyle::list();
+        QSet<QString> ids;
+        for (const StyleResource::BackgroundStyle &scheme : schemes) {
+            QVERIFY2(!ids.contains(scheme.id), qPrintable(scheme.id));
+            ids.insert(scheme.id);
+            for (const QColor &color : {scheme.color, scheme.frameColor, scheme.selectionFrameColor,
+                                        scheme.selectionColor, scheme.selectionBackgroundColor, scheme.hoverColor,
+                                        scheme.hoverBackgroundColor})
+                QVERIFY2(color.isValid(), qPrintable(scheme.id));
+            QVERIFY2(scheme.css.contains(QStringLiteral("background")), qPrintable(scheme.id));
+        }
+        QVERIFY(schemes.size() > 1);
+        for (const CoResourceThemeEntry &entry : CoResource::themeList()) {
+            for (const char *key : {"gridBackgroundStyle", "fullBackgroundStyle", "loupeBackgroundStyle"}) {
+                const QString id = entry.properties.value(key);
+                QVERIFY2(ids.contains(id), qPrintable(entry.name + " " + key + " " + id));
+            }
+        }
     }
 
     void styleSheetsResolve_data()
