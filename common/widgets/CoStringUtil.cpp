@@ -4,26 +4,38 @@
 
 namespace {
 
-inline QChar charAt(const QString &s, int i)
+// The characters of one side, read past its end as 0.
+struct Text
 {
-    return i < s.size() ? s.at(i) : QChar(0);
-}
+    const QChar *chars;
+    int size;
+    QChar at(int i) const { return i < size ? chars[i] : QChar(0); }
+};
 
 inline bool isDigit(QChar c)
 {
     return c.isDigit();
 }
 
+// Upper case with a branch for ASCII, which file names mostly are.
+inline QChar upper(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u < 0x80)
+        return QChar(u >= 'a' && u <= 'z' ? ushort(u - 32) : u);
+    return c.toUpper();
+}
+
 // Compares the digit runs at ai and bi. Right-aligned runs compare as whole numbers:
 // the longer run is larger, otherwise the first differing digit decides. Left-aligned
 // runs (a leading zero) compare like fractions: the first differing digit decides.
 // Returns 2 when the runs are equal (go on with the text after them).
-int compareDigitRun(const QString &a, int &ai, const QString &b, int &bi, bool leftAligned)
+int compareDigitRun(const Text &a, int &ai, const Text &b, int &bi, bool leftAligned)
 {
     int bias = 0;
     for (;; ++ai, ++bi) {
-        const QChar x = charAt(a, ai);
-        const QChar y = charAt(b, bi);
+        const QChar x = a.at(ai);
+        const QChar y = b.at(bi);
         const bool dx = isDigit(x);
         const bool dy = isDigit(y);
         if (!dx && !dy)
@@ -44,17 +56,20 @@ int compareDigitRun(const QString &a, int &ai, const QString &b, int &bi, bool l
 
 } // namespace
 
-int CoStringUtil::NatStrcmp(const QString &a, const QString &b, Qt::CaseSensitivity cs)
+int CoStringUtil::NatStrcmp(const QString &aString, const QString &bString, Qt::CaseSensitivity cs)
 {
+    const Text a{aString.constData(), aString.size()};
+    const Text b{bString.constData(), bString.size()};
+    const bool fold = cs == Qt::CaseInsensitive;
     int ai = 0;
     int bi = 0;
     for (;;) {
-        while (charAt(a, ai).isSpace())
-            ++ai;
-        while (charAt(b, bi).isSpace())
-            ++bi;
-        QChar x = charAt(a, ai);
-        QChar y = charAt(b, bi);
+        QChar x = a.at(ai);
+        QChar y = b.at(bi);
+        while (x.isSpace())
+            x = a.at(++ai);
+        while (y.isSpace())
+            y = b.at(++bi);
         if (isDigit(x) && isDigit(y)) {
             const bool fractional = x == QLatin1Char('0') || y == QLatin1Char('0');
             const int r = compareDigitRun(a, ai, b, bi, fractional);
@@ -64,9 +79,9 @@ int CoStringUtil::NatStrcmp(const QString &a, const QString &b, Qt::CaseSensitiv
         }
         if (x.isNull() && y.isNull())
             return 0;
-        if (cs == Qt::CaseInsensitive) {
-            x = x.toUpper();
-            y = y.toUpper();
+        if (fold) {
+            x = upper(x);
+            y = upper(y);
         }
         if (x < y)
             return -1;

@@ -148,38 +148,17 @@ QRect ImageListItemDelegate::_badgeRect(const QRectF &imageArea) const
 
 QString ImageListItemDelegate::placeholderKey(const FileItem &item)
 {
-    switch (item.fileType) {
-    case 0:
-    case 1:
-        if (item.fileType == 0 && item.thumbnailFlag == 1 &&
-            item.suffix.compare(QLatin1String("PSD"), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("imageBigPsd");
-        return item.thumbnailFlag == 2 ? QStringLiteral("imageBroken") : QString();
-    case 2:
-        switch (item.thumbnailFlag) {
-        case 2:
-            return QStringLiteral("videoBroken");
-        case 3:
-            return QStringLiteral("videoUnknown");
-        case 4:
-            return QStringLiteral("videoNone");
-        default:
-            return QString();
-        }
-    case 3:
-        switch (item.thumbnailFlag) {
-        case 2:
-            return QStringLiteral("audioBroken");
-        case 3:
-            return QStringLiteral("audioUnknown");
-        case 4:
-            return QStringLiteral("audioNone");
-        default:
-            return QString();
-        }
-    default:
-        return QString();
-    }
+    // Videos and audio files by thumbnail state: broken, not yet examined, no picture.
+    static const char *const media[2][3] = {{"videoBroken", "videoUnknown", "videoNone"},
+                                            {"audioBroken", "audioUnknown", "audioNone"}};
+    if (item.fileType == 0 && item.thumbnailFlag == 1 &&
+        item.suffix.compare(QLatin1String("PSD"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("imageBigPsd");
+    if ((item.fileType == 0 || item.fileType == 1) && item.thumbnailFlag == 2)
+        return QStringLiteral("imageBroken");
+    if ((item.fileType == 2 || item.fileType == 3) && item.thumbnailFlag >= 2 && item.thumbnailFlag <= 4)
+        return QLatin1String(media[item.fileType - 2][item.thumbnailFlag - 2]);
+    return QString();
 }
 
 int ImageListItemDelegate::tiltAngle(const QString &fileName)

@@ -64,6 +64,23 @@ QImage paintCell(const ImageListItemDelegate &delegate, const QModelIndex &index
     return canvas;
 }
 
+// A painter without numbers, so that an empty cell stays empty.
+void withoutNumbers(ImageListItemDelegate &delegate)
+{
+    StyleResource::IconStyle style;
+    style.numbering = false;
+    delegate.setIconStyle(style);
+}
+
+// One record whose thumbnail is a plain picture of that size and colour.
+void oneThumbnail(RecordModel &model, const QSize &size, const QColor &color)
+{
+    model.items = {record(QStringLiteral("a.jpg"))};
+    QImage thumbnail(size, QImage::Format_RGB32);
+    thumbnail.fill(color);
+    model.thumbnails = {thumbnail};
+}
+
 int pixelsOtherThan(const QImage &image, const QColor &color, const QRect &area)
 {
     int count = 0;
@@ -204,9 +221,7 @@ private Q_SLOTS:
     void placeholderIsPainted()
     {
         ImageListItemDelegate delegate;
-        StyleResource::IconStyle style;
-        style.numbering = false;
-        delegate.setIconStyle(style);
+        withoutNumbers(delegate);
         RecordModel model;
         model.items = {record("broken.jpg", 0, 2), record("waiting.jpg", 0, 0)};
         for (const QSize &size : {QSize(120, 90), QSize(700, 600)}) {
@@ -221,18 +236,14 @@ private Q_SLOTS:
     void thumbnailIsFittedNotEnlarged()
     {
         ImageListItemDelegate delegate;
-        StyleResource::IconStyle style;
-        style.numbering = false;
-        delegate.setIconStyle(style);
+        withoutNumbers(delegate);
         RecordModel model;
-        model.items = {record("a.jpg")};
-        QImage thumbnail(40, 20, QImage::Format_RGB32);
-        thumbnail.fill(Qt::blue);
-        model.thumbnails = {thumbnail};
+        oneThumbnail(model, QSize(40, 20), Qt::blue);
         const QImage cell = paintCell(delegate, model.index(0), QSize(200, 100));
         QCOMPARE(pixelsOtherThan(cell, kGround, cell.rect()), 40 * 20);
         QCOMPARE(cell.pixelColor(100, 50), QColor(Qt::blue));
 
+        StyleResource::IconStyle style = delegate.iconStyle();
         style.fill = true; // covers the cell, cropped to it
         delegate.setIconStyle(style);
         const QImage filled = paintCell(delegate, model.index(0), QSize(200, 100));
@@ -485,9 +496,7 @@ private Q_SLOTS:
         scheme.hoverBackgroundColor = QColor(0, 0, 250);
         scheme.selectionBackgroundColor = QColor(250, 250, 0);
         delegate.setBackgroundStyle(scheme);
-        StyleResource::IconStyle style;
-        style.numbering = false;
-        delegate.setIconStyle(style);
+        withoutNumbers(delegate);
         RecordModel model;
         FileItem item = record("holiday.jpg");
         item.width = 4000;
@@ -523,14 +532,9 @@ private Q_SLOTS:
     void flashSlidesTheCell()
     {
         ImageListItemDelegate delegate;
-        StyleResource::IconStyle style;
-        style.numbering = false;
-        delegate.setIconStyle(style);
+        withoutNumbers(delegate);
         RecordModel model;
-        model.items = {record("a.jpg")};
-        QImage thumbnail(100, 100, QImage::Format_RGB32);
-        thumbnail.fill(Qt::red);
-        model.thumbnails = {thumbnail};
+        oneThumbnail(model, QSize(100, 100), Qt::red);
         delegate.setFlashRow(0);
         delegate.setFlashValue(0.5);
         const QImage half = paintCell(delegate, model.index(0), QSize(100, 100));
