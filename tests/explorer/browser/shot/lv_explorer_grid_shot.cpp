@@ -38,11 +38,12 @@ namespace MB = MetaBuilder;
 
 namespace {
 
-using Gallery::looksPainted;
 using Gallery::settle;
 
+const char *const kProgram = "lv_explorer_grid_shot";
+
 // A landscape in one of several lights: sky, sun, two ranges of hills.
-QImage landscape(const QSize &size, int variant)
+QImage photo(const QSize &size, int variant)
 {
     static const QColor skies[][2] = {{{40, 90, 170}, {250, 190, 120}}, {{20, 40, 90}, {230, 120, 90}},
                                       {{90, 160, 220}, {210, 235, 250}}, {{60, 50, 110}, {250, 160, 170}},
@@ -122,22 +123,22 @@ QString makeFolder(const QString &root, QStringList *flagged1, QStringList *flag
         {"IMG_0101.jpg", {480, 640}, 3, 0, false},  {"IMG_0102.jpg", {640, 427}, 0, 2, false},
     };
     int variant = 0;
-    for (const Photo &photo : photos) {
+    for (const Photo &entry : photos) {
         MB::Tiff exif;
         exif.ascii(MB::Ifd0, 0x010F, "Lumix Works").ascii(MB::Ifd0, 0x0110, "Field One");
-        if (photo.rating > 0)
-            exif.shortValue(MB::Ifd0, 0x4746, quint16(photo.rating));
-        if (photo.gps) {
+        if (entry.rating > 0)
+            exif.shortValue(MB::Ifd0, 0x4746, quint16(entry.rating));
+        if (entry.gps) {
             exif.ascii(MB::GpsIfd, 1, "N")
                 .rationals(MB::GpsIfd, 2, {{46, 1}, {30, 1}, {1200, 100}})
                 .ascii(MB::GpsIfd, 3, "E")
                 .rationals(MB::GpsIfd, 4, {{8, 1}, {10, 1}, {3000, 100}});
         }
-        const QString path = dir + QLatin1Char('/') + QLatin1String(photo.name);
-        writeBytes(path, MB::withSegments(encodeJpeg(landscape(photo.size, variant++)), {MB::exifSegment(exif.bytes())}));
-        if (photo.flag == 1)
+        const QString path = dir + QLatin1Char('/') + QLatin1String(entry.name);
+        writeBytes(path, MB::withSegments(encodeJpeg(photo(entry.size, variant++)), {MB::exifSegment(exif.bytes())}));
+        if (entry.flag == 1)
             flagged1->append(path);
-        else if (photo.flag == 2)
+        else if (entry.flag == 2)
             flagged2->append(path);
     }
     // Clips made by ffmpeg: an animated GIF of two frames, a video and a tone.
@@ -147,7 +148,7 @@ QString makeFolder(const QString &root, QStringList *flagged1, QStringList *flag
     ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", dir + "/tone.wav"});
     QFile still(dir + "/still.gif");
     if (still.open(QIODevice::WriteOnly))
-        IMG::Gif::write(landscape(QSize(320, 240), 4), false, &still);
+        IMG::Gif::write(photo(QSize(320, 240), 4), false, &still);
     // Files whose thumbnails cannot be made.
     writeBytes(dir + "/damaged.jpg", QByteArray("\xff\xd8\xff this is no picture", 24));
     writeBytes(dir + "/damaged.mov", QByteArray(2048, 'x'));
@@ -225,7 +226,7 @@ int shoot(ImageFileModel &model, const QString &out, const QString &theme, const
     view->doItemsLayout();
     settle(200);
     if (!waitForThumbnails(model, *view))
-        std::fprintf(stderr, "lv_explorer_grid_shot: thumbnails missing for %s\n", qPrintable(theme));
+        std::fprintf(stderr, "%s: thumbnails missing for %s\n", kProgram, qPrintable(theme));
 
     view->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
     view->selectionModel()->select(model.index(5, 0), QItemSelectionModel::Select);
@@ -233,38 +234,24 @@ int shoot(ImageFileModel &model, const QString &out, const QString &theme, const
     QTest::mouseMove(view->viewport(), hovered.center());
     settle(500);
 
-    const QRect area = window.frameGeometry().adjusted(-10, -10, 10, 10);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     const QString file = out + QStringLiteral("/explorer-grid-%1-%2.png").arg(QLatin1String(style.name), theme);
-    if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
-        std::fprintf(stderr, "lv_explorer_grid_shot: no usable grid for %s\n", qPrintable(theme));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return 0;
+    return Gallery::shoot(&window, file, kProgram) ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// The folder scanned once, its flags set, for every theme.
+ImageFileModel *scannedModel()
 {
-    QTemporaryDir home;
-    Gallery::useTemporaryHome(home);
-    QApplication app(argc, argv);
-    QString out;
-    if (!Gallery::startScreenshots("lv_explorer_grid_shot", &out))
-        return 2;
-
+    static ImageFileModel *model = nullptr;
+    if (model)
+        return model;
     QStringList picked;
     QStringList rejected;
-    const QString dir = makeFolder(home.path(), &picked, &rejected);
-    ImageFileModel model;
-    model.setFilenameFiltersForFormat(true, true, true);
+    const QString dir = makeFolder(QDir::homePath(), &picked, &rejected);
+    model = new ImageFileModel(qApp);
     QEventLoop loop;
-    QObject::connect(&model, &ImageFileModel::finished, &loop, &QEventLoop::quit);
+    QObject::connect(model, &ImageFileModel::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    model.loadFiles(FS::PathInfo::fromPath(dir));
+    model->loadFiles(FS::PathInfo::fromPath(dir));
     loop.exec();
     ThumbnailDatabase *database = ThumbnailDatabase::instance();
     for (const QString &path : picked)
@@ -272,11 +259,16 @@ int main(int argc, char **argv)
     for (const QString &path : rejected)
         database->setFlag(path, 2, true);
     settle(200);
-    if (model.rowCount() < 17) {
-        std::fprintf(stderr, "lv_explorer_grid_shot: the folder listed %d files\n", model.rowCount());
+    return model;
+}
+
+int shootTheme(const QString &out, const QString &theme)
+{
+    ImageFileModel *model = scannedModel();
+    if (model->rowCount() < 17) {
+        std::fprintf(stderr, "%s: the folder listed %d files\n", kProgram, model->rowCount());
         return 1;
     }
-
     Style framed{"frames", {}};
     framed.icons.frame = true;
     framed.icons.numbering = false;
@@ -284,15 +276,12 @@ int main(int argc, char **argv)
     named.icons.filename = true;
     named.icons.rotate = true;
     named.icons.gpsbadge = true;
+    return shoot(*model, out, theme, framed) + shoot(*model, out, theme, named);
+}
 
-    int failures = 0;
-    for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
-        if (!Gallery::useTheme(theme)) {
-            ++failures;
-            continue;
-        }
-        for (const Style &style : {framed, named})
-            failures += shoot(model, out, theme, style);
-    }
-    return failures == 0 ? 0 : 1;
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
 }
