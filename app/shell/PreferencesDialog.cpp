@@ -10,6 +10,7 @@
 #include "CoStringUtil.h"
 #include "CoSys.h"
 #include "CoWaitingWidget.h"
+#include "GpuinfoDialog.h"
 #include "IMGImage.h"
 #include "LangDialog.h"
 #include "PreferencesMaintenance.h"
@@ -145,6 +146,10 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     grid->addWidget(mLoupeRadio, row++, 1, controlAlign);
     grid->addWidget(mFullScreenRadio, row++, 1, controlAlign);
     grid->addWidget(mEditorRadio, row++, 1, controlAlign);
+    _addSeparator(grid, row++);
+
+    mGpuInfoLink = _newLink("gpuInfoLink", tr("gpu/gpu") + QLatin1Char(':'));
+    grid->addWidget(mGpuInfoLink, row++, 0, captionAlign);
     _addSeparator(grid, row++);
 
     mColorButton = new CoColorButton(this);
@@ -299,6 +304,10 @@ void PreferencesDialog::onButtonClicked()
         auto *about = new AboutDialog(this);
         about->setAttribute(Qt::WA_DeleteOnClose);
         about->show();
+    } else if (button == mGpuInfoLink) {
+        auto *info = new GpuinfoDialog(this);
+        info->setAttribute(Qt::WA_DeleteOnClose);
+        info->show();
     } else if (button == mCloseButton) {
         close();
     }

@@ -31,10 +31,11 @@ public Q_SLOTS:
 };
 
 // The application-wide settings: theme, language and date format, the start tab,
-// the tab that opens files handed over by other programs, the matte colour of
-// formats without transparency, the thumbnail cache and the factory reset. Every
-// change is stored at once. A new theme or language, and the reset, close the
-// dialog and ask the window to rebuild (false) or the program to end (true).
+// the tab that opens files handed over by other programs, the OpenCL devices (the
+// GPU link), the matte colour of formats without transparency, the thumbnail cache
+// and the factory reset. Every change is stored at once. A new theme or language,
+// and the reset, close the dialog and ask the window to rebuild (false) or the
+// program to end (true).
 class PreferencesDialog : public QDialog
 {
     Q_OBJECT
@@ -89,6 +90,7 @@ private:
     QRadioButton *mFullScreenRadio = nullptr;
     QRadioButton *mEditorRadio = nullptr;
     QButtonGroup *mOpenWithGroup = nullptr;
+    CoIconButton *mGpuInfoLink = nullptr;
     CoColorButton *mColorButton = nullptr;
     CoIconButton *mPurgeButton = nullptr;
     CoIconButton *mCacheSizeLink = nullptr;

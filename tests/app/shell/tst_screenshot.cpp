@@ -6,6 +6,7 @@
 #include "AboutDialog.h"
 #include "CoConfig.h"
 #include "CoResource.h"
+#include "GpuinfoDialog.h"
 #include "LangDialog.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
@@ -152,7 +153,8 @@ private Q_SLOTS:
         }
     }
 
-    // The preferences and their theme and language dialogs over the window.
+    // The preferences and their theme, language and GPU information dialogs over the
+    // window.
     void preferencesDialogs()
     {
         TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
@@ -174,6 +176,9 @@ private Q_SLOTS:
             LangDialog languages(&window);
             languages.setExportEnabled(true);
             shoot(languages, QStringLiteral("langdialog"));
+            // This machine's OpenCL devices.
+            GpuinfoDialog gpus(&window);
+            shoot(gpus, QStringLiteral("gpuinfo"));
             // The dialogs take the window's theme.
             for (auto it = luminance.constBegin(); it != luminance.constEnd(); ++it) {
                 const bool dark = theme == QLatin1String("darkgray");
