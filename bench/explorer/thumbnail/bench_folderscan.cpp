@@ -143,6 +143,10 @@ void coldScan(benchmark::State &state, const char *kind)
         state.SkipWithError("no files (bench/explorer/thumbnail/folderscan.sh makes them)");
         return;
     }
+    // One untimed scan first, as the peer gets one: the files are in the page
+    // cache for every timed scan on both sides.
+    emptyDatabase();
+    scan(dir);
     const bool resettable = ProcessMemory::resetPeak();
     for (auto _ : state) {
         emptyDatabase();

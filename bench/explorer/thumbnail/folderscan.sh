@@ -66,7 +66,8 @@ for path in glob.glob(f"{sys.argv[1]}/BM_*.json"):
         runs[b['name'].split('/')[0]] = b
 cores = sys.argv[2]
 tools = {'vips': 'vipsthumbnail -s 512', 'frame': 'ffmpeg -frames:v 1'}
-print(f"Cold folder scans on {cores} cores: ours (rows and thumbnails written) against the peer (medians, ms)")
+print(f"Cold folder scans on {cores} cores, ms: ours (rows and thumbnails written; mean of 3 after a warm-up) "
+      f"against the peer (median of 5 after a warm-up)")
 print(f"  {'kind':<6} {'files':>5} {'ours':>9} {'peer':>9}  {'peer tool':<22} {'ours/peer':>9}  target")
 for row in sys.argv[3:]:
     kind, bench, peer, tool, target = row.split()
