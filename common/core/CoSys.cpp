@@ -358,8 +358,7 @@ void NativeEventFilter::_handleWheel(const QWheelEvent *event)
     case Qt::NoScrollPhase:
         break;
     }
-    const bool touchpadLike = event->phase() == Qt::ScrollUpdate || !event->pixelDelta().isNull();
-    if (!touchpadLike)
+    if (!isTouchpadLike(event))
         return;
     // A gesture whose begin was reported ends with its reported end.
     if (mInGesture && !mEndTimer->isActive())
@@ -367,6 +366,11 @@ void NativeEventFilter::_handleWheel(const QWheelEvent *event)
     if (!mInGesture)
         _begin();
     mEndTimer->start();
+}
+
+bool NativeEventFilter::isTouchpadLike(const QWheelEvent *event)
+{
+    return event->phase() != Qt::NoScrollPhase || !event->pixelDelta().isNull();
 }
 
 void NativeEventFilter::_begin()

@@ -96,6 +96,11 @@ public:
     explicit NativeEventFilter(QObject *parent = nullptr);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // Whether a wheel event comes from a touchpad rather than a mouse wheel: it
+    // reports a scroll phase or a pixel delta. On X11 every wheel event claims to be
+    // unsynthesised, so the source says nothing.
+    static bool isTouchpadLike(const QWheelEvent *event);
+
     static constexpr int kEndDelayMs = 200;
 
 private:

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "IMGImage.h"
+
+#include <QMetaType>
+#include <QString>
+
+// One path's decoded image as the zoom-view loader keeps it and hands it on: the
+// image is null while loading, after a failure and after unloading.
+struct ImageZoomViewImageData
+{
+    QString path;
+    IMG::Image image;
+    bool loading = false; // a decode request is outstanding
+    bool failed = false;  // the last decode finished without an image
+};
+
+Q_DECLARE_METATYPE(ImageZoomViewImageData)

@@ -1,0 +1,160 @@
+#include "ImageZoomViewLoader.h"
+
+#include "IMGLoader.h"
+
+namespace {
+
+// Video frames and audio covers are shown full screen: the budget admits an 8K frame.
+constexpr unsigned int kPreviewPixels = 1u << 26;
+
+IMG::ThumbnailHandler *defaultHandler()
+{
+    return new IMG::ThumbnailHandler(kPreviewPixels);
+}
+
+ImageZoomViewLoader::HandlerFactory gFactory = &defaultHandler;
+
+} // namespace
+
+ImageZoomViewLoader::ImageZoomViewLoader(QObject *parent) : QObject(parent), mHandler(gFactory())
+{
+    qRegisterMetaType<ImageZoomViewImageData>("ImageZoomViewImageData");
+    for (int i = 0; i < kThreadCount; ++i) {
+        auto *thread = new IMG::Loader(this);
+        thread->setThumbnailHandler(mHandler.get());
+        connect(thread, &IMG::Loader::loaded, this, &ImageZoomViewLoader::onImageLoaded, Qt::QueuedConnection);
+        mThreads.append(thread);
+    }
+}
+
+ImageZoomViewLoader::~ImageZoomViewLoader()
+{
+    // The threads use the provider until they end: they go first.
+    qDeleteAll(mThreads);
+    mThreads.clear();
+}
+
+void ImageZoomViewLoader::setThumbnailHandlerFactory(HandlerFactory factory)
+{
+    gFactory = factory ? factory : &defaultHandler;
+}
+
+void ImageZoomViewLoader::_request(const QString &path)
+{
+    mThreads.at(mNext)->requestImage(path, QSize(-1, -1), QImage::Format_Invalid, kRequestFlags);
+    mNext = (mNext + 1) % kThreadCount;
+}
+
+void ImageZoomViewLoader::_cancel(const QString &path)
+{
+    for (IMG::Loader *thread : qAsConst(mThreads))
+        thread->cancelRequest(path);
+}
+
+void ImageZoomViewLoader::_reset(ImageZoomViewImageData &entry)
+{
+    entry.image.clear();
+    entry.loading = false;
+    entry.failed = false;
+}
+
+void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
+{
+    QList<ImageZoomViewImageData> old;
+    old.swap(mEntries);
+    for (const QString &path : paths) {
+        if (path.isEmpty())
+            continue;
+        bool present = false;
+        for (const ImageZoomViewImageData &entry : qAsConst(mEntries)) {
+            if (entry.path == path) {
+                present = true;
+                break;
+            }
+        }
+        if (present)
+            continue;
+        int kept = -1;
+        for (int i = 0; i < old.size(); ++i) {
+            if (old.at(i).path == path) {
+                kept = i;
+                break;
+            }
+        }
+        if (kept >= 0) {
+            mEntries.append(old.takeAt(kept));
+        } else {
+            ImageZoomViewImageData entry;
+            entry.path = path;
+            entry.loading = true;
+            mEntries.append(entry);
+            _request(path);
+        }
+    }
+    for (const ImageZoomViewImageData &entry : qAsConst(old))
+        _cancel(entry.path);
+}
+
+void ImageZoomViewLoader::loadImage(const QString &path)
+{
+    _cancel(path);
+    ImageZoomViewImageData *target = nullptr;
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path == path) {
+            target = &entry;
+            break;
+        }
+    }
+    if (target) {
+        _reset(*target);
+    } else {
+        ImageZoomViewImageData entry;
+        entry.path = path;
+        mEntries.append(entry);
+        target = &mEntries.last();
+    }
+    if (path.isEmpty())
+        return;
+    target->loading = true;
+    _request(path);
+}
+
+void ImageZoomViewLoader::unloadImage(const QString &path)
+{
+    _cancel(path);
+    for (ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path == path) {
+            _reset(entry);
+            break;
+        }
+    }
+}
+
+ImageZoomViewImageData ImageZoomViewLoader::imageData(const QString &path) const
+{
+    for (const ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path == path)
+            return entry;
+    }
+    ImageZoomViewImageData empty;
+    empty.path = path;
+    return empty;
+}
+
+void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize size)
+{
+    Q_UNUSED(size)
+    // Entries are unique by path, but the signal is emitted after the entry is
+    // stored, so a receiver that changes the list cannot disturb this walk.
+    for (int i = 0; i < mEntries.size(); ++i) {
+        if (mEntries.at(i).path != path)
+            continue;
+        ImageZoomViewImageData &entry = mEntries[i];
+        entry.image = image;
+        entry.loading = false;
+        entry.failed = !path.isEmpty() && image.isNull();
+        const ImageZoomViewImageData copy = entry;
+        Q_EMIT loaded(copy);
+        return;
+    }
+}

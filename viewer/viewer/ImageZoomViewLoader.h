@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ImageZoomViewImageData.h"
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace IMG {
+class Loader;
+class ThumbnailHandler;
+} // namespace IMG
+
+// Decodes images for the zoom views in the background and keeps those of a small
+// set of paths (the image on screen and its neighbours), so that stepping through a
+// folder shows the next image without waiting. Five decoder threads are fed in
+// turn; videos and audio files are read as their preview frame or cover picture
+// through one preview provider that all five share. GUI thread only.
+class ImageZoomViewLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the preview provider of a new loader; the loader owns what it returns.
+    using HandlerFactory = IMG::ThumbnailHandler *(*)();
+
+    static constexpr int kThreadCount = 5;
+    // Full-size requests that take video frames and audio covers from the provider.
+    static constexpr int kRequestFlags = 24;
+
+    explicit ImageZoomViewLoader(QObject *parent = nullptr);
+    ~ImageZoomViewLoader() override;
+
+    // The provider of the loaders made from now on; null restores the image layer's
+    // own, which reads stills and stored previews without a database.
+    static void setThumbnailHandlerFactory(HandlerFactory factory);
+
+    // Keeps exactly these paths (in this order, empty paths and repeats left out):
+    // kept entries stay as they are, new ones are requested, dropped ones are
+    // cancelled on every thread and forgotten.
+    void loadImages(const QList<QString> &paths);
+    // Decodes one path again (after it changed on disk); an empty path only gets an
+    // entry.
+    void loadImage(const QString &path);
+    // Forgets one path's image; its entry stays until the next loadImages drops it.
+    void unloadImage(const QString &path);
+    // The entry of the path, or an empty one that is not loading.
+    ImageZoomViewImageData imageData(const QString &path) const;
+
+Q_SIGNALS:
+    void loaded(ImageZoomViewImageData imageData);
+
+private Q_SLOTS:
+    void onImageLoaded(QString path, IMG::Image image, QSize size);
+
+private:
+    void _request(const QString &path);
+    void _cancel(const QString &path);
+    static void _reset(ImageZoomViewImageData &entry);
+
+    QList<ImageZoomViewImageData> mEntries;
+    std::unique_ptr<IMG::ThumbnailHandler> mHandler;
+    QList<IMG::Loader *> mThreads;
+    int mNext = 0;
+};
