@@ -1,0 +1,210 @@
+#include "LvTest.h"
+
+#include "IMGLoader.h"
+#include "ImageZoomViewLoader.h"
+#include "ZoomViewFixture.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QString clip(const QString &name)
+{
+    return PreviewDouble::clip(name);
+}
+
+QList<QString> clips(const QStringList &names)
+{
+    QList<QString> paths;
+    for (const QString &name : names)
+        paths << (name.isEmpty() ? QString() : clip(name));
+    return paths;
+}
+
+QStringList deliveredPaths(const QSignalSpy &spy)
+{
+    QStringList paths;
+    for (const QList<QVariant> &args : spy)
+        paths << args.at(0).value<ImageZoomViewImageData>().path;
+    return paths;
+}
+
+} // namespace
+
+class TstImageZoomViewLoader : public QObject
+{
+    Q_OBJECT
+
+    QList<IMG::Loader *> threadsOf(const ImageZoomViewLoader &loader)
+    {
+        return loader.findChildren<IMG::Loader *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+private Q_SLOTS:
+    void init() { PreviewDouble::install(); }
+    void cleanup() { PreviewDouble::uninstall(); }
+
+    // Repeats and empty paths are left out; each new path is decoded once, also when
+    // the same list comes again; a path that leaves and comes back is decoded again.
+    void entriesFollowTheList()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        QVERIFY(handler);
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        loader.loadImages(clips({"a", "", "b", "a"}));
+        QVERIFY(loader.imageData(clip("a")).loading);
+        QVERIFY(loader.imageData(clip("b")).loading);
+        QVERIFY(loaded.wait());
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
+        QCOMPARE(handler->decodeCount("a"), 1);
+        QCOMPARE(handler->decodeCount("b"), 1);
+        QCOMPARE(handler->started(), 2);
+
+        const ImageZoomViewImageData a = loader.imageData(clip("a"));
+        QVERIFY(!a.loading);
+        QVERIFY(!a.failed);
+        QCOMPARE(a.image.qImage().pixelColor(0, 0), PreviewDouble::colorOf("a"));
+
+        loader.loadImages(clips({"a", "b"}));
+        QTest::qWait(100);
+        QCOMPARE(handler->started(), 2);
+        QCOMPARE(loaded.size(), 2);
+
+        loader.loadImages(clips({"b"}));
+        loader.loadImages(clips({"a", "b"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 3; }));
+        QCOMPARE(handler->decodeCount("a"), 2);
+        QCOMPARE(handler->decodeCount("b"), 1);
+    }
+
+    // ["a", "b"] then ["b", "c"]: b keeps its image, c is requested, and a (held in
+    // decoding, and queued on every thread) is cancelled everywhere.
+    void droppedPathIsCancelledOnEveryThread()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        handler->hold("a");
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        loader.loadImages(clips({"b"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 1; }));
+        const qint64 bKey = loader.imageData(clip("b")).image.qImage().cacheKey();
+
+        loader.loadImages(clips({"a", "b"}));
+        // Stale requests for a on all five threads, as earlier views might have left.
+        const QList<IMG::Loader *> threads = threadsOf(loader);
+        QCOMPARE(threads.size(), 5);
+        QStringList fromThreads;
+        QObject receiver; // goes before the list, with its queued calls
+        for (IMG::Loader *thread : threads) {
+            thread->requestImage(clip("a"), QSize(-1, -1), QImage::Format_Invalid, 24);
+            connect(
+                thread, &IMG::Loader::loaded, &receiver, [&fromThreads](const QString &path) { fromThreads << path; },
+                Qt::QueuedConnection);
+        }
+        QVERIFY(LvTest::waitFor([&] { return handler->started() >= 3; }));
+
+        loader.loadImages(clips({"b", "c"}));
+        QCOMPARE(loader.imageData(clip("b")).image.qImage().cacheKey(), bKey);
+        QVERIFY(loader.imageData(clip("c")).loading);
+        QVERIFY(!loader.imageData(clip("a")).loading);
+        handler->open();
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
+        QTest::qWait(200);
+        QCOMPARE(deliveredPaths(loaded), QStringList({clip("b"), clip("c")}));
+        QVERIFY2(!fromThreads.contains(clip("a")), "a cancelled request was delivered");
+        QVERIFY(fromThreads.contains(clip("c")));
+        QCOMPARE(handler->decodeCount("b"), 1);
+    }
+
+    // Seven new paths go to the threads 0, 1, 2, 3, 4, 0, 1.
+    void requestsGoRoundRobin()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        const QStringList names{"p0", "p1", "p2", "p3", "p4", "p5", "p6"};
+        loader.loadImages(clips(names));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 7; }));
+        const QList<IMG::Loader *> threads = threadsOf(loader);
+        const int expected[] = {0, 1, 2, 3, 4, 0, 1};
+        for (const auto &decode : handler->decodes()) {
+            const int index = names.indexOf(QFileInfo(decode.first).completeBaseName());
+            QVERIFY(index >= 0);
+            QCOMPARE(static_cast<QThread *>(threads.at(expected[index])), decode.second);
+        }
+    }
+
+    void entryWithoutRequest()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+
+        const ImageZoomViewImageData x = loader.imageData(QStringLiteral("x"));
+        QCOMPARE(x.path, QStringLiteral("x"));
+        QVERIFY(x.image.isNull());
+        QVERIFY(!x.loading);
+        QVERIFY(!x.failed);
+
+        loader.loadImage(QString());
+        QVERIFY(!loader.imageData(QString()).loading);
+        QTest::qWait(100);
+        QCOMPARE(handler->started(), 0);
+        QCOMPARE(loaded.size(), 0);
+    }
+
+    // A file that cannot be decoded gives a failed entry, still announced.
+    void failedDecode()
+    {
+        ImageZoomViewLoader loader;
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        loader.loadImages(clips({"fail"}));
+        QVERIFY(loaded.wait());
+        const auto data = loaded.first().at(0).value<ImageZoomViewImageData>();
+        QCOMPARE(data.path, clip("fail"));
+        QVERIFY(data.image.isNull());
+        QVERIFY(data.failed);
+        QVERIFY(!data.loading);
+        QVERIFY(loader.imageData(clip("fail")).failed);
+    }
+
+    // loadImage decodes a kept path again; unloadImage forgets its image but keeps
+    // the entry until loadImages drops it, after which a late result is ignored.
+    void reloadUnloadAndLateResults()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        loader.loadImages(clips({"p", "q"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
+
+        loader.loadImage(clip("p"));
+        QVERIFY(loader.imageData(clip("p")).loading);
+        QVERIFY(loader.imageData(clip("p")).image.isNull());
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 3; }));
+        QCOMPARE(handler->decodeCount("p"), 2);
+
+        loader.unloadImage(clip("p"));
+        const ImageZoomViewImageData unloaded = loader.imageData(clip("p"));
+        QVERIFY(unloaded.image.isNull());
+        QVERIFY(!unloaded.loading);
+
+        // A result finished before the unload still lands while the entry exists.
+        IMG::Loader *thread = threadsOf(loader).first();
+        IMG::Image late(QImage(4, 4, QImage::Format_RGB32));
+        Q_EMIT thread->loaded(clip("p"), late, QSize(4, 4));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 4; }));
+        QVERIFY(!loader.imageData(clip("p")).image.isNull());
+
+        loader.loadImages(clips({"q"}));
+        Q_EMIT thread->loaded(clip("p"), late, QSize(4, 4));
+        QTest::qWait(100);
+        QCOMPARE(loaded.size(), 4);
+        QVERIFY(loader.imageData(clip("p")).image.isNull());
+        QVERIFY(!loader.imageData(clip("p")).loading);
+    }
+};
+
+LV_TEST_CLASS(TstImageZoomViewLoader)
+#include "tst_imagezoomviewloader.moc"
