@@ -21,7 +21,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
 #include <QScreen>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -111,18 +113,20 @@ void resetPeakRss()
         refs.write("5");
 }
 
+// Runs the event loop for a while without spinning.
 void settle(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
+// Runs the event loop until done() holds, sleeping while there is nothing to do (a
+// busy GUI thread would take a core from the decoders).
 void spinUntil(const std::function<bool()> &done)
 {
     while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 ImageZoomView *theView()
@@ -132,10 +136,7 @@ ImageZoomView *theView()
         view = new ImageZoomView;
         view->setGeometry(QGuiApplication::primaryScreen()->geometry());
         view->showFullScreen();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle(500);
     }
     return view;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -33,5 +38,55 @@ void inBands(int rows, int threads, const Job &job)
     for (std::thread &w : workers)
         w.join();
 }
+
+// Faults in the pages of a fresh, large buffer on a helper thread while the caller
+// fills it from the front, so that the caller does not stop in the kernel at every
+// new page (a 400 MB picture has 100,000 of them). The contents are never touched
+// (the kernel only maps the pages writable), so the helper cannot disturb what the
+// caller writes; a kernel without MADV_POPULATE_WRITE makes it a no-op. The helper
+// is joined by finish() or the destructor, which must come before the buffer goes.
+class Prefault
+{
+public:
+    // Buffers below this size are left to the caller's own faults.
+    static constexpr size_t kMinBytes = size_t(16) << 20;
+
+    Prefault(void *data, size_t bytes)
+    {
+#ifdef MADV_POPULATE_WRITE
+        if (!data || bytes < kMinBytes)
+            return;
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+        const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+        if (end <= begin)
+            return;
+        mHelper = std::thread([begin, end] {
+            // In steps from the front, where the caller starts writing.
+            constexpr uintptr_t step = uintptr_t(4) << 20;
+            for (uintptr_t at = begin; at < end; at += step) {
+                const uintptr_t size = end - at < step ? end - at : step;
+                if (madvise(reinterpret_cast<void *>(at), size, MADV_POPULATE_WRITE) != 0)
+                    return;
+            }
+        });
+#else
+        (void)data;
+        (void)bytes;
+#endif
+    }
+    ~Prefault() { finish(); }
+    Prefault(const Prefault &) = delete;
+    Prefault &operator=(const Prefault &) = delete;
+
+    void finish()
+    {
+        if (mHelper.joinable())
+            mHelper.join();
+    }
+
+private:
+    std::thread mHelper;
+};
 
 } // namespace CoParallel

@@ -1,5 +1,6 @@
 #include "IMGJpeg.h"
 
+#include "CoParallel.h"
 #include "IMGImage.h"
 #include "IMGJpegIO.h"
 #include "IMGLcms.h"
@@ -11,6 +12,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <jerror.h>
@@ -162,6 +164,8 @@ struct Decoder
     int densityUnit = 0;
     int densityX = 0;
     int densityY = 0;
+    // Maps the picture's pages while the rows are decoded into it.
+    std::unique_ptr<CoParallel::Prefault> prefault;
 };
 
 // The transform into sRGB for the decoded pixels, or null for none.
@@ -244,6 +248,7 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
         image->setColorTable(grey);
     }
 
+    dec->prefault.reset(new (std::nothrow) CoParallel::Prefault(image->bits(), size_t(image->sizeInBytes())));
     jpeg_start_decompress(cinfo);
     if (jpeg_icc_read_profile(cinfo, &dec->icc, &dec->iccLength)) {
         if (format != QImage::Format_Indexed8)
@@ -333,7 +338,9 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
         *image = QImage();
         return false;
     }
-    if (!decode(dec.get(), box, maxPixels, sourceSize, image, flags)) {
+    const bool decoded = decode(dec.get(), box, maxPixels, sourceSize, image, flags);
+    dec->prefault.reset(); // done with the picture's memory before it may go
+    if (!decoded) {
         *image = QImage();
         return false;
     }

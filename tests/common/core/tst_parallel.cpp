@@ -1,0 +1,62 @@
+#include "LvTest.h"
+
+#include "CoParallel.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+
+class TstParallel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Every row is done exactly once, whatever the split.
+    void bandsCoverEveryRowOnce_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("even") << 64 << 8;
+        QTest::newRow("uneven") << 67 << 8;
+        QTest::newRow("fewer rows than threads") << 3 << 8;
+        QTest::newRow("one thread") << 10 << 1;
+    }
+    void bandsCoverEveryRowOnce()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, threads);
+        std::unique_ptr<std::atomic<int>[]> hits(new std::atomic<int>[size_t(rows)]);
+        for (int i = 0; i < rows; ++i)
+            hits[size_t(i)] = 0;
+        CoParallel::inBands(rows, threads, [&](int first, int end) {
+            for (int r = first; r < end; ++r)
+                ++hits[size_t(r)];
+        });
+        for (int i = 0; i < rows; ++i)
+            QCOMPARE(hits[size_t(i)].load(), 1);
+    }
+
+    // The helper maps pages while the caller writes them: nothing the caller wrote is
+    // lost, before, during or after the helper reaches its page.
+    void prefaultLeavesTheContents()
+    {
+        const size_t bytes = (size_t(64) << 20) + 12345;
+        auto *data = static_cast<unsigned char *>(std::malloc(bytes));
+        QVERIFY(data);
+        data[0] = 7; // written before the helper starts
+        {
+            CoParallel::Prefault prefault(data, bytes);
+            for (size_t i = 1; i < bytes; ++i)
+                data[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+            prefault.finish();
+        }
+        bool intact = data[0] == 7;
+        for (size_t i = 1; i < bytes && intact; ++i)
+            intact = data[i] == static_cast<unsigned char>((i * 2654435761u) >> 24);
+        std::free(data);
+        QVERIFY(intact);
+    }
+};
+
+LV_TEST_CLASS(TstParallel)
+#include "tst_parallel.moc"
