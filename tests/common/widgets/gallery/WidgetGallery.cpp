@@ -96,12 +96,12 @@ int runThemeShots(int argc, char **argv, const char *program,
     return failures == 0 ? 0 : 1;
 }
 
-bool shoot(QWidget *window, const QString &file, const char *program)
+bool shoot(QWidget *window, const QString &file, const char *program, bool painted)
 {
     const QRect area = window->frameGeometry();
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    if (shot.isNull() || !looksPainted(shot) || !shot.save(file)) {
+    if (shot.isNull() || (painted && !looksPainted(shot)) || !shot.save(file)) {
         std::fprintf(stderr, "%s: no usable screenshot %s\n", program, qPrintable(file));
         return false;
     }

@@ -49,8 +49,9 @@ bool looksPainted(const QImage &image);
 int runThemeShots(int argc, char **argv, const char *program,
                   int (*shootTheme)(const QString &out, const QString &theme));
 // Grabs the screen area of the window's frame and saves it as file; false, with a
-// message naming program on stderr, when the grab shows nothing or cannot be saved.
-bool shoot(QWidget *window, const QString &file, const char *program);
+// message naming program on stderr, when the grab shows nothing (unless few colours
+// are expected: painted false) or cannot be saved.
+bool shoot(QWidget *window, const QString &file, const char *program, bool painted = true);
 // A landscape made of gradients (sky, sun, hills), a stand-in photo.
 QImage landscape(QSize size);
 // Makes the theme current for new widgets (images, icon colours).

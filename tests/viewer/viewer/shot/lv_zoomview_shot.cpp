@@ -9,65 +9,33 @@
 #include "ImageZoomViewLoader.h"
 #include "ZoomNavigation.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QLinearGradient>
+#include <QFile>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
-#include <QRadialGradient>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
 
-using Gallery::looksPainted;
 using Gallery::settle;
 
-// A landscape of gradients: sky, sun, hills and a lake; night turns it blue.
+// The gallery's landscape by day, and mirrored in a blue dusk.
 QImage landscape(QSize size, bool night)
 {
-    QImage image(size, QImage::Format_RGB32);
+    QImage image = Gallery::landscape(size);
+    if (!night)
+        return image;
+    image = image.mirrored(true, false);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient sky(0, 0, 0, size.height());
-    sky.setColorAt(0, night ? QColor(10, 20, 60) : QColor(40, 90, 170));
-    sky.setColorAt(0.6, night ? QColor(60, 60, 120) : QColor(250, 190, 120));
-    p.fillRect(image.rect(), sky);
-    QRadialGradient sun(size.width() * (night ? 0.25 : 0.7), size.height() * 0.35, size.height() * 0.16);
-    sun.setColorAt(0, night ? QColor(240, 240, 255) : QColor(255, 250, 220));
-    sun.setColorAt(1, QColor(255, 200, 120, 0));
-    p.fillRect(image.rect(), sun);
-    QPainterPath hills;
-    hills.moveTo(0, size.height() * 0.7);
-    hills.cubicTo(size.width() * 0.3, size.height() * 0.5, size.width() * 0.5, size.height() * 0.85, size.width(),
-                  size.height() * 0.62);
-    hills.lineTo(size.width(), size.height());
-    hills.lineTo(0, size.height());
-    p.fillPath(hills, night ? QColor(20, 40, 40) : QColor(50, 110, 70));
-    p.fillRect(QRectF(size.width() * 0.1, size.height() * 0.82, size.width() * 0.45, size.height() * 0.08),
-               night ? QColor(30, 40, 90) : QColor(70, 130, 200));
-    // Fine texture, so that the reduced copy has detail to smooth.
-    p.setPen(QPen(QColor(255, 255, 255, 40), 1));
-    for (int x = 0; x < size.width(); x += 9)
-        p.drawLine(x, int(size.height() * 0.9), x + 4, size.height());
+    p.fillRect(image.rect(), QColor(10, 20, 70, 150));
     return image;
 }
 
 // A screen of few colours (the failure icon alone) is accepted when painted is false.
 bool shoot(QWidget *window, const QString &file, bool painted = true)
 {
-    const QRect area = window->frameGeometry();
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    if (shot.isNull() || (painted && !looksPainted(shot)) || !shot.save(file)) {
-        std::fprintf(stderr, "lv_zoomview_shot: no usable screenshot %s\n", qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
+    return Gallery::shoot(window, file, "lv_zoomview_shot", painted);
 }
 
 bool waitLoaded(ImageZoomView *view, const QString &path)
@@ -79,9 +47,33 @@ bool waitLoaded(ImageZoomView *view, const QString &path)
     return !view->loader()->imageData(path).loading;
 }
 
-int shootTheme(const QString &out, const QString &theme, const QString &day, const QString &night,
-               const QString &broken)
+struct Photos
 {
+    QTemporaryDir folder;
+    QString day = folder.filePath(QStringLiteral("day.jpg"));
+    QString night = folder.filePath(QStringLiteral("night.jpg"));
+    QString broken = folder.filePath(QStringLiteral("broken.jpg"));
+    bool ok = false;
+
+    Photos()
+    {
+        QFile file(broken);
+        ok = landscape(QSize(4200, 2800), false).save(day, "jpg", 92)
+            && landscape(QSize(4200, 2800), true).save(night, "jpg", 92) && file.open(QIODevice::WriteOnly)
+            && file.write("\xff\xd8\xff\xe0 not a photo") > 0;
+    }
+};
+
+int shootTheme(const QString &out, const QString &theme)
+{
+    static Photos photos;
+    if (!photos.ok) {
+        std::fprintf(stderr, "lv_zoomview_shot: cannot write the photos\n");
+        return 1;
+    }
+    const QString &day = photos.day;
+    const QString &night = photos.night;
+    const QString &broken = photos.broken;
     QWidget window;
     window.setGeometry(20, 20, 1100, 760);
     Gallery::applyStyle(&window);
@@ -157,31 +149,5 @@ int shootTheme(const QString &out, const QString &theme, const QString &day, con
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    Gallery::useTemporaryHome(home);
-    QApplication app(argc, argv);
-    QString out;
-    if (!Gallery::startScreenshots("lv_zoomview_shot", &out))
-        return 2;
-    QTemporaryDir photos;
-    const QString day = photos.filePath(QStringLiteral("day.jpg"));
-    const QString night = photos.filePath(QStringLiteral("night.jpg"));
-    const QString broken = photos.filePath(QStringLiteral("broken.jpg"));
-    QFile file(broken);
-    if (!landscape(QSize(4200, 2800), false).save(day, "jpg", 92)
-        || !landscape(QSize(4200, 2800), true).save(night, "jpg", 92) || !file.open(QIODevice::WriteOnly)
-        || file.write("\xff\xd8\xff\xe0 not a photo") <= 0) {
-        std::fprintf(stderr, "lv_zoomview_shot: cannot write the photos\n");
-        return 2;
-    }
-    file.close();
-    int failures = 0;
-    for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
-        if (!Gallery::useTheme(theme)) {
-            ++failures;
-            continue;
-        }
-        failures += shootTheme(out, theme, day, night, broken);
-    }
-    return failures == 0 ? 0 : 1;
+    return Gallery::runThemeShots(argc, argv, "lv_zoomview_shot", shootTheme);
 }
