@@ -7,7 +7,7 @@
 #include "ImageZoomViewLoader.h"
 #include "ImageZoomViewReducer.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QLabel>
 #include <QMovie>
@@ -87,13 +87,16 @@ ImageZoomView::ImageZoomView(QWidget *parent) : QWidget(parent)
     mScrollAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(mScrollAnimation, &QPropertyAnimation::finished, this, &ImageZoomView::onScrollAnimationFinished);
 
-    qApp->installEventFilter(this);
+    // The touchpad gesture's begin and end are sent to the application object.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
     setLoader(new ImageZoomViewLoader(this));
 }
 
 ImageZoomView::~ImageZoomView()
 {
-    qApp->removeEventFilter(this);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(this);
     if (mReduceThread) {
         mReduceThread->quit();
         mReduceThread->wait();
