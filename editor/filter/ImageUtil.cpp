@@ -1,0 +1,328 @@
+#include "ImageUtil.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Qt's image blur, exported by QtWidgets without a public header.
+Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
+                                int transposed = 0);
+
+namespace ImageUtil {
+
+namespace {
+
+const QString kSizeKey = QStringLiteral("&&_cache_size_");
+
+// ------------------------------------------------------------------ trimming
+
+bool trimmable(const QImage &image)
+{
+    const QImage::Format f = image.format();
+    return !image.isNull()
+           && (f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_Alpha8);
+}
+
+// Solid: alpha not 0. 32-bit pixels 0xAARRGGBB, Alpha8 bytes.
+struct Solid
+{
+    const QImage &image;
+    bool bytes = image.format() == QImage::Format_Alpha8;
+
+    bool operator()(int x, int y) const
+    {
+        if (bytes)
+            return image.constScanLine(y)[x] != 0;
+        return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x] > 0x00ffffffu;
+    }
+    bool row(int y, int from, int to) const
+    {
+        for (int x = from; x <= to; ++x) {
+            if ((*this)(x, y))
+                return true;
+        }
+        return false;
+    }
+    bool column(int x, int from, int to) const
+    {
+        for (int y = from; y <= to; ++y) {
+            if ((*this)(x, y))
+                return true;
+        }
+        return false;
+    }
+};
+
+// ------------------------------------------------------------------ stack blur
+
+// Radii beyond this are taken as it: the running sums stay exact in 64 bits.
+constexpr float kMaxStackRadius = 1.0e6f;
+
+// The fractional tent of radius R over r = ceil(R) samples on each side: integer
+// weights r + 1 - |k| less (r - R) for every sample, divided by their sum D.
+struct StackBlur
+{
+    explicit StackBlur(float radius)
+        : R(std::min(radius, kMaxStackRadius)), r(int(std::ceil(R))), f(float(r) - R),
+          D(float(qint64(r + 1) * qint64(r + 1)) - float(2 * qint64(r) + 1) * f)
+    {
+    }
+    float R;
+    int r;
+    float f; // r - R
+    float D; // the sum of the weights
+
+    // Blurs n samples step bytes apart in place; v is scratch for n samples. With a
+    // table the results pass through it (a result of 0 stays 0).
+    void line(uchar *p, int n, qptrdiff step, uchar *v, const unsigned char *table) const
+    {
+        for (int i = 0; i < n; ++i)
+            v[i] = p[i * step];
+        const int last = n - 1;
+        auto at = [&](qint64 j) { return qint64(v[j < 0 ? 0 : (j > last ? last : j)]); };
+        // The tent sum m, the r + 1 samples up to the centre and the r after it.
+        qint64 sumIn = qint64(r + 1) * v[0];
+        qint64 sumOut = 0;
+        qint64 m = qint64(r + 1) * (r + 2) / 2 * v[0];
+        const int direct = std::min(r, n - 2);
+        for (int j = 1; j <= direct; ++j) {
+            sumOut += v[j];
+            m += qint64(r + 1 - j) * v[j];
+        }
+        // Positions beyond the end read the last sample, with weights c .. 1.
+        const qint64 tail = std::max(1, n - 1);
+        if (tail <= r) {
+            const qint64 c = r - tail + 1;
+            sumOut += c * v[last];
+            m += c * (c + 1) / 2 * v[last];
+        }
+        for (int i = 0; i < n; ++i) {
+            const float value = (float(m) - float(sumIn + sumOut) * f) / D;
+            const float rounded = std::floor(value + 0.5f);
+            int out = rounded > 0.0f ? (rounded < 255.0f ? int(rounded) : 255) : 0;
+            if (table)
+                out = out > 0 ? table[out] : 0;
+            p[i * step] = uchar(out);
+            if (i + 1 < n) {
+                const qint64 incoming = at(qint64(i) + r + 1);
+                const qint64 outgoing = at(qint64(i) - r);
+                const qint64 next = v[i + 1];
+                m += sumOut + incoming - sumIn;
+                sumIn += next - outgoing;
+                sumOut += incoming - next;
+            }
+        }
+    }
+};
+
+// Rows then columns of the channels (byte offsets in a pixel of pixelBytes).
+void stackBlur(QImage &image, float radius, int pixelBytes, std::initializer_list<int> channels,
+               const unsigned char *table)
+{
+    const StackBlur blur(radius);
+    const int w = image.width();
+    const int h = image.height();
+    const qptrdiff bpl = image.bytesPerLine();
+    uchar *bits = image.bits();
+    std::vector<uchar> scratch(size_t(std::max(w, h)));
+    for (int y = 0; y < h; ++y) {
+        for (int c : channels)
+            blur.line(bits + y * bpl + c, w, pixelBytes, scratch.data(), nullptr);
+    }
+    for (int x = 0; x < w; ++x) {
+        for (int c : channels)
+            blur.line(bits + qptrdiff(x) * pixelBytes + c, h, bpl, scratch.data(), table);
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ ImageCache
+
+void ImageCache::clear()
+{
+    mImages.clear();
+    mParameters.clear();
+}
+
+QImage ImageCache::get(const QString &name, const QVariantMap &params, const QSize &size) const
+{
+    const auto it = mImages.constFind(name);
+    if (it == mImages.constEnd())
+        return QImage();
+    QVariantMap key = params;
+    key.insert(kSizeKey, size);
+    return key == mParameters.value(name) ? *it : QImage();
+}
+
+void ImageCache::add(const QString &name, int order, const QVariantMap &params, const QImage &image,
+                     const QSize &size)
+{
+    remove(order);
+    mImages.insert(name, image);
+    const QSize s = size.isEmpty() ? image.size() : size;
+    QVariantMap stored = params;
+    if (!s.isEmpty() && !stored.isEmpty())
+        stored.insert(kSizeKey, s);
+    mParameters.insert(name, stored);
+    mOrders.insert(name, order);
+}
+
+void ImageCache::remove(int order)
+{
+    for (auto it = mOrders.constBegin(); it != mOrders.constEnd(); ++it) {
+        if (it.value() >= order) {
+            mImages.remove(it.key());
+            mParameters.remove(it.key());
+        }
+    }
+}
+
+bool ImageCache::check(const QString &name, const QVariantMap &) const
+{
+    const auto it = mImages.constFind(name);
+    if (it == mImages.constEnd())
+        return true;
+    return !(mParameters.value(name).isEmpty() && it->isNull());
+}
+
+bool ImageCache::addempty(const QString &name, int order)
+{
+    if (!check(name))
+        return false;
+    add(name, order, QVariantMap(), QImage(), QSize());
+    return true;
+}
+
+// ------------------------------------------------------------------ trimming
+
+QRect trimRect(const QImage &image)
+{
+    if (!trimmable(image))
+        return image.rect();
+    const Solid solid{image};
+    const int w = image.width();
+    const int h = image.height();
+    int top = 0;
+    while (top < h && !solid.row(top, 0, w - 1))
+        ++top;
+    if (top == h)
+        return image.rect();
+    int bottom = h - 1;
+    while (bottom > top && !solid.row(bottom, 0, w - 1))
+        --bottom;
+    // Each row only looks beyond the best columns found so far; the top row holds
+    // a solid pixel, so both are found.
+    int left = w;
+    int right = -1;
+    for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
+        for (int x = 0; x < left; ++x) {
+            if (solid(x, y)) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = w - 1; x > right; --x) {
+            if (solid(x, y)) {
+                right = x;
+                break;
+            }
+        }
+    }
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool existTrim(const QImage &image)
+{
+    if (!trimmable(image))
+        return false;
+    const Solid solid{image};
+    const int w = image.width();
+    const int h = image.height();
+    return !solid.row(0, 0, w - 1) || !solid.row(h - 1, 0, w - 1) || !solid.column(0, 0, h - 1)
+           || !solid.column(w - 1, 0, h - 1);
+}
+
+QImage trimImage(const QImage &image)
+{
+    return image.copy(trimRect(image));
+}
+
+// ------------------------------------------------------------------ blurs
+
+void blurImage(QImage &image, float radius, bool alphaOnly)
+{
+    if (image.isNull() || !(radius > 0.0f))
+        return;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Bytes of a pixel 0xAARRGGBB in memory.
+    constexpr int a = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
+    constexpr int c0 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0 : 1;
+    if (alphaOnly)
+        stackBlur(image, radius, 4, {a}, nullptr);
+    else
+        stackBlur(image, radius, 4, {c0, c0 + 1, c0 + 2, a}, nullptr);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 p = line[x];
+            const quint32 alpha = p >> 24;
+            line[x] = alpha << 24 | std::min((p >> 16) & 255, alpha) << 16 | std::min((p >> 8) & 255, alpha) << 8
+                      | std::min(p & 255, alpha);
+        }
+    }
+}
+
+void blurImage(QPainter *painter, const QImage &image, float radius, bool alphaOnly)
+{
+    if (!painter || image.isNull())
+        return;
+    if (!(radius > 0.0f)) {
+        painter->drawImage(0, 0, image);
+        return;
+    }
+    QImage copy = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    blurImage(copy, radius, alphaOnly);
+    painter->drawImage(0, 0, copy);
+}
+
+void blurAlphaImage(QImage &image, float radius, const unsigned char *table)
+{
+    if (image.isNull() || !(radius > 0.0f) || image.format() != QImage::Format_Alpha8)
+        return;
+    stackBlur(image, radius, 1, {0}, table);
+}
+
+void blurShadowImage(QImage &image, float radius)
+{
+    if (image.isNull() || !(radius > 0.0f))
+        return;
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return;
+    out.fill(Qt::transparent);
+    QImage copy = image;
+    QPainter painter(&out);
+    qt_blurImage(&painter, copy, radius, false, false);
+    painter.end();
+    image = out;
+}
+
+void blurShadowImage(QPainter *painter, const QImage &image, float radius)
+{
+    if (!painter || image.isNull())
+        return;
+    if (!(radius > 0.0f)) {
+        painter->drawImage(0, 0, image);
+        return;
+    }
+    QImage copy = image;
+    // Qt's blur may leave the painter scaled (it blurs a half-size copy).
+    painter->save();
+    qt_blurImage(painter, copy, radius, false, true);
+    painter->restore();
+}
+
+} // namespace ImageUtil

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+class QPainter;
+
+// Image routines shared across the application: the stage cache of multi-stage
+// workers, trimming of transparent borders, the fractional stack blur and the soft
+// shadow blurs.
+namespace ImageUtil {
+
+// The intermediate results of a multi-stage worker, one image per stage name with
+// the parameters and the image size it was made for and the stage's order in the
+// pipeline. Storing a stage drops the results of that stage and of every later
+// one. A disabled stage is recorded as a placeholder (a null image with no
+// parameters): addempty invalidates the later stages once when a stage becomes
+// disabled and answers false while it stays disabled.
+//
+// Not locked: the owning worker uses it from the thread that runs the worker.
+class ImageCache
+{
+public:
+    ImageCache() = default;
+
+    // Drops every image and its parameters (the orders stay).
+    void clear();
+    // The image stored under name for exactly these parameters and size, else null.
+    QImage get(const QString &name, const QVariantMap &params, const QSize &size) const;
+    // Stores image as the result of stage name (order: its place in the pipeline)
+    // after dropping every stage of order >= order. size: the size the result was
+    // made for (an empty size takes the image's). A stage stored with empty
+    // parameters never answers a get.
+    void add(const QString &name, int order, const QVariantMap &params, const QImage &image, const QSize &size);
+    // Drops every stage of order >= order.
+    void remove(int order);
+    // False only when name holds a placeholder.
+    bool check(const QString &name, const QVariantMap &params = QVariantMap()) const;
+    // Records name as disabled; true when that invalidated it and the later stages
+    // (the caller then resets their sub-workers), false when it already was.
+    bool addempty(const QString &name, int order);
+
+private:
+    QHash<QString, QImage> mImages; // a null image for a placeholder
+    // The stage's parameters with the size of its result under "&&_cache_size_".
+    QHash<QString, QVariantMap> mParameters;
+    QHash<QString, int> mOrders;
+};
+
+// The smallest rectangle holding every pixel whose alpha is not 0 (ARGB32,
+// premultiplied ARGB32 and Alpha8); the image's rectangle for other formats, a null
+// image or one without such a pixel.
+QRect trimRect(const QImage &image);
+// True when one of the four border lines of an ARGB32, premultiplied ARGB32 or
+// Alpha8 image holds no pixel whose alpha is not 0.
+bool existTrim(const QImage &image);
+// The image cropped to trimRect.
+QImage trimImage(const QImage &image);
+
+// Stack blur of fractional radius: every sample becomes the mean of its
+// neighbourhood weighted R + 1 - |k| for k = -ceil(R) .. ceil(R), edges
+// replicated, over the rows and then over the columns. Nothing happens for a null
+// image or a radius of 0 or less.
+//
+// The image becomes premultiplied ARGB32; alphaOnly blurs the alpha alone,
+// otherwise all four channels; each colour is then limited to the new alpha.
+void blurImage(QImage &image, float radius, bool alphaOnly);
+// Draws a blurred premultiplied copy of image at (0, 0); unblurred for a radius of
+// 0 or less.
+void blurImage(QPainter *painter, const QImage &image, float radius, bool alphaOnly);
+// An Alpha8 mask (other formats are left unchanged); table, when given, 256
+// entries applied to the result of the column pass.
+void blurAlphaImage(QImage &image, float radius, const unsigned char *table);
+
+// Soft shadows through Qt's image blur: the image replaced by its blur (a
+// transparent premultiplied image of the same size with the blur drawn on it).
+void blurShadowImage(QImage &image, float radius);
+// Draws the blurred alpha of image (the shadow's shape) at (0, 0); the image
+// itself for a radius of 0 or less.
+void blurShadowImage(QPainter *painter, const QImage &image, float radius);
+
+} // namespace ImageUtil

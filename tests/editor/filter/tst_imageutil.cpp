@@ -1,0 +1,375 @@
+#include "LvTest.h"
+
+#include "ImageUtil.h"
+
+#include <QPainter>
+
+namespace {
+
+QImage filled(int w, int h, QImage::Format format, uint value)
+{
+    QImage image(w, h, format);
+    image.fill(value);
+    return image;
+}
+
+// One row of bytes as an Alpha8 image.
+QImage byteRow(const QList<int> &values)
+{
+    QImage image(values.size(), 1, QImage::Format_Alpha8);
+    for (int x = 0; x < values.size(); ++x)
+        image.scanLine(0)[x] = uchar(values[x]);
+    return image;
+}
+
+QList<int> bytesOf(const QImage &image)
+{
+    QList<int> out;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            out << image.constScanLine(y)[x];
+    }
+    return out;
+}
+
+QList<uint> pixelsOf(const QImage &image)
+{
+    QList<uint> out;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            out << reinterpret_cast<const uint *>(image.constScanLine(y))[x];
+    }
+    return out;
+}
+
+QImage pixelRow(const QList<uint> &pixels, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+{
+    QImage image(pixels.size(), 1, format);
+    for (int x = 0; x < pixels.size(); ++x)
+        reinterpret_cast<uint *>(image.scanLine(0))[x] = pixels[x];
+    return image;
+}
+
+using Points = QList<QPoint>;
+
+} // namespace
+
+class TstImageUtil : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ------------------------------------------------------------ stage cache
+
+    void cacheHitsOnlyTheSameParametersAndSize()
+    {
+        ImageUtil::ImageCache cache;
+        const QImage a = filled(4, 3, QImage::Format_ARGB32_Premultiplied, 0xff102030);
+        const QVariantMap params{{"radius", 3}, {"mode", "soft"}};
+        cache.add("blur", 0, params, a, QSize(40, 30));
+        QCOMPARE(cache.get("blur", params, QSize(40, 30)), a);
+        QVERIFY(cache.get("blur", params, QSize(40, 31)).isNull());
+        QVERIFY(cache.get("blur", {{"radius", 4}, {"mode", "soft"}}, QSize(40, 30)).isNull());
+        QVERIFY(cache.get("other", params, QSize(40, 30)).isNull());
+
+        // Without a size the result's own size counts.
+        cache.add("tone", 1, params, a, QSize());
+        QCOMPARE(cache.get("tone", params, a.size()), a);
+        QVERIFY(cache.get("tone", params, QSize(40, 30)).isNull());
+
+        // A stage stored without parameters never answers.
+        cache.add("plain", 2, {}, a, QSize(4, 3));
+        QVERIFY(cache.get("plain", {}, QSize(4, 3)).isNull());
+
+        cache.clear();
+        QVERIFY(cache.get("blur", params, QSize(40, 30)).isNull());
+    }
+
+    void storingAStageDropsItAndTheLaterOnes()
+    {
+        ImageUtil::ImageCache cache;
+        const QImage first = filled(2, 2, QImage::Format_ARGB32_Premultiplied, 0xff000001);
+        const QImage second = filled(2, 2, QImage::Format_ARGB32_Premultiplied, 0xff000002);
+        const QImage third = filled(2, 2, QImage::Format_ARGB32_Premultiplied, 0xff000003);
+        const QSize size(2, 2);
+        const QVariantMap p{{"v", 1}};
+        cache.add("first", 0, p, first, size);
+        cache.add("second", 1, p, second, size);
+        cache.add("third", 2, p, third, size);
+        // A later stage leaves the earlier ones.
+        QCOMPARE(cache.get("first", p, size), first);
+        QCOMPARE(cache.get("second", p, size), second);
+
+        cache.add("second", 1, {{"v", 2}}, second, size);
+        QCOMPARE(cache.get("first", p, size), first);
+        QCOMPARE(cache.get("second", {{"v", 2}}, size), second);
+        QVERIFY(cache.get("third", p, size).isNull());
+
+        cache.add("first", 0, p, first, size);
+        QVERIFY(cache.get("second", {{"v", 2}}, size).isNull());
+
+        cache.add("second", 1, p, second, size);
+        cache.remove(1);
+        QCOMPARE(cache.get("first", p, size), first);
+        QVERIFY(cache.get("second", p, size).isNull());
+    }
+
+    void disabledStagesArePlaceholders()
+    {
+        ImageUtil::ImageCache cache;
+        const QImage image = filled(2, 2, QImage::Format_ARGB32_Premultiplied, 0xff000001);
+        const QSize size(2, 2);
+        const QVariantMap p{{"v", 1}};
+        cache.add("later", 3, p, image, size);
+
+        QVERIFY(cache.check("stage"));
+        QVERIFY(cache.addempty("stage", 2));
+        QVERIFY(!cache.check("stage"));
+        QVERIFY(cache.get("stage", {}, size).isNull());
+        QVERIFY(cache.get("stage", p, size).isNull());
+        // Becoming disabled dropped the later stage.
+        QVERIFY(cache.get("later", p, size).isNull());
+
+        // While it stays disabled nothing more is dropped.
+        cache.add("later", 3, p, image, size);
+        QVERIFY(!cache.addempty("stage", 2));
+        QCOMPARE(cache.get("later", p, size), image);
+
+        // Enabled again: its next lookup misses, and disabling it again counts.
+        cache.add("stage", 2, p, image, size);
+        QVERIFY(cache.check("stage"));
+        QCOMPARE(cache.get("stage", p, size), image);
+        QVERIFY(cache.addempty("stage", 2));
+        QVERIFY(cache.get("stage", p, size).isNull());
+    }
+
+    // ------------------------------------------------------------ trimming
+
+    void trimRectOfSolidPixels_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<Points>("solid");
+        QTest::addColumn<QRect>("expected");
+        for (int format : {int(QImage::Format_ARGB32_Premultiplied), int(QImage::Format_ARGB32),
+                           int(QImage::Format_Alpha8)}) {
+            const QString f = QString::number(format);
+            QTest::newRow(qPrintable("one pixel " + f)) << format << QSize(10, 10) << Points{{3, 7}} << QRect(3, 7, 1, 1);
+            QTest::newRow(qPrintable("none " + f)) << format << QSize(10, 10) << Points{} << QRect(0, 0, 10, 10);
+            QTest::newRow(qPrintable("two corners " + f))
+                << format << QSize(12, 9) << Points{{8, 1}, {2, 5}} << QRect(2, 1, 7, 5);
+            QTest::newRow(qPrintable("right column " + f)) << format << QSize(10, 6) << Points{{9, 4}} << QRect(9, 4, 1, 1);
+            QTest::newRow(qPrintable("left column " + f))
+                << format << QSize(10, 6) << Points{{0, 0}, {0, 5}} << QRect(0, 0, 1, 6);
+            QTest::newRow(qPrintable("later rows widen " + f))
+                << format << QSize(20, 8) << Points{{10, 1}, {11, 2}, {3, 6}, {18, 7}} << QRect(3, 1, 16, 7);
+            QTest::newRow(qPrintable("everything " + f))
+                << format << QSize(3, 2) << Points{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}
+                << QRect(0, 0, 3, 2);
+        }
+    }
+    void trimRectOfSolidPixels()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, size);
+        QFETCH(Points, solid);
+        QFETCH(QRect, expected);
+        const bool bytes = format == QImage::Format_Alpha8;
+        // Transparent pixels with colour bytes set count as transparent.
+        QImage image = filled(size.width(), size.height(), QImage::Format(format), bytes ? 0u : 0x00ffffffu);
+        for (const QPoint &p : solid) {
+            if (bytes)
+                image.scanLine(p.y())[p.x()] = 1;
+            else
+                reinterpret_cast<uint *>(image.scanLine(p.y()))[p.x()] = 0x01000000u;
+        }
+        QCOMPARE(ImageUtil::trimRect(image), expected);
+        const QImage trimmed = ImageUtil::trimImage(image);
+        QCOMPARE(trimmed.size(), expected.size());
+        QCOMPARE(trimmed, image.copy(expected));
+        // Without a solid pixel every border line is clear.
+        QCOMPARE(ImageUtil::existTrim(image), solid.isEmpty() || expected != image.rect());
+    }
+
+    void trimOfOtherImages()
+    {
+        QCOMPARE(ImageUtil::trimRect(QImage()), QRect());
+        QVERIFY(!ImageUtil::existTrim(QImage()));
+        // A format without alpha is never trimmed.
+        const QImage rgb = filled(6, 4, QImage::Format_RGB32, 0);
+        QCOMPARE(ImageUtil::trimRect(rgb), QRect(0, 0, 6, 4));
+        QVERIFY(!ImageUtil::existTrim(rgb));
+    }
+
+    void existTrimLooksAtEachBorderLine()
+    {
+        QImage image = filled(6, 5, QImage::Format_ARGB32_Premultiplied, 0);
+        auto set = [&](int x, int y, uint v) { reinterpret_cast<uint *>(image.scanLine(y))[x] = v; };
+        set(2, 0, 0xff000000);
+        set(4, 4, 0x80000000);
+        set(0, 2, 0x01000000);
+        set(5, 3, 0xffffffff);
+        QVERIFY(!ImageUtil::existTrim(image));
+        set(4, 4, 0);
+        QVERIFY(ImageUtil::existTrim(image));
+        set(4, 4, 0x80000000);
+        set(5, 3, 0);
+        QVERIFY(ImageUtil::existTrim(image));
+    }
+
+    // ------------------------------------------------------------ stack blur
+
+    // Rows of Alpha8 samples through the row pass (the column pass of one row
+    // changes nothing).
+    void stackBlurWeights_data()
+    {
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<QList<int>>("row");
+        QTest::addColumn<QList<int>>("expected");
+        // R = 1: weights 1, 2, 1 over 4 (63.75 and 127.5 round up).
+        QTest::newRow("R 1 impulse") << 1.0f << QList<int>{0, 0, 255, 0, 0} << QList<int>{0, 64, 128, 64, 0};
+        // R = 0.5: weights 0.5, 1.5, 0.5 over 2.5.
+        QTest::newRow("R 0.5 impulse") << 0.5f << QList<int>{0, 0, 100, 0, 0} << QList<int>{0, 20, 60, 20, 0};
+        // Edges repeat the end samples.
+        QTest::newRow("R 1 at the edge") << 1.0f << QList<int>{200, 0, 0, 0, 100} << QList<int>{150, 50, 0, 25, 75};
+        // R = 2: weights 1, 2, 3, 2, 1 over 9.
+        QTest::newRow("R 2") << 2.0f << QList<int>{0, 0, 90, 0, 0, 0} << QList<int>{10, 20, 30, 20, 10, 0};
+        // A radius wider than the row: every sample reads the ends.
+        QTest::newRow("R 9 on 3") << 9.0f << QList<int>{30, 30, 30} << QList<int>{30, 30, 30};
+        QTest::newRow("R 1 on 1") << 1.0f << QList<int>{77} << QList<int>{77};
+        QTest::newRow("flat") << 3.7f << QList<int>{255, 255, 255, 255} << QList<int>{255, 255, 255, 255};
+    }
+    void stackBlurWeights()
+    {
+        QFETCH(float, radius);
+        QFETCH(QList<int>, row);
+        QFETCH(QList<int>, expected);
+        QImage image = byteRow(row);
+        ImageUtil::blurAlphaImage(image, radius, nullptr);
+        QCOMPARE(bytesOf(image), expected);
+        // The same through the columns of a one-column image.
+        QImage column(1, row.size(), QImage::Format_Alpha8);
+        for (int y = 0; y < row.size(); ++y)
+            column.scanLine(y)[0] = uchar(row[y]);
+        ImageUtil::blurAlphaImage(column, radius, nullptr);
+        QCOMPARE(bytesOf(column), expected);
+    }
+
+    void blurAlphaImageAppliesItsTableOnce()
+    {
+        // An impulse in a 5 x 5 mask at R = 1: rows then columns, then the table.
+        QImage image(5, 5, QImage::Format_Alpha8);
+        image.fill(0);
+        image.scanLine(2)[2] = 255;
+        unsigned char half[256];
+        for (int i = 0; i < 256; ++i)
+            half[i] = uchar(i / 2);
+        ImageUtil::blurAlphaImage(image, 1.0f, half);
+        // Columns 1, 2, 3 after the row pass hold 64, 128, 64 in row 2.
+        const QList<int> expected{0, 0,  0,  0,  0,  //
+                                  0, 8,  16, 8,  0,  //
+                                  0, 16, 32, 16, 0,  //
+                                  0, 8,  16, 8,  0,  //
+                                  0, 0,  0,  0,  0};
+        QCOMPARE(bytesOf(image), expected);
+
+        // Other formats, null images and radii of 0 or less are left alone.
+        QImage argb = filled(3, 3, QImage::Format_ARGB32_Premultiplied, 0xff000000);
+        argb.setPixel(1, 1, 0);
+        const QImage before = argb.copy();
+        ImageUtil::blurAlphaImage(argb, 2.0f, nullptr);
+        QCOMPARE(argb, before);
+        QImage mask = byteRow({0, 255, 0});
+        ImageUtil::blurAlphaImage(mask, 0.0f, nullptr);
+        ImageUtil::blurAlphaImage(mask, -1.0f, nullptr);
+        QCOMPARE(bytesOf(mask), (QList<int>{0, 255, 0}));
+        QImage null;
+        ImageUtil::blurAlphaImage(null, 2.0f, nullptr);
+        QVERIFY(null.isNull());
+    }
+
+    void blurImageChannels()
+    {
+        // Alpha 255, 0, 0 at R = 1 becomes 191, 64, 0; colours then limited to it.
+        QImage alphaOnly = pixelRow({0xffffffffu, 0x00000000u, 0x00000000u, 0xff202020u});
+        ImageUtil::blurImage(alphaOnly, 1.0f, true);
+        // Last pixel: alpha (0 + 2 * 255 + 255) / 4 = 191.25; its colours stay below.
+        QCOMPARE(pixelsOf(alphaOnly), (QList<uint>{0xbfbfbfbfu, 0x40000000u, 0x40000000u, 0xbf202020u}));
+
+        QImage all = pixelRow({0xffffffffu, 0x00000000u, 0x00000000u, 0xff202020u});
+        ImageUtil::blurImage(all, 1.0f, false);
+        // Red of the last pixel: (0 + 2 * 32 + 32) / 4 = 24; of the third: 8.
+        QCOMPARE(pixelsOf(all), (QList<uint>{0xbfbfbfbfu, 0x40404040u, 0x40080808u, 0xbf181818u}));
+
+        // Other formats are converted first; nothing happens at R <= 0.
+        QImage straight = pixelRow({0x80ff0000u, 0x80ff0000u}, QImage::Format_ARGB32);
+        ImageUtil::blurImage(straight, 0.0f, false);
+        QCOMPARE(straight.format(), QImage::Format_ARGB32);
+        ImageUtil::blurImage(straight, 1.0f, false);
+        QCOMPARE(straight.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(pixelsOf(straight), (QList<uint>{0x80800000u, 0x80800000u}));
+    }
+
+    void blurImageWithAPainter()
+    {
+        const QImage source = pixelRow({0xffffffffu, 0x00000000u, 0x00000000u, 0xff202020u});
+        QImage expected = source.copy();
+        ImageUtil::blurImage(expected, 1.0f, false);
+        QImage target = filled(4, 1, QImage::Format_ARGB32_Premultiplied, 0);
+        {
+            QPainter painter(&target);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            ImageUtil::blurImage(&painter, source, 1.0f, false);
+        }
+        QCOMPARE(pixelsOf(target), pixelsOf(expected));
+        target.fill(0);
+        {
+            QPainter painter(&target);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            ImageUtil::blurImage(&painter, source, 0.0f, false);
+        }
+        QCOMPARE(pixelsOf(target), pixelsOf(source));
+        ImageUtil::blurImage(nullptr, source, 1.0f, false);
+    }
+
+    void shadowBlurs()
+    {
+        // An opaque 10 x 10 square in the middle of 40 x 40.
+        QImage shape = filled(40, 40, QImage::Format_ARGB32_Premultiplied, 0);
+        {
+            QPainter painter(&shape);
+            painter.fillRect(15, 15, 10, 10, Qt::black);
+        }
+        QImage blurred = shape;
+        ImageUtil::blurShadowImage(blurred, 4.0f);
+        QCOMPARE(blurred.size(), shape.size());
+        QCOMPARE(blurred.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(qAlpha(blurred.pixel(20, 20)) > 200);
+        // Soft on both sides of the square's edge, nothing far away.
+        QVERIFY(qAlpha(blurred.pixel(13, 20)) > 0);
+        QVERIFY(qAlpha(blurred.pixel(16, 20)) < 255);
+        QCOMPARE(qAlpha(blurred.pixel(1, 1)), 0);
+        QImage untouched = shape;
+        ImageUtil::blurShadowImage(untouched, 0.0f);
+        QCOMPARE(untouched, shape);
+
+        QImage target = filled(40, 40, QImage::Format_ARGB32_Premultiplied, 0);
+        {
+            QPainter painter(&target);
+            painter.setPen(Qt::black);
+            ImageUtil::blurShadowImage(&painter, shape, 4.0f);
+        }
+        QVERIFY(qAlpha(target.pixel(20, 20)) > 200);
+        QVERIFY(qAlpha(target.pixel(13, 20)) > 0);
+        QCOMPARE(qAlpha(target.pixel(1, 1)), 0);
+        target.fill(0);
+        {
+            QPainter painter(&target);
+            ImageUtil::blurShadowImage(&painter, shape, 0.0f);
+        }
+        QCOMPARE(target, shape);
+    }
+};
+
+LV_TEST_CLASS(TstImageUtil)
+#include "tst_imageutil.moc"
