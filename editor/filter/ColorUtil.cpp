@@ -1,6 +1,7 @@
 #include "ColorUtil.h"
 
 #include "BlendModeTable.h"
+#include "ColorBlend.h"
 #include "IMGColorProfile.h"
 
 #include <algorithm>
@@ -50,84 +51,6 @@ double chroma(float a, float b)
 void toLab(unsigned int rgb, float &L, float &a, float &b)
 {
     ColorUtil::RgbToLab(int((rgb >> 16) & 255), int((rgb >> 8) & 255), int(rgb & 255), L, a, b);
-}
-
-// One channel of the separable modes 0..20; the base for any other mode.
-int blendChannel(int B, int T, int mode)
-{
-    switch (mode) {
-    case ColorUtil::BlendNormal:
-        return T;
-    case ColorUtil::BlendScreen:
-        return 255 - (((255 - B) * (255 - T)) >> 8);
-    case ColorUtil::BlendMultiply:
-        return (B * T) >> 8;
-    case ColorUtil::BlendOverlay:
-        return B < 128 ? (B * T) >> 7 : 255 - (((255 - B) * (255 - T)) >> 7);
-    case ColorUtil::BlendHardLight:
-        return T < 128 ? (B * T) >> 7 : 255 - (((255 - B) * (255 - T)) >> 7);
-    case ColorUtil::BlendAdd:
-        return qMin(B + T, 255);
-    case ColorUtil::BlendLinearBurn:
-        return qMax(B + T - 256, 0);
-    case ColorUtil::BlendLighten:
-        return qMax(B, T);
-    case ColorUtil::BlendDarken:
-        return qMin(B, T);
-    case ColorUtil::BlendAverage:
-        return (B + T) >> 1;
-    case ColorUtil::BlendDifference:
-        return std::abs(B - T);
-    case ColorUtil::BlendNegation:
-        return 255 - std::abs(255 - B - T);
-    case ColorUtil::BlendColorBurn:
-        return T == 0 ? 0 : qMax(255 - (255 - B) * 255 / T, 0);
-    case ColorUtil::BlendColorDodge:
-        return T == 255 ? 255 : qMin(B * 255 / (255 - T), 255);
-    case ColorUtil::BlendExclusion:
-        return B + T - ((B * T) >> 7);
-    case ColorUtil::BlendXor:
-        return B ^ T;
-    case ColorUtil::BlendSoftLight: {
-        const int m = (B * T) >> 8;
-        const int s = 255 - (((255 - B) * (255 - T)) >> 8);
-        return m + (((s - m) * B) >> 8);
-    }
-    case ColorUtil::BlendLinearLight:
-        return qBound(0, B + 2 * T - 256, 255);
-    case ColorUtil::BlendVividLight:
-        if (T < 128)
-            return T == 0 ? 0 : qMax(255 - (255 - B) * 255 / (2 * T), 0);
-        return T == 255 ? 255 : qMin(B * 255 / (511 - 2 * T), 255);
-    case ColorUtil::BlendHardMix:
-        return B + T > 255 ? 255 : 0;
-    case ColorUtil::BlendPinLight:
-        return T < 128 ? qMin(B, 2 * T) : qMax(B, 2 * T - 256);
-    default:
-        return B;
-    }
-}
-
-// The colour's channels, largest to smallest, given the saturation s.
-void setSat(int &r, int &g, int &b, int s)
-{
-    int *c[3] = {&r, &g, &b};
-    std::sort(c, c + 3, [](const int *x, const int *y) { return *x > *y; });
-    int &max = *c[0];
-    int &mid = *c[1];
-    int &min = *c[2];
-    if (max > min) {
-        mid = (mid - min) * s / (max - min);
-        max = s;
-    } else {
-        mid = max = 0;
-    }
-    min = 0;
-}
-
-int sat(int r, int g, int b)
-{
-    return qMax(r, qMax(g, b)) - qMin(r, qMin(g, b));
 }
 
 } // namespace
@@ -409,54 +332,12 @@ void ColorUtil::setL(int &r, int &g, int &b, int l)
 
 unsigned int ColorUtil::blendPixel(unsigned int base, unsigned int top, BlendMode mode, int opacity)
 {
-    if (opacity <= 0)
-        return base;
-    const int bA = int(base >> 24);
-    const int bR = int((base >> 16) & 255), bG = int((base >> 8) & 255), bB = int(base & 255);
-    const int tA = int(top >> 24);
-    const int tR = int((top >> 16) & 255), tG = int((top >> 8) & 255), tB = int(top & 255);
-    int r = bR, g = bG, b = bB;
-    switch (mode) {
-    case BlendHue:
-        r = tR, g = tG, b = tB;
-        setSat(r, g, b, sat(bR, bG, bB));
-        setL(r, g, b, getL(bR, bG, bB));
-        break;
-    case BlendSaturation:
-        setSat(r, g, b, sat(tR, tG, tB));
-        setL(r, g, b, getL(bR, bG, bB));
-        break;
-    case BlendColor:
-        r = tR, g = tG, b = tB;
-        setL(r, g, b, getL(bR, bG, bB));
-        break;
-    case BlendLuminosity:
-        setL(r, g, b, getL(tR, tG, tB));
-        break;
-    default:
-        r = blendChannel(bR, tR, mode);
-        g = blendChannel(bG, tG, mode);
-        b = blendChannel(bB, tB, mode);
-        break;
-    }
-    if (bA != 0 && tA != 255)
-        opacity = tA * opacity / bA;
-    if (opacity < 100) {
-        r = bR + (r - bR) * opacity / 100;
-        g = bG + (g - bG) * opacity / 100;
-        b = bB + (b - bB) * opacity / 100;
-    }
-    return (unsigned(bA) << 24) | (unsigned(r & 255) << 16) | (unsigned(g & 255) << 8) | unsigned(b & 255);
+    return ColorBlend::pixel(base, top, mode, opacity);
 }
 
 int ColorUtil::blendValue(int value, BlendMode mode, int amount)
 {
-    if (amount <= 0)
-        return value;
-    const int result = blendChannel(value, value, mode);
-    if (amount >= 100)
-        return result;
-    return value + (result - value) * amount / 100;
+    return ColorBlend::value(value, mode, amount);
 }
 
 QString ColorUtil::idOfBlendMode(BlendMode mode)
