@@ -1,0 +1,208 @@
+#include "ColorBlend.h"
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
+#include "Lut.h"
+#include "OpenCLDispatch.h"
+#include "kernelLut.h"
+
+#include <QImage>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Blends width pixels of src (the base) with top (the top layer), whose rows of
+// topWidth pixels repeat along the row, into dst with the premultiplied clamp.
+// dst may be top (in place).
+using BlendRow = void (*)(const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity,
+                          uint32_t *dst);
+
+template <int Mode>
+void blendRow(const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity, uint32_t *dst)
+{
+    // Whole repeats of the top row: the column index advances without a division.
+    for (int x0 = 0; x0 < width; x0 += topWidth) {
+        const int n = qMin(topWidth, width - x0);
+        const uint32_t *s = src + x0;
+        uint32_t *d = dst + x0;
+        for (int j = 0; j < n; ++j) {
+            const uint32_t p = ColorBlend::pixel(s[j], top[j], Mode, opacity);
+            d[j] = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p),
+                                           KernelBand::blueOf(p));
+        }
+    }
+}
+
+template <int... Modes>
+constexpr std::array<BlendRow, sizeof...(Modes)> blendRows(std::integer_sequence<int, Modes...>)
+{
+    return {{blendRow<Modes>...}};
+}
+
+// The loop of each mode; an unknown mode blends as normal.
+BlendRow blendRowOf(int mode)
+{
+    static constexpr auto rows = blendRows(std::make_integer_sequence<int, ColorUtil::BlendLuminosity + 1>());
+    return mode >= 0 && mode < int(rows.size()) ? rows[size_t(mode)] : rows[0];
+}
+
+void clampRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, FilterThreadWorker *runner)
+{
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        for (int x = 0; x < req->srcWidth; ++x)
+            d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(s[x]), KernelBand::redOf(s[x]),
+                                           KernelBand::greenOf(s[x]), KernelBand::blueOf(s[x]));
+        runner->stepProgress();
+    }
+}
+
+// The pattern as premultiplied 32-bit pixels: itself, or a converted copy kept in
+// holder; null when there is no usable pattern (a pattern file that failed to load).
+const QImage *usablePattern(const QImage *pattern, QImage &holder)
+{
+    if (!pattern || pattern->isNull() || pattern->width() <= 0 || pattern->height() <= 0)
+        return nullptr;
+    if (pattern->format() == QImage::Format_ARGB32_Premultiplied)
+        return pattern;
+    holder = pattern->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return holder.isNull() ? nullptr : &holder;
+}
+
+// The whole image through the program "blend", piece by piece; false on any failure.
+bool blendOpenCl(FilterThreadWorkerReq *req, const QImage &pattern, int mode, int opacity,
+                 FilterThreadWorker *runner)
+{
+    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
+        return false;
+    if (req->srcWidth <= 0 || req->srcHeight <= 0)
+        return true;
+    const int w = req->srcWidth;
+    const int h = req->srcHeight;
+    const int pw = pattern.width();
+    const int ph = pattern.height();
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QStringLiteral("blend.cl"), w, h, 4) || !dispatch.CreateKernel("blend", 1))
+        return false;
+    dispatch.SetDef(req->src, req->dst, w, h);
+    dispatch.SetDefExtra(0, quint64(pw) * quint64(ph) * 4, 0);
+    dispatch.PutExtraData(0, pattern.constBits());
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArgExtra(0, false, 0, 0, 0);
+    dispatch.AddArg(w);
+    dispatch.AddArgPiece(1);
+    dispatch.AddArg(pw);
+    dispatch.AddArg(ph);
+    dispatch.AddArgRealOffset();
+    dispatch.AddArg(mode);
+    dispatch.AddArg(opacity);
+    return KernelBand::runPixelPieces(dispatch, req, runner);
+}
+
+bool blendBloomOpenCl(FilterThreadWorkerReq *req, int mode, int opacity, FilterThreadWorker *runner)
+{
+    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
+        return false;
+    if (req->srcWidth <= 0 || req->srcHeight <= 0)
+        return true;
+    const int w = req->srcWidth;
+    const int h = req->srcHeight;
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QStringLiteral("blend.cl"), w, h, 4) || !dispatch.CreateKernel("blendbloom", 1))
+        return false;
+    dispatch.SetDefSource(req->src, w, h);
+    // The destination holds the top layer: it is uploaded as an input.
+    dispatch.SetDefDest(req->dst, w, h, true);
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArg(w);
+    dispatch.AddArgPiece(1);
+    dispatch.AddArg(mode);
+    dispatch.AddArg(opacity);
+    return KernelBand::runPixelPieces(dispatch, req, runner);
+}
+
+int modeOf(const QVariantMap &band)
+{
+    return ColorUtil::blendModeFromId(band.value(QStringLiteral("blendMode")).toString());
+}
+
+// The image blended with a tiled pattern ("pattern", a QImage), or without one
+// with itself through a table of the 256 results, by "blendMode" at "alpha"
+// percent. A pattern that is null or empty leaves the source with the
+// premultiplied clamp; one of another format is read through a premultiplied copy.
+void kernelBlend(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const auto *pattern = static_cast<const QImage *>(band.value(QStringLiteral("pattern")).value<void *>());
+    const int mode = modeOf(band);
+    const int opacity = band.value(QStringLiteral("alpha")).toInt();
+    if (!pattern) {
+        unsigned char table[256];
+        for (int i = 0; i < 256; ++i)
+            table[i] = uchar(ColorUtil::blendValue(i, ColorUtil::BlendMode(mode), opacity));
+        const Lut lut(table, table, table);
+        QVariantMap lutBand = band;
+        lutBand.insert(QStringLiteral("lutRgb"), QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&lut))));
+        kernelLut(req, lutBand, runner);
+        return;
+    }
+    QImage converted;
+    const QImage *usable = usablePattern(pattern, converted);
+    if (usable && req->useOpenCL) {
+        KernelBand::runOpenCl(runner, [&] { return blendOpenCl(req, *usable, mode, opacity, runner); });
+        return;
+    }
+    // On the GPU path this thread has the whole image.
+    const KernelBand::Rows rows =
+        KernelBand::rows(req, req->useOpenCL ? QVariantMap{{QStringLiteral("startY"), 0}, {QStringLiteral("endY"), req->srcHeight}} : band,
+                         runner, true);
+    if (!usable) {
+        clampRows(req, rows, runner);
+        return;
+    }
+    const BlendRow row = blendRowOf(mode);
+    const int ph = usable->height();
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        row(s, reinterpret_cast<const uint32_t *>(usable->constScanLine(y % ph)), usable->width(), req->srcWidth,
+            opacity, d);
+        runner->stepProgress();
+    }
+}
+
+// The source (the base) blended with the layer the destination holds, in place.
+void kernelBlendBloom(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int mode = modeOf(band);
+    const int opacity = band.value(QStringLiteral("alpha")).toInt();
+    if (req->useOpenCL) {
+        KernelBand::runOpenCl(runner, [&] { return blendBloomOpenCl(req, mode, opacity, runner); });
+        return;
+    }
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const BlendRow row = blendRowOf(mode);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        row(s, d, req->srcWidth, req->srcWidth, opacity, d);
+        runner->stepProgress();
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Blend", kernelBlend, true,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addPointer(QStringLiteral("pattern"), false)
+                     .addText(QStringLiteral("blendMode"), QStringLiteral("normal"))
+                     .addInt(QStringLiteral("alpha"), 100, 0, 100));
+LV_FILTER_KERNEL("BlendBloom", kernelBlendBloom, true,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addText(QStringLiteral("blendMode"), QStringLiteral("normal"))
+                     .addInt(QStringLiteral("alpha"), 100, 0, 100));

@@ -1,0 +1,113 @@
+#include "kernelVignette.h"
+
+#include "ColorUtil.h"
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
+
+#include <QEasingCurve>
+#include <cmath>
+#include <cstring>
+
+VignetteGeometry vignetteGeometry(int width, int height, int amount, int size)
+{
+    VignetteGeometry g;
+    // 64-bit squares: the diagonal of any image the program can hold.
+    g.diagonal = std::sqrt(double(qint64(width) * width + qint64(height) * height));
+    g.jitter = int(qMax(1.0, 8.0 * g.diagonal / 1000.0));
+    g.k = (size * 20 - 1000) / (-100) + 100 - amount / 5;
+    g.outer = g.k * g.diagonal / 200.0;
+    g.width = (amount / 5 + 40) * g.outer / 100.0;
+    g.inner = g.outer - g.width;
+    g.strength = (amount * 40 / 100 + 40) / 100.0;
+    return g;
+}
+
+namespace {
+
+int randomNumber()
+{
+    // The generator keeps its state per thread, so the filter threads need no lock
+    // and the noise differs from run to run.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return qrand();
+    QT_WARNING_POP
+}
+
+// The image darkened (blendType 0), lightened (1), colour-dodged (2) or burnt (3)
+// towards its corners: beyond the inner radius the opacity rises along an
+// InOutQuad curve to the full strength at the outer radius. Each pixel's distance
+// is taken after a random shift of up to the jitter radius on each axis, which
+// breaks up banding. Other blend types leave the pixels; an amount of 0 or less
+// copies the image.
+void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const int size = band.value(QStringLiteral("size")).toInt();
+    const int blendType = band.value(QStringLiteral("blendType")).toInt();
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const int w = req->srcWidth;
+    if (amount <= 0) {
+        for (int y = rows.first; y < rows.last; ++y) {
+            std::memcpy(req->dst + qint64(y) * req->dstWidth * 4, req->src + qint64(y) * w * 4, size_t(w) * 4);
+            runner->stepProgress();
+        }
+        return;
+    }
+    const VignetteGeometry g = vignetteGeometry(w, req->srcHeight, amount, size);
+    const int j = g.jitter;
+    const int J = 2 * j;
+    const double cx = w * 0.5;
+    const double cy = req->srcHeight * 0.5;
+    const QEasingCurve curve(QEasingCurve::InOutQuad);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        for (int x = 0; x < w; ++x) {
+            const int r1 = randomNumber() % J;
+            const int r2 = randomNumber();
+            const qint64 dx = qint64((x - cx) - (r1 - j));
+            const qint64 dy = qint64((y - cy) - ((r2 % J) - j));
+            const double distance = std::sqrt(double(dx * dx + dy * dy));
+            uint32_t p = s[x];
+            if (distance <= g.inner) {
+                d[x] = p;
+                continue;
+            }
+            const double t = distance > g.outer ? 1.0 : curve.valueForProgress((distance - g.inner) / g.width);
+            const int opacity = int(t * g.strength * 100);
+            switch (blendType) {
+            case 0:
+                p = ColorUtil::blendPixel(p, 0xff000000u, ColorUtil::BlendNormal, opacity);
+                break;
+            case 1:
+                p = ColorUtil::blendPixel(p, 0xffffffffu, ColorUtil::BlendNormal, opacity);
+                break;
+            case 2:
+                p = ColorUtil::blendPixel(p, p, ColorUtil::BlendColorDodge, opacity);
+                break;
+            case 3:
+                p = ColorUtil::blendPixel(p, p, ColorUtil::BlendColorBurn, opacity);
+                break;
+            default:
+                break;
+            }
+            d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p),
+                                           KernelBand::blueOf(p));
+        }
+        runner->stepProgress();
+    }
+}
+
+} // namespace
+
+// "amount" and "size" cover the panel's ranges, which keep the outer radius
+// positive; blend types outside 0..3 leave the pixels, as -1 and 4 do.
+LV_FILTER_KERNEL("Vignette", kernelVignette, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .setRandom(true)
+                     .addInt(QStringLiteral("amount"), 50, 0, 100)
+                     .addInt(QStringLiteral("size"), 0, -100, 100)
+                     .addInt(QStringLiteral("blendType"), 0, -1, 4));
