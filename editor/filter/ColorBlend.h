@@ -14,9 +14,38 @@ namespace ColorBlend {
 
 #define LV_BLEND_INLINE inline __attribute__((always_inline))
 
-// One channel of the separable modes 0..20; the base for any other mode.
-LV_BLEND_INLINE int channel(int B, int T, int mode)
+// Minimum, maximum and absolute value of ints or of GCC vectors of ints.
+template <class V>
+LV_BLEND_INLINE V minOf(V a, V b)
 {
+    return a < b ? a : b;
+}
+template <class V>
+LV_BLEND_INLINE V maxOf(V a, V b)
+{
+    return a < b ? b : a;
+}
+template <class V>
+LV_BLEND_INLINE V absOf(V a)
+{
+    return a < 0 ? -a : a;
+}
+
+// Modes whose channel divides by a value of the top: a vector of lanes must not
+// run them (a zero divisor in any lane would trap).
+constexpr bool dividesByTop(int mode)
+{
+    return mode == ColorUtil::BlendColorBurn || mode == ColorUtil::BlendColorDodge
+           || mode == ColorUtil::BlendVividLight;
+}
+
+// One channel of the separable modes 0..20; the base for any other mode. V is int
+// or a GCC vector of ints (lane by lane, for modes that do not divide by the top).
+template <class V>
+LV_BLEND_INLINE V channel(V B, V T, int mode)
+{
+    const V zero = V{};
+    const V full = V{} + 255;
     switch (mode) {
     case ColorUtil::BlendNormal:
         return T;
@@ -29,42 +58,41 @@ LV_BLEND_INLINE int channel(int B, int T, int mode)
     case ColorUtil::BlendHardLight:
         return T < 128 ? (B * T) >> 7 : 255 - (((255 - B) * (255 - T)) >> 7);
     case ColorUtil::BlendAdd:
-        return qMin(B + T, 255);
+        return minOf(B + T, full);
     case ColorUtil::BlendLinearBurn:
-        return qMax(B + T - 256, 0);
+        return maxOf(B + T - 256, zero);
     case ColorUtil::BlendLighten:
-        return qMax(B, T);
+        return maxOf(B, T);
     case ColorUtil::BlendDarken:
-        return qMin(B, T);
+        return minOf(B, T);
     case ColorUtil::BlendAverage:
         return (B + T) >> 1;
     case ColorUtil::BlendDifference:
-        return std::abs(B - T);
+        return absOf(B - T);
     case ColorUtil::BlendNegation:
-        return 255 - std::abs(255 - B - T);
+        return 255 - absOf(255 - B - T);
     case ColorUtil::BlendColorBurn:
-        return T == 0 ? 0 : qMax(255 - (255 - B) * 255 / T, 0);
+        return T == 0 ? zero : maxOf(255 - (255 - B) * 255 / T, zero);
     case ColorUtil::BlendColorDodge:
-        return T == 255 ? 255 : qMin(B * 255 / (255 - T), 255);
+        return T == 255 ? full : minOf(B * 255 / (255 - T), full);
     case ColorUtil::BlendExclusion:
         return B + T - ((B * T) >> 7);
     case ColorUtil::BlendXor:
         return B ^ T;
     case ColorUtil::BlendSoftLight: {
-        const int m = (B * T) >> 8;
-        const int s = 255 - (((255 - B) * (255 - T)) >> 8);
+        const V m = (B * T) >> 8;
+        const V s = 255 - (((255 - B) * (255 - T)) >> 8);
         return m + (((s - m) * B) >> 8);
     }
     case ColorUtil::BlendLinearLight:
-        return qBound(0, B + 2 * T - 256, 255);
+        return minOf(maxOf(B + 2 * T - 256, zero), full);
     case ColorUtil::BlendVividLight:
-        if (T < 128)
-            return T == 0 ? 0 : qMax(255 - (255 - B) * 255 / (2 * T), 0);
-        return T == 255 ? 255 : qMin(B * 255 / (511 - 2 * T), 255);
+        return T < 128 ? (T == 0 ? zero : maxOf(255 - (255 - B) * 255 / (2 * T), zero))
+                       : (T == 255 ? full : minOf(B * 255 / (511 - 2 * T), full));
     case ColorUtil::BlendHardMix:
-        return B + T > 255 ? 255 : 0;
+        return B + T > 255 ? full : zero;
     case ColorUtil::BlendPinLight:
-        return T < 128 ? qMin(B, 2 * T) : qMax(B, 2 * T - 256);
+        return T < 128 ? minOf(B, 2 * T) : maxOf(B, 2 * T - 256);
     default:
         return B;
     }
@@ -126,9 +154,9 @@ LV_BLEND_INLINE unsigned int pixel(unsigned int base, unsigned int top, int mode
         ColorUtil::setL(r, g, b, ColorUtil::getL(tR, tG, tB));
         break;
     default:
-        r = channel(bR, tR, mode);
-        g = channel(bG, tG, mode);
-        b = channel(bB, tB, mode);
+        r = channel<int>(bR, tR, mode);
+        g = channel<int>(bG, tG, mode);
+        b = channel<int>(bB, tB, mode);
         break;
     }
     if (bA != 0 && tA != 255)
@@ -146,7 +174,7 @@ inline int value(int v, int mode, int amount)
 {
     if (amount <= 0)
         return v;
-    const int result = channel(v, v, mode);
+    const int result = channel<int>(v, v, mode);
     if (amount >= 100)
         return result;
     return v + (result - v) * amount / 100;

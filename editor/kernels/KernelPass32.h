@@ -128,6 +128,34 @@ LV_KERNEL_INLINE void clampBlock(const int32_t *res, uint32_t *px)
 LV_KERNEL_INLINE void sharpenBlock(const int32_t *res, const uint32_t *src, int count, const Sharpen &sh,
                                    bool withAlpha, uint32_t *px)
 {
+    if (count == kBlock32) {
+        // Two pixels a step, blue, green, red and alpha in the lanes: sharpenChannel
+        // and the clamp lane by lane, in the same single-precision order.
+        using namespace KernelSimd;
+        static_assert(kBlock32 % 2 == 0, "whole pairs of pixels");
+        const v8i alphaLane = {0, 0, 0, -1, 0, 0, 0, -1};
+        const v8i top = v8i{} + 255;
+        const v8i threshold = v8i{} + sh.threshold;
+        const v8f amount = v8f{} + sh.amount;
+        int32_t sharpened[4 * kBlock32];
+        for (int l = 0; l < kBlock32; l += 2) {
+            v8i blurred;
+            std::memcpy(&blurred, res + 4 * l, sizeof blurred);
+            const v8i o = load8(reinterpret_cast<const uint8_t *>(src + l));
+            const v8i blurredAlpha = blurred < top ? blurred : top;
+            const v8i b = alphaLane != 0 ? blurredAlpha : blurred;
+            const v8i d = o - b;
+            v8i out = truncateToByte(__builtin_convertvector(d, v8f) * amount + __builtin_convertvector(o, v8f));
+            if (sh.threshold != 0)
+                out = 2 * (d < 0 ? -d : d) < threshold ? o : out;
+            if (!withAlpha)
+                out = alphaLane != 0 ? blurredAlpha : out;
+            std::memcpy(sharpened + 4 * l, &out, sizeof out);
+        }
+        // Every channel is 0..255 here: only the clamp to the alpha acts.
+        clampBlock(sharpened, px);
+        return;
+    }
     for (int l = 0; l < count; ++l) {
         const int32_t *v = res + 4 * l;
         const uint32_t o = src[l];

@@ -2,49 +2,105 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 #include "Lut.h"
 #include "OpenCLDispatch.h"
 #include "kernelLut.h"
 
 #include <QImage>
-#include <array>
+#include <cstring>
 #include <utility>
 
 namespace {
 
+using KernelSimd::v8i;
+using KernelSimd::v8u;
+
+// Eight pixels of the separable modes lane by lane, as ColorBlend::pixel computes
+// each; false (nothing written) when a top is translucent over a base that is not
+// transparent, whose opacity the scalar path scales pixel by pixel.
+template <int Mode>
+LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int opacity, uint32_t *dst)
+{
+    v8u base;
+    v8u over;
+    std::memcpy(&base, src, sizeof base);
+    std::memcpy(&over, top, sizeof over);
+    const v8i bA = __builtin_convertvector(base >> 24, v8i);
+    const v8i tA = __builtin_convertvector(over >> 24, v8i);
+    const v8i scaled = (bA != 0) & (tA != 255);
+    for (int i = 0; i < 8; ++i) {
+        if (scaled[i])
+            return false;
+    }
+    auto channel = [&](int shift) LV_KERNEL_LAMBDA {
+        const v8i b = __builtin_convertvector((base >> shift) & 255, v8i);
+        const v8i t = __builtin_convertvector((over >> shift) & 255, v8i);
+        v8i c = ColorBlend::channel<v8i>(b, t, Mode);
+        if (opacity < 100)
+            c = b + (c - b) * opacity / 100;
+        c &= 255;
+        return c < bA ? c : bA;
+    };
+    const v8i r = channel(16);
+    const v8i g = channel(8);
+    const v8i b = channel(0);
+    const v8u out = __builtin_convertvector(bA, v8u) << 24 | __builtin_convertvector(r, v8u) << 16
+                    | __builtin_convertvector(g, v8u) << 8 | __builtin_convertvector(b, v8u);
+    std::memcpy(dst, &out, sizeof out);
+    return true;
+}
+
+LV_KERNEL_INLINE uint32_t blendOne(uint32_t base, uint32_t top, int mode, int opacity)
+{
+    const uint32_t p = ColorBlend::pixel(base, top, mode, opacity);
+    return KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p),
+                                   KernelBand::blueOf(p));
+}
+
 // Blends width pixels of src (the base) with top (the top layer), whose rows of
 // topWidth pixels repeat along the row, into dst with the premultiplied clamp.
-// dst may be top (in place).
-using BlendRow = void (*)(const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity,
-                          uint32_t *dst);
-
+// dst may be top (in place). Opacity above 0.
 template <int Mode>
-void blendRow(const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity, uint32_t *dst)
+LV_KERNEL_INLINE void blendRowOf(const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity,
+                                 uint32_t *dst)
 {
+    // Eight lanes for the modes that need no division and no floating point.
+    constexpr bool lanes = Mode <= ColorUtil::BlendPinLight && !ColorBlend::dividesByTop(Mode);
     // Whole repeats of the top row: the column index advances without a division.
     for (int x0 = 0; x0 < width; x0 += topWidth) {
         const int n = qMin(topWidth, width - x0);
         const uint32_t *s = src + x0;
         uint32_t *d = dst + x0;
-        for (int j = 0; j < n; ++j) {
-            const uint32_t p = ColorBlend::pixel(s[j], top[j], Mode, opacity);
-            d[j] = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p),
-                                           KernelBand::blueOf(p));
+        int j = 0;
+        if constexpr (lanes) {
+            for (; j + 8 <= n; j += 8) {
+                if (blendEight<Mode>(s + j, top + j, opacity, d + j))
+                    continue;
+                for (int k = j; k < j + 8; ++k)
+                    d[k] = blendOne(s[k], top[k], Mode, opacity);
+            }
         }
+        for (; j < n; ++j)
+            d[j] = blendOne(s[j], top[j], Mode, opacity);
     }
 }
 
 template <int... Modes>
-constexpr std::array<BlendRow, sizeof...(Modes)> blendRows(std::integer_sequence<int, Modes...>)
+LV_KERNEL_INLINE void blendRowByMode(int mode, const uint32_t *src, const uint32_t *top, int topWidth, int width,
+                                     int opacity, uint32_t *dst, std::integer_sequence<int, Modes...>)
 {
-    return {{blendRow<Modes>...}};
+    (void)((mode == Modes ? (blendRowOf<Modes>(src, top, topWidth, width, opacity, dst), true) : false) || ...);
 }
 
-// The loop of each mode; an unknown mode blends as normal.
-BlendRow blendRowOf(int mode)
+// One row of any mode (an unknown one blends as normal).
+LV_KERNEL_CLONES void blendRow(int mode, const uint32_t *src, const uint32_t *top, int topWidth, int width,
+                               int opacity, uint32_t *dst)
 {
-    static constexpr auto rows = blendRows(std::make_integer_sequence<int, ColorUtil::BlendLuminosity + 1>());
-    return mode >= 0 && mode < int(rows.size()) ? rows[size_t(mode)] : rows[0];
+    if (mode < 0 || mode > ColorUtil::BlendLuminosity)
+        mode = ColorUtil::BlendNormal;
+    blendRowByMode(mode, src, top, topWidth, width, opacity, dst,
+                   std::make_integer_sequence<int, ColorUtil::BlendLuminosity + 1>());
 }
 
 void clampRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, FilterThreadWorker *runner)
@@ -163,13 +219,16 @@ void kernelBlend(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
         clampRows(req, rows, runner);
         return;
     }
-    const BlendRow row = blendRowOf(mode);
+    if (opacity <= 0) {
+        clampRows(req, rows, runner);
+        return;
+    }
     const int ph = usable->height();
     for (int y = rows.first; y < rows.last; ++y) {
         const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
         auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        row(s, reinterpret_cast<const uint32_t *>(usable->constScanLine(y % ph)), usable->width(), req->srcWidth,
-            opacity, d);
+        blendRow(mode, s, reinterpret_cast<const uint32_t *>(usable->constScanLine(y % ph)), usable->width(),
+                 req->srcWidth, opacity, d);
         runner->stepProgress();
     }
 }
@@ -184,11 +243,14 @@ void kernelBlendBloom(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         return;
     }
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    const BlendRow row = blendRowOf(mode);
+    if (opacity <= 0) {
+        clampRows(req, rows, runner);
+        return;
+    }
     for (int y = rows.first; y < rows.last; ++y) {
         const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
         auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        row(s, d, req->srcWidth, req->srcWidth, opacity, d);
+        blendRow(mode, s, d, req->srcWidth, req->srcWidth, opacity, d);
         runner->stepProgress();
     }
 }

@@ -1,6 +1,6 @@
 #include "kernelVignette.h"
 
-#include "ColorUtil.h"
+#include "ColorBlend.h"
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
@@ -24,6 +24,20 @@ VignetteGeometry vignetteGeometry(int width, int height, int amount, int size)
 }
 
 namespace {
+
+// The largest n >= -1 with sqrt(n) <= radius: distances are compared by their
+// squares, and the square root is taken only on the ramp.
+qint64 largestSquareWithin(double radius)
+{
+    if (!(radius >= 0.0))
+        return -1;
+    qint64 n = qint64(radius * radius);
+    while (std::sqrt(double(n + 1)) <= radius)
+        ++n;
+    while (n >= 0 && std::sqrt(double(n)) > radius)
+        --n;
+    return n;
+}
 
 int randomNumber()
 {
@@ -61,6 +75,9 @@ void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     const double cx = w * 0.5;
     const double cy = req->srcHeight * 0.5;
     const QEasingCurve curve(QEasingCurve::InOutQuad);
+    const qint64 innerSquare = largestSquareWithin(g.inner);
+    const qint64 outerSquare = largestSquareWithin(g.outer);
+    const int fullOpacity = int(1.0 * g.strength * 100);
     for (int y = rows.first; y < rows.last; ++y) {
         const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
         auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
@@ -69,26 +86,28 @@ void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
             const int r2 = randomNumber();
             const qint64 dx = qint64((x - cx) - (r1 - j));
             const qint64 dy = qint64((y - cy) - ((r2 % J) - j));
-            const double distance = std::sqrt(double(dx * dx + dy * dy));
+            const qint64 squared = dx * dx + dy * dy;
             uint32_t p = s[x];
-            if (distance <= g.inner) {
+            if (squared <= innerSquare) {
                 d[x] = p;
                 continue;
             }
-            const double t = distance > g.outer ? 1.0 : curve.valueForProgress((distance - g.inner) / g.width);
-            const int opacity = int(t * g.strength * 100);
+            const int opacity = squared > outerSquare
+                                    ? fullOpacity
+                                    : int(curve.valueForProgress((std::sqrt(double(squared)) - g.inner) / g.width)
+                                          * g.strength * 100);
             switch (blendType) {
             case 0:
-                p = ColorUtil::blendPixel(p, 0xff000000u, ColorUtil::BlendNormal, opacity);
+                p = ColorBlend::pixel(p, 0xff000000u, ColorUtil::BlendNormal, opacity);
                 break;
             case 1:
-                p = ColorUtil::blendPixel(p, 0xffffffffu, ColorUtil::BlendNormal, opacity);
+                p = ColorBlend::pixel(p, 0xffffffffu, ColorUtil::BlendNormal, opacity);
                 break;
             case 2:
-                p = ColorUtil::blendPixel(p, p, ColorUtil::BlendColorDodge, opacity);
+                p = ColorBlend::pixel(p, p, ColorUtil::BlendColorDodge, opacity);
                 break;
             case 3:
-                p = ColorUtil::blendPixel(p, p, ColorUtil::BlendColorBurn, opacity);
+                p = ColorBlend::pixel(p, p, ColorUtil::BlendColorBurn, opacity);
                 break;
             default:
                 break;

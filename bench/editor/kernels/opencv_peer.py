@@ -9,7 +9,10 @@ table on blue, green and red, alpha kept), hist (256-bin histograms of blue,
 green and red), luty (a table on the luma of a YUV conversion and back), dilate
 KSIZE, erode KSIZE, dilatef (the mean of the 3 x 3 and 5 x 5 dilations), sobel
 (magnitude of the x and y derivatives, back to bytes), disk RADIUS (filter2D with
-the normalised disk dx^2 + dy^2 <= r^2 + r).
+the normalised disk dx^2 + dy^2 <= r^2 + r), unsharp RADIUS (GaussianBlur of size
+2r + 1 with the deviation of our tent, then addWeighted at amount 100 %), multiply
+SIZE (cv2.multiply by a SIZE x SIZE noise pattern tiled over the image, scale
+1/256).
 """
 import statistics
 import sys
@@ -106,6 +109,24 @@ def main():
         disk = (x * x + y * y <= r * r + r).astype(np.float32)
         disk /= disk.sum()
         call = lambda: cv2.filter2D(image, -1, disk, dst=out, borderType=cv2.BORDER_REPLICATE)
+    elif operation == "unsharp":
+        r = int(argument)
+        # The tent of weights r + 1 - |k| has the variance ((r + 1)^2 - 1) / 6.
+        sigma = (((r + 1) ** 2 - 1) / 6.0) ** 0.5
+        blurred = np.empty_like(image)
+
+        def unsharp():
+            cv2.GaussianBlur(image, (2 * r + 1, 2 * r + 1), sigma, dst=blurred, borderType=cv2.BORDER_REPLICATE)
+            cv2.addWeighted(image, 2.0, blurred, -1.0, 0.0, dst=out)
+        call = unsharp
+    elif operation == "multiply":
+        size = int(argument)
+        rng = np.random.default_rng(256)
+        pattern = rng.integers(0, 256, (size, size, 4), dtype=np.uint8)
+        pattern[:, :, 3] = 255
+        # The tiled pattern is made once, outside the timing.
+        tiled = np.ascontiguousarray(np.tile(pattern, (height // size + 1, width // size + 1, 1))[:height, :width])
+        call = lambda: cv2.multiply(image, tiled, dst=out, scale=1.0 / 256)
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))

@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "ColorUtil.h"
 #include "FilterThreadWorker.h"
 #include "KernelHarness.h"
 #include "kernelVignette.h"
@@ -197,6 +198,46 @@ private Q_SLOTS:
         const QImage src = rowOf({qRgb(0, 0, 255), qRgba(190, 100, 30, 100)});
         const QImage out = runRows("Blend", src, {{"pattern", pointer(&pattern)}, {"blendMode", "normal"}, {"alpha", 100}});
         QCOMPARE(pixelsOf(out), expected);
+    }
+
+    // Every mode at two opacities, with opaque tops (whole runs of eight pixels) and
+    // with translucent ones, against ColorUtil::blendPixel pixel by pixel.
+    void everyModeIsBlendPixel_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode <= ColorUtil::BlendLuminosity; ++mode) {
+            const QString id = ColorUtil::idOfBlendMode(ColorUtil::BlendMode(mode));
+            if (!id.isEmpty())
+                QTest::newRow(qPrintable(id)) << mode;
+        }
+    }
+    void everyModeIsBlendPixel()
+    {
+        QFETCH(int, mode);
+        const QString id = ColorUtil::idOfBlendMode(ColorUtil::BlendMode(mode));
+        const QImage src = randomPremultiplied(53, 9, 11);
+        const QImage opaque = randomPremultiplied(19, 4, 12).convertToFormat(QImage::Format_RGB32).convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
+        const QImage translucent = randomPremultiplied(19, 4, 13);
+        for (const QImage *pattern : {&opaque, &translucent}) {
+            for (int alpha : {100, 60}) {
+                const QVariantMap keys{{"pattern", pointer(pattern)}, {"blendMode", id}, {"alpha", alpha}};
+                const QImage out = runRows("Blend", src, keys, 2);
+                const QImage bloom = runRows("BlendBloom", src, {{"blendMode", id}, {"alpha", alpha}}, 2,
+                                             src.mirrored(true, false));
+                const QImage layer = src.mirrored(true, false);
+                for (int y = 0; y < src.height(); ++y) {
+                    for (int x = 0; x < src.width(); ++x) {
+                        const QRgb base = at(src, x, y);
+                        const QRgb expected = clamped(ColorUtil::blendPixel(
+                            base, at(*pattern, x % pattern->width(), y % pattern->height()), ColorUtil::BlendMode(mode), alpha));
+                        QCOMPARE(at(out, x, y), expected);
+                        QCOMPARE(at(bloom, x, y),
+                                 clamped(ColorUtil::blendPixel(base, at(layer, x, y), ColorUtil::BlendMode(mode), alpha)));
+                    }
+                }
+            }
+        }
     }
 
     // ------------------------------------------------------------ BlendBloom
