@@ -127,22 +127,33 @@ const QImage *usablePattern(const QImage *pattern, QImage &holder)
     return holder.isNull() ? nullptr : &holder;
 }
 
+enum class GpuStart { Failed, Empty, Ready };
+
+// Opens the program "blend" over the whole image with one of its kernels.
+GpuStart openBlendProgram(OpenCL::Dispatch &dispatch, FilterThreadWorkerReq *req, const char *kernel)
+{
+    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
+        return GpuStart::Failed;
+    if (req->srcWidth <= 0 || req->srcHeight <= 0)
+        return GpuStart::Empty;
+    if (!dispatch.Open(QStringLiteral("blend.cl"), req->srcWidth, req->srcHeight, 4)
+        || !dispatch.CreateKernel(kernel, 1))
+        return GpuStart::Failed;
+    return GpuStart::Ready;
+}
+
 // The whole image through the program "blend", piece by piece; false on any failure.
 bool blendOpenCl(FilterThreadWorkerReq *req, const QImage &pattern, int mode, int opacity,
                  FilterThreadWorker *runner)
 {
-    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
-        return false;
-    if (req->srcWidth <= 0 || req->srcHeight <= 0)
-        return true;
+    OpenCL::Dispatch dispatch;
+    const GpuStart start = openBlendProgram(dispatch, req, "blend");
+    if (start != GpuStart::Ready)
+        return start == GpuStart::Empty;
     const int w = req->srcWidth;
-    const int h = req->srcHeight;
     const int pw = pattern.width();
     const int ph = pattern.height();
-    OpenCL::Dispatch dispatch;
-    if (!dispatch.Open(QStringLiteral("blend.cl"), w, h, 4) || !dispatch.CreateKernel("blend", 1))
-        return false;
-    dispatch.SetDef(req->src, req->dst, w, h);
+    dispatch.SetDef(req->src, req->dst, w, req->srcHeight);
     dispatch.SetDefExtra(0, quint64(pw) * quint64(ph) * 4, 0);
     dispatch.PutExtraData(0, pattern.constBits());
     dispatch.AddArgSource();
@@ -160,15 +171,12 @@ bool blendOpenCl(FilterThreadWorkerReq *req, const QImage &pattern, int mode, in
 
 bool blendBloomOpenCl(FilterThreadWorkerReq *req, int mode, int opacity, FilterThreadWorker *runner)
 {
-    if (!req->src || !req->dst || req->dstWidth != req->srcWidth || req->dstHeight < req->srcHeight)
-        return false;
-    if (req->srcWidth <= 0 || req->srcHeight <= 0)
-        return true;
+    OpenCL::Dispatch dispatch;
+    const GpuStart start = openBlendProgram(dispatch, req, "blendbloom");
+    if (start != GpuStart::Ready)
+        return start == GpuStart::Empty;
     const int w = req->srcWidth;
     const int h = req->srcHeight;
-    OpenCL::Dispatch dispatch;
-    if (!dispatch.Open(QStringLiteral("blend.cl"), w, h, 4) || !dispatch.CreateKernel("blendbloom", 1))
-        return false;
     dispatch.SetDefSource(req->src, w, h);
     // The destination holds the top layer: it is uploaded as an input.
     dispatch.SetDefDest(req->dst, w, h, true);

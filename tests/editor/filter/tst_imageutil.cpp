@@ -1,8 +1,11 @@
 #include "LvTest.h"
 
+#include "../kernels/KernelHarness.h"
 #include "ImageUtil.h"
 
 #include <QPainter>
+
+using KernelHarness::pixelsOf;
 
 namespace {
 
@@ -28,16 +31,6 @@ QList<int> bytesOf(const QImage &image)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             out << image.constScanLine(y)[x];
-    }
-    return out;
-}
-
-QList<uint> pixelsOf(const QImage &image)
-{
-    QList<uint> out;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            out << reinterpret_cast<const uint *>(image.constScanLine(y))[x];
     }
     return out;
 }
@@ -294,12 +287,12 @@ private Q_SLOTS:
         QImage alphaOnly = pixelRow({0xffffffffu, 0x00000000u, 0x00000000u, 0xff202020u});
         ImageUtil::blurImage(alphaOnly, 1.0f, true);
         // Last pixel: alpha (0 + 2 * 255 + 255) / 4 = 191.25; its colours stay below.
-        QCOMPARE(pixelsOf(alphaOnly), (QList<uint>{0xbfbfbfbfu, 0x40000000u, 0x40000000u, 0xbf202020u}));
+        QCOMPARE(pixelsOf(alphaOnly), (QList<QRgb>{0xbfbfbfbfu, 0x40000000u, 0x40000000u, 0xbf202020u}));
 
         QImage all = pixelRow({0xffffffffu, 0x00000000u, 0x00000000u, 0xff202020u});
         ImageUtil::blurImage(all, 1.0f, false);
         // Red of the last pixel: (0 + 2 * 32 + 32) / 4 = 24; of the third: 8.
-        QCOMPARE(pixelsOf(all), (QList<uint>{0xbfbfbfbfu, 0x40404040u, 0x40080808u, 0xbf181818u}));
+        QCOMPARE(pixelsOf(all), (QList<QRgb>{0xbfbfbfbfu, 0x40404040u, 0x40080808u, 0xbf181818u}));
 
         // Other formats are converted first; nothing happens at R <= 0.
         QImage straight = pixelRow({0x80ff0000u, 0x80ff0000u}, QImage::Format_ARGB32);
@@ -307,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(straight.format(), QImage::Format_ARGB32);
         ImageUtil::blurImage(straight, 1.0f, false);
         QCOMPARE(straight.format(), QImage::Format_ARGB32_Premultiplied);
-        QCOMPARE(pixelsOf(straight), (QList<uint>{0x80800000u, 0x80800000u}));
+        QCOMPARE(pixelsOf(straight), (QList<QRgb>{0x80800000u, 0x80800000u}));
     }
 
     void blurImageWithAPainter()

@@ -91,6 +91,17 @@ inline QImage randomBytes(int w, int h, quint32 seed)
     return image;
 }
 
+// The 32-bit pixels of an image, row by row.
+inline QList<QRgb> pixelsOf(const QImage &image)
+{
+    QList<QRgb> out;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            out << reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+    }
+    return out;
+}
+
 // The first pixel where two images differ, as text; empty when they are equal.
 inline QString firstDifference(const QImage &a, const QImage &b)
 {

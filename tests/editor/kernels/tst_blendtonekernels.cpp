@@ -29,16 +29,6 @@ QImage rowOf(const QList<QRgb> &pixels)
     return imageOf(pixels.size(), 1, pixels);
 }
 
-QList<QRgb> pixelsOf(const QImage &image)
-{
-    QList<QRgb> out;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            out << reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-    }
-    return out;
-}
-
 QRgb at(const QImage &image, int x, int y)
 {
     return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];

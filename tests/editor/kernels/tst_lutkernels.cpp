@@ -21,16 +21,6 @@ QImage imageOf(const QList<QRgb> &pixels)
     return image;
 }
 
-QList<QRgb> pixelsOf(const QImage &image)
-{
-    QList<QRgb> out;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            out << reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-    }
-    return out;
-}
-
 // Each colour lowered to the alpha.
 QRgb clamped(int a, int r, int g, int b)
 {
