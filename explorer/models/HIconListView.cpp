@@ -36,6 +36,8 @@ HIconListView::HIconListView(QWidget *parent)
     , mAutoScroller(new AutoScroller(this))
 {
     setMouseTracking(true);
+    // Hover events mark the cell under the pointer for the delegate (its name band).
+    viewport()->setAttribute(Qt::WA_Hover, true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setViewMode(QListView::IconMode);
     setWrapping(false);
