@@ -120,9 +120,7 @@ PathIdAttr PathId::attributes() const
 
 QStringList PathId::fileList(const QStringList &nameFilters, Qt::CaseSensitivity cs) const
 {
-    QList<QRegExp> patterns;
-    for (const QString &filter : nameFilters)
-        patterns.append(QRegExp(filter, cs, QRegExp::Wildcard));
+    const QList<QRegExp> patterns = CoStringUtil::wildcardFilters(nameFilters, cs);
     QStringList files;
     if (isEmpty())
         return files;

@@ -32,9 +32,7 @@ void Watcher::setEnabled(bool enabled)
 void Watcher::setPath(const PathInfo &pathInfo, const QStringList &nameFilters, unsigned int flags)
 {
     mPath = pathInfo;
-    mPatterns.clear();
-    for (const QString &filter : nameFilters)
-        mPatterns.append(QRegExp(filter, Qt::CaseInsensitive, QRegExp::Wildcard));
+    mPatterns = CoStringUtil::wildcardFilters(nameFilters, Qt::CaseInsensitive);
     mFlags = flags;
     _register();
 }

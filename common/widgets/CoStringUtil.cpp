@@ -111,6 +111,15 @@ QString CoStringUtil::sizeToString(qint64 bytes)
     return QStringLiteral("%1B").arg(locale.toString(n));
 }
 
+QList<QRegExp> CoStringUtil::wildcardFilters(const QStringList &patterns, Qt::CaseSensitivity cs)
+{
+    QList<QRegExp> filters;
+    filters.reserve(patterns.size());
+    for (const QString &pattern : patterns)
+        filters.append(QRegExp(pattern, cs, QRegExp::Wildcard));
+    return filters;
+}
+
 bool CoStringUtil::checkNameFilters(const QString &name, const QList<QRegExp> &filters)
 {
     if (filters.isEmpty())

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QRegExp>
 #include <QString>
+#include <QStringList>
 
 // Text helpers shared by lists, size labels and name filters.
 class CoStringUtil
@@ -17,6 +18,8 @@ public:
     // default locale, no blank before the unit).
     static QString sizeToString(qint64 bytes);
 
+    // Wildcard patterns ("*.jpg") compiled for checkNameFilters.
+    static QList<QRegExp> wildcardFilters(const QStringList &patterns, Qt::CaseSensitivity cs);
     // True when filters is empty or any of them matches the whole name.
     static bool checkNameFilters(const QString &name, const QList<QRegExp> &filters);
 };

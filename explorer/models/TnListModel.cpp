@@ -42,9 +42,7 @@ TnListModel::Entry TnListModel::newEntry(const QString &path)
 void TnListModel::setFilenameFilters(const QStringList &filters)
 {
     mFilenameFilters = filters;
-    mFilterRegExps.clear();
-    for (const QString &filter : filters)
-        mFilterRegExps.append(QRegExp(filter, Qt::CaseInsensitive, QRegExp::Wildcard));
+    mFilterRegExps = CoStringUtil::wildcardFilters(filters, Qt::CaseInsensitive);
 }
 
 bool TnListModel::findPath(const QString &path) const
