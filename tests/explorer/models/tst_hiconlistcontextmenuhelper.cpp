@@ -350,6 +350,34 @@ private Q_SLOTS:
         QCOMPARE(f.model->items.last().edited, negative);
     }
 
+    // A command chosen while an item is in work: that item keeps its own command's
+    // result and the new command follows it, all within one busy period.
+    void aNewCommandWaitsForTheItemInWork()
+    {
+        registerRunner();
+        Fixture f(4, StripTestModel::EditedRole, StripTestModel::SourceRole, false);
+        QSignalSpy started(f.helper, &HIconListContextMenuHelper::filterStarted);
+        QSignalSpy finished(f.helper, &HIconListContextMenuHelper::filterFinished);
+        gRunner->held = true;
+        f.select({1, 3});
+        f.menuAt(1, "rotate90");
+        f.select({2});
+        f.menuAt(2, "negative");
+        QCOMPARE(gRunner->requests.size(), 1);
+        gRunner->release();
+        QVERIFY(LvTest::waitFor([&] { return gRunner->requests.size() == 2; }));
+        QCOMPARE(gRunner->requests.last().command, QStringLiteral("negative"));
+        gRunner->release();
+        QVERIFY(LvTest::waitFor([&] { return finished.count() == 1; }));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(gRunner->requests.size(), 2);
+        QCOMPARE(f.model->items[1].edited.size(), StripTestModel::picture(1).size().transposed());
+        QImage negative = StripTestModel::picture(2);
+        negative.invertPixels();
+        QCOMPARE(f.model->items[2].edited, negative);
+        QVERIFY(f.model->items[3].edited.isNull());
+    }
+
     void emptyStripMenu()
     {
         Fixture f(3, -1, -1, true);

@@ -252,10 +252,12 @@ private Q_SLOTS:
         QVERIFY(f.delegate->isInScrolling());
         QTest::qWait(60);
         bar->setValue(20);
-        QTest::qWait(60);
-        // 120 ms after the first step but only 60 after the last.
+        QElapsedTimer sinceLastStep;
+        sinceLastStep.start();
         QVERIFY(f.delegate->isInScrolling());
-        QTRY_VERIFY_WITH_TIMEOUT(!f.delegate->isInScrolling(), 1000);
+        // The period ends 100 ms after the last step, not after the first.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.delegate->isInScrolling(), 2000);
+        QVERIFY(sinceLastStep.elapsed() >= HIconListView::ScrollSettleMs - 5);
         // Setting the value it already has is no step.
         bar->setValue(20);
         QVERIFY(!f.delegate->isInScrolling());
