@@ -16,6 +16,7 @@
 #include "CommWidget.h"
 #include "HelpUtil.h"
 #include "IMGImage.h"
+#include "IntroWidget.h"
 #include "MainPanel.h"
 #include "MimeUtils.h"
 #include "PreferencesDialog.h"
@@ -202,7 +203,13 @@ QAbstractButton *MainWindow::_newTabButton(const QString &id, int position)
 {
     auto *button = new CoIconButton(mTopFrame);
     button->setObjectName(QStringLiteral("tabButton"));
-    button->setText(tabName(id));
+    // The start screen's button shows the logo alone.
+    if (id == QLatin1String(kIntro)) {
+        button->setIconName(QStringLiteral("common_logo"));
+        button->setToolTip(tabName(id));
+    } else {
+        button->setText(tabName(id));
+    }
     button->setCheckable(true);
     button->setProperty("_tab", id);
     if (position == 0)
@@ -255,10 +262,10 @@ void MainWindow::setupRootFrame()
         mPageStack->setEasingCurve(QEasingCurve::OutQuad);
         mainLayout->addWidget(mPageStack);
 
-        // Page 0 holds the start screen's place; it stays empty.
-        mStartPage = new QWidget;
-        mStartPage->setObjectName(QStringLiteral("startPage"));
-        mPageStack->addWidget(mStartPage);
+        mIntroWidget = new IntroWidget;
+        connect(mIntroWidget, &IntroWidget::restartRequested, this, &MainWindow::onRestart);
+        connect(mIntroWidget, &IntroWidget::tabRequested, this, &MainWindow::processTabRequest);
+        mPageStack->addWidget(mIntroWidget);
 
         mMainPanel = new MainPanel;
         mPageStack->addWidget(mMainPanel);
@@ -292,12 +299,13 @@ void MainWindow::_setupTabRow()
     mTabButtons->setExclusive(true);
     connect(mTabButtons, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &MainWindow::onTabButtonClicked);
-    // Only tabs with something behind them get a button: module tabs whose factory
-    // is registered, and the tools button when there are tools.
+    // Only tabs with something behind them get a button: the start screen, module
+    // tabs whose factory is registered, and the tools button when there are tools.
     for (const TabEntry &entry : tabTable()) {
         const QString id = QLatin1String(entry.id);
-        const bool present = id == QLatin1String(kTools) ? hasTools()
-                                                         : isModuleTab(id) && CommTabRegistry::hasFactory(id);
+        const bool present = id == QLatin1String(kIntro)   ? true
+                             : id == QLatin1String(kTools) ? hasTools()
+                                                           : isModuleTab(id) && CommTabRegistry::hasFactory(id);
         if (!present)
             continue;
         QAbstractButton *button = _newTabButton(id, entry.position);
@@ -579,6 +587,7 @@ bool MainWindow::event(QEvent *event)
                 if (mExtensionEditor)
                     mExtensionEditor->windowMinimized();
             } else {
+                mIntroWidget->windowMinimized();
                 for (CommWidget *tab : qAsConst(mTabs))
                     tab->windowMinimized();
             }

@@ -9,6 +9,7 @@
 class CoStackedWidget;
 class CoWaitingWidget;
 class CommWidget;
+class IntroWidget;
 class MainPanel;
 class QAbstractButton;
 class QButtonGroup;
@@ -19,9 +20,10 @@ class QStackedWidget;
 class CoScrollbarStyleListener;
 class ToolMenuManager;
 
-// The top-level window. In normal mode: a row of tab buttons over a page stack whose
-// page 0 is the start screen and page 1 the main panel (explorer beside the module
-// tabs). Module tabs are created on first use from their registered factories; a
+// The top-level window. In normal mode: a row of tab buttons, led by the logo
+// button of the start screen, over a page stack whose page 0 is the start screen
+// and page 1 the main panel (explorer beside the module tabs). Module tabs are
+// created on first use from their registered factories; a
 // tab without a factory has no button, and the tools button and menu exist only
 // when tool windows are registered; the preferences button closes the row. A menu
 // bar holds the tools and help menus;
@@ -59,6 +61,7 @@ public:
     QHash<QString, CommWidget *> tabs() const { return mTabs; }
     QAbstractButton *tabButton(const QString &tab) const;
     MainPanel *mainPanel() const { return mMainPanel; }
+    IntroWidget *introWidget() const { return mIntroWidget; }
     CoWaitingWidget *waitingWidget() const { return mWaiting; }
     CommWidget *extensionEditor() const { return mExtensionEditor; }
     QStringList styleSheetList() const { return mStyleSheetList; }
@@ -117,7 +120,7 @@ private:
     CoWaitingWidget *mWaiting = nullptr;
     QButtonGroup *mTabButtons = nullptr;
     CoStackedWidget *mPageStack = nullptr;
-    QWidget *mStartPage = nullptr;
+    IntroWidget *mIntroWidget = nullptr;
     MainPanel *mMainPanel = nullptr;
     QStackedWidget *mTabPages = nullptr;
     QHash<QString, CommWidget *> mTabs;

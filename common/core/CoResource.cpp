@@ -173,10 +173,14 @@ bool CoResource::loadBinaryResource(const QString &file)
                                        QString());
 }
 
+QString CoResource::shippedFilesPath()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumivandrax"));
+}
+
 QString CoResource::defaultBundlePath()
 {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumivandrax"))
-           + QStringLiteral("/resource.rsc");
+    return shippedFilesPath() + QStringLiteral("/resource.rsc");
 }
 
 QString CoResource::_at2x(const QString &path)

@@ -40,7 +40,9 @@ public:
     // Registers a ".rsc" bundle (header and scrambled body) or a plain ".rcc" file;
     // true when Qt accepted it. Nothing is ever unregistered.
     static bool loadBinaryResource(const QString &file);
-    // "resource.rsc" in the shipped-files folder beside the program's folder.
+    // The shipped-files folder: "share/lumivandrax" beside the program's folder.
+    static QString shippedFilesPath();
+    // "resource.rsc" in the shipped-files folder.
     static QString defaultBundlePath();
 
     // ":/x" becomes root + "/x" and "qrc:///x" becomes "file://" + root + "/x" when

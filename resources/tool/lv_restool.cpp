@@ -1,8 +1,8 @@
 // Build-time helper for the resource bundle.
 //   lv_restool pack <bundle.rcc> <resource.rsc>
 //       writes the 512-byte header and the scrambled body of a binary resource file
-//   lv_restool render <image.svg> <image.png> <image@2x.png>
-//       renders an SVG at its own size and at twice that size
+//   lv_restool render <image.svg> <image.png> [<image@2x.png>]
+//       renders an SVG at its own size and, when asked, at twice that size
 //   lv_restool texture <style> <seed> <image.jpg> <thumbnail.png> [whole]
 //       draws a procedural texture (grain, wood, marble, canvas, stone) that tiles
 //       with a period of 1000 pixels from (100, 100), or a whole-image texture
@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QBuffer>
@@ -18,6 +19,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -69,7 +72,7 @@ int render(const QString &input, const QString &output, const QString &output2x)
     QSvgRenderer svg(input);
     if (!svg.isValid() || svg.defaultSize().isEmpty())
         return fail(QStringLiteral("cannot read the SVG %1").arg(input));
-    if (!renderAt(svg, 1, output) || !renderAt(svg, 2, output2x))
+    if (!renderAt(svg, 1, output) || (!output2x.isEmpty() && !renderAt(svg, 2, output2x)))
         return fail(QStringLiteral("cannot write the images of %1").arg(input));
     return 0;
 }
@@ -177,15 +180,20 @@ int texture(const QString &style, quint32 seed, const QString &output, const QSt
 
 int main(int argc, char **argv)
 {
-    // Painting into images needs no window system; the SVGs carry no text.
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // Painting into images needs no window system, but text in a drawing needs the
+    // font database of a GUI application: rendering runs on the offscreen platform.
+    const bool rendering = argc > 1 && std::strcmp(argv[1], "render") == 0;
+    if (rendering)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(rendering ? new QGuiApplication(argc, argv)
+                                                    : new QCoreApplication(argc, argv));
+    const QStringList args = app->arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("pack"))
         return pack(args.at(2), args.at(3));
-    if (args.size() == 5 && args.at(1) == QLatin1String("render"))
-        return render(args.at(2), args.at(3), args.at(4));
+    if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1String("render"))
+        return render(args.at(2), args.at(3), args.value(4));
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("texture"))
         return texture(args.at(2), args.at(3).toUInt(), args.at(4), args.at(5),
                        args.size() == 7 && args.at(6) == QLatin1String("whole"));
-    return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <in.svg> <out.png> <out@2x.png>"));
+    return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <in.svg> <out.png> [<out@2x.png>]"));
 }

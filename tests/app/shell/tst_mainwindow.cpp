@@ -37,12 +37,16 @@ private Q_SLOTS:
         CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
     }
 
-    void nothingRegisteredShowsRowAndEmptyPage()
+    void nothingRegisteredShowsRowAndStartScreen()
     {
         MainWindow window(false);
         QFrame *top = window.findChild<QFrame *>(QStringLiteral("topFrame"));
         QVERIFY(top);
-        QVERIFY(window.findChildren<QAbstractButton *>(QStringLiteral("tabButton")).isEmpty());
+        // Only the start screen's logo button.
+        const auto buttons = window.findChildren<QAbstractButton *>(QStringLiteral("tabButton"));
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->property("_tab").toString(), QStringLiteral("intro"));
+        QVERIFY(buttons.first()->isChecked());
         QCOMPARE(window.currentPage(), 0);
         QVERIFY(window.tabs().isEmpty());
         // Requests for tabs that are not built change nothing.
@@ -61,7 +65,7 @@ private Q_SLOTS:
         QStringList ids;
         for (QAbstractButton *button : window.findChildren<QAbstractButton *>(QStringLiteral("tabButton")))
             ids << button->property("_tab").toString();
-        QCOMPARE(ids, QStringList({"viewer", "editor", "print"}));
+        QCOMPARE(ids, QStringList({"intro", "viewer", "editor", "print"}));
         QCOMPARE(window.tabButton("editor")->text(), QStringLiteral("Editor"));
         // Tabs are created on first use only.
         QVERIFY(tabs.made.isEmpty());

@@ -99,7 +99,14 @@ private Q_SLOTS:
             const QString name = QStringLiteral("%1/artifacts/mainwindow-%2%3-%4.png")
                                      .arg(LvTest::binaryDir(), withTabs ? "tabs-" : "", QGuiApplication::platformName(), theme);
             QVERIFY(image.save(name));
-            luminance.insert(theme, meanLuminance(image));
+            // Without tabs the window opens on the start screen, whose tutorial pictures
+            // are light in every theme: the tab row and the pane beside them tell.
+            QImage themed = image;
+            if (!withTabs) {
+                const qreal scale = image.width() / qreal(window.width());
+                themed = image.copy(QRect(QPoint(0, 0), QSize(window.width() / 3, window.height()) * scale));
+            }
+            luminance.insert(theme, meanLuminance(themed));
             window.close();
         }
         // The dark theme really is dark, and the light one light.

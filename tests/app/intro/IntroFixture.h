@@ -1,0 +1,67 @@
+// Tutorial folders made at test time: solid-colour images and one tutorial file per
+// case, and translations of our own for the references in its texts.
+#pragma once
+
+#include "CoLanguage.h"
+#include "LvTest.h"
+#include "TutorialResource.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QVariantMap>
+
+namespace IntroFixture {
+
+// An image of one colour at "<folder>/<file>" (the format from the extension).
+inline bool writeImage(const QString &folder, const QString &file, const QSize &size, const QColor &colour)
+{
+    const QString path = folder + QLatin1Char('/') + file;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image.save(path);
+}
+
+inline bool writeTutorial(const QString &folder, const QVariantMap &tutorial)
+{
+    return LvTest::writeFile(folder + QStringLiteral("/tutorial.json"),
+                             QJsonDocument::fromVariant(tutorial).toJson());
+}
+
+// The tutorial resource reads this folder from now on, with nothing cached.
+inline void useFolder(const QString &folder)
+{
+    TutorialResource::instance()->resetForTesting(folder);
+}
+
+// English texts of our own: "<folder>/lang/en.ini" holds the lines given.
+inline bool useTexts(const QString &folder, const QByteArray &lines)
+{
+    if (!LvTest::writeFile(folder + QStringLiteral("/lang/en.ini"), lines)
+        || !LvTest::writeFile(folder + QStringLiteral("/lang/lang.ini"), "en = English\n"))
+        return false;
+    CoLanguage::setResourcePath(folder);
+    CoLanguage::load(QStringLiteral("en"));
+    return true;
+}
+
+// A row of the "display" lists: caption and thumbnail, and the optional values.
+inline QVariantList row(const QVariantList &values)
+{
+    return values;
+}
+
+// A group of "display" with its rows.
+inline QVariantMap group(const QString &name, const QVariantList &rows, const QString &label = QString())
+{
+    QVariantMap map{{QStringLiteral("name"), name}, {QStringLiteral("list"), rows}};
+    if (!label.isEmpty())
+        map.insert(QStringLiteral("label"), label);
+    return map;
+}
+
+} // namespace IntroFixture
