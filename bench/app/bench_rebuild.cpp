@@ -3,6 +3,7 @@
 // (style sheets, texts, menus, tab row, page stack) and shown with a tab open.
 // No other program rebuilds our window, so there is no peer to compare with; the
 // target is 250 ms on two cores.
+#include "AppBench.h"
 #include "CoConfig.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
@@ -68,19 +69,5 @@ BENCHMARK(BM_RebuildAfterThemeChange)->Unit(benchmark::kMillisecond)->MinTime(3.
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A settings store of its own, away from the user's.
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication qapp(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath())) {
-        fprintf(stderr, "no resource bundle at %s\n", qPrintable(CoResource::defaultBundlePath()));
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

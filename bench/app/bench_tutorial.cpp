@@ -3,6 +3,7 @@
 // one transition tick of the entry with the most images (the item's step and the
 // column's repaint of its picture). No other program draws these frames, so there
 // is no peer; the targets are 150 ms to build and 4 ms a tick on two cores.
+#include "AppBench.h"
 #include "../ProcessMemory.h"
 
 #include "CoLanguage.h"
@@ -103,20 +104,5 @@ BENCHMARK(BM_TransitionTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication qapp(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath())) {
-        fprintf(stderr, "no resource bundle at %s\n", qPrintable(CoResource::defaultBundlePath()));
-        return 1;
-    }
-    CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-    CoLanguage::load(QStringLiteral("en"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runAppBenchmarks(argc, argv);
 }

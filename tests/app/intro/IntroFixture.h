@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace IntroFixture {
@@ -62,6 +64,32 @@ inline QVariantMap group(const QString &name, const QVariantList &rows, const QS
     if (!label.isEmpty())
         map.insert(QStringLiteral("label"), label);
     return map;
+}
+
+// Lets a running timer fire now, as its own timer event would; false when it does
+// not run.
+inline bool fire(QTimer *timer)
+{
+    if (!timer || !timer->isActive())
+        return false;
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+    return true;
+}
+
+// A mouse event of the given type at a point of the widget.
+inline void mouse(QWidget *widget, QEvent::Type type, const QPoint &at, Qt::MouseButton button = Qt::NoButton,
+                  Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// A press and a release of the left button at a point.
+inline void click(QWidget *widget, const QPoint &at)
+{
+    mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    mouse(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton);
 }
 
 } // namespace IntroFixture

@@ -4,6 +4,7 @@
 // folder) they are taken from the screen.
 #include "IntroFixture.h"
 
+#include "../shell/TestScreens.h"
 #include "../shell/TestTabs.h"
 #include "CoConfig.h"
 #include "CoResource.h"
@@ -15,45 +16,7 @@
 #include "TutorialFrame.h"
 #include "TutorialListWidget.h"
 
-#include <QScreen>
-#include <QScrollArea>
 #include <QTimer>
-#include <QWindow>
-
-namespace {
-QImage picture(QWidget &window)
-{
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
-    return window.grab().toImage();
-}
-
-double meanLuminance(const QImage &image)
-{
-    const QImage small = image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x)
-            sum += qGray(small.pixel(x, y));
-    return sum / (small.width() * small.height());
-}
-
-QString artifact(const QString &name, const QString &theme)
-{
-    return QStringLiteral("%1/artifacts/%2-%3-%4.png")
-        .arg(LvTest::binaryDir(), name, QGuiApplication::platformName(), theme);
-}
-
-bool fire(QTimer *timer)
-{
-    if (!timer || !timer->isActive())
-        return false;
-    QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
-    return true;
-}
-} // namespace
 
 class TstIntroScreenshot : public QObject
 {
@@ -98,10 +61,10 @@ private Q_SLOTS:
             column->selectIndex(2);
             TutorialContentItem *item = column->items().at(2);
             for (int i = 0; i < 4; ++i)
-                QVERIFY(fire(item->animationTimer()));
+                QVERIFY(IntroFixture::fire(item->animationTimer()));
             QVERIFY(item->isTransitioning());
             QTest::qWait(200);
-            const QImage shot = picture(window);
+            const QImage shot = screenPicture(window);
             QVERIFY(shot.save(artifact(QStringLiteral("startscreen"), theme)));
             luminance.insert(theme, meanLuminance(shot));
 
@@ -121,7 +84,7 @@ private Q_SLOTS:
             }
             QVERIFY(window.introWidget()->hiddenMenu()->isVisible());
             QTest::qWait(200);
-            QVERIFY(picture(window).save(artifact(QStringLiteral("startscreen-hiddenmenu"), theme)));
+            QVERIFY(screenPicture(window).save(artifact(QStringLiteral("startscreen-hiddenmenu"), theme)));
             QTest::keyClick(&window, Qt::Key_P, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
             QVERIFY(!IntroWidget::isHiddenMenuEnabled());
 
@@ -130,7 +93,7 @@ private Q_SLOTS:
             column->selectIndex(last);
             QVERIFY(column->items().at(last)->isHovered());
             QTest::qWait(200);
-            QVERIFY(picture(window).save(artifact(QStringLiteral("startscreen-lastentry"), theme)));
+            QVERIFY(screenPicture(window).save(artifact(QStringLiteral("startscreen-lastentry"), theme)));
             window.close();
         }
         QVERIFY2(luminance.value("darkgray") < 100, qPrintable(QString::number(luminance.value("darkgray"))));

@@ -43,16 +43,6 @@ QVariantMap entries(const QString &prefix, int count)
     return map;
 }
 
-void click(QWidget *w, const QPoint &at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 QPushButton *menuButton(IntroWidget &intro, const QString &command)
 {
     for (QPushButton *button : intro.hiddenMenu()->findChildren<QPushButton *>())
@@ -153,9 +143,9 @@ private Q_SLOTS:
         QCOMPARE(lists.at(2).second, 8);
         QCOMPARE(frame.contentFrame()->items().size(), 12);
         // The third thumbnail of the second list, then the first of the third.
-        click(lists.at(1).first, QPoint(2 * 66 + 30, 30));
+        IntroFixture::click(lists.at(1).first, QPoint(2 * 66 + 30, 30));
         QCOMPARE(frame.contentFrame()->hoverIndex(), 7);
-        click(lists.at(2).first, QPoint(30, 30));
+        IntroFixture::click(lists.at(2).first, QPoint(30, 30));
         QCOMPARE(frame.contentFrame()->hoverIndex(), 8);
         QVERIFY(frame.contentFrame()->items().at(8)->isHovered());
         QVERIFY(!frame.contentFrame()->items().at(7)->isHovered());

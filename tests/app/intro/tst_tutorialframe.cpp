@@ -32,8 +32,7 @@ QVariantList namedRows(const QStringList &names)
 
 void mouseMove(QWidget *w, const QPoint &at)
 {
-    QMouseEvent event(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
+    IntroFixture::mouse(w, QEvent::MouseMove, at);
 }
 
 // A column in its scroll area, as the tutorial frame holds it.

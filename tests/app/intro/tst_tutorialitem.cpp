@@ -2,6 +2,7 @@
 // the frame animation driven through its timers.
 #include "IntroFixture.h"
 
+#include "../shell/TestUrls.h"
 #include "CoConfig.h"
 #include "TutorialContentItemLabel.h"
 #include "TutorialContentItemNormal.h"
@@ -12,15 +13,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 namespace {
 QVariantMap frame(const QString &image, const QVariantMap &more = {})
@@ -39,15 +31,7 @@ QVariantMap definition(const QVariantList &frames, const QVariantMap &more = {})
     return map;
 }
 
-// Lets a running timer fire now, as its own timer event would.
-bool fire(QTimer *timer)
-{
-    if (!timer || !timer->isActive())
-        return false;
-    QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
-    return true;
-}
+using IntroFixture::fire;
 
 // What the animation is doing: frame, then "t<interval>" while a transition or step
 // runs, "w<interval>" while waiting on a frame, "-" when nothing runs.

@@ -19,18 +19,15 @@ QVariantList rows(int count)
 
 void press(QWidget *w, Qt::MouseButton button, const QPoint &at)
 {
-    QMouseEvent event(QEvent::MouseButtonPress, at, w->mapToGlobal(at), button, button, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
+    IntroFixture::mouse(w, QEvent::MouseButtonPress, at, button, button);
 }
 void move(QWidget *w, const QPoint &at, Qt::MouseButtons buttons = Qt::LeftButton)
 {
-    QMouseEvent event(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
+    IntroFixture::mouse(w, QEvent::MouseMove, at, Qt::NoButton, buttons);
 }
 void release(QWidget *w, Qt::MouseButton button, const QPoint &at)
 {
-    QMouseEvent event(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), button, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
+    IntroFixture::mouse(w, QEvent::MouseButtonRelease, at, button);
 }
 } // namespace
 

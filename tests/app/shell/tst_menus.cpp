@@ -7,6 +7,7 @@
 #include "CoIconButton.h"
 #include "MainWindow.h"
 #include "TestTabs.h"
+#include "TestUrls.h"
 #include "TestTools.h"
 
 #include <QAbstractButton>
@@ -55,16 +56,6 @@ QRgb centreColour(QWidget *button)
     return image.pixel(image.width() / 2, 2);
 }
 } // namespace
-
-// Web and mail addresses opened by the window end here instead of in a browser.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 class TstMenus : public QObject
 {

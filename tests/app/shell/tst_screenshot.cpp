@@ -12,6 +12,7 @@
 #include "MainWindow.h"
 #include "PreferencesDialog.h"
 #include "TestModal.h"
+#include "TestScreens.h"
 #include "TestTabs.h"
 #include "TestTools.h"
 #include "ThemeDialog.h"
@@ -26,17 +27,6 @@
 #include <QWindow>
 
 namespace {
-double meanLuminance(const QImage &image)
-{
-    const QImage small = image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x)
-            sum += qGray(small.pixel(x, y));
-    return sum / (small.width() * small.height());
-}
-
 QImage picture(QWidget &window)
 {
     window.show();
@@ -44,9 +34,7 @@ QImage picture(QWidget &window)
         return QImage();
     // Let the style sheet settle before the picture is taken.
     QTest::qWait(200);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return window.windowHandle()->screen()->grabWindow(window.winId()).toImage();
-    return window.grab().toImage();
+    return screenPicture(window);
 }
 
 // A window that is not new opens on the viewer, centred at its first size.
@@ -57,11 +45,6 @@ void opensOnTheViewer()
     CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
 }
 
-QString artifact(const QString &name, const QString &theme)
-{
-    return QStringLiteral("%1/artifacts/%2-%3-%4.png")
-        .arg(LvTest::binaryDir(), name, QGuiApplication::platformName(), theme);
-}
 } // namespace
 
 class TstScreenshot : public QObject
