@@ -40,6 +40,18 @@ inline void useFolder(const QString &folder)
     TutorialResource::instance()->resetForTesting(folder);
 }
 
+// A new folder below root holding a tutorial file of these groups and entries,
+// read from now on; its path, or empty when it cannot be written.
+inline QString useTutorial(const QString &root, const QVariantList &display, const QVariantMap &list)
+{
+    static int count = 0;
+    const QString folder = QStringLiteral("%1/case%2").arg(root).arg(++count);
+    if (!writeTutorial(folder, {{QStringLiteral("display"), display}, {QStringLiteral("list"), list}}))
+        return QString();
+    useFolder(folder);
+    return folder;
+}
+
 // English texts of our own: "<folder>/lang/en.ini" holds the lines given.
 inline bool useTexts(const QString &folder, const QByteArray &lines)
 {

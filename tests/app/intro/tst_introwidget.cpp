@@ -66,10 +66,7 @@ class TstIntroWidget : public QObject
 
     void useTutorial(const QVariantList &display, const QVariantMap &list)
     {
-        static int n = 0;
-        const QString folder = QStringLiteral("%1/case%2").arg(mRoot).arg(++n);
-        QVERIFY(IntroFixture::writeTutorial(folder, {{"display", display}, {"list", list}}));
-        IntroFixture::useFolder(folder);
+        QVERIFY(!IntroFixture::useTutorial(mRoot, display, list).isEmpty());
     }
     void useThreeGroups()
     {

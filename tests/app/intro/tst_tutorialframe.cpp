@@ -61,12 +61,10 @@ class TstTutorialFrame : public QObject
 
     void useTutorial(const QVariantList &display, const QVariantMap &list)
     {
-        static int n = 0;
-        const QString folder = QStringLiteral("%1/case%2").arg(mRoot).arg(++n);
+        const QString folder = IntroFixture::useTutorial(mRoot, display, list);
+        QVERIFY(!folder.isEmpty());
         QVERIFY(IntroFixture::writeImage(folder, "f0.png", QSize(781, 304), Qt::red));
         QVERIFY(IntroFixture::writeImage(folder, "f1.png", QSize(781, 304), Qt::green));
-        QVERIFY(IntroFixture::writeTutorial(folder, {{"display", display}, {"list", list}}));
-        IntroFixture::useFolder(folder);
     }
     void useEntries(int count)
     {
