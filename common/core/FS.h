@@ -99,11 +99,37 @@ QString makeTempFilename(const QString &folder, const QString &prefix);
 int _createUniqueFile(const QByteArray &prefix, QByteArray *name);
 // Renames without ever replacing: false when "to" exists (or appears meanwhile).
 bool renameNoReplace(const QString &from, const QString &to);
-// Copies a regular file to the new path "to", with its permissions and modification
-// time: the bytes go to a temporary file beside "to" (copied inside the kernel where
-// the file systems allow), every write and the close are checked, and the copy takes
-// its name only while that name is free. Any failure removes the temporary file and
-// returns false; an existing "to" is never replaced.
+// What a checked copy ended with.
+enum class CopyResult {
+    Done,
+    OpenSource,   // the source cannot be opened, or is no regular file
+    CreateTarget, // no temporary file can be made beside the target
+    ReadSource,
+    WriteTarget,  // a write, the permissions, the sync or the close failed
+    Canceled,     // the step function asked to stop
+    TargetExists, // the name was taken (and replace was not asked for)
+    RenameTarget, // the copy could not take the name (a folder holds it, for example)
+};
+struct CopyOptions
+{
+    // Rename over an existing target instead of refusing it.
+    bool replace = false;
+    // The bytes reach the disk before the copy takes its name.
+    bool syncToDisk = false;
+    // Bytes per block: each block is one step between two calls of step.
+    qint64 blockSize = qint64(8) << 20;
+    // Called before every block with the bytes copied so far (and once more at the
+    // end of the file); false stops the copy as Canceled.
+    std::function<bool(qint64 bytes)> step;
+};
+// Copies a regular file to "to" with its permissions and modification time: the
+// bytes go to a temporary file made exclusively beside "to" (copied inside the
+// kernel where the file systems allow), every write and the close are checked, and
+// the copy takes its name in one rename: only while the name is free unless replace
+// is set. Any failure or a cancel removes the temporary file and leaves "to" as it
+// was. bytes (when given) receives the bytes copied.
+CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes = nullptr);
+// copyFile to a new name: an existing "to" is never replaced.
 bool copyToNewFile(const QString &from, const QString &to);
 // Times in whole seconds since 1970 UTC; created is 0 where the file system does not
 // record a birth time.

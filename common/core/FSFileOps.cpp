@@ -212,39 +212,42 @@ bool writeAll(int fd, const char *data, size_t size)
     return true;
 }
 
-// Copies the content of one open file into another: inside the kernel where both
-// file systems allow it, else through a buffer.
-bool copyContent(int in, int out)
+// Copies the bytes of one open file into another block by block, asking step before
+// each: inside the kernel while the two files allow it, else through a buffer, which
+// also tells a failed read from a failed write. copied follows the bytes written.
+CopyResult copyContent(int in, int out, const CopyOptions &options, qint64 *copied)
 {
+    const size_t block = size_t(qBound<qint64>(4096, options.blockSize, qint64(1) << 30));
     bool kernelCopy = true;
-    bool copiedAny = false;
-    while (kernelCopy) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-        if (n == 0)
-            return true;
-        if (n > 0) {
-            copiedAny = true;
-            continue;
-        }
-        if (errno == EINTR)
-            continue;
-        // Not offered for this pair of files: copy through a buffer from the start.
-        if (!copiedAny && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL))
-            kernelCopy = false;
-        else
-            return false;
-    }
-    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    QByteArray buffer;
     for (;;) {
+        if (options.step && !options.step(*copied))
+            return CopyResult::Canceled;
+        if (kernelCopy) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, block, 0);
+            if (n > 0) {
+                *copied += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            // The end of the file (some report no size, so a read confirms it), a pair
+            // of files the kernel does not copy between, or a failure: reads and writes
+            // go on from the same place and tell which side failed.
+            kernelCopy = false;
+        }
+        if (buffer.isEmpty())
+            buffer.resize(int(qMin<size_t>(block, size_t(1) << 20)));
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return false;
+            return CopyResult::ReadSource;
         if (n == 0)
-            return true;
+            return CopyResult::Done;
         if (!writeAll(out, buffer.constData(), size_t(n)))
-            return false;
+            return CopyResult::WriteTarget;
+        *copied += n;
     }
 }
 
@@ -280,39 +283,61 @@ bool renameNoReplace(const QString &from, const QString &to)
     return ::rename(source.constData(), target.constData()) == 0;
 }
 
-bool copyToNewFile(const QString &from, const QString &to)
+CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)
 {
-    const int in = openNoInterrupt(QFile::encodeName(from), O_RDONLY);
+    qint64 copied = 0;
+    if (bytes)
+        *bytes = 0;
+    // Without waiting: a FIFO put in the file's place must not block the caller.
+    const int in = openNoInterrupt(QFile::encodeName(from), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (in < 0)
-        return false;
+        return CopyResult::OpenSource;
     struct stat st;
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return false;
+        return CopyResult::OpenSource;
     }
     QByteArray tempName;
     const int out =
         _createUniqueFile(QFile::encodeName(QFileInfo(to).absolutePath() + QStringLiteral("/Lumivandra-")), &tempName);
     if (out < 0) {
         ::close(in);
-        return false;
+        return CopyResult::CreateTarget;
     }
-    bool ok = copyContent(in, out);
-    ok = ::fchmod(out, st.st_mode & 07777) == 0 && ok;
-    // Some file systems report a failed write only when the file is closed.
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (ok) {
+    CopyResult result = copyContent(in, out, options, &copied);
+    if (result == CopyResult::Done && ::fchmod(out, st.st_mode & 07777) != 0)
+        result = CopyResult::WriteTarget;
+    if (result == CopyResult::Done) {
         struct timespec times[2];
         times[0].tv_sec = 0;
         times[0].tv_nsec = UTIME_OMIT;
         times[1] = st.st_mtim;
-        ::utimensat(AT_FDCWD, tempName.constData(), times, 0);
-        ok = renameNoReplace(QFile::decodeName(tempName), to);
+        ::futimens(out, times);
     }
-    if (!ok)
+    if (result == CopyResult::Done && options.syncToDisk && ::fsync(out) != 0 && errno != EINVAL)
+        result = CopyResult::WriteTarget;
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(out) != 0 && result == CopyResult::Done)
+        result = CopyResult::WriteTarget;
+    ::close(in);
+    if (result == CopyResult::Done) {
+        if (options.replace) {
+            if (::rename(tempName.constData(), QFile::encodeName(to).constData()) != 0)
+                result = CopyResult::RenameTarget;
+        } else if (!renameNoReplace(QFile::decodeName(tempName), to)) {
+            result = itemExists(to) ? CopyResult::TargetExists : CopyResult::RenameTarget;
+        }
+    }
+    if (result != CopyResult::Done)
         ::unlink(tempName.constData());
-    return ok;
+    if (bytes)
+        *bytes = copied;
+    return result;
+}
+
+bool copyToNewFile(const QString &from, const QString &to)
+{
+    return copyFile(from, to, CopyOptions()) == CopyResult::Done;
 }
 
 bool getFileTime(const QString &path, qint64 &created, qint64 &modified)

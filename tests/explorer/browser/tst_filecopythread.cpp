@@ -1,0 +1,343 @@
+// The copy thread on real folders: the checks before a file is touched, the
+// answers to its questions, cancels while asking and while copying, a replace that
+// fails, moves on one and across two file systems, and the pick/reject flag that a
+// copy takes along.
+#include "LvTest.h"
+
+#include "FS.h"
+#include "FileCopyThread.h"
+#include "FileItem.h"
+#include "ThumbnailDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum Answer { Skip, SkipAll, Overwrite, OverwriteAll, Cancel };
+
+// What one request reported, as the GUI thread received it.
+struct Run
+{
+    bool finished = false;
+    QList<int> questions;
+    QStringList succeeded;
+    QStringList failed;
+    int canceled = 0;
+    QList<qlonglong> counts; // success count and bytes, skipped count and bytes
+    QList<qlonglong> progress;
+};
+
+Run runRequest(FileCopyThread &thread, bool move, const QStringList &sources, const QString &dst,
+               QList<Answer> answers = {})
+{
+    Run run;
+    QObject receiver;
+    QObject::connect(&thread, &FileCopyThread::error, &receiver, [&](int code) {
+        run.questions << code;
+        const Answer answer = answers.isEmpty() ? Skip : answers.takeFirst();
+        switch (answer) {
+        case Skip:
+            thread.skip();
+            break;
+        case SkipAll:
+            thread.skipAll();
+            break;
+        case Overwrite:
+            thread.overwrite();
+            break;
+        case OverwriteAll:
+            thread.overwriteAll();
+            break;
+        case Cancel:
+            thread.cancel();
+            break;
+        }
+    });
+    QObject::connect(&thread, &FileCopyThread::processItemFinished, &receiver,
+                     [&](bool success, const QString &src) { (success ? run.succeeded : run.failed) << src; });
+    QObject::connect(&thread, &FileCopyThread::progress, &receiver, [&](qlonglong bytes) { run.progress << bytes; });
+    QObject::connect(&thread, &FileCopyThread::canceled, &receiver, [&] { ++run.canceled; });
+    QObject::connect(&thread, &FileCopyThread::processFinished, &receiver,
+                     [&](int successCount, qlonglong successBytes, int skippedCount, qlonglong skippedBytes) {
+                         run.counts = {successCount, successBytes, skippedCount, skippedBytes};
+                         run.finished = true;
+                     });
+    if (move)
+        thread.moveFiles(sources, dst);
+    else
+        thread.copyFiles(sources, dst);
+    if (!LvTest::waitFor([&] { return run.finished; }, 30000))
+        qWarning("the request did not finish");
+    return run;
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 31) ^ (i >> 9));
+    return bytes;
+}
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+dev_t deviceOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_dev : 0;
+}
+
+} // namespace
+
+class TstFileCopyThread : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mSrc;
+    QString mDst;
+    int mSerial = 0;
+
+    // A new pair of folders: src with a.jpg, b.jpg, the file "taken" and the folder
+    // "folder"; dst with b.jpg ("old"), the folder "taken" and the file "plain".
+    void makeFolders()
+    {
+        const QString root = QStringLiteral("%1/case%2").arg(mHolder.path()).arg(++mSerial);
+        mSrc = root + "/src";
+        mDst = root + "/dst";
+        QVERIFY(LvTest::writeFile(mSrc + "/a.jpg", "alpha"));
+        QVERIFY(LvTest::writeFile(mSrc + "/b.jpg", "new bravo"));
+        QVERIFY(LvTest::writeFile(mSrc + "/taken", "file"));
+        QVERIFY(QDir().mkpath(mSrc + "/folder"));
+        QVERIFY(LvTest::writeFile(mDst + "/b.jpg", "old"));
+        QVERIFY(QDir().mkpath(mDst + "/taken"));
+        QVERIFY(LvTest::writeFile(mDst + "/plain", "a file"));
+    }
+
+    // The names in the folder, temporary files included.
+    static QStringList entries(const QString &dir)
+    {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(mHolder.isValid()); }
+    void init() { makeFolders(); }
+
+    void checksBeforeCopying_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("code");
+        QTest::newRow("plain copy") << "src/a.jpg" << "dst" << 0;
+        QTest::newRow("missing source") << "src/none.jpg" << "dst" << 1;
+        QTest::newRow("name taken by a file") << "src/b.jpg" << "dst" << 2;
+        QTest::newRow("same file") << "dst/b.jpg" << "dst" << 3;
+        QTest::newRow("missing destination") << "src/a.jpg" << "dst/none" << 4;
+        QTest::newRow("destination is a file") << "src/a.jpg" << "dst/plain" << 5;
+        QTest::newRow("folder source") << "src/folder" << "dst" << 6;
+        QTest::newRow("name taken by a folder") << "src/taken" << "dst" << 9;
+    }
+    void checksBeforeCopying()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(int, code);
+        const QString root = QFileInfo(mSrc).absolutePath() + "/";
+        const QStringList before = entries(mDst);
+        FileCopyThread thread;
+        const Run run = runRequest(thread, false, {root + source}, root + destination);
+        QVERIFY(run.finished);
+        if (code == 0) {
+            QVERIFY(run.questions.isEmpty());
+            QCOMPARE(LvTest::readFile(mDst + "/a.jpg"), QByteArray("alpha"));
+            QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
+        } else {
+            QCOMPARE(run.questions, QList<int>{code});
+            QCOMPARE(entries(mDst), before);
+            QCOMPARE(LvTest::readFile(mDst + "/b.jpg"), QByteArray("old"));
+            QCOMPARE(run.counts.value(0), 0);
+            QCOMPARE(run.counts.value(2), 1);
+        }
+    }
+
+    void skipAllCoversOneKindOfFailure()
+    {
+        const QStringList sources{mSrc + "/none1.jpg", mSrc + "/none2.jpg", mSrc + "/folder", mSrc + "/none3.jpg",
+                                  mSrc + "/a.jpg"};
+        FileCopyThread thread;
+        const Run run = runRequest(thread, false, sources, mDst, {SkipAll, Skip});
+        // The missing files after the first are skipped without a question; the
+        // folder is a failure of another kind and is asked about.
+        QCOMPARE(run.questions, (QList<int>{1, 6}));
+        QCOMPARE(run.succeeded, QStringList{mSrc + "/a.jpg"});
+        QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 4, 0}));
+        // Skip all holds for its request only.
+        const Run again = runRequest(thread, false, {mSrc + "/none1.jpg"}, mDst);
+        QCOMPARE(again.questions, QList<int>{1});
+    }
+
+    void overwriteAllCoversConflictsOnly()
+    {
+        for (const char *name : {"x1", "x2", "x3"}) {
+            QVERIFY(LvTest::writeFile(mSrc + "/" + name, QByteArray("new ") + name));
+            QVERIFY(LvTest::writeFile(mDst + "/" + name, "old"));
+        }
+        const QStringList sources{mSrc + "/x1", mSrc + "/x2", mSrc + "/none.jpg", mSrc + "/x3"};
+        FileCopyThread thread;
+        const Run run = runRequest(thread, false, sources, mDst, {OverwriteAll, Overwrite});
+        // An overwrite answer never lets a missing source through.
+        QCOMPARE(run.questions, (QList<int>{2, 1}));
+        for (const char *name : {"x1", "x2", "x3"})
+            QCOMPARE(LvTest::readFile(mDst + "/" + name), QByteArray("new ") + name);
+        QCOMPARE(run.counts, (QList<qlonglong>{3, 18, 1, 0}));
+
+        QVERIFY(LvTest::writeFile(mSrc + "/x1", "newer"));
+        const Run again = runRequest(thread, false, {mSrc + "/x1"}, mDst);
+        QCOMPARE(again.questions, QList<int>{2});
+        QCOMPARE(LvTest::readFile(mDst + "/x1"), QByteArray("new x1"));
+        QCOMPARE(entries(mDst), (QStringList{"b.jpg", "plain", "taken", "x1", "x2", "x3"}));
+    }
+
+    void cancelWhileAsking()
+    {
+        FileCopyThread thread;
+        const Run run = runRequest(thread, false, {mSrc + "/a.jpg", mSrc + "/b.jpg", mSrc + "/taken"}, mDst, {Cancel});
+        QCOMPARE(run.questions, QList<int>{2});
+        QCOMPARE(run.canceled, 1);
+        QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
+        QCOMPARE(LvTest::readFile(mDst + "/b.jpg"), QByteArray("old"));
+        QCOMPARE(entries(mDst), (QStringList{"a.jpg", "b.jpg", "plain", "taken"}));
+        // The thread takes the next request as usual.
+        QVERIFY(QFile::remove(mDst + "/a.jpg"));
+        const Run next = runRequest(thread, false, {mSrc + "/a.jpg"}, mDst);
+        QCOMPARE(next.counts, (QList<qlonglong>{1, 5, 0, 0}));
+    }
+
+    void cancelDuringALargeCopy()
+    {
+        const int size = 64 << 20;
+        QVERIFY(LvTest::writeFile(mSrc + "/large.bin", pattern(size)));
+        FileCopyThread thread;
+        // On the copy thread: the large file starts well after the last progress, so
+        // that its first block reports progress at once; the report cancels.
+        QString current;
+        QObject::connect(
+            &thread, &FileCopyThread::processItemStarted, &thread,
+            [&](const QString &, const QString &name) {
+                current = name;
+                if (name == QLatin1String("large.bin"))
+                    QThread::msleep(FileCopyThread::ProgressIntervalMs + 20);
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &thread, &FileCopyThread::progress, &thread,
+            [&](qlonglong bytes) {
+                if (current == QLatin1String("large.bin") && bytes > 0)
+                    thread.cancel();
+            },
+            Qt::DirectConnection);
+        const Run run = runRequest(thread, false, {mSrc + "/a.jpg", mSrc + "/large.bin", mSrc + "/taken"}, mDst);
+        QCOMPARE(run.canceled, 1);
+        QVERIFY(run.questions.isEmpty());
+        QVERIFY(!run.progress.isEmpty());
+        QVERIFY(run.progress.last() > 0 && run.progress.last() < size);
+        QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
+        // Neither the copy nor its temporary file is left.
+        QCOMPARE(entries(mDst), (QStringList{"a.jpg", "b.jpg", "plain", "taken"}));
+    }
+
+    void failedReplaceKeepsTheOldFile()
+    {
+        const QByteArray old = pattern(4096);
+        QVERIFY(LvTest::writeFile(mDst + "/big.bin", old));
+        QVERIFY(LvTest::writeFile(mSrc + "/big.bin", pattern(3 << 20)));
+        FileCopyThread thread;
+        Run run;
+        {
+            const LvTest::FileSizeLimit limit(1 << 20);
+            QVERIFY(limit.isSet());
+            run = runRequest(thread, false, {mSrc + "/big.bin"}, mDst, {Overwrite, Skip});
+        }
+        QCOMPARE(run.questions, (QList<int>{2, 9}));
+        QCOMPARE(run.counts, (QList<qlonglong>{0, 0, 1, 3 << 20}));
+        QCOMPARE(LvTest::readFile(mDst + "/big.bin"), old);
+        QCOMPARE(entries(mDst), (QStringList{"b.jpg", "big.bin", "plain", "taken"}));
+    }
+
+    void moveOnOneFileSystemRenames()
+    {
+        const ino_t inode = inodeOf(mSrc + "/a.jpg");
+        QVERIFY(inode != 0);
+        FileCopyThread thread;
+        const Run run = runRequest(thread, true, {mSrc + "/a.jpg"}, mDst);
+        QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
+        QVERIFY(!QFileInfo::exists(mSrc + "/a.jpg"));
+        QCOMPARE(inodeOf(mDst + "/a.jpg"), inode);
+        QVERIFY(run.progress.isEmpty());
+    }
+
+    void moveAcrossFileSystemsCopiesModeAndTime()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            QSKIP("no writable /dev/shm");
+        QTemporaryDir memory(QStringLiteral("/dev/shm/lv-test-XXXXXX"));
+        QTemporaryDir disk(LvTest::binaryDir() + QStringLiteral("/lv-test-move-XXXXXX"));
+        QVERIFY(memory.isValid() && disk.isValid());
+        if (deviceOf(memory.path()) == deviceOf(disk.path()))
+            QSKIP("/dev/shm and the build tree share one file system");
+        const QString source = memory.path() + "/moved.bin";
+        const QByteArray content = pattern(300000);
+        QVERIFY(LvTest::writeFile(source, content));
+        QVERIFY(::chmod(QFile::encodeName(source).constData(), 0640) == 0);
+        QVERIFY(FS::setFileTime(source, 0, 1400000000));
+
+        FileCopyThread thread;
+        const Run run = runRequest(thread, true, {source}, disk.path());
+        QCOMPARE(run.counts, (QList<qlonglong>{1, 300000, 0, 0}));
+        const QString target = disk.path() + "/moved.bin";
+        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(LvTest::readFile(target), content);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1400000000));
+        QCOMPARE(entries(disk.path()), QStringList{"moved.bin"});
+    }
+
+    void copyTakesTheFlagAlong()
+    {
+        ThumbnailDatabase *db = ThumbnailDatabase::instance();
+        QImage image(16, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(mSrc + "/picked.png"));
+        QVERIFY(image.save(mSrc + "/rejected.png"));
+        for (const char *name : {"picked.png", "rejected.png"}) {
+            FileItem item(mSrc + "/" + name);
+            bool valid = false;
+            QVERIFY(db->updateThumbnail(item, valid));
+        }
+        QVERIFY(db->setFlag(mSrc + "/picked.png", 1, false));
+        QVERIFY(db->setFlag(mSrc + "/rejected.png", 2, false));
+
+        FileCopyThread thread;
+        QCOMPARE(runRequest(thread, false, {mSrc + "/picked.png"}, mDst).counts.value(0), 1);
+        QCOMPARE(db->flag(mDst + "/picked.png"), 1);
+        QCOMPARE(db->flag(mSrc + "/picked.png"), 1);
+        // A move takes the flag from the old row.
+        QCOMPARE(runRequest(thread, true, {mSrc + "/rejected.png"}, mDst).counts.value(0), 1);
+        QCOMPARE(db->flag(mDst + "/rejected.png"), 2);
+        QCOMPARE(db->flag(mSrc + "/rejected.png"), 0);
+    }
+};
+
+LV_TEST_CLASS(TstFileCopyThread)
+#include "tst_filecopythread.moc"
