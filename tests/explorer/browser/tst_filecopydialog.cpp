@@ -1,0 +1,212 @@
+// The copy dialog and the copier in front of it: which buttons each state shows,
+// the answers going back to the thread, the bar and its text, the result line, and
+// when the dialog closes by itself.
+#include "LvTest.h"
+
+#include "CoLanguage.h"
+#include "CoResource.h"
+#include "FileCopier.h"
+#include "FileCopyDialog.h"
+#include "FileCopyThread.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// The names of the visible buttons of the dialog, in form order.
+QStringList visibleButtons(const FileCopyDialog &dialog)
+{
+    QStringList names;
+    for (const char *name : {"skipButton", "skipAllButton", "overwriteButton", "overwriteAllButton", "cancelButton",
+                             "closeButton"}) {
+        if (LvTest::child<QPushButton>(&dialog, name)->isVisibleTo(&dialog))
+            names << QLatin1String(name);
+    }
+    return names;
+}
+
+QString defaultButton(const FileCopyDialog &dialog)
+{
+    for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+        if (button->isDefault())
+            return button->objectName();
+    }
+    return QString();
+}
+
+QString message(const FileCopyDialog &dialog)
+{
+    return LvTest::child<QLabel>(&dialog, "messageLabel")->text();
+}
+
+} // namespace
+
+class TstFileCopyDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mSrc;
+    QString mDst;
+    int mSerial = 0;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mHolder.isValid());
+        // The English texts, so that a key without one shows.
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+        CoLanguage::load(QStringLiteral("en"));
+    }
+
+    void init()
+    {
+        const QString root = QStringLiteral("%1/case%2").arg(mHolder.path()).arg(++mSerial);
+        mSrc = root + "/src";
+        mDst = root + "/dst";
+        QVERIFY(LvTest::writeFile(mSrc + "/a.jpg", "alpha"));
+        QVERIFY(LvTest::writeFile(mSrc + "/b.jpg", "new bravo"));
+        QVERIFY(LvTest::writeFile(mDst + "/b.jpg", "old"));
+    }
+
+    void questionsAndAnswers()
+    {
+        FileCopyDialog dialog;
+        QSignalSpy processed(&dialog, &FileCopyDialog::processed);
+        QSignalSpy finished(&dialog, &FileCopyDialog::processFinished);
+        dialog.copyFiles({mSrc + "/b.jpg", mSrc + "/none.jpg", mSrc + "/a.jpg"}, mDst);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Copy"));
+
+        // A name conflict offers every answer, skip first.
+        QVERIFY(LvTest::waitFor([&] { return !message(dialog).isEmpty(); }));
+        QCOMPARE(message(dialog), QStringLiteral("A file of this name is already in the destination folder."));
+        QCOMPARE(visibleButtons(dialog),
+                 (QStringList{"skipButton", "skipAllButton", "overwriteButton", "overwriteAllButton", "cancelButton"}));
+        QCOMPARE(defaultButton(dialog), QStringLiteral("skipButton"));
+        // Neither Escape nor the window's close button ends a running request.
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
+        QVERIFY(dialog.isVisible());
+
+        LvTest::child<QPushButton>(&dialog, "overwriteButton")->click();
+        QCOMPARE(visibleButtons(dialog), QStringList{"cancelButton"});
+        QCOMPARE(message(dialog), QString());
+        // Another kind of failure: no overwrite answers.
+        QVERIFY(LvTest::waitFor([&] { return !message(dialog).isEmpty(); }));
+        QCOMPARE(message(dialog), QStringLiteral("The file no longer exists."));
+        QCOMPARE(visibleButtons(dialog), (QStringList{"skipButton", "skipAllButton", "cancelButton"}));
+        LvTest::child<QPushButton>(&dialog, "skipButton")->click();
+
+        QVERIFY(finished.wait(10000) || finished.count() == 1);
+        QCOMPARE(visibleButtons(dialog), QStringList{"closeButton"});
+        QCOMPARE(defaultButton(dialog), QStringLiteral("closeButton"));
+        QCOMPARE(processed.count(), 3);
+        QCOMPARE(processed.at(0), (QVariantList{true, mSrc + "/b.jpg", mDst + "/b.jpg"}));
+        QCOMPARE(processed.at(1).value(0).toBool(), false);
+        QCOMPARE(processed.at(2), (QVariantList{true, mSrc + "/a.jpg", mDst + "/a.jpg"}));
+        QCOMPARE(LvTest::readFile(mDst + "/b.jpg"), QByteArray("new bravo"));
+        QCOMPARE(message(dialog), QStringLiteral("Copied 2 files (14B), skipped 1 files (0B)."));
+        auto *bar = LvTest::child<QProgressBar>(&dialog, "sizeProgressBar");
+        QCOMPARE(bar->value(), 100);
+        QCOMPARE(bar->text(), QStringLiteral("100% (3/3)"));
+
+        // After questions the dialog waits for Close.
+        QTest::qWait(FileCopyDialog::AutoCloseDelayMs + 300);
+        QVERIFY(dialog.isVisible());
+        LvTest::child<QPushButton>(&dialog, "closeButton")->click();
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void lastAnswerIsTheDefault()
+    {
+        QVERIFY(LvTest::writeFile(mSrc + "/c.jpg", "new"));
+        QVERIFY(LvTest::writeFile(mDst + "/c.jpg", "old"));
+        FileCopyDialog dialog;
+        QSignalSpy finished(&dialog, &FileCopyDialog::processFinished);
+        dialog.moveFiles({mSrc + "/b.jpg", mSrc + "/c.jpg"}, mDst);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Move"));
+        QVERIFY(LvTest::waitFor([&] { return !message(dialog).isEmpty(); }));
+        LvTest::child<QPushButton>(&dialog, "skipAllButton")->click();
+        QVERIFY(finished.wait(10000) || finished.count() == 1);
+        QCOMPARE(message(dialog), QStringLiteral("Moved 0 files (0B), skipped 2 files (12B)."));
+        QCOMPARE(LvTest::readFile(mDst + "/c.jpg"), QByteArray("old"));
+
+        dialog.moveFiles({mSrc + "/b.jpg"}, mDst);
+        QVERIFY(LvTest::waitFor([&] { return !message(dialog).isEmpty() && visibleButtons(dialog).size() > 1; }));
+        QCOMPARE(defaultButton(dialog), QStringLiteral("skipAllButton"));
+        LvTest::child<QPushButton>(&dialog, "cancelButton")->click();
+        QVERIFY(finished.wait(10000) || finished.count() == 2);
+        QCOMPARE(LvTest::readFile(mSrc + "/b.jpg"), QByteArray("new bravo"));
+    }
+
+    // The bar from the thread's reports: its share of the request's bytes, and 0
+    // until the end when the request holds no bytes.
+    void barFollowsTheBytes_data()
+    {
+        QTest::addColumn<qlonglong>("totalBytes");
+        QTest::addColumn<QList<qlonglong>>("finishedSizes");
+        QTest::addColumn<qlonglong>("current");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("first file half done") << 1000LL << QList<qlonglong>{} << 250LL << 25 << "25% (0/3)";
+        QTest::newRow("after one file") << 1000LL << QList<qlonglong>{600} << 100LL << 70 << "70% (1/3)";
+        QTest::newRow("rounded down") << 3LL << QList<qlonglong>{1} << 0LL << 33 << "33% (1/3)";
+        QTest::newRow("no bytes at all") << 0LL << QList<qlonglong>{0, 0} << 0LL << 0 << "0% (2/3)";
+    }
+    void barFollowsTheBytes()
+    {
+        QFETCH(qlonglong, totalBytes);
+        QFETCH(QList<qlonglong>, finishedSizes);
+        QFETCH(qlonglong, current);
+        QFETCH(int, value);
+        QFETCH(QString, text);
+        FileCopyDialog dialog;
+        FileCopyThread *thread = dialog.thread();
+        emit thread->processStarted(false, 3, totalBytes);
+        for (const qlonglong size : finishedSizes) {
+            emit thread->processItemStarted("/x/f", "f", size, "/y");
+            emit thread->processItemFinished(true, "/x/f", "/y/f", size, 1);
+        }
+        emit thread->processItemStarted("/x/g", "g", totalBytes, "/y");
+        emit thread->progress(current, 1);
+        auto *bar = LvTest::child<QProgressBar>(&dialog, "sizeProgressBar");
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(bar->text(), text);
+        QCOMPARE(LvTest::child<QLabel>(&dialog, "sourceLabel")->text(), QStringLiteral("g"));
+        QCOMPARE(LvTest::child<QLabel>(&dialog, "destinationLabel")->text(), QStringLiteral("/y"));
+        emit thread->processFinished(3, totalBytes, 0, 0);
+        QCOMPARE(bar->value(), 100);
+    }
+
+    void copierClosesItsDialogWhenNothingWasAsked()
+    {
+        QWidget owner;
+        FileCopier copier(&owner);
+        QStringList events;
+        connect(&copier, &FileCopier::started, this, [&] { events << "started"; });
+        connect(&copier, &FileCopier::processed, this,
+                [&](bool success, const QString &src, const QString &dst) {
+                    events << QStringLiteral("%1 %2 %3").arg(success).arg(QFileInfo(src).fileName(), dst);
+                });
+        connect(&copier, &FileCopier::finished, this, [&] { events << "finished"; });
+        copier.copyFiles({mSrc + "/a.jpg"}, mDst);
+        QCOMPARE(events, QStringList{"started"});
+        QPointer<FileCopyDialog> dialog = owner.findChild<FileCopyDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(LvTest::waitFor([&] { return events.size() == 3; }));
+        QCOMPARE(events, (QStringList{"started", "1 a.jpg " + mDst + "/a.jpg", "finished"}));
+        QVERIFY(dialog && dialog->isVisible());
+        // It deletes itself a second after the result.
+        QVERIFY(LvTest::waitFor([&] { return dialog.isNull(); }, 5000));
+        QCOMPARE(LvTest::readFile(mDst + "/a.jpg"), QByteArray("alpha"));
+    }
+};
+
+LV_TEST_CLASS(TstFileCopyDialog)
+#include "tst_filecopydialog.moc"
