@@ -1,3 +1,9 @@
+# The views' tests write photos with GPS positions through the metadata builder of
+# the thumbnail tests.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/explorer/thumbnail/MetaBuilder.cpp)
+find_package(ZLIB REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
+
 # The thumbnail grid on a real display: a program that scans a generated folder and
 # saves a screenshot of its grid per theme and icon style into build/artifacts/.
 add_executable(lv_explorer_grid_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_explorer_grid_shot.cpp

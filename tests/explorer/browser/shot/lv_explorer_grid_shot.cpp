@@ -2,8 +2,8 @@
 // under Xvfb): photos with ratings, flags and GPS positions, an animated and a still
 // GIF, a video clip, an audio file, and files whose thumbnails cannot be made. The
 // folder goes through the real scan, media database and thumbnail cache; the grid
-// is a list view with the cell painter. Saves one screenshot per theme and icon
-// style into the folder given as argument.
+// is the thumbnail grid with its cell painter. Saves one screenshot per theme and icon
+// style, and one of the details list, into the folder given as argument.
 #include "WidgetGallery.h"
 
 #include "../../thumbnail/MetaBuilder.h"
@@ -13,7 +13,8 @@
 #include "FileItem.h"
 #include "IMGGif.h"
 #include "ImageFileModel.h"
-#include "ImageListItemDelegate.h"
+#include "ImageListView.h"
+#include "ImageTreeView.h"
 #include "StyleResource.h"
 #include "ThumbnailDatabase.h"
 
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QLinearGradient>
-#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProcess>
@@ -157,7 +157,7 @@ QString makeFolder(const QString &root, QStringList *flagged1, QStringList *flag
 }
 
 // Waits until every row that can have a thumbnail has it in the cache.
-bool waitForThumbnails(ImageFileModel &model, QListView &view)
+bool waitForThumbnails(ImageFileModel &model, ImageListView &view)
 {
     QElapsedTimer timer;
     timer.start();
@@ -191,40 +191,22 @@ int shoot(ImageFileModel &model, const QString &out, const QString &theme, const
     window.setWindowTitle(QStringLiteral("Thumbnail grid"));
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *view = new QListView(&window);
+    auto *view = new ImageListView(&window);
     layout->addWidget(view);
     Gallery::applyStyle(&window);
 
     StyleResource::BackgroundStyle background;
     background.restore(QStringLiteral("gridBackgroundStyle"), {});
-    auto *delegate = new ImageListItemDelegate(view);
-    delegate->setIconStyle(style.icons);
-    delegate->setBackgroundStyle(background);
-    delegate->setItemMenuEnabled(true);
-    delegate->setScale(70);
-    QObject::connect(delegate, &ImageListItemDelegate::cellSizeChanged, &model, &ImageFileModel::setCellSize);
-    model.setCellSize(delegate->cellSize(), style.icons.fill);
-
-    view->setStyleSheet(QStringLiteral("QListView { %1 }").arg(background.css));
-    view->setViewMode(QListView::IconMode);
-    view->setMovement(QListView::Static);
-    view->setResizeMode(QListView::Adjust);
-    view->setUniformItemSizes(true);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setMouseTracking(true);
-    view->setSpacing(style.icons.spacing ? delegate->cellSpacing() / 2 : 0);
-    view->setItemDelegate(delegate);
-    view->setModel(&model);
-    QObject::connect(&model, &ImageFileModel::rowUpdated, view, [view](const QModelIndex &index) { view->update(index); });
+    view->setDragDropMode(QAbstractItemView::DragDrop);
+    view->setIconStyle(style.icons);
+    view->setBackgroundStyle(background);
+    view->setItemMenuEnabled(true);
+    view->setScale(70);
+    view->setFileModel(&model);
 
     window.setGeometry(20, 20, 1120, 820);
     window.show();
     settle(300);
-    // QListView puts half the spacing on each side of every cell: the row holds one
-    // gap more than the painter counts.
-    delegate->setRowWidth(view->viewport()->width() - 1);
-    view->doItemsLayout();
-    settle(200);
     if (!waitForThumbnails(model, *view))
         std::fprintf(stderr, "%s: thumbnails missing for %s\n", kProgram, qPrintable(theme));
 
@@ -235,6 +217,28 @@ int shoot(ImageFileModel &model, const QString &out, const QString &theme, const
     settle(500);
 
     const QString file = out + QStringLiteral("/explorer-grid-%1-%2.png").arg(QLatin1String(style.name), theme);
+    return Gallery::shoot(&window, file, kProgram) ? 0 : 1;
+}
+
+// The details list of the same folder, its columns fitted to their values.
+int shootDetails(ImageFileModel &model, const QString &out, const QString &theme)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Details list"));
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *view = new ImageTreeView(&window);
+    layout->addWidget(view);
+    Gallery::applyStyle(&window);
+    view->setDragDropMode(QAbstractItemView::DragDrop);
+    view->setFileModel(&model);
+    window.setGeometry(20, 20, 1120, 520);
+    window.show();
+    settle(300);
+    view->selectionModel()->select(model.index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    settle(200);
+    const QString file = out + QStringLiteral("/explorer-details-%1.png").arg(theme);
     return Gallery::shoot(&window, file, kProgram) ? 0 : 1;
 }
 
@@ -276,7 +280,7 @@ int shootTheme(const QString &out, const QString &theme)
     named.icons.filename = true;
     named.icons.rotate = true;
     named.icons.gpsbadge = true;
-    return shoot(*model, out, theme, framed) + shoot(*model, out, theme, named);
+    return shoot(*model, out, theme, framed) + shoot(*model, out, theme, named) + shootDetails(*model, out, theme);
 }
 
 } // namespace
