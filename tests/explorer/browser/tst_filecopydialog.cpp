@@ -3,8 +3,8 @@
 // when the dialog closes by itself.
 #include "LvTest.h"
 
-#include "CoLanguage.h"
-#include "CoResource.h"
+#include "BrowserFixture.h"
+
 #include "FileCopier.h"
 #include "FileCopyDialog.h"
 #include "FileCopyThread.h"
@@ -58,10 +58,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(mHolder.isValid());
-        // The English texts, so that a key without one shows.
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load(QStringLiteral("en"));
+        QVERIFY(BrowserFixture::loadEnglishTexts());
     }
 
     void init()

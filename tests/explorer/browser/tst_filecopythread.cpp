@@ -4,6 +4,8 @@
 // copy takes along.
 #include "LvTest.h"
 
+#include "BrowserFixture.h"
+
 #include "FS.h"
 #include "FileCopyThread.h"
 #include "FileItem.h"
@@ -122,12 +124,6 @@ class TstFileCopyThread : public QObject
         QVERIFY(LvTest::writeFile(mDst + "/plain", "a file"));
     }
 
-    // The names in the folder, temporary files included.
-    static QStringList entries(const QString &dir)
-    {
-        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
-
 private Q_SLOTS:
     void initTestCase() { QVERIFY(mHolder.isValid()); }
     void init() { makeFolders(); }
@@ -152,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, destination);
         QFETCH(int, code);
         const QString root = QFileInfo(mSrc).absolutePath() + "/";
-        const QStringList before = entries(mDst);
+        const QStringList before = BrowserFixture::entries(mDst);
         FileCopyThread thread;
         const Run run = runRequest(thread, false, {root + source}, root + destination);
         QVERIFY(run.finished);
@@ -162,7 +158,7 @@ private Q_SLOTS:
             QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
         } else {
             QCOMPARE(run.questions, QList<int>{code});
-            QCOMPARE(entries(mDst), before);
+            QCOMPARE(BrowserFixture::entries(mDst), before);
             QCOMPARE(LvTest::readFile(mDst + "/b.jpg"), QByteArray("old"));
             QCOMPARE(run.counts.value(0), 0);
             QCOMPARE(run.counts.value(2), 1);
@@ -204,7 +200,7 @@ private Q_SLOTS:
         const Run again = runRequest(thread, false, {mSrc + "/x1"}, mDst);
         QCOMPARE(again.questions, QList<int>{2});
         QCOMPARE(LvTest::readFile(mDst + "/x1"), QByteArray("new x1"));
-        QCOMPARE(entries(mDst), (QStringList{"b.jpg", "plain", "taken", "x1", "x2", "x3"}));
+        QCOMPARE(BrowserFixture::entries(mDst), (QStringList{"b.jpg", "plain", "taken", "x1", "x2", "x3"}));
     }
 
     void cancelWhileAsking()
@@ -215,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(run.canceled, 1);
         QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
         QCOMPARE(LvTest::readFile(mDst + "/b.jpg"), QByteArray("old"));
-        QCOMPARE(entries(mDst), (QStringList{"a.jpg", "b.jpg", "plain", "taken"}));
+        QCOMPARE(BrowserFixture::entries(mDst), (QStringList{"a.jpg", "b.jpg", "plain", "taken"}));
         // The thread takes the next request as usual.
         QVERIFY(QFile::remove(mDst + "/a.jpg"));
         const Run next = runRequest(thread, false, {mSrc + "/a.jpg"}, mDst);
@@ -252,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(run.progress.last() > 0 && run.progress.last() < size);
         QCOMPARE(run.counts, (QList<qlonglong>{1, 5, 0, 0}));
         // Neither the copy nor its temporary file is left.
-        QCOMPARE(entries(mDst), (QStringList{"a.jpg", "b.jpg", "plain", "taken"}));
+        QCOMPARE(BrowserFixture::entries(mDst), (QStringList{"a.jpg", "b.jpg", "plain", "taken"}));
     }
 
     void failedReplaceKeepsTheOldFile()
@@ -270,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(run.questions, (QList<int>{2, 9}));
         QCOMPARE(run.counts, (QList<qlonglong>{0, 0, 1, 3 << 20}));
         QCOMPARE(LvTest::readFile(mDst + "/big.bin"), old);
-        QCOMPARE(entries(mDst), (QStringList{"b.jpg", "big.bin", "plain", "taken"}));
+        QCOMPARE(BrowserFixture::entries(mDst), (QStringList{"b.jpg", "big.bin", "plain", "taken"}));
     }
 
     void moveOnOneFileSystemRenames()
@@ -310,7 +306,7 @@ private Q_SLOTS:
         QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
         QCOMPARE(int(st.st_mode & 07777), 0640);
         QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1400000000));
-        QCOMPARE(entries(disk.path()), QStringList{"moved.bin"});
+        QCOMPARE(BrowserFixture::entries(disk.path()), QStringList{"moved.bin"});
     }
 
     void copyTakesTheFlagAlong()

@@ -4,8 +4,8 @@
 // and pastes that always copy.
 #include "LvTest.h"
 
-#include "CoLanguage.h"
-#include "CoResource.h"
+#include "BrowserFixture.h"
+
 #include "CoSys.h"
 #include "FileDragDropHandler.h"
 #include "MimeUtils.h"
@@ -75,11 +75,6 @@ class TstFileDragDropHandler : public QObject
 
     QUrl local(const QString &name) const { return QUrl::fromLocalFile(mSrc + "/" + name); }
 
-    static QStringList names(const QString &dir)
-    {
-        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
-
     // Runs the drop and waits for the copy it starts, if any.
     bool drop(View &view, const QList<QUrl> &urls, Qt::DropAction *action)
     {
@@ -98,9 +93,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(mHolder.isValid());
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load(QStringLiteral("en"));
+        QVERIFY(BrowserFixture::loadEnglishTexts());
         FileDragDropHandler::setDropQuestionForTesting([this](QWidget *) {
             ++mQuestions;
             return mAnswer;
@@ -216,13 +209,13 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
         QCOMPARE(opened.first().first().value<FS::PathInfo>().path(), mSrc + "/d1");
         QCOMPARE(mQuestions, 0);
-        QVERIFY(names(mDst).isEmpty());
+        QVERIFY(BrowserFixture::entries(mDst).isEmpty());
 
         // Without the mode a folder alone gives nothing to copy.
         view.handler->setOneFolderDropModeEnabled(false);
         QVERIFY(!drop(view, {local("d1")}, &action));
         QCOMPARE(opened.count(), 1);
-        QVERIFY(names(mDst).isEmpty());
+        QVERIFY(BrowserFixture::entries(mDst).isEmpty());
     }
 
     void dropsCopyOrMoveThePlainFiles_data()
@@ -257,8 +250,8 @@ private Q_SLOTS:
             QCOMPARE(int(action), answer);
             QVERIFY(!view.view.selectionModel()->hasSelection());
         }
-        QCOMPARE(names(mDst), target);
-        QCOMPARE(names(mSrc), source);
+        QCOMPARE(BrowserFixture::entries(mDst), target);
+        QCOMPARE(BrowserFixture::entries(mSrc), source);
     }
 
     void pasteCopiesWhatAnotherProgramCut()
@@ -270,8 +263,8 @@ private Q_SLOTS:
         view.handler->pasteFilesFromClipboard(mDst);
         QVERIFY(LvTest::waitFor([&] { return !finished.isEmpty(); }, 10000));
         QCOMPARE(processed.count(), 2);
-        QCOMPARE(names(mDst), (QStringList{"a.jpg", "b.jpg"}));
-        QCOMPARE(names(mSrc), (QStringList{"a.jpg", "b.jpg", "d1", "d2"}));
+        QCOMPARE(BrowserFixture::entries(mDst), (QStringList{"a.jpg", "b.jpg"}));
+        QCOMPARE(BrowserFixture::entries(mSrc), (QStringList{"a.jpg", "b.jpg", "d1", "d2"}));
         QCOMPARE(mQuestions, 0);
     }
 };

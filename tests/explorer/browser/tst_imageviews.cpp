@@ -4,10 +4,10 @@
 // file made current, and the name column following the view's width.
 #include "LvTest.h"
 
+#include "BrowserFixture.h"
+
 #include "../thumbnail/MetaBuilder.h"
 
-#include "CoLanguage.h"
-#include "CoResource.h"
 #include "CoSys.h"
 #include "FSPathInfo.h"
 #include "FileDragDropHandler.h"
@@ -135,9 +135,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(mHolder.isValid());
-        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
-        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
-        CoLanguage::load(QStringLiteral("en"));
+        QVERIFY(BrowserFixture::loadEnglishTexts());
     }
 
     void cleanupTestCase() { FileDragDropHandler::setDragRunnerForTesting(nullptr); }
