@@ -12,6 +12,7 @@
 #include "CoStackedWidget.h"
 #include "CoSys.h"
 #include "CoWaitingWidget.h"
+#include "CommEditorTab.h"
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
 #include "HelpUtil.h"
@@ -276,16 +277,18 @@ void MainWindow::setupRootFrame()
 
         _chooseFirstTab();
     } else {
-        mExtensionEditor = CommTabRegistry::create(QStringLiteral("editor"), this);
+        CommWidget *tab = CommTabRegistry::create(QStringLiteral("editor"), this);
+        mExtensionEditor = qobject_cast<CommEditorTab *>(tab);
+        if (tab && !mExtensionEditor)
+            delete tab;
         if (mExtensionEditor) {
-            QMetaObject::invokeMethod(mExtensionEditor, "setExtensionMode", Qt::DirectConnection, Q_ARG(bool, true));
+            mExtensionEditor->setExtensionMode(true);
             mExtensionEditor->setExplorerWidget(nullptr);
             mExtensionEditor->setWaitingWidget(mWaiting);
             mExtensionEditor->setMainContentWidget(mMainFrame);
             mExtensionEditor->created();
             mainLayout->addWidget(mExtensionEditor);
-            if (mExtensionEditor->metaObject()->indexOfSignal("extensionCloseRequested()") >= 0)
-                connect(mExtensionEditor, SIGNAL(extensionCloseRequested()), this, SLOT(close()));
+            connect(mExtensionEditor, &CommEditorTab::extensionCloseRequested, this, &QWidget::close);
         }
     }
 
@@ -456,11 +459,13 @@ void MainWindow::processFileOpen(const QString &filePath)
 {
     if (mExtensionMode) {
         if (mExtensionEditor)
-            QMetaObject::invokeMethod(mExtensionEditor, "loadImage", Qt::DirectConnection, Q_ARG(QString, filePath));
+            mExtensionEditor->loadImage(filePath);
         return;
     }
     const QString target = CoConfig::stringValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("viewer.loupe"));
-    if (target == QLatin1String("editor")) {
+    // A file meant for the viewer opens in the editor while there is no viewer.
+    const bool toViewer = target != QLatin1String("editor") && CommTabRegistry::hasFactory(QLatin1String(kViewer));
+    if (!toViewer && CommTabRegistry::hasFactory(QStringLiteral("editor"))) {
         QMimeData data;
         MimeUtils::setMimeData(&data, filePath);
         showTab(QStringLiteral("editor"));
@@ -476,8 +481,7 @@ void MainWindow::processFileOpen(const QString &filePath)
 void MainWindow::setExtensionOverwrite(bool overwrite)
 {
     if (mExtensionEditor)
-        QMetaObject::invokeMethod(mExtensionEditor, "setExtensionOverwrite", Qt::DirectConnection,
-                                  Q_ARG(bool, overwrite));
+        mExtensionEditor->setExtensionOverwrite(overwrite);
 }
 
 void MainWindow::about()
@@ -539,7 +543,8 @@ bool MainWindow::confirmQuit()
         return false;
     if (mExtensionMode) {
         if (mExtensionEditor) {
-            QMetaObject::invokeMethod(mExtensionEditor, "saveImageOnExtensionClose", Qt::DirectConnection);
+            if (!mExtensionEditor->saveImageOnExtensionClose())
+                return false;
             mExtensionEditor->saveConfig();
         }
     } else {

@@ -8,6 +8,7 @@
 
 class CoStackedWidget;
 class CoWaitingWidget;
+class CommEditorTab;
 class CommWidget;
 class IntroWidget;
 class MainPanel;
@@ -63,7 +64,7 @@ public:
     MainPanel *mainPanel() const { return mMainPanel; }
     IntroWidget *introWidget() const { return mIntroWidget; }
     CoWaitingWidget *waitingWidget() const { return mWaiting; }
-    CommWidget *extensionEditor() const { return mExtensionEditor; }
+    CommEditorTab *extensionEditor() const { return mExtensionEditor; }
     QStringList styleSheetList() const { return mStyleSheetList; }
     ToolMenuManager *toolMenuManager() const { return mToolMenuManager; }
     // Null in extension mode; the tools menu also without registered tools.
@@ -124,7 +125,7 @@ private:
     MainPanel *mMainPanel = nullptr;
     QStackedWidget *mTabPages = nullptr;
     QHash<QString, CommWidget *> mTabs;
-    CommWidget *mExtensionEditor = nullptr;
+    CommEditorTab *mExtensionEditor = nullptr;
     QHash<QString, int> mButtonPositions;
     QString mCurrentTab;
     QString mDragOverTab;

@@ -5,7 +5,7 @@
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "CommTabRegistry.h"
-#include "CommWidget.h"
+#include "CommEditorTab.h"
 #include "MimeUtils.h"
 
 #include <QImage>
@@ -14,12 +14,12 @@
 #include <QStringList>
 #include <QUrl>
 
-class TestTab : public CommWidget
+class TestTab : public CommEditorTab
 {
     Q_OBJECT
 public:
     explicit TestTab(QWidget *parent = nullptr)
-        : CommWidget(parent)
+        : CommEditorTab(parent)
     {
     }
 
@@ -56,13 +56,15 @@ public:
     }
 
     // What the editor offers the editor-only window.
-    Q_INVOKABLE void setExtensionMode(bool on) { calls << QStringLiteral("extensionMode:%1").arg(on); }
-    Q_INVOKABLE void setExtensionOverwrite(bool on) { calls << QStringLiteral("overwrite:%1").arg(on); }
-    Q_INVOKABLE void loadImage(const QString &path) { calls << QStringLiteral("loadImage:") + path; }
-    Q_INVOKABLE void saveImageOnExtensionClose() { calls << QStringLiteral("saveImageOnExtensionClose"); }
-
-Q_SIGNALS:
-    void extensionCloseRequested();
+    bool allowExtensionClose = true;
+    void setExtensionMode(bool on) override { calls << QStringLiteral("extensionMode:%1").arg(on); }
+    void setExtensionOverwrite(bool on) override { calls << QStringLiteral("overwrite:%1").arg(on); }
+    void loadImage(const QString &path) override { calls << QStringLiteral("loadImage:") + path; }
+    bool saveImageOnExtensionClose() override
+    {
+        calls << QStringLiteral("saveImageOnExtensionClose");
+        return allowExtensionClose;
+    }
 };
 
 // The program's resource bundle (themes, style sheets, texts) and its English

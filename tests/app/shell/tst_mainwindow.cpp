@@ -117,21 +117,30 @@ private Q_SLOTS:
     void fileOpenFollowsSetting_data()
     {
         QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("registered");
         QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("call");
-        QTest::newRow("default") << "" << "viewer" << "openFile:/p/a.jpg:loupe";
-        QTest::newRow("viewer.loupe") << "viewer.loupe" << "viewer" << "openFile:/p/a.jpg:loupe";
-        QTest::newRow("viewer") << "viewer" << "viewer" << "openFile:/p/a.jpg:loupe";
-        QTest::newRow("viewer.full") << "viewer.full" << "viewer" << "openFile:/p/a.jpg:full";
-        QTest::newRow("editor") << "editor" << "editor" << "mime:open:/p/a.jpg";
-        QTest::newRow("anything else") << "print" << "viewer" << "openFile:/p/a.jpg:loupe";
+        const QStringList both{"viewer", "editor"};
+        QTest::newRow("default") << "" << both << "viewer" << "openFile:/p/a.jpg:loupe";
+        QTest::newRow("viewer.loupe") << "viewer.loupe" << both << "viewer" << "openFile:/p/a.jpg:loupe";
+        QTest::newRow("viewer") << "viewer" << both << "viewer" << "openFile:/p/a.jpg:loupe";
+        QTest::newRow("viewer.full") << "viewer.full" << both << "viewer" << "openFile:/p/a.jpg:full";
+        QTest::newRow("editor") << "editor" << both << "editor" << "mime:open:/p/a.jpg";
+        QTest::newRow("anything else") << "print" << both << "viewer" << "openFile:/p/a.jpg:loupe";
+        // Without a viewer, the editor takes what was meant for it.
+        QTest::newRow("default without viewer") << "" << QStringList{"editor"} << "editor" << "mime:open:/p/a.jpg";
+        QTest::newRow("viewer.full without viewer")
+            << "viewer.full" << QStringList{"editor"} << "editor" << "mime:open:/p/a.jpg";
+        QTest::newRow("editor without editor")
+            << "editor" << QStringList{"viewer"} << "viewer" << "openFile:/p/a.jpg:loupe";
     }
     void fileOpenFollowsSetting()
     {
         QFETCH(QString, setting);
+        QFETCH(QStringList, registered);
         QFETCH(QString, tab);
         QFETCH(QString, call);
-        TestTabs tabs({"viewer", "editor"});
+        TestTabs tabs(registered);
         if (!setting.isEmpty())
             CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), setting);
         MainWindow window(false);
@@ -273,9 +282,13 @@ private Q_SLOTS:
         window.processFileOpen(QStringLiteral("/p/c.lvqext"));
         window.showTab("viewer");
         QCOMPARE(tabs.made.size(), 1);
+        // An editor that could not write the result keeps the window open.
+        editor->allowExtensionClose = false;
+        QVERIFY(!window.confirmQuit());
+        editor->allowExtensionClose = true;
         QVERIFY(window.confirmQuit());
         QCOMPARE(editor->calls, QStringList({"extensionMode:1", "created", "overwrite:1", "loadImage:/p/c.lvqext",
-                                             "saveImageOnExtensionClose", "saveConfig"}));
+                                             "saveImageOnExtensionClose", "saveImageOnExtensionClose", "saveConfig"}));
         // The editor's close request closes the window.
         window.show();
         Q_EMIT editor->extensionCloseRequested();

@@ -1,0 +1,8 @@
+#include "CommEditorTab.h"
+
+CommEditorTab::CommEditorTab(QWidget *parent)
+    : CommWidget(parent)
+{
+}
+
+CommEditorTab::~CommEditorTab() = default;

@@ -1,0 +1,266 @@
+#pragma once
+
+#include "ActionProperty.h"
+#include "IMGImage.h"
+#include "ShareAction.h"
+
+#include <QImage>
+#include <QKeySequence>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+class CoColorMagnifier;
+class CoIconButton;
+class EditorBottomFrame;
+class EditorBrushLayer;
+class EditorDockFrame;
+class EditorGridItem;
+class EditorImageItem;
+class EditorObjectLayer;
+class EditorTopFrame;
+class EditorWidget;
+class GraphicsImageCompareItem;
+class GraphicsObject;
+class GraphicsScene;
+class GraphicsView;
+class HistogramFrame;
+class HistoryManager;
+class ImageInfoWidget;
+class QFrame;
+class QGraphicsItemGroup;
+class QKeyEvent;
+class QLabel;
+class QMimeData;
+class QMovie;
+class QPropertyAnimation;
+class QSplitter;
+class QTimer;
+class ZoomNavigationWidget;
+
+// The editing context of the editor tab: it owns the canvas (view and scene with
+// the edited picture, the preview, the grid and the layers of objects and strokes),
+// the bars and frames around it (top bar with the modes, bottom bar, option
+// column, dock strip, histogram, navigator, tags over the view) and the undo
+// history, lays them out and wires them together. Modes, bars and tools reach all
+// of it through this object.
+//
+// It opens, replaces and closes the picture (a same-size replacement sweeps from
+// the old pixels to the new), keeps zoom range, fit, navigation, grid and the
+// size read-out in step, shows previews and press-and-hold comparisons, routes
+// keys, shortcuts and drops, runs undo and redo with their toasts and follows the
+// history's replays with one progress bar. GUI thread only.
+class EditorArea : public QWidget, public ShareAction
+{
+    Q_OBJECT
+    Q_PROPERTY(double imageAnimationFactor READ imageAnimationFactor WRITE setImageAnimationFactor)
+
+public:
+    explicit EditorArea(EditorWidget *widget);
+    ~EditorArea() override;
+
+    // ---- parts ----
+    EditorWidget *editorWidget() const { return mEditorWidget; }
+    GraphicsView *graphicsView() const { return mGraphicsView; }
+    GraphicsScene *graphicsScene() const;
+    // Finishes a running sweep first.
+    EditorImageItem *imageItem();
+    GraphicsImageCompareItem *previewItem() const { return mPreviewItem; }
+    EditorGridItem *gridItem() const { return mGridItem; }
+    // Null without the objects or the brushes area.
+    EditorObjectLayer *objectControlItem() const { return mObjectLayer; }
+    EditorBrushLayer *brushControlItem() const { return mBrushLayer; }
+    EditorTopFrame *topFrame() const { return mTopFrame; }
+    QFrame *workFrame() const { return mWorkFrame; }
+    QFrame *optionFrame() const { return mOptionFrame; }
+    EditorDockFrame *dockFrame() const { return mDockFrame; }
+    EditorBottomFrame *bottomFrame() const { return mBottomFrame; }
+    HistoryManager *historyManager() const { return mHistoryManager; }
+    CoColorMagnifier *colorMagnifier() const { return mColorMagnifier; }
+    HistogramFrame *histogramFrame() const { return mHistogramFrame; }
+    // Null without the viewer.
+    ZoomNavigationWidget *navigation() const { return mNavigation; }
+    ImageInfoWidget *infoDialog() const;
+
+    // ---- the picture ----
+    QString imagePath() const { return mImagePath; }
+    QString imageName() const { return mImageName; }
+    void setImagePath(const QString &path) { mImagePath = path; }
+    // Also shown in the top bar.
+    void setImageName(const QString &name);
+    IMG::Image image() const { return mImage; }
+    QImage qImage() const;
+    IMG::Exif exif() const;
+    QSize imageSize() const;
+    QPoint imageDpi() const;
+    void setImageDpi(int x, int y);
+
+    // ---- state ----
+    bool isExtensionMode() const { return mExtensionMode; }
+    bool isExtensionOverwrite() const { return mExtensionOverwrite; }
+    void setExtensionMode(bool on);
+    void setExtensionOverwrite(bool on) { mExtensionOverwrite = on; }
+    bool gridEnabled() const { return mGridEnabled; }
+    bool taskProgressEnabled() const { return mTaskProgressEnabled; }
+    void setTaskProgressEnabled(bool enabled) { mTaskProgressEnabled = enabled; }
+    bool isDraftPreview() const { return mDraftPreview; }
+    bool isReplaying() const { return mReplaying; }
+
+    // ---- items of tools ----
+    void addGraphicsItem(GraphicsObject *item);
+    // The caller keeps the item.
+    void removeGraphicsItem(GraphicsObject *item);
+    // Adds dropped or pasted pictures as objects while the object mode is current.
+    bool loadImageToObject(const QStringList &paths);
+    bool loadImageToObject(const QImage &image);
+
+    bool isWaiting() const;
+    void blockSave(bool block);
+    // Applies pending strokes; true when closing needs the save question (the
+    // history is not at its saved entry).
+    bool prepareClose();
+    // Whether the key was used.
+    bool processKeyEvent(QKeyEvent *event);
+    bool processShortcut(const QKeySequence &sequence);
+
+    // ---- history ----
+    void undo();
+    void undoAll();
+    void redo();
+    // {"imageItemState": the decoration state, "objectStateIndex": the objects' snapshot}.
+    QVariantMap historyProperties() const;
+    // A dropped ".acv" curve file, applied by the basic mode; nothing without a picture.
+    void applyCurveFile(const QString &path);
+
+    // ---- sharing ----
+    IMG::Image shareCurrentImage(QString &name) override;
+    void sharePasteImage(const QMimeData &mimeData) override;
+
+    void invalidateShadow();
+    void updateHistogramFramePosition();
+    void updateZoomRange();
+
+    // ---- display ----
+    // Opens a picture: path is its folder, name its file name (both empty for new
+    // and pasted pictures). Starts a new history.
+    void loadImage(const QString &path, const QString &name, const IMG::Image &image);
+    // Back to the empty canvas.
+    void unloadImage();
+    // Replaces the pixels (after an action, an undo or redo step, a crop);
+    // animation 0 shows them at once, another value sweeps with that overlay kind.
+    void setImage(const QImage &image, int animation);
+    void updateImage(bool reset, int animation);
+    void _setImage(const QImage &image, int animation);
+    void __setImage(const QImage &image);
+    void imageItemSizeChanged(bool fit, bool withNavigation);
+    void updateNavigation();
+    void updateNavigationVisibility();
+    // Around a tool's preview; draft when it was computed on a reduced copy.
+    void setPreviewMode(bool on, bool draft);
+    void updatePreviewScaleLabel();
+    void updatePreviewBeforeAfterLabel();
+    // Press (on) and release of a compare: with the original, or with the previous state.
+    void compareImage(bool on, bool original);
+    void showCompareLabel(bool original);
+    void hideCompareLabel();
+    void updateInfo();
+    void _finishAnimation();
+    bool isImageAnimationRunning() const;
+    QImage pendingImage() const { return mPendingImage; }
+    double imageAnimationFactor() const { return mImageAnimationFactor; }
+    void setImageAnimationFactor(double factor);
+
+public Q_SLOTS:
+    void showWaiting(bool useProgress = true, int delay = 500);
+    void hideWaiting();
+    void setWaitingProgress(int value);
+    void setWaitingCancelable(bool cancelable);
+    void showToast(const QString &text);
+    void processVisibilityChange(bool visible);
+    void processWindowMinimized();
+    void processWaitingVisibilityChanged(bool visible);
+    void processWaitingCancelRequested();
+    void toggleInfo();
+    void setGridEnabled(bool enabled);
+
+Q_SIGNALS:
+    // Data dropped on the canvas.
+    void fileDropped(const QMimeData &mimeData);
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private Q_SLOTS:
+    void onImageItemMarginsChanged();
+    void onPreviewItemSizeChanged();
+    void onPreviewItemModeChanged(int mode);
+    void onPreviewSplitterMoved();
+    void onZoomChanged(double zoom);
+    void onViewSizeChanged();
+    void onImageAnimationFinished();
+    void onDropHintLinkActivated(const QString &link);
+    void onBrushStateChanged(bool active);
+    void onHistogramFrameStateChanged(bool minimized);
+    void onPropertyWidgetTaskChanged(bool running);
+    void onHistoryChanged(QImage image, ActionProperty actionProperty, QVariantMap properties, int direction);
+    void onHistoryReplayStarted(int timeSum, QList<int> timeList);
+    void onHistoryReplayed();
+    void onHistoryReplayFinished();
+    void onHistoryReplayFailed(ActionProperty actionProperty);
+    void onHelpButtonClicked();
+
+private:
+    void _buildScene();
+    void _buildFrames();
+    void _buildOverlays();
+    void _placeOverlays(const QSize &viewSize);
+    void _updateGrid(bool hasImage);
+    void _restoreProperties(const QVariantMap &properties);
+    void _setTagMap(const IMG::Exif &exif, const QString &name, const QDateTime &time);
+    QLabel *_tagLabel(const char *name, const QString &styleSheet);
+
+    bool mExtensionMode = false;
+    bool mExtensionOverwrite = false;
+    QString mImagePath;
+    QString mImageName;
+    IMG::Image mImage;
+    HistoryManager *mHistoryManager = nullptr;
+    bool mReplaying = false;
+    int mReplayTimeSum = 1;
+    int mReplayElapsed = 0;
+    int mReplayStepTime = 0;
+    QList<int> mReplayTimeList;
+    EditorWidget *mEditorWidget;
+    GraphicsView *mGraphicsView = nullptr;
+    QFrame *mWorkFrame = nullptr;
+    EditorTopFrame *mTopFrame = nullptr;
+    QFrame *mOptionFrame = nullptr;
+    EditorDockFrame *mDockFrame = nullptr;
+    EditorBottomFrame *mBottomFrame = nullptr;
+    ZoomNavigationWidget *mNavigation = nullptr;
+    QLabel *mCompareLabel = nullptr;
+    QLabel *mDraftLabel = nullptr;
+    QLabel *mBeforeLabel = nullptr;
+    QLabel *mAfterLabel = nullptr;
+    QSplitter *mPreviewSplitter = nullptr;
+    QLabel *mTaskIndicator = nullptr;
+    QMovie *mTaskMovie = nullptr;
+    QTimer *mTaskIndicatorTimer = nullptr;
+    CoIconButton *mHelpButton = nullptr;
+    CoColorMagnifier *mColorMagnifier = nullptr;
+    HistogramFrame *mHistogramFrame = nullptr;
+    EditorImageItem *mImageItem = nullptr;
+    EditorGridItem *mGridItem = nullptr;
+    GraphicsImageCompareItem *mPreviewItem = nullptr;
+    QGraphicsItemGroup *mExtraItemGroup = nullptr;
+    EditorObjectLayer *mObjectLayer = nullptr;
+    EditorBrushLayer *mBrushLayer = nullptr;
+    bool mDraftPreview = false;
+    bool mGridEnabled = false;
+    bool mTaskProgressEnabled = true;
+    QPropertyAnimation *mImageAnimation = nullptr;
+    double mImageAnimationFactor = 0;
+    QImage mPendingImage;
+    QPointer<ImageInfoWidget> mInfoDialog;
+};

@@ -1,0 +1,53 @@
+#include "EditorLayerRegistry.h"
+
+namespace {
+struct Factories
+{
+    EditorLayerRegistry::ObjectLayerFactory objectLayer;
+    EditorLayerRegistry::BrushLayerFactory brushLayer;
+    EditorLayerRegistry::TagMapper tagMapper;
+};
+
+Factories &factories()
+{
+    static Factories stored;
+    return stored;
+}
+} // namespace
+
+void EditorLayerRegistry::setObjectLayerFactory(ObjectLayerFactory factory)
+{
+    factories().objectLayer = std::move(factory);
+}
+
+void EditorLayerRegistry::setBrushLayerFactory(BrushLayerFactory factory)
+{
+    factories().brushLayer = std::move(factory);
+}
+
+void EditorLayerRegistry::setTagMapper(TagMapper mapper)
+{
+    factories().tagMapper = std::move(mapper);
+}
+
+EditorObjectLayer *EditorLayerRegistry::createObjectLayer(GraphicsView *view, QGraphicsItem *parent)
+{
+    return factories().objectLayer ? factories().objectLayer(view, parent) : nullptr;
+}
+
+EditorBrushLayer *EditorLayerRegistry::createBrushLayer(EditorArea *area, GraphicsView *view,
+                                                        EditorImageItem *imageItem, QGraphicsItem *parent)
+{
+    return factories().brushLayer ? factories().brushLayer(area, view, imageItem, parent) : nullptr;
+}
+
+bool EditorLayerRegistry::hasTagMapper()
+{
+    return bool(factories().tagMapper);
+}
+
+QMap<QString, QString> EditorLayerRegistry::mapTags(const IMG::Exif &exif, const QString &fileName,
+                                                    const QDateTime &fallbackTime)
+{
+    return factories().tagMapper ? factories().tagMapper(exif, fileName, fallbackTime) : QMap<QString, QString>();
+}

@@ -1,0 +1,251 @@
+#include "EditorWidget.h"
+
+#include "CoConfig.h"
+#include "CoStandardPaths.h"
+#include "CommTabRegistry.h"
+#include "EditorArea.h"
+#include "EditorCreateNewDialog.h"
+#include "EditorPanel.h"
+#include "EditorTopFrame.h"
+#include "FS.h"
+#include "IMGLoader.h"
+#include "MimeUtils.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPointer>
+#include <QShortcut>
+
+namespace {
+const char kOpenPathKey[] = "Common/OpenPath";
+} // namespace
+
+void EditorWidget::registerTab()
+{
+    CommTabRegistry::registerTab(QStringLiteral("editor"), [](QWidget *parent) { return new EditorWidget(parent); });
+}
+
+EditorWidget::EditorWidget(QWidget *parent)
+    : CommEditorTab(parent)
+{
+    mLoader = new IMG::Loader(this);
+    connect(mLoader, &IMG::Loader::loaded, this, &EditorWidget::onImageLoaded);
+
+    mArea = new EditorArea(this);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(mArea);
+    connect(mArea, &EditorArea::fileDropped, this,
+            [this](const QMimeData &mimeData) { processMimeData(mimeData, QString()); });
+
+    // The tab gives these keys no meaning of its own: the context offers them to
+    // the tool shown and then to the current mode.
+    const QList<QKeySequence> keys{
+        QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::Key_BracketRight),
+        QKeySequence(Qt::SHIFT + Qt::Key_BracketLeft), QKeySequence(Qt::SHIFT + Qt::Key_BracketRight),
+        QKeySequence(Qt::Key_Enter), QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Plus),
+        QKeySequence(Qt::Key_Equal), QKeySequence(Qt::Key_Minus), QKeySequence(Qt::Key_Underscore),
+        QKeySequence(Qt::Key_M), QKeySequence(Qt::Key_I), QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_1),
+        QKeySequence(Qt::Key_2), QKeySequence(Qt::Key_3), QKeySequence(Qt::Key_4)};
+    for (const QKeySequence &key : keys) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &EditorWidget::onShortcutActivated);
+    }
+}
+
+EditorWidget::~EditorWidget() = default;
+
+void EditorWidget::setExtensionMode(bool on)
+{
+    mExtensionMode = on;
+    mArea->setExtensionMode(on);
+}
+
+void EditorWidget::setExtensionOverwrite(bool on)
+{
+    mArea->setExtensionOverwrite(on);
+}
+
+bool EditorWidget::saveImageOnExtensionClose()
+{
+    // Nothing is written for the window yet: the editor has no saving.
+    return true;
+}
+
+void EditorWidget::triggerExtensionClose()
+{
+    Q_EMIT extensionCloseRequested();
+}
+
+bool EditorWidget::askClose(bool requestTab, QWidget *parent)
+{
+    if (!mArea->prepareClose())
+        return true;
+    if (requestTab) {
+        QMimeData empty;
+        Q_EMIT tabRequested(QStringLiteral("editor"), empty, QString());
+    }
+    // The changes can only be dropped or kept: there is no saving in the editor yet.
+    QMessageBox box(QMessageBox::Warning, tr("save"), tr("save/querysave"), QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    mQuestion = &box;
+    const int answer = box.exec();
+    mQuestion = nullptr;
+    return answer == QMessageBox::No;
+}
+
+void EditorWidget::explorerImageClicked(const QString &path)
+{
+    if (!askClose(false, nullptr))
+        return;
+    lockExplorerFloating(true);
+    loadImage(path);
+}
+
+bool EditorWidget::confirmQuit(QWidget *widget)
+{
+    EditorPanel::hideActivePanel();
+    return askClose(true, widget);
+}
+
+void EditorWidget::keyPressEvent(QKeyEvent *event)
+{
+    if (mArea->processKeyEvent(event))
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void EditorWidget::keyReleaseEvent(QKeyEvent *event)
+{
+    if (mArea->processKeyEvent(event))
+        event->accept();
+    else
+        QWidget::keyReleaseEvent(event);
+}
+
+void EditorWidget::visibilityChanged(bool visible)
+{
+    mArea->processVisibilityChange(visible);
+}
+
+void EditorWidget::windowMinimized()
+{
+    mArea->processWindowMinimized();
+}
+
+void EditorWidget::waitingVisibilityChanged(bool visible)
+{
+    mArea->processWaitingVisibilityChanged(visible);
+}
+
+void EditorWidget::waitingCancelRequested()
+{
+    mArea->processWaitingCancelRequested();
+}
+
+void EditorWidget::onShortcutActivated()
+{
+    if (auto *shortcut = qobject_cast<QShortcut *>(sender()))
+        mArea->processShortcut(shortcut->key());
+}
+
+void EditorWidget::loadImage(const QString &filePath)
+{
+    showWaiting(false, 500);
+    // Hand-over copies of camera raw files keep another extension: recognise them by content.
+    mLoader->requestImage(filePath, QSize(-1, -1), QImage::Format_ARGB32_Premultiplied,
+                          mExtensionMode ? IMG::Image::RawByContent : 0);
+}
+
+void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize)
+{
+    hideWaiting();
+    setExplorerVisibilityMode(true);
+    lockExplorerFloating(false);
+    const QFileInfo info(path);
+    mArea->loadImage(info.absolutePath(), info.fileName(), image);
+}
+
+void EditorWidget::processMimeData(const QMimeData &mimeData, const QString &mode)
+{
+    if (isWaiting())
+        return;
+    QStringList paths;
+    QImage image;
+    QString name;
+    MimeUtils::getMimeData(&mimeData, paths, image, name);
+    const bool open = mode == QLatin1String("open");
+    if (!paths.isEmpty()) {
+        // Curve files are applied to the picture, never opened; the extension counts
+        // only in the case it is written in.
+        if (paths.size() == 1 && paths.first().endsWith(QLatin1String(".acv"))) {
+            mArea->applyCurveFile(paths.first());
+            return;
+        }
+        if (!open && mArea->loadImageToObject(paths))
+            return;
+        if (askClose(false, nullptr))
+            loadImage(paths.first());
+        return;
+    }
+    if (image.isNull())
+        return;
+    if (!open && mArea->loadImageToObject(image))
+        return;
+    if (!askClose(false, nullptr))
+        return;
+    mArea->loadImage(QString(), name, IMG::Image(image.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+    setExplorerVisibilityMode(true);
+}
+
+void EditorWidget::createImage()
+{
+    if (!askClose(false, nullptr))
+        return;
+    auto *dialog = new EditorCreateNewDialog(this);
+    if (dialog->exec() == QDialog::Accepted) {
+        setExplorerVisibilityMode(true);
+        mArea->loadImage(QString(), MimeUtils::defaultImageFilename(), dialog->createImage());
+    }
+    dialog->deleteLater();
+}
+
+void EditorWidget::createImageFromClipboard()
+{
+    mArea->topFrame()->setMode(EditorTopFrame::BasicMode);
+    if (const QMimeData *data = MimeUtils::clipboardMimeData())
+        processMimeData(*data, QStringLiteral("open"));
+}
+
+void EditorWidget::openImage()
+{
+    if (!askClose(false, nullptr))
+        return;
+    QString folder = CoConfig::stringValue(QLatin1String(kOpenPathKey), QString());
+    if (folder.isEmpty())
+        folder = CoStandardPaths::pictures();
+    QString filter = IMG::Image::fileDialogOpenFilter(IMG::Image::formatList(false), QList<QString>());
+    const QString file =
+        QFileDialog::getOpenFileName(this, QString(), folder + QStringLiteral("/*.*"), filter, &filter);
+    if (file.isEmpty())
+        return;
+    const QString chosen = QFileInfo(file).absolutePath();
+    if (!chosen.isEmpty() && !FS::isBundlePath(chosen))
+        CoConfig::setValue(QLatin1String(kOpenPathKey), chosen);
+    loadImage(file);
+}
+
+void EditorWidget::closeImage()
+{
+    if (!askClose(false, nullptr))
+        return;
+    mArea->unloadImage();
+    setExplorerVisibilityMode(false);
+}
