@@ -183,6 +183,9 @@ public Q_SLOTS:
     void processWaitingCancelRequested();
     void toggleInfo();
     void setGridEnabled(bool enabled);
+    // A tool starts or ends a computation: the spinning indicator in the middle of
+    // the canvas, kept through gaps of under 10 ms.
+    void onPropertyWidgetTaskChanged(bool running);
 
 Q_SIGNALS:
     // Data dropped on the canvas.
@@ -202,7 +205,6 @@ private Q_SLOTS:
     void onDropHintLinkActivated(const QString &link);
     void onBrushStateChanged(bool active);
     void onHistogramFrameStateChanged(bool minimized);
-    void onPropertyWidgetTaskChanged(bool running);
     void onHistoryChanged(QImage image, ActionProperty actionProperty, QVariantMap properties, int direction);
     void onHistoryReplayStarted(int timeSum, QList<int> timeList);
     void onHistoryReplayed();

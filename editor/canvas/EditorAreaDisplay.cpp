@@ -38,8 +38,9 @@ QSize roundedSize(const QRectF &rect)
 
 void EditorArea::loadImage(const QString &path, const QString &name, const IMG::Image &image)
 {
-    mGraphicsView->hideDropHint();
-    mHelpButton->hide();
+    // A file that could not be read leaves the empty canvas with its hint.
+    mGraphicsView->setDropHintVisible(image.isNull());
+    mHelpButton->setVisible(image.isNull() && !mExtensionMode);
     mImagePath = path;
     setImageName(name);
     if (mObjectLayer)

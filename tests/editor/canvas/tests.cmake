@@ -7,3 +7,6 @@ target_include_directories(lv_editor_dock_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(lv_editor_dock_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/canvas/dock_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_dock_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The editor tests read the program's texts and theme images from the built bundle.
+add_dependencies(${LV_TEST_TARGET} lv_bundle)

@@ -7,3 +7,9 @@ target_include_directories(lv_editor_canvas_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_canvas_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/canvas_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_canvas_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The modes are tested inside an editor tab with the stand-ins of the canvas tests,
+# and read the program's texts from the built bundle.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
+add_dependencies(${LV_TEST_TARGET} lv_bundle)

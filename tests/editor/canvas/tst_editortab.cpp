@@ -1,0 +1,296 @@
+// The editor tab: what drops, pastes and other tabs' files do, the question about
+// unsaved changes, keys, and the busy overlay while a file loads.
+#include "EditorTabDoubles.h"
+
+#include "CoConfig.h"
+#include "EditorBottomFrame.h"
+#include "GraphicsView.h"
+#include "IMGLoader.h"
+#include "MimeUtils.h"
+
+#include <QGraphicsView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace EditorTest;
+
+namespace {
+QMimeData *filesData(const QStringList &paths)
+{
+    auto *data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+// Answers the question about unsaved changes with button once it is open.
+void answerQuestion(QMessageBox::StandardButton button)
+{
+    whenModal<QMessageBox>([button](QMessageBox *box) { box->button(button)->click(); });
+}
+
+bool loaded(EditorArea *area, const QString &name)
+{
+    return LvTest::waitFor([&] { return area->imageName() == name; });
+}
+} // namespace
+
+class TstEditorTab : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadTexts());
+        mDir = LvTest::newTempDir(mHolder);
+        QVERIFY(picture(10, QSize(64, 48)).save(mDir + "/a.png"));
+        QVERIFY(picture(20, QSize(32, 32)).save(mDir + "/b.png"));
+        // A picture whose name ends like a curve file in capitals.
+        QVERIFY(picture(30, QSize(16, 16)).save(mDir + "/tone.ACV", "PNG"));
+        QVERIFY(LvTest::writeFile(mDir + "/tone.acv", QByteArray(64, '\1')));
+        QVERIFY(LvTest::writeFile(mDir + "/broken.jpg", QByteArray("not a picture at all")));
+    }
+
+    void dropsOpenTheFirstFileInTheBasicMode()
+    {
+        ModeSlots modes({EditorTopFrame::BasicMode, EditorTopFrame::ObjectMode});
+        Window w;
+        std::unique_ptr<QMimeData> data(filesData({mDir + "/a.png", mDir + "/b.png"}));
+        Q_EMIT w.area()->fileDropped(*data);
+        QVERIFY(loaded(w.area(), "a.png"));
+        QCOMPARE(w.area()->imageSize(), QSize(64, 48));
+        QCOMPARE(w.area()->imagePath(), mDir);
+        QVERIFY(w.mode(1)->addedPaths.isEmpty());
+    }
+
+    void dropsBecomeObjectsInTheObjectMode()
+    {
+        ModeSlots modes({EditorTopFrame::BasicMode, EditorTopFrame::ObjectMode});
+        Window w;
+        w.open(picture(1));
+        w.mode(1)->takesImages = true;
+        w.area()->topFrame()->setMode(EditorTopFrame::ObjectMode);
+        std::unique_ptr<QMimeData> data(filesData({mDir + "/a.png", mDir + "/b.png"}));
+        Q_EMIT w.area()->fileDropped(*data);
+        QCOMPARE(w.mode(1)->addedPaths, QStringList({mDir + "/a.png", mDir + "/b.png"}));
+        QCOMPARE(w.area()->imageName(), QStringLiteral("photo.png"));
+
+        // From another tab ("open") the files replace the picture instead.
+        w.tab->processMimeData(*data, QStringLiteral("open"));
+        QVERIFY(loaded(w.area(), "a.png"));
+        QCOMPARE(w.mode(1)->addedPaths.size(), 2);
+    }
+
+    void curveFilesAreAppliedOnlyInTheirOwnCase()
+    {
+        ModeSlots modes;
+        Window w;
+        std::unique_ptr<QMimeData> curve(filesData({mDir + "/tone.acv"}));
+        // Without a picture nothing happens.
+        Q_EMIT w.area()->fileDropped(*curve);
+        QVERIFY(!w.mode(0)->calls.contains("runCommand:Curve"));
+
+        w.open(picture(1));
+        Q_EMIT w.area()->fileDropped(*curve);
+        QCOMPARE(w.mode(0)->lastCommand,
+                 QVariantMap({{"cmd", QStringLiteral("Curve")}, {"curveFile", QString(mDir + "/tone.acv")}}));
+        QCOMPARE(w.area()->imageName(), QStringLiteral("photo.png"));
+
+        std::unique_ptr<QMimeData> capitals(filesData({mDir + "/tone.ACV"}));
+        w.mode(0)->calls.clear();
+        Q_EMIT w.area()->fileDropped(*capitals);
+        QVERIFY(loaded(w.area(), "tone.ACV"));
+        QVERIFY(!w.mode(0)->calls.contains("runCommand:Curve"));
+
+        // With another file beside it, a curve file is a file to open.
+        std::unique_ptr<QMimeData> two(filesData({mDir + "/a.png", mDir + "/tone.acv"}));
+        Q_EMIT w.area()->fileDropped(*two);
+        QVERIFY(loaded(w.area(), "a.png"));
+    }
+
+    void pathlessPicturesOpenUntitledOrBecomeObjects()
+    {
+        ModeSlots modes({EditorTopFrame::BasicMode, EditorTopFrame::ObjectMode});
+        Layers layers;
+        ViewerWidgets viewer;
+        Window w;
+        auto *explorer = new FakeExplorer;
+        w.tab->setExplorerWidget(explorer);
+        QMimeData data;
+        MimeUtils::setMimeData(&data, picture(77, QSize(20, 10)).convertToFormat(QImage::Format_RGB32),
+                               QStringLiteral("pasted.png"));
+        Q_EMIT w.area()->fileDropped(data);
+        QCOMPARE(w.area()->imageName(), QStringLiteral("pasted.png"));
+        QVERIFY(w.area()->imagePath().isEmpty());
+        QCOMPARE(w.area()->qImage().format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(red(w.area()->qImage()), 77);
+        QVERIFY(explorer->calls.contains("editing:1"));
+        // The information of a picture without a file is not read from disk.
+        QCOMPARE(viewer.info->files.last().fileSize(), 0);
+        // Text objects get no file time for it.
+        QCOMPARE(layers.objects->tagMap.value("time"), QStringLiteral("invalid"));
+
+        w.mode(1)->takesImages = true;
+        w.area()->topFrame()->setMode(EditorTopFrame::ObjectMode);
+        Q_EMIT w.area()->fileDropped(data);
+        QCOMPARE(w.mode(1)->addedImages.size(), 1);
+        delete explorer;
+    }
+
+    void busyTabIgnoresDrops()
+    {
+        ModeSlots modes;
+        Window w;
+        w.open(picture(1));
+        w.area()->showWaiting(false, -1);
+        std::unique_ptr<QMimeData> data(filesData({mDir + "/a.png"}));
+        Q_EMIT w.area()->fileDropped(*data);
+        QTest::qWait(100);
+        QCOMPARE(w.area()->imageName(), QStringLiteral("photo.png"));
+        w.area()->hideWaiting();
+    }
+
+    void loadingRaisesTheOverlayUntilTheFileArrives()
+    {
+        ModeSlots modes;
+        Window w;
+        w.tab->loadImage(mDir + "/a.png");
+        QVERIFY(w.waiting->isActive());
+        QVERIFY(loaded(w.area(), "a.png"));
+        QVERIFY(!w.waiting->isActive());
+        QVERIFY(!w.area()->graphicsView()->dropHintLabel()->isVisible());
+    }
+
+    void unreadableFileLeavesTheEmptyLook()
+    {
+        ModeSlots modes;
+        Window w;
+        w.open(picture(1));
+        w.tab->loadImage(mDir + "/broken.jpg");
+        QVERIFY(loaded(w.area(), "broken.jpg"));
+        QVERIFY(w.area()->qImage().isNull());
+        QVERIFY(!w.area()->bottomFrame()->isSourceEnabled());
+        QVERIFY(w.area()->graphicsView()->dropHintLabel()->isVisible());
+        QCOMPARE(w.area()->historyManager()->entryCount(), 1);
+        QCOMPARE(w.area()->historyManager()->undoCount(), 0);
+    }
+
+    void unsavedChangesAskBeforeTheyAreDropped()
+    {
+        ModeSlots modes;
+        Window w;
+        w.open(picture(1));
+        // Without changes nothing is asked.
+        w.tab->closeImage();
+        QVERIFY(w.area()->qImage().isNull());
+
+        w.open(picture(1));
+        w.mode(0)->run(5, 0);
+        answerQuestion(QMessageBox::Cancel);
+        w.tab->closeImage();
+        QCOMPARE(red(w.area()->qImage()), 6);
+
+        answerQuestion(QMessageBox::Cancel);
+        std::unique_ptr<QMimeData> data(filesData({mDir + "/a.png"}));
+        Q_EMIT w.area()->fileDropped(*data);
+        QTest::qWait(100);
+        QCOMPARE(w.area()->imageName(), QStringLiteral("photo.png"));
+
+        answerQuestion(QMessageBox::No);
+        w.tab->closeImage();
+        QVERIFY(w.area()->qImage().isNull());
+        QVERIFY(w.area()->graphicsView()->dropHintLabel()->isVisible());
+    }
+
+    void quittingBringsTheTabForwardBeforeAsking()
+    {
+        ModeSlots modes;
+        Window w;
+        w.open(picture(1));
+        w.mode(0)->run(5, 0);
+        QStringList requested;
+        connect(w.tab, &CommWidget::tabRequested, this,
+                [&](const QString &tab, const QMimeData &, const QString &) { requested << tab; });
+        answerQuestion(QMessageBox::Cancel);
+        QVERIFY(!w.tab->confirmQuit(&w.window));
+        QCOMPARE(requested, QStringList({"editor"}));
+        answerQuestion(QMessageBox::No);
+        QVERIFY(w.tab->confirmQuit(&w.window));
+    }
+
+    void escapeLeavesOtherModesAndSpaceHoldsTheCompare()
+    {
+        ModeSlots modes({EditorTopFrame::BasicMode, EditorTopFrame::ObjectMode});
+        Window w;
+        w.open(picture(1));
+        w.mode(0)->run(5, 0);
+
+        // In the basic mode Escape is left to others.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QVERIFY(!w.area()->processKeyEvent(&escape));
+        w.area()->topFrame()->setMode(EditorTopFrame::ObjectMode);
+        QTest::keyClick(w.tab, Qt::Key_Escape);
+        QCOMPARE(w.area()->topFrame()->currentMode(), int(EditorTopFrame::BasicMode));
+
+        // Space held on the tab compares with the previous state until it is released.
+        QTest::keyPress(w.tab, Qt::Key_Space);
+        QCOMPARE(red(shownItem(w.area())->qImage()), 1);
+        auto *label = w.area()->findChild<QLabel *>("compareLabel");
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Before"));
+        QTest::keyRelease(w.tab, Qt::Key_Space);
+        QCOMPARE(red(shownItem(w.area())->qImage()), 6);
+        QVERIFY(!label->isVisible());
+    }
+
+    void shortcutsGoToTheCurrentMode()
+    {
+        ModeSlots modes;
+        Window w;
+        w.window.activateWindow();
+        QTest::keyClick(&w.window, Qt::Key_BracketRight);
+        QTest::keyClick(&w.window, Qt::Key_3);
+        QCOMPARE(w.mode(0)->calls.filter("shortcut:"), QStringList({"shortcut:]", "shortcut:3"}));
+    }
+
+    void newPictureFromTheDialog()
+    {
+        ModeSlots modes;
+        Window w;
+        CoConfig::setValue("Editor/New", QVariantMap{{"width", 120}, {"height", 90}});
+        whenModal<QDialog>([](QDialog *dialog) { dialog->accept(); });
+        w.tab->createImage();
+        QCOMPARE(w.area()->imageSize(), QSize(120, 90));
+        QCOMPARE(w.area()->imageName(), QStringLiteral("noname.png"));
+        QVERIFY(w.area()->imagePath().isEmpty());
+
+        whenModal<QDialog>([](QDialog *dialog) { dialog->reject(); });
+        w.tab->createImage();
+        QCOMPARE(w.area()->imageSize(), QSize(120, 90));
+    }
+
+    void extensionModeRefusesDropsAndClosesOnRequest()
+    {
+        ModeSlots modes;
+        Window w;
+        w.tab->setExtensionMode(true);
+        QVERIFY(!w.area()->graphicsView()->acceptDrops());
+        QVERIFY(w.area()->findChild<QWidget *>("editorHelpButton")->isHidden());
+        QVERIFY(!w.area()->bottomFrame()->findChild<QWidget *>("openButton")->isVisible());
+        bool closeAsked = false;
+        connect(w.tab, &CommEditorTab::extensionCloseRequested, this, [&] { closeAsked = true; });
+        w.tab->triggerExtensionClose();
+        QVERIFY(closeAsked);
+    }
+};
+
+LV_TEST_CLASS(TstEditorTab)
+#include "tst_editortab.moc"
