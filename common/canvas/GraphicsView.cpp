@@ -439,6 +439,13 @@ void GraphicsView::leaveEvent(QEvent *event)
         mListener->viewLeaveEvent(event);
 }
 
+void GraphicsView::scrollContentsBy(int dx, int dy)
+{
+    QGraphicsView::scrollContentsBy(dx, dy);
+    // Scrolling moves the viewport's children along; the hint stays in the middle.
+    _centerDropHint(size());
+}
+
 void GraphicsView::resizeEvent(QResizeEvent *event)
 {
     QGraphicsView::resizeEvent(event);

@@ -402,6 +402,9 @@ private Q_SLOTS:
         QCOMPARE(label->pos(), QPoint((400 - label->width()) / 2, (300 - label->height()) / 2));
         c.view.resize(600, 500);
         QCOMPARE(label->pos(), QPoint((600 - label->width()) / 2, (500 - label->height()) / 2));
+        // Scrolling the canvas, which moves the viewport's children, leaves it there.
+        c.view.centerOn(1500, 1200);
+        QCOMPARE(label->pos(), QPoint((600 - label->width()) / 2, (500 - label->height()) / 2));
 
         label->setStyleSheet(QStringLiteral("#dropHintLabel { qproperty-anchorColor: #0a0b0c; }"));
         QCOMPARE(label->anchorColor(), QColor(10, 11, 12));

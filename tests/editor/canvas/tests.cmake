@@ -10,3 +10,11 @@ lv_add_xvfb_test(NAME editor/canvas/dock_screenshot SCREEN 1280x860
 
 # The editor tests read the program's texts and theme images from the built bundle.
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The editor tab on a real display, empty and with a photo, in both themes.
+add_executable(lv_editor_tab_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_tab_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_tab_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_tab_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/canvas/tab_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_tab_shot> ${CMAKE_BINARY_DIR}/artifacts)
