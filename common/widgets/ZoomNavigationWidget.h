@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QFrame>
 #include <QRectF>
-#include <QWidget>
 
 class QGraphicsScene;
 
@@ -9,12 +9,12 @@ class QGraphicsScene;
 // the scene with a frame around the visible part, which the user drags. The
 // viewer supplies it through ViewerWidgetRegistry; screens without a viewer have
 // none.
-class ZoomNavigationWidget : public QWidget
+class ZoomNavigationWidget : public QFrame
 {
     Q_OBJECT
 
 public:
-    using QWidget::QWidget;
+    using QFrame::QFrame;
 
     // The size of the thumbnail area.
     virtual void setViewSize(const QSize &size) = 0;
@@ -26,11 +26,11 @@ public:
     virtual void setContentFromScene(QGraphicsScene *scene, const QRectF &visible, bool rescale) = 0;
 
 public Q_SLOTS:
-    virtual void setClipRect(const QRectF &rect) = 0;
+    virtual void setClipRect(QRectF clipRect) = 0;
 
 Q_SIGNALS:
     void dragStarted();
     void dragFinished();
     // The user moved the frame: the scene rectangle the canvas should show.
-    void clipChanged(QRectF rect);
+    void clipChanged(QRectF clipRect);
 };

@@ -328,7 +328,7 @@ public:
     void setAnchorAlignment(Qt::Alignment) override {}
     void setAnchorPoint(int x, int y) override { move(x, y - height()); }
     void setContentFromScene(QGraphicsScene *, const QRectF &, bool) override { ++contents; }
-    void setClipRect(const QRectF &rect) override { clip = rect; }
+    void setClipRect(QRectF rect) override { clip = rect; }
 };
 
 class TestInfoDialog : public ImageInfoWidget
