@@ -123,23 +123,30 @@ def lzw(indices, min_code_size=8):
     return bytes(blocks)
 
 
-def write_gif(path, size):
+def encode_gif(path, size, palette, frames, delay_cs, min_code_size=8):
+    """Writes a looping GIF of square frames (lists of palette indices, row by row)
+    with the palette (a power of two of (r, g, b) entries); index 0 is transparent
+    and every frame is disposed back to the background."""
     data = bytearray(b"GIF89a")
-    data += struct.pack("<HHBBB", size, size, 0xF7, 0, 0)  # global table of 256 entries
-    palette = bytearray(b"\0\0\0")
-    for level in range(255):
-        palette += bytes([level, level, level])
-    data += palette
+    depth = max(len(palette).bit_length() - 1, 1)
+    data += struct.pack("<HHBBB", size, size, 0xF0 | (depth - 1), 0, 0)  # global table
+    for r, g, b in palette:
+        data += bytes([r, g, b])
     data += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"  # loop for ever
-    for frame in range(FRAMES):
+    for pixels in frames:
         # Graphic control: dispose to background, transparent index 0.
-        data += b"\x21\xF9\x04" + struct.pack("<BHBB", 0x09, DELAY_CS, 0, 0)
+        data += b"\x21\xF9\x04" + struct.pack("<BHBB", 0x09, delay_cs, 0, 0)
         data += b"\x2C" + struct.pack("<HHHHB", 0, 0, size, size, 0)
-        pixels = [p for row in render(size, frame) for p in row]
-        data += lzw(pixels)
+        data += lzw(pixels, min_code_size)
     data += b"\x3B"
     with open(path, "wb") as f:
         f.write(data)
+
+
+def write_gif(path, size):
+    palette = [(0, 0, 0)] + [(level, level, level) for level in range(255)]
+    frames = ([p for row in render(size, frame) for p in row] for frame in range(FRAMES))
+    encode_gif(path, size, palette, frames, DELAY_CS)
 
 
 def main():

@@ -82,6 +82,30 @@ private Q_SLOTS:
         // The socket goes with the process.
         QVERIFY(!QFileInfo::exists(socket));
     }
+
+    // A photo given on the command line opens in the editor tab (there is no viewer).
+    void photoArgumentOpensInTheEditor()
+    {
+        QTemporaryDir home;
+        QDir().mkpath(home.path() + "/.runtime");
+        QFile::setPermissions(home.path() + "/.runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QImage photo(1200, 800, QImage::Format_RGB32);
+        photo.fill(qRgb(90, 140, 200));
+        QVERIFY(photo.save(home.path() + "/hill.jpg", "JPEG"));
+
+        QProcess app;
+        app.setProcessEnvironment(environment(home.path()));
+        app.start(program(), {home.path() + "/hill.jpg"});
+        QVERIFY(app.waitForStarted(10000));
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(home.path() + "/.runtime/lumivandrax/instance"); },
+                                30000));
+        // Time for the photo to load and the window to settle on its tab.
+        QTest::qWait(1500);
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(app.exitCode(), 0);
+        QCOMPARE(storedSetting(home.path(), "MainWindow", "LastTab").toString(), QStringLiteral("editor"));
+    }
 };
 
 LV_TEST_CLASS(TstStartup)
