@@ -2,7 +2,7 @@
 // that opens it, and the hidden maintenance menu.
 #include "IntroFixture.h"
 
-#include "../shell/TestModal.h"
+#include "TestModal.h"
 #include "../shell/TestTabs.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
