@@ -5,10 +5,17 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace FS {
 
@@ -85,22 +92,55 @@ PathId PathId::fromByteArray(const QByteArray &bytes)
     return PathId(QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero)));
 }
 
+namespace {
+
+// Icons come from the theme's image files: each one is read once, and every item
+// of its kind shares the pixmap (a folder of thousands of subfolders asks
+// thousands of times). knownFolder spares the look at the disk.
+QPixmap iconOfItem(const QString &path, bool knownFolder)
+{
+    static QHash<QString, QPixmap> cache;
+    static const QMimeDatabase mimes;
+    QString key;
+    QString genericName;
+    bool folder = knownFolder;
+    QString volume, rest;
+    if (splitVolumePath(QDir::cleanPath(path), volume, rest) && rest.isEmpty()) {
+        key = isRemovable(volume) ? QStringLiteral("drive-removable-media") : QStringLiteral("drive-harddisk");
+        folder = true;
+    } else {
+        QMimeType type;
+        if (knownFolder) {
+            type = mimes.mimeTypeForName(QStringLiteral("inode/directory"));
+        } else {
+            const QFileInfo info(path);
+            folder = info.isDir();
+            if (info.exists())
+                type = mimes.mimeTypeForFile(info);
+        }
+        key = type.iconName();
+        genericName = type.genericIconName();
+    }
+    const QString cacheKey = key.isEmpty() ? (folder ? QStringLiteral(":folder") : QStringLiteral(":file"))
+                                           : key + QLatin1Char('|') + genericName;
+    auto found = cache.constFind(cacheKey);
+    if (found != cache.constEnd())
+        return found.value();
+    QIcon icon;
+    if (!key.isEmpty())
+        icon = genericName.isEmpty() ? QIcon::fromTheme(key) : QIcon::fromTheme(key, QIcon::fromTheme(genericName));
+    if (icon.isNull())
+        icon = QFileIconProvider().icon(folder ? QFileIconProvider::Folder : QFileIconProvider::File);
+    const QPixmap pixmap = icon.pixmap(64, 64, QIcon::Normal, QIcon::Off);
+    cache.insert(cacheKey, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
 QPixmap iconOfPath(const QString &path)
 {
-    const QFileInfo info(path);
-    QIcon icon;
-    QString volume, rest;
-    if (splitVolumePath(QDir::cleanPath(path), volume, rest) && rest.isEmpty())
-        icon = QIcon::fromTheme(isRemovable(volume) ? QStringLiteral("drive-removable-media")
-                                                    : QStringLiteral("drive-harddisk"));
-    if (icon.isNull() && info.exists()) {
-        static const QMimeDatabase mimes;
-        const QMimeType type = mimes.mimeTypeForFile(info);
-        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-    }
-    if (icon.isNull())
-        icon = QFileIconProvider().icon(info);
-    return icon.pixmap(64, 64, QIcon::Normal, QIcon::Off);
+    return iconOfItem(path, false);
 }
 
 QPixmap PathId::icon() const
@@ -171,18 +211,74 @@ QDebug operator<<(QDebug debug, const PathId &id)
     return debug;
 }
 
+// The folders-only mode reads the directory itself: the entry types come with the
+// names, so a folder of thousands of files costs one directory read and no call
+// per file; links and entries of unknown type are looked at, and each folder is
+// asked for its writability relative to the open directory.
 struct PathIdIterator::Private
 {
     int flags = 0;
     std::unique_ptr<QDirIterator> it;
     QFileInfo info;
     PathIdAttr attr;
+
+    DIR *dir = nullptr;
+    QString folder;
+    QString name;
+    QString absolute;
+
+    ~Private()
+    {
+        if (dir)
+            closedir(dir);
+    }
+
+    bool nextFolder()
+    {
+        attr = PathIdAttr();
+        if (!dir)
+            return false;
+        while (const struct dirent *entry = readdir(dir)) {
+            const char *entryName = entry->d_name;
+            if (entryName[0] == '.')
+                continue; // hidden, "." and ".."
+            bool link = entry->d_type == DT_LNK;
+            bool isFolder = entry->d_type == DT_DIR;
+            struct stat st;
+            if (entry->d_type == DT_UNKNOWN && fstatat(dirfd(dir), entryName, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                link = S_ISLNK(st.st_mode);
+                isFolder = S_ISDIR(st.st_mode);
+            }
+            if (link)
+                isFolder = fstatat(dirfd(dir), entryName, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            if (!isFolder)
+                continue;
+            name = QFile::decodeName(entryName);
+            absolute = PathId::join(folder, name);
+            attr.exists = true;
+            attr.type = 1 | (link ? 4 : 0);
+            attr.removable = isRemovable(absolute);
+            const bool writable = faccessat(dirfd(dir), entryName, W_OK, 0) == 0;
+            attr.canCreate = writable;
+            attr.canRename = writable;
+            attr.canDelete = writable;
+            attr.readOnly = !writable;
+            return true;
+        }
+        return false;
+    }
 };
 
 PathIdIterator::PathIdIterator(const PathId &folder, int flags)
     : d(new Private)
 {
     d->flags = flags;
+    if (flags == 1) {
+        d->folder = folder.path();
+        if (!d->folder.isEmpty())
+            d->dir = opendir(QFile::encodeName(d->folder).constData());
+        return;
+    }
     QDir::Filters filters;
     if (flags & 1)
         filters |= QDir::AllDirs | QDir::NoDot | QDir::NoDotDot;
@@ -197,6 +293,8 @@ PathIdIterator::~PathIdIterator() = default;
 
 bool PathIdIterator::next()
 {
+    if (d->flags == 1)
+        return d->nextFolder();
     while (d->it->hasNext()) {
         d->it->next();
         d->info = d->it->fileInfo();
@@ -210,19 +308,19 @@ bool PathIdIterator::next()
 
 PathId PathIdIterator::relativeId() const
 {
-    return PathId(d->info.fileName());
+    return PathId(d->flags == 1 ? d->name : d->info.fileName());
 }
 
 PathId PathIdIterator::absoluteId() const
 {
-    return PathId(d->info.absoluteFilePath());
+    return PathId(d->flags == 1 ? d->absolute : d->info.absoluteFilePath());
 }
 
 PathId PathIdIterator::linkId() const
 {
-    if (d->attr.exists && (d->attr.type & 4))
-        return PathId(d->info.symLinkTarget());
-    return PathId();
+    if (!d->attr.exists || !(d->attr.type & 4))
+        return PathId();
+    return PathId(d->flags == 1 ? QFileInfo(d->absolute).symLinkTarget() : d->info.symLinkTarget());
 }
 
 QString PathIdIterator::displayName() const
@@ -232,6 +330,8 @@ QString PathIdIterator::displayName() const
 
 QPixmap PathIdIterator::icon() const
 {
+    if (d->flags == 1 && d->attr.exists)
+        return iconOfItem(d->absolute, true);
     return absoluteId().icon();
 }
 

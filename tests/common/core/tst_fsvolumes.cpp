@@ -323,6 +323,19 @@ private Q_SLOTS:
                 QVERIFY(it.linkId().isEmpty());
             }
         }
+        // The folders-only mode reads the directory itself; its answers are those of
+        // the attribute read of each path.
+        FS::PathIdIterator folders(PathId(dir), 1);
+        while (folders.next()) {
+            const FS::PathIdAttr read = folders.absoluteId().attributes();
+            const FS::PathIdAttr listed = folders.attributes();
+            QCOMPARE(listed.type, read.type);
+            QCOMPARE(listed.exists, read.exists);
+            QCOMPARE(listed.canCreate, read.canCreate);
+            QCOMPARE(listed.readOnly, read.readOnly);
+            QCOMPARE(folders.absoluteId().path(), dir + "/" + folders.relativeId().path());
+            QCOMPARE(folders.icon().isNull(), folders.absoluteId().icon().isNull());
+        }
         const FS::PathIdAttr sub = PathId(dir + "/sub").attributes();
         QCOMPARE(sub.type, 1);
         QVERIFY(sub.exists && !sub.removable);
