@@ -3,7 +3,7 @@
 // list, and the context menu's favourite, rename and delete entries.
 #include "LvTest.h"
 
-#include "../../app/shell/TestModal.h"
+#include "TestModal.h"
 
 #include "CoConfig.h"
 #include "CoLanguage.h"
