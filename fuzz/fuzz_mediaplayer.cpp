@@ -2,62 +2,13 @@
 // open with the guarded opener, probe and describe the streams, then decode the
 // first pictures and sounds of each stream through the player's conversions (4:2:0
 // planes and 32-bit pictures, 16-bit sound).
+#include "FuzzMemoryIo.h"
 #include "FuzzSupport.h"
 
 #include "IMGSys.h"
 #include "MediaDecode.h"
 
-#include <cstring>
-
-extern "C" {
-#include <libavformat/avio.h>
-}
-
 namespace {
-
-struct Memory
-{
-    const uint8_t *data;
-    int64_t size;
-    int64_t position;
-};
-
-int readPacket(void *opaque, uint8_t *buffer, int size)
-{
-    auto *m = static_cast<Memory *>(opaque);
-    const int64_t left = m->size - m->position;
-    if (left <= 0)
-        return AVERROR_EOF;
-    const int n = int(qMin<int64_t>(left, size));
-    memcpy(buffer, m->data + m->position, size_t(n));
-    m->position += n;
-    return n;
-}
-
-int64_t seekTo(void *opaque, int64_t offset, int whence)
-{
-    auto *m = static_cast<Memory *>(opaque);
-    if (whence == AVSEEK_SIZE)
-        return m->size;
-    int64_t base = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case SEEK_SET:
-        break;
-    case SEEK_CUR:
-        base = m->position;
-        break;
-    case SEEK_END:
-        base = m->size;
-        break;
-    default:
-        return -1;
-    }
-    const int64_t target = base + offset;
-    if (target < 0 || target > m->size)
-        return -1;
-    m->position = target;
-    return target;
-}
 
 // Packets read, and pictures and sounds decoded per stream, at most.
 constexpr int kMaxPackets = 300;
@@ -117,15 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0 || size > (4u << 20))
         return 0;
-    Memory memory{data, int64_t(size), 0};
-    constexpr int kBuffer = 4096;
-    auto *buffer = static_cast<unsigned char *>(av_malloc(kBuffer));
-    AVIOContext *io = avio_alloc_context(buffer, kBuffer, 0, &memory, readPacket, nullptr, seekTo);
-    if (!io) {
-        av_free(buffer);
+    LvFuzz::MemoryIo memory(data, size);
+    if (!memory.io())
         return 0;
-    }
-    AVFormatContext *input = IMG::VideoSys::openInput(QStringLiteral("memory"), nullptr, io);
+    AVFormatContext *input = IMG::VideoSys::openInput(QStringLiteral("memory"), nullptr, memory.io());
     if (input) {
         input->probesize = 1 << 20;
         input->max_analyze_duration = 5 * AV_TIME_BASE;
@@ -134,7 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             decodeSome(input, probe);
         avformat_close_input(&input);
     }
-    av_freep(&io->buffer);
-    avio_context_free(&io);
     return 0;
 }

@@ -64,6 +64,19 @@ public:
     // frame can be decoded.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration);
 
+    // The preview frame of a clip: a key frame at or before 9.5 s into it (half way
+    // into a clip shorter than 19 s), else the first one; for an audio file its
+    // cover. Shaped by the sample aspect ratio, turned upright by quarter turns and
+    // scaled down to maxPixels (0: no budget). duration receives the length in
+    // milliseconds (0 when unknown) and size the upright stream size, both only once
+    // the file has opened; a file without a picture stream leaves size alone. With
+    // io, the clip is read from it as openInput does. Gives up after timeoutMs and
+    // after a bounded number of packets. Null when no picture came.
+    static QImage grabFrame(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration,
+                            AVIOContext *io = nullptr, int timeoutMs = 2000);
+    // Where grabFrame looks in a clip of that length (milliseconds).
+    static qint64 previewPosition(qint64 duration) { return duration >= 19000 ? 9500 : duration / 2; }
+
     // The one way every clip is opened: the local file under its "file:" name with
     // only the "file" protocol allowed, and no further file, URL or playlist entry
     // opened on the clip's behalf. With io given (a reader of bytes in memory) path

@@ -81,4 +81,9 @@ QImage Video::readThumbnail(const QString &path, unsigned int maxPixels, QSize *
     return picture;
 }
 
+QImage Video::grabFrame(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration)
+{
+    return VideoSys::grabFrame(path, maxPixels, size, duration);
+}
+
 } // namespace IMG

@@ -56,6 +56,12 @@ public:
     // displayed frame size and its duration in milliseconds (each pointer may be
     // null). Null when the clip has no picture to give.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration);
+    // The media previews' picture of a clip (from within it) or of an audio file
+    // (its cover), within maxPixels, with the upright stream size and the duration
+    // in milliseconds (each pointer may be null; both are left alone when the file
+    // cannot be opened). Synchronous and bounded to about two seconds. Null when
+    // there is no picture.
+    static QImage grabFrame(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration);
 };
 
 // Which files are audio clips, by extension.

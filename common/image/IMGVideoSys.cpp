@@ -1,10 +1,12 @@
 // Video clips in the system reader layer, through FFmpeg: the displayed frame size
-// (stored size through the display matrix), the duration and a still.
+// (stored size through the display matrix), the duration, a still from the start
+// and the preview frame from within the clip (or an audio file's cover).
 #include "IMGFfmpeg.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
 #include "IMGSys.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTransform>
 
@@ -60,52 +62,61 @@ QTransform displayTransform(const AVStream *stream)
     return QTransform(a, b, c, d, 0, 0);
 }
 
-QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
+std::unique_ptr<AVCodecContext, CodecDeleter> openDecoder(const AVStream *stream)
 {
-    const AVStream *stream = input->streams[streamIndex];
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        return QImage();
+        return nullptr;
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
-        return QImage();
+        return nullptr;
     // Frame threads would hold back the first picture; slices are enough for one frame.
     decoder->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return QImage();
+        return nullptr;
+    return decoder;
+}
 
+// Decodes the next picture of the stream into frame, reading at most kMaxPackets
+// packets (and none once the deadline, when given, has passed); at the end of the
+// input the decoder gives up what it holds. False when no picture came.
+bool decodeNext(AVFormatContext *input, AVCodecContext *decoder, int streamIndex, AVFrame *frame,
+                const QDeadlineTimer *deadline = nullptr)
+{
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
-    if (!packet || !frame)
-        return QImage();
-    bool got = false;
+    if (!packet)
+        return false;
     bool flushed = false;
-    for (int count = 0; !got && count < kMaxPackets; ++count) {
+    for (int count = 0; count < kMaxPackets; ++count) {
         if (!flushed) {
-            const int read = av_read_frame(input, packet.get());
+            const int read = deadline && deadline->hasExpired() ? AVERROR_EXIT : av_read_frame(input, packet.get());
             if (read < 0) {
-                avcodec_send_packet(decoder.get(), nullptr); // drain what the decoder holds
+                avcodec_send_packet(decoder, nullptr); // drain what the decoder holds
                 flushed = true;
             } else {
                 if (packet->stream_index == streamIndex)
-                    avcodec_send_packet(decoder.get(), packet.get());
+                    avcodec_send_packet(decoder, packet.get());
                 av_packet_unref(packet.get());
             }
         }
-        const int received = avcodec_receive_frame(decoder.get(), frame.get());
+        const int received = avcodec_receive_frame(decoder, frame);
         if (received == 0)
-            got = true;
-        else if (flushed && received != AVERROR(EAGAIN))
-            break;
+            return true;
+        if (flushed && received != AVERROR(EAGAIN))
+            return false;
     }
-    if (!got)
-        return QImage();
+    return false;
+}
 
-    const int w = frame->width;
-    const int h = frame->height;
-    if (w <= 0 || h <= 0 || qint64(w) * h > Jpeg::kMaxPixels)
-        return QImage();
-    const QSize target = Image::targetSize(QSize(w, h), box, 0);
+// Whether a decoded picture has a size this layer takes.
+bool isUsableFrame(const AVFrame *frame)
+{
+    return frame->width > 0 && frame->height > 0 && qint64(frame->width) * frame->height <= Jpeg::kMaxPixels;
+}
+
+// The picture scaled to target (opaque 32-bit pixels); null on failure.
+QImage scaleFrame(const AVFrame *frame, const QSize &target)
+{
     // The scaler's vector code writes whole blocks of pixels, past the end of a
     // row that is not a multiple of the block: rows get room up to the next 32
     // pixels, and the picture is cut to its size afterwards.
@@ -114,15 +125,55 @@ QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
     if (picture.isNull())
         return QImage();
     std::unique_ptr<SwsContext, ScaleDeleter> scaler(
-        sws_getContext(w, h, AVPixelFormat(frame->format), target.width(), target.height(), AV_PIX_FMT_RGB32,
-                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), target.width(), target.height(),
+                       AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler)
         return QImage();
     uint8_t *dst[4] = {picture.bits(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, h, dst, dstStride) <= 0)
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
         return QImage();
     return paddedWidth == target.width() ? picture : picture.copy(QRect(QPoint(0, 0), target));
+}
+
+// The length in milliseconds: the container's, else the stream's; 0 when neither
+// says.
+qint64 durationMs(const AVFormatContext *input, const AVStream *stream)
+{
+    if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
+        return input->duration * 1000 / AV_TIME_BASE;
+    if (stream && stream->duration > 0 && stream->time_base.den > 0)
+        return av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    return 0;
+}
+
+QImage firstFrame(AVFormatContext *input, int streamIndex, const QSize &box)
+{
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder = openDecoder(input->streams[streamIndex]);
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    if (!decoder || !frame || !decodeNext(input, decoder.get(), streamIndex, frame.get()) || !isUsableFrame(frame.get()))
+        return QImage();
+    return scaleFrame(frame.get(), Image::targetSize(QSize(frame->width, frame->height), box, 0));
+}
+
+// The shape a picture is shown in: the stored size corrected by its sample aspect
+// ratio, shrinking the side that the ratio makes too long (the other stays).
+QSize displayShape(const AVFrame *frame, AVRational sar)
+{
+    const qint64 w = frame->width;
+    const qint64 h = frame->height;
+    if (sar.num <= 0 || sar.den <= 0)
+        return QSize(int(w), int(h));
+    // Display ratio (sar.num * w) : (sar.den * h), in whole numbers so that square
+    // pixels keep the size exactly.
+    if (sar.num * w > sar.den * h)
+        return QSize(int(w), int(qMax<qint64>(1, h * sar.den / sar.num)));
+    return QSize(int(qMax<qint64>(1, w * sar.num / sar.den)), int(h));
+}
+
+int onDeadline(void *opaque)
+{
+    return static_cast<const QDeadlineTimer *>(opaque)->hasExpired() ? 1 : 0;
 }
 
 } // namespace
@@ -212,16 +263,15 @@ QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSiz
     if (avformat_find_stream_info(input.get(), nullptr) < 0)
         return QImage();
 
-    if (input->duration != AV_NOPTS_VALUE && input->duration > 0 && duration)
-        *duration = input->duration * 1000 / AV_TIME_BASE;
-
+    const qint64 length = durationMs(input.get(), nullptr);
+    if (length > 0 && duration)
+        *duration = length;
     const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0)
         return QImage();
     const AVStream *stream = input->streams[index];
-    if (duration && (input->duration == AV_NOPTS_VALUE || input->duration <= 0) && stream->duration > 0
-        && stream->time_base.den > 0)
-        *duration = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+    if (length <= 0 && duration && durationMs(input.get(), stream) > 0)
+        *duration = durationMs(input.get(), stream);
 
     const QTransform transform = displayTransform(stream);
     const int w = stream->codecpar->width;
@@ -235,6 +285,77 @@ QImage VideoSys::readThumbnail(const QString &path, unsigned int maxPixels, QSiz
     QImage picture = firstFrame(input.get(), index, side > 0 ? QSize(side, side) : QSize());
     if (!picture.isNull() && !transform.isIdentity())
         picture = picture.transformed(transform);
+    return picture;
+}
+
+QImage VideoSys::grabFrame(const QString &path, unsigned int maxPixels, QSize *size, qint64 *duration,
+                           AVIOContext *io, int timeoutMs)
+{
+    // Every blocking read gives up at the deadline, and the packet loops look at it
+    // too: a clip that stalls cannot hold the caller beyond it.
+    QDeadlineTimer deadline(timeoutMs);
+    const AVIOInterruptCB interrupt{&onDeadline, &deadline};
+    std::unique_ptr<AVFormatContext, InputDeleter> input(openInput(path, &interrupt, io));
+    if (!input || avformat_find_stream_info(input.get(), nullptr) < 0)
+        return QImage();
+
+    const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream *stream = index >= 0 ? input->streams[index] : nullptr;
+    const qint64 length = durationMs(input.get(), stream);
+    if (duration)
+        *duration = length;
+    if (!stream)
+        return QImage();
+
+    const int turns = quarterTurns(stream);
+    const bool sideways = turns == 90 || turns == 270;
+    const int w = stream->codecpar->width;
+    const int h = stream->codecpar->height;
+    if (size)
+        *size = sideways ? QSize(h, w) : QSize(w, h);
+
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder = openDecoder(stream);
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    if (!decoder || !frame)
+        return QImage();
+
+    bool got = false;
+    if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+        // A cover: one picture held beside the packets, nothing to seek.
+        AVPacket *cover = av_packet_clone(&stream->attached_pic);
+        if (cover) {
+            avcodec_send_packet(decoder.get(), cover);
+            avcodec_send_packet(decoder.get(), nullptr);
+            got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
+            av_packet_free(&cover);
+        }
+    } else {
+        const bool seekable = input->pb && (input->pb->seekable & AVIO_SEEKABLE_NORMAL);
+        bool sought = false;
+        if (seekable && length != 0) {
+            // Into the clip, where a picture says more than the opening titles: a
+            // key frame at or before 9.5 s, or before half of a shorter clip.
+            sought = av_seek_frame(input.get(), -1, previewPosition(length) * (AV_TIME_BASE / 1000), AVSEEK_FLAG_BACKWARD)
+                     >= 0;
+        }
+        got = decodeNext(input.get(), decoder.get(), index, frame.get(), &deadline) && isUsableFrame(frame.get());
+        if (!got && sought && !deadline.hasExpired()) {
+            // Nothing usable there: once more from the start.
+            avcodec_flush_buffers(decoder.get());
+            av_frame_unref(frame.get());
+            if (av_seek_frame(input.get(), -1, input->start_time != AV_NOPTS_VALUE ? input->start_time : 0,
+                              AVSEEK_FLAG_BACKWARD)
+                >= 0)
+                got = decodeNext(input.get(), decoder.get(), index, frame.get(), &deadline);
+        }
+    }
+    if (!got || !isUsableFrame(frame.get()))
+        return QImage();
+
+    const QSize shape = displayShape(frame.get(), av_guess_sample_aspect_ratio(input.get(), input->streams[index], frame.get()));
+    QImage picture = scaleFrame(frame.get(), Image::targetSize(shape, QSize(), maxPixels));
+    if (!picture.isNull() && turns != 0)
+        picture = picture.transformed(QTransform().rotate(turns), Qt::SmoothTransformation);
     return picture;
 }
 

@@ -701,7 +701,7 @@ bool ThumbnailDatabase::_setMediaThumbnail(const QString &path, const QImage &im
             query.addBindValue(thumbnailFlag);
         } else {
             QImage stored;
-            if (thumbnailFlag == 4) {
+            if (thumbnailFlag == ThumbnailImage::StateMediaNone) {
                 stored = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
                 stored.fill(Qt::transparent);
             } else if (thumbnailFlag == ThumbnailImage::StateReady) {

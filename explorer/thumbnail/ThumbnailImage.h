@@ -26,6 +26,7 @@ public:
         StateLargePsd = 1,    // 1x1 placeholder: a PSD or PSB too large to decode
         StateBroken = 2,      // no image
         StateMediaLater = 3,  // 1x1 placeholder: the picture of a video or audio file comes later
+        StateMediaNone = 4,   // 1x1 placeholder: a video or audio file without a picture, of known duration
     };
     // File kinds (fileType()).
     enum FileType { FileStill = 0, FileRaw = 1, FileVideo = 2, FileAudio = 3 };

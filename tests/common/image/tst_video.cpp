@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include "IMGImage.h"
+#include "IMGSys.h"
 #include "IMGVideo.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
@@ -206,6 +207,137 @@ private Q_SLOTS:
             const QColor corner = picture.pixelColor(size.width() - 1, size.height() - 1);
             QVERIFY2(corner.blue() > 180 && corner.red() < 60, qPrintable(corner.name()));
         }
+    }
+
+    // The preview frame comes from within the clip: the ramps below brighten with
+    // time (key frames every half second), so the grey level tells the moment.
+    void grabFrameSeeksIntoTheClip_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("luma"); // of T, limited range
+        QTest::addColumn<double>("moment");
+        QTest::newRow("60 s at 9.5 s") << 60 << "16+3*T" << 9.5;
+        QTest::newRow("10 s at half") << 10 << "16+20*T" << 5.0;
+    }
+    void grabFrameSeeksIntoTheClip()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, luma);
+        QFETCH(double, moment);
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString path = mTmp.path() + QStringLiteral("/ramp%1.mp4").arg(seconds);
+        QVERIFY(MediaFixture::ffmpeg(
+            {"-f", "lavfi", "-i",
+             QStringLiteral("color=c=black:s=64x48:r=10:d=%1,format=yuv420p,geq=lum='%2':cb=128:cr=128")
+                 .arg(seconds)
+                 .arg(luma),
+             "-c:v", "mpeg4", "-q:v", "2", "-g", "5", path}));
+        QSize size;
+        qint64 duration = -1;
+        const QImage picture = Video::grabFrame(path, 0, &size, &duration);
+        QCOMPARE(size, QSize(64, 48));
+        QVERIFY2(qAbs(duration - seconds * 1000) <= 150, qPrintable(QString::number(duration)));
+        QCOMPARE(picture.size(), QSize(64, 48));
+        const double y = 16 + (seconds == 60 ? 3 : 20) * moment;
+        const int expected = qRound((y - 16) * 255 / 219);
+        const int grey = qGray(picture.pixel(32, 24));
+        QVERIFY2(qAbs(grey - expected) <= 6, qPrintable(QStringLiteral("%1 for %2").arg(grey).arg(expected)));
+    }
+
+    void previewPositionRule_data()
+    {
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<qint64>("position");
+        QTest::newRow("60 s") << qint64(60000) << qint64(9500);
+        QTest::newRow("19 s") << qint64(19000) << qint64(9500);
+        QTest::newRow("just under 19 s") << qint64(18999) << qint64(9499);
+        QTest::newRow("10 s") << qint64(10000) << qint64(5000);
+        QTest::newRow("1 ms") << qint64(1) << qint64(0);
+    }
+    void previewPositionRule()
+    {
+        QFETCH(qint64, duration);
+        QFETCH(qint64, position);
+        QCOMPARE(IMG::VideoSys::previewPosition(duration), position);
+    }
+
+    // Turned upright with width and height exchanged; the picture of an anamorphic
+    // clip shrinks its too-long side; a large frame fits the pixel budget.
+    void grabFrameShapes()
+    {
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString halvesPath = mTmp.path() + "/halves.png";
+        QVERIFY(MediaFixture::halves(96, 64).save(halvesPath));
+        const QString stored = mTmp.path() + "/halves.mp4";
+        QVERIFY(MediaFixture::ffmpeg({"-loop", "1", "-i", halvesPath, "-t", "2", "-r", "5", "-c:v", "mpeg4", "-q:v",
+                                      "2", "-pix_fmt", "yuv420p", stored}));
+        const QString turned = mTmp.path() + "/turned.mp4";
+        QVERIFY(MediaFixture::ffmpeg({"-i", stored, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}));
+        QSize size;
+        qint64 duration = 0;
+        QImage picture = Video::grabFrame(turned, 0, &size, &duration);
+        QCOMPARE(size, QSize(64, 96));
+        QCOMPARE(picture.size(), QSize(64, 96));
+        // The tool's "rotate=90" tag turns the display a quarter anticlockwise: the
+        // red left half ends at the bottom.
+        QVERIFY2(qRed(picture.pixel(32, 90)) > 180 && qBlue(picture.pixel(32, 5)) > 180,
+                 qPrintable(picture.pixelColor(32, 90).name() + " " + picture.pixelColor(32, 5).name()));
+
+        const QString wide = mTmp.path() + "/anamorphic.mkv";
+        QVERIFY(MediaFixture::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48:r=5:d=1,setsar=2/1", "-c:v",
+                                      "mpeg4", wide}));
+        QCOMPARE(Video::grabFrame(wide, 0, &size, &duration).size(), QSize(64, 24));
+        const QString tall = mTmp.path() + "/tall.mkv";
+        QVERIFY(MediaFixture::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x48:r=5:d=1,setsar=1/2", "-c:v",
+                                      "mpeg4", tall}));
+        QCOMPARE(Video::grabFrame(tall, 0, &size, &duration).size(), QSize(32, 48));
+
+        const QString large = mTmp.path() + "/large.mkv";
+        QVERIFY(MediaFixture::ffmpeg({"-f", "lavfi", "-i", "color=c=blue:s=4000x3000:r=1:d=1", "-c:v", "mpeg4",
+                                      "-q:v", "20", large}));
+        picture = Video::grabFrame(large, 512 * 512, &size, &duration);
+        QCOMPARE(size, QSize(4000, 3000));
+        QCOMPARE(picture.size(), QSize(591, 443));
+        QVERIFY(QFile::remove(large));
+    }
+
+    // An audio file gives its cover, or no picture but its length.
+    void grabFrameAudio()
+    {
+        if (!MediaFixture::hasFfmpeg())
+            QSKIP("the ffmpeg tool is not installed");
+        const QString cover = mTmp.path() + "/cover.png";
+        QImage green(80, 60, QImage::Format_RGB32);
+        green.fill(Qt::green);
+        QVERIFY(green.save(cover));
+        const QString withCover = mTmp.path() + "/cover.mp3";
+        QVERIFY(MediaFixture::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=3", "-i", cover, "-map",
+                                      "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "png", "-disposition:v",
+                                      "attached_pic", "-id3v2_version", "3", withCover}));
+        QSize size;
+        qint64 duration = 0;
+        QImage picture = Video::grabFrame(withCover, 0, &size, &duration);
+        QCOMPARE(picture.size(), QSize(80, 60));
+        QVERIFY(qGreen(picture.pixel(40, 30)) > 200 && qRed(picture.pixel(40, 30)) < 40);
+        QVERIFY2(qAbs(duration - 3000) <= 150, qPrintable(QString::number(duration)));
+
+        const QString plain = mTmp.path() + "/plain.m4a";
+        QVERIFY(MediaFixture::ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "aac", plain}));
+        size = QSize(7, 7);
+        duration = 0;
+        QVERIFY(Video::grabFrame(plain, 0, &size, &duration).isNull());
+        QCOMPARE(size, QSize(7, 7));
+        QVERIFY2(qAbs(duration - 2000) <= 150, qPrintable(QString::number(duration)));
+
+        // A file that is no clip leaves both alone.
+        const QString fake = mTmp.path() + "/fake.mp3";
+        QVERIFY(LvTest::writeFile(fake, QByteArray(4096, 'x')));
+        duration = 9;
+        QVERIFY(Video::grabFrame(fake, 0, &size, &duration).isNull());
+        QCOMPARE(size, QSize(7, 7));
+        QCOMPARE(duration, qint64(9));
     }
 
     void notAClip()
