@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Shows a GPS position on a map. The map dialog lives in a library of its own (it
+// needs the embedded web view, which only the program links) and registers itself
+// at start-up; the explorer and the viewer open it through here. Without a
+// registration there is no map, and the commands that would open one are left out.
+// GUI thread only.
+class MapService
+{
+public:
+    // Runs the map dialog for the position modally, with the window as parent.
+    using ShowFunction = std::function<void(QWidget *parent, double latitude, double longitude)>;
+
+    // A null function unregisters.
+    static void setShowFunction(const ShowFunction &show);
+    static bool isAvailable();
+    // False, and nothing shown, without a registration.
+    static bool showLocation(QWidget *parent, double latitude, double longitude);
+};

@@ -1,0 +1,264 @@
+// The map dialogs: the public search address of a position, the picker's page
+// protocol on the bundle's real map page, answers that are refused, and the
+// transparent host widget.
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "CoLanguage.h"
+#include "CoResource.h"
+#include "CoWebView.h"
+#include "MapDialog.h"
+#include "MapPickerDialog.h"
+#include "MapService.h"
+#include "TransparentWidget.h"
+
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWheelEvent>
+
+#include <unistd.h>
+
+namespace {
+
+// Before the application object exists: the engine shares its GL contexts, draws
+// through Qt Quick's software renderer where there is no OpenGL (the offscreen
+// platform), and a test process running as root can only start the engine without
+// its sandbox.
+const bool kEngineReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    }
+    return true;
+}();
+
+// Runs step once the dialog's event loop is up.
+void whenRunning(const std::function<void()> &step)
+{
+    QTimer::singleShot(0, step);
+}
+
+} // namespace
+
+class TstMapDialogs : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void openUrl(const QUrl &url) { opened << url; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(kEngineReady);
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    void searchAddress_data()
+    {
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("hl");
+        QTest::newRow("Paris, Chinese") << 48.8583701 << 2.2944813 << "zh_CN" << "48.8583701,2.2944813" << "zh-CN";
+        QTest::newRow("automatic language") << 48.8583701 << 2.2944813 << "" << "48.8583701,2.2944813" << "";
+        QTest::newRow("south-west, German") << -33.8567844 << -151.2152967 << "de" << "-33.8567844,-151.2152967"
+                                            << "de";
+        QTest::newRow("rounded to 7 decimals") << 1.0 / 3 << 0.0 << "pt_BR" << "0.3333333,0.0000000" << "pt-BR";
+    }
+    void searchAddress()
+    {
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        QFETCH(QString, lang);
+        QFETCH(QString, query);
+        QFETCH(QString, hl);
+        const QUrl url = MapDialog::searchUrl(latitude, longitude, lang);
+        QCOMPARE(url.scheme(), QString("https"));
+        const QUrlQuery keys(url);
+        QCOMPARE(keys.queryItemValue("api"), QString("1"));
+        QCOMPARE(keys.queryItemValue("query"), query);
+        QCOMPARE(keys.hasQueryItem("hl"), !hl.isEmpty());
+        QCOMPARE(keys.queryItemValue("hl"), hl);
+    }
+
+    // The dialog shows the page at the position; its web button closes it and
+    // hands the search address to the browser; the configured language reaches the
+    // address.
+    void mapDialogOpensTheSearchPage()
+    {
+        CoConfig::setValue(QStringLiteral("System/Language"), QStringLiteral("zh_CN"));
+        opened.clear();
+        QWidget window;
+        MapDialog dialog(&window);
+        const QRect available = window.screen()->availableGeometry();
+        QCOMPARE(dialog.minimumSize(), QSize(qMin(int(available.width() * 0.9), 2000),
+                                             qMin(int(available.height() * 0.9), 1600)));
+        bool loaded = false;
+        connect(dialog.webView(), &CoWebView::loadFinished, this, [&](bool ok) { loaded = ok; });
+        whenRunning([&] {
+            QVERIFY(LvTest::waitFor([&] { return loaded; }, 30000));
+            LvTest::child<QPushButton>(&dialog, "webButton")->click();
+        });
+        QCOMPARE(dialog.exec(48.8583701, 2.2944813), int(QDialog::Accepted));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), dialog.url());
+        QCOMPARE(QUrlQuery(dialog.url()).queryItemValue("hl"), QString("zh-CN"));
+        CoConfig::setValue(QStringLiteral("System/Language"), QString());
+
+        // The close button rejects and opens nothing.
+        whenRunning([&] { LvTest::child<QPushButton>(&dialog, "closeButton")->click(); });
+        QCOMPARE(dialog.exec(1, 2), int(QDialog::Rejected));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    // On the real page: the marker starts at the position, OK reads it back; a
+    // marker moved on the page is what OK returns; Cancel keeps the start.
+    void pickerOnThePage()
+    {
+        MapPickerDialog dialog;
+        bool loaded = false;
+        connect(dialog.webView(), &CoWebView::loadFinished, this, [&](bool ok) { loaded = ok; });
+        whenRunning([&] {
+            QVERIFY(LvTest::waitFor([&] { return loaded; }, 30000));
+            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(dialog.exec(37.5, -122.25), int(QDialog::Accepted));
+        QCOMPARE(dialog.latitude(), 37.5);
+        QCOMPARE(dialog.longitude(), -122.25);
+
+        loaded = false;
+        whenRunning([&] {
+            QVERIFY(LvTest::waitFor([&] { return loaded; }, 30000));
+            QString moved;
+            connect(dialog.webView(), &CoWebView::javaScriptFinished, this,
+                    [&](const QString &result, const QString &id) {
+                        if (id == "probe")
+                            moved = result;
+                    });
+            // The page's own functions: the marker goes elsewhere, and its position
+            // comes back wrapped onto the globe.
+            dialog.webView()->runJavaScript("setLocation(-12.5, 190); getLocation();", "probe");
+            QVERIFY(LvTest::waitFor([&] { return !moved.isEmpty(); }));
+            QCOMPARE(moved, QString("-12.5000000,-170.0000000"));
+            dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        });
+        QCOMPARE(dialog.exec(1, 1), int(QDialog::Accepted));
+        QCOMPARE(dialog.latitude(), -12.5);
+        QCOMPARE(dialog.longitude(), -170.0);
+
+        whenRunning([&] { dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click(); });
+        QCOMPARE(dialog.exec(5, 6), int(QDialog::Rejected));
+        QCOMPARE(dialog.latitude(), 5.0);
+        QCOMPARE(dialog.longitude(), 6.0);
+    }
+
+    // Answers of the page: a pair of numbers on the globe is taken; anything else
+    // rejects and keeps the start position; answers to other scripts are ignored.
+    void pickerAnswers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("latitude");
+        QTest::addColumn<double>("longitude");
+        QTest::newRow("position") << "37.5,-122.25" << true << 37.5 << -122.25;
+        QTest::newRow("poles and date line") << "-90,180" << true << -90.0 << 180.0;
+        QTest::newRow("extra parts") << "1.5,2.5,3" << true << 1.5 << 2.5;
+        QTest::newRow("no comma") << "37.5" << false << 10.0 << 20.0;
+        QTest::newRow("empty") << "" << false << 10.0 << 20.0;
+        QTest::newRow("not a number") << "north,-122.25" << false << 10.0 << 20.0;
+        QTest::newRow("empty number") << "37.5," << false << 10.0 << 20.0;
+        QTest::newRow("infinite") << "inf,1" << false << 10.0 << 20.0;
+        QTest::newRow("not finite") << "1,nan" << false << 10.0 << 20.0;
+        QTest::newRow("latitude past a pole") << "90.5,0" << false << 10.0 << 20.0;
+        QTest::newRow("longitude off the globe") << "0,-180.5" << false << 10.0 << 20.0;
+    }
+    void pickerAnswers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, accepted);
+        QFETCH(double, latitude);
+        QFETCH(double, longitude);
+        MapPickerDialog dialog;
+        whenRunning([&] {
+            dialog.onJavaScriptFinished(answer, "other");
+            QVERIFY(dialog.isVisible());
+            dialog.onJavaScriptFinished(answer, "Result");
+            QVERIFY(dialog.isVisible());
+            dialog.onJavaScriptFinished(answer, "result");
+        });
+        QCOMPARE(dialog.exec(10, 20), int(accepted ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(dialog.latitude(), latitude);
+        QCOMPARE(dialog.longitude(), longitude);
+    }
+
+    void serviceRegistration()
+    {
+        MapService::setShowFunction(nullptr);
+        QVERIFY(!MapService::isAvailable());
+        QVERIFY(!MapService::showLocation(nullptr, 1, 2));
+        MapDialog::registerService();
+        QVERIFY(MapService::isAvailable());
+        QWidget window;
+        whenRunning([&] {
+            auto *dialog = window.findChild<MapDialog *>();
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(QUrlQuery(dialog->url()).queryItemValue("query"), QString("3.0000000,4.0000000"));
+            dialog->reject();
+        });
+        QVERIFY(MapService::showLocation(&window, 3, 4));
+        MapService::setShowFunction(nullptr);
+    }
+
+    void transparentWidget()
+    {
+        QWidget parent;
+        auto *label = new QLabel("hosted");
+        label->setMinimumSize(40, 20);
+        auto *host = new TransparentWidget(label, &parent);
+        QCOMPARE(host->sizeHint(), label->sizeHint());
+        QCOMPARE(host->minimumSizeHint(), label->minimumSizeHint());
+        QCOMPARE(host->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(host->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+        host->resize(150, 70);
+        parent.resize(200, 100);
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        QCOMPARE(host->scene()->sceneRect(), QRectF(0, 0, 150, 70));
+        QCOMPARE(label->size(), QSize(150, 70));
+
+        host->setProperty("opacity", 0.25);
+        QCOMPARE(host->opacity(), 0.25);
+
+        // The wheel is left unaccepted for the parent, and nothing is held back.
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.accept();
+        QVERIFY(!host->eventFilter(host->viewport(), &wheel));
+        QVERIFY(!wheel.isAccepted());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        press.accept();
+        QVERIFY(!host->eventFilter(host->viewport(), &press));
+        QVERIFY(press.isAccepted());
+    }
+};
+
+LV_TEST_CLASS(TstMapDialogs)
+#include "tst_mapdialogs.moc"
