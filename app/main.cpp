@@ -1,14 +1,24 @@
 #include "AppInstance.h"
 #include "EditorWidget.h"
+#include "ImageZoomViewLoader.h"
 #include "MainApplication.h"
+#include "MapDialog.h"
+#include "ThumbnailHandler.h"
 
 #include <QDir>
 
 int main(int argc, char **argv)
 {
+    // The map's web view draws through OpenGL contexts shared with the rest of the
+    // program; that is settled before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MainApplication app(argc, argv);
     // The module tabs, registered by explicit calls so that the linker keeps them.
     EditorWidget::registerTab();
+    // The explorer's map, and the media previews of the viewer's loaders (from the
+    // media database, as the explorer's preview pane reads them).
+    MapDialog::registerService();
+    ImageZoomViewLoader::setThumbnailHandlerFactory([]() -> IMG::ThumbnailHandler * { return new ThumbnailHandler; });
 
     // Every argument Qt leaves over is a file handed over by the desktop.
     const QStringList paths = AppInstance::acceptablePaths(app.arguments().mid(1), QDir::currentPath());

@@ -2,11 +2,11 @@
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CommExplorerWidget.h"
 
 #include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMetaObject>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QSplitter>
@@ -108,14 +108,9 @@ QAbstractButton *MainPanel::_newToggleButton()
     return button;
 }
 
-QWidget *MainPanel::_leftWidget() const
+void MainPanel::setWidgets(CommExplorerWidget *left, QWidget *right)
 {
-    QLayoutItem *item = mLeftPanel->layout()->itemAt(0);
-    return item ? item->widget() : nullptr;
-}
-
-void MainPanel::setWidgets(QWidget *left, QWidget *right)
-{
+    mExplorer = left;
     mHasLeft = left != nullptr;
     if (left)
         mLeftPanel->layout()->addWidget(left);
@@ -225,12 +220,8 @@ void MainPanel::updateWidgetLayouts(bool docked)
     mHideButton->setChecked(docked);
     mHideButton->setVisible(mHasLeft && docked);
 
-    QWidget *left = _leftWidget();
-    auto notify = [left](const char *slot, const char *signature) {
-        if (left && left->metaObject()->indexOfMethod(signature) >= 0)
-            QMetaObject::invokeMethod(left, slot, Qt::DirectConnection);
-    };
-    notify("panelChangeStarted", "panelChangeStarted()");
+    if (mExplorer)
+        mExplorer->panelChangeStarted();
 
     if (docked) {
         mOverlay->hide();
@@ -249,7 +240,8 @@ void MainPanel::updateWidgetLayouts(bool docked)
     mLeftPanel->update();
     mLeftPanel->setStyleSheet(mLeftPanel->styleSheet());
 
-    notify("panelChangeFinished", "panelChangeFinished()");
+    if (mExplorer)
+        mExplorer->panelChangeFinished();
 }
 
 void MainPanel::saveConfig()

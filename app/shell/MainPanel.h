@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+class CommExplorerWidget;
 class QAbstractButton;
 class QPropertyAnimation;
 class QSplitter;
@@ -46,7 +47,8 @@ public:
     explicit MainPanel(QWidget *parent = nullptr);
     ~MainPanel() override;
 
-    void setWidgets(QWidget *left, QWidget *right);
+    // The shared explorer for the left pane (null: none) and the tab pages.
+    void setWidgets(CommExplorerWidget *left, QWidget *right);
     void setTabId(const QString &tab);
     void saveConfig();
 
@@ -84,7 +86,6 @@ private:
     void startHideAnimation();
     void updateWidgetLayouts(bool docked);
     QAbstractButton *_newToggleButton();
-    QWidget *_leftWidget() const;
 
     QAbstractButton *mShowButton = nullptr;
     QAbstractButton *mHideButton = nullptr;
@@ -92,6 +93,7 @@ private:
     QFrame *mLeftPanel = nullptr;
     QFrame *mRightPanel = nullptr;
     MainPanel_DummyWidget *mDockHolder = nullptr;
+    CommExplorerWidget *mExplorer = nullptr;
     QWidget *mOverlay = nullptr;
     QPropertyAnimation *mAnimation = nullptr;
     QString mTabId;

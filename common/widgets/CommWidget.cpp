@@ -1,9 +1,9 @@
 #include "CommWidget.h"
 
 #include "CoWaitingWidget.h"
+#include "CommExplorerWidget.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 CommWidget::CommWidget(QWidget *parent)
     : QFrame(parent)
@@ -15,19 +15,18 @@ CommWidget::CommWidget(QWidget *parent)
 
 CommWidget::~CommWidget() = default;
 
-void CommWidget::setExplorerWidget(QWidget *explorer)
+void CommWidget::setExplorerWidget(CommExplorerWidget *explorer)
 {
     if (mExplorer)
         disconnect(mExplorer, nullptr, this, nullptr);
     mExplorer = explorer;
     if (!mExplorer)
         return;
-    // By signature: the explorer is declared in a library above this one.
-    connect(mExplorer, SIGNAL(pathChanged(FS::PathInfo,int)), this, SLOT(onExplorerPathChanged(FS::PathInfo,int)));
-    connect(mExplorer, SIGNAL(imageClicked(QString)), this, SLOT(onExplorerImageClicked(QString)));
-    connect(mExplorer, SIGNAL(imageDoubleClicked(QString)), this, SLOT(onExplorerImageDoubleClicked(QString)));
-    connect(mExplorer, SIGNAL(previewClicked(QString)), this, SLOT(onExplorerPreviewClicked(QString)));
-    connect(mExplorer, SIGNAL(previewLoaded(QString)), this, SLOT(onExplorerPreviewLoaded(QString)));
+    connect(mExplorer, &CommExplorerWidget::pathChanged, this, &CommWidget::onExplorerPathChanged);
+    connect(mExplorer, &CommExplorerWidget::imageClicked, this, &CommWidget::onExplorerImageClicked);
+    connect(mExplorer, &CommExplorerWidget::imageDoubleClicked, this, &CommWidget::onExplorerImageDoubleClicked);
+    connect(mExplorer, &CommExplorerWidget::previewClicked, this, &CommWidget::onExplorerPreviewClicked);
+    connect(mExplorer, &CommExplorerWidget::previewLoaded, this, &CommWidget::onExplorerPreviewLoaded);
 }
 
 void CommWidget::setWaitingWidget(CoWaitingWidget *waiting)
@@ -70,63 +69,61 @@ bool CommWidget::isWaiting() const
     return mWaiting && mWaiting->isActive();
 }
 
-bool CommWidget::_invokeExplorer(const char *method, QGenericArgument a, QGenericArgument b) const
-{
-    if (!mExplorer)
-        return false;
-    return QMetaObject::invokeMethod(mExplorer, method, Qt::DirectConnection, a, b);
-}
-
 FS::PathInfo CommWidget::explorerPath() const
 {
-    FS::PathInfo pathInfo;
-    if (mExplorer)
-        QMetaObject::invokeMethod(mExplorer, "currentPath", Qt::DirectConnection,
-                                  Q_RETURN_ARG(FS::PathInfo, pathInfo));
-    return pathInfo;
+    return mExplorer ? mExplorer->currentPath() : FS::PathInfo();
 }
 
 void CommWidget::setExplorerPath(const FS::PathInfo &pathInfo)
 {
-    _invokeExplorer("setCurrentPath", Q_ARG(FS::PathInfo, pathInfo));
+    if (mExplorer)
+        mExplorer->setCurrentPath(pathInfo);
 }
 
 void CommWidget::requestExploperChangePath(const FS::PathInfo &pathInfo, int requestId)
 {
-    _invokeExplorer("requestChangePath", Q_ARG(FS::PathInfo, pathInfo), Q_ARG(int, requestId));
+    if (mExplorer)
+        mExplorer->requestChangePath(pathInfo, requestId);
 }
 
 QString CommWidget::previewPath() const
 {
-    QString path;
-    if (mExplorer)
-        QMetaObject::invokeMethod(mExplorer, "previewPath", Qt::DirectConnection, Q_RETURN_ARG(QString, path));
-    return path;
+    return mExplorer ? mExplorer->previewPath() : QString();
 }
 
 void CommWidget::setPreviewPath(const QString &path)
 {
-    _invokeExplorer("setPreviewPath", Q_ARG(QString, path));
+    if (mExplorer)
+        mExplorer->setPreviewPath(path);
 }
 
 void CommWidget::setSelectedImagePath(const QString &path)
 {
-    _invokeExplorer("setSelectedImagePath", Q_ARG(QString, path));
+    if (mExplorer)
+        mExplorer->setSelectedImagePath(path);
 }
 
 void CommWidget::selectPrevNextImage(const QString &path, int direction)
 {
-    _invokeExplorer("selectPrevNextImage", Q_ARG(QString, path), Q_ARG(int, direction));
+    if (mExplorer)
+        mExplorer->selectPrevNextImage(path, direction);
 }
 
 void CommWidget::lockExplorerFloating(bool lock)
 {
-    _invokeExplorer("lockFloating", Q_ARG(bool, lock));
+    if (mExplorer)
+        mExplorer->lockFloating(lock);
 }
 
 void CommWidget::setExplorerVisibilityMode(bool editor)
 {
-    _invokeExplorer("setVisibilityMode", Q_ARG(bool, editor));
+    if (mExplorer)
+        mExplorer->setVisibilityMode(editor);
+}
+
+PathHistory *CommWidget::explorerPathHistory() const
+{
+    return mExplorer ? mExplorer->pathHistory() : nullptr;
 }
 
 void CommWidget::quitApp()

@@ -7,16 +7,15 @@
 #include <QVariant>
 
 class CoWaitingWidget;
+class CommExplorerWidget;
+class PathHistory;
 class QMimeData;
 
 // The base of every module tab (viewer, editor, cutout, batch, collage, combine,
 // animated GIF, print). The main window creates a tab on first use, hands it the
 // shared explorer, busy overlay and content area, and talks to it through the
-// virtual operations below.
-//
-// It lives in the common library, below the modules that derive from it. The
-// explorer sits above this library, so it is held as a plain widget: its signals
-// are connected by signature and its setters reached through the meta-object.
+// virtual operations below. The explorer is reached through its interface in this
+// library, CommExplorerWidget.
 class CommWidget : public QFrame
 {
     Q_OBJECT
@@ -27,8 +26,8 @@ public:
 
     // The shared explorer; null in the editor-only window. Connections from a
     // previous explorer to this tab are dropped first.
-    void setExplorerWidget(QWidget *explorer);
-    QWidget *explorerWidget() const { return mExplorer; }
+    void setExplorerWidget(CommExplorerWidget *explorer);
+    CommExplorerWidget *explorerWidget() const { return mExplorer; }
 
     // The window's shared busy overlay; connections from a previous one are dropped.
     void setWaitingWidget(CoWaitingWidget *waiting);
@@ -55,6 +54,7 @@ public:
     void selectPrevNextImage(const QString &path, int direction);
     void lockExplorerFloating(bool lock);
     void setExplorerVisibilityMode(bool editor);
+    PathHistory *explorerPathHistory() const;
 
     virtual void saveConfig() {}
 
@@ -100,10 +100,7 @@ private Q_SLOTS:
     void onExplorerPreviewLoaded(const QString &path);
 
 private:
-    bool _invokeExplorer(const char *method, QGenericArgument a = QGenericArgument(),
-                         QGenericArgument b = QGenericArgument()) const;
-
     QWidget *mMainContent = nullptr;
     CoWaitingWidget *mWaiting = nullptr;
-    QWidget *mExplorer = nullptr;
+    CommExplorerWidget *mExplorer = nullptr;
 };

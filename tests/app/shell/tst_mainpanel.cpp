@@ -1,37 +1,17 @@
 #include "LvTest.h"
 
 #include "CoConfig.h"
+#include "ExplorerDouble.h"
 #include "MainPanel.h"
 
 #include <QAbstractButton>
 #include <QSplitter>
 
 namespace {
-// The explorer stand-in: a fixed minimum width, and the two hooks the panel calls
-// around a change of layout.
-class FakeExplorer : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit FakeExplorer(int minimumWidth)
-        : mMinimum(minimumWidth)
-    {
-    }
-    QSize minimumSizeHint() const override { return QSize(mMinimum, 100); }
-    QStringList calls;
-
-public Q_SLOTS:
-    void panelChangeStarted() { calls << QStringLiteral("started"); }
-    void panelChangeFinished() { calls << QStringLiteral("finished"); }
-
-private:
-    int mMinimum;
-};
-
 struct Panel
 {
     explicit Panel(int explorerMinimum = 200)
-        : explorer(new FakeExplorer(explorerMinimum))
+        : explorer(new ExplorerDouble(explorerMinimum))
     {
         panel.setWidgets(explorer, new QWidget);
         panel.resize(1200, 700);
@@ -41,7 +21,7 @@ struct Panel
     int leftSize() const { return panel.splitter()->sizes().value(0); }
 
     MainPanel panel;
-    FakeExplorer *explorer;
+    ExplorerDouble *explorer;
     bool exposed = false;
 };
 } // namespace

@@ -3,45 +3,11 @@
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
 #include "CoWaitingWidget.h"
+#include "ExplorerDouble.h"
 
 #include <QMimeData>
 
 namespace {
-// The explorer's side of the connection: its signals, and the setters a tab reaches.
-class FakeExplorer : public QWidget
-{
-    Q_OBJECT
-public:
-    QStringList calls;
-    QString preview = QStringLiteral("/p/preview.jpg");
-
-    FS::PathInfo current = FS::PathInfo::fromPath(QStringLiteral("/tmp"));
-
-Q_SIGNALS:
-    void pathChanged(FS::PathInfo pathInfo, int requestId);
-    void imageClicked(QString path);
-    void imageDoubleClicked(QString path);
-    void previewClicked(QString path);
-    void previewLoaded(QString path);
-
-public Q_SLOTS:
-    FS::PathInfo currentPath() const { return current; }
-    void setCurrentPath(const FS::PathInfo &pathInfo) { calls << "setCurrentPath:" + pathInfo.path(); }
-    void requestChangePath(const FS::PathInfo &pathInfo, int requestId)
-    {
-        calls << QStringLiteral("requestChangePath:%1:%2").arg(pathInfo.path()).arg(requestId);
-    }
-    QString previewPath() const { return preview; }
-    void setPreviewPath(const QString &path) { calls << "setPreviewPath:" + path; }
-    void setSelectedImagePath(const QString &path) { calls << "setSelectedImagePath:" + path; }
-    void selectPrevNextImage(const QString &path, int direction)
-    {
-        calls << QStringLiteral("selectPrevNextImage:%1:%2").arg(path).arg(direction);
-    }
-    void lockFloating(bool lock) { calls << QStringLiteral("lockFloating:%1").arg(lock); }
-    void setVisibilityMode(bool editor) { calls << QStringLiteral("setVisibilityMode:%1").arg(editor); }
-};
-
 class RecordingTab : public CommWidget
 {
     Q_OBJECT
@@ -81,7 +47,7 @@ class TstCommWidget : public QObject
 private Q_SLOTS:
     void hooksOnlyWhileVisible()
     {
-        FakeExplorer explorer;
+        ExplorerDouble explorer;
         RecordingTab tab;
         tab.setExplorerWidget(&explorer);
         Q_EMIT explorer.imageClicked("/p/a.jpg");
@@ -113,8 +79,8 @@ private Q_SLOTS:
 
     void secondExplorerReplacesTheFirst()
     {
-        FakeExplorer first;
-        FakeExplorer second;
+        ExplorerDouble first;
+        ExplorerDouble second;
         RecordingTab tab;
         tab.setExplorerWidget(&first);
         tab.setExplorerWidget(&second);
@@ -128,7 +94,7 @@ private Q_SLOTS:
 
     void explorerAccess()
     {
-        FakeExplorer explorer;
+        ExplorerDouble explorer;
         RecordingTab tab;
         tab.setExplorerWidget(&explorer);
         QCOMPARE(tab.explorerPath().path(), QStringLiteral("/tmp"));
@@ -143,11 +109,16 @@ private Q_SLOTS:
         tab.setExplorerVisibilityMode(true);
         QCOMPARE(explorer.calls, QStringList({"setPreviewPath:/p/1.jpg", "setSelectedImagePath:/p/2.jpg",
                                               "selectPrevNextImage:/p/3.jpg:-1", "setVisibilityMode:1"}));
+        // Only handed on, never looked into: any address stands for the history.
+        auto *history = reinterpret_cast<PathHistory *>(&explorer);
+        explorer.history = history;
+        QCOMPARE(tab.explorerPathHistory(), history);
 
         // Without an explorer every call is safe and empty.
         tab.setExplorerWidget(nullptr);
         QVERIFY(tab.previewPath().isEmpty());
         QVERIFY(tab.explorerPath().isEmpty());
+        QVERIFY(!tab.explorerPathHistory());
         tab.setPreviewPath("/p/4.jpg");
         Q_EMIT explorer.imageClicked("/p/5.jpg");
         QCOMPARE(explorer.calls.size(), 4);

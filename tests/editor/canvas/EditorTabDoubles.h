@@ -16,6 +16,7 @@
 #include "EditorObjectLayer.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
+#include "ExplorerDouble.h"
 #include "FSPathInfo.h"
 #include "GraphicsScene.h"
 #include "HistoryManager.h"
@@ -371,30 +372,6 @@ public:
     }
     TestNavigation *navigation = nullptr;
     TestInfoDialog *info = nullptr;
-};
-
-// The explorer's side of what a tab asks of it.
-class FakeExplorer : public QWidget
-{
-    Q_OBJECT
-public:
-    QStringList calls;
-
-Q_SIGNALS:
-    void pathChanged(FS::PathInfo pathInfo, int requestId);
-    void imageClicked(QString path);
-    void imageDoubleClicked(QString path);
-    void previewClicked(QString path);
-    void previewLoaded(QString path);
-
-public Q_SLOTS:
-    void setSelectedImagePath(const QString &path) { calls << QStringLiteral("select:") + path; }
-    void selectPrevNextImage(const QString &path, int direction)
-    {
-        calls << QStringLiteral("prevNext:%1:%2").arg(path).arg(direction);
-    }
-    void lockFloating(bool lock) { calls << QStringLiteral("lock:%1").arg(lock); }
-    void setVisibilityMode(bool editor) { calls << QStringLiteral("editing:%1").arg(editor); }
 };
 
 // A window holding one editor tab and the busy overlay it reports through.

@@ -122,7 +122,7 @@ private Q_SLOTS:
         Layers layers;
         ViewerWidgets viewer;
         Window w;
-        auto *explorer = new FakeExplorer;
+        auto *explorer = new ExplorerDouble;
         w.tab->setExplorerWidget(explorer);
         QMimeData data;
         MimeUtils::setMimeData(&data, picture(77, QSize(20, 10)).convertToFormat(QImage::Format_RGB32),
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(w.area()->imagePath().isEmpty());
         QCOMPARE(w.area()->qImage().format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(red(w.area()->qImage()), 77);
-        QVERIFY(explorer->calls.contains("editing:1"));
+        QVERIFY(explorer->calls.contains("setVisibilityMode:1"));
         // The information of a picture without a file is not read from disk.
         QCOMPARE(viewer.info->files.last().fileSize(), 0);
         // Text objects get no file time for it.

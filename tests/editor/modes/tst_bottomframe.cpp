@@ -213,7 +213,7 @@ private Q_SLOTS:
     {
         ModeSlots modes;
         Window w;
-        FakeExplorer explorer;
+        ExplorerDouble explorer;
         w.tab->setExplorerWidget(&explorer);
         EditorBottomFrame *bottom = w.area()->bottomFrame();
         // An unsaved new picture has no path to start from.
@@ -221,13 +221,13 @@ private Q_SLOTS:
         bottom->findChild<QAction *>("nextAction")->trigger();
         w.open(picture(1), "b.jpg");
         bottom->findChild<QAction *>("previousAction")->trigger();
-        QCOMPARE(explorer.calls.filter("prevNext"), QStringList({"prevNext::1", "prevNext:/photos/b.jpg:-1"}));
+        QCOMPARE(explorer.calls.filter("selectPrevNextImage"), QStringList({"selectPrevNextImage::1", "selectPrevNextImage:/photos/b.jpg:-1"}));
         // The opened file is selected in the explorer.
-        QVERIFY(explorer.calls.contains("select:/photos/b.jpg"));
+        QVERIFY(explorer.calls.contains("setSelectedImagePath:/photos/b.jpg"));
         // Not while busy.
         w.area()->showWaiting(false, -1);
         bottom->findChild<QAction *>("nextAction")->trigger();
-        QCOMPARE(explorer.calls.filter("prevNext").size(), 2);
+        QCOMPARE(explorer.calls.filter("selectPrevNextImage").size(), 2);
         w.area()->hideWaiting();
         w.tab->setExplorerWidget(nullptr);
     }

@@ -17,7 +17,7 @@ public:
     using ThumbnailView::onImageLoaded;
     QStringList requests;
     qint64 now = 1000000;
-    bool forward = true; // on to the real loader
+    bool forward = false; // on to the real loader
 
     RecordingView() { setClock([this] { return now; }); }
 
@@ -73,6 +73,7 @@ private Q_SLOTS:
     void burstLoadsOnlyTheLast()
     {
         RecordingView view;
+        view.forward = true;
         QSignalSpy loaded(&view, &ThumbnailView::loaded);
         const QString a = picture("a.png", qRgb(255, 0, 0));
         const QString b = picture("b.png", qRgb(0, 255, 0));
@@ -111,6 +112,7 @@ private Q_SLOTS:
     void supersededAndUnreadable()
     {
         RecordingView view;
+        view.forward = true;
         view.setImagePath(mDir + "/wanted.png");
         QSignalSpy loaded(&view, &ThumbnailView::loaded);
         view.onImageLoaded(mDir + "/old.png", solid(QSize(5, 5), qRgb(9, 9, 9)), QSize(5, 5));
@@ -218,7 +220,6 @@ private Q_SLOTS:
 
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
-        view->forward = false;
         view->setImagePath("slow");
         CoWaitingWidget *waiting = view->waitingWidget();
         QVERIFY(waiting->isActive());
