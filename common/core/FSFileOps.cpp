@@ -236,8 +236,9 @@ CopyResult copyContent(int in, int out, const CopyOptions &options, qint64 *copi
             // go on from the same place and tell which side failed.
             kernelCopy = false;
         }
+        // A buffer that stays in the processor's cache: larger ones copy slower.
         if (buffer.isEmpty())
-            buffer.resize(int(qMin<size_t>(block, size_t(1) << 20)));
+            buffer.resize(int(qMin<size_t>(block, size_t(128) << 10)));
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
         if (n < 0 && errno == EINTR)
             continue;
