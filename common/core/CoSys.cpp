@@ -23,9 +23,11 @@
 #include <QWindow>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +222,16 @@ void *CoSys::initThreadEnv()
 
 void CoSys::finishThreadEnv(void *)
 {
+}
+
+void CoSys::lowerThreadPriority()
+{
+    // Qt's thread priorities do nothing under the default scheduler here; a
+    // thread's own nice value does. Failure leaves the priority as it was.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), qMin(nice + BackgroundNice, 19));
 }
 
 // ------------------------------------------------------ files and applications

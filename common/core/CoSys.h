@@ -57,6 +57,10 @@ public:
 
     static void *initThreadEnv();
     static void finishThreadEnv(void *handle);
+    // Gives the calling thread a smaller share of the processors than the GUI
+    // thread, so that background work on every core leaves the window responsive.
+    static void lowerThreadPriority();
+    static constexpr int BackgroundNice = 10;
 
     static void openUrl(const QUrl &url);
     static void playSound(const QString &path);

@@ -120,13 +120,37 @@ QList<QRegExp> CoStringUtil::wildcardFilters(const QStringList &patterns, Qt::Ca
     return filters;
 }
 
+namespace {
+
+// "*" followed by plain text: the name ends with that text. The common case of a
+// list of extensions, checked without the expression engine (a folder listing
+// tries some ninety patterns per file).
+bool isSuffixPattern(const QRegExp &filter)
+{
+    const QString &pattern = filter.pattern();
+    if (filter.patternSyntax() != QRegExp::Wildcard || pattern.size() < 2 || pattern.at(0) != QLatin1Char('*'))
+        return false;
+    for (int i = 1; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool CoStringUtil::checkNameFilters(const QString &name, const QList<QRegExp> &filters)
 {
     if (filters.isEmpty())
         return true;
     for (const QRegExp &filter : filters) {
-        if (filter.exactMatch(name))
+        if (isSuffixPattern(filter)) {
+            if (name.endsWith(QStringView(filter.pattern()).mid(1), filter.caseSensitivity()))
+                return true;
+        } else if (filter.exactMatch(name)) {
             return true;
+        }
     }
     return false;
 }

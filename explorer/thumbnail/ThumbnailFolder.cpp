@@ -11,6 +11,8 @@
 #include <QRegExp>
 #include <QSet>
 
+#include <algorithm>
+
 ThumbnailFolder::ThumbnailFolder(QObject *parent, int idealThreadCount)
     : QThread(parent)
     , mCache(ThumbnailCache::instance())
@@ -142,6 +144,11 @@ QList<FileItem> ThumbnailFolder::_list(const FS::PathInfo &folder, const QString
         if (_interrupted())
             break;
     }
+    // In the order the views show by default (names, naturally): the workers then
+    // begin with the files on the first screen, before any paint has asked for them.
+    std::sort(list.begin(), list.end(), [](const FileItem &a, const FileItem &b) {
+        return CoStringUtil::NatStrcmp(a.fileName, b.fileName, Qt::CaseInsensitive) < 0;
+    });
     return list;
 }
 

@@ -16,6 +16,8 @@ ThumbnailWorker::ThumbnailWorker(ThumbnailThread *owner, int index, QObject *par
 void ThumbnailWorker::run()
 {
     ThumbnailDatabase *database = ThumbnailDatabase::instance();
+    // The pool fills every core: the GUI thread must still win the processor.
+    CoSys::lowerThreadPriority();
     for (;;) {
         FileItem item;
         if (!mOwner->nextItem(mIndex, item))

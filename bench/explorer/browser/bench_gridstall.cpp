@@ -4,15 +4,19 @@
 //   - the time from asking for the folder to the first paint that shows a thumbnail
 //     (target at most 300 ms);
 //   - whether the files of the first screen are read before the others: how many
-//     files outside it finished before its last one, against the workers of the
-//     pool, which may each hold one file taken before the grid asked (target: no
-//     more than the pool);
+//     files outside it finished after the grid first showed the rows but before
+//     the last file of the screen, against the workers of the pool, which may each
+//     hold one file taken before the grid asked (target: no more than the pool);
 //   - the longest stall of the GUI thread's event loop, seen by a 1 ms heartbeat,
 //     over the listing (until the grid first paints the rows; target at most
 //     100 ms) and over the first LV_BENCH_SECONDS (30) seconds of the scan after it
-//     (target at most 16 ms).
+//     (target at most 16 ms), with the most processor time the GUI thread itself
+//     spent between two beats (a stall beyond it was spent waiting for a
+//     processor or the display server).
 // The photos and links are made on first use below LV_BENCH_FOLDER and kept;
 // LV_BENCH_MAKE_ONLY=1 makes them and ends. The database lives below XDG_DATA_HOME.
+// The longest stall of the idle event loop over 3 s before the folder is asked
+// for is printed beside them: what the machine's other work costs alone.
 #include "../thumbnail/CameraFixture.h"
 
 #include "CoResource.h"
@@ -33,6 +37,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -103,6 +108,7 @@ public:
     {
         mClock.start();
         mLast = 0;
+        mLastCpu = threadCpuNs();
         mHeartbeat.start();
     }
 
@@ -113,6 +119,7 @@ public:
         const qint64 now = mClock.nsecsElapsed();
         if (mListed && mListingDone < 0 && mModel->rowCount() > 0) {
             mListingDone = now;
+            mFinishedAtListing = mFinished.size();
             for (int row = 0; row < mModel->rowCount(); ++row) {
                 const QModelIndex index = mModel->index(row, 0);
                 if (mView->viewport()->rect().intersects(mView->visualRect(index)))
@@ -134,26 +141,38 @@ public:
     void beat()
     {
         const qint64 now = mClock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         const qint64 gap = now - mLast;
-        if (mListingDone < 0 || mLast < mListingDone)
+        if (mListingDone < 0 || mLast < mListingDone) {
             mListingStall = qMax(mListingStall, gap);
-        else
+        } else {
             mScanStalls << gap;
+            mScanBusy = qMax(mScanBusy, cpu - mLastCpu);
+        }
         mLast = now;
+        mLastCpu = cpu;
     }
 
-    // Files outside the first screen that finished before its last file did; -1
-    // while a file of the first screen is still unread.
+    // Processor time of the GUI thread: a stall in which it stays low was spent
+    // waiting for a processor (or the display server), not working.
+    static qint64 threadCpuNs()
+    {
+        struct timespec ts;
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
+    // Files outside the first screen that finished after the grid first showed the
+    // rows (and asked for that screen) but before the last file of the screen did;
+    // -1 while a file of the screen is still unread.
     int outsidersBeforeFirstScreen() const
     {
         int outside = 0;
         int left = mFirstScreen.size();
-        for (const QString &path : mFinished) {
-            if (left == 0)
-                break;
-            if (mFirstScreen.contains(path))
+        for (int i = 0; i < mFinished.size() && left > 0; ++i) {
+            if (mFirstScreen.contains(mFinished.at(i)))
                 --left;
-            else
+            else if (i >= mFinishedAtListing)
                 ++outside;
         }
         return left == 0 ? outside : -1;
@@ -165,9 +184,13 @@ public:
     ImageFileModel *mModel;
     bool mListed = false;
     qint64 mLast = 0;
+    qint64 mLastCpu = 0;
+    // The most processor time the GUI thread spent between two beats of the scan.
+    qint64 mScanBusy = 0;
     qint64 mListingDone = -1;
     std::atomic<qint64> mListingSent{-1};
     qint64 mListPrepared = -1;
+    int mFinishedAtListing = 0;
     qint64 mFirstThumbnail = -1;
     qint64 mListingStall = 0;
     QList<qint64> mScanStalls;
@@ -215,6 +238,26 @@ int main(int argc, char **argv)
     while (settle.elapsed() < 500)
         app.processEvents(QEventLoop::AllEvents, 50);
 
+    // The machine's own share: the longest stall of the idle event loop over 3 s,
+    // with the grid shown and nothing to do.
+    qint64 idleStall = 0;
+    {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        QTimer beat;
+        beat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            idleStall = qMax(idleStall, now - last);
+            last = now;
+        });
+        beat.start(1);
+        QEventLoop idle;
+        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+
     Probe probe(view, model);
     bool finished = false;
     QObject::connect(model, &ImageFileModel::finished, [&] { finished = true; });
@@ -235,13 +278,19 @@ int main(int argc, char **argv)
     std::printf("Thumbnail grid over %d files (hard links to %d 24 MP JPEGs), empty media database, %d workers\n",
                 model->rowCount(), kPhotos, pool);
     std::printf("  first thumbnail painted        %8.1f ms   (target <= 300)\n", ms(probe.mFirstThumbnail));
-    std::printf("  first screen (%d files) read first: %s, %d other files finished before its last (target <= %d)\n",
-                int(probe.mFirstScreen.size()), outsiders >= 0 && outsiders <= pool ? "yes" : "no", outsiders, pool);
+    std::printf("  first screen (%d files) read first: %s, %d other files finished before its last (target <= %d; "
+                "%d files finished before the rows showed)\n",
+                int(probe.mFirstScreen.size()), outsiders >= 0 && outsiders <= pool ? "yes" : "no", outsiders, pool,
+                probe.mFinishedAtListing);
     std::printf("  longest stall, listing         %8.1f ms   (target <= 100; listing sent by the scan at %.1f ms, "
                 "rows built at %.1f ms, painted at %.1f ms)\n",
                 ms(probe.mListingStall), ms(probe.mListingSent), ms(probe.mListPrepared), ms(probe.mListingDone));
     std::printf("  longest stall, scan (%d s)      %8.1f ms   (target <= 16; %d stalls above 16 ms, %d files "
                 "read%s)\n",
                 seconds, ms(scanStall), over16, int(probe.mFinished.size()), finished ? ", scan finished" : "");
+    std::printf("  longest work between two beats, scan %4.1f ms (the GUI thread's own processor time; the rest of a "
+                "stall is waiting)\n",
+                ms(probe.mScanBusy));
+    std::printf("  longest stall, idle (3 s before) %6.1f ms   (the machine's share, for comparison)\n", ms(idleStall));
     return 0;
 }

@@ -9,6 +9,8 @@
 #include <QWindow>
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +102,23 @@ private Q_SLOTS:
         QVERIFY(thread->wait(10000));
         QVERIFY2(stack >= kTwoMiB, qPrintable(QString::number(stack)));
         CoSys::initThreadStackSize(nullptr); // no thread: nothing to do, no crash
+    }
+
+    // Only the calling thread yields: the thread that started it keeps its share.
+    void backgroundThreadYieldsToTheOthers()
+    {
+        const int mine = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        int before = 100, after = 100;
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            before = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+            CoSys::lowerThreadPriority();
+            after = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        QCOMPARE(before, mine);
+        QCOMPARE(after, qMin(mine + CoSys::BackgroundNice, 19));
+        QCOMPARE(::getpriority(PRIO_PROCESS, id_t(::gettid())), mine);
     }
 
     void clipboardFiles()

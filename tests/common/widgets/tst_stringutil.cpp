@@ -85,6 +85,25 @@ private Q_SLOTS:
         QVERIFY(!CoStringUtil::checkNameFilters(QStringLiteral("IMG.JPG"), exact));
     }
 
+    // Extension patterns are checked without the expression engine: the answers
+    // must be those of the wildcard expressions themselves.
+    void nameFiltersAgreeWithTheExpressions()
+    {
+        const QStringList patterns{"*.jpg", "*.tar.gz", "*", "*a", "*.[jp]ng", "IMG_*.png", "*.j?g", "*\\x", "?*.raw",
+                                   "*.JPEG"};
+        const QStringList names{"a.jpg", "A.JPG", ".jpg", "jpg", "x.tar.gz", "x.gz", "", "a", "ba", "b.png",
+                                "b.jng", "IMG_1.png", "img_1.PNG", "a.jeg", "a\\x", "ax", "r.raw", ".raw",
+                                "p.jpeg", "a.jpg.bak"};
+        for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+            for (const QString &pattern : patterns) {
+                const QRegExp expression(pattern, cs, QRegExp::Wildcard);
+                for (const QString &name : names)
+                    QVERIFY2(CoStringUtil::checkNameFilters(name, {expression}) == expression.exactMatch(name),
+                             qPrintable(pattern + " " + name));
+            }
+        }
+    }
+
     void touchScrollerLivesWithItsWidgetAndPassesEvents()
     {
         QPointer<CoTouchScroller> scroller;

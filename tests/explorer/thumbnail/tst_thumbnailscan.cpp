@@ -171,6 +171,23 @@ private Q_SLOTS:
         }
     }
 
+    // The listing comes in the views' default order, and one worker reads it so:
+    // the first screen is read first even before a paint asks for it.
+    void filesAreReadInNaturalNameOrder()
+    {
+        ThumbnailFolder folder(nullptr, 1);
+        Recorder recorder(&folder);
+        const QString dir = folderOf(12);
+        QVERIFY(QFile::rename(dir + "/p3.png", dir + "/P3.png"));
+        folder.loadFolder(location(dir), {});
+        QVERIFY(recorder.waitFor("finished"));
+        QStringList names;
+        for (const Recorder::Event &e : qAsConst(recorder.events))
+            if (e.kind == "item")
+                names.append(QFileInfo(e.path).completeBaseName());
+        QCOMPARE(names, (QStringList{"p0", "p1", "p2", "P3", "p4", "p5", "p6", "p7", "p8", "p9", "p10", "p11"}));
+    }
+
     void newRequestsDuringListingAndUpdating()
     {
         ThumbnailFolder folder(nullptr, 2);
@@ -273,12 +290,8 @@ private Q_SLOTS:
             if (e.kind == "item")
                 order.append(QFileInfo(e.path).fileName());
         QCOMPARE(order.size(), 5);
-        // The listing order is the file system's; the fourth listed came first.
-        QStringList listing;
-        FS::PathIdIterator it(FS::PathId(dir), 2);
-        while (it.next())
-            listing.append(it.relativeId().path());
-        QCOMPARE(order, (QStringList{listing.at(3), listing.at(0), listing.at(1), listing.at(2), listing.at(4)}));
+        // The listing is in name order; the fourth listed came first.
+        QCOMPARE(order, (QStringList{"p3.png", "p0.png", "p1.png", "p2.png", "p4.png"}));
     }
 
     void nameFilters_data()
