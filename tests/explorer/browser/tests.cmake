@@ -14,3 +14,12 @@ find_package(ZLIB REQUIRED)
 target_link_libraries(lv_explorer_grid_shot PRIVATE lv_explorer Qt5::Test ZLIB::ZLIB)
 lv_add_xvfb_test(NAME explorer/browser/grid_screenshot SCREEN 1280x900 TIMEOUT 180
                  COMMAND $<TARGET_FILE:lv_explorer_grid_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The folder navigator, path bar and folder list pane on a real display, one
+# screenshot per theme into build/artifacts/.
+add_executable(lv_explorer_folders_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_explorer_folders_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_explorer_folders_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_explorer_folders_shot PRIVATE lv_explorer Qt5::Test)
+lv_add_xvfb_test(NAME explorer/browser/folders_screenshot SCREEN 1000x700 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_explorer_folders_shot> ${CMAKE_BINARY_DIR}/artifacts)
