@@ -732,28 +732,21 @@ void DirTreeView::onActionTriggered()
                 mFavModel->renameLink(favorite, name);
         }
     } else if (index.isValid()) {
-        const FS::PathInfo location = mModel->pathInfo(index);
         if (action == mNewFolderAction) {
             QString name;
             if (DirDialogs::askName(this, tr("folder/newfolder"), tr("folder/foldername"), QString(), &name)) {
                 mModel->createDir(index, name);
                 mDirView->expand(index);
             }
-        } else if (action == mDeleteAction) {
-            if (DirDialogs::confirmDelete(this, index.data().toString()))
-                mModel->removeDir(index);
-        } else if (action == mRenameAction) {
-            QString name;
-            if (DirDialogs::askName(this, tr("cmd/rename"), tr("file/newname"), index.data().toString(), &name))
-                mModel->renameDir(index, name);
-        } else if (action == mAddFavoriteAction) {
-            DirFavManager::instance()->createLink(location, DirFavManager::AtLast, FS::PathInfo());
-        } else if (action == mRemoveFavoriteAction) {
-            DirFavManager::instance()->removeLink(location);
-        } else if (action == mRevealAction) {
-            CoSys::openFinder(location);
         } else if (action == mEjectAction) {
-            FS::unmountAndEjectDevice(location.path());
+            FS::unmountAndEjectDevice(mModel->pathInfo(index).path());
+        } else {
+            const DirDialogs::FolderCommand command = action == mDeleteAction        ? DirDialogs::DeleteFolder
+                                                      : action == mRenameAction      ? DirDialogs::RenameFolder
+                                                      : action == mAddFavoriteAction ? DirDialogs::AddFavorite
+                                                      : action == mRemoveFavoriteAction ? DirDialogs::RemoveFavorite
+                                                                                        : DirDialogs::RevealFolder;
+            DirDialogs::runFolderCommand(this, mModel, index, command);
         }
     }
 }

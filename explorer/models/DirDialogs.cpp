@@ -1,6 +1,9 @@
 #include "DirDialogs.h"
 
 #include "CoConfig.h"
+#include "CoSys.h"
+#include "DirFavManager.h"
+#include "DirObjectModel.h"
 
 #include <QInputDialog>
 #include <QMessageBox>
@@ -34,4 +37,34 @@ bool DirDialogs::confirmDelete(QWidget *parent, const QString &displayName)
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+void DirDialogs::runFolderCommand(QWidget *parent, DirObjectModel *model, const QModelIndex &index,
+                                  FolderCommand command)
+{
+    if (!index.isValid())
+        return;
+    const FS::PathInfo location = model->pathInfo(index);
+    const QString name = index.data(Qt::DisplayRole).toString();
+    switch (command) {
+    case DeleteFolder:
+        if (confirmDelete(parent, name))
+            model->removeDir(index);
+        break;
+    case RenameFolder: {
+        QString newName;
+        if (askName(parent, tr("cmd/rename"), tr("file/newname"), name, &newName))
+            model->renameDir(index, newName);
+        break;
+    }
+    case AddFavorite:
+        DirFavManager::instance()->createLink(location, DirFavManager::AtLast, FS::PathInfo());
+        break;
+    case RemoveFavorite:
+        DirFavManager::instance()->removeLink(location);
+        break;
+    case RevealFolder:
+        CoSys::openFinder(location);
+        break;
+    }
 }

@@ -1,7 +1,6 @@
 #include "DirListFrame.h"
 
 #include "CoPopup.h"
-#include "CoSys.h"
 #include "CoToolTip.h"
 #include "DirDialogs.h"
 #include "DirFavManager.h"
@@ -305,23 +304,13 @@ void DirListFrame::onActionTriggered()
     if (!mContextIndex.isValid())
         return;
     const QModelIndex index = mContextIndex;
-    const FS::PathInfo location = mModel->pathInfo(index);
-    const QString name = index.data(Qt::DisplayRole).toString();
     QObject *action = sender();
-    if (action == mDeleteAction) {
-        if (DirDialogs::confirmDelete(this, name))
-            mModel->removeDir(index);
-    } else if (action == mRenameAction) {
-        QString newName;
-        if (DirDialogs::askName(this, tr("cmd/rename"), tr("file/newname"), name, &newName))
-            mModel->renameDir(index, newName);
-    } else if (action == mAddFavoriteAction) {
-        DirFavManager::instance()->createLink(location, DirFavManager::AtLast, FS::PathInfo());
-    } else if (action == mRemoveFavoriteAction) {
-        DirFavManager::instance()->removeLink(location);
-    } else if (action == mRevealAction) {
-        CoSys::openFinder(location);
-    }
+    const DirDialogs::FolderCommand command = action == mDeleteAction        ? DirDialogs::DeleteFolder
+                                              : action == mRenameAction      ? DirDialogs::RenameFolder
+                                              : action == mAddFavoriteAction ? DirDialogs::AddFavorite
+                                              : action == mRemoveFavoriteAction ? DirDialogs::RemoveFavorite
+                                                                                : DirDialogs::RevealFolder;
+    DirDialogs::runFolderCommand(this, mModel, index, command);
 }
 
 void DirListFrame::showFolderPopup()

@@ -24,11 +24,11 @@ public:
 
     FS::PathInfo currentPath() const { return mCurrentPath; }
     // The listed folder's components plus the subfolder's.
-    FS::PathInfo pathInfo(const QModelIndex &index) const;
+    FS::PathInfo pathInfo(const QModelIndex &index) const override;
 
     void createDir(const QModelIndex &index, const QString &name);
-    void renameDir(const QModelIndex &index, const QString &name);
-    void removeDir(const QModelIndex &index);
+    void renameDir(const QModelIndex &index, const QString &name) override;
+    void removeDir(const QModelIndex &index) override;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -2,11 +2,9 @@
 
 #include <QAbstractItemModel>
 
-class DirObject;
+#include "FSPathInfo.h"
 
-namespace FS {
-class PathId;
-}
+class DirObject;
 
 // What the folder models built on DirObject nodes share: the item data of a node
 // and the application of one change of a child folder, told to the views.
@@ -17,6 +15,13 @@ class DirObjectModel : public QAbstractItemModel
 public:
     // The folder's capability bits (DirObject::Flag).
     static constexpr int FlagsRole = Qt::UserRole + 1;
+
+    // The location of a row; empty for an index of another model.
+    virtual FS::PathInfo pathInfo(const QModelIndex &index) const = 0;
+    // The file-system layer reports failures itself; the model changes only on
+    // success.
+    virtual void renameDir(const QModelIndex &index, const QString &name) = 0;
+    virtual void removeDir(const QModelIndex &index) = 0;
 
 protected:
     explicit DirObjectModel(QObject *parent = nullptr);

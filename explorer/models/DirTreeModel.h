@@ -39,7 +39,7 @@ public:
     // The index of a location, reading the folders on the way. Not exact: the
     // deepest listed ancestor when the location itself is not listed.
     QModelIndex index(const FS::PathInfo &location, bool exact);
-    FS::PathInfo pathInfo(const QModelIndex &index) const;
+    FS::PathInfo pathInfo(const QModelIndex &index) const override;
 
     // The folder is read again the next time it is expanded or looked up.
     void refresh(const QModelIndex &index);
@@ -48,8 +48,8 @@ public:
     // The file-system layer reports failures itself; the model changes only on
     // success.
     void createDir(const QModelIndex &parent, const QString &name);
-    void renameDir(const QModelIndex &index, const QString &name);
-    void removeDir(const QModelIndex &index);
+    void renameDir(const QModelIndex &index, const QString &name) override;
+    void removeDir(const QModelIndex &index) override;
 
     // The folders the watcher is given: every populated folder.
     QStringList watchedFolders() const { return mWatchedFolders; }

@@ -30,41 +30,6 @@
 
 namespace {
 
-// Reads the menu that opens next: its entries as "text" or "text (off)" (the
-// separator as "-"), then triggers the entry with the text chosen, if any.
-class MenuReader
-{
-public:
-    explicit MenuReader(const QString &choose = QString())
-    {
-        mTimer.setInterval(10);
-        QObject::connect(&mTimer, &QTimer::timeout, [this, choose] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            mTimer.stop();
-            QAction *chosen = nullptr;
-            for (QAction *action : menu->actions()) {
-                if (action->isSeparator())
-                    entries << QStringLiteral("-");
-                else
-                    entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
-                if (!action->isSeparator() && action->text() == choose)
-                    chosen = action;
-            }
-            menu->close();
-            if (chosen)
-                chosen->trigger();
-        });
-        mTimer.start();
-    }
-
-    QStringList entries;
-
-private:
-    QTimer mTimer;
-};
-
 QMimeData *urlsOf(const QStringList &paths)
 {
     auto *data = new QMimeData;

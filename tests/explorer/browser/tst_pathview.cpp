@@ -3,6 +3,8 @@
 // buttons and the favourite toggle.
 #include "LvTest.h"
 
+#include "TestModal.h"
+
 #include "CoIconButton.h"
 #include "DirFavManager.h"
 #include "FS.h"
@@ -41,35 +43,6 @@ QStringList paths(const QList<FS::PathInfo> &list)
         result << info.path();
     return result;
 }
-
-// Runs while a context menu is open: its entries as "text" or "text (off)", then
-// the entry with the text chosen (none when empty).
-struct MenuReader
-{
-    QStringList entries;
-    QTimer timer;
-
-    explicit MenuReader(const QString &choose = QString())
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this, choose] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            timer.stop();
-            QAction *chosen = nullptr;
-            for (QAction *action : menu->actions()) {
-                entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
-                if (action->text() == choose)
-                    chosen = action;
-            }
-            menu->close();
-            if (chosen)
-                chosen->trigger();
-        });
-        timer.start();
-    }
-};
 
 } // namespace
 

@@ -252,27 +252,9 @@ private Q_SLOTS:
 
         // Runs the menu of a chip, reads its entries and picks one.
         auto menuOf = [&](int chip, const QString &choose) {
-            QStringList entries;
-            QTimer timer;
-            timer.setInterval(10);
-            connect(&timer, &QTimer::timeout, [&] {
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
-                timer.stop();
-                QAction *chosen = nullptr;
-                for (QAction *action : menu->actions()) {
-                    entries << action->text() + (action->isEnabled() ? "" : " (off)");
-                    if (action->text() == choose)
-                        chosen = action;
-                }
-                if (chosen)
-                    chosen->trigger();
-                menu->close();
-            });
-            timer.start();
+            MenuReader menu(choose);
             QTest::mouseClick(&frame, Qt::RightButton, Qt::NoModifier, frame.items().at(chip).rect.center());
-            return entries;
+            return menu.entries;
         };
 
         QCOMPARE(menuOf(0, QString()),
