@@ -256,6 +256,29 @@ private Q_SLOTS:
         FileDragDropHandler::setDragRunnerForTesting(nullptr);
     }
 
+    void flashAndScrollingReachThePainter()
+    {
+        auto model = scanned(40);
+        auto view = grid(model.get(), QSize(400, 250));
+        ImageListItemDelegate *delegate = view->delegate();
+        view->flashIndex(QModelIndex());
+        QCOMPARE(delegate->flashRow(), -1);
+        view->flashIndex(model->index(3, 0));
+        QCOMPARE(delegate->flashRow(), 3);
+        QVERIFY(LvTest::waitFor([&] { return view->flash() > 0.2 && view->flash() < 1.0; }, 2000));
+        QCOMPARE(delegate->flashValue(), view->flash());
+        // A second flash during the run moves it without starting over.
+        view->flashIndex(model->index(5, 0));
+        QCOMPARE(delegate->flashRow(), 5);
+        QVERIFY(LvTest::waitFor([&] { return delegate->flashRow() == -1; }, 2000));
+        QCOMPARE(view->flash(), 1.0);
+
+        QVERIFY(!delegate->inScrolling());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 30);
+        QVERIFY(delegate->inScrolling());
+        QVERIFY(LvTest::waitFor([&] { return !delegate->inScrolling(); }, 2000));
+    }
+
     // Thumbnails are asked for in device pixels; the screen's scale factor comes
     // from a child run of this function under QT_SCALE_FACTOR.
     void cellRequestsInDevicePixels_data()
