@@ -298,6 +298,8 @@ CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &o
         ::close(in);
         return CopyResult::OpenSource;
     }
+    // Read once from start to end: the kernel may read further ahead.
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
     QByteArray tempName;
     const int out =
         _createUniqueFile(QFile::encodeName(QFileInfo(to).absolutePath() + QStringLiteral("/Lumivandra-")), &tempName);
