@@ -173,6 +173,31 @@ LV_KERNEL_INLINE void sharpenBlock(const int32_t *res, const uint32_t *src, int 
 
 namespace KernelLines {
 
+// The progress of a column pass that walks the band's rows in order: one step
+// per column, in proportion to the rows done.
+class ColumnProgress
+{
+public:
+    ColumnProgress(FilterThreadWorker *runner, int columns, int rows)
+        : mRunner(runner), mColumns(columns), mRows(rows)
+    {
+    }
+    // After row t: steps the columns now due; false when the run was cancelled.
+    bool rowDone(int t)
+    {
+        const qint64 due = qint64(t + 1) * mColumns / mRows;
+        for (; mStepped < due; ++mStepped)
+            mRunner->stepProgress();
+        return !mRunner->isCanceled();
+    }
+
+private:
+    FilterThreadWorker *mRunner;
+    qint64 mColumns;
+    int mRows;
+    qint64 mStepped = 0;
+};
+
 // Pass 2 of the tent filter over the band's columns, walking the rows in order
 // with one set of sums per byte lane of the band: rows are contiguous, where a
 // walk down each column touches a new page at every step. The pass works in
@@ -198,7 +223,7 @@ LV_KERNEL_INLINE void tentColumnsByRows(const Pass32 &p, const Tent &tent, Filte
     tentStart(r, lanes, row(0), S.data(), in.data(), out.data());
     for (int i = 1; i <= r; ++i)
         tentAdd(r, i, lanes, row(std::min(i, n - 1)), S.data(), in.data());
-    qint64 stepped = 0;
+    ColumnProgress progress(runner, columns, n);
     for (int t = 0; t < n; ++t) {
         std::memcpy(kept(t), row(t), size_t(lanes));
         for (int k = 0; k < padded; k += kLanes32)
@@ -208,10 +233,7 @@ LV_KERNEL_INLINE void tentColumnsByRows(const Pass32 &p, const Tent &tent, Filte
         if (t + 1 < n)
             tentAdvance(lanes, kept(std::max(t - r, 0)), row(std::min(t + r + 1, n - 1)), row(t + 1), S.data(),
                         in.data(), out.data());
-        const qint64 due = qint64(t + 1) * columns / n;
-        for (; stepped < due; ++stepped)
-            runner->stepProgress();
-        if (runner->isCanceled())
+        if (!progress.rowDone(t))
             return;
     }
 }
@@ -278,17 +300,11 @@ using TentRowBlock = void (*)(const Pass32 &p, const Tent &tent, const Sharpen &
                               uint32_t *scratch);
 using TentColumns = void (*)(const Pass32 &p, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner);
 
-// The band of a tent kernel ("Blur", "BlurGray"): rows blocks in pass 1, the
-// column pass row by row in pass 2; a radius of 0 or less copies the source.
-inline void runTentKernel(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
-                          TentRowBlock rowBlock, TentColumns columns)
+// The pass of a tent kernel's band: row blocks in pass 1, the column pass row
+// by row in pass 2.
+inline void runTentPass(const Pass32 &p, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner,
+                        TentRowBlock rowBlock, TentColumns columns)
 {
-    Pass32 p;
-    float rho = 0;
-    if (!beginRadiusPass(req, band, runner, p, rho, true))
-        return;
-    const Tent tent(rho);
-    const Sharpen sh(band);
     if (p.pass == 2) {
         if (p.first < p.last)
             columns(p, tent, sh, runner);
@@ -297,6 +313,16 @@ inline void runTentKernel(FilterThreadWorkerReq *req, const QVariantMap &band, F
     std::vector<uint32_t> scratch(size_t(p.n) * kBlock32);
     forEachBlock<kBlock32>(runner, p.first, p.last, true,
                            [&](int first, int count) { rowBlock(p, tent, sh, first, count, scratch.data()); });
+}
+
+// The band of a tent kernel ("Blur", "BlurGray"); a radius of 0 or less copies the source.
+inline void runTentKernel(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                          TentRowBlock rowBlock, TentColumns columns)
+{
+    Pass32 p;
+    float rho = 0;
+    if (beginRadiusPass(req, band, runner, p, rho, true))
+        runTentPass(p, Tent(rho), Sharpen(band), runner, rowBlock, columns);
 }
 
 } // namespace KernelLines

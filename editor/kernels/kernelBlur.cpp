@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "KernelPass32.h"
+#include "KernelTentShort.h"
 
 using namespace KernelLines;
 
@@ -23,7 +24,20 @@ LV_KERNEL_CLONES void blurColumns(const Pass32 &p, const Tent &tent, const Sharp
 
 void kernelBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    runTentKernel(req, band, runner, blurRows, blurColumns);
+    Pass32 p;
+    float rho = 0;
+    if (!beginRadiusPass(req, band, runner, p, rho, true))
+        return;
+    const Tent tent(rho);
+    const Sharpen sh(band);
+    if (!shortTentServes(tent)) {
+        runTentPass(p, tent, sh, runner, blurRows, blurColumns);
+    } else if (p.pass == 2) {
+        if (p.first < p.last)
+            shortTentColumns(p, tent, sh, runner);
+    } else {
+        shortTentRows(p, tent, runner);
+    }
 }
 
 } // namespace

@@ -105,7 +105,7 @@ LV_KERNEL_INLINE void boxColumnsByRows(const BoxColumns &c, FilterThreadWorker *
         for (int k = 0; k < lanes; ++k)
             sum[size_t(k)] += q[k];
     }
-    qint64 stepped = 0;
+    ColumnProgress progress(runner, columns, c.height);
     for (int t = 0; t < c.height; ++t) {
         boxMeans<Checked>(sum.data(), padded, c.r, mean.data());
         uint32_t *out = c.dst + qint64(t) * c.width + c.first;
@@ -121,10 +121,7 @@ LV_KERNEL_INLINE void boxColumnsByRows(const BoxColumns &c, FilterThreadWorker *
         const uint8_t *leave = row(t - c.r);
         for (int k = 0; k < lanes; ++k)
             sum[size_t(k)] += int32_t(enter[k]) - int32_t(leave[k]);
-        const qint64 due = qint64(t + 1) * columns / c.height;
-        for (; stepped < due; ++stepped)
-            runner->stepProgress();
-        if (runner->isCanceled())
+        if (!progress.rowDone(t))
             return;
     }
 }

@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "KernelPass32.h"
+#include "KernelShortcuts.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -138,8 +139,7 @@ void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int f
     const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     const int32_t *taps = g.taps.data() + g.r;
 #if defined(__x86_64__)
-    // LV_KERNEL_BASELINE keeps the portable loop, so that tests cover both.
-    static const bool words = __builtin_cpu_supports("avx2") && !qEnvironmentVariableIsSet("LV_KERNEL_BASELINE");
+    const bool words = KernelShortcuts::avx2();
 #endif
     int32_t res[kLanes32];
     for (int t = 0; t < n; ++t) {

@@ -36,6 +36,16 @@ void BM_Blur(benchmark::State &state)
 {
     blurBench(state, "Blur", kRadius);
 }
+// The tent across radii: whole ones (rounded in integers) and the same less a
+// half (single precision); the short path ends at 15.
+void BM_BlurRadius(benchmark::State &state)
+{
+    blurBench(state, "Blur", float(state.range(0)));
+}
+void BM_BlurRadiusLessHalf(benchmark::State &state)
+{
+    blurBench(state, "Blur", float(state.range(0)) - 0.5f);
+}
 void BM_BoxBlur(benchmark::State &state)
 {
     blurBench(state, "BoxBlur", int(kRadius));
@@ -85,6 +95,8 @@ void BM_Dispatch256(benchmark::State &state)
 
 BENCHMARK(BM_GaussianBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurRadius)->Arg(2)->Arg(5)->Arg(10)->Arg(11)->Arg(12)->Arg(13)->Arg(14)->Arg(15)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlurRadiusLessHalf)->Arg(2)->Arg(5)->Arg(10)->Arg(11)->Arg(12)->Arg(13)->Arg(14)->Arg(15)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BoxBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorMatrixGrey)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorMatrixFull)->Unit(benchmark::kMillisecond)->UseRealTime();

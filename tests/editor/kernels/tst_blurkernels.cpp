@@ -4,6 +4,7 @@
 #include "FilterThreadWorker.h"
 #include "FilterThreadWorkerController.h"
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 
 #include <array>
 #include <cmath>
@@ -287,6 +288,48 @@ private Q_SLOTS:
                 const QString diff = firstDifference(got, reference(src, s));
                 QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1x%2 radius %3: %4")
                                                         .arg(size.width()).arg(size.height()).arg(radius).arg(diff)));
+            }
+        }
+    }
+
+    // The AVX2 path of short tents against the general loops: whole radii (rounded
+    // in integers) and fractional ones (single precision), blurred and sharpened,
+    // on sizes whose rows and bands end in part of a block.
+    void shortTentsMatchTheGeneralLoops()
+    {
+        if (!KernelShortcuts::avx2())
+            QSKIP("no AVX2 shortcuts here");
+        struct Case
+        {
+            bool sharpen;
+            int threshold;
+            int amount;
+        };
+        const QList<Case> cases = {{false, 0, 0}, {true, 0, 100}, {true, 0, 42}, {true, 9, 173}, {true, 255, -70}};
+        const QList<QSize> sizes = kSizes + QList<QSize>{QSize(45, 19), QSize(16, 33), QSize(200, 150)};
+        FilterWorkerController controller(3);
+        quint32 seed = 500;
+        for (int r = 1; r <= 16; ++r) {
+            for (float radius : {float(r), float(r) - 0.5f, float(r) - 0.1f, float(r) - 0.93f}) {
+                for (const Case &c : cases) {
+                    for (const QSize &size : sizes) {
+                        // The large image covers the sums of whole radii; one case is enough for the rest.
+                        if (size.width() == 200 && (c.sharpen || radius != float(r)))
+                            continue;
+                        const QImage src = randomPremultiplied(size.width(), size.height(), seed++);
+                        const QVariantMap keys =
+                            bandKeys(Settings{"Blur", radius, c.sharpen, c.threshold, c.amount});
+                        const QImage fast = run(controller, "Blur", FilterParamSpec::Bands::RowsThenColumns, src, keys);
+                        KernelShortcuts::setAvx2(false);
+                        const QImage general =
+                            run(controller, "Blur", FilterParamSpec::Bands::RowsThenColumns, src, keys);
+                        KernelShortcuts::setAvx2(true);
+                        const QString diff = firstDifference(fast, general);
+                        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1x%2 radius %3 amount %4 threshold %5: %6")
+                                                                .arg(size.width()).arg(size.height()).arg(radius)
+                                                                .arg(c.amount).arg(c.threshold).arg(diff)));
+                    }
+                }
             }
         }
     }
