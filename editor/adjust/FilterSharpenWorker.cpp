@@ -3,6 +3,7 @@
 #include "FilterBatchParameter.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorkerPreset.h"
+#include "ImageUtil.h"
 
 #include <QObject>
 #include <cmath>
@@ -37,7 +38,7 @@ FilterSharpenWorker::FilterSharpenWorker()
 QImage FilterSharpenWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                          int progressEnd)
 {
-    QImage result(image.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull() || result.isNull())
         return QImage();
     FilterThreadWorkerReq req;

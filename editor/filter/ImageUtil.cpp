@@ -3,7 +3,13 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <vector>
+
+#if defined(Q_OS_LINUX)
+#include <sys/mman.h>
+#endif
 
 // Qt's image blur, exported by QtWidgets without a public header.
 Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
@@ -137,6 +143,34 @@ void stackBlur(QImage &image, float radius, int pixelBytes, std::initializer_lis
 }
 
 } // namespace
+
+// ------------------------------------------------------------------ new images
+
+QImage newImage(const QSize &size, QImage::Format format)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr qint64 kHugePage = qint64(2) << 20;
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.width() > 0 && size.height() > 0 && depth > 0) {
+        const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
+        const qint64 bytes = bytesPerLine * size.height();
+        if (bytes >= 4 * kHugePage && bytesPerLine <= std::numeric_limits<int>::max()) {
+            // Only whole huge pages are advised: the last part stays in small
+            // pages and takes no more memory than the image needs.
+            const size_t allocated = size_t((bytes + kHugePage - 1) / kHugePage * kHugePage);
+            if (void *pixels = std::aligned_alloc(size_t(kHugePage), allocated)) {
+                madvise(pixels, size_t(bytes / kHugePage * kHugePage), MADV_HUGEPAGE);
+                QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), int(bytesPerLine), format,
+                             std::free, pixels);
+                if (!image.isNull())
+                    return image;
+                std::free(pixels);
+            }
+        }
+    }
+#endif
+    return QImage(size, format);
+}
 
 // ------------------------------------------------------------------ ImageCache
 

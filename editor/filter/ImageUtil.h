@@ -9,10 +9,17 @@
 
 class QPainter;
 
-// Image routines shared across the application: the stage cache of multi-stage
-// workers, trimming of transparent borders, the fractional stack blur and the soft
-// shadow blurs.
+// Image routines shared across the application: new result images, the stage
+// cache of multi-stage workers, trimming of transparent borders, the fractional
+// stack blur and the soft shadow blurs.
 namespace ImageUtil {
+
+// A new image for a worker's result, its pixels not initialised (as QImage's own
+// constructor leaves them). A large one lies in transparent huge pages where the
+// system offers them, so that its first writes fault in a page per 2 MiB rather
+// than per 4 KiB (for 24 megapixels about 15 ms instead of 100). Null when the
+// memory cannot be had.
+QImage newImage(const QSize &size, QImage::Format format);
 
 // The intermediate results of a multi-stage worker, one image per stage name with
 // the parameters and the image size it was made for and the stage's order in the
