@@ -52,6 +52,47 @@ class TstImageUtil : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // ------------------------------------------------------------ new images
+
+    // Small and large images (the large ones in huge pages, with a part page at
+    // the end) have the layout of QImage's own and can be written to their last
+    // byte, copied and freed; empty sizes give null images.
+    void newImagesHaveQtsLayout_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::newRow("empty") << QSize(0, 5) << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("invalid") << QSize() << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("one pixel") << QSize(1, 1) << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("grey, padded rows") << QSize(3, 2) << QImage::Format_Grayscale8;
+        QTest::newRow("large, part page") << QSize(2049, 1031) << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("large rgb888, padded rows") << QSize(3001, 1201) << QImage::Format_RGB888;
+        QTest::newRow("large alpha8") << QSize(4096, 2100) << QImage::Format_Alpha8;
+    }
+
+    void newImagesHaveQtsLayout()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        const QImage plain(size, format);
+        QImage image = ImageUtil::newImage(size, format);
+        QCOMPARE(image.isNull(), plain.isNull());
+        if (plain.isNull())
+            return;
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.format(), format);
+        QCOMPARE(image.bytesPerLine(), plain.bytesPerLine());
+        QCOMPARE(image.sizeInBytes(), plain.sizeInBytes());
+        image.fill(0);
+        uchar *last = image.scanLine(size.height() - 1) + image.bytesPerLine() - 1;
+        *last = 0x5a;
+        const QImage copy = image;
+        image.scanLine(0)[0] = 0xa5;
+        QCOMPARE(copy.constScanLine(0)[0], uchar(0));
+        QCOMPARE(copy.constScanLine(size.height() - 1)[copy.bytesPerLine() - 1], uchar(0x5a));
+        QCOMPARE(image.constScanLine(0)[0], uchar(0xa5));
+    }
+
     // ------------------------------------------------------------ stage cache
 
     void cacheHitsOnlyTheSameParametersAndSize()
