@@ -4,6 +4,7 @@
 #include "MainApplication.h"
 #include "MapDialog.h"
 #include "ThumbnailHandler.h"
+#include "ViewerModule.h"
 
 #include <QDir>
 
@@ -13,7 +14,8 @@ int main(int argc, char **argv)
     // program; that is settled before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     MainApplication app(argc, argv);
-    // The module tabs, registered by explicit calls so that the linker keeps them.
+    // The modules, registered by explicit calls so that the linker keeps them.
+    ViewerModule::registerModule();
     EditorWidget::registerTab();
     // The explorer's map, and the media previews of the viewer's loaders (from the
     // media database, as the explorer's preview pane reads them).

@@ -1,0 +1,175 @@
+// The batch operations on pixels and metadata: rotate and flip, metadata edits,
+// capture times, ratings and pick/reject flags; and copying one file's metadata.
+#include "ViewerActions.h"
+
+#include "CoWaitingWidget.h"
+#include "IMGImage.h"
+#include "IMGInfoHolder.h"
+#include "MimeUtils.h"
+#include "ThumbnailDatabase.h"
+#include "ViewerServices.h"
+
+// One flag run: its value and the files it flagged. Runs may overlap, so each keeps
+// its own.
+struct ViewerActions::FlagRun
+{
+    int flag = 0;
+    QList<QString> flaggedPaths;
+};
+
+void ViewerActions::rotateAction(const QList<QString> &files, int code)
+{
+    QString operation;
+    switch (code) {
+    case RotateRight:
+        operation = QStringLiteral("rotate90");
+        break;
+    case RotateLeft:
+        operation = QStringLiteral("rotate270");
+        break;
+    case Rotate180:
+        operation = QStringLiteral("rotate180");
+        break;
+    case FlipVertical:
+        operation = QStringLiteral("flipVertical");
+        break;
+    case FlipHorizontal:
+        operation = QStringLiteral("flipHorizontal");
+        break;
+    default:
+        return;
+    }
+    _runBatch(ViewerBatchProcessor::RotateWorker, files,
+              {{QStringLiteral("title"), tr("rotate/title")}, {QStringLiteral("operation"), operation}});
+}
+
+void ViewerActions::exifAction(const QList<QString> &files, int code)
+{
+    if (files.isEmpty())
+        return;
+    switch (code) {
+    case EditMetadata:
+        showMetaDataEditDialog(files);
+        break;
+    case DeleteMetadata:
+        if (_askYesNo(tr("metadata/querydelete"), true))
+            _runBatch(ViewerBatchProcessor::ExifWorker, files,
+                      {{QStringLiteral("title"), tr("metadata/delete")}, {QStringLiteral("operation"), 1}});
+        break;
+    case DeleteGps:
+        if (_askYesNo(tr("metadata/querydeletegps"), true))
+            _runBatch(ViewerBatchProcessor::ExifWorker, files,
+                      {{QStringLiteral("title"), tr("metadata/deletegps")}, {QStringLiteral("operation"), 2}});
+        break;
+    case CopyMetadata: {
+        // A reduced read: the metadata, the resolution and the pixel size in the
+        // file are all the summary needs.
+        const QString path = files.first();
+        IMG::Image image;
+        image.readFile(path, QSize(64, 64), 0);
+        const IMG::InfoHolder holder(path, image.originalSize(), image.dpi(), image.duration(), image.exif());
+        MimeUtils::copyExifToClipboard(mOwner, holder);
+        break;
+    }
+    case PasteMetadata:
+        showMetaDataPasteDialog(files);
+        break;
+    case EditCaptureTime:
+        showMetaTimeEditDialog(files);
+        break;
+    default:
+        break;
+    }
+}
+
+void ViewerActions::showMetaDataEditDialog(const QList<QString> &files)
+{
+    ViewerMetadataService *metadata = ViewerServices::metadataService();
+    QVariantMap fields;
+    if (files.isEmpty() || !metadata || !metadata->editMetaData(files, mOwner, &fields))
+        return;
+    _runBatch(ViewerBatchProcessor::ExifWorker, files,
+              {{QStringLiteral("title"), tr("metadata/edit")},
+               {QStringLiteral("operation"), 3},
+               {QStringLiteral("data"), fields}});
+}
+
+void ViewerActions::showMetaDataPasteDialog(const QList<QString> &files)
+{
+    ViewerMetadataService *metadata = ViewerServices::metadataService();
+    QVariantMap fields;
+    if (files.isEmpty() || !metadata || !metadata->pasteMetaData(files, mOwner, &fields))
+        return;
+    _runBatch(ViewerBatchProcessor::ExifWorker, files,
+              {{QStringLiteral("title"), tr("metadata/paste")},
+               {QStringLiteral("operation"), 3},
+               {QStringLiteral("data"), fields}});
+}
+
+void ViewerActions::showMetaTimeEditDialog(const QList<QString> &files)
+{
+    ViewerMetadataService *metadata = ViewerServices::metadataService();
+    QList<QString> paths;
+    QList<QVariant> times;
+    if (files.isEmpty() || !metadata || !metadata->editCaptureTimes(files, mOwner, &paths, &times))
+        return;
+    // The dialog's own list: it may leave files out.
+    _runBatch(ViewerBatchProcessor::ExifWorker, paths,
+              {{QStringLiteral("title"), tr("metadata/editcapturetime")}, {QStringLiteral("operation"), 4}},
+              times);
+}
+
+void ViewerActions::ratingAction(const QList<QString> &files, int code)
+{
+    if (code < Rating0 || code > Rating5)
+        return;
+    _runBatch(ViewerBatchProcessor::ExifWorker, files,
+              {{QStringLiteral("title"), tr("rating/setrating")},
+               {QStringLiteral("operation"), 5},
+               {QStringLiteral("data"), code - Rating0}});
+}
+
+void ViewerActions::flagAction(const QList<QString> &files, int code)
+{
+    int value;
+    switch (code) {
+    case FlagPicked:
+        value = 1;
+        break;
+    case FlagRejected:
+        value = 2;
+        break;
+    case FlagNone:
+        value = 0;
+        break;
+    default:
+        return;
+    }
+    ViewerBatchService *batch = ViewerServices::batchService();
+    if (!batch || files.isEmpty())
+        return;
+    ViewerBatchProcessor *processor = batch->createProcessor(mOwner);
+    if (!processor)
+        return;
+    auto run = std::make_shared<FlagRun>();
+    run->flag = value;
+    processor->setMinimumDuration(1000);
+    processor->setAutoClose(true);
+    connect(processor, &ViewerBatchProcessor::started, this, &ViewerActions::onBatchStarted);
+    connect(processor, &ViewerBatchProcessor::finished, this, [this, run] { _onFlagFinished(run); });
+    connect(processor, &ViewerBatchProcessor::success, this,
+            [run](const QString &srcFilePath, const QString &) { run->flaggedPaths.append(srcFilePath); });
+    processor->setData(ViewerBatchProcessor::FlagWorker, files, {},
+                       {{QStringLiteral("title"), tr("flag/setflag")}, {QStringLiteral("flag"), value}});
+    processor->start();
+}
+
+void ViewerActions::_onFlagFinished(const std::shared_ptr<FlagRun> &run)
+{
+    // One notification for the whole run.
+    ThumbnailDatabase::instance()->emitFlagChanged(run->flaggedPaths, run->flag);
+    run->flaggedPaths.clear();
+    if (mWaitingWidget)
+        mWaitingWidget->hideWaitingIfVisible();
+    emit batchFinished();
+}

@@ -1,0 +1,10 @@
+#include "ViewerModule.h"
+
+#include "ViewerActions.h"
+
+void ViewerModule::registerModule()
+{
+    ViewerActionTable::setFactory([](const QList<int> &excludedCodes, bool shortcuts, QWidget *owner) {
+        return static_cast<ViewerActionTable *>(new ViewerActions(excludedCodes, shortcuts, owner));
+    });
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// The viewer library's part in start-up: it makes the file-command table that the
+// explorer and the views ask for. Start-up calls it explicitly, once, before the
+// main window is built.
+class ViewerModule
+{
+public:
+    static void registerModule();
+};
