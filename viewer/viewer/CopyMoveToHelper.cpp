@@ -109,7 +109,9 @@ void AbstractCopyMoveToHelper::setMenu(const QList<QString> &files, QMenu *menu)
 
 void AbstractCopyMoveToHelper::_addFolder(QMenu *menu, const FS::PathInfo &location)
 {
-    QString text = shortName(location.displayName());
+    // The folder's own name, not the whole path that PathInfo::displayName gives.
+    const QList<QString> &names = location.displayNames();
+    QString text = shortName(names.isEmpty() ? location.path() : names.last());
     text.replace(QLatin1Char('&'), QLatin1String("&&"));
     auto *entry = new QAction(QIcon(location.icon()), text, menu);
     entry->setProperty("_pathInfo", QVariant::fromValue(location));

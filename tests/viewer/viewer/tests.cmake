@@ -15,3 +15,9 @@ if(LV_XVFB_RUN)
     # Two "xvfb-run -a" started at once can pick the same display number.
     RESOURCE_LOCK xvfb)
 endif()
+
+# The operations' tests write photos with metadata through the metadata builder of
+# the thumbnail tests.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/explorer/thumbnail/MetaBuilder.cpp)
+find_package(ZLIB REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
