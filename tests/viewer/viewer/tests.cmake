@@ -21,3 +21,15 @@ endif()
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/explorer/thumbnail/MetaBuilder.cpp)
 find_package(ZLIB REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
+
+# The file commands on a real display: a program that opens the context menu over a
+# JPEG and the rename dialog and saves a screenshot of each per theme into
+# build/artifacts/.
+add_executable(lv_vieweractions_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_vieweractions_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_vieweractions_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                         ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_vieweractions_shot PRIVATE lv_viewer Qt5::Test)
+lv_add_xvfb_test(NAME viewer/viewer/vieweractions_screenshot SCREEN 1280x860 TIMEOUT 120
+                 ENVIRONMENT XDG_CURRENT_DESKTOP=GNOME
+                 COMMAND $<TARGET_FILE:lv_vieweractions_shot> ${CMAKE_BINARY_DIR}/artifacts)
