@@ -10,27 +10,68 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
-template<typename T> void whenModal(std::function<void(T *)> act, int timeoutMs = 5000)
+// Polls for the widget that find returns and runs act on it once it is there, or
+// once timeoutMs passed (with null): the call that shows the widget blocks, so the
+// action is set up first.
+inline void whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act, int timeoutMs)
 {
     auto *timer = new QTimer(qApp);
     timer->setInterval(10);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, clock, timeoutMs] {
-        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog && clock->elapsed() < timeoutMs)
+    QObject::connect(timer, &QTimer::timeout, [timer, find, act, clock, timeoutMs] {
+        QWidget *widget = find();
+        if (!widget && clock->elapsed() < timeoutMs)
             return;
         timer->stop();
         timer->deleteLater();
-        // A dialog that never came is left to the test's own checks.
-        if (dialog)
-            act(dialog);
+        act(widget);
     });
     timer->start();
+}
+
+template<typename T> void whenModal(std::function<void(T *)> act, int timeoutMs = 5000)
+{
+    whenShown([] { return qobject_cast<T *>(QApplication::activeModalWidget()); },
+              [act](QWidget *widget) {
+                  // A dialog that never came is left to the test's own checks.
+                  if (widget)
+                      act(static_cast<T *>(widget));
+              },
+              timeoutMs);
+}
+
+// The same for the popup menu that opens next: act runs while it is open (and may
+// look at every action's state), then every open menu is closed.
+inline void whenPopup(std::function<void(QMenu *)> act, int timeoutMs = 5000)
+{
+    whenShown([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); },
+              [act](QWidget *widget) {
+                  if (!widget)
+                      return;
+                  act(static_cast<QMenu *>(widget));
+                  while (QWidget *popup = QApplication::activePopupWidget())
+                      popup->close();
+              },
+              timeoutMs);
+}
+
+// A menu's entries as "text", or "text (off)" when disabled, a separator as "-".
+inline QStringList menuEntries(const QMenu *menu)
+{
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator())
+            entries << QStringLiteral("-");
+        else
+            entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+    }
+    return entries;
 }
 
 // Reads the context menu that opens next while it lives: its entries as "text", or
@@ -47,16 +88,11 @@ public:
             if (!menu)
                 return;
             mTimer.stop();
+            entries = menuEntries(menu);
             QAction *chosen = nullptr;
-            for (QAction *action : menu->actions()) {
-                if (action->isSeparator()) {
-                    entries << QStringLiteral("-");
-                    continue;
-                }
-                entries << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
-                if (!choose.isEmpty() && action->text() == choose)
+            for (QAction *action : menu->actions())
+                if (!choose.isEmpty() && !action->isSeparator() && action->text() == choose)
                     chosen = action;
-            }
             menu->close();
             if (chosen)
                 chosen->trigger();

@@ -193,12 +193,20 @@ private:
     void _setChecked(int code, bool checked);
     void _enableAll();
     void _clearSubmenu(int code);
+    // The submenu that sent aboutToShow, marked filled; null when it was filled
+    // before or there is no handler to ask for the files.
+    QMenu *_menuToFill(QObject *sender) const;
 
+    // A processor of the batch service for the files, shown after 1000 ms and closing
+    // by itself; null without a service or files.
+    ViewerBatchProcessor *_newProcessor(const QList<QString> &files);
     void _connectBatch(ViewerBatchProcessor *processor, bool rename);
     void _runBatch(int worker, const QList<QString> &files, const QVariantMap &parameters,
                    const QList<QVariant> &perFileData = {});
     void _runOptionsDialog(int dialog, const QString &configKey, const QList<QString> &files);
     bool _askYesNo(const QString &text, bool withParent);
+    // The edit or paste dialog of metadata fields, then the run that writes them.
+    void _runMetadataFields(const QList<QString> &files, bool paste);
     void _onFlagFinished(const std::shared_ptr<FlagRun> &run);
 
     QWidget *mOwner;

@@ -46,17 +46,23 @@ void ViewerActions::_connectBatch(ViewerBatchProcessor *processor, bool rename)
     }
 }
 
+ViewerBatchProcessor *ViewerActions::_newProcessor(const QList<QString> &files)
+{
+    ViewerBatchService *batch = ViewerServices::batchService();
+    ViewerBatchProcessor *processor = batch && !files.isEmpty() ? batch->createProcessor(mOwner) : nullptr;
+    if (processor) {
+        processor->setMinimumDuration(1000);
+        processor->setAutoClose(true);
+    }
+    return processor;
+}
+
 void ViewerActions::_runBatch(int worker, const QList<QString> &files, const QVariantMap &parameters,
                               const QList<QVariant> &perFileData)
 {
-    ViewerBatchService *batch = ViewerServices::batchService();
-    if (!batch || files.isEmpty())
-        return;
-    ViewerBatchProcessor *processor = batch->createProcessor(mOwner);
+    ViewerBatchProcessor *processor = _newProcessor(files);
     if (!processor)
         return;
-    processor->setMinimumDuration(1000);
-    processor->setAutoClose(true);
     _connectBatch(processor, false);
     processor->setData(ViewerBatchProcessor::Worker(worker), files, perFileData, parameters);
     processor->start();

@@ -82,28 +82,30 @@ void ViewerActions::exifAction(const QList<QString> &files, int code)
     }
 }
 
-void ViewerActions::showMetaDataEditDialog(const QList<QString> &files)
+void ViewerActions::_runMetadataFields(const QList<QString> &files, bool paste)
 {
     ViewerMetadataService *metadata = ViewerServices::metadataService();
     QVariantMap fields;
-    if (files.isEmpty() || !metadata || !metadata->editMetaData(files, mOwner, &fields))
+    if (files.isEmpty() || !metadata)
+        return;
+    const bool accepted = paste ? metadata->pasteMetaData(files, mOwner, &fields)
+                                : metadata->editMetaData(files, mOwner, &fields);
+    if (!accepted)
         return;
     _runBatch(ViewerBatchProcessor::ExifWorker, files,
-              {{QStringLiteral("title"), tr("metadata/edit")},
+              {{QStringLiteral("title"), paste ? tr("metadata/paste") : tr("metadata/edit")},
                {QStringLiteral("operation"), 3},
                {QStringLiteral("data"), fields}});
 }
 
+void ViewerActions::showMetaDataEditDialog(const QList<QString> &files)
+{
+    _runMetadataFields(files, false);
+}
+
 void ViewerActions::showMetaDataPasteDialog(const QList<QString> &files)
 {
-    ViewerMetadataService *metadata = ViewerServices::metadataService();
-    QVariantMap fields;
-    if (files.isEmpty() || !metadata || !metadata->pasteMetaData(files, mOwner, &fields))
-        return;
-    _runBatch(ViewerBatchProcessor::ExifWorker, files,
-              {{QStringLiteral("title"), tr("metadata/paste")},
-               {QStringLiteral("operation"), 3},
-               {QStringLiteral("data"), fields}});
+    _runMetadataFields(files, true);
 }
 
 void ViewerActions::showMetaTimeEditDialog(const QList<QString> &files)
@@ -145,16 +147,11 @@ void ViewerActions::flagAction(const QList<QString> &files, int code)
     default:
         return;
     }
-    ViewerBatchService *batch = ViewerServices::batchService();
-    if (!batch || files.isEmpty())
-        return;
-    ViewerBatchProcessor *processor = batch->createProcessor(mOwner);
+    ViewerBatchProcessor *processor = _newProcessor(files);
     if (!processor)
         return;
     auto run = std::make_shared<FlagRun>();
     run->flag = value;
-    processor->setMinimumDuration(1000);
-    processor->setAutoClose(true);
     connect(processor, &ViewerBatchProcessor::started, this, &ViewerActions::onBatchStarted);
     connect(processor, &ViewerBatchProcessor::finished, this, [this, run] { _onFlagFinished(run); });
     connect(processor, &ViewerBatchProcessor::success, this,

@@ -232,13 +232,19 @@ void ViewerActions::setCopyOrMoveToMenu(int code, bool copy, int flag)
     delete old;
 }
 
+QMenu *ViewerActions::_menuToFill(QObject *sender) const
+{
+    auto *menu = qobject_cast<QMenu *>(sender);
+    if (!menu || menu->property("_initialized").toBool())
+        return nullptr;
+    menu->setProperty("_initialized", true);
+    return mHandler ? menu : nullptr;
+}
+
 void ViewerActions::onAboutToShowCopyOrMoveTo()
 {
-    auto *menu = qobject_cast<QMenu *>(sender());
-    if (!menu || menu->property("_initialized").toBool())
-        return;
-    menu->setProperty("_initialized", true);
-    if (!mHandler)
+    QMenu *menu = _menuToFill(sender());
+    if (!menu)
         return;
     const int flag = menu->property("_flag").toInt();
     const QList<QString> files = flag >= 0 && flag <= 2 ? mHandler->flaggedPathList(flag) : mHandler->selectedPathList();
@@ -250,11 +256,8 @@ void ViewerActions::onAboutToShowCopyOrMoveTo()
 
 void ViewerActions::onAboutToShowOpenWith()
 {
-    auto *menu = qobject_cast<QMenu *>(sender());
-    if (!menu || menu->property("_initialized").toBool())
-        return;
-    menu->setProperty("_initialized", true);
-    if (!mHandler)
+    QMenu *menu = _menuToFill(sender());
+    if (!menu)
         return;
     const QList<QString> files = mHandler->selectedPathList();
     if (files.size() == 1)

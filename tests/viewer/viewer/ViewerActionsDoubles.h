@@ -1,25 +1,23 @@
 // Doubles around the viewer's action table: a view that records what the table asks
 // of it, batch, metadata and stacking services that record their runs instead of
-// running them, and helpers that act on a menu or a modal dialog once it runs.
+// running them, and small helpers of the table's tests.
 #pragma once
 
 #include "CoLanguage.h"
 #include "FS.h"
 #include "FileItem.h"
 #include "LvTest.h"
+#include "TestModal.h"
 #include "ViewerActionHandler.h"
 #include "ViewerActions.h"
 #include "ViewerServices.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
-#include <functional>
 #include <memory>
 
 // A view: its selection and flagged files as set by the test; the codes it handles
@@ -180,28 +178,14 @@ struct ServiceDoubles
     FakeStackingService stacking;
 };
 
-// Acts on the popup menu once one is open (the call that opens it blocks), then
-// closes every open menu. act runs once; a menu that never came is left to the
-// test's own checks.
-inline void whenPopup(std::function<void(QMenu *)> act, int timeoutMs = 5000)
+// Every code the table has an action for, in order.
+inline QList<int> tableCodes(const ViewerActions &table)
 {
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(10);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, act, clock, timeoutMs] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu && clock->elapsed() < timeoutMs)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (!menu)
-            return;
-        act(menu);
-        while (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-    });
-    timer->start();
+    QList<int> codes;
+    for (int c = 0; c <= 80; ++c)
+        if (table.action(c))
+            codes << c;
+    return codes;
 }
 
 // A file record as a folder listing gives it, with the facts the menus read.

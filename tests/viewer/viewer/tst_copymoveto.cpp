@@ -17,19 +17,7 @@
 
 namespace {
 
-// The menu as text: "-" a separator, "(x)" a disabled entry.
-QStringList entries(const QMenu &menu)
-{
-    QStringList list;
-    for (QAction *action : menu.actions()) {
-        if (action->isSeparator())
-            list << "-";
-        else
-            list << (action->isEnabled() ? action->text() : "(" + action->text() + ")");
-    }
-    return list;
-}
-
+// The entry with the text, null when none.
 QAction *entryNamed(const QMenu &menu, const QString &text)
 {
     for (QAction *action : menu.actions())
@@ -91,7 +79,7 @@ private Q_SLOTS:
         CopyToHelper helper(&owner);
         QMenu menu;
         helper.setMenu({"/p/a.jpg"}, &menu);
-        QCOMPARE(entries(menu), (QStringList{"-", "Choose Folder..."}));
+        QCOMPARE(menuEntries(&menu), (QStringList{"-", "Choose Folder..."}));
         QCOMPARE(menu.property("_source").toStringList(), QStringList{"/p/a.jpg"});
     }
 
@@ -130,7 +118,7 @@ private Q_SLOTS:
         MoveToHelper helper(&owner);
         QMenu menu;
         helper.setMenu({"/p/a.jpg"}, &menu);
-        QCOMPARE(entries(menu), (QStringList{"(Recent Folders:)", "Rock && Roll", "older", "-", "(Favorites:)",
+        QCOMPARE(menuEntries(&menu), (QStringList{"Recent Folders: (off)", "Rock && Roll", "older", "-", "Favorites: (off)",
                                              "fav B", "fav A", "-", "Choose Folder..."}));
         QVERIFY(entryNamed(menu, "older"));
         QCOMPARE(entryNamed(menu, "older")->property("_pathInfo").value<FS::PathInfo>().path(), mRoot + "/older");
@@ -149,7 +137,7 @@ private Q_SLOTS:
         CopyToHelper helper(&owner);
         QMenu menu;
         helper.setMenu({"/p/a.jpg"}, &menu);
-        QCOMPARE(entries(menu).mid(1, 2), (QStringList{name64, QString(30, 'a') + "..." + QString(30, 'z')}));
+        QCOMPARE(menuEntries(&menu).mid(1, 2), (QStringList{name64, QString(30, 'a') + "..." + QString(30, 'z')}));
     }
 
     void chooserAndSharedHistory()
@@ -182,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(CoConfig::stringValue("Viewer/CopyToPath", QString()), target);
         QMenu *moveMenu = table.action(15)->menu();
         emit moveMenu->aboutToShow();
-        QCOMPARE(entries(*moveMenu).mid(0, 2), (QStringList{"(Recent Folders:)", "target"}));
+        QCOMPARE(menuEntries(moveMenu).mid(0, 2), (QStringList{"Recent Folders: (off)", "target"}));
         // Next time the chooser opens in the last chosen folder.
         mChooserAnswer.clear();
         QVERIFY(entryNamed(*moveMenu, "Choose Folder..."));

@@ -40,18 +40,6 @@ OpenWithApplication app(const QString &id, const QString &name, bool hidden = fa
     return a;
 }
 
-QStringList entries(const QMenu &menu)
-{
-    QStringList list;
-    for (QAction *action : menu.actions()) {
-        if (action->isSeparator())
-            list << "-";
-        else
-            list << (action->isEnabled() ? action->text() : "(" + action->text() + ")");
-    }
-    return list;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(OpenWithApplication)
@@ -61,6 +49,14 @@ class TstOpenWith : public QObject
     Q_OBJECT
 
     FakeProvider mProvider;
+
+    // Two applications, Paint the default.
+    void paintAndAtlas()
+    {
+        mProvider.list.applications = {app("org.paint.desktop", "Paint"), app("a.desktop", "Atlas")};
+        mProvider.list.hasDefault = true;
+        mProvider.list.defaultApplication = app("org.paint.desktop", "Paint");
+    }
 
 private Q_SLOTS:
     void initTestCase() { useEnglishQuietly(); }
@@ -94,9 +90,9 @@ private Q_SLOTS:
         QTest::newRow("names as text") << QList<OpenWithApplication>{def, app("r.desktop", "Rock & Roll"),
                                                                      app("n.desktop", "")}
                                        << true << QStringList{"Paint (default)", "-", "n", "Rock && Roll"};
-        QTest::newRow("no applications") << QList<OpenWithApplication>{} << true << QStringList{"(<None>)"};
+        QTest::newRow("no applications") << QList<OpenWithApplication>{} << true << QStringList{"<None> (off)"};
         QTest::newRow("no default") << QList<OpenWithApplication>{app("a.desktop", "Atlas")} << false
-                                    << QStringList{"(<None>)"};
+                                    << QStringList{"<None> (off)"};
     }
     void entriesOfTheMenu()
     {
@@ -110,15 +106,13 @@ private Q_SLOTS:
         OpenWithHelper helper(&parent);
         QMenu menu;
         helper.setMenu("/p/a.jpg", &menu);
-        QCOMPARE(entries(menu), expected);
+        QCOMPARE(menuEntries(&menu), expected);
         QCOMPARE(mProvider.asked, QStringList{"/p/a.jpg"});
     }
 
     void entryOpensTheFileOfItsMenu()
     {
-        mProvider.list.applications = {app("org.paint.desktop", "Paint"), app("a.desktop", "Atlas")};
-        mProvider.list.hasDefault = true;
-        mProvider.list.defaultApplication = app("org.paint.desktop", "Paint");
+        paintAndAtlas();
         QObject parent;
         OpenWithHelper helper(&parent);
         QMenu menu;
@@ -131,9 +125,7 @@ private Q_SLOTS:
 
     void submenuOfTheContextMenu()
     {
-        mProvider.list.applications = {app("org.paint.desktop", "Paint"), app("a.desktop", "Atlas")};
-        mProvider.list.hasDefault = true;
-        mProvider.list.defaultApplication = app("org.paint.desktop", "Paint");
+        paintAndAtlas();
         RecordingHandler handler;
         QWidget owner;
         ViewerActions table({}, false, &owner);
@@ -145,9 +137,9 @@ private Q_SLOTS:
             whenPopup([&](QMenu *) {
                 QMenu *menu = table.action(7)->menu();
                 emit menu->aboutToShow();
-                first = entries(*menu);
+                first = menuEntries(menu);
                 emit menu->aboutToShow();
-                second = entries(*menu);
+                second = menuEntries(menu);
             });
             table.showContextMenu(QPoint(10, 10), files, &item, true);
             QCOMPARE(first, files == 1 ? (QStringList{"Paint (default)", "-", "Atlas"}) : QStringList());
@@ -192,7 +184,7 @@ private Q_SLOTS:
         OpenWithHelper helper(&parent);
         QMenu menu;
         helper.setMenu(photo, &menu);
-        const QStringList shown = entries(menu);
+        const QStringList shown = menuEntries(&menu);
         QCOMPARE(shown.first(), QStringLiteral("LV Viewer (default)"));
         QVERIFY2(shown.contains("LV Copier"), qPrintable(shown.join(", ")));
         QVERIFY(!shown.contains("LV Hidden"));

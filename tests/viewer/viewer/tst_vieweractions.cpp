@@ -39,15 +39,6 @@ QString menuLayout(const ViewerActions &table)
     return parts.join(' ');
 }
 
-QList<int> codesOf(const ViewerActions &table)
-{
-    QList<int> codes;
-    for (int c = 0; c <= 80; ++c)
-        if (table.action(c))
-            codes << c;
-    return codes;
-}
-
 QList<int> range(int first, int last)
 {
     QList<int> list;
@@ -135,7 +126,7 @@ private Q_SLOTS:
         for (int c : range(0, 77))
             if (!QList<int>{10, 12, 38, 69, 71, 72, 73, 74, 75, 76}.contains(c) && !absent.contains(c))
                 expected << c;
-        QCOMPARE(codesOf(table), expected);
+        QCOMPARE(tableCodes(table), expected);
         // Submenu commands stay even when their entry is gone.
         for (int c : {22, 23, 27, 28, 29})
             QVERIFY(table.action(c));

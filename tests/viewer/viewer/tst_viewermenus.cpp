@@ -16,20 +16,11 @@
 
 namespace {
 
-QList<int> allCodes(const ViewerActions &table)
-{
-    QList<int> codes;
-    for (int c = 0; c <= 80; ++c)
-        if (table.action(c))
-            codes << c;
-    return codes;
-}
-
 // The codes whose command can run here (hidden actions are disabled as well).
 QList<int> availableCodes(const ViewerActions &table)
 {
     QList<int> codes;
-    for (int c : allCodes(table))
+    for (int c : tableCodes(table))
         if (table.isAvailable(c))
             codes << c;
     return codes;
@@ -44,7 +35,7 @@ struct MenuState
 MenuState stateOf(const ViewerActions &table)
 {
     MenuState state;
-    for (int code : allCodes(table)) {
+    for (int code : tableCodes(table)) {
         if (table.action(code)->isEnabled())
             state.enabled << code;
         if (table.action(code)->isChecked())
