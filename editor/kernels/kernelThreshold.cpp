@@ -1,0 +1,247 @@
+#include "FilterKernelRegistry.h"
+#include "KernelBand.h"
+#include "KernelSimd.h"
+
+#include <vector>
+
+// Binarising kernels: by a table of the difference to a reference image, by a
+// luminance threshold, and by the mean of a window around (or below and right of)
+// each pixel.
+
+namespace {
+
+constexpr int kMaxWindow = 255;
+constexpr int kMaxOffset = 255;
+
+// Mirrors a coordinate into 0 .. size - 1: below 0 without repeating the edge
+// (-1 reads 1), at size and beyond repeating it (size reads size - 1), as often
+// as it takes for windows larger than the image.
+inline int fold(int v, int size)
+{
+    if (v >= 0 && v < size)
+        return v;
+    const int period = 2 * size - 1;
+    if (period <= 1)
+        return 0;
+    int u = v % period;
+    if (u < 0)
+        u += period;
+    return u < size ? u : period - u;
+}
+
+// The window size of a band map: below 1 counts as 1.
+inline int windowOf(const QVariantMap &band)
+{
+    return qBound(1, band.value(QStringLiteral("radius")).toInt(), kMaxWindow);
+}
+
+// The destination holds a reference image: each pixel becomes the grey
+// table[source red - reference red + 255], clamped to the source alpha.
+void kernelThreshold(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const auto *table = static_cast<const unsigned char *>(band.value(QStringLiteral("table")).value<void *>());
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (!table)
+        return;
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        for (int x = 0; x < req->srcWidth; ++x) {
+            const uint32_t s = src[x];
+            const uint32_t a = s >> 24;
+            const uint32_t w = qMin(uint32_t(table[((s >> 16) & 255) - ((dst[x] >> 16) & 255) + 255]), a);
+            dst[x] = a << 24 | w * 0x010101u;
+        }
+        runner->stepProgress();
+    }
+}
+
+// Premultiplied black below the luminance threshold "amount", white at or above it.
+LV_KERNEL_CLONES void otsuRow(const uint32_t *src, uint32_t *dst, int width, int amount)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint32_t s = src[x];
+        const int lum = int((11 * ((s >> 16) & 255) + 16 * ((s >> 8) & 255) + 5 * (s & 255)) >> 5);
+        const uint32_t a = s >> 24;
+        dst[x] = lum < amount ? a << 24 : a << 24 | a * 0x010101u;
+    }
+}
+
+void kernelThresholdOtsu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    for (int y = rows.first; y < rows.last; ++y) {
+        otsuRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+            reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, amount);
+        runner->stepProgress();
+    }
+}
+
+// Eight rows y0 .. y0 + 7 of the grey adaptive threshold at once, one row per
+// vector lane: every lane runs the scalar sequence of single-precision sums of its
+// own row, so the results are those of one row at a time. T holds, for every
+// column c, the red values of the rows fold(y0 - o + k), k = 0 .. n + 6, at
+// T[c * K + k]; lane i of window row j is then T[c * K + i + j].
+LV_KERNEL_CLONES void adaptiveGrayBlock(const float *T, int K, const int *colFold, int W, int n, int o,
+    float offset, uint32_t *const *dstRows)
+{
+    using KernelSimd::v8f;
+    auto load = [](const float *p) {
+        v8f v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const float area = float(n * n);
+    v8f S = {};
+    for (int j = 0; j < n; ++j) {
+        for (int t = 0; t < n; ++t)
+            S += load(T + qint64(colFold[t]) * K + j);
+    }
+    v8f P = {};
+    for (int j = 0; j < n; ++j)
+        P += load(T + qint64(colFold[n - 1]) * K + j);
+    for (int x = 0; x < W; ++x) {
+        S -= P;
+        P = v8f {};
+        const float *last = T + qint64(colFold[x + n - 1]) * K;
+        const float *first = T + qint64(colFold[x]) * K;
+        for (int j = 0; j < n; ++j) {
+            S += load(last + j);
+            P += load(first + j);
+        }
+        const v8f mean = S / area;
+        const v8f red = load(T + qint64(x) * K + o);
+        const auto black = (mean + offset) >= red;
+        for (int i = 0; i < 8; ++i) {
+            if (dstRows[i])
+                dstRows[i][x] = black[i] ? 0xff000000u : 0xffffffffu;
+        }
+    }
+}
+
+// Opaque black where the mean red of the n x n window centred on the pixel (o = n / 2
+// to the left and above) plus "offset" reaches the pixel's red, else opaque white.
+void kernelAdaptiveThresholdGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const int W = im.width;
+    const int H = im.height;
+    const int n = windowOf(band);
+    const int o = n / 2;
+    const float offset = float(band.value(QStringLiteral("offset")).toInt());
+    std::vector<int> colFold(size_t(W + n - 1));
+    for (int i = 0; i < W + n - 1; ++i)
+        colFold[size_t(i)] = fold(i - o, W);
+    const int K = n + 7;
+    std::vector<float> T(size_t(W) * size_t(K) + 8);
+    for (int y0 = rows.first; y0 < rows.last; y0 += 8) {
+        const int count = qMin(8, rows.last - y0);
+        for (int k = 0; k < K; ++k) {
+            const uint32_t *src = im.srcRow(fold(y0 - o + k, H));
+            float *to = T.data() + k;
+            for (int c = 0; c < W; ++c)
+                to[qint64(c) * K] = float((src[c] >> 16) & 255);
+        }
+        uint32_t *dstRows[8] = {};
+        for (int i = 0; i < count; ++i)
+            dstRows[i] = im.dstRow(y0 + i);
+        adaptiveGrayBlock(T.data(), K, colFold.data(), W, n, o, offset, dstRows);
+        for (int i = 0; i < count; ++i)
+            runner->stepProgress();
+    }
+}
+
+// The colour adaptive threshold: the n x n window has the pixel at its top-left
+// corner; each channel (alpha included) becomes 255 where it exceeds its window
+// mean plus "offset", else 0, and colours follow the alpha's verdict only as far
+// as their own. Running single-precision sums along the row, as in the grey form.
+void kernelAdaptiveThreshold(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const int W = im.width;
+    const int H = im.height;
+    const int n = windowOf(band);
+    const float offset = float(band.value(QStringLiteral("offset")).toInt());
+    const float area = float(n * n);
+    std::vector<int> colFold(size_t(W + n - 1));
+    for (int i = 0; i < W + n - 1; ++i)
+        colFold[size_t(i)] = fold(i, W);
+    std::vector<const uint32_t *> window(static_cast<size_t>(n), nullptr);
+    // Channels in the order alpha, blue, green, red; sums kept per channel.
+    auto channel = [](uint32_t p, int c) { return float(c == 0 ? p >> 24 : (p >> (8 * (c - 1))) & 255); };
+    for (int y = rows.first; y < rows.last; ++y) {
+        for (int j = 0; j < n; ++j)
+            window[size_t(j)] = im.srcRow(fold(y + j, H));
+        float S[4] = {}, P[4] = {};
+        for (int j = 0; j < n; ++j) {
+            for (int t = 0; t < n; ++t) {
+                const uint32_t p = window[size_t(j)][colFold[size_t(t)]];
+                for (int c = 0; c < 4; ++c)
+                    S[c] += channel(p, c);
+            }
+        }
+        for (int j = 0; j < n; ++j) {
+            const uint32_t p = window[size_t(j)][colFold[size_t(n - 1)]];
+            for (int c = 0; c < 4; ++c)
+                P[c] += channel(p, c);
+        }
+        const uint32_t *src = im.srcRow(y);
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < W; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                S[c] -= P[c];
+                P[c] = 0.0f;
+            }
+            const int last = colFold[size_t(x + n - 1)];
+            const int first = colFold[size_t(x)];
+            for (int j = 0; j < n; ++j) {
+                const uint32_t pl = window[size_t(j)][last];
+                const uint32_t pf = window[size_t(j)][first];
+                for (int c = 0; c < 4; ++c) {
+                    S[c] += channel(pl, c);
+                    P[c] += channel(pf, c);
+                }
+            }
+            const uint32_t p = src[x];
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c) {
+                const bool on = channel(p, c) > S[c] / area + offset;
+                if (on)
+                    out |= c == 0 ? 0xff000000u : 0xffu << (8 * (c - 1));
+            }
+            dst[x] = (out & 0xff000000u) ? out : 0;
+        }
+        runner->stepProgress();
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Threshold", kernelThreshold, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addBuffer(QStringLiteral("table"), 0, 768, true));
+
+LV_FILTER_KERNEL("ThresholdOtsu", kernelThresholdOtsu, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("amount"), 128, 0, 256));
+
+LV_FILTER_KERNEL("AdaptiveThreshold", kernelAdaptiveThreshold, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("radius"), 12, 1, kMaxWindow)
+        .addInt(QStringLiteral("offset"), 7, -kMaxOffset, kMaxOffset));
+
+LV_FILTER_KERNEL("AdaptiveThresholdGray", kernelAdaptiveThresholdGray, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("radius"), 12, 1, kMaxWindow)
+        .addInt(QStringLiteral("offset"), 7, -kMaxOffset, kMaxOffset));
