@@ -91,6 +91,52 @@ private Q_SLOTS:
         QCOMPARE(flags.value("Blur"), false);
     }
 
+    // The basic kernels by name with their OpenCL flag; a flagged kernel's program
+    // ships in the bundle with its kernel function.
+    void basicKernelsByName_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("function");
+        const QList<QStringList> flagged = {
+            {"ColorMatrix", "colormatrix.cl", "colormatrix"}, {"SmartBlur", "smartblur.cl", "blurxy"},
+            {"LensBlur", "lensblur.cl", "lensblur"}, {"LutY", "luty.cl", "luty"},
+            {"HistogramYuv", "histogramyuv.cl", "histogramyuv"}, {"Blend", "blend.cl", "blend"},
+            {"BlendBloom", "blend.cl", "blendbloom"}, {"Cellophane", "cellophane.cl", "cellophane"},
+            {"SobelEdge", "sobeledge.cl", "sobel"}, {"Dilate", "dilate.cl", "dilate"},
+            {"DilateFloat", "dilatef.cl", "dilatef"}, {"DilateGray", "dilatef.cl", "dilategray"},
+            {"Erode", "erode.cl", "erode"}, {"ErodeFloat", "erodef.cl", "erodef"},
+            {"ErodeGray", "erodef.cl", "erodegray"}, {"HighlightShadow", "highshadow.cl", "highshadow"},
+            {"MedianBlurGray3", "median.cl", "median3"}, {"Embossing", "embossing.cl", "emboss"},
+            {"MotionBlur", "motionblur.cl", "motionblur"},
+        };
+        for (const QStringList &k : flagged)
+            QTest::newRow(qPrintable(k[0])) << k[0] << k[1] << k[2];
+        const QStringList plain = {"Blur", "BlurGray", "BlurAlpha8", "GaussianBlur", "SurfaceBlur", "AdaptiveSmooth",
+                                   "BoxBlur", "Lut", "Lut3D", "Vibrance", "Histogram", "HistogramGray", "Vignette",
+                                   "ChannelMixer", "Jitter", "Crystallize", "SobelEdgeGray", "WhiteBlack",
+                                   "HighlightShadowMask", "Threshold", "ThresholdOtsu", "AdaptiveThreshold",
+                                   "AdaptiveThresholdGray", "MedianBlur"};
+        for (const QString &k : plain)
+            QTest::newRow(qPrintable(k)) << k << QString() << QString();
+    }
+    void basicKernelsByName()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QString, program);
+        QFETCH(QString, function);
+        const FilterThreadWorker::Table table = FilterKernelRegistry::table();
+        QVERIFY(table.contains(kernel));
+        QVERIFY(table.value(kernel).function);
+        QCOMPARE(table.value(kernel).openCl, !program.isEmpty());
+        if (program.isEmpty())
+            return;
+        QFile file(LvTest::sourceDir() + "/resources/res/shader/" + program);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(program));
+        const QByteArray text = file.readAll();
+        QVERIFY2(text.contains("__kernel void " + function.toLatin1() + "("), qPrintable(function));
+    }
+
     void bandProgressStepsPerRow()
     {
         FilterWorkerControllerHolder holder(1);

@@ -1,0 +1,287 @@
+#include "kernelMedianBlur.h"
+
+#include "FilterKernelRegistry.h"
+#include "KernelBand.h"
+#include "KernelSimd.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+// Median filters: the colour median picks the whole pixel whose luminance key is
+// the median of its window, the grey medians the median red value.
+
+namespace {
+
+constexpr int kMaxWindow = 100;
+
+// The quick-select of medianOfInts; every swap of two keys also calls
+// alsoSwap(i, j), so that a parallel list follows the keys. Returns the median
+// position (count - 1) / 2.
+template <typename AlsoSwap>
+inline int quickSelect(int *v, int count, AlsoSwap alsoSwap)
+{
+    const int k = (count - 1) / 2;
+    int low = 0;
+    int high = count - 1;
+    auto swap = [&](int i, int j) {
+        std::swap(v[i], v[j]);
+        alsoSwap(i, j);
+    };
+    for (;;) {
+        if (high <= low)
+            return k;
+        if (high == low + 1) {
+            if (v[low] > v[high])
+                swap(low, high);
+            return k;
+        }
+        const int middle = (low + high) / 2;
+        if (v[middle] > v[high])
+            swap(middle, high);
+        if (v[low] > v[high])
+            swap(low, high);
+        if (v[middle] > v[low])
+            swap(middle, low);
+        swap(middle, low + 1);
+        int ll = low + 1;
+        int hh = high;
+        for (;;) {
+            do
+                ++ll;
+            while (v[low] > v[ll]);
+            do
+                --hh;
+            while (v[hh] > v[low]);
+            if (hh < ll)
+                break;
+            swap(ll, hh);
+        }
+        swap(low, hh);
+        if (hh <= k)
+            low = ll;
+        if (hh >= k)
+            high = hh - 1;
+    }
+}
+
+inline int windowOf(const QVariantMap &band)
+{
+    return qBound(1, band.value(QStringLiteral("radius")).toInt(), kMaxWindow);
+}
+
+inline uint32_t greyPixel(uint32_t source, int m)
+{
+    const uint32_t a = source >> 24;
+    return a << 24 | qMin(uint32_t(m), a) * 0x010101u;
+}
+
+// The median red value of the window columns x - left .. x + right and rows
+// y - left .. y + right, clipped to the image.
+inline int clippedMedian(const KernelBand::Images &im, int x, int y, int left, int right, int *values)
+{
+    const int x0 = qMax(0, x - left), x1 = qMin(im.width - 1, x + right);
+    const int y0 = qMax(0, y - left), y1 = qMin(im.height - 1, y + right);
+    int count = 0;
+    for (int yy = y0; yy <= y1; ++yy) {
+        const uint32_t *row = im.srcRow(yy);
+        for (int xx = x0; xx <= x1; ++xx)
+            values[count++] = int((row[xx] >> 16) & 255);
+    }
+    return medianOfInts(values, count);
+}
+
+// The red channel of one row as bytes.
+LV_KERNEL_CLONES void redPlane(const uint32_t *src, int width, uint8_t *out)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = uint8_t(src[x] >> 16);
+}
+
+// Pixels 1 .. width - 2 of a row whose 3 x 3 windows lie inside the image: each
+// column of three sorted once (lo, mid, hi), then the median of a window is the
+// median of the largest lo, the middle mid and the smallest hi of its columns.
+LV_KERNEL_CLONES void median3Row(const uint8_t *above, const uint8_t *middle, const uint8_t *below,
+    const uint32_t *src, uint32_t *dst, int width, uint8_t *lo, uint8_t *mi, uint8_t *hi)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint8_t a = above[x], b = middle[x], c = below[x];
+        const uint8_t l = std::min(a, b), h = std::max(a, b);
+        lo[x] = std::min(l, c);
+        hi[x] = std::max(h, c);
+        mi[x] = std::max(l, std::min(h, c));
+    }
+    for (int x = 1; x + 1 < width; ++x) {
+        const uint8_t maxLo = std::max(std::max(lo[x - 1], lo[x]), lo[x + 1]);
+        const uint8_t minHi = std::min(std::min(hi[x - 1], hi[x]), hi[x + 1]);
+        const uint8_t p = mi[x - 1], q = mi[x], r = mi[x + 1];
+        const uint8_t medMid = std::max(std::min(p, q), std::min(std::max(p, q), r));
+        const uint8_t s = std::min(maxLo, medMid), t = std::max(maxLo, medMid);
+        const uint32_t m = std::max(s, std::min(t, minHi));
+        const uint32_t alpha = src[x] >> 24;
+        dst[x] = alpha << 24 | std::min(m, alpha) * 0x010101u;
+    }
+}
+
+// The grey median of the band's rows over windows x - left .. x + right (and the
+// same rows), clipped to the image: the full 3 x 3 windows through the column
+// network, every other window through medianOfInts.
+void greyMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int left, int right,
+    FilterThreadWorker *runner)
+{
+    const int W = im.width;
+    const int H = im.height;
+    std::vector<int> values(size_t(left + right + 1) * size_t(left + right + 1) + 1);
+    const bool network = left == 1 && right == 1 && W >= 3;
+    std::vector<uint8_t> planes, sorted;
+    int planeRow[3] = { -1, -1, -1 };
+    if (network) {
+        planes.resize(size_t(W) * 3);
+        sorted.resize(size_t(W) * 3);
+    }
+    auto plane = [&](int y) {
+        uint8_t *p = planes.data() + size_t(y % 3) * W;
+        if (planeRow[y % 3] != y) {
+            redPlane(im.srcRow(y), W, p);
+            planeRow[y % 3] = y;
+        }
+        return p;
+    };
+    for (int y = rows.first; y < rows.last; ++y) {
+        const uint32_t *src = im.srcRow(y);
+        uint32_t *dst = im.dstRow(y);
+        if (network && y > 0 && y + 1 < H) {
+            const uint8_t *above = plane(y - 1);
+            const uint8_t *middle = plane(y);
+            const uint8_t *below = plane(y + 1);
+            median3Row(above, middle, below, src, dst, W, sorted.data(), sorted.data() + W,
+                sorted.data() + 2 * size_t(W));
+            dst[0] = greyPixel(src[0], clippedMedian(im, 0, y, 1, 1, values.data()));
+            dst[W - 1] = greyPixel(src[W - 1], clippedMedian(im, W - 1, y, 1, 1, values.data()));
+        } else {
+            for (int x = 0; x < W; ++x)
+                dst[x] = greyPixel(src[x], clippedMedian(im, x, y, left, right, values.data()));
+        }
+        runner->stepProgress();
+    }
+}
+
+// The luminance key of the colour median.
+inline int keyOf(uint32_t p)
+{
+    const float r = float((p >> 16) & 255), g = float((p >> 8) & 255), b = float(p & 255);
+    return int((g * 0.587f + r * 0.299f) + b * 0.114f) & 0xff;
+}
+
+// Each pixel becomes the source pixel of its window (columns and rows x - w ..
+// x - w + n - 1, pixels outside skipped, gathered column by column) whose key the
+// quick-select leaves at the median position; keys are computed once per pixel.
+void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int n, FilterThreadWorker *runner)
+{
+    const int W = im.width;
+    const int H = im.height;
+    const int w = n / 2;
+    const int top = qMax(0, rows.first - w);
+    const int bottom = qMin(H - 1, rows.last - 1 - w + n - 1);
+    std::vector<uint8_t> keys(size_t(W) * size_t(bottom - top + 1));
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t *src = im.srcRow(y);
+        uint8_t *k = keys.data() + size_t(y - top) * W;
+        for (int x = 0; x < W; ++x)
+            k[x] = uint8_t(keyOf(src[x]));
+    }
+    std::vector<int> values(size_t(n) * size_t(n) + 1);
+    std::vector<uint32_t> pixels(size_t(n) * size_t(n) + 1);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const int y0 = qMax(0, y - w), y1 = qMin(H - 1, y - w + n - 1);
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < W; ++x) {
+            const int x0 = qMax(0, x - w), x1 = qMin(W - 1, x - w + n - 1);
+            int count = 0;
+            for (int xx = x0; xx <= x1; ++xx) {
+                for (int yy = y0; yy <= y1; ++yy) {
+                    values[size_t(count)] = keys[size_t(yy - top) * W + xx];
+                    pixels[size_t(count)] = im.srcRow(yy)[xx];
+                    ++count;
+                }
+            }
+            const int k = quickSelect(values.data(), count,
+                [&](int i, int j) { std::swap(pixels[size_t(i)], pixels[size_t(j)]); });
+            dst[x] = pixels[size_t(k)];
+        }
+        runner->stepProgress();
+    }
+}
+
+void kernelMedianBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const int n = windowOf(band);
+    if (band.value(QStringLiteral("isgray")).toInt() != 0)
+        greyMedian(im, rows, n / 2, n - 1 - n / 2, runner);
+    else
+        colourMedian(im, rows, n, runner);
+}
+
+// The whole image through "median3": each piece comes with n / 2 rows above and
+// below it where the image has them.
+bool medianGray3Gpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Images im;
+    if (!KernelBand::images(req, im))
+        return false;
+    const int W = im.width;
+    const int H = im.height;
+    const int h = windowOf(band) / 2;
+    OpenCL::Dispatch dispatch;
+    if (!dispatch.Open(QStringLiteral("median.cl"), W, H, 4) || !dispatch.CreateKernel("median3", 1))
+        return false;
+    dispatch.SetDef(req->src, req->dst, W, H);
+    dispatch.SetDefMargin(h, h);
+    dispatch.AddArgSource();
+    dispatch.AddArgDest();
+    dispatch.AddArg(W);
+    dispatch.AddArgPiece(1);
+    dispatch.AddArg(h);
+    dispatch.AddArgOffset();
+    dispatch.AddArgOffsetTotal();
+    return KernelBand::runPixelPieces(dispatch, req, runner);
+}
+
+// The grey median of the window x - h .. x + h (h = n / 2) on both axes, clipped.
+void kernelMedianBlurGray3(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    if (req->useOpenCL) {
+        KernelBand::runOpenCl(runner, [&] { return medianGray3Gpu(req, band, runner); });
+        return;
+    }
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const int h = windowOf(band) / 2;
+    greyMedian(im, rows, h, h, runner);
+}
+
+} // namespace
+
+int medianOfInts(int *values, int count)
+{
+    if (!values || count < 1)
+        return 0;
+    return values[quickSelect(values, count, [](int, int) {})];
+}
+
+LV_FILTER_KERNEL("MedianBlur", kernelMedianBlur, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("radius"), 3, 1, kMaxWindow)
+        .addInt(QStringLiteral("isgray"), 0, 0, 1));
+
+LV_FILTER_KERNEL("MedianBlurGray3", kernelMedianBlurGray3, true,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("radius"), 3, 1, kMaxWindow));

@@ -1,0 +1,108 @@
+#include "LvTest.h"
+
+#include "KernelHarness.h"
+
+using namespace KernelHarness;
+
+// The motion, zoom and radial blurs.
+namespace {
+
+using Bands = FilterParamSpec::Bands;
+
+QRgb at(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+}
+
+void setAt(QImage &image, int x, int y, QRgb p)
+{
+    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = p;
+}
+
+// Columns (or rows, when vertical) below split of colour a, the others of colour b.
+QImage split(int w, int h, int at, bool vertical, QRgb a, QRgb b)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            setAt(image, x, y, (vertical ? y : x) < at ? a : b);
+    }
+    return image;
+}
+
+QVariantMap centre(double x, double y)
+{
+    return { { "centerpos", QPointF(x, y) } };
+}
+
+} // namespace
+
+class TstDirectionalBlurKernels : public QObject
+{
+    Q_OBJECT
+
+    FilterWorkerController mController { 3 };
+
+    QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys)
+    {
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys);
+    }
+
+private Q_SLOTS:
+    // On 100 x 100 with amount 10 the trail is 0.28 pixels long: 16 samples, the
+    // pixel's own twice. Every sample after the first lies within one pixel of it,
+    // against the direction of the angle, so across an edge the result is
+    // (2 b + 15 a) / 17.
+    void motionBlurShortTrail_data()
+    {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<QPoint>("edge");
+        QTest::addColumn<QPoint>("inside");
+        QTest::newRow("0: from the left") << 0 << false << QPoint(50, 7) << QPoint(51, 7);
+        QTest::newRow("90: from above") << 90 << true << QPoint(7, 50) << QPoint(7, 51);
+    }
+    void motionBlurShortTrail()
+    {
+        QFETCH(int, angle);
+        QFETCH(bool, vertical);
+        QFETCH(QPoint, edge);
+        QFETCH(QPoint, inside);
+        const QRgb a = qRgba(0, 200, 9, 255);
+        const QRgb b = qRgba(255, 0, 9, 255);
+        const QImage src = split(100, 100, 50, vertical, a, b);
+        const QImage out = run("MotionBlur", src, { { "amount", 10 }, { "angle", angle } });
+        // 510 / 17 = 30; 3000 / 17 = 176.5, rounded half up.
+        QCOMPARE(at(out, edge.x(), edge.y()), qRgba(30, 176, 9, 255));
+        QCOMPARE(at(out, inside.x(), inside.y()), b);
+        QCOMPARE(at(out, 0, 0), a);
+    }
+
+    // Samples weigh by their alpha: transparent ones add nothing to the colour, but
+    // count toward the mean alpha; a fully transparent trail gives transparent black.
+    void motionBlurTransparentArea()
+    {
+        const QImage src = split(100, 100, 50, false, qRgba(90, 90, 90, 0), qRgba(200, 100, 40, 255));
+        const QImage out = run("MotionBlur", src, { { "amount", 10 }, { "angle", 0 } });
+        QCOMPARE(at(out, 20, 20), 0u);
+        // Alpha 2 * 255 / 17 = 30, the colours those of the opaque sample, clamped.
+        QCOMPARE(at(out, 50, 20), qRgba(30, 30, 30, 30));
+    }
+
+    // A trail past the left edge mirrors without repeating the edge pixel: on a
+    // 40 x 1 image with amount 100 the samples of x = 0 step 0.15 pixels, and
+    // read columns 0 (eight times with the double first), 1 (seven) and 2 (two).
+    void motionBlurMirrorsAtTheEdge()
+    {
+        QImage src(40, 1, QImage::Format_ARGB32_Premultiplied);
+        src.fill(qRgba(255, 255, 255, 255));
+        setAt(src, 0, 0, qRgba(0, 0, 0, 255));
+        setAt(src, 1, 0, qRgba(170, 0, 0, 255));
+        setAt(src, 2, 0, qRgba(255, 0, 0, 255));
+        const QImage out = run("MotionBlur", src, { { "amount", 100 }, { "angle", 0 } });
+        QCOMPARE(at(out, 0, 0), qRgba(100, 0, 0, 255));
+    }
+};
+
+LV_TEST_CLASS(TstDirectionalBlurKernels)
+#include "tst_directionalblurkernels.moc"
