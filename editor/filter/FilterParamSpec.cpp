@@ -82,6 +82,19 @@ FilterParamSpec &FilterParamSpec::addValue(const QString &name, int metaType, co
     return add(k);
 }
 
+FilterParamSpec &FilterParamSpec::addSize(const QString &name, const QSize &defaultValue, int maxSide,
+                                          qint64 maxPixels)
+{
+    Key k;
+    k.name = name;
+    k.type = Type::Size;
+    k.defaultValue = defaultValue;
+    k.minimum = 1;
+    k.maximum = maxSide;
+    k.maximumArea = double(maxPixels);
+    return add(k);
+}
+
 FilterParamSpec &FilterParamSpec::addBuffer(const QString &name, int bytesPerPixel, int fixedBytes, bool required)
 {
     Key k;
@@ -177,6 +190,30 @@ bool isNumberType(int type)
     }
 }
 
+// The bounded form of a size under key k: sides limited, then the area.
+QSize boundSize(const FilterParamSpec::Key &k, QSize size)
+{
+    const int maxSide = int(k.maximum);
+    size.setWidth(qMin(size.width(), maxSide));
+    size.setHeight(qMin(size.height(), maxSide));
+    if (size.width() < 1 || size.height() < 1)
+        return size;
+    const double area = double(size.width()) * size.height();
+    if (area > k.maximumArea) {
+        const double f = std::sqrt(k.maximumArea / area);
+        int w = qMax(1, int(size.width() * f));
+        int h = qMax(1, int(size.height() * f));
+        while (double(w) * h > k.maximumArea) {
+            if (w >= h)
+                --w;
+            else
+                --h;
+        }
+        size = QSize(w, h);
+    }
+    return size;
+}
+
 // The bounded form of a number under key k; an invalid result means "the default".
 QVariant boundNumber(const FilterParamSpec::Key &k, const QVariant &v, bool &unchanged)
 {
@@ -252,6 +289,15 @@ bool FilterParamSpec::apply(QVariantMap &map) const
         case Type::Pointer:
             unchanged = v.userType() == QMetaType::VoidStar;
             drop = !unchanged;
+            break;
+        case Type::Size:
+            if (v.userType() == QMetaType::QSize) {
+                const QSize bounded = boundSize(k, v.toSize());
+                unchanged = bounded == v.toSize();
+                result = bounded;
+            } else {
+                result = k.defaultValue;
+            }
             break;
         }
         if (unchanged)

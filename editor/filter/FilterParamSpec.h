@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSharedDataPointer>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -31,6 +32,7 @@ public:
         Text,
         Value,   // a meta type such as "ColorMatrix", converted when possible
         Pointer, // a void pointer to an object the requester owns
+        Size,    // a QSize within a largest side and a largest area
     };
 
     // How the requesting worker splits the work.
@@ -47,7 +49,8 @@ public:
         Type type = Type::Int;
         QVariant defaultValue;
         double minimum = 0;
-        double maximum = 0;
+        double maximum = 0;     // Type::Size: the largest side
+        double maximumArea = 0; // Type::Size: the most pixels
         int metaType = 0; // Type::Value
         // Type::Pointer: the size of the buffer behind it, bytesPerPixel per source
         // pixel plus fixedBytes; both 0 for an object of its own kind.
@@ -66,6 +69,10 @@ public:
     FilterParamSpec &addReal(const QString &name, double defaultValue, double minimum, double maximum);
     FilterParamSpec &addText(const QString &name, const QString &defaultValue);
     FilterParamSpec &addValue(const QString &name, int metaType, const QVariant &defaultValue);
+    // A size: a side above maxSide becomes maxSide, and a size of more than
+    // maxPixels pixels is reduced to fit, keeping its shape; sides below 1 are
+    // left as they are (the reader decides what an empty size means).
+    FilterParamSpec &addSize(const QString &name, const QSize &defaultValue, int maxSide, qint64 maxPixels);
     // A pointer to a buffer of bytesPerPixel bytes per source pixel plus fixedBytes.
     FilterParamSpec &addBuffer(const QString &name, int bytesPerPixel, int fixedBytes, bool required);
     // A pointer to an object (engine, table) of the requester's own kind.

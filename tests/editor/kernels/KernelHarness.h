@@ -23,6 +23,7 @@ public:
     QVariantMap common;
     QImage dst; // written in place
     int items = -1;
+    bool bySource = true; // bands over the source's rows or columns, else the destination's
 
     QImage prepareSourceImage(const QImage &image) override { return image; }
     QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
@@ -32,13 +33,13 @@ public:
         req.setImages(image, dst);
         switch (bands) {
         case FilterParamSpec::Bands::Rows:
-            runThreadWorkerY(&req, common, true, progressStart, progressEnd);
+            runThreadWorkerY(&req, common, bySource, progressStart, progressEnd);
             break;
         case FilterParamSpec::Bands::Columns:
-            runThreadWorkerX(&req, common, true, progressStart, progressEnd);
+            runThreadWorkerX(&req, common, bySource, progressStart, progressEnd);
             break;
         case FilterParamSpec::Bands::RowsThenColumns:
-            runThreadWorkerYX(&req, common, true, progressStart, progressEnd);
+            runThreadWorkerYX(&req, common, bySource, progressStart, progressEnd);
             break;
         case FilterParamSpec::Bands::Items:
             runThreadWorkerN(&req, common, items >= 0 ? items : image.height(), progressStart, progressEnd);
@@ -48,14 +49,17 @@ public:
     }
 };
 
-// The result of the kernel on src (dst starts as start, or a copy of src).
+// The result of the kernel on src (dst starts as start, or a copy of src); with
+// bySource false the bands follow the destination, which may be of another size.
 inline QImage run(FilterWorkerController &controller, const QString &kernel, FilterParamSpec::Bands bands,
-                  const QImage &src, const QVariantMap &common, const QImage &start = QImage())
+                  const QImage &src, const QVariantMap &common, const QImage &start = QImage(),
+                  bool bySource = true)
 {
     Worker worker;
     worker.kernel = kernel;
     worker.bands = bands;
     worker.common = common;
+    worker.bySource = bySource;
     worker.dst = start.isNull() ? src.copy() : start.copy();
     controller.processImage(nullptr, &worker, src, ActionProperty(kernel, {}), 0, 0, 100);
     return worker.dst;

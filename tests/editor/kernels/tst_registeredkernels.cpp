@@ -31,6 +31,7 @@ QVariantMap keysAt(const FilterParamSpec &spec, Extreme extreme, const QSize &si
             break;
         case FilterParamSpec::Type::Text:
         case FilterParamSpec::Type::Value:
+        case FilterParamSpec::Type::Size:
             map.insert(k.name, k.defaultValue);
             break;
         case FilterParamSpec::Type::Pointer:

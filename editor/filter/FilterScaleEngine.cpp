@@ -1,0 +1,673 @@
+#include "FilterScaleEngine.h"
+
+#include "FilterThreadWorker.h"
+#include "KernelSimd.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// Four channels of a pixel in memory order (blue, green, red, alpha).
+typedef int32_t v4i __attribute__((vector_size(16)));
+typedef uint8_t v4b __attribute__((vector_size(4)));
+// For containers: a template argument loses the vector type's alignment, a
+// member keeps it.
+struct alignas(16) Lanes
+{
+    v4i v;
+};
+
+LV_KERNEL_INLINE v4i expand(uint32_t p)
+{
+    v4b b;
+    std::memcpy(&b, &p, sizeof b);
+    return __builtin_convertvector(b, v4i);
+}
+
+// Channels 0..255 back into a pixel, each colour lowered to the alpha.
+LV_KERNEL_INLINE uint32_t pack(v4i c)
+{
+    const v4i alpha = {c[3], c[3], c[3], c[3]};
+    c = c < alpha ? c : alpha;
+    const v4b b = __builtin_convertvector(c, v4b);
+    uint32_t p;
+    std::memcpy(&p, &b, sizeof p);
+    return p;
+}
+
+std::atomic<int> gMaximumUpscale{100};
+
+// The start value and step of an axis of n target positions over s source ones,
+// in 16.16 fixed point; 64 bits, so that a source beyond 32767 does not overflow.
+struct Steps
+{
+    int64_t start;
+    int64_t inc;
+};
+
+Steps pointSteps(int s, int n)
+{
+    const int64_t inc = (int64_t(s) << 16) / n;
+    const int64_t start = n >= s ? (int64_t(s) << 15) / n - 32768 : 0;
+    return {start, inc};
+}
+
+template <typename T>
+void reverse(T *table, int n)
+{
+    std::reverse(table, table + n);
+}
+
+// Appends the weights of the source pixels that a reducing axis's weight entry e
+// averages to out: the first, partly covered pixel, then whole ones, then the rest,
+// 16384 in all. Returns their number.
+int areaWeights(int e, std::vector<int> &out)
+{
+    const int a = e & 0xffff;
+    const int wf = e >> 16;
+    out.push_back(a);
+    int count = 1;
+    int remaining = 16384 - a;
+    while (wf < remaining) {
+        out.push_back(wf);
+        remaining -= wf;
+        ++count;
+    }
+    if (remaining > 0) {
+        out.push_back(remaining);
+        ++count;
+    }
+    return count;
+}
+
+// The weights of every target column of a band along a reducing axis.
+struct ColumnTaps
+{
+    std::vector<int> offset; // width + 1 entries into weights
+    std::vector<int> weights;
+
+    void build(const int *apoints, int from, int width)
+    {
+        offset.resize(size_t(width) + 1);
+        weights.clear();
+        weights.reserve(size_t(width) * 3);
+        for (int i = 0; i < width; ++i) {
+            offset[size_t(i)] = int(weights.size());
+            areaWeights(apoints[from + i], weights);
+        }
+        offset[size_t(width)] = int(weights.size());
+    }
+};
+
+// Sum over the taps of pixel x weight, from p along step.
+LV_KERNEL_INLINE v4i boxSum(const uint32_t *p, const int *w, int count, int64_t step)
+{
+    v4i sum = expand(p[0]) * w[0];
+    for (int k = 1; k < count; ++k) {
+        p += step;
+        sum += expand(p[0]) * w[k];
+    }
+    return sum;
+}
+
+class RowLoop
+{
+public:
+    explicit RowLoop(void *runner) : mRunner(static_cast<FilterThreadWorker *>(runner)) {}
+    // One progress step; false when the run was cancelled.
+    bool next()
+    {
+        if (!mRunner)
+            return true;
+        mRunner->stepProgress();
+        return !mRunner->isCanceled();
+    }
+
+private:
+    FilterThreadWorker *mRunner;
+};
+
+struct Block
+{
+    const FilterScaleEngine::ScaleInfo *info;
+    uint32_t *dest;
+    int tableX, tableY, destX, destY, width, destStride, srcStride, startY, endY;
+
+    uint32_t *destRow(int y) const { return dest + int64_t(destY + y) * destStride + destX; }
+    const uint32_t *srcRow(int y) const { return reinterpret_cast<const uint32_t *>(info->ypoints[tableY + y]); }
+    int column(int i) const { return info->xpoints[tableX + i]; }
+};
+
+// Both axes enlarging: interpolation between neighbours.
+LV_KERNEL_CLONES void scaleUpXY(const Block &b, void *runner)
+{
+    RowLoop loop(runner);
+    const int64_t stride = b.srcStride;
+    for (int y = b.startY; y < b.endY; ++y) {
+        const uint32_t *row = b.srcRow(y);
+        const int ry = b.info->yapoints[b.tableY + y];
+        uint32_t *out = b.destRow(y);
+        for (int i = 0; i < b.width; ++i) {
+            const uint32_t *p = row + b.column(i);
+            const int rx = b.info->xapoints[b.tableX + i];
+            if (ry == 0) {
+                if (rx > 0)
+                    out[i] = pack((expand(p[0]) * (256 - rx) + expand(p[1]) * rx) >> 8);
+                else
+                    out[i] = p[0];
+            } else if (rx == 0) {
+                out[i] = pack((expand(p[0]) * (256 - ry) + expand(p[stride]) * ry) >> 8);
+            } else {
+                const v4i top = expand(p[0]) * (256 - rx) + expand(p[1]) * rx;
+                const v4i bottom = expand(p[stride]) * (256 - rx) + expand(p[stride + 1]) * rx;
+                out[i] = pack((top * (256 - ry) + bottom * ry) >> 16);
+            }
+        }
+        if (!loop.next())
+            break;
+    }
+}
+
+// Width enlarging, height reducing: vertical box sums, interpolated across.
+LV_KERNEL_CLONES void scaleUpXDownY(const Block &b, void *runner)
+{
+    RowLoop loop(runner);
+    std::vector<Lanes> sum(size_t(b.width)), sumR(size_t(b.width));
+    std::vector<int> rows;
+    for (int y = b.startY; y < b.endY; ++y) {
+        rows.clear();
+        const int count = areaWeights(b.info->yapoints[b.tableY + y], rows);
+        const uint32_t *row = b.srcRow(y);
+        std::fill(sum.begin(), sum.end(), Lanes{});
+        std::fill(sumR.begin(), sumR.end(), Lanes{});
+        for (int r = 0; r < count; ++r, row += b.srcStride) {
+            const int w = rows[size_t(r)];
+            for (int i = 0; i < b.width; ++i) {
+                const uint32_t *p = row + b.column(i);
+                sum[size_t(i)].v += expand(p[0]) * w;
+                if (b.info->xapoints[b.tableX + i] > 0)
+                    sumR[size_t(i)].v += expand(p[1]) * w;
+            }
+        }
+        uint32_t *out = b.destRow(y);
+        for (int i = 0; i < b.width; ++i) {
+            const int rx = b.info->xapoints[b.tableX + i];
+            const v4i s0 = sum[size_t(i)].v;
+            const v4i v = rx > 0 ? (s0 * (256 - rx) + sumR[size_t(i)].v * rx) >> 12 : s0 >> 4;
+            out[i] = pack(v >> 10);
+        }
+        if (!loop.next())
+            break;
+    }
+}
+
+// Width reducing, height enlarging: horizontal box sums, interpolated down.
+LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, void *runner)
+{
+    RowLoop loop(runner);
+    for (int y = b.startY; y < b.endY; ++y) {
+        const uint32_t *row = b.srcRow(y);
+        const int ry = b.info->yapoints[b.tableY + y];
+        uint32_t *out = b.destRow(y);
+        for (int i = 0; i < b.width; ++i) {
+            const int o = taps.offset[size_t(i)];
+            const int n = taps.offset[size_t(i) + 1] - o;
+            const uint32_t *p = row + b.column(i);
+            const v4i h0 = boxSum(p, taps.weights.data() + o, n, 1);
+            v4i v;
+            if (ry > 0) {
+                const v4i h1 = boxSum(p + b.srcStride, taps.weights.data() + o, n, 1);
+                v = (h0 * (256 - ry) + h1 * ry) >> 12;
+            } else {
+                v = h0 >> 4;
+            }
+            out[i] = pack(v >> 10);
+        }
+        if (!loop.next())
+            break;
+    }
+}
+
+// Both reducing: horizontal box sums of every covered row, weighted down the rows.
+LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, void *runner)
+{
+    RowLoop loop(runner);
+    std::vector<Lanes> acc(size_t(b.width));
+    std::vector<int> rows;
+    const int *weights = taps.weights.data();
+    const int *offset = taps.offset.data();
+    for (int y = b.startY; y < b.endY; ++y) {
+        rows.clear();
+        const int count = areaWeights(b.info->yapoints[b.tableY + y], rows);
+        const uint32_t *row = b.srcRow(y);
+        const int *columns = b.info->xpoints + b.tableX;
+        Lanes *a = acc.data();
+        for (int r = 0; r < count; ++r, row += b.srcStride) {
+            const int wy = rows[size_t(r)];
+            for (int i = 0; i < b.width; ++i) {
+                const int o = offset[i];
+                const v4i h = boxSum(row + columns[i], weights + o, offset[i + 1] - o, 1);
+                a[i].v = r == 0 ? (h >> 5) * wy : a[i].v + (h >> 5) * wy;
+            }
+        }
+        uint32_t *out = b.destRow(y);
+        for (int i = 0; i < b.width; ++i)
+            out[i] = pack(a[i].v >> 23);
+        if (!loop.next())
+            break;
+    }
+}
+
+} // namespace
+
+int *FilterScaleEngine::calcXPoints(int sw, int dw)
+{
+    const bool mirrored = dw < 0;
+    const int n = mirrored ? -dw : dw;
+    if (sw <= 0 || n <= 0 || n == INT_MAX)
+        return nullptr;
+    int *p = new (std::nothrow) int[size_t(n) + 1];
+    if (!p)
+        return nullptr;
+    const Steps st = pointSteps(sw, n);
+    int64_t value = st.start;
+    for (int i = 0; i < n; ++i, value += st.inc)
+        p[i] = int(std::max<int64_t>(0, value >> 16));
+    p[n] = p[n - 1];
+    if (mirrored)
+        reverse(p, n);
+    return p;
+}
+
+const unsigned int **FilterScaleEngine::calcYPoints(const unsigned int *src, int stride, int sh, int dh)
+{
+    const bool mirrored = dh < 0;
+    const int n = mirrored ? -dh : dh;
+    if (!src || sh <= 0 || n <= 0 || n == INT_MAX)
+        return nullptr;
+    const unsigned int **p = new (std::nothrow) const unsigned int *[size_t(n) + 1];
+    if (!p)
+        return nullptr;
+    const Steps st = pointSteps(sh, n);
+    int64_t value = st.start;
+    for (int i = 0; i < n; ++i, value += st.inc)
+        p[i] = src + std::max<int64_t>(0, value >> 16) * stride;
+    p[n] = p[n - 1];
+    if (mirrored)
+        reverse(p, n);
+    return p;
+}
+
+int *FilterScaleEngine::calcApoints(int s, int d, int up)
+{
+    const bool mirrored = d < 0;
+    const int n = mirrored ? -d : d;
+    if (s <= 0 || n <= 0)
+        return nullptr;
+    int *p = new (std::nothrow) int[size_t(n)];
+    if (!p)
+        return nullptr;
+    const int64_t inc = (int64_t(s) << 16) / n;
+    if (up) {
+        int64_t value = (int64_t(s) << 15) / n - 32768;
+        for (int i = 0; i < n; ++i, value += inc) {
+            const int64_t pos = value >> 16;
+            p[i] = pos >= 0 && pos < s - 1 ? int((value >> 8) & 255) : 0;
+        }
+    } else {
+        const int wf = int((int64_t(n) << 14) / s + 1);
+        int64_t value = 0;
+        for (int i = 0; i < n; ++i, value += inc) {
+            const int first = int(((256 - ((value >> 8) & 255)) * wf) >> 8);
+            p[i] = (wf << 16) | first;
+        }
+    }
+    if (mirrored)
+        reverse(p, n);
+    return p;
+}
+
+FilterScaleEngine::ScaleInfo *FilterScaleEngine::calcScaleInfo(const QImage &source, int sw, int sh, int dw, int dh,
+                                                               char aa)
+{
+    const int W = source.width();
+    const int H = source.height();
+    if (source.isNull() || source.depth() != 32 || sw <= 0 || sh <= 0 || dw == 0 || dh == 0)
+        return nullptr;
+    const int64_t scw = int64_t(dw) * W / sw;
+    const int64_t sch = int64_t(dh) * H / sh;
+    if (scw == 0 || sch == 0 || std::abs(scw) >= INT_MAX || std::abs(sch) >= INT_MAX)
+        return nullptr;
+    auto *info = new (std::nothrow) ScaleInfo;
+    if (!info)
+        return nullptr;
+    info->xup_yup = (std::abs(dw) >= sw ? 1 : 0) + (std::abs(dh) >= sh ? 2 : 0);
+    info->xpoints = calcXPoints(W, int(scw));
+    info->ypoints = calcYPoints(reinterpret_cast<const unsigned int *>(source.constBits()),
+                                int(source.bytesPerLine() / 4), H, int(sch));
+    bool ok = info->xpoints && info->ypoints;
+    if (ok && aa) {
+        info->xapoints = calcApoints(W, int(scw), info->xup_yup & 1);
+        info->yapoints = calcApoints(H, int(sch), info->xup_yup & 2);
+        ok = info->xapoints && info->yapoints;
+    }
+    if (!ok) {
+        freeScaleInfo(info);
+        return nullptr;
+    }
+    return info;
+}
+
+void FilterScaleEngine::freeScaleInfo(ScaleInfo *info)
+{
+    if (!info)
+        return;
+    delete[] info->xpoints;
+    delete[] info->ypoints;
+    delete[] info->xapoints;
+    delete[] info->yapoints;
+    delete info;
+}
+
+void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, int tableY, int destX, int destY,
+                              int width, int height, int destStride, int srcStride, int startY, int endY,
+                              void *runner)
+{
+    Q_UNUSED(height)
+    if (!info || !dest || !info->xpoints || !info->ypoints || !info->xapoints || !info->yapoints || width <= 0
+        || startY >= endY)
+        return;
+    const Block b{info, reinterpret_cast<uint32_t *>(dest), tableX, tableY, destX, destY, width, destStride,
+                  srcStride, startY, endY};
+    ColumnTaps taps;
+    switch (info->xup_yup) {
+    case 3:
+        scaleUpXY(b, runner);
+        break;
+    case 1:
+        scaleUpXDownY(b, runner);
+        break;
+    case 2:
+        taps.build(info->xapoints, tableX, width);
+        scaleDownXUpY(b, taps, runner);
+        break;
+    default:
+        taps.build(info->xapoints, tableX, width);
+        scaleDownXY(b, taps, runner);
+        break;
+    }
+}
+
+void FilterScaleEngine::SetMaximumUpscale(int percent)
+{
+    gMaximumUpscale = percent;
+}
+
+int FilterScaleEngine::maximumUpscale()
+{
+    return gMaximumUpscale;
+}
+
+FilterScaleEngine::GammaTables FilterScaleEngine::gammaTables()
+{
+    static float toLinear[256];
+    static unsigned char fromLinear[250000];
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int i = 0; i < 256; ++i)
+            toLinear[i] = float(std::pow(i / 255.0, 2.2));
+        fromLinear[0] = 0;
+        for (int i = 1; i <= 200000; ++i)
+            fromLinear[i] = (unsigned char)(int(std::pow(i / 200000.0, 1.0 / 2.2) * 255.0));
+        std::memset(fromLinear + 200001, 255, sizeof fromLinear - 200001);
+    });
+    return {toLinear, fromLinear};
+}
+
+QImage FilterScaleEngine::GetResizedImageInfo(int srcWidth, int srcHeight, int reqWidth, int reqHeight)
+{
+    CResizeImage resizer(srcWidth, srcHeight, reqWidth, reqHeight);
+    return resizer.DetermineNewSize();
+}
+
+void FilterScaleEngine::ResizeImage(unsigned char *srcData, QImage &source, unsigned char *dstData,
+                                    QImage &destination)
+{
+    CResizeImage resizer(srcData, source, dstData, destination);
+    resizer.Resize();
+}
+
+// ---- CResizeImage
+
+FilterScaleEngine::CResizeImage::CResizeImage(int srcWidth, int srcHeight, int reqWidth, int reqHeight)
+    : mSrcWidth(srcWidth), mSrcHeight(srcHeight), mReqWidth(reqWidth), mReqHeight(reqHeight)
+{
+    InitGamma();
+}
+
+FilterScaleEngine::CResizeImage::CResizeImage(unsigned char *srcData, const QImage &source, unsigned char *dstData,
+                                              QImage &destination)
+    : mSrcWidth(source.width()), mDstWidth(destination.width()), mSrcHeight(source.height()),
+      mDstHeight(destination.height()), mReqWidth(destination.width()), mReqHeight(destination.height()),
+      mSrcData(srcData), mDstData(dstData), mSrcImage(source), mDstImage(destination)
+{
+    InitGamma();
+}
+
+void FilterScaleEngine::CResizeImage::InitGamma()
+{
+    if (!mGamma.toLinear || !mGamma.fromLinear)
+        mGamma = gammaTables();
+}
+
+float FilterScaleEngine::CResizeImage::Lanczos(float t)
+{
+    if (t == 0.0f)
+        return 1.0f;
+    const float pi = 3.141593f;
+    const float x = pi * t;
+    return 2.0f * std::sin(x) * std::sin(x / 2.0f) / (x * x);
+}
+
+int FilterScaleEngine::CResizeImage::CalculateRowSize(int width, int bytesPerPixel)
+{
+    return (width * bytesPerPixel + 3) / 4 * 4;
+}
+
+QImage FilterScaleEngine::CResizeImage::DetermineNewSize()
+{
+    if (mSrcWidth < 1 || mSrcHeight < 1 || mReqWidth < 1 || mReqHeight < 1)
+        return QImage();
+    const float rx = float(mReqWidth) / float(mSrcWidth);
+    const float ry = float(mReqHeight) / float(mSrcHeight);
+    const int maxUpscale = gMaximumUpscale;
+    float r;
+    if (mSrcWidth < mReqWidth && mSrcHeight < mReqHeight && maxUpscale > 100)
+        r = std::min(std::min(float(maxUpscale) / 100.0f, rx), ry);
+    else if (mSrcWidth <= mReqWidth && mSrcHeight <= mReqHeight)
+        r = 1.0f;
+    else
+        r = std::min(rx, ry);
+    mXRatio = mYRatio = r;
+    const double w = std::floor(double(mSrcWidth) * r + 0.5);
+    const double h = std::floor(double(mSrcHeight) * r + 0.5);
+    if (w < 1.0 || h < 1.0 || w > 65535.0 || h > 65535.0)
+        return QImage();
+    mDstWidth = int(w);
+    mDstHeight = int(h);
+    mDstImage = QImage(mDstWidth, mDstHeight, QImage::Format_ARGB32_Premultiplied);
+    return mDstImage;
+}
+
+void FilterScaleEngine::CResizeImage::Resize()
+{
+    if (!mSrcData || !mDstData || mSrcWidth < 1 || mSrcHeight < 1 || mDstWidth < 1 || mDstHeight < 1)
+        return;
+    mXRatio = float(mSrcWidth) / float(mDstWidth);
+    mYRatio = float(mSrcHeight) / float(mDstHeight);
+    mSrcRowSize = CalculateRowSize(mSrcWidth, mSrcBytesPerPixel);
+    mDstRowSize = CalculateRowSize(mDstWidth, mDstBytesPerPixel);
+    if (mXRatio > 1.0f || mYRatio > 1.0f)
+        ScaleDown();
+    else
+        ScaleUp();
+}
+
+namespace {
+
+// A linear value back to a byte: index trunc(v x 200000) within the table.
+inline unsigned char fromLinearByte(const unsigned char *fromLinear, float v)
+{
+    const float i = v * 200000.0f;
+    if (!(i > 0.0f))
+        return fromLinear[0];
+    return fromLinear[i < 249999.0f ? int(i) : 249999];
+}
+
+} // namespace
+
+FilterScaleEngine::CResizeImage::AxisTaps
+FilterScaleEngine::CResizeImage::ScaleDownPreCalculate(int sourceLength, int targetLength, float ratio,
+                                                       bool accumulate)
+{
+    AxisTaps t;
+    t.first.resize(size_t(targetLength));
+    t.count.resize(size_t(targetLength));
+    t.span.resize(size_t(targetLength));
+    t.offset.resize(size_t(targetLength));
+    float end = 0.0f;
+    for (int i = 0; i < targetLength; ++i) {
+        float start;
+        if (accumulate) {
+            start = end;
+            end = start + ratio;
+        } else {
+            start = float(i) * ratio;
+            end = float(i + 1) * ratio;
+        }
+        t.offset[size_t(i)] = int(t.weights.size());
+        const int k0 = int(std::floor(start));
+        int count = 0;
+        for (int k = k0; float(k) < end; ++k) {
+            const float from = std::max(start, float(k));
+            const float to = std::min(end, float(k + 1));
+            if (to <= from)
+                continue;
+            if (count == 0)
+                t.first[size_t(i)] = std::min(std::max(k, 0), sourceLength - 1);
+            // Positions past the last source pixel (accumulated ends) read it.
+            t.weights.push_back(to - from);
+            ++count;
+        }
+        if (count == 0) {
+            t.first[size_t(i)] = std::min(std::max(k0, 0), sourceLength - 1);
+            t.weights.push_back(end - start);
+            count = 1;
+        }
+        t.count[size_t(i)] = count;
+        t.span[size_t(i)] = end - start;
+    }
+    return t;
+}
+
+FilterScaleEngine::CResizeImage::AxisTaps
+FilterScaleEngine::CResizeImage::ScaleUpPreCalculate(int sourceLength, int targetLength, float ratio)
+{
+    AxisTaps t;
+    t.first.resize(size_t(targetLength));
+    t.count.resize(size_t(targetLength));
+    t.span.resize(size_t(targetLength), 1.0f);
+    t.offset.resize(size_t(targetLength));
+    for (int i = 0; i < targetLength; ++i) {
+        const float m = (float(i) + 0.5f) * ratio;
+        const int from = std::max(0, int(m - 2.0f));
+        const int to = std::min(int(std::ceil(m + 2.0f)), sourceLength);
+        t.offset[size_t(i)] = int(t.weights.size());
+        t.first[size_t(i)] = from;
+        float sum = 0.0f;
+        for (int k = from; k < to; ++k) {
+            const float w = Lanczos((float(k) + 0.5f - m) / 1.25f);
+            t.weights.push_back(w);
+            sum += w;
+        }
+        const int count = std::max(0, to - from);
+        for (int k = 0; k < count && sum != 0.0f; ++k)
+            t.weights[size_t(t.offset[size_t(i)] + k)] /= sum;
+        t.count[size_t(i)] = count;
+    }
+    return t;
+}
+
+void FilterScaleEngine::CResizeImage::ScaleDown()
+{
+    const AxisTaps cols = ScaleDownPreCalculate(mSrcWidth, mDstWidth, mXRatio, true);
+    const AxisTaps rows = ScaleDownPreCalculate(mSrcHeight, mDstHeight, mYRatio, false);
+    const float *toLinear = mGamma.toLinear;
+    const unsigned char *fromLinear = mGamma.fromLinear;
+    for (int y = 0; y < mDstHeight; ++y) {
+        unsigned char *out = mDstData + int64_t(y) * mDstRowSize;
+        const int ry0 = rows.first[size_t(y)];
+        const int ryn = rows.count[size_t(y)];
+        const float *rw = rows.weights.data() + rows.offset[size_t(y)];
+        for (int x = 0; x < mDstWidth; ++x) {
+            const int cx0 = cols.first[size_t(x)];
+            const int cxn = cols.count[size_t(x)];
+            const float *cw = cols.weights.data() + cols.offset[size_t(x)];
+            const float area = cols.span[size_t(x)] * rows.span[size_t(y)];
+            float sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < ryn; ++j) {
+                const int sy = std::min(ry0 + j, mSrcHeight - 1);
+                const unsigned char *row = mSrcData + int64_t(sy) * mSrcRowSize;
+                for (int i = 0; i < cxn; ++i) {
+                    const int sx = std::min(cx0 + i, mSrcWidth - 1);
+                    const unsigned char *p = row + sx * mSrcBytesPerPixel;
+                    const float w = rw[j] * cw[i];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += w * toLinear[p[c]];
+                }
+            }
+            for (int c = 0; c < 4; ++c)
+                out[x * mDstBytesPerPixel + c] = fromLinearByte(fromLinear, sum[c] / area);
+        }
+    }
+}
+
+void FilterScaleEngine::CResizeImage::ScaleUp()
+{
+    const AxisTaps cols = ScaleUpPreCalculate(mSrcWidth, mDstWidth, mXRatio);
+    const AxisTaps rows = ScaleUpPreCalculate(mSrcHeight, mDstHeight, mYRatio);
+    const float *toLinear = mGamma.toLinear;
+    const unsigned char *fromLinear = mGamma.fromLinear;
+    for (int y = 0; y < mDstHeight; ++y) {
+        unsigned char *out = mDstData + int64_t(y) * mDstRowSize;
+        const int ry0 = rows.first[size_t(y)];
+        const int ryn = rows.count[size_t(y)];
+        const float *rw = rows.weights.data() + rows.offset[size_t(y)];
+        for (int x = 0; x < mDstWidth; ++x) {
+            const int cx0 = cols.first[size_t(x)];
+            const int cxn = cols.count[size_t(x)];
+            const float *cw = cols.weights.data() + cols.offset[size_t(x)];
+            float v[4] = {0, 0, 0, 0};
+            for (int j = 0; j < ryn; ++j) {
+                const unsigned char *row = mSrcData + int64_t(ry0 + j) * mSrcRowSize;
+                float h[4] = {0, 0, 0, 0};
+                for (int i = 0; i < cxn; ++i) {
+                    const unsigned char *p = row + (cx0 + i) * mSrcBytesPerPixel;
+                    for (int c = 0; c < 4; ++c)
+                        h[c] += cw[i] * toLinear[p[c]];
+                }
+                for (int c = 0; c < 4; ++c)
+                    v[c] += rw[j] * h[c];
+            }
+            for (int c = 0; c < 4; ++c)
+                out[x * mDstBytesPerPixel + c] =
+                    v[c] < 0.0f ? fromLinear[0] : fromLinearByte(fromLinear, std::min(v[c], 1.0f));
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ImageMath.h"
+
+#include <QRect>
+
+// The base of a geometric mapping run by the "Transform" kernel: for every
+// destination pixel the kernel asks transformInverse for the source position to
+// sample, with the engine's overflow method, and lays partly transparent samples
+// over the background colour. The destination covers transformedRect(); rect() is
+// the source rectangle the mapping was made for.
+class FilterTransformEngine
+{
+public:
+    FilterTransformEngine() = default;
+    virtual ~FilterTransformEngine() = default;
+
+    FilterTransformEngine(const FilterTransformEngine &) = delete;
+    FilterTransformEngine &operator=(const FilterTransformEngine &) = delete;
+
+    virtual QRect transformedRect() const = 0;
+    // The source position of destination pixel (x, y) into out[0], out[1].
+    virtual void transformInverse(int x, int y, float *out) const = 0;
+
+    ImageMath::OverflowMethod overflowMethod() const { return mOverflowMethod; }
+    void setOverflowMethod(ImageMath::OverflowMethod method) { mOverflowMethod = method; }
+    unsigned int backgroundColor() const { return mBackgroundColor; }
+    void setBackgroundColor(unsigned int color) { mBackgroundColor = color; }
+    QRect rect() const { return mRect; }
+    void setRect(const QRect &rect) { mRect = rect; }
+
+private:
+    // Positions outside the source read the background until a user picks a method.
+    ImageMath::OverflowMethod mOverflowMethod = ImageMath::OverflowNone;
+    unsigned int mBackgroundColor = 0;
+    QRect mRect;
+};

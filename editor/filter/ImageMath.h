@@ -1,0 +1,247 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Sampling of a 32-bit image at real positions. Pixels are words 0xAARRGGBB in rows
+// of exactly width words; pixel (i, j) is centred at (i, j). The overflow method
+// says what a position outside the image reads. The samplers are inline: kernels
+// call them once per destination pixel.
+//
+// A position that is not a finite number reads the background colour whatever the
+// method.
+class ImageMath
+{
+public:
+    enum OverflowMethod {
+        OverflowNone = 0,   // the background colour given by the caller
+        OverflowClamp = 1,  // the nearest edge pixel
+        OverflowWrap = 2,   // the image tiles the plane
+        OverflowMirror = 3, // reflected at the edge
+    };
+
+    static unsigned int getPixelColorWithOverflow(const unsigned int *pixels, int width, int height, int x, int y,
+                                                  OverflowMethod method, unsigned int background);
+    // Fold a position into the image in place; method none (or an unknown one)
+    // leaves it as it is.
+    static void overflowCoordinates(int &x, int &y, int width, int height, OverflowMethod method);
+    static void overflowCoordinates(float &x, float &y, int width, int height, OverflowMethod method);
+
+    static unsigned int nearestInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
+                                           OverflowMethod method, unsigned int background);
+    static unsigned int bilinearInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
+                                            OverflowMethod method, unsigned int background);
+    static unsigned int bicubicInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
+                                           OverflowMethod method, unsigned int background);
+
+    // The Bézier curve of degree pointCount - 1 through interleaved x, y control
+    // points, evaluated at outCount evenly spaced parameters into out (x, y pairs).
+    static void bezierInterpolate(double *points, int pointCount, double *out, int outCount);
+    static void bezierCubicInterpolate(double *points, double *out, int outCount);
+
+    // The integer weights of the bilinear sampler for fractions a and b (0..255,
+    // the fraction times 256): w00, w10 (right), w01 (below), w11; they sum to 256.
+    struct BilinearWeights
+    {
+        int w00, w10, w01, w11;
+    };
+    static BilinearWeights bilinearWeights(int a, int b)
+    {
+        const int ab = (a * b) >> 8;
+        const int w01 = b - ab;
+        return {256 - a - w01, a - ab, w01, ab};
+    }
+
+    // The cubic convolution kernel of the bicubic sampler.
+    static float cubicWeight(float t)
+    {
+        const float a = std::fabs(t);
+        if (a < 1.0f)
+            return (7.5f * a * a * a - 13.5f * a * a + 6.0f) / 6.0f;
+        if (a < 2.0f)
+            return (22.5f * a * a - 4.5f * a * a * a - 36.0f * a + 18.0f) / 6.0f;
+        return 0.0f;
+    }
+
+    // The start column of a sampling window: trunc(x), less one for negative x.
+    static int floorIndex(float x) { return int(x) - (x < 0.0f ? 1 : 0); }
+
+private:
+    static int _fold(int v, int n, OverflowMethod method);
+    static float _fold(float v, int n, OverflowMethod method);
+    static bool _finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+    // Keeps a finite coordinate within the range where the integer conversion is
+    // defined; positions that far out read the same under every method that keeps
+    // them in range.
+    static float _limit(float v) { return v < -1.0e9f ? -1.0e9f : v > 1.0e9f ? 1.0e9f : v; }
+};
+
+inline int ImageMath::_fold(int v, int n, OverflowMethod method)
+{
+    switch (method) {
+    case OverflowClamp:
+        return v < 0 ? 0 : v > n - 1 ? n - 1 : v;
+    case OverflowWrap: {
+        const int r = v % n;
+        return r < 0 ? r + n : r;
+    }
+    case OverflowMirror:
+        if (v < 0)
+            return int((-int64_t(v)) % n);
+        return n - (v % n) - 1;
+    default:
+        return v;
+    }
+}
+
+inline float ImageMath::_fold(float v, int n, OverflowMethod method)
+{
+    if (v >= 0.0f && v < float(n))
+        return v;
+    switch (method) {
+    case OverflowClamp:
+        return v < 0.0f ? 0.0f : v > float(n - 1) ? float(n - 1) : v;
+    case OverflowWrap: {
+        const float r = std::fmod(v, float(n));
+        return r < 0.0f ? r + float(n) : r;
+    }
+    case OverflowMirror:
+        if (v < 0.0f)
+            return std::fmod(-v, float(n));
+        return float(n) - (std::fmod(v, float(n)) + 1.0f);
+    default:
+        return v;
+    }
+}
+
+inline unsigned int ImageMath::getPixelColorWithOverflow(const unsigned int *pixels, int width, int height, int x,
+                                                         int y, OverflowMethod method, unsigned int background)
+{
+    if (x >= 0 && x < width && y >= 0 && y < height)
+        return pixels[x + int64_t(width) * y];
+    if (method != OverflowClamp && method != OverflowWrap && method != OverflowMirror)
+        return background;
+    if (x < 0 || x >= width)
+        x = _fold(x, width, method);
+    if (y < 0 || y >= height)
+        y = _fold(y, height, method);
+    return pixels[x + int64_t(width) * y];
+}
+
+inline void ImageMath::overflowCoordinates(int &x, int &y, int width, int height, OverflowMethod method)
+{
+    if (x < 0 || x >= width)
+        x = _fold(x, width, method);
+    if (y < 0 || y >= height)
+        y = _fold(y, height, method);
+}
+
+inline void ImageMath::overflowCoordinates(float &x, float &y, int width, int height, OverflowMethod method)
+{
+    x = _fold(x, width, method);
+    y = _fold(y, height, method);
+}
+
+inline unsigned int ImageMath::nearestInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
+                                                  OverflowMethod method, unsigned int background)
+{
+    if (!_finite(x, y))
+        return background;
+    return getPixelColorWithOverflow(pixels, width, height, int(std::floor(_limit(x) + 0.5f)),
+                                     int(std::floor(_limit(y) + 0.5f)), method, background);
+}
+
+inline unsigned int ImageMath::bilinearInterpolate(const unsigned int *pixels, int width, int height, float x,
+                                                   float y, OverflowMethod method, unsigned int background)
+{
+    if (!_finite(x, y))
+        return background;
+    // x0 < -1 or x0 >= width, decided on the real position (x0 = -2 at x = -1).
+    if (!(x > -1.0f && x < float(width) && y > -1.0f && y < float(height))) {
+        if (method != OverflowClamp && method != OverflowWrap && method != OverflowMirror)
+            return background;
+        x = _fold(_limit(x), width, method);
+        y = _fold(_limit(y), height, method);
+        if (!_finite(x, y))
+            return background;
+    }
+    const int x0 = floorIndex(x);
+    const int y0 = floorIndex(y);
+    const float fx = x - float(x0);
+    const float fy = y - float(y0);
+    if (x0 >= 0 && x0 + 1 < width && y0 >= 0 && y0 + 1 < height) {
+        const BilinearWeights w = bilinearWeights(int(fx * 256.0f), int(fy * 256.0f));
+        const unsigned int *p = pixels + x0 + int64_t(width) * y0;
+        const unsigned int p00 = p[0], p10 = p[1], p01 = p[width], p11 = p[width + 1];
+        unsigned int out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int c = (int((p00 >> shift) & 255) * w.w00 + int((p10 >> shift) & 255) * w.w10
+                           + int((p01 >> shift) & 255) * w.w01 + int((p11 >> shift) & 255) * w.w11)
+                          >> 8;
+            out |= unsigned(c) << shift;
+        }
+        return out;
+    }
+    const unsigned int p00 = getPixelColorWithOverflow(pixels, width, height, x0, y0, method, background);
+    const unsigned int p10 = getPixelColorWithOverflow(pixels, width, height, x0 + 1, y0, method, background);
+    const unsigned int p01 = getPixelColorWithOverflow(pixels, width, height, x0, y0 + 1, method, background);
+    const unsigned int p11 = getPixelColorWithOverflow(pixels, width, height, x0 + 1, y0 + 1, method, background);
+    const float w11 = fx * fy;
+    const float w01 = fy - w11;
+    const float w10 = fx - w11;
+    const float w00 = 1.0f - fx - w01;
+    unsigned int out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float v = float((p00 >> shift) & 255) * w00 + float((p10 >> shift) & 255) * w10
+                        + float((p01 >> shift) & 255) * w01 + float((p11 >> shift) & 255) * w11;
+        int c = int(std::floor(v + 0.5f));
+        c = c < 0 ? 0 : c > 255 ? 255 : c;
+        out |= unsigned(c) << shift;
+    }
+    return out;
+}
+
+inline unsigned int ImageMath::bicubicInterpolate(const unsigned int *pixels, int width, int height, float x,
+                                                  float y, OverflowMethod method, unsigned int background)
+{
+    if (!_finite(x, y))
+        return background;
+    // x0 < -2, x0 > width, y0 <= -3 or y0 > height, decided on the real position.
+    if (!(x > -2.0f && x < float(width + 1) && y > -2.0f && y < float(height + 1))) {
+        if (method != OverflowClamp && method != OverflowWrap && method != OverflowMirror)
+            return background;
+        x = _fold(_limit(x), width, method);
+        y = _fold(_limit(y), height, method);
+        if (!_finite(x, y))
+            return background;
+    }
+    const int x0 = floorIndex(x);
+    const int y0 = floorIndex(y);
+    float wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = cubicWeight(float(x0 - 1 + k) - x);
+        wy[k] = cubicWeight(float(y0 - 1 + k) - y);
+    }
+    const bool inside = x0 > 0 && x0 + 2 < width && y0 > 0 && y0 + 2 < height;
+    unsigned int p[4][4];
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            p[j][i] = inside ? pixels[x0 - 1 + i + int64_t(width) * (y0 - 1 + j)]
+                             : getPixelColorWithOverflow(pixels, width, height, x0 - 1 + i, y0 - 1 + j, method,
+                                                         background);
+        }
+    }
+    unsigned int out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        float v = 0.0f;
+        for (int j = 0; j < 4; ++j) {
+            float row = 0.0f;
+            for (int i = 0; i < 4; ++i)
+                row += wx[i] * float((p[j][i] >> shift) & 255);
+            v += wy[j] * row;
+        }
+        v = v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v;
+        out |= unsigned(int(std::floor(v + 0.5f))) << shift;
+    }
+    return out;
+}

@@ -1,0 +1,168 @@
+// "Rotate": rotation by any angle with bilinear sampling; positions outside the
+// source read transparent black, so the rotated edges come out partly
+// transparent. "Rotate90x": quarter turns by exact pixel copies, the rotated
+// source centred in a destination of any size. Both lay samples that are not
+// opaque over what the destination already holds (the requester fills it with
+// the background first); the destination is never the source.
+
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "ImageMath.h"
+#include "KernelSimd.h"
+
+#include <cmath>
+
+namespace {
+
+// p over d, both premultiplied; each colour limited to the new alpha.
+LV_KERNEL_INLINE uint32_t over(uint32_t p, uint32_t d)
+{
+    const uint32_t pa = p >> 24;
+    if (pa == 255)
+        return p;
+    const uint32_t i = 255 - pa;
+    const uint32_t a = (d >> 24) * i / 255 + pa;
+    uint32_t out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t c = ((d >> shift) & 255) * i / 255 + ((p >> shift) & 255);
+        c = c < a ? c : a;
+        out |= c << shift;
+    }
+    return out;
+}
+
+LV_KERNEL_CLONES void rotateRow(const uint32_t *src, int W, int H, uint32_t *out, int w, int xi, float yf,
+                                float cosA, float sinA, float cx, float cy)
+{
+    for (int x = 0; x < w; ++x) {
+        const float xf = float(xi + x);
+        const float u = (cosA * xf + sinA * yf) + cx;
+        const float v = (cosA * yf - sinA * xf) + cy;
+        out[x] = over(ImageMath::bilinearInterpolate(src, W, H, u, v, ImageMath::OverflowNone, 0), out[x]);
+    }
+}
+
+void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const float ssx = band.value(QStringLiteral("ssx")).toFloat();
+    const float ssy = band.value(QStringLiteral("ssy")).toFloat();
+    const float cosA = band.value(QStringLiteral("cosAngle")).toFloat();
+    const float sinA = band.value(QStringLiteral("sinAngle")).toFloat();
+    const float cx = band.value(QStringLiteral("centerOffsetX")).toFloat();
+    const float cy = band.value(QStringLiteral("centerOffsetY")).toFloat();
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    runner->initProgress(req, startY, endY);
+    const int W = req->srcWidth, H = req->srcHeight, w = req->dstWidth;
+    if (!req->src || !req->dst || W < 1 || H < 1 || w < 1)
+        return;
+    const auto *src = reinterpret_cast<const uint32_t *>(req->src);
+    auto *dst = reinterpret_cast<uint32_t *>(req->dst);
+    // The row coordinate is taken once per band and then grows by one a row.
+    const int yi = int(float(startY) + ssy);
+    const int xi = int(ssx);
+    for (int y = qMax(startY, 0); y < qMin(endY, req->dstHeight); ++y) {
+        rotateRow(src, W, H, dst + int64_t(y) * w, w, xi, float(yi + (y - startY)), cosA, sinA, cx, cy);
+        runner->stepProgress();
+    }
+}
+
+// A quarter turn as a map of destination (x, y) to source (x * ax + y * bx + cx,
+// x * ay + y * by + cy).
+struct Turn
+{
+    int ax, bx, cx, ay, by, cy;
+};
+
+Turn turnOf(int angle, int W, int H, int w, int h)
+{
+    switch (angle) {
+    case 90:
+        return {0, 1, (W - h) / 2, -1, 0, H - 1 - (H - w) / 2};
+    case 180:
+        return {-1, 0, W - 1 - (W - w) / 2, 0, -1, H - 1 - (H - h) / 2};
+    case 270:
+        return {0, -1, W - 1 - (W - h) / 2, 1, 0, (H - w) / 2};
+    default:
+        return {1, 0, (W - w) / 2, 0, 1, (H - h) / 2};
+    }
+}
+
+// The destination columns [from, to) of row y whose source lies inside 0 .. n - 1
+// along one source axis: k * x + c within range, with k in {-1, 0, 1}.
+void limitColumns(int k, int64_t c, int n, int &from, int &to)
+{
+    if (k == 0) {
+        if (c < 0 || c >= n)
+            to = from;
+        return;
+    }
+    // k = 1: 0 <= x + c < n; k = -1: 0 <= c - x < n.
+    const int64_t lo = k > 0 ? -c : c - (n - 1);
+    const int64_t hi = k > 0 ? n - c : c + 1;
+    from = int(qMax<int64_t>(from, lo));
+    to = int(qMin<int64_t>(to, hi));
+}
+
+LV_KERNEL_CLONES void turnBlock(const uint32_t *src, int W, uint32_t *dst, int w, const Turn &t, int y0, int y1,
+                                int x0, int x1, int H)
+{
+    const int64_t step = t.ax + int64_t(t.ay) * W;
+    for (int y = y0; y < y1; ++y) {
+        int from = x0, to = x1;
+        limitColumns(t.ax, int64_t(t.bx) * y + t.cx, W, from, to);
+        limitColumns(t.ay, int64_t(t.by) * y + t.cy, H, from, to);
+        if (from >= to)
+            continue;
+        const uint32_t *p = src + (int64_t(t.ay) * from + int64_t(t.by) * y + t.cy) * W
+                            + (int64_t(t.ax) * from + int64_t(t.bx) * y + t.cx);
+        uint32_t *out = dst + int64_t(y) * w;
+        for (int x = from; x < to; ++x, p += step)
+            out[x] = over(*p, out[x]);
+    }
+}
+
+void kernelRotate90x(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int angle = band.value(QStringLiteral("angle")).toInt();
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    runner->initProgress(req, startY, endY);
+    const int W = req->srcWidth, H = req->srcHeight, w = req->dstWidth, h = req->dstHeight;
+    if (!req->src || !req->dst || W < 1 || H < 1 || w < 1)
+        return;
+    const auto *src = reinterpret_cast<const uint32_t *>(req->src);
+    auto *dst = reinterpret_cast<uint32_t *>(req->dst);
+    const Turn t = turnOf(angle, W, H, w, h);
+    const int first = qMax(startY, 0);
+    const int last = qMin(endY, h);
+    // Blocks of 16 rows by 256 columns: a turned row reads a source column, so
+    // neighbouring rows share the source's cache lines.
+    constexpr int kRows = 16;
+    constexpr int kColumns = 256;
+    for (int y0 = first; y0 < last; y0 += kRows) {
+        const int y1 = qMin(y0 + kRows, last);
+        for (int x0 = 0; x0 < w; x0 += kColumns)
+            turnBlock(src, W, dst, w, t, y0, y1, x0, qMin(x0 + kColumns, w), H);
+        for (int y = y0; y < y1; ++y)
+            runner->stepProgress();
+    }
+}
+
+} // namespace
+
+// Offsets and centre offsets are positions in the rotated frame; the bounds keep
+// them, and the truncated row and column, within integer range.
+LV_FILTER_KERNEL("Rotate", kernelRotate, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addReal(QStringLiteral("ssx"), 0.0, -1.0e6, 1.0e6)
+                     .addReal(QStringLiteral("ssy"), 0.0, -1.0e6, 1.0e6)
+                     .addReal(QStringLiteral("cosAngle"), 1.0, -1.0, 1.0)
+                     .addReal(QStringLiteral("sinAngle"), 0.0, -1.0, 1.0)
+                     .addReal(QStringLiteral("centerOffsetX"), 0.0, -1.0e6, 1.0e6)
+                     .addReal(QStringLiteral("centerOffsetY"), 0.0, -1.0e6, 1.0e6));
+
+// 90, 180 and 270 turn; any other angle copies.
+LV_FILTER_KERNEL("Rotate90x", kernelRotate90x, false,
+                 FilterParamSpec().setBands(FilterParamSpec::Bands::Rows).addInt(QStringLiteral("angle"), 90, -1, 360));
