@@ -170,7 +170,10 @@ struct Prompt
     Kind kind;
     QString text;
     int buttons;
+    int defaultButton = 0; // QMessageBox::NoButton: the box chooses
 };
+// Asks in a message box without a parent, or through the test handler.
+int ask(const Prompt &prompt);
 // Answers message boxes instead of the user (empty function: real boxes).
 void setPromptHandlerForTesting(std::function<int(const Prompt &)> handler);
 // Called in place of playing the delete sound.

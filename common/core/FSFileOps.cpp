@@ -7,6 +7,7 @@
 #include "CoSys.h"
 #include "FSPathInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,16 +35,7 @@ const QString DeleteSound = QStringLiteral(":/res/sounds/delete.wav");
 
 int prompt(Prompt::Kind kind, const QString &text, int buttons)
 {
-    std::function<int(const Prompt &)> handler;
-    {
-        QMutexLocker lock(&gHookMutex);
-        handler = gPromptHandler;
-    }
-    if (handler)
-        return handler(Prompt{kind, text, buttons});
-    QMessageBox box(kind == Prompt::Error ? QMessageBox::Warning : QMessageBox::Question,
-                    QObject::tr("error/title"), text, QMessageBox::StandardButtons(buttons));
-    return box.exec();
+    return ask(Prompt{kind, text, buttons});
 }
 
 void playDeleteSound()
@@ -484,6 +476,24 @@ QList<QString> deleteFiles(QList<QString> paths)
     if (!done.isEmpty())
         playDeleteSound();
     return done;
+}
+
+int ask(const Prompt &question)
+{
+    std::function<int(const Prompt &)> handler;
+    {
+        QMutexLocker lock(&gHookMutex);
+        handler = gPromptHandler;
+    }
+    if (handler)
+        return handler(question);
+    const bool error = question.kind == Prompt::Error;
+    QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Question,
+                    error ? QObject::tr("error/title") : QCoreApplication::applicationName(), question.text,
+                    QMessageBox::StandardButtons(question.buttons));
+    if (question.defaultButton != 0)
+        box.setDefaultButton(QMessageBox::StandardButton(question.defaultButton));
+    return box.exec();
 }
 
 bool showErrorBox(const QString &message, bool withAbort)
