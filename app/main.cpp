@@ -1,5 +1,6 @@
 #include "AppInstance.h"
 #include "EditorWidget.h"
+#include "ExplorerMaintenance.h"
 #include "ImageZoomViewLoader.h"
 #include "MainApplication.h"
 #include "MapDialog.h"
@@ -27,6 +28,10 @@ int main(int argc, char **argv)
     int exitCode = 0;
     if (!app.startSingleInstance(paths, &exitCode))
         return exitCode;
+
+    // The preferences' cache size, purge and factory reset reach the explorer's stores.
+    ExplorerMaintenance maintenance;
+    PreferencesMaintenance::setInstance(&maintenance);
 
     app.installTerminationHandler();
     app.postFileOpen(paths);

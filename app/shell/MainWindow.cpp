@@ -15,12 +15,14 @@
 #include "CommEditorTab.h"
 #include "CommTabRegistry.h"
 #include "CommWidget.h"
+#include "ExplorerWidget.h"
 #include "HelpUtil.h"
 #include "IMGImage.h"
 #include "IntroWidget.h"
 #include "MainPanel.h"
 #include "MimeUtils.h"
 #include "PreferencesDialog.h"
+#include "StyleResource.h"
 #include "ToolMenuManager.h"
 #include "ToolWindowRegistry.h"
 #include "UpdateChecker.h"
@@ -41,6 +43,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+
+#include <algorithm>
 
 namespace {
 const char kIntro[] = "intro";
@@ -112,6 +116,8 @@ bool MainWindow::canRunExtensionMode()
 
 void MainWindow::initializeResources()
 {
+    // The grid backgrounds are read again for the theme loaded below.
+    StyleResource::BackgroundStyle::resetList();
     IMG::Image::setIccPath(CoResource::path(QStringLiteral(":/res/icc")));
     IMG::Image::setBackgroundColorForNTF(
         QColor::fromRgba(CoConfig::uintValue(QStringLiteral("Image/BackgroundForNTF"), 0xFFFFFFFFu)));
@@ -270,10 +276,17 @@ void MainWindow::setupRootFrame()
 
         mMainPanel = new MainPanel;
         mPageStack->addWidget(mMainPanel);
+        connect(mPageStack, &CoStackedWidget::currentChanged, this, &MainWindow::onCurrentChanged);
+
+        mExplorer = new ExplorerWidget;
+        mExplorer->setWaitingWidget(mWaiting);
 
         mTabPages = new QStackedWidget;
         mTabPages->setObjectName(QStringLiteral("tabPages"));
-        mMainPanel->setWidgets(nullptr, mTabPages);
+        mMainPanel->setWidgets(mExplorer, mTabPages);
+        connect(mExplorer, &CommExplorerWidget::lockFloatingRequested, mMainPanel, &MainPanel::lockLeftWidgetFloating);
+        connect(mExplorer, &CommExplorerWidget::setVisibilityModeRequested, mMainPanel,
+                &MainPanel::setLeftWidgetVisibilityMode);
 
         _chooseFirstTab();
     } else {
@@ -335,10 +348,32 @@ void MainWindow::_chooseFirstTab()
         if (mButtonPositions.contains(last))
             first = last;
     }
+    // Without any module tab the explorer is what the program offers.
+    const bool anyModule = std::any_of(CommTabRegistry::moduleIds().cbegin(), CommTabRegistry::moduleIds().cend(),
+                                       [](const QString &id) { return CommTabRegistry::hasFactory(id); });
+    if (!anyModule) {
+        _showExplorerOnly();
+        return;
+    }
     if (QAbstractButton *button = tabButton(first))
         button->click();
     else
         showTab(first);
+}
+
+void MainWindow::_showExplorerOnly()
+{
+    mMainPanel->setTabId(QString());
+    mExplorer->setPendingViewMode(ExplorerWidget::ListMode);
+    if (!mPageStack->setCurrentIndex(1))
+        mExplorer->commitPendingViewMode();
+    _checkTabButton(QString());
+}
+
+void MainWindow::onCurrentChanged(int index)
+{
+    if (index == 1 && mExplorer)
+        mExplorer->commitPendingViewMode();
 }
 
 void MainWindow::_restoreGeometry()
@@ -376,7 +411,7 @@ CommWidget *MainWindow::getCommWidget(const QString &tab)
     CommWidget *widget = CommTabRegistry::create(tab, this);
     if (widget) {
         widget->setObjectName(tab);
-        widget->setExplorerWidget(nullptr);
+        widget->setExplorerWidget(mExplorer);
         widget->setWaitingWidget(mWaiting);
         widget->setMainContentWidget(mMainFrame);
         widget->created();
@@ -406,7 +441,11 @@ void MainWindow::showTab(const QString &tab)
             return;
         mMainPanel->setTabId(tab);
         mTabPages->setCurrentWidget(widget);
-        mPageStack->setCurrentIndex(1);
+        // The viewer lists the folder itself: its explorer shows the preview pane.
+        mExplorer->setPendingViewMode(tab == QLatin1String(kViewer) ? ExplorerWidget::PreviewMode
+                                                                    : ExplorerWidget::ListMode);
+        if (!mPageStack->setCurrentIndex(1))
+            mExplorer->commitPendingViewMode();
     }
     _checkTabButton(tab);
     mCurrentTab = tab;
@@ -520,12 +559,16 @@ void MainWindow::onShortcutTriggered()
 
 void MainWindow::onPauseThumbnail()
 {
+    if (mExplorer)
+        mExplorer->pauseThumbnail();
     for (CommWidget *tab : qAsConst(mTabs))
         tab->pauseThumbnail();
 }
 
 void MainWindow::onResumeThumbnail()
 {
+    if (mExplorer)
+        mExplorer->resumeThumbnail();
     for (CommWidget *tab : qAsConst(mTabs))
         tab->resumeThumbnail();
 }
@@ -555,6 +598,7 @@ bool MainWindow::confirmQuit()
         }
         for (CommWidget *tab : created)
             tab->saveConfig();
+        mExplorer->saveConfig();
         mMainPanel->saveConfig();
     }
     CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), saveGeometry());

@@ -10,6 +10,7 @@ class CoStackedWidget;
 class CoWaitingWidget;
 class CommEditorTab;
 class CommWidget;
+class ExplorerWidget;
 class IntroWidget;
 class MainPanel;
 class QAbstractButton;
@@ -62,6 +63,8 @@ public:
     QHash<QString, CommWidget *> tabs() const { return mTabs; }
     QAbstractButton *tabButton(const QString &tab) const;
     MainPanel *mainPanel() const { return mMainPanel; }
+    // The shared explorer; null in extension mode.
+    ExplorerWidget *explorerWidget() const { return mExplorer; }
     IntroWidget *introWidget() const { return mIntroWidget; }
     CoWaitingWidget *waitingWidget() const { return mWaiting; }
     CommEditorTab *extensionEditor() const { return mExtensionEditor; }
@@ -101,6 +104,8 @@ private Q_SLOTS:
     void onTabButtonClicked(QAbstractButton *button);
     void onRestart(bool restartProcess);
     void onShortcutTriggered();
+    // The main panel's page came on screen: the explorer takes the layout of the tab.
+    void onCurrentChanged(int index);
 
 private:
     void initializeResources();
@@ -112,6 +117,8 @@ private:
     void _popupToolsMenu();
     void setDropOver(const QString &tab, bool on);
     void _chooseFirstTab();
+    // Page 1 without a module tab: the explorer alone, with its thumbnail grid.
+    void _showExplorerOnly();
     void _restoreGeometry();
     QAbstractButton *_newTabButton(const QString &id, int position);
     bool _invokeViewerOpen(CommWidget *viewer, const QString &path, bool loupe);
@@ -123,6 +130,7 @@ private:
     CoStackedWidget *mPageStack = nullptr;
     IntroWidget *mIntroWidget = nullptr;
     MainPanel *mMainPanel = nullptr;
+    ExplorerWidget *mExplorer = nullptr;
     QStackedWidget *mTabPages = nullptr;
     QHash<QString, CommWidget *> mTabs;
     CommEditorTab *mExtensionEditor = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CoConfig.h"
 #include "CoWaitingWidget.h"
+#include "ExplorerWidget.h"
 #include "MainPanel.h"
 #include "MainWindow.h"
 #include "TestTabs.h"
@@ -37,25 +38,63 @@ private Q_SLOTS:
         CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
     }
 
-    void nothingRegisteredShowsRowAndStartScreen()
+    // Without a module tab the window opens on the explorer with its grid.
+    void nothingRegisteredShowsRowAndExplorer()
     {
         MainWindow window(false);
         QFrame *top = window.findChild<QFrame *>(QStringLiteral("topFrame"));
         QVERIFY(top);
-        // Only the start screen's logo button.
+        // Only the start screen's logo button, which leads back to the start screen.
         const auto buttons = window.findChildren<QAbstractButton *>(QStringLiteral("tabButton"));
         QCOMPARE(buttons.size(), 1);
         QCOMPARE(buttons.first()->property("_tab").toString(), QStringLiteral("intro"));
-        QVERIFY(buttons.first()->isChecked());
-        QCOMPARE(window.currentPage(), 0);
+        QVERIFY(!buttons.first()->isChecked());
+        QCOMPARE(window.currentPage(), 1);
+        QVERIFY(window.explorerWidget());
+        QVERIFY(LvTest::waitFor([&] { return window.explorerWidget()->viewMode() == ExplorerWidget::ListMode; }));
         QVERIFY(window.tabs().isEmpty());
         // Requests for tabs that are not built change nothing.
         QMimeData data;
         window.processTabRequest(QStringLiteral("viewer"), data, QStringLiteral("open"));
         window.processFileOpen(QStringLiteral("/tmp/a.jpg"));
-        QCOMPARE(window.currentPage(), 0);
-        QCOMPARE(window.currentTab(), QStringLiteral("intro"));
+        QCOMPARE(window.currentPage(), 1);
         QVERIFY(window.tabs().isEmpty());
+        buttons.first()->click();
+        QCOMPARE(window.currentPage(), 0);
+    }
+
+    // One explorer for every tab: the viewer shows its preview pane, every other
+    // tab its grid; its requests reach the main panel; quitting stores its layout.
+    void explorerLentToEveryTab()
+    {
+        CoConfig::setValue(QStringLiteral("ExplorerWidget/Splitter0"), QVariant());
+        TestTabs tabs({"viewer", "editor"});
+        MainWindow window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ExplorerWidget *explorer = window.explorerWidget();
+        QVERIFY(explorer);
+        QCOMPARE(window.mainPanel()->findChild<ExplorerWidget *>(), explorer);
+        window.showTab("editor");
+        QCOMPARE(tabs.last("editor")->explorerWidget(), static_cast<CommExplorerWidget *>(explorer));
+        QVERIFY(LvTest::waitFor([&] { return explorer->viewMode() == ExplorerWidget::ListMode; }));
+        window.showTab("viewer");
+        QCOMPARE(tabs.last("viewer")->explorerWidget(), static_cast<CommExplorerWidget *>(explorer));
+        QVERIFY(LvTest::waitFor([&] { return explorer->viewMode() == ExplorerWidget::PreviewMode; }));
+        window.showTab("editor");
+        QVERIFY(LvTest::waitFor([&] { return explorer->viewMode() == ExplorerWidget::ListMode; }));
+
+        // The editor's visibility state hides the docked panel; leaving it shows it.
+        QVERIFY(window.mainPanel()->isLeftVisible());
+        tabs.last("editor")->setExplorerVisibilityMode(true);
+        QVERIFY(!window.mainPanel()->isLeftVisible());
+        tabs.last("editor")->setExplorerVisibilityMode(false);
+        QVERIFY(window.mainPanel()->isLeftVisible());
+
+        QCloseEvent close;
+        QApplication::sendEvent(&window, &close);
+        QVERIFY(close.isAccepted());
+        QVERIFY(CoConfig::value("ExplorerWidget/Splitter0").isValid());
     }
 
     void buttonsOnlyForRegisteredTabsInRowOrder()
