@@ -1,16 +1,19 @@
 #pragma once
 
 // The AVX2 frame of separable 32-bit kernels whose results sum their taps
-// directly (included by their sources only, on x86-64). A chunk computes eight
-// result pixels from the 2R + 1 taps of reach R at a byte offset: the taps lie
-// side by side in pass 1 (pixels of a padded row) and one row apart in pass 2, so
-// both passes walk memory in order and need no transposes. Pass 2 runs in place
-// and keeps the rows it has overwritten but still reads in a ring.
+// directly (included by their sources only, on x86-64). Pixels are first split
+// into their even bytes (blue, red) and odd bytes (green, alpha), one 32-bit word
+// per pixel holding two 16-bit lanes, so that taps load as vectors of sixteen
+// channels. A chunk computes eight result pixels from the 2R + 1 taps of reach R
+// at a byte offset: the taps lie side by side in pass 1 (pixels of a padded row)
+// and one row apart in pass 2, so both passes walk memory in order with no
+// transposes. Pass 2 runs in place: each row is split into a ring of the window's
+// rows before the row is overwritten.
 //
 // A chunk is a type with
-//     __m256i operator()(const uint8_t *const *taps, size_t at, const uint8_t *src) const
-// returning the eight pixels for taps[0 .. 2R] + at (taps[R] the centre); src
-// points at the eight source pixels in the same place (pass 2; null in pass 1).
+//     __m256i operator()(const Taps &taps, size_t at, const uint8_t *src) const
+// returning the eight pixels for the taps at byte offset at (tap R the centre);
+// src points at the eight source pixels in the same place (pass 2; null in pass 1).
 
 #include "KernelPass32.h"
 
@@ -47,6 +50,41 @@ LV_AVX2_INLINE __m256i evenBytes(__m256i v)
 LV_AVX2_INLINE __m256i oddBytes(__m256i v)
 {
     return _mm256_srli_epi16(v, 8);
+}
+
+// Taps of split pixels: even[i] and odd[i] for i = 0 .. 2R.
+struct Taps
+{
+    const uint8_t *const *even;
+    const uint8_t *const *odd;
+};
+
+// Splits count pixels into even and odd words; whole groups of eight are
+// written, so both must have room for count rounded up to eight.
+LV_AVX2_INLINE void splitPixels(const uint32_t *from, int count, uint32_t *even, uint32_t *odd)
+{
+    int x = 0;
+    for (; x + kBlock32 <= count; x += kBlock32) {
+        const __m256i v = load32(reinterpret_cast<const uint8_t *>(from + x));
+        store32(reinterpret_cast<uint8_t *>(even + x), evenBytes(v));
+        store32(reinterpret_cast<uint8_t *>(odd + x), oddBytes(v));
+    }
+    if (x < count) {
+        uint32_t rest[kBlock32] = {};
+        std::memcpy(rest, from + x, size_t(count - x) * sizeof(uint32_t));
+        const __m256i v = load32(reinterpret_cast<const uint8_t *>(rest));
+        store32(reinterpret_cast<uint8_t *>(even + x), evenBytes(v));
+        store32(reinterpret_cast<uint8_t *>(odd + x), oddBytes(v));
+    }
+}
+
+inline uint32_t evenWord(uint32_t px)
+{
+    return px & 0x00ff00ffu;
+}
+inline uint32_t oddWord(uint32_t px)
+{
+    return (px >> 8) & 0x00ff00ffu;
 }
 
 // Pixel words from even and odd results (each 0 .. 255), each colour lowered to
@@ -108,29 +146,45 @@ LV_AVX2_INLINE __m256i sharpenedPixels(const SharpenLanes &sh, bool sharpenAlpha
     return clampToAlpha(px);
 }
 
-// Pass 1 over the band's rows: each row is copied with reach pixels of its edges
-// on either side (and a block's worth more, which the last block reads), then
+// The widest strip of columns, in whole chunks, whose ring of ringRows split rows
+// (eight bytes a pixel) fits kRingBytes; at least four chunks.
+constexpr size_t kRingBytes = size_t(192) << 10;
+inline int stripWidth(int ringRows)
+{
+    const size_t words = kRingBytes / (size_t(ringRows) * 2 * sizeof(uint32_t));
+    return int(std::max<size_t>(words / kBlock32, 4) * kBlock32);
+}
+
+// Pass 1 over the band's rows: each row is split with reach pixels of its edges
+// on either side (and a chunk's worth more, which the last chunk reads), then
 // filtered a chunk at a time. One progress step per row; with checkCancel a
 // cancel stops after a row.
 template <class Chunk>
 LV_AVX2 void rowsByTaps(const Pass32 &p, int reach, const Chunk &chunk, FilterThreadWorker *runner, bool checkCancel)
 {
     const int n = p.n;
-    std::vector<uint32_t> pad(size_t(n) + size_t(2 * reach + kBlock32));
-    std::vector<const uint8_t *> taps(size_t(2 * reach + 1));
-    for (int i = 0; i <= 2 * reach; ++i)
-        taps[size_t(i)] = reinterpret_cast<const uint8_t *>(pad.data() + i);
+    const size_t padded = size_t(n) + size_t(2 * reach + kBlock32);
+    std::vector<uint32_t> even(padded), odd(padded);
+    const size_t taps = size_t(2 * reach + 1);
+    std::vector<const uint8_t *> evenTaps(taps), oddTaps(taps);
+    for (size_t i = 0; i < taps; ++i) {
+        evenTaps[i] = reinterpret_cast<const uint8_t *>(even.data() + i);
+        oddTaps[i] = reinterpret_cast<const uint8_t *>(odd.data() + i);
+    }
+    const Taps at{evenTaps.data(), oddTaps.data()};
     for (int y = p.first; y < p.last; ++y) {
         const uint32_t *in = p.in.at(y, 0);
-        std::fill_n(pad.begin(), reach, in[0]);
-        std::memcpy(pad.data() + reach, in, size_t(n) * sizeof(uint32_t));
-        std::fill(pad.begin() + reach + n, pad.end(), in[n - 1]);
+        splitPixels(in, n, even.data() + reach, odd.data() + reach);
+        std::fill_n(even.begin(), reach, evenWord(in[0]));
+        std::fill_n(odd.begin(), reach, oddWord(in[0]));
+        std::fill(even.begin() + reach + n, even.end(), evenWord(in[n - 1]));
+        std::fill(odd.begin() + reach + n, odd.end(), oddWord(in[n - 1]));
         auto *out = reinterpret_cast<uint8_t *>(p.out.at(y, 0));
         int x = 0;
         for (; x + kBlock32 <= n; x += kBlock32)
-            store32(out + 4 * x, chunk(taps.data(), size_t(4 * x), nullptr));
+            store32(out + 4 * x, chunk(at, size_t(4 * x), nullptr));
         if (x < n) {
-            const __m256i px = chunk(taps.data(), size_t(4 * x), nullptr);
+            const __m256i px = chunk(at, size_t(4 * x), nullptr);
             std::memcpy(out + 4 * x, &px, size_t(n - x) * sizeof(uint32_t));
         }
         runner->stepProgress();
@@ -139,50 +193,66 @@ LV_AVX2 void rowsByTaps(const Pass32 &p, int reach, const Chunk &chunk, FilterTh
     }
 }
 
-// Pass 2 over the band's columns in place, walking the rows in order. Row t is
-// kept in a ring before it is overwritten, as rows t + 1 .. t + reach still read
-// it; rows below t are read where they are. Progress counts columns in
-// proportion to the rows done; with checkCancel a cancel stops after a row.
+// Pass 2 over the band's columns in place, walking the rows in order, in strips
+// of columns narrow enough that the window's rows stay in the core's cache. The
+// rows of the window, t - reach .. t + reach, are held split in a ring; row y
+// enters it before the pass writes row y. Progress counts columns in proportion
+// to the rows done; with checkCancel a cancel stops after a row.
 template <class Chunk>
 LV_AVX2 void columnsByTaps(const Pass32 &p, int reach, const Chunk &chunk, FilterThreadWorker *runner,
                            bool checkCancel)
 {
     const int n = p.n;
     const int columns = p.last - p.first;
-    const size_t bytes = size_t(columns) * sizeof(uint32_t);
-    const size_t blocks = size_t(columns / kBlock32) * kBlock32 * sizeof(uint32_t);
-    const size_t rest = bytes - blocks;
-    const int ringRows = std::min(reach + 1, n);
-    std::vector<uint8_t> ring(size_t(ringRows) * bytes);
-    auto row = [&](int y) { return reinterpret_cast<const uint8_t *>(p.in.at(p.first, y)); };
+    const int ringRows = std::min(2 * reach + 1, n);
+    const int stripWords = std::min(stripWidth(ringRows), (columns + kBlock32 - 1) / kBlock32 * kBlock32);
+    const int strips = (columns + stripWords - 1) / stripWords;
+    const size_t stride = size_t(stripWords); // words per ring row
+    std::vector<uint32_t> even(size_t(ringRows) * stride), odd(size_t(ringRows) * stride);
     const size_t taps = size_t(2 * reach + 1);
-    std::vector<const uint8_t *> at(taps);
-    // The last few columns of each tap and of the source, for the last chunk.
-    std::vector<uint8_t> tails((taps + 1) * 32, 0);
-    std::vector<const uint8_t *> tailAt(taps);
-    for (size_t i = 0; i < taps; ++i)
-        tailAt[i] = tails.data() + 32 * i;
-    uint8_t *tailSource = tails.data() + 32 * taps;
-    KernelLines::ColumnProgress progress(runner, columns, n);
-    for (int t = 0; t < n; ++t) {
-        std::memcpy(ring.data() + size_t(t % ringRows) * bytes, row(t), bytes);
-        for (size_t i = 0; i < taps; ++i) {
-            const int y = std::clamp(t + int(i) - reach, 0, n - 1);
-            at[i] = y <= t ? ring.data() + size_t(y % ringRows) * bytes : row(y);
+    std::vector<const uint8_t *> evenTaps(taps), oddTaps(taps);
+    const Taps at{evenTaps.data(), oddTaps.data()};
+    uint32_t tailSource[kBlock32] = {};
+    KernelLines::ColumnProgress progress(runner, columns, n * strips);
+    for (int strip = 0; strip < strips; ++strip) {
+        const int first = p.first + strip * stripWords;
+        const int width = std::min(stripWords, p.last - first);
+        const size_t blocks = size_t(width / kBlock32) * kBlock32 * sizeof(uint32_t);
+        const size_t rest = size_t(width) * sizeof(uint32_t) - blocks;
+        for (int y = 0; y < std::min(reach, n); ++y) {
+            const size_t slot = size_t(y % ringRows) * stride;
+            splitPixels(p.in.at(first, y), width, even.data() + slot, odd.data() + slot);
         }
-        const auto *src = reinterpret_cast<const uint8_t *>(p.source.at(p.first, t));
-        auto *out = reinterpret_cast<uint8_t *>(p.out.at(p.first, t));
-        for (size_t x = 0; x < blocks; x += 32)
-            store32(out + x, chunk(at.data(), x, src + x));
-        if (rest) {
-            for (size_t i = 0; i < taps; ++i)
-                std::memcpy(tails.data() + 32 * i, at[i] + blocks, rest);
-            std::memcpy(tailSource, src + blocks, rest);
-            const __m256i px = chunk(tailAt.data(), 0, tailSource);
-            std::memcpy(out + blocks, &px, rest);
+        for (int t = 0; t < n; ++t) {
+            if (t + reach < n) {
+                const size_t slot = size_t((t + reach) % ringRows) * stride;
+                splitPixels(p.in.at(first, t + reach), width, even.data() + slot, odd.data() + slot);
+            }
+            // Tap i reads row t + i - reach, clamped to the image; the ring slots
+            // of consecutive rows follow each other.
+            int row = std::clamp(t - reach, 0, n - 1);
+            int slot = row % ringRows;
+            for (size_t i = 0; i < taps; ++i) {
+                const int y = std::clamp(t + int(i) - reach, 0, n - 1);
+                if (y != row) {
+                    row = y;
+                    slot = slot + 1 == ringRows ? 0 : slot + 1;
+                }
+                evenTaps[i] = reinterpret_cast<const uint8_t *>(even.data() + size_t(slot) * stride);
+                oddTaps[i] = reinterpret_cast<const uint8_t *>(odd.data() + size_t(slot) * stride);
+            }
+            const auto *src = reinterpret_cast<const uint8_t *>(p.source.at(first, t));
+            auto *out = reinterpret_cast<uint8_t *>(p.out.at(first, t));
+            for (size_t x = 0; x < blocks; x += 32)
+                store32(out + x, chunk(at, x, src + x));
+            if (rest) {
+                std::memcpy(tailSource, src + blocks, rest);
+                const __m256i px = chunk(at, blocks, reinterpret_cast<const uint8_t *>(tailSource));
+                std::memcpy(out + blocks, &px, rest);
+            }
+            if (!progress.rowDone(strip * n + t) && checkCancel)
+                return;
         }
-        if (!progress.rowDone(t) && checkCancel)
-            return;
     }
 }
 

@@ -65,21 +65,18 @@ struct Sums
     __m256i wE, wO; // plain
 };
 
-// The sums at byte offset at of taps[0 .. 2r] (tap r the centre). Boxes grow from
+// The sums at byte offset at of taps 0 .. 2r (tap r the centre). Boxes grow from
 // the centre, B_k = B_(k-1) + p[-k] + p[k], and S is B_0 + ... + B_r, so p[+-k]
 // counts r + 1 - k times; W is B_r. Every sum stays below 2^16 for r <= 15.
-LV_AVX2_INLINE Sums tapSums(const uint8_t *const *taps, size_t at, int r)
+LV_AVX2_INLINE Sums tapSums(const Taps &taps, size_t at, int r)
 {
-    const __m256i c = load32(taps[r] + at);
-    __m256i bE = evenBytes(c);
-    __m256i bO = oddBytes(c);
+    __m256i bE = load32(taps.even[r] + at);
+    __m256i bO = load32(taps.odd[r] + at);
     __m256i sE = bE;
     __m256i sO = bO;
     for (int i = 1; i <= r; ++i) {
-        const __m256i a = load32(taps[r - i] + at);
-        const __m256i b = load32(taps[r + i] + at);
-        bE = _mm256_add_epi16(bE, _mm256_add_epi16(evenBytes(a), evenBytes(b)));
-        bO = _mm256_add_epi16(bO, _mm256_add_epi16(oddBytes(a), oddBytes(b)));
+        bE = _mm256_add_epi16(bE, _mm256_add_epi16(load32(taps.even[r - i] + at), load32(taps.even[r + i] + at)));
+        bO = _mm256_add_epi16(bO, _mm256_add_epi16(load32(taps.odd[r - i] + at), load32(taps.odd[r + i] + at)));
         sE = _mm256_add_epi16(sE, bE);
         sO = _mm256_add_epi16(sO, bO);
     }
@@ -158,7 +155,7 @@ struct TentChunk
     int r;
     SharpenLanes sh;
 
-    LV_AVX2_INLINE __m256i operator()(const uint8_t *const *taps, size_t at, const uint8_t *src) const
+    LV_AVX2_INLINE __m256i operator()(const Taps &taps, size_t at, const uint8_t *src) const
     {
         __m256i even, odd;
         roundSums<Whole>(k, tapSums(taps, at, r), even, odd);

@@ -2,8 +2,11 @@
 #include "KernelPass32.h"
 #include "KernelShortcuts.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#include "KernelTapsAvx2.h"
+#define LV_GAUSS_AVX2 1
+#else
+#define LV_GAUSS_AVX2 0
 #endif
 
 using namespace KernelLines;
@@ -11,6 +14,9 @@ using namespace KernelLines;
 namespace {
 
 constexpr float kMaxGaussianRadius = 16384.0f;
+// The longest reach summed directly from split rows on AVX2 (gaussianPassAvx2);
+// longer ones walk blocks of eight lines, whose window stays in the nearer cache.
+constexpr int kTapsReach = 64;
 
 // Integer taps t(k), k = -r..r, of a Gaussian with sigma = rho / 3, scaled to
 // 1024 and truncated (their sum may fall short of 1024).
@@ -74,12 +80,77 @@ LV_KERNEL_INLINE void gaussianSums(const uint8_t *centre, int reach, const int32
         res[k] = int32_t(acc[k]) >> 10;
 }
 
-#if defined(__x86_64__)
+#if LV_GAUSS_AVX2
+using namespace KernelTaps;
+
+// Eight result pixels from the taps at byte offset at. The taps pair up, (0, 1),
+// (2, 3) ...: the pair sums p[j] + p[-j] of two taps (at most 510, the centre
+// taken once) are interleaved per 16-bit lane, so that one multiply-add takes
+// both; every sum stays below 2^18. Pass 2 with Sharpened sharpens the colours.
+template <bool Sharpened>
+struct GaussChunk
+{
+    const int32_t *pairs; // (t(j + 1) << 16) | t(j) for j = 0, 2, 4 ...
+    int reach;
+    SharpenLanes sh;
+
+    // Pair sums of tap j (the centre for j = 0) in even and odd bytes.
+    LV_AVX2_INLINE void term(const Taps &taps, size_t at, int j, __m256i &even, __m256i &odd) const
+    {
+        even = load32(taps.even[reach + j] + at);
+        odd = load32(taps.odd[reach + j] + at);
+        if (j != 0) {
+            even = _mm256_add_epi16(even, load32(taps.even[reach - j] + at));
+            odd = _mm256_add_epi16(odd, load32(taps.odd[reach - j] + at));
+        }
+    }
+
+    LV_AVX2_INLINE __m256i operator()(const Taps &taps, size_t at, const uint8_t *src) const
+    {
+        __m256i accE0 = _mm256_setzero_si256(), accE1 = accE0, accO0 = accE0, accO1 = accE0;
+        for (int j = 0; j <= reach; j += 2) {
+            __m256i aE, aO, bE, bO;
+            term(taps, at, j, aE, aO);
+            if (j + 1 <= reach) {
+                term(taps, at, j + 1, bE, bO);
+            } else {
+                bE = _mm256_setzero_si256();
+                bO = bE;
+            }
+            const __m256i w = _mm256_set1_epi32(pairs[j / 2]);
+            accE0 = _mm256_add_epi32(accE0, _mm256_madd_epi16(_mm256_unpacklo_epi16(aE, bE), w));
+            accE1 = _mm256_add_epi32(accE1, _mm256_madd_epi16(_mm256_unpackhi_epi16(aE, bE), w));
+            accO0 = _mm256_add_epi32(accO0, _mm256_madd_epi16(_mm256_unpacklo_epi16(aO, bO), w));
+            accO1 = _mm256_add_epi32(accO1, _mm256_madd_epi16(_mm256_unpackhi_epi16(aO, bO), w));
+        }
+        // The unpacks' halves pack back into the lanes' order.
+        const __m256i even = _mm256_packs_epi32(_mm256_srai_epi32(accE0, 10), _mm256_srai_epi32(accE1, 10));
+        const __m256i odd = _mm256_packs_epi32(_mm256_srai_epi32(accO0, 10), _mm256_srai_epi32(accO1, 10));
+        return Sharpened ? sharpenedPixels(sh, false, even, odd, src) : clampedPixels(even, odd);
+    }
+};
+
+template <bool Sharpened>
+LV_AVX2 void gaussianPassAvx2(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, FilterThreadWorker *runner)
+{
+    std::vector<int32_t> pairs;
+    const int32_t *taps = g.taps.data() + g.r;
+    for (int j = 0; j <= g.reach; j += 2) {
+        const int32_t next = j + 1 <= g.reach ? taps[j + 1] : 0;
+        pairs.push_back(int32_t(uint32_t(next) << 16 | uint32_t(taps[j])));
+    }
+    const GaussChunk<Sharpened> chunk{pairs.data(), g.reach, sharpenLanes(sh)};
+    if (p.pass == 2)
+        columnsByTaps(p, g.reach, chunk, runner, false);
+    else
+        rowsByTaps(p, g.reach, chunk, runner, false);
+}
+
 static_assert(kLanes32 == 32, "one step is two vectors of 16 words");
 
-// The same sums with AVX2 word multiply-adds: the pair sums fit 16 bits (at most
-// 510) and so do the taps, and each 32-bit lane adds two taps' products at once.
-#define LV_AVX2 __attribute__((target("avx2")))
+// The block walk's sums (reaches beyond kTapsReach) with AVX2 word multiply-adds:
+// the pair sums fit 16 bits (at most 510) and so do the taps, and each 32-bit lane
+// adds two taps' products at once.
 
 // Sixteen byte lanes of a step as words.
 LV_AVX2 inline __m256i stepWords(const uint8_t *p, int half)
@@ -138,13 +209,13 @@ void gaussianBlock(const Pass32 &p, const GaussTaps &g, const Sharpen &sh, int f
     }
     const auto *s = reinterpret_cast<const uint8_t *>(scratch);
     const int32_t *taps = g.taps.data() + g.r;
-#if defined(__x86_64__)
+#if LV_GAUSS_AVX2
     const bool words = KernelShortcuts::avx2();
 #endif
     int32_t res[kLanes32];
     for (int t = 0; t < n; ++t) {
         const uint8_t *centre = s + size_t(t + reach) * kLanes32;
-#if defined(__x86_64__)
+#if LV_GAUSS_AVX2
         if (words)
             gaussianSumsAvx2(centre, reach, taps, res);
         else
@@ -163,6 +234,17 @@ void kernelGaussianBlur(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
         return;
     const GaussTaps g(rho);
     const Sharpen sh(band);
+#if LV_GAUSS_AVX2
+    if (g.reach <= kTapsReach && KernelShortcuts::avx2()) {
+        if (p.first >= p.last)
+            return;
+        if (sh.on && p.pass == 2)
+            gaussianPassAvx2<true>(p, g, sh, runner);
+        else
+            gaussianPassAvx2<false>(p, g, sh, runner);
+        return;
+    }
+#endif
     std::vector<uint32_t> scratch(size_t(p.n + 2 * g.reach) * kBlock32);
     forEachBlock<kBlock32>(runner, p.first, p.last, false,
                            [&](int first, int count) { gaussianBlock(p, g, sh, first, count, scratch.data()); });

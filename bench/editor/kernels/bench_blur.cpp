@@ -32,12 +32,17 @@ void BM_GaussianBlur(benchmark::State &state)
 {
     blurBench(state, "GaussianBlur", kRadius);
 }
+// The Gaussian across radii (its reach is about the radius).
+void BM_GaussianRadius(benchmark::State &state)
+{
+    blurBench(state, "GaussianBlur", float(state.range(0)));
+}
 void BM_Blur(benchmark::State &state)
 {
     blurBench(state, "Blur", kRadius);
 }
 // The tent across radii: whole ones (rounded in integers) and the same less a
-// half (single precision); the short path ends at 15.
+// half (single precision); the short path ends at 12.
 void BM_BlurRadius(benchmark::State &state)
 {
     blurBench(state, "Blur", float(state.range(0)));
@@ -94,6 +99,7 @@ void BM_Dispatch256(benchmark::State &state)
 }
 
 BENCHMARK(BM_GaussianBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GaussianRadius)->Arg(2)->Arg(5)->Arg(30)->Arg(60)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurRadius)->Arg(2)->Arg(5)->Arg(10)->Arg(11)->Arg(12)->Arg(13)->Arg(14)->Arg(15)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlurRadiusLessHalf)->Arg(2)->Arg(5)->Arg(10)->Arg(11)->Arg(12)->Arg(13)->Arg(14)->Arg(15)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -292,11 +292,30 @@ private Q_SLOTS:
         }
     }
 
-    // The AVX2 path of short tents against the general loops: whole radii (rounded
-    // in integers) and fractional ones (single precision), blurred and sharpened,
-    // on sizes whose rows and bands end in part of a block.
-    void shortTentsMatchTheGeneralLoops()
+    // The AVX2 paths of the tent (short radii) and of the Gaussian (direct sums from
+    // split rows, and the block walk's word multiply-adds beyond) against the
+    // portable loops: whole tent radii (rounded in integers) and fractional ones
+    // (single precision), blurred and sharpened, on sizes whose rows, bands and
+    // column strips end in part of a block, and bands shorter than the reach.
+    void shortcutsMatchThePortableLoops_data()
     {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QList<float>>("radii");
+        QTest::addColumn<QList<QSize>>("largeSizes");
+        QList<float> tentRadii;
+        for (int r = 1; r <= 16; ++r)
+            tentRadii << float(r) << float(r) - 0.5f << float(r) - 0.1f << float(r) - 0.93f;
+        // 4800 wide: the bands of three threads are wider than a strip of the column pass from radius 8.
+        QTest::newRow("Blur") << "Blur" << tentRadii << QList<QSize>{QSize(200, 150), QSize(4800, 40)};
+        // Reaches 0 to 86 (the direct sums end at 64); 600 wide: strips at the longest direct reaches.
+        QTest::newRow("GaussianBlur") << "GaussianBlur" << QList<float>{0.7f, 1.5f, 3.3f, 10.0f, 19.5f, 80.0f, 84.0f, 90.0f, 120.0f}
+                                      << QList<QSize>{QSize(600, 150)};
+    }
+    void shortcutsMatchThePortableLoops()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QList<float>, radii);
+        QFETCH(QList<QSize>, largeSizes);
         if (!KernelShortcuts::avx2())
             QSKIP("no AVX2 shortcuts here");
         struct Case
@@ -305,30 +324,27 @@ private Q_SLOTS:
             int threshold;
             int amount;
         };
-        const QList<Case> cases = {{false, 0, 0}, {true, 0, 100}, {true, 0, 42}, {true, 9, 173}, {true, 255, -70}};
-        const QList<QSize> sizes = kSizes + QList<QSize>{QSize(45, 19), QSize(16, 33), QSize(200, 150)};
+        const QList<Case> cases = {{false, 0, 0}, {true, 9, 173}, {true, 0, 100}, {true, 0, 42}, {true, 255, -70}};
+        const QList<QSize> sizes = kSizes + QList<QSize>{QSize(45, 19), QSize(16, 33)} + largeSizes;
         FilterWorkerController controller(3);
         quint32 seed = 500;
-        for (int r = 1; r <= 16; ++r) {
-            for (float radius : {float(r), float(r) - 0.5f, float(r) - 0.1f, float(r) - 0.93f}) {
-                for (const Case &c : cases) {
-                    for (const QSize &size : sizes) {
-                        // The large image covers the sums of whole radii; one case is enough for the rest.
-                        if (size.width() == 200 && (c.sharpen || radius != float(r)))
-                            continue;
-                        const QImage src = randomPremultiplied(size.width(), size.height(), seed++);
-                        const QVariantMap keys =
-                            bandKeys(Settings{"Blur", radius, c.sharpen, c.threshold, c.amount});
-                        const QImage fast = run(controller, "Blur", FilterParamSpec::Bands::RowsThenColumns, src, keys);
-                        KernelShortcuts::setAvx2(false);
-                        const QImage general =
-                            run(controller, "Blur", FilterParamSpec::Bands::RowsThenColumns, src, keys);
-                        KernelShortcuts::setAvx2(true);
-                        const QString diff = firstDifference(fast, general);
-                        QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1x%2 radius %3 amount %4 threshold %5: %6")
-                                                                .arg(size.width()).arg(size.height()).arg(radius)
-                                                                .arg(c.amount).arg(c.threshold).arg(diff)));
-                    }
+        for (float radius : radii) {
+            for (int i = 0; i < cases.size(); ++i) {
+                const Case &c = cases[i];
+                for (const QSize &size : sizes) {
+                    // Large images take the whole radii of the tent and the first two cases.
+                    if (largeSizes.contains(size) && (i > 1 || (kernel == "Blur" && radius != std::floor(radius))))
+                        continue;
+                    const QImage src = randomPremultiplied(size.width(), size.height(), seed++);
+                    const QVariantMap keys = bandKeys(Settings{kernel, radius, c.sharpen, c.threshold, c.amount});
+                    const QImage fast = run(controller, kernel, FilterParamSpec::Bands::RowsThenColumns, src, keys);
+                    KernelShortcuts::setAvx2(false);
+                    const QImage portable = run(controller, kernel, FilterParamSpec::Bands::RowsThenColumns, src, keys);
+                    KernelShortcuts::setAvx2(true);
+                    const QString diff = firstDifference(fast, portable);
+                    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1x%2 radius %3 amount %4 threshold %5: %6")
+                                                            .arg(size.width()).arg(size.height()).arg(radius)
+                                                            .arg(c.amount).arg(c.threshold).arg(diff)));
                 }
             }
         }
