@@ -1,7 +1,16 @@
 #include "FilterScaleEngine.h"
 
 #include "FilterThreadWorker.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
+#include "PixelLanes.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#ifndef LV_AVX2
+#define LV_AVX2 __attribute__((target("avx2")))
+#endif
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -11,34 +20,22 @@
 #include <mutex>
 #include <new>
 
+using namespace PixelLanes;
+
 namespace {
 
-// Four channels of a pixel in memory order (blue, green, red, alpha).
-typedef int32_t v4i __attribute__((vector_size(16)));
-typedef uint8_t v4b __attribute__((vector_size(4)));
-// For containers: a template argument loses the vector type's alignment, a
-// member keeps it.
+// Four channels of a pixel in memory order (blue, green, red, alpha), for
+// containers: a template argument loses the vector type's alignment, a member
+// keeps it.
 struct alignas(16) Lanes
 {
     v4i v;
 };
 
-LV_KERNEL_INLINE v4i expand(uint32_t p)
-{
-    v4b b;
-    std::memcpy(&b, &p, sizeof b);
-    return __builtin_convertvector(b, v4i);
-}
-
 // Channels 0..255 back into a pixel, each colour lowered to the alpha.
-LV_KERNEL_INLINE uint32_t pack(v4i c)
+LV_KERNEL_INLINE uint32_t packClamped(v4i c)
 {
-    const v4i alpha = {c[3], c[3], c[3], c[3]};
-    c = c < alpha ? c : alpha;
-    const v4b b = __builtin_convertvector(c, v4b);
-    uint32_t p;
-    std::memcpy(&p, &b, sizeof p);
-    return p;
+    return PixelLanes::pack(clampToAlpha(c));
 }
 
 std::atomic<int> gMaximumUpscale{100};
@@ -158,15 +155,15 @@ LV_KERNEL_CLONES void scaleUpXY(const Block &b, void *runner)
             const int rx = b.info->xapoints[b.tableX + i];
             if (ry == 0) {
                 if (rx > 0)
-                    out[i] = pack((expand(p[0]) * (256 - rx) + expand(p[1]) * rx) >> 8);
+                    out[i] = packClamped((expand(p[0]) * (256 - rx) + expand(p[1]) * rx) >> 8);
                 else
                     out[i] = p[0];
             } else if (rx == 0) {
-                out[i] = pack((expand(p[0]) * (256 - ry) + expand(p[stride]) * ry) >> 8);
+                out[i] = packClamped((expand(p[0]) * (256 - ry) + expand(p[stride]) * ry) >> 8);
             } else {
                 const v4i top = expand(p[0]) * (256 - rx) + expand(p[1]) * rx;
                 const v4i bottom = expand(p[stride]) * (256 - rx) + expand(p[stride + 1]) * rx;
-                out[i] = pack((top * (256 - ry) + bottom * ry) >> 16);
+                out[i] = packClamped((top * (256 - ry) + bottom * ry) >> 16);
             }
         }
         if (!loop.next())
@@ -200,7 +197,7 @@ LV_KERNEL_CLONES void scaleUpXDownY(const Block &b, void *runner)
             const int rx = b.info->xapoints[b.tableX + i];
             const v4i s0 = sum[size_t(i)].v;
             const v4i v = rx > 0 ? (s0 * (256 - rx) + sumR[size_t(i)].v * rx) >> 12 : s0 >> 4;
-            out[i] = pack(v >> 10);
+            out[i] = packClamped(v >> 10);
         }
         if (!loop.next())
             break;
@@ -208,14 +205,15 @@ LV_KERNEL_CLONES void scaleUpXDownY(const Block &b, void *runner)
 }
 
 // Width reducing, height enlarging: horizontal box sums, interpolated down.
-LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, void *runner)
+LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, int done(const Block &, int),
+                                    void *runner)
 {
     RowLoop loop(runner);
     for (int y = b.startY; y < b.endY; ++y) {
         const uint32_t *row = b.srcRow(y);
         const int ry = b.info->yapoints[b.tableY + y];
         uint32_t *out = b.destRow(y);
-        for (int i = 0; i < b.width; ++i) {
+        for (int i = done(b, y); i < b.width; ++i) {
             const int o = taps.offset[size_t(i)];
             const int n = taps.offset[size_t(i) + 1] - o;
             const uint32_t *p = row + b.column(i);
@@ -227,7 +225,7 @@ LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, void
             } else {
                 v = h0 >> 4;
             }
-            out[i] = pack(v >> 10);
+            out[i] = packClamped(v >> 10);
         }
         if (!loop.next())
             break;
@@ -235,7 +233,8 @@ LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, void
 }
 
 // Both reducing: horizontal box sums of every covered row, weighted down the rows.
-LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, void *runner)
+LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, int done(const Block &, int),
+                                  void *runner)
 {
     RowLoop loop(runner);
     std::vector<Lanes> acc(size_t(b.width));
@@ -243,6 +242,7 @@ LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, void *
     const int *weights = taps.weights.data();
     const int *offset = taps.offset.data();
     for (int y = b.startY; y < b.endY; ++y) {
+        const int from = done(b, y);
         rows.clear();
         const int count = areaWeights(b.info->yapoints[b.tableY + y], rows);
         const uint32_t *row = b.srcRow(y);
@@ -250,19 +250,155 @@ LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, void *
         Lanes *a = acc.data();
         for (int r = 0; r < count; ++r, row += b.srcStride) {
             const int wy = rows[size_t(r)];
-            for (int i = 0; i < b.width; ++i) {
+            for (int i = from; i < b.width; ++i) {
                 const int o = offset[i];
                 const v4i h = boxSum(row + columns[i], weights + o, offset[i + 1] - o, 1);
                 a[i].v = r == 0 ? (h >> 5) * wy : a[i].v + (h >> 5) * wy;
             }
         }
         uint32_t *out = b.destRow(y);
-        for (int i = 0; i < b.width; ++i)
-            out[i] = pack(a[i].v >> 23);
+        for (int i = from; i < b.width; ++i)
+            out[i] = packClamped(a[i].v >> 23);
         if (!loop.next())
             break;
     }
 }
+
+#if defined(__x86_64__)
+// The reducing axis's box sums with AVX2 word multiply-adds, two destination
+// columns at a time: each step takes a pair of neighbouring source pixels per
+// column, interleaved channel by channel, so that each 32-bit lane adds both
+// products. A column of an odd number of taps ends with the pair before its last
+// pixel, weighted 0 and its last weight; the shorter column of two is padded with
+// pairs of weight 0.
+struct PairSteps
+{
+    struct Step
+    {
+        int32_t offset[2];
+        int32_t weights[8]; // (first, second) words: four times column 0, four times column 1
+    };
+    std::vector<Step> steps;
+    std::vector<int> first; // per group of two columns, groups + 1 entries
+
+    // False when a column has a single tap (never along a reducing axis).
+    bool build(const Block &b, const ColumnTaps &taps)
+    {
+        const int groups = b.width / 2;
+        first.assign(size_t(groups) + 1, 0);
+        steps.clear();
+        for (int g = 0; g < groups; ++g) {
+            first[size_t(g)] = int(steps.size());
+            int count[2], start[2];
+            const int *w[2];
+            for (int c = 0; c < 2; ++c) {
+                const int i = 2 * g + c;
+                start[c] = b.column(i);
+                w[c] = taps.weights.data() + taps.offset[size_t(i)];
+                count[c] = taps.offset[size_t(i) + 1] - taps.offset[size_t(i)];
+                if (count[c] < 2)
+                    return false;
+            }
+            const int pairs = (qMax(count[0], count[1]) + 1) / 2;
+            for (int j = 0; j < pairs; ++j) {
+                Step s;
+                for (int c = 0; c < 2; ++c) {
+                    int offset, lo, hi;
+                    if (2 * j + 1 < count[c]) {
+                        offset = start[c] + 2 * j;
+                        lo = w[c][2 * j];
+                        hi = w[c][2 * j + 1];
+                    } else if (2 * j + 1 == count[c]) {
+                        offset = start[c] + 2 * j - 1;
+                        lo = 0;
+                        hi = w[c][2 * j];
+                    } else {
+                        offset = start[c] + count[c] - 2;
+                        lo = hi = 0;
+                    }
+                    s.offset[c] = offset;
+                    for (int k = 0; k < 4; ++k)
+                        s.weights[4 * c + k] = int32_t(uint32_t(lo) | uint32_t(hi) << 16);
+                }
+                steps.push_back(s);
+            }
+        }
+        first[size_t(groups)] = int(steps.size());
+        return true;
+    }
+};
+
+// The box sums of one group along a source row: column 0 in the low lane, column 1
+// in the high one.
+LV_AVX2 inline __m256i pairSums(const uint32_t *row, const PairSteps::Step *s, const PairSteps::Step *end)
+{
+    const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    __m256i h = _mm256_setzero_si256();
+    for (; s < end; ++s) {
+        long long a, b;
+        std::memcpy(&a, row + s->offset[0], sizeof a);
+        std::memcpy(&b, row + s->offset[1], sizeof b);
+        const __m256i words = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_set_epi64x(b, a), interleave));
+        h = _mm256_add_epi32(
+            h, _mm256_madd_epi16(words, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s->weights))));
+    }
+    return h;
+}
+
+// Two pixels of channels 0 .. 255 (column 0 low lane, column 1 high), colours
+// limited to the alpha, stored.
+LV_AVX2 inline void storePair(uint32_t *out, __m256i v)
+{
+    const __m256i words = _mm256_packus_epi32(v, v);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const __m128i two = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    const __m128i alpha = _mm_shuffle_epi8(two, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_min_epu8(two, alpha));
+}
+
+// Both reducing (vertical area weights), or width reducing and height enlarging
+// (two rows interpolated), for the columns in groups of two; returns the first
+// column left for the portable loop.
+LV_AVX2 int scaleDownXAvx2(const Block &b, const PairSteps &pairs, int y, std::vector<int> &rows)
+{
+    const int groups = int(pairs.first.size()) - 1;
+    const uint32_t *row = b.srcRow(y);
+    uint32_t *out = b.destRow(y);
+    const PairSteps::Step *steps = pairs.steps.data();
+    const int weight = b.info->yapoints[b.tableY + y];
+    if (b.info->xup_yup == 0) {
+        rows.clear();
+        const int count = areaWeights(weight, rows);
+        for (int g = 0; g < groups; ++g) {
+            const PairSteps::Step *s = steps + pairs.first[size_t(g)];
+            const PairSteps::Step *e = steps + pairs.first[size_t(g) + 1];
+            __m256i acc = _mm256_setzero_si256();
+            const uint32_t *r = row;
+            for (int k = 0; k < count; ++k, r += b.srcStride)
+                acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(_mm256_srli_epi32(pairSums(r, s, e), 5),
+                                                               _mm256_set1_epi32(rows[size_t(k)])));
+            storePair(out + 2 * g, _mm256_srli_epi32(acc, 23));
+        }
+    } else {
+        const int ry = weight;
+        for (int g = 0; g < groups; ++g) {
+            const PairSteps::Step *s = steps + pairs.first[size_t(g)];
+            const PairSteps::Step *e = steps + pairs.first[size_t(g) + 1];
+            __m256i v = pairSums(row, s, e);
+            if (ry > 0) {
+                const __m256i below = pairSums(row + b.srcStride, s, e);
+                v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(256 - ry)),
+                                                       _mm256_mullo_epi32(below, _mm256_set1_epi32(ry))),
+                                      12);
+            } else {
+                v = _mm256_srli_epi32(v, 4);
+            }
+            storePair(out + 2 * g, _mm256_srli_epi32(v, 10));
+        }
+    }
+    return 2 * groups;
+}
+#endif
 
 } // namespace
 
@@ -386,6 +522,17 @@ void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, i
     const Block b{info, reinterpret_cast<uint32_t *>(dest), tableX, tableY, destX, destY, width, destStride,
                   srcStride, startY, endY};
     ColumnTaps taps;
+    // The columns a row's fast loop leaves to the portable one start at done(b, y).
+    int (*done)(const Block &, int) = [](const Block &, int) { return 0; };
+#if defined(__x86_64__)
+    thread_local PairSteps pairs;
+    thread_local std::vector<int> rows;
+    if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
+        taps.build(info->xapoints, tableX, width);
+        if (pairs.build(b, taps))
+            done = [](const Block &block, int y) { return scaleDownXAvx2(block, pairs, y, rows); };
+    }
+#endif
     switch (info->xup_yup) {
     case 3:
         scaleUpXY(b, runner);
@@ -394,12 +541,14 @@ void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, i
         scaleUpXDownY(b, runner);
         break;
     case 2:
-        taps.build(info->xapoints, tableX, width);
-        scaleDownXUpY(b, taps, runner);
+        if (taps.offset.empty())
+            taps.build(info->xapoints, tableX, width);
+        scaleDownXUpY(b, taps, done, runner);
         break;
     default:
-        taps.build(info->xapoints, tableX, width);
-        scaleDownXY(b, taps, runner);
+        if (taps.offset.empty())
+            taps.build(info->xapoints, tableX, width);
+        scaleDownXY(b, taps, done, runner);
         break;
     }
 }

@@ -4,13 +4,17 @@
 #include "FilterSharpenWorker.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelSimd.h"
+#include "PixelLanes.h"
 #include "ProgressUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
+
+using namespace PixelLanes;
 
 namespace {
 
@@ -33,7 +37,7 @@ const float *lanczosTable()
 
 // An index folded into 0 .. n - 1: a negative one is reflected about 0, one past
 // the end about n - 0.5.
-inline int fold(int64_t i, int n)
+LV_KERNEL_INLINE int fold(int64_t i, int n)
 {
     if (i < 0)
         i = -i;
@@ -42,8 +46,6 @@ inline int fold(int64_t i, int n)
     return int(i);
 }
 
-typedef int32_t v4i __attribute__((vector_size(16)));
-typedef uint8_t v4b __attribute__((vector_size(4)));
 typedef double v4d __attribute__((vector_size(32)));
 // For containers: without AVX enabled for the whole file the vector type is
 // aligned to 16 bytes only, while the AVX2 clones store it aligned to 32.
@@ -52,12 +54,6 @@ struct alignas(32) Quad
     v4d v;
 };
 
-LV_KERNEL_INLINE v4i expand(uint32_t p)
-{
-    v4b b;
-    std::memcpy(&b, &p, sizeof b);
-    return __builtin_convertvector(b, v4i);
-}
 
 // A source of 32-bit pixels read in memory order (three colour bytes, alpha).
 struct Source
@@ -71,71 +67,146 @@ struct Source
 };
 
 // Adaptive supersampling in 10-bit fixed point: a region given by its centre and
-// four corners is split in four (at most three times) while its corners lie more
-// than one source pixel apart; each final region adds one bilinear sample.
-struct Supersampler
+// four corners (left, top, right, bottom) is split in four, at most three times,
+// while its corners lie more than one source pixel apart; each final region adds
+// one bilinear sample at its centre. Midpoints are taken per coordinate, so the x
+// coordinates of every region depend only on the destination column and the y
+// coordinates only on the row: each axis keeps, per index, the centre of every
+// region of the tree (root 0, the children of n at 4n + 1 .. 4n + 4) and whether
+// its corners lie apart along that axis. A region splits when they lie apart
+// along either.
+struct SuperAxis
 {
-    const Source &src;
-    v4i sum{};
-    int count = 0;
+    static constexpr int kMaxNodes = 85; // 1 + 4 + 16 + 64
+    int nodes = 1;
+    std::vector<int64_t> centre; // nodes per index
+    std::vector<char> apart;     // nodes per index
 
-    struct P
+    // The five coordinates of a region along this axis: centre, then the corners.
+    struct Node
     {
-        int64_t x, y;
+        int64_t q, p1, p2, p3, p4;
     };
-    static P mid(P a, P b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-    static bool apart(int64_t a, int64_t b) { return (a > b ? a - b : b - a) > 1024; }
 
-    void sample(P q)
-    {
-        const int64_t x0 = q.x >> 10, y0 = q.y >> 10;
-        const int fx = int(q.x & 1023), fy = int(q.y & 1023);
-        int xa = int(x0), xb = int(x0 + 1), ya = int(y0), yb = int(y0 + 1);
-        if (x0 < 0 || x0 + 1 >= src.width) {
-            xa = fold(x0, src.width);
-            xb = fold(x0 + 1, src.width);
-        }
-        if (y0 < 0 || y0 + 1 >= src.height) {
-            ya = fold(y0, src.height);
-            yb = fold(y0 + 1, src.height);
-        }
-        const uint32_t *r0 = src.row(ya);
-        const uint32_t *r1 = src.row(yb);
-        const v4i left = (expand(r0[xa]) * (1024 - fy) + expand(r1[xa]) * fy) >> 10;
-        const v4i right = (expand(r0[xb]) * (1024 - fy) + expand(r1[xb]) * fy) >> 10;
-        v4i c = (left * (1024 - fx) + right * fx) >> 10;
-        if (c[3] == 0)
-            c = v4i{};
-        sum += c;
-        ++count;
-    }
+    static int64_t mid(int64_t a, int64_t b) { return (a + b) / 2; }
+    static bool far(int64_t a, int64_t b) { return (a > b ? a - b : b - a) > 1024; }
+    static bool farApart(const Node &n) { return far(n.p1, n.p2) || far(n.p2, n.p3) || far(n.p3, n.p4) || far(n.p4, n.p1); }
 
-    void region(P q, P p1, P p2, P p3, P p4, int level)
+    // The whole tree of one index; the root along x is (c; b, c, a, c), along y
+    // (c; c, b, c, a).
+    static void tree(Node root, Node *out)
     {
-        if (level > 0
-            && (apart(p1.x, p2.x) || apart(p2.x, p3.x) || apart(p3.x, p4.x) || apart(p4.x, p1.x)
-                || apart(p1.y, p2.y) || apart(p2.y, p3.y) || apart(p3.y, p4.y) || apart(p4.y, p1.y))) {
-            const P m12 = mid(p1, p2), m23 = mid(p2, p3), m34 = mid(p3, p4), m14 = mid(p1, p4);
-            region(mid(q, p1), p1, m12, q, m14, level - 1);
-            region(mid(q, p2), m12, p2, m23, q, level - 1);
-            region(mid(q, p3), q, m23, p3, m34, level - 1);
-            region(mid(q, p4), m14, q, m34, p4, level - 1);
-        } else {
-            sample(q);
+        out[0] = root;
+        for (int n = 0; 4 * n + 4 < kMaxNodes; ++n) {
+            const Node &r = out[n];
+            const int64_t m12 = mid(r.p1, r.p2), m23 = mid(r.p2, r.p3), m34 = mid(r.p3, r.p4), m14 = mid(r.p1, r.p4);
+            out[4 * n + 1] = {mid(r.q, r.p1), r.p1, m12, r.q, m14};
+            out[4 * n + 2] = {mid(r.q, r.p2), m12, r.p2, m23, r.q};
+            out[4 * n + 3] = {mid(r.q, r.p3), r.q, m23, r.p3, m34};
+            out[4 * n + 4] = {mid(r.q, r.p4), m14, r.q, m34, r.p4};
         }
     }
 
-    // The premultiplied average of the samples, colours limited to the alpha.
-    uint32_t pixel() const
+    static Node root(int64_t b, int64_t c, int64_t a, bool vertical)
     {
-        const int n = count > 0 ? count : 1;
-        const int a = sum[3] / n;
-        uint32_t p = uint32_t(a) << 24;
-        for (int c = 0; c < 3; ++c)
-            p |= uint32_t(qMin(sum[c] / n, a)) << (8 * c);
-        return p;
+        return vertical ? Node{c, c, b, c, a} : Node{c, b, c, a, c};
+    }
+
+    // The deepest level (0 .. 3) at which any region of this axis still lies apart,
+    // plus one: the levels the tree needs.
+    static int levelsNeeded(const std::vector<int64_t> &b, const std::vector<int64_t> &c,
+                            const std::vector<int64_t> &a, bool vertical)
+    {
+        Node t[kMaxNodes];
+        int levels = 0;
+        for (size_t i = 0; i < c.size() && levels < 3; ++i) {
+            tree(root(b[i], c[i], a[i], vertical), t);
+            for (int level = 0, first = 0, count = 1; level < 3; first += count, count *= 4, ++level) {
+                for (int n = first; n < first + count; ++n) {
+                    if (farApart(t[n]))
+                        levels = qMax(levels, level + 1);
+                }
+            }
+        }
+        return levels;
+    }
+
+    void build(const std::vector<int64_t> &b, const std::vector<int64_t> &c, const std::vector<int64_t> &a,
+               bool vertical, int levels)
+    {
+        nodes = (levels >= 3 ? 85 : levels == 2 ? 21 : levels == 1 ? 5 : 1);
+        centre.resize(c.size() * size_t(nodes));
+        apart.resize(c.size() * size_t(nodes));
+        Node t[kMaxNodes];
+        for (size_t i = 0; i < c.size(); ++i) {
+            tree(root(b[i], c[i], a[i], vertical), t);
+            for (int n = 0; n < nodes; ++n) {
+                centre[i * size_t(nodes) + size_t(n)] = t[n].q;
+                apart[i * size_t(nodes) + size_t(n)] = farApart(t[n]);
+            }
+        }
     }
 };
+
+// The bilinear sample at (x, y), indices folded into the image; transparent
+// samples add no colour.
+LV_KERNEL_INLINE v4i supersample(const Source &src, int64_t x, int64_t y)
+{
+    const int64_t x0 = x >> 10, y0 = y >> 10;
+    const int fx = int(x & 1023), fy = int(y & 1023);
+    int xa = int(x0), xb = int(x0 + 1), ya = int(y0), yb = int(y0 + 1);
+    if (x0 < 0 || x0 + 1 >= src.width) {
+        xa = fold(x0, src.width);
+        xb = fold(x0 + 1, src.width);
+    }
+    if (y0 < 0 || y0 + 1 >= src.height) {
+        ya = fold(y0, src.height);
+        yb = fold(y0 + 1, src.height);
+    }
+    const uint32_t *r0 = src.row(ya);
+    const uint32_t *r1 = src.row(yb);
+    const v4i left = (expand(r0[xa]) * (1024 - fy) + expand(r1[xa]) * fy) >> 10;
+    const v4i right = (expand(r0[xb]) * (1024 - fy) + expand(r1[xb]) * fy) >> 10;
+    const v4i c = (left * (1024 - fx) + right * fx) >> 10;
+    return c[3] == 0 ? v4i{} : c;
+}
+
+// floor(s / n) for 0 <= s < 2^14 and 1 <= n <= 64 as a multiplication:
+// (2^32 / n + 1) / 2^32 exceeds 1 / n by less than 2^-32, too little to reach the
+// next integer, since s / n is at least 1 / n below it.
+LV_KERNEL_INLINE int divideSmall(int s, uint64_t reciprocal)
+{
+    return int((uint64_t(s) * reciprocal) >> 32);
+}
+
+// The premultiplied average of the samples of one destination pixel, colours
+// limited to the alpha. cx, ax: the column's centres and flags; cy, ay the row's.
+LV_KERNEL_INLINE uint32_t superPixel(const Source &src, const int64_t *cx, const char *ax, const int64_t *cy,
+                                     const char *ay)
+{
+    int stack[16];
+    int top = 0;
+    stack[top++] = 0;
+    v4i sum = {};
+    int count = 0;
+    while (top > 0) {
+        const int n = stack[--top];
+        // Nodes 0, 1 .. 4 and 5 .. 20 are above the last level.
+        if (n < 21 && (ax[n] | ay[n])) {
+            for (int k = 4; k >= 1; --k)
+                stack[top++] = 4 * n + k;
+        } else {
+            sum += supersample(src, cx[n], cy[n]);
+            ++count;
+        }
+    }
+    const uint64_t reciprocal = (uint64_t(1) << 32) / uint64_t(count) + 1;
+    const int a = divideSmall(sum[3], reciprocal);
+    uint32_t p = uint32_t(a) << 24;
+    for (int c = 0; c < 3; ++c)
+        p |= uint32_t(qMin(divideSmall(sum[c], reciprocal), a)) << (8 * c);
+    return p;
+}
 
 // The positions of one axis of the Lanczos path: per destination index the
 // centre, the four corner coordinates in fixed point, whether the pixel is
@@ -259,19 +330,19 @@ LV_KERNEL_INLINE uint32_t lanczosPixel(const Quad *const *rows, const double *wy
 // Destination row y of the Lanczos path: supersampled where a pixel spans more
 // than sqrt(2) source pixels along an axis, else the 7 x 7 filter.
 LV_KERNEL_CLONES void lanczosRow(const Source &src, const LanczosAxis &columns, const LanczosAxis &rows,
-                                 FilteredRows &filtered, int y, uint32_t *out, int w)
+                                 const SuperAxis &superColumns, const SuperAxis &superRows, FilteredRows &filtered,
+                                 int y, uint32_t *out, int w)
 {
     const Quad *lines[7] = {};
     const double *wy = rows.weights.data() + size_t(y) * 7;
     const bool wideRow = rows.wide[size_t(y)];
+    const int nodes = superColumns.nodes;
+    const int64_t *cy = superRows.centre.data() + size_t(y) * size_t(nodes);
+    const char *ay = superRows.apart.data() + size_t(y) * size_t(nodes);
     for (int x = 0; x < w; ++x) {
         if (wideRow || columns.wide[size_t(x)]) {
-            // Centre, then the left, top, right and bottom corners.
-            Supersampler s{src};
-            const Supersampler::P q{columns.centre[size_t(x)], rows.centre[size_t(y)]};
-            s.region(q, {columns.before[size_t(x)], q.y}, {q.x, rows.before[size_t(y)]},
-                     {columns.after[size_t(x)], q.y}, {q.x, rows.after[size_t(y)]}, 3);
-            out[x] = s.pixel();
+            out[x] = superPixel(src, superColumns.centre.data() + size_t(x) * size_t(nodes),
+                                superColumns.apart.data() + size_t(x) * size_t(nodes), cy, ay);
         } else {
             if (!lines[0]) {
                 for (int j = 0; j < 7; ++j)
@@ -484,8 +555,20 @@ QImage FilterScaleWorker::resizeImage(const QImage &image, const QSize &size, in
         columns.build(w, src.width, sx, table);
         rows.build(h, src.height, sy, table);
         FilteredRows filtered(src, columns, w);
+        // The supersampling trees, as deep as either axis needs them.
+        SuperAxis superColumns, superRows;
+        const bool wide = std::find(columns.wide.begin(), columns.wide.end(), 1) != columns.wide.end()
+                          || std::find(rows.wide.begin(), rows.wide.end(), 1) != rows.wide.end();
+        if (wide) {
+            const int levels =
+                qMax(SuperAxis::levelsNeeded(columns.before, columns.centre, columns.after, false),
+                     SuperAxis::levelsNeeded(rows.before, rows.centre, rows.after, true));
+            superColumns.build(columns.before, columns.centre, columns.after, false, levels);
+            superRows.build(rows.before, rows.centre, rows.after, true, levels);
+        }
         for (int y = 0; y < h; ++y)
-            lanczosRow(src, columns, rows, filtered, y, reinterpret_cast<uint32_t *>(destination.scanLine(y)), w);
+            lanczosRow(src, columns, rows, superColumns, superRows, filtered, y,
+                       reinterpret_cast<uint32_t *>(destination.scanLine(y)), w);
     } catch (const std::bad_alloc &) {
         return QImage();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PixelLanes.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -66,6 +68,10 @@ public:
     // The start column of a sampling window: trunc(x), less one for negative x.
     static int floorIndex(float x) { return int(x) - (x < 0.0f ? 1 : 0); }
 
+    // The bilinear sample of the four pixels p[0], p[1], p[stride], p[stride + 1]
+    // with integer weights: each channel (sum of weight x channel) >> 8.
+    static unsigned int bilinearInner(const unsigned int *p, int64_t stride, const BilinearWeights &w);
+
 private:
     static int _fold(int v, int n, OverflowMethod method);
     static float _fold(float v, int n, OverflowMethod method);
@@ -76,7 +82,7 @@ private:
     static float _limit(float v) { return v < -1.0e9f ? -1.0e9f : v > 1.0e9f ? 1.0e9f : v; }
 };
 
-inline int ImageMath::_fold(int v, int n, OverflowMethod method)
+LV_PIXEL_LANES_INLINE int ImageMath::_fold(int v, int n, OverflowMethod method)
 {
     switch (method) {
     case OverflowClamp:
@@ -94,7 +100,7 @@ inline int ImageMath::_fold(int v, int n, OverflowMethod method)
     }
 }
 
-inline float ImageMath::_fold(float v, int n, OverflowMethod method)
+LV_PIXEL_LANES_INLINE float ImageMath::_fold(float v, int n, OverflowMethod method)
 {
     if (v >= 0.0f && v < float(n))
         return v;
@@ -114,7 +120,7 @@ inline float ImageMath::_fold(float v, int n, OverflowMethod method)
     }
 }
 
-inline unsigned int ImageMath::getPixelColorWithOverflow(const unsigned int *pixels, int width, int height, int x,
+LV_PIXEL_LANES_INLINE unsigned int ImageMath::getPixelColorWithOverflow(const unsigned int *pixels, int width, int height, int x,
                                                          int y, OverflowMethod method, unsigned int background)
 {
     if (x >= 0 && x < width && y >= 0 && y < height)
@@ -128,7 +134,7 @@ inline unsigned int ImageMath::getPixelColorWithOverflow(const unsigned int *pix
     return pixels[x + int64_t(width) * y];
 }
 
-inline void ImageMath::overflowCoordinates(int &x, int &y, int width, int height, OverflowMethod method)
+LV_PIXEL_LANES_INLINE void ImageMath::overflowCoordinates(int &x, int &y, int width, int height, OverflowMethod method)
 {
     if (x < 0 || x >= width)
         x = _fold(x, width, method);
@@ -136,13 +142,13 @@ inline void ImageMath::overflowCoordinates(int &x, int &y, int width, int height
         y = _fold(y, height, method);
 }
 
-inline void ImageMath::overflowCoordinates(float &x, float &y, int width, int height, OverflowMethod method)
+LV_PIXEL_LANES_INLINE void ImageMath::overflowCoordinates(float &x, float &y, int width, int height, OverflowMethod method)
 {
     x = _fold(x, width, method);
     y = _fold(y, height, method);
 }
 
-inline unsigned int ImageMath::nearestInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
+LV_PIXEL_LANES_INLINE unsigned int ImageMath::nearestInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
                                                   OverflowMethod method, unsigned int background)
 {
     if (!_finite(x, y))
@@ -151,7 +157,7 @@ inline unsigned int ImageMath::nearestInterpolate(const unsigned int *pixels, in
                                      int(std::floor(_limit(y) + 0.5f)), method, background);
 }
 
-inline unsigned int ImageMath::bilinearInterpolate(const unsigned int *pixels, int width, int height, float x,
+LV_PIXEL_LANES_INLINE unsigned int ImageMath::bilinearInterpolate(const unsigned int *pixels, int width, int height, float x,
                                                    float y, OverflowMethod method, unsigned int background)
 {
     if (!_finite(x, y))
@@ -169,19 +175,9 @@ inline unsigned int ImageMath::bilinearInterpolate(const unsigned int *pixels, i
     const int y0 = floorIndex(y);
     const float fx = x - float(x0);
     const float fy = y - float(y0);
-    if (x0 >= 0 && x0 + 1 < width && y0 >= 0 && y0 + 1 < height) {
-        const BilinearWeights w = bilinearWeights(int(fx * 256.0f), int(fy * 256.0f));
-        const unsigned int *p = pixels + x0 + int64_t(width) * y0;
-        const unsigned int p00 = p[0], p10 = p[1], p01 = p[width], p11 = p[width + 1];
-        unsigned int out = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            const int c = (int((p00 >> shift) & 255) * w.w00 + int((p10 >> shift) & 255) * w.w10
-                           + int((p01 >> shift) & 255) * w.w01 + int((p11 >> shift) & 255) * w.w11)
-                          >> 8;
-            out |= unsigned(c) << shift;
-        }
-        return out;
-    }
+    if (x0 >= 0 && x0 + 1 < width && y0 >= 0 && y0 + 1 < height)
+        return bilinearInner(pixels + x0 + int64_t(width) * y0, width,
+                             bilinearWeights(int(fx * 256.0f), int(fy * 256.0f)));
     const unsigned int p00 = getPixelColorWithOverflow(pixels, width, height, x0, y0, method, background);
     const unsigned int p10 = getPixelColorWithOverflow(pixels, width, height, x0 + 1, y0, method, background);
     const unsigned int p01 = getPixelColorWithOverflow(pixels, width, height, x0, y0 + 1, method, background);
@@ -201,7 +197,15 @@ inline unsigned int ImageMath::bilinearInterpolate(const unsigned int *pixels, i
     return out;
 }
 
-inline unsigned int ImageMath::bicubicInterpolate(const unsigned int *pixels, int width, int height, float x,
+LV_PIXEL_LANES_INLINE unsigned int ImageMath::bilinearInner(const unsigned int *p, int64_t stride, const BilinearWeights &w)
+{
+    using namespace PixelLanes;
+    const v4i sum = expand(p[0]) * w.w00 + expand(p[1]) * w.w10 + expand(p[stride]) * w.w01
+                    + expand(p[stride + 1]) * w.w11;
+    return pack(sum >> 8);
+}
+
+LV_PIXEL_LANES_INLINE unsigned int ImageMath::bicubicInterpolate(const unsigned int *pixels, int width, int height, float x,
                                                   float y, OverflowMethod method, unsigned int background)
 {
     if (!_finite(x, y))

@@ -11,6 +11,8 @@
 #include "FilterScaleEngine.h"
 #include "FilterThreadWorkerReq.h"
 #include "ImageMath.h"
+#include "KernelBilinear.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <vector>
@@ -83,6 +85,24 @@ Axis columnAxis(int w, int W, double scale, double offset)
     return a;
 }
 
+#if defined(__x86_64__)
+// Inner columns from .. to - 1 of a bilinear row, four at a time; returns the
+// first column left.
+LV_AVX2 int bilinearInnerAvx2(const uint32_t *r0, int64_t stride, const int *start, const int *weight, int b,
+                                     uint32_t *out, int from, int to)
+{
+    const __m128i bv = _mm_set1_epi32(b);
+    int x = from;
+    for (; x + 4 <= to; x += 4) {
+        const uint32_t *p[4] = {r0 + start[x], r0 + start[x + 1], r0 + start[x + 2], r0 + start[x + 3]};
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weight + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         KernelBilinear::clampToAlpha(KernelBilinear::samples4(p, stride, a, bv)));
+    }
+    return x;
+}
+#endif
+
 // Bilinear rows: the sampler's integer arithmetic where all four neighbours are
 // inside, ImageMath's border handling elsewhere.
 LV_KERNEL_CLONES void bilinearRow(const uint32_t *src, int W, int H, const Axis &cols, float fy, uint32_t *out,
@@ -98,23 +118,16 @@ LV_KERNEL_CLONES void bilinearRow(const uint32_t *src, int W, int H, const Axis 
     if (from < to) {
         const int b = int((fy - float(y0)) * 256.0f);
         const uint32_t *r0 = src + int64_t(y0) * W;
-        const uint32_t *r1 = r0 + W;
         const int *start = cols.start.data();
         const int *weight = cols.weight.data();
-        for (int x = from; x < to; ++x) {
-            const int x0 = start[x];
-            const ImageMath::BilinearWeights k = ImageMath::bilinearWeights(weight[x], b);
-            const uint32_t p00 = r0[x0], p10 = r0[x0 + 1], p01 = r1[x0], p11 = r1[x0 + 1];
-            uint32_t p = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t c = (((p00 >> shift) & 255) * uint32_t(k.w00) + ((p10 >> shift) & 255) * uint32_t(k.w10)
-                                    + ((p01 >> shift) & 255) * uint32_t(k.w01)
-                                    + ((p11 >> shift) & 255) * uint32_t(k.w11))
-                                   >> 8;
-                p |= c << shift;
-            }
-            out[x] = premultipliedClamp(p);
-        }
+        int x = from;
+#if defined(__x86_64__)
+        if (KernelShortcuts::avx2())
+            x = bilinearInnerAvx2(r0, W, start, weight, b, out, from, to);
+#endif
+        for (; x < to; ++x)
+            out[x] = premultipliedClamp(
+                ImageMath::bilinearInner(r0 + start[x], W, ImageMath::bilinearWeights(weight[x], b)));
     }
     for (int x = qMax(to, from); x < w; ++x)
         out[x] = premultipliedClamp(ImageMath::bilinearInterpolate(src, W, H, cols.pos[size_t(x)], fy,

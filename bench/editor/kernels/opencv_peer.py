@@ -12,7 +12,11 @@ KSIZE, erode KSIZE, dilatef (the mean of the 3 x 3 and 5 x 5 dilations), sobel
 the normalised disk dx^2 + dy^2 <= r^2 + r), unsharp RADIUS (GaussianBlur of size
 2r + 1 with the deviation of our tent, then addWeighted at amount 100 %), multiply
 SIZE (cv2.multiply by a SIZE x SIZE noise pattern tiled over the image, scale
-1/256).
+1/256), linear SCALE, area SCALE and lanczos SCALE (cv2.resize to SCALE times the
+size, truncated, with INTER_LINEAR, INTER_AREA or INTER_LANCZOS4), warp DEGREES
+(cv2.warpAffine by the rotation of cv2.getRotationMatrix2D about the centre,
+INTER_LINEAR, transparent border), flip (cv2.flip left to right), rot90
+(cv2.rotate clockwise).
 """
 import statistics
 import sys
@@ -127,6 +131,20 @@ def main():
         # The tiled pattern is made once, outside the timing.
         tiled = np.ascontiguousarray(np.tile(pattern, (height // size + 1, width // size + 1, 1))[:height, :width])
         call = lambda: cv2.multiply(image, tiled, dst=out, scale=1.0 / 256)
+    elif operation in ("linear", "area", "lanczos"):
+        size = (int(width * argument), int(height * argument))
+        resized = np.empty((size[1], size[0], 4), dtype=np.uint8)
+        mode = {"linear": cv2.INTER_LINEAR, "area": cv2.INTER_AREA, "lanczos": cv2.INTER_LANCZOS4}[operation]
+        call = lambda: cv2.resize(image, size, dst=resized, interpolation=mode)
+    elif operation == "warp":
+        matrix = cv2.getRotationMatrix2D((width / 2.0, height / 2.0), argument, 1.0)
+        call = lambda: cv2.warpAffine(image, matrix, (width, height), dst=out, flags=cv2.INTER_LINEAR,
+                                      borderMode=cv2.BORDER_CONSTANT, borderValue=(0, 0, 0, 0))
+    elif operation == "flip":
+        call = lambda: cv2.flip(image, 1, dst=out)
+    elif operation == "rot90":
+        turned = np.empty((width, height, 4), dtype=np.uint8)
+        call = lambda: cv2.rotate(image, cv2.ROTATE_90_CLOCKWISE, dst=turned)
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))

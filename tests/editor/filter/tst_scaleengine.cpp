@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "FilterScaleEngine.h"
+#include "KernelShortcuts.h"
 
 #include <QRandomGenerator>
 #include <memory>
@@ -239,6 +240,43 @@ private Q_SLOTS:
                 QCOMPARE(hex(px(block, x + 2, y + 3)), hex(px(whole, x + 5, y + 9)));
         }
         QCOMPARE(px(block, 0, 0), 0u);
+    }
+
+    // The AVX2 loops of the reducing axis give the portable loops' pixels: both
+    // axes reducing and width reducing with height enlarging, columns of odd and
+    // even tap counts, odd target widths, a mirrored axis and a block at an offset.
+    void reducingShortcutsMatchThePortableLoops()
+    {
+        if (!KernelShortcuts::avx2())
+            QSKIP("no AVX2 shortcuts here");
+        const QList<QPair<QSize, QSize>> cases = {
+            {{37, 29}, {12, 9}},  {{37, 29}, {5, 3}},   {{100, 40}, {33, 17}}, {{23, 19}, {11, 7}},
+            {{64, 48}, {32, 24}}, {{37, 9}, {12, 23}},  {{101, 5}, {7, 40}},   {{8, 8}, {3, 30}},
+            {{37, 29}, {-12, 9}}, {{37, 29}, {13, -5}}, {{3, 3}, {2, 2}},      {{4000, 3}, {9, 2}},
+        };
+        quint32 seed = 60;
+        for (const auto &c : cases) {
+            const QImage src = randomImage(c.first.width(), c.first.height(), seed++);
+            const QImage fast = scaled(src, c.second.width(), c.second.height());
+            KernelShortcuts::setAvx2(false);
+            const QImage portable = scaled(src, c.second.width(), c.second.height());
+            KernelShortcuts::setAvx2(true);
+            QVERIFY(!fast.isNull());
+            QVERIFY2(fast == portable, qPrintable(QString("%1x%2 to %3x%4").arg(c.first.width()).arg(c.first.height())
+                                                       .arg(c.second.width()).arg(c.second.height())));
+        }
+        // A block at an offset (odd first column) equals that block of the whole.
+        const QImage src = randomImage(90, 40, 9);
+        const QImage whole = scaled(src, 31, 13);
+        const Info info = tables(src, 31, 13);
+        QImage block(12, 14, QImage::Format_ARGB32_Premultiplied);
+        block.fill(0);
+        FilterScaleEngine::scale(info.get(), reinterpret_cast<unsigned *>(block.bits()), 5, 2, 1, 1, 11, 12, 12, 90, 0,
+                                 11, nullptr);
+        for (int y = 0; y < 11; ++y) {
+            for (int x = 0; x < 11; ++x)
+                QCOMPARE(hex(px(block, x + 1, y + 1)), hex(px(whole, x + 5, y + 2)));
+        }
     }
 
     void refusals()

@@ -164,6 +164,72 @@ private:
 
 const QStringList kPaths = {"", "sharper", "lanczos", "fast", "bicubic"};
 
+// Adaptive supersampling of one destination pixel of the Lanczos path, written
+// out as a recursion: positions in 10-bit fixed point, a region split in four
+// (at most three times) while neighbouring corners lie more than one source pixel
+// apart in x or y, one bilinear sample (indices folded) at the centre of each
+// region that is not split; premultiplied pixels averaged as they are.
+struct ReferenceSupersampler
+{
+    const QImage &src;
+    qint64 sum[4] = {0, 0, 0, 0};
+    int count = 0;
+
+    struct P
+    {
+        qint64 x, y;
+    };
+    static P mid(P a, P b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+    static bool apart(qint64 a, qint64 b) { return qAbs(a - b) > 1024; }
+
+    void sample(P q)
+    {
+        const qint64 x0 = q.x >> 10, y0 = q.y >> 10;
+        const int fx = int(q.x & 1023), fy = int(q.y & 1023);
+        const int xa = fold(int(x0), src.width()), xb = fold(int(x0 + 1), src.width());
+        const int ya = fold(int(y0), src.height()), yb = fold(int(y0 + 1), src.height());
+        int c[4];
+        for (int k = 0; k < 4; ++k) {
+            const auto at = [&](int x, int y) { return int((px(src, x, y) >> (8 * k)) & 255); };
+            const int left = (at(xa, ya) * (1024 - fy) + at(xa, yb) * fy) >> 10;
+            const int right = (at(xb, ya) * (1024 - fy) + at(xb, yb) * fy) >> 10;
+            c[k] = (left * (1024 - fx) + right * fx) >> 10;
+        }
+        for (int k = 0; k < 4; ++k)
+            sum[k] += c[3] == 0 ? 0 : c[k];
+        ++count;
+    }
+
+    void region(P q, P p1, P p2, P p3, P p4, int level)
+    {
+        const bool split = apart(p1.x, p2.x) || apart(p2.x, p3.x) || apart(p3.x, p4.x) || apart(p4.x, p1.x)
+                           || apart(p1.y, p2.y) || apart(p2.y, p3.y) || apart(p3.y, p4.y) || apart(p4.y, p1.y);
+        if (level == 0 || !split) {
+            sample(q);
+            return;
+        }
+        const P m12 = mid(p1, p2), m23 = mid(p2, p3), m34 = mid(p3, p4), m14 = mid(p1, p4);
+        region(mid(q, p1), p1, m12, q, m14, level - 1);
+        region(mid(q, p2), m12, p2, m23, q, level - 1);
+        region(mid(q, p3), q, m23, p3, m34, level - 1);
+        region(mid(q, p4), m14, q, m34, p4, level - 1);
+    }
+
+    // Destination pixel (x, y) for source-over-target factors sx and sy.
+    QRgb pixel(int x, int y, double sx, double sy)
+    {
+        const auto fixed = [](double v) { return qint64(v * 1024.0); };
+        const qint64 u = fixed(sx * (x + 0.5)), v = fixed(sy * (y + 0.5));
+        region({u, v}, {fixed(sx * (x - 0.5)), v}, {u, fixed(sy * (y - 0.5))}, {fixed(sx * (x + 1.5)), v},
+               {u, fixed(sy * (y + 1.5))}, 3);
+        const qint64 a = sum[3] / count;
+        QRgb p = quint32(a) << 24;
+        for (int k = 0; k < 3; ++k)
+            p |= quint32(qMin(sum[k] / count, a)) << (8 * k);
+        return p;
+    }
+};
+
 } // namespace
 
 class TstScaleWorker : public QObject
@@ -355,6 +421,37 @@ private Q_SLOTS:
                 for (int c = 0; c < 4; ++c)
                     expected |= quint32(sum[c] / 4) << (8 * c);
                 QCOMPARE(QString::number(px(out, x, y), 16), QString::number(expected, 16));
+            }
+        }
+    }
+
+    // Stronger reductions split the supersampled regions up to three times (at
+    // most 64 samples), also where only one axis is reduced past sqrt 2; every
+    // pixel equals the recursion written out.
+    void lanczosSupersamplesAdaptively()
+    {
+        FilterWorkerController controller(1);
+        const QList<QPair<QSize, QSize>> cases = {
+            {{64, 48}, {8, 6}}, {{50, 40}, {7, 9}}, {{60, 20}, {12, 18}}, {{30, 30}, {10, 10}}, {{45, 31}, {20, 6}},
+            {{200, 3}, {9, 2}},
+        };
+        quint32 seed = 70;
+        for (const auto &c : cases) {
+            const QImage src = randomPremultiplied(c.first.width(), c.first.height(), seed++);
+            const QImage out = resize(controller, src, params(c.second, "lanczos"));
+            QCOMPARE(out.size(), c.second);
+            const double sx = double(c.first.width()) / c.second.width();
+            const double sy = double(c.first.height()) / c.second.height();
+            for (int y = 0; y < c.second.height(); ++y) {
+                for (int x = 0; x < c.second.width(); ++x) {
+                    ReferenceSupersampler reference{src};
+                    const QRgb expected = reference.pixel(x, y, sx, sy);
+                    QVERIFY2(px(out, x, y) == expected,
+                             qPrintable(QString("%1x%2 to %3x%4 at (%5, %6): %7, expected %8")
+                                            .arg(c.first.width()).arg(c.first.height()).arg(c.second.width())
+                                            .arg(c.second.height()).arg(x).arg(y).arg(px(out, x, y), 0, 16)
+                                            .arg(expected, 0, 16)));
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 
 #include <QTransform>
 
@@ -96,6 +97,31 @@ private Q_SLOTS:
         reinterpret_cast<QRgb *>(grey.scanLine(1))[2] = 0xff808080u;
         const QImage bilinear = into(controller, "Scale", grey, QSize(100, 100), {});
         QCOMPARE(hex(px(bilinear, 0, 0)), hex(0xff303030u));
+    }
+
+    // The AVX2 bilinear rows give the portable rows' pixels, reducing and
+    // enlarging, stretched and filled, at widths that end in part of a group of
+    // four.
+    void scaleBilinearShortcutMatchesThePortableRows()
+    {
+        if (!KernelShortcuts::avx2())
+            QSKIP("no AVX2 shortcuts here");
+        FilterWorkerController controller(3);
+        const QList<QSize> targets = {{17, 11}, {40, 30}, {63, 5}, {101, 77}, {6, 50}, {3, 3}};
+        quint32 seed = 30;
+        for (const QString &mode : {QString("stretch"), QString("fill")}) {
+            for (const QSize &target : targets) {
+                const QImage src = randomPremultiplied(45, 33, seed++);
+                const QVariantMap keys = {{"interpolation", QString()}, {"scaleMode", mode}};
+                const QImage fast = into(controller, "Scale", src, target, keys);
+                KernelShortcuts::setAvx2(false);
+                const QImage portable = into(controller, "Scale", src, target, keys);
+                KernelShortcuts::setAvx2(true);
+                const QString diff = firstDifference(fast, portable);
+                QVERIFY2(diff.isEmpty(), qPrintable(QString("%1 %2x%3: %4").arg(mode).arg(target.width())
+                                                        .arg(target.height()).arg(diff)));
+            }
+        }
     }
 
     // Enlarging 100 x 100 to 200 x 200 starts at source 0 in steps of 0.5; the
