@@ -259,8 +259,25 @@ bool isHiddenPath(const QString &path)
     return _isHiddenPath(slash < 0 ? path : path.left(slash));
 }
 
+namespace {
+QStringList &bundleFoldersForTesting()
+{
+    static QStringList folders;
+    return folders;
+}
+} // namespace
+
+void setBundleFoldersForTesting(const QStringList &folders)
+{
+    bundleFoldersForTesting() = folders;
+}
+
 bool isBundlePath(const QString &path)
 {
+    for (const QString &folder : bundleFoldersForTesting()) {
+        if (path == folder || path.startsWith(folder + QLatin1Char('/')))
+            return true;
+    }
     // Linux has no packages (folders shown as one file), so no path lies in one;
     // the walk is kept so that the rule stays the same wherever packages exist.
     QFileInfo info(path);

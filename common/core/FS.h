@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,6 +90,15 @@ bool atomicRename(const QString &from, const QString &to);
 // costs nothing when lost may skip the sync to disk; the rename still keeps the old
 // or the new content whole.
 bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk = true);
+// The same for a file that must be new: the written file takes the name only while
+// it is free (an existing file or link of that name fails the call and stays).
+bool writeNewFile(const QString &path, const QByteArray &bytes);
+// What both write through: the bytes in a new file beside the target (named from
+// it), written, synced when asked and closed, every step checked, with the given
+// permissions (none: those of any new file). Its name, or empty on failure with
+// nothing left behind.
+QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
+                        QFileDevice::Permissions permissions);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
@@ -159,6 +169,9 @@ bool showErrorBox(const QString &message, bool withAbort = false);
 
 // The volume folders in place of the system's.
 void setVolumeFoldersForTesting(const QList<VolumeFolder> &folders);
+// Folders whose contents count as lying inside a bundle (empty: none), as a
+// system with bundles would report.
+void setBundleFoldersForTesting(const QStringList &folders);
 // Mount-table text in /proc/self/mountinfo form in place of the system's (null
 // restores the system's); clears the volume cache.
 void setMountInfoForTesting(const QByteArray &mountInfo);

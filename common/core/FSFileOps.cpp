@@ -276,6 +276,17 @@ bool renameNoReplace(const QString &from, const QString &to)
     return ::rename(source.constData(), target.constData()) == 0;
 }
 
+bool writeNewFile(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray tempName = _writeBeside(QFile::encodeName(path), bytes, true, {});
+    if (tempName.isEmpty())
+        return false;
+    if (renameNoReplace(QFile::decodeName(tempName), path))
+        return true;
+    ::unlink(tempName.constData());
+    return false;
+}
+
 CopyResult copyFile(const QString &from, const QString &to, const CopyOptions &options, qint64 *bytes)
 {
     qint64 copied = 0;

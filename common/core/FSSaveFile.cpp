@@ -53,18 +53,13 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name)
     return -1;
 }
 
-bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
+QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
+                        QFileDevice::Permissions permissions)
 {
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
-    if (target.isEmpty())
-        return false;
-    const QFileDevice::Permissions permissions = QFile::permissions(target);
-    const QByteArray targetName = QFile::encodeName(target);
     QByteArray tempName;
     const int fd = _createUniqueFile(targetName + '.', &tempName);
     if (fd < 0)
-        return false;
+        return QByteArray();
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
     bool ok = writeAll(fd, bytes);
@@ -73,11 +68,27 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
     ok = ::close(fd) == 0 && ok;
     if (ok && permissions)
         ok = QFile::setPermissions(QFile::decodeName(tempName), permissions);
-    if (ok)
-        ok = ::rename(tempName.constData(), targetName.constData()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(tempName.constData());
-    return ok;
+        return QByteArray();
+    }
+    return tempName;
+}
+
+bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path;
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = QFile::encodeName(target);
+    const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk, QFile::permissions(target));
+    if (tempName.isEmpty())
+        return false;
+    if (::rename(tempName.constData(), targetName.constData()) == 0)
+        return true;
+    ::unlink(tempName.constData());
+    return false;
 }
 
 } // namespace FS

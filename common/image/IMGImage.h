@@ -82,7 +82,8 @@ public:
     bool writeMem(QByteArray &data, const QString &format, int quality) const;
     // Encodes with writeMem and replaces the file in one step (a new file beside it,
     // renamed over it, keeping its permissions): a failed write leaves the old file.
-    bool writeFile(const QString &path, const QString &format, int quality) const;
+    // With replace false the file must be new: a taken name fails and stays as it is.
+    bool writeFile(const QString &path, const QString &format, int quality, bool replace = true) const;
     // The pixels as they will be encoded for the format: converted into the image's
     // colour profile (which then goes into the metadata copy) for JPEG, PNG and
     // TIFF, and laid over backgroundColorForNTF() where the format has no (or, for

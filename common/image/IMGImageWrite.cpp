@@ -111,12 +111,12 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
     return true;
 }
 
-bool Image::writeFile(const QString &path, const QString &format, int quality) const
+bool Image::writeFile(const QString &path, const QString &format, int quality, bool replace) const
 {
     QByteArray bytes;
     if (!writeMem(bytes, format, quality))
         return false;
-    return FS::replaceFile(path, bytes);
+    return replace ? FS::replaceFile(path, bytes) : FS::writeNewFile(path, bytes);
 }
 
 } // namespace IMG
