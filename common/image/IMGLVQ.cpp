@@ -1,8 +1,9 @@
 #include "IMGLVQ.h"
 
+#include "IMGPng.h"
+
 #include <QBuffer>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtEndian>
@@ -50,18 +51,8 @@ namespace LVQ {
 
 QByteArray encodeImage(const QImage &image, bool raw)
 {
-    if (!raw) {
-        QByteArray out;
-        if (image.isNull())
-            return out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QImageWriter writer(&buffer, "png");
-        writer.setQuality(100);
-        if (!writer.write(image))
-            out.clear();
-        return out;
-    }
+    if (!raw)
+        return Png::encode(image);
 
     QImage rows = image;
     int bpp = 4;

@@ -15,7 +15,8 @@ namespace LVQ {
 // A raw image block: the 16-byte magic "LUMIVANDRA-IMAGE", the Qt image format
 // (big-endian 32-bit), width and height (big-endian 64-bit), 12 zero bytes, then
 // the rows without padding. Alpha8 rows keep one byte a pixel; every other image is
-// stored as premultiplied ARGB32. With raw false the bytes are a PNG file.
+// stored as premultiplied ARGB32. With raw false the bytes are a PNG file of the
+// band encoder (IMG::Png).
 QByteArray encodeImage(const QImage &image, bool raw);
 
 // Raw blocks are recognised by their magic (and more than 48 bytes); anything else

@@ -49,6 +49,10 @@ else()
   message(WARNING "No CMYK colour profile found (package libgs-common); CMYK JPEGs use the plain formula")
 endif()
 
+# zlib deflates the PNG pictures of project containers in bands (IMGPng).
+find_package(ZLIB REQUIRED)
+target_link_libraries(${LV_TARGET} PRIVATE ZLIB::ZLIB)
+
 # giflib writes GIF files and turns them losslessly; the quantiser's palette is in
 # its colour-map form, so users of the quantiser get the library too.
 find_package(GIF 5 REQUIRED)

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 
+#include <new>
+
 using ProjectFormat::errorText;
 
 ProjectWriter::ProjectWriter(QObject *parent) : QObject(parent)
@@ -32,18 +34,55 @@ void ProjectWriter::setOptions(qint64 flags, bool on)
 
 void ProjectWriter::add(const QString &name, const QImage &image)
 {
-    mEntries.insert(name, IMG::LVQ::encodeImage(image, mOptions & RawImageBlocks));
+    // A null image is an empty entry, as its encoding is.
+    if (image.isNull()) {
+        add(name, QByteArray());
+        return;
+    }
+    const bool raw = mOptions & RawImageBlocks;
+    add(name, [image, raw] { return IMG::LVQ::encodeImage(image, raw); }, !raw);
 }
 
 void ProjectWriter::add(const QString &name, const QByteArray &data)
 {
+    mPending.remove(name);
+    mStored.remove(name);
     mEntries.insert(name, data);
 }
 
 void ProjectWriter::add(const QString &name, const QVariantMap &map)
 {
     const QJsonDocument doc(JsonConverter::mapToJson(map, this));
-    mEntries.insert(name, doc.toJson((mOptions & CompactJson) ? QJsonDocument::Compact : QJsonDocument::Indented));
+    add(name, doc.toJson((mOptions & CompactJson) ? QJsonDocument::Compact : QJsonDocument::Indented));
+}
+
+void ProjectWriter::add(const QString &name, const Producer &produce, bool compressed)
+{
+    mEntries.remove(name);
+    mStored.remove(name);
+    mPending.insert(name, Pending{produce, compressed});
+}
+
+bool ProjectWriter::_produce(QString &error)
+{
+    // One at a time: each encoder spreads itself over the cores, and only one
+    // picture's working memory is held at once.
+    for (auto it = mPending.begin(); it != mPending.end(); it = mPending.erase(it)) {
+        QByteArray bytes;
+        try {
+            bytes = it.value().produce();
+        } catch (const std::bad_alloc &) {
+            bytes.clear();
+        }
+        if (bytes.isEmpty()) {
+            error = errorText(16, 0, 0);
+            return false;
+        }
+        mEntries.insert(it.key(), bytes);
+        if (it.value().compressed)
+            mStored.insert(it.key());
+    }
+    return true;
 }
 
 bool ProjectWriter::convertToJson(const QVariant &value, QString &typeName, QVariant &replacement)
@@ -73,6 +112,9 @@ bool ProjectWriter::convertFromJson(const QVariant &, const QString &, QVariant 
 bool ProjectWriter::saveSync(const QString &filePath, QString &error)
 {
     mFilePath = filePath;
+    error.clear();
+    if (!_produce(error))
+        return false;
     if ((mOptions & CopyThroughTemp) && CoSandbox::isEnabled() &&
         !CoSandbox::instance()->canAccessDir(QFileInfo(filePath).absolutePath()))
         return _copyThroughTemp(filePath, error);
@@ -103,9 +145,14 @@ bool ProjectWriter::_writeArchive(const QString &path, QString &error) const
             error = errorText(12, zip.systemError(), zip.zipError());
             return false;
         }
-        if (zip_file_add(zip.get(), it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t index = zip_file_add(zip.get(), it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
             error = errorText(13, zip.systemError(), zip.zipError());
             zip_source_free(source);
+            return false;
+        }
+        if (mStored.contains(it.key()) && zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
+            error = errorText(13, zip.systemError(), zip.zipError());
             return false;
         }
     }
@@ -163,8 +210,11 @@ void ProjectWriter::save(const QString &filePath)
     mThread.run(this, &ProjectReaderWriter_Worker::processWrite, filePath);
 }
 
-QByteArray ProjectWriter::saveToMemory() const
+QByteArray ProjectWriter::saveToMemory()
 {
+    QString error;
+    if (!_produce(error))
+        return QByteArray();
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << ProjectFormat::kMemoryMagic << ProjectFormat::kMemoryVersion << qint32(mEntries.size());
