@@ -4,7 +4,9 @@
 #include "ImageZoomViewLoader.h"
 #include "MainApplication.h"
 #include "MapDialog.h"
+#include "ThumbnailDatabase.h"
 #include "ThumbnailHandler.h"
+#include "ThumbnailRefresh.h"
 #include "ViewerModule.h"
 
 #include <QDir>
@@ -22,6 +24,8 @@ int main(int argc, char **argv)
     // media database, as the explorer's preview pane reads them).
     MapDialog::registerService();
     ImageZoomViewLoader::setThumbnailHandlerFactory([]() -> IMG::ThumbnailHandler * { return new ThumbnailHandler; });
+    // A file the editor saved gets its thumbnail made again at the explorer's next look.
+    ThumbnailRefresh::setHandler([](const QString &path) { ThumbnailDatabase::instance()->setModified(path); });
 
     // Every argument Qt leaves over is a file handed over by the desktop.
     const QStringList paths = AppInstance::acceptablePaths(app.arguments().mid(1), QDir::currentPath());

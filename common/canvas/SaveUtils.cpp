@@ -100,6 +100,11 @@ void SaveUtils::fixSaveImageFileName(const QString &folder, const QString &fileN
     path = folder + QLatin1Char('/') + name;
 }
 
+QString SaveUtils::getSaveFileName(const SaveDialogRequest &request)
+{
+    return runSaveDialog(request);
+}
+
 void SaveUtils::setSaveDialogForTesting(SaveDialog dialog)
 {
     gSaveDialog = std::move(dialog);

@@ -34,6 +34,9 @@ public:
         QString defaultSuffix;
     };
     using SaveDialog = std::function<QString(const SaveDialogRequest &request)>;
+    // Shows the save dialog the request describes (its own replace question
+    // included); the confirmed path, or empty when the user cancelled.
+    static QString getSaveFileName(const SaveDialogRequest &request);
     // Whether the existing file at path may be replaced.
     using ReplaceQuestion = std::function<bool(QWidget *parent, const QString &caption, const QString &path)>;
     // Tests only: answer the dialog and the question instead of the user.
