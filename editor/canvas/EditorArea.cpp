@@ -511,14 +511,7 @@ IMG::Image EditorArea::shareCurrentImage(QString &name)
         return IMG::Image();
     if (mBrushLayer)
         mBrushLayer->apply();
-    QImage flat;
-    if (mObjectLayer && mObjectLayer->hasItem())
-        flat = mObjectLayer->toImage(-1, imageItem()->clone(true), false);
-    else if (mImageItem->decorationMode() == 0)
-        flat = mImage.qImage();
-    else
-        flat = imageItem()->renderImage();
-    IMG::Image shared(flat);
+    IMG::Image shared(flattenedImage(false));
     shared.setExif(mImage.exif());
     shared.setDpi(mImage.dpi());
     return shared;

@@ -19,6 +19,7 @@ class EditorDockFrame;
 class EditorGridItem;
 class EditorImageItem;
 class EditorObjectLayer;
+class EditorSaveDialog;
 class EditorTopFrame;
 class EditorWidget;
 class GraphicsImageCompareItem;
@@ -28,6 +29,8 @@ class GraphicsView;
 class HistogramFrame;
 class HistoryManager;
 class ImageInfoWidget;
+class ProjectReader;
+class ProjectWriter;
 class QFrame;
 class QGraphicsItemGroup;
 class QKeyEvent;
@@ -133,6 +136,36 @@ public:
     // A dropped ".acv" curve file, applied by the basic mode; nothing without a picture.
     void applyCurveFile(const QString &path);
 
+    // ---- saving ----
+    // Each commits pending object changes and applies pending strokes first.
+    // Shows the save dialog (asking first whether objects beyond the edges grow the
+    // canvas); true when it was accepted, that is when the picture was saved.
+    bool saveImage();
+    // A direct save (ask false) or a save-as (ask true) without showing the dialog
+    // where that is possible; the dialog otherwise.
+    void saveImageByShortcut(bool ask);
+    void saveProjectByShortcut();
+    // The editor-only window's result, written without a question when the edit has
+    // unsaved changes; waits for the write. False (after telling the user) when it
+    // failed: the window then stays open and the handed-over file stays.
+    bool saveImageForExtension();
+    // The picture as it is saved: the image item with its decoration and shadow, the
+    // objects drawn over it, the canvas grown to take in objects beyond its edges
+    // when grow; the picture itself without objects and decoration. Null when it
+    // cannot be rendered.
+    QImage flattenedImage(bool grow);
+
+    // ---- editor projects ----
+    // The history's pictures for a project (replayed where they were freed); empty
+    // when they cannot be had.
+    QList<QImage> createProjectImageList();
+    // Fills writer with the project's entries; the pictures are encoded when the
+    // writer saves.
+    void saveProject(ProjectWriter *writer, const QList<QImage> &images);
+    // Rebuilds the editor from a reader that has loaded a container; a container
+    // that is no editor project leaves the editor as it was (in the basic mode).
+    void loadProject(ProjectReader *reader);
+
     // ---- sharing ----
     IMG::Image shareCurrentImage(QString &name) override;
     void sharePasteImage(const QMimeData &mimeData) override;
@@ -211,6 +244,11 @@ private Q_SLOTS:
     void onHistoryReplayFinished();
     void onHistoryReplayFailed(ActionProperty actionProperty);
     void onHelpButtonClicked();
+    void onImageSaveStarted();
+    void onImageSaveFinished();
+    void onImageSaved(bool isFileChanged, QString path);
+    void onExtensionImageSaveStarted();
+    void onExtensionImageSaveFinished(QString filePath, bool success, QString error);
 
 private:
     void _buildScene();
@@ -219,6 +257,14 @@ private:
     void _placeOverlays(const QSize &viewSize);
     void _updateGrid(bool hasImage);
     void _restoreProperties(const QVariantMap &properties);
+    void _commitPending();
+    // A save dialog for the picture, deleted when it closes.
+    EditorSaveDialog *_createSaveDialog(const IMG::Image &image);
+    // Connects the busy overlay to a dialog driven by a shortcut.
+    void _connectShortcutSave(EditorSaveDialog *dialog);
+    // After a shortcut pressed one of its buttons: a dialog that did not start a save
+    // (its file dialog was cancelled) goes.
+    void _finishShortcutSave(EditorSaveDialog *dialog);
     void _setTagMap(const IMG::Exif &exif, const QString &name, const QDateTime &time);
     QLabel *_tagLabel(const char *name, const QString &styleSheet);
 
@@ -265,4 +311,5 @@ private:
     double mImageAnimationFactor = 0;
     QImage mPendingImage;
     QPointer<ImageInfoWidget> mInfoDialog;
+    bool mExtensionSaveSucceeded = false;
 };

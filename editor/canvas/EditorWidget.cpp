@@ -10,6 +10,7 @@
 #include "FS.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
+#include "ProjectReader.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -73,8 +74,7 @@ void EditorWidget::setExtensionOverwrite(bool on)
 
 bool EditorWidget::saveImageOnExtensionClose()
 {
-    // Nothing is written for the window yet: the editor has no saving.
-    return true;
+    return mArea->saveImageForExtension();
 }
 
 void EditorWidget::triggerExtensionClose()
@@ -90,13 +90,14 @@ bool EditorWidget::askClose(bool requestTab, QWidget *parent)
         QMimeData empty;
         Q_EMIT tabRequested(QStringLiteral("editor"), empty, QString());
     }
-    // The changes can only be dropped or kept: there is no saving in the editor yet.
-    QMessageBox box(QMessageBox::Warning, tr("save"), tr("save/querysave"), QMessageBox::No | QMessageBox::Cancel,
-                    parent);
-    box.setDefaultButton(QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Warning, tr("save"), tr("save/querysave"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Yes);
     mQuestion = &box;
     const int answer = box.exec();
     mQuestion = nullptr;
+    if (answer == QMessageBox::Yes)
+        return mArea->saveImage();
     return answer == QMessageBox::No;
 }
 
@@ -159,6 +160,12 @@ void EditorWidget::onShortcutActivated()
 void EditorWidget::loadImage(const QString &filePath)
 {
     showWaiting(false, 500);
+    if (filePath.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive)) {
+        auto *reader = new ProjectReader;
+        connect(reader, &ProjectReader::finished, this, &EditorWidget::onProjectReaderFinished);
+        reader->load(filePath);
+        return;
+    }
     // Hand-over copies of camera raw files keep another extension: recognise them by content.
     mLoader->requestImage(filePath, QSize(-1, -1), QImage::Format_ARGB32_Premultiplied,
                           mExtensionMode ? IMG::Image::RawByContent : 0);
@@ -171,6 +178,25 @@ void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize)
     lockExplorerFloating(false);
     const QFileInfo info(path);
     mArea->loadImage(info.absolutePath(), info.fileName(), image);
+}
+
+void EditorWidget::onProjectReaderFinished(bool success, QString error)
+{
+    hideWaiting();
+    if (auto *reader = qobject_cast<ProjectReader *>(sender())) {
+        reader->deleteLater();
+        mArea->loadProject(reader);
+    }
+    if (success) {
+        setExplorerVisibilityMode(true);
+        lockExplorerFloating(false);
+        return;
+    }
+    QString text = tr("msg/failedtoload");
+    if (!error.isEmpty())
+        text += QLatin1Char(' ') + error;
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    box.exec();
 }
 
 void EditorWidget::processMimeData(const QMimeData &mimeData, const QString &mode)

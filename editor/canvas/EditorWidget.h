@@ -67,6 +67,7 @@ protected:
 private Q_SLOTS:
     void onShortcutActivated();
     void onImageLoaded(QString path, IMG::Image image, QSize size);
+    void onProjectReaderFinished(bool success, QString error);
 
 private:
     bool mExtensionMode = false;

@@ -146,6 +146,13 @@ EditorBottomFrame::EditorBottomFrame(EditorArea *area, QWidget *parent)
     mOpenButton->setShortcut(openKey);
     menuLayout->addWidget(mOpenButton);
 
+    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
+    mSaveButton = _menuButton(QStringLiteral("nav_save"), QStringLiteral("save/title"), "saveButton");
+    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("...") + Shortcut::tooltip(saveKey));
+    mSaveButton->setShortcut(saveKey);
+    mSaveButton->setProperty("_emphasis", true);
+    menuLayout->addWidget(mSaveButton);
+
     mMoreButton = _menuButton(QStringLiteral("nav_more"), QStringLiteral("moremenu"), "moreButton");
     menuLayout->addWidget(mMoreButton);
     layout->addWidget(mMenuFrame);
@@ -160,6 +167,19 @@ EditorBottomFrame::EditorBottomFrame(EditorArea *area, QWidget *parent)
     mPreviousAction = _moreAction(tr("previousphoto"), QKeySequence(Qt::CTRL + Qt::Key_Left), "previousAction", false);
     mNextAction = _moreAction(tr("nextphoto"), QKeySequence(Qt::CTRL + Qt::Key_Right), "nextAction", false);
     mCloseAction = _moreAction(tr("close"), QKeySequence(Qt::CTRL + Qt::Key_W), "closeAction", false);
+    mMoreMenu->addSeparator();
+    mSaveAction = _moreAction(tr("save/title") + QStringLiteral("..."), saveKey, "saveAction", false);
+    mSaveAsAction = _moreAction(tr("save/saveas") + QStringLiteral("..."),
+                                QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), "saveAsAction", true);
+    mSaveProjectAction = _moreAction(tr("save/saveproject") + QStringLiteral("..."),
+                                     QKeySequence(Qt::ALT + Qt::SHIFT + Qt::Key_S), "saveProjectAction", true);
+
+    // The direct save, without the dialog where that is possible.
+    auto *saveDirect = new QShortcut(QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_S), mMenuFrame);
+    saveDirect->setObjectName(QStringLiteral("saveDirectShortcut"));
+    saveDirect->setContext(Qt::WindowShortcut);
+    saveDirect->setProperty("_cmd", QStringLiteral("SaveDirect"));
+    connect(saveDirect, &QShortcut::activated, this, &EditorBottomFrame::onShortcutActivated);
 
     // The information dialog comes with the viewer, the share items with the sharing
     // area; without them their entries are left out.
@@ -267,7 +287,9 @@ void EditorBottomFrame::setSourceEnabled(bool enabled)
     for (QWidget *widget : {static_cast<QWidget *>(mGridButton), static_cast<QWidget *>(mBackgroundButton),
                             static_cast<QWidget *>(mZoomSlider), static_cast<QWidget *>(mHistoryFrame)})
         widget->setEnabled(enabled);
-    mCloseAction->setEnabled(enabled);
+    mSaveButton->setEnabled(enabled);
+    for (QAction *action : {mSaveAction, mSaveAsAction, mSaveProjectAction, mCloseAction})
+        action->setEnabled(enabled);
     if (mShowInfoAction)
         mShowInfoAction->setEnabled(enabled);
     if (mShareHelper) {
@@ -358,6 +380,11 @@ void EditorBottomFrame::onButtonClicked()
         mEditorArea->redo();
     } else if (button == mOpenButton) {
         mOpenAction->trigger();
+    } else if (button == mSaveButton) {
+        if (mExtensionMode)
+            mEditorArea->editorWidget()->triggerExtensionClose();
+        else
+            mEditorArea->saveImage();
     } else if (button == mMoreButton) {
         CoFix::fixHover(mMoreButton);
         const QSize hint = mMoreMenu->sizeHint();
@@ -386,7 +413,26 @@ void EditorBottomFrame::onMoreActionTriggered()
         widget->selectPrevNextImage(path, action == mPreviousAction ? -1 : 1);
     } else if (action == mShowInfoAction) {
         mEditorArea->toggleInfo();
+    } else if (action == mSaveAction || action == mSaveAsAction || action == mSaveProjectAction) {
+        // The shortcuts of the last two work while the menu is closed; they follow
+        // the blocked menu row.
+        if (!mMenuFrame->isEnabled())
+            return;
+        if (action == mSaveAction)
+            mEditorArea->saveImage();
+        else if (action == mSaveAsAction)
+            mEditorArea->saveImageByShortcut(true);
+        else
+            mEditorArea->saveProjectByShortcut();
     }
+}
+
+void EditorBottomFrame::onShortcutActivated()
+{
+    if (mExtensionMode || !mMenuFrame->isEnabled() || !mSourceEnabled)
+        return;
+    if (sender() && sender()->property("_cmd").toString() == QLatin1String("SaveDirect"))
+        mEditorArea->saveImageByShortcut(false);
 }
 
 void EditorBottomFrame::onCompareButtonPressed()

@@ -35,8 +35,10 @@ private:
 
 // The editor's bottom bar: the grid and canvas-background buttons, the zoom
 // control, the picture's size and the pointer position, the history buttons
-// (revert, undo, redo), the two press-and-hold compares, and the open and more
-// buttons with the more menu. Its buttons follow the undo history and the pending
+// (revert, undo, redo), the two press-and-hold compares, and the open, save and
+// more buttons with the more menu (new, open, previous and next, close, save, save
+// as, save as project, information, sharing) and the direct-save shortcut. In the
+// editor-only window the save button hands the result back. Its buttons follow the undo history and the pending
 // brush stroke; clicks are ignored while the editor is busy or a full-screen panel
 // is open.
 class EditorBottomFrame : public QFrame
@@ -88,6 +90,7 @@ protected:
 private Q_SLOTS:
     void onButtonClicked();
     void onMoreActionTriggered();
+    void onShortcutActivated();
     void onCompareButtonPressed();
     void onCompareButtonReleased();
     void onHistoryStateChanged(int undoCount, int redoCount);
@@ -124,6 +127,7 @@ private:
     CompareButtonHelper *mCompareOriginal = nullptr;
     CompareButtonHelper *mComparePrevious = nullptr;
     CoIconButton *mOpenButton = nullptr;
+    CoIconButton *mSaveButton = nullptr;
     CoIconButton *mMoreButton = nullptr;
 
     QMenu *mMoreMenu = nullptr;
@@ -133,6 +137,9 @@ private:
     QAction *mPreviousAction = nullptr;
     QAction *mNextAction = nullptr;
     QAction *mCloseAction = nullptr;
+    QAction *mSaveAction = nullptr;
+    QAction *mSaveAsAction = nullptr;
+    QAction *mSaveProjectAction = nullptr;
     QAction *mShowInfoAction = nullptr;
     ShareMenuHelper *mShareHelper = nullptr;
 };

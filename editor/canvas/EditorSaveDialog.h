@@ -1,0 +1,110 @@
+#pragma once
+
+#include "IMGImage.h"
+
+#include <QDialog>
+
+class CoColorButton;
+class CoElidedLabel;
+class CoIconButton;
+class CoWaitingWidget;
+class EditorArea;
+class EditorSaver;
+class QPushButton;
+class SaveOptionWidget;
+
+// The dialog in which the edited photo is saved: over the opened file, as a file of
+// the same name in the remembered save-to folder (asking before it replaces one
+// there), under a name chosen in a file dialog, or as an editor project
+// (".lvqprj"). Below the four ways sit the output options (JPEG quality, backup,
+// metadata, file times, dpi) and, for pictures with transparent pixels, the matte
+// colour that formats without transparency get. While its saver writes, the dialog
+// is disabled under its busy overlay and cannot be closed; on success it shows a
+// toast, emits saved() and closes accepted, on failure it tells so and stays.
+//
+// The editing context runs it modally (deleted on close) or presses one of its
+// buttons for the save shortcuts without showing it.
+class EditorSaveDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit EditorSaveDialog(EditorArea *editorArea);
+    ~EditorSaveDialog() override;
+
+    // The picture to save with the folder and name of its file (both empty for a
+    // picture without one); saved tells that it has not changed since its last save.
+    void setImage(const QString &folder, const QString &name, const IMG::Image &image, bool saved);
+    // Presses Save-as when saveAs, else Save when it is enabled; false only when
+    // Save was wanted and is disabled.
+    bool saveByShortcut(bool saveAs);
+    void saveProjectByShortcut();
+    // Writes the picture with the current options; the format follows the path.
+    void saveImage(bool isFileChanged, const QString &path, const QString &format);
+
+    // A save is running.
+    bool isSaving() const { return mSaving; }
+    QString saveToFolder() const { return mSaveToFolder; }
+    CoIconButton *saveButton() const { return mSaveButton; }
+    CoIconButton *saveToButton() const { return mSaveToButton; }
+    CoIconButton *saveAsButton() const { return mSaveAsButton; }
+    CoIconButton *saveProjectButton() const { return mSaveProjectButton; }
+    QPushButton *folderButton() const { return mFolderButton; }
+    SaveOptionWidget *optionWidget() const { return mOptionWidget; }
+    QWidget *transparencyFrame() const { return mTransparencyFrame; }
+    CoColorButton *matteButton() const { return mMatteButton; }
+    EditorSaver *saver() const { return mSaver; }
+
+Q_SIGNALS:
+    void saveStarted();
+    void saveFinished();
+    void saved(bool isFileChanged, QString path);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private Q_SLOTS:
+    void onButtonClicked();
+    void onColorChanged(QColor color);
+    void onFinished();
+    void onSaveStarted();
+    void onSaveFinished(QString filePath, bool success, QString error);
+
+private:
+    CoIconButton *_actionButton(const QString &text);
+    CoElidedLabel *_pathLabel();
+    void _setSaveToFolder(const QString &folder);
+    // The folder the file dialogs start in.
+    QString _startFolder() const;
+    void _saveTo();
+    void _chooseFolder();
+    void _saveAs();
+    void _saveProject();
+
+    EditorArea *mEditorArea;
+    QString mFolder;
+    QString mName;
+    IMG::Image mImage;
+    QString mSaveToFolder;
+    qint64 mCreated = 0;
+    qint64 mModified = 0;
+    bool mTimesKnown = false;
+    bool mIsFileChanged = false;
+    bool mKeepFileTime = true;
+    bool mSaving = false;
+
+    EditorSaver *mSaver = nullptr;
+    CoWaitingWidget *mWaiting = nullptr;
+    CoIconButton *mSaveButton = nullptr;
+    CoIconButton *mSaveToButton = nullptr;
+    CoIconButton *mSaveAsButton = nullptr;
+    CoIconButton *mSaveProjectButton = nullptr;
+    QPushButton *mFolderButton = nullptr;
+    CoElidedLabel *mSourceFolderLabel = nullptr;
+    CoElidedLabel *mSourceNameLabel = nullptr;
+    CoElidedLabel *mSaveToFolderLabel = nullptr;
+    CoElidedLabel *mSaveToNameLabel = nullptr;
+    SaveOptionWidget *mOptionWidget = nullptr;
+    QWidget *mTransparencyFrame = nullptr;
+    CoColorButton *mMatteButton = nullptr;
+};

@@ -1,0 +1,85 @@
+#include "EditorSaver.h"
+
+#include "CoSys.h"
+#include "EditorArea.h"
+#include "ProjectWriter.h"
+
+#include <QThread>
+
+EditorSaver::EditorSaver(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<IMG::Image>("IMG::Image");
+    qRegisterMetaType<ProjectWriter *>("ProjectWriter*");
+}
+
+EditorSaver::~EditorSaver()
+{
+    deleteThread();
+}
+
+void EditorSaver::deleteThread()
+{
+    if (!mThread)
+        return;
+    mThread->quit();
+    mThread->wait();
+    // Deleting the thread drops the deferred deletion its finish has queued.
+    delete mThread;
+    mThread = nullptr;
+}
+
+void EditorSaver::_startThread()
+{
+    Q_EMIT started();
+    deleteThread();
+    mThread = new QThread;
+    mThread->setObjectName(QStringLiteral("EditorSaver"));
+    CoSys::initThreadStackSize(mThread);
+    auto *worker = new EditorSaverWorker;
+    worker->moveToThread(mThread);
+    connect(mThread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(this, &EditorSaver::saveImageRequested, worker, &EditorSaverWorker::saveImage);
+    connect(this, &EditorSaver::saveProjectRequested, worker, &EditorSaverWorker::saveProject);
+    connect(worker, &EditorSaverWorker::finished, this, &EditorSaver::finished);
+    mThread->start(QThread::InheritPriority);
+}
+
+void EditorSaver::saveImage(const IMG::Image &image, const QString &filePath, const QString &format, int quality,
+                            bool replace)
+{
+    _startThread();
+    Q_EMIT saveImageRequested(image, filePath, format, quality, replace);
+}
+
+void EditorSaver::saveProject(EditorArea *editorArea, const QString &filePath)
+{
+    _startThread();
+    // May replay freed history states in a local event loop before it returns. An
+    // empty list (a replay that failed, or one already running) saves nothing.
+    const QList<QImage> images = editorArea->createProjectImageList();
+    if (images.isEmpty()) {
+        // Queued, behind the answer of an earlier request.
+        QMetaObject::invokeMethod(
+            this, [this, filePath] { Q_EMIT finished(filePath, false, QString()); }, Qt::QueuedConnection);
+        return;
+    }
+    auto *writer = new ProjectWriter;
+    editorArea->saveProject(writer, images);
+    writer->moveToThread(mThread);
+    Q_EMIT saveProjectRequested(writer, filePath);
+}
+
+void EditorSaverWorker::saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace)
+{
+    const bool success = image.writeFile(filePath, format, quality, replace);
+    Q_EMIT finished(filePath, success, QString());
+}
+
+void EditorSaverWorker::saveProject(ProjectWriter *writer, QString filePath)
+{
+    QString error;
+    const bool success = writer->saveSync(filePath, error);
+    delete writer;
+    Q_EMIT finished(filePath, success, error);
+}

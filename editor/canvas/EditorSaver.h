@@ -1,0 +1,66 @@
+#pragma once
+
+#include "IMGImage.h"
+
+#include <QObject>
+#include <QString>
+
+class EditorArea;
+class ProjectWriter;
+class QThread;
+
+// Writes the edited picture, or the editor project of an editing context, on a
+// thread of its own so that the window stays responsive. Each request gets a fresh
+// thread with a worker on it; the thread of the previous request is quit and
+// waited for first (so a request made while another still writes waits for it),
+// and answers arrive in the order of the requests. There is neither a time-out nor
+// a cancel: a save runs to its end, also when the saver is destroyed meanwhile.
+//
+// A project is gathered from the context on the calling thread (the history's
+// images, replayed where they were freed, the decoration and the objects); its
+// pictures are encoded and the container written on the save thread.
+//
+// Callers connect started() and finished() before they ask for a save. An image
+// save reports no error text; a project save passes on the container's.
+class EditorSaver : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit EditorSaver(QObject *parent = nullptr);
+    ~EditorSaver() override;
+
+    // quality -1 is the format's default. With replace false the result is written
+    // only as a new file: a taken name fails.
+    void saveImage(const IMG::Image &image, const QString &filePath, const QString &format, int quality,
+                   bool replace = true);
+    void saveProject(EditorArea *editorArea, const QString &filePath);
+    // Quits and waits for the current save thread, if any.
+    void deleteThread();
+
+Q_SIGNALS:
+    void started();
+    void finished(QString filePath, bool success, QString error);
+    void saveImageRequested(IMG::Image image, QString filePath, QString format, int quality, bool replace);
+    void saveProjectRequested(ProjectWriter *writer, QString filePath);
+
+private:
+    void _startThread();
+
+    QThread *mThread = nullptr;
+};
+
+// The save thread's side of EditorSaver: created without parent, moved to the
+// thread and deleted when the thread finishes.
+class EditorSaverWorker : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    void saveImage(IMG::Image image, QString filePath, QString format, int quality, bool replace);
+    // Takes the writer and deletes it.
+    void saveProject(ProjectWriter *writer, QString filePath);
+
+Q_SIGNALS:
+    void finished(QString filePath, bool success, QString error);
+};
