@@ -243,10 +243,13 @@ private Q_SLOTS:
         for (QAction *action : menu->actions())
             names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
         QCOMPARE(names, QStringList({"newAction", "openAction", "newFromClipboardAction", "previousAction",
-                                     "nextAction", "closeAction"}));
-        // New and new-from-clipboard work while the menu is closed.
-        QVERIFY(bottom->actions().contains(bottom->findChild<QAction *>("newAction")));
-        QVERIFY(bottom->actions().contains(bottom->findChild<QAction *>("newFromClipboardAction")));
+                                     "nextAction", "closeAction", "-", "saveAction", "saveAsAction",
+                                     "saveProjectAction"}));
+        // New, new-from-clipboard, save-as and save-project work while the menu is closed;
+        // Ctrl+S belongs to the save button.
+        for (const char *name : {"newAction", "newFromClipboardAction", "saveAsAction", "saveProjectAction"})
+            QVERIFY2(bottom->actions().contains(bottom->findChild<QAction *>(name)), name);
+        QVERIFY(!bottom->actions().contains(bottom->findChild<QAction *>("saveAction")));
         CoIconButton *more = button(bottom, "moreButton");
         QPoint shownAt;
         QTimer::singleShot(50, menu, [&] {
