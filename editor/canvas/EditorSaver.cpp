@@ -22,11 +22,15 @@ void EditorSaver::deleteThread()
 {
     if (!mThread)
         return;
-    mThread->quit();
+    // The quit is queued behind the request on the worker's own thread, so that a
+    // request the thread has not taken yet (it may not even run its loop yet) is
+    // written before the thread ends.
+    QMetaObject::invokeMethod(mWorker, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
     mThread->wait();
     // Deleting the thread drops the deferred deletion its finish has queued.
     delete mThread;
     mThread = nullptr;
+    mWorker = nullptr;
 }
 
 void EditorSaver::_startThread()
@@ -37,6 +41,7 @@ void EditorSaver::_startThread()
     mThread->setObjectName(QStringLiteral("EditorSaver"));
     CoSys::initThreadStackSize(mThread);
     auto *worker = new EditorSaverWorker;
+    mWorker = worker;
     worker->moveToThread(mThread);
     connect(mThread, &QThread::finished, worker, &QObject::deleteLater);
     connect(this, &EditorSaver::saveImageRequested, worker, &EditorSaverWorker::saveImage);

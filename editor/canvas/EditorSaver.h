@@ -6,6 +6,7 @@
 #include <QString>
 
 class EditorArea;
+class EditorSaverWorker;
 class ProjectWriter;
 class QThread;
 
@@ -48,6 +49,8 @@ private:
     void _startThread();
 
     QThread *mThread = nullptr;
+    // Lives on mThread until the thread ends.
+    EditorSaverWorker *mWorker = nullptr;
 };
 
 // The save thread's side of EditorSaver: created without parent, moved to the
