@@ -162,6 +162,37 @@ private Q_SLOTS:
                  QStringList({"folder", "link.txt", "list.txt"}));
     }
 
+    void writeNewFileNeverReplaces()
+    {
+        QTemporaryDir holder;
+        const QString dir = LvTest::newTempDir(holder);
+        QVERIFY(FS::writeNewFile(dir + "/new.jpg", "fresh"));
+        QCOMPARE(LvTest::readFile(dir + "/new.jpg"), QByteArray("fresh"));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(dir + "/new.jpg").constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0666 & ~mask));
+
+        // A taken name fails and stays, be it a file, a link (even a dangling one) or
+        // a folder; nothing is left behind.
+        QVERIFY(!FS::writeNewFile(dir + "/new.jpg", "second"));
+        QCOMPARE(LvTest::readFile(dir + "/new.jpg"), QByteArray("fresh"));
+        QVERIFY(QFile::link(dir + "/nowhere", dir + "/dangling.jpg"));
+        QVERIFY(!FS::writeNewFile(dir + "/dangling.jpg", "through the link"));
+        QVERIFY(!QFile::exists(dir + "/nowhere"));
+        QVERIFY(QDir().mkpath(dir + "/folder.jpg"));
+        QVERIFY(!FS::writeNewFile(dir + "/folder.jpg", "x"));
+        QVERIFY(!FS::writeNewFile(dir + "/missing/x.jpg", "x"));
+        {
+            LvTest::FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            QVERIFY(!FS::writeNewFile(dir + "/big.jpg", QByteArray(100000, 'b')));
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name),
+                 QStringList({"dangling.jpg", "folder.jpg", "new.jpg"}));
+    }
+
     void makeFolder()
     {
         const PathInfo location = PathInfo::fromPath(mDir);

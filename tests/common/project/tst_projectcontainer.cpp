@@ -7,6 +7,10 @@
 
 #include <QDataStream>
 #include <QSignalSpy>
+#include <QThread>
+#include <QtEndian>
+
+#include <new>
 
 #include <unistd.h>
 
@@ -182,6 +186,76 @@ private Q_SLOTS:
         ProjectReader reader;
         reader.loadFromMemory(memoryForm(0x4C565100, 1, -5, {{"a", "1"}}));
         QVERIFY(reader.names().isEmpty());
+    }
+
+    void entriesAreMadeWhenWrittenOnTheWritingThread()
+    {
+        ProjectWriter writer;
+        QThread *madeOn = nullptr;
+        int made = 0;
+        writer.add("late.bin", [&] {
+            ++made;
+            madeOn = QThread::currentThread();
+            return QByteArray("made late ").repeated(500);
+        }, false);
+        writer.add("picture", testImage(6, 4));
+        // Adding under the same name replaces a pending entry, and the other way round.
+        writer.add("replaced", [] { return QByteArray("never"); }, false);
+        writer.add("replaced", QByteArray("bytes"));
+        writer.add("later", QByteArray("bytes"));
+        writer.add("later", [] { return QByteArray("producer"); }, false);
+        QCOMPARE(made, 0);
+
+        const QString path = mDir.path() + "/late.lvqprj";
+        QSignalSpy finished(&writer, &ProjectWriter::finished);
+        writer.save(path);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(made, 1);
+        QVERIFY(madeOn && madeOn != QThread::currentThread());
+        writer.deleteThread();
+
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.loadSync(path, error));
+        QByteArray bytes;
+        QVERIFY(reader.get("late.bin", bytes));
+        QCOMPARE(bytes, QByteArray("made late ").repeated(500));
+        QVERIFY(reader.get("replaced", bytes));
+        QCOMPARE(bytes, QByteArray("bytes"));
+        QVERIFY(reader.get("later", bytes));
+        QCOMPARE(bytes, QByteArray("producer"));
+        QImage back;
+        QVERIFY(reader.get("picture", back));
+        QCOMPARE(back.convertToFormat(QImage::Format_ARGB32_Premultiplied), testImage(6, 4));
+
+        // PNG pictures are stored as they are; the rest is deflated.
+        const QByteArray zip = LvTest::readFile(path);
+        QMap<QString, int> methods;
+        for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+            const int method = qFromLittleEndian<quint16>(zip.constData() + at + 10);
+            const int nameLength = qFromLittleEndian<quint16>(zip.constData() + at + 28);
+            methods.insert(QString::fromUtf8(zip.mid(at + 46, nameLength)), method);
+        }
+        QCOMPARE(methods.value("picture"), 0);
+        QCOMPARE(methods.value("late.bin"), 8);
+    }
+
+    void anEntryThatCannotBeMadeFailsTheWrite()
+    {
+        const QString path = mDir.path() + "/unmade.lvqprj";
+        QVERIFY(LvTest::writeFile(path, "the project before"));
+        ProjectWriter writer;
+        writer.add("x", QByteArray("1"));
+        writer.add("empty", [] { return QByteArray(); }, true);
+        QString error;
+        QVERIFY(!writer.saveSync(path, error));
+        QCOMPARE(error, QStringLiteral("(Code: #16.0.0)"));
+        QCOMPARE(LvTest::readFile(path), QByteArray("the project before"));
+        // Nor is a failed entry put in memory.
+        ProjectWriter memory;
+        memory.add("out of memory", [] () -> QByteArray { throw std::bad_alloc(); }, false);
+        QVERIFY(memory.saveToMemory().isEmpty());
     }
 
     void errorCodes()

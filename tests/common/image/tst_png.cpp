@@ -1,0 +1,118 @@
+// The band PNG encoder of the project containers: what any reader reads back from
+// it, across pixel formats, sizes that split unevenly into bands, and thread counts.
+#include "LvTest.h"
+
+#include "IMGPng.h"
+
+#include <QtEndian>
+
+namespace {
+// Pixels that differ from row to row and column to column, with alpha when asked.
+QImage pattern(const QSize &size, QImage::Format format, bool translucent)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = translucent ? (x * 37 + y * 11) % 256 : 255;
+            row[x] = qRgba((x * 7 + y) & 255, (y * 3) & 255, (x ^ y) & 255, a);
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+// The colour type byte of the header chunk: 2 RGB, 6 RGBA.
+int colourType(const QByteArray &png)
+{
+    return png.size() > 25 ? int(quint8(png.at(25))) : -1;
+}
+} // namespace
+
+class TstPng : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readersReadWhatWasGiven_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("translucent");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("type");
+        QTest::newRow("opaque ARGB is RGB") << QSize(300, 200) << int(QImage::Format_ARGB32) << false << 0 << 2;
+        QTest::newRow("RGB32") << QSize(301, 199) << int(QImage::Format_RGB32) << false << 3 << 2;
+        QTest::newRow("translucent") << QSize(257, 131) << int(QImage::Format_ARGB32) << true << 0 << 6;
+        QTest::newRow("premultiplied") << QSize(64, 64) << int(QImage::Format_ARGB32_Premultiplied) << true << 2
+                                       << 6;
+        QTest::newRow("grey") << QSize(90, 70) << int(QImage::Format_Grayscale8) << false << 0 << 2;
+        QTest::newRow("one pixel") << QSize(1, 1) << int(QImage::Format_ARGB32) << true << 0 << 6;
+        QTest::newRow("one column") << QSize(1, 5000) << int(QImage::Format_RGB32) << false << 8 << 2;
+        // Rows wider than a band, so every row is a band of its own.
+        QTest::newRow("one wide row a band") << QSize(600000, 7) << int(QImage::Format_RGB32) << false << 4 << 2;
+        // Many bands, more than threads.
+        QTest::newRow("many bands") << QSize(2000, 1500) << int(QImage::Format_ARGB32) << false << 3 << 2;
+    }
+
+    void readersReadWhatWasGiven()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        QFETCH(bool, translucent);
+        QFETCH(int, threads);
+        QFETCH(int, type);
+        const QImage image = pattern(size, QImage::Format(format), translucent);
+        const QByteArray png = IMG::Png::encode(image, IMG::Png::kDefaultLevel, threads);
+        QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+        QCOMPARE(colourType(png), type);
+        QImage read;
+        QVERIFY(read.loadFromData(png, "PNG"));
+        QCOMPARE(read.size(), size);
+        const QImage::Format compare = translucent ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        const QImage expected = image.convertToFormat(compare);
+        const QImage got = read.convertToFormat(compare);
+        if (QImage::Format(format) == QImage::Format_ARGB32_Premultiplied) {
+            // Unpremultiplying can move a channel by one; fully clear pixels have no colour.
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = expected.pixel(x, y);
+                    const QRgb b = got.pixel(x, y);
+                    QCOMPARE(qAlpha(b), qAlpha(a));
+                    if (qAlpha(a) > 0)
+                        QVERIFY(qAbs(qRed(a) - qRed(b)) <= 1 && qAbs(qGreen(a) - qGreen(b)) <= 1 &&
+                                qAbs(qBlue(a) - qBlue(b)) <= 1);
+                }
+        } else {
+            QCOMPARE(got, expected);
+        }
+    }
+
+    void oneStreamWhateverTheThreads()
+    {
+        // The joined bands are one valid zlib stream: the bytes do not depend on how
+        // many threads made them.
+        const QImage image = pattern(QSize(1500, 1400), QImage::Format_RGB32, false);
+        const QByteArray one = IMG::Png::encode(image, 1, 1);
+        QCOMPARE(IMG::Png::encode(image, 1, 7), one);
+        QImage read;
+        QVERIFY(read.loadFromData(one, "PNG"));
+        QCOMPARE(read.convertToFormat(QImage::Format_RGB32), image);
+        // A higher level squeezes more.
+        QVERIFY(IMG::Png::encode(image, 9, 0).size() < one.size());
+    }
+
+    void densityAndNullImages()
+    {
+        QImage image = pattern(QSize(40, 30), QImage::Format_RGB32, false);
+        image.setDotsPerMeterX(11811);
+        image.setDotsPerMeterY(3937);
+        QImage read;
+        QVERIFY(read.loadFromData(IMG::Png::encode(image), "PNG"));
+        QCOMPARE(read.dotsPerMeterX(), 11811);
+        QCOMPARE(read.dotsPerMeterY(), 3937);
+        QVERIFY(IMG::Png::encode(QImage()).isEmpty());
+    }
+};
+
+LV_TEST_CLASS(TstPng)
+#include "tst_png.moc"
