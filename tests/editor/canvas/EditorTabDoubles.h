@@ -179,6 +179,11 @@ public:
     int commits = 0;
     int state = 0;
     QList<int> restored;
+    // Whether there are objects, and whether they all lie inside the picture.
+    bool items = false;
+    bool inRect = true;
+    // The grow flag of every flattening; a grown picture is 20 pixels larger each way.
+    QList<bool> grows;
     QRectF hitRect;
     QRectF imageRect;
     QMap<QString, QString> tagMap;
@@ -195,9 +200,9 @@ public:
         tagMapSet = true;
     }
     void clear() override { ++clears; }
-    bool hasItem() const override { return false; }
+    bool hasItem() const override { return items; }
     QList<EditorObjectItem *> activeItemList(bool) const override { return {}; }
-    bool isAllItemsInRect(const QRectF &) const override { return true; }
+    bool isAllItemsInRect(const QRectF &) const override { return inRect; }
     void deleteAllItems(bool) override {}
     EditorObjectItem *pasteItemFromClipboard(const QMimeData *, int *) override { return nullptr; }
     bool selectItemAt(const QPointF &scenePos, bool) override { return hitRect.contains(scenePos); }
@@ -213,11 +218,12 @@ public:
     int saveState() override { return ++state; }
     QVariant saveProject() const override { return QVariant(); }
     void loadProject(const QVariant &) override {}
-    QImage toImage(int, QGraphicsItem *base, bool) override
+    QImage toImage(int, QGraphicsItem *base, bool grow) override
     {
+        grows << grow;
         QGraphicsScene scene;
         scene.addItem(base);
-        QImage image(base->boundingRect().size().toSize().expandedTo(QSize(1, 1)),
+        QImage image(base->boundingRect().toAlignedRect().size().expandedTo(QSize(1, 1)) + (grow ? QSize(20, 20) : QSize(0, 0)),
                      QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);

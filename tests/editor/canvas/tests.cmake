@@ -18,3 +18,14 @@ target_include_directories(lv_editor_tab_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/
 target_link_libraries(lv_editor_tab_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/canvas/tab_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_tab_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The save dialog over an edited photo on a real display, in both themes.
+add_executable(lv_editor_save_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_save_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_save_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_save_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/canvas/save_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_save_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Project tests give their photo metadata written by the metadata library itself.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_EXIV2)

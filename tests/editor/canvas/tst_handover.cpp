@@ -1,0 +1,175 @@
+// The editor-only window's result: the harness plays the photo library that hands a
+// copy (or a file to edit in place) over and waits for the result when the window
+// closes.
+#include "EditorTabDoubles.h"
+
+#include "HistoryManager.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+using namespace EditorTest;
+
+namespace {
+// The largest entry of the first quantisation table of a JPEG file: 12 for the
+// standard tables at quality 95 (15 at 94, 10 at 96); -1 without a table.
+int largestLumaStep(const QByteArray &jpeg)
+{
+    const int marker = jpeg.indexOf(QByteArray("\xff\xdb", 2));
+    if (marker < 0 || marker + 5 + 64 > jpeg.size())
+        return -1;
+    int largest = 0;
+    for (int i = 0; i < 64; ++i)
+        largest = qMax(largest, int(quint8(jpeg.at(marker + 5 + i))));
+    return largest;
+}
+
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The window as the photo library opens it, with the handed-over file loaded.
+struct HandOver
+{
+    HandOver(const QString &path, bool inPlace)
+    {
+        w.tab->setExtensionMode(true);
+        w.tab->setExtensionOverwrite(inPlace);
+        w.tab->loadImage(path);
+        loaded = LvTest::waitFor([&] { return !w.area()->qImage().isNull(); });
+    }
+    ModeSlots modes;
+    Window w;
+    bool loaded = false;
+};
+} // namespace
+
+class TstHandOver : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+    int mCount = 0;
+
+    // A fresh folder holding one handed-over file.
+    QString handOverFile(const QString &name, const char *format)
+    {
+        const QString dir = mDir + QString("/case%1").arg(++mCount);
+        QDir().mkpath(dir);
+        picture(10, QSize(60, 40)).save(dir + "/" + name, format);
+        return dir + "/" + name;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadTexts());
+        mDir = LvTest::newTempDir(mHolder);
+    }
+
+    void unchangedWritesNothing()
+    {
+        const QString copy = handOverFile("20240101120000.lvqext", "PNG");
+        HandOver h(copy, false);
+        QVERIFY(h.loaded);
+        QVERIFY(h.w.tab->saveImageOnExtensionClose());
+        QCOMPARE(entries(QFileInfo(copy).absolutePath()), QStringList({"20240101120000.lvqext"}));
+    }
+
+    void changedCopyBecomesAJpegBesideIt()
+    {
+        const QString copy = handOverFile("20240101120000.lvqext", "PNG");
+        HandOver h(copy, false);
+        QVERIFY(h.loaded);
+        h.w.mode(0)->run(100, 0);
+        QVERIFY(h.w.tab->saveImageOnExtensionClose());
+        const QString result = copy + ".jpg";
+        QCOMPARE(entries(QFileInfo(copy).absolutePath()), QStringList({"20240101120000.lvqext.jpg"}));
+        const QByteArray bytes = LvTest::readFile(result);
+        QVERIFY(bytes.startsWith("\xff\xd8"));
+        QCOMPARE(largestLumaStep(bytes), 12);
+        QVERIFY(qAbs(qRed(QImage(result).pixel(30, 20)) - 110) < 6);
+        QVERIFY(h.w.area()->historyManager()->isSaved());
+    }
+
+    void failedResultKeepsTheCopy_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("result name taken") << true;
+        QTest::newRow("write fails") << false;
+    }
+
+    void failedResultKeepsTheCopy()
+    {
+        QFETCH(bool, taken);
+        const QString copy = handOverFile("20240101120000.lvqext", "PNG");
+        const QByteArray copyBytes = LvTest::readFile(copy);
+        const QString dir = QFileInfo(copy).absolutePath();
+        if (taken)
+            QVERIFY(LvTest::writeFile(copy + ".jpg", "somebody else's file"));
+        HandOver h(copy, false);
+        QVERIFY(h.loaded);
+        h.w.mode(0)->run(100, 0);
+
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        bool closes = true;
+        {
+            LvTest::FileSizeLimit limit(taken ? (quint64(1) << 40) : 200);
+            QVERIFY(limit.isSet());
+            closes = h.w.tab->saveImageOnExtensionClose();
+        }
+        QVERIFY(!closes);
+        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        QCOMPARE(LvTest::readFile(copy), copyBytes);
+        if (taken) {
+            QCOMPARE(LvTest::readFile(copy + ".jpg"), QByteArray("somebody else's file"));
+            QCOMPARE(entries(dir), QStringList({"20240101120000.lvqext", "20240101120000.lvqext.jpg"}));
+        } else {
+            QCOMPARE(entries(dir), QStringList({"20240101120000.lvqext"}));
+        }
+        // The edit stays unsaved, so the next close tries again.
+        QVERIFY(!h.w.area()->historyManager()->isSaved());
+        if (taken) {
+            QVERIFY(QFile::remove(copy + ".jpg"));
+            QVERIFY(h.w.tab->saveImageOnExtensionClose());
+            QCOMPARE(entries(dir), QStringList({"20240101120000.lvqext.jpg"}));
+        }
+    }
+
+    void onlyAPlainCopyIsDeleted()
+    {
+        // A copy that is a link to a file elsewhere: the result is written, the link
+        // and what it points to stay.
+        const QString target = handOverFile("elsewhere.png", "PNG");
+        const QString dir = mDir + "/linked";
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::link(target, dir + "/20240101120000.lvqext"));
+        HandOver h(dir + "/20240101120000.lvqext", false);
+        QVERIFY(h.loaded);
+        h.w.mode(0)->run(100, 0);
+        QVERIFY(h.w.tab->saveImageOnExtensionClose());
+        QCOMPARE(entries(dir), QStringList({"20240101120000.lvqext", "20240101120000.lvqext.jpg"}));
+        QVERIFY(QFile::exists(target));
+    }
+
+    void inPlacePngStaysPng()
+    {
+        const QString path = handOverFile("photo.png", "PNG");
+        HandOver h(path, true);
+        QVERIFY(h.loaded);
+        h.w.mode(0)->run(100, 0);
+        QVERIFY(h.w.tab->saveImageOnExtensionClose());
+        QCOMPARE(entries(QFileInfo(path).absolutePath()), QStringList({"photo.png"}));
+        QVERIFY(LvTest::readFile(path).startsWith("\x89PNG"));
+        QCOMPARE(QImage(path).pixel(30, 20), picture(110).pixel(0, 0));
+    }
+};
+
+LV_TEST_CLASS(TstHandOver)
+#include "tst_handover.moc"

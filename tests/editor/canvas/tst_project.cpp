@@ -1,0 +1,310 @@
+// Editor projects: what a saved project holds, reopening it with its undo steps,
+// and how the loader takes apart containers it did not write.
+#include "EditorTabDoubles.h"
+
+#include "EditorProjectFile.h"
+#include "CoIconButton.h"
+#include "EditorSaveDialog.h"
+#include "EditorSaver.h"
+#include "IMGExif.h"
+#include "ProjectReader.h"
+#include "ProjectWriter.h"
+#include "SaveUtils.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QBuffer>
+#include <QMessageBox>
+
+#include <exiv2/exiv2.hpp>
+
+using namespace EditorTest;
+
+namespace {
+// Writes the editor's project through a saver; the saver's answer.
+bool saveProject(EditorArea *area, const QString &path, QString *error = nullptr)
+{
+    EditorSaver saver;
+    bool done = false;
+    bool success = false;
+    QObject::connect(&saver, &EditorSaver::finished, [&](QString, bool ok, QString text) {
+        done = true;
+        success = ok;
+        if (error)
+            *error = text;
+    });
+    saver.saveProject(area, path);
+    LvTest::waitFor([&] { return done; }, 20000);
+    return success;
+}
+
+QStringList imageList(ProjectReader &reader)
+{
+    QVariantMap project;
+    reader.get("lvqproject.json", project);
+    return project.value("imageList").toStringList();
+}
+
+QImage entryImage(ProjectReader &reader, const QString &name)
+{
+    QImage image;
+    reader.get(name, image);
+    return image;
+}
+
+// The metadata of a JPEG that the metadata library itself wrote: an artist and the
+// pixel dimensions of a 2000 x 1000 photo.
+IMG::Exif photoMetadata()
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture(1, QSize(8, 8)).save(&buffer, "JPEG");
+    Exiv2::Image::AutoPtr image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(jpeg.constData()), long(jpeg.size()));
+    image->readMetadata();
+    image->exifData()["Exif.Image.Artist"] = "Ada";
+    image->exifData()["Exif.Photo.PixelXDimension"] = uint32_t(2000);
+    image->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(1000);
+    image->writeMetadata();
+    Exiv2::BasicIo &io = image->io();
+    io.open();
+    io.seek(0, Exiv2::BasicIo::beg);
+    QByteArray out(int(io.size()), Qt::Uninitialized);
+    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size()));
+    io.close();
+    IMG::Exif exif;
+    exif.readMem(out);
+    return exif;
+}
+
+// A container with the given project map (none when invalid) and pictures named
+// after their red level.
+QString container(const QString &path, const QVariant &project, const QStringList &pictures)
+{
+    ProjectWriter writer;
+    if (project.isValid())
+        writer.add("lvqproject.json", project.toMap());
+    for (const QString &name : pictures)
+        writer.add(name, picture(QFileInfo(name).baseName().toInt(), QSize(4, 4)));
+    QString error;
+    return writer.saveSync(path, error) ? path : QString();
+}
+} // namespace
+
+class TstProject : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadTexts());
+        mDir = LvTest::newTempDir(mHolder);
+    }
+
+    void cleanup() { SaveUtils::setSaveDialogForTesting(nullptr); }
+
+    void openedPhotoIsTheOriginalAlone()
+    {
+        ModeSlots modes;
+        Window w;
+        IMG::Image photo(picture(3, QSize(2000, 1000)));
+        photo.setDpi(300, 300);
+        const IMG::Exif exif = photoMetadata();
+        QCOMPARE(exif.value(IMG::Exif::TagPixelXDimension).toInt(), 2000);
+        photo.setExif(exif);
+        w.area()->loadImage(mDir, "wide.jpg", photo);
+        const QString path = mDir + "/wide.lvqprj";
+        QVERIFY(saveProject(w.area(), path));
+
+        ProjectReader reader;
+        QString error;
+        QVERIFY2(reader.loadSync(path, error), qPrintable(error));
+        QCOMPARE(imageList(reader), QStringList({"0.png"}));
+        QVERIFY(!reader.names().contains("image.png"));
+        const QImage original = entryImage(reader, "0.png");
+        QCOMPARE(original.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture(3, QSize(2000, 1000)));
+        // 300 dpi as dots per metre, truncated.
+        QCOMPARE(original.dotsPerMeterX(), 11811);
+        QCOMPARE(original.dotsPerMeterY(), 11811);
+
+        // Scaled by the square root of 512 x 512 over its pixels, each side on its own.
+        QByteArray bytes;
+        QVERIFY(reader.get("thumbnail.png", bytes));
+        QVERIFY(bytes.startsWith("\x89PNG"));
+        QCOMPARE(QImage::fromData(bytes).size(), QSize(724, 362));
+
+        QVERIFY(reader.get("lvqinfo.json", bytes));
+        const QJsonObject info = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(info.value("width").toInt(), 2000);
+        QCOMPARE(info.value("height").toInt(), 1000);
+        QCOMPARE(info.value("image").toString(), QStringLiteral("0.png"));
+        QCOMPARE(info.value("format").toString(), QStringLiteral("lvqproject"));
+
+        // The metadata travel in a 1 x 1 JPEG, without the pixel dimensions of the photo.
+        QVERIFY(reader.get("meta.jpg", bytes));
+        IMG::Image meta;
+        meta.readMem(bytes, 0u, 0);
+        QCOMPARE(meta.qImage().size(), QSize(1, 1));
+        QCOMPARE(meta.exif().value(IMG::Exif::TagArtist).toString(), QStringLiteral("Ada"));
+        QVERIFY(!meta.exif().value(IMG::Exif::TagPixelXDimension).isValid());
+        QVERIFY(!meta.exif().value(IMG::Exif::TagPixelYDimension).isValid());
+
+        // Reopened: the picture, its dpi and metadata, no undo step, nothing unsaved.
+        Window again;
+        again.tab->loadImage(path);
+        QVERIFY(LvTest::waitFor([&] { return again.area()->imageName() == "wide.lvqprj"; }));
+        QCOMPARE(again.area()->imageDpi(), QPoint(300, 300));
+        QCOMPARE(again.area()->exif().value(IMG::Exif::TagArtist).toString(), QStringLiteral("Ada"));
+        QCOMPARE(again.area()->historyManager()->undoCount(), 0);
+        QVERIFY(again.area()->historyManager()->isSaved());
+    }
+
+    void originalAndTheLatestThreeComeBackAsUndoSteps()
+    {
+        ModeSlots modes;
+        Window w;
+        w.area()->loadImage(mDir, "steps.png", IMG::Image(picture(1, QSize(64, 48))));
+        for (int i = 0; i < 5; ++i)
+            w.mode(0)->run(1, 0);
+        QCOMPARE(red(w.area()->qImage()), 6);
+        const QString path = mDir + "/steps.lvqprj";
+        QVERIFY(saveProject(w.area(), path));
+
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.loadSync(path, error));
+        const QStringList names = imageList(reader);
+        QCOMPARE(names, QStringList({"0.png", "1.png", "2.png", "3.png"}));
+        QList<int> reds;
+        for (const QString &name : names)
+            reds << red(entryImage(reader, name).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        // The snapshots freed on the way were replayed for the file.
+        QCOMPARE(reds, QList<int>({1, 4, 5, 6}));
+
+        Window again;
+        again.tab->loadImage(path);
+        QVERIFY(LvTest::waitFor([&] { return again.area()->imageName() == "steps.lvqprj"; }));
+        EditorArea *area = again.area();
+        QCOMPARE(red(area->qImage()), 6);
+        QVERIFY(area->historyManager()->isSaved());
+        QList<int> undone;
+        while (area->historyManager()->undoCount() > 0) {
+            area->historyManager()->undo();
+            undone << red(area->qImage());
+        }
+        QCOMPARE(undone, QList<int>({5, 4, 1}));
+    }
+
+    void failedReplayFailsTheProjectSave()
+    {
+        ModeSlots modes;
+        Window w;
+        w.area()->loadImage(mDir, "broken.png", IMG::Image(picture(1, QSize(64, 48))));
+        for (int i = 0; i < 5; ++i)
+            w.mode(0)->run(1, 0);
+        w.mode(0)->failReplays = true;
+        const QString path = mDir + "/broken.lvqprj";
+
+        auto *dialog = new EditorSaveDialog(w.area());
+        dialog->setImage(mDir, "broken.png", IMG::Image(w.area()->qImage()), false);
+        SaveUtils::setSaveDialogForTesting([path](const SaveUtils::SaveDialogRequest &) { return path; });
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        dialog->saveProjectButton()->click();
+        QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }));
+        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!w.area()->historyManager()->isSaved());
+        delete dialog;
+    }
+
+    void theLoaderReadsAtMostFourPictures_data()
+    {
+        QTest::addColumn<QVariant>("project");
+        QTest::addColumn<QStringList>("pictures");
+        QTest::addColumn<QList<int>>("reds");
+        const QVariantMap v1{{"version", 1}};
+        auto with = [](QVariantMap map, const QStringList &list) {
+            map.insert("imageList", list);
+            return QVariant(map);
+        };
+        QTest::newRow("no project map") << QVariant() << QStringList({"1.png"}) << QList<int>();
+        QTest::newRow("version 2") << QVariant(QVariantMap{{"version", 2}, {"imageList", QStringList({"1.png"})}})
+                                   << QStringList({"1.png"}) << QList<int>();
+        QTest::newRow("version as text") << with(QVariantMap{{"version", "one"}}, {"1.png"})
+                                         << QStringList({"1.png"}) << QList<int>();
+        QTest::newRow("empty list") << with(v1, {}) << QStringList({"1.png"}) << QList<int>();
+        QTest::newRow("one picture") << with(v1, {"1.png"}) << QStringList({"1.png"}) << QList<int>({1});
+        // A name repeated right after itself is one state.
+        QTest::newRow("repeated names") << with(v1, {"1.png", "2.png", "2.png", "3.png"})
+                                        << QStringList({"1.png", "2.png", "3.png"}) << QList<int>({1, 2, 3});
+        // A listed picture that is not there reads as a null picture.
+        QTest::newRow("missing picture") << with(v1, {"1.png", "9.png"}) << QStringList({"1.png"})
+                                         << QList<int>({1, -1});
+        QStringList fifty{"1.png"};
+        QStringList stored{"1.png"};
+        for (int i = 2; i <= 50; ++i) {
+            fifty << QString("%1.png").arg(i);
+            if (i > 47)
+                stored << QString("%1.png").arg(i);
+        }
+        // Only the first and the last three are read (the others are not even stored).
+        QTest::newRow("fifty names") << with(v1, fifty) << stored << QList<int>({1, 48, 49, 50});
+    }
+
+    void theLoaderReadsAtMostFourPictures()
+    {
+        QFETCH(QVariant, project);
+        QFETCH(QStringList, pictures);
+        QFETCH(QList<int>, reds);
+        const QString path = container(mDir + "/crafted.lvqprj", project, pictures);
+        QVERIFY(!path.isEmpty());
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.loadSync(path, error));
+        EditorProjectFile::Content content;
+        QCOMPARE(EditorProjectFile::read(reader, content), !reds.isEmpty());
+        QList<int> read;
+        for (const QImage &image : content.images)
+            read << red(image);
+        QCOMPARE(read, reds);
+
+        // The editor opens what the loader reads, and stays as it was otherwise.
+        ModeSlots modes;
+        Window w;
+        w.open(picture(99, QSize(8, 8)), "before.png");
+        w.tab->loadImage(path);
+        if (reds.isEmpty()) {
+            QTest::qWait(200);
+            QCOMPARE(w.area()->imageName(), QStringLiteral("before.png"));
+        } else {
+            QVERIFY(LvTest::waitFor([&] { return w.area()->imageName() == "crafted.lvqprj"; }));
+            QCOMPARE(w.area()->historyManager()->undoCount(), reds.size() - 1);
+        }
+    }
+
+    void setDotsPerMetreWithoutCopyingPixels()
+    {
+        const QImage image = picture(5, QSize(300, 200));
+        const int x = image.dotsPerMeterX();
+        const QImage marked = EditorProjectFile::withDotsPerMeter(image, x + 1000, x + 2000);
+        QCOMPARE(marked.constBits(), image.constBits());
+        QCOMPARE(marked.dotsPerMeterX(), x + 1000);
+        QCOMPARE(marked.dotsPerMeterY(), x + 2000);
+        QCOMPARE(marked, image);
+        // The original keeps its own values.
+        QCOMPARE(image.dotsPerMeterX(), x);
+    }
+};
+
+LV_TEST_CLASS(TstProject)
+#include "tst_project.moc"
