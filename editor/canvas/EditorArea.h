@@ -258,6 +258,9 @@ private:
     void _updateGrid(bool hasImage);
     void _restoreProperties(const QVariantMap &properties);
     void _commitPending();
+    // A copy of the picture (format, metadata, dpi) with the flattened pixels; false,
+    // after telling the user, when they cannot be rendered.
+    bool _flattenedCopy(bool grow, IMG::Image &image);
     // A save dialog for the picture, deleted when it closes.
     EditorSaveDialog *_createSaveDialog(const IMG::Image &image);
     // Connects the busy overlay to a dialog driven by a shortcut.

@@ -54,6 +54,18 @@ QImage EditorArea::flattenedImage(bool grow)
     return item->renderImage();
 }
 
+bool EditorArea::_flattenedCopy(bool grow, IMG::Image &image)
+{
+    const QImage flat = flattenedImage(grow);
+    if (flat.isNull()) {
+        showMessage(this, tr("msg/failedtosave"));
+        return false;
+    }
+    image = mImage;
+    image.setQImage(flat);
+    return true;
+}
+
 EditorSaveDialog *EditorArea::_createSaveDialog(const IMG::Image &image)
 {
     auto *dialog = new EditorSaveDialog(this);
@@ -79,13 +91,9 @@ bool EditorArea::saveImage()
         else if (answer != QMessageBox::No)
             return false;
     }
-    const QImage flat = flattenedImage(grow);
-    if (flat.isNull()) {
-        showMessage(this, tr("msg/failedtosave"));
+    IMG::Image image;
+    if (!_flattenedCopy(grow, image))
         return false;
-    }
-    IMG::Image image = mImage;
-    image.setQImage(flat);
     EditorSaveDialog *dialog = _createSaveDialog(image);
     return dialog->exec() == QDialog::Accepted;
 }
@@ -107,13 +115,9 @@ void EditorArea::saveImageByShortcut(bool ask)
     if (mImage.isNull())
         return;
     _commitPending();
-    const QImage flat = flattenedImage(false);
-    if (flat.isNull()) {
-        showMessage(this, tr("msg/failedtosave"));
+    IMG::Image image;
+    if (!_flattenedCopy(false, image))
         return;
-    }
-    IMG::Image image = mImage;
-    image.setQImage(flat);
     EditorSaveDialog *dialog = _createSaveDialog(image);
     _connectShortcutSave(dialog);
     if (dialog->saveByShortcut(ask)) {
@@ -169,13 +173,9 @@ bool EditorArea::saveImageForExtension()
     _commitPending();
     if (mHistoryManager->isSaved())
         return true;
-    const QImage flat = flattenedImage(false);
-    if (flat.isNull()) {
-        showMessage(this, tr("msg/failedtosave"));
+    IMG::Image image;
+    if (!_flattenedCopy(false, image))
         return false;
-    }
-    IMG::Image image = mImage;
-    image.setQImage(flat);
 
     QString target = mImagePath + QLatin1Char('/') + mImageName;
     QString format;
