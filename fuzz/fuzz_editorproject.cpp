@@ -5,26 +5,12 @@
 
 #include "EditorProjectFile.h"
 
-#include <QDir>
-#include <QFile>
-
-#include <unistd.h>
-
 LV_FUZZ_INITIALIZE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const QString path =
-        QDir::tempPath() + QStringLiteral("/fuzz-editorproject-%1.lvqprj").arg(qint64(::getpid()));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
     ProjectReader reader;
-    QString error;
-    if (!reader.loadSync(path, error))
+    if (!LvFuzz::loadArchive(reader, data, size, "editorproject"))
         return 0;
     EditorProjectFile::Content content;
     if (EditorProjectFile::read(reader, content))
