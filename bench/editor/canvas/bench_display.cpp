@@ -5,6 +5,7 @@
 // bench/editor/canvas/display.sh times vips resize of the same photo to the fitted
 // size beside them.
 #include "CanvasBench.h"
+#include "InvertMode.h"
 #include "CoResource.h"
 #include "EditorArea.h"
 #include "EditorBottomFrame.h"
@@ -24,20 +25,6 @@ namespace {
 
 using CanvasBench::statusKb;
 
-// The history client: the benchmark's edits are inversions of the photo.
-class BenchMode : public EditorModeFrame
-{
-public:
-    using EditorModeFrame::EditorModeFrame;
-    QString name() const override { return QStringLiteral("Bench"); }
-    void historyAction(const QImage &image, const ActionProperty &) override
-    {
-        QImage inverted = image.copy();
-        inverted.invertPixels();
-        historyActionFinished(inverted);
-    }
-};
-
 // Counts the paints of a widget.
 class PaintCounter : public QObject
 {
@@ -54,15 +41,13 @@ public:
 // A window whose canvas view is 1920 x 1080, with the bench mode in the basic slot.
 struct Tab
 {
+    CanvasBench::InvertModeSlot mode;
     PaintCounter paints;
     QWidget window;
     EditorWidget *tab = nullptr;
 
     Tab()
     {
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, [](EditorArea *area, QWidget *parent) {
-            return new BenchMode(area, parent);
-        });
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         tab = new EditorWidget(&window);
@@ -75,8 +60,6 @@ struct Tab
         QCoreApplication::processEvents();
         view->viewport()->installEventFilter(&paints);
     }
-    ~Tab() { EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr); }
-
     EditorArea *area() const { return tab->editorArea(); }
     GraphicsView *view() const { return area()->graphicsView(); }
     bool sized() const { return view()->size() == QSize(1920, 1080); }

@@ -6,6 +6,7 @@
 // Files go to $TMPDIR (bench/editor/canvas/save.sh points it into memory and times
 // vips and ImageMagick on the same photos beside them).
 #include "CanvasBench.h"
+#include "InvertMode.h"
 #include "CoResource.h"
 #include "EditorArea.h"
 #include "EditorModeFrame.h"
@@ -94,20 +95,6 @@ void BM_SaveJpeg(benchmark::State &state)
 }
 BENCHMARK(BM_SaveJpeg)->Arg(24)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The history client: the benchmark's edits are inversions of the photo.
-class BenchMode : public EditorModeFrame
-{
-public:
-    using EditorModeFrame::EditorModeFrame;
-    QString name() const override { return QStringLiteral("Bench"); }
-    void historyAction(const QImage &image, const ActionProperty &) override
-    {
-        QImage inverted = image.copy();
-        inverted.invertPixels();
-        historyActionFinished(inverted);
-    }
-};
-
 // The 24 MP photo (state 0) and its three later states: each the inversion of the
 // one before with one pixel changed, so that no two are alike.
 QImage projectState(int index)
@@ -123,14 +110,12 @@ QImage projectState(int index)
 // An editor tab with a 24 MP photo and three later states in its history.
 struct EditedTab
 {
+    CanvasBench::InvertModeSlot mode;
     QWidget window;
     EditorWidget *tab = nullptr;
 
     EditedTab()
     {
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, [](EditorArea *area, QWidget *parent) {
-            return new BenchMode(area, parent);
-        });
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         tab = new EditorWidget(&window);
@@ -148,8 +133,6 @@ struct EditedTab
             mode->historyAdd(image, invert, 100000, true);
         }
     }
-    ~EditedTab() { EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr); }
-
     EditorArea *area() const { return tab->editorArea(); }
 };
 
