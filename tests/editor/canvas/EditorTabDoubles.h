@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QGraphicsScene>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -426,6 +427,16 @@ inline QPropertyAnimation *imageAnimation(EditorArea *area)
         if (animation->propertyName() == "imageAnimationFactor")
             return animation;
     return nullptr;
+}
+
+// Answers the next message box with button once it is open, keeping its text.
+inline void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
+{
+    whenModal<QMessageBox>([button, text](QMessageBox *box) {
+        if (text)
+            *text = box->text();
+        box->button(button)->click();
+    });
 }
 
 inline bool toastShows(const QString &text)

@@ -27,5 +27,7 @@ target_link_libraries(lv_editor_save_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/canvas/save_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_save_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
-# Project tests give their photo metadata written by the metadata library itself.
+# Project tests give their photo metadata written by the metadata library itself,
+# through the image tests' fixture.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_EXIV2)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)

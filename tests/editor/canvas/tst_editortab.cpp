@@ -27,12 +27,6 @@ QMimeData *filesData(const QStringList &paths)
     return data;
 }
 
-// Answers the question about unsaved changes with button once it is open.
-void answerQuestion(QMessageBox::StandardButton button)
-{
-    whenModal<QMessageBox>([button](QMessageBox *box) { box->button(button)->click(); });
-}
-
 bool loaded(EditorArea *area, const QString &name)
 {
     return LvTest::waitFor([&] { return area->imageName() == name; });
@@ -194,17 +188,17 @@ private Q_SLOTS:
 
         w.open(picture(1));
         w.mode(0)->run(5, 0);
-        answerQuestion(QMessageBox::Cancel);
+        answerBox(QMessageBox::Cancel);
         w.tab->closeImage();
         QCOMPARE(red(w.area()->qImage()), 6);
 
-        answerQuestion(QMessageBox::Cancel);
+        answerBox(QMessageBox::Cancel);
         std::unique_ptr<QMimeData> data(filesData({mDir + "/a.png"}));
         Q_EMIT w.area()->fileDropped(*data);
         QTest::qWait(100);
         QCOMPARE(w.area()->imageName(), QStringLiteral("photo.png"));
 
-        answerQuestion(QMessageBox::No);
+        answerBox(QMessageBox::No);
         w.tab->closeImage();
         QVERIFY(w.area()->qImage().isNull());
         QVERIFY(w.area()->graphicsView()->dropHintLabel()->isVisible());
@@ -219,10 +213,10 @@ private Q_SLOTS:
         QStringList requested;
         connect(w.tab, &CommWidget::tabRequested, this,
                 [&](const QString &tab, const QMimeData &, const QString &) { requested << tab; });
-        answerQuestion(QMessageBox::Cancel);
+        answerBox(QMessageBox::Cancel);
         QVERIFY(!w.tab->confirmQuit(&w.window));
         QCOMPARE(requested, QStringList({"editor"}));
-        answerQuestion(QMessageBox::No);
+        answerBox(QMessageBox::No);
         QVERIFY(w.tab->confirmQuit(&w.window));
     }
 

@@ -114,10 +114,7 @@ private Q_SLOTS:
         h.w.mode(0)->run(100, 0);
 
         QString text;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        answerBox(QMessageBox::Ok, &text);
         bool closes = true;
         {
             LvTest::FileSizeLimit limit(taken ? (quint64(1) << 40) : 200);

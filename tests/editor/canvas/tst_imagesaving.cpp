@@ -13,16 +13,6 @@
 using namespace EditorTest;
 
 namespace {
-// Answers the next message box with button and keeps its text.
-void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
-{
-    whenModal<QMessageBox>([button, text](QMessageBox *box) {
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-    });
-}
-
 // Saves as path from the dialog once it shows (within timeoutMs), or cancels it
 // with an empty path.
 void saveAsFromDialog(const QString &path, bool *shown = nullptr, int timeoutMs = 5000)
@@ -47,6 +37,15 @@ class TstImageSaving : public QObject
     QTemporaryDir mHolder;
     QString mDir;
     int mCount = 0;
+
+    // Writes folder/a.png and opens it in the editor of w.
+    static bool openFile(Window &w, const QString &folder)
+    {
+        if (!picture(1, QSize(60, 40)).save(folder + "/a.png"))
+            return false;
+        w.area()->loadImage(folder, "a.png", IMG::Image(picture(1, QSize(60, 40))));
+        return true;
+    }
 
     QString freshFolder()
     {
@@ -103,8 +102,7 @@ private Q_SLOTS:
         ModeSlots modes;
         Window w;
         const QString folder = freshFolder();
-        QVERIFY(picture(1, QSize(60, 40)).save(folder + "/a.png"));
-        w.area()->loadImage(folder, "a.png", IMG::Image(picture(1, QSize(60, 40))));
+        QVERIFY(openFile(w, folder));
         w.mode(0)->run(4, 0);
         layers.objects->items = true;
         // Inside the picture: the dialog comes without a question.
@@ -130,8 +128,7 @@ private Q_SLOTS:
         ModeSlots modes;
         Window w;
         const QString folder = freshFolder();
-        QVERIFY(picture(1, QSize(60, 40)).save(folder + "/a.png"));
-        w.area()->loadImage(folder, "a.png", IMG::Image(picture(1, QSize(60, 40))));
+        QVERIFY(openFile(w, folder));
         w.mode(0)->run(50, 0);
         layers.brush->setPending(true);
         // A dialog would show at once; the watch for it ends before the next test.

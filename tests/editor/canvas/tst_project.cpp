@@ -2,6 +2,8 @@
 // and how the loader takes apart containers it did not write.
 #include "EditorTabDoubles.h"
 
+#include "ExifFixture.h"
+
 #include "EditorProjectFile.h"
 #include "CoIconButton.h"
 #include "EditorSaveDialog.h"
@@ -16,8 +18,6 @@
 #include <QJsonObject>
 #include <QBuffer>
 #include <QMessageBox>
-
-#include <exiv2/exiv2.hpp>
 
 using namespace EditorTest;
 
@@ -61,22 +61,11 @@ IMG::Exif photoMetadata()
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     picture(1, QSize(8, 8)).save(&buffer, "JPEG");
-    Exiv2::Image::AutoPtr image =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(jpeg.constData()), long(jpeg.size()));
-    image->readMetadata();
-    image->exifData()["Exif.Image.Artist"] = "Ada";
-    image->exifData()["Exif.Photo.PixelXDimension"] = uint32_t(2000);
-    image->exifData()["Exif.Photo.PixelYDimension"] = uint32_t(1000);
-    image->writeMetadata();
-    Exiv2::BasicIo &io = image->io();
-    io.open();
-    io.seek(0, Exiv2::BasicIo::beg);
-    QByteArray out(int(io.size()), Qt::Uninitialized);
-    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size()));
-    io.close();
-    IMG::Exif exif;
-    exif.readMem(out);
-    return exif;
+    return ExifFixture::fromBytes(ExifFixture::withMetadata(jpeg, [](Exiv2::Image &image) {
+        image.exifData()["Exif.Image.Artist"] = "Ada";
+        image.exifData()["Exif.Photo.PixelXDimension"] = uint32_t(2000);
+        image.exifData()["Exif.Photo.PixelYDimension"] = uint32_t(1000);
+    }));
 }
 
 // A container with the given project map (none when invalid) and pictures named
@@ -215,10 +204,7 @@ private Q_SLOTS:
         dialog->setImage(mDir, "broken.png", IMG::Image(w.area()->qImage()), false);
         SaveUtils::setSaveDialogForTesting([path](const SaveUtils::SaveDialogRequest &) { return path; });
         QString text;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        answerBox(QMessageBox::Ok, &text);
         dialog->saveProjectButton()->click();
         QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }));
         QCOMPARE(text, QObject::tr("msg/failedtosave"));

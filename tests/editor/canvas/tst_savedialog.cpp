@@ -31,16 +31,6 @@ void storeOptions(int quality, bool keepFileTime, bool backup = false)
     options.save();
 }
 
-// Answers the next message box with button and keeps its text.
-void answerBox(QMessageBox::StandardButton button, QString *text = nullptr)
-{
-    whenModal<QMessageBox>([button, text](QMessageBox *box) {
-        if (text)
-            *text = box->text();
-        box->button(button)->click();
-    });
-}
-
 struct Request
 {
     QString path;
