@@ -4,7 +4,8 @@
 without a usable thumbnail ("viewer_file_*", 256 x 256, drawn at the middle of the
 canvas so that they sit small in a cell), the corner badges of animated GIFs,
 videos, audio files and GPS positions ("viewer_play_*", "viewer_gps_nor"), the
-rating star and the pick and reject flags. Every picture is drawn here from simple
+rating stars (lit and unlit, for the cells, the rating filter and the information
+pane) and the pick and reject flags. Every picture is drawn here from simple
 shapes; run it again after a change."""
 import os
 
@@ -14,10 +15,10 @@ THEMES = {
     #        badge disc, badge glyph, star, picked, rejected
     "basic": dict(card="#ececec", edge="#a8a8a8", glyph="#8c8c8c", broken="#c25450",
                   disc="#000000", discalpha="0.55", mark="#ffffff", star="#f2b01e",
-                  picked="#3a9a4a", rejected="#d0453c", flagmark="#ffffff"),
+                  picked="#3a9a4a", rejected="#d0453c", flagmark="#ffffff", unlit="#9a9a9a"),
     "darkgray": dict(card="#4c4c4c", edge="#7c7c7c", glyph="#b0b0b0", broken="#e07a74",
                      disc="#000000", discalpha="0.62", mark="#f4f4f4", star="#f5c040",
-                     picked="#4fbf62", rejected="#ec6157", flagmark="#1e1e1e"),
+                     picked="#4fbf62", rejected="#ec6157", flagmark="#1e1e1e", unlit="#8a8a8a"),
 }
 
 
@@ -113,8 +114,14 @@ def badges(c):
 
 def marks(c):
     star = ("M8 1.2 L9.9 5.6 L14.6 6 L11 9.1 L12.1 13.8 L8 11.3 L3.9 13.8 L5 9.1 L1.4 6 L6.1 5.6 Z")
+    small_star = ("M8 2.4 L9.6 6.1 L13.5 6.4 L10.5 9 L11.4 12.9 L8 10.8 L4.6 12.9 L5.5 9 L2.5 6.4 L6.4 6.1 Z")
     return {
         "common_metadata_rating_sel": fill(star, c["star"], ' stroke="#000000" stroke-opacity="0.35" stroke-width="0.6"'),
+        # An unlit star: the outline alone.
+        "common_metadata_rating_nor": stroke(star, c["unlit"], 1.1),
+        # The information pane's stars, a little smaller inside the same square.
+        "viewer_metadata_rating_sel": fill(small_star, c["star"]),
+        "viewer_metadata_rating_nor": stroke(small_star, c["unlit"], 1.0),
         "viewer_flag_state_picked": (f'  <circle cx="8" cy="8" r="7.2" fill="{c["picked"]}"/>\n' +
                                      stroke("M4.6 8.3 L7 10.6 L11.6 5.6", c["flagmark"], 1.8)),
         "viewer_flag_state_rejected": (f'  <circle cx="8" cy="8" r="7.2" fill="{c["rejected"]}"/>\n' +

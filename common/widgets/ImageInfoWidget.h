@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QPoint>
-#include <QWidget>
+#include <QFrame>
 
 namespace IMG {
 class InfoHolder;
@@ -10,12 +10,12 @@ class InfoHolder;
 // The floating file information dialog that editing screens toggle beside their
 // work area. The viewer supplies it through ViewerWidgetRegistry; screens without a
 // viewer have none.
-class ImageInfoWidget : public QWidget
+class ImageInfoWidget : public QFrame
 {
     Q_OBJECT
 
 public:
-    using QWidget::QWidget;
+    using QFrame::QFrame;
 
     virtual void setFile(const IMG::InfoHolder &info) = 0;
     // Shown after the title (" *" for a developed camera raw file).

@@ -1,5 +1,6 @@
 #include "ViewerModule.h"
 
+#include "ImageInfoDialog.h"
 #include "ViewerActions.h"
 
 void ViewerModule::registerModule()
@@ -7,4 +8,5 @@ void ViewerModule::registerModule()
     ViewerActionTable::setFactory([](const QList<int> &excludedCodes, bool shortcuts, QWidget *owner) {
         return static_cast<ViewerActionTable *>(new ViewerActions(excludedCodes, shortcuts, owner));
     });
+    ImageInfoDialog::registerWidget();
 }

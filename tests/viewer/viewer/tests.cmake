@@ -33,3 +33,19 @@ target_link_libraries(lv_vieweractions_shot PRIVATE lv_viewer Qt5::Test)
 lv_add_xvfb_test(NAME viewer/viewer/vieweractions_screenshot SCREEN 1280x860 TIMEOUT 120
                  ENVIRONMENT XDG_CURRENT_DESKTOP=GNOME
                  COMMAND $<TARGET_FILE:lv_vieweractions_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The information tests write photos with metadata, a thumbnail and a colour profile
+# through the image tests' fixtures.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/ImageFixture.cpp)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
+
+# The information pane with its dialog, the GIF player and the list filter dialogs
+# on a real display, per theme, saved into build/artifacts/.
+add_executable(lv_viewerinfo_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_viewerinfo_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_viewerinfo_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                      ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_viewerinfo_shot PRIVATE lv_viewer Qt5::Test)
+lv_add_xvfb_test(NAME viewer/viewer/viewerinfo_screenshot SCREEN 1280x900 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_viewerinfo_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -98,7 +98,11 @@ int runThemeShots(int argc, char **argv, const char *program,
 
 bool shoot(QWidget *window, const QString &file, const char *program, bool painted)
 {
-    const QRect area = window->frameGeometry();
+    return shootArea(window->frameGeometry(), file, program, painted);
+}
+
+bool shootArea(const QRect &area, const QString &file, const char *program, bool painted)
+{
     const QImage shot =
         QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     if (shot.isNull() || (painted && !looksPainted(shot)) || !shot.save(file)) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QImage;
+class QRect;
 class QSize;
 class QTemporaryDir;
 class QWidget;
@@ -52,6 +53,8 @@ int runThemeShots(int argc, char **argv, const char *program,
 // message naming program on stderr, when the grab shows nothing (unless few colours
 // are expected: painted false) or cannot be saved.
 bool shoot(QWidget *window, const QString &file, const char *program, bool painted = true);
+// The same for an area of the screen (a window with its popups or tool windows).
+bool shootArea(const QRect &area, const QString &file, const char *program, bool painted = true);
 // A landscape made of gradients (sky, sun, hills), a stand-in photo.
 QImage landscape(QSize size);
 // Makes the theme current for new widgets (images, icon colours).

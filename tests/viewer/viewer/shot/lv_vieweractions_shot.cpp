@@ -25,26 +25,14 @@ using Gallery::settle;
 
 const char *const kProgram = "lv_vieweractions_shot";
 
-// The screen area of the window and the popup together.
-bool shootArea(const QRect &area, const QString &file)
-{
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    if (shot.isNull() || !Gallery::looksPainted(shot) || !shot.save(file)) {
-        std::fprintf(stderr, "%s: no usable screenshot %s\n", kProgram, qPrintable(file));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(file));
-    return true;
-}
-
 // Opens the context menu over the photo and shoots it with the window.
 bool shootMenu(QWidget *window, ViewerActions *table, const FileItem &item, const QPoint &at, const QString &file)
 {
     bool ok = false;
     whenPopup([&](QMenu *menu) {
         settle(400);
-        ok = shootArea(window->frameGeometry().united(menu->geometry()).adjusted(-2, -2, 2, 2), file);
+        const QRect area = window->frameGeometry().united(menu->geometry()).adjusted(-2, -2, 2, 2);
+        ok = Gallery::shootArea(area, file, kProgram);
     });
     table->showContextMenu(at, 1, &item, true);
     return ok;
