@@ -2,7 +2,8 @@
 // Xvfb), per theme: the information pane under a photo with its floating dialog
 // beside the window, the rating filter and the custom filter dialogs over a made-up
 // folder, and the GIF player over the window. Saves the screenshots into the folder
-// given as argument.
+// given as argument. Also checks the dialog's placement, Escape and enable rules on
+// the real window system.
 #include "WidgetGallery.h"
 
 #include "../InfoFixture.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -99,6 +101,41 @@ QMap<int, int> countersOf(const QList<FileItem> &files)
     return filter.counterMap();
 }
 
+bool expect(bool condition, const char *what)
+{
+    if (!condition)
+        std::fprintf(stderr, "%s: %s\n", kProgram, what);
+    return condition;
+}
+
+// On a real X server: the first placement lies inside the available area, Escape
+// hides the dialog, and the enable rules keep its visibility and its place.
+int checkDialogOnScreen(ImageInfoView *pane, ImageInfoDialog *dialog)
+{
+    int failures = 0;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    failures += !expect(area.contains(dialog->frameGeometry()), "the dialog is placed off the available area");
+    const QPoint placed = dialog->pos();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    settle(200);
+    failures += !expect(!dialog->isVisible(), "Escape does not hide the dialog");
+    pane->setDialogVisible(true);
+    settle(200);
+    pane->setDialogEnabled(false);
+    settle(200);
+    failures += !expect(!dialog->isVisible(), "a disabled dialog stays visible");
+    pane->setDialogEnabled(true);
+    settle(300);
+    failures += !expect(dialog->isVisible(), "a dialog disabled while visible does not come back");
+    failures += !expect(dialog->pos() == placed, "the dialog moved when it came back");
+    pane->setDialogVisible(false);
+    pane->setDialogEnabled(false);
+    pane->setDialogEnabled(true);
+    settle(200);
+    failures += !expect(!dialog->isVisible(), "a dialog disabled while hidden comes back");
+    return failures;
+}
+
 int shootTheme(const QString &out, const QString &theme)
 {
     static QTemporaryDir dir;
@@ -141,7 +178,7 @@ int shootTheme(const QString &out, const QString &theme)
     if (!Gallery::shootArea(window.frameGeometry().united(dialog->frameGeometry()).adjusted(-2, -2, 2, 2),
                             QStringLiteral("%1/viewerinfo_pane_dialog_%2.png").arg(out, theme), kProgram))
         ++failures;
-    pane->setDialogVisible(false);
+    failures += checkDialogOnScreen(pane, dialog);
 
     // The GIF player half way through its zoom, then playing.
     auto *player = new GifPlayerWidget(&window);
