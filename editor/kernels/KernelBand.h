@@ -9,6 +9,10 @@
 #include "FilterThreadWorkerReq.h"
 #include "OpenCLDispatch.h"
 
+#include <QPoint>
+#include <QPointF>
+#include <cmath>
+
 namespace KernelBand {
 
 // Rows first .. last - 1 of the band, within the source (and the destination when
@@ -128,6 +132,37 @@ inline int blueOf(uint32_t p)
 inline uint32_t clampedArgb(int a, int r, int g, int b)
 {
     return uint32_t(a) << 24 | uint32_t(qMin(r, a)) << 16 | uint32_t(qMin(g, a)) << 8 | uint32_t(qMin(b, a));
+}
+inline uint32_t clampedPixel(uint32_t p)
+{
+    return clampedArgb(alphaOf(p), redOf(p), greenOf(p), blueOf(p));
+}
+
+// Mirrors a coordinate into 0 .. size - 1: below 0 without repeating the edge
+// (-1 reads 1), at size and beyond repeating it (size reads size - 1), as often as
+// it takes for windows and trails longer than the image.
+inline int mirror(int v, int size)
+{
+    if (v >= 0 && v < size)
+        return v;
+    const int period = 2 * size - 1;
+    if (period <= 1)
+        return 0;
+    int u = v % period;
+    if (u < 0)
+        u += period;
+    return u < size ? u : period - u;
+}
+
+// The centre of an effect in whole pixels: "centerpos" of the map "pointparameters",
+// a point in image-relative units, times the image's size and truncated; (0, 0)
+// when missing. Far-off or undefined positions are held within one image size
+// around the image.
+inline QPoint centreOf(const QVariantMap &band, int width, int height)
+{
+    const QPointF p = band.value(QStringLiteral("pointparameters")).toMap().value(QStringLiteral("centerpos")).toPointF();
+    auto whole = [](double v, int size) { return int(size * (std::isfinite(v) ? qBound(-1.0, v, 2.0) : 0.0)); };
+    return QPoint(whole(p.x(), width), whole(p.y(), height));
 }
 
 } // namespace KernelBand

@@ -15,16 +15,6 @@ namespace {
 constexpr double kMaxAmount = 1000.0;
 constexpr double kMaxBias = 1000.0;
 
-// Neighbour coordinates outside the image: -1 reads 1, size reads size - 1.
-inline int mirror(int v, int size)
-{
-    if (v < 0)
-        v = -v;
-    if (v >= size)
-        v = 2 * size - 1 - v;
-    return qBound(0, v, size - 1);
-}
-
 struct EmbossFactors
 {
     float s;
@@ -109,12 +99,12 @@ void embossCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     const int H = im.height;
     const EmbossFactors f(band);
     for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *above = im.srcRow(mirror(y - 1, H));
+        const uint32_t *above = im.srcRow(KernelBand::mirror(y - 1, H));
         const uint32_t *middle = im.srcRow(y);
-        const uint32_t *below = im.srcRow(mirror(y + 1, H));
+        const uint32_t *below = im.srcRow(KernelBand::mirror(y + 1, H));
         uint32_t *dst = im.dstRow(y);
         for (int x : { 0, W - 1 }) {
-            const int l = mirror(x - 1, W), r = mirror(x + 1, W);
+            const int l = KernelBand::mirror(x - 1, W), r = KernelBand::mirror(x + 1, W);
             dst[x] = embossPixel(above[l], above[x], middle[l], middle[r], below[x], below[r], middle[x], f);
         }
         if (W > 2)

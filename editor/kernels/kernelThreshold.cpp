@@ -13,22 +13,6 @@ namespace {
 constexpr int kMaxWindow = 255;
 constexpr int kMaxOffset = 255;
 
-// Mirrors a coordinate into 0 .. size - 1: below 0 without repeating the edge
-// (-1 reads 1), at size and beyond repeating it (size reads size - 1), as often
-// as it takes for windows larger than the image.
-inline int fold(int v, int size)
-{
-    if (v >= 0 && v < size)
-        return v;
-    const int period = 2 * size - 1;
-    if (period <= 1)
-        return 0;
-    int u = v % period;
-    if (u < 0)
-        u += period;
-    return u < size ? u : period - u;
-}
-
 // The window size of a band map: below 1 counts as 1.
 inline int windowOf(const QVariantMap &band)
 {
@@ -81,7 +65,7 @@ void kernelThresholdOtsu(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
 // Eight rows y0 .. y0 + 7 of the grey adaptive threshold at once, one row per
 // vector lane: every lane runs the scalar sequence of single-precision sums of its
 // own row, so the results are those of one row at a time. T holds, for every
-// column c, the red values of the rows fold(y0 - o + k), k = 0 .. n + 6, at
+// column c, the red values of the rows mirrored from y0 - o + k, k = 0 .. n + 6, at
 // T[c * K + k]; lane i of window row j is then T[c * K + i + j].
 LV_KERNEL_CLONES void adaptiveGrayBlock(const float *T, int K, const int *colFold, int W, int n, int o,
     float offset, uint32_t *const *dstRows)
@@ -135,13 +119,13 @@ void kernelAdaptiveThresholdGray(FilterThreadWorkerReq *req, const QVariantMap &
     const float offset = float(band.value(QStringLiteral("offset")).toInt());
     std::vector<int> colFold(size_t(W + n - 1));
     for (int i = 0; i < W + n - 1; ++i)
-        colFold[size_t(i)] = fold(i - o, W);
+        colFold[size_t(i)] = KernelBand::mirror(i - o, W);
     const int K = n + 7;
     std::vector<float> T(size_t(W) * size_t(K) + 8);
     for (int y0 = rows.first; y0 < rows.last; y0 += 8) {
         const int count = qMin(8, rows.last - y0);
         for (int k = 0; k < K; ++k) {
-            const uint32_t *src = im.srcRow(fold(y0 - o + k, H));
+            const uint32_t *src = im.srcRow(KernelBand::mirror(y0 - o + k, H));
             float *to = T.data() + k;
             for (int c = 0; c < W; ++c)
                 to[qint64(c) * K] = float((src[c] >> 16) & 255);
@@ -172,13 +156,13 @@ void kernelAdaptiveThreshold(FilterThreadWorkerReq *req, const QVariantMap &band
     const float area = float(n * n);
     std::vector<int> colFold(size_t(W + n - 1));
     for (int i = 0; i < W + n - 1; ++i)
-        colFold[size_t(i)] = fold(i, W);
+        colFold[size_t(i)] = KernelBand::mirror(i, W);
     std::vector<const uint32_t *> window(static_cast<size_t>(n), nullptr);
     // Channels in the order alpha, blue, green, red; sums kept per channel.
     auto channel = [](uint32_t p, int c) { return float(c == 0 ? p >> 24 : (p >> (8 * (c - 1))) & 255); };
     for (int y = rows.first; y < rows.last; ++y) {
         for (int j = 0; j < n; ++j)
-            window[size_t(j)] = im.srcRow(fold(y + j, H));
+            window[size_t(j)] = im.srcRow(KernelBand::mirror(y + j, H));
         float S[4] = {}, P[4] = {};
         for (int j = 0; j < n; ++j) {
             for (int t = 0; t < n; ++t) {

@@ -102,6 +102,62 @@ private Q_SLOTS:
         const QImage out = run("MotionBlur", src, { { "amount", 100 }, { "angle", 0 } });
         QCOMPARE(at(out, 0, 0), qRgba(100, 0, 0, 255));
     }
+
+    // At the centre both steps are 0: 32 samples of the pixel itself keep its
+    // alpha a and give each colour (a * c) >> 8.
+    void zoomBlurCentre()
+    {
+        const QImage src = randomPremultiplied(21, 15, 3);
+        const QImage out = run("ZoomBlur", src, {{"amount", 60}, {"pointparameters", centre(0.5, 0.5)}});
+        const QRgb p = at(src, 10, 7);
+        const int a = qAlpha(p);
+        QCOMPARE(at(out, 10, 7), qRgba((a * qRed(p)) >> 8, (a * qGreen(p)) >> 8, (a * qBlue(p)) >> 8, a));
+    }
+
+    // Toward the centre in steps of 50/256 pixel (amount 100 on a distance of 32):
+    // columns 0..6 of a row whose red is ten times the column, taken 6, 5, 5, 5, 5,
+    // 5 and 1 times: 255 * 810 >> 13 = 25.
+    void zoomBlurSamplesTowardTheCentre()
+    {
+        QImage src(64, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < 64; ++x)
+            setAt(src, x, 0, qRgba(qMin(255, 10 * x), 0, 0, 255));
+        const QImage out = run("ZoomBlur", src, {{"amount", 100}, {"pointparameters", centre(0.5, 0.0)}});
+        QCOMPARE(at(out, 0, 0), qRgba(25, 0, 0, 255));
+        // Without a centre the top-left corner is the centre.
+        QCOMPARE(at(run("ZoomBlur", src, {{"amount", 100}}), 0, 0), qRgba(0, 0, 0, 255));
+    }
+
+    // At the centre all 32 samples are the centre pixel itself.
+    void radialBlurCentre()
+    {
+        const QImage src = randomPremultiplied(30, 20, 8);
+        const QImage out = run("RadialBlur", src, {{"angle", 20}, {"pointparameters", centre(0.5, 0.5)}});
+        const QRgb p = at(src, 15, 10);
+        QCOMPARE(at(out, 15, 10), qAlpha(p) ? p : 0u);
+    }
+
+    // Far from the centre (K = 0) all 32 samples count: on an arc of 20 degrees at
+    // distance 300 the ten samples from k = 22 on fall in the opaque lower part,
+    // so the alpha is 10 * 255 / 32.
+    void radialBlurFarUsesAllSamples()
+    {
+        QImage src = split(2000, 600, 320, true, 0u, qRgba(200, 0, 0, 255));
+        const QImage out = run("RadialBlur", src, {{"angle", 20}, {"pointparameters", centre(0.5, 0.5)}});
+        QCOMPARE(at(out, 1300, 300), qRgba(79, 0, 0, 79));
+    }
+
+    // Near the centre (K >= 32) only the two ends of the arc count: at distance 7
+    // of an arc of 20 degrees they lie at (cx + 6, cy - 2) and (cx + 6, cy + 1).
+    void radialBlurNearUsesTheEnds()
+    {
+        QImage src(2000, 30, QImage::Format_ARGB32_Premultiplied);
+        src.fill(qRgba(0, 0, 0, 255));
+        setAt(src, 1006, 13, qRgba(200, 0, 0, 255));
+        setAt(src, 1006, 16, qRgba(100, 0, 0, 255));
+        const QImage out = run("RadialBlur", src, {{"angle", 20}, {"pointparameters", centre(0.5, 0.5)}});
+        QCOMPARE(at(out, 1007, 15), qRgba(150, 0, 0, 255));
+    }
 };
 
 LV_TEST_CLASS(TstDirectionalBlurKernels)
