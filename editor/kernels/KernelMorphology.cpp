@@ -361,30 +361,6 @@ LV_KERNEL_INLINE v8u finishEight(v8u e, v8u src)
     return a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
 }
 
-// Eight results at d: with stream (and d on a 16-byte boundary) around the caches.
-LV_KERNEL_INLINE void putEight(uint32_t *d, v8u p, bool stream)
-{
-#if defined(__SSE2__)
-    if (stream && (reinterpret_cast<uintptr_t>(d) & 15) == 0) {
-        __m128i halves[2];
-        std::memcpy(halves, &p, sizeof halves);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(d), halves[0]);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(d + 4), halves[1]);
-        return;
-    }
-#endif
-    std::memcpy(d, &p, sizeof p);
-}
-
-// Streamed results reach memory before the band reports itself done.
-inline void endStream(bool stream)
-{
-#if defined(__SSE2__)
-    if (stream)
-        _mm_sfence();
-#endif
-}
-
 LV_KERNEL_CLONES void finishInteger(const uint32_t *e, const uint32_t *src, uint32_t *dst, int n, bool stream)
 {
     // Through a lambda of pointers: clang does not pass 256-bit vectors to the
@@ -393,7 +369,7 @@ LV_KERNEL_CLONES void finishInteger(const uint32_t *e, const uint32_t *src, uint
         v8u ev, sv;
         std::memcpy(&ev, e + x, sizeof ev);
         std::memcpy(&sv, src + x, sizeof sv);
-        putEight(dst + x, finishEight(ev, sv), stream);
+        KernelSimd::putEight(dst + x, finishEight(ev, sv), stream);
     };
     int x = 0;
     for (; x + 8 <= n; x += 8)
@@ -437,7 +413,7 @@ LV_KERNEL_INLINE void blendRow(const uint32_t *outer, const uint32_t *inner, con
     };
     int x = 0;
     for (; x + 8 <= n; x += 8)
-        putEight(dst + x, eight(outer + x, inner + x, src + x), stream);
+        KernelSimd::putEight(dst + x, eight(outer + x, inner + x, src + x), stream);
     if (x < n) {
         uint32_t O[8] = {}, I[8] = {}, S[8] = {}, D[8];
         const size_t rest = size_t(n - x) * sizeof(uint32_t);
@@ -466,7 +442,6 @@ LV_KERNEL_CLONES void blendGreyRow(const uint32_t *outer, const uint32_t *inner,
 
 // Results of images larger than this go around the caches: they would only push
 // out the source rows still to be read.
-constexpr qint64 kStreamBytes = 32 << 20;
 
 void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,
     bool maximum)
@@ -477,7 +452,7 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int w = im.width;
-    const bool stream = qint64(w) * im.height * 4 > kStreamBytes;
+    const bool stream = qint64(w) * im.height * 4 > KernelSimd::kStreamBytes;
     if (window == Window::Integer) {
         const int s = std::min(size.toInt(), kMaxKernelSize);
         if (s <= 0) {
@@ -498,7 +473,7 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
             finishInteger(e.row(y), im.srcRow(y), im.dstRow(y), w, stream);
             runner->stepProgress();
         }
-        endStream(stream);
+        KernelSimd::endStream(stream);
         return;
     }
     const float k = std::min(size.toFloat(), float(kMaxKernelSize));
@@ -521,7 +496,7 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
             blendColourRow(o, i, im.srcRow(y), im.dstRow(y), w, f.w, f.v, stream);
         runner->stepProgress();
     }
-    endStream(stream);
+    KernelSimd::endStream(stream);
 }
 
 bool gpuPath(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Window window,

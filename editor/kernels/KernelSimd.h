@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 // An AVX2 version beside the baseline one, chosen when the library loads.
 #define LV_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
@@ -83,6 +87,34 @@ LV_KERNEL_INLINE void forEightPixels(const uint8_t *src, uint8_t *dst, int width
         eight(in, out);
         std::memcpy(dst + 4 * x, out, size_t(4 * (width - x)));
     }
+}
+
+// Results larger than this go around the caches (putEight with stream): the
+// destination is not read for ownership, and the caches keep the source.
+constexpr long long kStreamBytes = 32LL << 20;
+
+// Eight results at d: with stream (and d on a 16-byte boundary) around the caches.
+LV_KERNEL_INLINE void putEight(uint32_t *d, v8u p, bool stream)
+{
+#if defined(__SSE2__)
+    if (stream && (reinterpret_cast<uintptr_t>(d) & 15) == 0) {
+        __m128i halves[2];
+        std::memcpy(halves, &p, sizeof halves);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(d), halves[0]);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(d + 4), halves[1]);
+        return;
+    }
+#endif
+    std::memcpy(d, &p, sizeof p);
+}
+
+// Streamed results reach memory before the band reports itself done.
+inline void endStream(bool stream)
+{
+#if defined(__SSE2__)
+    if (stream)
+        _mm_sfence();
+#endif
 }
 
 } // namespace KernelSimd

@@ -5,6 +5,7 @@
 #include "KernelSimd.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -98,29 +99,68 @@ LV_KERNEL_CLONES void redPlane(const uint32_t *src, int width, uint8_t *out)
         out[x] = uint8_t(src[x] >> 16);
 }
 
+typedef uint8_t v32b __attribute__((vector_size(32)));
+
+LV_KERNEL_INLINE v32b load32(const uint8_t *p)
+{
+    v32b v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+LV_KERNEL_INLINE void store32(uint8_t *p, v32b v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+LV_KERNEL_INLINE v32b vmin(v32b a, v32b b)
+{
+    return a < b ? a : b;
+}
+LV_KERNEL_INLINE v32b vmax(v32b a, v32b b)
+{
+    return a < b ? b : a;
+}
+
 // Pixels 1 .. width - 2 of a row whose 3 x 3 windows lie inside the image: each
 // column of three sorted once (lo, mid, hi), then the median of a window is the
 // median of the largest lo, the middle mid and the smallest hi of its columns.
-LV_KERNEL_CLONES void median3Row(const uint8_t *above, const uint8_t *middle, const uint8_t *below,
-    const uint32_t *src, uint32_t *dst, int width, uint8_t *lo, uint8_t *mi, uint8_t *hi)
+// The byte planes hold width + 64 bytes, so that every step reads and writes
+// whole vectors of 32.
+LV_KERNEL_CLONES void median3Row(const uint8_t *above, const uint8_t *middle, const uint8_t *below, int width,
+    uint8_t *lo, uint8_t *mi, uint8_t *hi, uint8_t *med)
 {
-    for (int x = 0; x < width; ++x) {
-        const uint8_t a = above[x], b = middle[x], c = below[x];
-        const uint8_t l = std::min(a, b), h = std::max(a, b);
-        lo[x] = std::min(l, c);
-        hi[x] = std::max(h, c);
-        mi[x] = std::max(l, std::min(h, c));
+    for (int x = 0; x < width; x += 32) {
+        const v32b a = load32(above + x), b = load32(middle + x), c = load32(below + x);
+        const v32b l = vmin(a, b), h = vmax(a, b);
+        store32(lo + x, vmin(l, c));
+        store32(hi + x, vmax(h, c));
+        store32(mi + x, vmax(l, vmin(h, c)));
     }
-    for (int x = 1; x + 1 < width; ++x) {
-        const uint8_t maxLo = std::max(std::max(lo[x - 1], lo[x]), lo[x + 1]);
-        const uint8_t minHi = std::min(std::min(hi[x - 1], hi[x]), hi[x + 1]);
-        const uint8_t p = mi[x - 1], q = mi[x], r = mi[x + 1];
-        const uint8_t medMid = std::max(std::min(p, q), std::min(std::max(p, q), r));
-        const uint8_t s = std::min(maxLo, medMid), t = std::max(maxLo, medMid);
-        const uint32_t m = std::max(s, std::min(t, minHi));
-        const uint32_t alpha = src[x] >> 24;
-        dst[x] = alpha << 24 | std::min(m, alpha) * 0x010101u;
+    for (int x = 1; x + 1 < width; x += 32) {
+        const v32b maxLo = vmax(vmax(load32(lo + x - 1), load32(lo + x)), load32(lo + x + 1));
+        const v32b minHi = vmin(vmin(load32(hi + x - 1), load32(hi + x)), load32(hi + x + 1));
+        const v32b p = load32(mi + x - 1), q = load32(mi + x), r = load32(mi + x + 1);
+        const v32b medMid = vmax(vmin(p, q), vmin(vmax(p, q), r));
+        store32(med + x, vmax(vmin(maxLo, medMid), vmin(vmax(maxLo, medMid), minHi)));
     }
+}
+
+// The grey pixels of a row from its medians, each clamped to the source alpha.
+LV_KERNEL_CLONES void greyRow(const uint32_t *src, const uint8_t *med, int width, bool stream, uint32_t *dst)
+{
+    using KernelSimd::v8u;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        KernelSimd::v8b m8;
+        std::memcpy(&m8, med + x, sizeof m8);
+        const v8u m = __builtin_convertvector(m8, v8u);
+        v8u a;
+        std::memcpy(&a, src + x, sizeof a);
+        a >>= 24;
+        const v8u v = m < a ? m : a;
+        KernelSimd::putEight(dst + x, a << 24 | v * 0x010101u, stream);
+    }
+    for (; x < width; ++x)
+        dst[x] = greyPixel(src[x], med[x]);
 }
 
 // The grey median of the band's rows over windows x - left .. x + right (and the
@@ -135,12 +175,14 @@ void greyMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int 
     const bool network = left == 1 && right == 1 && W >= 3;
     std::vector<uint8_t> planes, sorted;
     int planeRow[3] = { -1, -1, -1 };
+    const size_t stride = size_t(W) + 64;
+    const bool stream = qint64(W) * H * 4 > KernelSimd::kStreamBytes;
     if (network) {
-        planes.resize(size_t(W) * 3);
-        sorted.resize(size_t(W) * 3);
+        planes.resize(stride * 3);
+        sorted.resize(stride * 4);
     }
     auto plane = [&](int y) {
-        uint8_t *p = planes.data() + size_t(y % 3) * W;
+        uint8_t *p = planes.data() + size_t(y % 3) * stride;
         if (planeRow[y % 3] != y) {
             redPlane(im.srcRow(y), W, p);
             planeRow[y % 3] = y;
@@ -154,16 +196,19 @@ void greyMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int 
             const uint8_t *above = plane(y - 1);
             const uint8_t *middle = plane(y);
             const uint8_t *below = plane(y + 1);
-            median3Row(above, middle, below, src, dst, W, sorted.data(), sorted.data() + W,
-                sorted.data() + 2 * size_t(W));
-            dst[0] = greyPixel(src[0], clippedMedian(im, 0, y, 1, 1, values.data()));
-            dst[W - 1] = greyPixel(src[W - 1], clippedMedian(im, W - 1, y, 1, 1, values.data()));
+            uint8_t *scratch = sorted.data();
+            uint8_t *med = scratch + 3 * stride;
+            median3Row(above, middle, below, W, scratch, scratch + stride, scratch + 2 * stride, med);
+            med[0] = uint8_t(clippedMedian(im, 0, y, 1, 1, values.data()));
+            med[W - 1] = uint8_t(clippedMedian(im, W - 1, y, 1, 1, values.data()));
+            greyRow(src, med, W, stream, dst);
         } else {
             for (int x = 0; x < W; ++x)
                 dst[x] = greyPixel(src[x], clippedMedian(im, x, y, left, right, values.data()));
         }
         runner->stepProgress();
     }
+    KernelSimd::endStream(stream);
 }
 
 // The luminance key of the colour median.

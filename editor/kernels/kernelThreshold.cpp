@@ -41,9 +41,19 @@ void kernelThreshold(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
 }
 
 // Premultiplied black below the luminance threshold "amount", white at or above it.
-LV_KERNEL_CLONES void otsuRow(const uint32_t *src, uint32_t *dst, int width, int amount)
+LV_KERNEL_CLONES void otsuRow(const uint32_t *src, uint32_t *dst, int width, int amount, bool stream)
 {
-    for (int x = 0; x < width; ++x) {
+    using KernelSimd::v8u;
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8u s;
+        std::memcpy(&s, src + x, sizeof s);
+        const v8u lum = (11 * ((s >> 16) & 255) + 16 * ((s >> 8) & 255) + 5 * (s & 255)) >> 5;
+        const v8u a = s >> 24;
+        const v8u white = a << 24 | a * 0x010101u;
+        KernelSimd::putEight(dst + x, lum < uint32_t(amount) ? a << 24 : white, stream);
+    }
+    for (; x < width; ++x) {
         const uint32_t s = src[x];
         const int lum = int((11 * ((s >> 16) & 255) + 16 * ((s >> 8) & 255) + 5 * (s & 255)) >> 5);
         const uint32_t a = s >> 24;
@@ -53,59 +63,40 @@ LV_KERNEL_CLONES void otsuRow(const uint32_t *src, uint32_t *dst, int width, int
 
 void kernelThresholdOtsu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    const int amount = band.value(QStringLiteral("amount")).toInt();
+    const int amount = qBound(0, band.value(QStringLiteral("amount")).toInt(), 256);
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const bool stream = qint64(req->srcWidth) * req->srcHeight * 4 > KernelSimd::kStreamBytes;
     for (int y = rows.first; y < rows.last; ++y) {
         otsuRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-            reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, amount);
+            reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, amount, stream);
         runner->stepProgress();
     }
+    KernelSimd::endStream(stream);
 }
 
-// Eight rows y0 .. y0 + 7 of the grey adaptive threshold at once, one row per
-// vector lane: every lane runs the scalar sequence of single-precision sums of its
-// own row, so the results are those of one row at a time. T holds, for every
-// column c, the red values of the rows mirrored from y0 - o + k, k = 0 .. n + 6, at
-// T[c * K + k]; lane i of window row j is then T[c * K + i + j].
-LV_KERNEL_CLONES void adaptiveGrayBlock(const float *T, int K, const int *colFold, int W, int n, int o,
-    float offset, uint32_t *const *dstRows)
+// Adds (sign 1) or subtracts (sign -1) the red channel of a row to per-column sums.
+LV_KERNEL_CLONES void addRedRow(const uint32_t *row, int width, int sign, int32_t *sums)
 {
-    using KernelSimd::v8f;
-    auto load = [](const float *p) {
-        v8f v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
-    };
-    const float area = float(n * n);
-    v8f S = {};
-    for (int j = 0; j < n; ++j) {
-        for (int t = 0; t < n; ++t)
-            S += load(T + qint64(colFold[t]) * K + j);
-    }
-    v8f P = {};
-    for (int j = 0; j < n; ++j)
-        P += load(T + qint64(colFold[n - 1]) * K + j);
-    for (int x = 0; x < W; ++x) {
-        S -= P;
-        P = v8f {};
-        const float *last = T + qint64(colFold[x + n - 1]) * K;
-        const float *first = T + qint64(colFold[x]) * K;
-        for (int j = 0; j < n; ++j) {
-            S += load(last + j);
-            P += load(first + j);
-        }
-        const v8f mean = S / area;
-        const v8f red = load(T + qint64(x) * K + o);
-        const auto black = (mean + offset) >= red;
-        for (int i = 0; i < 8; ++i) {
-            if (dstRows[i])
-                dstRows[i][x] = black[i] ? 0xff000000u : 0xffffffffu;
-        }
+    for (int x = 0; x < width; ++x)
+        sums[x] += sign * int32_t((row[x] >> 16) & 255);
+}
+
+// Opaque black where the window mean plus the offset reaches the pixel's red,
+// else opaque white; window sums per pixel in sums.
+LV_KERNEL_CLONES void adaptiveGrayRow(
+    const uint32_t *src, const int32_t *sums, int width, float area, float offset, uint32_t *dst)
+{
+    for (int x = 0; x < width; ++x) {
+        const float mean = float(sums[x]) / area;
+        dst[x] = mean + offset >= float((src[x] >> 16) & 255) ? 0xff000000u : 0xffffffffu;
     }
 }
 
 // Opaque black where the mean red of the n x n window centred on the pixel (o = n / 2
 // to the left and above) plus "offset" reaches the pixel's red, else opaque white.
+// The window sums are sums of at most 255 * 255 * 255 < 2^24, exact in single
+// precision in any order, so they are kept as integers: per column over the
+// window's rows (one row in and one out per row), then along the row.
 void kernelAdaptiveThresholdGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
@@ -117,25 +108,29 @@ void kernelAdaptiveThresholdGray(FilterThreadWorkerReq *req, const QVariantMap &
     const int n = windowOf(band);
     const int o = n / 2;
     const float offset = float(band.value(QStringLiteral("offset")).toInt());
-    std::vector<int> colFold(size_t(W + n - 1));
+    const float area = float(n * n);
+    std::vector<int> colFold(static_cast<size_t>(W + n - 1), 0);
     for (int i = 0; i < W + n - 1; ++i)
         colFold[size_t(i)] = KernelBand::mirror(i - o, W);
-    const int K = n + 7;
-    std::vector<float> T(size_t(W) * size_t(K) + 8);
-    for (int y0 = rows.first; y0 < rows.last; y0 += 8) {
-        const int count = qMin(8, rows.last - y0);
-        for (int k = 0; k < K; ++k) {
-            const uint32_t *src = im.srcRow(KernelBand::mirror(y0 - o + k, H));
-            float *to = T.data() + k;
-            for (int c = 0; c < W; ++c)
-                to[qint64(c) * K] = float((src[c] >> 16) & 255);
+    std::vector<int32_t> columns(static_cast<size_t>(W), 0);
+    std::vector<int32_t> sums(static_cast<size_t>(W), 0);
+    for (int j = 0; j < n; ++j)
+        addRedRow(im.srcRow(KernelBand::mirror(rows.first - o + j, H)), W, 1, columns.data());
+    for (int y = rows.first; y < rows.last; ++y) {
+        if (y > rows.first) {
+            addRedRow(im.srcRow(KernelBand::mirror(y - 1 - o, H)), W, -1, columns.data());
+            addRedRow(im.srcRow(KernelBand::mirror(y - o + n - 1, H)), W, 1, columns.data());
         }
-        uint32_t *dstRows[8] = {};
-        for (int i = 0; i < count; ++i)
-            dstRows[i] = im.dstRow(y0 + i);
-        adaptiveGrayBlock(T.data(), K, colFold.data(), W, n, o, offset, dstRows);
-        for (int i = 0; i < count; ++i)
-            runner->stepProgress();
+        int32_t S = 0;
+        for (int t = 0; t < n; ++t)
+            S += columns[size_t(colFold[size_t(t)])];
+        sums[0] = S;
+        for (int x = 1; x < W; ++x) {
+            S += columns[size_t(colFold[size_t(x + n - 1)])] - columns[size_t(colFold[size_t(x - 1)])];
+            sums[size_t(x)] = S;
+        }
+        adaptiveGrayRow(im.srcRow(y), sums.data(), W, area, offset, im.dstRow(y));
+        runner->stepProgress();
     }
 }
 

@@ -16,7 +16,12 @@ SIZE (cv2.multiply by a SIZE x SIZE noise pattern tiled over the image, scale
 size, truncated, with INTER_LINEAR, INTER_AREA or INTER_LANCZOS4), warp DEGREES
 (cv2.warpAffine by the rotation of cv2.getRotationMatrix2D about the centre,
 INTER_LINEAR, transparent border), flip (cv2.flip left to right), rot90
-(cv2.rotate clockwise).
+(cv2.rotate clockwise), median KSIZE (medianBlur of the grey image, made beforehand),
+threshold LEVEL (grey conversion, then a binary threshold), adaptive BLOCK
+(adaptiveThreshold by the mean of BLOCK x BLOCK on the grey image, made
+beforehand), emboss (filter2D with the emboss matrix, then the grey conversion),
+motion AMOUNT (filter2D with a horizontal line as long as our motion trail of
+AMOUNT).
 """
 import statistics
 import sys
@@ -145,6 +150,40 @@ def main():
     elif operation == "rot90":
         turned = np.empty((width, height, 4), dtype=np.uint8)
         call = lambda: cv2.rotate(image, cv2.ROTATE_90_CLOCKWISE, dst=turned)
+    elif operation == "median":
+        grey = cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY)
+        smooth = np.empty_like(grey)
+        call = lambda: cv2.medianBlur(grey, int(argument), dst=smooth)
+    elif operation == "threshold":
+        grey = np.empty((height, width), dtype=np.uint8)
+        binary = np.empty_like(grey)
+
+        def threshold():
+            cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY, dst=grey)
+            cv2.threshold(grey, argument, 255, cv2.THRESH_BINARY, dst=binary)
+        call = threshold
+    elif operation == "adaptive":
+        grey = cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY)
+        binary = np.empty_like(grey)
+        call = lambda: cv2.adaptiveThreshold(grey, 255, cv2.ADAPTIVE_THRESH_MEAN_C, cv2.THRESH_BINARY,
+                                             int(argument), 7, dst=binary)
+    elif operation == "emboss":
+        matrix = np.array([[1, 1, 0], [1, 0, -1], [0, -1, -1]], dtype=np.float32)
+        embossed = np.empty_like(image)
+        grey = np.empty((height, width), dtype=np.uint8)
+
+        def emboss():
+            cv2.filter2D(image, -1, matrix, dst=embossed, delta=128, borderType=cv2.BORDER_REFLECT_101)
+            cv2.cvtColor(embossed, cv2.COLOR_BGRA2GRAY, dst=grey)
+        call = emboss
+    elif operation == "motion":
+        # Our trail: 3 L (count - 1) / count pixels, L = amount * half diagonal / 2500.
+        length = argument * ((width // 2) ** 2 + (height // 2) ** 2) ** 0.5 / 2500.0
+        count = max(16, int(length))
+        taps = int(round(3 * length * (count - 1) / count)) + 1
+        line = np.full((1, taps), 1.0 / taps, dtype=np.float32)
+        call = lambda: cv2.filter2D(image, -1, line, dst=out, anchor=(taps - 1, 0),
+                                    borderType=cv2.BORDER_REFLECT_101)
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))

@@ -95,6 +95,17 @@ inline QImage randomBytes(int w, int h, quint32 seed)
     return image;
 }
 
+// One 32-bit pixel of an image, read and written.
+inline QRgb at(const QImage &image, int x, int y)
+{
+    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+}
+
+inline void setAt(QImage &image, int x, int y, QRgb p)
+{
+    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = p;
+}
+
 // The 32-bit pixels of an image, row by row.
 inline QList<QRgb> pixelsOf(const QImage &image)
 {

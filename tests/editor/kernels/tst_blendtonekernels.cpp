@@ -29,11 +29,6 @@ QImage rowOf(const QList<QRgb> &pixels)
     return imageOf(pixels.size(), 1, pixels);
 }
 
-QRgb at(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-}
-
 // Each colour lowered to the alpha.
 QRgb clamped(QRgb p)
 {

@@ -9,16 +9,6 @@ namespace {
 
 using Bands = FilterParamSpec::Bands;
 
-QRgb at(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-}
-
-void setAt(QImage &image, int x, int y, QRgb p)
-{
-    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = p;
-}
-
 // Columns (or rows, when vertical) below split of colour a, the others of colour b.
 QImage split(int w, int h, int at, bool vertical, QRgb a, QRgb b)
 {

@@ -10,11 +10,6 @@ namespace {
 
 using Bands = FilterParamSpec::Bands;
 
-QRgb at(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-}
-
 // Opaque pixels that name their position: red x, green y.
 QImage positions(int w, int h)
 {

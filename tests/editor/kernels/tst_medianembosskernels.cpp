@@ -14,16 +14,6 @@ namespace {
 
 using Bands = FilterParamSpec::Bands;
 
-QRgb at(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-}
-
-void setAt(QImage &image, int x, int y, QRgb p)
-{
-    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = p;
-}
-
 QRgb grey(int a, int v)
 {
     return quint32(a) << 24 | quint32(v) * 0x010101u;

@@ -17,16 +17,6 @@ QVariant pointer(const void *p)
     return QVariant::fromValue(const_cast<void *>(p));
 }
 
-QRgb at(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
-}
-
-void setAt(QImage &image, int x, int y, QRgb p)
-{
-    reinterpret_cast<QRgb *>(image.scanLine(y))[x] = p;
-}
-
 QImage filled(int w, int h, QRgb p)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Our grey median, luminance threshold, adaptive threshold, embossing and motion
+# blur kernels against OpenCV on one generated 24-megapixel image, at the same
+# thread count (LV_BENCH_THREADS, by default the controller's); the colour median
+# (no peer: OpenCV has no median that picks whole pixels by a luminance key) in ms
+# per megapixel. Ratios are ours / peer: below 1.0 we are faster.
+set -euo pipefail
+source "$(dirname "$0")/../../peer.bash"
+here=$(cd "$(dirname "$0")" && pwd)
+py=/usr/bin/python3
+peer_require bench_threshold "$py" python3
+"$py" -c 'import cv2' 2>/dev/null || { echo "$(basename "$0"): OpenCV for Python missing (package python3-opencv)"; exit 1; }
+
+threads=${LV_BENCH_THREADS:-$(nproc)}
+threads=$(( threads > 16 ? 16 : threads ))
+export LV_BENCH_THREADS=$threads
+read -r width height < <("$build/bench/bench_threshold" --dump "$work/image.bgra")
+
+ours_run bench_threshold
+names=(MedianBlurGray3 ThresholdOtsu AdaptiveThresholdGray13 Embossing MotionBlur50 MedianBlurColour5)
+ours=()
+for name in "${names[@]}"; do
+  ours+=("$(ours_ms "BM_$name")")
+done
+
+peer() { "$py" "$here/opencv_peer.py" "$work/image.bgra" "$width" "$height" "$threads" "$@"; }
+peers=("$(peer median 3)" "$(peer threshold 128)" "$(peer adaptive 13)" "$(peer emboss)" "$(peer motion 50)")
+
+"$py" - "$threads" "$width" "$height" "${ours[@]}" "${peers[@]}" <<'PY'
+import sys
+threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+v = list(map(float, sys.argv[4:]))
+ours, peers = v[:6], v[6:]
+print(f"24 MP, {threads} threads")
+rows = [("MedianBlurGray3 3", "medianBlur 3, grey image"), ("ThresholdOtsu", "cvtColor grey, threshold"),
+        ("AdaptiveThrGray 13", "adaptiveThreshold mean 13"), ("Embossing", "filter2D emboss, cvtColor"),
+        ("MotionBlur 50", "filter2D line of the trail")]
+for (name, peer_name), o, p in zip(rows, ours, peers):
+    print(f"{name:<20}{o:9.1f} ms   {peer_name:<28}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+mp = width * height / 1e6
+print("no peer:")
+print(f"{'MedianBlur colour 5':<20}{ours[5]:9.1f} ms   {ours[5] / mp:7.2f} ms per megapixel")
+PY
