@@ -116,7 +116,11 @@ private Q_SLOTS:
                                    "BoxBlur", "Lut", "Lut3D", "Vibrance", "Histogram", "HistogramGray", "Vignette",
                                    "ChannelMixer", "Jitter", "Crystallize", "SobelEdgeGray", "WhiteBlack",
                                    "HighlightShadowMask", "Threshold", "ThresholdOtsu", "AdaptiveThreshold",
-                                   "AdaptiveThresholdGray", "MedianBlur"};
+                                   "AdaptiveThresholdGray", "MedianBlur", "Scale", "ScaleQt", "Flip", "Rotate",
+                                   "Rotate90x", "ColorEmphasis", "HueReplacement", "HueReplacementBlack",
+                                   "HueReplacementSat", "ColorReplacement", "Colorize", "Chromakey", "ChromakeyBW",
+                                   "ChromakeyDistance", "ChromakeyDistanceCut", "LabDistance", "Swirl", "Wave",
+                                   "ZoomBlur", "RadialBlur", "GlassTile", "GlowBall", "Halos", "TinyPlanet"};
         for (const QString &k : plain)
             QTest::newRow(qPrintable(k)) << k << QString() << QString();
     }

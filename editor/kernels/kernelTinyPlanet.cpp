@@ -1,0 +1,95 @@
+#include "FilterKernelRegistry.h"
+#include "ImageMath.h"
+#include "KernelBand.h"
+
+#include <QPointF>
+#include <cmath>
+#include <cstring>
+
+// The tiny planet: a polar projection of a panorama. Every destination pixel's
+// distance from the reference point picks a source row (compressed so that it
+// approaches R without reaching it) and its direction a source column. In mirror
+// mode the panorama continues as its mirror image, so the planet closes without a
+// seam; otherwise a destination wider than the source is made up for by turning.
+
+namespace {
+
+constexpr double kMaxZoom = 1000.0;
+constexpr int kMaxAngle = 3600;
+
+void kernelTinyPlanet(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const int W = req->srcWidth;
+    const int H = req->srcHeight;
+    const int D = req->dstWidth;
+    if (rows.first >= rows.last || W <= 0 || H <= 0)
+        return;
+    const auto *src = reinterpret_cast<const uint32_t *>(req->src);
+    const double zoom = band.value(QStringLiteral("zoom")).toDouble();
+    const int angle = band.value(QStringLiteral("angle")).toInt();
+    const int twist = band.value(QStringLiteral("twist")).toInt();
+    const bool mirror = band.value(QStringLiteral("mirror")).toBool();
+    const bool flip = band.value(QStringLiteral("flip")).toBool();
+    const double tau = twist * 0.017453292519943295 / H;
+    const QVariant centre = band.value(QStringLiteral("center"));
+    double c0 = double(H / 2);
+    if (centre.isValid()) {
+        const double x = centre.toPointF().x();
+        if (std::isfinite(x))
+            c0 = qBound(-1e6, x, 1e6);
+    }
+
+    int R, count;
+    double alpha, kappa, factor;
+    ImageMath::OverflowMethod overflow;
+    if (mirror) {
+        R = qMin(2 * W, H);
+        alpha = (flip ? angle : -angle) * 0.017453292519943295;
+        kappa = -2;
+        count = W;
+        factor = 2.0 * W;
+        overflow = ImageMath::OverflowMirror;
+    } else {
+        R = qMin(W, H);
+        alpha = ((flip ? -angle : angle) + 90 - double(D - W) / W * 180) * 0.017453292519943295;
+        kappa = -1.5;
+        count = D;
+        factor = W;
+        overflow = ImageMath::OverflowClamp;
+    }
+    for (int y = rows.first; y < rows.last; ++y) {
+        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * D * 4);
+        if (!(zoom > 0)) {
+            std::memcpy(dst, src + qint64(y) * W, size_t(qMin(W, D)) * 4);
+            runner->stepProgress();
+            continue;
+        }
+        const double dy = (flip ? H - 1 - y : y) - c0;
+        for (int k = 0; k < count; ++k) {
+            const double dx = mirror ? double((W - 1 - W / 2) - k) : double(k - D / 2);
+            double rho = std::sqrt(dx * dx + dy * dy) / (2 * zoom);
+            if (rho > 0)
+                rho = (1 - std::exp(kappa * rho / R)) * R;
+            const double rr = flip ? rho : R - rho;
+            const double theta =
+                std::fmod(std::atan2(dy, dx) + 25.132741228718345 - alpha - tau * rr, 6.283185307179586);
+            const uint32_t p = ImageMath::bilinearInterpolate(
+                src, W, H, float(theta / 6.283185307179586 * factor), float(rr), overflow, 0);
+            dst[k] = KernelBand::clampedPixel(p);
+        }
+        runner->stepProgress();
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("TinyPlanet", kernelTinyPlanet, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addReal(QStringLiteral("zoom"), 1.0, -kMaxZoom, kMaxZoom)
+        .addInt(QStringLiteral("angle"), 0, -kMaxAngle, kMaxAngle)
+        .addInt(QStringLiteral("twist"), 0, -kMaxAngle, kMaxAngle)
+        .addBool(QStringLiteral("mirror"), false)
+        .addBool(QStringLiteral("flip"), false)
+        .addValue(QStringLiteral("center"), QMetaType::QPointF, QVariant()));
