@@ -15,10 +15,13 @@ peer_require() {
   command -v "$2" >/dev/null || { echo "$me: $2 missing (package $3)"; exit 1; }
 }
 
-# ours_run BENCH: runs our benchmark with three repetitions into $work/ours.json.
+# ours_run BENCH [ARG...]: runs our benchmark with three repetitions into
+# $work/ours.json; ARGs go to the benchmark (for example --benchmark_filter=...).
 ours_run() {
-  "$build/bench/$1" --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json \
-    --benchmark_repetitions=3 >/dev/null
+  local bench=$1
+  shift
+  "$build/bench/$bench" --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json \
+    --benchmark_repetitions=3 "$@" >/dev/null
 }
 
 # ours_ms NAME: the median real time (ms) of the benchmark NAME in the last ours_run.

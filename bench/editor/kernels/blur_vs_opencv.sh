@@ -16,7 +16,8 @@ read -r width height < <("$build/bench/bench_blur" --dump "$work/image.bgra")
 radius=10
 sigma=$("$py" -c "print($radius / 3)")
 
-ours_run bench_blur
+# The kernels at the peers' radius (the benchmarks across radii are left out).
+ours_run bench_blur --benchmark_filter='^BM_(GaussianBlur|Blur|BoxBlur|ColorMatrixGrey|ColorMatrixFull|Memcpy96MB|Dispatch256)/'
 gauss=$(ours_ms BM_GaussianBlur)
 tent=$(ours_ms BM_Blur)
 box=$(ours_ms BM_BoxBlur)
