@@ -204,16 +204,20 @@ LV_KERNEL_CLONES void scaleUpXDownY(const Block &b, void *runner)
     }
 }
 
+// The AVX2 tables of a band along a reducing axis, and its AVX2 loop for row y:
+// returns the first column it leaves to the portable loop (0 without tables).
+struct ReduceScratch;
+int fastColumns(const Block &b, ReduceScratch *fast, int y);
+
 // Width reducing, height enlarging: horizontal box sums, interpolated down.
-LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, int done(const Block &, int),
-                                    void *runner)
+LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, ReduceScratch *fast, void *runner)
 {
     RowLoop loop(runner);
     for (int y = b.startY; y < b.endY; ++y) {
         const uint32_t *row = b.srcRow(y);
         const int ry = b.info->yapoints[b.tableY + y];
         uint32_t *out = b.destRow(y);
-        for (int i = done(b, y); i < b.width; ++i) {
+        for (int i = fastColumns(b, fast, y); i < b.width; ++i) {
             const int o = taps.offset[size_t(i)];
             const int n = taps.offset[size_t(i) + 1] - o;
             const uint32_t *p = row + b.column(i);
@@ -233,8 +237,7 @@ LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, int 
 }
 
 // Both reducing: horizontal box sums of every covered row, weighted down the rows.
-LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, int done(const Block &, int),
-                                  void *runner)
+LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, ReduceScratch *fast, void *runner)
 {
     RowLoop loop(runner);
     std::vector<Lanes> acc(size_t(b.width));
@@ -242,7 +245,7 @@ LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, int do
     const int *weights = taps.weights.data();
     const int *offset = taps.offset.data();
     for (int y = b.startY; y < b.endY; ++y) {
-        const int from = done(b, y);
+        const int from = fastColumns(b, fast, y);
         rows.clear();
         const int count = areaWeights(b.info->yapoints[b.tableY + y], rows);
         const uint32_t *row = b.srcRow(y);
@@ -265,44 +268,47 @@ LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, int do
 }
 
 #if defined(__x86_64__)
-// The reducing axis's box sums with AVX2 word multiply-adds, two destination
+// The reducing axis's box sums with AVX2 word multiply-adds, four destination
 // columns at a time: each step takes a pair of neighbouring source pixels per
-// column, interleaved channel by channel, so that each 32-bit lane adds both
-// products. A column of an odd number of taps ends with the pair before its last
-// pixel, weighted 0 and its last weight; the shorter column of two is padded with
+// column (one load when the four pairs lie side by side, else four),
+// interleaved channel by channel, so that each 32-bit lane adds both products. A
+// column of an odd number of taps ends with the pair before its last pixel,
+// weighted 0 and its last weight; shorter columns of a group are padded with
 // pairs of weight 0.
-struct PairSteps
+struct QuadSteps
 {
     struct Step
     {
-        int32_t offset[2];
-        int32_t weights[8]; // (first, second) words: four times column 0, four times column 1
+        int32_t offset[4];
+        int32_t weights[16]; // (first, second) words, four times per column
+        bool sideBySide;
     };
     std::vector<Step> steps;
-    std::vector<int> first; // per group of two columns, groups + 1 entries
+    std::vector<int> first; // per group of four columns, groups + 1 entries
 
     // False when a column has a single tap (never along a reducing axis).
     bool build(const Block &b, const ColumnTaps &taps)
     {
-        const int groups = b.width / 2;
+        const int groups = b.width / 4;
         first.assign(size_t(groups) + 1, 0);
         steps.clear();
         for (int g = 0; g < groups; ++g) {
             first[size_t(g)] = int(steps.size());
-            int count[2], start[2];
-            const int *w[2];
-            for (int c = 0; c < 2; ++c) {
-                const int i = 2 * g + c;
+            int count[4], start[4];
+            const int *w[4];
+            int most = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int i = 4 * g + c;
                 start[c] = b.column(i);
                 w[c] = taps.weights.data() + taps.offset[size_t(i)];
                 count[c] = taps.offset[size_t(i) + 1] - taps.offset[size_t(i)];
                 if (count[c] < 2)
                     return false;
+                most = qMax(most, count[c]);
             }
-            const int pairs = (qMax(count[0], count[1]) + 1) / 2;
-            for (int j = 0; j < pairs; ++j) {
+            for (int j = 0; j < (most + 1) / 2; ++j) {
                 Step s;
-                for (int c = 0; c < 2; ++c) {
+                for (int c = 0; c < 4; ++c) {
                     int offset, lo, hi;
                     if (2 * j + 1 < count[c]) {
                         offset = start[c] + 2 * j;
@@ -320,6 +326,8 @@ struct PairSteps
                     for (int k = 0; k < 4; ++k)
                         s.weights[4 * c + k] = int32_t(uint32_t(lo) | uint32_t(hi) << 16);
                 }
+                s.sideBySide = s.offset[1] == s.offset[0] + 2 && s.offset[2] == s.offset[0] + 4
+                               && s.offset[3] == s.offset[0] + 6;
                 steps.push_back(s);
             }
         }
@@ -328,77 +336,129 @@ struct PairSteps
     }
 };
 
-// The box sums of one group along a source row: column 0 in the low lane, column 1
-// in the high one.
-LV_AVX2 inline __m256i pairSums(const uint32_t *row, const PairSteps::Step *s, const PairSteps::Step *end)
+// Two neighbouring pixels as one 64-bit value (separate loads: a gather is slower
+// on many processors).
+LV_AVX2 inline long long pixelPair(const uint32_t *p)
 {
-    const __m128i interleave = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    __m256i h = _mm256_setzero_si256();
-    for (; s < end; ++s) {
-        long long a, b;
-        std::memcpy(&a, row + s->offset[0], sizeof a);
-        std::memcpy(&b, row + s->offset[1], sizeof b);
-        const __m256i words = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(_mm_set_epi64x(b, a), interleave));
-        h = _mm256_add_epi32(
-            h, _mm256_madd_epi16(words, _mm256_loadu_si256(reinterpret_cast<const __m256i *>(s->weights))));
-    }
-    return h;
+    long long v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-// Two pixels of channels 0 .. 255 (column 0 low lane, column 1 high), colours
-// limited to the alpha, stored.
-LV_AVX2 inline void storePair(uint32_t *out, __m256i v)
+// The box sums of one group of four columns along a source row: columns 0 and 1
+// in sum01 (low and high half), 2 and 3 in sum23.
+LV_AVX2 inline void quadSums(const uint32_t *row, const QuadSteps::Step *s, const QuadSteps::Step *end,
+                             __m256i &sum01, __m256i &sum23)
 {
-    const __m256i words = _mm256_packus_epi32(v, v);
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const __m128i two = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-    const __m128i alpha = _mm_shuffle_epi8(two, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, -1, -1, -1, -1, -1, -1, -1, -1));
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_min_epu8(two, alpha));
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2,
+                                                6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    sum01 = _mm256_setzero_si256();
+    sum23 = _mm256_setzero_si256();
+    for (; s < end; ++s) {
+        __m256i four;
+        if (s->sideBySide)
+            four = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + s->offset[0]));
+        else
+            four = _mm256_setr_epi64x(pixelPair(row + s->offset[0]), pixelPair(row + s->offset[1]),
+                                      pixelPair(row + s->offset[2]), pixelPair(row + s->offset[3]));
+        four = _mm256_shuffle_epi8(four, interleave);
+        const auto *w = reinterpret_cast<const __m256i *>(s->weights);
+        sum01 = _mm256_add_epi32(sum01, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(four)),
+                                                          _mm256_loadu_si256(w)));
+        sum23 = _mm256_add_epi32(sum23, _mm256_madd_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(four, 1)),
+                                                          _mm256_loadu_si256(w + 1)));
+    }
 }
+
+// Four pixels of channels 0 .. 255 (as quadSums orders them), colours limited to
+// the alpha, stored.
+LV_AVX2 inline void storeQuad(uint32_t *out, __m256i sum01, __m256i sum23)
+{
+    // Words: pixels 0, 2 in the low half, 1, 3 in the high one; then bytes.
+    const __m256i words = _mm256_packus_epi32(sum01, sum23);
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const __m128i four = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    const __m128i alpha = _mm_shuffle_epi8(four, _mm_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_min_epu8(four, alpha));
+}
+
+// The AVX2 tables of a band.
+struct ReduceScratch
+{
+    QuadSteps quads;
+    std::vector<int> rows;
+};
 
 // Both reducing (vertical area weights), or width reducing and height enlarging
-// (two rows interpolated), for the columns in groups of two; returns the first
+// (two rows interpolated), for the columns in groups of four. Returns the first
 // column left for the portable loop.
-LV_AVX2 int scaleDownXAvx2(const Block &b, const PairSteps &pairs, int y, std::vector<int> &rows)
+LV_AVX2 int scaleDownXAvx2(const Block &b, ReduceScratch &t, int y)
 {
-    const int groups = int(pairs.first.size()) - 1;
+    const int groups = int(t.quads.first.size()) - 1;
+    const int *first = t.quads.first.data();
+    const QuadSteps::Step *steps = t.quads.steps.data();
     const uint32_t *row = b.srcRow(y);
     uint32_t *out = b.destRow(y);
-    const PairSteps::Step *steps = pairs.steps.data();
     const int weight = b.info->yapoints[b.tableY + y];
+    const int64_t stride = b.srcStride;
     if (b.info->xup_yup == 0) {
-        rows.clear();
-        const int count = areaWeights(weight, rows);
+        t.rows.clear();
+        const int count = areaWeights(weight, t.rows);
+        const int *wy = t.rows.data();
         for (int g = 0; g < groups; ++g) {
-            const PairSteps::Step *s = steps + pairs.first[size_t(g)];
-            const PairSteps::Step *e = steps + pairs.first[size_t(g) + 1];
-            __m256i acc = _mm256_setzero_si256();
+            const QuadSteps::Step *s = steps + first[g], *e = steps + first[g + 1];
+            __m256i acc01 = _mm256_setzero_si256(), acc23 = _mm256_setzero_si256();
             const uint32_t *r = row;
-            for (int k = 0; k < count; ++k, r += b.srcStride)
-                acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(_mm256_srli_epi32(pairSums(r, s, e), 5),
-                                                               _mm256_set1_epi32(rows[size_t(k)])));
-            storePair(out + 2 * g, _mm256_srli_epi32(acc, 23));
+            for (int k = 0; k < count; ++k, r += stride) {
+                __m256i s01, s23;
+                quadSums(r, s, e, s01, s23);
+                const __m256i w = _mm256_set1_epi32(wy[k]);
+                acc01 = _mm256_add_epi32(acc01, _mm256_mullo_epi32(_mm256_srli_epi32(s01, 5), w));
+                acc23 = _mm256_add_epi32(acc23, _mm256_mullo_epi32(_mm256_srli_epi32(s23, 5), w));
+            }
+            storeQuad(out + 4 * g, _mm256_srli_epi32(acc01, 23), _mm256_srli_epi32(acc23, 23));
         }
     } else {
         const int ry = weight;
+        const __m256i top = _mm256_set1_epi32(256 - ry), bottom = _mm256_set1_epi32(ry);
         for (int g = 0; g < groups; ++g) {
-            const PairSteps::Step *s = steps + pairs.first[size_t(g)];
-            const PairSteps::Step *e = steps + pairs.first[size_t(g) + 1];
-            __m256i v = pairSums(row, s, e);
+            const QuadSteps::Step *s = steps + first[g], *e = steps + first[g + 1];
+            __m256i s01, s23;
+            quadSums(row, s, e, s01, s23);
             if (ry > 0) {
-                const __m256i below = pairSums(row + b.srcStride, s, e);
-                v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(256 - ry)),
-                                                       _mm256_mullo_epi32(below, _mm256_set1_epi32(ry))),
-                                      12);
+                __m256i b01, b23;
+                quadSums(row + stride, s, e, b01, b23);
+                s01 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(s01, top), _mm256_mullo_epi32(b01, bottom)),
+                                        22);
+                s23 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(s23, top), _mm256_mullo_epi32(b23, bottom)),
+                                        22);
             } else {
-                v = _mm256_srli_epi32(v, 4);
+                s01 = _mm256_srli_epi32(s01, 14);
+                s23 = _mm256_srli_epi32(s23, 14);
             }
-            storePair(out + 2 * g, _mm256_srli_epi32(v, 10));
+            storeQuad(out + 4 * g, s01, s23);
         }
     }
-    return 2 * groups;
+    return 4 * groups;
 }
+#else
+struct ReduceScratch
+{
+};
 #endif
+
+int fastColumns(const Block &b, ReduceScratch *fast, int y)
+{
+#if defined(__x86_64__)
+    if (fast)
+        return scaleDownXAvx2(b, *fast, y);
+#else
+    Q_UNUSED(b);
+    Q_UNUSED(fast);
+    Q_UNUSED(y);
+#endif
+    return 0;
+}
 
 } // namespace
 
@@ -522,15 +582,13 @@ void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, i
     const Block b{info, reinterpret_cast<uint32_t *>(dest), tableX, tableY, destX, destY, width, destStride,
                   srcStride, startY, endY};
     ColumnTaps taps;
-    // The columns a row's fast loop leaves to the portable one start at done(b, y).
-    int (*done)(const Block &, int) = [](const Block &, int) { return 0; };
+    ReduceScratch *fast = nullptr;
 #if defined(__x86_64__)
-    thread_local PairSteps pairs;
-    thread_local std::vector<int> rows;
+    ReduceScratch scratch;
     if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
         taps.build(info->xapoints, tableX, width);
-        if (pairs.build(b, taps))
-            done = [](const Block &block, int y) { return scaleDownXAvx2(block, pairs, y, rows); };
+        if (scratch.quads.build(b, taps))
+            fast = &scratch;
     }
 #endif
     switch (info->xup_yup) {
@@ -543,12 +601,12 @@ void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, i
     case 2:
         if (taps.offset.empty())
             taps.build(info->xapoints, tableX, width);
-        scaleDownXUpY(b, taps, done, runner);
+        scaleDownXUpY(b, taps, fast, runner);
         break;
     default:
         if (taps.offset.empty())
             taps.build(info->xapoints, tableX, width);
-        scaleDownXY(b, taps, done, runner);
+        scaleDownXY(b, taps, fast, runner);
         break;
     }
 }

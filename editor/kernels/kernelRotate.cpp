@@ -8,6 +8,8 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "ImageMath.h"
+#include "KernelBilinear.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <cmath>
@@ -42,6 +44,65 @@ LV_KERNEL_CLONES void rotateRow(const uint32_t *src, int W, int H, uint32_t *out
     }
 }
 
+#if defined(__x86_64__)
+// The same row four pixels at a time: where all four sample positions have their
+// 2 x 2 neighbours inside the source, the integer bilinear samples come four at
+// once and opaque ones are stored as they are; other pixels take the portable
+// steps one by one.
+LV_AVX2 void rotateRowAvx2(const uint32_t *src, int W, int H, uint32_t *out, int w, int xi, float yf, float cosA,
+                           float sinA, float cx, float cy)
+{
+    const __m128 vCos = _mm_set1_ps(cosA), vSin = _mm_set1_ps(sinA);
+    const __m128 rowU = _mm_set1_ps(sinA * yf), rowV = _mm_set1_ps(cosA * yf);
+    const __m128 vCx = _mm_set1_ps(cx), vCy = _mm_set1_ps(cy);
+    const __m128i lastX = _mm_set1_epi32(W - 1), lastY = _mm_set1_epi32(H - 1);
+    const __m128i minusOne = _mm_set1_epi32(-1), opaque = _mm_set1_epi32(255);
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
+    int x = 0;
+    for (; x + 4 <= w; x += 4) {
+        const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(xi + x), steps));
+        const __m128 u = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vCos, xf), rowU), vCx);
+        const __m128 v = _mm_add_ps(_mm_sub_ps(rowV, _mm_mul_ps(vSin, xf)), vCy);
+        // Truncation is the floor for u, v >= 0; NaN and huge values give
+        // INT_MIN, which fails the range test.
+        const __m128i x0 = _mm_cvttps_epi32(u), y0 = _mm_cvttps_epi32(v);
+        const __m128i inside = _mm_and_si128(
+            _mm_and_si128(_mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero))),
+                          _mm_and_si128(_mm_cmpgt_epi32(x0, minusOne), _mm_cmpgt_epi32(y0, minusOne))),
+            _mm_and_si128(_mm_cmpgt_epi32(lastX, x0), _mm_cmpgt_epi32(lastY, y0)));
+        if (_mm_movemask_ps(_mm_castsi128_ps(inside)) == 15) {
+            const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
+            const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
+            alignas(16) int32_t ix[4], iy[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(ix), x0);
+            _mm_store_si128(reinterpret_cast<__m128i *>(iy), y0);
+            const uint32_t *p[4];
+            for (int k = 0; k < 4; ++k)
+                p[k] = src + ix[k] + int64_t(iy[k]) * W;
+            const __m128i four = KernelBilinear::samples4(p, W, a, b);
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(four, 24), opaque))) == 15) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four);
+            } else {
+                alignas(16) uint32_t px[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(px), four);
+                for (int k = 0; k < 4; ++k)
+                    out[x + k] = over(px[k], out[x + k]);
+            }
+            continue;
+        }
+        for (int k = x; k < x + 4; ++k) {
+            const float kf = float(xi + k);
+            const float uk = (cosA * kf + sinA * yf) + cx;
+            const float vk = (cosA * yf - sinA * kf) + cy;
+            out[k] = over(ImageMath::bilinearInterpolate(src, W, H, uk, vk, ImageMath::OverflowNone, 0), out[k]);
+        }
+    }
+    if (x < w)
+        rotateRow(src, W, H, out + x, w - x, xi + x, yf, cosA, sinA, cx, cy);
+}
+#endif
+
 void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const float ssx = band.value(QStringLiteral("ssx")).toFloat();
@@ -62,7 +123,15 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     const int yi = int(float(startY) + ssy);
     const int xi = int(ssx);
     for (int y = qMax(startY, 0); y < qMin(endY, req->dstHeight); ++y) {
-        rotateRow(src, W, H, dst + int64_t(y) * w, w, xi, float(yi + (y - startY)), cosA, sinA, cx, cy);
+        const float yf = float(yi + (y - startY));
+#if defined(__x86_64__)
+        if (KernelShortcuts::avx2()) {
+            rotateRowAvx2(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
+            runner->stepProgress();
+            continue;
+        }
+#endif
+        rotateRow(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
         runner->stepProgress();
     }
 }

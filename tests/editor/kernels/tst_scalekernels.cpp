@@ -4,6 +4,7 @@
 #include "KernelShortcuts.h"
 
 #include <QTransform>
+#include <cmath>
 
 using namespace KernelHarness;
 
@@ -203,6 +204,47 @@ private Q_SLOTS:
             QCOMPARE(hex(px(shifted, 28, y)), hex(0xff0000ffu));
             if (qAlpha(px(src, 1, y)) == 255)
                 QCOMPARE(hex(px(shifted, 0, y)), hex(px(src, 1, y)));
+        }
+    }
+
+    // The AVX2 rotation rows give the portable rows' pixels: opaque and
+    // translucent sources over a translucent destination, angles that take part
+    // of each row outside the source, widths that end in part of a group of four.
+    void rotateShortcutMatchesThePortableRows()
+    {
+        if (!KernelShortcuts::avx2())
+            QSKIP("no AVX2 shortcuts here");
+        FilterWorkerController controller(3);
+        QImage opaque = randomPremultiplied(61, 47, 40);
+        for (int y = 0; y < opaque.height(); ++y) {
+            for (int x = 0; x < opaque.width(); ++x)
+                reinterpret_cast<QRgb *>(opaque.scanLine(y))[x] |= 0xff000000u;
+        }
+        const QImage translucent = randomPremultiplied(61, 47, 41);
+        quint32 seed = 42;
+        for (const QImage &src : {opaque, translucent}) {
+            for (const double degrees : {7.0, -33.0, 120.0, 90.5, 0.3}) {
+                for (const QSize &size : {QSize(61, 47), QSize(70, 39), QSize(5, 9)}) {
+                    const double a = degrees * M_PI / 180.0;
+                    const double c = std::cos(a), s = std::sin(a);
+                    const QVariantMap keys = {{"cosAngle", c},
+                                              {"sinAngle", -s},
+                                              {"ssx", (61 - size.width()) / 2.0},
+                                              {"ssy", (47 - size.height()) / 2.0},
+                                              {"centerOffsetX", 30.0 - c * 30.0 + s * 23.0},
+                                              {"centerOffsetY", 23.0 - c * 23.0 - s * 30.0}};
+                    const QImage under = randomPremultiplied(size.width(), size.height(), seed++);
+                    const QImage fast = run(controller, "Rotate", kRows, src, keys, under, false);
+                    KernelShortcuts::setAvx2(false);
+                    const QImage portable = run(controller, "Rotate", kRows, src, keys, under, false);
+                    KernelShortcuts::setAvx2(true);
+                    const QString diff = firstDifference(fast, portable);
+                    QVERIFY2(diff.isEmpty(), qPrintable(QString("%1 degrees %2x%3: %4")
+                                                            .arg(degrees).arg(size.width()).arg(size.height())
+                                                            .arg(diff)));
+                    QVERIFY2(fast != under, qPrintable(QString("%1 degrees %2x%3 unchanged").arg(degrees).arg(size.width()).arg(size.height())));
+                }
+            }
         }
     }
 
