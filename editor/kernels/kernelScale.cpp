@@ -94,10 +94,16 @@ LV_AVX2 int bilinearInnerAvx2(const uint32_t *r0, int64_t stride, const int *sta
     const __m128i bv = _mm_set1_epi32(b);
     int x = from;
     for (; x + 4 <= to; x += 4) {
-        const uint32_t *p[4] = {r0 + start[x], r0 + start[x + 1], r0 + start[x + 2], r0 + start[x + 3]};
+        const int *c = start + x;
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weight + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
-                         KernelBilinear::clampToAlpha(KernelBilinear::samples4(p, stride, a, bv)));
+        __m128i four;
+        if (c[1] == c[0] + 2 && c[2] == c[0] + 4 && c[3] == c[0] + 6) {
+            four = KernelBilinear::samples4SideBySide(r0 + c[0], stride, a, bv);
+        } else {
+            const uint32_t *p[4] = {r0 + c[0], r0 + c[1], r0 + c[2], r0 + c[3]};
+            four = KernelBilinear::samples4(p, stride, a, bv);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), KernelBilinear::clampToAlpha(four));
     }
     return x;
 }

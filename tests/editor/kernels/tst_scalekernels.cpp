@@ -102,17 +102,17 @@ private Q_SLOTS:
 
     // The AVX2 bilinear rows give the portable rows' pixels, reducing and
     // enlarging, stretched and filled, at widths that end in part of a group of
-    // four.
+    // four, and halving (blocks side by side).
     void scaleBilinearShortcutMatchesThePortableRows()
     {
         if (!KernelShortcuts::avx2())
             QSKIP("no AVX2 shortcuts here");
         FilterWorkerController controller(3);
-        const QList<QSize> targets = {{17, 11}, {40, 30}, {63, 5}, {101, 77}, {6, 50}, {3, 3}};
+        const QList<QSize> targets = {{17, 11}, {40, 30}, {63, 5}, {101, 77}, {6, 50}, {3, 3}, {22, 17}};
         quint32 seed = 30;
         for (const QString &mode : {QString("stretch"), QString("fill")}) {
             for (const QSize &target : targets) {
-                const QImage src = randomPremultiplied(45, 33, seed++);
+                const QImage src = randomPremultiplied(44, 34, seed++);
                 const QVariantMap keys = {{"interpolation", QString()}, {"scaleMode", mode}};
                 const QImage fast = into(controller, "Scale", src, target, keys);
                 KernelShortcuts::setAvx2(false);
