@@ -6,10 +6,14 @@
 #include "AboutDialog.h"
 #include "CoConfig.h"
 #include "CoResource.h"
+#include "ExplorerWidget.h"
 #include "GpuinfoDialog.h"
+#include "ImageFileModel.h"
+#include "ImageListView.h"
 #include "LangDialog.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
+#include "PathHistory.h"
 #include "PreferencesDialog.h"
 #include "TestModal.h"
 #include "TestScreens.h"
@@ -18,6 +22,7 @@
 #include "ThemeDialog.h"
 
 #include <QButtonGroup>
+#include <QLinearGradient>
 
 #include <QLabel>
 #include <QMenu>
@@ -43,6 +48,29 @@ void opensOnTheViewer()
     CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
     CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
     CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+}
+
+// A pictures folder of gradients in many hues with two subfolders.
+QString makePicturesFolder(QTemporaryDir &holder)
+{
+    const QString root = LvTest::newTempDir(holder) + QStringLiteral("/Pictures");
+    for (const char *sub : {"Holidays", "Garden"})
+        QDir().mkpath(root + '/' + QLatin1String(sub));
+    for (int i = 0; i < 14; ++i) {
+        QImage image(i % 3 == 0 ? 300 : 400, i % 3 == 0 ? 400 : 260, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, image.width(), image.height());
+        gradient.setColorAt(0, QColor::fromHsv(i * 25 % 360, 200, 250));
+        gradient.setColorAt(1, QColor::fromHsv((i * 25 + 140) % 360, 220, 90));
+        painter.fillRect(image.rect(), gradient);
+        painter.setBrush(QColor(255, 240, 200));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(image.width() * 2 / 3, image.height() / 3), 30, 30);
+        painter.end();
+        if (!image.save(QStringLiteral("%1/photo_%2.jpg").arg(root).arg(i + 1, 2, 10, QLatin1Char('0'))))
+            return QString();
+    }
+    return root;
 }
 
 } // namespace
@@ -95,6 +123,57 @@ private Q_SLOTS:
         // The dark theme really is dark, and the light one light.
         QVERIFY2(luminance.value("darkgray") < 100, qPrintable(QString::number(luminance.value("darkgray"))));
         QVERIFY2(luminance.value("basic") > 180, qPrintable(QString::number(luminance.value("basic"))));
+    }
+
+    // The explorer beside a tab on a pictures folder: the tree, the grid of the
+    // restored folder with its thumbnails and the bottom bar; then beside the
+    // viewer, the preview pane of one photo.
+    void explorerOnAPicturesFolder()
+    {
+        QTemporaryDir holder;
+        const QString pictures = makePicturesFolder(holder);
+        QVERIFY(!pictures.isEmpty());
+        TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
+        opensOnTheViewer();
+        for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+            CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("editor"));
+            PathHistory stored;
+            stored.changePath(FS::PathInfo::fromPath(pictures));
+            CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+            CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+            MainWindow window(false);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            ExplorerWidget *explorer = window.explorerWidget();
+            ImageFileModel *model = explorer->fileModel();
+            QVERIFY(LvTest::waitFor([&] { return model->rowCount() == 14; }, 10000));
+            QVERIFY(LvTest::waitFor(
+                [&] {
+                    for (int row = 0; row < model->rowCount(); ++row) {
+                        if (model->index(row, 0).data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull())
+                            return false;
+                    }
+                    return true;
+                },
+                20000));
+            QCOMPARE(explorer->currentPath(), FS::PathInfo::fromPath(pictures));
+            const QImage grid = picture(window);
+            QVERIFY(grid.save(artifact(QStringLiteral("mainwindow-explorer"), theme)));
+            // The first cell shows its photo's warm colours, not the grid's background.
+            const qreal scale = grid.width() / qreal(window.width());
+            const QRect cell = explorer->imageListView()->visualRect(model->index(0, 0));
+            const QPoint middle = explorer->imageListView()->viewport()->mapTo(&window, cell.center()) * scale;
+            const QColor seen = grid.pixelColor(middle);
+            QVERIFY2(seen.red() > seen.blue() + 40, qPrintable(seen.name()));
+
+            window.showTab(QStringLiteral("viewer"));
+            QSignalSpy loaded(explorer, &ExplorerWidget::previewLoaded);
+            explorer->setPreviewPath(pictures + QStringLiteral("/photo_05.jpg"));
+            QVERIFY(loaded.wait(10000));
+            QTest::qWait(400);
+            QVERIFY(picture(window).save(artifact(QStringLiteral("mainwindow-explorer-preview"), theme)));
+            window.close();
+        }
     }
 
     // The menu bar with its help menu open, and the About box over the window.
