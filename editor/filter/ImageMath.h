@@ -80,6 +80,10 @@ private:
     // defined; positions that far out read the same under every method that keeps
     // them in range.
     static float _limit(float v) { return v < -1.0e9f ? -1.0e9f : v > 1.0e9f ? 1.0e9f : v; }
+    // Whether a sampler of reach r reads image pixels at (x, y): a finite position
+    // inside (-r, width + r - 1) x (-r, height + r - 1), or one folded there by
+    // the clamp, wrap or mirror method (x and y are replaced by the folded ones).
+    static bool _reach(float &x, float &y, int width, int height, int r, OverflowMethod method);
 };
 
 LV_PIXEL_LANES_INLINE int ImageMath::_fold(int v, int n, OverflowMethod method)
@@ -148,6 +152,19 @@ LV_PIXEL_LANES_INLINE void ImageMath::overflowCoordinates(float &x, float &y, in
     y = _fold(y, height, method);
 }
 
+LV_PIXEL_LANES_INLINE bool ImageMath::_reach(float &x, float &y, int width, int height, int r, OverflowMethod method)
+{
+    if (!_finite(x, y))
+        return false;
+    if (x > float(-r) && x < float(width + r - 1) && y > float(-r) && y < float(height + r - 1))
+        return true;
+    if (method != OverflowClamp && method != OverflowWrap && method != OverflowMirror)
+        return false;
+    x = _fold(_limit(x), width, method);
+    y = _fold(_limit(y), height, method);
+    return _finite(x, y);
+}
+
 LV_PIXEL_LANES_INLINE unsigned int ImageMath::nearestInterpolate(const unsigned int *pixels, int width, int height, float x, float y,
                                                   OverflowMethod method, unsigned int background)
 {
@@ -160,17 +177,9 @@ LV_PIXEL_LANES_INLINE unsigned int ImageMath::nearestInterpolate(const unsigned 
 LV_PIXEL_LANES_INLINE unsigned int ImageMath::bilinearInterpolate(const unsigned int *pixels, int width, int height, float x,
                                                    float y, OverflowMethod method, unsigned int background)
 {
-    if (!_finite(x, y))
-        return background;
     // x0 < -1 or x0 >= width, decided on the real position (x0 = -2 at x = -1).
-    if (!(x > -1.0f && x < float(width) && y > -1.0f && y < float(height))) {
-        if (method != OverflowClamp && method != OverflowWrap && method != OverflowMirror)
-            return background;
-        x = _fold(_limit(x), width, method);
-        y = _fold(_limit(y), height, method);
-        if (!_finite(x, y))
-            return background;
-    }
+    if (!_reach(x, y, width, height, 1, method))
+        return background;
     const int x0 = floorIndex(x);
     const int y0 = floorIndex(y);
     const float fx = x - float(x0);
@@ -208,17 +217,9 @@ LV_PIXEL_LANES_INLINE unsigned int ImageMath::bilinearInner(const unsigned int *
 LV_PIXEL_LANES_INLINE unsigned int ImageMath::bicubicInterpolate(const unsigned int *pixels, int width, int height, float x,
                                                   float y, OverflowMethod method, unsigned int background)
 {
-    if (!_finite(x, y))
-        return background;
     // x0 < -2, x0 > width, y0 <= -3 or y0 > height, decided on the real position.
-    if (!(x > -2.0f && x < float(width + 1) && y > -2.0f && y < float(height + 1))) {
-        if (method != OverflowClamp && method != OverflowWrap && method != OverflowMirror)
-            return background;
-        x = _fold(_limit(x), width, method);
-        y = _fold(_limit(y), height, method);
-        if (!_finite(x, y))
-            return background;
-    }
+    if (!_reach(x, y, width, height, 2, method))
+        return background;
     const int x0 = floorIndex(x);
     const int y0 = floorIndex(y);
     float wx[4], wy[4];
