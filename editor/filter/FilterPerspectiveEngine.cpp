@@ -6,12 +6,19 @@
 namespace {
 
 // Limits a mapped position; one that is not a number reads as far outside.
-float limitPosition(double v)
+inline __attribute__((always_inline)) float limitPosition(double v)
 {
     if (std::isnan(v))
         return -65536.0f;
     return float(v < -65536.0 ? -65536.0 : v > 65536.0 ? 65536.0 : v);
 }
+
+// Rows of positions get an AVX2 version beside the baseline one.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LV_ENGINE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LV_ENGINE_CLONES
+#endif
 
 } // namespace
 
@@ -75,12 +82,18 @@ QRect FilterPerspectiveEngine::transformedRect() const
 
 void FilterPerspectiveEngine::transformInverse(int x, int y, float *out) const
 {
-    const QRect r = rect();
-    const double W = double(r.right() + 1 - r.left());
-    const double H = double(r.bottom() + 1 - r.top());
-    const double *m = mMatrix;
+    transformInverseRow(x, y, 1, out);
+}
+
+namespace {
+
+// One position of a mapping (m, inverse) into a W x H source; inlined into both
+// the per-pixel and the row operation, so that they give the same floats.
+template <bool inverse>
+inline __attribute__((always_inline)) void mapPoint(const double *m, double W, double H, int x, int y, float *out)
+{
     double u, v;
-    if (mInverse) {
+    if (inverse) {
         const double w = m[6] * x + m[7] * y + m[8];
         u = (m[0] * x + m[1] * y + m[2]) * W / w;
         v = (m[3] * x + m[4] * y + m[5]) * H / w;
@@ -92,6 +105,26 @@ void FilterPerspectiveEngine::transformInverse(int x, int y, float *out) const
     }
     out[0] = limitPosition(u);
     out[1] = limitPosition(v);
+}
+
+template <bool inverse>
+LV_ENGINE_CLONES void mapRow(const double *m, double W, double H, int x, int y, int count, float *out)
+{
+    for (int i = 0; i < count; ++i)
+        mapPoint<inverse>(m, W, H, x + i, y, out + 2 * i);
+}
+
+} // namespace
+
+void FilterPerspectiveEngine::transformInverseRow(int x, int y, int count, float *out) const
+{
+    const QRect r = rect();
+    const double W = double(r.right() + 1 - r.left());
+    const double H = double(r.bottom() + 1 - r.top());
+    if (mInverse)
+        mapRow<true>(mMatrix, W, H, x, y, count, out);
+    else
+        mapRow<false>(mMatrix, W, H, x, y, count, out);
 }
 
 QPointF FilterPerspectiveEngine::getPerspectivePoint(QPointF point) const

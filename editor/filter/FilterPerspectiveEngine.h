@@ -24,6 +24,7 @@ public:
     QRect transformedRect() const override;
     // Positions limited to [-65536, 65536].
     void transformInverse(int x, int y, float *out) const override;
+    void transformInverseRow(int x, int y, int count, float *out) const override;
     QPointF getPerspectivePoint(QPointF point) const;
 
     // The matrix m0 .. m8, row major.

@@ -21,6 +21,14 @@ public:
     virtual QRect transformedRect() const = 0;
     // The source position of destination pixel (x, y) into out[0], out[1].
     virtual void transformInverse(int x, int y, float *out) const = 0;
+    // The source positions of destination pixels (x, y) .. (x + count - 1, y) into
+    // out, two floats each, exactly as transformInverse gives them one by one;
+    // engines override it with a loop of their own when one call per pixel costs.
+    virtual void transformInverseRow(int x, int y, int count, float *out) const
+    {
+        for (int i = 0; i < count; ++i)
+            transformInverse(x + i, y, out + 2 * i);
+    }
 
     ImageMath::OverflowMethod overflowMethod() const { return mOverflowMethod; }
     void setOverflowMethod(ImageMath::OverflowMethod method) { mOverflowMethod = method; }
