@@ -236,17 +236,20 @@ LV_PIXEL_LANES_INLINE unsigned int ImageMath::bicubicInterpolate(const unsigned 
                                                          background);
         }
     }
-    unsigned int out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        float v = 0.0f;
-        for (int j = 0; j < 4; ++j) {
-            float row = 0.0f;
-            for (int i = 0; i < 4; ++i)
-                row += wx[i] * float((p[j][i] >> shift) & 255);
-            v += wy[j] * row;
-        }
-        v = v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v;
-        out |= unsigned(int(std::floor(v + 0.5f))) << shift;
+    // The four channels side by side, each summed in the same order as alone.
+    using namespace PixelLanes;
+    v4f v = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < 4; ++j) {
+        v4f row = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 4; ++i)
+            row += wx[i] * expandFloat(p[j][i]);
+        v += wy[j] * row;
     }
+    const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const v4f full = zero + 255.0f;
+    v = v < zero ? zero : v > full ? full : v;
+    unsigned int out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= unsigned(int(std::floor(v[c] + 0.5f))) << (8 * c);
     return out;
 }

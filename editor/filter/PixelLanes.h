@@ -11,6 +11,7 @@ namespace PixelLanes {
 typedef int32_t v4i __attribute__((vector_size(16)));
 typedef uint8_t v16b __attribute__((vector_size(16)));
 typedef uint32_t v4u __attribute__((vector_size(16)));
+typedef float v4f __attribute__((vector_size(16)));
 
 #define LV_PIXEL_LANES_INLINE inline __attribute__((always_inline))
 
@@ -20,6 +21,12 @@ LV_PIXEL_LANES_INLINE v4i expand(uint32_t p)
     const v16b zero = {};
     const v16b spread = {0, 16, 16, 16, 1, 16, 16, 16, 2, 16, 16, 16, 3, 16, 16, 16};
     return (v4i)__builtin_shuffle((v16b)word, zero, spread);
+}
+
+// The four channels as floats.
+LV_PIXEL_LANES_INLINE v4f expandFloat(uint32_t p)
+{
+    return __builtin_convertvector(expand(p), v4f);
 }
 
 // The low bytes of the four lanes (each 0..255).
