@@ -15,13 +15,15 @@ SIZE (cv2.multiply by a SIZE x SIZE noise pattern tiled over the image, scale
 1/256), linear SCALE, area SCALE and lanczos SCALE (cv2.resize to SCALE times the
 size, truncated, with INTER_LINEAR, INTER_AREA or INTER_LANCZOS4), warp DEGREES
 (cv2.warpAffine by the rotation of cv2.getRotationMatrix2D about the centre,
-INTER_LINEAR, transparent border), flip (cv2.flip left to right), rot90
-(cv2.rotate clockwise), median KSIZE (medianBlur of the grey image, made beforehand),
-threshold LEVEL (grey conversion, then a binary threshold), adaptive BLOCK
-(adaptiveThreshold by the mean of BLOCK x BLOCK on the grey image, made
-beforehand), emboss (filter2D with the emboss matrix, then the grey conversion),
-motion AMOUNT (filter2D with a horizontal line as long as our motion trail of
-AMOUNT).
+INTER_LINEAR, transparent border), perspective FRACTION (cv2.warpPerspective
+of the image onto the quadrilateral whose top corners are pulled in by FRACTION
+of the width each, INTER_LINEAR, transparent border), flip (cv2.flip left to
+right), rot90 (cv2.rotate clockwise), median KSIZE (medianBlur of the grey image,
+made beforehand), threshold LEVEL (grey conversion, then a binary threshold),
+adaptive BLOCK (adaptiveThreshold by the mean of BLOCK x BLOCK on the grey image,
+made beforehand), emboss (filter2D with the emboss matrix, then the grey
+conversion), motion AMOUNT (filter2D with a horizontal line as long as our motion
+trail of AMOUNT).
 """
 import statistics
 import sys
@@ -145,6 +147,12 @@ def main():
         matrix = cv2.getRotationMatrix2D((width / 2.0, height / 2.0), argument, 1.0)
         call = lambda: cv2.warpAffine(image, matrix, (width, height), dst=out, flags=cv2.INTER_LINEAR,
                                       borderMode=cv2.BORDER_CONSTANT, borderValue=(0, 0, 0, 0))
+    elif operation == "perspective":
+        corners = np.float32([[0, 0], [width, 0], [width, height], [0, height]])
+        pulled = np.float32([[argument * width, 0], [(1 - argument) * width, 0], [width, height], [0, height]])
+        matrix = cv2.getPerspectiveTransform(corners, pulled)
+        call = lambda: cv2.warpPerspective(image, matrix, (width, height), dst=out, flags=cv2.INTER_LINEAR,
+                                           borderMode=cv2.BORDER_CONSTANT, borderValue=(0, 0, 0, 0))
     elif operation == "flip":
         call = lambda: cv2.flip(image, 1, dst=out)
     elif operation == "rot90":

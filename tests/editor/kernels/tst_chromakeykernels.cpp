@@ -1,11 +1,11 @@
 #include "LvTest.h"
 
-#include "ColorKernelFixtures.h"
+#include "KernelFixtures.h"
 #include "ColorUtil.h"
 
 #include <cmath>
 
-using namespace ColorKernelFixtures;
+using namespace KernelFixtures;
 using namespace KernelHarness;
 
 namespace {

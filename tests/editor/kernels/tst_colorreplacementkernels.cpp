@@ -1,10 +1,10 @@
 #include "LvTest.h"
 
-#include "ColorKernelFixtures.h"
+#include "KernelFixtures.h"
 #include "ColorUtil.h"
 #include "kernelColorReplacement.h"
 
-using namespace ColorKernelFixtures;
+using namespace KernelFixtures;
 using namespace KernelHarness;
 
 namespace {
@@ -251,7 +251,7 @@ private Q_SLOTS:
             for (int x = 0; x < wide.width(); ++x) {
                 const int v = 60 + (x * 31 + y * 47) % 196;
                 const int spread = (x * 13 + y * 5) % 40;
-                reinterpret_cast<QRgb *>(wide.scanLine(y))[x] = qRgb(v, v - spread, v - spread / 2);
+                setAt(wide, x, y, qRgb(v, v - spread, v - spread / 2));
             }
         }
         const QImage narrow = wide.copy(0, 0, width, wide.height());

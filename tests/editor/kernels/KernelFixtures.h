@@ -1,6 +1,6 @@
 #pragma once
 
-// Fixtures of the colour selection and chroma-key kernel tests: small images
+// Fixtures of the colour, chroma-key and geometry kernel tests: small images
 // given pixel by pixel, the Lab table that the requesting workers build, and
 // 8-bit masks.
 
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace ColorKernelFixtures {
+namespace KernelFixtures {
 
 inline QVariant pointer(const void *p)
 {
@@ -68,4 +68,4 @@ inline QImage runRows(const QString &kernel, const QImage &src, const QVariantMa
     return KernelHarness::run(controller, kernel, FilterParamSpec::Bands::Rows, src, keys, start);
 }
 
-} // namespace ColorKernelFixtures
+} // namespace KernelFixtures
