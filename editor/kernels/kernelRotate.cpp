@@ -119,8 +119,9 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
         return;
     const auto *src = reinterpret_cast<const uint32_t *>(req->src);
     auto *dst = reinterpret_cast<uint32_t *>(req->dst);
-    // The row coordinate is taken once per band and then grows by one a row.
-    const int yi = int(float(startY) + ssy);
+    // The same truncated offsets in every band, so that the result does not depend
+    // on how the rows are split.
+    const int yi = startY + int(ssy);
     const int xi = int(ssx);
     for (int y = qMax(startY, 0); y < qMin(endY, req->dstHeight); ++y) {
         const float yf = float(yi + (y - startY));
