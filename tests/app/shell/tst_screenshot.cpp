@@ -5,6 +5,8 @@
 
 #include "AboutDialog.h"
 #include "CoConfig.h"
+#include "CoIconButton.h"
+#include "CoPopup.h"
 #include "CoResource.h"
 #include "ExplorerWidget.h"
 #include "GpuinfoDialog.h"
@@ -165,6 +167,20 @@ private Q_SLOTS:
             const QPoint middle = explorer->imageListView()->viewport()->mapTo(&window, cell.center()) * scale;
             const QColor seen = grid.pixelColor(middle);
             QVERIFY2(seen.red() > seen.blue() + 40, qPrintable(seen.name()));
+
+            // The options popup over the grid: sort orders, backgrounds and scale.
+            explorer->optionButton()->click();
+            CoPopup *options = explorer->optionPopup();
+            QVERIFY(LvTest::waitFor([&] { return options->isVisible(); }));
+            QTest::qWait(300);
+            QImage withOptions = picture(window);
+            {
+                QPainter painter(&withOptions);
+                painter.scale(scale, scale);
+                painter.drawImage(options->pos() - window.mapToGlobal(QPoint(0, 0)), options->grab().toImage());
+            }
+            QVERIFY(withOptions.save(artifact(QStringLiteral("mainwindow-explorer-options"), theme)));
+            options->hide();
 
             window.showTab(QStringLiteral("viewer"));
             QSignalSpy loaded(explorer, &ExplorerWidget::previewLoaded);
