@@ -155,16 +155,36 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(target));
     }
 
-    void inPlacePngStaysPng()
+    void inPlaceKeepsTheNameAndAWritableFormat_data()
     {
-        const QString path = handOverFile("photo.png", "PNG");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("PNG stays PNG") << "photo.png" << QByteArray("\x89PNG");
+        // A format that is read but not written becomes a JPEG under the same name.
+        QTest::newRow("SVG becomes JPEG") << "drawing.svg" << QByteArray("\xff\xd8");
+    }
+
+    void inPlaceKeepsTheNameAndAWritableFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, magic);
+        const QString dir = mDir + QString("/case%1").arg(++mCount);
+        QDir().mkpath(dir);
+        const QString path = dir + "/" + name;
+        if (name.endsWith(".svg"))
+            QVERIFY(LvTest::writeFile(path, "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='40'>"
+                                            "<rect width='60' height='40' fill='rgb(10,40,90)'/></svg>"));
+        else
+            QVERIFY(picture(10, QSize(60, 40)).save(path, "PNG"));
         HandOver h(path, true);
         QVERIFY(h.loaded);
         h.w.mode(0)->run(100, 0);
         QVERIFY(h.w.tab->saveImageOnExtensionClose());
-        QCOMPARE(entries(QFileInfo(path).absolutePath()), QStringList({"photo.png"}));
-        QVERIFY(LvTest::readFile(path).startsWith("\x89PNG"));
-        QCOMPARE(QImage(path).pixel(30, 20), picture(110).pixel(0, 0));
+        QCOMPARE(entries(dir), QStringList({name}));
+        QVERIFY(LvTest::readFile(path).startsWith(magic));
+        const QImage written = QImage::fromData(LvTest::readFile(path));
+        QCOMPARE(written.size(), QSize(60, 40));
+        QVERIFY(qAbs(qRed(written.pixel(30, 20)) - 110) < 6);
     }
 };
 
