@@ -15,6 +15,7 @@
 #include "EditorModeFrame.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
+#include "EditorPropertyBox.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
 #include "GraphicsImageCompareItem.h"
@@ -101,6 +102,9 @@ EditorArea::EditorArea(EditorWidget *widget)
         connect(mNavigation, &ZoomNavigationWidget::dragFinished, mGraphicsView, &GraphicsView::leaveFastMode);
         connect(mNavigation, &ZoomNavigationWidget::clipChanged, mGraphicsView, &GraphicsView::setVisualRect);
     }
+    connect(mPropertyBox, &EditorPropertyBox::propertyWidgetTaskChanged, this,
+            &EditorArea::onPropertyWidgetTaskChanged);
+    connect(mPropertyBox, &EditorPropertyBox::infoUpdated, mBottomFrame, &EditorBottomFrame::updateInfo);
     connect(mTopFrame, &EditorTopFrame::infoUpdated, mBottomFrame, &EditorBottomFrame::updateInfo);
     connect(mTopFrame, &EditorTopFrame::contextMenuRequested, mBottomFrame, &EditorBottomFrame::triggerMoreMenu);
     connect(mBottomFrame, &EditorBottomFrame::zoomChanged, mGraphicsView, &GraphicsView::setZoom);
@@ -164,6 +168,8 @@ void EditorArea::_buildFrames()
     auto *workLayout = new QHBoxLayout(mWorkFrame);
     workLayout->setContentsMargins(0, 0, 0, 0);
     workLayout->setSpacing(0);
+
+    mPropertyBox = new EditorPropertyBox(this);
 
     mOptionFrame = new QFrame(mWorkFrame);
     mOptionFrame->setObjectName(QStringLiteral("editorOptionFrame"));
@@ -233,6 +239,7 @@ void EditorArea::_buildOverlays()
         mNavigation->setAnchorAlignment(Qt::AlignLeft | Qt::AlignBottom);
         mNavigation->hide();
     }
+    mPropertyBox->raise();
 
     const QString tagSheet =
         QStringLiteral("border-radius: 3px; padding: 3px; background-color: rgba( 0, 0, 0, 64 ); color: #ffffff;");
@@ -384,9 +391,9 @@ void EditorArea::showToast(const QString &text)
     CoToast::showMessage(CoToast::centerOfWidget(mGraphicsView), text, true, 0);
 }
 
-void EditorArea::blockSave(bool block)
+bool EditorArea::blockSave(bool block)
 {
-    mBottomFrame->blockSave(block);
+    return mBottomFrame->blockSave(block);
 }
 
 bool EditorArea::prepareClose()
@@ -398,14 +405,20 @@ bool EditorArea::prepareClose()
 
 bool EditorArea::processKeyEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress)
-        return mTopFrame->processEscapeKey();
+    const QEvent::Type type = event->type();
+    if (event->key() == Qt::Key_Space && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
+        // A held key repeats as release and press pairs; the compare ends with the
+        // real release only.
+        return mPropertyBox->processCompareKey(type == QEvent::KeyPress || event->isAutoRepeat());
+    }
+    if (event->key() == Qt::Key_Escape && type == QEvent::KeyPress)
+        return mPropertyBox->processEscapeKey() || mTopFrame->processEscapeKey();
     return false;
 }
 
 bool EditorArea::processShortcut(const QKeySequence &sequence)
 {
-    return mTopFrame->processShortcut(sequence);
+    return mPropertyBox->processShortcut(sequence) || mTopFrame->processShortcut(sequence);
 }
 
 void EditorArea::processVisibilityChange(bool visible)
@@ -430,6 +443,7 @@ void EditorArea::processWaitingVisibilityChanged(bool visible)
 void EditorArea::processWaitingCancelRequested()
 {
     mTopFrame->processWaitingCancelRequested();
+    mPropertyBox->cancelProcessing();
 }
 
 void EditorArea::toggleInfo()
@@ -658,6 +672,8 @@ bool EditorArea::eventFilter(QObject *object, QEvent *event)
     const QEvent::Type type = event->type();
     if (object == mGraphicsView && type == QEvent::Resize) {
         _placeOverlays(static_cast<QResizeEvent *>(event)->size());
+    } else if (object == mTopFrame && type == QEvent::Resize) {
+        mPropertyBox->setMargin(0, static_cast<QResizeEvent *>(event)->size().height());
     } else if (object == mGraphicsView->viewport() || object == mPreviewSplitter) {
         switch (type) {
         case QEvent::DragEnter: {

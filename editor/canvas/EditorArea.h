@@ -19,6 +19,7 @@ class EditorDockFrame;
 class EditorGridItem;
 class EditorImageItem;
 class EditorObjectLayer;
+class EditorPropertyBox;
 class EditorSaveDialog;
 class EditorTopFrame;
 class EditorWidget;
@@ -80,6 +81,8 @@ public:
     EditorDockFrame *dockFrame() const { return mDockFrame; }
     EditorBottomFrame *bottomFrame() const { return mBottomFrame; }
     HistoryManager *historyManager() const { return mHistoryManager; }
+    // The host of the tool property widgets.
+    EditorPropertyBox *propertyBox() const { return mPropertyBox; }
     CoColorMagnifier *colorMagnifier() const { return mColorMagnifier; }
     HistogramFrame *histogramFrame() const { return mHistogramFrame; }
     // Null without the viewer.
@@ -119,7 +122,8 @@ public:
     bool loadImageToObject(const QImage &image);
 
     bool isWaiting() const;
-    void blockSave(bool block);
+    // Answers whether saving was blocked before.
+    bool blockSave(bool block);
     // Applies pending strokes; true when closing needs the save question (the
     // history is not at its saved entry).
     bool prepareClose();
@@ -288,6 +292,7 @@ private:
     EditorTopFrame *mTopFrame = nullptr;
     QFrame *mOptionFrame = nullptr;
     EditorDockFrame *mDockFrame = nullptr;
+    EditorPropertyBox *mPropertyBox = nullptr;
     EditorBottomFrame *mBottomFrame = nullptr;
     ZoomNavigationWidget *mNavigation = nullptr;
     QLabel *mCompareLabel = nullptr;

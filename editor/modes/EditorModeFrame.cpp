@@ -3,6 +3,7 @@
 #include "EditorArea.h"
 #include "EditorImageItem.h"
 #include "EditorObjectLayer.h"
+#include "EditorPropertyBox.h"
 #include "EditorTopFrame.h"
 #include "CoToast.h"
 #include "EditorWidget.h"
@@ -44,17 +45,18 @@ void EditorModeFrame::sceneMouseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->type() != QEvent::GraphicsSceneMouseMove)
         return;
+    Q_EMIT infoUpdated(QStringLiteral("pos"), imagePosition(mEditorArea, event->scenePos()));
+}
+
+QVariant EditorModeFrame::imagePosition(EditorArea *area, const QPointF &scenePos)
+{
     // std::round takes halves away from zero, as a read-out of pixel positions should.
-    const QPointF scene = event->scenePos();
-    const QPointF p(std::round(scene.x()), std::round(scene.y()));
-    EditorImageItem *item = mEditorArea->imageItem();
-    if (item->boundingRect().contains(p)) {
-        const QRectF image = item->imageRect();
-        const QPoint pos(int(p.x() - std::round(image.left())), int(p.y() - std::round(image.top())));
-        Q_EMIT infoUpdated(QStringLiteral("pos"), pos);
-    } else {
-        Q_EMIT infoUpdated(QStringLiteral("pos"), QVariant());
-    }
+    const QPointF p(std::round(scenePos.x()), std::round(scenePos.y()));
+    EditorImageItem *item = area->imageItem();
+    if (!item->boundingRect().contains(p))
+        return QVariant();
+    const QRectF image = item->imageRect();
+    return QPoint(int(p.x() - std::round(image.left())), int(p.y() - std::round(image.top())));
 }
 
 QImage EditorModeFrame::historyCurrentImage()
@@ -135,20 +137,30 @@ void EditorModeFrame::setImageItemVisible(bool visible)
     mEditorArea->imageItem()->setVisible(visible);
 }
 
+bool EditorModeFrame::objectLayerVisible(EditorArea *area)
+{
+    EditorObjectLayer *layer = area->objectControlItem();
+    return layer && layer->isVisible();
+}
+
+bool EditorModeFrame::setObjectLayerVisible(EditorArea *area, bool visible)
+{
+    EditorObjectLayer *layer = area->objectControlItem();
+    if (!layer)
+        return false;
+    const bool was = layer->isVisible();
+    layer->setVisible(visible);
+    return was;
+}
+
 bool EditorModeFrame::objectEnabled() const
 {
-    EditorObjectLayer *layer = mEditorArea->objectControlItem();
-    return layer && layer->isVisible();
+    return objectLayerVisible(mEditorArea);
 }
 
 bool EditorModeFrame::setObjectEnabled(bool enabled)
 {
-    EditorObjectLayer *layer = mEditorArea->objectControlItem();
-    if (!layer)
-        return false;
-    const bool was = layer->isVisible();
-    layer->setVisible(enabled);
-    return was;
+    return setObjectLayerVisible(mEditorArea, enabled);
 }
 
 bool EditorModeFrame::decorationEnabled() const
@@ -219,4 +231,19 @@ QMargins EditorModeFrame::panelMargins(bool fullScreen) const
     if (fullScreen)
         return QMargins();
     return QMargins(0, mEditorArea->topFrame()->topFrameHeight(), 0, 0);
+}
+
+void EditorModeFrame::showPropertyWidget(const QString &id)
+{
+    mEditorArea->propertyBox()->showPropertyWidget(id);
+}
+
+void EditorModeFrame::togglePropertyWidget(const QString &id)
+{
+    mEditorArea->propertyBox()->togglePropertyWidget(id);
+}
+
+void EditorModeFrame::hidePropertyWidget()
+{
+    mEditorArea->propertyBox()->hidePropertyWidget();
 }

@@ -4,6 +4,7 @@
 #include "EditorModeFrame.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
+#include "EditorPropertyBox.h"
 #include "GraphicsView.h"
 
 #include <QHBoxLayout>
@@ -94,6 +95,7 @@ void EditorTopFrame::changeModeFrame(EditorModeFrame *mode)
         return;
     if (mCurrent) {
         EditorPanel::hideActivePanel();
+        mEditorArea->propertyBox()->hidePropertyWidget();
         mCurrent->leave();
     }
     for (EditorModeFrame *other : qAsConst(mModes)) {
@@ -172,6 +174,7 @@ void EditorTopFrame::imageLoaded()
 {
     if (mCurrent)
         mCurrent->imageLoaded();
+    mEditorArea->propertyBox()->hidePropertyWidget();
     mEditorArea->graphicsView()->setFastMode(false);
 }
 
