@@ -43,6 +43,9 @@ public:
     // ---- objects ----
     // Deletes every object.
     virtual void clear() = 0;
+    // Scales every object's size and position by factor, as the picture under them
+    // is resized.
+    virtual void scaleTo(double factor) = 0;
     virtual bool hasItem() const = 0;
     virtual QList<EditorObjectItem *> activeItemList(bool visibleOnly) const = 0;
     virtual bool isAllItemsInRect(const QRectF &rect) const = 0;

@@ -180,6 +180,8 @@ public:
     int commits = 0;
     int state = 0;
     QList<int> restored;
+    // Every factor the objects were scaled by.
+    QList<double> scales;
     // Whether there are objects, and whether they all lie inside the picture.
     bool items = false;
     bool inRect = true;
@@ -201,6 +203,7 @@ public:
         tagMapSet = true;
     }
     void clear() override { ++clears; }
+    void scaleTo(double factor) override { scales << factor; }
     bool hasItem() const override { return items; }
     QList<EditorObjectItem *> activeItemList(bool) const override { return {}; }
     bool isAllItemsInRect(const QRectF &) const override { return inRect; }
