@@ -30,14 +30,17 @@ class InvertWorker : public FilterWorker
 public:
     std::atomic<int> runs{0};
     std::atomic<int> sleepMs{0};
-    // Each run takes one release of the gate before it works.
+    // Each run takes one release of the gate before it works (see Gate).
     std::atomic<QSemaphore *> gate{nullptr};
+    std::atomic<int> atGate{0};
 
     QImage processImage(const QImage &image, const QVariantMap &parameters, int, int) override
     {
         ++runs;
+        ++atGate;
         if (QSemaphore *g = gate.load())
             g->tryAcquire(1, 10000);
+        --atGate;
         if (sleepMs > 0)
             QThread::msleep(sleepMs);
         if (parameters.value(QStringLiteral("fail")).toBool())
@@ -46,6 +49,30 @@ public:
         out.invertPixels();
         return out;
     }
+};
+
+// Holds the worker's runs, one release each, for as long as it lives; at its end
+// every held run goes on, also when a test stops half way.
+class Gate
+{
+public:
+    explicit Gate(InvertWorker *worker)
+        : mWorker(worker)
+    {
+        mWorker->gate = &mSemaphore;
+    }
+    ~Gate()
+    {
+        mWorker->gate = nullptr;
+        mSemaphore.release(1000);
+        while (mWorker->atGate > 0)
+            QThread::msleep(1);
+    }
+    void release(int runs = 1) { mSemaphore.release(runs); }
+
+private:
+    InvertWorker *mWorker;
+    QSemaphore mSemaphore;
 };
 
 // Counts the pixels whose red is above 128 into bin 255 of channel 0 and the others

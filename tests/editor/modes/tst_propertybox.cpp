@@ -98,8 +98,7 @@ private Q_SLOTS:
         QList<bool> tasks;
         connect(f.box(), &EditorPropertyBox::propertyWidgetTaskChanged, this, [&](bool on) { tasks << on; });
         InvertWidget *a = f.show(QStringLiteral("Invert"));
-        QSemaphore gate;
-        a->worker->gate = &gate;
+        Gate gate(a->worker);
         a->requestTask();
         QVERIFY(LvTest::waitFor([&] { return a->isTaskRunning(); }));
         QCOMPARE(tasks, QList<bool>{true});
@@ -109,7 +108,6 @@ private Q_SLOTS:
         QCOMPARE(tasks, (QList<bool>{true, false}));
         gate.release();
         QVERIFY(LvTest::waitFor([&] { return !a->isTaskRunning(); }));
-        a->worker->gate = nullptr;
         QCOMPARE(tasks, (QList<bool>{true, false}));
         QVERIFY(LvTest::waitFor([&] { return !indicator->isVisible(); }));
     }
@@ -154,15 +152,13 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return !sub->results.isEmpty(); }));
         sub->cancelablePreviews = true;
         parent->cancelablePreviews = true;
-        QSemaphore gate;
-        sub->worker->gate = &gate;
+        Gate gate(sub->worker);
         sub->changeControl();
         QVERIFY(LvTest::waitFor([&] { return sub->worker->runs == 2; }));
         f.area()->processWaitingCancelRequested();
         gate.release();
         QVERIFY(LvTest::waitFor([&] { return sub->results.size() == 2; }));
         QCOMPARE(sub->results.last(), 1);
-        sub->worker->gate = nullptr;
 
         QVERIFY(f.box()->processCompareKey(true));
         QVERIFY(parent->compareButton()->isDown());

@@ -161,14 +161,12 @@ private Q_SLOTS:
     {
         Fixture f;
         InvertWidget *w = f.show();
-        QSemaphore gate;
-        w->worker->gate = &gate;
+        Gate gate(w->worker);
         w->requestTask();
         QVERIFY(LvTest::waitFor([&] { return w->isTaskRunning(); }));
         QVERIFY(!w->processShortcut(QKeySequence(Qt::Key_Return)));
         gate.release();
         QVERIFY(LvTest::waitFor([&] { return !w->isTaskRunning(); }));
-        w->worker->gate = nullptr;
         QVERIFY(w->processShortcut(QKeySequence(Qt::Key_Return)));
     }
 

@@ -245,8 +245,7 @@ private Q_SLOTS:
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
-        QSemaphore gate;
-        w->worker->gate = &gate;
+        Gate gate(w->worker);
         w->requestTask();
         QVERIFY(LvTest::waitFor([&] { return w->worker->runs == 2; }));
         QVERIFY(w->isTaskRunning());
@@ -256,7 +255,6 @@ private Q_SLOTS:
         gate.release(2);
         QVERIFY(LvTest::waitFor([&] { return w->calls.count(QStringLiteral("runTask")) == 2; }));
         QVERIFY(finishedCount(w, 3));
-        w->worker->gate = nullptr;
         QVERIFY(LvTest::waitFor([&] { return !w->isTaskRunning(); }));
     }
 
@@ -268,8 +266,7 @@ private Q_SLOTS:
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
-        QSemaphore gate;
-        w->worker->gate = &gate;
+        Gate gate(w->worker);
         w->requestTask();
         QVERIFY(LvTest::waitFor([&] { return w->worker->runs == 2; }));
         QList<bool> tasks;
@@ -281,7 +278,6 @@ private Q_SLOTS:
         QCOMPARE(tasks, QList<bool>{false});
         QCOMPARE(w->results.size(), 1);
         QVERIFY(!w->isTaskRunning());
-        w->worker->gate = nullptr;
     }
 
     // A preview that raised the overlay and a task run that did not, answered in
@@ -299,8 +295,7 @@ private Q_SLOTS:
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
-        QSemaphore gate;
-        w->worker->gate = &gate;
+        Gate gate(w->worker);
         if (taskFirst) {
             w->requestTask();
             QVERIFY(LvTest::waitFor([&] { return w->isTaskRunning(); }));
@@ -315,7 +310,6 @@ private Q_SLOTS:
         QVERIFY(finishedCount(w, 3));
         QVERIFY(LvTest::waitFor([&] { return !w->isTaskRunning(); }));
         QVERIFY(!f.area()->isWaiting());
-        w->worker->gate = nullptr;
         // The overlay still counts right afterwards.
         f.area()->showWaiting(true, 0);
         QVERIFY(f.area()->isWaiting());
@@ -331,8 +325,7 @@ private Q_SLOTS:
         w->cancelablePreviews = true;
         QVERIFY(finishedCount(w, 1));
         QCOMPARE(w->lastActionProperty().value(QStringLiteral("level")).toInt(), 1);
-        QSemaphore gate;
-        w->worker->gate = &gate;
+        Gate gate(w->worker);
         w->level = 2;
         w->changeControl();
         QVERIFY(LvTest::waitFor([&] { return w->worker->runs == 2; }));
@@ -344,7 +337,6 @@ private Q_SLOTS:
         QCOMPARE(w->finishedProperties.last().value(QStringLiteral("level")).toInt(), 2);
         QCOMPARE(w->lastActionProperty().value(QStringLiteral("level")).toInt(), 1);
         QVERIFY(!f.area()->isWaiting());
-        w->worker->gate = nullptr;
         w->applyButton()->click();
         QCOMPARE(recordedEntry(f.history()).value(QStringLiteral("level")).toInt(), 1);
     }
