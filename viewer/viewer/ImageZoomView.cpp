@@ -429,7 +429,19 @@ void ImageZoomView::updateScale(int value, int vw, int vh, int anchorX, int anch
         return;
     bool scaleChangedFlag = false;
     bool clipChangedFlag = false;
+    const QRectF before = mCurrent->clipRect;
     mCurrent->setScale(value, vw, vh, anchorX, anchorY, &scaleChangedFlag, &clipChangedFlag);
+    if (mScaleEdges) {
+        // Every step of this zoom, the last one included, keeps the image's edge at
+        // the view's edge, so where it ends does not depend on the animation's frames.
+        QRectF clip = mCurrent->clipRect;
+        if (mScaleEdges & Qt::LeftEdge)
+            clip.moveLeft(0);
+        if (mScaleEdges & Qt::TopEdge)
+            clip.moveTop(0);
+        mCurrent->setClip(clip);
+        clipChangedFlag = !ImageZoomViewDelegate::sameClip(before, mCurrent->clipRect);
+    }
     if (scaleChangedFlag || clipChangedFlag || forceUpdate)
         update();
     if (scaleChangedFlag)
@@ -483,6 +495,7 @@ void ImageZoomView::onScaleAnimationFinished()
         if (mCurrent)
             updateScale(mScaleAnimation->endValue().toInt(), width(), height(), -1, -1, true);
     }
+    mScaleEdges = {};
     mFastMode = false;
     update();
 }

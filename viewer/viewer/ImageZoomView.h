@@ -205,6 +205,8 @@ private:
 
     QPropertyAnimation *mTransitionAnimation = nullptr;
     QPropertyAnimation *mScaleAnimation = nullptr;
+    // The image edges that the running scale animation holds at the view's edges.
+    Qt::Edges mScaleEdges;
     QPropertyAnimation *mOverScrollAnimation = nullptr;
     QPropertyAnimation *mScrollAnimation = nullptr;
 

@@ -282,20 +282,25 @@ void ImageZoomView::setScaleUnderMouse(int value)
 
 // ---------------------------------------------------------------- keys
 
+// Below the fit scale the whole image shows; a panorama (wider than 3 times its
+// height, or less than a third as wide as high) then zooms with its left (top) edge
+// held at the view's edge, so that it opens at its start.
 void ImageZoomView::_keyFit(int fitMode, bool toEdge)
 {
+    Qt::Edges edges;
     if (toEdge && mCurrent->scale < mCurrent->fitScale) {
-        const QRectF clip = mCurrent->clipRect;
         const qint64 w = mCurrent->contentWidth;
         const qint64 h = mCurrent->contentHeight;
         if (w > 3 * h)
-            setScrollAnimated(-clip.x(), 0);
+            edges = Qt::LeftEdge;
         else if (3 * w < h)
-            setScrollAnimated(0, -clip.y());
+            edges = Qt::TopEdge;
     }
     mFitMode = fitMode;
     Q_EMIT fitModeChanged(fitMode);
     setScaleAnimated(mCurrent->scaleOfFitMode(fitMode));
+    if (mScaleAnimation->state() == QAbstractAnimation::Running)
+        mScaleEdges = edges;
 }
 
 bool ImageZoomView::processKeyPress(int key)

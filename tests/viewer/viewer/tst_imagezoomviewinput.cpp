@@ -391,17 +391,36 @@ private Q_SLOTS:
         QVERIFY(!empty.processKeyPress(Qt::Key_Plus));
     }
 
-    // Key 1 below the fit scale takes a panorama to its left end at 100 %.
+    // Key 1 below the fit scale takes a panorama to its left end at 100 % (a tall one
+    // to its top end), holding that end at the view's edge through every step of the
+    // zoom, so that where it ends does not depend on the animation's frames.
     void fullSizeKeyOnAPanorama()
     {
         ImageZoomView view;
         ZoomViewFixture::prepare(view, 800, 600);
         QVERIFY(showDecoded(view, "3000x500"));
         QVERIFY(view.scale() < view.fitScale());
+        QSignalSpy clips(&view, &ImageZoomView::clipChanged);
         QVERIFY(view.processKeyPress(Qt::Key_1));
         QVERIFY(LvTest::waitFor([&] { return settled(view); }));
         QCOMPARE(view.scale(), 10000);
         QCOMPARE(view.clipRect().x(), 0.0);
+        QVERIFY(!clips.isEmpty());
+        for (const QList<QVariant> &clip : clips)
+            QCOMPARE(clip.at(0).toRectF().x(), 0.0);
+
+        ImageZoomView tall;
+        ZoomViewFixture::prepare(tall, 800, 600);
+        QVERIFY(showDecoded(tall, "400x2000"));
+        QVERIFY(tall.scale() < tall.fitScale());
+        QSignalSpy tallClips(&tall, &ImageZoomView::clipChanged);
+        QVERIFY(tall.processKeyPress(Qt::Key_1));
+        QVERIFY(LvTest::waitFor([&] { return settled(tall); }));
+        QCOMPARE(tall.scale(), 10000);
+        QCOMPARE(tall.clipRect(), QRectF(0, 0, 400, 600));
+        QVERIFY(!tallClips.isEmpty());
+        for (const QList<QVariant> &clip : tallClips)
+            QCOMPARE(clip.at(0).toRectF().y(), 0.0);
 
         ImageZoomView plain;
         ZoomViewFixture::prepare(plain, 800, 600);
