@@ -10,6 +10,7 @@
 #include <limits>
 
 using KernelHarness::at;
+using KernelHarness::runWorker;
 using KernelHarness::firstDifference;
 
 namespace {
@@ -32,14 +33,6 @@ QImage cornered(int w, int h)
     return image;
 }
 
-QImage run(FilterWorker &worker, const QImage &image, const QVariantMap &parameters, int threads = 3)
-{
-    FilterWorkerController controller(threads);
-    worker.setController(&controller);
-    const QImage out = worker.processImage(image, parameters, 0, 100);
-    worker.setController(nullptr);
-    return out;
-}
 
 QString redBrush()
 {
@@ -76,11 +69,11 @@ private Q_SLOTS:
         const QImage src = KernelHarness::randomPremultiplied(7, 5, 11);
         FilterFlipWorker worker;
         const QVariantMap parameters{{"direction", direction}};
-        const QImage once = run(worker, src, parameters);
+        const QImage once = runWorker(worker, src, parameters);
         QCOMPARE(once.size(), src.size());
         QCOMPARE(hex(at(once, 0, 0)), hex(at(src, topLeftFrom.x(), topLeftFrom.y())));
         QCOMPARE(hex(at(once, 6, 4)), hex(at(src, 6 - topLeftFrom.x(), 4 - topLeftFrom.y())));
-        const QImage twice = run(worker, once, parameters);
+        const QImage twice = runWorker(worker, once, parameters);
         QVERIFY2(firstDifference(twice, src).isEmpty(), qPrintable(firstDifference(twice, src)));
     }
 
@@ -109,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QRgb, topRight);
         const QImage src = cornered(400, 300);
         FilterRotateWorker worker;
-        const QImage out = run(worker, src, {{"angle", angle}});
+        const QImage out = runWorker(worker, src, {{"angle", angle}});
         QCOMPARE(out.size(), size);
         QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(hex(at(out, 0, 0)), hex(topLeft));
@@ -134,7 +127,7 @@ private Q_SLOTS:
         if (!brush.isEmpty())
             parameters.insert("backgroundBrush", brush);
         FilterRotateWorker worker;
-        const QImage out = run(worker, src, parameters);
+        const QImage out = runWorker(worker, src, parameters);
         QCOMPARE(out.size(), QSize(400, 300));
         for (const int y : {0, 150, 299}) {
             for (const int x : {0, 49, 350, 399})
@@ -171,7 +164,7 @@ private Q_SLOTS:
             QVariantMap parameters{{"angle", angle}, {"keepOriginalSize", keep}};
             if (withBrush)
                 parameters.insert("backgroundBrush", redBrush());
-            const QImage out = run(worker, src, parameters);
+            const QImage out = runWorker(worker, src, parameters);
             QCOMPARE(out.size(), size);
             const QRgb fill = withBrush ? kRed : 0;
             for (const QPoint &corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
@@ -197,8 +190,8 @@ private Q_SLOTS:
         const QImage src = KernelHarness::randomPremultiplied(61, 47, 5);
         const QVariantMap parameters{{"angle", angle}, {"keepOriginalSize", keep}};
         FilterRotateWorker worker;
-        const QImage one = run(worker, src, parameters, 1);
-        const QImage seven = run(worker, src, parameters, 7);
+        const QImage one = runWorker(worker, src, parameters, 1);
+        const QImage seven = runWorker(worker, src, parameters, 7);
         QVERIFY(!one.isNull());
         QVERIFY2(firstDifference(one, seven).isEmpty(), qPrintable(firstDifference(one, seven)));
     }
@@ -226,7 +219,7 @@ private Q_SLOTS:
         QImage src(400, 300, QImage::Format_ARGB32_Premultiplied);
         src.fill(kGrey);
         FilterStraightenWorker worker;
-        const QImage out = run(worker, src, {{"angle", angle}, {"keepOriginalSize", keep}});
+        const QImage out = runWorker(worker, src, {{"angle", angle}, {"keepOriginalSize", keep}});
         if (size.isEmpty()) {
             QCOMPARE(out.cacheKey(), src.cacheKey());
             return;
@@ -251,7 +244,7 @@ private Q_SLOTS:
             for (int x = 200; x < 400; ++x)
                 KernelHarness::setAt(src, x, y, kBlue); // right half blue
         FilterStraightenWorker worker;
-        const QImage out = run(worker, src, {{"angle", 20.0}, {"keepOriginalSize", true}});
+        const QImage out = runWorker(worker, src, {{"angle", 20.0}, {"keepOriginalSize", true}});
         // Clockwise: the blue half's boundary leans so that the top reaches past the
         // centre column to the right and the bottom to the left.
         QCOMPARE(hex(at(out, 230, 5)), hex(kGrey));
@@ -267,14 +260,14 @@ private Q_SLOTS:
         const double inf = std::numeric_limits<double>::infinity();
         for (const double angle : {nan, inf, -inf}) {
             FilterRotateWorker rotate;
-            QCOMPARE(run(rotate, src, {{"angle", angle}}).cacheKey(), src.cacheKey());
+            QCOMPARE(runWorker(rotate, src, {{"angle", angle}}).cacheKey(), src.cacheKey());
             FilterStraightenWorker straighten;
-            QCOMPARE(run(straighten, src, {{"angle", angle}}).cacheKey(), src.cacheKey());
+            QCOMPARE(runWorker(straighten, src, {{"angle", angle}}).cacheKey(), src.cacheKey());
         }
         QImage narrow(1, 2000, QImage::Format_ARGB32_Premultiplied);
         narrow.fill(kGrey);
         FilterStraightenWorker straighten;
-        const QImage out = run(straighten, narrow, {{"angle", 10.0}});
+        const QImage out = runWorker(straighten, narrow, {{"angle", 10.0}});
         QVERIFY(!out.isNull());
         QVERIFY(out.width() >= 1 && out.height() >= 1);
     }

@@ -117,7 +117,7 @@ private Q_SLOTS:
                                    "ChannelMixer", "Jitter", "Crystallize", "SobelEdgeGray", "WhiteBlack",
                                    "HighlightShadowMask", "Threshold", "ThresholdOtsu", "AdaptiveThreshold",
                                    "AdaptiveThresholdGray", "MedianBlur", "Scale", "ScaleQt", "Flip", "Rotate",
-                                   "Rotate90x", "Illusion", "Circle", "Transform", "ColorEmphasis", "HueReplacement", "HueReplacementBlack",
+                                   "Rotate90x", "Illusion", "Circle", "Transform", "WhiteBalance", "ColorBalanceLut", "ColorBalance", "ColorEmphasis", "HueReplacement", "HueReplacementBlack",
                                    "HueReplacementSat", "ColorReplacement", "Colorize", "Chromakey", "ChromakeyBW",
                                    "ChromakeyDistance", "ChromakeyDistanceCut", "LabDistance", "Swirl", "Wave",
                                    "ZoomBlur", "RadialBlur", "GlassTile", "GlowBall", "Halos", "TinyPlanet"};

@@ -65,6 +65,16 @@ inline QImage run(FilterWorkerController &controller, const QString &kernel, Fil
     return worker.dst;
 }
 
+// A worker's result run directly on the calling thread under a controller of its own.
+inline QImage runWorker(FilterWorker &worker, const QImage &image, const QVariantMap &parameters, int threads = 3)
+{
+    FilterWorkerController controller(threads);
+    worker.setController(&controller);
+    const QImage out = worker.processImage(image, parameters, 0, 100);
+    worker.setController(nullptr);
+    return out;
+}
+
 // Random premultiplied pixels: every colour at most its alpha, a few fully
 // transparent and fully opaque ones.
 inline QImage randomPremultiplied(int w, int h, quint32 seed)

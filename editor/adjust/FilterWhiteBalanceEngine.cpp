@@ -1,0 +1,162 @@
+#include "FilterWhiteBalanceEngine.h"
+
+#include "ColorUtil.h"
+
+#include <QtGlobal>
+#include <algorithm>
+#include <cmath>
+
+struct FilterWhiteBalanceEnginePrivate
+{
+    double black = 0;
+    double exposure = 0;
+    double temperature = 6500;
+    double green = 1;
+    double dark = 0.5;
+    double gamma = 1;
+    double saturation = 1;
+    int blackPoint = 0;
+    int whitePoint = 256;
+    int range = 256;
+    float curve[256] = {};
+    float redMultiplier = 1;
+    float greenMultiplier = 1;
+    float blueMultiplier = 1;
+};
+
+FilterWhiteBalanceEngine::FilterWhiteBalanceEngine() : d(new FilterWhiteBalanceEnginePrivate)
+{
+}
+
+FilterWhiteBalanceEngine::~FilterWhiteBalanceEngine() = default;
+
+void FilterWhiteBalanceEngine::prepare(double black, double exposure, double temperature, double green, double dark,
+                                       double gamma, double saturation)
+{
+    d->black = black;
+    d->exposure = exposure;
+    d->temperature = temperature;
+    d->green = green;
+    d->dark = dark;
+    d->gamma = gamma;
+    d->saturation = saturation;
+    setRGBmult();
+    // The table's white point follows the exposure alone, not the tint.
+    d->redMultiplier = d->greenMultiplier = d->blueMultiplier = 1;
+    setLUTv();
+    setRGBmult();
+}
+
+void FilterWhiteBalanceEngine::setRGBmult()
+{
+    setRGBmult(d->temperature, d->green, d->redMultiplier, d->greenMultiplier, d->blueMultiplier);
+}
+
+void FilterWhiteBalanceEngine::setRGBmult(double &temperature, double &green, float &redMultiplier,
+                                          float &greenMultiplier, float &blueMultiplier)
+{
+    if (temperature > 12000)
+        temperature = 12000;
+    const double t = temperature;
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    double x;
+    if (t <= 4000)
+        x = 2.7475e8 / t3 - 9.8598e5 / t2 + 1174.44 / t + 0.145986;
+    else if (t <= 7000)
+        x = -4.607e9 / t3 + 2.9678e6 / t2 + 99.11 / t + 0.244063;
+    else
+        x = -2.0064e9 / t3 + 1.9018e6 / t2 + 247.48 / t + 0.23704;
+    const double y = -3 * x * x + 2.87 * x - 0.275;
+    const double X = x / y;
+    const double Y = 1;
+    const double Z = (1 - x - y) / y;
+    double r = float(3.24071 * X - 1.53726 * Y - 0.498571 * Z);
+    double g = float(-0.969258 * X + 1.87599 * Y + 0.0415557 * Z);
+    double b = float(0.0556352 * X - 0.203996 * Y + 1.05707 * Z);
+    g = g / green;
+    r = 1 / r;
+    g = 1 / g;
+    b = 1 / b;
+    const double m = std::min(r, std::min(g, b));
+    redMultiplier = float(r / m);
+    greenMultiplier = float(g / m);
+    blueMultiplier = float(b / m);
+}
+
+void FilterWhiteBalanceEngine::setLUTv()
+{
+    const double scale = d->greenMultiplier * std::pow(2.0, d->exposure);
+    d->blackPoint = int(d->black * d->range);
+    d->whitePoint = int(d->range / scale);
+    if (d->whitePoint <= d->blackPoint)
+        d->whitePoint = d->blackPoint + 1;
+    d->curve[0] = 0;
+    const double g = d->gamma >= 1 ? 0.335 * (2 - d->gamma) + 0.665 : 1.8 * (2 - d->gamma) - 0.8;
+    for (int i = 1; i < d->range; ++i) {
+        const float x = float(i - d->blackPoint) / float(d->whitePoint - d->blackPoint);
+        float v = i < d->blackPoint ? 0.0f : float((d->range - 1) * std::pow(double(x), g));
+        v = float(v * (1 - d->dark * std::exp(-double(x) * x / 0.002)));
+        d->curve[i] = v / float(i);
+    }
+}
+
+unsigned int FilterWhiteBalanceEngine::adjustPixel(unsigned int pixel) const
+{
+    const int a = int(pixel >> 24);
+    int r = int((pixel >> 16) & 255);
+    int g = int((pixel >> 8) & 255);
+    int b = int(pixel & 255);
+    const int L = preserveLuminosity ? ColorUtil::getL(r, g, b) : 0;
+    const int top = d->range - 1;
+    int c[3] = {int(float(r) * d->redMultiplier), int(float(g) * d->greenMultiplier), int(float(b) * d->blueMultiplier)};
+    const int v = std::min(std::max(c[0], std::max(c[1], c[2])), top);
+    const double gain = d->curve[v];
+    for (int &u : c) {
+        const int w = u > d->range ? d->range : u;
+        const int out = int((v - d->saturation * (v - w)) * gain);
+        u = out < 0 ? 0 : (out > top ? top : out);
+    }
+    if (preserveLuminosity)
+        ColorUtil::setL(c[0], c[1], c[2], L);
+    r = std::min(c[0], a);
+    g = std::min(c[1], a);
+    b = std::min(c[2], a);
+    return unsigned(a) << 24 | unsigned(r) << 16 | unsigned(g) << 8 | unsigned(b);
+}
+
+void FilterWhiteBalanceEngine::autoWBAdjustementFromColor(const unsigned int &color, double &temperature,
+                                                          double &green)
+{
+    // A zero byte would make the target or the tint infinite.
+    const int r = std::max(int((color >> 16) & 255), 1);
+    const int g = std::max(int((color >> 8) & 255), 1);
+    const int b = std::max(int(color & 255), 1);
+    const double target = double(b) / r;
+    green = 1;
+    temperature = 7000;
+    double low = 2000;
+    double high = 12000;
+    float rm = 1, gm = 1, bm = 1;
+    do {
+        setRGBmult(temperature, green, rm, gm, bm);
+        if (rm / bm > target)
+            high = temperature;
+        else
+            low = temperature;
+        temperature = (low + high) / 2;
+    } while (high - low > 10);
+    green = (double(rm) / gm) / (double(g) / r);
+    if (!(green > 0))
+        green = double(0.001f);
+}
+
+float FilterWhiteBalanceEngine::redMultiplier() const { return d->redMultiplier; }
+float FilterWhiteBalanceEngine::greenMultiplier() const { return d->greenMultiplier; }
+float FilterWhiteBalanceEngine::blueMultiplier() const { return d->blueMultiplier; }
+int FilterWhiteBalanceEngine::blackPoint() const { return d->blackPoint; }
+int FilterWhiteBalanceEngine::whitePoint() const { return d->whitePoint; }
+float FilterWhiteBalanceEngine::curve(int level) const
+{
+    return level >= 0 && level < d->range ? d->curve[level] : 0.0f;
+}

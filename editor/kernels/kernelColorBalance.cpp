@@ -1,0 +1,109 @@
+#include "ColorUtil.h"
+#include "FilterColorBalanceEngine.h"
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
+#include "Lut.h"
+#include "kernelLut.h"
+
+#include <cstring>
+
+namespace {
+
+// The band's rows through three channel tables, each pixel's luminosity restored
+// afterwards, colours limited to the alpha.
+void luminosityRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, const unsigned char *const t[3],
+                    FilterThreadWorker *runner)
+{
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        for (int x = 0; x < req->srcWidth; ++x) {
+            const uint32_t p = s[x];
+            int r = KernelBand::redOf(p);
+            int g = KernelBand::greenOf(p);
+            int b = KernelBand::blueOf(p);
+            const int l = ColorUtil::getL(r, g, b);
+            r = t[0][r];
+            g = t[1][g];
+            b = t[2][b];
+            ColorUtil::setL(r, g, b, l);
+            d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), r, g, b);
+        }
+        runner->stepProgress();
+    }
+}
+
+// The red, green and blue tables of "lutRgb" on the band's rows; a missing or
+// identity table copies the pixels as they are.
+void kernelColorBalanceLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const auto *lut = static_cast<const Lut *>(band.value(QStringLiteral("lutRgb")).value<void *>());
+    if (lut && !lut->isIdentity() && !band.value(QStringLiteral("preserve_luminosity")).toBool()) {
+        kernelLut(req, band, runner);
+        return;
+    }
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (lut && !lut->isIdentity()) {
+        const unsigned char *const t[3] = {lut->table(0), lut->table(1), lut->table(2)};
+        luminosityRows(req, rows, t, runner);
+        return;
+    }
+    for (int y = rows.first; y < rows.last; ++y) {
+        std::memcpy(req->dst + qint64(y) * req->dstWidth * 4, req->src + qint64(y) * req->srcWidth * 4,
+                    size_t(req->srcWidth) * 4);
+        runner->stepProgress();
+    }
+}
+
+// Tables built in the band from the engine "engine" and the nine shifts; writes
+// nothing without an engine.
+void kernelColorBalance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const auto *engine = static_cast<const FilterColorBalanceEngine *>(band.value(QStringLiteral("engine")).value<void *>());
+    if (!engine) {
+        KernelBand::rows(req, band, runner, true);
+        return;
+    }
+    static const char *const names[3] = {"red%1", "green%1", "blue%1"};
+    Lut lut;
+    for (int c = 0; c < 3; ++c) {
+        int shifts[3];
+        for (int r = 0; r < 3; ++r)
+            shifts[r] = band.value(QString::fromLatin1(names[c]).arg(r)).toInt();
+        for (int j = 0; j < 256; ++j)
+            lut.table(c)[j] = uchar(engine->getValue(shifts, j) & 255);
+    }
+    const bool preserve = band.value(QStringLiteral("preserve_luminosity")).toBool();
+    if (!preserve) {
+        QVariantMap lutBand = band;
+        lutBand.insert(QStringLiteral("lutRgb"), QVariant::fromValue<void *>(&lut));
+        kernelLut(req, lutBand, runner);
+        return;
+    }
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const unsigned char *const t[3] = {lut.table(0), lut.table(1), lut.table(2)};
+    luminosityRows(req, rows, t, runner);
+}
+
+FilterParamSpec balanceSpec()
+{
+    FilterParamSpec spec;
+    spec.setBands(FilterParamSpec::Bands::Rows)
+        .addBool(QStringLiteral("preserve_luminosity"), false)
+        .addPointer(QStringLiteral("engine"), true);
+    for (const char *name : {"red%1", "green%1", "blue%1"}) {
+        for (int r = 0; r < 3; ++r)
+            spec.addInt(QString::fromLatin1(name).arg(r), 0, -100, 100);
+    }
+    return spec;
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("ColorBalanceLut", kernelColorBalanceLut, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addBool(QStringLiteral("preserve_luminosity"), false)
+                     .addPointer(QStringLiteral("lutRgb"), false));
+LV_FILTER_KERNEL("ColorBalance", kernelColorBalance, false, balanceSpec());

@@ -1,0 +1,176 @@
+#include "LvTest.h"
+
+#include "../kernels/KernelHarness.h"
+#include "FilterWhiteBalanceEngine.h"
+#include "FilterWhiteBalanceWorker.h"
+#include "FilterWorkerController.h"
+
+#include <cmath>
+
+using KernelHarness::at;
+using KernelHarness::runWorker;
+
+namespace {
+
+QVariantMap picked(QRgb color, bool preserve)
+{
+    return {{QStringLiteral("color"), color}, {QStringLiteral("preserve_luminosity"), preserve}};
+}
+
+double luminance(QRgb p)
+{
+    return 0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p);
+}
+
+} // namespace
+
+class TstWhiteBalance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The search finds the temperature and tint that make the picked colour neutral.
+    void searchFromColour_data()
+    {
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<double>("kelvin");
+        QTest::addColumn<double>("green");
+        QTest::addColumn<double>("greenTolerance");
+        QTest::newRow("neutral grey") << qRgb(128, 128, 128) << 6507.0 << 1.0007 << 0.0005;
+        QTest::newRow("white, alpha ignored") << qRgba(255, 255, 255, 10) << 6507.0 << 1.0007 << 0.0005;
+        QTest::newRow("reddish") << qRgb(255, 10, 1) << 2005.0 << 6.5 << 0.05;
+        QTest::newRow("bluish") << qRgb(1, 10, 255) << 11995.0 << 0.13 << 0.005;
+    }
+    void searchFromColour()
+    {
+        QFETCH(QRgb, color);
+        QFETCH(double, kelvin);
+        QFETCH(double, green);
+        QFETCH(double, greenTolerance);
+        double t = 0, g = 0;
+        FilterWhiteBalanceEngine::autoWBAdjustementFromColor(color, t, g);
+        QVERIFY2(std::abs(t - kelvin) < 5, qPrintable(QString::number(t)));
+        QVERIFY2(std::abs(g - green) < greenTolerance, qPrintable(QString::number(g)));
+    }
+
+    // Multipliers follow the daylight locus; a temperature above 12000 K is lowered
+    // in the caller's variable; picks with zero bytes still give finite multipliers.
+    void multipliers()
+    {
+        struct Case
+        {
+            double kelvin;
+            float r, g, b;
+        };
+        for (const Case &c : {Case{6500, 1.0006f, 1, 1.0016f}, Case{3000, 1, 2.08f, 6.79f}, Case{9000, 1.53f, 1.30f, 1}}) {
+            double t = c.kelvin, green = 1;
+            float r = 0, g = 0, b = 0;
+            FilterWhiteBalanceEngine::setRGBmult(t, green, r, g, b);
+            QVERIFY2(std::abs(r - c.r) < 0.01f && std::abs(g - c.g) < 0.01f && std::abs(b - c.b) < 0.01f,
+                     qPrintable(QStringLiteral("%1 K: %2 %3 %4").arg(c.kelvin).arg(r).arg(g).arg(b)));
+            QCOMPARE(qMin(r, qMin(g, b)), 1.0f);
+        }
+        double t = 15000, green = 1;
+        float r, g, b;
+        FilterWhiteBalanceEngine::setRGBmult(t, green, r, g, b);
+        QCOMPARE(t, 12000.0);
+
+        for (QRgb pick : {qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
+            double kelvin = 0, tint = 0;
+            FilterWhiteBalanceEngine::autoWBAdjustementFromColor(pick, kelvin, tint);
+            QVERIFY(std::isfinite(kelvin) && std::isfinite(tint) && tint > 0);
+            FilterWhiteBalanceEngine engine;
+            engine.prepare(0, 0, kelvin, tint, 0.5, 1, 1);
+            QVERIFY(std::isfinite(engine.redMultiplier()) && std::isfinite(engine.greenMultiplier())
+                    && std::isfinite(engine.blueMultiplier()));
+            QVERIFY(engine.greenMultiplier() < 1e6f);
+        }
+    }
+
+    // An exposure that pushes the white point to the black point leaves one level between them.
+    void whitePointFloor()
+    {
+        FilterWhiteBalanceEngine engine;
+        engine.prepare(0.5, 20, 6500, 1, 0.5, 1, 1);
+        QCOMPARE(engine.blackPoint(), 128);
+        QCOMPARE(engine.whitePoint(), 129);
+        engine.prepare(0, 0, 6500, 1, 0.5, 1, 1);
+        QCOMPARE(engine.whitePoint(), 256);
+    }
+
+    // Picking grey leaves the multipliers at about 1; the tone table takes one level
+    // off and deepens the darkest shadows.
+    void neutralPickGreyLevels()
+    {
+        const QList<QPair<int, int>> levels = {{0, 0},   {1, 0},   {2, 1},   {5, 2},     {10, 7},
+                                               {15, 13}, {20, 19}, {40, 39}, {128, 127}, {255, 254}};
+        QImage image(levels.size(), 1, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < levels.size(); ++i)
+            KernelHarness::setAt(image, i, 0, qRgb(levels[i].first, levels[i].first, levels[i].first));
+        FilterWhiteBalanceWorker worker;
+        const QImage out = runWorker(worker, image, picked(qRgb(128, 128, 128), false));
+        for (int i = 0; i < levels.size(); ++i) {
+            const int v = levels[i].second;
+            QCOMPARE(at(out, i, 0), qRgb(v, v, v));
+        }
+    }
+
+    // Products above 256 take the table's last level and come out 255.
+    void brightProductsClip()
+    {
+        FilterWhiteBalanceEngine engine;
+        engine.prepare(0, 0, 3000, 1, 0.5, 1, 1);
+        const QRgb out = engine.adjustPixel(0xffffffffu);
+        QCOMPARE(qAlpha(out), 255);
+        QCOMPARE(qGreen(out), 255);
+        QCOMPARE(qBlue(out), 255);
+        QCOMPARE(qRed(out), 254);
+    }
+
+    // Colours never exceed alpha; alpha passes; with the option the luminance stays.
+    void alphaAndLuminance_data()
+    {
+        QTest::addColumn<QRgb>("pick");
+        QTest::addColumn<bool>("preserve");
+        QTest::newRow("reddish") << qRgb(220, 120, 60) << false;
+        QTest::newRow("bluish") << qRgb(40, 90, 200) << false;
+        QTest::newRow("reddish, luminance kept") << qRgb(220, 120, 60) << true;
+        QTest::newRow("bluish, luminance kept") << qRgb(40, 90, 200) << true;
+    }
+    void alphaAndLuminance()
+    {
+        QFETCH(QRgb, pick);
+        QFETCH(bool, preserve);
+        const QImage src = KernelHarness::randomPremultiplied(61, 37, 7);
+        FilterWhiteBalanceWorker worker;
+        const QImage out = runWorker(worker, src, picked(pick, preserve), 4);
+        QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(out.size(), src.size());
+        bool changed = false;
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb s = at(src, x, y), d = at(out, x, y);
+                QCOMPARE(qAlpha(d), qAlpha(s));
+                QVERIFY(qRed(d) <= qAlpha(d) && qGreen(d) <= qAlpha(d) && qBlue(d) <= qAlpha(d));
+                changed = changed || d != s;
+                if (preserve && qAlpha(s) == 255)
+                    QVERIFY2(std::abs(luminance(d) - luminance(s)) <= 1.0,
+                             qPrintable(QStringLiteral("%1 -> %2").arg(s, 8, 16).arg(d, 8, 16)));
+            }
+        }
+        QVERIFY(changed);
+    }
+
+    // The bands split the rows; the result does not depend on how many there are.
+    void sameForAnyThreadCount()
+    {
+        const QImage src = KernelHarness::randomPremultiplied(33, 29, 3);
+        FilterWhiteBalanceWorker worker;
+        const QImage one = runWorker(worker, src, picked(qRgb(200, 150, 90), true), 1);
+        const QImage many = runWorker(worker, src, picked(qRgb(200, 150, 90), true), 7);
+        QCOMPARE(KernelHarness::firstDifference(one, many), QString());
+    }
+};
+
+LV_TEST_CLASS(TstWhiteBalance)
+#include "tst_whitebalance.moc"
