@@ -107,11 +107,17 @@ inline __attribute__((always_inline)) void mapPoint(const double *m, double W, d
     out[1] = limitPosition(v);
 }
 
-template <bool inverse>
-LV_ENGINE_CLONES void mapRow(const double *m, double W, double H, int x, int y, int count, float *out)
+// One clone for both directions (multiversioned functions cannot be templates
+// everywhere).
+LV_ENGINE_CLONES void mapRow(bool inverse, const double *m, double W, double H, int x, int y, int count, float *out)
 {
-    for (int i = 0; i < count; ++i)
-        mapPoint<inverse>(m, W, H, x + i, y, out + 2 * i);
+    if (inverse) {
+        for (int i = 0; i < count; ++i)
+            mapPoint<true>(m, W, H, x + i, y, out + 2 * i);
+    } else {
+        for (int i = 0; i < count; ++i)
+            mapPoint<false>(m, W, H, x + i, y, out + 2 * i);
+    }
 }
 
 } // namespace
@@ -121,10 +127,7 @@ void FilterPerspectiveEngine::transformInverseRow(int x, int y, int count, float
     const QRect r = rect();
     const double W = double(r.right() + 1 - r.left());
     const double H = double(r.bottom() + 1 - r.top());
-    if (mInverse)
-        mapRow<true>(mMatrix, W, H, x, y, count, out);
-    else
-        mapRow<false>(mMatrix, W, H, x, y, count, out);
+    mapRow(mInverse, mMatrix, W, H, x, y, count, out);
 }
 
 QPointF FilterPerspectiveEngine::getPerspectivePoint(QPointF point) const

@@ -54,13 +54,14 @@ LV_KERNEL_CLONES void embossInterior(
     const uint32_t *above, const uint32_t *middle, const uint32_t *below, uint32_t *dst, int width, EmbossFactors f)
 {
     using namespace KernelSimd;
-    auto load = [](const uint32_t *p) {
+    auto load = [](const uint32_t *p) LV_KERNEL_LAMBDA {
         v8u v;
         std::memcpy(&v, p, sizeof v);
         return v;
     };
-    int x = 1;
-    for (; x + 8 <= width - 1; x += 8) {
+    // Through a lambda of pointers: clang does not pass 256-bit vectors to the
+    // helpers from the baseline clone.
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
         const v8u al = load(above + x - 1), ac = load(above + x);
         const v8u ml = load(middle + x - 1), mc = load(middle + x), mr = load(middle + x + 1);
         const v8u bc = load(below + x), br = load(below + x + 1);
@@ -83,7 +84,10 @@ LV_KERNEL_CLONES void embossInterior(
         const v8u v = g < a ? g : a;
         const v8u out = a << 24 | v << 16 | v << 8 | v;
         std::memcpy(dst + x, &out, sizeof out);
-    }
+    };
+    int x = 1;
+    for (; x + 8 <= width - 1; x += 8)
+        eight(x);
     for (; x < width - 1; ++x)
         dst[x] = embossPixel(
             above[x - 1], above[x], middle[x - 1], middle[x + 1], below[x], below[x + 1], middle[x], f);

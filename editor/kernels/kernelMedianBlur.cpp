@@ -128,28 +128,33 @@ LV_KERNEL_INLINE v32b vmax(v32b a, v32b b)
 LV_KERNEL_CLONES void median3Row(const uint8_t *above, const uint8_t *middle, const uint8_t *below, int width,
     uint8_t *lo, uint8_t *mi, uint8_t *hi, uint8_t *med)
 {
-    for (int x = 0; x < width; x += 32) {
+    // Through lambdas of pointers: clang does not pass 256-bit vectors to the
+    // helpers from the baseline clone.
+    auto sortColumns = [&](int x) LV_KERNEL_LAMBDA {
         const v32b a = load32(above + x), b = load32(middle + x), c = load32(below + x);
         const v32b l = vmin(a, b), h = vmax(a, b);
         store32(lo + x, vmin(l, c));
         store32(hi + x, vmax(h, c));
         store32(mi + x, vmax(l, vmin(h, c)));
-    }
-    for (int x = 1; x + 1 < width; x += 32) {
+    };
+    auto medians = [&](int x) LV_KERNEL_LAMBDA {
         const v32b maxLo = vmax(vmax(load32(lo + x - 1), load32(lo + x)), load32(lo + x + 1));
         const v32b minHi = vmin(vmin(load32(hi + x - 1), load32(hi + x)), load32(hi + x + 1));
         const v32b p = load32(mi + x - 1), q = load32(mi + x), r = load32(mi + x + 1);
         const v32b medMid = vmax(vmin(p, q), vmin(vmax(p, q), r));
         store32(med + x, vmax(vmin(maxLo, medMid), vmin(vmax(maxLo, medMid), minHi)));
-    }
+    };
+    for (int x = 0; x < width; x += 32)
+        sortColumns(x);
+    for (int x = 1; x + 1 < width; x += 32)
+        medians(x);
 }
 
 // The grey pixels of a row from its medians, each clamped to the source alpha.
 LV_KERNEL_CLONES void greyRow(const uint32_t *src, const uint8_t *med, int width, bool stream, uint32_t *dst)
 {
     using KernelSimd::v8u;
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
         KernelSimd::v8b m8;
         std::memcpy(&m8, med + x, sizeof m8);
         const v8u m = __builtin_convertvector(m8, v8u);
@@ -158,7 +163,10 @@ LV_KERNEL_CLONES void greyRow(const uint32_t *src, const uint8_t *med, int width
         a >>= 24;
         const v8u v = m < a ? m : a;
         KernelSimd::putEight(dst + x, a << 24 | v * 0x010101u, stream);
-    }
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(x);
     for (; x < width; ++x)
         dst[x] = greyPixel(src[x], med[x]);
 }

@@ -44,15 +44,19 @@ void kernelThreshold(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
 LV_KERNEL_CLONES void otsuRow(const uint32_t *src, uint32_t *dst, int width, int amount, bool stream)
 {
     using KernelSimd::v8u;
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    // Through a lambda of pointers: clang does not pass 256-bit vectors to the
+    // helpers from the baseline clone.
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
         v8u s;
         std::memcpy(&s, src + x, sizeof s);
         const v8u lum = (11 * ((s >> 16) & 255) + 16 * ((s >> 8) & 255) + 5 * (s & 255)) >> 5;
         const v8u a = s >> 24;
         const v8u white = a << 24 | a * 0x010101u;
         KernelSimd::putEight(dst + x, lum < uint32_t(amount) ? a << 24 : white, stream);
-    }
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(x);
     for (; x < width; ++x) {
         const uint32_t s = src[x];
         const int lum = int((11 * ((s >> 16) & 255) + 16 * ((s >> 8) & 255) + 5 * (s & 255)) >> 5);
