@@ -3,3 +3,12 @@
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The resize panel with its preset popup open in the editor tab on a real display,
+# per theme, into build/artifacts/.
+add_executable(lv_editor_resize_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_resize_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_resize_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_resize_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/resize_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_resize_shot> ${CMAKE_BINARY_DIR}/artifacts)
