@@ -1,8 +1,9 @@
 #include "FilterSharpenWorker.h"
 
-#include "FilterBatchParameter.h"
+#include "FilterPresetLevels.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorkerPreset.h"
+#include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 
 #include <QObject>
@@ -73,31 +74,16 @@ ActionProperty FilterSharpenWorker::presetActionProperty() const
 
 QList<FilterBatchParameter *> FilterSharpenWorker::createBatchParameterList() const
 {
-    QList<FilterBatchComboParameter::Entry> entries;
-    entries.append({QString(), 0});
-    const FilterWorkerPreset *p = preset();
-    for (int i = 0; p && i < p->count(); ++i) {
-        if (p->hasSeparator(i))
-            entries.append({QString(), QVariant()});
-        entries.append({p->levelName(i, true), i + 1});
-    }
-    return {new FilterBatchComboParameter(QStringLiteral("amount"), QObject::tr("filter/sharpen"), entries)};
+    return FilterPresetLevels::batchParameterList(preset(), QObject::tr("filter/sharpen"));
 }
 
 ActionProperty FilterSharpenWorker::actionPropertyFromBatchParameter(
     const QList<FilterBatchParameter *> &parameters) const
 {
-    int value = 0;
-    if (!parameters.isEmpty()) {
-        if (const auto *combo = dynamic_cast<const FilterBatchComboParameter *>(parameters.first()))
-            value = combo->value().toInt();
-        else if (const auto *slider = dynamic_cast<const FilterBatchSliderParameter *>(parameters.first()))
-            value = slider->value();
-    }
-    if (preset())
-        preset()->setLevel(value - 1);
-    return presetActionProperty();
+    return FilterPresetLevels::actionProperty(*this, parameters);
 }
+
+LV_FILTER_WORKER(FilterSharpenWorker);
 
 FilterParamSpec FilterSharpenWorker::parameterSpec() const
 {

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "../kernels/KernelHarness.h"
+#include "WorkerHarness.h"
 #include "FilterBatchParameter.h"
 #include "FilterProcessor.h"
 #include "FilterSharpenWorker.h"
@@ -12,34 +13,8 @@
 
 namespace {
 
-struct Finished
-{
-    QImage image;
-    int result = -1;
-    QList<int> progress;
-};
-
-// One request through a FilterProcessor of holder, waited for.
-Finished process(FilterWorkerControllerHolder &holder, FilterWorker *worker, const QImage &image,
-                 const QVariantMap &parameters, int options, int from, int to,
-                 const std::function<void(FilterProcessor &)> &afterQueueing = {})
-{
-    FilterProcessor processor(&holder);
-    Finished f;
-    QObject::connect(&processor, &FilterProcessor::progressChanged, [&](int v) { f.progress << v; });
-    bool done = false;
-    QObject::connect(&processor, &FilterProcessor::processFinished,
-                     [&](const QImage &out, const ActionProperty &, int result) {
-                         f.image = out;
-                         f.result = result;
-                         done = true;
-                     });
-    processor.processImage(worker, image, ActionProperty(QString(), parameters), options, from, to);
-    if (afterQueueing)
-        afterQueueing(processor);
-    LvTest::waitFor([&] { return done; }, 20000);
-    return f;
-}
+using WorkerHarness::Finished;
+using WorkerHarness::process;
 
 // Waits at the start of processImage until the test lets it go.
 class GatedSharpenWorker : public FilterSharpenWorker
@@ -188,6 +163,56 @@ private Q_SLOTS:
         QCOMPARE(flat.image, rgb.convertToFormat(QImage::Format_ARGB32_Premultiplied));
         const Finished nan = process(holder, &worker, rgb, {{"radius", qQNaN()}, {"amount", "lots"}}, 0, 0, 100);
         QCOMPARE(nan.image.size(), rgb.size());
+    }
+
+    // A fully transparent pixel among opaque ones keeps alpha and colour 0.
+    void transparentPixelStaysTransparent()
+    {
+        QImage src = KernelHarness::randomPremultiplied(21, 17, 5);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb p = src.pixel(x, y);
+                src.setPixel(x, y, qRgba(qRed(p) / 2, qGreen(p) / 2, qBlue(p) / 2, 255));
+            }
+        src.setPixel(10, 8, 0);
+        FilterWorkerControllerHolder holder(2);
+        FilterSharpenWorker worker;
+        const Finished f = process(holder, &worker, src, {{"radius", 3.0f}, {"threshold", 0}, {"amount", 200}});
+        QCOMPARE(f.image.pixel(10, 8), 0u);
+        QVERIFY(f.image != src);
+    }
+
+    // Columns 30 and 225 meeting at x = 8 with radius 2 (weights 3, 2, 1): the two
+    // columns at the seam are 65 from their blur, the next ones 21.7. Threshold 128
+    // sharpens only the seam; threshold 0 sharpens both.
+    void thresholdSharpensOnlyFarChannels_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<QVector<int>>("row");
+        // x = 5 .. 10
+        QTest::newRow("threshold 128") << 128 << QVector<int>{30, 30, 0, 255, 225, 225};
+        QTest::newRow("threshold 0") << 0 << QVector<int>{30, 8, 0, 255, 246, 225};
+    }
+    void thresholdSharpensOnlyFarChannels()
+    {
+        QFETCH(int, threshold);
+        QFETCH(QVector<int>, row);
+        QImage src(16, 6, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x) {
+                const int v = x < 8 ? 30 : 225;
+                src.setPixel(x, y, qRgba(v, v, v, 255));
+            }
+        FilterWorkerControllerHolder holder(2);
+        FilterSharpenWorker worker;
+        const Finished f =
+            process(holder, &worker, src, {{"radius", 2.0f}, {"threshold", threshold}, {"amount", 100}});
+        for (int y = 0; y < src.height(); ++y)
+            for (int i = 0; i < row.size(); ++i) {
+                const QRgb p = f.image.pixel(5 + i, y);
+                QVERIFY2(qAbs(qRed(p) - row[i]) <= 1 && qAlpha(p) == 255,
+                         qPrintable(QStringLiteral("x %1 y %2: %3").arg(5 + i).arg(y).arg(qRed(p))));
+            }
     }
 
     void cancelGivesANullImage()

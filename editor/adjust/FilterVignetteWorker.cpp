@@ -1,0 +1,66 @@
+#include "FilterVignetteWorker.h"
+
+#include "FilterPresetLevels.h"
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorkerPreset.h"
+#include "FilterWorkerRegistry.h"
+#include "ImageUtil.h"
+
+#include <QObject>
+
+namespace {
+
+constexpr int kAmounts[] = {20, 50, 80};
+
+} // namespace
+
+FilterVignetteWorker::FilterVignetteWorker()
+{
+    auto *preset = new FilterWorkerPreset;
+    preset->addLevel(0, QObject::tr("filter/low"), QString());
+    preset->addLevel(1, QObject::tr("filter/mid"), QString());
+    preset->addLevel(2, QObject::tr("filter/high"), QString());
+    preset->setDefaultLevel(1);
+    setPreset(preset);
+}
+
+QImage FilterVignetteWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                                          int progressEnd)
+{
+    QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull() || result.isNull())
+        return QImage();
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("Vignette");
+    req.setImages(image, result);
+    const QVariantMap band{
+        {QStringLiteral("amount"), parameters.value(QStringLiteral("amount"), 0).toInt()},
+        {QStringLiteral("size"), parameters.value(QStringLiteral("size"), 0).toInt()},
+        {QStringLiteral("blendType"), parameters.value(QStringLiteral("blendType"), 0).toInt()},
+    };
+    runThreadWorkerY(&req, band, true, progressStart, progressEnd);
+    return result;
+}
+
+ActionProperty FilterVignetteWorker::presetActionProperty() const
+{
+    const int level = preset() ? preset()->level() : 1;
+    ActionProperty property;
+    property.set(QStringLiteral("amount"), kAmounts[qBound(0, level, 2)]);
+    property.set(QStringLiteral("size"), 0);
+    property.set(QStringLiteral("blendType"), 0);
+    return property;
+}
+
+QList<FilterBatchParameter *> FilterVignetteWorker::createBatchParameterList() const
+{
+    return FilterPresetLevels::batchParameterList(preset(), QObject::tr("filter/vignette"));
+}
+
+ActionProperty FilterVignetteWorker::actionPropertyFromBatchParameter(
+    const QList<FilterBatchParameter *> &parameters) const
+{
+    return FilterPresetLevels::actionProperty(*this, parameters);
+}
+
+LV_FILTER_WORKER(FilterVignetteWorker);
