@@ -392,6 +392,57 @@ struct ReduceScratch
 // Both reducing (vertical area weights), or width reducing and height enlarging
 // (two rows interpolated), for the columns in groups of four. Returns the first
 // column left for the portable loop.
+// Eight pixels of channels 0 .. 255 (two groups as quadSums orders them),
+// colours limited to the alpha, stored.
+LV_AVX2 inline void storeEight(uint32_t *out, __m256i a01, __m256i a23, __m256i b01, __m256i b23)
+{
+    // Bytes: pixels 0, 2, 4, 6 in the low half, 1, 3, 5, 7 in the high one.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a01, a23), _mm256_packus_epi32(b01, b23));
+    const __m256i eight = _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    const __m256i alpha = _mm256_shuffle_epi8(eight, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15,
+                                                                      15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
+                                                                      15, 15, 15));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_min_epu8(eight, alpha));
+}
+
+// One group of four target pixels with both axes reducing: the box sums of the
+// count source rows from row, weighted by wy.
+LV_AVX2 inline void reduceGroup(const uint32_t *row, int64_t stride, const QuadSteps::Step *s,
+                                const QuadSteps::Step *e, int count, const int *wy, __m256i &r01, __m256i &r23)
+{
+    __m256i acc01 = _mm256_setzero_si256(), acc23 = _mm256_setzero_si256();
+    for (int k = 0; k < count; ++k, row += stride) {
+        __m256i s01, s23;
+        quadSums(row, s, e, s01, s23);
+        const __m256i w = _mm256_set1_epi32(wy[k]);
+        acc01 = _mm256_add_epi32(acc01, _mm256_mullo_epi32(_mm256_srli_epi32(s01, 5), w));
+        acc23 = _mm256_add_epi32(acc23, _mm256_mullo_epi32(_mm256_srli_epi32(s23, 5), w));
+    }
+    r01 = _mm256_srli_epi32(acc01, 23);
+    r23 = _mm256_srli_epi32(acc23, 23);
+}
+
+// One group of four target pixels with the width reducing and the height
+// enlarging: the box sums of row and the row below mixed by ry.
+LV_AVX2 inline void interpolateGroup(const uint32_t *row, int64_t stride, const QuadSteps::Step *s,
+                                     const QuadSteps::Step *e, int ry, __m256i &r01, __m256i &r23)
+{
+    quadSums(row, s, e, r01, r23);
+    if (ry > 0) {
+        __m256i b01, b23;
+        quadSums(row + stride, s, e, b01, b23);
+        const __m256i top = _mm256_set1_epi32(256 - ry), bottom = _mm256_set1_epi32(ry);
+        r01 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r01, top), _mm256_mullo_epi32(b01, bottom)), 22);
+        r23 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(r23, top), _mm256_mullo_epi32(b23, bottom)), 22);
+    } else {
+        r01 = _mm256_srli_epi32(r01, 14);
+        r23 = _mm256_srli_epi32(r23, 14);
+    }
+}
+
+// Both reducing (vertical area weights), or width reducing and height enlarging
+// (two rows interpolated), for the columns in groups of four, stored eight at a
+// time. Returns the first column left for the portable loop.
 LV_AVX2 int scaleDownXAvx2(const Block &b, ReduceScratch &t, int y)
 {
     const int groups = int(t.quads.first.size()) - 1;
@@ -401,43 +452,36 @@ LV_AVX2 int scaleDownXAvx2(const Block &b, ReduceScratch &t, int y)
     uint32_t *out = b.destRow(y);
     const int weight = b.info->yapoints[b.tableY + y];
     const int64_t stride = b.srcStride;
+    int count = 0;
+    const int *wy = nullptr;
     if (b.info->xup_yup == 0) {
         t.rows.clear();
-        const int count = areaWeights(weight, t.rows);
-        const int *wy = t.rows.data();
-        for (int g = 0; g < groups; ++g) {
-            const QuadSteps::Step *s = steps + first[g], *e = steps + first[g + 1];
-            __m256i acc01 = _mm256_setzero_si256(), acc23 = _mm256_setzero_si256();
-            const uint32_t *r = row;
-            for (int k = 0; k < count; ++k, r += stride) {
-                __m256i s01, s23;
-                quadSums(r, s, e, s01, s23);
-                const __m256i w = _mm256_set1_epi32(wy[k]);
-                acc01 = _mm256_add_epi32(acc01, _mm256_mullo_epi32(_mm256_srli_epi32(s01, 5), w));
-                acc23 = _mm256_add_epi32(acc23, _mm256_mullo_epi32(_mm256_srli_epi32(s23, 5), w));
-            }
-            storeQuad(out + 4 * g, _mm256_srli_epi32(acc01, 23), _mm256_srli_epi32(acc23, 23));
+        count = areaWeights(weight, t.rows);
+        wy = t.rows.data();
+    }
+    int g = 0;
+    if (wy) {
+        for (; g + 2 <= groups; g += 2) {
+            __m256i a01, a23, b01, b23;
+            reduceGroup(row, stride, steps + first[g], steps + first[g + 1], count, wy, a01, a23);
+            reduceGroup(row, stride, steps + first[g + 1], steps + first[g + 2], count, wy, b01, b23);
+            storeEight(out + 4 * g, a01, a23, b01, b23);
         }
     } else {
-        const int ry = weight;
-        const __m256i top = _mm256_set1_epi32(256 - ry), bottom = _mm256_set1_epi32(ry);
-        for (int g = 0; g < groups; ++g) {
-            const QuadSteps::Step *s = steps + first[g], *e = steps + first[g + 1];
-            __m256i s01, s23;
-            quadSums(row, s, e, s01, s23);
-            if (ry > 0) {
-                __m256i b01, b23;
-                quadSums(row + stride, s, e, b01, b23);
-                s01 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(s01, top), _mm256_mullo_epi32(b01, bottom)),
-                                        22);
-                s23 = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(s23, top), _mm256_mullo_epi32(b23, bottom)),
-                                        22);
-            } else {
-                s01 = _mm256_srli_epi32(s01, 14);
-                s23 = _mm256_srli_epi32(s23, 14);
-            }
-            storeQuad(out + 4 * g, s01, s23);
+        for (; g + 2 <= groups; g += 2) {
+            __m256i a01, a23, b01, b23;
+            interpolateGroup(row, stride, steps + first[g], steps + first[g + 1], weight, a01, a23);
+            interpolateGroup(row, stride, steps + first[g + 1], steps + first[g + 2], weight, b01, b23);
+            storeEight(out + 4 * g, a01, a23, b01, b23);
         }
+    }
+    if (g < groups) {
+        __m256i a01, a23;
+        if (wy)
+            reduceGroup(row, stride, steps + first[g], steps + first[g + 1], count, wy, a01, a23);
+        else
+            interpolateGroup(row, stride, steps + first[g], steps + first[g + 1], weight, a01, a23);
+        storeQuad(out + 4 * g, a01, a23);
     }
     return 4 * groups;
 }
