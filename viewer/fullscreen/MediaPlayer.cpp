@@ -246,6 +246,7 @@ public:
     QThread *mPresentThread = nullptr;
     QThread *mAudioThread = nullptr;
     std::atomic<bool> mAudioAbort{false};
+    std::mutex mThreadMutex;
 };
 
 qint64 MediaPlayer::Private::toMs(qint64 ts, AVRational tb) const
@@ -291,11 +292,16 @@ void MediaPlayer::Private::startOpen(const QString &path)
 
 void MediaPlayer::Private::teardown()
 {
-    mAbort = true;
-    mAudioAbort = true;
-    mVideoPackets.abort();
-    mAudioPackets.abort();
-    mFrames.abort();
+    {
+        // Taken with the start of an audio thread, so that none starts (and revives
+        // its queue) once the threads are told to end.
+        std::lock_guard<std::mutex> lock(mThreadMutex);
+        mAbort = true;
+        mAudioAbort = true;
+        mVideoPackets.abort();
+        mAudioPackets.abort();
+        mFrames.abort();
+    }
     for (QThread **t : {&mDemuxThread, &mVideoThread, &mPresentThread, &mAudioThread}) {
         if (*t) {
             (*t)->wait();
@@ -528,6 +534,9 @@ void MediaPlayer::Private::switchAudio(int index)
 
 void MediaPlayer::Private::startAudioThread()
 {
+    std::lock_guard<std::mutex> lock(mThreadMutex);
+    if (mAbort) // the player is stopping
+        return;
     mAudioAbort = false;
     mAudioPackets.restart();
     mAudioThread = QThread::create([this] { audioLoop(); });

@@ -8,10 +8,12 @@
 #include "MediaPlayer.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -486,6 +488,44 @@ private Q_SLOTS:
         QVERIFY(message.contains(QLatin1String("nothing.mp4")));
         QVERIFY(!player.isPlaying() && !player.isLoaded());
         QCOMPARE(rec.started, 0);
+    }
+
+    // A stop while the clip still opens ends every thread, also the sound thread that
+    // the opening starts after the stop told the threads to end.
+    void stopWhileTheClipOpens()
+    {
+        MediaPlayer player;
+        QSemaphore opening;
+        QSemaphore gate;
+        player.setAudioSinkFactory([&] {
+            opening.release();
+            gate.acquire();
+            return std::make_unique<FakeAudioSink>();
+        });
+        player.play(MediaClips::ramp(mDir));
+        QVERIFY(opening.tryAcquire(1, 5000));
+        // The opening goes on once the stop below has begun; a stop that never
+        // returns ends the run here rather than at the runner's time limit.
+        std::atomic<bool> stopping{false};
+        std::atomic<bool> stopped{false};
+        std::thread opener([&] {
+            while (!stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            gate.release();
+            QElapsedTimer waited;
+            waited.start();
+            while (!stopped) {
+                if (waited.elapsed() > 20000)
+                    qFatal("the stop during the opening never returned");
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        stopping = true;
+        player.stop();
+        stopped = true;
+        opener.join();
+        QVERIFY(!player.isPlaying() && !player.isLoaded());
     }
 };
 

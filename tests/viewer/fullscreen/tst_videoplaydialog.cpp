@@ -8,6 +8,7 @@
 #include "MediaClips.h"
 #include "MediaPlayer.h"
 #include "SaveUtils.h"
+#include "TestModal.h"
 #include "VideoOutput.h"
 #include "VideoPlayDialog.h"
 
@@ -303,23 +304,18 @@ private Q_SLOTS:
             entries.at(1)->trigger();
             QVERIFY(entries.at(1)->isChecked());
 
-            // The menu checks the current speed and plays at the one chosen.
+            // The menu checks the current speed and plays at the one chosen. The menu
+            // is closed whatever happens in it, so that its loop always ends.
             auto *speeds = LvTest::child<QMenu>(&dialog, "speedMenu");
             bool checkedNormal = false;
-            QTimer::singleShot(200, &dialog, [&] {
-                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                if (!menu)
-                    return;
+            whenPopup([&](QMenu *menu) {
                 checkedNormal = speeds->actions().at(1)->isChecked() && !speeds->actions().at(2)->isChecked();
                 menu->setActiveAction(speeds->menuAction());
                 QTest::keyClick(menu, Qt::Key_Right);
-                QTimer::singleShot(200, &dialog, [&] {
-                    auto *sub = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-                    if (!sub)
-                        return;
-                    sub->setActiveAction(speeds->actions().at(2));
-                    QTest::keyClick(sub, Qt::Key_Return);
-                });
+                if (QApplication::activePopupWidget() != speeds)
+                    return;
+                speeds->setActiveAction(speeds->actions().at(2));
+                QTest::keyClick(speeds, Qt::Key_Return);
             });
             QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), dialog.mapToGlobal(QPoint(10, 10)));
             QApplication::sendEvent(&dialog, &event);
@@ -371,15 +367,13 @@ private Q_SLOTS:
             QCOMPARE(reader.format(), QByteArray("jpeg"));
             QCOMPARE(reader.size(), QSize(320, 240));
 
-            // A write that fails says so and playing goes on.
+            // A write that fails says so and playing goes on. The capture comes
+            // queued, so the message is awaited for as long as it takes to come.
             answer = mDir + QStringLiteral("/no such folder/x.jpg");
             QString message;
-            QTimer::singleShot(300, &dialog, [&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-                        message = box->text();
-                        box->accept();
-                    }
+            whenModal<QMessageBox>([&](QMessageBox *box) {
+                message = box->text();
+                box->accept();
             });
             press(&dialog, Qt::Key_S, Qt::ControlModifier);
             QVERIFY(LvTest::waitFor([&] { return !message.isEmpty(); }));
