@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
@@ -44,6 +47,20 @@ template<typename T> void whenModal(std::function<void(T *)> act, int timeoutMs 
                       act(static_cast<T *>(widget));
               },
               timeoutMs);
+}
+
+// Chooses path in a file dialog as a user does: its folder, then its name typed
+// into the name field. (QFileDialog::selectFile leaves the name field alone while it
+// has the focus, so the name it gave would depend on whether the dialog's window
+// had been activated yet.)
+inline void chooseFile(QFileDialog *dialog, const QString &path)
+{
+    const QFileInfo info(path);
+    dialog->setDirectory(info.absolutePath());
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!name)
+        qFatal("the file dialog has no name field");
+    name->setText(info.fileName());
 }
 
 // The same for the popup menu that opens next: act runs while it is open (and may

@@ -177,7 +177,7 @@ private Q_SLOTS:
         QString proposed;
         whenModal<QFileDialog>([&](QFileDialog *files) {
             proposed = files->selectedFiles().value(0);
-            files->selectFile(target);
+            chooseFile(files, target);
             static_cast<QDialog *>(files)->accept();
         });
         dialog.exportButton()->click();
@@ -200,7 +200,7 @@ private Q_SLOTS:
         dialog.show();
         bool askedToReplace = false;
         whenModal<QFileDialog>([&](QFileDialog *files) {
-            files->selectFile(target);
+            chooseFile(files, target);
             // The file dialog asks before it names an existing file.
             whenModal<QMessageBox>([&](QMessageBox *box) {
                 askedToReplace = true;

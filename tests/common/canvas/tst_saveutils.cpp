@@ -3,6 +3,7 @@
 #include "CoStandardPaths.h"
 #include "IMGImage.h"
 #include "SaveUtils.h"
+#include "TestModal.h"
 
 #include <QFileDialog>
 #include <QTimer>
@@ -199,7 +200,7 @@ private Q_SLOTS:
             proposed = dialog->selectedFiles().value(0);
             filter = dialog->selectedNameFilter();
             suffix = dialog->defaultSuffix();
-            dialog->selectFile("typed");
+            chooseFile(dialog, folder + "/typed");
             static_cast<QDialog *>(dialog)->accept();
         });
         QString path;
