@@ -247,12 +247,22 @@ private Q_SLOTS:
                                                  tr("cmd/rename") + " (off)"}));
         QVERIFY(!entries.contains(tr("eject")));
 
-        // Empty space: only refresh, which reads the root again.
+        // Empty space: only refresh, which reads the root again. The folders read
+        // on the way (the temporary folder's parent among them) are watched, and
+        // other programs' folders may come and go there meanwhile: only the root's
+        // removals count.
         view.dirView()->collapseAll();
-        QSignalSpy reset(view.model(), &QAbstractItemModel::rowsRemoved);
+        const int rootRows = view.model()->rowCount();
+        QSignalSpy removed(view.model(), &QAbstractItemModel::rowsRemoved);
         QCOMPARE(treeMenu(view, QModelIndex(), tr("refresh")), QStringList({tr("refresh")}));
+        QList<QList<QVariant>> reset;
+        for (const QList<QVariant> &args : removed) {
+            if (!args.at(0).value<QModelIndex>().isValid())
+                reset << args;
+        }
         QCOMPARE(reset.size(), 1);
-        QVERIFY(!reset.first().at(0).value<QModelIndex>().isValid());
+        QCOMPARE(reset.first().at(1).toInt(), 0);
+        QCOMPARE(reset.first().at(2).toInt(), rootRows - 1);
         FS::setMountInfoForTesting("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
