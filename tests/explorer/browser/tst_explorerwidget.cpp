@@ -13,6 +13,7 @@
 #include "DirTreeView.h"
 #include "ExplorerWidget.h"
 #include "FS.h"
+#include "FSWatcherEngine.h"
 #include "FileItem.h"
 #include "ImageFileModel.h"
 #include "ImageListView.h"
@@ -413,15 +414,27 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(file("a", "6.png")); }, 10000));
         QVERIFY(listed(explorer.get(), 4));
 
-        // A file the table changed in place is read again; a rename follows.
-        QSignalSpy reloaded(explorer->fileModel(), &ImageFileModel::fileChanged);
+        // A file the table changed in place is read again: its new size shows. A
+        // rename follows. The folder's watcher holds its news meanwhile, so that
+        // only the table's word can bring them.
+        FS::WatcherEngine *engine = FS::WatcherEngine::instance();
+        const int latency = engine->latency();
+        engine->setLatency(3600 * 1000);
+        QImage wider(60, 20, QImage::Format_RGB32);
+        wider.fill(qRgb(20, 140, 60));
+        QVERIFY(wider.save(file("a", "1.png")));
         table->emitChanged(file("a", "1.png"), file("a", "1.png"));
-        QVERIFY(LvTest::waitFor([&] { return reloaded.count() > 0; }));
+        QVERIFY(LvTest::waitFor([&] {
+            const QModelIndex changed = explorer->fileModel()->index(file("a", "1.png"));
+            return changed.data(ImageFileModel::FileItemRole).value<FileItem>().width == 60;
+        }));
         QVERIFY(QFile::rename(file("a", "6.png"), file("a", "7.png")));
         table->emitRenamed(file("a", "6.png"), file("a", "7.png"));
         QVERIFY(explorer->fileModel()->index(file("a", "7.png")).isValid());
         QVERIFY(!explorer->fileModel()->index(file("a", "6.png")).isValid());
         QVERIFY(QFile::remove(file("a", "7.png")));
+        engine->setLatency(latency);
+        engine->deliverNow();
     }
 
     // Delete asks through the file operations' question, and only Yes removes;
