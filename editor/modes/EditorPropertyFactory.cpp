@@ -1,0 +1,106 @@
+#include "EditorPropertyFactory.h"
+
+#include "EditorPropertyBox.h"
+#include "EditorPropertyWidget.h"
+#include "WidgetUtil.h"
+
+#include <QObject>
+#include <QList>
+
+namespace {
+
+struct Row
+{
+    QString id;
+    QString titleKey;
+    QString className;
+    EditorPropertyFactory::Constructor constructor;
+};
+
+QList<Row> &rows()
+{
+    static QList<Row> table;
+    return table;
+}
+
+const Row *find(const QString &id)
+{
+    for (const Row &row : rows())
+        if (row.id == id)
+            return &row;
+    return nullptr;
+}
+
+// Loading the registry makes it the property box's widget maker.
+const bool hooked = [] {
+    EditorPropertyBox::setWidgetMaker(&EditorPropertyFactory::createPropertyWidget);
+    return true;
+}();
+
+} // namespace
+
+bool EditorPropertyFactory::add(const QString &id, const QString &titleKey, const QString &className,
+                                Constructor constructor)
+{
+    for (const Row &row : rows())
+        if (row.id == id || row.className == className) {
+            qWarning("EditorPropertyFactory: refused tool \"%s\" (%s): its id or class is taken",
+                     qUtf8Printable(id), qUtf8Printable(className));
+            return false;
+        }
+    if (id.isEmpty() || !constructor) {
+        qWarning("EditorPropertyFactory: refused a tool without id or constructor");
+        return false;
+    }
+    rows().append({id, titleKey, className, std::move(constructor)});
+    return true;
+}
+
+void EditorPropertyFactory::remove(const QString &id)
+{
+    QList<Row> &table = rows();
+    for (int i = 0; i < table.size(); ++i)
+        if (table.at(i).id == id) {
+            table.removeAt(i);
+            return;
+        }
+}
+
+EditorPropertyWidget *EditorPropertyFactory::createPropertyWidget(const QString &id, EditorArea *area)
+{
+    const Row *row = find(id);
+    if (!row)
+        return nullptr;
+    EditorPropertyWidget *widget = row->constructor(area);
+    if (!widget)
+        return nullptr;
+    if (!row->titleKey.isEmpty())
+        widget->setTitle(QObject::tr(row->titleKey.toUtf8().constData()), QString());
+    WidgetUtil::setNoFocusChildren(widget);
+    return widget;
+}
+
+bool EditorPropertyFactory::contains(const QString &id)
+{
+    return find(id) != nullptr;
+}
+
+QStringList EditorPropertyFactory::ids()
+{
+    QStringList list;
+    for (const Row &row : rows())
+        list << row.id;
+    return list;
+}
+
+QString EditorPropertyFactory::titleKey(const QString &id)
+{
+    const Row *row = find(id);
+    return row ? row->titleKey : QString();
+}
+
+QString EditorPropertyFactory::className(const QString &id)
+{
+    const Row *row = find(id);
+    return row ? row->className : QString();
+}
