@@ -1,0 +1,18 @@
+// The basic adjustment tools of the editor, entered in the tool registry when the
+// editor library loads.
+#include "EditorPropertyBloom.h"
+#include "EditorPropertyBlur.h"
+#include "EditorPropertyFactory.h"
+#include "EditorPropertySharpen.h"
+#include "EditorPropertyVignette.h"
+
+namespace {
+
+[[maybe_unused]] const bool registered[] = {
+    EditorPropertyFactory::add<EditorPropertyBlur>(QStringLiteral("Blur"), QStringLiteral("filter/blur")),
+    EditorPropertyFactory::add<EditorPropertySharpen>(QStringLiteral("Sharpen"), QStringLiteral("filter/sharpen")),
+    EditorPropertyFactory::add<EditorPropertyVignette>(QStringLiteral("Vignette"), QStringLiteral("filter/vignette")),
+    EditorPropertyFactory::add<EditorPropertyBloom>(QStringLiteral("Bloom"), QStringLiteral("filter/bloom")),
+};
+
+} // namespace
