@@ -31,6 +31,17 @@ void EditorAdjustWidget::addStandardButtons(bool withPresets)
             connect(button, &QAbstractButton::clicked, this, &EditorAdjustWidget::onStandardButtonClicked);
 }
 
+void EditorAdjustWidget::setWorker(FilterWorker *worker)
+{
+    mWorker = worker;
+    adoptWorker(worker);
+}
+
+void EditorAdjustWidget::onFilterStarted(const QImage &image, ActionProperty property, bool)
+{
+    startWorker(mWorker, image, property, 0);
+}
+
 void EditorAdjustWidget::startWorker(FilterWorker *worker, const QImage &image, const ActionProperty &property,
                                      int options)
 {

@@ -29,8 +29,12 @@ protected:
     // The compare button with the split toggle, the preset button when withPresets,
     // cancel and apply, all below the content.
     void addStandardButtons(bool withPresets);
+    // The panel's one worker, kept until the panel's processor has stopped; the
+    // default onFilterStarted runs it, not cancelable.
+    void setWorker(FilterWorker *worker);
     // Runs worker on image with property as one request (options as the processor's).
     void startWorker(FilterWorker *worker, const QImage &image, const ActionProperty &property, int options);
+    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
     // Keeps the image as the preview and shows it.
     void setResultImage(const QImage &image);
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
@@ -47,5 +51,6 @@ private Q_SLOTS:
 
 private:
     QImage mResultImage;
+    FilterWorker *mWorker = nullptr;
     QMenu *mPresetMenu = nullptr;
 };

@@ -21,7 +21,7 @@ EditorPropertyBloom::EditorPropertyBloom(EditorArea *area)
     : EditorAdjustWidget(area)
     , mWorker(new FilterBloomWorker)
 {
-    adoptWorker(mWorker);
+    setWorker(mWorker);
     createSliderBox(contentLayout(), QStringLiteral("alpha"), tr("level"), 30, 50, 100, 50);
     createSliderBox(contentLayout(), QStringLiteral("radius"), tr("filter/blur"), 0, 50, 100, 50);
     createSliderBox(contentLayout(), QStringLiteral("contrast"), tr("color/contrast"), 0, 50, 100, 50);
@@ -78,11 +78,6 @@ ActionProperty EditorPropertyBloom::makeProperty(bool)
     for (const CoSliderBox *box : mBoxes)
         property.set(keyOf(box), int(box->value()));
     return property;
-}
-
-void EditorPropertyBloom::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    startWorker(mWorker, image, property, 0);
 }
 
 void EditorPropertyBloom::showPresetMenu()

@@ -11,7 +11,7 @@ EditorPropertySharpen::EditorPropertySharpen(EditorArea *area)
     : EditorAdjustWidget(area)
     , mWorker(new FilterSharpenWorker)
 {
-    adoptWorker(mWorker);
+    setWorker(mWorker);
     struct Spec
     {
         QString prefix;
@@ -84,11 +84,6 @@ ActionProperty EditorPropertySharpen::makeProperty(bool)
     property.set(QStringLiteral("threshold"), int(thresholdBox()->value()));
     property.set(QStringLiteral("amount"), int(amountBox()->value()));
     return property;
-}
-
-void EditorPropertySharpen::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    startWorker(mWorker, image, property, 0);
 }
 
 void EditorPropertySharpen::showPresetMenu()

@@ -16,7 +16,7 @@ EditorPropertyVignette::EditorPropertyVignette(EditorArea *area)
     , mBlendTypeGroup(new QButtonGroup(this))
     , mWorker(new FilterVignetteWorker)
 {
-    adoptWorker(mWorker);
+    setWorker(mWorker);
     const struct
     {
         CoSliderBox *box;
@@ -105,11 +105,6 @@ ActionProperty EditorPropertyVignette::makeProperty(bool)
     property.set(QStringLiteral("size"), mSizeBox->value());
     property.set(QStringLiteral("blendType"), mBlendType);
     return property;
-}
-
-void EditorPropertyVignette::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    startWorker(mWorker, image, property, 0);
 }
 
 void EditorPropertyVignette::showPresetMenu()

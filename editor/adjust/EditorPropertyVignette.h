@@ -25,7 +25,6 @@ public:
 protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
     void showPresetMenu() override;
 
 private Q_SLOTS:
