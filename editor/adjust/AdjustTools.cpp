@@ -3,6 +3,7 @@
 #include "EditorPropertyBloom.h"
 #include "EditorPropertyBlur.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyResize.h"
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 [[maybe_unused]] const bool registered[] = {
     EditorPropertyFactory::add<EditorPropertyBlur>(QStringLiteral("Blur"), QStringLiteral("filter/blur")),
+    EditorPropertyFactory::add<EditorPropertyResize>(QStringLiteral("Resize"), QStringLiteral("resize/title")),
     EditorPropertyFactory::add<EditorPropertySharpen>(QStringLiteral("Sharpen"), QStringLiteral("filter/sharpen")),
     EditorPropertyFactory::add<EditorPropertyVignette>(QStringLiteral("Vignette"), QStringLiteral("filter/vignette")),
     EditorPropertyFactory::add<EditorPropertyBloom>(QStringLiteral("Bloom"), QStringLiteral("filter/bloom")),

@@ -71,7 +71,7 @@ private Q_SLOTS:
     void everyRowMatchesTheVocabulary()
     {
         const QStringList ids = EditorPropertyFactory::ids();
-        for (const char *built : {"Sharpen", "Blur", "Bloom", "Vignette"})
+        for (const char *built : {"Sharpen", "Blur", "Bloom", "Vignette", "Resize"})
             QVERIFY2(ids.contains(QLatin1String(built)), built);
         Window window;
         for (const QString &id : ids) {
