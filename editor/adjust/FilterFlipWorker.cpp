@@ -1,6 +1,7 @@
 #include "FilterFlipWorker.h"
 
 #include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 
 QImage FilterFlipWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
@@ -25,3 +26,5 @@ FilterParamSpec FilterFlipWorker::parameterSpec() const
 {
     return FilterParamSpec().addText(QStringLiteral("direction"), QString());
 }
+
+LV_FILTER_WORKER(FilterFlipWorker);

@@ -2,6 +2,7 @@
 
 #include "CoBrush.h"
 #include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 
 #include <QBrush>
@@ -112,3 +113,5 @@ void FilterRotateWorker::fillImage(QImage &image, const QVariantMap &parameters)
     painter.setOpacity(fill.opacity() / 255.0);
     painter.fillRect(image.rect(), brush);
 }
+
+LV_FILTER_WORKER(FilterRotateWorker);

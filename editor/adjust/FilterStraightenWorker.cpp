@@ -1,5 +1,6 @@
 #include "FilterStraightenWorker.h"
 
+#include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 
 #include <QPainter>
@@ -50,3 +51,5 @@ FilterParamSpec FilterStraightenWorker::parameterSpec() const
     // "angle" is read as it stands: a non-finite one gives the source back.
     return FilterParamSpec().addBool(QStringLiteral("keepOriginalSize"), false);
 }
+
+LV_FILTER_WORKER(FilterStraightenWorker);

@@ -1,6 +1,7 @@
 #include "FilterResizeWorker.h"
 
 #include "FilterWorkerPreset.h"
+#include "FilterWorkerRegistry.h"
 #include "ImageSizeWidget.h"
 
 #include <cmath>
@@ -92,3 +93,8 @@ ActionProperty FilterResizeWorker::presetActionProperty() const
     property.set(QStringLiteral("size"), size);
     return property;
 }
+
+// The argument picks the kind: true (or none) the longer-side presets, false the fractions.
+static const bool lv_filter_worker_FilterResizeWorker = FilterWorkerRegistry::add(
+    QStringLiteral("FilterResizeWorker"),
+    [](const QVariant &longerSide) -> FilterWorker * { return new FilterResizeWorker(!longerSide.isValid() || longerSide.toBool()); });

@@ -6,6 +6,9 @@
 #include "FilterRotateWorker.h"
 #include "FilterStraightenWorker.h"
 #include "FilterWorkerController.h"
+#include "FilterWorkerRegistry.h"
+
+#include <memory>
 
 #include <limits>
 
@@ -51,6 +54,29 @@ class TstTransformWorkers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The basic mode and the rotate and straighten panels make them by class name.
+    void createdByClassName()
+    {
+        const QImage src = cornered(40, 30);
+        const struct
+        {
+            const char *name;
+            QVariantMap parameters;
+            QSize size;
+        } cases[] = {
+            {"FilterFlipWorker", {{"direction", "y"}}, QSize(40, 30)},
+            {"FilterRotateWorker", {{"angle", 270}}, QSize(30, 40)},
+            {"FilterStraightenWorker", {{"angle", 10.0}, {"keepOriginalSize", true}}, QSize(40, 30)},
+        };
+        for (const auto &c : cases) {
+            std::unique_ptr<FilterWorker> worker(FilterWorkerRegistry::create(QString::fromLatin1(c.name)));
+            QVERIFY2(worker, c.name);
+            const QImage out = runWorker(*worker, src, c.parameters);
+            QCOMPARE(out.size(), c.size);
+            QVERIFY2(firstDifference(out, src).size() > 0, c.name);
+        }
+    }
+
     void flip_data()
     {
         QTest::addColumn<QString>("direction");

@@ -3,6 +3,9 @@
 #include "FilterResizeWorker.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerPreset.h"
+#include "FilterWorkerRegistry.h"
+
+#include <memory>
 
 namespace {
 
@@ -108,6 +111,25 @@ private Q_SLOTS:
                 QVERIFY(!action->isEnabled());
         }
         QVERIFY(found800);
+    }
+
+    // Reached by class name; the argument picks the kind of presets.
+    void createdByClassName_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("longer side") << QVariant(true) << QSize(1024, 768);
+        QTest::newRow("no argument") << QVariant() << QSize(1024, 768);
+        QTest::newRow("fractions") << QVariant(false) << QSize(2667, 2000);
+    }
+    void createdByClassName()
+    {
+        QFETCH(QVariant, argument);
+        QFETCH(QSize, size);
+        std::unique_ptr<FilterWorker> worker(FilterWorkerRegistry::create(QStringLiteral("FilterResizeWorker"), argument));
+        QVERIFY(dynamic_cast<FilterResizeWorker *>(worker.get()));
+        worker->setPresetImageSize(QSize(4000, 3000));
+        QCOMPARE(worker->presetActionProperty().value("size").toSize(), size);
     }
 
     void resize_data()
