@@ -1,0 +1,68 @@
+#pragma once
+
+#include "EditorPropertyWidget.h"
+
+class CoSliderBox;
+class FilterChannelMixerWorker;
+class QButtonGroup;
+class QCheckBox;
+
+// The channel mixer tool: each output channel (or one grey) as percentages of the
+// source red, green and blue plus a constant. Three channel buttons choose the
+// output the four sliders show; the constant and the monochrome switch sit in the
+// "more" group.
+class EditorPropertyChannelMixer : public EditorPropertyWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditorPropertyChannelMixer(EditorArea *area);
+    ~EditorPropertyChannelMixer() override;
+
+    void enter() override;
+    void leave() override;
+    QImage currentImage() const override { return mCurrentImage; }
+
+    // Loads the sixteen cells from a property, a missing key giving 0.
+    void getProperty(const ActionProperty &property);
+    bool updateState();
+    void updateCurrentChannel();
+    void updateMonoState();
+    // 3 for monochrome, else 0, 1, 2 for the checked channel button, else -1.
+    int currentChannel() const;
+    bool isModified() const;
+    void resetParameters();
+    void clear();
+
+    // The controls and the mix table [source row][output column], for tests.
+    QAbstractButton *channelButton(int channel) const;
+    CoSliderBox *sliderBox(int row) const { return mSliders[row]; }
+    QCheckBox *monochromeBox() const { return mMono; }
+    int cell(int row, int column) const { return mMix[row][column]; }
+
+protected:
+    void runTask() override;
+    ActionProperty makeProperty(bool finalRun) override;
+    void onSourceImagePrepared() override;
+    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
+    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    void onMoreButtonToggled(int index, bool checked) override;
+
+private Q_SLOTS:
+    void onChannelButtonClicked(QAbstractButton *button);
+    void onSliderBoxValueChanged();
+    void onButtonClicked();
+    void onValueChanged();
+
+private:
+    void restoreDefaultMix();
+    // Without reporting the change.
+    void setMonoChecked(bool checked);
+
+    int mMix[4][4];
+    QButtonGroup *mChannels = nullptr;
+    CoSliderBox *mSliders[4] = {};
+    QCheckBox *mMono = nullptr;
+    FilterChannelMixerWorker *mWorker = nullptr;
+    QImage mCurrentImage;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "EditorPropertyWidget.h"
+
+class CoSliderBox;
+class FilterColorBalanceWorker;
+class QButtonGroup;
+class QCheckBox;
+
+// The colour balance tool: the shadows, midtones and highlights each shifted along
+// cyan-red, magenta-green and yellow-blue, optionally keeping each pixel's
+// luminosity. Three range buttons choose which range the three sliders show.
+class EditorPropertyColorBalance : public EditorPropertyWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditorPropertyColorBalance(EditorArea *area);
+    ~EditorPropertyColorBalance() override;
+
+    void enter() override;
+    void leave() override;
+    QImage currentImage() const override { return mCurrentImage; }
+
+    // Whether any shift is non-zero; with none, shows the source and disables
+    // compare, reset and apply.
+    bool updateState();
+    bool isModified() const;
+    void resetParameters();
+    void clear();
+
+    // The controls, for tests and the screenshots.
+    QAbstractButton *rangeButton(int range) const;
+    CoSliderBox *sliderBox(int axis) const { return mSliders[axis]; }
+    QCheckBox *preserveLuminosityBox() const { return mPreserve; }
+    int shift(int axis, int range) const;
+
+protected:
+    void runTask() override;
+    ActionProperty makeProperty(bool finalRun) override;
+    void onSourceImagePrepared() override;
+    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
+    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+
+private Q_SLOTS:
+    void onRangeButtonClicked(QAbstractButton *button);
+    void onSliderBoxValueChanged();
+    void onButtonClicked();
+
+private:
+    int checkedRange() const;
+
+    int mShift[3][3] = {}; // [axis: red, green, blue][range]
+    QButtonGroup *mRanges = nullptr;
+    CoSliderBox *mSliders[3] = {};
+    QCheckBox *mPreserve = nullptr;
+    QImage mCurrentImage;
+    FilterColorBalanceWorker *mWorker = nullptr;
+};

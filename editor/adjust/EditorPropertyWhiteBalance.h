@@ -1,0 +1,44 @@
+#pragma once
+
+#include "EditorPropertyWidget.h"
+
+class FilterWhiteBalanceWorker;
+class QCheckBox;
+
+// The white balance tool: a click on a point of the photo that ought to be
+// neutral sets the temperature and tint; the colour magnifier follows the pointer
+// over the canvas. The luminosity option is ticked each time the tool opens.
+class EditorPropertyWhiteBalance : public EditorPropertyWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditorPropertyWhiteBalance(EditorArea *area);
+    ~EditorPropertyWhiteBalance() override;
+
+    void enter() override;
+    void leave() override;
+    QImage currentImage() const override { return mResultImage; }
+    void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
+    void viewLeaveEvent(QEvent *event) override;
+
+    // The picked ARGB colour; 0 while nothing is picked.
+    unsigned int pickedColor() const { return mPickedColor; }
+    QCheckBox *preserveLuminosityBox() const { return mPreserve; }
+
+protected:
+    ActionProperty makeProperty(bool finalRun) override;
+    void onSourceImagePrepared() override;
+    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
+    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+
+private Q_SLOTS:
+    void onValueChanged();
+    void onButtonClicked();
+
+private:
+    QCheckBox *mPreserve = nullptr;
+    FilterWhiteBalanceWorker *mWorker = nullptr;
+    QImage mResultImage;
+    unsigned int mPickedColor = 0;
+};
