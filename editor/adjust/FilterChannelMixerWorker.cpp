@@ -1,6 +1,7 @@
 #include "FilterChannelMixerWorker.h"
 
 #include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 
 QImage FilterChannelMixerWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
@@ -23,3 +24,5 @@ QImage FilterChannelMixerWorker::processImage(const QImage &image, const QVarian
     runThreadWorkerYX(&req, band, true, progressStart, progressEnd);
     return result;
 }
+
+LV_FILTER_WORKER(FilterChannelMixerWorker);

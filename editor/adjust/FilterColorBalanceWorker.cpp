@@ -1,6 +1,7 @@
 #include "FilterColorBalanceWorker.h"
 
 #include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 
 #include <QtGlobal>
@@ -77,3 +78,5 @@ void FilterColorBalanceWorker::updateLut()
         }
     }
 }
+
+LV_FILTER_WORKER(FilterColorBalanceWorker);

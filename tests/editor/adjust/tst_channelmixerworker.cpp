@@ -3,6 +3,7 @@
 #include "../kernels/KernelHarness.h"
 #include "FilterChannelMixerWorker.h"
 #include "FilterWorkerController.h"
+#include "FilterWorkerRegistry.h"
 
 #include <functional>
 
@@ -72,8 +73,10 @@ private Q_SLOTS:
         QFETCH(QVariantMap, parameters);
         QFETCH(Expect, expect);
         const QImage src = KernelHarness::randomPremultiplied(41, 23, 9);
-        FilterChannelMixerWorker worker;
-        const QImage out = runWorker(worker, src, parameters);
+        // The preset panel makes the worker by its class name.
+        std::unique_ptr<FilterWorker> worker(FilterWorkerRegistry::create(QStringLiteral("FilterChannelMixerWorker")));
+        QVERIFY(dynamic_cast<FilterChannelMixerWorker *>(worker.get()));
+        const QImage out = runWorker(*worker, src, parameters);
         QCOMPARE(out.size(), src.size());
         QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < src.height(); ++y) {

@@ -4,6 +4,7 @@
 #include "FilterColorBalanceEngine.h"
 #include "FilterColorBalanceWorker.h"
 #include "FilterWorkerController.h"
+#include "FilterWorkerRegistry.h"
 
 #include <QThread>
 #include <atomic>
@@ -139,9 +140,12 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, parameters);
         const QImage src = KernelHarness::randomPremultiplied(57, 31, 11);
-        FilterColorBalanceWorker worker;
-        const QImage out = runWorker(worker, src, parameters, 4);
-        const Lut &lut = worker.lut();
+        // The preset panel makes the worker by its class name.
+        std::unique_ptr<FilterWorker> made(FilterWorkerRegistry::create(QStringLiteral("FilterColorBalanceWorker")));
+        auto *worker = dynamic_cast<FilterColorBalanceWorker *>(made.get());
+        QVERIFY(worker);
+        const QImage out = runWorker(*worker, src, parameters, 4);
+        const Lut &lut = worker->lut();
         const bool preserve = parameters.value("preserve_luminosity").toBool();
         if (lut.isIdentity()) {
             QCOMPARE(KernelHarness::firstDifference(out, src), QString());
