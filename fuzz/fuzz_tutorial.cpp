@@ -3,6 +3,7 @@
 // paints, plays its frames through a few transitions and waits, and comes to rest
 // on its first frame when the pointer leaves.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "TutorialContentItemLabel.h"
 #include "TutorialContentItemNormal.h"
