@@ -219,6 +219,9 @@ public:
     std::atomic<int> mPendingSeekSerial{-1};
     std::mutex mSeekMutex;
     bool mSeekRequested = false;
+    // Counts the requests, so that the demux thread knows whether a newer one came
+    // while it carried one out.
+    quint64 mSeekId = 0;
     qint64 mSeekTarget = 0;
     bool mSeekAccurate = true;
     int mWantedAudio = -1;
@@ -486,12 +489,13 @@ void MediaPlayer::Private::doSeek()
     qint64 target;
     bool accurate;
     int wantedAudio;
+    quint64 id;
     {
         std::lock_guard<std::mutex> lock(mSeekMutex);
         target = mSeekTarget;
         accurate = mSeekAccurate;
         wantedAudio = mWantedAudio;
-        mSeekRequested = false;
+        id = mSeekId;
     }
     const int serial = mSerial + 1;
     if (wantedAudio >= 0 && wantedAudio < mAudioStreams.size() && mAudioStreams.at(wantedAudio) != mAudioStream)
@@ -516,6 +520,11 @@ void MediaPlayer::Private::doSeek()
     }
     if (mVideoStream < 0 && !mAudioCodec)
         seekLanded(serial, target);
+    // The request stays pending (position() reads its target) until the clock stands
+    // at it; one that came meanwhile is carried out on the next turn.
+    std::lock_guard<std::mutex> lock(mSeekMutex);
+    if (mSeekId == id)
+        mSeekRequested = false;
 }
 
 void MediaPlayer::Private::switchAudio(int index)
@@ -965,6 +974,7 @@ void MediaPlayer::seek(qint64 ms)
     d->mSeekTarget = qBound<qint64>(0, ms, d->mDuration);
     d->mSeekAccurate = d->mSeekType == AccurateSeek;
     d->mSeekRequested = true;
+    ++d->mSeekId;
 }
 
 void MediaPlayer::setPosition(qint64 ms)
@@ -1024,6 +1034,7 @@ bool MediaPlayer::setAudioStream(int index)
             d->mSeekAccurate = true;
             d->mSeekRequested = true;
         }
+        ++d->mSeekId;
     }
     return true;
 }

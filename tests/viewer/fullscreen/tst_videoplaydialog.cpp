@@ -96,6 +96,10 @@ private Q_SLOTS:
                 QVERIFY(LvTest::waitFor([&] { return dialog.player()->position() >= 50000; }));
                 QVERIFY(LvTest::waitFor(
                     [&] { return LvTest::child<QSlider>(&dialog, "seekSlider")->value() >= 50000; }));
+                // Paused, the clip is left exactly where it was taken, however long
+                // the close takes.
+                press(&dialog, Qt::Key_Space);
+                QVERIFY(dialog.player()->isPaused());
                 LvTest::child<QSlider>(&dialog, "seekSlider")->setValue(leaveAt);
                 QVERIFY(LvTest::waitFor([&] { return std::abs(dialog.player()->position() - leaveAt) < 500; }));
             });
