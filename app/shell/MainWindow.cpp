@@ -487,13 +487,6 @@ void MainWindow::processTabRequest(const QString &tab, const QMimeData &mimeData
         widget->processMimeData(mimeData, mode);
 }
 
-bool MainWindow::_invokeViewerOpen(CommWidget *viewer, const QString &path, bool loupe)
-{
-    // The viewer lives below the shell; it offers openFile(QString, bool) to it.
-    return QMetaObject::invokeMethod(viewer, "openFile", Qt::DirectConnection, Q_ARG(QString, path),
-                                     Q_ARG(bool, loupe));
-}
-
 void MainWindow::processFileOpen(const QString &filePath)
 {
     if (mExtensionMode) {
@@ -514,7 +507,7 @@ void MainWindow::processFileOpen(const QString &filePath)
     }
     showTab(QStringLiteral("viewer"));
     if (CommWidget *viewer = mTabs.value(QStringLiteral("viewer")))
-        _invokeViewerOpen(viewer, filePath, target != QLatin1String("viewer.full"));
+        viewer->openFile(filePath, target != QLatin1String("viewer.full"));
 }
 
 void MainWindow::setExtensionOverwrite(bool overwrite)

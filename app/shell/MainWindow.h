@@ -121,7 +121,6 @@ private:
     void _showExplorerOnly();
     void _restoreGeometry();
     QAbstractButton *_newTabButton(const QString &id, int position);
-    bool _invokeViewerOpen(CommWidget *viewer, const QString &path, bool loupe);
 
     QFrame *mTopFrame = nullptr;
     QFrame *mMainFrame = nullptr;

@@ -85,6 +85,10 @@ public Q_SLOTS:
     virtual bool confirmQuit(QWidget *widget) { return true; }
     virtual void pauseThumbnail() {}
     virtual void resumeThumbnail() {}
+    // A file the desktop asked the program to open, routed to the viewer tab: it
+    // goes to the file's folder and makes the file current there (loupeView picks
+    // the view it opens in). Other tabs ignore it.
+    virtual void openFile(const QString &filePath, bool loupeView) {}
 
 protected:
     void showEvent(QShowEvent *event) override;
