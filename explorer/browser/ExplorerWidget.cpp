@@ -27,7 +27,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QItemSelectionModel>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -45,7 +44,6 @@ const char kSplitter0Key[] = "ExplorerWidget/Splitter0";
 const char kSplitter1Key[] = "ExplorerWidget/Splitter1";
 const char kDirTreeViewKey[] = "ExplorerWidget/DirTreeView";
 const char kLocationKey[] = "ExplorerWidget/Location";
-const char kDeleteConfirmationKey[] = "Common/DeleteConfirmation";
 
 constexpr int kDefaultScale = 25;
 constexpr int kMinScale = 20;
@@ -544,16 +542,8 @@ void ExplorerWidget::onFileSelectionRequested(const QList<QString> &pathList)
 {
     QItemSelectionModel *selection = mImageListView->selectionModel();
     selection->clear();
-    QItemSelection rows;
     QModelIndex first;
-    for (const QString &path : pathList) {
-        const QModelIndex index = mFileModel->index(path);
-        if (!index.isValid())
-            continue;
-        rows.select(index, index);
-        if (!first.isValid() || index.row() < first.row())
-            first = index;
-    }
+    const QItemSelection rows = mFileModel->selectionOf(pathList, &first);
     if (first.isValid())
         selection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
     selection->select(rows, QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -677,17 +667,8 @@ void ExplorerWidget::_deleteSelectedFiles()
     QList<FileItem> items;
     for (const QModelIndex &index : _selectedRows())
         items.append(index.data(ImageFileModel::FileItemRole).value<FileItem>());
-    if (items.isEmpty())
-        return;
-    if (CoConfig::value(QLatin1String(kDeleteConfirmationKey), true).toBool()) {
-        const QString text = items.size() == 1 ? tr("fileop/querydelete").arg(items.first().fileName)
-                                               : tr("fileop/querydeletefiles").arg(items.size());
-        FS::Prompt question{FS::Prompt::Question, text, QMessageBox::Yes | QMessageBox::No};
-        question.defaultButton = QMessageBox::Yes;
-        if (FS::ask(question) != QMessageBox::Yes)
-            return;
-    }
-    mFileModel->removeFiles(items);
+    if (ImageFileModel::confirmRemoval(items))
+        mFileModel->removeFiles(items);
 }
 
 void ExplorerWidget::_showSelectedOnMap()

@@ -1,5 +1,6 @@
 #include "ImageFileModel.h"
 
+#include "CoConfig.h"
 #include "CoStringUtil.h"
 #include "FS.h"
 #include "FSWatcher.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 
@@ -772,4 +774,34 @@ bool ImageFileModel::insertRows(int, int, const QModelIndex &)
 bool ImageFileModel::removeRows(int, int, const QModelIndex &)
 {
     return false;
+}
+
+QItemSelection ImageFileModel::selectionOf(const QList<QString> &paths, QModelIndex *lowest) const
+{
+    QItemSelection selection;
+    QModelIndex first;
+    for (const QString &path : paths) {
+        const QModelIndex row = index(path);
+        if (!row.isValid())
+            continue;
+        selection.select(row, row);
+        if (!first.isValid() || row.row() < first.row())
+            first = row;
+    }
+    if (lowest)
+        *lowest = first;
+    return selection;
+}
+
+bool ImageFileModel::confirmRemoval(const QList<FileItem> &items)
+{
+    if (items.isEmpty())
+        return false;
+    if (!CoConfig::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool())
+        return true;
+    const QString text = items.size() == 1 ? tr("fileop/querydelete").arg(items.first().fileName)
+                                           : tr("fileop/querydeletefiles").arg(items.size());
+    FS::Prompt question{FS::Prompt::Question, text, QMessageBox::Yes | QMessageBox::No};
+    question.defaultButton = QMessageBox::Yes;
+    return FS::ask(question) == QMessageBox::Yes;
 }

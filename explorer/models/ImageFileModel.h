@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QItemSelection>
 #include <QList>
 #include <QRegExp>
 #include <QSize>
@@ -75,6 +76,12 @@ public:
 
     // Copies of every entry, listed or not, in listing order.
     QList<FileItem> itemList() const;
+    // The listed rows of the paths (others are skipped); lowest, when given,
+    // receives the row nearest the top (invalid when none is listed).
+    QItemSelection selectionOf(const QList<QString> &paths, QModelIndex *lowest) const;
+    // Whether the files may go to the Trash: true at once while the setting
+    // "Common/DeleteConfirmation" is off, else the user's answer to the question.
+    static bool confirmRemoval(const QList<FileItem> &items);
     // The row of the file (column 0); invalid when it has no entry or is not listed.
     QModelIndex index(const QString &path) const;
     QSize cellSize() const { return mCellSize; }
