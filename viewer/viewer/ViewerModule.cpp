@@ -2,6 +2,7 @@
 
 #include "ImageInfoDialog.h"
 #include "ViewerActions.h"
+#include "ViewerWidget.h"
 
 void ViewerModule::registerModule()
 {
@@ -9,4 +10,5 @@ void ViewerModule::registerModule()
         return static_cast<ViewerActionTable *>(new ViewerActions(excludedCodes, shortcuts, owner));
     });
     ImageInfoDialog::registerWidget();
+    ViewerWidget::registerTab();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The viewer library's part in start-up: it makes the file-command table that the
-// explorer and the views ask for, and the information dialog that the editing
-// screens ask the widget registry for. Start-up calls it explicitly, once, before the
+// The viewer library's part in start-up: it registers the viewer tab, makes the
+// file-command table that the explorer and the views ask for, and the information
+// dialog that the editing screens ask the widget registry for. Start-up calls it explicitly, once, before the
 // main window is built.
 class ViewerModule
 {

@@ -37,6 +37,9 @@ private Q_SLOTS:
         image.fill(QColor(90, 140, 60));
         QVERIFY(image.save(photo, "JPEG", 90));
         CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        // With the viewer registered, files from outside go to the editor only when
+        // the user chose so.
+        CoConfig::setValue(QStringLiteral("MainWindow/FileOpenTab"), QStringLiteral("editor"));
         ViewerModule::registerModule();
         EditorWidget::registerTab();
 

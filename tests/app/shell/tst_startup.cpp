@@ -83,8 +83,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(socket));
     }
 
-    // A photo given on the command line opens in the editor tab (there is no viewer).
-    void photoArgumentOpensInTheEditor()
+    // A photo given on the command line opens in the viewer tab, in its folder.
+    void photoArgumentOpensInTheViewer()
     {
         QTemporaryDir home;
         QDir().mkpath(home.path() + "/.runtime");
@@ -104,7 +104,7 @@ private Q_SLOTS:
         ::kill(pid_t(app.processId()), SIGTERM);
         QVERIFY(app.waitForFinished(30000));
         QCOMPARE(app.exitCode(), 0);
-        QCOMPARE(storedSetting(home.path(), "MainWindow", "LastTab").toString(), QStringLiteral("editor"));
+        QCOMPARE(storedSetting(home.path(), "MainWindow", "LastTab").toString(), QStringLiteral("viewer"));
     }
 };
 

@@ -1,0 +1,269 @@
+// The viewer tab's commands: the action codes it answers, the command buttons,
+// the context and cell menus, delete, the map, paste, the editor hand-over,
+// playing media and the options popup.
+#include "ViewerWidget.h"
+
+#include "CoConfig.h"
+#include "CoFix.h"
+#include "CoIconButton.h"
+#include "CoPopup.h"
+#include "GifPlayerWidget.h"
+#include "ImageFileModel.h"
+#include "ImageInfoView.h"
+#include "ImageListView.h"
+#include "ImageTreeView.h"
+#include "ImageZoomView.h"
+#include "MapService.h"
+#include "MimeUtils.h"
+#include "VideoPlayDialog.h"
+#include "ViewerActions.h"
+
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+const char kIconStyleKey[] = "Viewer/IconStyle";
+const char kBackgroundStyleKey[] = "Viewer/BackgroundStyle";
+const char kEffectKey[] = "FullScreen/TransitionEffect";
+const char kSpeedKey[] = "FullScreen/SlideshowSpeed";
+const char kShowInfoKey[] = "FullScreen/ShowInfo";
+const char kFullBackgroundKey[] = "FullScreen/BackgroundStyle";
+const char kLoupeBackgroundKey[] = "LoupeView/BackgroundStyle";
+
+constexpr int kOptionClickMs = 200;
+
+} // namespace
+
+bool ViewerWidget::handleAction(int actionCode)
+{
+    switch (actionCode) {
+    case ViewerActions::Settings:
+        mOptionButton->animateClick(kOptionClickMs);
+        return true;
+    case ViewerActions::Edit:
+        onEditorAction();
+        return true;
+    case ViewerActions::Play: {
+        const QModelIndexList rows = mSelectionModel->selectedRows(0);
+        if (rows.size() == 1)
+            playIndex(rows.first());
+        return true;
+    }
+    case ViewerActions::ShowInfo:
+        onShowInfoAction();
+        return true;
+    case ViewerActions::Paste:
+        onPasteAction();
+        return true;
+    case ViewerActions::Delete:
+        onDeleteAction();
+        return true;
+    case ViewerActions::ShowGps:
+        onShowExifGpsAction();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewerWidget::onCommandButtonClicked()
+{
+    auto *button = qobject_cast<QWidget *>(sender());
+    if (!button)
+        return;
+    CoFix::fixHover(button);
+    mViewerActions->triggerAction(button->property("_code").toInt());
+}
+
+void ViewerWidget::onContextMenuRequested(const QPoint &pnt)
+{
+    auto *source = qobject_cast<QWidget *>(sender());
+    if (!source)
+        return;
+    QAbstractItemView *view = currentView();
+    const QModelIndex index = view->indexAt(pnt);
+    if (!index.isValid() || !mSelectionModel->isSelected(index))
+        _setCurrent(index);
+    const QModelIndexList rows = mSelectionModel->selectedRows(0);
+    FileItem item;
+    if (rows.size() == 1)
+        item = rows.first().data(ImageFileModel::FileItemRole).value<FileItem>();
+    mViewerActions->showContextMenu(source->mapToGlobal(pnt), rows.size(), &item, mFileModel->filter() == 0);
+}
+
+void ViewerWidget::onItemMenuClicked(const QModelIndex &index, const QString &menuId, const QRect &)
+{
+    if (menuId == QLatin1String("play"))
+        playIndex(index);
+    else if (menuId == QLatin1String("gps"))
+        onShowExifGpsAction();
+}
+
+void ViewerWidget::onDeleteAction()
+{
+    const int currentRow = mSelectionModel->currentIndex().row();
+    const QList<FileItem> items = selectedItemList();
+    if (!ImageFileModel::confirmRemoval(items))
+        return;
+    mFileModel->removeFiles(items);
+    QModelIndex next;
+    if (items.size() == 1) {
+        const int count = mFileModel->rowCount();
+        if (count > 0)
+            next = mFileModel->index(currentRow >= 0 && currentRow < count ? currentRow : 0, 0);
+    } else {
+        next = mSelectionModel->currentIndex();
+    }
+    if (next.isValid())
+        _setCurrent(next);
+}
+
+void ViewerWidget::onShowInfoAction()
+{
+    if (mSelectionModel->selectedRows(0).isEmpty())
+        return;
+    mInfoView->toggleDialog();
+}
+
+void ViewerWidget::onShowExifGpsAction()
+{
+    const QList<FileItem> items = selectedItemList();
+    if (items.isEmpty())
+        return;
+    MapService::showLocation(window(), items.first().latitude, items.first().longitude);
+}
+
+void ViewerWidget::onPasteAction()
+{
+    if (mIconMode)
+        mListView->pasteFilesFromClipboard();
+    else
+        mTreeView->pasteFilesFromClipboard();
+}
+
+void ViewerWidget::onEditorAction()
+{
+    const QList<QString> paths = selectedPathList();
+    if (paths.isEmpty())
+        return;
+    QMimeData mimeData;
+    MimeUtils::setMimeData(&mimeData, paths.first());
+    Q_EMIT tabRequested(QStringLiteral("editor"), mimeData, QStringLiteral("open"));
+}
+
+void ViewerWidget::playIndex(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const FileItem item = index.data(ImageFileModel::FileItemRole).value<FileItem>();
+    if (item.fileType == 2 || item.fileType == 3) {
+        QPointer<VideoPlayDialog> dialog = new VideoPlayDialog(window());
+        dialog->exec(item.filePath);
+        if (dialog)
+            dialog->deleteLater();
+        return;
+    }
+    if (item.fileType != 0 || item.formatType != 3 || item.imageCount < 2)
+        return;
+    // In the list the animation starts from the row's rectangle; in the grid from
+    // the cell's.
+    QAbstractItemView *view = currentView();
+    const QRect cell = view->visualRect(index);
+    const QPoint topLeft = mGifPlayer->mapFrom(this, view->viewport()->mapTo(this, cell.topLeft()));
+    mGifPlayer->startPlay(item.filePath, QSize(item.width, item.height), QRect(topLeft, cell.size()));
+}
+
+// ---- options
+
+CoPopup *ViewerWidget::optionPopup() const
+{
+    return mOptionPopup.data();
+}
+
+void ViewerWidget::onOptionAction()
+{
+    CoFix::fixHover(mOptionButton);
+    openOption(mOptionButton, mIconMode ? ViewerOption::Icon : ViewerOption::List);
+}
+
+void ViewerWidget::openOption(const QWidget *anchor, ViewerOption::Mode mode)
+{
+    auto *popup = new CoPopup(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("viewerOptionPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setCloseButtonEnabled(false);
+    auto *option = new ViewerOption;
+    option->setIconStyle(mListView->iconStyle());
+    option->setBackgroundStyle(mListView->backgroundStyle());
+    option->setEffect(ImageZoomView::fixTransitionEffect(CoConfig::stringValue(QLatin1String(kEffectKey), QString())));
+    option->setSpeed(CoConfig::stringValue(QLatin1String(kSpeedKey), QString()));
+    option->setFullScreenShowInfo(CoConfig::value(QLatin1String(kShowInfoKey), true).toBool());
+    StyleResource::BackgroundStyle full;
+    full.restore(QStringLiteral("fullBackgroundStyle"), CoConfig::mapValue(QLatin1String(kFullBackgroundKey)));
+    option->setFullScreenBackgroundStyle(full);
+    StyleResource::BackgroundStyle loupe;
+    loupe.restore(QStringLiteral("loupeBackgroundStyle"), CoConfig::mapValue(QLatin1String(kLoupeBackgroundKey)));
+    option->setLoupeViewBackgroundStyle(loupe);
+    option->setMode(mode);
+    connect(option, &ViewerOption::iconStyleChanged, this, &ViewerWidget::onIconStyleChanged);
+    connect(option, &ViewerOption::backgroundStyleChanged, this, &ViewerWidget::onBackgroundStyleChanged);
+    connect(option, &ViewerOption::effectChanged, this, &ViewerWidget::onTransitionEffectChanged);
+    connect(option, &ViewerOption::speedChanged, this, &ViewerWidget::onSlideshowSpeedChanged);
+    connect(option, &ViewerOption::fullScreenShowInfoChanged, this, &ViewerWidget::onFullScreenShowInfoChanged);
+    connect(option, &ViewerOption::fullScreenBackgroundStyleChanged, this,
+            &ViewerWidget::onFullScreenBackgroundStyleChanged);
+    connect(option, &ViewerOption::loupeViewBackgroundStyleChanged, this,
+            &ViewerWidget::onLoupeViewBackgroundStyleChanged);
+    popup->setContentWidget(option);
+    popup->setAnchorWidget(anchor, Qt::AlignHCenter | Qt::AlignTop, Qt::AlignHCenter | Qt::AlignBottom, 4);
+    mOptionPopup = popup;
+    popup->show();
+}
+
+void ViewerWidget::onIconStyleChanged(const StyleResource::IconStyle &style)
+{
+    mListView->setIconStyle(style);
+    CoConfig::setValue(QLatin1String(kIconStyleKey), style.save());
+}
+
+void ViewerWidget::onBackgroundStyleChanged(const StyleResource::BackgroundStyle &style)
+{
+    mListView->setBackgroundStyle(style);
+    _storeBackgroundStyle(QLatin1String(kBackgroundStyleKey), style);
+}
+
+void ViewerWidget::onTransitionEffectChanged(const QString &effect)
+{
+    CoConfig::setValue(QLatin1String(kEffectKey), effect);
+}
+
+void ViewerWidget::onSlideshowSpeedChanged(const QString &speed)
+{
+    CoConfig::setValue(QLatin1String(kSpeedKey), speed);
+}
+
+void ViewerWidget::onFullScreenShowInfoChanged(bool show)
+{
+    CoConfig::setValue(QLatin1String(kShowInfoKey), show);
+}
+
+void ViewerWidget::onFullScreenBackgroundStyleChanged(const StyleResource::BackgroundStyle &style)
+{
+    _storeBackgroundStyle(QLatin1String(kFullBackgroundKey), style);
+}
+
+void ViewerWidget::onLoupeViewBackgroundStyleChanged(const StyleResource::BackgroundStyle &style)
+{
+    _storeBackgroundStyle(QLatin1String(kLoupeBackgroundKey), style);
+}
+
+void ViewerWidget::_storeBackgroundStyle(const QString &key, const StyleResource::BackgroundStyle &style)
+{
+    // Entries the style does not write (other themes' choices) stay in the map.
+    QVariantMap map = CoConfig::mapValue(key);
+    style.save(map);
+    CoConfig::setValue(key, map);
+}
