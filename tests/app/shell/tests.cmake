@@ -10,6 +10,10 @@ target_include_directories(${LV_TEST_TARGET} PRIVATE $<TARGET_PROPERTY:Qt5::Netw
 lv_add_xvfb_test(NAME ${rel}/screenshot_xvfb SCREEN 1600x1000 TIMEOUT 300
                  ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
                  COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> screenshot)
+# The viewer tab in the main window, from an X server.
+lv_add_xvfb_test(NAME ${rel}/viewershot_xvfb SCREEN 1600x1000 TIMEOUT 300
+                 ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> viewershot)
 
 # The editor's information dialog comes from the viewer, as in the program.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_viewer)

@@ -623,6 +623,35 @@ private Q_SLOTS:
         QDir(dir("many")).removeRecursively();
     }
 
+    // The memory keeps the 50 folders left last: after 51 the first is forgotten.
+    void scrollMemoryKeepsFiftyFolders()
+    {
+        for (int i = 0; i <= ViewerWidget::ScrollMemorySize; ++i)
+            QVERIFY(makePngs(QStringLiteral("mem/f%1").arg(i), 16));
+        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("list"));
+        auto s = newStage(dir("mem/f0"), QSize(500, 300));
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        QVERIFY(showListed(tab));
+        auto scrolledTo = [tab](int r) {
+            tab->treeView()->scrollTo(tab->fileModel()->index(r, 0), QAbstractItemView::PositionAtTop);
+            return tab->treeView()->firstVisibleIndex().row();
+        };
+        const int row = scrolledTo(4);
+        QVERIFY(row > 0);
+        for (int i = 1; i <= ViewerWidget::ScrollMemorySize; ++i) {
+            QVERIFY(loadListed(tab, dir(QStringLiteral("mem/f%1").arg(i))));
+            QCOMPARE(scrolledTo(4), row);
+        }
+        QVERIFY(loadListed(tab, dir("empty")));
+        QCOMPARE(tab->scrollMemoryCount(), ViewerWidget::ScrollMemorySize);
+        QVERIFY(loadListed(tab, dir("mem/f0")));
+        QCOMPARE(tab->treeView()->firstVisibleIndex().row(), 0);
+        QVERIFY(loadListed(tab, dir("mem/f1")));
+        QCOMPARE(tab->treeView()->firstVisibleIndex().row(), row);
+        QDir(dir("mem")).removeRecursively();
+    }
+
     // ---- commands
 
     void rightClickSelectsTheFileUnderIt()

@@ -1,0 +1,137 @@
+// Pictures of the main window on the viewer tab over a generated folder, in both
+// themes: the grid, the details list, a filter that hides every file, and the
+// options popup. Under an X server (the xvfb entry of this folder) they are taken
+// from the screen; on the offscreen platform the window renders itself. Kept in
+// the build tree under "artifacts/".
+#include "LvTest.h"
+
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "CoPopup.h"
+#include "ExplorerWidget.h"
+#include "ImageFileModel.h"
+#include "MainWindow.h"
+#include "PathHistory.h"
+#include "TestScreens.h"
+#include "TestTabs.h"
+#include "ViewerModule.h"
+#include "ViewerWidget.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStackedWidget>
+
+class TstViewerShot : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mFolder;
+
+    // The window's picture with the open popup drawn where it stands over it.
+    static QImage withPopup(QWidget &window, QWidget *popup)
+    {
+        QImage shot = screenPicture(window);
+        QPainter painter(&shot);
+        const qreal scale = shot.width() / qreal(window.width());
+        painter.scale(scale, scale);
+        painter.drawImage(popup->mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)),
+                          popup->grab().toImage());
+        return shot;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(loadShellBundle());
+        QVERIFY(QDir().mkpath(LvTest::binaryDir() + "/artifacts"));
+        mFolder = LvTest::newTempDir(mHolder) + "/Harbour";
+        QVERIFY(QDir().mkpath(mFolder + "/Boats"));
+        QVERIFY(QDir().mkpath(mFolder + "/Lighthouse"));
+        const QList<QColor> colours{QColor(40, 110, 170), QColor(200, 120, 40), QColor(60, 150, 90),
+                                    QColor(170, 60, 70),  QColor(120, 90, 160), QColor(220, 190, 60),
+                                    QColor(30, 60, 90),   QColor(150, 150, 150)};
+        for (int i = 0; i < colours.size(); ++i) {
+            QImage image(320 + (i % 3) * 40, 220 + (i % 2) * 80, QImage::Format_RGB32);
+            QPainter painter(&image);
+            QLinearGradient gradient(0, 0, image.width(), image.height());
+            gradient.setColorAt(0, colours.at(i).lighter(150));
+            gradient.setColorAt(1, colours.at(i).darker(160));
+            painter.fillRect(image.rect(), gradient);
+            painter.setBrush(colours.at((i + 3) % colours.size()));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPoint(image.width() / 3, image.height() / 2), 40, 40);
+            painter.end();
+            QVERIFY(image.save(QStringLiteral("%1/IMG_%2.jpg").arg(mFolder).arg(1000 + i), "JPEG", 85));
+        }
+        QImage chart(300, 300, QImage::Format_RGB32);
+        chart.fill(QColor(240, 240, 230));
+        QVERIFY(chart.save(mFolder + "/chart.png", "PNG"));
+        ViewerModule::registerModule();
+    }
+    void cleanupTestCase() { CommTabRegistry::unregisterTab(QStringLiteral("viewer")); }
+
+    void viewerTab()
+    {
+        for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
+            CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+            CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+            CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+            CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+            CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+            PathHistory stored;
+            stored.changePath(FS::PathInfo::fromPath(mFolder));
+            CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+
+            MainWindow window(false);
+            window.resize(1400, 900);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(LvTest::waitFor([&] { return window.tabs().contains("viewer"); }, 10000));
+            auto *tab = qobject_cast<ViewerWidget *>(window.tabs().value("viewer"));
+            QVERIFY(tab);
+            QCOMPARE(window.currentTab(), QString("viewer"));
+            QVERIFY(LvTest::waitFor([&] { return tab->fileModel()->rowCount() == 9; }, 20000));
+            QVERIFY(tab->isVisible());
+            // Thumbnails and the first file's information.
+            tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(1, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            QTest::qWait(1500);
+            const QImage grid = screenPicture(window);
+            QVERIFY(grid.save(artifact("viewer-grid", theme)));
+
+            tab->listModeButton()->click();
+            QCOMPARE(tab->viewStack()->currentIndex(), 1);
+            QTest::qWait(400);
+            QVERIFY(screenPicture(window).save(artifact("viewer-list", theme)));
+            tab->gridModeButton()->click();
+
+            tab->filterBox()->setCurrentIndex(tab->filterBox()->findData(10)); // TIFF
+            QCOMPARE(tab->fileModel()->rowCount(), 0);
+            QVERIFY(tab->emptyMessageLabel()->isVisible());
+            // The message stands in the middle of the list.
+            const QRect stack(tab->viewStack()->mapTo(tab, QPoint(0, 0)), tab->viewStack()->size());
+            QVERIFY(stack.contains(tab->emptyMessageLabel()->geometry()));
+            QTest::qWait(300);
+            QVERIFY(screenPicture(window).save(artifact("viewer-filtered", theme)));
+            tab->filterBox()->setCurrentIndex(0);
+
+            tab->optionButton()->click();
+            QVERIFY(LvTest::waitFor([&] { return tab->optionPopup() && tab->optionPopup()->isVisible(); }));
+            QTest::qWait(300);
+            CoPopup *popup = tab->optionPopup();
+            // Above the options button, inside the screen.
+            const QRect button(tab->optionButton()->mapToGlobal(QPoint(0, 0)), tab->optionButton()->size());
+            QVERIFY(popup->frameGeometry().bottom() <= button.top());
+            QVERIFY(window.screen()->availableGeometry().contains(popup->frameGeometry()));
+            QVERIFY(withPopup(window, popup).save(artifact("viewer-options", theme)));
+            popup->close();
+            window.close();
+        }
+    }
+};
+
+LV_TEST_CLASS(TstViewerShot)
+#include "tst_viewershot.moc"
