@@ -1,5 +1,5 @@
 // The resize tool's panel in an editor tab, opened by its tool id through the
-// property box: the size editor, slider, aspect lock and presets kept together,
+// property box and the tool registry: the size editor, slider, aspect lock and presets kept together,
 // apply with the canvas objects, a resize that fails, and what it remembers.
 #include "EditorTabDoubles.h"
 
@@ -23,18 +23,6 @@ using namespace EditorTest;
 
 namespace {
 
-// The property box makes the resize panel for its tool id.
-struct Host
-{
-    Host()
-    {
-        EditorPropertyBox::setWidgetMaker([](const QString &id, EditorArea *area) -> EditorPropertyWidget * {
-            return id == QLatin1String("Resize") ? new EditorPropertyResize(area) : nullptr;
-        });
-    }
-    ~Host() { EditorPropertyBox::setWidgetMaker(nullptr); }
-};
-
 struct Editor
 {
     explicit Editor(const QSize &size)
@@ -52,7 +40,6 @@ struct Editor
             LvTest::waitFor([&] { return !panel->originalSizeLabel()->text().isEmpty(); });
         return panel;
     }
-    Host host;
     Layers layers;
     ModeSlots modes;
     Window window;

@@ -1,8 +1,8 @@
-// Shows the resize tool in the editor tab on a real display (the test runs it under
-// Xvfb): a photo, the resize panel in the property box at the canvas's right edge
-// with its sizes, slider, aspect lock and resampling, and its preset popup open
-// below the preset button. Saves one screenshot per theme into the folder given as
-// argument.
+// Shows the resize tool, opened by its id through the tool registry, in the editor
+// tab on a real display (the test runs it under Xvfb): a photo, the resize panel in
+// the property box at the canvas's right edge with its sizes, slider, aspect lock
+// and resampling, and its preset popup open below the preset button. Saves one
+// screenshot per theme into the folder given as argument.
 #include "WidgetGallery.h"
 
 #include "CoPopup.h"
@@ -25,14 +25,6 @@ const char kProgram[] = "lv_editor_resize_shot";
 
 int shootTheme(const QString &out, const QString &theme)
 {
-    EditorPropertyBox::setWidgetMaker([](const QString &id, EditorArea *area) -> EditorPropertyWidget * {
-        if (id != QLatin1String("Resize"))
-            return nullptr;
-        auto *widget = new EditorPropertyResize(area);
-        widget->setTitle(QObject::tr("resize/title"), QString());
-        return widget;
-    });
-
     QWidget window;
     window.setObjectName(QStringLiteral("gallery"));
     window.setGeometry(20, 20, 1200, 760);
@@ -72,7 +64,6 @@ int shootTheme(const QString &out, const QString &theme)
         popup->close();
     box->hidePropertyWidget();
     settle(100);
-    EditorPropertyBox::setWidgetMaker(nullptr);
     return failures;
 }
 
