@@ -2,10 +2,13 @@
 // editor library loads.
 #include "EditorPropertyBloom.h"
 #include "EditorPropertyBlur.h"
+#include "EditorPropertyChannelMixer.h"
+#include "EditorPropertyColorBalance.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
+#include "EditorPropertyWhiteBalance.h"
 
 namespace {
 
@@ -15,6 +18,12 @@ namespace {
     EditorPropertyFactory::add<EditorPropertySharpen>(QStringLiteral("Sharpen"), QStringLiteral("filter/sharpen")),
     EditorPropertyFactory::add<EditorPropertyVignette>(QStringLiteral("Vignette"), QStringLiteral("filter/vignette")),
     EditorPropertyFactory::add<EditorPropertyBloom>(QStringLiteral("Bloom"), QStringLiteral("filter/bloom")),
+    EditorPropertyFactory::add<EditorPropertyWhiteBalance>(QStringLiteral("WhiteBalance"),
+                                                           QStringLiteral("filter/whitebalance")),
+    EditorPropertyFactory::add<EditorPropertyChannelMixer>(QStringLiteral("ChannelMixer"),
+                                                           QStringLiteral("filter/channelmixer")),
+    EditorPropertyFactory::add<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"),
+                                                           QStringLiteral("filter/colorbalance")),
 };
 
 } // namespace
