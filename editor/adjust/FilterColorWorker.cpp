@@ -376,44 +376,38 @@ void FilterColorWorker::runRows(const QString &kernel, const QImage &src, QImage
 
 // ---- Colour operations ----
 
-QImage FilterColorWorker::sepia(const QImage &image, int start, int end)
+QImage FilterColorWorker::greyThenLut(const QImage &image, const Lut &lut, int start, int end)
 {
     const int mid = (start + end) / 2;
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     runRows(QStringLiteral("ColorMatrix"), image, result, {{QStringLiteral("matrix"), QVariant::fromValue(grayMatrix())}},
             start, mid);
+    runRows(QStringLiteral("Lut"), result, result, {{QStringLiteral("lutRgb"), ptr(&lut)}}, mid, end);
+    return result;
+}
+
+QImage FilterColorWorker::sepia(const QImage &image, int start, int end)
+{
     Lut lut;
     lut.setLevel(0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, double(0.8f), 1.0, double(1.2f));
     Lut light;
     light.setLight(5, 10);
     lut.concat(light);
-    runRows(QStringLiteral("Lut"), result, result, {{QStringLiteral("lutRgb"), ptr(&lut)}}, mid, end);
-    return result;
+    return greyThenLut(image, lut, start, end);
 }
 
 QImage FilterColorWorker::bandicoot(const QImage &image, int start, int end)
 {
-    const int mid = (start + end) / 2;
-    QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("ColorMatrix"), image, result, {{QStringLiteral("matrix"), QVariant::fromValue(grayMatrix())}},
-            start, mid);
     Curve c;
     c.fromAcvFile(CoResource::path(QStringLiteral(":/res/curves/basic/bandicoot.acv")));
-    const Lut lut = c.toLut(1.0);
-    runRows(QStringLiteral("Lut"), result, result, {{QStringLiteral("lutRgb"), ptr(&lut)}}, mid, end);
-    return result;
+    return greyThenLut(image, c.toLut(1.0), start, end);
 }
 
 QImage FilterColorWorker::grayscale(const QImage &image, int start, int end)
 {
-    const int mid = (start + end) / 2;
-    QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("ColorMatrix"), image, result, {{QStringLiteral("matrix"), QVariant::fromValue(grayMatrix())}},
-            start, mid);
     Lut lut;
     lut.setLight(5, 10);
-    runRows(QStringLiteral("Lut"), result, result, {{QStringLiteral("lutRgb"), ptr(&lut)}}, mid, end);
-    return result;
+    return greyThenLut(image, lut, start, end);
 }
 
 QImage FilterColorWorker::negative(const QImage &image, int start, int end)
