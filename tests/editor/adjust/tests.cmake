@@ -22,3 +22,12 @@ target_include_directories(lv_editor_adjust_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_adjust_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/adjust_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_adjust_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The 3D LUT tool with a look file dropped on it in the editor tab on a real
+# display, per theme, into build/artifacts/.
+add_executable(lv_editor_lut_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lut_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_lut_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_lut_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/lut_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_lut_shot> ${CMAKE_BINARY_DIR}/artifacts)

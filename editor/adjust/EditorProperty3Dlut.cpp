@@ -1,0 +1,203 @@
+#include "EditorProperty3Dlut.h"
+
+#include "CoIconButton.h"
+#include "CoStandardPaths.h"
+#include "CoToast.h"
+#include "EditorPropertyFactory.h"
+#include "Filter3DlutWorker.h"
+#include "Lut3D.h"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const k3DlutPathExt[] = {"cube", "3dl", "dat", "m3d", "mga", "look"};
+
+EditorProperty3Dlut::SaveDialog &saveDialog()
+{
+    static EditorProperty3Dlut::SaveDialog dialog = [](QWidget *parent, const QString &title, const QString &folder,
+                                                      const QString &filters, QString *selected) {
+        return QFileDialog::getSaveFileName(parent, title, folder, filters, selected);
+    };
+    return dialog;
+}
+
+// The first URL's local file when it is a table file, else empty.
+bool firstUrlIsLutFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty())
+        return false;
+    const QUrl url = data->urls().first();
+    return url.isLocalFile() && EditorProperty3Dlut::isLutFile(url.toLocalFile());
+}
+
+} // namespace
+
+void EditorProperty3Dlut::setSaveDialog(SaveDialog dialog)
+{
+    saveDialog() = dialog ? std::move(dialog)
+                          : [](QWidget *parent, const QString &title, const QString &folder, const QString &filters,
+                               QString *selected) {
+                                return QFileDialog::getSaveFileName(parent, title, folder, filters, selected);
+                            };
+}
+
+bool EditorProperty3Dlut::isLutFile(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString suffix = name.mid(dot + 1).toLower();
+    for (const char *ext : k3DlutPathExt) {
+        if (suffix == QLatin1String(ext))
+            return true;
+    }
+    return false;
+}
+
+EditorProperty3Dlut::EditorProperty3Dlut(EditorArea *area)
+    : EditorAdjustWidget(area)
+    , mSaveButton(new CoIconButton(this))
+    , mHaldBox(new QCheckBox(QStringLiteral("hald"), this))
+    , mWorker(new Filter3DlutWorker)
+{
+    contentLayout()->addWidget(mHaldBox);
+    connect(mHaldBox, &QCheckBox::clicked, this, &EditorProperty3Dlut::onValueChanged);
+    mSaveButton->setText(tr("save"));
+    contentLayout()->addWidget(mSaveButton);
+    connect(mSaveButton, &CoIconButton::clicked, this, &EditorProperty3Dlut::onSave3dlut);
+    setWorker(mWorker);
+    addStandardButtons(false);
+    setHistogramEnabled(true);
+    setMaskEnabled(true, 0);
+    setAcceptDrops(true);
+}
+
+EditorProperty3Dlut::~EditorProperty3Dlut() = default;
+
+void EditorProperty3Dlut::enter()
+{
+    EditorAdjustWidget::enter();
+    prepareSourceImage(true, QSize(-1, -1));
+}
+
+void EditorProperty3Dlut::onSourceImagePrepared()
+{
+    mHaldBox->blockSignals(true);
+    mHaldBox->setChecked(false);
+    mHaldBox->blockSignals(false);
+    _checkHaldImage();
+    _run();
+}
+
+void EditorProperty3Dlut::_checkHaldImage()
+{
+    mSaveButton->setEnabled(mHaldBox->isChecked() || Lut3D::isHaldImageSize(sourceImage()));
+}
+
+void EditorProperty3Dlut::onValueChanged()
+{
+    if (sender() == mHaldBox) {
+        mLutPath.clear();
+        _checkHaldImage();
+    }
+    _run();
+}
+
+void EditorProperty3Dlut::_run()
+{
+    runFilter(sourceImage(), makeProperty(false));
+}
+
+ActionProperty EditorProperty3Dlut::makeProperty(bool)
+{
+    ActionProperty property;
+    property.setActionName(tr("filter/3dlut"));
+    property.set(QStringLiteral("lutpath"), mLutPath);
+    property.set(QStringLiteral("hald"), mHaldBox->isChecked());
+    return property;
+}
+
+void EditorProperty3Dlut::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
+{
+    EditorAdjustWidget::onFilterFinished(image, property, filterResult);
+    // The worker only records a failed read; the message is placed here, on the
+    // GUI thread, once per run.
+    if (mWorker->lastLoadFailed() && !property.parameters().value(QStringLiteral("lutpath")).toString().isEmpty())
+        showToast(tr("load/failed"));
+}
+
+void EditorProperty3Dlut::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (firstUrlIsLutFile(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void EditorProperty3Dlut::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (firstUrlIsLutFile(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void EditorProperty3Dlut::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    event->accept();
+}
+
+void EditorProperty3Dlut::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (data && data->hasUrls()) {
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile() && isLutFile(url.toLocalFile())) {
+                event->acceptProposedAction();
+                mLutPath = url.toLocalFile();
+                _run();
+                return;
+            }
+        }
+    }
+    event->ignore();
+}
+
+void EditorProperty3Dlut::onSave3dlut()
+{
+    Lut3D table;
+    table.loadFromHaldimage(currentImage());
+    if (mSaveFolder.isEmpty())
+        mSaveFolder = CoStandardPaths::home();
+    const QString filters = QStringLiteral("Cube (*.cube);;3dl (*.3dl)");
+    QString selected = filters;
+    QString name = saveDialog()(this, QStringLiteral("test.cube"), mSaveFolder, filters, &selected);
+    if (name.isEmpty())
+        return;
+    mSaveFolder = QFileInfo(name).absolutePath();
+    bool saved;
+    if (selected.left(3) == QLatin1String("3dl")) {
+        if (name.right(4).compare(QLatin1String(".3dl"), Qt::CaseInsensitive) != 0)
+            name += QStringLiteral(".3dl");
+        saved = table.write3dl(name, 17);
+    } else {
+        if (name.right(5).compare(QLatin1String(".cube"), Qt::CaseInsensitive) != 0)
+            name += QStringLiteral(".cube");
+        saved = table.writeCube(name, 32);
+    }
+    CoToast::showMessage(CoToast::centerOfWidget(this), saved ? tr("msg/saved") : tr("msg/failedtosave"), true, 0);
+}
+
+[[maybe_unused]] static const bool registered3Dlut =
+    EditorPropertyFactory::add<EditorProperty3Dlut>(QStringLiteral("3Dlut"), QStringLiteral("filter/3dlut"));
