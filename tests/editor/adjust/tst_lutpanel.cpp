@@ -1,5 +1,7 @@
 // The 3D LUT tool in an editor tab, opened by its tool id: drops, the hald box and
 // saving the table of a Hald result.
+#include <QAbstractButton>
+
 #include "EditorTabDoubles.h"
 
 #include "EditorProperty3Dlut.h"
@@ -46,6 +48,9 @@ bool deliver(QWidget *panel, const QList<QUrl> &urls, bool drop)
     data.setUrls(urls);
     const QPoint at = panel->rect().center();
     if (drop) {
+        // As a drag does: enter first, so that the panel is the drop target.
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &enter);
         QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         event.setAccepted(false);
         QCoreApplication::sendEvent(panel, &event);
@@ -106,6 +111,22 @@ private Q_SLOTS:
         }));
         QVERIFY(!deliver(tool, {QUrl::fromLocalFile(dir + "/a.png")}, true));
         QCOMPARE(tool->lutPath(), cube);
+    }
+
+    // A file that cannot be read keeps the photo and says so.
+    void unreadableFileIsReported()
+    {
+        QTemporaryDir holder;
+        const QString dir = LvTest::newTempDir(holder);
+        QVERIFY(LvTest::writeFile(dir + "/bad.cube", "not a table"));
+        Editor e;
+        EditorProperty3Dlut *tool = e.open();
+        QVERIFY(tool);
+        QVERIFY(LvTest::waitFor([&] { return !tool->currentImage().isNull(); }));
+        const QImage before = tool->currentImage();
+        QVERIFY(deliver(tool, {QUrl::fromLocalFile(dir + "/bad.cube")}, true));
+        QVERIFY(toastShows(EditorProperty3Dlut::tr("load/failed")));
+        QVERIFY(KernelHarness::firstDifference(tool->currentImage(), before).isEmpty());
     }
 
     // The hald box: the identity Hald image as the preview, saving enabled; the
