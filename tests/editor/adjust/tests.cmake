@@ -8,7 +8,7 @@ add_dependencies(${LV_TEST_TARGET} lv_bundle)
 # per theme, into build/artifacts/.
 add_executable(lv_editor_resize_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_resize_shot.cpp
                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_resize_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_include_directories(lv_editor_resize_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_resize_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/resize_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_resize_shot> ${CMAKE_BINARY_DIR}/artifacts)
@@ -18,7 +18,7 @@ lv_add_xvfb_test(NAME editor/adjust/resize_screenshot SCREEN 1280x860
 # build/artifacts/.
 add_executable(lv_editor_adjust_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_adjust_shot.cpp
                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_adjust_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_include_directories(lv_editor_adjust_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_adjust_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/adjust_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_adjust_shot> ${CMAKE_BINARY_DIR}/artifacts)
@@ -27,7 +27,7 @@ lv_add_xvfb_test(NAME editor/adjust/adjust_screenshot SCREEN 1280x860
 # display, per theme, into build/artifacts/.
 add_executable(lv_editor_lut_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lut_shot.cpp
                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_lut_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_include_directories(lv_editor_lut_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_lut_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/lut_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_lut_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -19,7 +19,7 @@ add_dependencies(${LV_TEST_TARGET} lv_bundle)
 # and open, per theme, into build/artifacts/.
 add_executable(lv_editor_property_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_property_shot.cpp
                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_property_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_include_directories(lv_editor_property_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_property_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/property_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_property_shot> ${CMAKE_BINARY_DIR}/artifacts)
@@ -28,7 +28,7 @@ lv_add_xvfb_test(NAME editor/modes/property_screenshot SCREEN 1280x860
 # the colour magnifier, per theme, into build/artifacts/.
 add_executable(lv_editor_colortools_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_colortools_shot.cpp
                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_colortools_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_include_directories(lv_editor_colortools_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_colortools_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/colortools_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_colortools_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -3,6 +3,7 @@
 // editor's tool list does: each beside its preview of a photo. Saves one
 // screenshot per tool and theme into the folder given as argument.
 #include "WidgetGallery.h"
+#include "EditorShotWindow.h"
 
 #include "CoWaitingWidget.h"
 #include "EditorArea.h"
@@ -22,21 +23,9 @@ const char kProgram[] = "lv_editor_adjust_shot";
 
 int shootTheme(const QString &out, const QString &theme)
 {
-    QWidget window;
-    window.setObjectName(QStringLiteral("gallery"));
-    window.setGeometry(20, 20, 1200, 760);
-    Gallery::applyStyle(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    tab->setWaitingWidget(new CoWaitingWidget(&window));
-    layout->addWidget(tab);
-    window.show();
-    settle(400);
-    EditorArea *area = tab->editorArea();
-    area->loadImage(QStringLiteral("/photos"), QStringLiteral("landscape.jpg"),
-                    IMG::Image(Gallery::landscape(QSize(3000, 2000))));
-    settle(400);
+    EditorShotWindow editor(QSize(3000, 2000));
+    QWidget &window = editor.window;
+    EditorArea *area = editor.area;
 
     int failures = 0;
     EditorPropertyBox *box = area->propertyBox();

@@ -3,6 +3,7 @@
 // file manager does (a local file URL) and saves one screenshot per theme with the
 // look applied into the folder given as argument.
 #include "WidgetGallery.h"
+#include "EditorShotWindow.h"
 
 #include "CoWaitingWidget.h"
 #include "EditorArea.h"
@@ -53,21 +54,9 @@ int shootTheme(const QString &out, const QString &theme)
         std::fprintf(stderr, "%s: cannot write the look file\n", kProgram);
         return 1;
     }
-    QWidget window;
-    window.setObjectName(QStringLiteral("gallery"));
-    window.setGeometry(20, 20, 1200, 760);
-    Gallery::applyStyle(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    tab->setWaitingWidget(new CoWaitingWidget(&window));
-    layout->addWidget(tab);
-    window.show();
-    settle(400);
-    EditorArea *area = tab->editorArea();
-    area->loadImage(QStringLiteral("/photos"), QStringLiteral("landscape.jpg"),
-                    IMG::Image(Gallery::landscape(QSize(3000, 2000))));
-    settle(400);
+    EditorShotWindow editor(QSize(3000, 2000));
+    QWidget &window = editor.window;
+    EditorArea *area = editor.area;
 
     EditorPropertyBox *box = area->propertyBox();
     if (!EditorPropertyFactory::contains(QStringLiteral("3Dlut"))) {

@@ -4,6 +4,7 @@
 // and resampling, and its preset popup open below the preset button. Saves one
 // screenshot per theme into the folder given as argument.
 #include "WidgetGallery.h"
+#include "EditorShotWindow.h"
 
 #include "CoPopup.h"
 #include "CoWaitingWidget.h"
@@ -25,21 +26,9 @@ const char kProgram[] = "lv_editor_resize_shot";
 
 int shootTheme(const QString &out, const QString &theme)
 {
-    QWidget window;
-    window.setObjectName(QStringLiteral("gallery"));
-    window.setGeometry(20, 20, 1200, 760);
-    Gallery::applyStyle(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    tab->setWaitingWidget(new CoWaitingWidget(&window));
-    layout->addWidget(tab);
-    window.show();
-    settle(400);
-    EditorArea *area = tab->editorArea();
-    area->loadImage(QStringLiteral("/photos"), QStringLiteral("landscape.jpg"),
-                    IMG::Image(Gallery::landscape(QSize(1024, 768))));
-    settle(400);
+    EditorShotWindow editor(QSize(1024, 768));
+    QWidget &window = editor.window;
+    EditorArea *area = editor.area;
 
     int failures = 0;
     EditorPropertyBox *box = area->propertyBox();

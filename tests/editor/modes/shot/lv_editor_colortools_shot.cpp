@@ -3,6 +3,7 @@
 // display (the test runs it under Xvfb), and saves one screenshot of each per
 // theme into the folder given as argument.
 #include "WidgetGallery.h"
+#include "EditorShotWindow.h"
 
 #include "CoColorPicker.h"
 #include "CoSliderBox.h"
@@ -47,21 +48,9 @@ int shootTheme(const QString &out, const QString &theme)
         return w;
     });
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("gallery"));
-    window.setGeometry(20, 20, 1200, 760);
-    Gallery::applyStyle(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    tab->setWaitingWidget(new CoWaitingWidget(&window));
-    layout->addWidget(tab);
-    window.show();
-    settle(400);
-    EditorArea *area = tab->editorArea();
-    area->loadImage(QStringLiteral("/photos"), QStringLiteral("landscape.jpg"),
-                    IMG::Image(Gallery::landscape(QSize(2400, 1600))));
-    settle(400);
+    EditorShotWindow editor(QSize(2400, 1600));
+    QWidget &window = editor.window;
+    EditorArea *area = editor.area;
     EditorPropertyBox *box = area->propertyBox();
     int failures = 0;
 

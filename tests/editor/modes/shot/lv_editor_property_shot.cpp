@@ -5,6 +5,7 @@
 // source and result. Saves one screenshot with the group folded and one with it
 // open and the split view on, per theme, into the folder given as argument.
 #include "WidgetGallery.h"
+#include "EditorShotWindow.h"
 
 #include "CoSliderBox.h"
 #include "CoWaitingWidget.h"
@@ -155,21 +156,9 @@ int shootTheme(const QString &out, const QString &theme)
         return widget;
     });
 
-    QWidget window;
-    window.setObjectName(QStringLiteral("gallery"));
-    window.setGeometry(20, 20, 1200, 760);
-    Gallery::applyStyle(&window);
-    auto *layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *tab = new EditorWidget(&window);
-    tab->setWaitingWidget(new CoWaitingWidget(&window));
-    layout->addWidget(tab);
-    window.show();
-    settle(400);
-    EditorArea *area = tab->editorArea();
-    area->loadImage(QStringLiteral("/photos"), QStringLiteral("landscape.jpg"),
-                    IMG::Image(Gallery::landscape(QSize(4800, 3200))));
-    settle(400);
+    EditorShotWindow editor(QSize(4800, 3200));
+    QWidget &window = editor.window;
+    EditorArea *area = editor.area;
 
     int failures = 0;
     EditorPropertyBox *box = area->propertyBox();
