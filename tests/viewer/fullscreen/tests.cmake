@@ -8,3 +8,9 @@ target_include_directories(lv_mediaplayer_xvfb PRIVATE ${CMAKE_CURRENT_LIST_DIR}
 lv_add_xvfb_test(NAME viewer/fullscreen/mediaplayer_xvfb SCREEN 1280x900 TIMEOUT 180
                  ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1
                  COMMAND $<TARGET_FILE:lv_mediaplayer_xvfb> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The loupe and full-screen tests write photos with metadata through the metadata
+# builder of the thumbnail tests.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/explorer/thumbnail/MetaBuilder.cpp)
+find_package(ZLIB REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
