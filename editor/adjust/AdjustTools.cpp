@@ -4,6 +4,7 @@
 #include "EditorPropertyBlur.h"
 #include "EditorPropertyChannelMixer.h"
 #include "EditorPropertyColorBalance.h"
+#include "EditorPropertyCrop.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySharpen.h"
@@ -24,6 +25,7 @@ namespace {
                                                            QStringLiteral("filter/channelmixer")),
     EditorPropertyFactory::add<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"),
                                                            QStringLiteral("filter/colorbalance")),
+    EditorPropertyFactory::add<EditorPropertyCrop>(QStringLiteral("Crop"), QStringLiteral("crop/title")),
 };
 
 } // namespace

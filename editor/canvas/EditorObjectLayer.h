@@ -46,6 +46,8 @@ public:
     // Scales every object's size and position by factor, as the picture under them
     // is resized.
     virtual void scaleTo(double factor) = 0;
+    // Moves every object's centre by offset, as the picture under them is cropped.
+    virtual void translateCenterRef(const QPointF &offset) = 0;
     virtual bool hasItem() const = 0;
     virtual QList<EditorObjectItem *> activeItemList(bool visibleOnly) const = 0;
     virtual bool isAllItemsInRect(const QRectF &rect) const = 0;

@@ -182,6 +182,8 @@ public:
     QList<int> restored;
     // Every factor the objects were scaled by.
     QList<double> scales;
+    // Every shift the objects' centres were moved by.
+    QList<QPointF> translations;
     // Whether there are objects, and whether they all lie inside the picture.
     bool items = false;
     bool inRect = true;
@@ -204,6 +206,7 @@ public:
     }
     void clear() override { ++clears; }
     void scaleTo(double factor) override { scales << factor; }
+    void translateCenterRef(const QPointF &offset) override { translations << offset; }
     bool hasItem() const override { return items; }
     QList<EditorObjectItem *> activeItemList(bool) const override { return {}; }
     bool isAllItemsInRect(const QRectF &) const override { return inRect; }
