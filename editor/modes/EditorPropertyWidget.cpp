@@ -330,7 +330,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
                 // The overlay of the replay stays up through its mask blend.
                 QVariantMap parameters;
                 parameters.insert(QStringLiteral("parameters"), property.value(kMask));
-                parameters.insert(QStringLiteral("sourceImagePtr"), address(&mMaskSource));
+                parameters.insert(QStringLiteral("sourceImagePtr"), address(&mMaskSource.sourceImage()));
                 mProcessor->processImage(mMaskWorker.get(), image, ActionProperty(kMaskHistory, parameters), 0, 0,
                                          100);
                 return;
@@ -487,7 +487,7 @@ void EditorPropertyWidget::_finish(const QImage &image, bool useMask)
         // so that a failed blend leaves the widget as it was.
         QVariantMap parameters;
         parameters.insert(QStringLiteral("parameters"), mask);
-        parameters.insert(QStringLiteral("sourceImagePtr"), address(&mMaskSource));
+        parameters.insert(QStringLiteral("sourceImagePtr"), address(&mMaskSource.sourceImage()));
         mProcessor->processImage(mMaskWorker.get(), image, ActionProperty(kMaskFinish, parameters), 0, 0, 100);
         return;
     }

@@ -107,11 +107,9 @@ public:
         const QVariantMap mask = parameters.value(QStringLiteral("parameters")).toMap();
         if (mask.value(QStringLiteral("fail")).toBool())
             return QImage();
-        auto *maskSource =
-            static_cast<EditorMaskSource *>(parameters.value(QStringLiteral("sourceImagePtr")).value<void *>());
-        if (!maskSource || maskSource->sourceImage().size() != image.size())
+        const auto *source = static_cast<const QImage *>(parameters.value(QStringLiteral("sourceImagePtr")).value<void *>());
+        if (!source || source->size() != image.size())
             return image;
-        const QImage *source = &maskSource->sourceImage();
         QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const int split = int(mask.value(QStringLiteral("split")).toDouble() * out.width());
         const QImage from = source->convertToFormat(QImage::Format_ARGB32_Premultiplied);

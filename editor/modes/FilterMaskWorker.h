@@ -1,0 +1,27 @@
+#pragma once
+
+#include "FilterWorker.h"
+
+// Makes the final image of a tool applied through its adjustment mask: the mask
+// (a mask parameter map of EditorMaskContext) is drawn at the source's size into
+// a transparent image whose alpha then carries the weights, and the "MaskBlend"
+// kernel mixes the filtered image into the unfiltered source by them. Keeps
+// nothing between runs. The property-widget base makes one per tool through its
+// mask worker hook.
+//
+// processImage takes the filtered image, the mask under "parameters" and the
+// address of the unfiltered QImage under "sourceImagePtr"; without a source the
+// filtered image comes back unchanged.
+class FilterMaskWorker : public FilterWorker
+{
+public:
+    FilterMaskWorker() = default;
+
+    QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                        int progressEnd) override;
+    // The blend of filtered into source (same size, ARGB32 premultiplied) through
+    // mask. A mask that paints nothing gives the source; null when the images do not
+    // match or memory runs out.
+    QImage makeImage(const QImage &source, const QImage &filtered, const QVariantMap &mask, int progressStart,
+                     int progressEnd);
+};

@@ -1,0 +1,169 @@
+// The blend of a tool's result through its adjustment mask: the "MaskBlend" kernel's
+// arithmetic and the mask worker that draws the mask and runs it.
+#include "LvTest.h"
+
+#include "../adjust/ColorFixtures.h"
+#include "../kernels/KernelHarness.h"
+#include "EditorMaskContext.h"
+#include "FilterMaskWorker.h"
+
+#include <QBrush>
+#include <cmath>
+
+using namespace KernelHarness;
+
+namespace {
+
+// {"alpha": a} paints a plain brush of that opacity; anything else paints nothing.
+struct ShapeHook
+{
+    ShapeHook()
+    {
+        EditorMaskContext::setShapeBrushMaker([](const QVariantMap &parameters, const QSizeF &, QBrush &brush) {
+            if (!parameters.contains(QStringLiteral("alpha")))
+                return false;
+            brush = QBrush(QColor(0, 0, 0, parameters.value(QStringLiteral("alpha")).toInt()));
+            return true;
+        });
+    }
+    ~ShapeHook() { EditorMaskContext::setShapeBrushMaker(nullptr); }
+};
+
+QVariantMap shape(int alpha)
+{
+    return {{"mode", "shape"}, {"shapeParameters", QVariantMap{{"alpha", alpha}}}};
+}
+
+// The blend of one channel as the weight w asks for it, worked out independently.
+int expected(int source, int filtered, int w)
+{
+    return (source * (255 - w) + filtered * w) / 255;
+}
+
+QVariant address(const QImage &image)
+{
+    return QVariant::fromValue(static_cast<void *>(const_cast<QImage *>(&image)));
+}
+
+} // namespace
+
+class TstMaskWorker : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The kernel alone: every weight against the exact mix, with "inverted"
+    // swapping the roles, colours held to the new alpha; a pixel the filter left
+    // alone stays as it was under every weight.
+    void kernelEveryWeight()
+    {
+        const QImage source = randomPremultiplied(256, 3, 11);
+        const QImage filtered = randomPremultiplied(256, 3, 12);
+        for (bool inverted : {false, true}) {
+            QImage mask(256, 3, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 256; ++x)
+                    setAt(mask, x, y, qRgba(0, 0, 0, x));
+            FilterWorkerController controller(3);
+            QImage out = run(controller, "MaskBlend", FilterParamSpec::Bands::Rows, source,
+                             {{"inverted", inverted}, {"filterImagePtr", address(filtered)}}, mask);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const int w = inverted ? 255 - x : x;
+                    const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
+                    const int a = expected(qAlpha(s), qAlpha(f), w);
+                    QCOMPARE(qAlpha(o), a);
+                    QCOMPARE(qRed(o), qMin(a, expected(qRed(s), qRed(f), w)));
+                    QCOMPARE(qGreen(o), qMin(a, expected(qGreen(s), qGreen(f), w)));
+                    QCOMPARE(qBlue(o), qMin(a, expected(qBlue(s), qBlue(f), w)));
+                }
+            }
+            const QImage same = run(controller, "MaskBlend", FilterParamSpec::Bands::Rows, source,
+                                    {{"inverted", inverted}, {"filterImagePtr", address(source)}}, mask);
+            QVERIFY(firstDifference(same, source).isEmpty());
+        }
+    }
+
+    // The worker: what the mask description paints decides which image shows.
+    void workerBlend_data()
+    {
+        QTest::addColumn<QVariantMap>("mask");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("empty description: the source") << QVariantMap() << 0;
+        QTest::newRow("shape without a brush: the source") << QVariantMap{{"mode", "shape"}, {"shapeParameters", QVariantMap()}} << 0;
+        QTest::newRow("brush mode without a bitmap: the source") << QVariantMap{{"mode", "brush"}} << 0;
+        QTest::newRow("weight 128") << shape(128) << 128;
+        QTest::newRow("full mask: the filtered image") << shape(255) << 255;
+    }
+    void workerBlend()
+    {
+        QFETCH(QVariantMap, mask);
+        QFETCH(int, weight);
+        ShapeHook hook;
+        const QImage source = randomPremultiplied(37, 23, 3);
+        const QImage filtered = randomPremultiplied(37, 23, 4);
+        FilterMaskWorker worker;
+        const QImage out = runWorker(worker, filtered, {{"parameters", mask}, {"sourceImagePtr", address(source)}});
+        QCOMPARE(out.size(), source.size());
+        QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+        if (weight == 0)
+            QVERIFY(firstDifference(out, source).isEmpty());
+        else if (weight == 255)
+            QVERIFY(firstDifference(out, filtered).isEmpty());
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
+                // source x 127/255 + filtered x 128/255 for 128, truncated.
+                const auto mix = [&](int sv, int fv) {
+                    return weight == 128 ? (sv * 127 + fv * 128) / 255 : expected(sv, fv, weight);
+                };
+                const int a = mix(qAlpha(s), qAlpha(f));
+                QCOMPARE(qAlpha(o), a);
+                QCOMPARE(qRed(o), qMin(a, mix(qRed(s), qRed(f))));
+                QCOMPARE(qBlue(o), qMin(a, mix(qBlue(s), qBlue(f))));
+            }
+        }
+    }
+
+    // Without a source the filtered image comes back as it is.
+    void withoutSourceTheFilteredImage()
+    {
+        ShapeHook hook;
+        const QImage filtered = randomPremultiplied(9, 7, 5);
+        FilterMaskWorker worker;
+        const QImage out = runWorker(worker, filtered, {{"parameters", shape(0)}});
+        QCOMPARE(out.cacheKey(), filtered.cacheKey());
+        const QImage viaNull = runWorker(worker, filtered, {{"parameters", shape(0)}, {"sourceImagePtr", QVariant::fromValue(static_cast<void *>(nullptr))}});
+        QCOMPARE(viaNull.cacheKey(), filtered.cacheKey());
+    }
+
+    // A brush bitmap painted on a half-size preview (its left half) is scaled up to
+    // the image: the left half takes the filtered image, the right half the source.
+    void halfSizeBrushScalesUp()
+    {
+        const QImage source = ColorFixtures::filled(40, 20, qRgba(10, 20, 30, 255));
+        const QImage filtered = ColorFixtures::filled(40, 20, qRgba(200, 150, 100, 255));
+        QImage bitmap(20, 10, QImage::Format_Alpha8);
+        bitmap.fill(0);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                bitmap.scanLine(y)[x] = 255;
+        FilterMaskWorker worker;
+        FilterWorkerController controller(3);
+        worker.setController(&controller);
+        const QImage out = worker.makeImage(source, filtered, {{"mode", "brush"}, {"bitmapImage", bitmap}}, 0, 100);
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                if (x < 19)
+                    QCOMPARE(at(out, x, y), at(filtered, x, y));
+                else if (x > 20)
+                    QCOMPARE(at(out, x, y), at(source, x, y));
+            }
+        }
+        // Images of different sizes are not blended.
+        QVERIFY(worker.makeImage(source, filtered.copy(0, 0, 39, 20), {}, 0, 100).isNull());
+    }
+};
+
+LV_TEST_CLASS(TstMaskWorker)
+#include "tst_maskworker.moc"
