@@ -68,6 +68,12 @@ FilterWorker *Filter3DlutManagerWorker::getWorker(const QString &name) const
 QImage Filter3DlutManagerWorker::processImage(const QImage &image, const QVariantMap &parameters,
                                               int progressStart, int progressEnd)
 {
+    if (mResetWorkersOnRun) {
+        for (const Filter3DLutWorkerItem &item : qAsConst(mWorkers)) {
+            if (item.worker)
+                item.worker->reset(QVariant());
+        }
+    }
     QImage working = image.copy();
     QImage hald = Lut3D::generateHaldImage();
     const QVariantList chain = parameters.value(QStringLiteral("filterList")).toList();

@@ -51,10 +51,15 @@ public:
     // Owns worker from now on; a second worker under one name replaces the first.
     void addWorker(const QString &name, FilterWorker *worker, Filter3DLutWorkerItem::LutWorkerType type);
     FilterWorker *getWorker(const QString &name) const;
+    // With on, every run starts by resetting the step workers (on the thread that
+    // runs it), so that a step's caches never answer for another source image or
+    // for another output of the steps before it.
+    void setResetWorkersOnRun(bool on) { mResetWorkersOnRun = on; }
 
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
 
 private:
     QMap<QString, Filter3DLutWorkerItem> mWorkers;
+    bool mResetWorkersOnRun = false;
 };
