@@ -25,4 +25,13 @@ QImage FilterChannelMixerWorker::processImage(const QImage &image, const QVarian
     return result;
 }
 
+FilterParamSpec FilterChannelMixerWorker::parameterSpec() const
+{
+    FilterParamSpec spec;
+    for (const char *name : {"rr", "rg", "rb", "gr", "gg", "gb", "br", "bg", "bb", "mr", "mg", "mb", "cr", "cg", "cb",
+                             "cm"})
+        spec.addInt(QLatin1String(name), 0, -200, 200);
+    return spec.addBool(QStringLiteral("mono"), false);
+}
+
 LV_FILTER_WORKER(FilterChannelMixerWorker);

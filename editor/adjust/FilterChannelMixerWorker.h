@@ -13,4 +13,6 @@ public:
     // A new premultiplied image of the source's size.
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
+    // The ranges the tool's panel offers.
+    FilterParamSpec parameterSpec() const override;
 };

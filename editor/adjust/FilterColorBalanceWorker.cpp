@@ -79,4 +79,14 @@ void FilterColorBalanceWorker::updateLut()
     }
 }
 
+FilterParamSpec FilterColorBalanceWorker::parameterSpec() const
+{
+    FilterParamSpec spec;
+    for (const char *key : kChannelKeys) {
+        for (int range = 0; range < 3; ++range)
+            spec.addInt(QString::fromLatin1(key).arg(range), 0, -100, 100);
+    }
+    return spec.addBool(QStringLiteral("preserve_luminosity"), true);
+}
+
 LV_FILTER_WORKER(FilterColorBalanceWorker);

@@ -15,6 +15,8 @@ public:
 
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
+    // The ranges the tool's panel offers.
+    FilterParamSpec parameterSpec() const override;
     // A new premultiplied image of the source's size.
     QImage processLutImage(const QImage &image, const QVariantMap &parameters, int progressStart, int progressEnd);
     // The tables from the current shifts.

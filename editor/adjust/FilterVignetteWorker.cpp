@@ -63,4 +63,12 @@ ActionProperty FilterVignetteWorker::actionPropertyFromBatchParameter(
     return FilterPresetLevels::actionProperty(*this, parameters);
 }
 
+FilterParamSpec FilterVignetteWorker::parameterSpec() const
+{
+    return FilterParamSpec()
+        .addInt(QStringLiteral("amount"), 50, 0, 100)
+        .addInt(QStringLiteral("size"), 0, -100, 100)
+        .addInt(QStringLiteral("blendType"), 0, 0, 3);
+}
+
 LV_FILTER_WORKER(FilterVignetteWorker);

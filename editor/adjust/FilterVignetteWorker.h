@@ -17,6 +17,8 @@ public:
 
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
+    // The ranges the tool's panel offers.
+    FilterParamSpec parameterSpec() const override;
     ActionProperty presetActionProperty() const override;
     QList<FilterBatchParameter *> createBatchParameterList() const override;
     ActionProperty actionPropertyFromBatchParameter(const QList<FilterBatchParameter *> &parameters) const override;

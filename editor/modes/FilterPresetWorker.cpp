@@ -1,5 +1,6 @@
 #include "FilterPresetWorker.h"
 
+#include "FilterBatchParameter.h"
 #include "FilterWorkerRegistry.h"
 
 #include <memory>
@@ -17,6 +18,34 @@ const QString kParameters = QStringLiteral("parameters");
 QImage *imageAt(const QVariantList &pointers, int index)
 {
     return static_cast<QImage *>(pointers.at(index).value<void *>());
+}
+
+// The bounds of a step's parameters: the worker's own, or else those of the rows it
+// offers the batch editor (the colour worker's sliders and level choices), which
+// are the ranges of its panel.
+FilterParamSpec stepSpec(const FilterWorker &worker)
+{
+    FilterParamSpec spec = worker.parameterSpec();
+    if (!spec.isEmpty())
+        return spec;
+    const QList<FilterBatchParameter *> rows = worker.createBatchParameterList();
+    for (const FilterBatchParameter *row : rows) {
+        if (const auto *slider = dynamic_cast<const FilterBatchSliderParameter *>(row)) {
+            spec.addInt(slider->name(), slider->defaultValue(), slider->minValue(), slider->maxValue());
+        } else if (const auto *combo = dynamic_cast<const FilterBatchComboParameter *>(row)) {
+            int low = 0, high = 0;
+            bool numbers = !combo->valueList().isEmpty();
+            for (const FilterBatchComboParameter::Entry &entry : combo->valueList()) {
+                numbers = numbers && entry.second.type() == QVariant::Int;
+                low = qMin(low, entry.second.toInt());
+                high = qMax(high, entry.second.toInt());
+            }
+            if (numbers)
+                spec.addInt(combo->name(), 0, low, high);
+        }
+    }
+    qDeleteAll(rows);
+    return spec;
 }
 
 } // namespace
@@ -61,7 +90,7 @@ bool FilterPresetWorker::boundedChain(const QVariantList &chain, QVariantList &o
     for (const FilterPresetTool &tool : tools()) {
         const std::unique_ptr<FilterWorker> worker(FilterWorkerRegistry::create(tool.workerClass));
         if (worker)
-            specs.insert(tool.id, worker->parameterSpec());
+            specs.insert(tool.id, stepSpec(*worker));
     }
     out.clear();
     out.reserve(chain.size());
@@ -83,8 +112,10 @@ bool FilterPresetWorker::boundedChain(const QVariantList &chain, QVariantList &o
 FilterPresetWorker::FilterPresetWorker()
 {
     for (const FilterPresetTool &tool : tools()) {
-        if (FilterWorker *worker = FilterWorkerRegistry::create(tool.workerClass))
+        if (FilterWorker *worker = FilterWorkerRegistry::create(tool.workerClass)) {
             mWorkers.insert(tool.id, worker);
+            mSpecs.insert(tool.id, stepSpec(*worker));
+        }
     }
 }
 
@@ -116,10 +147,11 @@ QImage FilterPresetWorker::processImage(const QImage &image, const QVariantMap &
 
     for (int i = start; i < chain.size(); ++i) {
         const QVariantMap entry = chain.at(i).toMap();
-        FilterWorker *worker = mWorkers.value(entry.value(kId).toString());
+        const QString id = entry.value(kId).toString();
+        FilterWorker *worker = mWorkers.value(id);
         if (worker) {
             worker->setController(controller());
-            const QVariantMap stepParameters = worker->parameterSpec().bounded(entry.value(kParameters).toMap());
+            const QVariantMap stepParameters = mSpecs.value(id).bounded(entry.value(kParameters).toMap());
             const QImage out = worker->processImage(result, stepParameters, progressStart, progressEnd);
             if (!out.isNull())
                 result = out;

@@ -49,4 +49,5 @@ public:
 
 private:
     QHash<QString, FilterWorker *> mWorkers;
+    QHash<QString, FilterParamSpec> mSpecs;
 };

@@ -206,6 +206,38 @@ private Q_SLOTS:
         QCOMPARE(out[1].toMap(), unknown);
         QCOMPARE(out[2].toString(), QString("odd"));
     }
+
+    // Each tool's known keys are held to the range its panel offers.
+    void toolRanges_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("bounded");
+        QTest::newRow("vignette amount") << "Vignette" << "amount" << QVariant(1000) << QVariant(100);
+        QTest::newRow("vignette size") << "Vignette" << "size" << QVariant(-1000) << QVariant(-100);
+        QTest::newRow("vignette blend type") << "Vignette" << "blendType" << QVariant(17) << QVariant(3);
+        QTest::newRow("mixer") << "ChannelMixer" << "rg" << QVariant(99999) << QVariant(200);
+        QTest::newRow("mixer constant") << "ChannelMixer" << "cm" << QVariant(-99999) << QVariant(-200);
+        QTest::newRow("balance") << "ColorBalance" << "blue2" << QVariant(300) << QVariant(100);
+        QTest::newRow("colour clarity") << "Color" << "clarity" << QVariant(500) << QVariant(100);
+        QTest::newRow("colour hue") << "Color" << "hue" << QVariant(-999) << QVariant(-180);
+        QTest::newRow("colour temperature") << "Color" << "temperature" << QVariant(1e9) << QVariant(15000);
+        QTest::newRow("colour auto level") << "Color" << "autoLevel" << QVariant(9) << QVariant(3);
+        QTest::newRow("colour in range") << "Color" << "contrast" << QVariant(-40) << QVariant(-40);
+        QTest::newRow("colour mode kept") << "Color" << "mode" << QVariant("Color") << QVariant("Color");
+    }
+    void toolRanges()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, bounded);
+        QVariantList out;
+        QVERIFY(FilterPresetWorker::boundedChain({entry(id, {{key, value}})}, out));
+        const QVariant got = out.value(0).toMap().value("parameters").toMap().value(key);
+        QCOMPARE(got.toString(), bounded.toString());
+    }
 };
 
 LV_TEST_CLASS(TstPresetWorker)
