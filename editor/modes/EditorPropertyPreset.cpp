@@ -2,6 +2,7 @@
 
 #include "CoIconButton.h"
 #include "CoPopup.h"
+#include "CoScrollArea.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
 #include "EditorPropertyFactory.h"
@@ -16,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,17 +76,24 @@ void EditorPropertyPreset::setMenuRunner(MenuRunner runner)
 
 EditorPropertyPreset::EditorPropertyPreset(EditorArea *area)
     : EditorPropertyWidget(area)
+    , mListFrame(new QWidget(this))
     , mItemsLayout(new QVBoxLayout)
     , mManager(new Filter3DlutManagerWorker)
     , mAddButton(new CoIconButton(this))
     , mOpenButton(new CoIconButton(this))
     , mSaveButton(new CoIconButton(this))
 {
+    auto *listLayout = new QVBoxLayout(mListFrame);
+    listLayout->setContentsMargins(0, 0, 0, 0);
     mItemsLayout->setContentsMargins(0, 0, 0, 0);
     mItemsLayout->setSpacing(2);
-    contentLayout()->addLayout(mItemsLayout);
+    listLayout->addLayout(mItemsLayout);
     mAddButton->setText(tr("add"));
-    contentLayout()->addWidget(mAddButton);
+    listLayout->addWidget(mAddButton);
+    contentLayout()->addWidget(mListFrame);
+    // The panel's content takes the width its controls ask for; the entries follow
+    // the visible width instead, so that their option buttons line up at the edge.
+    scrollArea()->viewport()->installEventFilter(this);
 
     auto *fileButtons = new QHBoxLayout;
     fileButtons->setContentsMargins(0, 0, 0, 0);
@@ -179,6 +188,13 @@ void EditorPropertyPreset::onFilterFinished(const QImage &image, ActionProperty 
     }
     if (isTaskRun(property))
         taskFinished();
+}
+
+bool EditorPropertyPreset::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == scrollArea()->viewport() && event->type() == QEvent::Resize)
+        mListFrame->setMinimumWidth(static_cast<QResizeEvent *>(event)->size().width());
+    return EditorPropertyWidget::eventFilter(object, event);
 }
 
 void EditorPropertyPreset::onButtonClicked()

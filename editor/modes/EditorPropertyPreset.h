@@ -68,6 +68,7 @@ protected:
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
     void onSubPropertyWidgetClosed(EditorPropertyWidget *widget, bool accepted, const ActionProperty &property,
                                    const QVariant &data) override;
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private Q_SLOTS:
     void onButtonClicked();
@@ -81,6 +82,8 @@ private:
     void _load();
     void _takeItem(EditorPropertyPresetItem *item);
 
+    // The entries and the add button, as wide as the scroll area shows.
+    QWidget *mListFrame;
     QVBoxLayout *mItemsLayout;
     QList<EditorPropertyPresetItem *> mItems;
     QImage mCurrentImage;

@@ -8,6 +8,9 @@ EditorPropertyPresetItem::EditorPropertyPresetItem(QWidget *parent)
     mOptionButton->setProperty("_style", QStringLiteral("minIcon"));
     connect(mOptionButton, &CoIconButton::clicked, this, &EditorPropertyPresetItem::optionClicked);
     setStyleSheet(QStringLiteral("padding: 8px;"));
+    // Entries span the panel, so that the option button at the right edge stays
+    // clear of the label.
+    setSizePolicy(QSizePolicy::Expanding, sizePolicy().verticalPolicy());
 }
 
 void EditorPropertyPresetItem::setId(const QString &id)

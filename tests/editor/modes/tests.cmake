@@ -32,3 +32,12 @@ target_include_directories(lv_editor_colortools_shot PRIVATE ${CMAKE_SOURCE_DIR}
 target_link_libraries(lv_editor_colortools_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/colortools_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_colortools_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The preset tool with a chain of three entries and its add popup open in the
+# editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_preset_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_preset_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_preset_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_preset_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/modes/preset_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_preset_shot> ${CMAKE_BINARY_DIR}/artifacts)
