@@ -144,19 +144,20 @@ void FullScreenControlFrame::updateFitButton(int fitMode)
     mFitFullButton->setChecked(fitMode == 3);
 }
 
-void FullScreenControlFrame::updateFlagButtons(const QString &path)
+void FullScreenControlFrame::showFlag(CoIconButton *const buttons[3], const QString &path)
 {
     bool found = false;
     const int flag = path.isEmpty() ? 0 : ThumbnailDatabase::instance()->flag(path, &found);
-    const struct
-    {
-        CoIconButton *button;
-        int flag;
-    } buttons[] = {{mUnflagButton, 0}, {mPickButton, 1}, {mRejectButton, 2}};
-    for (const auto &entry : buttons) {
-        entry.button->setChecked(found && flag == entry.flag);
-        entry.button->setEnabled(found && flag != entry.flag);
+    for (int f = 0; f < 3; ++f) {
+        buttons[f]->setChecked(found && flag == f);
+        buttons[f]->setEnabled(found && flag != f);
     }
+}
+
+void FullScreenControlFrame::updateFlagButtons(const QString &path)
+{
+    CoIconButton *const buttons[3] = {mUnflagButton, mPickButton, mRejectButton};
+    showFlag(buttons, path);
 }
 
 void FullScreenControlFrame::onButtonClicked()

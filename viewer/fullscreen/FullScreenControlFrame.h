@@ -28,6 +28,10 @@ public:
     CoIconButton *button(const QString &command) const { return mButtons.value(command); }
     CoSlider *slider() const { return mSlider; }
 
+    // Sets three flag buttons (unflagged, picked, rejected) to the file's stored
+    // flag, as updateFlagButtons does for the bar's own.
+    static void showFlag(CoIconButton *const buttons[3], const QString &path);
+
 public Q_SLOTS:
     void updateScale(int scale);
     void updateScaleRange(int minScale, int maxScale, int scale);

@@ -14,6 +14,7 @@
 #include "ImageInfoView.h"
 #include "ImageListView.h"
 #include "ImageTreeView.h"
+#include "LoupeView.h"
 #include "PathHistory.h"
 #include "PathView.h"
 #include "Shortcut.h"
@@ -145,6 +146,7 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     mModeGroup->setExclusive(true);
     mModeGroup->addButton(mGridButton, 0);
     mModeGroup->addButton(mListButton, 1);
+    mLoupeButton = _newButton(QStringLiteral("viewer_loupe_mode"), tr("viewer/loupeview"));
     mOptionButton = _newButton(QStringLiteral("viewer_option"), tr("preferences/settings"));
 
     auto tip = [](const char *key, const QKeySequence &sequence) { return tr(key) + Shortcut::tooltip(sequence); };
@@ -218,10 +220,9 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     mSelectionTimer->setInterval(500);
     mSelectionTimer->setSingleShot(true);
 
-    // Loupe, full screen and slideshow belong to views of their own, which this tab
+    // Full screen and the slideshow belong to a view of their own, which this tab
     // does not offer.
-    mViewerActions = new ViewerActions({ViewerActions::Close, ViewerActions::LoupeView, ViewerActions::FullScreen,
-                                        ViewerActions::Slideshow},
+    mViewerActions = new ViewerActions({ViewerActions::Close, ViewerActions::FullScreen, ViewerActions::Slideshow},
                                        true, this);
 
     connect(mPathView, &PathView::reloadRequeted, this, &ViewerWidget::refresh);
@@ -230,7 +231,7 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
                                     static_cast<QAbstractItemView *>(mTreeView)}) {
         connect(view, &QWidget::customContextMenuRequested, this, &ViewerWidget::onContextMenuRequested);
         connect(view, &QAbstractItemView::clicked, this, &ViewerWidget::onListTreeViewClicked);
-        connect(view, &QAbstractItemView::doubleClicked, this, &ViewerWidget::playIndex);
+        connect(view, &QAbstractItemView::doubleClicked, this, &ViewerWidget::onLoupeViewAction);
     }
     connect(mListView, &ImageListView::folderDropped, this, &ViewerWidget::onFolderDropped);
     connect(mTreeView, &ImageTreeView::folderDropped, this, &ViewerWidget::onFolderDropped);
@@ -247,6 +248,7 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
             &ViewerWidget::onFilterComboBoxCurrentIndexChanged);
     connect(mModeGroup, qOverload<int>(&QButtonGroup::buttonClicked), this, &ViewerWidget::onModeButtonClicked);
     connect(mOptionButton, &QAbstractButton::clicked, this, &ViewerWidget::onOptionAction);
+    connect(mLoupeButton, &QAbstractButton::clicked, this, &ViewerWidget::onLoupeViewAction);
     connect(mInfoButton, &QAbstractButton::toggled, this, &ViewerWidget::onInfoButtonToggled);
     connect(mDirListButton, &QAbstractButton::toggled, this, &ViewerWidget::onDirListButtonToggled);
     connect(mInfoTimer, &QTimer::timeout, this, &ViewerWidget::onInfoTimerTimeout);
@@ -266,7 +268,16 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     CoConfig::addListener(QLatin1String(kSortKey), this);
 }
 
-ViewerWidget::~ViewerWidget() = default;
+LoupeView *ViewerWidget::loupeView() const
+{
+    return mLoupeView;
+}
+
+ViewerWidget::~ViewerWidget()
+{
+    // The loupe lives in the window's content area but works on this tab's model.
+    delete mLoupeView;
+}
 
 void ViewerWidget::_connectFileModel()
 {
@@ -310,6 +321,7 @@ void ViewerWidget::_buildTopBar()
     row->addWidget(mFilterBox);
     row->addWidget(mGridButton);
     row->addWidget(mListButton);
+    row->addWidget(mLoupeButton);
     grid->addWidget(content, 0, 1);
     grid->addWidget(mDirListFrame, 1, 0, 1, 2);
 }
@@ -499,6 +511,14 @@ void ViewerWidget::visibilityChanged(bool visible)
         }
     }
     mInfoView->setDialogEnabled(visible);
+    if (mLoupeView) {
+        if (visible) {
+            mLoupeView->setVisible(mLoupeWasVisible);
+        } else {
+            mLoupeWasVisible = mLoupeView->isVisible();
+            mLoupeView->hide();
+        }
+    }
 }
 
 void ViewerWidget::onExplorerEvent(const QString &what, const QVariant &data)
@@ -558,9 +578,11 @@ void ViewerWidget::onFileModelListPrepared(const FS::PathInfo &pathInfo)
     const QModelIndex index = mFileModel->index(mPendingFile);
     if (!index.isValid())
         return;
-    // The loupe and full screen are views of their own; the file ends current and
-    // selected in the list.
     _setCurrent(index);
+    // Full screen is a view of its own, not offered here; the file then ends current
+    // and selected in the list.
+    if (mOpenInLoupe)
+        onLoupeViewAction();
 }
 
 void ViewerWidget::setIconMode()
@@ -627,7 +649,10 @@ void ViewerWidget::onModeButtonClicked(int id)
 
 void ViewerWidget::updateFocus()
 {
-    currentView()->setFocus(Qt::OtherFocusReason);
+    if (mLoupeView && mLoupeView->isVisible())
+        mLoupeView->setFocus(Qt::OtherFocusReason);
+    else
+        currentView()->setFocus(Qt::OtherFocusReason);
 }
 
 void ViewerWidget::_setCurrent(const QModelIndex &index)

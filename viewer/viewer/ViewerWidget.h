@@ -32,6 +32,7 @@ class QLabel;
 class QProgressBar;
 class QStackedWidget;
 class QTimer;
+class LoupeView;
 class ViewerActions;
 
 // The viewer tab: the files of the folder the shared explorer shows, as a
@@ -98,6 +99,9 @@ public:
     GifPlayerWidget *gifPlayer() const { return mGifPlayer; }
     CoIconButton *gridModeButton() const { return mGridButton; }
     CoIconButton *listModeButton() const { return mListButton; }
+    CoIconButton *loupeButton() const { return mLoupeButton; }
+    // The loupe; null until it is first opened.
+    LoupeView *loupeView() const;
     CoIconButton *optionButton() const { return mOptionButton; }
     // The command button of an action code (46, 47, 48, 16, 26, 25, 77, 9, 5).
     CoIconButton *commandButton(int code) const;
@@ -180,6 +184,9 @@ private Q_SLOTS:
     void onShowExifGpsAction();
     void onPasteAction();
     void onEditorAction();
+    void onLoupeViewAction();
+    void onLoupeViewFinished(int mode, const QString &path);
+    void onOptionRequested(const QWidget *anchor);
     void onOptionAction();
     void onIconStyleChanged(const StyleResource::IconStyle &style);
     void onBackgroundStyleChanged(const StyleResource::BackgroundStyle &style);
@@ -246,6 +253,7 @@ private:
     QComboBox *mFilterBox = nullptr;
     CoIconButton *mGridButton = nullptr;
     CoIconButton *mListButton = nullptr;
+    CoIconButton *mLoupeButton = nullptr;
     QButtonGroup *mModeGroup = nullptr;
     CoIconButton *mOptionButton = nullptr;
     CoIconButton *mUnflagButton = nullptr;
@@ -269,6 +277,9 @@ private:
     QList<ScrollRecord> mScrollMemory;
     bool mPendingScroll = false;
     ViewerActions *mViewerActions = nullptr;
+    QPointer<LoupeView> mLoupeView;
+    // Whether the loupe was shown when the tab was hidden.
+    bool mLoupeWasVisible = false;
     QPointer<CoPopup> mOptionPopup;
     int mPendingOpen = OpenIdle;
     bool mOpenInLoupe = false;

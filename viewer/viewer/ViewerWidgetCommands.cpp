@@ -13,6 +13,7 @@
 #include "ImageListView.h"
 #include "ImageTreeView.h"
 #include "ImageZoomView.h"
+#include "LoupeView.h"
 #include "MapService.h"
 #include "MimeUtils.h"
 #include "VideoPlayDialog.h"
@@ -40,6 +41,9 @@ constexpr int kOptionClickMs = 200;
 bool ViewerWidget::handleAction(int actionCode)
 {
     switch (actionCode) {
+    case ViewerActions::LoupeView:
+        onLoupeViewAction();
+        return true;
     case ViewerActions::Settings:
         mOptionButton->animateClick(kOptionClickMs);
         return true;
@@ -223,9 +227,59 @@ void ViewerWidget::openOption(const QWidget *anchor, ViewerOption::Mode mode)
     popup->show();
 }
 
+void ViewerWidget::onLoupeViewAction()
+{
+    if (!mLoupeView) {
+        QWidget *area = mainContentWidget() ? mainContentWidget() : this;
+        mLoupeView = new LoupeView(mFileModel, mSelectionModel, waitingWidget(), area);
+        connect(mLoupeView, &LoupeView::optionRequested, this, &ViewerWidget::onOptionRequested);
+        connect(mLoupeView, &LoupeView::tabRequested, this, &ViewerWidget::tabRequested);
+        connect(mLoupeView, &LoupeView::fileChanged, this, &ViewerWidget::onFileChanged);
+        connect(mLoupeView, &LoupeView::fileRenamed, this, &ViewerWidget::onFileRenamed);
+        connect(mLoupeView, &LoupeView::fileSelectionRequested, this, &ViewerWidget::onFileSelectionRequested);
+        connect(mLoupeView, &LoupeView::finished, this, &ViewerWidget::onLoupeViewFinished);
+        connect(mLoupeView, &LoupeView::infoRequested, this, &ViewerWidget::onShowInfoAction);
+        connect(mLoupeView, &LoupeView::infoViewToggled, mInfoButton, &QAbstractButton::setChecked);
+    }
+    mLoupeView->start();
+}
+
+void ViewerWidget::onLoupeViewFinished(int mode, const QString &path)
+{
+    const QModelIndex index = path.isEmpty() ? QModelIndex() : mFileModel->index(path);
+    if (index.isValid()) {
+        currentView()->setCurrentIndex(index);
+        if (mIconMode)
+            mListView->flashIndex(index);
+    }
+    currentView()->scrollTo(currentView()->currentIndex(), QAbstractItemView::EnsureVisible);
+    if (mode < 0 || mode > 2) {
+        // Full screen and the slideshow are not offered by this tab.
+        if (mLoupeView)
+            mLoupeView->stop();
+        return;
+    }
+    if (mLoupeView)
+        mLoupeView->hide();
+    if (mode == 1)
+        setIconMode();
+    else if (mode == 2)
+        setListMode();
+    updateFocus();
+    if (mLoupeView)
+        mLoupeView->stop();
+}
+
+void ViewerWidget::onOptionRequested(const QWidget *anchor)
+{
+    openOption(anchor, ViewerOption::Loupe);
+}
+
 void ViewerWidget::onIconStyleChanged(const StyleResource::IconStyle &style)
 {
     mListView->setIconStyle(style);
+    if (mLoupeView)
+        mLoupeView->onShowGPSChanged(style.gpsbadge);
     CoConfig::setValue(QLatin1String(kIconStyleKey), style.save());
 }
 
@@ -237,6 +291,8 @@ void ViewerWidget::onBackgroundStyleChanged(const StyleResource::BackgroundStyle
 
 void ViewerWidget::onTransitionEffectChanged(const QString &effect)
 {
+    if (mLoupeView)
+        mLoupeView->onTransitionEffectChanged(effect);
     CoConfig::setValue(QLatin1String(kEffectKey), effect);
 }
 
@@ -257,6 +313,8 @@ void ViewerWidget::onFullScreenBackgroundStyleChanged(const StyleResource::Backg
 
 void ViewerWidget::onLoupeViewBackgroundStyleChanged(const StyleResource::BackgroundStyle &style)
 {
+    if (mLoupeView)
+        mLoupeView->onBackgroundStyleChanged(style);
     _storeBackgroundStyle(QLatin1String(kLoupeBackgroundKey), style);
 }
 

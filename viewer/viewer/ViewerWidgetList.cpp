@@ -15,6 +15,7 @@
 #include "ImageTreeView.h"
 #include "ListCustomFilterDialog.h"
 #include "ListRatingFrame.h"
+#include "LoupeView.h"
 #include "Shortcut.h"
 #include "ViewerActions.h"
 
@@ -163,6 +164,13 @@ void ViewerWidget::onInfoNavigate(int dir)
     const int count = mFileModel->rowCount();
     if (count < 2)
         return;
+    if (mLoupeView && mLoupeView->isVisible()) {
+        if (dir <= 0)
+            mLoupeView->backward(true);
+        else
+            mLoupeView->forward(true);
+        return;
+    }
     int row = currentView()->currentIndex().row();
     if (dir <= 0)
         row = (row <= 0 ? count : row) - 1;
