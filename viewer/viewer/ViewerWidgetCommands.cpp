@@ -248,7 +248,7 @@ void ViewerWidget::onLoupeViewFinished(int mode, const QString &path)
 {
     const QModelIndex index = path.isEmpty() ? QModelIndex() : mFileModel->index(path);
     if (index.isValid()) {
-        currentView()->setCurrentIndex(index);
+        _setCurrent(index);
         if (mIconMode)
             mListView->flashIndex(index);
     }

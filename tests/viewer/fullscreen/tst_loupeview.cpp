@@ -10,6 +10,7 @@
 #include "ImageInfoView.h"
 #include "MapService.h"
 #include "ViewerActions.h"
+#include "ZoomNavigation.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -190,6 +191,21 @@ private Q_SLOTS:
         QCOMPARE(s.loupe->viewCount(), 2);
         QCOMPARE(s.loupe->zoomViewIndex(), 0);
         QCOMPARE(s.shown(), (QStringList{"p3.jpg", "p4.jpg"}));
+    }
+
+    // A drag in the right cell's navigator makes that cell current.
+    void navigatorDragMakesItsCellCurrent()
+    {
+        Stage s;
+        QVERIFY(s.load(dir("five")));
+        s.setCurrentRow(0);
+        s.loupe->start();
+        s.loupe->setViewCount(2);
+        QCOMPARE(s.loupe->zoomViewIndex(), 0);
+        emit s.loupe->cell(1)->navigation()->dragStarted();
+        QCOMPARE(s.loupe->zoomViewIndex(), 1);
+        QCOMPARE(s.selectedRows(), QList<int>{1});
+        emit s.loupe->cell(1)->navigation()->dragFinished();
     }
 
     // Two photos of equal size zoom and pan together; of different sizes only the

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QSignalSpy>
+#include <functional>
 #include <memory>
 
 namespace ViewerTabFixture {
@@ -85,6 +86,18 @@ inline bool showListed(ViewerWidget *tab)
     if (!QTest::qWaitForWindowExposed(tab))
         return false;
     return finished.size() > 0 || finished.wait(20000);
+}
+
+// A stage on start whose tab runs on the clock, shown and listed; null on failure.
+inline std::unique_ptr<Stage> shownStage(const QString &start, const std::function<qint64()> &clock)
+{
+    auto stage = newStage(start);
+    if (!stage)
+        return nullptr;
+    stage->tab->setClock(clock);
+    if (!showListed(stage->tab.get()))
+        return nullptr;
+    return stage;
 }
 
 // Loads the folder into the tab and waits for the listing.

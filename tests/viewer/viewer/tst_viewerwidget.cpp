@@ -86,13 +86,7 @@ class TstViewerWidget : public QObject
 
     std::unique_ptr<Stage> stage(const QString &folder)
     {
-        auto s = newStage(dir(folder));
-        if (s) {
-            s->tab->setClock([this] { return mNow; });
-            if (!showListed(s->tab.get()))
-                return nullptr;
-        }
-        return s;
+        return shownStage(dir(folder), [this] { return mNow; });
     }
 
     // Selects the rows as clicks would, the first one current.

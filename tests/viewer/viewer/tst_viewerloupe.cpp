@@ -1,0 +1,171 @@
+// The viewer tab's hand-over to the loupe: the ways in, the three ways back with the
+// loupe's file current, the loupe hidden and shown with the tab, files opened from
+// outside, the information dialog stepping the loupe.
+#include "LvTest.h"
+
+#include "CoIconButton.h"
+#include "CoResource.h"
+#include "ImageInfoView.h"
+#include "ImageListView.h"
+#include "ImageTreeView.h"
+#include "LoupeView.h"
+#include "LoupeZoomView.h"
+#include "ViewerActions.h"
+#include "ViewerActionsDoubles.h"
+#include "ViewerTabFixture.h"
+
+#include <QItemSelectionModel>
+#include <QMessageBox>
+
+using namespace ViewerTabFixture;
+
+class TstViewerLoupe : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mRoot;
+    qint64 mNow = 1000000;
+
+    QString dir(const QString &name) const { return mRoot + '/' + name; }
+
+    std::unique_ptr<Stage> stage(const QString &folder)
+    {
+        return shownStage(dir(folder), [this] { return mNow; });
+    }
+
+    static QString loupeFile(ViewerWidget *tab)
+    {
+        return QFileInfo(tab->loupeView()->currentPath()).fileName();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useEnglishQuietly();
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        QVERIFY(ThumbnailDatabase::instance()->isValid());
+        mRoot = LvTest::newTempDir(mHolder);
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+            QVERIFY(LvTest::writeFile(dir("photos/") + name, ratedJpeg(0)));
+        QVERIFY(LvTest::writeFile(dir("other/x.jpg"), ratedJpeg(0)));
+    }
+    void init() { CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon")); }
+
+    // A double-click, the button and the action open the loupe on the current file.
+    void waysIn()
+    {
+        auto s = stage("photos");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        QVERIFY(!tab->loupeView());
+        QVERIFY(tab->viewerActions()->action(ViewerActions::LoupeView));
+        const QModelIndex second = tab->fileModel()->index(1, 0);
+        tab->selectionModel()->setCurrentIndex(second, QItemSelectionModel::ClearAndSelect);
+        emit tab->listView()->doubleClicked(second);
+        QVERIFY(tab->loupeView());
+        QVERIFY(tab->loupeView()->isVisible());
+        QCOMPARE(tab->loupeView()->geometry(), tab->rect());
+        QCOMPARE(loupeFile(tab), QStringLiteral("b.jpg"));
+        emit tab->loupeView()->finished(0, tab->loupeView()->currentPath());
+        QVERIFY(!tab->loupeView()->isVisible());
+
+        tab->loupeButton()->click();
+        QVERIFY(tab->loupeView()->isVisible());
+        emit tab->loupeView()->finished(0, QString());
+        tab->viewerActions()->triggerAction(ViewerActions::LoupeView);
+        QVERIFY(tab->loupeView()->isVisible());
+        QCOMPARE(loupeFile(tab), QStringLiteral("b.jpg"));
+    }
+
+    // Back to the list, in grid or in list mode: the loupe's file ends current and
+    // alone selected, and the loupe lets its images go.
+    void waysBack_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("iconMode");
+        QTest::newRow("list as it was") << 0 << true;
+        QTest::newRow("grid") << 1 << true;
+        QTest::newRow("details list") << 2 << false;
+    }
+    void waysBack()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, iconMode);
+        auto s = stage("photos");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        tab->loupeButton()->click();
+        LoupeView *loupe = tab->loupeView();
+        QApplication::setActiveWindow(tab);
+        loupe->setFocus();
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QCOMPARE(loupeFile(tab), QStringLiteral("c.jpg"));
+        // The list follows while the loupe is shown.
+        QCOMPARE(selectedNames(tab), QStringList{"c.jpg"});
+        emit loupe->finished(mode, loupe->currentPath());
+        QVERIFY(!loupe->isVisible());
+        QCOMPARE(tab->isIconMode(), iconMode);
+        QCOMPARE(tab->currentView()->currentIndex().data(ImageFileModel::FilePathRole).toString(),
+                 dir("photos/c.jpg"));
+        QCOMPARE(selectedNames(tab), QStringList{"c.jpg"});
+        QVERIFY(loupe->currentPath().isEmpty());
+        QVERIFY(tab->currentView()->hasFocus() || !tab->isActiveWindow());
+    }
+
+    // Hiding the tab hides the loupe; showing the tab brings it back, but only when
+    // it was shown.
+    void followsTheTab()
+    {
+        auto s = stage("photos");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        tab->loupeButton()->click();
+        tab->visibilityChanged(false);
+        QVERIFY(!tab->loupeView()->isVisible());
+        tab->visibilityChanged(true);
+        QVERIFY(tab->loupeView()->isVisible());
+        emit tab->loupeView()->finished(0, QString());
+        tab->visibilityChanged(false);
+        tab->visibilityChanged(true);
+        QVERIFY(!tab->loupeView()->isVisible());
+    }
+
+    // A file opened from outside for the loupe opens it on that file once its
+    // folder is listed.
+    void openFromOutside()
+    {
+        auto s = stage("other");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        tab->openFile(dir("photos/d.jpg"), true);
+        QVERIFY(LvTest::waitFor([tab] { return tab->pendingOpenState() == ViewerWidget::OpenIdle; }, 20000));
+        QVERIFY(tab->loupeView());
+        QVERIFY(tab->loupeView()->isVisible());
+        QCOMPARE(loupeFile(tab), QStringLiteral("d.jpg"));
+        QCOMPARE(selectedNames(tab), QStringList{"d.jpg"});
+    }
+
+    // The information dialog's steps move the loupe while it is shown.
+    void infoNavigationStepsTheLoupe()
+    {
+        auto s = stage("photos");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(3, 0), QItemSelectionModel::ClearAndSelect);
+        tab->loupeButton()->click();
+        tab->loupeView()->setViewCount(2);
+        QCOMPARE(tab->loupeView()->zoomViewIndex(), 0);
+        emit tab->infoView()->navigate(1);
+        // A locked step: the window shifts, the current cell stays.
+        QCOMPARE(tab->loupeView()->zoomViewIndex(), 0);
+        QCOMPARE(loupeFile(tab), QStringLiteral("a.jpg"));
+        emit tab->infoView()->navigate(-1);
+        QCOMPARE(loupeFile(tab), QStringLiteral("d.jpg"));
+    }
+};
+
+LV_TEST_CLASS(TstViewerLoupe)
+#include "tst_viewerloupe.moc"
