@@ -16,6 +16,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -24,8 +25,8 @@ const QSize kCustomRatio(-2, -2);
 const QSize kOriginalRatio(0, 0);
 const QSize kDisplayRatio(-1, -1);
 
-// A side of a perspective box beyond this is refused (the engine's positions are
-// limited to it anyway).
+// A perspective corner farther from the origin is refused (the engine's positions
+// are limited to it anyway).
 constexpr int kMaxPerspectiveSide = 65536;
 
 QString numberText(double value)
@@ -42,6 +43,24 @@ QSize displaySize()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize(-1, -1);
+}
+
+// The part of image inside rect; outside the image it is transparent. A rectangle
+// inside a 32-bit image is copied row by row into a new result image, which costs
+// far fewer page faults than QImage::copy's own allocation.
+QImage copyRect(const QImage &image, const QRect &rect)
+{
+    if (image.depth() != 32 || !image.rect().contains(rect))
+        return image.copy(rect);
+    QImage out = ImageUtil::newImage(rect.size(), image.format());
+    if (out.isNull())
+        return out;
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    const size_t bytes = size_t(rect.width()) * 4;
+    for (int y = 0; y < rect.height(); ++y)
+        std::memcpy(out.scanLine(y), image.constScanLine(rect.top() + y) + size_t(rect.left()) * 4, bytes);
+    return out;
 }
 
 } // namespace
@@ -198,7 +217,7 @@ QImage FilterCropWorker::cropRectangle(const QImage &image, const QVariantMap &p
     const QRect rect = parameters.value(QStringLiteral("rect")).toRect();
     if (rect.left() > rect.right() || rect.top() > rect.bottom())
         return image;
-    return image.copy(rect);
+    return copyRect(image, rect);
 }
 
 QImage FilterCropWorker::cropCircular(const QImage &image, const QVariantMap &parameters) const
@@ -209,7 +228,7 @@ QImage FilterCropWorker::cropCircular(const QImage &image, const QVariantMap &pa
     CoBrush brush(QColor(Qt::transparent), QString(), 0);
     if (parameters.contains(QStringLiteral("backgroundBrush")))
         brush.restore(parameters.value(QStringLiteral("backgroundBrush")).toString());
-    QImage result = image.copy(rect);
+    QImage result = copyRect(image, rect);
     if (result.isNull())
         return result;
     if (result.format() != QImage::Format_ARGB32_Premultiplied)
@@ -249,10 +268,11 @@ QImage FilterCropWorker::cropPerspective(const QImage &image, const QVariantMap 
         minY = qMin(minY, p.y());
         maxY = qMax(maxY, p.y());
     }
+    if (qMax(qAbs(qint64(minX)), qAbs(qint64(maxX))) > kMaxPerspectiveSide
+        || qMax(qAbs(qint64(minY)), qAbs(qint64(maxY))) > kMaxPerspectiveSide)
+        return QImage();
     const qint64 spanX = qint64(maxX) - minX;
     const qint64 spanY = qint64(maxY) - minY;
-    if (spanX > kMaxPerspectiveSide || spanY > kMaxPerspectiveSide)
-        return QImage();
     const int boxW = spanX == 0 ? 2 : int(spanX);
     const int boxH = spanY == 0 ? 2 : int(spanY);
     const double r = getAspectRatio(parameters);
@@ -267,23 +287,27 @@ QImage FilterCropWorker::cropPerspective(const QImage &image, const QVariantMap 
     if (outW <= 0 || outH <= 0)
         return QImage();
 
+    // The engine maps the output straight onto the quad in the photo's own
+    // coordinates; the kernel's offsets cancel the transformed rectangle's origin,
+    // so the bands read the photo itself rather than a copy of the quad's box.
     FilterPerspectiveEngine engine;
     engine.setOverflowMethod(ImageMath::OverflowMirror);
     engine.setBackgroundColor(0);
-    const QPointF origin(minX, minY);
-    engine.setCorners(QPointF(corners[0]) - origin, QPointF(corners[1]) - origin, QPointF(corners[2]) - origin,
-                      QPointF(corners[3]) - origin, false);
+    engine.setCorners(QPointF(corners[0]), QPointF(corners[1]), QPointF(corners[2]), QPointF(corners[3]), false);
     engine.setRect(QRect(minX, minY, outW, outH));
+    const QRect origin = engine.transformedRect();
 
-    const QImage box = image.copy(minX, minY, boxW, boxH);
     QImage result = ImageUtil::newImage(QSize(outW, outH), QImage::Format_ARGB32_Premultiplied);
-    if (box.isNull() || result.isNull())
+    if (result.isNull())
         return QImage();
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Transform");
-    req.setImages(box, result);
-    runThreadWorkerY(&req, {{QStringLiteral("engine"), QVariant::fromValue(static_cast<void *>(&engine))}}, false,
-                     progressStart, progressEnd);
+    req.setImages(image, result);
+    runThreadWorkerY(&req,
+                     {{QStringLiteral("engine"), QVariant::fromValue(static_cast<void *>(&engine))},
+                      {QStringLiteral("offsetX"), -origin.left()},
+                      {QStringLiteral("offsetY"), -origin.top()}},
+                     false, progressStart, progressEnd);
     return result;
 }
 
