@@ -1,6 +1,7 @@
 #include "Lut3D.h"
 
 #include "FS.h"
+#include "KernelShortcuts.h"
 #include "Lut3DText.h"
 
 #include <QFile>
@@ -76,9 +77,12 @@ void Lut3D::_setSize(int n)
         lower[v] = a.lo;
         upper[v] = a.hi;
         fraction[v] = a.f;
+        const int x = v * qMax(n - 1, 0);
+        const int i = x / 255;
+        const uint32_t f = uint32_t(x - i * 255);
         for (int k = 0; k < 3; ++k) {
-            offset[k][v] = a.lo * strides[k];
-            step[k][v] = (a.hi - a.lo) * strides[k];
+            offset[k][v] = i * strides[k];
+            key[k][v] = f << 24 | uint32_t(i < n - 1 ? strides[k] : 0);
         }
     }
 }
@@ -152,118 +156,128 @@ void Lut3D::_linearAtBytes(int r, int g, int b, float out[3]) const
 
 namespace {
 
-// Grid position of eight channel values: the lower storage offset, the step to the
-// upper neighbour and the fraction, computed exactly as Lut3D::_setSize tabulates them.
+// Pixels per chunk of the row lookup: its corners and weights are worked out for
+// the whole chunk first, then blended, so that the loads of one pass do not wait on
+// the arithmetic of the other.
+constexpr int kChunk = 256;
+
+// Corners and weights of a chunk, one array per corner of the tetrahedron: the
+// storage offset (in floats) and the weight (in 255ths, exact) of each pixel.
+struct Corners
+{
+    alignas(32) int32_t index[4][kChunk];
+    alignas(32) float weight[4][kChunk];
+};
+
+// One axis of eight pixels, from the byte v of each: v x (N - 1) = 255 i + f, the
+// storage offset of grid index i, and the key of getValue (f above the step to
+// index i + 1, 0 at the last index).
 struct Axis8
 {
     __m256i offset;
-    __m256i step;
-    __m256 f;
+    __m256i key;
 };
 
-__attribute__((target("avx2"))) inline Axis8 axis8(__m256i v, __m256d scale, __m256i last, __m256i stride)
+__attribute__((target("avx2"))) inline Axis8 axis8(__m256i v, __m256i last, __m256i stride)
 {
-    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(v)), scale));
-    const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(v, 1)), scale));
-    const __m256 x = _mm256_set_m128(high, low);
-    const __m256i i = _mm256_min_epi32(_mm256_cvttps_epi32(x), last);
-    const __m256i up = _mm256_min_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), last);
-    return {_mm256_mullo_epi32(i, stride), _mm256_mullo_epi32(_mm256_sub_epi32(up, i), stride),
-            _mm256_sub_ps(x, _mm256_cvtepi32_ps(i))};
+    // Bytes, indices and strides fit in 16 bits with the upper half zero: one
+    // multiply-add gives the 32-bit product.
+    const __m256i x = _mm256_madd_epi16(v, last);
+    // x / 255 for 0 <= x < 65535: (x + 1 + (x >> 8)) >> 8.
+    const __m256i i = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(1)), _mm256_srli_epi32(x, 8)), 8);
+    const __m256i f = _mm256_add_epi32(_mm256_sub_epi32(x, _mm256_slli_epi32(i, 8)), i);
+    const __m256i step = _mm256_and_si256(_mm256_cmpgt_epi32(last, i), stride);
+    return {_mm256_madd_epi16(i, stride), _mm256_or_si256(_mm256_slli_epi32(f, 24), step)};
 }
 
-__attribute__((target("avx2"))) inline __m256i select8(__m256 mask, __m256i yes, __m256i no)
+// The corners and weights of getValue for count pixels (a multiple of 8, at most
+// kChunk), eight at a time.
+__attribute__((target("avx2"))) void corners8(int lutsize, const uint32_t *src, int count, Corners &c)
 {
-    return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(no), _mm256_castsi256_ps(yes), mask));
-}
-
-// The entries at two offsets, four floats each, in the low and high half.
-__attribute__((target("avx2"))) inline __m256 entryPair(const float *table, int low, int high)
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(table + low)), _mm_loadu_ps(table + high), 1);
-}
-
-// The tetrahedral lookup of getValue on eight pixels, in the same single-precision
-// steps (no fused multiply-add).
-__attribute__((target("avx2"))) void tetrahedral8(const float *table, int lutsize, double scale,
-                                                  const uint32_t *src, uint32_t *dst, int count)
-{
-    const __m256d scale4 = _mm256_set1_pd(scale);
     const __m256i last = _mm256_set1_epi32(qMax(lutsize - 1, 0));
     const __m256i strideR = _mm256_set1_epi32(Lut3D::kMaxSize * Lut3D::kMaxSize * 3);
     const __m256i strideG = _mm256_set1_epi32(Lut3D::kMaxSize * 3);
     const __m256i strideB = _mm256_set1_epi32(3);
     const __m256i byte = _mm256_set1_epi32(255);
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 zero = _mm256_setzero_ps();
-    const __m256 top = _mm256_set1_ps(255.0f);
-    const __m256 half = _mm256_set1_ps(0.5f);
-    for (int x = 0; x + 8 <= count; x += 8) {
+    const __m256i low24 = _mm256_set1_epi32(0xffffff);
+    for (int x = 0; x < count; x += 8) {
         const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x));
-        const __m256i alpha = _mm256_srli_epi32(px, 24);
-        const Axis8 r = axis8(_mm256_and_si256(_mm256_srli_epi32(px, 16), byte), scale4, last, strideR);
-        const Axis8 g = axis8(_mm256_and_si256(_mm256_srli_epi32(px, 8), byte), scale4, last, strideG);
-        const Axis8 b = axis8(_mm256_and_si256(px, byte), scale4, last, strideB);
-
-        const __m256 hi = _mm256_max_ps(r.f, g.f);
-        const __m256 lo = _mm256_min_ps(r.f, g.f);
-        const __m256 fMax = _mm256_max_ps(hi, b.f);
-        const __m256 fMid = _mm256_max_ps(lo, _mm256_min_ps(hi, b.f));
-        const __m256 fMin = _mm256_min_ps(lo, b.f);
-        const __m256i dMax = select8(_mm256_cmp_ps(r.f, g.f, _CMP_GE_OQ),
-                                     select8(_mm256_cmp_ps(r.f, b.f, _CMP_GE_OQ), r.step, b.step),
-                                     select8(_mm256_cmp_ps(g.f, b.f, _CMP_GE_OQ), g.step, b.step));
-        const __m256i dMin = select8(_mm256_cmp_ps(r.f, g.f, _CMP_LE_OQ),
-                                     select8(_mm256_cmp_ps(r.f, b.f, _CMP_LE_OQ), r.step, b.step),
-                                     select8(_mm256_cmp_ps(g.f, b.f, _CMP_LE_OQ), g.step, b.step));
-        const __m256i all = _mm256_add_epi32(_mm256_add_epi32(r.step, g.step), b.step);
+        const Axis8 r = axis8(_mm256_and_si256(_mm256_srli_epi32(px, 16), byte), last, strideR);
+        const Axis8 g = axis8(_mm256_and_si256(_mm256_srli_epi32(px, 8), byte), last, strideG);
+        const Axis8 b = axis8(_mm256_and_si256(px, byte), last, strideB);
+        // Keys sort by fraction: the largest, middle and smallest, with their steps.
+        const __m256i hi = _mm256_max_epu32(r.key, g.key);
+        const __m256i lo = _mm256_min_epu32(r.key, g.key);
+        const __m256i kMax = _mm256_max_epu32(hi, b.key);
+        const __m256i kMid = _mm256_max_epu32(lo, _mm256_min_epu32(hi, b.key));
+        const __m256i kMin = _mm256_min_epu32(lo, b.key);
+        const __m256i fMax = _mm256_srli_epi32(kMax, 24);
+        const __m256i fMid = _mm256_srli_epi32(kMid, 24);
+        const __m256i fMin = _mm256_srli_epi32(kMin, 24);
+        const __m256i all = _mm256_and_si256(_mm256_add_epi32(_mm256_add_epi32(r.key, g.key), b.key), low24);
         const __m256i i0 = _mm256_add_epi32(_mm256_add_epi32(r.offset, g.offset), b.offset);
-        const __m256i i1 = _mm256_add_epi32(i0, dMax);
-        const __m256i i2 = _mm256_add_epi32(i0, _mm256_sub_epi32(all, dMin));
-        const __m256i i3 = _mm256_add_epi32(i0, all);
-        const __m256 w0 = _mm256_sub_ps(one, fMax);
-        const __m256 w1 = _mm256_sub_ps(fMax, fMid);
-        const __m256 w2 = _mm256_sub_ps(fMid, fMin);
-        const __m256 w3 = fMin;
+        const __m256i i1 = _mm256_add_epi32(i0, _mm256_and_si256(kMax, low24));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(c.index[0] + x), i0);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(c.index[1] + x), i1);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(c.index[2] + x), _mm256_add_epi32(i1, _mm256_and_si256(kMid, low24)));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(c.index[3] + x), _mm256_add_epi32(i0, all));
+        _mm256_store_ps(c.weight[0] + x, _mm256_cvtepi32_ps(_mm256_sub_epi32(byte, fMax)));
+        _mm256_store_ps(c.weight[1] + x, _mm256_cvtepi32_ps(_mm256_sub_epi32(fMax, fMid)));
+        _mm256_store_ps(c.weight[2] + x, _mm256_cvtepi32_ps(_mm256_sub_epi32(fMid, fMin)));
+        _mm256_store_ps(c.weight[3] + x, _mm256_cvtepi32_ps(fMin));
+    }
+}
 
-        // Each corner's entries are read as four floats (the storage has room
-        // beyond the last) and turned into red, green and blue of the eight pixels.
-        alignas(32) int32_t index[4][8];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(index[0]), i0);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(index[1]), i1);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(index[2]), i2);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(index[3]), i3);
-        __m256 c[4][3];
-        for (int k = 0; k < 4; ++k) {
-            const int32_t *at = index[k];
-            const __m256 t0 = entryPair(table, at[0], at[4]), t1 = entryPair(table, at[1], at[5]);
-            const __m256 t2 = entryPair(table, at[2], at[6]), t3 = entryPair(table, at[3], at[7]);
-            const __m256 u0 = _mm256_unpacklo_ps(t0, t1), u1 = _mm256_unpackhi_ps(t0, t1);
-            const __m256 u2 = _mm256_unpacklo_ps(t2, t3), u3 = _mm256_unpackhi_ps(t2, t3);
-            c[k][0] = _mm256_shuffle_ps(u0, u2, 0x44);
-            c[k][1] = _mm256_shuffle_ps(u0, u2, 0xee);
-            c[k][2] = _mm256_shuffle_ps(u1, u3, 0x44);
-        }
-        __m256i out = _mm256_slli_epi32(alpha, 24);
-        for (int k = 0; k < 3; ++k) {
-            __m256 v = _mm256_mul_ps(w0, c[0][k]);
-            v = _mm256_add_ps(v, _mm256_mul_ps(w1, c[1][k]));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w2, c[2][k]));
-            v = _mm256_add_ps(v, _mm256_mul_ps(w3, c[3][k]));
-            // x 255 + 0.5, NaN and values below 0 to 0, above 255 to 255, truncated,
-            // then at most the alpha.
-            __m256 q = _mm256_add_ps(_mm256_mul_ps(v, top), half);
-            q = _mm256_min_ps(_mm256_max_ps(q, zero), top);
-            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_min_epi32(_mm256_cvttps_epi32(q), alpha), 16 - 8 * k));
-        }
+// The blended colour of pixel j: its four corners with their weights, in the order
+// of getValue (no fused multiply-add). Each corner is read as four floats, its
+// three and one beyond (the storage has room for it).
+__attribute__((target("avx2"), always_inline)) inline __m128 blend1(const float *table, const Corners &c, int j)
+{
+    auto term = [&](int k) __attribute__((target("avx2"), always_inline)) {
+        return _mm_mul_ps(_mm_broadcast_ss(&c.weight[k][j]), _mm_loadu_ps(table + c.index[k][j]));
+    };
+    return _mm_add_ps(_mm_add_ps(_mm_add_ps(term(0), term(1)), term(2)), term(3));
+}
+
+// The levels of pixels j (low half) and j + 4 (high half): + 0.5, above 255 to 255,
+// truncated. NaN and values below 0 end as 0 in the saturating packs that follow.
+__attribute__((target("avx2"), always_inline)) inline __m256i levels2(const float *table, const Corners &c, int j)
+{
+    const __m256 v = _mm256_insertf128_ps(_mm256_castps128_ps256(blend1(table, c, j)), blend1(table, c, j + 4), 1);
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_set1_ps(255.0f), _mm256_add_ps(v, _mm256_set1_ps(0.5f))));
+}
+
+// The pixels of a chunk from its corners: alpha kept, colours at most the alpha.
+__attribute__((target("avx2"))) void blend8(const float *table, const Corners &c, const uint32_t *src, uint32_t *dst,
+                                            int count)
+{
+    // Red, green, blue, x of each entry to blue, green, red, x of each pixel word.
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i alphas = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7,
+                                            7, 11, 11, 11, 11, 15, 15, 15, 15);
+    const __m256i alphaByte = _mm256_set1_epi32(int(0xff000000u));
+    for (int x = 0; x < count; x += 8) {
+        const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x));
+        // Pixels 0..3 in the low half, 4..7 in the high half, in memory order.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(levels2(table, c, x), levels2(table, c, x + 1)),
+                                                  _mm256_packs_epi32(levels2(table, c, x + 2), levels2(table, c, x + 3)));
+        const __m256i colour = _mm256_andnot_si256(alphaByte, _mm256_shuffle_epi8(bytes, order));
+        const __m256i out = _mm256_min_epu8(_mm256_or_si256(colour, _mm256_and_si256(px, alphaByte)),
+                                            _mm256_shuffle_epi8(px, alphas));
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), out);
     }
 }
 
-bool hasAvx2()
+// The tetrahedral lookup of getValue on count pixels, a multiple of 8.
+void tetrahedral8(const float *table, int lutsize, const uint32_t *src, uint32_t *dst, int count)
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    Corners c;
+    for (int x = 0; x < count; x += kChunk) {
+        const int n = qMin(kChunk, count - x);
+        corners8(lutsize, src + x, n, c);
+        blend8(table, c, src + x, dst + x, n);
+    }
 }
 
 } // namespace
@@ -271,9 +285,9 @@ bool hasAvx2()
 void Lut3D::getValues(const uint32_t *src, uint32_t *dst, int count) const
 {
     int done = 0;
-    if (count >= 8 && hasAvx2()) {
+    if (count >= 8 && KernelShortcuts::avx2()) {
         done = count & ~7;
-        tetrahedral8(table.get(), lutsize, scale, src, dst, done);
+        tetrahedral8(table.get(), lutsize, src, dst, done);
     }
     for (int x = done; x < count; ++x)
         dst[x] = getValue(src[x]);

@@ -96,10 +96,11 @@ private:
         std::memcpy(&v, p, sizeof v);
         return v;
     }
-    // v x 255 + 0.5 in single precision, truncated, within 0..limit.
-    static uint32_t _roundedChannel(float v, uint32_t limit)
+    // A level (0..255 scale) + 0.5 in single precision, truncated, within 0..limit;
+    // NaN and values below 0 give 0.
+    static uint32_t _roundedLevel(float v, uint32_t limit)
     {
-        const float x = v * 255.0f + 0.5f;
+        const float x = v + 0.5f;
         const uint32_t q = !(x > 0.0f) ? 0u : x < 255.0f ? uint32_t(x) : 255u;
         return q < limit ? q : limit;
     }
@@ -114,45 +115,46 @@ private:
     int lutsize = 0;
     double scale = 0;
     // For each input byte: the lower grid index, the upper one (at most N - 1) and
-    // the fraction between them, as the lookups compute them from the scale; and,
-    // per axis (red, green, blue), the lower index and the step to the upper one as
-    // offsets into the storage.
+    // the fraction between them, as the trilinear lookup computes them from the scale.
     int lower[256] = {};
     int upper[256] = {};
     float fraction[256] = {};
+    // For the tetrahedral lookup, per axis (red, green, blue) and input byte v, from
+    // v x (N - 1) = 255 i + f exactly: the offset of grid index i into the storage,
+    // and a key that holds f (0..254) in its top byte and the offset step to index
+    // i + 1 (0 at the last index) below it, so that keys sort by fraction.
     int offset[3][256] = {};
-    int step[3][256] = {};
+    uint32_t key[3][256] = {};
 };
 
-// Inline: the band kernel calls it once per pixel.
+// Inline: the row form calls it for the pixels it does not take in groups.
 inline uint32_t Lut3D::getValue(const uint32_t &pixel) const
 {
     const uint32_t a = pixel >> 24;
     const uint32_t r = (pixel >> 16) & 255, g = (pixel >> 8) & 255, b = pixel & 255;
-    const float fr = fraction[r], fg = fraction[g], fb = fraction[b];
-    const int dr = step[0][r], dg = step[1][g], db = step[2][b];
-    const float *e000 = table.get() + (offset[0][r] + offset[1][g] + offset[2][b]);
     // The tetrahedron that holds the point runs from E000 along the axis of the
     // largest fraction, then along the axis of the middle one, to E111, with the
-    // weights 1 - max, max - mid, mid - min and min. Where fractions tie, the
-    // corner between them has weight 0, so either axis gives the same colour.
-    const float hi = fr > fg ? fr : fg;
-    const float lo = fr > fg ? fg : fr;
-    const float hiB = hi < fb ? hi : fb;
-    const float fMax = hi > fb ? hi : fb;
-    const float fMid = lo > hiB ? lo : hiB;
-    const float fMin = lo < fb ? lo : fb;
-    const int dMax = fr >= fg ? (fr >= fb ? dr : db) : (fg >= fb ? dg : db);
-    const int dMin = fr <= fg ? (fr <= fb ? dr : db) : (fg <= fb ? dg : db);
-    const int all = dr + dg + db;
-    const float *e1 = e000 + dMax;
-    const float *e2 = e000 + (all - dMin);
-    const float *e3 = e000 + all;
-    const float w0 = 1 - fMax, w1 = fMax - fMid, w2 = fMid - fMin, w3 = fMin;
+    // weights 1 - max, max - mid, mid - min and min (here in 255ths, exact). Where
+    // fractions tie, the corner between them has weight 0, so either order gives
+    // the same colour.
+    const uint32_t kr = key[0][r], kg = key[1][g], kb = key[2][b];
+    const uint32_t hi = kr > kg ? kr : kg;
+    const uint32_t lo = kr > kg ? kg : kr;
+    const uint32_t hiB = hi < kb ? hi : kb;
+    const uint32_t kMax = hi > kb ? hi : kb;
+    const uint32_t kMid = lo > hiB ? lo : hiB;
+    const uint32_t kMin = lo < kb ? lo : kb;
+    const int fMax = int(kMax >> 24), fMid = int(kMid >> 24), fMin = int(kMin >> 24);
+    const float *e0 = table.get() + (offset[0][r] + offset[1][g] + offset[2][b]);
+    const float *e1 = e0 + (kMax & 0xffffffu);
+    const float *e2 = e1 + (kMid & 0xffffffu);
+    const float *e3 = e0 + ((kr & 0xffffffu) + (kg & 0xffffffu) + (kb & 0xffffffu));
     // Each corner is read as four floats, its three and one beyond (the storage
-    // has room for it), so that the three channels are blended side by side.
-    const _Vec4 v = ((w0 * _load4(e000) + w1 * _load4(e1)) + w2 * _load4(e2)) + w3 * _load4(e3);
-    return a << 24 | _roundedChannel(v[0], a) << 16 | _roundedChannel(v[1], a) << 8 | _roundedChannel(v[2], a);
+    // has room for it), so that the three channels are blended side by side; with
+    // the weights in 255ths the blend is the colour in levels.
+    const _Vec4 v = ((float(255 - fMax) * _load4(e0) + float(fMax - fMid) * _load4(e1)) + float(fMid - fMin) * _load4(e2))
+                    + float(fMin) * _load4(e3);
+    return a << 24 | _roundedLevel(v[0], a) << 16 | _roundedLevel(v[1], a) << 8 | _roundedLevel(v[2], a);
 }
 
 // '0'-'9', 'A'-'F', 'a'-'f' give 0..15 and true; any other character 0 and false.

@@ -1,12 +1,14 @@
 #include "LvTest.h"
 
 #include "../kernels/KernelHarness.h"
+#include "KernelShortcuts.h"
 #include "Lut3D.h"
 #include "Lut3DFixtures.h"
 #include "Lut3DText.h"
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -76,6 +78,33 @@ int channel(quint32 p, int k)
 Rgb affine(float r, float g, float b)
 {
     return {0.1f + 0.6f * r + 0.2f * g + 0.1f * b, 0.5f + 0.3f * r - 0.4f * g + 0.1f * b, 0.05f + 0.9f * b};
+}
+
+// The tetrahedral lookup worked out in double precision straight from the table's
+// entries: each input byte v sits at v x (N - 1) / 255 on its axis; the path runs
+// from the lower corner along the axes in order of falling fraction. The result is
+// in levels (0..255 scale, not rounded or clamped), red first.
+void exactTetrahedral(const Lut3D &lut, quint32 p, double out[3])
+{
+    const int n = lut.getLutsize();
+    int corner[3];
+    std::pair<double, int> f[3];
+    for (int k = 0; k < 3; ++k) {
+        const double x = channel(p, k) * double(n - 1) / 255.0;
+        corner[k] = std::min(int(std::floor(x)), n - 1);
+        f[k] = {x - corner[k], k};
+    }
+    std::sort(f, f + 3, [](const std::pair<double, int> &a, const std::pair<double, int> &b) { return a.first > b.first; });
+    const double weights[4] = {1 - f[0].first, f[0].first - f[1].first, f[1].first - f[2].first, f[2].first};
+    for (int k = 0; k < 3; ++k)
+        out[k] = 0;
+    for (int step = 0; step < 4; ++step) {
+        if (step > 0)
+            corner[f[step - 1].second] = std::min(corner[f[step - 1].second] + 1, n - 1);
+        const float *e = lut.entry(corner[0], corner[1], corner[2]);
+        for (int k = 0; k < 3; ++k)
+            out[k] += weights[step] * double(e[k]) * 255.0;
+    }
 }
 
 } // namespace
@@ -772,6 +801,64 @@ private Q_SLOTS:
         QVector<quint32> inPlace(src, src + image.width());
         lut.getValues(inPlace.data(), inPlace.data(), inPlace.size());
         QCOMPARE(inPlace, want);
+    }
+
+    // The kernel against the tetrahedral lookup in double precision, with the AVX2
+    // rows and with the portable ones: every channel within one level of the exact
+    // result rounded half up and clamped to 0..alpha, and equal to it wherever the
+    // exact level is not within 0.01 of a rounding boundary.
+    void kernelStaysWithinOneLevelOfTheExactLookup_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("avx2");
+        for (int n : {2, 5, 17, 33}) {
+            for (bool avx2 : {true, false})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(n).arg(avx2 ? "avx2" : "portable"))) << n << avx2;
+        }
+    }
+    void kernelStaysWithinOneLevelOfTheExactLookup()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, avx2);
+        QRandomGenerator rng{quint32(size)};
+        QVector<Rgb> values;
+        // Outputs a little beyond 0..1, so that clamping is crossed too.
+        auto value = [&rng] { return float(rng.generateDouble() * 1.5 - 0.25); };
+        for (int i = 0; i < size * size * size; ++i)
+            values.append({value(), value(), value()});
+        Lut3D lut;
+        QVERIFY(loadText(lut, "exact.cube", cube(size, [&values, size](int r, int g, int b, int) {
+                             return values[(r * size + g) * size + b];
+                         })));
+        // Random premultiplied pixels; the first 256 (over the first rows) take every
+        // byte on each axis. The odd width ends rows part way through a group of eight.
+        QImage src = KernelHarness::randomPremultiplied(37, 29, quint32(size) + 1);
+        auto *line = reinterpret_cast<quint32 *>(src.scanLine(0));
+        for (int v = 0; v < 256 && v < src.width() * 7; ++v)
+            line[v] = opaque(v, 255 - v, (v * 7) & 255);
+        FilterWorkerController controller(3);
+        KernelShortcuts::setAvx2(avx2);
+        const QImage out = KernelHarness::run(controller, "Lut3D", FilterParamSpec::Bands::Rows, src,
+                                              {{"lut", QVariant::fromValue(static_cast<void *>(&lut))}});
+        KernelShortcuts::setAvx2(true);
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const quint32 p = src.pixel(x, y);
+                const quint32 got = out.pixel(x, y);
+                QCOMPARE(got >> 24, p >> 24);
+                double exact[3];
+                exactTetrahedral(lut, p, exact);
+                for (int k = 0; k < 3; ++k) {
+                    const double level = std::floor(exact[k] + 0.5);
+                    const int want = int(qBound(0.0, level, double(p >> 24)));
+                    const int diff = std::abs(channel(got, k) - want);
+                    const bool nearHalf = std::abs(exact[k] - std::floor(exact[k]) - 0.5) < 0.01;
+                    QVERIFY2(diff == 0 || (diff == 1 && nearHalf),
+                             qPrintable(QStringLiteral("%1 -> %2, channel %3: exact %4")
+                                            .arg(p, 0, 16).arg(got, 0, 16).arg(k).arg(exact[k], 0, 'f', 6)));
+                }
+            }
+        }
     }
 
     void kernelMapsEveryPixel()
