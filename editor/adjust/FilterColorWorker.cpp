@@ -865,7 +865,9 @@ QImage FilterColorWorker::colorReal(const QImage &image, const QVariantMap &para
         }
     };
 
-    QImage working = image.copy();
+    // Shared, not copied: each stage gives a new image (the clarity stage detaches
+    // its own), so the source is never written.
+    QImage working = image;
     for (int i = 0; i < 6; ++i) {
         const QString cacheName = QString::fromLatin1(kRealStages[i].cacheName);
         if (!enabled[i]) {

@@ -74,7 +74,8 @@ QImage Filter3DlutManagerWorker::processImage(const QImage &image, const QVarian
                 item.worker->reset(QVariant());
         }
     }
-    QImage working = image.copy();
+    // Shared, not copied: each photo step gives a new image.
+    QImage working = image;
     QImage hald = Lut3D::generateHaldImage();
     const QVariantList chain = parameters.value(QStringLiteral("filterList")).toList();
 
