@@ -3,6 +3,7 @@
 // FilterPresetWorker on an 8 x 8 photo, once as read (a start index in the file
 // included) and once with a stage image for every entry.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "FilterPresetWorker.h"
 #include "FilterWorkerController.h"

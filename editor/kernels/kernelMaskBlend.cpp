@@ -34,7 +34,9 @@ LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, ui
         } else if (w == 0) {
             dst[x] = src[x];
         } else {
-            const v4u c = (channels(src[x]) * (255 - w) + channels(filtered[x]) * w) / 255;
+            // x / 255 for x up to 255 x 255, exactly.
+            const v4u m = channels(src[x]) * (255 - w) + channels(filtered[x]) * w;
+            const v4u c = (m + 1 + (m >> 8)) >> 8;
             const uint32_t a = c[3];
             dst[x] = a << 24 | qMin(c[2], a) << 16 | qMin(c[1], a) << 8 | qMin(c[0], a);
         }

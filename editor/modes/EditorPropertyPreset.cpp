@@ -10,7 +10,6 @@
 #include "Filter3DlutWorker.h"
 #include "FilterPresetWorker.h"
 #include "FilterProcessor.h"
-#include "FilterWorkerRegistry.h"
 #include "ProjectManager.h"
 
 #include <QFileDialog>
@@ -118,11 +117,9 @@ EditorPropertyPreset::EditorPropertyPreset(EditorArea *area)
     // The panel's runs start by dropping the steps' caches, on the thread that runs
     // them, since a cached stage is keyed by parameters and size, not pixels.
     mManager->setResetWorkersOnRun(true);
-    for (const FilterPresetTool &tool : FilterPresetWorker::tools()) {
-        if (FilterWorker *worker = FilterWorkerRegistry::create(tool.workerClass))
-            mManager->addWorker(tool.id, worker, tool.role);
+    FilterPresetWorker::addToolWorkers(*mManager);
+    for (const FilterPresetTool &tool : FilterPresetWorker::tools())
         mTools << qMakePair(tool.id, tr(qPrintable(tool.titleKey)));
-    }
     adoptWorker(mManager);
     setMaskEnabled(false, 0);
 }

@@ -1,5 +1,6 @@
 #include "FilterMaskWorker.h"
 
+#include "CoParallel.h"
 #include "EditorMaskContext.h"
 #include "EditorPropertyWidget.h"
 #include "FilterThreadWorkerReq.h"
@@ -7,6 +8,8 @@
 #include "ImageUtil.h"
 
 #include <QPainter>
+
+#include <cstring>
 
 QImage FilterMaskWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                       int progressEnd)
@@ -28,23 +31,46 @@ QImage FilterMaskWorker::makeImage(const QImage &source, const QImage &filtered,
     const QImage top = prepareSourceImage(filtered);
 
     EditorMaskContext context;
-    context.setImageSize(src.size());
-    context.setSourceImage(src);
-    context.setBitmapImage(mask.value(QStringLiteral("bitmapImage")).value<QImage>());
     context.setMode(mask.value(QStringLiteral("mode")).toString());
+    // Only a brush mask draws from the context's bitmaps; a shape is drawn from its
+    // parameters alone, so its blend allocates none of them.
+    if (context.isBrushMode()) {
+        context.setImageSize(src.size());
+        context.setSourceImage(src);
+        context.setBitmapImage(mask.value(QStringLiteral("bitmapImage")).value<QImage>());
+    }
 
     QImage result = ImageUtil::newImage(src.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
-    result.fill(0);
-    {
-        QPainter painter(&result);
+    // The mask is drawn over a transparent image, its alpha becoming the weights.
+    // A full-size picture is drawn in row bands on all threads: each band paints
+    // the same picture shifted by its first row, so the pixels are those of one
+    // painter over the whole image. A shape's brush is made once, here.
+    const QRectF rect(0, 0, result.width(), result.height());
+    QBrush shapeBrush;
+    const bool brushMode = context.isBrushMode();
+    const bool paints = brushMode
+                            ? !context.bitmapImage().isNull()
+                            : EditorMaskContext::createShapeBrush(
+                                  mask.value(QStringLiteral("shapeParameters")).toMap(), rect.size(), shapeBrush);
+    uchar *bits = result.bits();
+    const qsizetype bytesPerLine = result.bytesPerLine();
+    CoParallel::inBands(result.height(), threadCount(), [&](int first, int end) {
+        std::memset(bits + first * bytesPerLine, 0, size_t((end - first) * bytesPerLine));
+        if (!paints)
+            return;
+        QImage band(bits + first * bytesPerLine, result.width(), end - first, int(bytesPerLine),
+                    QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&band);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                                | QPainter::SmoothPixmapTransform);
-        context.setShapeParameters(mask.value(QStringLiteral("shapeParameters")).toMap());
-        const QRectF rect(0, 0, result.width(), result.height());
-        context.drawMask(&painter, rect.size(), rect, rect);
-    }
+        painter.translate(0, -first);
+        if (brushMode)
+            context.drawBrush(&painter, rect.size(), rect, rect);
+        else
+            painter.fillRect(rect, shapeBrush);
+    });
 
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("MaskBlend");

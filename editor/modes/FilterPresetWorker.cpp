@@ -82,6 +82,14 @@ const QVector<FilterPresetTool> &FilterPresetWorker::tools()
     return table;
 }
 
+void FilterPresetWorker::addToolWorkers(Filter3DlutManagerWorker &manager)
+{
+    for (const FilterPresetTool &tool : tools()) {
+        if (FilterWorker *worker = FilterWorkerRegistry::create(tool.workerClass))
+            manager.addWorker(tool.id, worker, tool.role);
+    }
+}
+
 bool FilterPresetWorker::boundedChain(const QVariantList &chain, QVariantList &out)
 {
     if (chain.size() > kMaxEntries)

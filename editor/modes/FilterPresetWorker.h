@@ -39,6 +39,9 @@ public:
     // The tools of the preset chain in the order the preset panel offers them;
     // a tool takes part only when its worker class is registered.
     static const QVector<FilterPresetTool> &tools();
+    // Enters a new worker of every tool whose class is registered into manager,
+    // under the tool's id and role, in table order.
+    static void addToolWorkers(Filter3DlutManagerWorker &manager);
     // The most entries a chain read from a file may hold.
     static constexpr int kMaxEntries = 256;
     // A chain from outside made safe to keep and run: false when it holds more than

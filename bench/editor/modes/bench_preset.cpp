@@ -4,7 +4,8 @@
 // sharpen and vignette through the chain manager (colour steps baked into one
 // table) against the same workers one after another on the photo, the peak memory
 // of the manager's run, and the mask blend of a filtered image through a radial
-// shape (the mask painted at full size, then the "MaskBlend" kernel).
+// shape (the mask painted at full size, then the "MaskBlend" kernel), and that
+// kernel alone over weights drawn beforehand.
 // "bench_preset --dump FILE" writes the photo as raw BGRA bytes for
 // preset_opencv.sh.
 #include "../../ProcessMemory.h"
@@ -16,7 +17,10 @@
 #include "FilterWorkerRegistry.h"
 
 #include <QBrush>
+#include <QPainter>
 #include <QRadialGradient>
+
+#include <cstring>
 
 using namespace BenchKernels;
 
@@ -68,10 +72,7 @@ QVariantMap chain()
 void setUpManager(Filter3DlutManagerWorker &manager)
 {
     manager.setResetWorkersOnRun(true);
-    for (const Step &s : steps()) {
-        const FilterPresetTool *tool = toolOf(s.id);
-        manager.addWorker(s.id, FilterWorkerRegistry::create(tool->workerClass), tool->role);
-    }
+    FilterPresetWorker::addToolWorkers(manager);
 }
 
 void BM_ChainManager(benchmark::State &state)
@@ -166,12 +167,55 @@ void BM_MaskBlend(benchmark::State &state)
     EditorMaskContext::setShapeBrushMaker(nullptr);
 }
 
+// The kernel alone over the same weights, drawn beforehand (as blendLinear's are).
+class BlendKernelWorker : public FilterWorker
+{
+public:
+    QImage dst;
+    QImage processImage(const QImage &image, const QVariantMap &band, int progressStart, int progressEnd) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("MaskBlend");
+        req.setImages(image, dst);
+        runThreadWorkerY(&req, band, true, progressStart, progressEnd);
+        return dst;
+    }
+};
+
+void BM_MaskBlendKernel(benchmark::State &state)
+{
+    installRadialShape();
+    QImage weights(image24().size(), QImage::Format_ARGB32_Premultiplied);
+    weights.fill(0);
+    {
+        QBrush brush;
+        EditorMaskContext::createShapeBrush({{QStringLiteral("radial"), true}}, weights.size(), brush);
+        QPainter painter(&weights);
+        painter.fillRect(weights.rect(), brush);
+    }
+    EditorMaskContext::setShapeBrushMaker(nullptr);
+    BlendKernelWorker worker;
+    worker.dst = weights.copy();
+    worker.setController(&controller());
+    const QImage &filtered = filtered24();
+    const QVariantMap band{{QStringLiteral("inverted"), false},
+                           {QStringLiteral("filterImagePtr"),
+                            QVariant::fromValue(static_cast<void *>(const_cast<QImage *>(&filtered)))}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(worker.dst.bits(), weights.constBits(), size_t(weights.sizeInBytes()));
+        state.ResumeTiming();
+        worker.processImage(image24(), band, 0, 100);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ChainManager)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChainOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakChain)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MaskBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskBlendKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -4,8 +4,9 @@
 # cv2.setNumThreads the same): the chain colour balance, channel mixer, colour,
 # sharpen and vignette through the chain manager against the same workers one
 # after another unbaked, with the peak memory of the manager's run; and the mask
-# blend through a radial shape (painting the mask included) against
-# cv2.blendLinear with the same weights made beforehand. Ratios are ours / peer:
+# blend through a radial shape (painting the mask included), and its kernel alone
+# over weights drawn beforehand, against cv2.blendLinear with the same weights
+# made beforehand. Ratios are ours / peer:
 # below 1.0 we are faster.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
@@ -23,6 +24,7 @@ ours_run bench_preset
 manager=$(ours_ms BM_ChainManager)
 onebyone=$(ours_ms BM_ChainOneByOne)
 mask=$(ours_ms BM_MaskBlend)
+kernel=$(ours_ms BM_MaskBlendKernel)
 memory=$("$py" - "$work/ours.json" <<'PY'
 import json, sys
 for b in json.load(open(sys.argv[1]))['benchmarks']:
@@ -66,8 +68,9 @@ threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
 def row(name, ours, peer_name, peer):
-    print(f"{name:<34}{ours:9.1f} ms   {peer_name:<40}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    print(f"{name:<40}{ours:9.1f} ms   {peer_name:<40}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
 row("5-step chain through the manager", $manager, "the same workers one by one (ours)", $onebyone)
 row("mask blend, radial shape", $mask, "cv2.blendLinear (weights made before)", $blend)
+row("MaskBlend kernel, weights made before", $kernel, "cv2.blendLinear (weights made before)", $blend)
 print(f"peak of the manager's chain run: {peak:.0f} MB above the source ({peak / image:.1f} images of {image:.0f} MB)")
 PY

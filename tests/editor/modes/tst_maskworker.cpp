@@ -8,18 +8,28 @@
 #include "FilterMaskWorker.h"
 
 #include <QBrush>
+#include <QLinearGradient>
+#include <QPainter>
 #include <cmath>
 
 using namespace KernelHarness;
 
 namespace {
 
-// {"alpha": a} paints a plain brush of that opacity; anything else paints nothing.
+// {"alpha": a} paints a plain brush of that opacity, {"gradient": 1} a diagonal
+// ramp from transparent to opaque; anything else paints nothing.
 struct ShapeHook
 {
     ShapeHook()
     {
-        EditorMaskContext::setShapeBrushMaker([](const QVariantMap &parameters, const QSizeF &, QBrush &brush) {
+        EditorMaskContext::setShapeBrushMaker([](const QVariantMap &parameters, const QSizeF &size, QBrush &brush) {
+            if (parameters.contains(QStringLiteral("gradient"))) {
+                QLinearGradient g(0, 0, size.width() * 0.3, size.height());
+                g.setColorAt(0, QColor(0, 0, 0, 0));
+                g.setColorAt(1, QColor(0, 0, 0, 255));
+                brush = QBrush(g);
+                return true;
+            }
             if (!parameters.contains(QStringLiteral("alpha")))
                 return false;
             brush = QBrush(QColor(0, 0, 0, parameters.value(QStringLiteral("alpha")).toInt()));
@@ -121,6 +131,36 @@ private Q_SLOTS:
                 QCOMPARE(qAlpha(o), a);
                 QCOMPARE(qRed(o), qMin(a, mix(qRed(s), qRed(f))));
                 QCOMPARE(qBlue(o), qMin(a, mix(qBlue(s), qBlue(f))));
+            }
+        }
+    }
+
+    // The mask is drawn in row bands on several threads: the weights are those of
+    // one painter over the whole image.
+    void gradientMaskAcrossBands()
+    {
+        ShapeHook hook;
+        const QImage source = randomPremultiplied(61, 47, 7);
+        const QImage filtered = randomPremultiplied(61, 47, 8);
+        const QVariantMap mask{{"mode", "shape"}, {"shapeParameters", QVariantMap{{"gradient", 1}}}};
+        QImage weights(source.size(), QImage::Format_ARGB32_Premultiplied);
+        weights.fill(0);
+        {
+            QBrush brush;
+            QVERIFY(EditorMaskContext::createShapeBrush(mask.value("shapeParameters").toMap(), weights.size(), brush));
+            QPainter painter(&weights);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.fillRect(weights.rect(), brush);
+        }
+        FilterMaskWorker worker;
+        const QImage out = runWorker(worker, filtered, {{"parameters", mask}, {"sourceImagePtr", address(source)}}, 5);
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                const int w = qAlpha(at(weights, x, y));
+                const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
+                const int a = expected(qAlpha(s), qAlpha(f), w);
+                QCOMPARE(qAlpha(o), a);
+                QCOMPARE(qGreen(o), qMin(a, expected(qGreen(s), qGreen(f), w)));
             }
         }
     }

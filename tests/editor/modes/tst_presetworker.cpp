@@ -166,10 +166,7 @@ private Q_SLOTS:
         auto manager = [] {
             auto m = std::make_unique<Filter3DlutManagerWorker>();
             m->setResetWorkersOnRun(true);
-            for (const FilterPresetTool &tool : FilterPresetWorker::tools()) {
-                if (FilterWorker *w = FilterWorkerRegistry::create(tool.workerClass))
-                    m->addWorker(tool.id, w, tool.role);
-            }
+            FilterPresetWorker::addToolWorkers(*m);
             return m;
         };
         auto used = manager();
