@@ -1,4 +1,5 @@
 #include "AppInstance.h"
+#include "EditorBasicMode.h"
 #include "EditorWidget.h"
 #include "ExplorerMaintenance.h"
 #include "ImageZoomViewLoader.h"
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
     // The modules, registered by explicit calls so that the linker keeps them.
     ViewerModule::registerModule();
     EditorWidget::registerTab();
+    EditorBasicMode::registerModule();
     // The explorer's map, and the media previews of the viewer's loaders (from the
     // media database, as the explorer's preview pane reads them).
     MapDialog::registerService();

@@ -16,6 +16,7 @@
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
 #include "EditorPropertyBox.h"
+#include "EditorSideFrame.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
 #include "GraphicsImageCompareItem.h"
@@ -170,6 +171,8 @@ void EditorArea::_buildFrames()
     workLayout->setSpacing(0);
 
     mPropertyBox = new EditorPropertyBox(this);
+    mSideFrame = new EditorSideFrame(mWorkFrame);
+    mSideFrame->hide();
 
     mOptionFrame = new QFrame(mWorkFrame);
     mOptionFrame->setObjectName(QStringLiteral("editorOptionFrame"));
@@ -185,6 +188,7 @@ void EditorArea::_buildFrames()
 
     workLayout->addWidget(mOptionFrame);
     workLayout->addWidget(mGraphicsView, 1);
+    workLayout->addWidget(mSideFrame);
     workLayout->addWidget(mDockFrame);
 
     auto *layout = new QVBoxLayout(this);
@@ -393,6 +397,7 @@ void EditorArea::showToast(const QString &text)
 
 bool EditorArea::blockSave(bool block)
 {
+    mSideFrame->setEnabled(!block);
     return mBottomFrame->blockSave(block);
 }
 

@@ -21,6 +21,7 @@ class EditorImageItem;
 class EditorObjectLayer;
 class EditorPropertyBox;
 class EditorSaveDialog;
+class EditorSideFrame;
 class EditorTopFrame;
 class EditorWidget;
 class GraphicsImageCompareItem;
@@ -78,6 +79,8 @@ public:
     EditorTopFrame *topFrame() const { return mTopFrame; }
     QFrame *workFrame() const { return mWorkFrame; }
     QFrame *optionFrame() const { return mOptionFrame; }
+    // The tool catalogue right of the canvas; hidden until the basic mode shows it.
+    EditorSideFrame *sideFrame() const { return mSideFrame; }
     EditorDockFrame *dockFrame() const { return mDockFrame; }
     EditorBottomFrame *bottomFrame() const { return mBottomFrame; }
     HistoryManager *historyManager() const { return mHistoryManager; }
@@ -291,6 +294,7 @@ private:
     QFrame *mWorkFrame = nullptr;
     EditorTopFrame *mTopFrame = nullptr;
     QFrame *mOptionFrame = nullptr;
+    EditorSideFrame *mSideFrame = nullptr;
     EditorDockFrame *mDockFrame = nullptr;
     EditorPropertyBox *mPropertyBox = nullptr;
     EditorBottomFrame *mBottomFrame = nullptr;
