@@ -41,3 +41,13 @@ target_include_directories(lv_editor_preset_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_preset_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/preset_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_preset_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The basic mode on a real display: its bar and the tool catalogue beside the
+# photo, the catalogue with every group expanded, and the quick menu popup, per
+# theme, into build/artifacts/.
+add_executable(lv_editor_basicmode_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_basicmode_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_basicmode_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_basicmode_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/modes/basicmode_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_basicmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
