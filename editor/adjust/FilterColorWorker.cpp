@@ -378,11 +378,9 @@ void FilterColorWorker::runRows(const QString &kernel, const QImage &src, QImage
 
 QImage FilterColorWorker::greyThenLut(const QImage &image, const Lut &lut, int start, int end)
 {
-    const int mid = (start + end) / 2;
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("ColorMatrix"), image, result, {{QStringLiteral("matrix"), QVariant::fromValue(grayMatrix())}},
-            start, mid);
-    runRows(QStringLiteral("Lut"), result, result, {{QStringLiteral("lutRgb"), ptr(&lut)}}, mid, end);
+    runRows(QStringLiteral("Lut"), image, result, {{QStringLiteral("grayscale"), true}, {QStringLiteral("lutRgb"), ptr(&lut)}},
+            start, end);
     return result;
 }
 

@@ -100,7 +100,7 @@ private:
     // One kernel pass over the rows of src into dst (which may be src itself).
     void runRows(const QString &kernel, const QImage &src, QImage &dst, const QVariantMap &parameters, int start,
                  int end);
-    // The grey matrix over the first half of the range, then lut in place.
+    // The grey of each pixel through lut, in one pass of the "Lut" kernel.
     QImage greyThenLut(const QImage &image, const Lut &lut, int start, int end);
     // A sub-worker of the real-image pass (made by the constructor); null when no
     // class of that name was registered.

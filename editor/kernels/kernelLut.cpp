@@ -33,7 +33,9 @@ struct LutBand
     bool grey = false;
     const Lut *rgb = nullptr; // null: not applied
     const Lut *hsl = nullptr; // null: not applied
-    // The RGB tables moved to their places in a pixel word, for opaque pixels.
+    // The RGB tables moved to their places in a pixel word, for opaque pixels; with
+    // the grey step, placed[0] holds the three tables' entries of each grey level
+    // in one word.
     uint32_t placed[3][256];
 };
 
@@ -64,16 +66,28 @@ void rgbRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
     }
 }
 
-void greyRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
+// The grey of eight pixels at once (the sums of greyOf in the same order), then
+// each through the placed table; opaque pixels need no clamp.
+LV_KERNEL_CLONES void greyRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
 {
-    const unsigned char *R = t.rgb ? t.rgb->table(0) : Lut::mDefaultData;
-    const unsigned char *G = t.rgb ? t.rgb->table(1) : Lut::mDefaultData;
-    const unsigned char *B = t.rgb ? t.rgb->table(2) : Lut::mDefaultData;
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = src[x];
-        const uint32_t v = greyOf(p);
-        dst[x] = pack(p >> 24, R[v], G[v], B[v]);
+    const uint32_t *placed = t.placed[0];
+    auto one = [placed](uint32_t p, uint32_t grey) {
+        const uint32_t v = placed[grey];
+        return p >= 0xff000000u ? v | 0xff000000u : pack(p >> 24, v >> 16, (v >> 8) & 255, v & 255);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8u w;
+        std::memcpy(&w, src + x, sizeof w);
+        const v8f R = __builtin_convertvector((w >> 16) & 255, v8f);
+        const v8f G = __builtin_convertvector((w >> 8) & 255, v8f);
+        const v8f B = __builtin_convertvector(w & 255, v8f);
+        const v8i grey = __builtin_convertvector((R * 0.299f + G * 0.587f) + B * 0.114f, v8i) & 255;
+        for (int j = 0; j < 8; ++j)
+            dst[x + j] = one(w[j], uint32_t(grey[j]));
     }
+    for (; x < width; ++x)
+        dst[x] = one(src[x], greyOf(src[x]));
 }
 
 // The general case: grey step and RGB tables when asked, then the HSL tables on
@@ -174,6 +188,11 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
         row = hslRow;
     } else if (t.grey) {
         row = greyRow;
+        const unsigned char *R = t.rgb ? t.rgb->table(0) : Lut::mDefaultData;
+        const unsigned char *G = t.rgb ? t.rgb->table(1) : Lut::mDefaultData;
+        const unsigned char *B = t.rgb ? t.rgb->table(2) : Lut::mDefaultData;
+        for (int i = 0; i < 256; ++i)
+            t.placed[0][i] = uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | B[i];
     } else if (t.rgb) {
         row = rgbRow;
         for (int i = 0; i < 256; ++i) {

@@ -232,7 +232,7 @@ private Q_SLOTS:
         QTest::newRow("all point steps")
             << QVariantMap{{"colorFilter", "GrayScale"}, {"negative", true}, {"bw/whiteAmount", 10}, {"screen", 20},
                            {"gamma", 5}, {"vibrance", 30}, {"brightness", 10}, {"tint", 5}}
-            << QStringList{"ColorMatrix", "Lut", "Lut", "WhiteBlack", "Lut", "Vibrance", "ColorMatrix"};
+            << QStringList{"Lut", "Lut", "WhiteBlack", "Lut", "Vibrance", "ColorMatrix"};
     }
     void haldPassRuns()
     {

@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "ColorMatrix.h"
 #include "ColorUtil.h"
 #include "KernelHarness.h"
 #include "Lut.h"
@@ -87,6 +88,30 @@ private Q_SLOTS:
         negative.setNegative();
         QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}, {"lutRgb", pointer(&negative)}})).mid(0, 3),
                  QList<QRgb>({qRgba(0, 0, 0, 255), qRgba(127, 127, 127, 255), qRgba(179, 179, 179, 255)}));
+    }
+
+    // The grey step and the tables in one pass give the pixels of the grey matrix
+    // followed by a pass of the tables, on whole groups of eight and on row ends.
+    void lutGreyStepMatchesTheGreyMatrixThenTheTables()
+    {
+        Lut lut;
+        lut.setNegative();
+        Lut::makeLight(40, 0, lut.table(1));
+        ColorMatrix grey;
+        grey.reset();
+        grey.setGrayscale();
+        const QImage src = randomPremultiplied(61, 9, 12);
+        const QImage matrix = runOn("ColorMatrix", src, {{"matrix", QVariant::fromValue(grey)}});
+        for (const Lut *table : std::initializer_list<const Lut *>{&lut, nullptr}) {
+            QVariantMap keys{{"grayscale", true}};
+            QVariantMap tablesOnly;
+            if (table) {
+                keys.insert("lutRgb", pointer(table));
+                tablesOnly.insert("lutRgb", pointer(table));
+            }
+            const QImage twoPasses = runOn("Lut", matrix, tablesOnly);
+            QCOMPARE(firstDifference(runOn("Lut", src, keys), twoPasses), QString());
+        }
     }
 
     void lutHsl()
