@@ -1,8 +1,9 @@
 # The media player's benchmark reaches its decoding steps (and so FFmpeg's headers).
 target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_FFMPEG)
 
-# The zoom-step and information benchmarks make their photos themselves: JPEGs from
+# The zoom-step, loupe-step and information benchmarks make their photos themselves: JPEGs from
 # the photo fixture, DNGs with the writer of the image tests.
-if(LV_BENCH_TARGET STREQUAL "bench_zoomstep" OR LV_BENCH_TARGET STREQUAL "bench_viewerinfo")
+if(LV_BENCH_TARGET STREQUAL "bench_zoomstep" OR LV_BENCH_TARGET STREQUAL "bench_loupestep"
+   OR LV_BENCH_TARGET STREQUAL "bench_viewerinfo")
   lv_bench_media_fixture(${LV_BENCH_TARGET})
 endif()

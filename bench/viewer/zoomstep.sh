@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Stepping through photos in the image zoom view against the peers, side by side on
-# the same files and cores, on one 1920 x 1080 virtual display (the script runs
-# itself under xvfb-run when there is none):
+# Stepping through photos in the image zoom view and in the loupe against the peers,
+# side by side on the same files and cores, on one 1920 x 1080 virtual display (the
+# script runs itself under xvfb-run when there is none):
 #   bench_zoomstep  our step from setImagePath to the first paint of the new image,
 #                   prefetched (neighbours decoded), cold (decoded at the step) and
 #                   with the fade effect; peak resident size while stepping;
+#   bench_loupestep the loupe's step from the Right key to the paint of the new
+#                   image in the current cell, one and two cells, prefetched and
+#                   cold; peak resident size while stepping;
 #   feh             a slideshow scaled to the screen with no delay (feh
 #                   --on-last-slide quit -D 0.001, the newer spelling of
 #                   --cycle-once): per-image time with its start-up subtracted;
 #   djpeg, dcraw_emu  the decode floor of the JPEGs and the DNGs (to /dev/null).
 # Targets: prefetched <= 50 ms; cold <= floor x 1.1 + 50 ms and not slower than feh;
-# peak while stepping through the JPEGs <= 5 decoded images + 300 MiB.
+# peak while stepping through the JPEGs <= 5 decoded images + 300 MiB; the same for
+# the loupe. LV_BENCH_SIZES ("24 45 100" unless set) chooses the megapixel sizes.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "zoomstep.sh: xvfb-run missing (package xvfb)"; exit 1; }
@@ -20,10 +24,14 @@ source "$(dirname "$0")/../peer.bash"
 peer_require bench_zoomstep feh feh
 peer_require bench_zoomstep djpeg libjpeg-turbo-progs
 peer_require bench_zoomstep dcraw_emu libraw-bin
+peer_require bench_loupestep feh feh
+export LV_BENCH_SIZES=${LV_BENCH_SIZES:-24 45 100}
 
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/zoomstep}
 # Our run first: it makes the photos that are missing.
 "$build/bench/bench_zoomstep" --benchmark_format=json --benchmark_out="$work/ours.json" \
+  --benchmark_out_format=json ${LV_BENCH_FILTER:+--benchmark_filter="$LV_BENCH_FILTER"} >/dev/null
+"$build/bench/bench_loupestep" --benchmark_format=json --benchmark_out="$work/loupe.json" \
   --benchmark_out_format=json ${LV_BENCH_FILTER:+--benchmark_filter="$LV_BENCH_FILTER"} >/dev/null
 
 ms_now() { echo $(( $(date +%s%N) / 1000000 )); }
@@ -46,7 +54,7 @@ feh_run() { feh --on-last-slide quit -D 0.001 -g 1920x1080 --scale-down "$@" >/d
 
 peers="$work/peers.txt"
 : > "$peers"
-for mp in 24 45 100; do
+for mp in $LV_BENCH_SIZES; do
   jpegs=("$LV_BENCH_FOLDER"/jpeg-${mp}mp-*.jpg)
   dngs=("$LV_BENCH_FOLDER"/dng-${mp}mp-*.dng)
   cat "${jpegs[@]}" "${dngs[@]}" >/dev/null
@@ -58,7 +66,7 @@ for mp in 24 45 100; do
   echo "$mp $djpeg_ms $dcraw_ms $feh_ms" >> "$peers"
 done
 
-python3 - "$work/ours.json" "$peers" "$(nproc)" <<'PY'
+python3 - "$work/ours.json" "$peers" "$(nproc)" "$work/loupe.json" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))['benchmarks']
 ours = {}
@@ -103,6 +111,40 @@ for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
         # come on top of the kept images while it runs.
         if kind == 'Jpeg' and peak > budget:
             fails.append(f"{kind} {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
+loupe = {}
+for b in json.load(open(sys.argv[4]))['benchmarks']:
+    name, args = b['name'].split('/')[0], b['name'].split('/')[1:5]
+    loupe[(name, int(args[1]))] = b
+print(f"\nLoupe steps (Right to the new image painted in the current cell); ms per step (mean)")
+for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
+    print(f"\n{kind.upper()}  {'MP':>4} {'cells':>5} {'prefetched':>11} {'cold':>8} {floor_name:>10} {'cold/floor':>11}"
+          + (f" {'feh':>7} {'cold/feh':>9}" if kind == 'Jpeg' else '')
+          + f" {'peak MiB':>9} {'5 img+300':>10}")
+    for mp in (24, 45, 100):
+        for cells in ('OneUp', 'TwoUp'):
+            pre = loupe.get(('BM_Prefetched' + kind + cells, mp))
+            cold = loupe.get(('BM_Cold' + kind + cells, mp))
+            if not pre or not cold or mp not in peers:
+                continue
+            djpeg, dcraw, feh = peers[mp]
+            floor = djpeg if kind == 'Jpeg' else dcraw
+            p, c = pre['real_time'], cold['real_time']
+            peak, image = pre.get('peak_rss_mib', 0), pre.get('image_mib', 0)
+            budget = 5 * image + 300
+            n = 1 if cells == 'OneUp' else 2
+            line = f"      {mp:>4} {n:>5} {p:>11.1f} {c:>8.0f} {floor:>10} {c / floor:>11.2f}"
+            if kind == 'Jpeg':
+                line += f" {feh:>7} {c / feh:>9.2f}"
+            line += f" {peak:>9.0f} {budget:>10.0f}"
+            print(line)
+            if p > 50:
+                fails.append(f"loupe {n} cells {kind} {mp} MP prefetched {p:.1f} ms > 50 ms")
+            if c > floor * 1.1 + 50:
+                fails.append(f"loupe {n} cells {kind} {mp} MP cold {c:.0f} ms > {floor_name} {floor} x 1.1 + 50 ms")
+            if kind == 'Jpeg' and c > feh:
+                fails.append(f"loupe {n} cells {kind} {mp} MP cold {c:.0f} ms slower than feh {feh} ms")
+            if kind == 'Jpeg' and peak > budget:
+                fails.append(f"loupe {n} cells {kind} {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
 print("\nratios below 1 mean we are faster than the peer")
 for f in fails:
     print("target missed:", f)

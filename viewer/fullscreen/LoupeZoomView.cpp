@@ -13,6 +13,9 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The flag action codes of the hover menu's buttons, by flag.
@@ -100,7 +103,11 @@ void LoupeZoomView::setImagePath(const QString &path, int animationDirection)
 
 void LoupeZoomView::updateHoverFrame(const QPoint &globalPos)
 {
-    const bool show = mHoverMenuEnabled && !imagePath().isEmpty() && rect().contains(mapFromGlobal(globalPos));
+    // A menu whose flag commands are all unavailable here (no batch service) stays away.
+    const bool anyButton = std::any_of(std::begin(mFlagButtons), std::end(mFlagButtons),
+                                       [](const CoIconButton *button) { return !button->isHidden(); });
+    const bool show = mHoverMenuEnabled && anyButton && !imagePath().isEmpty() &&
+                      rect().contains(mapFromGlobal(globalPos));
     if (show)
         mHoverMenu->move((width() - mHoverMenu->width()) / 2, height() - mHoverMenu->height());
     mHoverMenu->setVisible(show);

@@ -14,3 +14,12 @@ lv_add_xvfb_test(NAME viewer/fullscreen/mediaplayer_xvfb SCREEN 1280x900 TIMEOUT
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/explorer/thumbnail/MetaBuilder.cpp)
 find_package(ZLIB REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
+
+# The loupe on a real display: one cell and two cells over generated photos, per
+# theme, saved into build/artifacts/.
+add_executable(lv_loupe_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_loupe_shot.cpp
+                             ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_loupe_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_loupe_shot PRIVATE lv_viewer Qt5::Test)
+lv_add_xvfb_test(NAME viewer/fullscreen/loupe_screenshot SCREEN 1280x900 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_loupe_shot> ${CMAKE_BINARY_DIR}/artifacts)

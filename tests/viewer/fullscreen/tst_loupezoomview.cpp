@@ -167,6 +167,14 @@ private Q_SLOTS:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(c.cell, &leave);
         QVERIFY(!menu->isVisible());
+        // Without any flag command here (no batch service) there is no menu.
+        for (int flag : {0, 1, 2})
+            c.cell->flagButton(flag)->hide();
+        c.cell->updateHoverFrame(c.global(300, 200));
+        QVERIFY(!menu->isVisible());
+        c.cell->flagButton(1)->show();
+        c.cell->updateHoverFrame(c.global(300, 200));
+        QVERIFY(menu->isVisible());
         c.cell->setHoverMenuEnabled(false);
         c.cell->updateHoverFrame(c.global(300, 200));
         QVERIFY(!menu->isVisible());
