@@ -155,7 +155,16 @@ void LoupeZoomView::mouseMoved(const QPoint &globalPos)
 
 void LoupeZoomView::updateNavigationVisibility()
 {
-    mNavigation->setVisible(fitScale() < scale());
+    const bool show = fitScale() < scale();
+    // The navigator's picture is a reduction of the whole photo; it is made when the
+    // navigator is about to show, not at every step through photos seen at fit.
+    if (show && mNavigationStale) {
+        const QSize size = mNavigation->thumbnailSize();
+        mNavigation->setContent(QRectF(QPointF(0, 0), QSizeF(mContentSize)), clipRect(),
+                                thumbnail(size.width(), size.height()));
+        mNavigationStale = false;
+    }
+    mNavigation->setVisible(show);
 }
 
 void LoupeZoomView::clickMapButton()
@@ -236,8 +245,8 @@ void LoupeZoomView::onNextClicked()
 
 void LoupeZoomView::onContentChanged(int width, int height)
 {
-    const QSize size = mNavigation->thumbnailSize();
-    mNavigation->setContent(QRectF(0, 0, width, height), clipRect(), thumbnail(size.width(), size.height()));
+    mContentSize = QSize(width, height);
+    mNavigationStale = true;
     updateNavigationVisibility();
 }
 

@@ -90,5 +90,9 @@ private:
     bool mLeftSideViewEnabled = true;
     bool mRightSideViewEnabled = true;
     bool mShowGPS = true;
+    // The content size of the shown photo, and whether the navigator still shows
+    // the one before.
+    QSize mContentSize{0, 0};
+    bool mNavigationStale = false;
     IMG::Exif mExif;
 };
