@@ -1,8 +1,8 @@
-#include "ColorUtil.h"
 #include "FilterColorBalanceEngine.h"
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelLuminosity.h"
 #include "Lut.h"
 #include "kernelLut.h"
 
@@ -10,26 +10,38 @@
 
 namespace {
 
-// The band's rows through three channel tables, each pixel's luminosity restored
-// afterwards, colours limited to the alpha.
+// Three channel tables on the pixels of a row, each pixel's luminosity restored
+// afterwards (ColorUtil::getL and setL, eight pixels at once), colours limited to
+// the alpha.
+LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const unsigned char *const t[3])
+{
+    using KernelSimd::v8i;
+    using KernelSimd::v8u;
+    auto eight = [t](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+        v8u w;
+        std::memcpy(&w, in, sizeof w);
+        v8i r = __builtin_convertvector((w >> 16) & 255, v8i);
+        v8i g = __builtin_convertvector((w >> 8) & 255, v8i);
+        v8i b = __builtin_convertvector(w & 255, v8i);
+        const v8i l = KernelLuminosity::luminosity(r, g, b);
+        for (int j = 0; j < 8; ++j) {
+            r[j] = t[0][r[j]];
+            g[j] = t[1][g[j]];
+            b[j] = t[2][b[j]];
+        }
+        KernelLuminosity::setLuminosity(r, g, b, l);
+        const v8u p = KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b);
+        std::memcpy(out, &p, sizeof p);
+    };
+    KernelSimd::forEightPixels(reinterpret_cast<const uint8_t *>(s), reinterpret_cast<uint8_t *>(d), width, eight);
+}
+
 void luminosityRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, const unsigned char *const t[3],
                     FilterThreadWorker *runner)
 {
     for (int y = rows.first; y < rows.last; ++y) {
-        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
-        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        for (int x = 0; x < req->srcWidth; ++x) {
-            const uint32_t p = s[x];
-            int r = KernelBand::redOf(p);
-            int g = KernelBand::greenOf(p);
-            int b = KernelBand::blueOf(p);
-            const int l = ColorUtil::getL(r, g, b);
-            r = t[0][r];
-            g = t[1][g];
-            b = t[2][b];
-            ColorUtil::setL(r, g, b, l);
-            d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), r, g, b);
-        }
+        luminosityRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+                      reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
         runner->stepProgress();
     }
 }

@@ -1,11 +1,13 @@
 #include "LvTest.h"
 
 #include "../kernels/KernelHarness.h"
+#include "ColorUtil.h"
 #include "FilterColorBalanceEngine.h"
 #include "FilterColorBalanceWorker.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerRegistry.h"
 
+#include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
 #include <climits>
@@ -169,6 +171,46 @@ private Q_SLOTS:
                                             qMin(int(lut.table(2)[qBlue(s)]), a), a);
                     QCOMPARE(d, want);
                 }
+            }
+        }
+    }
+
+    // With the luminosity kept, "ColorBalanceLut" gives per pixel the tables, then
+    // ColorUtil::setL to the source's ColorUtil::getL, then the alpha clamp: for
+    // tables after which keeping the luminosity pushes colours below 0 (red and
+    // green lifted), above 1 (green and blue lowered), and random ones.
+    void luminosityRowsMatchColorUtil_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("red and green lifted") << 0;
+        QTest::newRow("green and blue lowered") << 1;
+        QTest::newRow("random") << 2;
+    }
+    void luminosityRowsMatchColorUtil()
+    {
+        QFETCH(int, kind);
+        Lut lut;
+        QRandomGenerator rng{quint32(kind) + 3};
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < 256; ++i) {
+                const int v = kind == 0 ? (c < 2 ? qMin(255, i + 120) : i)
+                              : kind == 1 ? (c > 0 ? qMax(0, i - 120) : i)
+                                          : int(rng.bounded(256));
+                lut.table(c)[i] = uchar(v);
+            }
+        }
+        const QImage src = KernelHarness::randomPremultiplied(203, 23, 17 + quint32(kind));
+        FilterWorkerController controller(3);
+        const QImage out = KernelHarness::run(controller, "ColorBalanceLut", FilterParamSpec::Bands::Rows, src,
+                                              {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", true}});
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb s = at(src, x, y);
+                const int a = qAlpha(s);
+                const int l = ColorUtil::getL(qRed(s), qGreen(s), qBlue(s));
+                int r = lut.table(0)[qRed(s)], g = lut.table(1)[qGreen(s)], b = lut.table(2)[qBlue(s)];
+                ColorUtil::setL(r, g, b, l);
+                QCOMPARE(at(out, x, y), qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a));
             }
         }
     }
