@@ -1,6 +1,8 @@
 #include "EditorAdjustWidget.h"
 
 #include "CoFix.h"
+#include "EditorArea.h"
+#include "EditorObjectLayer.h"
 #include "FilterProcessor.h"
 #include "FilterWorker.h"
 
@@ -19,16 +21,44 @@ void EditorAdjustWidget::leave()
     EditorPropertyWidget::leave();
 }
 
-void EditorAdjustWidget::addStandardButtons(bool withPresets)
+void EditorAdjustWidget::addStandardButtons(int buttons, const QString &applyText)
 {
-    addCompareButton(CompareSplit);
-    if (withPresets)
+    if (buttons & WithSplitCompare)
+        addCompareButton(CompareSplit);
+    else if (buttons & WithCompare)
+        addCompareButton(CompareNormal);
+    if (buttons & WithReset)
+        addResetButton();
+    if (buttons & WithPresets)
         addPresetButton();
     addCancelButton();
-    addApplyButton();
-    for (QAbstractButton *button : {presetButton(), cancelButton(), applyButton()})
+    addApplyButton(applyText);
+    for (QAbstractButton *button : {resetButton(), presetButton(), cancelButton(), applyButton()})
         if (button)
             connect(button, &QAbstractButton::clicked, this, &EditorAdjustWidget::onStandardButtonClicked);
+}
+
+void EditorAdjustWidget::onStandardButtonClicked()
+{
+    // A task's result is still to come.
+    if (isTaskRunning())
+        return;
+    QObject *button = sender();
+    if (!button)
+        return;
+    if (button == presetButton())
+        showPresetMenu();
+    else if (button == resetButton())
+        onResetClicked();
+    else if (button == cancelButton())
+        hidePropertyWidget();
+    else if (button == applyButton())
+        onApplyClicked();
+}
+
+void EditorAdjustWidget::onApplyClicked()
+{
+    finishPropertyWidget(mResultImage);
 }
 
 void EditorAdjustWidget::setWorker(FilterWorker *worker)
@@ -48,26 +78,53 @@ void EditorAdjustWidget::startWorker(FilterWorker *worker, const QImage &image, 
     filterProcessor()->processImage(worker, image, property, options, 0, 100);
 }
 
+void EditorAdjustWidget::runOnSource()
+{
+    runFilter(sourceImage(), makeProperty(false));
+}
+
 void EditorAdjustWidget::setResultImage(const QImage &image)
 {
     mResultImage = image;
     setPreviewImage(image);
 }
 
-void EditorAdjustWidget::onFilterFinished(const QImage &image, ActionProperty &, int)
+void EditorAdjustWidget::onFilterFinished(const QImage &image, ActionProperty &property, int)
 {
     setResultImage(image);
+    if (isTaskRun(property))
+        taskFinished();
 }
 
-void EditorAdjustWidget::onStandardButtonClicked()
+bool EditorAdjustWidget::showModified(bool modified)
 {
-    QObject *button = sender();
-    if (button == presetButton() && button)
-        showPresetMenu();
-    else if (button == cancelButton() && button)
-        hidePropertyWidget();
-    else if (button == applyButton() && button)
-        finishPropertyWidget(mResultImage);
+    if (!modified)
+        setResultImage(sourceImage());
+    setActionButtonsEnabled(modified);
+    return modified;
+}
+
+void EditorAdjustWidget::setActionButtonsEnabled(bool enabled)
+{
+    for (QAbstractButton *button : {compareButton(), resetButton(), applyButton()})
+        if (button)
+            button->setEnabled(enabled);
+}
+
+bool EditorAdjustWidget::finishReplacing(const QImage &image, int filterResult, const QString &failedText,
+                                         const std::function<void(EditorObjectLayer *)> &moveObjects)
+{
+    if (image.isNull() || filterResult != 0) {
+        showToast(failedText);
+        return false;
+    }
+    if (EditorObjectLayer *objects = editorArea()->objectControlItem()) {
+        moveObjects(objects);
+        objects->saveState();
+    }
+    invalidateShadow();
+    finishPropertyWidget(image);
+    return true;
 }
 
 void EditorAdjustWidget::openPresetMenu(const FilterWorker *worker,

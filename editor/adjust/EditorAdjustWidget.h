@@ -7,11 +7,13 @@
 
 #include <functional>
 
+class EditorObjectLayer;
 class FilterWorker;
 class QMenu;
 
-// What the basic adjustment panels share: the last finished preview (dropped on
-// leave, handed to apply), the compare, preset, cancel and apply buttons, and the
+// What the adjustment and geometry panels share: the last finished preview
+// (dropped on leave, handed to apply), the standard buttons below the content
+// with one dispatch of their clicks, the running of the panel's worker, and the
 // preset menu of a worker's levels.
 class EditorAdjustWidget : public EditorPropertyWidget
 {
@@ -26,23 +28,53 @@ public:
     QMenu *presetMenu() const { return mPresetMenu; }
 
 protected:
-    // The compare button with the split toggle, the preset button when withPresets,
-    // cancel and apply, all below the content.
-    void addStandardButtons(bool withPresets);
-    // The panel's one worker, kept until the panel's processor has stopped; the
-    // default onFilterStarted runs it, not cancelable.
+    // The buttons addStandardButtons puts below the content besides cancel and apply.
+    enum StandardButton {
+        WithCompare = 0x1,      // compare alone
+        WithSplitCompare = 0x2, // compare with the split toggle
+        WithReset = 0x4,
+        WithPresets = 0x8,
+    };
+    // Compare, reset, presets as asked, then cancel and apply (applyText, or
+    // "apply" when empty). While a task runs their clicks do nothing; otherwise
+    // presets calls showPresetMenu, reset onResetClicked, cancel closes the panel
+    // and apply calls onApplyClicked.
+    void addStandardButtons(int buttons, const QString &applyText = QString());
+    virtual void showPresetMenu() {}
+    virtual void onResetClicked() {}
+    // Applies the last finished preview (a full-size run when there is none).
+    virtual void onApplyClicked();
+
+    // The panel's worker, kept until the panel's processor has stopped; the default
+    // onFilterStarted runs it, not cancelable.
     void setWorker(FilterWorker *worker);
     // Runs worker on image with property as one request (options as the processor's).
     void startWorker(FilterWorker *worker, const QImage &image, const ActionProperty &property, int options);
     void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
+    // Runs the panel's filter on the source with the controls' values.
+    void runOnSource();
+    // A task runs the filter on the source.
+    void runTask() override { runOnSource(); }
+
     // Keeps the image as the preview and shows it.
     void setResultImage(const QImage &image);
+    // The image becomes the preview; a task run ends its task.
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    // Compare, reset and apply are usable exactly when the panel has something to
+    // show; without it the source is the preview. Answers modified.
+    bool showModified(bool modified);
+    void setActionButtonsEnabled(bool enabled);
+
+    // A result that replaces the photo and moves the canvas objects with it: without
+    // a result (a null image or a failed run) it says failedText and changes
+    // nothing; otherwise moveObjects moves the object layer, whose state is saved,
+    // and the panel finishes with image.
+    bool finishReplacing(const QImage &image, int filterResult, const QString &failedText,
+                         const std::function<void(EditorObjectLayer *)> &moveObjects);
 
     // The preset button's menu: the worker's levels as checkable entries, ticked
     // where isCurrent(level parameters) holds, centred below the button; choosing
     // one calls chosen(level parameters).
-    virtual void showPresetMenu() {}
     void openPresetMenu(const FilterWorker *worker, const std::function<bool(const QVariantMap &)> &isCurrent,
                         const std::function<void(const QVariantMap &)> &chosen);
 

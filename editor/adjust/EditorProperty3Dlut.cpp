@@ -73,7 +73,7 @@ EditorProperty3Dlut::EditorProperty3Dlut(EditorArea *area)
     contentLayout()->addWidget(mSaveButton);
     connect(mSaveButton, &CoIconButton::clicked, this, &EditorProperty3Dlut::onSave3dlut);
     setWorker(mWorker);
-    addStandardButtons(false);
+    addStandardButtons(WithSplitCompare);
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);
     setAcceptDrops(true);
@@ -93,7 +93,7 @@ void EditorProperty3Dlut::onSourceImagePrepared()
     mHaldBox->setChecked(false);
     mHaldBox->blockSignals(false);
     _checkHaldImage();
-    _run();
+    runOnSource();
 }
 
 void EditorProperty3Dlut::_checkHaldImage()
@@ -107,12 +107,7 @@ void EditorProperty3Dlut::onValueChanged()
         mLutPath.clear();
         _checkHaldImage();
     }
-    _run();
-}
-
-void EditorProperty3Dlut::_run()
-{
-    runFilter(sourceImage(), makeProperty(false));
+    runOnSource();
 }
 
 ActionProperty EditorProperty3Dlut::makeProperty(bool)
@@ -166,7 +161,7 @@ void EditorProperty3Dlut::dropEvent(QDropEvent *event)
             if (url.isLocalFile() && isLutFile(url.toLocalFile())) {
                 event->acceptProposedAction();
                 mLutPath = url.toLocalFile();
-                _run();
+                runOnSource();
                 return;
             }
         }

@@ -49,7 +49,6 @@ private Q_SLOTS:
 
 private:
     void _checkHaldImage();
-    void _run();
 
     CoIconButton *mSaveButton;
     QCheckBox *mHaldBox;

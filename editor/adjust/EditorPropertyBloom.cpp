@@ -25,7 +25,7 @@ EditorPropertyBloom::EditorPropertyBloom(EditorArea *area)
     createSliderBox(contentLayout(), QStringLiteral("alpha"), tr("level"), 30, 50, 100, 50);
     createSliderBox(contentLayout(), QStringLiteral("radius"), tr("filter/blur"), 0, 50, 100, 50);
     createSliderBox(contentLayout(), QStringLiteral("contrast"), tr("color/contrast"), 0, 50, 100, 50);
-    addStandardButtons(true);
+    addStandardButtons(WithSplitCompare | WithPresets);
 }
 
 CoSliderBox *EditorPropertyBloom::createSliderBox(QVBoxLayout *layout, const QString &name, const QString &prefix,
@@ -67,7 +67,7 @@ void EditorPropertyBloom::onSourceImagePrepared()
 
 void EditorPropertyBloom::onValueChanged()
 {
-    runFilter(sourceImage(), makeProperty(false));
+    runOnSource();
 }
 
 ActionProperty EditorPropertyBloom::makeProperty(bool)

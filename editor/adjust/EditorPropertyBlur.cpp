@@ -77,7 +77,7 @@ EditorPropertyBlur::EditorPropertyBlur(EditorArea *area)
     }
     connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
             &EditorPropertyBlur::onModeButtonClicked);
-    addStandardButtons(true);
+    addStandardButtons(WithSplitCompare | WithPresets);
     setMaskEnabled(true, 0);
 }
 
@@ -127,7 +127,7 @@ void EditorPropertyBlur::_showMode(int index)
 
 void EditorPropertyBlur::onSliderBoxValueChanged()
 {
-    runFilter(sourceImage(), makeProperty(false));
+    runOnSource();
 }
 
 ActionProperty EditorPropertyBlur::makeProperty(bool)

@@ -1,9 +1,7 @@
 #include "EditorPropertyChannelMixer.h"
 
-#include "AdjustPanel.h"
 #include "CoSliderBox.h"
 #include "FilterChannelMixerWorker.h"
-#include "FilterProcessor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,7 +22,7 @@ constexpr int kDefaults[4][4] = {{100, 0, 0, 40}, {0, 100, 0, 40}, {0, 0, 100, 2
 } // namespace
 
 EditorPropertyChannelMixer::EditorPropertyChannelMixer(EditorArea *area)
-    : EditorPropertyWidget(area)
+    : EditorAdjustWidget(area)
 {
     restoreDefaultMix();
     auto *row = new QHBoxLayout;
@@ -63,15 +61,8 @@ EditorPropertyChannelMixer::EditorPropertyChannelMixer(EditorArea *area)
     more->addWidget(mMono);
     CoSliderBox::adjustGroupLayout({mSliders[0], mSliders[1], mSliders[2], mSliders[3]});
 
-    addCompareButton(CompareSplit);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    for (QAbstractButton *b : {resetButton(), cancelButton(), applyButton()})
-        connect(b, &QAbstractButton::clicked, this, &EditorPropertyChannelMixer::onButtonClicked);
-
-    mWorker = new FilterChannelMixerWorker;
-    adoptWorker(mWorker);
+    addStandardButtons(WithSplitCompare | WithReset);
+    setWorker(new FilterChannelMixerWorker);
     setMoreButtonChecked(false, -1);
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);
@@ -100,15 +91,14 @@ void EditorPropertyChannelMixer::setMonoChecked(bool checked)
 
 void EditorPropertyChannelMixer::enter()
 {
-    EditorPropertyWidget::enter();
+    EditorAdjustWidget::enter();
     prepareSourceImage(false, QSize());
 }
 
 void EditorPropertyChannelMixer::leave()
 {
-    mCurrentImage = QImage();
     clear();
-    EditorPropertyWidget::leave();
+    EditorAdjustWidget::leave();
 }
 
 void EditorPropertyChannelMixer::getProperty(const ActionProperty &property)
@@ -171,13 +161,7 @@ void EditorPropertyChannelMixer::updateCurrentChannel()
 
 bool EditorPropertyChannelMixer::updateState()
 {
-    const bool modified = isModified();
-    if (!modified) {
-        mCurrentImage = sourceImage();
-        setPreviewImage(mCurrentImage);
-    }
-    AdjustPanel::enableActionButtons(this, modified);
-    return modified;
+    return showModified(isModified());
 }
 
 void EditorPropertyChannelMixer::onSourceImagePrepared()
@@ -240,27 +224,13 @@ void EditorPropertyChannelMixer::onMoreButtonToggled(int, bool checked)
     mSliders[3]->setVisible(checked);
 }
 
-void EditorPropertyChannelMixer::onButtonClicked()
+void EditorPropertyChannelMixer::onResetClicked()
 {
-    if (isTaskRunning())
-        return;
-    QObject *button = sender();
-    if (button == resetButton()) {
-        clear();
-        updateState();
-        QAbstractButton *channel = mChannels->checkedButton() ? mChannels->checkedButton() : channelButton(0);
-        channel->click();
-        requestTask();
-    } else if (button == cancelButton()) {
-        hidePropertyWidget();
-    } else if (button == applyButton()) {
-        finishPropertyWidget(mCurrentImage);
-    }
-}
-
-void EditorPropertyChannelMixer::runTask()
-{
-    runFilter(sourceImage(), makeProperty(false));
+    clear();
+    updateState();
+    QAbstractButton *channel = mChannels->checkedButton() ? mChannels->checkedButton() : channelButton(0);
+    channel->click();
+    requestTask();
 }
 
 ActionProperty EditorPropertyChannelMixer::makeProperty(bool)
@@ -273,14 +243,4 @@ ActionProperty EditorPropertyChannelMixer::makeProperty(bool)
     }
     property.set(QStringLiteral("mono"), mMono->isChecked());
     return property;
-}
-
-void EditorPropertyChannelMixer::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    filterProcessor()->processImage(mWorker, image, property, 0, 0, 100);
-}
-
-void EditorPropertyChannelMixer::onFilterFinished(const QImage &image, ActionProperty &property, int)
-{
-    AdjustPanel::showResult(this, mCurrentImage, image, property);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "EditorPropertyWidget.h"
+#include "EditorAdjustWidget.h"
 
 class CoSliderBox;
-class FilterChannelMixerWorker;
 class QButtonGroup;
 class QCheckBox;
 
@@ -11,7 +10,7 @@ class QCheckBox;
 // source red, green and blue plus a constant. Three channel buttons choose the
 // output the four sliders show; the constant and the monochrome switch sit in the
 // "more" group.
-class EditorPropertyChannelMixer : public EditorPropertyWidget
+class EditorPropertyChannelMixer : public EditorAdjustWidget
 {
     Q_OBJECT
 
@@ -21,7 +20,6 @@ public:
 
     void enter() override;
     void leave() override;
-    QImage currentImage() const override { return mCurrentImage; }
 
     // Loads the sixteen cells from a property, a missing key giving 0.
     void getProperty(const ActionProperty &property);
@@ -41,17 +39,14 @@ public:
     int cell(int row, int column) const { return mMix[row][column]; }
 
 protected:
-    void runTask() override;
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
-    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
     void onMoreButtonToggled(int index, bool checked) override;
+    void onResetClicked() override;
 
 private Q_SLOTS:
     void onChannelButtonClicked(QAbstractButton *button);
     void onSliderBoxValueChanged();
-    void onButtonClicked();
     void onValueChanged();
 
 private:
@@ -63,6 +58,4 @@ private:
     QButtonGroup *mChannels = nullptr;
     CoSliderBox *mSliders[4] = {};
     QCheckBox *mMono = nullptr;
-    FilterChannelMixerWorker *mWorker = nullptr;
-    QImage mCurrentImage;
 };

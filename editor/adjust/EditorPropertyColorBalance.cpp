@@ -1,9 +1,7 @@
 #include "EditorPropertyColorBalance.h"
 
-#include "AdjustPanel.h"
 #include "CoSliderBox.h"
 #include "FilterColorBalanceWorker.h"
-#include "FilterProcessor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,7 +14,7 @@ const char *const kAxisKeys[3] = {"red%1", "green%1", "blue%1"};
 } // namespace
 
 EditorPropertyColorBalance::EditorPropertyColorBalance(EditorArea *area)
-    : EditorPropertyWidget(area)
+    : EditorAdjustWidget(area)
 {
     auto *rangeLayout = new QVBoxLayout;
     rangeLayout->setContentsMargins(0, 0, 0, 0);
@@ -58,15 +56,8 @@ EditorPropertyColorBalance::EditorPropertyColorBalance(EditorArea *area)
     connect(mPreserve, &QCheckBox::stateChanged, this, &EditorPropertyColorBalance::onSliderBoxValueChanged);
     contentLayout()->addWidget(mPreserve);
 
-    addCompareButton(CompareSplit);
-    addResetButton();
-    addCancelButton();
-    addApplyButton(QString());
-    for (QAbstractButton *b : {resetButton(), cancelButton(), applyButton()})
-        connect(b, &QAbstractButton::clicked, this, &EditorPropertyColorBalance::onButtonClicked);
-
-    mWorker = new FilterColorBalanceWorker;
-    adoptWorker(mWorker);
+    addStandardButtons(WithSplitCompare | WithReset);
+    setWorker(new FilterColorBalanceWorker);
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);
 }
@@ -90,16 +81,14 @@ int EditorPropertyColorBalance::checkedRange() const
 
 void EditorPropertyColorBalance::enter()
 {
-    EditorPropertyWidget::enter();
+    EditorAdjustWidget::enter();
     prepareSourceImage(false, QSize(-1, -1));
 }
 
 void EditorPropertyColorBalance::leave()
 {
-    mCurrentImage = QImage();
-    resetParameters();
-    resetHistogram();
-    EditorPropertyWidget::leave();
+    clear();
+    EditorAdjustWidget::leave();
 }
 
 bool EditorPropertyColorBalance::isModified() const
@@ -115,13 +104,7 @@ bool EditorPropertyColorBalance::isModified() const
 
 bool EditorPropertyColorBalance::updateState()
 {
-    const bool modified = isModified();
-    if (!modified) {
-        mCurrentImage = sourceImage();
-        setPreviewImage(mCurrentImage);
-    }
-    AdjustPanel::enableActionButtons(this, modified);
-    return modified;
+    return showModified(isModified());
 }
 
 void EditorPropertyColorBalance::resetParameters()
@@ -180,27 +163,13 @@ void EditorPropertyColorBalance::onSliderBoxValueChanged()
         requestTask();
 }
 
-void EditorPropertyColorBalance::onButtonClicked()
+void EditorPropertyColorBalance::onResetClicked()
 {
-    if (isTaskRunning())
-        return;
-    QObject *button = sender();
-    if (button == resetButton()) {
-        clear();
-        updateState();
-        QAbstractButton *range = mRanges->checkedButton() ? mRanges->checkedButton() : rangeButton(1);
-        range->click();
-        requestTask();
-    } else if (button == cancelButton()) {
-        hidePropertyWidget();
-    } else if (button == applyButton()) {
-        finishPropertyWidget(mCurrentImage);
-    }
-}
-
-void EditorPropertyColorBalance::runTask()
-{
-    runFilter(sourceImage(), makeProperty(false));
+    clear();
+    updateState();
+    QAbstractButton *range = mRanges->checkedButton() ? mRanges->checkedButton() : rangeButton(1);
+    range->click();
+    requestTask();
 }
 
 ActionProperty EditorPropertyColorBalance::makeProperty(bool)
@@ -213,14 +182,4 @@ ActionProperty EditorPropertyColorBalance::makeProperty(bool)
     }
     property.set(QStringLiteral("preserve_luminosity"), mPreserve->isChecked());
     return property;
-}
-
-void EditorPropertyColorBalance::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    filterProcessor()->processImage(mWorker, image, property, 0, 0, 100);
-}
-
-void EditorPropertyColorBalance::onFilterFinished(const QImage &image, ActionProperty &property, int)
-{
-    AdjustPanel::showResult(this, mCurrentImage, image, property);
 }

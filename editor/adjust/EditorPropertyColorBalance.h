@@ -1,16 +1,15 @@
 #pragma once
 
-#include "EditorPropertyWidget.h"
+#include "EditorAdjustWidget.h"
 
 class CoSliderBox;
-class FilterColorBalanceWorker;
 class QButtonGroup;
 class QCheckBox;
 
 // The colour balance tool: the shadows, midtones and highlights each shifted along
 // cyan-red, magenta-green and yellow-blue, optionally keeping each pixel's
 // luminosity. Three range buttons choose which range the three sliders show.
-class EditorPropertyColorBalance : public EditorPropertyWidget
+class EditorPropertyColorBalance : public EditorAdjustWidget
 {
     Q_OBJECT
 
@@ -20,7 +19,6 @@ public:
 
     void enter() override;
     void leave() override;
-    QImage currentImage() const override { return mCurrentImage; }
 
     // Whether any shift is non-zero; with none, shows the source and disables
     // compare, reset and apply.
@@ -36,16 +34,13 @@ public:
     int shift(int axis, int range) const;
 
 protected:
-    void runTask() override;
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
-    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    void onResetClicked() override;
 
 private Q_SLOTS:
     void onRangeButtonClicked(QAbstractButton *button);
     void onSliderBoxValueChanged();
-    void onButtonClicked();
 
 private:
     int checkedRange() const;
@@ -54,6 +49,4 @@ private:
     QButtonGroup *mRanges = nullptr;
     CoSliderBox *mSliders[3] = {};
     QCheckBox *mPreserve = nullptr;
-    QImage mCurrentImage;
-    FilterColorBalanceWorker *mWorker = nullptr;
 };

@@ -39,7 +39,7 @@ EditorPropertySharpen::EditorPropertySharpen(EditorArea *area)
         mBoxes << box;
     }
     CoSliderBox::adjustGroupLayout(mBoxes);
-    addStandardButtons(true);
+    addStandardButtons(WithSplitCompare | WithPresets);
     setMaskEnabled(true, 0);
 }
 
@@ -73,7 +73,7 @@ void EditorPropertySharpen::_setValues(const QVariantMap &parameters)
 
 void EditorPropertySharpen::onSliderBoxValueChanged()
 {
-    runFilter(sourceImage(), makeProperty(false));
+    runOnSource();
 }
 
 ActionProperty EditorPropertySharpen::makeProperty(bool)

@@ -45,7 +45,7 @@ EditorPropertyVignette::EditorPropertyVignette(EditorArea *area)
     contentLayout()->addLayout(grid);
     connect(mBlendTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
             &EditorPropertyVignette::onBlendTypeButtonClicked);
-    addStandardButtons(true);
+    addStandardButtons(WithSplitCompare | WithPresets);
 }
 
 void EditorPropertyVignette::enter()
@@ -86,7 +86,7 @@ void EditorPropertyVignette::onParameterChanged()
         setResultImage(sourceImage());
         return;
     }
-    runFilter(sourceImage(), makeProperty(false));
+    runOnSource();
 }
 
 void EditorPropertyVignette::onBlendTypeButtonClicked(int id)

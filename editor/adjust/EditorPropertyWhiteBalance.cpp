@@ -1,19 +1,16 @@
 #include "EditorPropertyWhiteBalance.h"
 
-#include "AdjustPanel.h"
 #include "CoColorPicker.h"
-#include "FilterProcessor.h"
 #include "FilterWhiteBalanceWorker.h"
 #include "GraphicsView.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 #include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 EditorPropertyWhiteBalance::EditorPropertyWhiteBalance(EditorArea *area)
-    : EditorPropertyWidget(area)
+    : EditorAdjustWidget(area)
 {
     // A press on the canvas picks; it does not show the unfiltered photo.
     setFlags(ViewCompareFlag, false);
@@ -23,28 +20,16 @@ EditorPropertyWhiteBalance::EditorPropertyWhiteBalance(EditorArea *area)
     mPreserve = new QCheckBox(QObject::tr("filteroption/preserveluminosity"));
     connect(mPreserve, &QCheckBox::stateChanged, this, &EditorPropertyWhiteBalance::onValueChanged);
     contentLayout()->addWidget(mPreserve);
-    addCompareButton(CompareNormal);
-    addResetButton();
-    addCancelButton();
-    addApplyButton();
-    for (QAbstractButton *b : {resetButton(), cancelButton(), applyButton()})
-        connect(b, &QAbstractButton::clicked, this, &EditorPropertyWhiteBalance::onButtonClicked);
-    mWorker = new FilterWhiteBalanceWorker;
-    adoptWorker(mWorker);
+    addStandardButtons(WithCompare | WithReset);
+    setWorker(new FilterWhiteBalanceWorker);
 }
 
 EditorPropertyWhiteBalance::~EditorPropertyWhiteBalance() = default;
 
 void EditorPropertyWhiteBalance::enter()
 {
-    EditorPropertyWidget::enter();
+    EditorAdjustWidget::enter();
     prepareSourceImage(false, QSize(-1, -1));
-}
-
-void EditorPropertyWhiteBalance::leave()
-{
-    mResultImage = QImage();
-    EditorPropertyWidget::leave();
 }
 
 void EditorPropertyWhiteBalance::onSourceImagePrepared()
@@ -57,14 +42,12 @@ void EditorPropertyWhiteBalance::onSourceImagePrepared()
         const QSignalBlocker blocker(mPreserve);
         mPreserve->setChecked(true);
     }
-    AdjustPanel::enableActionButtons(this, false);
-    mResultImage = sourceImage();
-    setPreviewImage(mResultImage);
+    showModified(false);
 }
 
 void EditorPropertyWhiteBalance::sceneMouseEvent(QGraphicsSceneMouseEvent *event)
 {
-    EditorPropertyWidget::sceneMouseEvent(event);
+    EditorAdjustWidget::sceneMouseEvent(event);
     if (event->isAccepted() || !isActive())
         return;
     const QImage source = sourceImage();
@@ -82,7 +65,7 @@ void EditorPropertyWhiteBalance::sceneMouseEvent(QGraphicsSceneMouseEvent *event
             return;
         event->accept();
         mPickedColor = source.pixel(p);
-        runFilter(source, makeProperty(false));
+        runOnSource();
     }
 }
 
@@ -95,7 +78,7 @@ void EditorPropertyWhiteBalance::viewLeaveEvent(QEvent *)
 void EditorPropertyWhiteBalance::onValueChanged()
 {
     if (mPickedColor != 0)
-        runFilter(sourceImage(), makeProperty(false));
+        runOnSource();
 }
 
 ActionProperty EditorPropertyWhiteBalance::makeProperty(bool)
@@ -107,29 +90,15 @@ ActionProperty EditorPropertyWhiteBalance::makeProperty(bool)
     return property;
 }
 
-void EditorPropertyWhiteBalance::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    filterProcessor()->processImage(mWorker, image, property, 0, 0, 100);
-}
-
-void EditorPropertyWhiteBalance::onFilterFinished(const QImage &image, ActionProperty &property, int)
+void EditorPropertyWhiteBalance::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
 {
     if (!image.isNull())
-        AdjustPanel::enableActionButtons(this, true);
-    AdjustPanel::showResult(this, mResultImage, image, property);
+        setActionButtonsEnabled(true);
+    EditorAdjustWidget::onFilterFinished(image, property, filterResult);
 }
 
-void EditorPropertyWhiteBalance::onButtonClicked()
+void EditorPropertyWhiteBalance::onResetClicked()
 {
-    QObject *button = sender();
-    if (button == resetButton()) {
-        mPickedColor = 0;
-        mResultImage = sourceImage();
-        setPreviewImage(mResultImage);
-        AdjustPanel::enableActionButtons(this, false);
-    } else if (button == cancelButton()) {
-        hidePropertyWidget();
-    } else if (button == applyButton()) {
-        finishPropertyWidget(mResultImage);
-    }
+    mPickedColor = 0;
+    showModified(false);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "EditorPropertyWidget.h"
+#include "EditorAdjustWidget.h"
 
-class FilterWhiteBalanceWorker;
 class QCheckBox;
 
 // The white balance tool: a click on a point of the photo that ought to be
 // neutral sets the temperature and tint; the colour magnifier follows the pointer
 // over the canvas. The luminosity option is ticked each time the tool opens.
-class EditorPropertyWhiteBalance : public EditorPropertyWidget
+class EditorPropertyWhiteBalance : public EditorAdjustWidget
 {
     Q_OBJECT
 
@@ -17,8 +16,6 @@ public:
     ~EditorPropertyWhiteBalance() override;
 
     void enter() override;
-    void leave() override;
-    QImage currentImage() const override { return mResultImage; }
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
     void viewLeaveEvent(QEvent *event) override;
 
@@ -29,16 +26,13 @@ public:
 protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    void onResetClicked() override;
 
 private Q_SLOTS:
     void onValueChanged();
-    void onButtonClicked();
 
 private:
     QCheckBox *mPreserve = nullptr;
-    FilterWhiteBalanceWorker *mWorker = nullptr;
-    QImage mResultImage;
     unsigned int mPickedColor = 0;
 };
