@@ -8,7 +8,6 @@
 #include "EditorCropRubberBand.h"
 #include "EditorObjectLayer.h"
 #include "FilterCropWorker.h"
-#include "FilterProcessor.h"
 #include "FilterTrimWorker.h"
 #include "GraphicsView.h"
 #include "IMGImage.h"
@@ -50,7 +49,7 @@ QSize EditorPropertyCrop_ListView::sizeHint() const
 }
 
 EditorPropertyCrop::EditorPropertyCrop(EditorArea *area)
-    : EditorPropertyWidget(area)
+    : EditorAdjustWidget(area)
 {
     // Presses on the canvas draw the crop instead of showing the original photo.
     setFlags(ViewCompareFlag, false);
@@ -100,8 +99,7 @@ EditorPropertyCrop::EditorPropertyCrop(EditorArea *area)
     actions->addWidget(mCopyButton);
     actions->addWidget(mTrimButton);
     addCustomButton(actions);
-    addCancelButton();
-    addApplyButton(tr("crop/title"));
+    addStandardButtons(0, tr("crop/title"));
 
     connect(mRubberBand, &EditorCropRubberBand::changed, this, &EditorPropertyCrop::onRubberBandChanged);
     connect(mCircularCheckBox, &QCheckBox::clicked, this, &EditorPropertyCrop::onCheckBoxClicked);
@@ -110,13 +108,13 @@ EditorPropertyCrop::EditorPropertyCrop(EditorArea *area)
     for (QAbstractButton *button : {static_cast<QAbstractButton *>(mTransparentButton),
                                     static_cast<QAbstractButton *>(mSaveButton),
                                     static_cast<QAbstractButton *>(mCopyButton),
-                                    static_cast<QAbstractButton *>(mTrimButton), cancelButton(), applyButton()})
+                                    static_cast<QAbstractButton *>(mTrimButton)})
         connect(button, &QAbstractButton::clicked, this, &EditorPropertyCrop::onButtonClicked);
     connect(mRatioListView, &QListView::clicked, this, &EditorPropertyCrop::onListItemClicked);
 
     mCropWorker = new FilterCropWorker(false);
     mTrimWorker = new FilterTrimWorker;
-    adoptWorker(mCropWorker);
+    setWorker(mCropWorker);
     adoptWorker(mTrimWorker);
 }
 
@@ -131,7 +129,7 @@ EditorPropertyCrop::~EditorPropertyCrop()
 
 void EditorPropertyCrop::enter()
 {
-    EditorPropertyWidget::enter();
+    EditorAdjustWidget::enter();
     prepareSourceImage(false, QSize(-1, -1));
 }
 
@@ -175,12 +173,12 @@ void EditorPropertyCrop::leave()
     mRubberBand->setMode(EditorCropRubberBand::RectangleMode);
     if (mRubberBand->scene())
         removeGraphicsItem(mRubberBand);
-    EditorPropertyWidget::leave();
+    EditorAdjustWidget::leave();
 }
 
 void EditorPropertyCrop::sceneMouseEvent(QGraphicsSceneMouseEvent *event)
 {
-    EditorPropertyWidget::sceneMouseEvent(event);
+    EditorAdjustWidget::sceneMouseEvent(event);
     if (!event->isAccepted() && mRubberBand->mouseEvent(event))
         event->accept();
 }
@@ -317,14 +315,6 @@ void EditorPropertyCrop::onButtonClicked()
     QObject *button = sender();
     if (button == mTransparentButton) {
         mRubberBand->setBackgroundTransparent();
-    } else if (button == cancelButton()) {
-        hidePropertyWidget();
-    } else if (button == applyButton()) {
-        ActionProperty property = makeProperty(false);
-        property.setAction(kCrop);
-        backupLastState();
-        mRubberBand->reset();
-        runFilter(sourceImage(), property);
     } else if (button == mTrimButton) {
         mRubberBand->reset();
         runFilter(sourceImage(), ActionProperty(kTrim, QVariantMap()));
@@ -347,11 +337,21 @@ void EditorPropertyCrop::onButtonClicked()
     }
 }
 
-void EditorPropertyCrop::onFilterStarted(const QImage &image, ActionProperty property, bool)
+void EditorPropertyCrop::onApplyClicked()
 {
-    FilterWorker *worker = property.action() == kTrim ? static_cast<FilterWorker *>(mTrimWorker)
-                                                      : static_cast<FilterWorker *>(mCropWorker);
-    filterProcessor()->processImage(worker, image, property, 0, 0, 100);
+    ActionProperty property = makeProperty(false);
+    property.setAction(kCrop);
+    backupLastState();
+    mRubberBand->reset();
+    runFilter(sourceImage(), property);
+}
+
+void EditorPropertyCrop::onFilterStarted(const QImage &image, ActionProperty property, bool preview)
+{
+    if (property.action() == kTrim)
+        startWorker(mTrimWorker, image, property, 0);
+    else
+        EditorAdjustWidget::onFilterStarted(image, property, preview);
 }
 
 void EditorPropertyCrop::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
@@ -361,18 +361,11 @@ void EditorPropertyCrop::onFilterFinished(const QImage &image, ActionProperty &p
     if (action == kCrop || action == kTrim) {
         // A crop that produced nothing (memory refused) keeps the photo, the
         // objects and the panel.
-        if (failed) {
-            showToast(tr("crop/failed"));
-            return;
-        }
         const QPoint t = property.value(kObjectTranslation).toPoint();
-        if (EditorObjectLayer *objects = editorArea()->objectControlItem()) {
+        finishReplacing(image, filterResult, tr("crop/failed"), [t](EditorObjectLayer *objects) {
             if (!t.isNull())
                 objects->translateCenterRef(QPointF(t));
-            objects->saveState();
-        }
-        invalidateShadow();
-        finishPropertyWidget(image);
+        });
     } else if (action == kCropSave) {
         IMG::Image out;
         out.setQImage(image);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CoBrush.h"
+#include "EditorAdjustWidget.h"
 #include "EditorCropRubberBand.h"
-#include "EditorPropertyWidget.h"
 
 #include <QList>
 #include <QListView>
@@ -41,7 +41,7 @@ public:
 // content and replaces the photo; a crop that produces nothing leaves the photo,
 // the objects and the panel and says so. The last crop area is remembered while
 // the panel lives and restored when the tool opens on a photo it fits.
-class EditorPropertyCrop : public EditorPropertyWidget
+class EditorPropertyCrop : public EditorAdjustWidget
 {
     Q_OBJECT
 
@@ -77,6 +77,7 @@ protected:
     void onSourceImagePrepared() override;
     void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    void onApplyClicked() override;
 
 private Q_SLOTS:
     void onRubberBandChanged();
@@ -103,7 +104,7 @@ private:
     CoIconButton *mCopyButton;
     CoIconButton *mTrimButton;
     CropRatioDialog *mRatioDialog = nullptr;
-    // Owned through adoptWorker, so that they outlive the panel's processor.
+    // Owned by the base, so that they outlive the panel's processor.
     FilterCropWorker *mCropWorker;
     FilterTrimWorker *mTrimWorker;
 

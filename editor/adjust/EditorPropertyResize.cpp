@@ -7,7 +7,6 @@
 #include "CoSliderBox.h"
 #include "EditorArea.h"
 #include "EditorObjectLayer.h"
-#include "FilterProcessor.h"
 #include "FilterResizeWorker.h"
 #include "ImageSizeWidget.h"
 #include "WheelEventEater.h"
@@ -56,7 +55,7 @@ QGroupBox *flatGroup(QWidget *content)
 } // namespace
 
 EditorPropertyResize::EditorPropertyResize(EditorArea *area)
-    : EditorPropertyWidget(area)
+    : EditorAdjustWidget(area)
 {
     // A press on the canvas does not show the unresized photo.
     setFlags(ViewCompareFlag, false);
@@ -108,15 +107,11 @@ EditorPropertyResize::EditorPropertyResize(EditorArea *area)
     connect(mRatioSlider, &CoSliderBox::valueChanged, this, &EditorPropertyResize::onSliderValueChanged);
     connect(mAspectCheckBox, &QCheckBox::clicked, this, &EditorPropertyResize::onCheckBoxClicked);
 
-    addPresetButton();
-    addCancelButton();
-    addApplyButton(QString());
-    for (QAbstractButton *button : {presetButton(), cancelButton(), applyButton()})
-        connect(button, &QAbstractButton::clicked, this, &EditorPropertyResize::onButtonClicked);
+    addStandardButtons(WithPresets);
 
     mLongerSideWorker = new FilterResizeWorker(true);
     mFractionWorker = new FilterResizeWorker(false);
-    adoptWorker(mLongerSideWorker);
+    setWorker(mLongerSideWorker);
     adoptWorker(mFractionWorker);
     mLastUsedType = CoConfig::intValue(kLastUsedTypeKey, 0);
 }
@@ -128,7 +123,7 @@ EditorPropertyResize::~EditorPropertyResize()
 
 void EditorPropertyResize::enter()
 {
-    EditorPropertyWidget::enter();
+    EditorAdjustWidget::enter();
     prepareSourceImage(false, QSize(-1, -1));
 }
 
@@ -138,7 +133,7 @@ void EditorPropertyResize::leave()
         mPopup->close();
     mLastUsedType = mSizeWidget->type();
     CoConfig::setValue(kLastUsedTypeKey, mLastUsedType);
-    EditorPropertyWidget::leave();
+    EditorAdjustWidget::leave();
 }
 
 void EditorPropertyResize::onSourceImagePrepared()
@@ -198,26 +193,23 @@ void EditorPropertyResize::onCheckBoxClicked(bool checked)
     onSizeChanged(size.width(), size.height());
 }
 
-void EditorPropertyResize::onButtonClicked()
+void EditorPropertyResize::showPresetMenu()
 {
-    QObject *button = sender();
-    if (button == presetButton()) {
-        CoFix::fixHover(presetButton());
-        auto *popup = new CoPopup(window(), Qt::Popup);
-        popup->setAttribute(Qt::WA_DeleteOnClose);
-        popup->setCloseButtonEnabled(false);
-        popup->setContentWidget(createPopupContentWidget());
-        popup->setAnchorWidget(presetButton(), Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignTop | Qt::AlignHCenter,
-                               0);
-        mPopup = popup;
-        popup->show();
-    } else if (button == cancelButton()) {
-        hidePropertyWidget();
-    } else if (button == applyButton()) {
-        const int dpi = mSizeWidget->dpi();
-        editorArea()->setImageDpi(dpi, dpi);
-        runFilter(sourceImage(), makeProperty(false));
-    }
+    CoFix::fixHover(presetButton());
+    auto *popup = new CoPopup(window(), Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setCloseButtonEnabled(false);
+    popup->setContentWidget(createPopupContentWidget());
+    popup->setAnchorWidget(presetButton(), Qt::AlignBottom | Qt::AlignHCenter, Qt::AlignTop | Qt::AlignHCenter, 0);
+    mPopup = popup;
+    popup->show();
+}
+
+void EditorPropertyResize::onApplyClicked()
+{
+    const int dpi = mSizeWidget->dpi();
+    editorArea()->setImageDpi(dpi, dpi);
+    runOnSource();
 }
 
 QWidget *EditorPropertyResize::createPopupContentWidget()
@@ -295,25 +287,13 @@ ActionProperty EditorPropertyResize::makeProperty(bool)
     return property;
 }
 
-void EditorPropertyResize::onFilterStarted(const QImage &image, ActionProperty property, bool)
-{
-    filterProcessor()->processImage(mLongerSideWorker, image, property, 0, 0, 100);
-}
-
 void EditorPropertyResize::onFilterFinished(const QImage &image, ActionProperty &, int filterResult)
 {
     // A size that could not be allocated (or a replayed one beyond the editor's
     // limit) changes nothing.
-    if (image.isNull() || filterResult != 0 || mSourceSize.width() < 1 || mSourceSize.height() < 1) {
-        showToast(tr("resize/failed"));
-        return;
-    }
-    const double factor = qMin(double(image.width()) / mSourceSize.width(),
-                               double(image.height()) / mSourceSize.height());
-    if (EditorObjectLayer *objects = editorArea()->objectControlItem()) {
-        objects->scaleTo(factor);
-        objects->saveState();
-    }
-    invalidateShadow();
-    finishPropertyWidget(image);
+    const bool sized = mSourceSize.width() >= 1 && mSourceSize.height() >= 1;
+    finishReplacing(sized ? image : QImage(), filterResult, tr("resize/failed"), [&](EditorObjectLayer *objects) {
+        objects->scaleTo(qMin(double(image.width()) / mSourceSize.width(),
+                              double(image.height()) / mSourceSize.height()));
+    });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CoPopup.h"
-#include "EditorPropertyWidget.h"
+#include "EditorAdjustWidget.h"
 
 #include <QPointer>
 #include <QSize>
@@ -23,7 +23,7 @@ class QLabel;
 //
 // Settings: "Editor/resize" (the resampling, written when the panel is destroyed)
 // and "Editor/Resize.LastUsedType" (the unit, written when it is left).
-class EditorPropertyResize : public EditorPropertyWidget
+class EditorPropertyResize : public EditorAdjustWidget
 {
     Q_OBJECT
 
@@ -46,14 +46,15 @@ public:
 protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    // The preset popup.
+    void showPresetMenu() override;
+    void onApplyClicked() override;
 
 private Q_SLOTS:
     void onSizeChanged(int width, int height);
     void onSliderValueChanged(double value);
     void onCheckBoxClicked(bool checked);
-    void onButtonClicked();
     void onPopupButtonClicked();
 
 private:
@@ -67,7 +68,8 @@ private:
     CoSliderBox *mRatioSlider = nullptr;
     QCheckBox *mAspectCheckBox = nullptr;
     QComboBox *mInterpolationCombo = nullptr;
-    // Owned through adoptWorker, so that they outlive the panel's processor.
+    // Owned by the base, so that they outlive the panel's processor; the first runs
+    // the resize.
     FilterResizeWorker *mLongerSideWorker = nullptr;
     FilterResizeWorker *mFractionWorker = nullptr;
     QPointer<CoPopup> mPopup;
