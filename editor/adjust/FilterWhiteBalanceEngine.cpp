@@ -101,27 +101,32 @@ void FilterWhiteBalanceEngine::setLUTv()
     }
 }
 
-unsigned int FilterWhiteBalanceEngine::adjustPixel(unsigned int pixel) const
+void FilterWhiteBalanceEngine::adjustColours(unsigned int pixel, int out[3]) const
 {
-    const int a = int(pixel >> 24);
-    int r = int((pixel >> 16) & 255);
-    int g = int((pixel >> 8) & 255);
-    int b = int(pixel & 255);
-    const int L = preserveLuminosity ? ColorUtil::getL(r, g, b) : 0;
+    const int r = int((pixel >> 16) & 255);
+    const int g = int((pixel >> 8) & 255);
+    const int b = int(pixel & 255);
     const int top = d->range - 1;
     int c[3] = {int(float(r) * d->redMultiplier), int(float(g) * d->greenMultiplier), int(float(b) * d->blueMultiplier)};
     const int v = std::min(std::max(c[0], std::max(c[1], c[2])), top);
     const double gain = d->curve[v];
-    for (int &u : c) {
-        const int w = u > d->range ? d->range : u;
-        const int out = int((v - d->saturation * (v - w)) * gain);
-        u = out < 0 ? 0 : (out > top ? top : out);
+    for (int k = 0; k < 3; ++k) {
+        const int w = c[k] > d->range ? d->range : c[k];
+        const int value = int((v - d->saturation * (v - w)) * gain);
+        out[k] = value < 0 ? 0 : (value > top ? top : value);
     }
+}
+
+unsigned int FilterWhiteBalanceEngine::adjustPixel(unsigned int pixel) const
+{
+    const int a = int(pixel >> 24);
+    int c[3];
+    adjustColours(pixel, c);
     if (preserveLuminosity)
-        ColorUtil::setL(c[0], c[1], c[2], L);
-    r = std::min(c[0], a);
-    g = std::min(c[1], a);
-    b = std::min(c[2], a);
+        ColorUtil::setL(c[0], c[1], c[2], ColorUtil::getL(int((pixel >> 16) & 255), int((pixel >> 8) & 255), int(pixel & 255)));
+    const int r = std::min(c[0], a);
+    const int g = std::min(c[1], a);
+    const int b = std::min(c[2], a);
     return unsigned(a) << 24 | unsigned(r) << 16 | unsigned(g) << 8 | unsigned(b);
 }
 

@@ -34,6 +34,9 @@ public:
     void setLUTv();
     // One premultiplied ARGB pixel corrected; each colour limited to the alpha.
     unsigned int adjustPixel(unsigned int pixel) const;
+    // The corrected red, green and blue of a pixel (0..255) before the luminosity
+    // is restored and the colours are limited to the alpha.
+    void adjustColours(unsigned int pixel, int out[3]) const;
     // The temperature (2000 .. 12000 K) and green tint that make color (ARGB, alpha
     // ignored) neutral. Channel bytes of 0 count as 1, so every result is finite.
     static void autoWBAdjustementFromColor(const unsigned int &color, double &temperature, double &green);

@@ -161,6 +161,38 @@ private Q_SLOTS:
         QVERIFY(changed);
     }
 
+    // The kernel gives adjustPixel's pixels, with and without the luminosity kept
+    // (whose rows take eight pixels at once), for warm and cold corrections, with
+    // some saturation, and rows that end part way through a group of eight.
+    void kernelMatchesAdjustPixel_data()
+    {
+        QTest::addColumn<double>("temperature");
+        QTest::addColumn<double>("saturation");
+        QTest::addColumn<bool>("preserve");
+        for (bool preserve : {false, true}) {
+            const char *kept = preserve ? ", luminance kept" : "";
+            QTest::newRow(qPrintable(QStringLiteral("3000 K%1").arg(kept))) << 3000.0 << 1.0 << preserve;
+            QTest::newRow(qPrintable(QStringLiteral("11000 K, saturation 1.6%1").arg(kept))) << 11000.0 << 1.6 << preserve;
+        }
+    }
+    void kernelMatchesAdjustPixel()
+    {
+        QFETCH(double, temperature);
+        QFETCH(double, saturation);
+        QFETCH(bool, preserve);
+        FilterWhiteBalanceEngine engine;
+        engine.prepare(0, 10, temperature, 1.1, 0.5, 1.2, saturation);
+        engine.preserveLuminosity = preserve;
+        const QImage src = KernelHarness::randomPremultiplied(203, 19, 21);
+        FilterWorkerController controller(3);
+        const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
+                                              {{"engine", QVariant::fromValue<void *>(&engine)}});
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x)
+                QCOMPARE(at(out, x, y), QRgb(engine.adjustPixel(at(src, x, y))));
+        }
+    }
+
     // The bands split the rows; the result does not depend on how many there are.
     void sameForAnyThreadCount()
     {
