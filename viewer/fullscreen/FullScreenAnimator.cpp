@@ -49,6 +49,22 @@ void FullScreenAnimator::setTargetGeometry(QWidget *widget, const QRect &rect)
     }
 }
 
+bool FullScreenAnimator::followPointerAtBottom(QWidget *bar, const QPoint &pos)
+{
+    const QRect shown = targetGeometry(bar);
+    QRect area = shown.adjusted(0, 0, 1, 1);
+    if (mVisible) {
+        if (!area.contains(pos))
+            setVisible(false, true);
+        return false;
+    }
+    area.translate(0, 4 * (shown.height() + 1) / 5);
+    if (!area.contains(pos))
+        return false;
+    setVisible(true, true);
+    return true;
+}
+
 void FullScreenAnimator::updateGeometry(const TargetItem &item)
 {
     if (!item.widget || item.rect.isNull())

@@ -45,6 +45,13 @@ public:
     // The state asked for last (true from the moment a show is asked for).
     bool visible() const { return mVisible; }
 
+    // The rule of a bar at the bottom edge that follows the pointer at pos (in the
+    // coordinates of the bar's parent): while shown, it slides away as soon as the
+    // pointer leaves its shown place (one pixel larger to the right and downwards);
+    // while hidden, it slides in only when the pointer reaches the lowest fifth of
+    // that place. Returns true when this call asked for the bar to show.
+    bool followPointerAtBottom(QWidget *bar, const QPoint &pos);
+
 public Q_SLOTS:
     void setVisible(bool visible, bool animate);
     void setVisible(bool visible);
