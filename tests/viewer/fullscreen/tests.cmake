@@ -23,3 +23,12 @@ target_include_directories(lv_loupe_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/commo
 target_link_libraries(lv_loupe_shot PRIVATE lv_viewer Qt5::Test)
 lv_add_xvfb_test(NAME viewer/fullscreen/loupe_screenshot SCREEN 1280x900 TIMEOUT 120
                  COMMAND $<TARGET_FILE:lv_loupe_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Full screen on a real display: the preview of one image with its zoom bar, per
+# theme, saved into build/artifacts/.
+add_executable(lv_fullscreen_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_fullscreen_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_fullscreen_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_fullscreen_shot PRIVATE lv_viewer)
+lv_add_xvfb_test(NAME viewer/fullscreen/fullscreen_screenshot SCREEN 1280x800 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_fullscreen_shot> ${CMAKE_BINARY_DIR}/artifacts)
