@@ -18,12 +18,14 @@ bool MapService::isAvailable()
     return bool(showFunction());
 }
 
-bool MapService::showLocation(QWidget *parent, double latitude, double longitude)
+bool MapService::showLocation(QWidget *parent, double latitude, double longitude, int *result)
 {
     // A copy: the dialog runs an event loop, in which the registration may change.
     const ShowFunction show = showFunction();
     if (!show)
         return false;
-    show(parent, latitude, longitude);
+    const int answer = show(parent, latitude, longitude);
+    if (result)
+        *result = answer;
     return true;
 }

@@ -12,12 +12,14 @@ class QWidget;
 class MapService
 {
 public:
-    // Runs the map dialog for the position modally, with the window as parent.
-    using ShowFunction = std::function<void(QWidget *parent, double latitude, double longitude)>;
+    // Runs the map dialog for the position modally, with the window as parent, and
+    // answers the dialog's result (1 when the user went on to the map web page).
+    using ShowFunction = std::function<int(QWidget *parent, double latitude, double longitude)>;
 
     // A null function unregisters.
     static void setShowFunction(const ShowFunction &show);
     static bool isAvailable();
-    // False, and nothing shown, without a registration.
-    static bool showLocation(QWidget *parent, double latitude, double longitude);
+    // False, and nothing shown, without a registration; result, when given, gets the
+    // dialog's result.
+    static bool showLocation(QWidget *parent, double latitude, double longitude, int *result = nullptr);
 };

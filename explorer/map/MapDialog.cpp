@@ -81,7 +81,8 @@ void MapDialog::registerService()
 {
     MapService::setShowFunction([](QWidget *parent, double latitude, double longitude) {
         auto *dialog = new MapDialog(parent);
-        dialog->exec(latitude, longitude);
+        const int result = dialog->exec(latitude, longitude);
         dialog->deleteLater();
+        return result;
     });
 }

@@ -77,6 +77,15 @@ void pinWidgetLook()
     QApplication::setFont(font);
 }
 
+bool fireTimer(QTimer *timer)
+{
+    if (!timer || !timer->isActive())
+        return false;
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+    return true;
+}
+
 bool waitFor(const std::function<bool()> &pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

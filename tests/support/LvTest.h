@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest/QtTest>
 #include <functional>
 
@@ -60,6 +61,10 @@ public:
 private:
     QtMessageHandler mPrevious;
 };
+
+// Lets a running timer fire now, as its own timer event would; false when it does
+// not run.
+bool fireTimer(QTimer *timer);
 
 // Spins the event loop until pred() holds or the timeout passes.
 bool waitFor(const std::function<bool()> &pred, int timeoutMs = 5000);

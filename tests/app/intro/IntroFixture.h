@@ -82,11 +82,7 @@ inline QVariantMap group(const QString &name, const QVariantList &rows, const QS
 // not run.
 inline bool fire(QTimer *timer)
 {
-    if (!timer || !timer->isActive())
-        return false;
-    QTimerEvent event(timer->timerId());
-    QCoreApplication::sendEvent(timer, &event);
-    return true;
+    return LvTest::fireTimer(timer);
 }
 
 // A mouse event of the given type at a point of the widget.

@@ -362,7 +362,10 @@ private Q_SLOTS:
             return static_cast<ViewerActionTable *>(new RecordingTable(owner));
         });
         QList<QVariantList> shown;
-        MapService::setShowFunction([&](QWidget *parent, double lat, double lng) { shown.append({QVariant::fromValue(parent), lat, lng}); });
+        MapService::setShowFunction([&](QWidget *parent, double lat, double lng) {
+            shown.append({QVariant::fromValue(parent), lat, lng});
+            return 0;
+        });
         auto explorer = newExplorer();
         QVERIFY(explorer);
         RecordingTable *table = RecordingTable::sLast;

@@ -222,7 +222,9 @@ private Q_SLOTS:
             QCOMPARE(QUrlQuery(dialog->url()).queryItemValue("query"), QString("3.0000000,4.0000000"));
             dialog->reject();
         });
-        QVERIFY(MapService::showLocation(&window, 3, 4));
+        int result = -1;
+        QVERIFY(MapService::showLocation(&window, 3, 4, &result));
+        QCOMPARE(result, int(QDialog::Rejected));
         MapService::setShowFunction(nullptr);
     }
 
