@@ -9,6 +9,7 @@
 #include "Constant.h"
 #include "DirListFrame.h"
 #include "FS.h"
+#include "FullScreenView.h"
 #include "GifPlayerWidget.h"
 #include "ImageFileModel.h"
 #include "ImageInfoView.h"
@@ -147,6 +148,7 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     mModeGroup->addButton(mGridButton, 0);
     mModeGroup->addButton(mListButton, 1);
     mLoupeButton = _newButton(QStringLiteral("viewer_loupe_mode"), tr("viewer/loupeview"));
+    mFullScreenButton = _newButton(QStringLiteral("viewer_fullscreen"), tr("viewer/fullscreen"));
     mOptionButton = _newButton(QStringLiteral("viewer_option"), tr("preferences/settings"));
 
     auto tip = [](const char *key, const QKeySequence &sequence) { return tr(key) + Shortcut::tooltip(sequence); };
@@ -220,10 +222,8 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     mSelectionTimer->setInterval(500);
     mSelectionTimer->setSingleShot(true);
 
-    // Full screen and the slideshow belong to a view of their own, which this tab
-    // does not offer.
-    mViewerActions = new ViewerActions({ViewerActions::Close, ViewerActions::FullScreen, ViewerActions::Slideshow},
-                                       true, this);
+    // Closing is for the views over the tab, not the tab itself.
+    mViewerActions = new ViewerActions({ViewerActions::Close}, true, this);
 
     connect(mPathView, &PathView::reloadRequeted, this, &ViewerWidget::refresh);
     connect(mDirListFrame, &DirListFrame::pathSelected, this, &ViewerWidget::onDirListPathChanged);
@@ -249,6 +249,7 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     connect(mModeGroup, qOverload<int>(&QButtonGroup::buttonClicked), this, &ViewerWidget::onModeButtonClicked);
     connect(mOptionButton, &QAbstractButton::clicked, this, &ViewerWidget::onOptionAction);
     connect(mLoupeButton, &QAbstractButton::clicked, this, &ViewerWidget::onLoupeViewAction);
+    connect(mFullScreenButton, &QAbstractButton::clicked, this, [this] { onFullScreenAction(false); });
     connect(mInfoButton, &QAbstractButton::toggled, this, &ViewerWidget::onInfoButtonToggled);
     connect(mDirListButton, &QAbstractButton::toggled, this, &ViewerWidget::onDirListButtonToggled);
     connect(mInfoTimer, &QTimer::timeout, this, &ViewerWidget::onInfoTimerTimeout);
@@ -322,6 +323,7 @@ void ViewerWidget::_buildTopBar()
     row->addWidget(mGridButton);
     row->addWidget(mListButton);
     row->addWidget(mLoupeButton);
+    row->addWidget(mFullScreenButton);
     grid->addWidget(content, 0, 1);
     grid->addWidget(mDirListFrame, 1, 0, 1, 2);
 }
@@ -554,7 +556,8 @@ void ViewerWidget::onDirListButtonToggled(bool checked)
 
 void ViewerWidget::openFile(const QString &filePath, bool loupeView)
 {
-    if (mPendingOpen != OpenIdle)
+    // Full screen is modal: a file handed over meanwhile would open behind it.
+    if (mPendingOpen != OpenIdle || (mFullScreenView && mFullScreenView->isVisible()))
         return;
     const qint64 now = _now();
     if (mLastOpenTime != 0 && now - mLastOpenTime <= kOpenWindowMs) {
@@ -579,10 +582,10 @@ void ViewerWidget::onFileModelListPrepared(const FS::PathInfo &pathInfo)
     if (!index.isValid())
         return;
     _setCurrent(index);
-    // Full screen is a view of its own, not offered here; the file then ends current
-    // and selected in the list.
     if (mOpenInLoupe)
         onLoupeViewAction();
+    else
+        onFullScreenAction(false);
 }
 
 void ViewerWidget::setIconMode()

@@ -17,6 +17,7 @@ class CoIconButton;
 class CoPopup;
 class CoSlider;
 class DirListFrame;
+class FullScreenView;
 class GifPlayerWidget;
 class ImageFileModel;
 class ImageInfoView;
@@ -103,6 +104,9 @@ public:
     // The loupe; null until it is first opened.
     LoupeView *loupeView() const;
     CoIconButton *optionButton() const { return mOptionButton; }
+    CoIconButton *fullScreenButton() const { return mFullScreenButton; }
+    // Null until full screen was first opened.
+    FullScreenView *fullScreenView() const { return mFullScreenView; }
     // The command button of an action code (46, 47, 48, 16, 26, 25, 77, 9, 5).
     CoIconButton *commandButton(int code) const;
     ViewerActions *viewerActions() const { return mViewerActions; }
@@ -186,8 +190,10 @@ private Q_SLOTS:
     void onEditorAction();
     void onLoupeViewAction();
     void onLoupeViewFinished(int mode, const QString &path);
-    void onOptionRequested(const QWidget *anchor);
     void onOptionAction();
+    void onOptionRequested(const QWidget *anchor);
+    void onFullScreenAction(bool bAutoPlay = false);
+    void onFullScreenFinished(const QString &path, int flag);
     void onIconStyleChanged(const StyleResource::IconStyle &style);
     void onBackgroundStyleChanged(const StyleResource::BackgroundStyle &style);
     void onTransitionEffectChanged(const QString &effect);
@@ -256,6 +262,7 @@ private:
     CoIconButton *mLoupeButton = nullptr;
     QButtonGroup *mModeGroup = nullptr;
     CoIconButton *mOptionButton = nullptr;
+    CoIconButton *mFullScreenButton = nullptr;
     CoIconButton *mUnflagButton = nullptr;
     CoIconButton *mPickButton = nullptr;
     CoIconButton *mRejectButton = nullptr;
@@ -269,6 +276,7 @@ private:
     QFrame *mBottomBar = nullptr;
     QProgressBar *mProgressBar = nullptr;
     GifPlayerWidget *mGifPlayer = nullptr;
+    FullScreenView *mFullScreenView = nullptr;
     bool mIconMode = true;
     ImageFileModel *mFileModel = nullptr;
     QItemSelectionModel *mSelectionModel = nullptr;

@@ -7,6 +7,7 @@
 #include "CoFix.h"
 #include "CoIconButton.h"
 #include "CoPopup.h"
+#include "FullScreenView.h"
 #include "GifPlayerWidget.h"
 #include "ImageFileModel.h"
 #include "ImageInfoView.h"
@@ -43,6 +44,12 @@ bool ViewerWidget::handleAction(int actionCode)
     switch (actionCode) {
     case ViewerActions::LoupeView:
         onLoupeViewAction();
+        return true;
+    case ViewerActions::FullScreen:
+        onFullScreenAction(false);
+        return true;
+    case ViewerActions::Slideshow:
+        onFullScreenAction(true);
         return true;
     case ViewerActions::Settings:
         mOptionButton->animateClick(kOptionClickMs);
@@ -180,6 +187,61 @@ void ViewerWidget::playIndex(const QModelIndex &index)
     mGifPlayer->startPlay(item.filePath, QSize(item.width, item.height), QRect(topLeft, cell.size()));
 }
 
+// ---- full screen
+
+void ViewerWidget::onFullScreenAction(bool bAutoPlay)
+{
+    QList<QString> paths = selectedPathList();
+    int startRow = 0;
+    int flag = 1;
+    if (paths.size() < 2) {
+        // One file or none: the whole folder, from the selected file.
+        const QModelIndexList rows = mSelectionModel->selectedRows(0);
+        startRow = rows.size() == 1 ? rows.first().row() : 0;
+        paths.clear();
+        for (int row = 0; row < mFileModel->rowCount(); ++row)
+            paths.append(mFileModel->index(row, 0).data(ImageFileModel::FilePathRole).toString());
+        flag = 0;
+    }
+    if (paths.isEmpty())
+        return;
+    mInfoView->setDialogVisible(false);
+    if (!mFullScreenView) {
+        mFullScreenView = new FullScreenView(window());
+        connect(mFullScreenView, &FullScreenView::optionRequested, this, &ViewerWidget::onOptionRequested);
+        connect(mFullScreenView, &FullScreenView::tabRequested, this, &ViewerWidget::tabRequested);
+        connect(mFullScreenView, &FullScreenView::fileChanged, this, &ViewerWidget::onFileChanged);
+        connect(mFullScreenView, &FullScreenView::fileRenamed, this, &ViewerWidget::onFileRenamed);
+        connect(mFullScreenView, &FullScreenView::fileSelectionRequested, this,
+                &ViewerWidget::onFileSelectionRequested);
+        connect(mFullScreenView, &FullScreenView::finished, this, &ViewerWidget::onFullScreenFinished);
+    }
+    if (bAutoPlay)
+        mFullScreenView->setAutoPlayOnStart();
+    mFullScreenView->start(paths, startRow, flag);
+}
+
+void ViewerWidget::onFullScreenFinished(const QString &path, int flag)
+{
+    mFullScreenView->stop();
+    // Flags may have changed meanwhile.
+    if (mLoupeView)
+        mLoupeView->syncFlagButtons();
+    if (flag == 0 && !path.isEmpty()) {
+        const QModelIndex index = mFileModel->index(path);
+        if (index.isValid()) {
+            if (index != mSelectionModel->currentIndex()) {
+                mSelectionModel->clear();
+                _setCurrent(index);
+            }
+            if (mIconMode)
+                mListView->flashIndex(index);
+        }
+    }
+    scrollToCurrentIndex();
+    onSelectionChanged();
+}
+
 // ---- options
 
 CoPopup *ViewerWidget::optionPopup() const
@@ -191,6 +253,11 @@ void ViewerWidget::onOptionAction()
 {
     CoFix::fixHover(mOptionButton);
     openOption(mOptionButton, mIconMode ? ViewerOption::Icon : ViewerOption::List);
+}
+
+void ViewerWidget::onOptionRequested(const QWidget *anchor)
+{
+    openOption(anchor, sender() == mFullScreenView ? ViewerOption::FullScreen : ViewerOption::Loupe);
 }
 
 void ViewerWidget::openOption(const QWidget *anchor, ViewerOption::Mode mode)
@@ -253,8 +320,12 @@ void ViewerWidget::onLoupeViewFinished(int mode, const QString &path)
             mListView->flashIndex(index);
     }
     currentView()->scrollTo(currentView()->currentIndex(), QAbstractItemView::EnsureVisible);
+    if (mode == 3 || mode == 4) {
+        // Full screen opens over the loupe, which stays as it is.
+        onFullScreenAction(mode == 4);
+        return;
+    }
     if (mode < 0 || mode > 2) {
-        // Full screen and the slideshow are not offered by this tab.
         if (mLoupeView)
             mLoupeView->stop();
         return;
@@ -270,16 +341,13 @@ void ViewerWidget::onLoupeViewFinished(int mode, const QString &path)
         mLoupeView->stop();
 }
 
-void ViewerWidget::onOptionRequested(const QWidget *anchor)
-{
-    openOption(anchor, ViewerOption::Loupe);
-}
-
 void ViewerWidget::onIconStyleChanged(const StyleResource::IconStyle &style)
 {
     mListView->setIconStyle(style);
     if (mLoupeView)
         mLoupeView->onShowGPSChanged(style.gpsbadge);
+    if (mFullScreenView)
+        mFullScreenView->onShowGPSChanged(style.gpsbadge);
     CoConfig::setValue(QLatin1String(kIconStyleKey), style.save());
 }
 
@@ -293,21 +361,29 @@ void ViewerWidget::onTransitionEffectChanged(const QString &effect)
 {
     if (mLoupeView)
         mLoupeView->onTransitionEffectChanged(effect);
+    if (mFullScreenView)
+        mFullScreenView->onTransitionEffectChanged(effect);
     CoConfig::setValue(QLatin1String(kEffectKey), effect);
 }
 
 void ViewerWidget::onSlideshowSpeedChanged(const QString &speed)
 {
+    if (mFullScreenView)
+        mFullScreenView->onSlideshowSpeedChanged(speed);
     CoConfig::setValue(QLatin1String(kSpeedKey), speed);
 }
 
 void ViewerWidget::onFullScreenShowInfoChanged(bool show)
 {
+    if (mFullScreenView)
+        mFullScreenView->onShowInfoChanged(show);
     CoConfig::setValue(QLatin1String(kShowInfoKey), show);
 }
 
 void ViewerWidget::onFullScreenBackgroundStyleChanged(const StyleResource::BackgroundStyle &style)
 {
+    if (mFullScreenView)
+        mFullScreenView->onBackgroundStyleChanged(style);
     _storeBackgroundStyle(QLatin1String(kFullBackgroundKey), style);
 }
 
