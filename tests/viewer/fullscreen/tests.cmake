@@ -24,7 +24,8 @@ target_link_libraries(lv_loupe_shot PRIVATE lv_viewer Qt5::Test)
 lv_add_xvfb_test(NAME viewer/fullscreen/loupe_screenshot SCREEN 1280x900 TIMEOUT 120
                  COMMAND $<TARGET_FILE:lv_loupe_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
-# Full screen on a real display: the preview of one image with its zoom bar, per
+# Full screen on a real display: the view with its panels shown and half-way
+# through a slideshow's fade, and the preview of one image with its zoom bar, per
 # theme, saved into build/artifacts/.
 add_executable(lv_fullscreen_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_fullscreen_shot.cpp
                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
