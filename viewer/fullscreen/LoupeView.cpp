@@ -87,6 +87,7 @@ LoupeView::LoupeView(ImageFileModel *model, QItemSelectionModel *selectionModel,
     mLoupeButton = _newTopButton(QStringLiteral("viewer_loupe_mode"), tr("viewer/loupeview"));
     mLoupeButton->setCheckable(true);
     mLoupeButton->setChecked(true);
+    mFullScreenButton = _newTopButton(QStringLiteral("viewer_fullscreen"), tr("viewer/fullscreen"));
     contentLayout->addWidget(mCloseButton);
     contentLayout->addWidget(mBackwardButton);
     contentLayout->addWidget(mForwardButton);
@@ -97,6 +98,7 @@ LoupeView::LoupeView(ImageFileModel *model, QItemSelectionModel *selectionModel,
     contentLayout->addWidget(mGridButton);
     contentLayout->addWidget(mListButton);
     contentLayout->addWidget(mLoupeButton);
+    contentLayout->addWidget(mFullScreenButton);
     topLayout->addWidget(content);
     layout->addWidget(mTopFrame);
 
@@ -172,10 +174,9 @@ LoupeView::LoupeView(ImageFileModel *model, QItemSelectionModel *selectionModel,
     mInfoView->installEventFilter(this);
     mInfoButton->installEventFilter(this);
 
-    // Switching to the loupe and pasting are not offered here; full screen and the
-    // slideshow are views of their own that the loupe does not open.
-    mViewerActions = new ViewerActions({ViewerActions::LoupeView, ViewerActions::FullScreen, ViewerActions::Slideshow,
-                                        ViewerActions::Paste},
+    // Switching to the loupe and pasting are not offered here, nor full screen by
+    // its key (its button and the slideshow hand over to the tab).
+    mViewerActions = new ViewerActions({ViewerActions::LoupeView, ViewerActions::FullScreen, ViewerActions::Paste},
                                        true, this);
     mViewerActions->setHandler(this);
     mViewerActions->setWaitingWidget(waitingWidget);
@@ -228,7 +229,7 @@ void LoupeView::_updateCommandVisibility()
 CoIconButton *LoupeView::topButton(const QString &image) const
 {
     for (CoIconButton *button : {mCloseButton, mBackwardButton, mForwardButton, mOneUpButton, mTwoUpButton,
-                                 mGridButton, mListButton, mLoupeButton})
+                                 mGridButton, mListButton, mLoupeButton, mFullScreenButton})
         if (button->iconName() == image)
             return button;
     return nullptr;

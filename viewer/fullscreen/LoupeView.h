@@ -162,6 +162,7 @@ private:
     CoIconButton *mGridButton;
     CoIconButton *mListButton;
     CoIconButton *mLoupeButton;
+    CoIconButton *mFullScreenButton;
     QButtonGroup *mCountGroup;
     int mViewCount = 1;
     int mZoomViewIndex = 0;

@@ -98,6 +98,8 @@ void LoupeView::onButtonClicked()
         emit finished(1, currentPath());
     else if (button == mListButton)
         emit finished(2, currentPath());
+    else if (button == mFullScreenButton)
+        emit finished(3, currentPath());
     else if (button == mLoupeButton)
         mLoupeButton->setChecked(true);
     else if (button == mOneUpButton)

@@ -57,6 +57,7 @@ private Q_SLOTS:
         });
         MapService::setShowFunction([this](QWidget *, double latitude, double longitude) {
             mMaps << QPointF(latitude, longitude);
+            return 0;
         });
     }
     void cleanupTestCase()
@@ -486,21 +487,24 @@ private Q_SLOTS:
         QVERIFY(s.loupe->handleAction(ViewerActions::ShowInfo));
         QCOMPARE(info.size(), 1);
         QVERIFY(!s.loupe->handleAction(ViewerActions::Copy));
-        for (const char *image : {"viewer_grid_mode", "viewer_list_mode", "common_close"})
+        for (const char *image : {"viewer_grid_mode", "viewer_list_mode", "viewer_fullscreen", "common_close"})
             QTest::mouseClick(s.loupe->topButton(image), Qt::LeftButton);
-        QCOMPARE(finished.size(), 4);
+        QCOMPARE(finished.size(), 5);
         QCOMPARE(finished.at(1).at(0).toInt(), 1);
         QCOMPARE(finished.at(2).at(0).toInt(), 2);
-        QCOMPARE(finished.at(3).at(0).toInt(), 0);
+        QCOMPARE(finished.at(3).at(0).toInt(), 3);
         QCOMPARE(finished.at(3).at(1).toString(), s.rowPath(1));
+        QCOMPARE(finished.at(4).at(0).toInt(), 0);
+        QCOMPARE(finished.at(4).at(1).toString(), s.rowPath(1));
         // Without a batch service the flag and rotate commands have no buttons.
         QVERIFY(!s.loupe->controlFrame()->button("flagpick")->isVisibleTo(s.loupe.get()));
         QVERIFY(!s.loupe->cell(0)->flagButton(1)->isVisibleTo(s.loupe.get()));
         QVERIFY(s.loupe->controlFrame()->button("delete")->isVisibleTo(s.loupe.get()));
-        // The loupe offers neither full screen nor the loupe itself.
-        QVERIFY(!s.loupe->topButton("viewer_fullscreen"));
+        // Full screen comes by its button and the slideshow, not by its key; the
+        // loupe does not offer itself.
         QVERIFY(!s.loupe->viewerActions()->action(ViewerActions::LoupeView));
         QVERIFY(!s.loupe->viewerActions()->action(ViewerActions::FullScreen));
+        QVERIFY(s.loupe->viewerActions()->action(ViewerActions::Slideshow));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "FullScreenView.h"
 #include "ImageZoomView.h"
 #include "ImageListView.h"
+#include "LoupeView.h"
 #include "TnListModel.h"
 #include "ViewerActions.h"
 #include "ViewerActionsDoubles.h"
@@ -180,6 +181,41 @@ private Q_SLOTS:
         QVERIFY(tab->pendingOpenState() != ViewerWidget::OpenIdle);
         QVERIFY(LvTest::waitFor([tab] { return tab->pendingOpenState() == ViewerWidget::OpenIdle; }, 20000));
         QVERIFY(view->isVisible());
+    }
+
+    // The loupe's full-screen button and its slideshow open full screen over it at
+    // its file; the loupe stays beneath and keeps its file when full screen closes.
+    void fromTheLoupe()
+    {
+        auto s = stage("forty");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        select(tab, {9});
+        QVERIFY(tab->handleAction(ViewerActions::LoupeView));
+        LoupeView *loupe = tab->loupeView();
+        QVERIFY(loupe && loupe->isVisible());
+        QTest::mouseClick(loupe->topButton(QStringLiteral("viewer_fullscreen")), Qt::LeftButton);
+        FullScreenView *view = loaded(tab);
+        QVERIFY(view);
+        QCOMPARE(view->listModel()->rowCount(), 40);
+        QCOMPARE(view->currentRow(), 9);
+        QVERIFY(!view->isAutoPlay());
+        QVERIFY(loupe->isVisible());
+        view->forward();
+        view->close();
+        QVERIFY(loupe->isVisible());
+        QCOMPARE(tab->selectionModel()->currentIndex().row(), 10);
+
+        // The slideshow starts at the loupe's file, which becomes the list's.
+        QVERIFY(loupe->handleAction(ViewerActions::Slideshow));
+        view = loaded(tab);
+        QVERIFY(view);
+        QCOMPARE(stripPath(view, view->currentRow()), loupe->currentPath());
+        QCOMPARE(tab->selectedPathList(), QList<QString>{loupe->currentPath()});
+        QVERIFY(view->isAutoPlay());
+        QVERIFY(loupe->isVisible());
+        view->close();
+        QVERIFY(loupe->isVisible());
     }
 
     // The options asked for from full screen show its sections, and their changes
