@@ -15,6 +15,12 @@ EditorAdjustWidget::EditorAdjustWidget(EditorArea *area)
 {
 }
 
+void EditorAdjustWidget::enter()
+{
+    EditorPropertyWidget::enter();
+    prepareSourceImage(mScaledSource, QSize(-1, -1));
+}
+
 void EditorAdjustWidget::leave()
 {
     mResultImage = QImage();

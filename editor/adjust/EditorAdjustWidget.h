@@ -23,11 +23,18 @@ public:
     explicit EditorAdjustWidget(EditorArea *area);
 
     QImage currentImage() const override { return mResultImage; }
+    // Prepares the source: the photo itself, or a copy reduced to the screen after
+    // setScaledSource(true).
+    void enter() override;
     void leave() override;
     // The menu the preset button opened last, while it is open.
     QMenu *presetMenu() const { return mPresetMenu; }
 
 protected:
+    // Whether the previews run on a copy of the photo reduced to the screen; the
+    // apply then runs again at full size.
+    void setScaledSource(bool scaled) { mScaledSource = scaled; }
+
     // The buttons addStandardButtons puts below the content besides cancel and apply.
     enum StandardButton {
         WithCompare = 0x1,      // compare alone
@@ -85,4 +92,5 @@ private:
     QImage mResultImage;
     FilterWorker *mWorker = nullptr;
     QMenu *mPresetMenu = nullptr;
+    bool mScaledSource = false;
 };

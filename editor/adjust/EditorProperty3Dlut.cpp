@@ -73,6 +73,7 @@ EditorProperty3Dlut::EditorProperty3Dlut(EditorArea *area)
     contentLayout()->addWidget(mSaveButton);
     connect(mSaveButton, &CoIconButton::clicked, this, &EditorProperty3Dlut::onSave3dlut);
     setWorker(mWorker);
+    setScaledSource(true);
     addStandardButtons(WithSplitCompare);
     setHistogramEnabled(true);
     setMaskEnabled(true, 0);
@@ -80,12 +81,6 @@ EditorProperty3Dlut::EditorProperty3Dlut(EditorArea *area)
 }
 
 EditorProperty3Dlut::~EditorProperty3Dlut() = default;
-
-void EditorProperty3Dlut::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(true, QSize(-1, -1));
-}
 
 void EditorProperty3Dlut::onSourceImagePrepared()
 {

@@ -26,7 +26,6 @@ public:
     explicit EditorProperty3Dlut(EditorArea *area);
     ~EditorProperty3Dlut() override;
 
-    void enter() override;
     QCheckBox *haldBox() const { return mHaldBox; }
     CoIconButton *saveButton() const { return mSaveButton; }
     QString lutPath() const { return mLutPath; }

@@ -22,6 +22,7 @@ EditorPropertyBloom::EditorPropertyBloom(EditorArea *area)
     , mWorker(new FilterBloomWorker)
 {
     setWorker(mWorker);
+    setScaledSource(true);
     createSliderBox(contentLayout(), QStringLiteral("alpha"), tr("level"), 30, 50, 100, 50);
     createSliderBox(contentLayout(), QStringLiteral("radius"), tr("filter/blur"), 0, 50, 100, 50);
     createSliderBox(contentLayout(), QStringLiteral("contrast"), tr("color/contrast"), 0, 50, 100, 50);
@@ -47,12 +48,6 @@ CoSliderBox *EditorPropertyBloom::createSliderBox(QVBoxLayout *layout, const QSt
     connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyBloom::onValueChanged);
     setMaskEnabled(true, 0);
     return box;
-}
-
-void EditorPropertyBloom::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(true, QSize(-1, -1));
 }
 
 void EditorPropertyBloom::onSourceImagePrepared()

@@ -17,7 +17,6 @@ class EditorPropertyBloom : public EditorAdjustWidget
 public:
     explicit EditorPropertyBloom(EditorArea *area);
 
-    void enter() override;
     // In the order "alpha", "radius", "contrast"; each carries its key as "_name".
     const QList<CoSliderBox *> &sliderBoxes() const { return mBoxes; }
 

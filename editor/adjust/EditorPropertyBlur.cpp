@@ -86,12 +86,6 @@ QRadioButton *EditorPropertyBlur::modeButton(int index) const
     return static_cast<QRadioButton *>(mModeGroup->button(index));
 }
 
-void EditorPropertyBlur::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertyBlur::onSourceImagePrepared()
 {
     for (int i = 0; i < kModeCount; ++i) {

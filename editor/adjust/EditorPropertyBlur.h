@@ -26,7 +26,6 @@ public:
 
     explicit EditorPropertyBlur(EditorArea *area);
 
-    void enter() override;
     int currentIndex() const { return mIndex; }
     QRadioButton *modeButton(int index) const;
     CoSliderBox *radiusBox(int index) const { return mBoxes.at(index); }

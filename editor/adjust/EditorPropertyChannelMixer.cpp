@@ -89,12 +89,6 @@ void EditorPropertyChannelMixer::setMonoChecked(bool checked)
     mMono->setChecked(checked);
 }
 
-void EditorPropertyChannelMixer::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize());
-}
-
 void EditorPropertyChannelMixer::leave()
 {
     clear();

@@ -18,7 +18,6 @@ public:
     explicit EditorPropertyChannelMixer(EditorArea *area);
     ~EditorPropertyChannelMixer() override;
 
-    void enter() override;
     void leave() override;
 
     // Loads the sixteen cells from a property, a missing key giving 0.

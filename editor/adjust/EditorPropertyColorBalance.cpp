@@ -79,12 +79,6 @@ int EditorPropertyColorBalance::checkedRange() const
     return mRanges->checkedId();
 }
 
-void EditorPropertyColorBalance::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertyColorBalance::leave()
 {
     clear();

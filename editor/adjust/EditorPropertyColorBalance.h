@@ -17,7 +17,6 @@ public:
     explicit EditorPropertyColorBalance(EditorArea *area);
     ~EditorPropertyColorBalance() override;
 
-    void enter() override;
     void leave() override;
 
     // Whether any shift is non-zero; with none, shows the source and disables

@@ -127,12 +127,6 @@ EditorPropertyCrop::~EditorPropertyCrop()
     delete mRubberBand.data();
 }
 
-void EditorPropertyCrop::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertyCrop::onSourceImagePrepared()
 {
     setDragScrollingEnabled(false);

@@ -52,7 +52,6 @@ public:
     explicit EditorPropertyCrop(EditorArea *area);
     ~EditorPropertyCrop() override;
 
-    void enter() override;
     void leave() override;
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
     void viewZoomChanged(double zoom) override;

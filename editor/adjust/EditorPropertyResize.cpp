@@ -121,12 +121,6 @@ EditorPropertyResize::~EditorPropertyResize()
     CoConfig::setValue(kResizeKey, QVariantMap{{kInterpolation, mInterpolationCombo->currentData().toString()}});
 }
 
-void EditorPropertyResize::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertyResize::leave()
 {
     if (mPopup)

@@ -31,7 +31,6 @@ public:
     explicit EditorPropertyResize(EditorArea *area);
     ~EditorPropertyResize() override;
 
-    void enter() override;
     void leave() override;
 
     QLabel *originalSizeLabel() const { return mOriginalLabel; }

@@ -43,12 +43,6 @@ EditorPropertySharpen::EditorPropertySharpen(EditorArea *area)
     setMaskEnabled(true, 0);
 }
 
-void EditorPropertySharpen::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertySharpen::onSourceImagePrepared()
 {
     mWorker->resetPreset();

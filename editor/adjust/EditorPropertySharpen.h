@@ -17,7 +17,6 @@ class EditorPropertySharpen : public EditorAdjustWidget
 public:
     explicit EditorPropertySharpen(EditorArea *area);
 
-    void enter() override;
     CoSliderBox *radiusBox() const { return mBoxes.at(0); }
     CoSliderBox *thresholdBox() const { return mBoxes.at(1); }
     CoSliderBox *amountBox() const { return mBoxes.at(2); }

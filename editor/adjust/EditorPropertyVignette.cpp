@@ -48,12 +48,6 @@ EditorPropertyVignette::EditorPropertyVignette(EditorArea *area)
     addStandardButtons(WithSplitCompare | WithPresets);
 }
 
-void EditorPropertyVignette::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertyVignette::onSourceImagePrepared()
 {
     mWorker->resetPreset();

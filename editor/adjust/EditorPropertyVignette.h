@@ -16,7 +16,6 @@ class EditorPropertyVignette : public EditorAdjustWidget
 public:
     explicit EditorPropertyVignette(EditorArea *area);
 
-    void enter() override;
     CoSliderBox *amountBox() const { return mAmountBox; }
     CoSliderBox *sizeBox() const { return mSizeBox; }
     QButtonGroup *blendTypeGroup() const { return mBlendTypeGroup; }

@@ -26,12 +26,6 @@ EditorPropertyWhiteBalance::EditorPropertyWhiteBalance(EditorArea *area)
 
 EditorPropertyWhiteBalance::~EditorPropertyWhiteBalance() = default;
 
-void EditorPropertyWhiteBalance::enter()
-{
-    EditorAdjustWidget::enter();
-    prepareSourceImage(false, QSize(-1, -1));
-}
-
 void EditorPropertyWhiteBalance::onSourceImagePrepared()
 {
     setDragScrollingEnabled(false);

@@ -15,7 +15,6 @@ public:
     explicit EditorPropertyWhiteBalance(EditorArea *area);
     ~EditorPropertyWhiteBalance() override;
 
-    void enter() override;
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
     void viewLeaveEvent(QEvent *event) override;
 
