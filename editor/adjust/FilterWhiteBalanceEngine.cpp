@@ -1,6 +1,7 @@
 #include "FilterWhiteBalanceEngine.h"
 
 #include "ColorUtil.h"
+#include "KernelLuminosity.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -128,6 +129,64 @@ unsigned int FilterWhiteBalanceEngine::adjustPixel(unsigned int pixel) const
     const int g = std::min(c[1], a);
     const int b = std::min(c[2], a);
     return unsigned(a) << 24 | unsigned(r) << 16 | unsigned(g) << 8 | unsigned(b);
+}
+
+namespace {
+
+// What a row needs of the engine.
+struct RowModel
+{
+    float multiplier[3];
+    double saturation;
+    int range;
+    const float *curve;
+    bool preserveLuminosity;
+};
+
+// adjustColours, the luminosity step and the alpha clamp of adjustPixel on eight
+// pixels at once, in the same steps and precision.
+LV_KERNEL_CLONES void adjustEights(const RowModel &m, const uint32_t *src, uint32_t *dst, int count)
+{
+    using namespace KernelSimd;
+    typedef double v8d __attribute__((vector_size(64)));
+    const int top = m.range - 1;
+    for (int x = 0; x + 8 <= count; x += 8) {
+        v8u w;
+        std::memcpy(&w, src + x, sizeof w);
+        const v8i in[3] = {__builtin_convertvector((w >> 16) & 255, v8i), __builtin_convertvector((w >> 8) & 255, v8i),
+                           __builtin_convertvector(w & 255, v8i)};
+        v8i c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = __builtin_convertvector(__builtin_convertvector(in[k], v8f) * m.multiplier[k], v8i);
+        v8i v = c[1] > c[2] ? c[1] : c[2];
+        v = c[0] > v ? c[0] : v;
+        v = v < top ? v : top;
+        v8d gain;
+        for (int j = 0; j < 8; ++j)
+            gain[j] = m.curve[v[j]];
+        const v8d vd = __builtin_convertvector(v, v8d);
+        for (int k = 0; k < 3; ++k) {
+            const v8i u = c[k] > m.range ? m.range : c[k];
+            const v8i value = __builtin_convertvector((vd - m.saturation * __builtin_convertvector(v - u, v8d)) * gain, v8i);
+            c[k] = value < 0 ? 0 : (value > top ? top : value);
+        }
+        if (m.preserveLuminosity)
+            KernelLuminosity::setLuminosity(c[0], c[1], c[2], KernelLuminosity::luminosity(in[0], in[1], in[2]));
+        const v8u p = packPremultiplied(__builtin_convertvector(w >> 24, v8i), c[0], c[1], c[2]);
+        std::memcpy(dst + x, &p, sizeof p);
+    }
+}
+
+} // namespace
+
+void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *dst, int count) const
+{
+    const RowModel model{{d->redMultiplier, d->greenMultiplier, d->blueMultiplier}, d->saturation, d->range, d->curve,
+                         preserveLuminosity};
+    const int eights = count & ~7;
+    adjustEights(model, src, dst, eights);
+    for (int x = eights; x < count; ++x)
+        dst[x] = adjustPixel(src[x]);
 }
 
 void FilterWhiteBalanceEngine::autoWBAdjustementFromColor(const unsigned int &color, double &temperature,

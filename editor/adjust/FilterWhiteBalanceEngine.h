@@ -34,9 +34,9 @@ public:
     void setLUTv();
     // One premultiplied ARGB pixel corrected; each colour limited to the alpha.
     unsigned int adjustPixel(unsigned int pixel) const;
-    // The corrected red, green and blue of a pixel (0..255) before the luminosity
-    // is restored and the colours are limited to the alpha.
-    void adjustColours(unsigned int pixel, int out[3]) const;
+    // adjustPixel on count pixels from src into dst (which may be src), eight at
+    // a time: the same results.
+    void adjustRow(const unsigned int *src, unsigned int *dst, int count) const;
     // The temperature (2000 .. 12000 K) and green tint that make color (ARGB, alpha
     // ignored) neutral. Channel bytes of 0 count as 1, so every result is finite.
     static void autoWBAdjustementFromColor(const unsigned int &color, double &temperature, double &green);
@@ -50,5 +50,9 @@ public:
     float curve(int level) const;
 
 private:
+    // The corrected red, green and blue of a pixel (0..255) before the luminosity
+    // is restored and the colours are limited to the alpha.
+    void adjustColours(unsigned int pixel, int out[3]) const;
+
     std::unique_ptr<FilterWhiteBalanceEnginePrivate> d;
 };

@@ -161,9 +161,9 @@ private Q_SLOTS:
         QVERIFY(changed);
     }
 
-    // The kernel gives adjustPixel's pixels, with and without the luminosity kept
-    // (whose rows take eight pixels at once), for warm and cold corrections, with
-    // some saturation, and rows that end part way through a group of eight.
+    // The kernel's rows (eight pixels at once) give adjustPixel's pixels, with and
+    // without the luminosity kept, for warm and cold corrections, with some
+    // saturation, and rows that end part way through a group of eight.
     void kernelMatchesAdjustPixel_data()
     {
         QTest::addColumn<double>("temperature");
