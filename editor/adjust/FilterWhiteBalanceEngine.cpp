@@ -149,15 +149,18 @@ LV_KERNEL_CLONES void adjustEights(const RowModel &m, const uint32_t *src, uint3
 {
     using namespace KernelSimd;
     typedef double v8d __attribute__((vector_size(64)));
-    const int top = m.range - 1;
-    for (int x = 0; x + 8 <= count; x += 8) {
+    // Copied, so that the stores through bytes need not reload them.
+    const RowModel model = m;
+    const int top = model.range - 1;
+    auto eight = [model, top](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+        const RowModel &m = model;
         v8u w;
-        std::memcpy(&w, src + x, sizeof w);
-        const v8i in[3] = {__builtin_convertvector((w >> 16) & 255, v8i), __builtin_convertvector((w >> 8) & 255, v8i),
-                           __builtin_convertvector(w & 255, v8i)};
+        std::memcpy(&w, in, sizeof w);
+        const v8i byte[3] = {__builtin_convertvector((w >> 16) & 255, v8i), __builtin_convertvector((w >> 8) & 255, v8i),
+                             __builtin_convertvector(w & 255, v8i)};
         v8i c[3];
         for (int k = 0; k < 3; ++k)
-            c[k] = __builtin_convertvector(__builtin_convertvector(in[k], v8f) * m.multiplier[k], v8i);
+            c[k] = __builtin_convertvector(__builtin_convertvector(byte[k], v8f) * m.multiplier[k], v8i);
         v8i v = c[1] > c[2] ? c[1] : c[2];
         v = c[0] > v ? c[0] : v;
         v = v < top ? v : top;
@@ -171,10 +174,11 @@ LV_KERNEL_CLONES void adjustEights(const RowModel &m, const uint32_t *src, uint3
             c[k] = value < 0 ? 0 : (value > top ? top : value);
         }
         if (m.preserveLuminosity)
-            KernelLuminosity::setLuminosity(c[0], c[1], c[2], KernelLuminosity::luminosity(in[0], in[1], in[2]));
+            KernelLuminosity::setLuminosity(c[0], c[1], c[2], KernelLuminosity::luminosity(byte[0], byte[1], byte[2]));
         const v8u p = packPremultiplied(__builtin_convertvector(w >> 24, v8i), c[0], c[1], c[2]);
-        std::memcpy(dst + x, &p, sizeof p);
-    }
+        std::memcpy(out, &p, sizeof p);
+    };
+    forEightPixels(reinterpret_cast<const uint8_t *>(src), reinterpret_cast<uint8_t *>(dst), count, eight);
 }
 
 } // namespace
@@ -183,10 +187,7 @@ void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *
 {
     const RowModel model{{d->redMultiplier, d->greenMultiplier, d->blueMultiplier}, d->saturation, d->range, d->curve,
                          preserveLuminosity};
-    const int eights = count & ~7;
-    adjustEights(model, src, dst, eights);
-    for (int x = eights; x < count; ++x)
-        dst[x] = adjustPixel(src[x]);
+    adjustEights(model, src, dst, count);
 }
 
 void FilterWhiteBalanceEngine::autoWBAdjustementFromColor(const unsigned int &color, double &temperature,

@@ -17,7 +17,8 @@ LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, c
 {
     using KernelSimd::v8i;
     using KernelSimd::v8u;
-    auto eight = [t](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+    const unsigned char *R = t[0], *G = t[1], *B = t[2];
+    auto eight = [R, G, B](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
         v8u w;
         std::memcpy(&w, in, sizeof w);
         v8i r = __builtin_convertvector((w >> 16) & 255, v8i);
@@ -25,9 +26,9 @@ LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, c
         v8i b = __builtin_convertvector(w & 255, v8i);
         const v8i l = KernelLuminosity::luminosity(r, g, b);
         for (int j = 0; j < 8; ++j) {
-            r[j] = t[0][r[j]];
-            g[j] = t[1][g[j]];
-            b[j] = t[2][b[j]];
+            r[j] = R[r[j]];
+            g[j] = G[g[j]];
+            b[j] = B[b[j]];
         }
         KernelLuminosity::setLuminosity(r, g, b, l);
         const v8u p = KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b);
