@@ -8,6 +8,7 @@
 #include "FullScreenControlFrame.h"
 #include "GifPlayerWidget.h"
 #include "ImageInfoView.h"
+#include "ImageZoomViewLoader.h"
 #include "MapService.h"
 #include "ViewerActions.h"
 #include "ZoomNavigation.h"
@@ -162,6 +163,30 @@ private Q_SLOTS:
         // Only the current cell carries the selection frame.
         QCOMPARE(s.loupe->cell(cellAfter)->isSelected(), true);
         QCOMPARE(s.loupe->cell(1 - cellAfter)->isSelected(), false);
+    }
+
+    // A step onto a file that is not decoded yet asks for it alone; its neighbours
+    // follow once it has arrived. A step onto a decoded file asks for all at once.
+    void currentFileDecodedFirst()
+    {
+        Stage s;
+        QVERIFY(s.load(dir("five")));
+        s.setCurrentRow(0);
+        s.loupe->start();
+        ImageZoomViewLoader *loader = s.loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(s.rowPath(1)).image.isNull(); }));
+        loader->loadImages({});
+        s.loupe->forward(false);
+        QCOMPARE(s.shown(), QStringList{"p1.jpg"});
+        QVERIFY(loader->imageData(s.rowPath(1)).loading);
+        QVERIFY(!loader->imageData(s.rowPath(2)).loading);
+        QVERIFY(loader->imageData(s.rowPath(2)).image.isNull());
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(s.rowPath(2)).image.isNull(); }));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(s.rowPath(0)).image.isNull(); }));
+        // Decoded: the next step keeps it and asks for the new neighbour at once.
+        s.loupe->forward(false);
+        QVERIFY(!loader->imageData(s.rowPath(2)).image.isNull());
+        QVERIFY(loader->imageData(s.rowPath(3)).loading || !loader->imageData(s.rowPath(3)).image.isNull());
     }
 
     // From two cells back to one with the right cell current: the same file, the
