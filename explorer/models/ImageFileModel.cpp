@@ -805,3 +805,13 @@ bool ImageFileModel::confirmRemoval(const QList<FileItem> &items)
     question.defaultButton = QMessageBox::Yes;
     return FS::ask(question) == QMessageBox::Yes;
 }
+
+bool ImageFileModel::trashFile(const QString &path)
+{
+    if (path.isEmpty() || !confirmRemoval({FileItem(path)}))
+        return false;
+    if (!FS::deleteItem(FS::PathInfo::fromPath(path)))
+        return false;
+    ThumbnailDatabase::instance()->setFlag(path, 0, false);
+    return true;
+}

@@ -82,6 +82,10 @@ public:
     // Whether the files may go to the Trash: true at once while the setting
     // "Common/DeleteConfirmation" is off, else the user's answer to the question.
     static bool confirmRemoval(const QList<FileItem> &items);
+    // One file of a view that shows files one at a time: asked as above, moved to the
+    // Trash and its pick/reject flag cleared; false when the user declined or the
+    // move failed (the failure is reported by the move).
+    static bool trashFile(const QString &path);
     // The row of the file (column 0); invalid when it has no entry or is not listed.
     QModelIndex index(const QString &path) const;
     QSize cellSize() const { return mCellSize; }

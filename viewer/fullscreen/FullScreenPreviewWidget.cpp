@@ -3,13 +3,12 @@
 #include "CoIconButton.h"
 #include "CoSys.h"
 #include "FullScreenAnimator.h"
+#include "FullScreenWindow.h"
 #include "GraphicsImageItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "ZoomSlider.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -67,14 +66,7 @@ FullScreenPreviewWidget::~FullScreenPreviewWidget() = default;
 
 void FullScreenPreviewWidget::start(const QImage &image)
 {
-    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowModality(Qt::ApplicationModal);
-    // The window manager sizes a full-screen window to its screen; the geometry
-    // only picks the screen that holds the parent.
-    setGeometry(QApplication::desktop()->screenGeometry(parentWidget()));
-    showFullScreen();
-    raise();
-    activateWindow();
+    FullScreenWindow::open(this);
     mView->setFocus(Qt::OtherFocusReason);
 
     mItem->setImage(image);
@@ -149,17 +141,12 @@ void FullScreenPreviewWidget::contextMenuEvent(QContextMenuEvent *event)
 
 void FullScreenPreviewWidget::showEvent(QShowEvent *event)
 {
-    mPresentationState = CoSys::saveMacDockAndMenuState();
-    CoSys::setMacDockAndMenuVisible(false);
+    mPresentationState = FullScreenWindow::enter(this);
     QWidget::showEvent(event);
-    if (!property("__colorSpaceSet").toBool()) {
-        setProperty("__colorSpaceSet", true);
-        CoSys::setWindowProfileToSRGB(this);
-    }
 }
 
 void FullScreenPreviewWidget::hideEvent(QHideEvent *event)
 {
-    CoSys::restoreMacDockAndMenuState(mPresentationState);
+    FullScreenWindow::leave(mPresentationState);
     QWidget::hideEvent(event);
 }

@@ -2,10 +2,10 @@
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
-#include "CoSys.h"
 #include "CoToast.h"
 #include "CoWaitingWidget.h"
 #include "FullScreenAnimator.h"
+#include "FullScreenWindow.h"
 #include "FullScreenControlFrame.h"
 #include "FullScreenInfoDetailView.h"
 #include "FullScreenInfoView.h"
@@ -20,8 +20,6 @@
 #include "ViewerActions.h"
 #include "ZoomNavigation.h"
 
-#include <QApplication>
-#include <QDesktopWidget>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -226,14 +224,7 @@ void FullScreenView::start(const QList<QString> &paths, int row, int flag)
     mLoadingTimer->stop();
     if (paths.isEmpty())
         return;
-    setWindowFlags(windowFlags() | Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowModality(Qt::ApplicationModal);
-    // The window manager sizes a full-screen window to its screen and keeps it
-    // above panels; the geometry picks the screen that holds the main window.
-    setGeometry(QApplication::desktop()->screenGeometry(parentWidget()));
-    showFullScreen();
-    raise();
-    activateWindow();
+    FullScreenWindow::open(this);
     setFocus(Qt::OtherFocusReason);
     mPendingPaths = paths;
     mStartRow = row;
@@ -289,18 +280,13 @@ void FullScreenView::closeEvent(QCloseEvent *event)
 
 void FullScreenView::showEvent(QShowEvent *event)
 {
-    mPresentationState = CoSys::saveMacDockAndMenuState();
-    CoSys::setMacDockAndMenuVisible(false);
+    mPresentationState = FullScreenWindow::enter(this);
     QWidget::showEvent(event);
-    if (!property("__colorSpaceSet").toBool()) {
-        setProperty("__colorSpaceSet", true);
-        CoSys::setWindowProfileToSRGB(this);
-    }
 }
 
 void FullScreenView::hideEvent(QHideEvent *event)
 {
-    CoSys::restoreMacDockAndMenuState(mPresentationState);
+    FullScreenWindow::leave(mPresentationState);
     QWidget::hideEvent(event);
 }
 
@@ -554,7 +540,16 @@ void FullScreenView::hideCursor()
 
 void FullScreenView::updateNavigationVisibility()
 {
-    mNavigator->setVisible(!mBarAnimator->visible() && mPointerActive && mZoomView->scale() > mZoomView->fitScale());
+    const bool show = !mBarAnimator->visible() && mPointerActive && mZoomView->scale() > mZoomView->fitScale();
+    // The navigator's picture is a reduction of the whole photo; it is made when the
+    // navigator is about to show, not at every step through photos seen at fit.
+    if (show && mNavigatorStale) {
+        const QSize t = mNavigator->thumbnailSize();
+        mNavigator->setContent(QRectF(QPointF(0, 0), QSizeF(mContentSize)), mZoomView->clipRect(),
+                               mZoomView->thumbnail(t.width(), t.height()));
+        mNavigatorStale = false;
+    }
+    mNavigator->setVisible(show);
 }
 
 void FullScreenView::mouseMoveEvent(QMouseEvent *event)
@@ -741,9 +736,8 @@ void FullScreenView::onScaleRangeChanged(int minScale, int maxScale, int scale)
 void FullScreenView::onContentChanged(int width, int height)
 {
     updateFitButton();
-    const QSize t = mNavigator->thumbnailSize();
-    mNavigator->setContent(QRectF(0, 0, width, height), mZoomView->clipRect(),
-                           mZoomView->thumbnail(t.width(), t.height()));
+    mContentSize = QSize(width, height);
+    mNavigatorStale = true;
     updateNavigationVisibility();
 }
 

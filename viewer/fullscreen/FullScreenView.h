@@ -206,6 +206,9 @@ private:
     CoIconButton *mGpsButton = nullptr;
     CoIconButton *mPlayButton = nullptr;
     class ZoomNavigation *mNavigator = nullptr;
+    // The content the navigator is to show, and whether its picture is out of date.
+    QSize mContentSize;
+    bool mNavigatorStale = false;
     QFrame *mBottomBox = nullptr;
     FullScreenListFrame *mStrip = nullptr;
     FullScreenControlFrame *mControlBar = nullptr;

@@ -6,7 +6,6 @@
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CommTabRegistry.h"
-#include "FS.h"
 #include "FileItem.h"
 #include "FullScreenControlFrame.h"
 #include "GifPlayerWidget.h"
@@ -29,6 +28,18 @@
 namespace {
 
 const char kEffectKey[] = "FullScreen/TransitionEffect";
+
+// The control bar's commands that the action table carries out, with their codes.
+const QList<QPair<QString, int>> &tableCommands()
+{
+    static const QList<QPair<QString, int>> commands{
+        {QStringLiteral("flagpick"), ViewerActions::FlagPicked}, {QStringLiteral("flagreject"), ViewerActions::FlagRejected},
+        {QStringLiteral("unflag"), ViewerActions::FlagNone},     {QStringLiteral("delete"), ViewerActions::Delete},
+        {QStringLiteral("rotate270"), ViewerActions::RotateLeft}, {QStringLiteral("rotate90"), ViewerActions::RotateRight},
+        {QStringLiteral("edit"), ViewerActions::Edit},           {QStringLiteral("share"), ViewerActions::SharePopup},
+        {QStringLiteral("info"), ViewerActions::ShowInfo}};
+    return commands;
+}
 
 } // namespace
 
@@ -101,12 +112,6 @@ void FullScreenView::onCommandRequested(const QString &cmd, QWidget *widget)
                                           {QStringLiteral("fitsmart"), ImageZoomView::FitSmart},
                                           {QStringLiteral("fitscreen"), ImageZoomView::FitScreen},
                                           {QStringLiteral("fitscreenfull"), ImageZoomView::FitScreenFull}};
-    static const QHash<QString, int> codes{
-        {QStringLiteral("flagpick"), ViewerActions::FlagPicked}, {QStringLiteral("flagreject"), ViewerActions::FlagRejected},
-        {QStringLiteral("unflag"), ViewerActions::FlagNone},     {QStringLiteral("delete"), ViewerActions::Delete},
-        {QStringLiteral("rotate270"), ViewerActions::RotateLeft}, {QStringLiteral("rotate90"), ViewerActions::RotateRight},
-        {QStringLiteral("edit"), ViewerActions::Edit},           {QStringLiteral("share"), ViewerActions::SharePopup},
-        {QStringLiteral("info"), ViewerActions::ShowInfo}};
     if (fits.contains(cmd)) {
         mZoomView->setScaleToFit(fits.value(cmd));
         updateFitButton();
@@ -117,8 +122,11 @@ void FullScreenView::onCommandRequested(const QString &cmd, QWidget *widget)
     } else if (cmd == QLatin1String("option")) {
         Q_EMIT optionRequested(widget);
         showCursor(false);
-    } else if (codes.contains(cmd)) {
-        mViewerActions->triggerAction(codes.value(cmd));
+    } else {
+        for (const auto &command : tableCommands()) {
+            if (command.first == cmd)
+                mViewerActions->triggerAction(command.second);
+        }
     }
 }
 
@@ -126,13 +134,7 @@ void FullScreenView::_updateCommandVisibility()
 {
     // A command the table cannot run here (a service absent, no sharing, no editor
     // tab) has no button either.
-    const QList<QPair<QString, int>> commands{
-        {QStringLiteral("flagpick"), ViewerActions::FlagPicked}, {QStringLiteral("flagreject"), ViewerActions::FlagRejected},
-        {QStringLiteral("unflag"), ViewerActions::FlagNone},     {QStringLiteral("delete"), ViewerActions::Delete},
-        {QStringLiteral("rotate270"), ViewerActions::RotateLeft}, {QStringLiteral("rotate90"), ViewerActions::RotateRight},
-        {QStringLiteral("edit"), ViewerActions::Edit},           {QStringLiteral("share"), ViewerActions::SharePopup},
-        {QStringLiteral("info"), ViewerActions::ShowInfo}};
-    for (const auto &command : commands) {
+    for (const auto &command : tableCommands()) {
         bool available = mViewerActions->isAvailable(command.second);
         if (command.second == ViewerActions::Edit)
             available = available && CommTabRegistry::hasFactory(QStringLiteral("editor"));
@@ -210,12 +212,8 @@ void FullScreenView::_deleteCurrent()
     const QString path = mZoomView->imagePath();
     if (path.isEmpty() || mModel->rowCount() <= 0)
         return;
-    // The question (when the preferences ask for it) is the one the file lists ask.
-    if (!ImageFileModel::confirmRemoval({FileItem(path)}))
+    if (!ImageFileModel::trashFile(path))
         return;
-    if (!FS::deleteItem(FS::PathInfo::fromPath(path)))
-        return;
-    ThumbnailDatabase::instance()->setFlag(path, 0, false);
     Q_EMIT fileChanged(path, path);
     mRemoving = true;
     mModel->removeRows(mCurrentRow, 1);

@@ -206,11 +206,8 @@ void LoupeView::_deleteCurrent()
     const QString path = currentPath();
     if (path.isEmpty())
         return;
-    if (!ImageFileModel::confirmRemoval({FileItem(path)}))
+    if (!ImageFileModel::trashFile(path))
         return;
-    if (!FS::deleteItem(FS::PathInfo::fromPath(path)))
-        return;
-    ThumbnailDatabase::instance()->setFlag(path, 0, false);
     // The tab drops the row; the selection then stands on the row above it.
     emit fileChanged(path, path);
     const int newRow = mSelectionModel->currentIndex().row();

@@ -2,6 +2,7 @@
 
 #include "../../explorer/thumbnail/MetaBuilder.h"
 #include "../viewer/ViewerActionsDoubles.h"
+#include "../viewer/ViewerTabFixture.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CoToast.h"
@@ -13,7 +14,6 @@
 #include "FullScreenSideView.h"
 #include "FullScreenView.h"
 #include "GifPlayerWidget.h"
-#include "IMGGif.h"
 #include "ImageZoomView.h"
 #include "ImageZoomViewLoader.h"
 #include "MapService.h"
@@ -21,7 +21,6 @@
 #include "TnListModel.h"
 #include "ViewerActions.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -40,26 +39,6 @@ QString counterOf(FullScreenView *view)
 QString shownName(FullScreenView *view)
 {
     return QFileInfo(view->zoomView()->imagePath()).fileName();
-}
-
-// A GIF of the frames given: the image layer writes one frame, whose image block
-// is then repeated.
-QByteArray gif(int frames)
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!IMG::Gif::write(image, false, &buffer) || bytes.size() < 14)
-        return QByteArray();
-    const quint8 packed = quint8(bytes.at(10));
-    const int start = 13 + ((packed & 0x80) ? 3 * (1 << ((packed & 7) + 1)) : 0);
-    const QByteArray block = bytes.mid(start, bytes.size() - 1 - start);
-    QByteArray out = bytes.left(start);
-    for (int i = 0; i < frames; ++i)
-        out += block;
-    return out + char(0x3B);
 }
 
 QByteArray gpsJpeg()
@@ -151,8 +130,8 @@ private Q_SLOTS:
         for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"})
             mPhotos << write(QString::fromLatin1(name), MB::jpeg(64, 48));
         mGps = write(QStringLiteral("gps.jpg"), gpsJpeg());
-        mAnimated = write(QStringLiteral("moving.gif"), gif(3));
-        mStill = write(QStringLiteral("still.gif"), gif(1));
+        mAnimated = write(QStringLiteral("moving.gif"), ViewerTabFixture::gif(3));
+        mStill = write(QStringLiteral("still.gif"), ViewerTabFixture::gif(1));
         // Videos and audio files are told by their names; their content only feeds
         // the preview, which may fail.
         mVideo = write(QStringLiteral("clip.mp4"), QByteArray("not a clip"));
@@ -698,6 +677,43 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"finished", "editor:open"}));
         QCOMPARE(handed, mPhotos.at(1));
         QVERIFY(!stage.view->isVisible());
+    }
+
+    // The control bar's commands: fits and zoom steps on the zoom view, the option
+    // button to the tab, the file commands through the action table.
+    void controlBarCommands()
+    {
+        Stage stage;
+        QVERIFY(stage.open({mGps, mPhotos.at(0)}, 0));
+        QVERIFY(stage.decoded());
+        FullScreenControlFrame *bar = stage.view->controlBar();
+        ImageZoomView *zoom = stage.view->zoomView();
+        bar->button(QStringLiteral("fitoriginal"))->click();
+        QVERIFY(LvTest::waitFor([&] { return zoom->scale() == 10000; }));
+        QCOMPARE(zoom->fitMode(), int(ImageZoomView::FitOriginal));
+        QVERIFY(bar->button(QStringLiteral("fitoriginal"))->isChecked());
+        QVERIFY(!bar->button(QStringLiteral("fitscreen"))->isChecked());
+        bar->button(QStringLiteral("fitscreen"))->click();
+        QVERIFY(LvTest::waitFor([&] { return zoom->scale() == zoom->fitScale(); }));
+        QVERIFY(bar->button(QStringLiteral("fitscreen"))->isChecked());
+        const int fitted = zoom->scale();
+        bar->button(QStringLiteral("scaleup"))->click();
+        QVERIFY(LvTest::waitFor([&] { return zoom->scale() > fitted; }));
+        QList<const QWidget *> options;
+        connect(stage.view, &FullScreenView::optionRequested, this,
+                [&](const QWidget *anchor) { options << anchor; });
+        bar->button(QStringLiteral("option"))->click();
+        QCOMPARE(options.size(), 1);
+        QCOMPARE(options.at(0), static_cast<const QWidget *>(bar->button(QStringLiteral("option"))));
+        bar->button(QStringLiteral("info"))->click();
+        QVERIFY(stage.view->detailAnimator()->visible());
+        QVERIFY(stage.view->handleAction(ViewerActions::Settings));
+        QVERIFY(LvTest::waitFor([&] { return options.size() == 2; }));
+        // The action handler answers for the photo on screen only.
+        QCOMPARE(stage.view->selectedPathList(), QList<QString>{mGps});
+        QCOMPARE(stage.view->flaggedPathCount(1), 0);
+        QVERIFY(stage.view->flaggedPathList(0).isEmpty());
+        QVERIFY(!stage.view->handleAction(ViewerActions::Copy));
     }
 
     // A rename of the photo on screen keeps it on screen under its new name, with
