@@ -9,6 +9,7 @@
 #include "MediaFixture.h"
 #include "PhotoFixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QSize>
 #include <QTimer>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +162,23 @@ inline void needDisplay(int argc, char **argv, const char *program)
         std::exit(1);
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+// The main() of a stepping benchmark: a display, the application object, the
+// photos, then the benchmarks that registerAll enters.
+inline int runMain(int argc, char **argv, const char *program, void (*registerAll)())
+{
+    needDisplay(argc, argv, program);
+    QApplication app(argc, argv);
+    if (!makeFixtures()) {
+        std::fprintf(stderr, "%s: cannot write the photos into %s\n", program, qPrintable(folder()));
+        return 1;
+    }
+    std::printf("photos in %s\n", qPrintable(QDir(folder()).absolutePath()));
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }
 
 } // namespace StepBench

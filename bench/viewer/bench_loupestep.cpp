@@ -162,15 +162,5 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    needDisplay(argc, argv, "bench_loupestep");
-    QApplication app(argc, argv);
-    if (!makeFixtures()) {
-        std::fprintf(stderr, "bench_loupestep: cannot write the photos into %s\n", qPrintable(folder()));
-        return 1;
-    }
-    std::printf("photos in %s\n", qPrintable(QDir(folder()).absolutePath()));
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return StepBench::runMain(argc, argv, "bench_loupestep", registerAll);
 }

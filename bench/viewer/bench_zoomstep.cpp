@@ -123,15 +123,5 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    needDisplay(argc, argv, "bench_zoomstep");
-    QApplication app(argc, argv);
-    if (!makeFixtures()) {
-        std::fprintf(stderr, "bench_zoomstep: cannot write the photos into %s\n", qPrintable(folder()));
-        return 1;
-    }
-    std::printf("photos in %s\n", qPrintable(QDir(folder()).absolutePath()));
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return StepBench::runMain(argc, argv, "bench_zoomstep", registerAll);
 }

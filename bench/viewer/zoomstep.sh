@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Stepping through photos in the image zoom view and in the loupe against the peers,
-# side by side on the same files and cores, on one 1920 x 1080 virtual display (the
-# script runs itself under xvfb-run when there is none):
+# Stepping through photos in the image zoom view, the loupe and full screen against
+# the peers, side by side on the same files and cores, on one 1920 x 1080 virtual
+# display (the script runs itself under xvfb-run when there is none):
 #   bench_zoomstep  our step from setImagePath to the first paint of the new image,
 #                   prefetched (neighbours decoded), cold (decoded at the step) and
 #                   with the fade effect; peak resident size while stepping;
 #   bench_loupestep the loupe's step from the Right key to the paint of the new
 #                   image in the current cell, one and two cells, prefetched and
 #                   cold; peak resident size while stepping;
+#   bench_fullscreenstep  full screen's step from the Right key to the first paint of
+#                   the next photo, prefetched and cold; the frames per second of a
+#                   "fast" slideshow's fade (JPEGs); peak resident size;
 #   feh             a slideshow scaled to the screen with no delay (feh
 #                   --on-last-slide quit -D 0.001, the newer spelling of
 #                   --cycle-once): per-image time with its start-up subtracted;
 #   djpeg, dcraw_emu  the decode floor of the JPEGs and the DNGs (to /dev/null).
 # Targets: prefetched <= 50 ms; cold <= floor x 1.1 + 50 ms and not slower than feh;
 # peak while stepping through the JPEGs <= 5 decoded images + 300 MiB; the same for
-# the loupe. LV_BENCH_SIZES ("24 45 100" unless set) chooses the megapixel sizes.
+# the loupe and full screen, whose fade also draws >= 50 frames per second.
+# LV_BENCH_SIZES ("24 45 100" unless set) chooses the megapixel sizes.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "zoomstep.sh: xvfb-run missing (package xvfb)"; exit 1; }
@@ -25,6 +29,7 @@ peer_require bench_zoomstep feh feh
 peer_require bench_zoomstep djpeg libjpeg-turbo-progs
 peer_require bench_zoomstep dcraw_emu libraw-bin
 peer_require bench_loupestep feh feh
+peer_require bench_fullscreenstep feh feh
 export LV_BENCH_SIZES=${LV_BENCH_SIZES:-24 45 100}
 
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/zoomstep}
@@ -32,6 +37,8 @@ export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/zoomstep}
 "$build/bench/bench_zoomstep" --benchmark_format=json --benchmark_out="$work/ours.json" \
   --benchmark_out_format=json ${LV_BENCH_FILTER:+--benchmark_filter="$LV_BENCH_FILTER"} >/dev/null
 "$build/bench/bench_loupestep" --benchmark_format=json --benchmark_out="$work/loupe.json" \
+  --benchmark_out_format=json ${LV_BENCH_FILTER:+--benchmark_filter="$LV_BENCH_FILTER"} >/dev/null
+"$build/bench/bench_fullscreenstep" --benchmark_format=json --benchmark_out="$work/full.json" \
   --benchmark_out_format=json ${LV_BENCH_FILTER:+--benchmark_filter="$LV_BENCH_FILTER"} >/dev/null
 
 ms_now() { echo $(( $(date +%s%N) / 1000000 )); }
@@ -146,6 +153,52 @@ for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
             if kind == 'Jpeg' and peak > budget:
                 fails.append(f"loupe {n} cells {kind} {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
 print("\nratios below 1 mean we are faster than the peer")
+for f in fails:
+    print("target missed:", f)
+PY
+
+python3 - "$work/full.json" "$peers" <<'PY'
+import json, sys
+ours = {}
+for b in json.load(open(sys.argv[1]))['benchmarks']:
+    parts = b['name'].split('/')
+    ours[(parts[0], int(parts[2]))] = b
+peers = {}
+for line in open(sys.argv[2]):
+    mp, djpeg, dcraw, feh = map(int, line.split())
+    peers[mp] = (djpeg, dcraw, feh)
+print("\nFull screen: Right to the first paint, ms per step (mean); a fast slideshow's fade, frames per second")
+fails = []
+for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
+    print(f"{kind.upper()}  {'MP':>4} {'prefetched':>11} {'cold':>8} {floor_name:>10} {'cold/floor':>11}"
+          + (f" {'feh':>7} {'cold/feh':>9} {'fade fps':>9}" if kind == 'Jpeg' else '')
+          + f" {'peak MiB':>9} {'5 img+300':>10}")
+    for mp in (24, 45, 100):
+        pre = ours.get(('BM_RightPrefetched' + kind, mp))
+        cold = ours.get(('BM_RightCold' + kind, mp))
+        if not pre or not cold or mp not in peers:
+            continue
+        djpeg, dcraw, feh = peers[mp]
+        floor = djpeg if kind == 'Jpeg' else dcraw
+        p, c = pre['real_time'], cold['real_time']
+        peak, image = pre.get('peak_rss_mib', 0), pre.get('image_mib', 0)
+        budget = 5 * image + 300
+        line = f"      {mp:>4} {p:>11.1f} {c:>8.0f} {floor:>10} {c / floor:>11.2f}"
+        if kind == 'Jpeg':
+            fade = ours.get(('BM_FadeFramesJpeg', mp))
+            fps = fade.get('fps', 0) if fade else float('nan')
+            line += f" {feh:>7} {c / feh:>9.2f} {fps:>9.1f}"
+            if c > feh:
+                fails.append(f"full screen {mp} MP cold {c:.0f} ms slower than feh {feh} ms")
+            if fade and fps < 50:
+                fails.append(f"full screen {mp} MP fade {fps:.1f} frames per second < 50")
+            if peak > budget:
+                fails.append(f"full screen {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
+        print(line + f" {peak:>9.0f} {budget:>10.0f}")
+        if p > 50:
+            fails.append(f"full screen {kind} {mp} MP prefetched {p:.1f} ms > 50 ms")
+        if c > floor * 1.1 + 50:
+            fails.append(f"full screen {kind} {mp} MP cold {c:.0f} ms > {floor_name} {floor} x 1.1 + 50 ms")
 for f in fails:
     print("target missed:", f)
 PY

@@ -4,6 +4,7 @@
 // multiple of the photo's bytes; and the first show of the tab.
 // bench/editor/canvas/display.sh times vips resize of the same photo to the fitted
 // size beside them.
+#include "../../PaintCounter.h"
 #include "CanvasBench.h"
 #include "InvertMode.h"
 #include "CoResource.h"
@@ -24,19 +25,6 @@
 namespace {
 
 using CanvasBench::statusKb;
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    int count = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 // A window whose canvas view is 1920 x 1080, with the bench mode in the basic slot.
 struct Tab
