@@ -1,6 +1,6 @@
 // Pictures of the main window on the viewer tab over a generated folder, in both
-// themes: the grid, the details list, a filter that hides every file, and the
-// options popup. Under an X server (the xvfb entry of this folder) they are taken
+// themes: the grid, full screen opened from it, the details list, a filter that
+// hides every file, and the options popup. Under an X server (the xvfb entry of this folder) they are taken
 // from the screen; on the offscreen platform the window renders itself. Kept in
 // the build tree under "artifacts/".
 #include "LvTest.h"
@@ -9,7 +9,11 @@
 #include "CoIconButton.h"
 #include "CoPopup.h"
 #include "ExplorerWidget.h"
+#include "FullScreenAnimator.h"
+#include "FullScreenView.h"
+#include "TnListModel.h"
 #include "ImageFileModel.h"
+#include "ImageListView.h"
 #include "MainWindow.h"
 #include "PathHistory.h"
 #include "TestScreens.h"
@@ -101,6 +105,24 @@ private Q_SLOTS:
             QTest::qWait(1500);
             const QImage grid = screenPicture(window);
             QVERIFY(grid.save(artifact("viewer-grid", theme)));
+
+            // Return opens the folder full screen at the current file; with the
+            // program's services every command of the control bar shows.
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            tab->listView()->setFocus();
+            QTest::keyClick(tab->listView(), Qt::Key_Return);
+            FullScreenView *full = tab->fullScreenView();
+            QVERIFY(full && full->isVisible());
+            QVERIFY(LvTest::waitFor([&] { return full->listModel()->rowCount() == 9; }));
+            QCOMPARE(full->currentRow(), 1);
+            QTest::qWait(1200);
+            full->sideAnimator()->setVisible(true, false);
+            full->barAnimator()->setVisible(true, false);
+            QTest::qWait(400);
+            QVERIFY(screenPicture(*full).save(artifact("viewer-fullscreen", theme)));
+            full->close();
+            QVERIFY(!full->isVisible());
 
             tab->listModeButton()->click();
             QCOMPARE(tab->viewStack()->currentIndex(), 1);
