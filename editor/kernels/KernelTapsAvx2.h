@@ -256,4 +256,114 @@ LV_AVX2 void columnsByTaps(const Pass32 &p, int reach, const Chunk &chunk, Filte
     }
 }
 
+// Filters columns first .. first + width - 1 of the row in (n pixels) along the
+// row with chunk, split into even and odd words at toEven and toOdd (whole chunks).
+// The segment buffers receive the row's pixels from first - reach on, the edge
+// pixels repeated beyond the row as far as the chunks read; alongRow's taps point
+// into them. They hold width rounded up to whole chunks, 2 reach and one chunk
+// more.
+template <class Chunk>
+LV_AVX2_INLINE void filterSegment(const uint32_t *in, int n, int first, int width, int reach, const Chunk &chunk,
+                                  const Taps &alongRow, uint32_t *segmentEven, uint32_t *segmentOdd,
+                                  uint32_t *toEven, uint32_t *toOdd)
+{
+    const int from = first - reach;
+    const int lo = std::max(from, 0);
+    const int hi = std::min(first + width + reach, n);
+    const int lead = lo - from;
+    const int read = (width + kBlock32 - 1) / kBlock32 * kBlock32 + 2 * reach;
+    std::fill_n(segmentEven, lead, evenWord(in[0]));
+    std::fill_n(segmentOdd, lead, oddWord(in[0]));
+    splitPixels(in + lo, hi - lo, segmentEven + lead, segmentOdd + lead);
+    std::fill(segmentEven + lead + (hi - lo), segmentEven + read, evenWord(in[n - 1]));
+    std::fill(segmentOdd + lead + (hi - lo), segmentOdd + read, oddWord(in[n - 1]));
+    auto *e = reinterpret_cast<uint8_t *>(toEven);
+    auto *o = reinterpret_cast<uint8_t *>(toOdd);
+    for (int x = 0; x < width; x += kBlock32) {
+        const __m256i px = chunk(alongRow, size_t(4 * x), nullptr);
+        store32(e + 4 * x, evenBytes(px));
+        store32(o + 4 * x, oddBytes(px));
+    }
+}
+
+// Both passes over the band's rows at once, in strips of columns. Each row of the
+// vertical window, t - reach .. t + reach clamped to the image's height rows, is
+// filtered along its strip by rowChunk (from the source segment with reach pixels
+// on either side, the row's edge pixels repeated) into a ring of split rows, and
+// each row of the band is columnChunk of that ring against the source. The source
+// is only read, so a band reads the rows of its neighbours; the destination's rows
+// are written once, with the results of rowsByTaps followed by columnsByTaps.
+// Progress: one step per band row, in proportion over the strips; with
+// checkCancel a cancel stops after a row.
+template <class RowChunk, class ColumnChunk>
+LV_AVX2 void bandByTaps(const Pass32 &p, int height, int reach, const RowChunk &rowChunk,
+                        const ColumnChunk &columnChunk, FilterThreadWorker *runner, bool checkCancel)
+{
+    const int n = p.n;
+    const int rows = p.last - p.first;
+    if (rows <= 0 || n <= 0 || height <= 0)
+        return;
+    const int ringRows = std::min(2 * reach + 1, height);
+    const int stripWords = std::min(stripWidth(ringRows), (n + kBlock32 - 1) / kBlock32 * kBlock32);
+    const int strips = (n + stripWords - 1) / stripWords;
+    const size_t stride = size_t(stripWords); // words per ring row
+    std::vector<uint32_t> even(size_t(ringRows) * stride), odd(size_t(ringRows) * stride);
+    // A strip's source segment, split: reach pixels either side, a chunk's worth
+    // more that the last chunk reads, and room for splitPixels' whole groups.
+    const size_t segment = size_t(stripWords) + size_t(2 * reach + 2 * kBlock32);
+    std::vector<uint32_t> segmentEven(segment), segmentOdd(segment);
+    const size_t taps = size_t(2 * reach + 1);
+    std::vector<const uint8_t *> rowEven(taps), rowOdd(taps), evenTaps(taps), oddTaps(taps);
+    for (size_t i = 0; i < taps; ++i) {
+        rowEven[i] = reinterpret_cast<const uint8_t *>(segmentEven.data() + i);
+        rowOdd[i] = reinterpret_cast<const uint8_t *>(segmentOdd.data() + i);
+    }
+    const Taps alongRow{rowEven.data(), rowOdd.data()};
+    const Taps down{evenTaps.data(), oddTaps.data()};
+    uint32_t tailSource[kBlock32] = {};
+    KernelLines::ColumnProgress progress(runner, rows, rows * strips);
+    for (int strip = 0; strip < strips; ++strip) {
+        const int first = strip * stripWords;
+        const int width = std::min(stripWords, n - first);
+        const size_t blocks = size_t(width / kBlock32) * kBlock32 * sizeof(uint32_t);
+        const size_t rest = size_t(width) * sizeof(uint32_t) - blocks;
+        // Row y filtered along the strip into its ring slot.
+        auto enter = [&](int y) LV_AVX2 {
+            const size_t slot = size_t(y % ringRows) * stride;
+            filterSegment(p.in.at(y, 0), n, first, width, reach, rowChunk, alongRow, segmentEven.data(),
+                          segmentOdd.data(), even.data() + slot, odd.data() + slot);
+        };
+        for (int y = std::max(p.first - reach, 0); y < std::min(p.first + reach, height); ++y)
+            enter(y);
+        for (int t = p.first; t < p.last; ++t) {
+            if (t + reach < height)
+                enter(t + reach);
+            // Tap i reads row t + i - reach, clamped to the image; the ring slots
+            // of consecutive rows follow each other.
+            int row = std::clamp(t - reach, 0, height - 1);
+            int slot = row % ringRows;
+            for (size_t i = 0; i < taps; ++i) {
+                const int y = std::clamp(t + int(i) - reach, 0, height - 1);
+                if (y != row) {
+                    row = y;
+                    slot = slot + 1 == ringRows ? 0 : slot + 1;
+                }
+                evenTaps[i] = reinterpret_cast<const uint8_t *>(even.data() + size_t(slot) * stride);
+                oddTaps[i] = reinterpret_cast<const uint8_t *>(odd.data() + size_t(slot) * stride);
+            }
+            const auto *src = reinterpret_cast<const uint8_t *>(p.source.at(t, first));
+            auto *out = reinterpret_cast<uint8_t *>(p.out.at(t, first));
+            for (size_t x = 0; x < blocks; x += 32)
+                store32(out + x, columnChunk(down, x, src + x));
+            if (rest) {
+                std::memcpy(tailSource, src + blocks, rest);
+                const __m256i px = columnChunk(down, blocks, reinterpret_cast<const uint8_t *>(tailSource));
+                std::memcpy(out + blocks, &px, rest);
+            }
+            if (!progress.rowDone(strip * rows + (t - p.first)) && checkCancel)
+                return;
+        }
+    }
+}
+
 } // namespace KernelTaps

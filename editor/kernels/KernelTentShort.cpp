@@ -163,18 +163,13 @@ struct TentChunk
     }
 };
 
-template <bool Whole>
-LV_AVX2 void rows(const Pass32 &p, const Tent &tent, FilterThreadWorker *runner)
-{
-    const TentChunk<Whole, false> chunk{Rounding(tent), tent.r, {}};
-    rowsByTaps(p, tent.r, chunk, runner, true);
-}
-
 template <bool Whole, bool Sharpened>
-LV_AVX2 void columns(const Pass32 &p, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
+LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
 {
-    const TentChunk<Whole, Sharpened> chunk{Rounding(tent), tent.r, sharpenLanes(sh)};
-    columnsByTaps(p, tent.r, chunk, runner, true);
+    const Rounding k(tent);
+    const TentChunk<Whole, false> alongRow{k, tent.r, {}};
+    const TentChunk<Whole, Sharpened> down{k, tent.r, sharpenLanes(sh)};
+    bandByTaps(p, height, tent.r, alongRow, down, runner, true);
 }
 
 } // namespace
@@ -184,25 +179,17 @@ bool shortTentServes(const Tent &tent)
     return tent.r <= kShortTentRadius && KernelShortcuts::avx2();
 }
 
-void shortTentRows(const Pass32 &p, const Tent &tent, FilterThreadWorker *runner)
-{
-    if (Rounding(tent).whole)
-        rows<true>(p, tent, runner);
-    else
-        rows<false>(p, tent, runner);
-}
-
-void shortTentColumns(const Pass32 &p, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
+void shortTentBand(const Pass32 &p, int height, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
 {
     const bool whole = Rounding(tent).whole;
     if (whole && sh.on)
-        columns<true, true>(p, tent, sh, runner);
+        band<true, true>(p, height, tent, sh, runner);
     else if (whole)
-        columns<true, false>(p, tent, sh, runner);
+        band<true, false>(p, height, tent, sh, runner);
     else if (sh.on)
-        columns<false, true>(p, tent, sh, runner);
+        band<false, true>(p, height, tent, sh, runner);
     else
-        columns<false, false>(p, tent, sh, runner);
+        band<false, false>(p, height, tent, sh, runner);
 }
 
 #else
@@ -212,11 +199,7 @@ bool shortTentServes(const Tent &)
     return false;
 }
 
-void shortTentRows(const Pass32 &, const Tent &, FilterThreadWorker *)
-{
-}
-
-void shortTentColumns(const Pass32 &, const Tent &, const Sharpen &, FilterThreadWorker *)
+void shortTentBand(const Pass32 &, int, const Tent &, const Sharpen &, FilterThreadWorker *)
 {
 }
 

@@ -32,11 +32,12 @@ void kernelBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThrea
     const Sharpen sh(band);
     if (!shortTentServes(tent)) {
         runTentPass(p, tent, sh, runner, blurRows, blurColumns);
-    } else if (p.pass == 2) {
-        if (p.first < p.last)
-            shortTentColumns(p, tent, sh, runner);
+    } else if (p.pass == 1) {
+        shortTentBand(p, req->srcHeight, tent, sh, runner);
     } else {
-        shortTentRows(p, tent, runner);
+        // The row bands wrote the results.
+        for (int x = p.first; x < p.last; ++x)
+            runner->stepProgress();
     }
 }
 
