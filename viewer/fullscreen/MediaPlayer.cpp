@@ -330,6 +330,13 @@ void MediaPlayer::Private::checkEnd()
 {
     if (!mLoaded || mPaused || !mVideoDone || !mAudioDone)
         return;
+    {
+        // A seek asked for as the clip ended plays on from its target; the threads
+        // report the end again if it comes.
+        std::lock_guard<std::mutex> lock(mSeekMutex);
+        if (mSeekRequested)
+            return;
+    }
     teardown();
     mEndPosition = mDuration.load();
     emit q->positionChanged(mEndPosition);
