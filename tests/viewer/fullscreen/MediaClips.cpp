@@ -130,13 +130,15 @@ void FakeAudioSink::reset()
     mTrace->loudness.clear();
 }
 
-void FakeAudioSink::advance(double ms)
+double FakeAudioSink::advance(double ms)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPaused || mRate <= 0)
-        return;
+        return 0;
     mCarry += ms * mRate / 1000.0;
     const qint64 frames = qint64(mCarry);
     mCarry -= frames;
-    mPlayed = qMin<qint64>(mPlayed + frames, mWritten);
+    const qint64 played = mPlayed;
+    mPlayed = qMin<qint64>(played + frames, mWritten);
+    return double(mPlayed - played) * 1000.0 / mRate;
 }

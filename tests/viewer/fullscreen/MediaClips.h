@@ -55,8 +55,9 @@ public:
     void setVolume(qreal volume) override { mVolume = volume; }
     void setMute(bool mute) override { mMute = mute; }
 
-    // Plays ms of sound (less when less is written); nothing while paused.
-    void advance(double ms);
+    // Plays ms of sound (less when less is written); nothing while paused. Gives the
+    // milliseconds played.
+    double advance(double ms);
     bool paused() const { return mPaused; }
     qreal volume() const { return mVolume; }
     bool muted() const { return mMute; }

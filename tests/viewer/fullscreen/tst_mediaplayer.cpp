@@ -7,6 +7,7 @@
 #include "MediaClips.h"
 #include "MediaPlayer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSemaphore>
 #include <QTimer>
@@ -16,6 +17,9 @@
 #include <thread>
 
 namespace {
+
+// Every clip with pictures here runs at 25 frames a second.
+constexpr qint64 kFrameMs = 40;
 
 // Records what the player reports and each frame with the clock at the moment it
 // was presented.
@@ -31,6 +35,8 @@ struct Recorder
             [this](const MediaFrame &frame) {
                 std::lock_guard<std::mutex> lock(mutex);
                 frames << qMakePair(frame.pts(), this->player.position());
+                // Only once the clock is read: the sink driver plays on from here.
+                lastShown = frame.pts();
             },
             Qt::DirectConnection);
     }
@@ -39,11 +45,11 @@ struct Recorder
         std::lock_guard<std::mutex> lock(mutex);
         return std::exchange(frames, {});
     }
-    // Every presented frame within 40 ms of the clock, from the given frame on.
+    // Every presented frame within a frame's time of the clock.
     QString offBeat(const QList<QPair<qint64, qint64>> &list) const
     {
         for (const auto &f : list)
-            if (std::abs(f.first - f.second) > 40)
+            if (std::abs(f.first - f.second) > kFrameMs)
                 return QStringLiteral("frame %1 shown at clock %2").arg(f.first).arg(f.second);
         return QString();
     }
@@ -54,29 +60,42 @@ struct Recorder
     QList<qint64> seeks;
     std::mutex mutex;
     QList<QPair<qint64, qint64>> frames;
+    std::atomic<qint64> lastShown{-1};
 };
 
-// Plays the fake sink in real time while the test waits (the player deletes its
-// sink when the clip stops).
+// Plays the fake sink while the test waits (the player deletes its sink when the
+// clip stops): in real time, at most 10 ms a step, but before the clip's end never
+// on past the time of the picture after the last one shown until that picture is
+// shown. On a loaded machine the sound then waits for a late presentation thread
+// instead of running away from it, so that the clock the tests compare frames with
+// does not depend on how the threads are scheduled. playedMs counts the sound played.
 struct SinkDriver
 {
-    explicit SinkDriver(MediaPlayer &player) : player(player)
+    SinkDriver(MediaPlayer &player, Recorder &rec) : player(player), rec(rec)
     {
         timer.setInterval(5);
         QObject::connect(&timer, &QTimer::timeout, [this] {
             const qint64 now = elapsed.nsecsElapsed();
-            if (sink && this->player.isLoaded())
-                sink->advance((now - last) / 1e6);
+            const double ms = qMin((now - last) / 1e6, 10.0);
             last = now;
+            if (!sink || !this->player.isLoaded())
+                return;
+            const qint64 at = this->player.position();
+            if (this->player.statistics().video.available && at >= this->rec.lastShown + kFrameMs
+                && at < this->player.mediaStopPosition())
+                return;
+            playedMs += sink->advance(ms);
         });
         elapsed.start();
         timer.start();
     }
     MediaPlayer &player;
+    Recorder &rec;
     FakeAudioSink *sink = nullptr;
     QTimer timer;
     QElapsedTimer elapsed;
     qint64 last = 0;
+    double playedMs = 0;
 };
 
 } // namespace
@@ -121,7 +140,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver(player);
+        SinkDriver driver(player, rec);
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         QVERIFY(player.isLoaded() && player.isPlaying() && player.isPaused() && player.isSeekable());
         QVERIFY(player.isAudioAvailable());
@@ -172,40 +191,43 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver(player);
+        SinkDriver driver(player, rec);
         player.setSpeed(speed);
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         driver.sink = sink;
         player.pause(false);
         QVERIFY(LvTest::waitFor([&] { return player.position() >= 600; }));
-        QElapsedTimer wall;
+        auto frames = rec.takeFrames();
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
         if (seekTo >= 0) {
             player.seek(seekTo);
             QVERIFY(LvTest::waitFor([&] { return !rec.seeks.isEmpty(); }));
             QCOMPARE(rec.seeks.first(), seekTo);
+            // While the seek is carried out, position() already reads its target and
+            // a picture from before it may still come: these frames are not held
+            // against the clock, but the target's picture is among them, and nothing
+            // from before the target follows it.
+            frames = rec.takeFrames();
+            int at = 0;
+            while (at < frames.size() && frames.at(at).first != seekTo)
+                ++at;
+            QVERIFY(at < frames.size());
+            for (; at < frames.size(); ++at)
+                QVERIFY(frames.at(at).first >= seekTo);
         }
         const qint64 from = player.position();
-        wall.start();
+        const double soundFrom = driver.playedMs;
         QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
-        const double played = 4000 - from;
-        // The clip ran at the speed asked for (the sink plays in real time).
-        QVERIFY2(std::abs(wall.elapsed() * speed - played) < 400,
-                 qPrintable(QStringLiteral("%1 ms of clip in %2 ms").arg(played).arg(wall.elapsed())));
-        auto frames = rec.takeFrames();
+        // The clip ran at the speed asked for against the sound played.
+        const double clip = 4000 - from;
+        const double sound = driver.playedMs - soundFrom;
+        QVERIFY2(std::abs(sound * speed - clip) < 100,
+                 qPrintable(QStringLiteral("%1 ms of clip in %2 ms of sound").arg(clip).arg(sound)));
+        frames = rec.takeFrames();
         QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
-        if (seekTo >= 0) {
-            // Nothing from before the seek target is shown after the seek.
-            int i = 0;
-            while (i < frames.size() && frames.at(i).first < 600)
-                ++i;
-            bool after = false;
-            for (; i < frames.size(); ++i) {
-                after = after || frames.at(i).first == seekTo;
-                if (after)
-                    QVERIFY(frames.at(i).first >= seekTo);
-            }
-            QVERIFY(after);
-        }
+        if (seekTo >= 0)
+            for (const auto &f : frames)
+                QVERIFY(f.first >= seekTo);
     }
 
     // What is seen and what is heard meet: each white frame is shown while the
@@ -224,9 +246,9 @@ private Q_SLOTS:
             trace = made->trace();
             return made;
         });
-        Recorder rec(player);
         std::mutex mutex;
         QList<qint64> flashesAt; // the sample frame playing when a white frame showed
+        // Before the recorder, which lets the sink driver play on.
         connect(
             &player, &MediaPlayer::frameReady, &player,
             [&](const MediaFrame &frame) {
@@ -236,7 +258,8 @@ private Q_SLOTS:
                 }
             },
             Qt::DirectConnection);
-        SinkDriver driver(player);
+        Recorder rec(player);
+        SinkDriver driver(player, rec);
         QVERIFY(openPaused(player, rec, path));
         driver.sink = sink;
         player.pause(false);
@@ -284,6 +307,38 @@ private Q_SLOTS:
         const auto frames = rec.takeFrames();
         QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
         QVERIFY(frames.size() >= 90);
+    }
+
+    // A seek asked for while the end of the clip is being reported is carried out:
+    // the clip plays on from the target instead of stopping.
+    void seekAsTheClipEndsPlaysOn()
+    {
+        MediaPlayer player;
+        player.setAudioSinkFactory(nullptr);
+        std::atomic<qint64> us{1000000};
+        player.setTimeSource([&us] { return us.load(); });
+        Recorder rec(player);
+        QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
+        player.pause(false);
+        QVERIFY(LvTest::waitFor([&] { return player.position() == 0 && rec.stopped == 0; }));
+        // The clock past the end at once: every picture left is late, and the end is
+        // reported to this thread, which handles no event until the seek is asked for.
+        us += 10000000;
+        QDeadlineTimer deadline(10000);
+        while (player.presentedFrames() + player.droppedFrames() < 100 && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QCOMPARE(player.presentedFrames() + player.droppedFrames(), qint64(100));
+        rec.takeFrames();
+        player.seek(1000);
+        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1 || rec.stopped > 0; }));
+        QCOMPARE(rec.stopped, 0);
+        QCOMPARE(rec.seeks.first(), qint64(1000));
+        QVERIFY(player.isLoaded() && player.isPlaying());
+        QCOMPARE(player.position(), qint64(1000));
+        QCOMPARE(rec.takeFrames().first().first, qint64(1000));
+        // And it ends again.
+        us += 10000000;
+        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
     }
 
     // Seeks land on the first picture at or after the target (the last picture when
@@ -358,7 +413,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver(player);
+        SinkDriver driver(player, rec);
         player.play(MediaClips::audioOnly(mDir));
         QVERIFY(LvTest::waitFor([&] { return rec.started == 1; }));
         driver.sink = sink;
@@ -387,7 +442,7 @@ private Q_SLOTS:
         FakeAudioSink *sink = nullptr;
         useFakeSink(player, &sink);
         Recorder rec(player);
-        SinkDriver driver(player);
+        SinkDriver driver(player, rec);
         QVERIFY(openPaused(player, rec, MediaClips::twoAudio(mDir)));
         driver.sink = sink;
         QCOMPARE(player.audioStreamCount(), 2);
@@ -397,16 +452,23 @@ private Q_SLOTS:
         QCOMPARE(player.currentAudioStream(), 0);
         player.pause(false);
         QVERIFY(LvTest::waitFor([&] { return player.position() >= 500; }));
+        auto frames = rec.takeFrames();
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
         QVERIFY(player.setAudioStream(1));
         QCOMPARE(player.currentAudioStream(), 1);
         QCOMPARE(player.statistics().audio.sampleRate, 44100);
         QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        // The switch is a seek to where the clip stood: the frames shown while it was
+        // carried out are not held against the clock.
+        rec.takeFrames();
         // The second stream plays on to the end.
         const auto trace = sink->trace();
         const qint64 before = trace->total;
         QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
         QVERIFY(trace->total > before + 48000);
-        QVERIFY(rec.offBeat(rec.takeFrames()).isEmpty());
+        frames = rec.takeFrames();
+        QVERIFY(!frames.isEmpty());
+        QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
     }
 
     // Streams beyond the limits are not decoded; a file with nothing left does not open.
