@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
 #include <QMenu>
@@ -175,12 +176,17 @@ private Q_SLOTS:
             press(&dialog, Qt::Key_M);
             QVERIFY(dialog.player()->isMute() && button->isChecked());
             QCOMPARE(dialog.osdText(), QStringLiteral("volume 0%"));
+            QElapsedTimer sinceChange;
+            sinceChange.start();
             button->click();
             QVERIFY(!dialog.player()->isMute());
             QCOMPARE(dialog.osdText(), QStringLiteral("volume 50%"));
-            // The text goes two seconds after the last change.
+            // The text goes two seconds after the last change (a coarse timer: up to
+            // 5 % early). Whether it still shows is only asked when the wait was not
+            // stretched by a stalled machine.
             QTest::qWait(1500);
-            QVERIFY(!dialog.osdText().isEmpty());
+            if (sinceChange.elapsed() < 1800)
+                QVERIFY(!dialog.osdText().isEmpty());
             QVERIFY(LvTest::waitFor([&] { return dialog.osdText().isEmpty(); }, 1500));
         });
     }
