@@ -246,7 +246,7 @@ void FullScreenView::onStartLoading()
     mCurrentRow = qMax(0, qMin(mStartRow, count - 1));
     if (count > 0) {
         _setStripRow(mCurrentRow);
-        mZoomView->loadImages(_windowList(mCurrentRow, true));
+        mZoomView->loadImagesCurrentFirst(_windowList(mCurrentRow, true));
         mZoomView->setImagePath(_pathOf(mCurrentRow), 0);
     }
     updateInfoView();
@@ -328,7 +328,7 @@ void FullScreenView::_step(int row, bool forwardOrder, int direction)
     mSlideshowTimer->stop();
     mCurrentRow = row;
     _setStripRow(row);
-    mZoomView->loadImages(_windowList(row, forwardOrder));
+    mZoomView->loadImagesCurrentFirst(_windowList(row, forwardOrder));
     mZoomView->setImagePath(_pathOf(row), direction);
     updateInfoView();
 }

@@ -164,7 +164,6 @@ LoupeView::LoupeView(ImageFileModel *model, QItemSelectionModel *selectionModel,
         connect(cell, &LoupeZoomView::playRequested, this, &LoupeView::onZoomViewPlayRequested);
         cell->setVisible(i < mViewCount);
     }
-    connect(mLoader, &ImageZoomViewLoader::loaded, this, &LoupeView::onImageLoaded);
     connect(mControlFrame, &FullScreenControlFrame::scaleSliderChanged, this, &LoupeView::onZoomSliderChanged);
     connect(mControlFrame, &FullScreenControlFrame::scaleSliderPressed, this, &LoupeView::onZoomSliderPressed);
     connect(mControlFrame, &FullScreenControlFrame::scaleSliderReleased, this, &LoupeView::onZoomSliderReleased);
@@ -289,43 +288,10 @@ void LoupeView::_fillWindow(int row, const QList<int> &loadOrder, int animationD
     QList<QString> paths;
     for (int position : loadOrder)
         paths << pathAt(position);
-    _loadCurrentFirst(paths);
+    mLoader->loadImagesCurrentFirst(paths);
     for (int k = 0; k < mViewCount; ++k)
         mCells.at(k)->setImagePath(pathAt(k), animationDirection);
     updateInfoView();
-}
-
-void LoupeView::_loadCurrentFirst(const QList<QString> &paths)
-{
-    // The first path is the current cell's file. When it still has to be decoded,
-    // the files of the list that are not decoded either wait until it is, so that
-    // the decoders work for the file the user waits for; the list is complete again
-    // as soon as it has arrived.
-    mPendingLoad.clear();
-    if (!paths.isEmpty()) {
-        const ImageZoomViewImageData current = mLoader->imageData(paths.first());
-        if (current.image.isNull()) {
-            QList<QString> first{paths.first()};
-            for (const QString &path : paths)
-                if (path != paths.first() && !mLoader->imageData(path).image.isNull())
-                    first << path;
-            if (first.size() < paths.size()) {
-                mPendingLoad = paths;
-                mLoader->loadImages(first);
-                return;
-            }
-        }
-    }
-    mLoader->loadImages(paths);
-}
-
-void LoupeView::onImageLoaded(const ImageZoomViewImageData &data)
-{
-    if (mPendingLoad.isEmpty() || data.path != mPendingLoad.first())
-        return;
-    const QList<QString> paths = mPendingLoad;
-    mPendingLoad.clear();
-    mLoader->loadImages(paths);
 }
 
 void LoupeView::updateCurrent(int animationDirection)
@@ -334,7 +300,6 @@ void LoupeView::updateCurrent(int animationDirection)
     if (count < 1) {
         for (LoupeZoomView *cell : qAsConst(mCells))
             cell->setSelected(false);
-        mPendingLoad.clear();
         mLoader->loadImages({});
         for (int k = 0; k < mViewCount; ++k)
             mCells.at(k)->setImagePath(QString(), animationDirection);
@@ -348,7 +313,6 @@ void LoupeView::updateCurrent(int animationDirection)
         QList<QString> paths;
         for (int row = 0; row < count; ++row)
             paths << _rowPath(row);
-        mPendingLoad.clear();
         mLoader->loadImages(paths);
         for (int k = 0; k < mViewCount; ++k) {
             if (k < count)
@@ -700,7 +664,6 @@ void LoupeView::start()
 
 void LoupeView::stop()
 {
-    mPendingLoad.clear();
     mLoader->loadImages({});
     for (int k = 0; k < mViewCount; ++k)
         mCells.at(k)->setImagePath(QString(), 0);

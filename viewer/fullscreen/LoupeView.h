@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ImageZoomViewImageData.h"
 #include "StyleResource.h"
 #include "ViewerActionHandler.h"
 
@@ -137,7 +136,6 @@ private Q_SLOTS:
     void onFileRenamed(const QString &srcFilePath, const QString &dstFilePath);
     void onFileFlagChanged(const QList<QString> &pathList, int flag);
     void onVideoThumbnailChanged(const QString &filePath);
-    void onImageLoaded(const ImageZoomViewImageData &data);
 
 private:
     CoIconButton *_newTopButton(const QString &image, const QString &tip);
@@ -145,7 +143,6 @@ private:
     // Fills the visible cells around the current row c with the current cell at
     // zoomViewIndex; the loader gets the positions in the order given.
     void _fillWindow(int row, const QList<int> &loadOrder, int animationDirection);
-    void _loadCurrentFirst(const QList<QString> &paths);
     // The visible cell that shows the path; null when none does.
     LoupeZoomView *_visibleCellOf(const QString &path) const;
     bool _isCurrentSender() const;
@@ -179,7 +176,5 @@ private:
     QLabel *mPositionLabel;
     QTimer *mInfoTimer;
     bool mInfoHover = false;
-    // The whole loader list while the current file is decoded alone.
-    QList<QString> mPendingLoad;
     ViewerActions *mViewerActions;
 };

@@ -131,6 +131,12 @@ void ImageZoomView::loadImages(const QList<QString> &paths)
         mLoader->loadImages(paths);
 }
 
+void ImageZoomView::loadImagesCurrentFirst(const QList<QString> &paths)
+{
+    if (mLoader)
+        mLoader->loadImagesCurrentFirst(paths);
+}
+
 void ImageZoomView::loadImage(const QString &path)
 {
     if (mLoader)

@@ -58,6 +58,8 @@ public:
     void setLoader(ImageZoomViewLoader *loader);
     ImageZoomViewLoader *loader() const { return mLoader; }
     void loadImages(const QList<QString> &paths);
+    // The first path is the file on screen; see ImageZoomViewLoader.
+    void loadImagesCurrentFirst(const QList<QString> &paths);
     void loadImage(const QString &path);
     void unloadImage(const QString &path);
 

@@ -60,6 +60,40 @@ void ImageZoomViewLoader::_reset(ImageZoomViewImageData &entry)
 
 void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
 {
+    mPending.clear();
+    _keep(paths);
+}
+
+void ImageZoomViewLoader::loadImagesCurrentFirst(const QList<QString> &paths)
+{
+    mPending.clear();
+    if (!paths.isEmpty() && !paths.first().isEmpty() && imageData(paths.first()).image.isNull()) {
+        QList<QString> first{paths.first()};
+        for (const QString &path : paths)
+            if (path != paths.first() && !imageData(path).image.isNull())
+                first << path;
+        if (first.size() < paths.size()) {
+            mPending = paths;
+            _keep(first);
+            // A kept entry that failed or was unloaded is not decoded again, so
+            // nothing waits for it.
+            if (!imageData(paths.first()).loading)
+                _release();
+            return;
+        }
+    }
+    _keep(paths);
+}
+
+void ImageZoomViewLoader::_release()
+{
+    const QList<QString> paths = mPending;
+    mPending.clear();
+    _keep(paths);
+}
+
+void ImageZoomViewLoader::_keep(const QList<QString> &paths)
+{
     QList<ImageZoomViewImageData> old;
     old.swap(mEntries);
     for (const QString &path : paths) {
@@ -128,6 +162,8 @@ void ImageZoomViewLoader::unloadImage(const QString &path)
             break;
         }
     }
+    if (!mPending.isEmpty() && mPending.first() == path)
+        _release();
 }
 
 ImageZoomViewImageData ImageZoomViewLoader::imageData(const QString &path) const
@@ -155,6 +191,9 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         entry.failed = !path.isEmpty() && image.isNull();
         const ImageZoomViewImageData copy = entry;
         Q_EMIT loaded(copy);
+        // The views have the file on screen; the rest of the list follows.
+        if (!mPending.isEmpty() && mPending.first() == path)
+            _release();
         return;
     }
 }

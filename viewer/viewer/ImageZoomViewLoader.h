@@ -41,11 +41,18 @@ public:
     // Keeps exactly these paths (in this order, empty paths and repeats left out):
     // kept entries stay as they are, new ones are requested, dropped ones are
     // cancelled on every thread and forgotten.
+    // Drops a list that loadImagesCurrentFirst still holds back.
     void loadImages(const QList<QString> &paths);
+    // As loadImages, but when the first path (the file on screen) still has to be
+    // decoded, the other paths that are not decoded either wait until it has arrived,
+    // so that the decoders work for the file the user waits for. The whole list is
+    // kept from then on; a later loadImages or loadImagesCurrentFirst replaces it.
+    void loadImagesCurrentFirst(const QList<QString> &paths);
     // Decodes one path again (after it changed on disk); an empty path only gets an
     // entry.
     void loadImage(const QString &path);
     // Forgets one path's image; its entry stays until the next loadImages drops it.
+    // A list held back for this path is asked for at once.
     void unloadImage(const QString &path);
     // The entry of the path, or an empty one that is not loading.
     ImageZoomViewImageData imageData(const QString &path) const;
@@ -57,11 +64,16 @@ private Q_SLOTS:
     void onImageLoaded(QString path, IMG::Image image, QSize size);
 
 private:
+    void _keep(const QList<QString> &paths);
+    // Asks for the whole held-back list.
+    void _release();
     void _request(const QString &path);
     void _cancel(const QString &path);
     static void _reset(ImageZoomViewImageData &entry);
 
     QList<ImageZoomViewImageData> mEntries;
+    // The whole list while its first path is decoded alone; empty otherwise.
+    QList<QString> mPending;
     std::unique_ptr<IMG::ThumbnailHandler> mHandler;
     QList<IMG::Loader *> mThreads;
     int mNext = 0;

@@ -192,6 +192,30 @@ private Q_SLOTS:
         QCOMPARE(shownName(five.view), QStringLiteral("c.jpg"));
     }
 
+    // A step onto a photo that is not decoded yet asks for it alone; its neighbours
+    // follow once it has arrived. A step onto a decoded photo asks for all at once.
+    void currentPhotoDecodedFirst()
+    {
+        Stage stage;
+        QVERIFY(stage.open(mPhotos, 0));
+        ImageZoomViewLoader *loader = stage.view->zoomView()->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(mPhotos.at(1)).image.isNull(); }));
+        loader->loadImages({});
+        stage.view->forward();
+        QCOMPARE(shownName(stage.view), QStringLiteral("b.jpg"));
+        QVERIFY(loader->imageData(mPhotos.at(1)).loading);
+        for (int row : {0, 2}) {
+            QVERIFY(!loader->imageData(mPhotos.at(row)).loading);
+            QVERIFY(loader->imageData(mPhotos.at(row)).image.isNull());
+        }
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(mPhotos.at(2)).image.isNull(); }));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(mPhotos.at(0)).image.isNull(); }));
+        // Decoded: the next step asks for the new neighbour at once.
+        stage.view->forward();
+        QVERIFY(!loader->imageData(mPhotos.at(2)).image.isNull());
+        QVERIFY(loader->imageData(mPhotos.at(3)).loading);
+    }
+
     // The start row is held to the list; an empty list opens nothing; a list the
     // model takes nothing of shows nothing, and stepping, the slideshow and delete
     // do nothing until it is closed.

@@ -204,6 +204,65 @@ private Q_SLOTS:
         QVERIFY(loader.imageData(clip("p")).image.isNull());
         QVERIFY(!loader.imageData(clip("p")).loading);
     }
+
+    // loadImagesCurrentFirst: an undecoded first path is asked for alone (decoded
+    // paths are kept) and the rest follows once it has arrived; a decoded first
+    // path takes the whole list at once; a failed or unloaded first path holds
+    // nothing back; loadImages replaces a held-back list.
+    void currentFirst()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        handler->hold("c");
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        loader.loadImages(clips({"d"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 1; }));
+
+        loader.loadImagesCurrentFirst(clips({"c", "n", "d", "p"}));
+        QVERIFY(loader.imageData(clip("c")).loading);
+        QVERIFY(!loader.imageData(clip("d")).image.isNull());
+        QVERIFY(!loader.imageData(clip("n")).loading);
+        QVERIFY(!loader.imageData(clip("p")).loading);
+        QVERIFY(LvTest::waitFor([&] { return handler->started() == 2; }));
+        QTest::qWait(100);
+        QCOMPARE(handler->started(), 2);
+        handler->open(1);
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 4; }));
+        QCOMPARE(deliveredPaths(loaded).mid(1, 1), QStringList{clip("c")});
+        QCOMPARE(handler->decodeCount("d"), 1);
+
+        // Decoded first path: its new neighbour is asked for at once.
+        loader.loadImagesCurrentFirst(clips({"n", "m", "c"}));
+        QVERIFY(loader.imageData(clip("m")).loading);
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 5; }));
+
+        // Replaced before the first path arrives: the held-back list is gone.
+        handler->hold("h");
+        loader.loadImagesCurrentFirst(clips({"h", "x"}));
+        loader.loadImages(clips({"h"}));
+        handler->open(1);
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 6; }));
+        QTest::qWait(100);
+        QCOMPARE(handler->decodeCount("x"), 0);
+        QVERIFY(loader.imageData(clip("x")).image.isNull());
+
+        // A failed first path is not asked for again and holds nothing back.
+        loader.loadImagesCurrentFirst(clips({"fail", "y"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 8; }));
+        loader.loadImagesCurrentFirst(clips({"fail", "z"}));
+        QVERIFY(loader.imageData(clip("z")).loading);
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 9; }));
+        QCOMPARE(handler->decodeCount("fail"), 1);
+
+        // Unloading the first path while it is decoded asks for the rest.
+        handler->hold("u");
+        loader.loadImagesCurrentFirst(clips({"u", "w"}));
+        QVERIFY(!loader.imageData(clip("w")).loading);
+        loader.unloadImage(clip("u"));
+        QVERIFY(loader.imageData(clip("w")).loading);
+        handler->open();
+        QVERIFY(LvTest::waitFor([&] { return handler->decodeCount("w") == 1; }));
+    }
 };
 
 LV_TEST_CLASS(TstImageZoomViewLoader)
