@@ -15,6 +15,15 @@ peer_require() {
   command -v "$2" >/dev/null || { echo "$me: $2 missing (package $3)"; exit 1; }
 }
 
+# peer_opencv_threads: stops unless $py imports OpenCV; sets and exports threads, the
+# thread count both sides use (LV_BENCH_THREADS, by default all cores, at most 16).
+peer_opencv_threads() {
+  "$py" -c 'import cv2' 2>/dev/null || { echo "$(basename "$0"): OpenCV for Python missing (package python3-opencv)"; exit 1; }
+  threads=${LV_BENCH_THREADS:-$(nproc)}
+  threads=$(( threads > 16 ? 16 : threads ))
+  export LV_BENCH_THREADS=$threads
+}
+
 # ours_run BENCH [ARG...]: runs our benchmark with three repetitions into
 # $work/ours.json; ARGs go to the benchmark (for example --benchmark_filter=...).
 ours_run() {

@@ -17,27 +17,6 @@ using namespace BenchKernels;
 
 namespace {
 
-// Runs a worker as the controller runs it, keeping the result.
-class Runner : public FilterWorker
-{
-public:
-    explicit Runner(FilterWorker *worker)
-        : mWorker(worker)
-    {
-    }
-    QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
-                        int progressEnd) override
-    {
-        mWorker->setController(controller());
-        result = mWorker->processImage(image, parameters, progressStart, progressEnd);
-        return result;
-    }
-    QImage result;
-
-private:
-    FilterWorker *mWorker;
-};
-
 struct Case
 {
     const char *name;

@@ -15,27 +15,6 @@ using namespace BenchKernels;
 
 namespace {
 
-// Runs a worker as the controller runs it, keeping the result.
-class Runner : public FilterWorker
-{
-public:
-    explicit Runner(FilterWorker *worker)
-        : mWorker(worker)
-    {
-    }
-    QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
-                        int progressEnd) override
-    {
-        mWorker->setController(controller());
-        result = mWorker->processImage(image, parameters, progressStart, progressEnd);
-        return result;
-    }
-    QImage result;
-
-private:
-    FilterWorker *mWorker;
-};
-
 // The mix the peer runs as a 3 x 4 matrix: red from red and green, blue from all
 // three, constants on red and blue.
 QVariantMap mixerParameters()

@@ -15,11 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 peer_require bench_transform vips libvips-tools
 command -v vipsthumbnail >/dev/null || { echo "$(basename "$0"): vipsthumbnail missing (package libvips-tools)"; exit 1; }
 py=/usr/bin/python3
-"$py" -c 'import cv2' 2>/dev/null || { echo "$(basename "$0"): OpenCV for Python missing (package python3-opencv)"; exit 1; }
-
-threads=${LV_BENCH_THREADS:-$(nproc)}
-threads=$(( threads > 16 ? 16 : threads ))
-export LV_BENCH_THREADS=$threads
+peer_opencv_threads
 peer_shm
 read -r width height < <("$build/bench/bench_transform" --dump "$shm/image.bgra")
 

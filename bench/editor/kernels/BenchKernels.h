@@ -88,6 +88,27 @@ public:
     }
 };
 
+// Runs a worker as the controller runs it, keeping the result.
+class Runner : public FilterWorker
+{
+public:
+    explicit Runner(FilterWorker *worker)
+        : mWorker(worker)
+    {
+    }
+    QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                        int progressEnd) override
+    {
+        mWorker->setController(controller());
+        result = mWorker->processImage(image, parameters, progressStart, progressEnd);
+        return result;
+    }
+    QImage result;
+
+private:
+    FilterWorker *mWorker;
+};
+
 inline QImage runKernel(const QImage &src, const QString &kernel, const QVariantMap &common, bool twoPass = false,
                         const std::function<void(const QImage &, QVariantMap &)> &extraKeys = {})
 {

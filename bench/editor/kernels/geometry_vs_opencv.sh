@@ -9,11 +9,7 @@ source "$(dirname "$0")/../../peer.bash"
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
 peer_require bench_geometry "$py" python3
-"$py" -c 'import cv2' 2>/dev/null || { echo "$(basename "$0"): OpenCV for Python missing (package python3-opencv)"; exit 1; }
-
-threads=${LV_BENCH_THREADS:-$(nproc)}
-threads=$(( threads > 16 ? 16 : threads ))
-export LV_BENCH_THREADS=$threads
+peer_opencv_threads
 read -r width height < <("$build/bench/bench_geometry" --dump "$work/image.bgra")
 
 ours_run bench_geometry
