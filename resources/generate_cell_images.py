@@ -5,20 +5,23 @@ without a usable thumbnail ("viewer_file_*", 256 x 256, drawn at the middle of t
 canvas so that they sit small in a cell), the corner badges of animated GIFs,
 videos, audio files and GPS positions ("viewer_play_*", "viewer_gps_nor"), the
 rating stars (lit and unlit, for the cells, the rating filter and the information
-pane) and the pick and reject flags. Every picture is drawn here from simple
+pane), the pick and reject flags, and the lit and unlit dot that marks a changed
+metadata field. Every picture is drawn here from simple
 shapes; run it again after a change."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 THEMES = {
     # theme: card fill, card edge, glyph, accent of the broken pictures,
-    #        badge disc, badge glyph, star, picked, rejected
+    #        badge disc, badge glyph, star, picked, rejected, changed field
     "basic": dict(card="#ececec", edge="#a8a8a8", glyph="#8c8c8c", broken="#c25450",
                   disc="#000000", discalpha="0.55", mark="#ffffff", star="#f2b01e",
-                  picked="#3a9a4a", rejected="#d0453c", flagmark="#ffffff", unlit="#9a9a9a"),
+                  picked="#3a9a4a", rejected="#d0453c", flagmark="#ffffff", unlit="#9a9a9a",
+                  modified="#2f7fd6"),
     "darkgray": dict(card="#4c4c4c", edge="#7c7c7c", glyph="#b0b0b0", broken="#e07a74",
                      disc="#000000", discalpha="0.62", mark="#f4f4f4", star="#f5c040",
-                     picked="#4fbf62", rejected="#ec6157", flagmark="#1e1e1e", unlit="#8a8a8a"),
+                     picked="#4fbf62", rejected="#ec6157", flagmark="#1e1e1e", unlit="#8a8a8a",
+                     modified="#5aa2ec"),
 }
 
 
@@ -122,6 +125,10 @@ def marks(c):
         # The information pane's stars, a little smaller inside the same square.
         "viewer_metadata_rating_sel": fill(small_star, c["star"]),
         "viewer_metadata_rating_nor": stroke(small_star, c["unlit"], 1.0),
+        # A metadata field that will be changed: a lit dot; unchanged: a faint ring.
+        "common_metadata_modified_sel": (f'  <circle cx="8" cy="8" r="4.5" fill="{c["modified"]}"/>\n'),
+        "common_metadata_modified_nor": (f'  <circle cx="8" cy="8" r="4" fill="none" stroke="{c["unlit"]}" '
+                                         f'stroke-width="1" stroke-opacity="0.6"/>\n'),
         "viewer_flag_state_picked": (f'  <circle cx="8" cy="8" r="7.2" fill="{c["picked"]}"/>\n' +
                                      stroke("M4.6 8.3 L7 10.6 L11.6 5.6", c["flagmark"], 1.8)),
         "viewer_flag_state_rejected": (f'  <circle cx="8" cy="8" r="7.2" fill="{c["rejected"]}"/>\n' +

@@ -1,0 +1,249 @@
+#include "LvTest.h"
+
+#include "CoWaitingWidget.h"
+#include "IMGExifPrivate.h"
+#include "MetaDataEditDialog.h"
+#include "MetaDataEditGpsFrame.h"
+#include "MetaDataEditStringFrame.h"
+#include "MetaFixture.h"
+#include "TestModal.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+const QList<QString> kIds{"artist", "copyright", "rating", "keywords", "imagedescription", "usercomment", "gps"};
+
+QVariantMap counted(const QList<QPair<QString, int>> &counts)
+{
+    QVariantMap map;
+    for (const auto &c : counts)
+        map.insert(c.first, QVariantMap{{QStringLiteral("count"), c.second}});
+    return map;
+}
+
+QPushButton *okButton(MetaDataEditDialog *dialog)
+{
+    return dialog->buttonBox()->button(QDialogButtonBox::Ok);
+}
+
+// Runs the dialog on the files; act runs once it has loaded (its return value is
+// what the test saw), and must end the dialog.
+struct Run
+{
+    int result = -1;
+    bool loaded = false;
+};
+
+Run runDialog(MetaDataEditDialog *dialog, const QList<QString> &files, std::function<void(MetaDataEditDialog *)> act)
+{
+    Run run;
+    whenModal<MetaDataEditDialog>([&run, act](MetaDataEditDialog *d) {
+        run.loaded = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
+        act(d);
+    });
+    run.result = dialog->exec(files);
+    return run;
+}
+
+} // namespace
+
+class TestMetaDataEdit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loaderCountsValuesPerField()
+    {
+        QTemporaryDir holder;
+        const QList<QString> files = MetaFixture::write(
+            LvTest::newTempDir(holder),
+            {{"A", "3", {}, true}, {"A", "3", {}, false}, {{}, {}, {}, false}});
+        QCOMPARE(files.size(), 3);
+        MetaDataLoadWorker worker;
+        QSignalSpy progress(&worker, &MetaDataLoadWorker::progressChanged);
+        QSignalSpy finished(&worker, &MetaDataLoadWorker::loadFinished);
+        worker.load(files, kIds + QList<QString>{QStringLiteral("nosuchfield")});
+        QCOMPARE(finished.size(), 1);
+        const QVariantMap map = finished.first().first().toMap();
+        QCOMPARE(map.value("artist").toMap(), counted({{"A", 2}, {"", 1}}));
+        QCOMPARE(map.value("rating").toMap(), counted({{"3", 2}, {"0", 1}}));
+        QCOMPARE(map.value("copyright").toMap(), counted({{"", 3}}));
+        QVERIFY(!map.contains("nosuchfield"));
+        const QVariantMap gps = map.value("gps").toMap();
+        QCOMPARE(gps.size(), 2);
+        QCOMPARE(gps.value("").toMap().value("count").toInt(), 2);
+        const QString where = gps.firstKey().isEmpty() ? gps.lastKey() : gps.firstKey();
+        const IMG::ExifGpsTag position = gps.value(where).toMap().value("data").value<IMG::ExifGpsTag>();
+        QVERIFY(position.valid);
+        QVERIFY(qAbs(position.latitude - 48.8582222f) < 1e-4f);
+        QCOMPARE(where, position.toString());
+        QList<int> reported;
+        for (const auto &args : progress)
+            reported << args.first().toInt();
+        QCOMPARE(reported, (QList<int>{33, 66, 100}));
+    }
+
+    void progressOver300FilesReportsEachPercentOnce()
+    {
+        QTemporaryDir holder;
+        const QList<QString> one = MetaFixture::write(LvTest::newTempDir(holder), {{"A", {}, {}, false}});
+        QCOMPARE(one.size(), 1);
+        QList<QString> files;
+        for (int i = 0; i < 300; ++i)
+            files << one.first();
+        MetaDataLoadWorker worker;
+        QSignalSpy progress(&worker, &MetaDataLoadWorker::progressChanged);
+        worker.load(files, {QStringLiteral("artist")});
+        QList<int> reported;
+        for (const auto &args : progress)
+            reported << args.first().toInt();
+        QList<int> expected;
+        for (int p = 1; p <= 100; ++p)
+            expected << p;
+        QCOMPARE(reported, expected);
+    }
+
+    void oneFileOrSeveral_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("three") << 3;
+    }
+
+    void oneFileOrSeveral()
+    {
+        QFETCH(int, count);
+        QTemporaryDir holder;
+        QList<MetaFixture::Fields> photos;
+        for (int i = 0; i < count; ++i)
+            photos.append({"A", {}, {}, false});
+        const QList<QString> files = MetaFixture::write(LvTest::newTempDir(holder), photos);
+        MetaDataEditDialog dialog;
+        bool countShown = true, modeBoxShown = true, okEnabled = true;
+        int artistMode = -1;
+        QString okText;
+        const Run run = runDialog(&dialog, files, [&](MetaDataEditDialog *d) {
+            countShown = d->countLabel()->isVisible();
+            okText = okButton(d)->text();
+            okEnabled = okButton(d)->isEnabled();
+            artistMode = d->frame("artist")->mode();
+            modeBoxShown = d->frame("artist")->modeBox()->isVisible();
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        QVERIFY(run.loaded);
+        QCOMPARE(run.result, 0);
+        QCOMPARE(countShown, count > 1);
+        QCOMPARE(okText, QString::fromLatin1(count > 1 ? "applyall" : "apply"));
+        QCOMPARE(artistMode, count > 1 ? 0 : 1);
+        QCOMPARE(modeBoxShown, count > 1);
+        QVERIFY(!okEnabled);
+        if (count > 1)
+            QCOMPARE(dialog.countLabel()->text(), QStringLiteral("file/nfilesselectedfmt"));
+    }
+
+    void escapeAndCloseDoNothingWhileLoading()
+    {
+        QTemporaryDir holder;
+        const QList<QString> files =
+            MetaFixture::write(LvTest::newTempDir(holder), {{"A", {}, {}, false}, {"B", {}, {}, false}});
+        MetaDataEditDialog dialog;
+        bool loadingAtEscape = false, shownAfterEscape = false, shownAfterClose = false, loadedLater = false;
+        // The worker's reads wait for the metadata lock, held here until the
+        // dialog has been asked to go.
+        QMutex &lock = IMG::ExifPrivate::metadataMutex();
+        lock.lock();
+        bool locked = true;
+        whenModal<MetaDataEditDialog>([&](MetaDataEditDialog *d) {
+            QTest::qWait(100);
+            loadingAtEscape = d->isLoading();
+            QTest::keyClick(d, Qt::Key_Escape);
+            if (QWidget *focus = QApplication::focusWidget())
+                QTest::keyClick(focus, Qt::Key_Escape);
+            shownAfterEscape = d->isVisible();
+            d->close();
+            shownAfterClose = d->isVisible();
+            lock.unlock();
+            locked = false;
+            loadedLater = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        const int result = dialog.exec(files);
+        if (locked)
+            lock.unlock();
+        QVERIFY(loadingAtEscape);
+        QVERIFY(shownAfterEscape);
+        QVERIFY(shownAfterClose);
+        QVERIFY(loadedLater);
+        QCOMPARE(result, 0);
+    }
+
+    void changingAFieldAndBackDisablesOk()
+    {
+        QTemporaryDir holder;
+        const QList<QString> files = MetaFixture::write(LvTest::newTempDir(holder), {{"Ann", {}, {}, false}});
+        MetaDataEditDialog dialog;
+        QList<bool> enabled;
+        const Run run = runDialog(&dialog, files, [&](MetaDataEditDialog *d) {
+            auto *edit = LvTest::child<QLineEdit>(d->frame("artist"), "edit");
+            enabled << okButton(d)->isEnabled();
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, QStringLiteral("e"));
+            enabled << okButton(d)->isEnabled();
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            enabled << okButton(d)->isEnabled();
+            d->reject();
+        });
+        QVERIFY(run.loaded);
+        QCOMPARE(enabled, (QList<bool>{false, true, false}));
+    }
+
+    void acceptedDeleteOfGpsGivesOnlyThatField()
+    {
+        QTemporaryDir holder;
+        const QList<QString> files = MetaFixture::write(LvTest::newTempDir(holder),
+                                                        {{"A", "2", {}, true}, {"B", {}, {}, false}});
+        MetaDataEditDialog dialog;
+        const Run run = runDialog(&dialog, files, [&](MetaDataEditDialog *d) {
+            d->frame("gps")->modeBox()->setCurrentIndex(2);
+            QTest::mouseClick(okButton(d), Qt::LeftButton);
+        });
+        QVERIFY(run.loaded);
+        QCOMPARE(run.result, 1);
+        const QVariantMap parameters = dialog.parameters();
+        QCOMPARE(parameters.keys(), QStringList{"gps"});
+        QVERIFY(parameters.value("gps").canConvert<IMG::ExifGpsTag>());
+        QVERIFY(!parameters.value("gps").value<IMG::ExifGpsTag>().valid);
+    }
+
+    void acceptedEditsCarryTheValuesToWrite()
+    {
+        QTemporaryDir holder;
+        const QList<QString> files = MetaFixture::write(LvTest::newTempDir(holder),
+                                                        {{"A", "2", {}, false}, {"A", "4", {}, false}});
+        MetaDataEditDialog dialog;
+        const Run run = runDialog(&dialog, files, [&](MetaDataEditDialog *d) {
+            MetaDataEditBaseFrame *artist = d->frame("artist");
+            artist->modeBox()->setCurrentIndex(1);
+            auto *edit = LvTest::child<QLineEdit>(artist, "edit");
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral(" Bea "));
+            d->frame("copyright")->modeBox()->setCurrentIndex(2);
+            QTest::mouseClick(okButton(d), Qt::LeftButton);
+        });
+        QCOMPARE(run.result, 1);
+        const QVariantMap parameters = dialog.parameters();
+        QCOMPARE(parameters.keys(), (QStringList{"artist", "copyright"}));
+        QCOMPARE(parameters.value("artist").toString(), QStringLiteral("Bea"));
+        QVERIFY(parameters.value("copyright").toString().isEmpty());
+    }
+};
+
+LV_TEST_CLASS(TestMetaDataEdit)
+#include "tst_metadataedit.moc"

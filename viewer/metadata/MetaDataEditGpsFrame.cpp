@@ -1,0 +1,297 @@
+#include "MetaDataEditGpsFrame.h"
+
+#include "CoIconButton.h"
+#include "CoPopup.h"
+#include "HelpUtil.h"
+#include "MapService.h"
+#include "MimeUtils.h"
+
+#include <QGridLayout>
+#include <QListView>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Where the map opens when there is no position at all.
+constexpr float kDefaultLatitude = 37.33204f;
+constexpr float kDefaultLongitude = -122.02956f;
+
+bool inRange(double latitude, double longitude)
+{
+    return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
+}
+
+IMG::ExifGpsTag position(double latitude, double longitude)
+{
+    IMG::ExifGpsTag gps;
+    if (inRange(latitude, longitude)) {
+        gps.valid = true;
+        gps.latitude = float(latitude);
+        gps.longitude = float(longitude);
+    }
+    return gps;
+}
+
+// Degrees, minutes and optional seconds of one coordinate, then its letter.
+const QRegularExpression &dmsPattern()
+{
+    static const QString coordinate =
+        QStringLiteral("\\s*(\\d{1,3})\\s*(?:°|d|º| |g|o)\\s*([0-6]?\\d)\\s*(?:'|m| |´|’|′)\\s*"
+                       "(?:([0-6]?\\d(?:[,.]\\d+)?)\\s*(?:\"|''|s|´´|″)?)?\\s*");
+    static const QRegularExpression pattern(QStringLiteral("^") + coordinate + QStringLiteral("([NSEOW])[ ,;/]?")
+                                            + coordinate + QStringLiteral("([NSEOW])$"));
+    return pattern;
+}
+
+// The signed value of one coordinate rounded to seven decimals; false when a number
+// does not convert.
+bool dmsValue(const QString &degrees, const QString &minutes, const QString &seconds, const QString &letter,
+              double *value)
+{
+    bool ok = false;
+    const double d = degrees.toDouble(&ok);
+    if (!ok)
+        return false;
+    const double m = minutes.toDouble(&ok);
+    if (!ok)
+        return false;
+    double s = 0;
+    if (!seconds.isEmpty()) {
+        s = QString(seconds).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    double v = d + m / 60.0 + s / 3600.0;
+    if (!QStringLiteral("NEO").contains(letter.toUpper()))
+        v = -v;
+    // In 64 bits: three-digit degrees times 10^7 do not fit an int.
+    *value = double(qRound64(v * 10000000.0)) / 10000000.0;
+    return true;
+}
+
+IMG::ExifGpsTag parseDms(const QString &text)
+{
+    const QRegularExpressionMatch match = dmsPattern().match(text);
+    if (!match.hasMatch())
+        return IMG::ExifGpsTag();
+    double first = 0;
+    double second = 0;
+    if (!dmsValue(match.captured(1), match.captured(2), match.captured(3), match.captured(4), &first)
+        || !dmsValue(match.captured(5), match.captured(6), match.captured(7), match.captured(8), &second))
+        return IMG::ExifGpsTag();
+    auto isNorthSouth = [](const QString &letter) {
+        return letter == QLatin1String("N") || letter == QLatin1String("S");
+    };
+    const bool firstIsLatitude = isNorthSouth(match.captured(4));
+    const bool secondIsLatitude = isNorthSouth(match.captured(8));
+    if (firstIsLatitude == secondIsLatitude)
+        return IMG::ExifGpsTag();
+    return firstIsLatitude ? position(first, second) : position(second, first);
+}
+
+IMG::ExifGpsTag parseDecimal(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (parts.size() != 2)
+        return IMG::ExifGpsTag();
+    double numbers[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const QString part = parts.at(i).trimmed();
+        bool ok = false;
+        numbers[i] = part.toDouble(&ok);
+        if (part.isEmpty() || !ok)
+            return IMG::ExifGpsTag();
+    }
+    return position(numbers[0], numbers[1]);
+}
+
+} // namespace
+
+MetaDataEditGpsFrame::MetaDataEditGpsFrame(const QString &title, QWidget *parent)
+    : MetaDataEditBaseFrame(title, parent), mModel(new QStandardItemModel(this))
+{
+    auto newButton = [this](const char *name, const QString &text) {
+        auto *button = new CoIconButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(text);
+        connect(button, &CoIconButton::clicked, this, &MetaDataEditGpsFrame::onButtonClicked);
+        return button;
+    };
+    mLocationButton = newButton("location", QString());
+    mTwin = new CoIconButton(this);
+    mTwin->setObjectName(QStringLiteral("twin"));
+    mTwin->setEnabled(false);
+    mClearButton = newButton("clear", tr("delete"));
+    mPasteButton = newButton("paste", tr("filecopy/paste"));
+    mHelpButton = newButton("help", QStringLiteral("?"));
+
+    QGridLayout *grid = contentLayout();
+    grid->setHorizontalSpacing(4);
+    grid->setColumnStretch(0, 1);
+    grid->addWidget(mLocationButton, 0, 0);
+    grid->addWidget(mTwin, 0, 0);
+    grid->addWidget(mClearButton, 0, 1);
+    grid->addWidget(mPasteButton, 0, 2);
+    grid->addWidget(mHelpButton, 0, 3);
+
+    mTimer = new QTimer(this);
+    mTimer->setInterval(500);
+    connect(mTimer, &QTimer::timeout, this, &MetaDataEditGpsFrame::onClipboardTimeout);
+    mTimer->start();
+    updateButtonText();
+    updatePasteButton();
+}
+
+void MetaDataEditGpsFrame::setDisplayMode(bool single)
+{
+    MetaDataEditBaseFrame::setDisplayMode(single);
+    mClearButton->setVisible(single);
+}
+
+bool MetaDataEditGpsFrame::isChanged() const
+{
+    switch (mode()) {
+    case Delete:
+        return true;
+    case Edit:
+        if (mMultipleValues)
+            return true;
+        if (mCurrent.valid != mLoaded.valid)
+            return true;
+        if (!mCurrent.valid)
+            return false;
+        return mCurrent.latitude != mLoaded.latitude || mCurrent.longitude != mLoaded.longitude;
+    default:
+        return false;
+    }
+}
+
+QVariant MetaDataEditGpsFrame::value() const
+{
+    return QVariant::fromValue(mode() == Edit ? mCurrent : IMG::ExifGpsTag());
+}
+
+void MetaDataEditGpsFrame::loadData(const QVariantMap &map)
+{
+    mModel->clear();
+    mLoaded = IMG::ExifGpsTag();
+    mMultipleValues = map.size() > 1;
+    bool first = true;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.key().isEmpty())
+            continue;
+        const QVariant data = it.value().toMap().value(QStringLiteral("data"));
+        auto *item = new QStandardItem(it.key());
+        item->setData(data, Qt::UserRole);
+        item->setEditable(false);
+        mModel->appendRow(item);
+        if (first) {
+            mLoaded = data.value<IMG::ExifGpsTag>();
+            first = false;
+        }
+    }
+    mRemembered = mLoaded;
+    mCurrent = mMultipleValues ? IMG::ExifGpsTag() : mLoaded;
+    updateButtonText();
+}
+
+void MetaDataEditGpsFrame::modeChanged(int mode)
+{
+    const bool editing = mode == Edit;
+    mLocationButton->setVisible(editing);
+    mPasteButton->setVisible(editing);
+    mHelpButton->setVisible(editing);
+    mTwin->setVisible(!editing);
+    if (!editing)
+        mTwin->setText(statusText(mode, mMultipleValues, mLoaded.toString()));
+}
+
+void MetaDataEditGpsFrame::updateButtonText()
+{
+    const QString text = mCurrent.toString();
+    mLocationButton->setText(text.isEmpty() ? tr("cmd/leaveblanktoclear") : text);
+}
+
+void MetaDataEditGpsFrame::updatePasteButton()
+{
+    mPasteButton->setEnabled(parseGpsFromClipboard().valid);
+}
+
+void MetaDataEditGpsFrame::onClipboardTimeout()
+{
+    updatePasteButton();
+}
+
+void MetaDataEditGpsFrame::onButtonClicked()
+{
+    auto *button = qobject_cast<CoIconButton *>(sender());
+    if (!button)
+        return;
+    if (button == mLocationButton) {
+        const IMG::ExifGpsTag shown = mCurrent.valid      ? mCurrent
+                                      : mRemembered.valid ? mRemembered
+                                                          : IMG::ExifGpsTag{true, kDefaultLatitude, kDefaultLongitude};
+        MapService::showLocation(window(), double(shown.latitude), double(shown.longitude));
+    } else if (button == mClearButton) {
+        mCurrent.valid = false;
+        updateButtonText();
+        emitChanged();
+    } else if (button == mPasteButton) {
+        const IMG::ExifGpsTag pasted = parseGpsFromClipboard();
+        if (!pasted.valid)
+            return;
+        mCurrent = pasted;
+        mRemembered = pasted;
+        updateButtonText();
+        emitChanged();
+    } else if (button == mHelpButton) {
+        HelpUtil::showHelp(QStringLiteral("viewer_setgpslocation"));
+    }
+}
+
+void MetaDataEditGpsFrame::showMoreMenu()
+{
+    QListView *list = nullptr;
+    QVBoxLayout *column = nullptr;
+    CoPopup *popup = newListPopup(mModel, &list, &column);
+    list->setWordWrap(true);
+    connect(list, &QListView::clicked, this, &MetaDataEditGpsFrame::onListViewClicked);
+    showListPopup(popup);
+}
+
+void MetaDataEditGpsFrame::onListViewClicked(const QModelIndex &index)
+{
+    mCurrent = index.data(Qt::UserRole).value<IMG::ExifGpsTag>();
+    updateButtonText();
+    emitChanged();
+    hidePopupOf(sender());
+}
+
+IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsText(const QString &text)
+{
+    if (text.size() > kMaxTextLength)
+        return IMG::ExifGpsTag();
+    const IMG::ExifGpsTag dms = parseDms(text);
+    return dms.valid ? dms : parseDecimal(text);
+}
+
+IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsFromClipboard()
+{
+    const QString type = QStringLiteral("text/plain");
+    if (!MimeUtils::hasMimeTypeInClipboard(type))
+        return IMG::ExifGpsTag();
+    const QMimeData *data = MimeUtils::clipboardMimeData();
+    if (!data)
+        return IMG::ExifGpsTag();
+    const QByteArray bytes = data->data(type);
+    if (bytes.size() > kMaxClipboardBytes)
+        return IMG::ExifGpsTag();
+    const int end = bytes.indexOf('\0');
+    return parseGpsText(QString::fromUtf8(end < 0 ? bytes : bytes.left(end)));
+}
