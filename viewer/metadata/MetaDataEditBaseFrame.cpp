@@ -62,6 +62,7 @@ MetaDataEditBaseFrame::MetaDataEditBaseFrame(const QString &title, QWidget *pare
     modeRow->setContentsMargins(0, 0, 0, 0);
     modeRow->addWidget(mModeBox);
     modeRow->addWidget(mMoreButton);
+    modeRow->addStretch();
     mLayout->addLayout(modeRow, 0, 1, 1, 2);
     mLayout->addWidget(mTitle2, 1, 0);
     mLayout->addLayout(mContentLayout, 1, 1);

@@ -1,0 +1,182 @@
+// Shows the metadata dialogs over the viewer tab on a real display (the test runs
+// it under Xvfb), per theme: the edit dialog on three photos whose artists differ,
+// with the list of the artists open. Saves the screenshots into the folder given
+// as argument.
+#include "WidgetGallery.h"
+
+#include "CoConfig.h"
+#include "CoPopup.h"
+#include "CoWaitingWidget.h"
+#include "ExplorerWidget.h"
+#include "FS.h"
+#include "ImageFileModel.h"
+#include "MetaDataEditBaseFrame.h"
+#include "MetaDataEditDialog.h"
+#include "PathHistory.h"
+#include "ViewerWidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <exiv2/exiv2.hpp>
+#include <functional>
+
+namespace {
+
+using Gallery::settle;
+
+const char *const kProgram = "lv_metadata_shot";
+
+struct Photo
+{
+    const char *name;
+    QColor tint;
+    const char *artist;
+    const char *taken;
+};
+
+const Photo kPhotos[] = {{"IMG_3101.jpg", Qt::transparent, "Ann Example", "2024:05:01 10:00:00"},
+                         {"IMG_3102.jpg", QColor(10, 20, 70, 140), "Bea Sample", "2024:05:01 10:05:00"},
+                         {"IMG_3103.jpg", QColor(120, 60, 0, 90), "Cid Person", "2024:05:01 09:00:00"}};
+
+bool writePhoto(const QString &path, const Photo &photo)
+{
+    QImage image = Gallery::landscape(QSize(1500, 1000));
+    if (photo.tint.alpha() > 0) {
+        QPainter p(&image);
+        p.fillRect(image.rect(), photo.tint);
+    }
+    if (!image.save(path, "jpg", 90))
+        return false;
+    try {
+        auto file = Exiv2::ImageFactory::open(path.toStdString());
+        file->readMetadata();
+        file->exifData()["Exif.Image.Artist"] = photo.artist;
+        file->exifData()["Exif.Photo.DateTimeOriginal"] = photo.taken;
+        file->exifData()["Exif.Image.Copyright"] = "(c) 2024";
+        file->xmpData()["Xmp.xmp.Rating"] = "4";
+        file->writeMetadata();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Polls until pred holds (or the timeout passes); false on timeout.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        settle(20);
+    }
+    return true;
+}
+
+// Runs act once the modal dialog of type T is up and has loaded.
+template<typename T> void whenLoaded(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->isLoading())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+int shootTheme(const QString &out, const QString &theme)
+{
+    static QTemporaryDir folder;
+    static QList<QString> files;
+    if (files.isEmpty()) {
+        for (const Photo &photo : kPhotos) {
+            const QString path = QDir(folder.path()).filePath(QString::fromLatin1(photo.name));
+            if (!writePhoto(path, photo)) {
+                std::fprintf(stderr, "%s: cannot write the photos\n", kProgram);
+                return 1;
+            }
+            files << path;
+        }
+    }
+    PathHistory stored;
+    stored.changePath(FS::PathInfo::fromPath(folder.path()));
+    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("LumivandraX"));
+    window.setGeometry(20, 20, 1240, 800);
+    Gallery::applyStyle(&window);
+    auto *row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *explorer = new ExplorerWidget(&window);
+    explorer->setFixedWidth(280);
+    row->addWidget(explorer);
+    explorer->setPendingViewMode(ExplorerWidget::PreviewMode);
+    explorer->commitPendingViewMode();
+    window.show();
+    if (!waitUntil([explorer] { return explorer->isRestored(); }, 10000)) {
+        std::fprintf(stderr, "%s: the explorer did not come up\n", kProgram);
+        return 1;
+    }
+    auto *tab = new ViewerWidget(&window);
+    tab->setExplorerWidget(explorer);
+    tab->created();
+    row->addWidget(tab, 1);
+    QSignalSpy listed(tab->fileModel(), &ImageFileModel::finished);
+    tab->show();
+    if (!(listed.size() > 0 || listed.wait(20000))) {
+        std::fprintf(stderr, "%s: the folder was not listed\n", kProgram);
+        return 1;
+    }
+    settle(1500);
+
+    int failures = 0;
+    {
+        MetaDataEditDialog dialog(tab);
+        bool shot = false;
+        whenLoaded<MetaDataEditDialog>([&](MetaDataEditDialog *d) {
+            settle(300);
+            MetaDataEditBaseFrame *artist = d->frame(QStringLiteral("artist"));
+            artist->modeBox()->setCurrentIndex(1);
+            settle(100);
+            artist->showMoreMenu();
+            settle(500);
+            auto *popup = d->findChild<CoPopup *>(QStringLiteral("listPopup"));
+            if (popup) {
+                const QRect area = window.frameGeometry().united(d->frameGeometry()).united(popup->frameGeometry());
+                shot = Gallery::shootArea(area.adjusted(-2, -2, 2, 2),
+                                          QStringLiteral("%1/metadata_edit_%2.png").arg(out, theme), kProgram);
+                popup->close();
+            } else {
+                std::fprintf(stderr, "%s: the artist list did not open\n", kProgram);
+            }
+            d->reject();
+        });
+        dialog.exec(files);
+        if (!shot)
+            ++failures;
+    }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
+}
