@@ -1,5 +1,7 @@
 #include "IMGExifPrivate.h"
 
+#include "IMGCaptureClock.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QRegularExpression>
@@ -10,6 +12,9 @@
 namespace IMG {
 
 namespace {
+
+// Where the capture time is looked for, in this order.
+const int kCaptureTimeKeys[] = {Exif::TagDateTimeOriginal, Exif::TagDateTimeDigitized, Exif::TagDateTimeModified};
 
 struct TagTable
 {
@@ -309,10 +314,21 @@ QDateTime Exif::dateTime(int key) const
 
 QDateTime Exif::dateTime() const
 {
-    for (int key : {TagDateTimeOriginal, TagDateTimeDigitized, TagDateTimeModified}) {
+    for (int key : kCaptureTimeKeys) {
         const QDateTime dt = dateTime(key);
         if (dt.isValid())
             return dt;
+    }
+    return QDateTime();
+}
+
+QDateTime captureClock(const Exif &exif)
+{
+    for (int key : kCaptureTimeKeys) {
+        QDateTime clock;
+        bool hasTime = false;
+        if (ExifPrivate::parseDateTime(exif.value(key).toString(), &clock, &hasTime))
+            return clock;
     }
     return QDateTime();
 }
