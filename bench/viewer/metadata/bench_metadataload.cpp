@@ -1,13 +1,16 @@
 // What the metadata dialogs read before they open: the edit dialog's seven fields
-// of 500 photos of 6000 x 4000 pixels with Exif, IPTC and XMP blocks, on one thread
-// (metadataload.sh sets it beside the exiv2 tool asking the same fields), and the
-// whole wait of the dialog, from exec until it can be edited.
+// and the capture-time dialog's times of 500 photos of 6000 x 4000 pixels with
+// Exif, IPTC and XMP blocks, on one thread (metadataload.sh sets them beside the
+// exiv2 tool asking the same of the same files), the whole wait of the edit dialog
+// from exec until it can be edited, and the capture-time list's recomputation.
 //
 // The photos are made once into LV_BENCH_FOLDER (metadataload.sh keeps them in the
 // build tree); without it, into a temporary folder.
 #include "CoWaitingWidget.h"
 #include "IMGExif.h"
 #include "MetaDataEditDialog.h"
+#include "MetaTimeEditDialog.h"
+#include "MetaTimeEditItemModel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -126,6 +129,37 @@ void BM_EditDialogEditable(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EditDialogEditable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+void BM_CaptureTimeLoad(benchmark::State &state)
+{
+    MetadataLoadWorker worker;
+    int count = 0;
+    QObject::connect(&worker, &MetadataLoadWorker::loadFinished, [&count](const QVariantList &list) { count = list.size(); });
+    for (auto _ : state)
+        worker.load(paths);
+    if (count != paths.size())
+        state.SkipWithError("the load missed files");
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+BENCHMARK(BM_CaptureTimeLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every change of a setting recomputes the whole list: 100,000 rows, shifted and
+// set with a step (target: below 20 ms).
+void BM_UpdateDateTime100k(benchmark::State &state)
+{
+    MetaTimeEditItemModel model;
+    QList<QVariant> items;
+    const QDateTime start(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    for (int i = 0; i < 100000; ++i)
+        items << QVariant::fromValue(qMakePair(QStringLiteral("/photos/%1.jpg").arg(i), start.addSecs(i * 7)));
+    model.setItems(items);
+    const QDateTime target = start.addSecs(5400);
+    const bool shift = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.updateDateTime(target, shift, 60000));
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_UpdateDateTime100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

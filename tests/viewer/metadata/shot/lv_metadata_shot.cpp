@@ -1,7 +1,8 @@
 // Shows the metadata dialogs over the viewer tab on a real display (the test runs
 // it under Xvfb), per theme: the edit dialog on three photos whose artists differ,
-// with the list of the artists open. Saves the screenshots into the folder given
-// as argument.
+// with the list of the artists open, and the capture-time dialog on the same
+// photos, shifting them by an hour and a half. Saves the screenshots into the
+// folder given as argument.
 #include "WidgetGallery.h"
 
 #include "CoConfig.h"
@@ -12,11 +13,13 @@
 #include "ImageFileModel.h"
 #include "MetaDataEditBaseFrame.h"
 #include "MetaDataEditDialog.h"
+#include "MetaTimeEditDialog.h"
 #include "PathHistory.h"
 #include "ViewerWidget.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -165,6 +168,22 @@ int shootTheme(const QString &out, const QString &theme)
             } else {
                 std::fprintf(stderr, "%s: the artist list did not open\n", kProgram);
             }
+            d->reject();
+        });
+        dialog.exec(files);
+        if (!shot)
+            ++failures;
+    }
+    {
+        MetaTimeEditDialog dialog(tab);
+        bool shot = false;
+        whenLoaded<MetaTimeEditDialog>([&](MetaTimeEditDialog *d) {
+            auto *corrected = d->findChild<QDateTimeEdit *>(QStringLiteral("shiftCorrected"));
+            if (corrected)
+                corrected->setDateTime(corrected->dateTime().addSecs(5400));
+            settle(500);
+            shot = Gallery::shootArea(window.frameGeometry().united(d->frameGeometry()).adjusted(-2, -2, 2, 2),
+                                      QStringLiteral("%1/metadata_capturetime_%2.png").arg(out, theme), kProgram);
             d->reject();
         });
         dialog.exec(files);
