@@ -5,35 +5,13 @@
 #include "IMGRaw.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
+#include "ZoneScope.h"
 
 #include <ctime>
 
 using IMG::Raw;
 
 namespace {
-
-// Sets the process's time zone for the life of the object.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char *zone) : mOld(qgetenv("TZ")), mHad(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (mHad)
-            qputenv("TZ", mOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray mOld;
-    bool mHad;
-};
 
 int brightness(const QImage &img, int x, int y)
 {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "ExifFixture.h"
+#include "IMGExifPrivate.h"
 #include "LvTest.h"
+#include "TestModal.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,6 +50,39 @@ inline QList<QString> write(const QString &dir, const QList<Fields> &photos)
         paths << path;
     }
     return paths;
+}
+
+// Runs the dialog on the files while the worker's reads wait for the metadata lock
+// (held here): Escape, also on the focused overlay, and closing leave it open; once
+// the lock is let go and the load is over, Escape rejects it.
+template<typename Dialog> void checkHeldLoad(Dialog *dialog, const QList<QString> &files)
+{
+    bool loadingAtEscape = false, shownAfterEscape = false, shownAfterClose = false, loadedLater = false;
+    QMutex &lock = IMG::ExifPrivate::metadataMutex();
+    lock.lock();
+    bool locked = true;
+    whenModal<Dialog>([&](Dialog *d) {
+        QTest::qWait(100);
+        loadingAtEscape = d->isLoading();
+        QTest::keyClick(d, Qt::Key_Escape);
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClick(focus, Qt::Key_Escape);
+        shownAfterEscape = d->isVisible();
+        d->close();
+        shownAfterClose = d->isVisible();
+        lock.unlock();
+        locked = false;
+        loadedLater = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    const int result = dialog->exec(files);
+    if (locked)
+        lock.unlock();
+    QVERIFY(loadingAtEscape);
+    QVERIFY(shownAfterEscape);
+    QVERIFY(shownAfterClose);
+    QVERIFY(loadedLater);
+    QCOMPARE(result, 0);
 }
 
 } // namespace MetaFixture

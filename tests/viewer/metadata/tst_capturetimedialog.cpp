@@ -1,11 +1,11 @@
 #include "LvTest.h"
 
 #include "CoWaitingWidget.h"
-#include "IMGExifPrivate.h"
 #include "MetaFixture.h"
 #include "MetaTimeEditDialog.h"
 #include "MetaTimeEditItemModel.h"
 #include "TestModal.h"
+#include "ZoneScope.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,6 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTranslator>
-#include <time.h>
 
 namespace {
 
@@ -43,29 +42,6 @@ public:
         return qstrcmp(source, "date/intervalfmt") == 0 ? QStringLiteral("%1 %2") : QString();
     }
     bool isEmpty() const override { return false; }
-};
-
-// The process's zone for the life of the object.
-class Zone
-{
-public:
-    explicit Zone(const QByteArray &zone) : mOld(qgetenv("TZ")), mHad(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (mHad)
-            qputenv("TZ", mOld);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray mOld;
-    bool mHad;
 };
 
 QStringList column(MetaTimeEditDialog *dialog, int c)
@@ -216,31 +192,7 @@ private Q_SLOTS:
         QTemporaryDir holder;
         const QList<QString> files = photos(holder, {"2024-05-01 10:00:00", "2024-05-01 10:05:00"});
         MetaTimeEditDialog dialog;
-        bool loadingAtEscape = false, shownAfterEscape = false, shownAfterClose = false, loadedLater = false;
-        // The worker's reads wait for the metadata lock, held here.
-        QMutex &lock = IMG::ExifPrivate::metadataMutex();
-        lock.lock();
-        bool locked = true;
-        whenModal<MetaTimeEditDialog>([&](MetaTimeEditDialog *d) {
-            QTest::qWait(100);
-            loadingAtEscape = d->isLoading();
-            QTest::keyClick(d, Qt::Key_Escape);
-            shownAfterEscape = d->isVisible();
-            d->close();
-            shownAfterClose = d->isVisible();
-            lock.unlock();
-            locked = false;
-            loadedLater = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-        const int result = dialog.exec(files);
-        if (locked)
-            lock.unlock();
-        QVERIFY(loadingAtEscape);
-        QVERIFY(shownAfterEscape);
-        QVERIFY(shownAfterClose);
-        QVERIFY(loadedLater);
-        QCOMPARE(result, 0);
+        MetaFixture::checkHeldLoad(&dialog, files);
     }
 
     void fileWithoutCaptureTimeListsItsModificationTime()
@@ -278,7 +230,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, zone);
         QFETCH(QDate, day);
-        const Zone inZone(zone);
+        const ZoneScope inZone(zone.constData());
         QVERIFY2(!QDateTime(day, QTime(2, 15), Qt::LocalTime).isValid()
                      || QDateTime(day, QTime(2, 15), Qt::LocalTime).time() != QTime(2, 15),
                  "02:15 exists on this machine's clock for the zone; the zone data is missing");

@@ -1,7 +1,6 @@
 #include "LvTest.h"
 
 #include "CoWaitingWidget.h"
-#include "IMGExifPrivate.h"
 #include "MetaDataEditDialog.h"
 #include "MetaDataEditGpsFrame.h"
 #include "MetaDataEditStringFrame.h"
@@ -154,34 +153,7 @@ private Q_SLOTS:
         const QList<QString> files =
             MetaFixture::write(LvTest::newTempDir(holder), {{"A", {}, {}, false}, {"B", {}, {}, false}});
         MetaDataEditDialog dialog;
-        bool loadingAtEscape = false, shownAfterEscape = false, shownAfterClose = false, loadedLater = false;
-        // The worker's reads wait for the metadata lock, held here until the
-        // dialog has been asked to go.
-        QMutex &lock = IMG::ExifPrivate::metadataMutex();
-        lock.lock();
-        bool locked = true;
-        whenModal<MetaDataEditDialog>([&](MetaDataEditDialog *d) {
-            QTest::qWait(100);
-            loadingAtEscape = d->isLoading();
-            QTest::keyClick(d, Qt::Key_Escape);
-            if (QWidget *focus = QApplication::focusWidget())
-                QTest::keyClick(focus, Qt::Key_Escape);
-            shownAfterEscape = d->isVisible();
-            d->close();
-            shownAfterClose = d->isVisible();
-            lock.unlock();
-            locked = false;
-            loadedLater = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
-            QTest::keyClick(d, Qt::Key_Escape);
-        });
-        const int result = dialog.exec(files);
-        if (locked)
-            lock.unlock();
-        QVERIFY(loadingAtEscape);
-        QVERIFY(shownAfterEscape);
-        QVERIFY(shownAfterClose);
-        QVERIFY(loadedLater);
-        QCOMPARE(result, 0);
+        MetaFixture::checkHeldLoad(&dialog, files);
     }
 
     void changingAFieldAndBackDisablesOk()
