@@ -317,7 +317,7 @@ void DirTreeView_FavView::dropEvent(QDropEvent *event)
 
 void DirTreeView_FavView::startDrag(Qt::DropActions)
 {
-    const QModelIndexList rows = FileDragDropHandler::selectedRows(this);
+    const QModelIndexList rows = FileDragDropHandler::selectedRows(selectionModel());
     if (rows.isEmpty())
         return;
     auto *drag = new QDrag(this);

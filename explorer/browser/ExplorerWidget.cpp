@@ -11,6 +11,7 @@
 #include "Constant.h"
 #include "DirListFrame.h"
 #include "DirTreeView.h"
+#include "FileDragDropHandler.h"
 #include "FS.h"
 #include "FileItem.h"
 #include "ImageFileModel.h"
@@ -517,8 +518,7 @@ void ExplorerWidget::onImageListDoubleClicked(const QModelIndex &index)
 
 QList<QModelIndex> ExplorerWidget::_selectedRows() const
 {
-    QItemSelectionModel *selection = mImageListView->selectionModel();
-    return selection ? selection->selectedRows() : QList<QModelIndex>();
+    return FileDragDropHandler::selectedRows(mImageListView->selectionModel());
 }
 
 void ExplorerWidget::onImageListContextMenu(const QPoint &point)
@@ -551,9 +551,7 @@ void ExplorerWidget::onFileSelectionRequested(const QList<QString> &pathList)
 
 void ExplorerWidget::onFileChanged(const QString &srcFilePath, const QString &dstFilePath)
 {
-    if (srcFilePath == dstFilePath
-        || QFileInfo(dstFilePath).absolutePath() == QDir::cleanPath(mLoadedPath.path()))
-        mFileModel->reloadFile(dstFilePath, false, false);
+    mFileModel->followFileChange(srcFilePath, dstFilePath);
 }
 
 void ExplorerWidget::onFileRenamed(const QString &srcFilePath, const QString &dstFilePath)

@@ -10,10 +10,12 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ void FileDragDropHandler::startDrag(Qt::DropActions supportedActions, const QPix
 {
     if (!mView->model() || !mView->selectionModel())
         return;
-    const QModelIndexList rows = selectedRows(mView);
+    const QModelIndexList rows = selectedRows(mView->selectionModel());
     if (rows.isEmpty())
         return;
     QMimeData *data = mView->model()->mimeData(rows);
@@ -81,15 +83,17 @@ void FileDragDropHandler::startDrag(Qt::DropActions supportedActions, const QPix
     mOwnDragRunning = false;
 }
 
-QModelIndexList FileDragDropHandler::selectedRows(const QAbstractItemView *view)
+QModelIndexList FileDragDropHandler::selectedRows(const QItemSelectionModel *selection)
 {
     QModelIndexList rows;
-    if (!view->selectionModel())
+    if (!selection)
         return rows;
-    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
-    for (const QModelIndex &index : selected) {
-        if (index.column() == 0)
-            rows.append(index);
+    QSet<int> seen;
+    for (const QModelIndex &index : selection->selectedIndexes()) {
+        if (!seen.contains(index.row())) {
+            seen.insert(index.row());
+            rows.append(index.sibling(index.row(), 0));
+        }
     }
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     return rows;

@@ -16,6 +16,7 @@ class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QItemSelectionModel;
 class QMimeData;
 class QPixmap;
 class QWidget;
@@ -49,9 +50,10 @@ public:
 
     // Whether a drag of these data with these possible actions may enter.
     bool isAcceptable(const QMimeData *data, Qt::DropActions actions) const;
-    // The selected rows of the view as column 0 indexes, in row order (a grid
-    // selects column 0 only, a details list every column).
-    static QModelIndexList selectedRows(const QAbstractItemView *view);
+    // The rows with a selected cell as column 0 indexes, in row order: how every
+    // view of files asks which files are selected (a grid selects column 0 only, a
+    // details list every column).
+    static QModelIndexList selectedRows(const QItemSelectionModel *selection);
     // The existing plain files among the local-file URLs of the data, in order.
     static QList<QString> plainFiles(const QMimeData *data);
 

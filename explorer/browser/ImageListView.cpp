@@ -286,7 +286,7 @@ void ImageListView::startDrag(Qt::DropActions)
 {
     if (!inDragArea(mPressPos))
         return;
-    const QModelIndexList rows = FileDragDropHandler::selectedRows(this);
+    const QModelIndexList rows = FileDragDropHandler::selectedRows(selectionModel());
     if (rows.isEmpty())
         return;
     QPixmap picture;

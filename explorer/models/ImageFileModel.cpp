@@ -14,6 +14,7 @@
 #include "ThumbnailFile.h"
 #include "ThumbnailFolder.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -213,9 +214,13 @@ void ImageFileModel::onThumbnailFolderItemUpdated(const FileItem &item, bool val
     FileItem *entry = getHash(item.filePath);
     if (!entry)
         return;
+    // Counted out and in again, so that a removal before the scan ends takes away
+    // what was added.
+    mFileFilter->updateCounters(*entry, false);
     const int row = entry->row;
     *entry = item;
     entry->row = row;
+    mFileFilter->updateCounters(*entry, true);
     if (row >= 0)
         Q_EMIT rowUpdated(index(row, 0));
     if (progress != mLastProgress) {
@@ -522,14 +527,19 @@ void ImageFileModel::renameItemByPath(const QString &oldPath, const QString &new
     if (_key(oldPath) != _key(newPath)) {
         removeItemByPath(newPath);
     }
+    // The fresh record is counted in place of the old one: the re-read that follows
+    // takes away what is added here.
     const FileItem fresh(newPath);
     removeHash(entry->filePath);
+    mFileFilter->updateCounters(*entry, false);
     const int row = entry->row;
     *entry = fresh;
     entry->row = row;
+    mFileFilter->updateCounters(*entry, true);
     insertHash(entry->filePath, entry);
     if (row >= 0)
         Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    Q_EMIT counterChanged();
 }
 
 void ImageFileModel::renameFile(const FileItem &item, const QString &newName)
@@ -571,6 +581,19 @@ void ImageFileModel::reloadFile(const QString &path, bool force, bool selected)
     if (getHash(path) || _key(info.absolutePath()) == _key(mCurrentPath.path()))
         prepareNewItem(FileItem(path));
     mThumbnailFile->loadFile(path, force, selected, false);
+}
+
+void ImageFileModel::followFileChange(const QString &srcFilePath, const QString &dstFilePath)
+{
+    if (srcFilePath == dstFilePath) {
+        reloadFile(dstFilePath, false, false);
+        return;
+    }
+    // Moved away: the folder watcher would tell only after its latency.
+    if (getHash(srcFilePath) && !QFileInfo::exists(srcFilePath))
+        removeItemByPath(srcFilePath);
+    if (_key(QFileInfo(dstFilePath).absolutePath()) == _key(QDir::cleanPath(mCurrentPath.path())))
+        reloadFile(dstFilePath, false, false);
 }
 
 void ImageFileModel::checkBrokenThumbnail(const QString &path)

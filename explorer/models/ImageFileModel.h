@@ -112,6 +112,10 @@ public Q_SLOTS:
     void updateOnRename(const QString &srcFilePath, const QString &dstFilePath);
     void removeFiles(const QList<FileItem> &itemList);
     void reloadFile(const QString &path, bool force, bool selected);
+    // A file this program wrote or moved: a source that is gone leaves the list at
+    // once; the destination is read again when it was rewritten in place or landed
+    // in the shown folder (a file written elsewhere is not listed).
+    void followFileChange(const QString &srcFilePath, const QString &dstFilePath);
     void checkBrokenThumbnail(const QString &path);
     // Stored for the thumbnail requests that follow; nothing is refreshed.
     void setCellSize(const QSize &cellSize, bool cellFill);

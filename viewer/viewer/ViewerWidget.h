@@ -224,6 +224,8 @@ private:
     // Makes the index current in the visible view (clearing and selecting it alone).
     void _setCurrent(const QModelIndex &index);
 
+    // The selected files of either view, one column 0 index each, top row first.
+    QList<QModelIndex> _selectedRows() const;
     QList<FileItem> selectedItemList() const;
     void updateInfo();
     void updateFlagButtons(const QList<QModelIndex> &rows);

@@ -58,7 +58,7 @@ bool ViewerWidget::handleAction(int actionCode)
         onEditorAction();
         return true;
     case ViewerActions::Play: {
-        const QModelIndexList rows = mSelectionModel->selectedRows(0);
+        const QModelIndexList rows = _selectedRows();
         if (rows.size() == 1)
             playIndex(rows.first());
         return true;
@@ -98,7 +98,7 @@ void ViewerWidget::onContextMenuRequested(const QPoint &pnt)
     const QModelIndex index = view->indexAt(pnt);
     if (!index.isValid() || !mSelectionModel->isSelected(index))
         _setCurrent(index);
-    const QModelIndexList rows = mSelectionModel->selectedRows(0);
+    const QModelIndexList rows = _selectedRows();
     FileItem item;
     if (rows.size() == 1)
         item = rows.first().data(ImageFileModel::FileItemRole).value<FileItem>();
@@ -134,7 +134,7 @@ void ViewerWidget::onDeleteAction()
 
 void ViewerWidget::onShowInfoAction()
 {
-    if (mSelectionModel->selectedRows(0).isEmpty())
+    if (_selectedRows().isEmpty())
         return;
     mInfoView->toggleDialog();
 }
@@ -196,7 +196,7 @@ void ViewerWidget::onFullScreenAction(bool bAutoPlay)
     int flag = 1;
     if (paths.size() < 2) {
         // One file or none: the whole folder, from the selected file.
-        const QModelIndexList rows = mSelectionModel->selectedRows(0);
+        const QModelIndexList rows = _selectedRows();
         startRow = rows.size() == 1 ? rows.first().row() : 0;
         paths.clear();
         for (int row = 0; row < mFileModel->rowCount(); ++row)

@@ -7,6 +7,7 @@
 #include "CoIconButton.h"
 #include "CoSys.h"
 #include "CoToast.h"
+#include "FileDragDropHandler.h"
 #include "IMGExif.h"
 #include "IMGInfoHolder.h"
 #include "ImageFileModel.h"
@@ -45,10 +46,15 @@ constexpr int kCustomFilter = 17;
 
 // ---- selection and information
 
+QList<QModelIndex> ViewerWidget::_selectedRows() const
+{
+    return FileDragDropHandler::selectedRows(mSelectionModel);
+}
+
 QList<QString> ViewerWidget::selectedPathList()
 {
     QList<QString> paths;
-    for (const QModelIndex &index : mSelectionModel->selectedRows(0))
+    for (const QModelIndex &index : _selectedRows())
         paths.append(index.data(ImageFileModel::FilePathRole).toString());
     return paths;
 }
@@ -72,7 +78,7 @@ QList<QString> ViewerWidget::flaggedPathList(int flag)
 QList<FileItem> ViewerWidget::selectedItemList() const
 {
     QList<FileItem> items;
-    for (const QModelIndex &index : mSelectionModel->selectedRows(0))
+    for (const QModelIndex &index : _selectedRows())
         items.append(index.data(ImageFileModel::FileItemRole).value<FileItem>());
     return items;
 }
@@ -86,7 +92,7 @@ void ViewerWidget::onSelectionChanged()
         mSelectionTimer->start();
     mLastSelectionTime = now;
 
-    const QList<QModelIndex> rows = mSelectionModel->selectedRows(0);
+    const QList<QModelIndex> rows = _selectedRows();
     updateFlagButtons(rows);
     const bool any = !rows.isEmpty();
     int kind = -1;
@@ -126,7 +132,7 @@ void ViewerWidget::updateFlagButtons(const QList<QModelIndex> &rows)
 
 void ViewerWidget::updateInfo()
 {
-    const QList<QModelIndex> rows = mSelectionModel->selectedRows(0);
+    const QList<QModelIndex> rows = _selectedRows();
     if (rows.isEmpty()) {
         mInfoView->clear();
         setPreviewPath(QString());
@@ -210,10 +216,7 @@ void ViewerWidget::onFileSelectionRequested(const QList<QString> &pathList)
 
 void ViewerWidget::onFileChanged(const QString &srcFilePath, const QString &dstFilePath)
 {
-    if (srcFilePath != dstFilePath
-        && QFileInfo(dstFilePath).absolutePath() != QDir::cleanPath(mRequestedPath.path()))
-        return;
-    mFileModel->reloadFile(dstFilePath, false, false);
+    mFileModel->followFileChange(srcFilePath, dstFilePath);
 }
 
 void ViewerWidget::onFileRenamed(const QString &srcFilePath, const QString &dstFilePath)
@@ -223,7 +226,7 @@ void ViewerWidget::onFileRenamed(const QString &srcFilePath, const QString &dstF
 
 void ViewerWidget::onFileFlagChanged(const QList<QString> &, int)
 {
-    updateFlagButtons(mSelectionModel->selectedRows(0));
+    updateFlagButtons(_selectedRows());
 }
 
 void ViewerWidget::onFileModelStarted(const FS::PathInfo &)
@@ -252,7 +255,7 @@ void ViewerWidget::onFileModelFileChanged(const QModelIndex &index)
     if (!mSelectionModel->isSelected(index))
         return;
     updateInfo();
-    updateFlagButtons(mSelectionModel->selectedRows(0));
+    updateFlagButtons(_selectedRows());
 }
 
 void ViewerWidget::onFileModelClearSelectionRequested()

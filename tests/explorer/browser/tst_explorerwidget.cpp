@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
@@ -383,12 +384,18 @@ private Q_SLOTS:
         QCOMPARE(explorer->flaggedPathList(0).size(), 3);
         QVERIFY(explorer->flaggedPathList(1).isEmpty());
 
+        // The grid selects the cell clicked (column 0 alone): the table hears of it,
+        // and so does the context menu that a right-click on it opens.
         ImageListView *grid = explorer->imageListView();
-        explorer->setSelectedImagePath(file("a", "2.png"));
-        grid->selectionModel()->select(grid->currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QPoint second = grid->visualRect(explorer->fileModel()->index(file("a", "2.png"))).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, second);
         QCOMPARE(explorer->selectedPathList(), QList<QString>{file("a", "2.png")});
-        Q_EMIT grid->customContextMenuRequested(QPoint(5, 5));
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, Qt::NoModifier, second);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, second, grid->viewport()->mapToGlobal(second));
+        QApplication::sendEvent(grid->viewport(), &menuEvent);
         QCOMPARE(table->menus, QStringList{"1:2.png:1"});
+        QTest::keyClick(grid, Qt::Key_End);
+        QCOMPARE(explorer->selectedPathList(), QList<QString>{file("a", "3.png")});
 
         // The table asks for a selection after a copy: the files it knows.
         table->emitSelection({file("a", "3.png"), file("b", "4.png"), file("a", "1.png")});

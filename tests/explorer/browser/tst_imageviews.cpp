@@ -63,7 +63,7 @@ QString pathAt(const QModelIndex &index)
 QList<int> selectedRows(const QAbstractItemView &view)
 {
     QList<int> rows;
-    for (const QModelIndex &index : FileDragDropHandler::selectedRows(&view))
+    for (const QModelIndex &index : FileDragDropHandler::selectedRows(view.selectionModel()))
         rows << index.row();
     return rows;
 }

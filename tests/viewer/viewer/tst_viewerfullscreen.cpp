@@ -21,6 +21,7 @@
 
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <functional>
 
 using namespace ViewerTabFixture;
 
@@ -51,7 +52,7 @@ class TstViewerFullScreen : public QObject
         for (int row : rows)
             selection.select(tab->fileModel()->index(row, 0), tab->fileModel()->index(row, 0));
         tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
-        tab->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tab->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
 
     // Lets the view's loading step run now.
@@ -156,6 +157,33 @@ private Q_SLOTS:
         QVERIFY(tab->handleAction(ViewerActions::FullScreen));
         QVERIFY(!view->isVisible());
         QVERIFY(!view->loadingTimer()->isActive());
+    }
+
+    // In the grid a click selects the cell: Return, Ctrl+S and the full-screen
+    // button start at that file, not at the first.
+    void gridClickThenReturn()
+    {
+        auto s = stage("forty");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        tab->activateWindow();
+        ImageListView *grid = tab->listView();
+        QVERIFY(grid->isVisible());
+        const QList<std::function<void()>> starts{
+            [grid] { QTest::keyClick(grid, Qt::Key_Return); },
+            [grid] { QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier); },
+            [tab] { tab->fullScreenButton()->click(); },
+        };
+        for (const auto &start : starts) {
+            const QRect third = grid->visualRect(tab->fileModel()->index(2, 0));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, third.center());
+            start();
+            FullScreenView *view = loaded(tab);
+            QVERIFY(view);
+            QCOMPARE(view->listModel()->rowCount(), 40);
+            QCOMPARE(stripPath(view, view->currentRow()), rowPath(tab, 2));
+            view->close();
+        }
     }
 
     // A file opened from outside with "viewer.full" opens full screen at it; while

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -89,7 +90,8 @@ class TstViewerWidget : public QObject
         return shownStage(dir(folder), [this] { return mNow; });
     }
 
-    // Selects the rows as clicks would, the first one current.
+    // Selects the rows as clicks in the grid would: the cells of column 0 alone, the
+    // first one current.
     static void select(ViewerWidget *tab, const QList<int> &rows)
     {
         QItemSelection selection;
@@ -98,7 +100,27 @@ class TstViewerWidget : public QObject
         if (!rows.isEmpty())
             tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(rows.first(), 0),
                                                    QItemSelectionModel::NoUpdate);
-        tab->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        tab->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    }
+
+    // The middle of the row's cell in the visible view, in viewport coordinates.
+    static QPoint cellPoint(QAbstractItemView *view, int row)
+    {
+        QAbstractItemModel *model = view->model();
+        view->scrollTo(model->index(row, 0));
+        return view->visualRect(model->index(row, 0)).center();
+    }
+
+    // A right-click as the platform delivers it: the press and release, then the
+    // context menu event; returns the menu's entries.
+    static QStringList rightClick(QAbstractItemView *view, const QPoint &at)
+    {
+        MenuReader reader;
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        QTRY_VERIFY(!reader.entries.isEmpty());
+        return reader.entries;
     }
 
     static int row(ViewerWidget *tab, const QString &name)
@@ -382,6 +404,54 @@ private Q_SLOTS:
         QCOMPARE(got.join(' '), enabled);
         QCOMPARE(tab->commandButton(ViewerActions::RotateLeft)->isEnabled(),
                  tab->commandButton(ViewerActions::RotateRight)->isEnabled());
+    }
+
+    // What the user does in the grid (the default view) and in the details list:
+    // clicks, arrow keys and right-clicks make the file the tab's selected one, with
+    // its information, its buttons and its context menu.
+    void viewsDrivenAsAUserDoes()
+    {
+        auto s = stage("photos");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        QAbstractItemView *grid = tab->listView();
+        QVERIFY(grid->isVisible());
+        const QString a2 = QStringLiteral("a2.jpg");
+        const QString next = QFileInfo(rowPath(tab, row(tab, a2) + 1)).fileName();
+
+        mNow += 10000;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(grid, row(tab, a2)));
+        QCOMPARE(selectedNames(tab), QStringList{a2});
+        QCOMPARE(tab->infoView()->nameLabel()->text(), a2);
+        QCOMPARE(s->explorer->previewPath(), dir("photos/a2.jpg"));
+        for (int code : {ViewerActions::Delete, ViewerActions::Edit, ViewerActions::ShowInfo,
+                         ViewerActions::RotateLeft, ViewerActions::FlagPicked})
+            QVERIFY2(tab->commandButton(code)->isEnabled(), qPrintable(QString::number(code)));
+
+        mNow += 10000;
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(selectedNames(tab), QStringList{next});
+        QCOMPARE(tab->infoView()->nameLabel()->text(), next);
+
+        // The menu of one photo from the grid is the one the details list gives.
+        const QStringList fromGrid = rightClick(grid, cellPoint(grid, row(tab, "a1.jpg")));
+        QCOMPARE(selectedNames(tab), QStringList{"a1.jpg"});
+        QVERIFY(tab->commandButton(ViewerActions::Edit)->isEnabled());
+        tab->listModeButton()->click();
+        QAbstractItemView *list = tab->treeView();
+        QVERIFY(list->isVisible());
+        const QStringList fromList = rightClick(list, cellPoint(list, row(tab, "a1.jpg")));
+        QCOMPARE(selectedNames(tab), QStringList{"a1.jpg"});
+        QCOMPARE(fromGrid, fromList);
+        QVERIFY(fromGrid.filter(QStringLiteral("(off)")).size() * 2 < fromGrid.size());
+
+        // Two cells, the second with Ctrl: both count.
+        tab->gridModeButton()->click();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(grid, row(tab, "b.png")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(grid, row(tab, a2)));
+        QCOMPARE(selectedNames(tab), (QStringList{a2, "b.png"}));
+        QVERIFY(!tab->commandButton(ViewerActions::Edit)->isEnabled());
+        QVERIFY(tab->commandButton(ViewerActions::Delete)->isEnabled());
     }
 
     void infoNavigationWraps()
