@@ -108,8 +108,11 @@ void DirTreeView_DirView::paintEvent(QPaintEvent *event)
 
 void DirTreeView_DirView::paintDropIndicator(QPainter *painter)
 {
-    if (state() == QAbstractItemView::DraggingState)
-        drawDropIndicator(this, painter, mDropIndicatorRect, mAutoScroller);
+    if (state() != QAbstractItemView::DraggingState)
+        return;
+    if (mDropTarget.isValid())
+        mDropIndicatorRect = visualRect(mDropTarget);
+    drawDropIndicator(this, painter, mDropIndicatorRect, mAutoScroller);
 }
 
 void DirTreeView_DirView::dragEnterEvent(QDragEnterEvent *event)
@@ -123,9 +126,11 @@ void DirTreeView_DirView::dragMoveEvent(QDragMoveEvent *event)
 {
     event->ignore();
     mDropIndicatorRect = QRect();
+    mDropTarget = QPersistentModelIndex();
     const QModelIndex index = indexAt(event->posF().toPoint());
     if (_acceptsFiles(index)) {
         event->accept();
+        mDropTarget = index;
         mDropIndicatorRect = visualRect(index);
     }
     viewport()->update();
@@ -136,6 +141,7 @@ void DirTreeView_DirView::dragMoveEvent(QDragMoveEvent *event)
 void DirTreeView_DirView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     mDragDropHandler->dragLeaveEvent(event);
+    mDropTarget = QPersistentModelIndex();
     mAutoScroller->stopAutoScrollDelayed();
     setState(QAbstractItemView::NoState);
     viewport()->update();
@@ -144,7 +150,10 @@ void DirTreeView_DirView::dragLeaveEvent(QDragLeaveEvent *event)
 void DirTreeView_DirView::dropEvent(QDropEvent *event)
 {
     event->ignore();
-    const QModelIndex index = indexAt(event->posF().toPoint());
+    // The folder shown as the target, even when rows moved under a still pointer
+    // since the last move of the drag.
+    const QModelIndex index = mDropTarget.isValid() ? QModelIndex(mDropTarget) : indexAt(event->posF().toPoint());
+    mDropTarget = QPersistentModelIndex();
     if (_acceptsFiles(index)) {
         const auto *tree = static_cast<const DirTreeModel *>(model());
         mDragDropHandler->dropEvent(event, tree->pathInfo(index).pathForSave());

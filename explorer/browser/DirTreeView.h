@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QListView>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 #include <QVariantMap>
 
@@ -29,6 +30,9 @@ public:
     FileDragDropHandler *dragDropHandler() const { return mDragDropHandler; }
     AutoScroller *autoScroller() const { return mAutoScroller; }
     QRect dropIndicatorRect() const { return mDropIndicatorRect; }
+    // The folder a drop now lands in: the row last shown as the target, which
+    // follows its folder when rows come or go above it.
+    QModelIndex dropTarget() const { return mDropTarget; }
 
 protected:
     bool event(QEvent *event) override;
@@ -45,6 +49,7 @@ private:
     bool _acceptsFiles(const QModelIndex &index) const;
 
     QRect mDropIndicatorRect;
+    QPersistentModelIndex mDropTarget;
     AutoScroller *mAutoScroller;
     FileDragDropHandler *mDragDropHandler;
 };

@@ -150,7 +150,7 @@ void FileDragDropHandler::dropEvent(QDropEvent *event, const QString &dstPath)
     const QList<QString> files = plainFiles(data);
     if (files.isEmpty())
         return;
-    const Qt::DropAction action = _askDropAction();
+    const Qt::DropAction action = _askDropAction(dstPath);
     if (action != Qt::CopyAction && action != Qt::MoveAction)
         return;
     event->setDropAction(action);
@@ -158,14 +158,18 @@ void FileDragDropHandler::dropEvent(QDropEvent *event, const QString &dstPath)
         event->accept();
 }
 
-Qt::DropAction FileDragDropHandler::_askDropAction()
+Qt::DropAction FileDragDropHandler::_askDropAction(const QString &dstPath)
 {
     QWidget *window = mView->window();
     window->raise();
     window->activateWindow();
+    // The folder's own name: rows may have moved under the pointer, so the user
+    // sees where the files would go before anything happens.
+    const QList<QString> names = FS::PathInfo::fromPath(dstPath).displayNames();
+    const QString text = tr("fileop/querydragdrop").arg(names.isEmpty() ? dstPath : names.last());
     if (gDropQuestion)
-        return gDropQuestion(mView);
-    QMessageBox box(QMessageBox::Question, QString(), tr("fileop/querydragdrop"), QMessageBox::NoButton, mView);
+        return gDropQuestion(mView, text);
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, mView);
     QPushButton *move = box.addButton(tr("filecopy/move"), QMessageBox::ActionRole);
     QPushButton *copy = box.addButton(tr("filecopy/copy"), QMessageBox::ActionRole);
     box.addButton(QMessageBox::Cancel)->setText(tr("cancel"));

@@ -60,7 +60,7 @@ public:
     // Seams for tests: the move-or-copy question (an answer other than move or copy
     // cancels) and the running of a drag, in place of the message box and the
     // system's drag loop. An empty function restores the real one.
-    using DropQuestion = std::function<Qt::DropAction(QWidget *view)>;
+    using DropQuestion = std::function<Qt::DropAction(QWidget *view, const QString &text)>;
     static void setDropQuestionForTesting(DropQuestion question);
     using DragRunner = std::function<Qt::DropAction(QDrag *drag, Qt::DropActions supported, Qt::DropAction preferred)>;
     static void setDragRunnerForTesting(DragRunner runner);
@@ -72,7 +72,8 @@ Q_SIGNALS:
     void folderDropped(FS::PathInfo pathInfo);
 
 private:
-    Qt::DropAction _askDropAction();
+    // Whether the files go into dstPath by a move or a copy; the question names the folder.
+    Qt::DropAction _askDropAction(const QString &dstPath);
     // Starts the copy or move of the files into dstPath; false when nothing started.
     bool _runFileOperation(Qt::DropAction action, const QList<QString> &files, const QString &dstPath);
     static bool _pasteCallback(Qt::DropAction action, const QMimeData *data, void *context);

@@ -84,14 +84,23 @@ void DirTreeModel::fetchMore(const QModelIndex &parent)
 {
     if (!canFetchMore(parent))
         return;
-    DirObject *node = _node(parent);
-    node->populate();
-    const int n = node->children.size();
-    if (n >= 1) {
-        beginInsertRows(parent, 0, n - 1);
-        endInsertRows();
-    }
+    _populate(parent, _node(parent));
     _updateWatchedFolders();
+}
+
+void DirTreeModel::_populate(const QModelIndex &parent, DirObject *node)
+{
+    // The rows are counted only once the folder is read; they are held back while
+    // the insertion is announced, so that the views see the parent empty before it
+    // and filled after it.
+    node->populate();
+    QList<DirObject *> read;
+    read.swap(node->children);
+    if (read.isEmpty())
+        return;
+    beginInsertRows(parent, 0, read.size() - 1);
+    node->children.swap(read);
+    endInsertRows();
 }
 
 QVariant DirTreeModel::data(const QModelIndex &index, int role) const
@@ -182,13 +191,10 @@ void DirTreeModel::refreshRoot()
     } else {
         mRoot->unpopulate();
     }
-    mRoot->populate();
+    _populate(QModelIndex(), mRoot);
     const int m = mRoot->children.size();
-    if (m >= 1) {
-        beginInsertRows(QModelIndex(), 0, m - 1);
-        endInsertRows();
+    if (m >= 1)
         Q_EMIT dataChanged(index(0, 0), index(m - 1, columnCount() - 1));
-    }
     _updateWatchedFolders();
 }
 

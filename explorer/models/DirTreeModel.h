@@ -59,6 +59,8 @@ private Q_SLOTS:
 
 private:
     DirObject *_node(const QModelIndex &index) const;
+    // Reads the node's folders and announces them as rows of parent.
+    void _populate(const QModelIndex &parent, DirObject *node);
     void updateDirectory(int change, const FS::PathInfo &location);
     void updateDirObject(QModelIndex parent, DirObject *parentNode, int change, const FS::PathId &oldId,
                          const FS::PathId &newId);

@@ -17,6 +17,7 @@
 #include "DirTreeModel.h"
 #include "DirTreeView.h"
 #include "FS.h"
+#include "FSWatcher.h"
 #include "FSWatcherEngine.h"
 #include "FileDragDropHandler.h"
 
@@ -83,6 +84,7 @@ class TstDirTreeView : public QObject
     int mSerial = 0;
     Qt::DropAction mAnswer = Qt::CopyAction;
     int mQuestions = 0;
+    QStringList mQuestionTexts;
 
     QString makeFolder(const QStringList &subfolders)
     {
@@ -148,7 +150,8 @@ private Q_SLOTS:
         FS::setMountInfoForTesting("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
         static_cast<FS::WatcherEngine_Inotify *>(FS::WatcherEngine::instance())->checkMounts();
         FS::setSoundHandlerForTesting([](const QString &) {});
-        FileDragDropHandler::setDropQuestionForTesting([this](QWidget *) {
+        FileDragDropHandler::setDropQuestionForTesting([this](QWidget *, const QString &text) {
+            mQuestionTexts << text;
             ++mQuestions;
             return mAnswer;
         });
@@ -164,7 +167,11 @@ private Q_SLOTS:
         CoConfig::setValue("Common/DeleteConfirmation", true);
     }
 
-    void init() { mQuestions = 0; }
+    void init()
+    {
+        mQuestions = 0;
+        mQuestionTexts.clear();
+    }
 
     void tabsAndTheirSavedState()
     {
@@ -494,6 +501,42 @@ private Q_SLOTS:
                                             QPoint(5, view.favView()->viewport()->height() - 3), file.data());
         QVERIFY(!onNothing.moved && !onNothing.dropped);
         QCOMPARE(mQuestions, 2);
+    }
+
+    // A folder appears above the target while the pointer rests: the rows move
+    // under the pointer, and the drop still goes to the folder shown as the target,
+    // which the question names.
+    void dropLandsOnTheFolderShownAsTheTarget()
+    {
+        const QString dir = makeFolder({"m", "t"});
+        QVERIFY(LvTest::writeFile(dir + "/photo.jpg", "jpeg"));
+        DirTreeView view;
+        show(view);
+        QTreeView *tree = view.dirView();
+        const QModelIndex t = view.model()->index(FS::PathInfo::fromPath(dir + "/t"), true);
+        tree->scrollTo(t);
+        const QPoint pointer = tree->visualRect(t).center();
+        QScopedPointer<QMimeData> data(urlsOf({dir + "/photo.jpg"}));
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(pointer, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &enter);
+        QDragMoveEvent move(pointer, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &move);
+        QVERIFY(move.isAccepted());
+
+        QVERIFY(QDir().mkdir(dir + "/a"));
+        Q_EMIT view.model()->findChild<FS::Watcher *>()->itemChanged(10, FS::PathInfo::fromPath(dir + "/a"));
+        QCOMPARE(tree->indexAt(pointer).data().toString(), QString("m"));
+        QCOMPARE(view.dirView()->dropTarget().data().toString(), QString("t"));
+        // The indicator follows its folder at the next paint.
+        QTRY_COMPARE(view.dirView()->dropIndicatorRect(), tree->visualRect(view.dirView()->dropTarget()));
+
+        mAnswer = Qt::CopyAction;
+        QDropEvent drop(pointer, actions, data.data(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &drop);
+        QCOMPARE(mQuestionTexts, QStringList{"Move the dropped files into \"t\", or copy them?"});
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(dir + "/t/photo.jpg"); }, 10000));
+        QVERIFY(!QFileInfo::exists(dir + "/m/photo.jpg"));
     }
 
     void foldersDroppedOnTheFavouritesTab()

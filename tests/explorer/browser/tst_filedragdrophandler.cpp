@@ -94,7 +94,7 @@ private Q_SLOTS:
     {
         QVERIFY(mHolder.isValid());
         QVERIFY(BrowserFixture::loadEnglishTexts());
-        FileDragDropHandler::setDropQuestionForTesting([this](QWidget *) {
+        FileDragDropHandler::setDropQuestionForTesting([this](QWidget *, const QString &) {
             ++mQuestions;
             return mAnswer;
         });

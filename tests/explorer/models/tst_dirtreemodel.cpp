@@ -11,6 +11,7 @@
 #include "FSWatcher.h"
 #include "FSWatcherEngine.h"
 
+#include <QAbstractItemModelTester>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -254,6 +255,51 @@ private Q_SLOTS:
         QCOMPARE(rowNames(model, parent), QStringList({"a"}));
         QVERIFY(!QFileInfo::exists(dir + "/b"));
         QVERIFY(!model.watchedFolders().contains(dir + "/b"));
+    }
+
+    // Folders coming and going under a watched parent, a read folder refreshed and
+    // read again, the top level read again: every change is announced as the item
+    // model rules ask (a model tester checks each), and a held index follows its
+    // folder, as a view's target row under the pointer does.
+    void changesFollowTheItemModelRules()
+    {
+        const QString dir = makeFolder({"b", "d/inner", "f"});
+        DirTreeModel model;
+        const QPersistentModelIndex d = model.index(FS::PathInfo::fromPath(dir + "/d"), true);
+        QVERIFY(d.isValid());
+        const QPersistentModelIndex parent = model.parent(d);
+        const QPersistentModelIndex f = model.index(2, 0, parent);
+        LvTest::WarningCatcher warnings;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        FS::Watcher *watcher = watcherOf(model);
+        QVERIFY(model.watchedFolders().contains(dir));
+
+        for (const char *name : {"c", "a", "e"}) {
+            QVERIFY(QDir().mkdir(dir + "/" + name));
+            Q_EMIT watcher->itemChanged(10, FS::PathInfo::fromPath(dir + "/" + name));
+        }
+        QCOMPARE(rowNames(model, parent), QStringList({"a", "b", "c", "d", "e", "f"}));
+        for (const char *name : {"b", "e", "a"}) {
+            QVERIFY(QDir(dir + "/" + name).removeRecursively());
+            Q_EMIT watcher->itemChanged(18, FS::PathInfo::fromPath(dir + "/" + name));
+        }
+        QCOMPARE(rowNames(model, parent), QStringList({"c", "d", "f"}));
+        QCOMPARE(model.pathInfo(f).path(), dir + "/f");
+        QCOMPARE(model.pathInfo(d).path(), dir + "/d");
+        QVERIFY(consistent(model, parent));
+
+        model.fetchMore(d);
+        QCOMPARE(rowNames(model, d), QStringList({"inner"}));
+        model.refresh(d);
+        QCOMPARE(model.rowCount(d), 0);
+        model.fetchMore(d);
+        QCOMPARE(rowNames(model, d), QStringList({"inner"}));
+        model.removeDir(model.index(0, 0, d));
+        QCOMPARE(model.rowCount(d), 0);
+
+        model.refreshRoot();
+        QCOMPARE(model.pathInfo(model.index(0, 0)).path(), QStringLiteral("/"));
+        QCOMPARE(warnings.messages(), QStringList());
     }
 
     void topLevelRowsKeepTheirNames()

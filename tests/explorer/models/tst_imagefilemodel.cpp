@@ -368,6 +368,84 @@ private Q_SLOTS:
         QCOMPARE(model.counter(0), 3);
     }
 
+    // Counters after runs of renames, deletions, moves and rescans equal a fresh
+    // count of the folder, and none goes below zero on the way.
+    void countersFollowEveryChange_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("rename, delete") << QStringList{"rename", "delete"};
+        QTest::newRow("rename twice") << QStringList{"rename", "rename"};
+        QTest::newRow("move out, move in") << QStringList{"move out", "move in"};
+        QTest::newRow("rescan") << QStringList{"rescan"};
+        QTest::newRow("delete during a scan") << QStringList{"scan delete"};
+        QTest::newRow("all of them") << QStringList{"move in", "rename", "delete", "rescan", "rename", "move out"};
+    }
+    void countersFollowEveryChange()
+    {
+        QFETCH(QStringList, steps);
+        const QString dir = makeFolder();
+        const QString outside = dir + "-outside";
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(writePicture(outside + "/wide.png", 70, 20));
+        Loaded loaded = load(dir);
+        ImageFileModel &model = *loaded.model;
+        const auto nonZero = [](const QMap<int, int> &counters) {
+            QMap<int, int> kept;
+            for (auto it = counters.cbegin(); it != counters.cend(); ++it)
+                if (it.value() != 0)
+                    kept.insert(it.key(), it.value());
+            return kept;
+        };
+        int lowest = 0;
+        connect(&model, &ImageFileModel::counterChanged, this, [&] {
+            for (int value : model.counterMap())
+                lowest = std::min(lowest, value);
+        });
+        QSignalSpy reread(model.thumbnailFile(), &ThumbnailFile::itemUpdated);
+        int serial = 0;
+        for (const QString &step : qAsConst(steps)) {
+            const FileItem first = itemAt(model, 0);
+            if (step == "rename") {
+                reread.clear();
+                model.renameFile(first, QStringLiteral("z%1.%2").arg(++serial).arg(first.suffix));
+                QVERIFY(reread.wait(30000));
+            } else if (step == "delete") {
+                model.removeFiles({first});
+            } else if (step == "move out") {
+                // As the move-to menu reports it.
+                const QString moved = outside + "/" + first.fileName;
+                QVERIFY(QFile::rename(first.filePath, moved));
+                model.followFileChange(first.filePath, moved);
+            } else if (step == "move in") {
+                QVERIFY(QFile::rename(outside + "/wide.png", dir + "/wide.png"));
+                QTRY_COMPARE_WITH_TIMEOUT(
+                    model.index(dir + "/wide.png").data(ImageFileModel::FileItemRole).value<FileItem>().width, 70,
+                    10000);
+            } else if (step == "rescan") {
+                QVERIFY(QFile::remove(first.filePath));
+                Q_EMIT model.findChild<FS::Watcher *>()->rescanRequired();
+                QTRY_VERIFY_WITH_TIMEOUT(!model.index(first.filePath).isValid(), 10000);
+            } else if (step == "scan delete") {
+                // Deleted once the scan has read it, before the scan ends.
+                QSignalSpy finished(&model, &ImageFileModel::finished);
+                bool deleted = false;
+                connect(&model, &ImageFileModel::rowUpdated, this, [&](const QModelIndex &index) {
+                    if (!deleted) {
+                        deleted = true;
+                        model.removeFiles({index.data(ImageFileModel::FileItemRole).value<FileItem>()});
+                    }
+                });
+                model.loadFiles(FS::PathInfo::fromPath(dir));
+                QVERIFY(finished.wait(30000));
+                QVERIFY(deleted);
+            }
+        }
+        Loaded fresh = load(dir);
+        QTRY_COMPARE_WITH_TIMEOUT(nonZero(model.counterMap()), nonZero(fresh.model->counterMap()), 10000);
+        QCOMPARE(model.counter(0), QDir(dir).entryList({"*.png", "*.jpg"}, QDir::Files).size());
+        QCOMPARE(lowest, 0);
+    }
+
     void removeFilesKeepsWhatStayed()
     {
         const QString dir = makeFolder();
