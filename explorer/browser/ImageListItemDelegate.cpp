@@ -215,6 +215,34 @@ QString ImageListItemDelegate::infoText(const FileItem &item, qreal width) const
     return parts.join(kSeparator);
 }
 
+QStringList ImageListItemDelegate::nameLines(const QString &name, const QFont &font, qreal width)
+{
+    QTextLayout layout(name, font);
+    QTextOption textOption(Qt::AlignHCenter);
+    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    int split = -1;
+    QTextLine first = layout.createLine();
+    if (first.isValid()) {
+        first.setLeadingIncluded(true);
+        first.setLineWidth(width);
+        const QTextLine second = layout.createLine();
+        if (second.isValid())
+            split = second.textStart();
+    }
+    layout.endLayout();
+    if (split <= 0)
+        return {name};
+    // A name without spaces wraps anywhere: ".jp" above and "g" below reads as
+    // another name, so such a break moves back to the extension's dot.
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0 && split > dot)
+        split = dot;
+    const QFontMetrics metrics(font);
+    return {name.left(split), metrics.elidedText(name.mid(split), Qt::ElideMiddle, int(width))};
+}
+
 QPixmap ImageListItemDelegate::badgeFor(const FileItem &item, bool hover) const
 {
     if (item.fileType == 3)
@@ -411,31 +439,15 @@ void ImageListItemDelegate::drawName(QPainter *painter, const QRectF &band, cons
     }
 
     // At most two lines: the first as it wraps, the rest elided in the middle.
-    QTextLayout layout(item.fileName, painter->font());
-    QTextOption textOption(Qt::AlignHCenter);
-    textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(textOption);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    QString rest;
-    if (first.isValid()) {
-        first.setLeadingIncluded(true);
-        first.setLineWidth(text.width());
-        const QTextLine second = layout.createLine();
-        if (second.isValid())
-            rest = item.fileName.mid(second.textStart());
-    }
-    layout.endLayout();
-    if (first.isValid()) {
-        const qreal y = hoverMode && rest.isEmpty() ? text.bottom() - first.height()
-                                                    : text.center().y() - first.height();
-        first.draw(painter, QPointF(text.x(), y - first.y()));
-    }
-    if (!rest.isEmpty()) {
-        const QString elided = metrics.elidedText(rest, Qt::ElideMiddle, int(text.width()));
+    const QStringList lines = nameLines(item.fileName, painter->font(), text.width());
+    const qreal lineHeight = metrics.height() + metrics.leading();
+    const qreal y = hoverMode && lines.size() == 1 ? text.bottom() - lineHeight : text.center().y() - lineHeight;
+    painter->drawText(QRectF(text.x(), y, text.width(), lineHeight), Qt::AlignBottom | Qt::AlignHCenter,
+                      lines.first());
+    if (lines.size() > 1) {
         painter->drawText(QRect(int(text.x()), int(text.y() + text.height() / 2), int(text.width()),
                                 int(text.height() / 2)),
-                          Qt::AlignBottom | Qt::AlignHCenter, elided);
+                          Qt::AlignBottom | Qt::AlignHCenter, lines.last());
     }
     painter->restore();
 }

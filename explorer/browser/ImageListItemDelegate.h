@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSizeF>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <memory>
@@ -76,6 +77,10 @@ public:
     static int tiltAngle(const QString &fileName);
     // "hh:mm:ss" from an hour on, "mm:ss" below; empty below one millisecond.
     static QString durationText(qint64 milliseconds);
+    // A file name in at most two lines of the width: the first as the name wraps, but
+    // never inside the extension, the rest elided in the middle. One line when the
+    // name fits.
+    static QStringList nameLines(const QString &name, const QFont &font, qreal width);
     // The line of file facts for an area of that width: dimensions or duration,
     // then the size and the modification date while the widest values still fit.
     QString infoText(const FileItem &item, qreal width) const;

@@ -10,6 +10,7 @@
 #include "ImageListItemDelegate.h"
 
 #include <QAbstractListModel>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <limits>
@@ -443,6 +444,38 @@ private Q_SLOTS:
         QCOMPARE(delegate.infoText(clip, 2000), QStringLiteral("01:02:03   512B   2020:06:01"));
         clip.duration = 0;
         QCOMPARE(delegate.infoText(clip, 2000), QStringLiteral("512B   2020:06:01"));
+    }
+
+    // A long name at every width between half its length and its whole length:
+    // two lines that give the name back, never broken inside the extension, each
+    // within the width; one line once it fits.
+    void longNamesKeepTheirExtensionWhole()
+    {
+        ImageListItemDelegate delegate;
+        const QFont font = delegate.textFont();
+        const QFontMetricsF metrics(font);
+        for (const QString &name : {QStringLiteral("2024_06_01_family_holiday_import.jpg"),
+                                    QStringLiteral("Scan of the old family album page.tiff")}) {
+            const QString extension = name.mid(name.lastIndexOf('.'));
+            const qreal whole = metrics.horizontalAdvance(name);
+            for (qreal width = std::ceil(whole / 2) + 2; width < whole + 8; width += 1) {
+                const QStringList lines = ImageListItemDelegate::nameLines(name, font, width);
+                const QString at = QStringLiteral("%1 at %2").arg(name).arg(width);
+                QVERIFY2(lines.join(QString()) == name, qPrintable(at + ": " + lines.join('|')));
+                QVERIFY2(lines.size() == 1 || lines.size() == 2, qPrintable(at));
+                if (lines.size() == 2)
+                    QVERIFY2(lines.last().endsWith(extension) && !lines.first().contains(extension),
+                             qPrintable(at + ": " + lines.join('|')));
+                for (const QString &line : lines)
+                    QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= width + 1, qPrintable(at + ": " + line));
+            }
+            QCOMPARE(ImageListItemDelegate::nameLines(name, font, whole + 8), QStringList{name});
+            // Narrower than half: the rest is shortened in its middle, the extension kept.
+            const QStringList narrow = ImageListItemDelegate::nameLines(name, font, whole / 3);
+            QCOMPARE(narrow.size(), 2);
+            QVERIFY(narrow.last().contains(QChar(0x2026)));
+            QVERIFY(narrow.last().endsWith(extension.right(2)));
+        }
     }
 
     // Values no file should hold still give a cell: nothing overflows or crashes.

@@ -49,3 +49,14 @@ target_include_directories(lv_viewerinfo_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/
 target_link_libraries(lv_viewerinfo_shot PRIVATE lv_viewer Qt5::Test)
 lv_add_xvfb_test(NAME viewer/viewer/viewerinfo_screenshot SCREEN 1280x900 TIMEOUT 120
                  COMMAND $<TARGET_FILE:lv_viewerinfo_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The viewer tab on the explorer panel on a real display, per theme: the grid with
+# file names and a clicked photo with its information pane, saved into
+# build/artifacts/.
+add_executable(lv_viewertab_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_viewertab_shot.cpp
+                                 ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_viewertab_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                     ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_viewertab_shot PRIVATE lv_viewer Qt5::Test)
+lv_add_xvfb_test(NAME viewer/viewer/viewertab_screenshot SCREEN 1280x860 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_viewertab_shot> ${CMAKE_BINARY_DIR}/artifacts)
