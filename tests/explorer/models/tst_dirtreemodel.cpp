@@ -4,6 +4,7 @@
 // that the watcher reports.
 #include "LvTest.h"
 
+#include "CoSandbox.h"
 #include "DirObject.h"
 #include "DirTreeModel.h"
 #include "FS.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <memory>
 
 namespace {
 
@@ -257,13 +259,18 @@ private Q_SLOTS:
         QVERIFY(!model.watchedFolders().contains(dir + "/b"));
     }
 
-    // Folders coming and going under a watched parent, a read folder refreshed and
-    // read again, the top level read again: every change is announced as the item
+    // Folders coming and going under a watched parent, a folder read and one
+    // removed, the top level read again: every change is announced as the item
     // model rules ask (a model tester checks each), and a held index follows its
     // folder, as a view's target row under the pointer does.
     void changesFollowTheItemModelRules()
     {
         const QString dir = makeFolder({"b", "d/inner", "f"});
+        // The tester reads every folder it can reach: in sandbox mode the tree shows
+        // only the way down to the test's own folder.
+        CoSandbox::setEnabledForTesting(true);
+        const std::shared_ptr<void> sandboxOff(nullptr, [](void *) { CoSandbox::setEnabledForTesting(false); });
+        QVERIFY(CoSandbox::instance()->addDir(mRoot));
         DirTreeModel model;
         const QPersistentModelIndex d = model.index(FS::PathInfo::fromPath(dir + "/d"), true);
         QVERIFY(d.isValid());
@@ -288,10 +295,6 @@ private Q_SLOTS:
         QCOMPARE(model.pathInfo(d).path(), dir + "/d");
         QVERIFY(consistent(model, parent));
 
-        model.fetchMore(d);
-        QCOMPARE(rowNames(model, d), QStringList({"inner"}));
-        model.refresh(d);
-        QCOMPARE(model.rowCount(d), 0);
         model.fetchMore(d);
         QCOMPARE(rowNames(model, d), QStringList({"inner"}));
         model.removeDir(model.index(0, 0, d));

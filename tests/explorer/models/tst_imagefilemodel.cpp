@@ -15,6 +15,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>
+#include <cstdio>
 
 namespace {
 
@@ -444,6 +445,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(nonZero(model.counterMap()), nonZero(fresh.model->counterMap()), 10000);
         QCOMPARE(model.counter(0), QDir(dir).entryList({"*.png", "*.jpg"}, QDir::Files).size());
         QCOMPARE(lowest, 0);
+    }
+
+    // A photo saved over with another aspect as the editor saves (written beside,
+    // renamed over it, its modification time put back, the media database told):
+    // the folder watcher's word alone brings the new size and a thumbnail of the
+    // new shape.
+    void overwrittenWithAnotherAspect()
+    {
+        const QString dir = makeFolder();
+        const QString path = dir + "/wide.jpg";
+        QVERIFY(writePicture(path, 90, 60));
+        Loaded loaded = load(dir);
+        ImageFileModel &model = *loaded.model;
+        model.setCellSize(QSize(120, 120), false);
+        const auto thumbnail = [&] {
+            return model.index(path).data(ImageFileModel::ThumbnailRole).value<QImage>().size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnail(), QSize(90, 60), 10000);
+
+        const QDateTime modified = QFileInfo(path).lastModified();
+        QImage square(60, 60, QImage::Format_RGB32);
+        square.fill(QColor(200, 120, 40));
+        QVERIFY(square.save(path + ".saving", "JPG"));
+        QVERIFY(::rename(QFile::encodeName(path + ".saving").constData(), QFile::encodeName(path).constData()) == 0);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+        QVERIFY(ThumbnailDatabase::instance()->setModified(path));
+        const auto size = [&] {
+            const FileItem item = itemAt(model, model.index(path).row());
+            return QSize(item.width, item.height);
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(size(), QSize(60, 60), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnail(), QSize(60, 60), 10000);
     }
 
     void removeFilesKeepsWhatStayed()
