@@ -65,6 +65,7 @@ ImageFileModel::ImageFileModel(QObject *parent)
     ThumbnailDatabase *database = ThumbnailDatabase::instance();
     connect(database, &ThumbnailDatabase::flagChanged, this, &ImageFileModel::onThumbnailFlagChanged);
     connect(database, &ThumbnailDatabase::videoThumbnailChange, this, &ImageFileModel::onVideoThumbnailChanged);
+    connect(database, &ThumbnailDatabase::fileModified, this, &ImageFileModel::onThumbnailFileModified);
     connect(mThumbnailCache, &ThumbnailCache::cached, this, &ImageFileModel::onThumbnailCached);
     connect(mThumbnailFolder, &ThumbnailFolder::folderStarted, this, &ImageFileModel::onThumbnailFolderStarted);
     connect(mThumbnailFolder, &ThumbnailFolder::folderItemUpdated, this,
@@ -631,6 +632,15 @@ void ImageFileModel::onThumbnailFlagChanged(const QList<QString> &pathList, int 
     _emitAllChanged();
     Q_EMIT counterChanged();
     Q_EMIT fileFlagChanged(pathList, flag);
+}
+
+void ImageFileModel::onThumbnailFileModified(const QString &filePath)
+{
+    // Rewritten by this program (the editor saving over it): read at once, whatever
+    // the folder watcher makes of the write, so that the row's size and thumbnail
+    // follow a new shape.
+    if (getHash(filePath))
+        reloadFile(filePath, true, false);
 }
 
 void ImageFileModel::onVideoThumbnailChanged(const QString &filePath)

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void onThumbnailCached(qlonglong imageId, const QString &filePath);
     void onThumbnailFlagChanged(const QList<QString> &pathList, int flag);
     void onVideoThumbnailChanged(const QString &filePath);
+    void onThumbnailFileModified(const QString &filePath);
     void onRescanRemovedFile();
     void onFileSystemPathRemoved();
     void onFileSystemRescanRequired();

@@ -622,13 +622,18 @@ void ThumbnailDatabase::emitFlagChanged(const QList<QString> &pathList, int flag
 
 bool ThumbnailDatabase::setModified(const QString &path)
 {
-    QMutexLocker lock(&mMutex);
-    if (!_usable())
-        return false;
-    QSqlQuery &query = mConnection->prepared(statements().setModified);
-    const FinishedAtEnd finished(query);
-    bindPath(query, path);
-    return query.exec();
+    {
+        QMutexLocker lock(&mMutex);
+        if (!_usable())
+            return false;
+        QSqlQuery &query = mConnection->prepared(statements().setModified);
+        const FinishedAtEnd finished(query);
+        bindPath(query, path);
+        if (!query.exec())
+            return false;
+    }
+    Q_EMIT fileModified(path);
+    return true;
 }
 
 bool ThumbnailDatabase::setModifiedWithCopyFlag(const QString &newPath, const QString &oldPath, bool moved)

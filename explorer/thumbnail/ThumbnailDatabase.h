@@ -56,7 +56,8 @@ public:
     int flag(const QString &path, bool *found = nullptr);
     bool setFlag(const QString &path, int flag, bool notify);
     void emitFlagChanged(const QList<QString> &pathList, int flag);
-    // Marks the file's thumbnail stale, so that the next scan reads it again.
+    // Marks the file's thumbnail stale, so that the next scan reads it again, and
+    // tells the folders shown (fileModified).
     bool setModified(const QString &path);
     // After a copy, move or rename: the new file gets the old one's flag (a move
     // takes it from the old row).
@@ -90,6 +91,8 @@ public:
 Q_SIGNALS:
     void flagChanged(QList<QString> pathList, int flag);
     void videoThumbnailChange(QString path);
+    // setModified marked the file's row: the file was rewritten by this program.
+    void fileModified(QString path);
 
 private:
     ThumbnailDatabase();

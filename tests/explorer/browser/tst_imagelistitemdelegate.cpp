@@ -447,8 +447,9 @@ private Q_SLOTS:
     }
 
     // A long name at every width between half its length and its whole length:
-    // two lines that give the name back, never broken inside the extension, each
-    // within the width; one line once it fits.
+    // two lines that give the name back (or its rest shortened in the middle),
+    // never broken inside the extension, each within the width; one line once it
+    // fits.
     void longNamesKeepTheirExtensionWhole()
     {
         ImageListItemDelegate delegate;
@@ -461,8 +462,10 @@ private Q_SLOTS:
             for (qreal width = std::ceil(whole / 2) + 2; width < whole + 8; width += 1) {
                 const QStringList lines = ImageListItemDelegate::nameLines(name, font, width);
                 const QString at = QStringLiteral("%1 at %2").arg(name).arg(width);
-                QVERIFY2(lines.join(QString()) == name, qPrintable(at + ": " + lines.join('|')));
                 QVERIFY2(lines.size() == 1 || lines.size() == 2, qPrintable(at));
+                const bool shortened = lines.last().contains(QChar(0x2026));
+                QVERIFY2(shortened ? name.startsWith(lines.first()) : lines.join(QString()) == name,
+                         qPrintable(at + ": " + lines.join('|')));
                 if (lines.size() == 2)
                     QVERIFY2(lines.last().endsWith(extension) && !lines.first().contains(extension),
                              qPrintable(at + ": " + lines.join('|')));

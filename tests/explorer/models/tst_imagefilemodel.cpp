@@ -8,6 +8,7 @@
 #include "FS.h"
 #include "FSPathInfo.h"
 #include "FSWatcher.h"
+#include "FSWatcherEngine.h"
 #include "FileItem.h"
 #include "ImageFileModel.h"
 #include "ThumbnailDatabase.h"
@@ -16,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QMimeData>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -449,10 +451,26 @@ private Q_SLOTS:
 
     // A photo saved over with another aspect as the editor saves (written beside,
     // renamed over it, its modification time put back, the media database told):
-    // the folder watcher's word alone brings the new size and a thumbnail of the
-    // new shape.
+    // the new size and a thumbnail of the new shape follow without a reload, from
+    // the database's word alone (the folder watcher holds its news meanwhile) and
+    // from the watcher's alone.
+    void overwrittenWithAnotherAspect_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::newRow("database") << true;
+        QTest::newRow("watcher") << false;
+    }
     void overwrittenWithAnotherAspect()
     {
+        QFETCH(bool, told);
+        FS::WatcherEngine *engine = FS::WatcherEngine::instance();
+        const int latency = engine->latency();
+        if (told)
+            engine->setLatency(3600 * 1000);
+        const std::shared_ptr<void> restore(nullptr, [engine, latency](void *) {
+            engine->setLatency(latency);
+            engine->deliverNow();
+        });
         const QString dir = makeFolder();
         const QString path = dir + "/wide.jpg";
         QVERIFY(writePicture(path, 90, 60));
@@ -474,7 +492,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         }
-        QVERIFY(ThumbnailDatabase::instance()->setModified(path));
+        if (told)
+            QVERIFY(ThumbnailDatabase::instance()->setModified(path));
         const auto size = [&] {
             const FileItem item = itemAt(model, model.index(path).row());
             return QSize(item.width, item.height);

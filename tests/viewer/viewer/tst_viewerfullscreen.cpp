@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(view->isAutoPlay());
         view->forward();
         view->close();
-        QCOMPARE(tab->selectionModel()->selectedRows().size(), 3);
+        QCOMPARE(tab->selectedPathList().size(), 3);
         QVERIFY(!view->isAutoPlay());
     }
 

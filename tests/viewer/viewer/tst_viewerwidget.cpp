@@ -10,7 +10,9 @@
 #include "CoResource.h"
 #include "CoPopup.h"
 #include "CoSlider.h"
+#include "CopyMoveToHelper.h"
 #include "DirListFrame.h"
+#include "FSWatcherEngine.h"
 #include "GifPlayerWidget.h"
 #include "ImageInfoView.h"
 #include "ImageListView.h"
@@ -31,10 +33,12 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <memory>
 
 using namespace ViewerTabFixture;
 
@@ -119,7 +123,7 @@ class TstViewerWidget : public QObject
         QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
         QApplication::sendEvent(view->viewport(), &event);
-        QTRY_VERIFY(!reader.entries.isEmpty());
+        LvTest::waitFor([&] { return !reader.entries.isEmpty(); });
         return reader.entries;
     }
 
@@ -452,6 +456,45 @@ private Q_SLOTS:
         QCOMPARE(selectedNames(tab), (QStringList{a2, "b.png"}));
         QVERIFY(!tab->commandButton(ViewerActions::Edit)->isEnabled());
         QVERIFY(tab->commandButton(ViewerActions::Delete)->isEnabled());
+    }
+
+    // Move To from the grid: the moved files leave the list as soon as each has
+    // moved, not when the folder watcher tells (held back here for an hour).
+    void moveToDropsTheMovedFilesAtOnce()
+    {
+        QVERIFY(makePngs("moving", 3));
+        QVERIFY(makeFolder("moved", {}));
+        auto s = stage("moving");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        FS::WatcherEngine *engine = FS::WatcherEngine::instance();
+        const int latency = engine->latency();
+        engine->setLatency(3600 * 1000);
+        const std::shared_ptr<void> restore(nullptr, [engine, latency](void *) {
+            engine->setLatency(latency);
+            engine->deliverNow();
+        });
+        QAbstractItemView *grid = tab->listView();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cellPoint(grid, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, cellPoint(grid, 2));
+        QCOMPARE(selectedNames(tab), (QStringList{"p000.png", "p002.png"}));
+
+        AbstractCopyMoveToHelper::addToHistory(FS::PathInfo::fromPath(dir("moved")));
+        ViewerActions *table = tab->viewerActions();
+        table->setCopyOrMoveToMenu(15, false, -1);
+        QMenu *menu = table->action(15)->menu();
+        QVERIFY(menu);
+        Q_EMIT menu->aboutToShow();
+        QAction *moved = nullptr;
+        for (QAction *entry : menu->actions())
+            if (entry->text() == QLatin1String("moved"))
+                moved = entry;
+        QVERIFY(moved);
+        moved->trigger();
+        QTRY_VERIFY(QFileInfo::exists(dir("moved/p000.png")) && QFileInfo::exists(dir("moved/p002.png")));
+        QTRY_COMPARE(tab->fileModel()->rowCount(), 1);
+        QCOMPARE(QFileInfo(rowPath(tab, 0)).fileName(), QString("p001.png"));
+        QVERIFY(tab->selectedPathList().isEmpty());
     }
 
     void infoNavigationWraps()
