@@ -84,14 +84,16 @@ int shootTheme(const QString &out, const QString &theme)
     layout->addWidget(explorer);
     explorer->setPendingViewMode(ExplorerWidget::PreviewMode);
     explorer->commitPendingViewMode();
-    auto *tab = new ViewerWidget(&window);
-    layout->addWidget(tab, 1);
     window.show();
     for (int i = 0; i < 100 && !explorer->isRestored(); ++i)
         settle(100);
-    QSignalSpy finished(tab->fileModel(), &ImageFileModel::finished);
+    // The tab lists the explorer's folder once it is shown.
+    auto *tab = new ViewerWidget;
     tab->setExplorerWidget(explorer);
     tab->created();
+    QSignalSpy finished(tab->fileModel(), &ImageFileModel::finished);
+    layout->addWidget(tab, 1);
+    tab->show();
     if (!expect(finished.size() > 0 || finished.wait(20000), "the folder was not listed"))
         return failures + 1;
     settle(1500);
