@@ -4,6 +4,8 @@
 // pulls in the Exiv2 headers.
 
 #include "IMGExif.h"
+#include "IMGRaw.h"
+#include "IMGSysPrivate.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -73,17 +75,25 @@ public:
 
     // ---- Reading
 
-    // Sets the library up once (XMP toolkit, HEIF and other ISO media files, quiet
-    // log). Called with metadataMutex held.
+    // Sets the library up once (XMP toolkit, quiet log). Called with metadataMutex
+    // held.
     static void initLibrary();
 
     // Empties every field, the tag hash included.
     void reset();
     void readFile(const QString &path);
     void readMem(const QByteArray &bytes);
-    // HEIF and HEIC files: true when the file is one (its metadata, if any could be
-    // read, is now in the value); false when the general reader is to take it.
+    // ISO media files and such files in memory: true when the content is one (its
+    // metadata, if any could be read, is now in the value); false when the general
+    // reader is to take it. The metadata library never opens these containers.
     bool readFileSys(const QString &path);
+    bool readMemSys(const QByteArray &bytes);
+    bool readIsoMedia(SysPrivate::IsoMedia kind, const QString &path, const QByteArray *bytes);
+    // Decodes an Exif block (TIFF structure) and an XMP packet into the raw fields;
+    // either may be empty. Takes metadataMutex.
+    void decodeBlocks(const QByteArray &tiff, const QByteArray &xmp);
+    // Stores fields read by another reader in the Exif data. Takes metadataMutex.
+    void setFields(const Raw::ExifFields &fields);
     // Opens an image with the library, reads its metadata and copies it into the
     // raw fields. The caller holds metadataMutex; nothing is thrown.
     void load(const std::function<std::unique_ptr<Exiv2::Image>()> &open);

@@ -133,7 +133,6 @@ void ExifPrivate::initLibrary()
         // absent tags instead.
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
-        Exiv2::enableBMFF(true);
         return true;
     }();
     Q_UNUSED(ready)
@@ -149,26 +148,8 @@ std::atomic<quint64> gOpenCount{0};
 
 bool acceptsContent(const QByteArray &head)
 {
-    // ISO media and QuickTime files: a box size, then the type of the first box.
-    const QList<QByteArray> brands = SysPrivate::isoBrands(head);
-    if (!brands.isEmpty()) {
-        static const char *const stillBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
-                                                  "hevs", "mif1", "msf1", "avif", "avis", "crx "};
-        for (const QByteArray &brand : brands) {
-            for (const char *still : stillBrands) {
-                if (brand == still)
-                    return true;
-            }
-        }
+    if (SysPrivate::isoMedia(head) != SysPrivate::IsoMedia::None)
         return false;
-    }
-    static const char *const movieBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "junk",
-                                             "PICT", "pict", "udta", "uuid", "prfl", "sidx", "moof", "styp", "pdin"};
-    const QByteArray firstBox = head.mid(4, 4);
-    for (const char *box : movieBoxes) {
-        if (firstBox == box)
-            return false;
-    }
     if (head.startsWith("RIFF") || head.startsWith("RIFX"))
         return head.mid(8, 4) == "WEBP";
     return !head.startsWith("\x1A\x45\xDF\xA3")                                   // Matroska, WebM
@@ -261,9 +242,9 @@ void ExifPrivate::readFile(const QString &path)
             readMem(meta);
         return;
     }
-    const bool heif = readFileSys(path);
+    const bool isoMedia = readFileSys(path);
     QMutexLocker lock(&metadataMutex());
-    if (!heif)
+    if (!isoMedia)
         load([&path] { return Exiv2Io::openFile(path); });
     deriveTags();
 }
@@ -271,8 +252,10 @@ void ExifPrivate::readFile(const QString &path)
 void ExifPrivate::readMem(const QByteArray &bytes)
 {
     reset();
+    const bool isoMedia = readMemSys(bytes);
     QMutexLocker lock(&metadataMutex());
-    load([&bytes] { return Exiv2Io::openMem(bytes); });
+    if (!isoMedia)
+        load([&bytes] { return Exiv2Io::openMem(bytes); });
     deriveTags();
 }
 
@@ -624,11 +607,8 @@ int ExifPrivate::rating() const
                 return 0;
             text = exif->toString();
         }
-        bool ok = false;
-        const int r = utf8Trimmed(text).toInt(&ok);
-        if (!ok || r < -1 || r > 5)
-            return 0;
-        return r;
+        int r = 0;
+        return Exif::ratingFromText(utf8Trimmed(text), &r) ? r : 0;
     } catch (...) {
         return 0;
     }
@@ -760,6 +740,28 @@ QImage ExifPrivate::thumbnail(const QSize &maxSize, QSize *fullSize) const
 }
 
 // ---- Facade
+
+bool Exif::ratingFromText(const QString &text, int *rating)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    int value = t.toInt(&ok);
+    if (!ok) {
+        // Some writers store the number as a decimal.
+        const int point = t.indexOf(QLatin1Char('.'));
+        if (point <= 0 || point == t.size() - 1)
+            return false;
+        for (int i = point + 1; i < t.size(); ++i) {
+            if (t.at(i) != QLatin1Char('0'))
+                return false;
+        }
+        value = t.left(point).toInt(&ok);
+    }
+    if (!ok || value < -1 || value > 5)
+        return false;
+    *rating = value;
+    return true;
+}
 
 void Exif::readFile(const QString &path)
 {

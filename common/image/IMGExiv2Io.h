@@ -16,12 +16,12 @@ class Image;
 namespace IMG {
 namespace Exiv2Io {
 
-// The library's parsers of video and audio containers overflow, crash or never end
-// on malformed clips, so content is looked at before the library sees it: video and
-// audio containers (ISO media and QuickTime files that are no still image, RIFF
-// other than WebP, Matroska and WebM, ASF) are never handed to it, whatever the
-// file's name. Their metadata comes from FFmpeg. Still-image ISO media files (HEIF,
-// AVIF, Canon CR3) are the library's.
+// The library's parsers of ISO media, video and audio containers overflow, crash or
+// never end on malformed files, so content is looked at before the library sees
+// it: ISO media and QuickTime files (HEIF, HEIC, AVIF, CR3, MP4, MOV, 3GP), RIFF
+// other than WebP, Matroska and WebM, and ASF are never handed to it, whatever the
+// file's name. The Exif and XMP blocks of the still images among them reach it
+// from memory, taken out by their own readers; clips have FFmpeg's facts.
 bool acceptsContent(const QByteArray &head);
 // How many first bytes acceptsContent looks at.
 constexpr int kHeadBytes = 256;

@@ -175,8 +175,8 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
 {
     clear();
 
-    // HEIF, whatever the name (cameras write ".hif", which the table does not list),
-    // goes to the HEIF reader, which fits the picture to the box while it decodes.
+    // HEIF, whatever the name, goes to the HEIF reader, which fits the picture to
+    // the box while it decodes.
     const QString sysFormat = Sys::format(path);
     if (sysFormat == QLatin1String("raw.heif")) {
         QString format;

@@ -48,7 +48,7 @@ QList<Format> Raw::formatList()
         Format::createRawFormat(QStringLiteral("Sigma Raw File"), QStringLiteral("raw.sigma"), QStringLiteral("x3f")),
         Format::createRawFormat(QStringLiteral("General Raw File"), QStringLiteral("raw.general"), QString()),
         Format::createRawFormat(QStringLiteral("High Efficiency Image File Format"), QStringLiteral("raw.heif"),
-                                QStringLiteral("heif"), QStringLiteral("heic")),
+                                QStringLiteral("heif"), QStringLiteral("heic"), QStringLiteral("hif")),
     };
 }
 
@@ -190,7 +190,100 @@ ExifGpsTag gpsFromWords(const unsigned *words)
     return gps;
 }
 
+// The metadata fields that LibRaw has read from an opened file.
+Raw::ExifFields exifFields(const LibRaw &raw)
+{
+    Raw::ExifFields fields;
+    auto text = [&fields](const char *key, const char *value, size_t size) {
+        const QString t = QString::fromUtf8(value, int(qstrnlen(value, uint(size)))).trimmed();
+        if (!t.isEmpty())
+            fields.append({QLatin1String(key), t});
+    };
+    auto decimal = [&fields](const char *key, float value) {
+        if (std::isfinite(value) && value > 0)
+            fields.append({QLatin1String(key), double(value)});
+    };
+    const libraw_iparams_t &id = raw.imgdata.idata;
+    const libraw_imgother_t &other = raw.imgdata.other;
+    const libraw_lensinfo_t &lens = raw.imgdata.lens;
+    text("Exif.Image.Make", id.make, sizeof id.make);
+    text("Exif.Image.Model", id.model, sizeof id.model);
+    text("Exif.Image.Artist", other.artist, sizeof other.artist);
+    text("Exif.Image.ImageDescription", other.desc, sizeof other.desc);
+    text("Exif.Photo.LensMake", lens.LensMake, sizeof lens.LensMake);
+    text("Exif.Photo.LensModel", lens.Lens, sizeof lens.Lens);
+    // LibRaw's flip codes: 3 half a turn, 5 a quarter turn anticlockwise, 6 clockwise.
+    const int flip = raw.imgdata.sizes.flip;
+    fields.append({QStringLiteral("Exif.Image.Orientation"), flip == 3 ? 3 : flip == 5 ? 8 : flip == 6 ? 6 : 1});
+    const qint64 clock = Raw::wallClockMsecs(qint64(other.timestamp));
+    if (clock != 0) {
+        fields.append({QStringLiteral("Exif.Photo.DateTimeOriginal"),
+                       QDateTime::fromMSecsSinceEpoch(clock, Qt::UTC).toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"))});
+    }
+    if (std::isfinite(other.iso_speed) && other.iso_speed >= 1 && other.iso_speed < 65536)
+        fields.append({QStringLiteral("Exif.Photo.ISOSpeedRatings"), int(std::lround(other.iso_speed))});
+    decimal("Exif.Photo.ExposureTime", other.shutter);
+    decimal("Exif.Photo.FNumber", other.aperture);
+    decimal("Exif.Photo.FocalLength", other.focal_len);
+    if (lens.FocalLengthIn35mmFormat > 0)
+        fields.append({QStringLiteral("Exif.Photo.FocalLengthIn35mmFilm"), int(lens.FocalLengthIn35mmFormat)});
+
+    const ExifGpsTag gps = gpsFromWords(other.gpsdata);
+    if (gps.valid) {
+        auto rationals = [&other](int first) {
+            QStringList parts;
+            for (int i = 0; i < 3; ++i)
+                parts << QStringLiteral("%1/%2").arg(other.gpsdata[first + 2 * i]).arg(other.gpsdata[first + 2 * i + 1]);
+            return parts.join(QLatin1Char(' '));
+        };
+        fields.append({QStringLiteral("Exif.GPSInfo.GPSLatitudeRef"), QString(QChar(char(other.gpsdata[29])))});
+        fields.append({QStringLiteral("Exif.GPSInfo.GPSLatitude"), rationals(0)});
+        fields.append({QStringLiteral("Exif.GPSInfo.GPSLongitudeRef"), QString(QChar(char(other.gpsdata[30])))});
+        fields.append({QStringLiteral("Exif.GPSInfo.GPSLongitude"), rationals(6)});
+    }
+    return fields;
+}
+
+// Develops the opened file's raw data, at half size when that still covers the
+// budget; null on failure.
+QImage developSmall(LibRaw *raw, unsigned int maxPixels)
+{
+    if (raw->unpack() != LIBRAW_SUCCESS)
+        return QImage();
+    const libraw_image_sizes_t &s = raw->imgdata.sizes;
+    if (maxPixels > 0 && qint64(maxPixels) * 4 < qint64(s.width) * s.height)
+        raw->imgdata.params.half_size = 1;
+    if (raw->dcraw_process() != LIBRAW_SUCCESS)
+        return QImage();
+    int error = 0;
+    const MemImage developed(raw->dcraw_make_mem_image(&error));
+    return convert(developed.get(), 0, 0);
+}
+
 } // namespace
+
+Raw::ExifFields Raw::readExifFields(const QString &path)
+{
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    if (!raw || !openFile(raw.get(), path))
+        return ExifFields();
+    return exifFields(*raw);
+}
+
+Raw::ExifFields Raw::readExifFieldsMem(const QByteArray &bytes)
+{
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    if (!raw || bytes.isEmpty())
+        return ExifFields();
+    try {
+        // LibRaw only reads the buffer.
+        if (raw->open_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size())) != LIBRAW_SUCCESS)
+            return ExifFields();
+    } catch (...) {
+        return ExifFields();
+    }
+    return exifFields(*raw);
+}
 
 qint64 Raw::wallClockMsecs(qint64 timestamp)
 {
@@ -306,20 +399,24 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
             picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
         }
         // What the developer takes for a stored preview may be none it can hand out
-        // (a one-channel mask, a 16-bit or unknown layout): the raw data is developed.
-        if (picture.isNull()) {
-            if (raw->unpack() != LIBRAW_SUCCESS)
-                return QImage();
-            const libraw_image_sizes_t &s = raw->imgdata.sizes;
-            if (qint64(maxPixels) * 4 < qint64(s.width) * s.height)
-                raw->imgdata.params.half_size = 1;
-            if (raw->dcraw_process() != LIBRAW_SUCCESS)
-                return QImage();
-            const MemImage developed(raw->dcraw_make_mem_image(&error));
-            picture = convert(developed.get(), 0, 0);
-        }
+        // (a one-channel mask, a 16-bit or unknown layout, the raw data itself): the
+        // raw data is developed at thumbnail size.
+        if (picture.isNull())
+            picture = developSmall(raw.get(), maxPixels);
     } catch (...) {
-        return QImage();
+        picture = QImage();
+    }
+    // A developer that has tried a preview it could not read may be left unable to
+    // unpack the raw data; a fresh one develops the file as a full read would.
+    if (picture.isNull()) {
+        const std::unique_ptr<LibRaw> fresh = newDeveloper();
+        if (fresh && openFile(fresh.get(), path)) {
+            try {
+                picture = developSmall(fresh.get(), maxPixels);
+            } catch (...) {
+                picture = QImage();
+            }
+        }
     }
     if (picture.isNull())
         return QImage();

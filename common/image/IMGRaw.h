@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QList>
+#include <QPair>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 namespace IMG {
 
@@ -32,6 +34,14 @@ public:
     // wall-clock time taken as UTC, in milliseconds), gps the position.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format = nullptr,
                                 QSize *size = nullptr, qint64 *dateTime = nullptr, ExifGpsTag *gps = nullptr);
+
+    // What LibRaw reads of the metadata of a file, or of a file in memory, as Exif
+    // keys of the metadata library with values: texts, whole numbers, and doubles
+    // for the rational fields. For containers the metadata library never opens
+    // (Canon CR3). Empty when LibRaw cannot open it.
+    using ExifFields = QList<QPair<QString, QVariant>>;
+    static ExifFields readExifFields(const QString &path);
+    static ExifFields readExifFieldsMem(const QByteArray &bytes);
 
     // A LibRaw time stamp (seconds since the epoch, made from the file's local
     // clock reading) as that clock reading taken as UTC, in milliseconds.

@@ -29,19 +29,22 @@ bool at(const QByteArray &head, int offset, const char *magic, int length)
     return head.size() >= offset + length && memcmp(head.constData() + offset, magic, size_t(length)) == 0;
 }
 
-// HEIF and HEIC files are ISO media files whose major or compatible brands name
-// an image flavour.
-bool isHeif(const QByteArray &head)
+bool hasBrand(const QList<QByteArray> &brands, std::initializer_list<const char *> wanted)
 {
-    static const char *const heifBrands[] = {"heic", "heix", "hevc", "hevx", "heim",
-                                             "heis", "hevm", "hevs", "mif1", "msf1"};
-    for (const QByteArray &brand : SysPrivate::isoBrands(head)) {
-        for (const char *known : heifBrands) {
+    for (const QByteArray &brand : brands) {
+        for (const char *known : wanted) {
             if (brand == known)
                 return true;
         }
     }
     return false;
+}
+
+// The brands of HEIF and HEIC files that libheif decodes here.
+bool isHeif(const QByteArray &head)
+{
+    return hasBrand(SysPrivate::isoBrands(head),
+                    {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"});
 }
 
 // Whether the first directory of a TIFF file holds the DNG version tag.
@@ -244,6 +247,34 @@ QList<QByteArray> SysPrivate::isoBrands(const QByteArray &head)
 }
 
 
+SysPrivate::IsoMedia SysPrivate::isoMedia(const QByteArray &head)
+{
+    const QList<QByteArray> brands = isoBrands(head);
+    if (!brands.isEmpty()) {
+        if (isHeif(head) || hasBrand(brands, {"avif", "avis"}))
+            return IsoMedia::Heif;
+        if (hasBrand(brands, {"crx "}))
+            return IsoMedia::CanonRaw;
+        return IsoMedia::Other;
+    }
+    // QuickTime files may start with any of their top-level boxes.
+    static const char *const movieBoxes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "junk",
+                                             "PICT", "pict", "udta", "uuid", "prfl", "sidx", "moof", "styp", "pdin"};
+    for (const char *box : movieBoxes) {
+        if (at(head, 4, box, 4))
+            return IsoMedia::Other;
+    }
+    return IsoMedia::None;
+}
+
+SysPrivate::IsoMedia SysPrivate::isoMediaOfFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return IsoMedia::None;
+    return isoMedia(file.read(kIsoHeadBytes));
+}
+
 QString Sys::formatFromHeader(const QByteArray &head)
 {
     if (at(head, 0, "\xFF\xD8\xFF", 3))
@@ -406,6 +437,12 @@ QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     if (format)
         *format = source.id;
     return picture;
+}
+
+bool Sys::readMetadataBlocks(const QString &path, QByteArray *exifTiff, QByteArray *xmp)
+{
+    return SysPrivate::isoMediaOfFile(path) == SysPrivate::IsoMedia::Heif
+           && SysPrivate::heifMetadata(path, exifTiff, xmp);
 }
 
 } // namespace IMG

@@ -51,6 +51,11 @@ public:
     // milliseconds since the epoch as if that clock were UTC.
     static QImage readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
                                 qint64 *dateTime, ExifGpsTag *gps);
+
+    // The Exif block (its TIFF structure) and the XMP packet of a HEIF, HEIC or AVIF
+    // file, for readers with field parsers of their own; false for other content
+    // or a file that cannot be opened. Either block may be empty.
+    static bool readMetadataBlocks(const QString &path, QByteArray *exifTiff, QByteArray *xmp);
 };
 
 // Video clips through FFmpeg.

@@ -44,15 +44,19 @@ void initOnce()
     Q_UNUSED(done)
 }
 
-// The primary image of the file; false when the file is not one libheif reads.
-bool openPrimary(const QString &path, ContextPtr *context, HandlePtr *handle)
+// The primary image of the file, or of the bytes (which must outlive the context);
+// false when libheif cannot read them.
+bool openPrimary(const QString &path, const QByteArray *bytes, ContextPtr *context, HandlePtr *handle)
 {
     initOnce();
     context->reset(heif_context_alloc());
     if (!*context)
         return false;
-    const QByteArray name = QFile::encodeName(path);
-    if (heif_context_read_from_file(context->get(), name.constData(), nullptr).code != heif_error_Ok)
+    const heif_error read
+        = bytes ? heif_context_read_from_memory_without_copy(context->get(), bytes->constData(), size_t(bytes->size()),
+                                                             nullptr)
+                : heif_context_read_from_file(context->get(), QFile::encodeName(path).constData(), nullptr);
+    if (read.code != heif_error_Ok)
         return false;
     heif_image_handle *primary = nullptr;
     if (heif_context_get_primary_image_handle(context->get(), &primary).code != heif_error_Ok || !primary)
@@ -61,17 +65,47 @@ bool openPrimary(const QString &path, ContextPtr *context, HandlePtr *handle)
     return true;
 }
 
+bool openPrimary(const QString &path, ContextPtr *context, HandlePtr *handle)
+{
+    return openPrimary(path, nullptr, context, handle);
+}
+
+// One metadata block of the image, within the size bound; empty when there is none.
+QByteArray metadataBlock(heif_image_handle *handle, heif_item_id id)
+{
+    const size_t size = heif_image_handle_get_metadata_size(handle, id);
+    if (size == 0 || size > kMaxMetadataSize)
+        return QByteArray();
+    QByteArray block(int(size), Qt::Uninitialized);
+    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return QByteArray();
+    return block;
+}
+
+// The image's XMP packet: a metadata block of the XMP content type.
+QByteArray xmpPacket(heif_image_handle *handle)
+{
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, "mime");
+    if (count <= 0)
+        return QByteArray();
+    std::vector<heif_item_id> ids(size_t(qMin(count, 16)));
+    const int listed = heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids.data(), int(ids.size()));
+    for (int i = 0; i < listed; ++i) {
+        const char *type = heif_image_handle_get_metadata_content_type(handle, ids[size_t(i)]);
+        if (type && qstrcmp(type, "application/rdf+xml") == 0)
+            return metadataBlock(handle, ids[size_t(i)]);
+    }
+    return QByteArray();
+}
+
 // The TIFF structure of the image's Exif block; empty when there is none.
 QByteArray exifTiff(heif_image_handle *handle)
 {
     heif_item_id id = 0;
     if (heif_image_handle_get_list_of_metadata_block_IDs(handle, "Exif", &id, 1) < 1)
         return QByteArray();
-    const size_t size = heif_image_handle_get_metadata_size(handle, id);
-    if (size < 8 || size > kMaxMetadataSize)
-        return QByteArray();
-    QByteArray block(int(size), Qt::Uninitialized);
-    if (heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+    const QByteArray block = metadataBlock(handle, id);
+    if (block.size() < 8)
         return QByteArray();
     // The block starts with the offset of the TIFF header behind these 4 bytes.
     const quint32 offset = qFromBigEndian<quint32>(block.constData());
@@ -119,13 +153,29 @@ QSize SysPrivate::heifSize(const QString &path, Properties *properties)
     return QSize(qMax(0, heif_image_handle_get_width(handle.get())), qMax(0, heif_image_handle_get_height(handle.get())));
 }
 
-QByteArray SysPrivate::heifExif(const QString &path)
+namespace {
+
+bool readMetadata(const QString &path, const QByteArray *bytes, QByteArray *tiff, QByteArray *xmp)
 {
     ContextPtr context;
     HandlePtr handle;
-    if (!openPrimary(path, &context, &handle))
-        return QByteArray();
-    return exifTiff(handle.get());
+    if (!openPrimary(path, bytes, &context, &handle))
+        return false;
+    *tiff = exifTiff(handle.get());
+    *xmp = xmpPacket(handle.get());
+    return true;
+}
+
+} // namespace
+
+bool SysPrivate::heifMetadata(const QString &path, QByteArray *exifTiff, QByteArray *xmp)
+{
+    return readMetadata(path, nullptr, exifTiff, xmp);
+}
+
+bool SysPrivate::heifMetadataMem(const QByteArray &bytes, QByteArray *exifTiff, QByteArray *xmp)
+{
+    return readMetadata(QString(), &bytes, exifTiff, xmp);
 }
 
 namespace {

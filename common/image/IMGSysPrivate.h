@@ -29,6 +29,26 @@ public:
     // with a file-type box) from its first bytes; empty for any other content.
     static QList<QByteArray> isoBrands(const QByteArray &head);
 
+    // What an ISO media or QuickTime file holds, by the brands of its file-type box
+    // or, without one, by the type of its first box.
+    enum class IsoMedia {
+        None,     // not such a file
+        Heif,     // HEIF, HEIC or AVIF still images: libheif reads them
+        CanonRaw, // Canon CR3: LibRaw reads it
+        Other,    // a clip, or a container nothing here knows
+    };
+    static IsoMedia isoMedia(const QByteArray &head);
+    // The same for a file's first bytes; None when it cannot be opened.
+    static IsoMedia isoMediaOfFile(const QString &path);
+    // How many first bytes isoMedia looks at.
+    static constexpr int kIsoHeadBytes = 256;
+
+    // The Exif block (its TIFF structure) and the XMP packet of the primary image
+    // of a HEIF, HEIC or AVIF file, or of such a file in memory, through libheif;
+    // false when it cannot be opened. Either output may be empty.
+    static bool heifMetadata(const QString &path, QByteArray *exifTiff, QByteArray *xmp);
+    static bool heifMetadataMem(const QByteArray &bytes, QByteArray *exifTiff, QByteArray *xmp);
+
     // Properties from the metadata of a JPEG, PNG or TIFF file; false when there is
     // none to be read.
     static bool readProperties(const QString &path, Properties *properties);
@@ -42,9 +62,6 @@ public:
     // HEIF and HEIC through libheif. The size is the displayed one (the file's turns
     // and mirrors applied); (-1, -1) when the file cannot be opened.
     static QSize heifSize(const QString &path, Properties *properties);
-    // The TIFF structure of the primary image's Exif block; empty when there is none
-    // or the file cannot be opened.
-    static QByteArray heifExif(const QString &path);
     // The primary image, turned as the file says, its profile converted into sRGB,
     // fitted to the box or budget while it is decoded; sourceSize receives the
     // displayed full size as soon as the file is open, properties (optional) what

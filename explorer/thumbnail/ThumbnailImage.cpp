@@ -5,6 +5,7 @@
 #include "IMGJpeg.h"
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
+#include "IMGSys.h"
 #include "IMGVideo.h"
 #include "ThumbnailBytes.h"
 
@@ -142,8 +143,25 @@ void ThumbnailImage::_loadRaw(const QString &path, unsigned int maxPixels)
     // Most raw files are TIFF-shaped; their own fields replace the developer's.
     // The preview comes upright, so the orientation read here is not applied.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && isTiffHeader(file.read(4)))
+    if (file.open(QIODevice::ReadOnly) && isTiffHeader(file.read(4))) {
         parseTiffExif(file);
+        return;
+    }
+    file.close();
+    // HEIF keeps an Exif block and an XMP packet as items of its own.
+    QByteArray tiff;
+    QByteArray xmp;
+    if (!IMG::Sys::readMetadataBlocks(path, &tiff, &xmp))
+        return;
+    QBuffer buffer(&tiff);
+    if (!tiff.isEmpty() && buffer.open(QIODevice::ReadOnly)) {
+        parseExif(&buffer, false);
+        mHasExif = true;
+    }
+    if (!xmp.isEmpty()) {
+        parseXmp(xmp);
+        mHasExif = true;
+    }
 }
 
 void ThumbnailImage::_loadProject(const QString &path, unsigned int maxPixels)
@@ -166,7 +184,14 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const Kind kind = sniff(file.read(8));
+    const QByteArray head = file.read(64);
+    // HEIF under a name the format table lacks is still read as HEIF.
+    if (IMG::Sys::formatFromHeader(head) == QLatin1String("raw.heif")) {
+        file.close();
+        _loadRaw(path, maxPixels);
+        return;
+    }
+    const Kind kind = sniff(head.left(8));
     if (kind == Kind::Jpeg) {
         parseJpegExif(file);
         if (!file.seek(0))

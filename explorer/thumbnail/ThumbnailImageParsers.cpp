@@ -2,6 +2,7 @@
 // dates and GPS position, IPTC-IIM datasets, Photoshop image resources and XMP.
 #include "ThumbnailImage.h"
 
+#include "IMGExif.h"
 #include "ThumbnailBytes.h"
 
 #include <QXmlStreamReader>
@@ -25,6 +26,29 @@ struct Entry
     // The value field as a pointer: signed, and negative ones point nowhere.
     qint64 offset() const { return qint32(value) < 0 ? -1 : qint64(value); }
     quint16 firstShort(const Order &order) const { return order.u16(field.constData()); }
+    // The first whole number in the value field, of any integer type, with all bits
+    // set standing for -1; false for other types.
+    bool firstInteger(const Order &order, qint32 *out) const
+    {
+        if (count < 1)
+            return false;
+        switch (type) {
+        case 1: // BYTE
+        case 6: // SBYTE
+            *out = qint8(field.at(0));
+            return true;
+        case 3: // SHORT
+        case 8: // SSHORT
+            *out = qint16(order.u16(field.constData()));
+            return true;
+        case 4: // LONG
+        case 9: // SLONG
+            *out = qint32(value);
+            return true;
+        default:
+            return false;
+        }
+    }
 
     quint16 tag;
     quint16 type;
@@ -77,12 +101,13 @@ void readExifDateTime(QIODevice *device, qint64 position, qint64 count, QDateTim
     const QByteArray bytes = readAt(device, position, n);
     if (bytes.isEmpty())
         return;
-    // The last byte is the terminating NUL; padding after an earlier one goes too.
-    QByteArray text = bytes.left(int(n) - 1);
+    // The text ends at its NUL, which some writers leave out when the count is
+    // just the 19 characters.
+    QByteArray text = bytes;
     const int end = text.indexOf('\0');
     if (end >= 0)
         text.truncate(end);
-    const QString s = QString::fromLatin1(text);
+    const QString s = QString::fromLatin1(text).trimmed();
     // Read as UTC when the text names no zone, so that no local-time rule (a
     // daylight-saving gap) moves the clock reading.
     QDateTime parsed = QDateTime::fromString(s + QLatin1Char('Z'), Qt::ISODate);
@@ -140,9 +165,8 @@ int subSecondValue(QIODevice *device, qint64 base, const Entry &entry, int curre
 // A rating text of -1 to 5, or -2.
 int ratingValue(const QStringRef &text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value >= -1 && value <= 5 ? value : -2;
+    int value = 0;
+    return IMG::Exif::ratingFromText(text.toString(), &value) ? value : -2;
 }
 
 } // namespace
@@ -179,7 +203,7 @@ void ThumbnailImage::parseExif(QIODevice *device, bool readEmbeddedBlocks)
             mOrientation = entry.firstShort(order);
             break;
         case 0x0132: // DateTime
-            if (entry.count > 19 && entry.offset() >= 0) {
+            if (entry.count >= 19 && entry.offset() >= 0) {
                 dateOffset = entry.offset();
                 dateCount = entry.count;
             }
@@ -190,9 +214,12 @@ void ThumbnailImage::parseExif(QIODevice *device, bool readEmbeddedBlocks)
                 xmpLength = entry.count;
             }
             break;
-        case 0x4746: // Rating; 0xFFFF stands for -1 (rejected)
-            mExifRating = qint16(entry.firstShort(order));
+        case 0x4746: { // Rating; -1 stands for rejected
+            qint32 rating = 0;
+            if (entry.firstInteger(order, &rating))
+                mExifRating = rating;
             break;
+        }
         case 0x83BB: // IPTC-NAA, counted in 32-bit words
             if (entry.type == 4 && readEmbeddedBlocks && entry.offset() >= 0) {
                 iptcOffset = entry.offset();
@@ -253,7 +280,7 @@ void ThumbnailImage::parseExifIfd(QIODevice *device, bool littleEndian, qint64 b
         switch (entry.tag) {
         case 0x9003: // DateTimeOriginal
         case 0x9004: // DateTimeDigitized
-            if (entry.count >= 20 && entry.offset() >= 0)
+            if (entry.count >= 19 && entry.offset() >= 0)
                 readExifDateTime(device, base + entry.offset(), entry.count,
                                  entry.tag == 0x9003 ? original : digitized);
             break;

@@ -112,41 +112,6 @@ inline QStringList iptcAll(const Exiv2::IptcData &data, const char *key)
     return list;
 }
 
-// A minimal HEIC file: a file-type box, a meta box with one "Exif" item and the
-// item's data (a 4-byte header offset, then the TIFF structure) in an mdat box.
-inline QByteArray heicWithExif(const QByteArray &tiff)
-{
-    auto be32 = [](quint32 v) {
-        QByteArray b(4, 0);
-        qToBigEndian(v, b.data());
-        return b;
-    };
-    auto be16 = [](quint16 v) {
-        QByteArray b(2, 0);
-        qToBigEndian(v, b.data());
-        return b;
-    };
-    auto box = [&](const char *type, const QByteArray &payload) {
-        return be32(quint32(8 + payload.size())) + QByteArray(type, 4) + payload;
-    };
-    auto fullBox = [&](const char *type, char version, const QByteArray &payload) {
-        return box(type, QByteArray(1, version) + QByteArray(3, 0) + payload);
-    };
-    const QByteArray item = be32(0) + tiff;
-    const QByteArray ftyp = box("ftyp", QByteArray("heic") + be32(0) + QByteArray("mif1heic"));
-    const QByteArray hdlr = fullBox("hdlr", 0, be32(0) + QByteArray("pict") + QByteArray(13, 0));
-    const QByteArray infe = fullBox("infe", 2, be16(1) + be16(0) + QByteArray("Exif", 4) + QByteArray(1, 0));
-    const QByteArray iinf = fullBox("iinf", 0, be16(1) + infe);
-    auto build = [&](quint32 offset) {
-        const QByteArray iloc = fullBox("iloc", 0,
-                                        QByteArray("\x44\x00", 2) + be16(1) + be16(1) + be16(0) + be16(1)
-                                            + be32(offset) + be32(quint32(item.size())));
-        return ftyp + fullBox("meta", 0, hdlr + iinf + iloc);
-    };
-    const quint32 offset = quint32(build(0).size() + 8);
-    return build(offset) + box("mdat", item);
-}
-
 // The TIFF structure of a JPEG's Exif segment.
 inline QByteArray tiffOfJpeg(const QByteArray &jpeg)
 {

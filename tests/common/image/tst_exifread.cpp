@@ -3,6 +3,7 @@
 
 #include "CoLanguage.h"
 #include "ExifFixture.h"
+#include "HeifFixture.h"
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGImage.h"
@@ -177,29 +178,41 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("xmp");
         QTest::addColumn<int>("exif"); // 0: none
+        QTest::addColumn<bool>("exifLong"); // stored as a 32-bit number rather than a 16-bit one
         QTest::addColumn<int>("rating");
         QTest::addColumn<QString>("display");
-        QTest::newRow("xmp beats exif") << "3" << 5 << 3 << QString::fromUtf8("★★★");
-        QTest::newRow("exif alone") << "" << 4 << 4 << QString::fromUtf8("★★★★");
-        QTest::newRow("rejected") << "-1" << 0 << -1 << "-1";
-        QTest::newRow("above five") << "6" << 5 << 0 << "";
-        QTest::newRow("below minus one") << "-2" << 0 << 0 << "";
-        QTest::newRow("unparsable xmp hides exif") << "three" << 5 << 0 << "";
-        QTest::newRow("padded") << " 2 " << 0 << 2 << QString::fromUtf8("★★");
-        QTest::newRow("exif out of range") << "" << 9 << 0 << "";
+        QTest::newRow("xmp beats exif") << "3" << 5 << false << 3 << QString::fromUtf8("★★★");
+        QTest::newRow("exif alone") << "" << 4 << false << 4 << QString::fromUtf8("★★★★");
+        QTest::newRow("exif alone, 32 bits") << "" << 4 << true << 4 << QString::fromUtf8("★★★★");
+        QTest::newRow("rejected") << "-1" << 0 << false << -1 << "-1";
+        QTest::newRow("above five") << "6" << 5 << false << 0 << "";
+        QTest::newRow("below minus one") << "-2" << 0 << false << 0 << "";
+        QTest::newRow("unparsable xmp hides exif") << "three" << 5 << false << 0 << "";
+        QTest::newRow("padded") << " 2 " << 0 << false << 2 << QString::fromUtf8("★★");
+        QTest::newRow("xmp decimal, zero fraction") << "3.0" << 5 << false << 3 << QString::fromUtf8("★★★");
+        QTest::newRow("xmp decimal, two zeros") << "2.00" << 0 << false << 2 << QString::fromUtf8("★★");
+        QTest::newRow("xmp decimal with a fraction") << "3.5" << 5 << false << 0 << "";
+        QTest::newRow("xmp decimal, nothing after the point") << "3." << 5 << false << 0 << "";
+        QTest::newRow("exif out of range") << "" << 9 << false << 0 << "";
     }
     void rating()
     {
         QFETCH(QString, xmp);
         QFETCH(int, exif);
+        QFETCH(bool, exifLong);
         QFETCH(int, rating);
         QFETCH(QString, display);
         const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
             if (!xmp.isEmpty())
                 image.xmpData()["Xmp.xmp.Rating"] = xmp.toStdString();
-            if (exif)
+            if (exif && exifLong)
+                image.exifData()["Exif.Image.Rating"] = uint32_t(exif);
+            else if (exif)
                 image.exifData()["Exif.Image.Rating"] = uint16_t(exif);
         });
+        if (exif)
+            QCOMPARE(int(F::read(bytes).exif.findKey(Exiv2::ExifKey("Exif.Image.Rating"))->typeId()),
+                     int(exifLong ? Exiv2::unsignedLong : Exiv2::unsignedShort));
         const Exif read = F::fromBytes(bytes);
         QCOMPARE(read.hasTag(Exif::TagRating), rating != 0);
         QCOMPARE(read.value(Exif::TagRating).toInt(), rating);
@@ -404,22 +417,50 @@ private Q_SLOTS:
         QCOMPARE(fromMemory.qImage().size(), QSize(20, 40));
     }
 
-    // Such files are read by the library's ISO media reader; a damaged one simply
-    // has no metadata, and nothing else is tried.
+    // HEIF files never reach the metadata library as files: their Exif block and
+    // XMP packet are taken out by libheif and decoded from memory, by path or from
+    // bytes, whatever the name (cameras write ".hif"). A damaged one has no metadata.
     void heic()
     {
-        const QByteArray tiff = F::tiffOfJpeg(richJpeg());
+        const QByteArray tiff = F::tiffOfJpeg(F::jpeg([](Exiv2::Image &image) {
+            auto &exif = image.exifData();
+            exif["Exif.Image.Make"] = "Canon";
+            exif["Exif.Image.Model"] = "Canon EOS R5";
+            exif["Exif.Image.Orientation"] = uint16_t(6);
+            exif["Exif.Photo.DateTimeOriginal"] = "2021:08:09 10:11:12";
+            exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+            exif["Exif.GPSInfo.GPSLatitude"] = "37/1 30/1 0/1";
+        }));
         QVERIFY(!tiff.isEmpty());
-        const QByteArray heic = F::heicWithExif(tiff);
+        HeifFixture::Options options;
+        options.exifTiff = tiff;
+        options.xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4.0\"/></rdf:RDF></x:xmpmeta>";
         QTemporaryDir dir;
         const QString path = dir.filePath("photo.heic");
-        QVERIFY(LvTest::writeFile(path, heic));
-        Exif read(path);
-        QCOMPARE(read.value(Exif::TagMake).toString(), QString("Canon"));
-        QCOMPARE(read.value(Exif::TagOrientation).toInt(), 6);
-        QCOMPARE(read.value(Exif::TagGpsLatitude).toFloat(), 37.5f);
-        QCOMPARE(read.value(Exif::TagGpsLatitudeRef).toString(), QString("N"));
-        QVERIFY(ExifPrivate().readFileSys(path));
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        if (!HeifFixture::writeHeic(path, picture, options))
+            QSKIP("no HEVC encoder in libheif");
+        const QString hif = dir.filePath("PHOTO.HIF");
+        QVERIFY(QFile::copy(path, hif));
+        const QByteArray heic = LvTest::readFile(path);
+
+        const quint64 before = IMG::Exiv2Io::openCount();
+        for (const Exif &read : {Exif(path), Exif(hif), F::fromBytes(heic)}) {
+            QCOMPARE(read.value(Exif::TagMake).toString(), QString("Canon"));
+            QCOMPARE(read.value(Exif::TagModel).toString(), QString("Canon EOS R5"));
+            QCOMPARE(read.value(Exif::TagOrientation).toInt(), 6);
+            QCOMPARE(read.dateTime(), QDateTime(QDate(2021, 8, 9), QTime(10, 11, 12), Qt::UTC));
+            QCOMPARE(read.value(Exif::TagGpsLatitude).toFloat(), 37.5f);
+            QCOMPARE(read.value(Exif::TagRating).toInt(), 4);
+        }
+        QCOMPARE(IMG::Image(hif).exif().value(Exif::TagMake).toString(), QString("Canon"));
+        QCOMPARE(IMG::Image(hif).format(), QString("raw.heif"));
+        QVERIFY(!Exif(path).writeFile(path));
+        QCOMPARE(IMG::Exiv2Io::openCount(), before);
+        QCOMPARE(LvTest::readFile(path), heic);
 
         const QString jpegPath = dir.filePath("photo.jpg");
         QVERIFY(LvTest::writeFile(jpegPath, richJpeg()));
@@ -428,10 +469,53 @@ private Q_SLOTS:
         QVERIFY(general.exifData.empty());
 
         const QString broken = dir.filePath("broken.heic");
-        QVERIFY(LvTest::writeFile(broken, heic.left(heic.size() - tiff.size() / 2)));
+        QVERIFY(LvTest::writeFile(broken, heic.left(heic.size() / 2)));
         ExifPrivate damaged;
         QVERIFY(damaged.readFileSys(broken));
         expectAllAbsent(Exif(broken));
+    }
+
+    // Any ISO media file, whatever its brands claim, is kept from the metadata
+    // library: its own parsers of these containers crash or never end on damaged
+    // boxes. Garbage behind a file-type box listing a still-image brand reads as
+    // no metadata.
+    void isoMediaNeverReachesTheLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("ftyp");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("heic compatible brand of a clip") << QByteArray("mp42\0\0\0\0isomheic") << "clip.mp4";
+        QTest::newRow("heic major brand") << QByteArray("heic\0\0\0\0mif1heic") << "photo.heic";
+        QTest::newRow("hif name") << QByteArray("heix\0\0\0\0mif1") << "photo.hif";
+        QTest::newRow("avif") << QByteArray("avif\0\0\0\0mif1miaf") << "photo.avif";
+        QTest::newRow("canon raw") << QByteArray("crx \0\0\0\1crx isom") << "shot.cr3";
+        QTest::newRow("quicktime") << QByteArray("qt  \0\0\0\0qt  ") << "clip.mov";
+        QTest::newRow("3gp under a jpg name") << QByteArray("3gp4\0\0\0\0heic3gp4") << "photo.jpg";
+    }
+    void isoMediaNeverReachesTheLibrary()
+    {
+        QFETCH(QByteArray, ftyp);
+        QFETCH(QString, name);
+        QByteArray bytes(4, 0);
+        qToBigEndian<quint32>(quint32(8 + ftyp.size()), bytes.data());
+        bytes += "ftyp" + ftyp;
+        // A movie box that claims more than there is, around boxes of random sizes.
+        bytes += QByteArray("\x7F\xFF\xFF\xF0moov\0\0\0\x10udta\xFF\xFF\xFF\xFFmeta", 24);
+        quint32 state = 7;
+        for (int i = 0; i < 2000; ++i) {
+            state = state * 1103515245u + 12345u;
+            bytes += char(state >> 16);
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(LvTest::writeFile(path, bytes));
+
+        const quint64 before = IMG::Exiv2Io::openCount();
+        expectAllAbsent(Exif(path));
+        expectAllAbsent(F::fromBytes(bytes));
+        IMG::Image::imageSizeFromPath(path);
+        IMG::Image image;
+        image.readFile(path, QSize(32, 32), 0);
+        QCOMPARE(IMG::Exiv2Io::openCount(), before);
     }
 
     // A damaged Exif segment never takes the reader down: cut short with the rest

@@ -47,6 +47,7 @@ private Q_SLOTS:
         QTest::newRow("raw goes to leica first") << "/p/photo.RAW" << "raw.leica";
         QTest::newRow("rw2") << "a.rw2" << "raw.panasonic";
         QTest::newRow("heic") << "a.HEIC" << "raw.heif";
+        QTest::newRow("hif, as cameras name HEIF") << "DSCF0001.HIF" << "raw.heif";
         QTest::newRow("tif") << "scan.tif" << "tiff";
         QTest::newRow("svgz") << "icon.svgz" << "svg";
         QTest::newRow("project") << "p.LVQPRJ" << "lvqprj";

@@ -4,6 +4,7 @@
 #include "IMGImage.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
+#include "HeifFixture.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
 
@@ -29,92 +30,19 @@ bool bluish(const QColor &c)
     return c.blue() > 180 && c.red() < 80;
 }
 
-struct HeicOptions
-{
-    int orientation = 1; // the file's own turn and mirror, as an Exif orientation code
-    QImage thumbnail;    // stored as the thumbnail, fitted into thumbnailSide
-    int thumbnailSide = 0;
-    int bits = 8;        // 8, or 10 for a high-bit-depth file
-};
+using HeicOptions = HeifFixture::Options;
 
-// A heif_image of the picture (with alpha when it has an alpha channel).
-heif_image *heifImage(const QImage &source, int bits)
-{
-    const bool alpha = source.hasAlphaChannel();
-    const QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
-    const heif_chroma chroma = bits > 8 ? (alpha ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RRGGBB_LE)
-                                        : (alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
-    heif_image *image = nullptr;
-    if (heif_image_create(rgba.width(), rgba.height(), heif_colorspace_RGB, chroma, &image).code != heif_error_Ok)
-        return nullptr;
-    if (heif_image_add_plane(image, heif_channel_interleaved, rgba.width(), rgba.height(), bits).code != heif_error_Ok) {
-        heif_image_release(image);
-        return nullptr;
-    }
-    const int channels = alpha ? 4 : 3;
-    int stride = 0;
-    uint8_t *plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-    for (int y = 0; y < rgba.height(); ++y) {
-        const uchar *in = rgba.constScanLine(y);
-        for (int x = 0; x < rgba.width(); ++x)
-            for (int c = 0; c < channels; ++c) {
-                const int v = in[x * 4 + c];
-                if (bits > 8)
-                    reinterpret_cast<quint16 *>(plane + y * stride)[x * channels + c] = quint16(v * 1023 / 255);
-                else
-                    plane[y * stride + x * channels + c] = uint8_t(v);
-            }
-    }
-    return image;
-}
-
-// A HEIC file written with libheif's HEVC encoder, with an Exif block; false when
-// the encoder is missing.
+// A HEIC file with the Exif data as its Exif block; false when the encoder is
+// missing.
 bool writeHeic(const QString &path, const QImage &source, const Exiv2::ExifData &exif,
-               const HeicOptions &options = HeicOptions())
+               HeicOptions options = HeicOptions())
 {
-    if (!heif_have_encoder_for_format(heif_compression_HEVC))
-        return false;
-    heif_context *ctx = heif_context_alloc();
-    heif_encoder *encoder = nullptr;
-    heif_image *image = heifImage(source, options.bits);
-    heif_image *thumbImage = nullptr;
-    heif_image_handle *handle = nullptr;
-    bool ok = image && heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok;
-    if (ok) {
-        heif_encoder_set_lossy_quality(encoder, 90);
-        heif_encoding_options *encoding = heif_encoding_options_alloc();
-        encoding->image_orientation = heif_orientation(options.orientation);
-        ok = heif_context_encode_image(ctx, image, encoder, encoding, &handle).code == heif_error_Ok;
-        if (ok && !options.thumbnail.isNull()) {
-            thumbImage = heifImage(options.thumbnail, 8);
-            heif_image_handle *thumb = nullptr;
-            ok = thumbImage
-                 && heif_context_encode_thumbnail(ctx, thumbImage, handle, encoder, encoding, options.thumbnailSide, &thumb)
-                            .code
-                        == heif_error_Ok;
-            if (thumb)
-                heif_image_handle_release(thumb);
-        }
-        heif_encoding_options_free(encoding);
-    }
-    if (ok && !exif.empty()) {
+    if (!exif.empty()) {
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-        ok = heif_context_add_exif_metadata(ctx, handle, blob.data(), int(blob.size())).code == heif_error_Ok;
+        options.exifTiff = QByteArray(reinterpret_cast<const char *>(blob.data()), int(blob.size()));
     }
-    if (ok)
-        ok = heif_context_write_to_file(ctx, QFile::encodeName(path).constData()).code == heif_error_Ok;
-    if (handle)
-        heif_image_handle_release(handle);
-    if (image)
-        heif_image_release(image);
-    if (thumbImage)
-        heif_image_release(thumbImage);
-    if (encoder)
-        heif_encoder_release(encoder);
-    heif_context_free(ctx);
-    return ok;
+    return HeifFixture::writeHeic(path, source, options);
 }
 
 // libheif's own full decode of the primary image into interleaved RGBA, fitted
@@ -638,25 +566,28 @@ private Q_SLOTS:
         QVERIFY(reddish(Sys::readFile(path, QSize(64, 64), 0, nullptr, nullptr).pixelColor(8, 24)));
     }
 
-    // Cameras write HEIF under ".hif", which the format table does not list: the
-    // content decides, and such a file reads as any other HEIF file.
+    // Cameras write HEIF under ".hif", which the format table lists with the HEIF
+    // row; under a name it does not list, the content decides. Either way such a
+    // file reads as any other HEIF file.
     void heifUnderAnotherName_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("hif") << "photo.HIF";
-        QTest::newRow("no extension") << "photo";
+        QTest::addColumn<QString>("byName");
+        QTest::newRow("hif") << "photo.HIF" << "raw.heif";
+        QTest::newRow("no extension") << "photo" << "";
     }
 
     void heifUnderAnotherName()
     {
         QFETCH(QString, name);
+        QFETCH(QString, byName);
         Exiv2::ExifData exif;
         exif["Exif.Image.Make"] = "FixtureCam";
         const QString path = mTmp.path() + "/" + name;
         if (!writeHeic(path, MediaFixture::halves(64, 48), exif, {6}))
             QSKIP("no HEVC encoder in libheif");
-        QVERIFY(!IMG::Image::isRawFormat(path));
-        QCOMPARE(IMG::Image::formatFromFilePath(path), QString());
+        QCOMPARE(IMG::Image::isRawFormat(path), !byName.isEmpty());
+        QCOMPARE(IMG::Image::formatFromFilePath(path), byName);
 
         for (int flags : {0, int(IMG::Image::RawByContent)}) {
             IMG::Image image;

@@ -3,7 +3,9 @@
 // choices, and a cross-check of the fields against the exiv2 tool.
 #include "LvTest.h"
 
+#include "HeifFixture.h"
 #include "IMGLVQ.h"
+#include "MediaFixture.h"
 #include "MetaBuilder.h"
 #include "ProjectWriter.h"
 #include "ThumbnailImage.h"
@@ -547,6 +549,162 @@ private Q_SLOTS:
         const ThumbnailImage reader(write("rated.jpg", MB::withSegments(MB::jpeg(8, 8), segments)));
         QTEST(reader.rating(), "rating");
         QTEST(reader.keywords(), "keywords");
+    }
+
+    // A rating stored as any integer type, in either byte order, and an XMP rating
+    // written as a decimal with a zero fraction.
+    void ratingOfAnyStoredForm_data()
+    {
+        QTest::addColumn<bool>("little");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<QString>("xmp");
+        QTest::addColumn<int>("rating");
+        for (bool little : {true, false}) {
+            const char *order = little ? "little-endian" : "big-endian";
+            QTest::addRow("SHORT, %s", order) << little << int(MB::Short) << 3u << "" << 3;
+            QTest::addRow("LONG, %s", order) << little << int(MB::Long) << 4u << "" << 4;
+            QTest::addRow("BYTE, %s", order) << little << int(MB::Byte) << 2u << "" << 2;
+            QTest::addRow("LONG rejected, %s", order) << little << int(MB::Long) << 0xFFFFFFFFu << "" << -1;
+            QTest::addRow("SHORT rejected, %s", order) << little << int(MB::Short) << 0xFFFFu << "" << -1;
+        }
+        QTest::newRow("LONG out of range") << true << int(MB::Long) << 0x10003u << "" << 0;
+        QTest::newRow("a text is no rating") << true << int(MB::Ascii) << 0x33u << "" << 0;
+        QTest::newRow("XMP whole number") << true << 0 << 0u << "3" << 3;
+        QTest::newRow("XMP decimal, zero fraction") << true << 0 << 0u << "3.0" << 3;
+        QTest::newRow("XMP decimal beats Exif") << true << int(MB::Short) << 5u << "2.00" << 2;
+        QTest::newRow("XMP decimal with a fraction") << true << int(MB::Short) << 5u << "2.5" << 5;
+    }
+    void ratingOfAnyStoredForm()
+    {
+        QFETCH(bool, little);
+        QFETCH(int, type);
+        QFETCH(quint32, value);
+        QFETCH(QString, xmp);
+        QList<QByteArray> segments;
+        if (type) {
+            MB::Tiff tiff(little);
+            const QByteArray field = type == MB::Byte || type == MB::Ascii ? QByteArray(1, char(value))
+                                     : type == MB::Short                   ? tiff.u16(quint16(value))
+                                                                           : tiff.u32(value);
+            tiff.data(MB::Ifd0, 0x4746, quint16(type), 1, field);
+            segments << MB::exifSegment(tiff.bytes());
+        }
+        if (!xmp.isEmpty())
+            segments << MB::xmpSegment(MB::xmpPacket(QStringLiteral("xmp:Rating=\"%1\"").arg(xmp), QString()));
+        const ThumbnailImage reader(write("rated.jpg", MB::withSegments(MB::jpeg(8, 8), segments)));
+        QTEST(reader.rating(), "rating");
+    }
+
+    // Dates of 19 characters whose terminating NUL the writer left out count as
+    // much as terminated ones, in the Exif directory and the first one.
+    void datesWithoutTheirNul_data()
+    {
+        QTest::addColumn<int>("directory");
+        QTest::addColumn<quint16>("tag");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDateTime>("taken");
+        const QDateTime capture(QDate(2005, 6, 7), QTime(8, 9, 10), Qt::UTC);
+        const QDateTime edit(QDate(2008, 1, 2), QTime(3, 4, 5), Qt::UTC);
+        QTest::newRow("original, 19 characters") << int(MB::ExifIfd) << quint16(0x9003)
+                                                 << QByteArray("2005:06:07 08:09:10") << capture;
+        QTest::newRow("original, NUL kept") << int(MB::ExifIfd) << quint16(0x9003)
+                                            << QByteArray("2005:06:07 08:09:10", 20) << capture;
+        QTest::newRow("digitised, 19 characters") << int(MB::ExifIfd) << quint16(0x9004)
+                                                  << QByteArray("2005:06:07 08:09:10") << capture;
+        QTest::newRow("original, blank padded") << int(MB::ExifIfd) << quint16(0x9003)
+                                                << QByteArray("2005:06:07 08:09:10 ") << capture;
+        QTest::newRow("original, cut short") << int(MB::ExifIfd) << quint16(0x9003) << QByteArray("2005:06:07 08:09")
+                                             << edit;
+        QTest::newRow("first directory, 19 characters") << int(MB::Ifd0) << quint16(0x0132)
+                                                        << QByteArray("2005:06:07 08:09:10") << capture;
+    }
+    void datesWithoutTheirNul()
+    {
+        QFETCH(int, directory);
+        QFETCH(quint16, tag);
+        QFETCH(QByteArray, text);
+        QFETCH(QDateTime, taken);
+        MB::Tiff tiff;
+        tiff.data(directory, tag, MB::Ascii, quint32(text.size()), text);
+        if (tag != 0x0132)
+            tiff.ascii(MB::Ifd0, 0x0132, "2008:01:02 03:04:05");
+        const ThumbnailImage reader(write("dated.jpg", MB::withSegments(MB::jpeg(8, 8), {MB::exifSegment(tiff.bytes())})));
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(reader.takenTime(), Qt::UTC), taken);
+    }
+
+    // HEIF keeps its Exif block and XMP packet as items: the camera, orientation,
+    // capture time with its sub-seconds, position and rating come from them, under
+    // any of the names cameras use and by content under others.
+    void heifFieldsFromItsItems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("heic") << "photo.heic";
+        QTest::newRow("HIF") << "PHOTO.HIF";
+        QTest::newRow("hif") << "photo.hif";
+        QTest::newRow("by content") << "photo.bin";
+    }
+    void heifFieldsFromItsItems()
+    {
+        QFETCH(QString, name);
+        MB::Tiff tiff(false);
+        tiff.ascii(MB::Ifd0, 0x010F, "Fujifilm")
+            .ascii(MB::Ifd0, 0x0110, "X-H2")
+            .shortValue(MB::Ifd0, 0x0112, 8)
+            .ascii(MB::ExifIfd, 0x9003, "2023:04:05 06:07:08")
+            .ascii(MB::ExifIfd, 0x9291, "25")
+            .ascii(MB::GpsIfd, 1, "S")
+            .rationals(MB::GpsIfd, 2, {{33, 1}, {30, 1}, {0, 1}})
+            .ascii(MB::GpsIfd, 3, "E")
+            .rationals(MB::GpsIfd, 4, {{151, 1}, {15, 1}, {0, 1}});
+        HeifFixture::Options options;
+        options.exifTiff = tiff.bytes();
+        options.xmp = MB::xmpPacket(QStringLiteral("xmp:Rating=\"4.0\""), QString());
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 60, 20));
+        const QString path = mTmp.path() + "/" + name;
+        if (!HeifFixture::writeHeic(path, picture, options))
+            QSKIP("no HEVC encoder in libheif");
+
+        const ThumbnailImage reader(path);
+        QCOMPARE(reader.fileType(), 1);
+        QCOMPARE(reader.imageState(), 0);
+        QCOMPARE(reader.originalSize(), QSize(64, 48));
+        QCOMPARE(reader.image().size(), QSize(64, 48));
+        QVERIFY(reader.hasExif());
+        QCOMPARE(reader.make(), QString("Fujifilm"));
+        QCOMPARE(reader.model(), QString("X-H2"));
+        QCOMPARE(reader.orientation(), 8);
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(reader.takenTime(), Qt::UTC),
+                 QDateTime(QDate(2023, 4, 5), QTime(6, 7, 8, 250), Qt::UTC));
+        QVERIFY(reader.hasGps());
+        QCOMPARE(reader.latitude(), -33.5f);
+        QCOMPARE(reader.longitude(), 151.25f);
+        QCOMPARE(reader.rating(), 4);
+    }
+
+    // A DNG that stores no preview is developed at thumbnail size, within the
+    // budget; its own fields still come from its first directory.
+    void dngWithoutPreviewIsDeveloped()
+    {
+        MediaFixture::DngOptions options;
+        options.size = QSize(1200, 900);
+        options.dateTime = "2019:03:04 05:06:07";
+        const QString path = mTmp.path() + "/bare.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+        const ThumbnailImage reader(path);
+        QCOMPARE(reader.fileType(), 1);
+        QCOMPARE(reader.imageState(), 0);
+        QCOMPARE(reader.originalSize(), QSize(1200, 900));
+        QVERIFY(quint64(reader.image().width()) * quint64(reader.image().height()) <= ThumbnailImage::maxPixels());
+        QVERIFY(reader.image().width() > 400);
+        QVERIFY(qAbs(reader.image().width() * 3 - reader.image().height() * 4) <= 4);
+        // The stored left half is the bright one.
+        QVERIFY(qGray(reader.image().pixel(reader.image().width() / 4, 10))
+                > qGray(reader.image().pixel(reader.image().width() * 3 / 4, 10)) + 60);
+        QCOMPARE(reader.make(), QString("Lumivandra"));
+        QCOMPARE(QDateTime::fromMSecsSinceEpoch(reader.takenTime(), Qt::UTC),
+                 QDateTime(QDate(2019, 3, 4), QTime(5, 6, 7), Qt::UTC));
     }
 
     void projectFileGivesItsThumbnailAndMetadata()
