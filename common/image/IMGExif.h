@@ -168,10 +168,6 @@ public:
     // height were exchanged.
     static bool fixOrientation(QImage &image, int orientation);
 
-    // A rating as text: a whole number, or a decimal whose fraction is zero ("3.0");
-    // false for anything else and for values outside -1 (rejected) to 5.
-    static bool ratingFromText(const QString &text, int *rating);
-
     static QString idOfKey(int key);
     static int keyOfId(const QString &id);
     static QString nameOfId(const QString &id);

@@ -2,6 +2,7 @@
 #include "IMGExifPrivate.h"
 #include "IMGExiv2Io.h"
 #include "IMGLVQ.h"
+#include "IMGRating.h"
 #include "IMGSysPrivate.h"
 
 #include <QBuffer>
@@ -608,7 +609,7 @@ int ExifPrivate::rating() const
             text = exif->toString();
         }
         int r = 0;
-        return Exif::ratingFromText(utf8Trimmed(text), &r) ? r : 0;
+        return ratingFromText(utf8Trimmed(text), &r) ? r : 0;
     } catch (...) {
         return 0;
     }
@@ -740,28 +741,6 @@ QImage ExifPrivate::thumbnail(const QSize &maxSize, QSize *fullSize) const
 }
 
 // ---- Facade
-
-bool Exif::ratingFromText(const QString &text, int *rating)
-{
-    const QString t = text.trimmed();
-    bool ok = false;
-    int value = t.toInt(&ok);
-    if (!ok) {
-        // Some writers store the number as a decimal.
-        const int point = t.indexOf(QLatin1Char('.'));
-        if (point <= 0 || point == t.size() - 1)
-            return false;
-        for (int i = point + 1; i < t.size(); ++i) {
-            if (t.at(i) != QLatin1Char('0'))
-                return false;
-        }
-        value = t.left(point).toInt(&ok);
-    }
-    if (!ok || value < -1 || value > 5)
-        return false;
-    *rating = value;
-    return true;
-}
 
 void Exif::readFile(const QString &path)
 {

@@ -2,7 +2,7 @@
 // dates and GPS position, IPTC-IIM datasets, Photoshop image resources and XMP.
 #include "ThumbnailImage.h"
 
-#include "IMGExif.h"
+#include "IMGRating.h"
 #include "ThumbnailBytes.h"
 
 #include <QXmlStreamReader>
@@ -166,7 +166,7 @@ int subSecondValue(QIODevice *device, qint64 base, const Entry &entry, int curre
 int ratingValue(const QStringRef &text)
 {
     int value = 0;
-    return IMG::Exif::ratingFromText(text.toString(), &value) ? value : -2;
+    return IMG::ratingFromText(text.toString(), &value) ? value : -2;
 }
 
 } // namespace

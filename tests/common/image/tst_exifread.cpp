@@ -422,15 +422,7 @@ private Q_SLOTS:
     // bytes, whatever the name (cameras write ".hif"). A damaged one has no metadata.
     void heic()
     {
-        const QByteArray tiff = F::tiffOfJpeg(F::jpeg([](Exiv2::Image &image) {
-            auto &exif = image.exifData();
-            exif["Exif.Image.Make"] = "Canon";
-            exif["Exif.Image.Model"] = "Canon EOS R5";
-            exif["Exif.Image.Orientation"] = uint16_t(6);
-            exif["Exif.Photo.DateTimeOriginal"] = "2021:08:09 10:11:12";
-            exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
-            exif["Exif.GPSInfo.GPSLatitude"] = "37/1 30/1 0/1";
-        }));
+        const QByteArray tiff = F::tiffOfJpeg(richJpeg());
         QVERIFY(!tiff.isEmpty());
         HeifFixture::Options options;
         options.exifTiff = tiff;
@@ -450,9 +442,9 @@ private Q_SLOTS:
         const quint64 before = IMG::Exiv2Io::openCount();
         for (const Exif &read : {Exif(path), Exif(hif), F::fromBytes(heic)}) {
             QCOMPARE(read.value(Exif::TagMake).toString(), QString("Canon"));
-            QCOMPARE(read.value(Exif::TagModel).toString(), QString("Canon EOS R5"));
+            QCOMPARE(read.value(Exif::TagModel).toString(), QString("Canon EOS 5D"));
             QCOMPARE(read.value(Exif::TagOrientation).toInt(), 6);
-            QCOMPARE(read.dateTime(), QDateTime(QDate(2021, 8, 9), QTime(10, 11, 12), Qt::UTC));
+            QCOMPARE(read.dateTime(), QDateTime(QDate(2010, 1, 1), QTime(12, 0, 0), Qt::UTC));
             QCOMPARE(read.value(Exif::TagGpsLatitude).toFloat(), 37.5f);
             QCOMPARE(read.value(Exif::TagRating).toInt(), 4);
         }
