@@ -154,8 +154,11 @@ private Q_SLOTS:
         QTest::newRow("padded with NULs") << make([&](MB::Tiff &t) {
             t.data(MB::ExifIfd, 0x9003, MB::Ascii, 24, date + QByteArray(5, '\0'));
         }) << utcMsecs(2019, 7, 4, 18, 30, 12);
-        QTest::newRow("count too small") << make([&](MB::Tiff &t) {
+        QTest::newRow("19 characters, the NUL left out") << make([&](MB::Tiff &t) {
             t.data(MB::ExifIfd, 0x9003, MB::Ascii, 19, date);
+        }) << utcMsecs(2019, 7, 4, 18, 30, 12);
+        QTest::newRow("count too small") << make([&](MB::Tiff &t) {
+            t.data(MB::ExifIfd, 0x9003, MB::Ascii, 18, date.left(18));
         }) << qint64(0);
         QTest::newRow("nothing parses") << make([&](MB::Tiff &t) {
             t.ascii(MB::ExifIfd, 0x9003, "0000:00:00 00:00:00").ascii(MB::Ifd0, 0x0132, "unknown date here!!");
