@@ -1,4 +1,5 @@
 #include "AppInstance.h"
+#include "BatchModule.h"
 #include "EditorBasicMode.h"
 #include "EditorWidget.h"
 #include "ExplorerMaintenance.h"
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     ViewerModule::registerModule();
     EditorWidget::registerTab();
     EditorBasicMode::registerModule();
+    BatchModule::registerModule();
     // The explorer's map, and the media previews of the viewer's loaders (from the
     // media database, as the explorer's preview pane reads them).
     MapDialog::registerService();

@@ -27,6 +27,12 @@ void SaveLocationConfig::setOriginalEnabled(bool enabled)
         type = CustomFolder;
 }
 
+bool SaveLocationConfig::isSubfolderName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return !trimmed.isEmpty() && trimmed != QLatin1String(".") && trimmed != QLatin1String("..");
+}
+
 QString SaveLocationConfig::apply(const QString &folder) const
 {
     switch (type) {
@@ -67,7 +73,7 @@ void SaveLocationConfig::restoreConfig(const QVariantMap &map)
     // Stored by whatever version wrote the settings: the subfolder must stay one
     // folder name below the source folder.
     subfolder = nameText(map.value(SubfolderKey).toString());
-    if (subfolder.trimmed().isEmpty())
+    if (!isSubfolderName(subfolder))
         subfolder = defaultSubfolder;
     customFolder = map.value(CustomFolderKey).toString();
     if (customFolder.isEmpty())

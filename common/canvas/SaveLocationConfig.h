@@ -27,6 +27,9 @@ public:
     // custom folder; allowing it changes no type.
     void setOriginalEnabled(bool enabled);
 
+    // Whether the name names a folder below the source folder: not blank, "." or "..".
+    static bool isSubfolderName(const QString &name);
+
     // The output folder for a source file in folder. Neither creates nor checks it.
     QString apply(const QString &folder) const;
 

@@ -124,7 +124,7 @@ void SaveLocationWidget::setOriginalEnabled(bool enabled)
 bool SaveLocationWidget::checkInput()
 {
     if (mSubfolderRadio->isChecked()) {
-        if (mSubfolderEdit->text().trimmed().isEmpty()) {
+        if (!SaveLocationConfig::isSubfolderName(mSubfolderEdit->text())) {
             mSubfolderEdit->setFocus(Qt::OtherFocusReason);
             mSubfolderEdit->setText(mConfig.defaultSubfolder);
             mSubfolderEdit->selectAll();

@@ -17,7 +17,9 @@ namespace Transform {
 // touches the original; keepFileTime puts the modification time back afterwards
 // (creation times cannot be set here). Returns 1 when path was replaced, 0 on
 // failure (a failed write removes tempPath), -1 when the file's kind cannot be
-// transformed (video, camera raw, a format that cannot be written). Runs on the
+// transformed (video, camera raw, a format that cannot be written, or a file that
+// the 8-bit re-encode would not give back whole: several pages, more than 8 bits
+// per channel, CMYK). Runs on the
 // caller's thread; calls on the same path must not overlap.
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime);
 

@@ -254,6 +254,12 @@ bool ViewerActions::_needsBatch(int code) const
     }
 }
 
+bool ViewerActions::_offersOptionsDialog(int dialog)
+{
+    const ViewerBatchService *batch = ViewerServices::batchService();
+    return batch && batch->offersOptionsDialog(ViewerBatchService::OptionsDialog(dialog));
+}
+
 bool ViewerActions::isAvailable(int code) const
 {
     if (!mActions.contains(code))
@@ -271,6 +277,12 @@ bool ViewerActions::isAvailable(int code) const
     case Share:
     case SharePopup:
         return CoSys::isShareAvailable();
+    case Resize:
+        return _offersOptionsDialog(ViewerBatchService::ResizeDialog);
+    case ChangeFormat:
+        return _offersOptionsDialog(ViewerBatchService::FormatDialog);
+    case Split:
+        return _offersOptionsDialog(ViewerBatchService::SplitDialog);
     default:
         return !_needsBatch(code) || ViewerServices::batchService();
     }

@@ -189,6 +189,8 @@ private:
     // registered).
     void _updateVisibility();
     bool _needsBatch(int code) const;
+    // Whether the batch service runs that options dialog (false without a service).
+    static bool _offersOptionsDialog(int dialog);
     void _setEnabled(int code, bool enabled);
     void _setChecked(int code, bool checked);
     void _enableAll();

@@ -177,7 +177,7 @@ void ViewerActions::renameAction(const QList<QString> &files)
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     // The advanced (batch) rename, for the selection as it is when the dialog closes;
     // reached by the table's own rename keys pressed again inside the dialog.
-    if (ViewerServices::batchService()) {
+    if (_offersOptionsDialog(ViewerBatchService::RenameDialog)) {
         const QKeySequence expandKey(Qt::CTRL | Qt::Key_E);
         QPushButton *expand = buttons->addButton(
             QLatin1Char(' ') + tr("cmd/expand") + Shortcut::tooltip(expandKey) + QLatin1Char(' '),

@@ -96,7 +96,7 @@ void ViewerActions::showContextMenu(const QPoint &globalPos, int selectedCount, 
     for (int code : {FullScreen, ShowInFinder, ShowInfo, Copy, CopyTo, MoveTo, Delete, Duplicate, Rename})
         _setEnabled(code, n > 0);
     // Several files are renamed by the batch rename dialog alone.
-    if (n > 1 && !ViewerServices::batchService())
+    if (n > 1 && !_offersOptionsDialog(ViewerBatchService::RenameDialog))
         _setEnabled(Rename, false);
     _setEnabled(Edit, still);
     _setEnabled(Play, single && (facts.media || facts.animatedGif));

@@ -66,6 +66,9 @@ public:
     // Whether metadata of files with the extension can be written by the operation
     // kind (1 erase all, 2 delete GPS, 3 write fields, 4 capture time, 5 rating).
     virtual bool isSupportedExtension(int kind, const QString &extension) = 0;
+    // Whether execOptionsDialog can run that dialog; the commands that need it are
+    // offered only then.
+    virtual bool offersOptionsDialog(OptionsDialog dialog) const = 0;
 };
 
 // The image-stacking dialogs, one modeless dialog per mode ("focus" or "hdr"): an

@@ -77,6 +77,10 @@ private Q_SLOTS:
         QTest::newRow("subfolder of separators only")
             << true << QVariantMap{{"type", "subfolder"}, {"subfolder", "//\\"}} << true
             << SaveLocationConfig::Subfolder << "output" << pictures;
+        // "." and ".." would make results land in the source folder or its parent.
+        for (const char *dots : {".", ".."})
+            QTest::newRow(dots) << true << QVariantMap{{"type", "subfolder"}, {"subfolder", dots}} << true
+                                << SaveLocationConfig::Subfolder << "output" << pictures;
     }
 
     void restore()
@@ -189,8 +193,18 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), QString());
     }
 
+    void checkInputFillsInTheDefaultSubfolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("dot") << "." << ".";
+        QTest::newRow("dot dot") << ".." << "..";
+    }
+
     void checkInputFillsInTheDefaultSubfolder()
     {
+        QFETCH(QString, typed);
         QWidget window;
         auto *panel = new SaveLocationWidget(&window);
         panel->initConfig(freshKey());
@@ -199,8 +213,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         LvTest::child<QRadioButton>(panel, "subfolderRadio")->click();
         auto *edit = LvTest::child<QLineEdit>(panel, "subfolderEdit");
-        edit->setText("   ");
-        QCOMPARE(panel->config().subfolder, QString());
+        edit->setText(typed);
+        QTEST(panel->config().subfolder, "kept");
 
         QVERIFY(!panel->checkInput());
         QCOMPARE(edit->text(), QStringLiteral("output"));

@@ -104,11 +104,14 @@ public:
         return kind != 1 && (e == "tiff" || e == "dng");
     }
 
+    bool offersOptionsDialog(OptionsDialog dialog) const override { return !withheldDialogs.contains(dialog); }
+
     FakeProcessor *last() const { return processors.isEmpty() ? nullptr : processors.last().data(); }
 
     QList<QPointer<FakeProcessor>> processors;
     QList<DialogRun> dialogs;
     bool acceptDialogs = true;
+    QSet<OptionsDialog> withheldDialogs;
 };
 
 class FakeMetadataService : public ViewerMetadataService

@@ -1,0 +1,9 @@
+#pragma once
+
+// The batch library's part in start-up: the viewer's batch service. Start-up calls
+// it explicitly, once, before the main window is built.
+class BatchModule
+{
+public:
+    static void registerModule();
+};

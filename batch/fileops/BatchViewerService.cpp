@@ -1,0 +1,75 @@
+#include "BatchViewerService.h"
+
+#include "BatchDuplicateWorker.h"
+#include "BatchExifWorker.h"
+#include "BatchFlagWorker.h"
+#include "BatchProcessor.h"
+#include "BatchRotateWorker.h"
+
+namespace {
+
+// Drives one progress dialog; a child of it, so both go when the dialog closes.
+class BatchViewerProcessor : public ViewerBatchProcessor
+{
+public:
+    explicit BatchViewerProcessor(BatchProcessor *dialog) : ViewerBatchProcessor(dialog), mDialog(dialog)
+    {
+        setObjectName(QStringLiteral("batchViewerProcessor"));
+        connect(dialog, &BatchProcessor::started, this, &ViewerBatchProcessor::started);
+        connect(dialog, QOverload<>::of(&BatchProcessor::finished), this, &ViewerBatchProcessor::finished);
+        connect(dialog, &BatchProcessor::success, this, &ViewerBatchProcessor::success);
+        connect(dialog, &BatchProcessor::restored, this, &ViewerBatchProcessor::restored);
+    }
+
+    void setMinimumDuration(int ms) override { mDialog->setMinimumDuration(ms); }
+    void setAutoClose(bool autoClose) override { mDialog->setAutoClose(autoClose); }
+    void setData(Worker worker, const QList<QString> &files, const QList<QVariant> &perFileData,
+                 const QVariantMap &parameters) override
+    {
+        mDialog->setData(makeWorker(worker), files, perFileData, parameters, SaveLocationConfig(), SaveNameConfig(),
+                         SaveOptionConfig());
+    }
+    void start() override { mDialog->start(); }
+
+private:
+    static BatchWorker *makeWorker(Worker worker)
+    {
+        switch (worker) {
+        case DuplicateWorker:
+            return new BatchDuplicateWorker;
+        case RotateWorker:
+            return new BatchRotateWorker;
+        case ExifWorker:
+            return new BatchExifWorker;
+        case FlagWorker:
+            return new BatchFlagWorker;
+        }
+        return nullptr;
+    }
+
+    BatchProcessor *mDialog;
+};
+
+} // namespace
+
+ViewerBatchProcessor *BatchViewerService::createProcessor(QWidget *parent)
+{
+    return new BatchViewerProcessor(new BatchProcessor(parent));
+}
+
+ViewerBatchProcessor *BatchViewerService::execOptionsDialog(OptionsDialog, const QString &, const QList<QString> &,
+                                                            QWidget *)
+{
+    // No options dialog is offered (see offersOptionsDialog).
+    return nullptr;
+}
+
+bool BatchViewerService::offersOptionsDialog(OptionsDialog) const
+{
+    return false;
+}
+
+bool BatchViewerService::isSupportedExtension(int kind, const QString &extension)
+{
+    return BatchExifWorker::isSupportedExtension(kind, extension);
+}

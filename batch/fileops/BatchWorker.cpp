@@ -1,0 +1,322 @@
+#include "BatchWorker.h"
+
+#include "CoSys.h"
+#include "FS.h"
+#include "FilterProcessor.h"
+#include "IMGImage.h"
+#include "SaveLocationConfig.h"
+#include "SaveNameConfig.h"
+#include "SaveOptionConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const char *const kErrorKeys[] = {
+    nullptr,
+    QT_TRANSLATE_NOOP("BatchWorker", "error/invalidparameters"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/nosource"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/destinationexists"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/invaliddestinationpath"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/mkdir"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/backup"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/read"),
+    QT_TRANSLATE_NOOP("BatchWorker", "status/failed"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/write"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/unsupportedformat"),
+};
+constexpr int kErrorCount = int(sizeof(kErrorKeys) / sizeof(kErrorKeys[0]));
+
+const QString kGrey = QStringLiteral("#999999");
+
+// A name that would make the destination the folder itself, its parent or a path
+// elsewhere.
+bool isUsableFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QString escapedName(const QString &path)
+{
+    return QFileInfo(path).fileName().toHtmlEscaped();
+}
+
+} // namespace
+
+BatchWorker::BatchWorker(QObject *parent) : QObject(parent) {}
+
+BatchWorker::~BatchWorker() = default;
+
+bool BatchWorker::canRestore() const
+{
+    return false;
+}
+
+bool BatchWorker::shouldUpdateThumbnail() const
+{
+    return true;
+}
+
+void BatchWorker::setFilterProcessor(FilterProcessor *processor)
+{
+    mFilterProcessor = processor;
+}
+
+FilterProcessor *BatchWorker::filterProcessor() const
+{
+    return mFilterProcessor;
+}
+
+void BatchWorker::cancelFilterProcessor()
+{
+    if (mFilterProcessor)
+        mFilterProcessor->cancel();
+}
+
+void BatchWorker::start()
+{
+    mThreadEnv = CoSys::initThreadEnv();
+}
+
+void BatchWorker::finish()
+{
+    CoSys::finishThreadEnv(mThreadEnv);
+    mThreadEnv = nullptr;
+}
+
+void BatchWorker::restore(const QString &srcFilePath, const QString &dstFilePath)
+{
+    emitRestored(srcFilePath, dstFilePath, false);
+}
+
+void BatchWorker::filterProcessorFinished(const QImage &, bool) {}
+
+bool BatchWorker::skipIfSameFile() const
+{
+    return false;
+}
+
+int BatchWorker::processFormat(const QVariantMap &, const QString &srcFormat, QString &format, QString &extension)
+{
+    format = srcFormat;
+    extension.clear();
+    return 0;
+}
+
+int BatchWorker::processImage(IMG::Image &, const QVariantMap &)
+{
+    return 0;
+}
+
+void *BatchWorker::optionPointer(const QVariantMap &parameters, const QString &key)
+{
+    const QVariant value = parameters.value(key);
+    if (!value.isValid())
+        return nullptr;
+    if (value.userType() == QMetaType::VoidStar)
+        return value.value<void *>();
+    QVariant converted = value;
+    // Only what converts to a pointer counts; anything else lends no option object.
+    if (!converted.convert(QMetaType::VoidStar))
+        return nullptr;
+    return converted.value<void *>();
+}
+
+QString BatchWorker::upperExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1).toUpper();
+}
+
+void BatchWorker::process(const QString &src, const QVariantMap &parameters)
+{
+    auto *location = static_cast<SaveLocationConfig *>(optionPointer(parameters, QStringLiteral("locationConfig")));
+    auto *naming = static_cast<SaveNameConfig *>(optionPointer(parameters, QStringLiteral("nameConfig")));
+    auto *option = static_cast<SaveOptionConfig *>(optionPointer(parameters, QStringLiteral("optionConfig")));
+    if (!location || !naming || !option) {
+        emitProcessed(src, QString(), Failed, InvalidParameters);
+        return;
+    }
+    const QFileInfo srcInfo(src);
+    if (!srcInfo.exists()) {
+        emitProcessed(src, QString(), Failed, NoSource);
+        return;
+    }
+    IMG::Image image(src);
+    if (image.isNull()) {
+        emitProcessed(src, QString(), Failed, Read);
+        return;
+    }
+    const QDateTime captured = image.exif().dateTime();
+    const qint64 captureTime = captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
+    const QPoint srcDpi = image.dpi();
+    qint64 created = 0;
+    qint64 modified = 0;
+    if (!FS::getFileTime(src, created, modified)) {
+        emitProcessed(src, QString(), Failed, Read);
+        return;
+    }
+
+    const QString folder = location->apply(srcInfo.absolutePath());
+    const QFileInfo folderInfo(folder);
+    const bool folderThere = FS::itemExists(folder);
+    if (folderThere && (folderInfo.isSymLink() || !folderInfo.isDir())) {
+        emitProcessed(src, QString(), Failed, InvalidDestinationPath);
+        return;
+    }
+
+    QString format;
+    QString extension;
+    const int formatError = processFormat(parameters, image.format(), format, extension);
+    auto destinationFor = [&](const QString &ext, QString *name) {
+        *name = naming->apply(srcInfo.fileName(), ext, created > 0 ? created : modified, captureTime);
+        return folder + QLatin1Char('/') + *name;
+    };
+    QString name;
+    QString dst = destinationFor(extension, &name);
+    if (formatError != 0) {
+        emitProcessed(src, dst, Failed, formatError);
+        return;
+    }
+    bool toJpeg = false;
+    if (!IMG::Image::isWritableFormat(format, &toJpeg)) {
+        if (!toJpeg) {
+            emitProcessed(src, dst, Failed, UnsupportedFormat, upperExtension(src));
+            return;
+        }
+        format = QStringLiteral("jpeg");
+        dst = destinationFor(IMG::Image::extensionFromFormat(format), &name);
+    }
+    // A rule may compute a name that is no file name at all; nothing is touched then.
+    if (!isUsableFileName(name)) {
+        emitProcessed(src, QString(), Failed, InvalidParameters);
+        return;
+    }
+    if (!folderThere && !QDir().mkdir(folder)) {
+        emitProcessed(src, QString(), Failed, MakeFolder);
+        return;
+    }
+
+    const QFileInfo dstInfo(dst);
+    if (dstInfo.exists() && skipIfSameFile() && dstInfo.canonicalFilePath() == srcInfo.canonicalFilePath()) {
+        naming->increaseSerialNumber();
+        emitProcessed(src, dst, Skipped, NoError);
+        return;
+    }
+    const int imageError = processImage(image, parameters);
+    if (imageError != 0) {
+        emitProcessed(src, dst, Failed, imageError);
+        return;
+    }
+
+    const int quality = format == QLatin1String("jpeg") ? option->jpegQuality : -1;
+    if (!option->keepExif)
+        image.setExif(IMG::Exif());
+    if (option->dpiEnabled)
+        image.setDpi(option->dpi, option->dpi);
+    else
+        image.setDpi(srcDpi);
+
+    auto keepTimes = [&] {
+        if (option->keepFileTime)
+            FS::setFileTime(dst, created, modified);
+    };
+    auto answerExisting = [&] {
+        const QString mode = parameters.value(QStringLiteral("overwriteMode")).toString();
+        if (mode == QLatin1String("skip")) {
+            naming->increaseSerialNumber();
+            emitProcessed(src, dst, Skipped, NoError);
+        } else if (mode == QLatin1String("overwrite")) {
+            const QString temp = SaveOptionConfig::makeTempFilename(dst);
+            if (temp.isEmpty()) {
+                emitProcessed(src, dst, Failed, Write);
+                return;
+            }
+            if (!image.writeFile(temp, format, quality) || !FS::atomicRename(temp, dst)) {
+                QFile::remove(temp);
+                emitProcessed(src, dst, Failed, Write);
+                return;
+            }
+            keepTimes();
+            naming->increaseSerialNumber();
+            emitProcessed(src, dst, Overwritten, NoError);
+        } else {
+            emitProcessed(src, dst, Failed, DestinationExists);
+        }
+    };
+
+    if (FS::itemExists(dst)) {
+        answerExisting();
+        return;
+    }
+    // Written beside the destination and renamed only while the name is free: a
+    // failed write leaves nothing, a file that appeared meanwhile is not replaced.
+    if (!image.writeFile(dst, format, quality, false)) {
+        if (FS::itemExists(dst))
+            answerExisting();
+        else
+            emitProcessed(src, dst, Failed, Write);
+        return;
+    }
+    keepTimes();
+    naming->increaseSerialNumber();
+    emitProcessed(src, dst, Written, NoError);
+}
+
+QString BatchWorker::makeResultMessage(int result, int error, const QVariant &data) const
+{
+    if (result == Written)
+        return QString();
+    if (result == Skipped)
+        return tr("status/skipped");
+    if (result == Overwritten)
+        return tr("filecopy/overwritten");
+    QString text;
+    if (error > 0 && error < kErrorCount) {
+        text = tr(kErrorKeys[error]);
+        if (error == UnsupportedFormat)
+            text += QStringLiteral(" (") + data.toString().toHtmlEscaped() + QLatin1Char(')');
+    }
+    return QStringLiteral("<font color=\"red\">") + text + QStringLiteral("</font>");
+}
+
+QString BatchWorker::pathLine(const QString &from, const QString &to)
+{
+    const QFileInfo fromInfo(from);
+    const QFileInfo toInfo(to);
+    const bool sameFolder = fromInfo.absolutePath() == toInfo.absolutePath();
+    const QString first = sameFolder ? escapedName(from) : QDir::toNativeSeparators(from).toHtmlEscaped();
+    const QString second = sameFolder ? escapedName(to) : QDir::toNativeSeparators(to).toHtmlEscaped();
+    return first + QStringLiteral("<font color=\"%1\"> -> ").arg(kGrey) + second + QStringLiteral("</font>");
+}
+
+void BatchWorker::emitProcessed(const QString &src, const QString &dst, int result, int error,
+                                const QVariant &data)
+{
+    const QString message = makeResultMessage(result, error, data);
+    QString line = dst.isEmpty() ? escapedName(src) : pathLine(src, dst);
+    if (!message.isEmpty())
+        line += QStringLiteral(" [%1]").arg(message);
+    emit processed(src, dst, line, makeCode(result, error));
+}
+
+void BatchWorker::emitProcessed(const QString &src, int result, int error, const QVariant &data)
+{
+    const QString message = makeResultMessage(result, error, data);
+    QString line = escapedName(src);
+    if (!message.isEmpty())
+        line += QStringLiteral(" [%1]").arg(message);
+    emit processed(src, src, line, makeCode(result, error));
+}
+
+void BatchWorker::emitRestored(const QString &src, const QString &dst, bool success)
+{
+    QString line = pathLine(dst, src);
+    if (!success)
+        line += QStringLiteral(" [<font color=\"red\">%1</font>]").arg(tr("status/failed"));
+    emit restored(src, dst, line, success);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+class FilterProcessor;
+class QImage;
+namespace IMG {
+class Image;
+}
+
+// The base of every per-file batch operation. It lives on the thread of one
+// BatchProcessor, receives one file per process() call and answers each with exactly
+// one processed() signal: a ready HTML log line and the code error | result << 16.
+//
+// Results: 0 failed, 1 written (or changed in place), 2 skipped, 3 overwritten.
+// Errors: see Error; the log line carries the error's text in red.
+//
+// The base's process() reads an image, names it by the run's name option, places
+// it by the location option and writes it by the output option; subclasses that
+// work on the pixels or the format hook in through processFormat() and
+// processImage(), in-place workers replace process() altogether.
+class BatchWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Result { Failed = 0, Written = 1, Skipped = 2, Overwritten = 3 };
+    enum Error {
+        NoError = 0,
+        InvalidParameters = 1,
+        NoSource = 2,
+        DestinationExists = 3,
+        InvalidDestinationPath = 4,
+        MakeFolder = 5,
+        Backup = 6,
+        Read = 7,
+        OperationFailed = 8,
+        Write = 9,
+        UnsupportedFormat = 10
+    };
+
+    explicit BatchWorker(QObject *parent = nullptr);
+    ~BatchWorker() override;
+
+    static int makeCode(int result, int error) { return error | result << 16; }
+    static int resultOf(int code) { return code >> 16; }
+    static int errorOf(int code) { return code & 0xffff; }
+
+    virtual bool canRestore() const;
+    virtual bool shouldUpdateThumbnail() const;
+
+    // The dialog lends its filter processor before the thread starts; not owned.
+    void setFilterProcessor(FilterProcessor *processor);
+    FilterProcessor *filterProcessor() const;
+    // From the dialog's thread, when a run is stopped.
+    void cancelFilterProcessor();
+
+    // The log message of an answer: empty for result 1, the plain skip or overwrite
+    // text for 2 and 3, otherwise the error's text in red.
+    QString makeResultMessage(int result, int error, const QVariant &data) const;
+
+public Q_SLOTS:
+    virtual void start();
+    virtual void finish();
+    virtual void process(const QString &srcFilePath, const QVariantMap &parameters);
+    virtual void restore(const QString &srcFilePath, const QString &dstFilePath);
+    // Called on the dialog's thread with the filter result of a request.
+    virtual void filterProcessorFinished(const QImage &image, bool canceled);
+
+Q_SIGNALS:
+    void processed(QString srcFilePath, QString dstFilePath, QString message, int code);
+    void restored(QString srcFilePath, QString dstFilePath, QString message, bool success);
+
+protected:
+    virtual bool skipIfSameFile() const;
+    // The output format and extension (empty: the source's stays) for the source
+    // format; 0 or an error number.
+    virtual int processFormat(const QVariantMap &parameters, const QString &srcFormat, QString &format,
+                              QString &extension);
+    // Changes the image before it is written; 0 or an error number.
+    virtual int processImage(IMG::Image &image, const QVariantMap &parameters);
+
+    // An answer that leads from the source to a destination (none when dst is empty).
+    void emitProcessed(const QString &srcFilePath, const QString &dstFilePath, int result, int error,
+                       const QVariant &data = QVariant());
+    // An answer for a file changed where it is.
+    void emitProcessed(const QString &srcFilePath, int result, int error, const QVariant &data = QVariant());
+    void emitRestored(const QString &srcFilePath, const QString &dstFilePath, bool success);
+
+    // The option objects of the request, lent by the dialog as void pointers.
+    static void *optionPointer(const QVariantMap &parameters, const QString &key);
+    // The upper-case text after the last dot of the path; empty without a dot.
+    static QString upperExtension(const QString &path);
+
+private:
+    // The line "from -> to", names alone when both lie in one folder.
+    static QString pathLine(const QString &from, const QString &to);
+
+    void *mThreadEnv = nullptr;
+    FilterProcessor *mFilterProcessor = nullptr;
+};

@@ -1,0 +1,54 @@
+// Running one batch worker request on the test's thread, and small photo files.
+#pragma once
+
+#include "BatchWorker.h"
+#include "ImageFixture.h"
+#include "LvTest.h"
+
+#include <QImage>
+#include <QSignalSpy>
+
+namespace BatchFixture {
+
+struct Answer
+{
+    QString dst;
+    QString line;
+    int result = -1;
+    int error = -1;
+    bool answered = false;
+};
+
+// One request, answered synchronously (the worker lives on this thread).
+inline Answer run(BatchWorker &worker, const QString &src, const QVariantMap &parameters)
+{
+    QSignalSpy spy(&worker, &BatchWorker::processed);
+    worker.process(src, parameters);
+    Answer answer;
+    if (spy.size() != 1)
+        return answer;
+    const QList<QVariant> args = spy.takeFirst();
+    answer.dst = args.at(1).toString();
+    answer.line = args.at(2).toString();
+    answer.result = args.at(3).toInt() >> 16;
+    answer.error = args.at(3).toInt() & 0xffff;
+    answer.answered = true;
+    return answer;
+}
+
+// A photo with a gradient, so that turns and mirrors tell apart.
+inline QImage gradient(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / w, y * 255 / h, (x + y) % 256));
+    return image;
+}
+
+inline QString writeJpeg(const QString &path, int w = 64, int h = 48)
+{
+    return LvTest::writeFile(path, ImageFixture::encode(gradient(w, h))) ? path : QString();
+}
+
+} // namespace BatchFixture

@@ -1,0 +1,22 @@
+# Photos with metadata, camera raw files (a DNG written with libtiff) and images of
+# chosen depth come from the image tests' fixtures.
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/ImageFixture.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/common/image/MediaFixture.cpp)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::LV_TEST_TIFF)
+  pkg_check_modules(LV_TEST_TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
+endif()
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2 PkgConfig::LV_TEST_TIFF)
+
+# The batch commands on a real display: a program that opens the viewer's context
+# menu over a JPEG and runs the progress dialog over two photos and a video, and
+# saves a screenshot of each per theme into build/artifacts/.
+add_executable(lv_batchrun_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_batchrun_shot.cpp
+                                ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_batchrun_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                    ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_batchrun_shot PRIVATE lv_batch Qt5::Test)
+lv_add_xvfb_test(NAME batch/fileops/batchrun_screenshot SCREEN 1280x860 TIMEOUT 120
+                 ENVIRONMENT XDG_CURRENT_DESKTOP=GNOME
+                 COMMAND $<TARGET_FILE:lv_batchrun_shot> ${CMAKE_BINARY_DIR}/artifacts)

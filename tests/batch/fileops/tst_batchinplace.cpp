@@ -1,0 +1,286 @@
+// The workers that change files where they are: metadata, flags, rotation and
+// duplicates.
+#include "BatchFixture.h"
+
+#include "BatchDuplicateWorker.h"
+#include "BatchExifWorker.h"
+#include "BatchFlagWorker.h"
+#include "BatchRotateWorker.h"
+#include "ExifFixture.h"
+#include "FS.h"
+#include "FileItem.h"
+#include "IMGExif.h"
+#include "IMGImage.h"
+#include "MediaFixture.h"
+#include "ThumbnailDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <ctime>
+
+using BatchFixture::Answer;
+
+namespace {
+
+const qint64 kOldTime = 1500000000;
+
+QString plain(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText();
+}
+
+qint64 modified(const QString &path)
+{
+    return QFileInfo(path).lastModified().toSecsSinceEpoch();
+}
+
+} // namespace
+
+class TstBatchInPlace : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    QString mDir;
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = mDir + "/" + name;
+        if (!LvTest::writeFile(path, bytes))
+            return QString();
+        FS::setFileTime(path, 0, kOldTime);
+        return path;
+    }
+
+private Q_SLOTS:
+    void init() { mDir = LvTest::newTempDir(mTemp); }
+
+    void supportedExtensions_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QList<int>>("operations"); // those of 1 to 5 that take it
+        QTest::newRow("tif") << "tif" << QList<int>{};
+        QTest::newRow("tiff") << "tiff" << QList<int>{2, 3, 4, 5};
+        QTest::newRow("dng") << "dng" << QList<int>{2, 3, 4, 5};
+        QTest::newRow("JPG") << "JPG" << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("png") << "png" << QList<int>{1, 2, 3, 4, 5};
+        QTest::newRow("gif") << "gif" << QList<int>{};
+        QTest::newRow("none") << "" << QList<int>{};
+    }
+    void supportedExtensions()
+    {
+        QFETCH(QString, extension);
+        QList<int> taken;
+        for (int operation = 1; operation <= 5; ++operation)
+            if (BatchExifWorker::isSupportedExtension(operation, extension))
+                taken << operation;
+        QTEST(taken, "operations");
+    }
+
+    // Each case: a file, the request, the answer, and whether the file's bytes stay.
+    void metadata_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QVariantMap>("request");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("GPS removed") << "gps.jpg" << QVariantMap{{"operation", 2}} << 1 << 0 << false;
+        QTest::newRow("no GPS to remove") << "plain.jpg" << QVariantMap{{"operation", 2}} << 2 << 0 << true;
+        QTest::newRow("rating kept") << "rated.jpg" << QVariantMap{{"operation", 5}, {"data", 3}} << 2 << 0 << true;
+        QTest::newRow("rating changed") << "rated.jpg" << QVariantMap{{"operation", 5}, {"data", 5}} << 1 << 0 << false;
+        QTest::newRow("no fields") << "plain.jpg" << QVariantMap{{"operation", 3}, {"data", QVariantMap()}} << 1 << 0
+                                   << true;
+        QTest::newRow("artist") << "plain.jpg"
+                                << QVariantMap{{"operation", 3}, {"data", QVariantMap{{"artist", "Ann"}, {"nope", 1}}}}
+                                << 1 << 0 << false;
+        QTest::newRow("no capture time") << "plain.jpg" << QVariantMap{{"operation", 4}} << 0 << 8 << true;
+        QTest::newRow("operation 9") << "plain.jpg" << QVariantMap{{"operation", 9}} << 0 << 1 << true;
+        QTest::newRow("tif refused") << "plain.tif" << QVariantMap{{"operation", 5}, {"data", 1}} << 0 << 10 << true;
+        QTest::newRow("dng erase refused") << "plain.dng" << QVariantMap{{"operation", 1}} << 0 << 10 << true;
+    }
+    void metadata()
+    {
+        QFETCH(QString, file);
+        QFETCH(QVariantMap, request);
+        QByteArray bytes = ExifFixture::encoded("JPEG", 16, 16);
+        if (file == "gps.jpg") {
+            bytes = ExifFixture::withMetadata(bytes, [](Exiv2::Image &image) {
+                image.exifData()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+                image.exifData()["Exif.GPSInfo.GPSLatitude"] = Exiv2::URational(52, 1);
+            });
+        } else if (file == "rated.jpg") {
+            bytes = ExifFixture::withMetadata(
+                bytes, [](Exiv2::Image &image) { image.exifData()["Exif.Image.Rating"] = uint16_t(3); });
+        }
+        const QString path = write(file, bytes);
+        BatchExifWorker worker;
+        const Answer answer = BatchFixture::run(worker, path, request);
+        QTEST(answer.result, "result");
+        QTEST(answer.error, "error");
+        QCOMPARE(answer.dst, path);
+        QFETCH(bool, unchanged);
+        QCOMPARE(LvTest::readFile(path) == bytes, unchanged);
+        // Written files keep their modification time.
+        QCOMPARE(modified(path), kOldTime);
+        if (answer.result != 1 || unchanged)
+            return;
+        const IMG::Exif exif(path);
+        if (file == "gps.jpg")
+            QVERIFY(!exif.hasTag(IMG::Exif::TagGpsLatitude) && !exif.hasTag(IMG::Exif::TagGpsLatitudeRef));
+        else if (file == "rated.jpg")
+            QCOMPARE(exif.value(IMG::Exif::TagRating).toInt(), 5);
+        else
+            QCOMPARE(exif.value(IMG::Exif::TagArtist).toString(), QStringLiteral("Ann"));
+        if (answer.error == 10)
+            QVERIFY(plain(answer.line).contains("(" + QFileInfo(file).suffix() + ")"));
+    }
+
+    // Capture times are wall-clock readings: the value's own fields go into both tags
+    // in the Exif form, whatever zone the process runs in.
+    void captureTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("value");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("local value") << QByteArray("UTC") << QDateTime(QDate(2017, 11, 20), QTime(15, 5, 9))
+                                     << "2017:11:20 15:05:09";
+        for (const char *zone : {"Europe/Berlin", "UTC"})
+            QTest::newRow(zone) << QByteArray(zone) << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+                                << "2024:03:31 02:30:00";
+    }
+    void captureTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, value);
+        QFETCH(QString, stored);
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        const QString path = write("shot.jpg", ExifFixture::encoded("JPEG", 16, 16));
+        BatchExifWorker worker;
+        const Answer answer = BatchFixture::run(worker, path, {{"operation", 4}, {"_data", value}});
+        qputenv("TZ", oldZone);
+        tzset();
+        QCOMPARE(answer.result, 1);
+        QCOMPARE(MediaFixture::exifValue(path, "Exif.Photo.DateTimeOriginal"), stored);
+        QCOMPARE(MediaFixture::exifValue(path, "Exif.Photo.DateTimeDigitized"), stored);
+        const QDateTime back = IMG::Exif(path).dateTime();
+        QCOMPARE(back.date(), value.date());
+        QCOMPARE(back.time(), value.time());
+    }
+
+    void flags_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("flag");
+        QTest::addColumn<int>("result");
+        QTest::newRow("picked again") << 1 << 1 << 2;
+        QTest::newRow("picked to rejected") << 1 << 2 << 1;
+        QTest::newRow("none to picked") << 0 << 1 << 1;
+    }
+    void flags()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, flag);
+        const QString path = write("flagged.jpg", ExifFixture::encoded("JPEG", 16, 16));
+        FileItem item(path);
+        item.flag = stored;
+        QVERIFY(ThumbnailDatabase::instance()->insertDB(item));
+        const QByteArray bytes = LvTest::readFile(path);
+        BatchFlagWorker worker;
+        QVERIFY(!worker.shouldUpdateThumbnail());
+        const Answer answer = BatchFixture::run(worker, path, {{"flag", flag}});
+        QTEST(answer.result, "result");
+        QCOMPARE(ThumbnailDatabase::instance()->flag(path), flag);
+        QCOMPARE(LvTest::readFile(path), bytes);
+        QCOMPARE(modified(path), kOldTime);
+    }
+
+    void flagOfUnknownFileFails()
+    {
+        const QString path = write("unknown.jpg", ExifFixture::encoded("JPEG", 16, 16));
+        BatchFlagWorker worker;
+        const Answer answer = BatchFixture::run(worker, path, {{"flag", 1}});
+        QCOMPARE(answer.result, 0);
+        QCOMPARE(answer.error, 8);
+    }
+
+    void rotationRefusals_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("shown"); // in the log line
+        QTest::newRow("name in another case") << "a.jpg" << "Rotate90" << 1 << "";
+        QTest::newRow("video") << "clip.mp4" << "rotate90" << 10 << "(MP4)";
+        QTest::newRow("16-bit PNG") << "deep.png" << "rotate180" << 10 << "(PNG)";
+    }
+    void rotationRefusals()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, operation);
+        QByteArray bytes = QByteArray(256, 'v');
+        if (file.endsWith(".jpg")) {
+            bytes = ImageFixture::encode(BatchFixture::gradient(32, 16));
+        } else if (file.endsWith(".png")) {
+            QImage deep(8, 6, QImage::Format_RGBA64);
+            deep.fill(QColor::fromRgba64(qRgba64(1000, 40000, 65535, 65535)));
+            bytes = ImageFixture::encoded(deep, "PNG");
+            QCOMPARE(int(uchar(bytes.at(24))), 16);
+        }
+        const QString path = write(file, bytes);
+        BatchRotateWorker worker;
+        const Answer answer = BatchFixture::run(worker, path, {{"operation", operation}});
+        QCOMPARE(answer.result, 0);
+        QTEST(answer.error, "error");
+        QFETCH(QString, shown);
+        QVERIFY(plain(answer.line).contains(shown));
+        QCOMPARE(LvTest::readFile(path), bytes);
+        // No temporary file stays behind.
+        QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+    }
+
+    void rotationTurnsLosslessly()
+    {
+        const QString path = write("turn.jpg", ImageFixture::encode(BatchFixture::gradient(640, 480)));
+        const QImage original = IMG::Image(path).qImage();
+        BatchRotateWorker worker;
+        Answer answer = BatchFixture::run(worker, path, {{"operation", "rotate90"}});
+        QCOMPARE(answer.result, 1);
+        QCOMPARE(answer.dst, path);
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(480, 640));
+        QCOMPARE(modified(path), kOldTime);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(BatchFixture::run(worker, path, {{"operation", "rotate90"}}).result, 1);
+        QCOMPARE(IMG::Image(path).qImage(), original);
+    }
+
+    void duplicates_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("copies");
+        QTest::newRow("twice") << "a.jpg" << QStringList{"a (1).jpg", "a (2).jpg"};
+        QTest::newRow("numbered already") << "a (7).jpg" << QStringList{"a (8).jpg"};
+    }
+    void duplicates()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, copies);
+        const QString path = write(file, ImageFixture::encode(BatchFixture::gradient(16, 16)));
+        BatchDuplicateWorker worker;
+        for (const QString &copy : copies) {
+            const Answer answer = BatchFixture::run(worker, path, {});
+            QCOMPARE(answer.result, 1);
+            QCOMPARE(answer.dst, mDir + "/" + copy);
+            QCOMPARE(LvTest::readFile(answer.dst), LvTest::readFile(path));
+            QCOMPARE(plain(answer.line), file + " -> " + copy);
+        }
+    }
+};
+
+LV_TEST_CLASS(TstBatchInPlace)
+#include "tst_batchinplace.moc"

@@ -1,0 +1,172 @@
+// The read-name-write pipeline of the worker base: its errors, the destination it
+// names and writes, the overwrite modes and the log line of each answer.
+#include "BatchFixture.h"
+
+#include "FS.h"
+#include "MediaFixture.h"
+#include "SaveLocationConfig.h"
+#include "SaveNameConfig.h"
+#include "SaveOptionConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocument>
+
+using BatchFixture::Answer;
+
+class TstBatchPipeline : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    QString mDir;
+    SaveLocationConfig mLocation;
+    SaveNameConfig mNaming;
+    SaveOptionConfig mOption;
+
+    QVariantMap parameters(const QString &mode = "ask")
+    {
+        return {{"locationConfig", QVariant::fromValue<void *>(&mLocation)},
+                {"nameConfig", QVariant::fromValue<void *>(&mNaming)},
+                {"optionConfig", QVariant::fromValue<void *>(&mOption)},
+                {"overwriteMode", mode}};
+    }
+    QStringList entries(const QString &folder) const
+    {
+        QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        mDir = LvTest::newTempDir(mTemp);
+        mLocation = SaveLocationConfig();
+        mNaming = SaveNameConfig();
+        mOption = SaveOptionConfig();
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("dst");  // relative to the folder; "" for none
+        QTest::addColumn<QString>("line"); // the plain text of the log line; "*" for any
+        QTest::newRow("no option object") << "no config" << "a.jpg" << 0 << 1 << "" << "*";
+        QTest::newRow("missing source") << "" << "gone.jpg" << 0 << 2 << "" << "*";
+        QTest::newRow("unreadable") << "" << "bad.jpg" << 0 << 7 << "" << "bad.jpg [error/read]";
+        QTest::newRow("custom folder without parent") << "custom missing" << "a.jpg" << 0 << 5 << "" << "*";
+        QTest::newRow("link as destination folder") << "subfolder link" << "a.jpg" << 0 << 4 << "" << "*";
+        QTest::newRow("same file, asking") << "" << "a.jpg" << 0 << 3 << "a.jpg"
+                                           << "a.jpg -> a.jpg [error/destinationexists]";
+        QTest::newRow("same file, overwriting") << "overwrite" << "a.jpg" << 3 << 0 << "a.jpg"
+                                                << "a.jpg -> a.jpg [filecopy/overwritten]";
+        QTest::newRow("same file, skipping") << "skip" << "a.jpg" << 2 << 0 << "a.jpg"
+                                             << "a.jpg -> a.jpg [status/skipped]";
+        QTest::newRow("new name, same folder") << "suffix" << "a.jpg" << 1 << 0 << "a-x.jpg" << "a.jpg -> a-x.jpg";
+        QTest::newRow("other folder") << "subfolder" << "a.jpg" << 1 << 0 << "out/a.jpg" << "{dir}/a.jpg -> {dir}/out/a.jpg";
+        QTest::newRow("camera raw as JPEG") << "subfolder" << "shot.dng" << 1 << 0 << "out/shot.jpg" << "*";
+        QTest::newRow("markup in the name") << "suffix" << "<b>x&y.jpg" << 1 << 0 << "<b>x&y-x.jpg"
+                                            << "<b>x&y.jpg -> <b>x&y-x.jpg";
+        QTest::newRow("rule gives an empty name") << "replace a" << "a" << 0 << 1 << "" << "a [error/invalidparameters]";
+        QTest::newRow("rule gives ..") << "replace x" << "x" << 0 << 1 << "" << "*";
+    }
+    void answers()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, file);
+        const QString src = mDir + "/" + file;
+        if (file == "bad.jpg")
+            QVERIFY(LvTest::writeFile(src, QByteArray(300, 'z')));
+        else if (file.endsWith(".dng"))
+            QVERIFY(MediaFixture::writeDng(src));
+        else if (file != "gone.jpg")
+            QVERIFY(!BatchFixture::writeJpeg(src).isEmpty());
+        // Old times, so that a kept time shows.
+        FS::setFileTime(src, 0, 1500000000);
+
+        QVariantMap params = parameters(setup == "overwrite" || setup == "skip" ? setup : "ask");
+        if (setup == "no config")
+            params.remove("nameConfig");
+        if (setup == "custom missing") {
+            mLocation.type = SaveLocationConfig::CustomFolder;
+            mLocation.customFolder = mDir + "/missing/deeper";
+        }
+        if (setup.startsWith("subfolder")) {
+            mLocation.type = SaveLocationConfig::Subfolder;
+            mLocation.subfolder = "out";
+        }
+        if (setup == "subfolder link") {
+            QVERIFY(QDir().mkdir(mDir + "/elsewhere"));
+            QVERIFY(QFile::link(mDir + "/elsewhere", mDir + "/out"));
+        }
+        if (setup == "suffix") {
+            mNaming.basicType = SaveNameConfig::Suffix;
+            mNaming.basicSuffix = "-x";
+        }
+        if (setup.startsWith("replace")) {
+            mNaming.basicType = SaveNameConfig::Replace;
+            mNaming.basicReplaceFrom = setup.mid(8);
+            mNaming.basicReplaceTo = setup == "replace x" ? ".." : "";
+        }
+        const QStringList before = entries(mDir);
+        const QByteArray sourceBytes = LvTest::readFile(src);
+
+        BatchWorker worker;
+        const Answer answer = BatchFixture::run(worker, src, params);
+        QVERIFY(answer.answered);
+        QTEST(answer.result, "result");
+        QTEST(answer.error, "error");
+        QFETCH(QString, dst);
+        QCOMPARE(answer.dst, dst.isEmpty() ? QString() : mDir + "/" + dst);
+        QFETCH(QString, line);
+        if (line != "*") {
+            QTextDocument document;
+            document.setHtml(answer.line);
+            QCOMPARE(document.toPlainText(), QString(line).replace("{dir}", mDir));
+        }
+        if (answer.result == 0 || answer.result == 2) {
+            // Nothing written, nothing left behind.
+            QCOMPARE(entries(mDir), before);
+            if (!sourceBytes.isEmpty())
+                QCOMPARE(LvTest::readFile(src), sourceBytes);
+            return;
+        }
+        // A JPEG in the named place with the source's modification time; an overwrite
+        // leaves no temporary file beside it.
+        const QByteArray written = LvTest::readFile(answer.dst);
+        QVERIFY(written.startsWith("\xFF\xD8"));
+        QCOMPARE(QFileInfo(answer.dst).lastModified().toSecsSinceEpoch(), qint64(1500000000));
+        const QString folder = QFileInfo(answer.dst).absolutePath();
+        QStringList expected = folder == mDir ? before : QStringList();
+        if (!expected.contains(QFileInfo(answer.dst).fileName()))
+            expected << QFileInfo(answer.dst).fileName();
+        expected.sort();
+        QCOMPARE(entries(folder), expected);
+    }
+
+    // The serial number moves on for files written, not for a failure between them.
+    void serialNumbersSkipFailures()
+    {
+        mNaming.mode = SaveNameConfig::Advanced;
+        mNaming.nameFormat = "S";
+        mLocation.type = SaveLocationConfig::Subfolder;
+        mLocation.subfolder = "numbered";
+        QVERIFY(!BatchFixture::writeJpeg(mDir + "/first.jpg").isEmpty());
+        QVERIFY(LvTest::writeFile(mDir + "/broken.jpg", QByteArray(100, 'x')));
+        QVERIFY(!BatchFixture::writeJpeg(mDir + "/second.jpg").isEmpty());
+        BatchWorker worker;
+        QList<int> results;
+        for (const char *name : {"first.jpg", "broken.jpg", "second.jpg"})
+            results << BatchFixture::run(worker, mDir + "/" + name, parameters()).result;
+        QCOMPARE(results, (QList<int>{1, 0, 1}));
+        QCOMPARE(entries(mDir + "/numbered"), (QStringList{"01.jpg", "02.jpg"}));
+    }
+};
+
+LV_TEST_CLASS(TstBatchPipeline)
+#include "tst_batchpipeline.moc"

@@ -1,0 +1,91 @@
+// The viewer's commands with the batch module registered: which are offered, and a
+// rotation that runs through the real dialog and worker.
+#include "BatchFixture.h"
+
+#include "../../viewer/viewer/ViewerActionsDoubles.h"
+#include "BatchModule.h"
+#include "BatchProcessor.h"
+#include "IMGImage.h"
+
+#include <QSignalSpy>
+
+class TstBatchViewerService : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    std::unique_ptr<QWidget> mOwner;
+    std::unique_ptr<ViewerActions> mTable;
+    RecordingHandler mHandler;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useEnglishQuietly();
+        BatchModule::registerModule();
+    }
+    void cleanupTestCase() { ViewerServices::setBatchService(nullptr); }
+
+    void init()
+    {
+        mOwner.reset(new QWidget);
+        mTable.reset(new ViewerActions({}, true, mOwner.get()));
+        mTable->setHandler(&mHandler);
+    }
+    void cleanup()
+    {
+        mTable.reset();
+        mOwner.reset();
+    }
+
+    void offeredCommands_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("duplicate") << int(ViewerActions::Duplicate) << true;
+        QTest::newRow("rotate right") << int(ViewerActions::RotateRight) << true;
+        QTest::newRow("picked") << int(ViewerActions::FlagPicked) << true;
+        QTest::newRow("three stars") << int(ViewerActions::Rating3) << true;
+        QTest::newRow("delete GPS") << int(ViewerActions::DeleteGps) << true;
+        QTest::newRow("resize") << int(ViewerActions::Resize) << false;
+        QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << false;
+        QTest::newRow("split") << int(ViewerActions::Split) << false;
+    }
+    void offeredCommands()
+    {
+        QFETCH(int, code);
+        QTEST(mTable->isAvailable(code), "available");
+    }
+
+    // Several files are renamed by the batch rename dialog alone, which is not offered.
+    void severalFilesAreNotRenamed()
+    {
+        bool renameEnabled = true;
+        bool duplicateEnabled = false;
+        whenPopup([&](QMenu *) {
+            renameEnabled = mTable->action(ViewerActions::Rename)->isEnabled();
+            duplicateEnabled = mTable->action(ViewerActions::Duplicate)->isEnabled();
+        });
+        FileItem none;
+        mTable->showContextMenu(QPoint(10, 10), 2, &none, false);
+        QVERIFY(!renameEnabled);
+        QVERIFY(duplicateEnabled);
+    }
+
+    void rotateRightTurnsTheFile()
+    {
+        const QString dir = LvTest::newTempDir(mTemp);
+        const QString path = BatchFixture::writeJpeg(dir + "/photo.jpg", 64, 32);
+        mHandler.selection = {path};
+        QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
+        mTable->triggerAction(ViewerActions::RotateRight);
+        QVERIFY(changed.wait());
+        QCOMPARE(changed.at(0), (QList<QVariant>{path, path}));
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(32, 64));
+        // The quick clean run closes its dialog without showing it.
+        QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchProcessor *>(); }));
+    }
+};
+
+LV_TEST_CLASS(TstBatchViewerService)
+#include "tst_batchviewerservice.moc"
