@@ -100,7 +100,8 @@ BatchProcessor::BatchProcessor(QWidget *parent) : QDialog(parent)
     connect(mStack, &QStackedWidget::currentChanged, this, &BatchProcessor::onStackedWidgetCurrentChanged);
     for (QPushButton *button : {mStopButton, mRestoreButton, mFinderButton, mCloseButton})
         connect(button, &QPushButton::clicked, this, &BatchProcessor::onButtonClicked);
-    connect(mFilterProcessor, &FilterProcessor::processFinished, this, &BatchProcessor::onProcessFinished);
+    connect(mFilterProcessor, &FilterProcessor::processFinished, this,
+            [this](QImage image, ActionProperty action, int filterResult) { onProcessFinished(image, action, filterResult); });
     connect(mShowTimer, &QTimer::timeout, this, &BatchProcessor::onTimeout);
     connect(this, QOverload<>::of(&BatchProcessor::finished), this, &BatchProcessor::onFinished);
     connect(mLogTimer, &QTimer::timeout, this, &BatchProcessor::onLogTimeout);
@@ -282,10 +283,10 @@ void BatchProcessor::onTimeout()
 void BatchProcessor::onWorkerProcessed(QString src, QString dst, QString message, int code)
 {
     const int result = BatchWorker::resultOf(code);
-    const int error = BatchWorker::errorOf(code);
+    const int errorCode = BatchWorker::errorOf(code);
     if (result == BatchWorker::Failed)
         showNow();
-    if (result == BatchWorker::Failed && error == BatchWorker::DestinationExists) {
+    if (result == BatchWorker::Failed && errorCode == BatchWorker::DestinationExists) {
         mCleanRun = false;
         if (mStopRequested)
             return;
@@ -467,7 +468,7 @@ void BatchProcessor::onStackedWidgetCurrentChanged(int index)
     }
 }
 
-void BatchProcessor::onProcessFinished(QImage image, ActionProperty, int filterResult)
+void BatchProcessor::onProcessFinished(const QImage &image, const ActionProperty &, int filterResult)
 {
     if (mWorker)
         mWorker->filterProcessorFinished(image, filterResult == 1);

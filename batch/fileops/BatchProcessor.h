@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 class ActionProperty;
+class QImage;
 class BatchWorker;
 class FilterProcessor;
 class QProgressBar;
@@ -95,7 +96,6 @@ private Q_SLOTS:
     void onWorkerRestored(QString srcFilePath, QString dstFilePath, QString message, bool success);
     void onLogTimeout();
     void onStackedWidgetCurrentChanged(int index);
-    void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult);
 
 private:
     struct Entry
@@ -118,6 +118,9 @@ private:
     void showNow();
     void askOverwrite(const QString &dst);
     void setProgress(int value);
+    // The filter result of the worker's request, handed on directly: the worker's
+    // thread waits for it.
+    void onProcessFinished(const QImage &image, const ActionProperty &actionProperty, int filterResult);
 
     QStackedWidget *mStack = nullptr;
     QTextEdit *mLiveView = nullptr;

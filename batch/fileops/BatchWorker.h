@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
 class FilterProcessor;
-class QImage;
 namespace IMG {
 class Image;
 }

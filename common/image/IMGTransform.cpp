@@ -19,6 +19,46 @@ namespace Transform {
 
 namespace {
 
+// Big- or little-endian unsigned integers of a TIFF file; 0 past the end.
+quint32 tiffNumber(const QByteArray &bytes, qint64 offset, int size, bool bigEndian)
+{
+    if (offset < 0 || offset + size > bytes.size())
+        return 0;
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i) {
+        const quint32 byte = uchar(bytes.at(int(offset + (bigEndian ? i : size - 1 - i))));
+        value = value << 8 | byte;
+    }
+    return value;
+}
+
+// What the 8-bit decode would lose of a TIFF: more than 8 bits per sample, or CMYK
+// (photometric interpretation 5, separated), read from the first directory.
+bool tiffNeedsMoreThan8BitRgb(const QByteArray &bytes)
+{
+    const bool bigEndian = bytes.startsWith("MM");
+    if (!bigEndian && !bytes.startsWith("II"))
+        return false;
+    const qint64 directory = tiffNumber(bytes, 4, 4, bigEndian);
+    const quint32 entries = tiffNumber(bytes, directory, 2, bigEndian);
+    for (quint32 i = 0; i < entries; ++i) {
+        const qint64 entry = directory + 2 + qint64(i) * 12;
+        if (entry + 12 > bytes.size())
+            break;
+        const quint32 tag = tiffNumber(bytes, entry, 2, bigEndian);
+        const quint32 count = tiffNumber(bytes, entry + 4, 4, bigEndian);
+        if (tag == 262 && tiffNumber(bytes, entry + 8, 2, bigEndian) == 5)
+            return true;
+        if (tag == 258) {
+            // Short values: inline up to two, otherwise at the offset.
+            const qint64 at = count <= 2 ? entry + 8 : tiffNumber(bytes, entry + 8, 4, bigEndian);
+            if (tiffNumber(bytes, at, 2, bigEndian) > 8)
+                return true;
+        }
+    }
+    return false;
+}
+
 // For each stored orientation (rows 1 to 8) and requested code (columns 1 to 6):
 // the first and second JPEG transform (1 none). The first makes the pixels upright,
 // the second applies the request, merged into one step where a single transform
@@ -78,72 +118,6 @@ bool transformJpeg(int code, const QString &path, const QByteArray &bytes, QByte
     return true;
 }
 
-// Big- or little-endian unsigned integers of a TIFF file; 0 past the end.
-quint32 tiffNumber(const QByteArray &bytes, qint64 offset, int size, bool bigEndian)
-{
-    if (offset < 0 || offset + size > bytes.size())
-        return 0;
-    quint32 value = 0;
-    for (int i = 0; i < size; ++i) {
-        const quint32 byte = uchar(bytes.at(int(offset + (bigEndian ? i : size - 1 - i))));
-        value = value << 8 | byte;
-    }
-    return value;
-}
-
-// What the 8-bit decode would lose of a TIFF: more than 8 bits per sample, or CMYK
-// (photometric interpretation 5, separated), read from the first directory.
-bool tiffNeedsMoreThan8BitRgb(const QByteArray &bytes)
-{
-    const bool bigEndian = bytes.startsWith("MM");
-    if (!bigEndian && !bytes.startsWith("II"))
-        return false;
-    const qint64 directory = tiffNumber(bytes, 4, 4, bigEndian);
-    const quint32 entries = tiffNumber(bytes, directory, 2, bigEndian);
-    for (quint32 i = 0; i < entries; ++i) {
-        const qint64 entry = directory + 2 + qint64(i) * 12;
-        if (entry + 12 > bytes.size())
-            break;
-        const quint32 tag = tiffNumber(bytes, entry, 2, bigEndian);
-        const quint32 count = tiffNumber(bytes, entry + 4, 4, bigEndian);
-        if (tag == 262 && tiffNumber(bytes, entry + 8, 2, bigEndian) == 5)
-            return true;
-        if (tag == 258) {
-            // Short values: inline up to two, otherwise at the offset.
-            const qint64 at = count <= 2 ? entry + 8 : tiffNumber(bytes, entry + 8, 4, bigEndian);
-            if (tiffNumber(bytes, at, 2, bigEndian) > 8)
-                return true;
-        }
-    }
-    return false;
-}
-
-// Whether decoding to 8-bit RGB and encoding again keeps the file's content: one
-// image, at most 8 bits per channel, no CMYK.
-bool reencodeKeepsContent(const QByteArray &bytes)
-{
-    static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
-    if (bytes.startsWith(pngSignature) && bytes.size() > 24 && uchar(bytes.at(24)) > 8)
-        return false;
-    if (tiffNeedsMoreThan8BitRgb(bytes))
-        return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (reader.imageCount() > 1)
-        return false;
-    switch (reader.imageFormat()) {
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_Grayscale16:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // Decodes, turns and encodes again at the highest quality; -1 for a format that
 // cannot be written, or a file the 8-bit decode would not give back whole.
 int reencode(int code, const QByteArray &bytes, QByteArray *result)
@@ -151,7 +125,7 @@ int reencode(int code, const QByteArray &bytes, QByteArray *result)
     Image image(bytes);
     if (image.isNull())
         return 0;
-    if (!Image::isWritableFormat(image.format()) || !reencodeKeepsContent(bytes))
+    if (!Image::isWritableFormat(image.format()) || !_reencodeKeepsContent(bytes))
         return -1;
     QImage pixels = image.qImage();
     switch (code) {
@@ -223,6 +197,32 @@ int transformFile(int code, const QString &path, const QString &tempPath)
 }
 
 } // namespace
+
+// Whether decoding to 8-bit RGB and encoding again keeps the file's content: one
+// image, at most 8 bits per channel, no CMYK.
+bool _reencodeKeepsContent(const QByteArray &bytes)
+{
+    static const char pngSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.startsWith(pngSignature) && bytes.size() > 24 && uchar(bytes.at(24)) > 8)
+        return false;
+    if (tiffNeedsMoreThan8BitRgb(bytes))
+        return false;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    if (reader.imageCount() > 1)
+        return false;
+    switch (reader.imageFormat()) {
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale16:
+        return false;
+    default:
+        return true;
+    }
+}
 
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime)
 {

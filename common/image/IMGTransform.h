@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace IMG {
@@ -22,6 +23,10 @@ namespace Transform {
 // per channel, CMYK). Runs on the
 // caller's thread; calls on the same path must not overlap.
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime);
+
+// Whether the encoded image (not JPEG or GIF) survives a decode to 8-bit RGB and an
+// encode again: one image, at most 8 bits per channel, no CMYK. Reads headers only.
+bool _reencodeKeepsContent(const QByteArray &bytes);
 
 } // namespace Transform
 } // namespace IMG

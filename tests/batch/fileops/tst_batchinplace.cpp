@@ -45,6 +45,7 @@ class TstBatchInPlace : public QObject
 
     QTemporaryDir mTemp;
     QString mDir;
+    int mRuns = 0;
 
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -56,7 +57,12 @@ class TstBatchInPlace : public QObject
     }
 
 private Q_SLOTS:
-    void init() { mDir = LvTest::newTempDir(mTemp); }
+    void init()
+    {
+        // A folder of its own for every case.
+        mDir = LvTest::newTempDir(mTemp) + "/" + QString::number(++mRuns);
+        QDir().mkpath(mDir);
+    }
 
     void supportedExtensions_data()
     {
@@ -126,6 +132,9 @@ private Q_SLOTS:
         QCOMPARE(LvTest::readFile(path) == bytes, unchanged);
         // Written files keep their modification time.
         QCOMPARE(modified(path), kOldTime);
+        // A refused extension is named as it is written.
+        if (answer.error == 10)
+            QVERIFY(plain(answer.line).contains("(" + QFileInfo(file).suffix() + ")"));
         if (answer.result != 1 || unchanged)
             return;
         const IMG::Exif exif(path);
@@ -135,8 +144,6 @@ private Q_SLOTS:
             QCOMPARE(exif.value(IMG::Exif::TagRating).toInt(), 5);
         else
             QCOMPARE(exif.value(IMG::Exif::TagArtist).toString(), QStringLiteral("Ann"));
-        if (answer.error == 10)
-            QVERIFY(plain(answer.line).contains("(" + QFileInfo(file).suffix() + ")"));
     }
 
     // Capture times are wall-clock readings: the value's own fields go into both tags

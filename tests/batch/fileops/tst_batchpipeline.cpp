@@ -21,6 +21,7 @@ class TstBatchPipeline : public QObject
 
     QTemporaryDir mTemp;
     QString mDir;
+    int mRuns = 0;
     SaveLocationConfig mLocation;
     SaveNameConfig mNaming;
     SaveOptionConfig mOption;
@@ -42,7 +43,9 @@ class TstBatchPipeline : public QObject
 private Q_SLOTS:
     void init()
     {
-        mDir = LvTest::newTempDir(mTemp);
+        // A folder of its own for every case.
+        mDir = LvTest::newTempDir(mTemp) + "/" + QString::number(++mRuns);
+        QDir().mkpath(mDir);
         mLocation = SaveLocationConfig();
         mNaming = SaveNameConfig();
         mOption = SaveOptionConfig();

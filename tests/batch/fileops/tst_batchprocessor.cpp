@@ -139,6 +139,19 @@ class TstBatchProcessor : public QObject
     Q_OBJECT
 
     std::shared_ptr<Script> mScript;
+    // Texts with their arguments, so that the counts and names put in show.
+    struct Translator : QTranslator
+    {
+        bool isEmpty() const override { return false; }
+        QString translate(const char *, const char *source, const char *, int) const override
+        {
+            if (QString(source) == "batch/restorefailed")
+                return QStringLiteral("%1 of %2 failed");
+            if (QString(source) == "fileop/queryoverwrite")
+                return QStringLiteral("%1 exists");
+            return QString();
+        }
+    } mTranslator;
 
     // A dialog over the files; a QPointer because it deletes itself.
     QPointer<BatchProcessor> makeDialog(const QStringList &files, const QList<QVariant> &values = {})
@@ -156,6 +169,8 @@ class TstBatchProcessor : public QObject
     }
 
 private Q_SLOTS:
+    void initTestCase() { QCoreApplication::installTranslator(&mTranslator); }
+    void cleanupTestCase() { QCoreApplication::removeTranslator(&mTranslator); }
     void init() { mScript = std::make_shared<Script>(); }
 
     void progressOfThreeFiles()
@@ -276,15 +291,6 @@ private Q_SLOTS:
 
     void restoreWalksBackOverSucceededFiles()
     {
-        // A translation that shows both counts of the last line.
-        struct Translator : QTranslator
-        {
-            QString translate(const char *, const char *source, const char *, int) const override
-            {
-                return QString(source) == "batch/restorefailed" ? QStringLiteral("%1 of %2 failed") : QString();
-            }
-        } translator;
-        QCoreApplication::installTranslator(&translator);
         mScript->canRestore = true;
         mScript->failing = QStringList{"b"};
         mScript->failingRestores = QStringList{"c"};
@@ -297,7 +303,6 @@ private Q_SLOTS:
         QVERIFY(restore->isEnabled());
         restore->click();
         QVERIFY(LvTest::waitFor([&] { return dialog->state() == 5; }));
-        QCoreApplication::removeTranslator(&translator);
         QCOMPARE(mScript->restores, (QStringList{"c", "a"}));
         QCOMPARE(restored.size(), 1);
         QCOMPARE(restored.at(0), (QList<QVariant>{"a", "a.out"}));
@@ -322,7 +327,7 @@ private Q_SLOTS:
         gate.release();
         QVERIFY(LvTest::waitFor([&] { return finishedRun(dialog); }));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QVERIFY(LvTest::waitFor([&] { return dialog.isNull(); }));
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void valuesGoToTheirEntries_data()

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QTest::newRow("duplicate") << int(ViewerActions::Duplicate) << true;
         QTest::newRow("rotate right") << int(ViewerActions::RotateRight) << true;
         QTest::newRow("picked") << int(ViewerActions::FlagPicked) << true;
-        QTest::newRow("three stars") << int(ViewerActions::Rating3) << true;
+        QTest::newRow("three stars") << int(ViewerActions::Rating0) + 3 << true;
         QTest::newRow("delete GPS") << int(ViewerActions::DeleteGps) << true;
         QTest::newRow("resize") << int(ViewerActions::Resize) << false;
         QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << false;

@@ -17,6 +17,9 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <tiffio.h>
+#include <vector>
+
 
 namespace {
 
@@ -132,6 +135,38 @@ QImage distinctPixels(int w, int h)
         for (int x = 0; x < w; ++x)
             image.setPixel(x, y, qRgb(40 * x + 10, 60 * y + 20, 200 - 30 * x));
     return image;
+}
+
+// A TIFF of 6 x 4 pixels per page written by libtiff: samples of the given bits,
+// RGB or (photometric 5) CMYK.
+QByteArray tiff(const QString &file, int pages, int bits, int photometric)
+{
+    TIFF *out = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    if (!out)
+        return QByteArray();
+    const int samples = photometric == PHOTOMETRIC_SEPARATED ? 4 : 3;
+    const int width = 6;
+    const int height = 4;
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(out, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, height);
+        if (pages > 1)
+            TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        std::vector<uchar> row(size_t(width * samples * bits / 8));
+        for (int y = 0; y < height; ++y) {
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = uchar(i * 13 + y * 40 + page * 7);
+            TIFFWriteScanline(out, row.data(), uint32_t(y), 0);
+        }
+        TIFFWriteDirectory(out);
+    }
+    TIFFClose(out);
+    return LvTest::readFile(file);
 }
 
 } // namespace
@@ -393,11 +428,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("psd") << "picture.psd" << psd(distinctPixels(3, 2));
         QTest::newRow("video") << "clip.mp4" << QByteArray(64, 'v');
+        // The re-encode goes through 8-bit RGB of the first page: what it would lose
+        // is refused instead.
+        QImage deep(5, 3, QImage::Format_RGBA64);
+        deep.fill(QColor::fromRgba64(qRgba64(1000, 40000, 65535, 65535)));
+        QTest::newRow("16-bit PNG") << "deep.png" << ImageFixture::encoded(deep, "PNG");
+        QTest::newRow("16-bit TIFF") << "deep.tif" << tiff(path("deep-source.tif"), 1, 16, PHOTOMETRIC_RGB);
+        QTest::newRow("CMYK TIFF") << "print.tif" << tiff(path("cmyk-source.tif"), 1, 8, PHOTOMETRIC_SEPARATED);
+        QTest::newRow("two-page TIFF") << "pages.tif" << tiff(path("pages-source.tif"), 2, 8, PHOTOMETRIC_RGB);
     }
     void notTransformable()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
         const QString file = path(name);
         QVERIFY(LvTest::writeFile(file, bytes));
         const QString temp = tempPath();
