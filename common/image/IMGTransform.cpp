@@ -14,6 +14,8 @@
 #include <QImageReader>
 #include <QTransform>
 
+#include <functional>
+
 namespace IMG {
 namespace Transform {
 
@@ -207,21 +209,27 @@ bool _reencodeKeepsContent(const QByteArray &bytes)
         return false;
     if (tiffNeedsMoreThan8BitRgb(bytes))
         return false;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (reader.imageCount() > 1)
+    // A reader each: a handler may leave the device where its last question left it.
+    auto ask = [&bytes](const std::function<bool(QImageReader &)> &question) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        return question(reader);
+    };
+    if (ask([](QImageReader &reader) { return reader.imageCount() > 1; }))
         return false;
-    switch (reader.imageFormat()) {
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_Grayscale16:
-        return false;
-    default:
-        return true;
-    }
+    return ask([](QImageReader &reader) {
+        switch (reader.imageFormat()) {
+        case QImage::Format_RGBX64:
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+        case QImage::Format_Grayscale16:
+            return false;
+        default:
+            return true;
+        }
+    });
 }
 
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime)

@@ -139,7 +139,7 @@ QImage distinctPixels(int w, int h)
 
 // A TIFF of 6 x 4 pixels per page written by libtiff: samples of the given bits,
 // RGB or (photometric 5) CMYK.
-QByteArray tiff(const QString &file, int pages, int bits, int photometric)
+QByteArray tiffFile(const QString &file, int pages, int bits, int photometric)
 {
     TIFF *out = TIFFOpen(QFile::encodeName(file).constData(), "w");
     if (!out)
@@ -433,9 +433,9 @@ private Q_SLOTS:
         QImage deep(5, 3, QImage::Format_RGBA64);
         deep.fill(QColor::fromRgba64(qRgba64(1000, 40000, 65535, 65535)));
         QTest::newRow("16-bit PNG") << "deep.png" << ImageFixture::encoded(deep, "PNG");
-        QTest::newRow("16-bit TIFF") << "deep.tif" << tiff(path("deep-source.tif"), 1, 16, PHOTOMETRIC_RGB);
-        QTest::newRow("CMYK TIFF") << "print.tif" << tiff(path("cmyk-source.tif"), 1, 8, PHOTOMETRIC_SEPARATED);
-        QTest::newRow("two-page TIFF") << "pages.tif" << tiff(path("pages-source.tif"), 2, 8, PHOTOMETRIC_RGB);
+        QTest::newRow("16-bit TIFF") << "deep.tif" << tiffFile(path("deep-source.tif"), 1, 16, PHOTOMETRIC_RGB);
+        QTest::newRow("CMYK TIFF") << "print.tif" << tiffFile(path("cmyk-source.tif"), 1, 8, PHOTOMETRIC_SEPARATED);
+        QTest::newRow("two-page TIFF") << "pages.tif" << tiffFile(path("pages-source.tif"), 2, 8, PHOTOMETRIC_RGB);
     }
     void notTransformable()
     {
