@@ -7,26 +7,23 @@
 // growth of the peak resident memory during the run ("peakMB") beside the bound
 // of two file sizes plus one decoded image ("boundMB"). fileops_peers.sh runs it
 // beside jpegtran, exiv2 and cp on the same files.
+#include "../../app/AppBench.h"
+#include "../../common/image/PhotoFixture.h"
 #include "BatchDuplicateWorker.h"
 #include "BatchExifWorker.h"
 #include "BatchProcessor.h"
 #include "BatchRotateWorker.h"
-#include "ThumbnailDatabase.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -39,23 +36,6 @@ int gCount = 200;
 
 QString originals() { return gDir + QStringLiteral("/originals"); }
 QString work() { return gDir + QStringLiteral("/work"); }
-
-// A photo-like picture: smooth light with some texture, so that the JPEG has a
-// camera-like size.
-QImage picture()
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    quint32 noise = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = int(noise >> 28);
-            line[x] = qRgb((x * 255 / kWidth + n) & 255, (y * 255 / kHeight + n) & 255, ((x + y) / 40 + n) & 255);
-        }
-    }
-    return image;
-}
 
 bool addMetadata(const QString &path)
 {
@@ -84,11 +64,9 @@ bool makeOriginals()
 {
     QDir().mkpath(originals());
     const QString first = originals() + QStringLiteral("/photo000.jpg");
-    if (!QFileInfo::exists(first)) {
-        QImageWriter writer(first, "jpeg");
-        writer.setQuality(90);
-        if (!writer.write(picture()) || !addMetadata(first))
-            return false;
+    if (!QFileInfo::exists(first) && (!PhotoFixture::makeJpeg(first, 24, QSize(kWidth, kHeight)) || !addMetadata(first))) {
+        QFile::remove(first);
+        return false;
     }
     for (int i = 1; i < gCount; ++i) {
         const QString name = originals() + QStringLiteral("/photo%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
@@ -209,23 +187,8 @@ BENCHMARK(BM_Duplicate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The media database the dialog tells of changed files goes to a home of its own.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));
     QTemporaryDir data;
     gDir = qEnvironmentVariable("LV_BENCH_DIR", data.path());
-    gCount = qMax(1, qEnvironmentVariableIntValue("LV_BENCH_FILES"));
-    if (qEnvironmentVariableIsEmpty("LV_BENCH_FILES"))
-        gCount = 200;
-    ThumbnailDatabase::instance();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    gCount = qEnvironmentVariableIsEmpty("LV_BENCH_FILES") ? 200 : qMax(1, qEnvironmentVariableIntValue("LV_BENCH_FILES"));
+    return runAppBenchmarks(argc, argv);
 }
