@@ -13,11 +13,11 @@
 #include "IMGImage.h"
 #include "MediaFixture.h"
 #include "ThumbnailDatabase.h"
+#include "ZoneScope.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTextDocument>
-#include <ctime>
 
 using BatchFixture::Answer;
 
@@ -164,14 +164,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, zone);
         QFETCH(QDateTime, value);
         QFETCH(QString, stored);
-        const QByteArray oldZone = qgetenv("TZ");
-        qputenv("TZ", zone);
-        tzset();
         const QString path = write("shot.jpg", ExifFixture::encoded("JPEG", 16, 16));
         BatchExifWorker worker;
-        const Answer answer = BatchFixture::run(worker, path, {{"operation", 4}, {"_data", value}});
-        qputenv("TZ", oldZone);
-        tzset();
+        Answer answer;
+        {
+            const ZoneScope scope(zone.constData());
+            answer = BatchFixture::run(worker, path, {{"operation", 4}, {"_data", value}});
+        }
         QCOMPARE(answer.result, 1);
         QCOMPARE(MediaFixture::exifValue(path, "Exif.Photo.DateTimeOriginal"), stored);
         QCOMPARE(MediaFixture::exifValue(path, "Exif.Photo.DateTimeDigitized"), stored);
