@@ -6,6 +6,7 @@
 #include "EditorPropertyColorBalance.h"
 #include "EditorPropertyCrop.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyHueSaturation.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
@@ -25,6 +26,8 @@ namespace {
                                                            QStringLiteral("filter/channelmixer")),
     EditorPropertyFactory::add<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"),
                                                            QStringLiteral("filter/colorbalance")),
+    EditorPropertyFactory::add<EditorPropertyHueSaturation>(QStringLiteral("HueSaturatioin"),
+                                                            QStringLiteral("color/huesaturation")),
     EditorPropertyFactory::add<EditorPropertyCrop>(QStringLiteral("Crop"), QStringLiteral("crop/title")),
 };
 

@@ -86,7 +86,7 @@ private Q_SLOTS:
             QCOMPARE(titleBarShown(widget.get()), row->titleKey[0] != 0);
             if (row->titleKey[0]) {
                 QCOMPARE(widget->title(), QObject::tr(row->titleKey));
-                QVERIFY(!widget->title().contains(QLatin1Char('/'))); // the text, not the key
+                QVERIFY(widget->title() != QLatin1String(row->titleKey)); // the text, not the key
             }
             QVERIFY(widget->helpId().isEmpty());
         }
