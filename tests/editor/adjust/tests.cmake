@@ -40,3 +40,12 @@ target_include_directories(lv_editor_crop_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(lv_editor_crop_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/crop_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_crop_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The hue and saturation tool on the reds channel beside its preview and the
+# histograms on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_huesaturation_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_huesaturation_shot.cpp
+                                            ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_huesaturation_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_huesaturation_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/huesaturation_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_huesaturation_shot> ${CMAKE_BINARY_DIR}/artifacts)
