@@ -23,7 +23,8 @@ made beforehand), threshold LEVEL (grey conversion, then a binary threshold),
 adaptive BLOCK (adaptiveThreshold by the mean of BLOCK x BLOCK on the grey image,
 made beforehand), emboss (filter2D with the emboss matrix, then the grey
 conversion), motion AMOUNT (filter2D with a horizontal line as long as our motion
-trail of AMOUNT).
+trail of AMOUNT), huesat (BGR to HSV_FULL, hue, saturation and the value of red
+hues changed through tables, and back; the BGR copy made beforehand).
 """
 import statistics
 import sys
@@ -192,6 +193,26 @@ def main():
         line = np.full((1, taps), 1.0 / taps, dtype=np.float32)
         call = lambda: cv2.filter2D(image, -1, line, dst=out, anchor=(taps - 1, 0),
                                     borderType=cv2.BORDER_REFLECT_101)
+    elif operation == "huesat":
+        # Hue 30 degrees on, saturation 1.2 times, and the value 0.8 times where the
+        # hue was red (within 45 degrees of 0), through HSV_FULL (hue 0..255) and back.
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        hsv = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+        steps = np.arange(256)
+        hue_lut = ((steps + 21) % 256).astype(np.uint8)
+        sat_lut = np.clip(steps * 1.2, 0, 255).astype(np.uint8)
+        dark_lut = (steps * 0.8).astype(np.uint8)
+        red_lut = np.where((steps <= 32) | (steps >= 224), 255, 0).astype(np.uint8)
+
+        def huesat():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2HSV_FULL, dst=hsv)
+            h, s, v = cv2.split(hsv)
+            red = cv2.LUT(h, red_lut)
+            cv2.copyTo(cv2.LUT(v, dark_lut), red, v)
+            cv2.merge([cv2.LUT(h, hue_lut), cv2.LUT(s, sat_lut), v], dst=hsv)
+            cv2.cvtColor(hsv, cv2.COLOR_HSV2BGR_FULL, dst=back)
+        call = huesat
     else:
         sys.exit("unknown operation " + operation)
     print("%.3f" % median_ms(call))
