@@ -3,8 +3,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
+#include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <functional>
 #include <malloc.h>
 
 namespace ProcessMemory {
@@ -29,6 +32,29 @@ inline bool resetPeak()
     malloc_trim(0);
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     return reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+}
+
+// Times run() and reports the most memory above what the process held before it,
+// over the iterations, as "peak_mb_above_source", beside the size of source as
+// "image_mb"; a run that gives a null image or unreadable figures fails the state.
+inline void peakAboveSource(benchmark::State &state, const QImage &source, const std::function<QImage()> &run)
+{
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool resettable = resetPeak();
+        const qint64 before = statusKb("VmRSS:");
+        state.ResumeTiming();
+        const QImage result = run();
+        state.PauseTiming();
+        const qint64 peakKb = statusKb("VmHWM:");
+        if (!resettable || before < 0 || peakKb < 0 || result.isNull())
+            state.SkipWithError("cannot read the memory figures");
+        peakMb = qMax(peakMb, double(peakKb - before) / 1024.0);
+        state.ResumeTiming();
+    }
+    state.counters["peak_mb_above_source"] = peakMb;
+    state.counters["image_mb"] = double(source.sizeInBytes()) / (1024.0 * 1024.0);
 }
 
 } // namespace ProcessMemory

@@ -1,5 +1,6 @@
 #include "FilterHueSaturationWorker.h"
 
+#include "FilterHueSaturationEngine.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
@@ -21,19 +22,9 @@ QImage FilterHueSaturationWorker::processImage(const QImage &image, const QVaria
 
 FilterParamSpec FilterHueSaturationWorker::parameterSpec() const
 {
-    FilterParamSpec spec;
-    spec.addInt(QStringLiteral("channel"), 0, 0, 10)
+    return FilterHueSaturationEngine::channelKeys()
         .addInt(QStringLiteral("process"), 0, 0, 1)
         .addReal(QStringLiteral("opacity"), 0, 0, 100);
-    for (int i = 0; i < 10; ++i) {
-        const QString n = QString::number(i);
-        spec.addInt(QStringLiteral("hue") + n, 0, -180, 180)
-            .addInt(QStringLiteral("saturation") + n, 0, -100, 100)
-            .addInt(QStringLiteral("lightness") + n, 0, -100, 100);
-        for (int k = 0; k < 4; ++k)
-            spec.addInt(QStringLiteral("hr%1_").arg(k) + n, 0, 0, 359);
-    }
-    return spec;
 }
 
 LV_FILTER_WORKER(FilterHueSaturationWorker);

@@ -41,3 +41,18 @@ float FilterHueSaturationEngine::rangeWeight(int hue, int r0, int r1, int r2, in
         return 0.0f;
     return 1.0f - float(u - e2) / float(e3 - e2);
 }
+
+FilterParamSpec FilterHueSaturationEngine::channelKeys()
+{
+    FilterParamSpec spec;
+    spec.addInt(QStringLiteral("channel"), 0, 0, kChannels);
+    for (int i = 0; i < kChannels; ++i) {
+        const QString n = QString::number(i);
+        spec.addInt(QStringLiteral("hue") + n, 0, -180, 180)
+            .addInt(QStringLiteral("saturation") + n, 0, -100, 100)
+            .addInt(QStringLiteral("lightness") + n, 0, -100, 100);
+        for (int k = 0; k < 4; ++k)
+            spec.addInt(QStringLiteral("hr%1_").arg(k) + n, 0, 0, 359);
+    }
+    return spec;
+}

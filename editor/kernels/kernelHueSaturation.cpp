@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSlots = 10;
+constexpr int kSlots = FilterHueSaturationEngine::kChannels;
 constexpr int kMasterSlot = 9;
 
 struct Slot
@@ -225,20 +225,10 @@ void kernelHueSaturation(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
 
 FilterParamSpec hueSaturationSpec()
 {
-    FilterParamSpec spec;
-    spec.setBands(FilterParamSpec::Bands::Rows)
+    return FilterHueSaturationEngine::channelKeys()
+        .setBands(FilterParamSpec::Bands::Rows)
         .setPixelBytes(4)
-        .addInt(QStringLiteral("channel"), 0, 0, kSlots)
         .addInt(QStringLiteral("opacity"), 0, 0, 100);
-    for (int i = 0; i < kSlots; ++i) {
-        const QString n = QString::number(i);
-        spec.addInt(QStringLiteral("hue") + n, 0, -180, 180)
-            .addInt(QStringLiteral("saturation") + n, 0, -100, 100)
-            .addInt(QStringLiteral("lightness") + n, 0, -100, 100);
-        for (int k = 0; k < 4; ++k)
-            spec.addInt(QStringLiteral("hr%1_").arg(k) + n, 0, 0, 359);
-    }
-    return spec;
 }
 
 } // namespace

@@ -104,26 +104,15 @@ void BM_Memcpy(benchmark::State &state)
 void BM_PeakRealStages(benchmark::State &state)
 {
     const QImage &src = image24();
-    double peakMb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool resettable = ProcessMemory::resetPeak();
-        const qint64 before = ProcessMemory::statusKb("VmRSS:");
-        state.ResumeTiming();
+    ProcessMemory::peakAboveSource(state, src, [&] {
         FilterColorWorker worker;
         worker.setController(&controller());
-        const QImage result = worker.colorReal(
-            src, {{QStringLiteral("autoLevel"), 2}, {QStringLiteral("autoContrast"), 2}, {QStringLiteral("clarity"), 20}},
-            0, 100);
-        state.PauseTiming();
-        const qint64 peakKb = ProcessMemory::statusKb("VmHWM:");
-        if (!resettable || before < 0 || peakKb < 0 || result.isNull())
-            state.SkipWithError("cannot read the memory figures");
-        peakMb = qMax(peakMb, double(peakKb - before) / 1024.0);
-        state.ResumeTiming();
-    }
-    state.counters["peak_mb_above_source"] = peakMb;
-    state.counters["image_mb"] = double(src.sizeInBytes()) / (1024.0 * 1024.0);
+        return worker.colorReal(src,
+                                {{QStringLiteral("autoLevel"), 2},
+                                 {QStringLiteral("autoContrast"), 2},
+                                 {QStringLiteral("clarity"), 20}},
+                                0, 100);
+    });
 }
 
 } // namespace

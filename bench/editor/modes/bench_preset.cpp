@@ -109,22 +109,7 @@ void BM_PeakChain(benchmark::State &state)
     Filter3DlutManagerWorker manager;
     setUpManager(manager);
     manager.setController(&controller());
-    double peakMb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool resettable = ProcessMemory::resetPeak();
-        const qint64 before = ProcessMemory::statusKb("VmRSS:");
-        state.ResumeTiming();
-        const QImage result = manager.processImage(image24(), chain(), 0, 100);
-        state.PauseTiming();
-        const qint64 peakKb = ProcessMemory::statusKb("VmHWM:");
-        if (!resettable || before < 0 || peakKb < 0 || result.isNull())
-            state.SkipWithError("cannot read the memory figures");
-        peakMb = qMax(peakMb, double(peakKb - before) / 1024.0);
-        state.ResumeTiming();
-    }
-    state.counters["peak_mb_above_source"] = peakMb;
-    state.counters["image_mb"] = double(image24().sizeInBytes()) / (1024.0 * 1024.0);
+    ProcessMemory::peakAboveSource(state, image24(), [&] { return manager.processImage(image24(), chain(), 0, 100); });
 }
 
 // A radial shape: fully filtered inside 20 % of the shorter side around the centre,
