@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kSlots = FilterHueSaturationEngine::kChannels;
-constexpr int kMasterSlot = 9;
+constexpr int kMasterSlot = kSlots - 1;
 
 struct Slot
 {
