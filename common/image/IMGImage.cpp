@@ -28,6 +28,7 @@ public:
     QPoint dpi{0, 0};
     qint64 duration = 0;
     QByteArray iccProfile;
+    bool damaged = false;
 };
 
 namespace {
@@ -147,6 +148,7 @@ void Image::clear()
     d->dpi = QPoint(0, 0);
     d->duration = 0;
     d->iccProfile = profile;
+    d->damaged = false;
 }
 
 // ---- reading
@@ -219,9 +221,11 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         // picture upright; the post step only fits it to the box.
         QString format;
         QSize sourceSize;
-        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize);
+        bool damaged = false;
+        const QImage pixels = Sys::readFile(path, size, maxPixels, &format, &sourceSize, &damaged);
         if (!pixels.isNull()) {
             takePicture(*d, pixels, format, sourceSize, Normal);
+            d->damaged = damaged;
             d->exif.readFile(path);
             _readImagePost(size, maxPixels, false);
             return;
@@ -232,7 +236,7 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     if (!file.open(QIODevice::ReadOnly))
         return;
     _readImage(&file, size, maxPixels, &d->format, &d->originalSize, &d->imageType, &d->imageCount, &d->pixels,
-               flags);
+               flags, &d->damaged);
     file.close();
     if (d->pixels.isNull())
         return;
@@ -247,21 +251,24 @@ void Image::_readMem(const QByteArray &data, const QSize &size, unsigned int max
     buffer.setData(data);
     if (buffer.open(QIODevice::ReadOnly))
         _readImage(&buffer, size, maxPixels, &d->format, &d->originalSize, &d->imageType, &d->imageCount,
-                   &d->pixels, flags & KeepJpegColors);
+                   &d->pixels, flags & KeepJpegColors, &d->damaged);
     d->exif.readMem(data);
     _readImagePost(size, maxPixels, true);
 }
 
 void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
-                       QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags)
+                       QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
+                       bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     const QByteArray head = device->peek(2);
     if (head.size() < 2)
         return;
 
     if (uchar(head.at(0)) == 0xFF && uchar(head.at(1)) == 0xD8) {
         *format = QStringLiteral("jpeg");
-        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags);
+        Jpeg::readImage(device, size, maxPixels, originalSize, image, flags, damaged);
         *imageType = Normal;
         *imageCount = 1;
         return;
@@ -424,6 +431,11 @@ void Image::setDuration(qint64 duration)
 QString Image::mimeType() const
 {
     return QStringLiteral("image/") + d->format;
+}
+
+bool Image::isDamaged() const
+{
+    return d->damaged;
 }
 
 QByteArray Image::iccProfile() const

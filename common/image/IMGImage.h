@@ -74,6 +74,10 @@ public:
     QString mimeType() const;
     QByteArray iccProfile() const;
     void setIccProfile(const QByteArray &profile);
+    // The last read decoded the file but found its data damaged (a JPEG cut short or
+    // with corrupt data): part of the picture is made up. Kept when the pixels are
+    // replaced, so that it still says how the picture was opened.
+    bool isDamaged() const;
 
     // ---- Writing (only the writable formats of the table; ids compare without case)
     // Encodes into data (cleared first) and writes the metadata back with the
@@ -102,9 +106,10 @@ public:
     static QSize targetSize(const QSize &source, const QSize &box, unsigned int maxPixels);
 
     // Decodes a stream: JPEG through the JPEG decoder, everything else through
-    // Qt's readers deciding the format by content.
+    // Qt's readers deciding the format by content. damaged as Jpeg::readImage gives it.
     static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
-                           QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags);
+                           QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
+                           bool *damaged = nullptr);
 
     // ---- Format table helpers (ids and extensions compare without regard to case)
     static QStringList formatList(bool writableOnly);

@@ -119,7 +119,34 @@ struct ErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    void (*standardEmit)(j_common_ptr, int) = nullptr;
+    bool damaged = false;
 };
+
+// Warnings that mean picture data is missing or garbled: the entropy decoder ran
+// out of data (a file cut short ends in the made-up end marker) or met codes that
+// make no sense. Others leave the picture whole: an end of data where only the end
+// marker was missing, stray bytes between markers, an unknown JFIF revision.
+bool isDamageWarning(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void emitMessage(j_common_ptr cinfo, int level)
+{
+    auto *err = reinterpret_cast<ErrorManager *>(cinfo->err);
+    if (level < 0 && isDamageWarning(err->pub.msg_code))
+        err->damaged = true;
+    err->standardEmit(cinfo, level);
+}
 
 void errorExit(j_common_ptr cinfo)
 {
@@ -200,6 +227,8 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     j_decompress_ptr cinfo = &dec->cinfo;
     cinfo->err = jpeg_std_error(&dec->error.pub);
     dec->error.pub.error_exit = errorExit;
+    dec->error.standardEmit = dec->error.pub.emit_message;
+    dec->error.pub.emit_message = emitMessage;
     if (setjmp(dec->error.jump))
         return false;
 
@@ -325,8 +354,10 @@ my_jpeg_destination_mgr::my_jpeg_destination_mgr(QIODevice *device) : device(dev
 }
 
 bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
-                     int flags)
+                     int flags, bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     if (!image)
         return false;
     if (!device || !device->isReadable()) {
@@ -344,6 +375,8 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
         *image = QImage();
         return false;
     }
+    if (damaged)
+        *damaged = dec->error.damaged;
 
     if (dec->densityUnit == 1) {
         image->setDotsPerMeterX(int(dec->densityX * 100 / 2.54));

@@ -15,9 +15,11 @@ namespace Jpeg {
 // bit 1 is read: keep the colours of an embedded RGB profile instead of converting
 // to sRGB. CMYK files are always converted. False, with image made null, on any
 // error. After a decode the device stands just behind the data that the decoder
-// consumed (a sequential device is not moved back).
+// consumed (a sequential device is not moved back). damaged, when given, tells
+// whether picture data was missing or garbled (a file cut short, corrupt
+// entropy-coded data): the decode still succeeds, but part of the picture is made up.
 bool readImage(QIODevice *device, const QSize &box, unsigned int maxPixels, QSize *sourceSize, QImage *image,
-               int flags);
+               int flags, bool *damaged = nullptr);
 
 // The DCT scale (1, 2, 4 or 8 as the denominator) that decodes source at no less
 // than target.

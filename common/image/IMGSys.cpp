@@ -193,7 +193,8 @@ void convertEmbeddedProfile(QImage &pixels)
     pixels.setColorSpace(QColorSpace());
 }
 
-QImage decode(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels, QSize *sourceSize)
+QImage decode(const QString &path, const Source &source, const QSize &box, unsigned int maxPixels, QSize *sourceSize,
+             bool *damaged)
 {
     if (source.id == QLatin1String("raw.heif"))
         return SysPrivate::heifRead(path, box, maxPixels, sourceSize);
@@ -211,7 +212,7 @@ QImage decode(const QString &path, const Source &source, const QSize &box, unsig
     Image::ImageType type = Image::Normal;
     int count = 1;
     QImage pixels;
-    Image::_readImage(&file, storedBox, maxPixels, &format, &stored, &type, &count, &pixels, 0);
+    Image::_readImage(&file, storedBox, maxPixels, &format, &stored, &type, &count, &pixels, 0, damaged);
     if (pixels.isNull() || stored.width() <= 0 || stored.height() <= 0)
         return QImage();
     if (source.id != QLatin1String("jpeg"))
@@ -392,11 +393,13 @@ QImage Sys::readFile(const QString &path, QString *format)
 }
 
 QImage Sys::readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
-                     QSize *sourceSize)
+                     QSize *sourceSize, bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     const Source source = inspect(path);
     QSize size;
-    const QImage pixels = decode(path, source, box, maxPixels, &size);
+    const QImage pixels = decode(path, source, box, maxPixels, &size, damaged);
     if (pixels.isNull())
         return QImage();
     if (format)
@@ -431,7 +434,7 @@ QImage Sys::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         *size = upright;
 
     if (!heif)
-        picture = decode(path, source, box, 0, nullptr);
+        picture = decode(path, source, box, 0, nullptr, nullptr);
     if (picture.isNull())
         return QImage();
     if (format)

@@ -39,9 +39,10 @@ public:
     static QImage readFile(const QString &path, QString *format = nullptr);
     // The same, shrunk on the way to a size box or, without one, a pixel budget (the
     // rules of IMG::Image), so that a JPEG is scaled in the decoder. sourceSize
-    // receives the upright size of the stored image.
+    // receives the upright size of the stored image, damaged whether the decoder
+    // found the data damaged (Jpeg::readImage).
     static QImage readFile(const QString &path, const QSize &box, unsigned int maxPixels, QString *format,
-                           QSize *sourceSize);
+                           QSize *sourceSize, bool *damaged = nullptr);
 
     // A picture within a square of side int(sqrt(maxPixels)) (whole when maxPixels
     // is 0). Each out-parameter is optional: the id, the upright full size, the

@@ -192,11 +192,13 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
         return;
     }
     const Kind kind = sniff(head.left(8));
+    bool damaged = false;
     if (kind == Kind::Jpeg) {
         parseJpegExif(file);
         if (!file.seek(0))
             return;
-        IMG::Jpeg::readImage(&file, QSize(-1, -1), maxPixels, &mOriginalSize, &mImage, IMG::Image::KeepJpegColors);
+        IMG::Jpeg::readImage(&file, QSize(-1, -1), maxPixels, &mOriginalSize, &mImage, IMG::Image::KeepJpegColors,
+                             &damaged);
         mImageCount = 1;
     } else {
         if (kind == Kind::Tiff)
@@ -208,11 +210,15 @@ void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
         if (kind == Kind::Psd && file.size() > kLargePsdSize)
             _measureLargePsd(file);
         else
-            _decode(file, maxPixels);
+            _decode(file, maxPixels, &damaged);
     }
     file.close();
     if (IMG::Exif::fixOrientation(mImage, mOrientation))
         mOriginalSize.transpose();
+    // The made-up part of a damaged picture would pass for the photo: the file
+    // shows as broken instead (its size stays known).
+    if (damaged)
+        mImage = QImage();
 }
 
 void ThumbnailImage::_measureLargePsd(QFile &file)
@@ -230,7 +236,7 @@ void ThumbnailImage::_measureLargePsd(QFile &file)
         mOriginalSize = QSize(width, height);
 }
 
-void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels)
+void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels, bool *damaged)
 {
     // A header may claim any size, and some readers allocate the whole picture
     // even when asked for a smaller one: refuse what the image layer would not
@@ -251,7 +257,7 @@ void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels)
     IMG::Image::ImageType type = IMG::Image::Normal;
     int count = 1;
     QImage picture;
-    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &size, &type, &count, &picture, 0);
+    IMG::Image::_readImage(&file, QSize(), maxPixels, &format, &size, &type, &count, &picture, 0, damaged);
     mOriginalSize = size.isValid() ? size : picture.size();
     mImage = capped(picture, maxPixels);
     mImageCount = qMax(1, count);

@@ -99,7 +99,7 @@ private:
     void _loadRaw(const QString &path, unsigned int maxPixels);
     void _loadProject(const QString &path, unsigned int maxPixels);
     void _loadByContent(const QString &path, unsigned int maxPixels);
-    void _decode(QFile &file, unsigned int maxPixels);
+    void _decode(QFile &file, unsigned int maxPixels, bool *damaged);
     void _measureLargePsd(QFile &file);
 
     int mFileType = FileStill;

@@ -4,6 +4,9 @@
 #include "IMGJpeg.h"
 #include "ImageFixture.h"
 
+#include <QImageWriter>
+#include <QTemporaryDir>
+
 using namespace ImageFixture;
 
 namespace {
@@ -351,6 +354,56 @@ private Q_SLOTS:
         QVERIFY(!decode(huge, &img, &source));
         QCOMPARE(source, QSize(0xFF10, 0xFF10));
         QVERIFY(img.isNull());
+    }
+
+    // Missing or garbled picture data still decodes, but is reported; damage that
+    // leaves every line of the picture in the file is not.
+    void damagedDataIsReported_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray whole = encode(gradient(320, 240));
+        QTest::newRow("whole") << whole << false;
+        QTest::newRow("without its end marker") << whole.left(whole.size() - 2) << false;
+        const int scan = whole.indexOf("\xFF\xDA");
+        QByteArray stray = whole;
+        stray.insert(scan, "\x01\x02\x03", 3);
+        QTest::newRow("stray bytes before the scan") << stray << false;
+        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2) << true;
+        QTest::newRow("cut just after the scan header") << whole.left(scan + 40) << true;
+
+        QBuffer progressive;
+        progressive.open(QIODevice::WriteOnly);
+        QImageWriter writer(&progressive, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(gradient(320, 240)));
+        const QByteArray bytes = progressive.data();
+        QTest::newRow("progressive whole") << bytes << false;
+        QTest::newRow("progressive cut") << bytes.left(bytes.size() * 2 / 3) << true;
+    }
+
+    void damagedDataIsReported()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, damaged);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImage image;
+        bool reported = !damaged;
+        QVERIFY(IMG::Jpeg::readImage(&buffer, QSize(-1, -1), 0, nullptr, &image, 0, &reported));
+        QCOMPARE(image.size(), QSize(320, 240));
+        QCOMPARE(reported, damaged);
+
+        // The image value reading the file says the same, and a later read of a whole
+        // file by the same value forgets it.
+        QTemporaryDir dir;
+        const QString path = writeFile(dir.path(), "photo.jpg", bytes);
+        IMG::Image value;
+        value.readFile(path, 0, 0);
+        QVERIFY(!value.isNull());
+        QCOMPARE(value.isDamaged(), damaged);
+        value.readFile(writeFile(dir.path(), "whole.jpg", encode(gradient(32, 24))), 0, 0);
+        QVERIFY(!value.isDamaged());
     }
 };
 

@@ -10,6 +10,7 @@
 #include "ProjectWriter.h"
 #include "ThumbnailImage.h"
 
+#include <QBuffer>
 #include <QProcess>
 
 #include <thread>
@@ -361,6 +362,28 @@ private Q_SLOTS:
         if (reader.imageState() == 1)
             QCOMPARE(reader.image().pixel(0, 0), 0u);
         QVERIFY(QFile::remove(path));
+    }
+
+    void damagedJpegIsBrokenWithItsSize()
+    {
+        // Cut short: the made-up lower part is no thumbnail, but the size stays known
+        // (upright, as the file says).
+        QImage picture(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "JPEG", 90));
+        const QByteArray whole = MB::withSegments(jpeg, {makeExif("Maker", 6)});
+        const ThumbnailImage cut(write("cut.jpg", whole.left(whole.size() * 3 / 5)));
+        QCOMPARE(cut.imageState(), 2);
+        QVERIFY(cut.image().isNull());
+        QCOMPARE(cut.originalSize(), QSize(400, 600));
+        QCOMPARE(cut.hasExif(), true);
+        const ThumbnailImage intact(write("intact.jpg", whole));
+        QCOMPARE(intact.imageState(), 0);
     }
 
     void oversizedPictureIsRefusedBeforeDecoding()
