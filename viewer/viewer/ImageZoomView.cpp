@@ -62,6 +62,14 @@ ImageZoomView::ImageZoomView(QWidget *parent) : QWidget(parent)
     mFailedIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
     mFailedIcon->resize(mFailedIcon->sizeHint());
     mFailedIcon->hide();
+    // Says under the icon why nothing is shown, on a plate that reads on every
+    // background scheme.
+    mFailedText = new QLabel(this);
+    mFailedText->setObjectName(QStringLiteral("failedText"));
+    mFailedText->setStyleSheet(QStringLiteral("QLabel { color: #e8e8e8; background: rgba(48, 48, 48, 217); "
+                                              "border: none; border-radius: 6px; padding: 4px 10px; }"));
+    mFailedText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mFailedText->hide();
 
     for (ImageZoomViewDelegate *&delegate : mDelegates)
         delegate = new ImageZoomViewDelegate;
@@ -164,7 +172,7 @@ void ImageZoomView::setImagePath(const QString &path, int direction)
     mRing = (mRing + 1) % 3;
     ImageZoomViewDelegate *delegate = mDelegates[mRing];
     _clearDelegate(delegate);
-    delegate->setImage(path, data.image.qImage(), data.loading, data.failed);
+    _fillDelegate(delegate, data, data.loading);
     if (mCurrent && mCurrent->path == path)
         direction = 0;
     setDelegate(delegate, direction);
@@ -273,7 +281,7 @@ void ImageZoomView::onImageLoaded(ImageZoomViewImageData data)
     ImageZoomViewDelegate *last = mDelegates[mRing];
     if (data.path != last->path)
         return;
-    last->setImage(data.path, data.image.qImage(), false, data.failed);
+    _fillDelegate(last, data, false);
     updateDelegate();
     Q_EMIT currentImageChanged(data.path, data.image);
 }
@@ -292,6 +300,13 @@ void ImageZoomView::updateDelegate()
     _emitRange();
 }
 
+void ImageZoomView::_fillDelegate(ImageZoomViewDelegate *delegate, const ImageZoomViewImageData &data, bool loading)
+{
+    // A damaged picture is not drawn: its made-up part would pass for the photo.
+    delegate->setImage(data.path, data.failed ? QImage() : data.image.qImage(), loading, data.failed,
+                       data.failed && data.image.isDamaged());
+}
+
 void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
 {
     if (delegate->loading)
@@ -299,6 +314,23 @@ void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
     else
         hideLoadingLabel();
     mFailedIcon->setVisible(delegate->failed);
+    if (delegate->failed) {
+        mFailedText->setText(delegate->damaged ? tr("msg/damagedfile") : tr("msg/failedtoload"));
+        mFailedText->adjustSize();
+        _placeFailureLook();
+    }
+    mFailedText->setVisible(delegate->failed);
+}
+
+void ImageZoomView::_placeFailureLook()
+{
+    // The icon in the centre, its text below it.
+    const int vw = width();
+    const int vh = height();
+    const int textWidth = qMin(mFailedText->sizeHint().width(), qMax(1, vw - 16));
+    mFailedText->resize(textWidth, mFailedText->sizeHint().height());
+    mFailedIcon->move((vw - mFailedIcon->width()) / 2, (vh - mFailedIcon->height()) / 2);
+    mFailedText->move((vw - mFailedText->width()) / 2, mFailedIcon->geometry().bottom() + 9);
 }
 
 void ImageZoomView::_emitRange()
@@ -550,7 +582,7 @@ void ImageZoomView::resizeEvent(QResizeEvent *event)
     const int vw = width();
     const int vh = height();
     mLoadingLabel->move((vw - mLoadingLabel->width()) / 2, (vh - mLoadingLabel->height()) / 2);
-    mFailedIcon->move((vw - mFailedIcon->width()) / 2, (vh - mFailedIcon->height()) / 2);
+    _placeFailureLook();
     if (!mCurrent)
         return;
     int matched = FitNone;

@@ -26,7 +26,8 @@ class QTimer;
 
 // Shows one image at a time, zoomable and scrollable, with six fit modes, animated
 // zoom, transitions between consecutive images ("none", "slide", "fade"), a loading
-// indicator that appears after 500 ms, a failure icon and a selection marking. The
+// indicator that appears after 500 ms, a failure icon with a line saying why (a
+// file that cannot be read, or one that decodes damaged) and a selection marking. The
 // images come decoded from an ImageZoomViewLoader (its own, or one shared by several
 // views); the view never decodes.
 //
@@ -167,7 +168,9 @@ private Q_SLOTS:
     void onReduced(int slot, quint64 id, QImage copy);
 
 private:
+    void _fillDelegate(ImageZoomViewDelegate *delegate, const ImageZoomViewImageData &data, bool loading);
     void _followIndicators(const ImageZoomViewDelegate *delegate);
+    void _placeFailureLook();
     void _emitRange();
     void _preRender(ImageZoomViewDelegate *delegate, QImage &target, bool background);
     void _requestCopy(ImageZoomViewDelegate *delegate, double scale);
@@ -182,6 +185,7 @@ private:
     QLabel *mLoadingLabel = nullptr;
     QTimer *mLoadingTimer = nullptr;
     CoIconButton *mFailedIcon = nullptr;
+    QLabel *mFailedText = nullptr;
 
     ImageZoomViewLoader *mLoader = nullptr;
 

@@ -27,10 +27,13 @@ void ImageZoomViewDelegate::clear()
     pendingCacheScale = 0;
     loading = false;
     failed = false;
+    damaged = false;
 }
 
-void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newImage, bool newLoading, bool newFailed)
+void ImageZoomViewDelegate::setImage(const QString &newPath, const QImage &newImage, bool newLoading, bool newFailed,
+                                     bool newDamaged)
 {
+    damaged = newDamaged;
     if (newPath == path && newImage.cacheKey() == image.cacheKey()) {
         loading = newLoading;
         failed = newFailed;

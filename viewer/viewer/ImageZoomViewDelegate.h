@@ -33,6 +33,7 @@ public:
     QImage cacheImage;
     bool loading = false;
     bool failed = false;
+    bool damaged = false; // failed because the file decoded damaged, not because it could not be read
     // The reduced copy asked of the view's worker: the request, the image's key and
     // the copy's scale (all 0 when none is pending).
     quint64 pendingCacheId = 0;
@@ -42,7 +43,7 @@ public:
     // Forgets the image (size, scales and clip stay).
     void clear();
     // Takes the image; the same path with the same pixels keeps the reduced copy.
-    void setImage(const QString &path, const QImage &image, bool loading, bool failed);
+    void setImage(const QString &path, const QImage &image, bool loading, bool failed, bool damaged = false);
     // Works out the range and the fit scales for a view size (every scale at least
     // 1); true when the range, the fit scale or the smart-fit scale changed.
     bool layout(int vw, int vh);

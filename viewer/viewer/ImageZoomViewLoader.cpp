@@ -188,7 +188,7 @@ void ImageZoomViewLoader::onImageLoaded(QString path, IMG::Image image, QSize si
         ImageZoomViewImageData &entry = mEntries[i];
         entry.image = image;
         entry.loading = false;
-        entry.failed = !path.isEmpty() && image.isNull();
+        entry.failed = !path.isEmpty() && (image.isNull() || image.isDamaged());
         const ImageZoomViewImageData copy = entry;
         Q_EMIT loaded(copy);
         // The views have the file on screen; the rest of the list follows.

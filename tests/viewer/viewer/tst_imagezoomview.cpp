@@ -6,9 +6,11 @@
 #include "ImageZoomViewLoader.h"
 #include "ZoomViewFixture.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using ZoomViewFixture::showDecoded;
 
@@ -291,6 +293,9 @@ private Q_SLOTS:
         QVERIFY(icon->isVisible());
         QCOMPARE(content.last(), QList<QVariant>({0, 0}));
         QCOMPARE(icon->pos(), QPoint((800 - icon->width()) / 2, (600 - icon->height()) / 2));
+        auto *text = view.findChild<QLabel *>(QStringLiteral("failedText"));
+        QVERIFY(text && text->isVisible());
+        QCOMPARE(text->text(), QObject::tr("msg/failedtoload"));
 
         current.clear();
         view.setImagePath(clip("never"), 0);
@@ -298,7 +303,50 @@ private Q_SLOTS:
         QCOMPARE(current.first().at(0).toString(), clip("never"));
         QVERIFY(current.first().at(1).value<IMG::Image>().isNull());
         QVERIFY(!icon->isVisible());
+        QVERIFY(!text->isVisible());
         QVERIFY(!view.findChild<QLabel *>()->isVisible());
+    }
+
+    // A photo that decodes damaged (cut short) shows the failure look with a text
+    // that says so, not its made-up grey part; its value still travels with the
+    // information panes' facts. A whole photo afterwards shows as usual.
+    void damagedPhotoShowsAsDamaged()
+    {
+        QTemporaryDir dir;
+        QImage noisy(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        const QString whole = dir.filePath("whole.jpg");
+        QVERIFY(noisy.save(whole, "JPEG", 90));
+        const QString cut = dir.filePath("cut.jpg");
+        QVERIFY(LvTest::writeFile(cut, LvTest::readFile(whole).left(int(QFileInfo(whole).size() / 2))));
+
+        ImageZoomView view;
+        ZoomViewFixture::prepare(view, 800, 600);
+        auto *icon = view.findChild<CoIconButton *>(QStringLiteral("failedIcon"));
+        auto *text = view.findChild<QLabel *>(QStringLiteral("failedText"));
+        QSignalSpy current(&view, &ImageZoomView::currentImageChanged);
+        view.loadImages({cut, whole});
+        view.setImagePath(cut, 0);
+        QVERIFY(LvTest::waitFor([&] { return !current.isEmpty(); }, 10000));
+        const IMG::Image image = current.last().at(1).value<IMG::Image>();
+        QVERIFY(image.isDamaged());
+        QCOMPARE(image.originalSize(), QSize(400, 300));
+        QCOMPARE(view.contentWidth(), 0);
+        QVERIFY(icon->isVisible());
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->text(), QObject::tr("msg/damagedfile"));
+        // Under the icon, centred.
+        QVERIFY(text->y() > icon->geometry().bottom());
+        QVERIFY(qAbs(text->geometry().center().x() - icon->geometry().center().x()) <= 1);
+
+        current.clear();
+        QVERIFY(LvTest::waitFor([&] { return !view.loader()->imageData(whole).loading; }, 10000));
+        view.setImagePath(whole, 0);
+        QVERIFY(LvTest::waitFor([&] { return view.contentWidth() == 400; }));
+        QVERIFY(!icon->isVisible());
+        QVERIFY(!text->isVisible());
     }
 
     // Far larger than its view (or a view not laid out), an image still gets scales

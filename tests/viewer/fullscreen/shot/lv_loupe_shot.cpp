@@ -1,8 +1,8 @@
 // Shows the loupe on a real display (the test runs it under Xvfb) over a folder of
-// generated photos: one cell with its information pane and control bar, and two
-// cells side by side with the right one current, its flag menu under the pointer
-// and the navigator of a zoomed pair. Saves one screenshot of each per theme into
-// the folder given as argument.
+// generated photos: one cell with its information pane and control bar, two cells
+// side by side with the right one current, its flag menu under the pointer and the
+// navigator of a zoomed pair, and one cell over a photo cut short, which shows as
+// damaged. Saves one screenshot of each per theme into the folder given as argument.
 #include "WidgetGallery.h"
 
 #include "FS.h"
@@ -11,7 +11,10 @@
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -44,7 +47,11 @@ struct Folder
         ok = photo(QSize(3000, 2000), Qt::transparent).save(dir.filePath("1_day.jpg"), "jpg", 90)
             && photo(QSize(3000, 2000), QColor(10, 20, 70, 150)).save(dir.filePath("2_dusk.jpg"), "jpg", 90)
             && photo(QSize(2000, 3000), QColor(120, 60, 0, 90)).save(dir.filePath("3_tall.jpg"), "jpg", 90)
-            && photo(QSize(3000, 2000), QColor(0, 90, 40, 80)).save(dir.filePath("4_green.jpg"), "jpg", 90);
+            && photo(QSize(3000, 2000), QColor(0, 90, 40, 80)).save(dir.filePath("4_green.jpg"), "jpg", 90)
+            && photo(QSize(3000, 2000), QColor(90, 0, 60, 60)).save(dir.filePath("5_cut.jpg"), "jpg", 90);
+        // The last one loses the second half of its data, as a copy broken off does.
+        QFile cut(dir.filePath("5_cut.jpg"));
+        ok = ok && cut.open(QIODevice::ReadWrite) && cut.resize(cut.size() / 2);
     }
 };
 
@@ -84,7 +91,7 @@ int shootTheme(const QString &out, const QString &theme)
     QItemSelectionModel selection(&model);
     QSignalSpy listed(&model, &ImageFileModel::finished);
     model.loadFiles(FS::PathInfo::fromPath(folder.dir.path()));
-    if (!listed.wait(20000) || model.rowCount() != 4) {
+    if (!listed.wait(20000) || model.rowCount() != 5) {
         std::fprintf(stderr, "%s: the folder was not listed\n", kProgram);
         return 1;
     }
@@ -116,6 +123,24 @@ int shootTheme(const QString &out, const QString &theme)
     right->updateHoverFrame(right->mapToGlobal(right->rect().center()));
     settle(300);
     if (!Gallery::shoot(&window, out + QStringLiteral("/loupe-twoup-%1.png").arg(theme), kProgram))
+        ++failures;
+
+    // One cell on the damaged photo: the failure icon with its text, no picture.
+    right->setHoverMenuEnabled(false);
+    loupe.setViewCount(1);
+    selection.setCurrentIndex(model.index(4, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    loupe.updateCurrent(0);
+    QElapsedTimer timer;
+    timer.start();
+    auto *failedText = loupe.cell(0)->findChild<QLabel *>(QStringLiteral("failedText"));
+    while (timer.elapsed() < 15000 && !(failedText && failedText->isVisible()))
+        settle(30);
+    if (!failedText || !failedText->isVisible() || loupe.cell(0)->contentWidth() != 0) {
+        std::fprintf(stderr, "%s: the cut photo does not show as damaged\n", kProgram);
+        ++failures;
+    }
+    settle(600);
+    if (!Gallery::shoot(&window, out + QStringLiteral("/loupe-damaged-%1.png").arg(theme), kProgram))
         ++failures;
     return failures;
 }
