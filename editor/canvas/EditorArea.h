@@ -96,6 +96,9 @@ public:
     QString imagePath() const { return mImagePath; }
     QString imageName() const { return mImageName; }
     void setImagePath(const QString &path) { mImagePath = path; }
+    // The opened file decoded damaged (part of the picture is made up) and has not
+    // been saved over since: saving over it asks first.
+    bool isSourceDamaged() const { return mSourceDamaged; }
     // Also shown in the top bar.
     void setImageName(const QString &name);
     IMG::Image image() const { return mImage; }
@@ -283,6 +286,7 @@ private:
     QString mImagePath;
     QString mImageName;
     IMG::Image mImage;
+    bool mSourceDamaged = false;
     HistoryManager *mHistoryManager = nullptr;
     bool mReplaying = false;
     int mReplayTimeSum = 1;

@@ -50,6 +50,7 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
     // Shares the pixels: the context, the image item and the history's first entry
     // hold one buffer.
     mImage = image;
+    mSourceDamaged = image.isDamaged();
     mImageItem->setDecorationMode(0);
     updateImage(true, 0);
 
@@ -73,6 +74,8 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
     mEditorWidget->setSelectedImagePath(path + QLatin1Char('/') + name);
     updateInfo();
     setFocus(Qt::OtherFocusReason);
+    if (mSourceDamaged)
+        showToast(tr("msg/damagedfile"));
 }
 
 void EditorArea::unloadImage()
@@ -87,6 +90,7 @@ void EditorArea::unloadImage()
     if (mBrushLayer)
         mBrushLayer->clear();
     mImage = IMG::Image();
+    mSourceDamaged = false;
     mImageItem->setDecorationMode(0);
     updateImage(true, 0);
     _setTagMap(IMG::Exif(), QString(), QDateTime());
@@ -142,6 +146,10 @@ void EditorArea::updateImage(bool reset, int animation)
     if (mObjectLayer)
         mObjectLayer->setImageRect(imageRect);
     mBottomFrame->updateInfo(QStringLiteral("size"), roundedSize(mImageItem->boundingRect()));
+    // The pointer's last position belongs to the picture shown before; the next move
+    // over this one gives its own.
+    if (reset)
+        mBottomFrame->updateInfo(QStringLiteral("pos"), QVariant());
 }
 
 bool EditorArea::isImageAnimationRunning() const

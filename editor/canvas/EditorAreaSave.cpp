@@ -164,6 +164,8 @@ void EditorArea::onImageSaved(bool isFileChanged, QString path)
         setImagePath(info.absolutePath());
         setImageName(info.fileName());
     }
+    // The file now holds the whole picture as edited.
+    mSourceDamaged = false;
     mHistoryManager->setSaved();
     updateInfo();
 }

@@ -118,7 +118,7 @@ EditorSaveDialog::EditorSaveDialog(EditorArea *editorArea)
     grid->addWidget(saveAsText, 7, 2, 1, 2);
     grid->addWidget(separator(this), 8, 0, 1, 5);
 
-    const QKeySequence projectKey(Qt::CTRL + Qt::ALT + Qt::Key_S);
+    const QKeySequence projectKey = projectShortcut();
     mSaveProjectButton =
         _actionButton(tr("save/saveproject") + QStringLiteral("...  ") + Shortcut::tooltip(projectKey).trimmed());
     mSaveProjectButton->setObjectName(QStringLiteral("saveProjectButton"));
@@ -169,6 +169,11 @@ EditorSaveDialog::EditorSaveDialog(EditorArea *editorArea)
 }
 
 EditorSaveDialog::~EditorSaveDialog() = default;
+
+QKeySequence EditorSaveDialog::projectShortcut()
+{
+    return QKeySequence(Qt::ALT + Qt::SHIFT + Qt::Key_S);
+}
 
 CoIconButton *EditorSaveDialog::_actionButton(const QString &text)
 {
@@ -329,8 +334,24 @@ void EditorSaveDialog::_saveProject()
     mSaver->saveProject(mEditorArea, path);
 }
 
+bool EditorSaveDialog::_confirmOverDamaged(const QString &path)
+{
+    if (!mEditorArea || !mEditorArea->isSourceDamaged() || mFolder.isEmpty() || mName.isEmpty())
+        return true;
+    if (QFileInfo(path) != QFileInfo(mFolder + QLatin1Char('/') + mName))
+        return true;
+    // The picture holds a made-up part where the file's data was missing; written
+    // over the file, that part replaces whatever a repair tool could still get back.
+    QMessageBox box(QMessageBox::Warning, QString(), tr("save/overdamaged").arg(mName),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void EditorSaveDialog::saveImage(bool isFileChanged, const QString &path, const QString &format)
 {
+    if (!_confirmOverDamaged(path))
+        return;
     const SaveOptionConfig options = mOptionWidget->config();
     if (options.backupEnabled && !SaveOptionConfig::backup(path)) {
         showMessage(this, tr("error/backup"));

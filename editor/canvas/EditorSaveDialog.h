@@ -3,6 +3,7 @@
 #include "IMGImage.h"
 
 #include <QDialog>
+#include <QKeySequence>
 
 class CoColorButton;
 class CoElidedLabel;
@@ -39,8 +40,12 @@ public:
     // Save was wanted and is disabled.
     bool saveByShortcut(bool saveAs);
     void saveProjectByShortcut();
-    // Writes the picture with the current options; the format follows the path.
+    // Writes the picture with the current options; the format follows the path. Over
+    // a file that was damaged when opened, only after the user agrees.
     void saveImage(bool isFileChanged, const QString &path, const QString &format);
+    // The key that saves an editor project, here and in the editor's more menu
+    // (Ctrl+Alt+S is the direct save over the opened file).
+    static QKeySequence projectShortcut();
 
     // A save is running.
     bool isSaving() const { return mSaving; }
@@ -76,6 +81,7 @@ private:
     void _setSaveToFolder(const QString &folder);
     // The folder the file dialogs start in.
     QString _startFolder() const;
+    bool _confirmOverDamaged(const QString &path);
     void _saveTo();
     void _chooseFolder();
     void _saveAs();

@@ -9,6 +9,7 @@
 #include "EditorBrushLayer.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
+#include "EditorSaveDialog.h"
 #include "EditorWidget.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
@@ -172,7 +173,7 @@ EditorBottomFrame::EditorBottomFrame(EditorArea *area, QWidget *parent)
     mSaveAsAction = _moreAction(tr("save/saveas") + QStringLiteral("..."),
                                 QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_S), "saveAsAction", true);
     mSaveProjectAction = _moreAction(tr("save/saveproject") + QStringLiteral("..."),
-                                     QKeySequence(Qt::ALT + Qt::SHIFT + Qt::Key_S), "saveProjectAction", true);
+                                     EditorSaveDialog::projectShortcut(), "saveProjectAction", true);
 
     // The direct save, without the dialog where that is possible.
     auto *saveDirect = new QShortcut(QKeySequence(Qt::CTRL + Qt::ALT + Qt::Key_S), mMenuFrame);

@@ -7,7 +7,9 @@
 #include "EditorSaveDialog.h"
 #include "SaveUtils.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 using namespace EditorTest;
@@ -213,6 +215,96 @@ private Q_SLOTS:
         // Closed only once the edit was saved.
         QCOMPARE(w.area()->qImage().isNull(), dialogSaves);
         QCOMPARE(QFile::exists(folder + "/b.png"), dialogSaves);
+    }
+
+    // The save dialog's project button names its key; pressed in the editor, that
+    // key asks where to put a project and leaves the photo's file alone.
+    void theProjectButtonNamesTheKeyThatSavesAProject()
+    {
+        ModeSlots modes;
+        Window w;
+        const QString folder = freshFolder();
+        QVERIFY(openFile(w, folder));
+        w.mode(0)->run(5, 0);
+        const QByteArray before = LvTest::readFile(folder + "/a.png");
+
+        QString label;
+        {
+            EditorSaveDialog dialog(w.area());
+            label = dialog.saveProjectButton()->text();
+        }
+        const int open = label.lastIndexOf('(');
+        const int close = label.lastIndexOf(')');
+        QVERIFY2(open > 0 && close > open, qPrintable(label));
+        const QKeySequence key = QKeySequence::fromString(label.mid(open + 1, close - open - 1), QKeySequence::NativeText);
+        QCOMPARE(key.count(), 1);
+
+        QString asked;
+        SaveUtils::setSaveDialogForTesting([&asked](const SaveUtils::SaveDialogRequest &request) {
+            asked = request.path;
+            return QString();
+        });
+        QApplication::setActiveWindow(&w.window);
+        w.area()->setFocus();
+        QTest::keyClick(w.area(), Qt::Key(key[0] & ~Qt::KeyboardModifierMask),
+                        Qt::KeyboardModifiers(key[0] & Qt::KeyboardModifierMask));
+        QVERIFY(LvTest::waitFor([&] { return !asked.isEmpty(); }));
+        QVERIFY2(asked.endsWith(".lvqprj"), qPrintable(asked));
+        QTest::qWait(200);
+        QCOMPARE(LvTest::readFile(folder + "/a.png"), before);
+        QVERIFY(!w.area()->historyManager()->isSaved());
+    }
+
+    // A photo opened from a damaged file holds a made-up part: the editor says so,
+    // and writing it over that file (the direct save, or Save in the dialog) asks
+    // first; No leaves the file as it was. Once saved over, the file is whole.
+    void savingOverADamagedFileAsksFirst()
+    {
+        ModeSlots modes;
+        Window w;
+        const QString folder = freshFolder();
+        const QString path = folder + "/cut.jpg";
+        QImage noisy(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        QVERIFY(noisy.save(path, "JPEG", 90));
+        const QByteArray cut = LvTest::readFile(path).left(int(QFileInfo(path).size() / 2));
+        QVERIFY(LvTest::writeFile(path, cut));
+        const IMG::Image opened(path);
+        QVERIFY(opened.isDamaged());
+        w.area()->loadImage(folder, "cut.jpg", opened);
+        QVERIFY(toastShows(QObject::tr("msg/damagedfile")));
+        w.mode(0)->run(5, 0);
+
+        QString text;
+        answerBox(QMessageBox::No, &text);
+        w.area()->saveImageByShortcut(false);
+        QCOMPARE(text, QObject::tr("save/overdamaged").arg("cut.jpg"));
+        QCOMPARE(LvTest::readFile(path), cut);
+        QVERIFY(!w.area()->historyManager()->isSaved());
+
+        text.clear();
+        whenModal<EditorSaveDialog>([](EditorSaveDialog *dialog) {
+            answerBox(QMessageBox::Yes);
+            dialog->saveButton()->click();
+        });
+        QVERIFY(w.area()->saveImage());
+        QVERIFY(!IMG::Image(path).isDamaged());
+        QCOMPARE(IMG::Image(path).size(), QSize(300, 200));
+
+        // The file is whole now: the next direct save asks nothing.
+        w.mode(0)->run(6, 0);
+        bool asked = false;
+        whenModal<QMessageBox>([&asked](QMessageBox *box) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+        }, 300);
+        w.area()->saveImageByShortcut(false);
+        QVERIFY(LvTest::waitFor([&] { return w.area()->historyManager()->isSaved(); }));
+        QVERIFY(LvTest::waitFor([&] { return !w.area()->findChild<EditorSaveDialog *>(); }));
+        QTest::qWait(400); // the watch for a question has ended
+        QVERIFY(!asked);
     }
 
 private:

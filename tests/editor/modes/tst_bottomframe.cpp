@@ -10,7 +10,10 @@
 #include "GraphicsView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QMenu>
 
 using namespace EditorTest;
@@ -61,6 +64,38 @@ private Q_SLOTS:
         QCOMPARE(label->text(), QStringLiteral("  "));
         bottom->updateInfo("zoom", 2.0);
         QCOMPARE(label->text(), QStringLiteral("  "));
+    }
+
+    // The read-out of the pointer belongs to the photo it was read over: the next
+    // photo shows only its size until the pointer moves over it.
+    void pointerPositionGoesWithThePhoto()
+    {
+        ModeSlots modes;
+        Window w;
+        w.open(picture(1, QSize(1800, 1200)), "a.png");
+        QWidget *viewport = w.area()->graphicsView()->viewport();
+        QLabel *label = w.area()->bottomFrame()->infoLabel();
+        const auto moveTo = [viewport](const QPoint &pos) {
+            QMouseEvent move(QEvent::MouseMove, pos, viewport->mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        };
+        moveTo(viewport->rect().center());
+        QVERIFY2(label->text().startsWith("1800 x 1200  (") && label->text().endsWith(")"), qPrintable(label->text()));
+
+        const QString before = label->text().mid(label->text().indexOf('('));
+
+        // Either no position yet, or one read over the new photo (the view may replay
+        // the pointer's last move), never the one read over the old photo.
+        w.open(picture(2, QSize(600, 400)), "b.png");
+        const QRegularExpression shape(QStringLiteral("^600 x 400  (\\((\\d+),(\\d+)\\))?$"));
+        QRegularExpressionMatch match = shape.match(label->text());
+        QVERIFY2(match.hasMatch(), qPrintable(label->text()));
+        QVERIFY2(!label->text().endsWith(before), qPrintable(label->text()));
+        moveTo(viewport->rect().center() + QPoint(1, 1));
+        match = shape.match(label->text());
+        QVERIFY2(match.hasMatch() && !match.captured(1).isEmpty(), qPrintable(label->text()));
+        QVERIFY(match.captured(2).toInt() < 600 && match.captured(3).toInt() < 400);
     }
 
     void labelThatDoesNotFitIsHiddenNotCut()

@@ -10,6 +10,7 @@
 #include "EditorWidget.h"
 #include "CoIconButton.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -57,6 +58,23 @@ int shootTheme(const QString &out, const QString &theme)
     int failures = 0;
     if (!dialog->saveButton()->isEnabled() || !dialog->transparencyFrame()->isVisible()) {
         std::fprintf(stderr, "lv_editor_save_shot: the save button or the matte colour row is missing\n");
+        ++failures;
+    }
+    // The project button names the key that saves a project, not the direct save.
+    const QString projectKey = EditorSaveDialog::projectShortcut().toString(QKeySequence::NativeText);
+    if (!dialog->saveProjectButton()->text().endsWith(QStringLiteral("(%1)").arg(projectKey))) {
+        std::fprintf(stderr, "lv_editor_save_shot: the project button reads \"%s\"\n",
+                     qPrintable(dialog->saveProjectButton()->text()));
+        ++failures;
+    }
+    // The JPEG size estimate arrives by itself.
+    auto *sizeButton = dialog->findChild<CoIconButton *>(QStringLiteral("sizeButton"));
+    QElapsedTimer timer;
+    timer.start();
+    while (sizeButton && !sizeButton->text().endsWith(QLatin1Char('B')) && timer.elapsed() < 10000)
+        settle(50);
+    if (!sizeButton || !sizeButton->text().endsWith(QLatin1Char('B'))) {
+        std::fprintf(stderr, "lv_editor_save_shot: no JPEG size estimate\n");
         ++failures;
     }
     if (!Gallery::shoot(dialog, out + QStringLiteral("/editor-save-%1.png").arg(theme), "lv_editor_save_shot"))
