@@ -308,6 +308,9 @@ void VideoPlayDialog::onStopPlay()
     if (!mInExec)
         return;
     mPlayerPos.remove(mCurrentPath);
+    // Within the dialog a clip that started stops only by running to its end: the
+    // bar stays full and the time reads the clip's length at both places.
+    const qint64 end = mStopped ? 0 : mSeekSlider->maximum();
     mStopped = true;
     mPlayButton->setIconName(QStringLiteral("playmin_play"));
     if (mSliderPressed) {
@@ -315,9 +318,9 @@ void VideoPlayDialog::onStopPlay()
         mSliderPressed = false;
     }
     const bool blocked = mSeekSlider->blockSignals(true);
-    mSeekSlider->setValue(0);
+    mSeekSlider->setValue(int(end));
     mSeekSlider->blockSignals(blocked);
-    displayTime(0, 0);
+    displayTime(end, end);
     if (mCursorTimer) {
         killTimer(mCursorTimer);
         mCursorTimer = 0;
