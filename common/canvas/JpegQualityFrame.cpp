@@ -17,9 +17,6 @@
 
 namespace {
 
-// Larger images are estimated only when the user asks.
-constexpr qint64 AutoEstimatePixels = 12000000;
-
 QMutex gHookMutex;
 std::function<void(const QString &, int)> gEncodeHook;
 
@@ -129,10 +126,10 @@ void JpegQualityFrame::setValue(int value)
 void JpegQualityFrame::setImage(const QImage &image)
 {
     mImage = image;
-    if (image.isNull())
-        mEstimationEnabled = false;
-    else if (qint64(image.width()) * image.height() <= AutoEstimatePixels)
-        mEstimationEnabled = true;
+    // Every size is estimated at once: a large photo takes a while, and the size
+    // button shows the waiting animation (and the window the wait cursor) until
+    // its size arrives, rather than a "?" that looks like no answer will come.
+    mEstimationEnabled = !image.isNull();
     updateButtonVisibility();
     requestToWorker();
 }

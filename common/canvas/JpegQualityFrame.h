@@ -44,8 +44,8 @@ private:
 // The JPEG quality control (1 to 100) with the size of the JPEG file at that
 // quality, found by encoding the actual image in memory on a worker thread of the
 // frame, and a button that opens the JPEG preview. Sizes follow the quality by
-// themselves for images up to 12,000,000 pixels, and for larger ones once the user
-// asks by clicking the size; each quality is encoded at most once per frame.
+// themselves, whatever the image's size; while one is computed the size button
+// shows a waiting animation. Each quality is encoded at most once per frame.
 class JpegQualityFrame : public QFrame
 {
     Q_OBJECT

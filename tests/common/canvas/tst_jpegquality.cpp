@@ -80,30 +80,31 @@ private Q_SLOTS:
         QVERIFY(!LvTest::child<CoIconButton>(&frame, "previewButton")->isHidden());
     }
 
-    void estimatesByThemselvesUpTo12Megapixels()
+    // A photo of any size gets its estimate without being asked; a 24-megapixel one
+    // shows the waiting animation, not a "?", until its size comes.
+    void estimatesByThemselvesAtAnySize()
     {
         EncodeLog log;
-        QImage exact(4000, 3000, QImage::Format_RGB32);
-        exact.fill(qRgb(90, 140, 200));
+        const auto unblock = qScopeGuard([&log] { log.releaseAll(); });
+        QImage large(6000, 4000, QImage::Format_RGB32);
+        large.fill(qRgb(90, 140, 200));
         JpegQualityFrame frame;
+        frame.show();
         frame.setValue(80);
-        frame.setImage(exact);
-        QVERIFY(shows(frame, sizeText(exact, 80)));
-
-        QImage larger(4001, 3000, QImage::Format_RGB32);
-        larger.fill(qRgb(90, 140, 200));
-        JpegQualityFrame big;
-        big.setValue(80);
-        big.setImage(larger);
-        big.setValue(70);
-        QCOMPARE(sizeButton(big)->text(), QString("?"));
-        QVERIFY(!big.worker());
-        sizeButton(big)->click();
-        QVERIFY(shows(big, sizeText(larger, 70)));
-        // Once asked, the estimate follows the quality.
-        big.setValue(60);
-        QVERIFY(shows(big, sizeText(larger, 60)));
-        QCOMPARE(log.jpegQualities(), QList<int>({80, 70, 60}));
+        log.holdJpeg(80);
+        frame.setImage(large);
+        QVERIFY(log.entered.tryAcquire(1, 10000));
+        // The animation moves on while the encode is held.
+        const QString first = sizeButton(frame)->text();
+        QVERIFY2(JpegQualityFrame::waitingCaptions().contains(first), qPrintable(first));
+        QVERIFY(LvTest::waitFor([&] { return sizeButton(frame)->text() != first; }));
+        QVERIFY(JpegQualityFrame::waitingCaptions().contains(sizeButton(frame)->text()));
+        log.releaseAll();
+        QVERIFY(shows(frame, sizeText(large, 80)));
+        // The estimate follows the quality.
+        frame.setValue(60);
+        QVERIFY(shows(frame, sizeText(large, 60)));
+        QCOMPARE(log.jpegQualities(), QList<int>({80, 60}));
     }
 
     void theSameValueRequestsNothing()
