@@ -129,6 +129,7 @@ void MainWindow::initializeResources()
         CoResource::setTheme(theme);
     }
     CoResource::loadTheme(theme);
+    mBuiltTheme = CoResource::theme();
 
     CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
     CoLanguage::load();
@@ -604,8 +605,14 @@ void MainWindow::onRestart(bool restartProcess)
         Q_EMIT restart(true);
         return;
     }
-    if (confirmQuit())
+    if (confirmQuit()) {
         Q_EMIT restart(false);
+        return;
+    }
+    // The theme dialog stored its choice before asking for the rebuild; kept, it
+    // would come up at the next start although the user cancelled.
+    if (!mBuiltTheme.isEmpty() && CoResource::theme() != mBuiltTheme)
+        CoResource::setTheme(mBuiltTheme);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

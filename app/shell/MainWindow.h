@@ -144,6 +144,9 @@ private:
     bool mCenter = false;
     bool mQuitConfirmed = false;
     QStringList mStyleSheetList;
+    // The theme the window was built with: a rebuild cancelled at the unsaved-edits
+    // question puts it back as the stored choice.
+    QString mBuiltTheme;
     bool mTransientScrollbars = true;
     QPointer<CoScrollbarStyleListener> mScrollbarListener;
 };

@@ -323,29 +323,45 @@ private Q_SLOTS:
 
         answer(QMessageBox::Yes);
         QStringList afterPurge;
+        QString chosen;
         whenModal<PreferencesDialog>([&](PreferencesDialog *dialog) {
             dialog->findChild<CoIconButton *>("purgeButton")->click();
             QVERIFY(LvTest::waitFor([&] { return !dialog->waitingWidget()->isActive(); }));
             afterPurge = viewer->calls;
-            whenModal<ThemeDialog>([](ThemeDialog *theme) { theme->buttonGroup()->buttons().at(1)->click(); });
+            // The other theme than the one the window was built with.
+            whenModal<ThemeDialog>([&chosen](ThemeDialog *theme) {
+                for (QAbstractButton *button : theme->buttonGroup()->buttons()) {
+                    if (button->property("_theme").toString() != chosen) {
+                        chosen = button->property("_theme").toString();
+                        button->click();
+                        return;
+                    }
+                }
+            });
             dialog->findChild<CoIconButton *>("themeButton")->click();
         });
+        const QString built = CoResource::theme();
+        chosen = built;
         window->preferencesButton()->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QCOMPARE(afterPurge, QStringList({"pauseThumbnail", "resumeThumbnail"}));
-        QCOMPARE(CoConfig::stringValue("System/Theme", QString()), QStringLiteral("darkgray"));
+        QVERIFY(chosen != built);
         if (allowQuit) {
             QVERIFY(window.isNull());
             QVERIFY(app.mainWindow());
             QVERIFY(app.mainWindow()->isVisible());
-            QCOMPARE(CoResource::theme(), QStringLiteral("darkgray"));
+            QCOMPARE(CoResource::theme(), chosen);
+            QCOMPARE(CoConfig::stringValue("System/Theme", QString()), chosen);
         } else {
-            // The window stays as it is; the choice takes effect at the next start.
+            // Cancelled at the question: the window stays as it is, and so does the
+            // stored theme, for this run and the next start.
             QVERIFY(window);
             QCOMPARE(app.mainWindow(), window.data());
             QVERIFY(window->isVisible());
             QCOMPARE(viewer->calls.mid(2), QStringList({"confirmQuit"}));
+            QCOMPARE(CoResource::theme(), built);
+            QCOMPARE(CoConfig::stringValue("System/Theme", QString()), built);
         }
         CoResource::setTheme(QStringLiteral("basic"));
     }
