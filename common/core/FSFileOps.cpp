@@ -7,6 +7,7 @@
 #include "CoSys.h"
 #include "FSPathInfo.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -499,9 +500,11 @@ int ask(const Prompt &question)
     if (handler)
         return handler(question);
     const bool error = question.kind == Prompt::Error;
+    // Over the window in front, whose style sheet carries the theme; a box without
+    // a parent would keep the plain style.
     QMessageBox box(error ? QMessageBox::Warning : QMessageBox::Question,
                     error ? QObject::tr("error/title") : QCoreApplication::applicationName(), question.text,
-                    QMessageBox::StandardButtons(question.buttons));
+                    QMessageBox::StandardButtons(question.buttons), QApplication::activeWindow());
     if (question.defaultButton != 0)
         box.setDefaultButton(QMessageBox::StandardButton(question.defaultButton));
     return box.exec();

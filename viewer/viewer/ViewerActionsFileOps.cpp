@@ -26,10 +26,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-bool ViewerActions::_askYesNo(const QString &text, bool withParent)
+bool ViewerActions::_askYesNo(const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No,
-                    withParent ? mOwner : nullptr);
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, mOwner);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -121,7 +120,7 @@ void ViewerActions::deleteAction(const QList<QString> &files)
     if (CoConfig::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
         const QString text = files.size() == 1 ? tr("fileop/querydelete").arg(files.first())
                                                : tr("fileop/querydeletefiles").arg(files.size());
-        if (!_askYesNo(text, false))
+        if (!_askYesNo(text))
             return;
     }
     const QList<QString> removed = FS::deleteFiles(files);
@@ -277,7 +276,7 @@ void ViewerActions::wallpaperAction(const QList<QString> &files, int mode)
 {
     if (files.size() != 1)
         return;
-    if (_askYesNo(tr("wallpaper/confirm"), true))
+    if (_askYesNo(tr("wallpaper/confirm")))
         CoSys::setWallpaper(FS::PathInfo::fromPath(files.first()), mode);
 }
 

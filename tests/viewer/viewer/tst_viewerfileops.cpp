@@ -462,7 +462,7 @@ private Q_SLOTS:
             paths << file(QStringLiteral("f%1.jpg").arg(i));
         QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
         QString asked;
-        QWidget *parent = mOwner.get();
+        QWidget *parent = nullptr;
         whenModal<QMessageBox>([&](QMessageBox *box) {
             asked = box->text();
             parent = box->parentWidget();
@@ -471,7 +471,8 @@ private Q_SLOTS:
         mTable->deleteAction(paths);
         QCOMPARE(asked, files == 1 ? QStringLiteral("Move \"%1\" to the Trash?").arg(paths.first())
                                    : QStringLiteral("Move the 3 selected files to the Trash?"));
-        QVERIFY(!parent);
+        // Over its owner, so that it wears the owner's theme.
+        QCOMPARE(parent, mOwner.get());
         QCOMPARE(changed.count(), yes ? files : 0);
         for (const QString &path : paths)
             QCOMPARE(QFileInfo::exists(path), !yes);
