@@ -400,8 +400,11 @@ private Q_SLOTS:
             auto *play = LvTest::child<CoIconButton>(&dialog, "playButton");
             QVERIFY(LvTest::waitFor([&] { return play->iconName() == QLatin1String("playmin_play"); }, 5000));
             QVERIFY(!dialog.player()->isPlaying());
-            QCOMPARE(LvTest::child<QSlider>(&dialog, "seekSlider")->value(), 0);
-            QCOMPARE(LvTest::child<QLabel>(&dialog, "timeLabel")->text(), QStringLiteral("00:00:00 / 00:00:00"));
+            // The end of the 1 s clip: its length at both places, the bar full.
+            auto *seek = LvTest::child<QSlider>(&dialog, "seekSlider");
+            QVERIFY(seek->maximum() > 0);
+            QCOMPARE(seek->value(), seek->maximum());
+            QCOMPARE(LvTest::child<QLabel>(&dialog, "timeLabel")->text(), QStringLiteral("00:00:01 / 00:00:01"));
             press(&dialog, Qt::Key_Space);
             QVERIFY(LvTest::waitFor([&] { return dialog.player()->isLoaded() && !dialog.player()->isPaused(); }));
             QCOMPARE(play->iconName(), QStringLiteral("playmin_pause"));
