@@ -206,8 +206,7 @@ private:
     void _runBatch(int worker, const QList<QString> &files, const QVariantMap &parameters,
                    const QList<QVariant> &perFileData = {});
     void _runOptionsDialog(int dialog, const QString &configKey, const QList<QString> &files);
-    // A Yes/No question over the owner, so that it wears the owner's theme.
-    bool _askYesNo(const QString &text);
+    bool _askYesNo(const QString &text, bool withParent);
     // The edit or paste dialog of metadata fields, then the run that writes them.
     void _runMetadataFields(const QList<QString> &files, bool paste);
     void _onFlagFinished(const std::shared_ptr<FlagRun> &run);

@@ -26,9 +26,12 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-bool ViewerActions::_askYesNo(const QString &text)
+bool ViewerActions::_askYesNo(const QString &text, bool withParent)
 {
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, mOwner);
+    // Never without a parent, which would leave the box in the plain style: over the
+    // owner itself, or over its window.
+    QWidget *parent = withParent || !mOwner ? mOwner : mOwner->window();
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -120,7 +123,7 @@ void ViewerActions::deleteAction(const QList<QString> &files)
     if (CoConfig::value(QStringLiteral("Common/DeleteConfirmation"), true).toBool()) {
         const QString text = files.size() == 1 ? tr("fileop/querydelete").arg(files.first())
                                                : tr("fileop/querydeletefiles").arg(files.size());
-        if (!_askYesNo(text))
+        if (!_askYesNo(text, false))
             return;
     }
     const QList<QString> removed = FS::deleteFiles(files);
@@ -276,7 +279,7 @@ void ViewerActions::wallpaperAction(const QList<QString> &files, int mode)
 {
     if (files.size() != 1)
         return;
-    if (_askYesNo(tr("wallpaper/confirm")))
+    if (_askYesNo(tr("wallpaper/confirm"), true))
         CoSys::setWallpaper(FS::PathInfo::fromPath(files.first()), mode);
 }
 

@@ -471,8 +471,8 @@ private Q_SLOTS:
         mTable->deleteAction(paths);
         QCOMPARE(asked, files == 1 ? QStringLiteral("Move \"%1\" to the Trash?").arg(paths.first())
                                    : QStringLiteral("Move the 3 selected files to the Trash?"));
-        // Over its owner, so that it wears the owner's theme.
-        QCOMPARE(parent, mOwner.get());
+        // Over its owner's window, so that it wears the theme.
+        QCOMPARE(parent, mOwner->window());
         QCOMPARE(changed.count(), yes ? files : 0);
         for (const QString &path : paths)
             QCOMPARE(QFileInfo::exists(path), !yes);
