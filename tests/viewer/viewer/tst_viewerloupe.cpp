@@ -5,6 +5,7 @@
 
 #include "CoIconButton.h"
 #include "CoResource.h"
+#include "FullScreenView.h"
 #include "ImageInfoView.h"
 #include "ImageListView.h"
 #include "ImageTreeView.h"
@@ -14,8 +15,11 @@
 #include "ViewerActionsDoubles.h"
 #include "ViewerTabFixture.h"
 
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 
 using namespace ViewerTabFixture;
 
@@ -113,6 +117,51 @@ private Q_SLOTS:
         QCOMPARE(selectedNames(tab), QStringList{"c.jpg"});
         QVERIFY(loupe->currentPath().isEmpty());
         QVERIFY(tab->currentView()->hasFocus() || !tab->isActiveWindow());
+    }
+
+    // In the loupe, Return goes back to the list, and its context menu offers
+    // nothing on Return or Enter: full screen comes by the loupe's button.
+    void returnLeavesTheLoupeAndItsMenuAgrees()
+    {
+        auto s = stage("photos");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(1, 0), QItemSelectionModel::ClearAndSelect);
+        tab->loupeButton()->click();
+        LoupeView *loupe = tab->loupeView();
+        QApplication::setActiveWindow(tab);
+        loupe->setFocus();
+
+        QStringList entries;
+        QTimer::singleShot(200, loupe, [&entries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator() || !action->isVisible())
+                    continue;
+                entries << action->text() + QLatin1Char('\t') + action->shortcut().toString();
+            }
+            menu->close();
+        });
+        LoupeZoomView *cell = loupe->currentCell();
+        const QPoint centre = cell->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, centre, cell->mapToGlobal(centre));
+        QApplication::sendEvent(cell, &menuEvent);
+        QVERIFY(!entries.isEmpty());
+        for (const QString &entry : qAsConst(entries)) {
+            QVERIFY2(!entry.endsWith(QLatin1Char('\t') + QKeySequence(Qt::Key_Return).toString()), qPrintable(entry));
+            QVERIFY2(!entry.endsWith(QLatin1Char('\t') + QKeySequence(Qt::Key_Enter).toString()), qPrintable(entry));
+            QVERIFY2(!entry.startsWith(QObject::tr("viewer/fullscreen") + QLatin1Char('\t')), qPrintable(entry));
+        }
+
+        // Return, the key the menu leaves alone, takes the loupe back to the list.
+        QSignalSpy finished(loupe, &LoupeView::finished);
+        loupe->processShortcut(QKeySequence(Qt::Key_Return));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 0);
+        QVERIFY(!loupe->isVisible());
+        QCOMPARE(selectedNames(tab), QStringList{"b.jpg"});
     }
 
     // Hiding the tab hides the loupe; showing the tab brings it back, but only when

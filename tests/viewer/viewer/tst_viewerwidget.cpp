@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <memory>
 
@@ -174,6 +175,29 @@ private Q_SLOTS:
     }
 
     // ---- loading, settings, opening from outside, modes
+
+    // Without a stored choice the grids take the theme's background scheme: the
+    // dark theme's, not the light one's white.
+    void gridBackgroundFollowsTheTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("light") << "basic" << "white";
+        QTest::newRow("dark") << "darkgray" << "darkgray";
+    }
+    void gridBackgroundFollowsTheTheme()
+    {
+        QFETCH(QString, theme);
+        QFETCH(QString, scheme);
+        QVERIFY(CoResource::setTheme(theme));
+        const auto restore = qScopeGuard([] { CoResource::setTheme(QStringLiteral("basic")); });
+        CoConfig::setValue(QStringLiteral("ExplorerWidget/List.BackgroundStyle"), QVariantMap());
+        auto s = shownStage(dir("photos"), [] { return qint64(1000000); });
+        QVERIFY(s);
+        QCOMPARE(s->tab->listView()->backgroundStyle().id, scheme);
+        QVERIFY2(s->tab->listView()->styleSheet().contains(StyleResource::BackgroundStyle(scheme).css),
+                 qPrintable(s->tab->listView()->styleSheet()));
+    }
 
     void loadAndReload()
     {
