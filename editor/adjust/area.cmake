@@ -1,3 +1,4 @@
-# The white balance engine's row loop is built as the band kernels are (KernelSimd.h).
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FilterWhiteBalanceEngine.cpp
-  PROPERTIES COMPILE_OPTIONS "-O3;-fno-trapping-math;-Wno-psabi")
+# The kernels registered here and the white balance engine's row loop are built as
+# band loops (lv_band_loop_sources, editor/filter/area.cmake).
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterWhiteBalanceEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernelWhiteBalance.cpp ${CMAKE_CURRENT_LIST_DIR}/kernelColorBalance.cpp)

@@ -1,8 +1,8 @@
 #include "FilterScaleWorker.h"
 
 #include "FilterScaleEngine.h"
-#include "FilterSharpenWorker.h"
 #include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
 #include "KernelSimd.h"
 #include "PixelLanes.h"
 #include "ProgressUtil.h"
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -467,8 +468,12 @@ QImage FilterScaleWorker::processImage(const QImage &image, const QVariantMap &p
         const QImage scaled = processQtScale(source, parameters, int(scaleRange.first), int(scaleRange.second));
         if (isAborted() || scaled.isNull())
             return QImage();
-        FilterSharpenWorker sharpen;
-        sharpen.setController(controller());
+        // The sharpen worker lives in a tool folder above this one; it is reached
+        // through the registry its folder fills.
+        const std::unique_ptr<FilterWorker> sharpen(FilterWorkerRegistry::create(QStringLiteral("FilterSharpenWorker")));
+        if (!sharpen)
+            return QImage();
+        sharpen->setController(controller());
         const float m = qMax(float(size.width()) / float(source.width()), float(size.height()) / float(source.height()));
         const float radius = m < 1.0f ? 1.0f : m - 1.0f;
         const int amount = m < 1.0f ? int((1.0f - m) * 50.0f) : 50;
@@ -478,7 +483,7 @@ QImage FilterScaleWorker::processImage(const QImage &image, const QVariantMap &p
             {QStringLiteral("amount"), amount},
         };
         const auto sharpenRange = progress.range("sharper");
-        return sharpen.processImage(scaled, sharpenParameters, int(sharpenRange.first), int(sharpenRange.second));
+        return sharpen->processImage(scaled, sharpenParameters, int(sharpenRange.first), int(sharpenRange.second));
     }
 
     if (interpolation == QLatin1String("lanczos"))

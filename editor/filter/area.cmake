@@ -6,7 +6,16 @@ target_compile_options(${LV_TARGET} PRIVATE -ffp-contract=off)
 find_package(OpenCL REQUIRED)
 target_compile_definitions(${LV_TARGET} PUBLIC CL_TARGET_OPENCL_VERSION=120)
 target_link_libraries(${LV_TARGET} PRIVATE OpenCL::OpenCL)
-# The resamplers' loops are built as the band kernels are (KernelSimd.h).
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FilterScaleEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterScaleWorker.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FilterPerspectiveEngine.cpp
-  PROPERTIES COMPILE_OPTIONS "-O3;-fno-trapping-math;-Wno-psabi")
+
+# lv_band_loop_sources(<file>...): band loops are built alike wherever they live
+# (the runner, the kernels, the engines whose row loops kernels call): every float
+# expression keeps the order it is written in (no fused multiply-add), and hot
+# loops carry their own AVX2 clones (KernelSimd.h) instead of a machine-specific
+# -march.
+function(lv_band_loop_sources)
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-O3;-ffp-contract=off;-fno-trapping-math;-Wno-psabi")
+endfunction()
+
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterThreadWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/KernelShortcuts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FilterKernelRegistry.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterScaleEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FilterScaleWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterPerspectiveEngine.cpp)

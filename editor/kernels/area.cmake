@@ -1,5 +1,3 @@
-# Band kernels: every float expression keeps the order it is written in (no fused
-# multiply-add), and hot loops carry their own AVX2 clones instead of a
-# machine-specific -march.
+# Band kernels (lv_band_loop_sources, editor/filter/area.cmake).
 file(GLOB _lv_kernel_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-set_source_files_properties(${_lv_kernel_sources} PROPERTIES COMPILE_OPTIONS "-O3;-ffp-contract=off;-fno-trapping-math;-Wno-psabi")
+lv_band_loop_sources(${_lv_kernel_sources})

@@ -1,14 +1,13 @@
 // "Scale": resampling to another size by point sampling, bilinear, bicubic or
-// Lanczos interpolation, each destination pixel sampled at
-// (x * scaleX + offX, y * scaleY + offY) with positions outside the source read at
-// the nearest edge. "ScaleQt": the area-averaging scaler over a band of rows.
+// Lanczos interpolation (the lens engine's taps, hence this folder), each
+// destination pixel sampled at (x * scaleX + offX, y * scaleY + offY) with
+// positions outside the source read at the nearest edge.
 //
-// Both write destination rows "startY" .. "endY" - 1 of a destination whose size
+// It writes destination rows "startY" .. "endY" - 1 of a destination whose size
 // may differ from the source's; the destination is never the source.
 
 #include "FilterKernelRegistry.h"
 #include "FilterLensfunEngine.h"
-#include "FilterScaleEngine.h"
 #include "FilterThreadWorkerReq.h"
 #include "ImageMath.h"
 #include "KernelBilinear.h"
@@ -207,21 +206,6 @@ void kernelScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     }
 }
 
-void kernelScaleQt(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
-{
-    auto *info = static_cast<FilterScaleEngine::ScaleInfo *>(band.value(QStringLiteral("scaleInfo")).value<void *>());
-    if (!info)
-        return;
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
-    if (!req->dst)
-        return;
-    FilterScaleEngine::scale(info, reinterpret_cast<unsigned int *>(req->dst), 0, 0, 0, 0, req->dstWidth,
-                             req->dstHeight, req->dstWidth, req->srcWidth, qMax(startY, 0),
-                             qMin(endY, req->dstHeight), runner);
-}
-
 } // namespace
 
 LV_FILTER_KERNEL("Scale", kernelScale, false,
@@ -229,8 +213,3 @@ LV_FILTER_KERNEL("Scale", kernelScale, false,
                      .setBands(FilterParamSpec::Bands::Rows)
                      .addText(QStringLiteral("interpolation"), QString())
                      .addText(QStringLiteral("scaleMode"), QString()));
-
-// The tables belong to the requester and match the request's source and
-// destination sizes.
-LV_FILTER_KERNEL("ScaleQt", kernelScaleQt, false,
-                 FilterParamSpec().setBands(FilterParamSpec::Bands::Rows).addPointer(QStringLiteral("scaleInfo"), true));
