@@ -62,6 +62,31 @@ void EditorAdjustWidget::onStandardButtonClicked()
         onApplyClicked();
 }
 
+void EditorAdjustWidget::onResetClicked()
+{
+    clear();
+    updateState();
+    showParameters();
+    requestTask();
+}
+
+void EditorAdjustWidget::parametersChanged()
+{
+    if (updateState())
+        requestTask();
+}
+
+bool EditorAdjustWidget::updateState()
+{
+    return showModified(isModified());
+}
+
+void EditorAdjustWidget::clear()
+{
+    resetParameters();
+    resetHistogram();
+}
+
 void EditorAdjustWidget::onApplyClicked()
 {
     finishPropertyWidget(mResultImage);

@@ -30,6 +30,16 @@ public:
     // The menu the preset button opened last, while it is open.
     QMenu *presetMenu() const { return mPresetMenu; }
 
+    // Panels whose parameters have a neutral setting, at which the panel changes
+    // nothing. Whether the parameters are away from it (always, without one).
+    virtual bool isModified() const { return true; }
+    // Puts the parameters back to the neutral setting.
+    virtual void resetParameters() {}
+    // showModified(isModified()).
+    bool updateState();
+    // resetParameters(), and the histogram shows the source's alone.
+    void clear();
+
 protected:
     // Whether the previews run on a copy of the photo reduced to the screen; the
     // apply then runs again at full size.
@@ -48,7 +58,14 @@ protected:
     // and apply calls onApplyClicked.
     void addStandardButtons(int buttons, const QString &applyText = QString());
     virtual void showPresetMenu() {}
-    virtual void onResetClicked() {}
+    // Back to the neutral setting: clear(), updateState(), showParameters(), then a
+    // task runs.
+    virtual void onResetClicked();
+    // The controls show the parameters again after a reset.
+    virtual void showParameters() {}
+    // A parameter changed: the state follows it, and a task runs when the panel
+    // has something to show.
+    void parametersChanged();
     // Applies the last finished preview (a full-size run when there is none).
     virtual void onApplyClicked();
 

@@ -130,12 +130,6 @@ void EditorPropertyChannelMixer::resetParameters()
     updateMonoState();
 }
 
-void EditorPropertyChannelMixer::clear()
-{
-    resetParameters();
-    resetHistogram();
-}
-
 void EditorPropertyChannelMixer::updateMonoState()
 {
     for (QAbstractButton *b : mChannels->buttons())
@@ -151,11 +145,6 @@ void EditorPropertyChannelMixer::updateCurrentChannel()
         const QSignalBlocker blocker(mSliders[r]);
         mSliders[r]->setValue(mMix[r][column]);
     }
-}
-
-bool EditorPropertyChannelMixer::updateState()
-{
-    return showModified(isModified());
 }
 
 void EditorPropertyChannelMixer::onSourceImagePrepared()
@@ -196,8 +185,7 @@ void EditorPropertyChannelMixer::onSliderBoxValueChanged()
         return;
     for (int r = 0; r < 4; ++r)
         mMix[r][column] = int(mSliders[r]->value());
-    if (updateState())
-        requestTask();
+    parametersChanged();
 }
 
 void EditorPropertyChannelMixer::onValueChanged()
@@ -218,13 +206,10 @@ void EditorPropertyChannelMixer::onMoreButtonToggled(int, bool checked)
     mSliders[3]->setVisible(checked);
 }
 
-void EditorPropertyChannelMixer::onResetClicked()
+void EditorPropertyChannelMixer::showParameters()
 {
-    clear();
-    updateState();
     QAbstractButton *channel = mChannels->checkedButton() ? mChannels->checkedButton() : channelButton(0);
     channel->click();
-    requestTask();
 }
 
 ActionProperty EditorPropertyChannelMixer::makeProperty(bool)

@@ -22,14 +22,12 @@ public:
 
     // Loads the sixteen cells from a property, a missing key giving 0.
     void getProperty(const ActionProperty &property);
-    bool updateState();
     void updateCurrentChannel();
     void updateMonoState();
     // 3 for monochrome, else 0, 1, 2 for the checked channel button, else -1.
     int currentChannel() const;
-    bool isModified() const;
-    void resetParameters();
-    void clear();
+    bool isModified() const override;
+    void resetParameters() override;
 
     // The controls and the mix table [source row][output column], for tests.
     QAbstractButton *channelButton(int channel) const;
@@ -41,7 +39,7 @@ protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
     void onMoreButtonToggled(int index, bool checked) override;
-    void onResetClicked() override;
+    void showParameters() override;
 
 private Q_SLOTS:
     void onChannelButtonClicked(QAbstractButton *button);

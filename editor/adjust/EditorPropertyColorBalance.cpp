@@ -96,23 +96,12 @@ bool EditorPropertyColorBalance::isModified() const
     return false;
 }
 
-bool EditorPropertyColorBalance::updateState()
-{
-    return showModified(isModified());
-}
-
 void EditorPropertyColorBalance::resetParameters()
 {
     for (auto &axis : mShift) {
         for (int &v : axis)
             v = 0;
     }
-}
-
-void EditorPropertyColorBalance::clear()
-{
-    resetParameters();
-    resetHistogram();
 }
 
 void EditorPropertyColorBalance::onSourceImagePrepared()
@@ -153,17 +142,13 @@ void EditorPropertyColorBalance::onSliderBoxValueChanged()
         return;
     for (int axis = 0; axis < 3; ++axis)
         mShift[axis][range] = int(mSliders[axis]->value());
-    if (updateState())
-        requestTask();
+    parametersChanged();
 }
 
-void EditorPropertyColorBalance::onResetClicked()
+void EditorPropertyColorBalance::showParameters()
 {
-    clear();
-    updateState();
     QAbstractButton *range = mRanges->checkedButton() ? mRanges->checkedButton() : rangeButton(1);
     range->click();
-    requestTask();
 }
 
 ActionProperty EditorPropertyColorBalance::makeProperty(bool)

@@ -19,12 +19,9 @@ public:
 
     void leave() override;
 
-    // Whether any shift is non-zero; with none, shows the source and disables
-    // compare, reset and apply.
-    bool updateState();
-    bool isModified() const;
-    void resetParameters();
-    void clear();
+    // Whether any shift is non-zero.
+    bool isModified() const override;
+    void resetParameters() override;
 
     // The controls, for tests and the screenshots.
     QAbstractButton *rangeButton(int range) const;
@@ -35,7 +32,7 @@ public:
 protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onResetClicked() override;
+    void showParameters() override;
 
 private Q_SLOTS:
     void onRangeButtonClicked(QAbstractButton *button);
