@@ -1,10 +1,10 @@
 #include "AppInfo.h"
 
-extern const char lvBuildTimeUtc[];
+#include <QFileInfo>
 
 QDateTime AppInfo::buildTime()
 {
-    QDateTime time = QDateTime::fromString(QString::fromLatin1(lvBuildTimeUtc), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    time.setTimeSpec(Qt::UTC);
-    return time;
+    // The program file's time is when it was last linked; stamping a generated
+    // source instead would make every build compile and link again.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).lastModified().toUTC();
 }

@@ -23,7 +23,7 @@ inline QString buildNumber()
     return QStringLiteral("293");
 }
 
-// When the program was built, in UTC (written by the build into one generated file).
+// When the program was built, in UTC: the time its file was last linked.
 QDateTime buildTime();
 
 } // namespace AppInfo

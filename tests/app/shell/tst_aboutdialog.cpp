@@ -32,7 +32,7 @@ private Q_SLOTS:
                  qPrintable(text));
         QDateTime built = QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         built.setTimeSpec(Qt::UTC);
-        // Built before it ran, and not long before: the time is written at every build.
+        // Linked before it ran, and not long before.
         QVERIFY(built <= QDateTime::currentDateTimeUtc());
         QVERIFY(built.secsTo(QDateTime::currentDateTimeUtc()) < 30 * 24 * 3600);
 
