@@ -7,21 +7,22 @@
 // "MaskBlend": mixes a filtered image into the source through a mask drawn into the
 // destination beforehand. The alpha of each destination pixel is the weight w of
 // the filtered image (255 - w with "inverted"): 255 takes the filtered pixel, 0 the
-// source pixel, anything between mixes every channel as
-// (source x (255 - w) + filtered x w) / 255, truncated, in exact integers, so that
-// a pixel the filter left alone stays as it was; the colours are then lowered to
-// the new alpha.
+// source pixel, anything between mixes every channel as source x d + filtered x
+// (1 - d), d = (255 - w) / 255 in single precision, the sum in double and
+// truncated; the colours are then lowered to the new alpha. Where source and
+// filtered agree the sum is never below the value, so such pixels stay as they were.
 
 namespace {
 
-typedef uint32_t v4u __attribute__((vector_size(16)));
+typedef double v4d __attribute__((vector_size(32)));
 typedef uint8_t v4b __attribute__((vector_size(4)));
+typedef int32_t v4i __attribute__((vector_size(16)));
 
-LV_KERNEL_INLINE v4u channels(uint32_t p)
+LV_KERNEL_INLINE v4d channels(uint32_t p)
 {
     v4b b;
     std::memcpy(&b, &p, sizeof b);
-    return __builtin_convertvector(b, v4u);
+    return __builtin_convertvector(b, v4d);
 }
 
 LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, uint32_t *dst, int width,
@@ -34,11 +35,11 @@ LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, ui
         } else if (w == 0) {
             dst[x] = src[x];
         } else {
-            // x / 255 for x up to 255 x 255, exactly.
-            const v4u m = channels(src[x]) * (255 - w) + channels(filtered[x]) * w;
-            const v4u c = (m + 1 + (m >> 8)) >> 8;
-            const uint32_t a = c[3];
-            dst[x] = a << 24 | qMin(c[2], a) << 16 | qMin(c[1], a) << 8 | qMin(c[0], a);
+            const double d = float(255 - w) / 255.0f;
+            // Non-negative sums: the conversion truncates toward zero.
+            const v4i c = __builtin_convertvector(channels(src[x]) * d + channels(filtered[x]) * (1.0 - d), v4i);
+            const uint32_t a = uint32_t(c[3]);
+            dst[x] = a << 24 | qMin(uint32_t(c[2]), a) << 16 | qMin(uint32_t(c[1]), a) << 8 | qMin(uint32_t(c[0]), a);
         }
     }
 }

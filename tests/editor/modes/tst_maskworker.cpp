@@ -44,10 +44,12 @@ QVariantMap shape(int alpha)
     return {{"mode", "shape"}, {"shapeParameters", QVariantMap{{"alpha", alpha}}}};
 }
 
-// The blend of one channel as the weight w asks for it, worked out independently.
+// The blend of one channel as the weight w asks for it: the share of the source in
+// single precision, the mix in double, truncated.
 int expected(int source, int filtered, int w)
 {
-    return (source * (255 - w) + filtered * w) / 255;
+    const double d = float(255 - w) / 255.0f;
+    return int(source * d + filtered * (1.0 - d));
 }
 
 QVariant address(const QImage &image)
@@ -94,6 +96,54 @@ private Q_SLOTS:
         }
     }
 
+    // Single pixels worked out by hand: d = (255 - w) / 255 as a float, widened
+    // (w 1: 0.99607843160629272; 128: 0.49803921580314636; 254: 0.0039215688593685627),
+    // then source x d + filtered x (1 - d) truncated. A filtered 255 over a source 0
+    // falls just short of the exact fraction (w 128: 127.99999997 gives 127).
+    void kernelHandWorkedPixels_data()
+    {
+        QTest::addColumn<int>("weight");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("filtered");
+        QTest::addColumn<int>("blended");
+        QTest::newRow("w 0: the source") << 0 << 10 << 200 << 10;
+        QTest::newRow("w 255: the filtered") << 255 << 10 << 200 << 200;
+        QTest::newRow("w 1, 0 under 255") << 1 << 0 << 255 << 0;        // 0.99999994
+        QTest::newRow("w 1, 255 under 0") << 1 << 255 << 0 << 254;      // 254.00000006
+        QTest::newRow("w 1, 200 under 100") << 1 << 200 << 100 << 199;  // 199.6078
+        QTest::newRow("w 128, 0 under 255") << 128 << 0 << 255 << 127;  // 127.99999997
+        QTest::newRow("w 128, 255 under 0") << 128 << 255 << 0 << 127;  // 127.00000003
+        QTest::newRow("w 128, 200 under 100") << 128 << 200 << 100 << 149; // 99.6078 + 50.1961
+        QTest::newRow("w 254, 0 under 255") << 254 << 0 << 255 << 253;  // 253.99999994
+        QTest::newRow("w 254, 255 under 0") << 254 << 255 << 0 << 1;    // 1.00000006
+        QTest::newRow("w 254, 100 under 200") << 254 << 100 << 200 << 199; // 0.3922 + 199.2157
+        QTest::newRow("w 1, equal 37") << 1 << 37 << 37 << 37;
+        QTest::newRow("w 128, equal 77") << 128 << 77 << 77 << 77;
+        QTest::newRow("w 128, equal 255") << 128 << 255 << 255 << 255;
+        QTest::newRow("w 254, equal 1") << 254 << 1 << 1 << 1;
+        QTest::newRow("w 254, equal 254") << 254 << 254 << 254 << 254;
+    }
+    void kernelHandWorkedPixels()
+    {
+        QFETCH(int, weight);
+        QFETCH(int, source);
+        QFETCH(int, filtered);
+        QFETCH(int, blended);
+        // Opaque pixels carry the value in red, green and blue alike; the weight is
+        // the mask's alpha, inverted or not.
+        const auto pixel = [](int v) { return qRgba(v, v, v, 255); };
+        const QImage src = ColorFixtures::filled(4, 2, pixel(source));
+        const QImage top = ColorFixtures::filled(4, 2, pixel(filtered));
+        FilterWorkerController controller(2);
+        for (bool inverted : {false, true}) {
+            QImage mask(4, 2, QImage::Format_ARGB32_Premultiplied);
+            mask.fill(qRgba(0, 0, 0, inverted ? 255 - weight : weight));
+            const QImage out = run(controller, "MaskBlend", FilterParamSpec::Bands::Rows, src,
+                                   {{"inverted", inverted}, {"filterImagePtr", address(top)}}, mask);
+            QCOMPARE(at(out, 3, 1), qRgba(blended, blended, blended, 255));
+        }
+    }
+
     // The worker: what the mask description paints decides which image shows.
     void workerBlend_data()
     {
@@ -123,10 +173,7 @@ private Q_SLOTS:
         for (int y = 0; y < out.height(); ++y) {
             for (int x = 0; x < out.width(); ++x) {
                 const QRgb s = at(source, x, y), f = at(filtered, x, y), o = at(out, x, y);
-                // source x 127/255 + filtered x 128/255 for 128, truncated.
-                const auto mix = [&](int sv, int fv) {
-                    return weight == 128 ? (sv * 127 + fv * 128) / 255 : expected(sv, fv, weight);
-                };
+                const auto mix = [&](int sv, int fv) { return expected(sv, fv, weight); };
                 const int a = mix(qAlpha(s), qAlpha(f));
                 QCOMPARE(qAlpha(o), a);
                 QCOMPARE(qRed(o), qMin(a, mix(qRed(s), qRed(f))));
