@@ -12,7 +12,7 @@ class FilterWorkerControllerHolder;
 // A client's handle on the filter controller: queues a worker run on an image and
 // reports its progress and its one result, on the client's thread. Bit 0 of
 // options makes the request cancellable. filterResult is 0 when the image is the
-// result, 1 when the run was cancelled (the image is then null).
+// result, 1 when the run was cancelled or failed (the image is then null).
 //
 // Destroying a processor drops its queued requests and cancels and waits for its
 // running one; nothing is delivered to it afterwards. A client therefore destroys

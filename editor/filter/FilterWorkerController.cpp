@@ -185,7 +185,8 @@ void FilterWorkerController::_process(const Request &r)
                 mOpenClError = 0;
                 result = _runWorker(worker, source, parameters, progressStart, progressEnd);
             } else {
-                result = srcImage;
+                // The source is not a result: the run failed.
+                abortRequest(QStringLiteral("OpenCL kernel failed and the CPU fallback is off"));
             }
         }
         if (mCanceled) {

@@ -372,15 +372,17 @@ private Q_SLOTS:
         processor.processImage(&worker, smallImage(), ActionProperty("gpu", {}), 0, 0, 90);
         QVERIFY(LvTest::waitFor([&] { return client.results.size() == 1; }));
         const Result r = client.results.at(0);
-        QCOMPARE(r.filterResult, 0);
         QCOMPARE(gProbe->openClRuns.load(), 2); // the third dispatch was skipped
         if (fallback) {
+            QCOMPARE(r.filterResult, 0);
             QCOMPARE(worker.calls.load(), 2);
             QCOMPARE(gProbe->cpuRuns.load(), 12);
             QCOMPARE(r.image.constBits()[0], uchar(3));
         } else {
+            // A failure, not the unchanged source passed off as the result.
+            QCOMPARE(r.filterResult, 1);
+            QVERIFY(r.image.isNull());
             QCOMPARE(worker.calls.load(), 1);
-            QCOMPARE(r.image, smallImage());
         }
         // The failure is not remembered: the next request tries OpenCL again.
         worker.script = {{"TestOpenCl", 4, {{"dispatch", 7}}}};

@@ -153,7 +153,7 @@ private Q_SLOTS:
         const quint64 before = OpenCL::Dispatch::completedPiecesForTesting();
         processor.processImage(&worker, src, ActionProperty("three", {}), 0, 0, 90);
         QVERIFY(LvTest::waitFor([&] { return client.finished == 1; }, 20000));
-        QCOMPARE(client.filterResult, 0);
+        QCOMPARE(client.filterResult, fallback ? 0 : 1);
         // Only the first dispatch ran on the device; the third was skipped.
         QCOMPARE(OpenCL::Dispatch::completedPiecesForTesting() - before, quint64(1));
         if (fallback) {
@@ -168,7 +168,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(worker.calls.load(), 1);
             QCOMPARE(gBrokenCpuBands.load(), 0);
-            QCOMPARE(client.image, src);
+            QVERIFY(client.image.isNull());
         }
         QVERIFY(CoSettings::getLogs().contains("program does not build"));
         CoResource::setResourcePath(LvTest::sourceDir() + "/resources");

@@ -9,6 +9,7 @@
 #include "EditorTabDoubles.h"
 #include "EditorTopFrame.h"
 #include "FilterProcessor.h"
+#include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "GraphicsImageCompareItem.h"
 #include "HistogramFrame.h"
@@ -23,8 +24,10 @@
 
 namespace PropertyTest {
 
-// Inverts the colours. Runs can be held at a gate, slowed down, or failed (a null
-// result) by the parameter "fail".
+// Inverts the colours. Runs can be held at a gate, slowed down, or failed: a null
+// result with the parameter "fail"; with "failOnGpu" a dispatch of the kernel
+// "TestFailOnGpu" comes first, whose OpenCL path fails (the test that asks for it
+// registers it).
 class InvertWorker : public FilterWorker
 {
 public:
@@ -46,6 +49,12 @@ public:
         if (parameters.value(QStringLiteral("fail")).toBool())
             return QImage();
         QImage out = image.copy();
+        if (parameters.value(QStringLiteral("failOnGpu")).toBool()) {
+            FilterThreadWorkerReq req;
+            req.name = QStringLiteral("TestFailOnGpu");
+            req.setImages(image, out);
+            runThreadWorkerY(&req, {}, true, 0, 100);
+        }
         out.invertPixels();
         return out;
     }
@@ -210,7 +219,8 @@ public:
     QList<bool> histogramBeforeResult;
     QList<QPair<int, bool>> toggled;
     bool cancelablePreviews = false;
-    bool failFinal = false;
+    // The parameter that fails the full-size run ("fail", "failOnGpu"); none when empty.
+    QString failFinal;
     int level = 1;
     struct SubClose
     {
@@ -270,8 +280,8 @@ protected:
     {
         ActionProperty property(QStringLiteral("Invert"), QStringLiteral("Invert"),
                                 {{QStringLiteral("level"), level}});
-        if (finalRun && failFinal)
-            property[QStringLiteral("fail")] = true;
+        if (finalRun && !failFinal.isEmpty())
+            property[failFinal] = true;
         return property;
     }
     void onSourceImagePrepared() override

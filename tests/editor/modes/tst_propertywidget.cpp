@@ -5,10 +5,14 @@
 
 #include "EditorBottomFrame.h"
 #include "EditorPropertyBox.h"
+#include "FilterKernelRegistry.h"
+#include "FilterWorkerController.h"
+#include "FilterWorkerControllerHolder.h"
 #include "GraphicsView.h"
 #include "HistogramFrame.h"
 #include "HistoryManager.h"
 
+#include <QScopeGuard>
 #include <QScreen>
 
 using namespace EditorTest;
@@ -17,6 +21,14 @@ using namespace PropertyTest;
 namespace {
 
 using Fixture = Editor;
+
+// Its OpenCL path always fails; its CPU path leaves the destination alone.
+void kernelTestFailOnGpu(FilterThreadWorkerReq *req, const QVariantMap &, FilterThreadWorker *runner)
+{
+    if (req->useOpenCL)
+        runner->setOpenClError(1);
+}
+LV_FILTER_KERNEL("TestFailOnGpu", kernelTestFailOnGpu, true, FilterParamSpec());
 
 bool finishedCount(InvertWidget *widget, int count)
 {
@@ -342,9 +354,26 @@ private Q_SLOTS:
     }
 
     // A full-size run that fails keeps the photo and the history; the widget stays
-    // open and says so, and a later apply works.
+    // open and says so, and a later apply works. An OpenCL kernel that fails while
+    // the CPU fallback is off fails the run: the unchanged photo is no result.
+    void failedApplyKeepsThePhoto_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("null result") << QStringLiteral("fail");
+        QTest::newRow("OpenCL kernel failure without the fallback") << QStringLiteral("failOnGpu");
+    }
     void failedApplyKeepsThePhoto()
     {
+        QFETCH(QString, how);
+        FilterWorkerController *controller = FilterWorkerControllerHolder::instance()->controller();
+        const bool openCl = controller->openClEnabled();
+        const bool fallback = controller->openClFallbackEnabled();
+        const auto restore = qScopeGuard([&] {
+            controller->setOpenClEnabled(openCl);
+            controller->setOpenClFallbackEnabled(fallback);
+        });
+        controller->setOpenClEnabled(true);
+        controller->setOpenClFallbackEnabled(false);
         WidgetOptions options;
         options.scale = true;
         Fixture f(options);
@@ -353,7 +382,7 @@ private Q_SLOTS:
         f.open(picture(10, photoSize));
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
-        w->failFinal = true;
+        w->failFinal = how;
         w->applyButton()->click();
         QVERIFY(LvTest::waitFor([&] { return !w->isFinalRun(); }));
         QVERIFY(toastShows(QStringLiteral("The tool could not be applied to the photo; it is unchanged.")));
@@ -364,9 +393,9 @@ private Q_SLOTS:
         QCOMPARE(f.box()->currentWidget(), w);
         QVERIFY(!w->isFinalRun());
         QVERIFY(f.area()->previewItem()->isVisible());
-        QVERIFY(!w->lastActionProperty().contains(QStringLiteral("fail")));
+        QVERIFY(!w->lastActionProperty().contains(how));
 
-        w->failFinal = false;
+        w->failFinal.clear();
         w->applyButton()->click();
         QVERIFY(LvTest::waitFor([&] { return f.history()->entryCount() == 2; }));
         QCOMPARE(red(f.area()->qImage()), invertedRed(10));
