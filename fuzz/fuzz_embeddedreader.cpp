@@ -3,6 +3,7 @@
 // picks the file's extension (so the raw and project paths are reached too) and
 // the pixel budget.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "ThumbnailImage.h"
 
