@@ -663,8 +663,10 @@ void MediaPlayer::Private::present(const MediaFrame &frame)
         if (mOutput)
             mOutput->postFrame(frame);
     }
-    ++mPresented;
+    // Counted once handed out, so that a count read elsewhere never runs ahead of
+    // the frames the receivers have seen.
     emit q->frameReady(frame);
+    ++mPresented;
 }
 
 void MediaPlayer::Private::seekLanded(int serial, qint64 position)

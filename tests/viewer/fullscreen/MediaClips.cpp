@@ -127,6 +127,7 @@ void FakeAudioSink::reset()
     mWritten = 0;
     mPlayed = 0;
     mCarry = 0;
+    mTrace->playedSinceReset = 0;
     mTrace->loudness.clear();
 }
 
@@ -140,5 +141,6 @@ double FakeAudioSink::advance(double ms)
     mCarry -= frames;
     const qint64 played = mPlayed;
     mPlayed = qMin<qint64>(played + frames, mWritten);
+    mTrace->playedSinceReset += mPlayed - played;
     return double(mPlayed - played) * 1000.0 / mRate;
 }

@@ -62,13 +62,14 @@ public:
     qreal volume() const { return mVolume; }
     bool muted() const { return mMute; }
     // What the sink was given, kept past the sink's end (the player deletes its sink
-    // when a clip stops): the sample frames written in all, resets included, and,
-    // with recording on, the loudness (largest sample of the frame) of every sample
-    // frame written since the last reset, by its index. Read loudness only once the
-    // clip has stopped.
+    // when a clip stops): the sample frames written in all, resets included, those
+    // played since the last reset, and, with recording on, the loudness (largest
+    // sample of the frame) of every sample frame written since the last reset, by its
+    // index. Read loudness only once the clip has stopped.
     struct Trace
     {
         std::atomic<qint64> total{0};
+        std::atomic<qint64> playedSinceReset{0};
         std::atomic<int> rate{0};
         QVector<int> loudness;
     };

@@ -21,6 +21,13 @@ namespace {
 // Every clip with pictures here runs at 25 frames a second.
 constexpr qint64 kFrameMs = 40;
 
+// A wait for the player: opening a clip alone can take seconds on a loaded machine,
+// so the bound is wide; the wait ends as soon as the condition holds.
+bool waitFor(const std::function<bool()> &condition)
+{
+    return LvTest::waitFor(condition, 60000);
+}
+
 // Records what the player reports and each frame with the clock at the moment it
 // was presented.
 struct Recorder
@@ -63,12 +70,21 @@ struct Recorder
     std::atomic<qint64> lastShown{-1};
 };
 
+// Whether the clock a test drives may move on: before the clip's end never past the
+// time of the picture after the last one shown until that picture is shown. On a
+// loaded machine the clock then waits for a late presentation thread instead of
+// running away from it, so that the clock the tests compare frames with does not
+// depend on how the threads are scheduled.
+bool clockMayRun(const MediaPlayer &player, const Recorder &rec)
+{
+    const qint64 at = player.position();
+    return !player.statistics().video.available || at < rec.lastShown + kFrameMs
+           || at >= player.mediaStopPosition();
+}
+
 // Plays the fake sink while the test waits (the player deletes its sink when the
-// clip stops): in real time, at most 10 ms a step, but before the clip's end never
-// on past the time of the picture after the last one shown until that picture is
-// shown. On a loaded machine the sound then waits for a late presentation thread
-// instead of running away from it, so that the clock the tests compare frames with
-// does not depend on how the threads are scheduled. playedMs counts the sound played.
+// clip stops): in real time, at most 10 ms a step, while clockMayRun. playedMs
+// counts the sound played.
 struct SinkDriver
 {
     SinkDriver(MediaPlayer &player, Recorder &rec) : player(player), rec(rec)
@@ -78,11 +94,7 @@ struct SinkDriver
             const qint64 now = elapsed.nsecsElapsed();
             const double ms = qMin((now - last) / 1e6, 10.0);
             last = now;
-            if (!sink || !this->player.isLoaded())
-                return;
-            const qint64 at = this->player.position();
-            if (this->player.statistics().video.available && at >= this->rec.lastShown + kFrameMs
-                && at < this->player.mediaStopPosition())
+            if (!sink || !this->player.isLoaded() || !clockMayRun(this->player, this->rec))
                 return;
             playedMs += sink->advance(ms);
         });
@@ -122,7 +134,7 @@ class TstMediaPlayer : public QObject
     {
         player.pause(true);
         player.play(path);
-        return LvTest::waitFor([&] { return rec.started == 1 && player.presentedFrames() >= 1; });
+        return waitFor([&] { return rec.started == 1 && player.presentedFrames() >= 1; });
     }
 
 private Q_SLOTS:
@@ -153,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(sink->paused());
 
         player.pause(false);
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
         QCOMPARE(rec.started, 1);
         QCOMPARE(player.position(), qint64(4000));
         QVERIFY(!player.isPlaying());
@@ -168,11 +180,11 @@ private Q_SLOTS:
         // Again, from the start.
         driver.sink = nullptr;
         player.play(player.file());
-        QVERIFY(LvTest::waitFor([&] { return rec.started == 2 && player.presentedFrames() >= 1; }));
+        QVERIFY(waitFor([&] { return rec.started == 2 && player.presentedFrames() >= 1; }));
         driver.sink = sink;
         QCOMPARE(rec.takeFrames().first().first, qint64(0));
         player.stop();
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 2; }));
+        QVERIFY(waitFor([&] { return rec.stopped == 2; }));
     }
 
     // Frames keep to the sound clock after a seek and at one and a half times speed.
@@ -196,12 +208,12 @@ private Q_SLOTS:
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         driver.sink = sink;
         player.pause(false);
-        QVERIFY(LvTest::waitFor([&] { return player.position() >= 600; }));
+        QVERIFY(waitFor([&] { return player.position() >= 600; }));
         auto frames = rec.takeFrames();
         QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
         if (seekTo >= 0) {
             player.seek(seekTo);
-            QVERIFY(LvTest::waitFor([&] { return !rec.seeks.isEmpty(); }));
+            QVERIFY(waitFor([&] { return !rec.seeks.isEmpty(); }));
             QCOMPARE(rec.seeks.first(), seekTo);
             // While the seek is carried out, position() already reads its target and
             // a picture from before it may still come: these frames are not held
@@ -215,12 +227,16 @@ private Q_SLOTS:
             for (; at < frames.size(); ++at)
                 QVERIFY(frames.at(at).first >= seekTo);
         }
-        const qint64 from = player.position();
+        const qint64 from = seekTo >= 0 ? seekTo : player.position();
         const double soundFrom = driver.playedMs;
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
-        // The clip ran at the speed asked for against the sound played.
+        const auto trace = sink->trace();
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
+        // The clip ran at the speed asked for against the sound played. After a seek,
+        // the sound the sink held from before it may still play until the sound
+        // thread empties the sink: what counts is what played since.
         const double clip = 4000 - from;
-        const double sound = driver.playedMs - soundFrom;
+        const double sound = seekTo >= 0 ? trace->playedSinceReset * 1000.0 / trace->rate
+                                         : driver.playedMs - soundFrom;
         QVERIFY2(std::abs(sound * speed - clip) < 100,
                  qPrintable(QStringLiteral("%1 ms of clip in %2 ms of sound").arg(clip).arg(sound)));
         frames = rec.takeFrames();
@@ -263,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(openPaused(player, rec, path));
         driver.sink = sink;
         player.pause(false);
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
         const QVector<int> loud = trace->loudness;
         const int rate = trace->rate;
         // Beep onsets: loud after a tenth of a second of silence.
@@ -301,9 +317,12 @@ private Q_SLOTS:
         QVERIFY(player.statistics().audio.available);
         player.pause(false);
         QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&us] { us += 5000; });
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (clockMayRun(player, rec))
+                us += 5000;
+        });
         tick.start(5);
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
         const auto frames = rec.takeFrames();
         QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
         QVERIFY(frames.size() >= 90);
@@ -320,7 +339,7 @@ private Q_SLOTS:
         Recorder rec(player);
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         player.pause(false);
-        QVERIFY(LvTest::waitFor([&] { return player.position() == 0 && rec.stopped == 0; }));
+        QVERIFY(waitFor([&] { return player.position() == 0 && rec.stopped == 0; }));
         // The clock past the end at once: every picture left is late, and the end is
         // reported to this thread, which handles no event until the seek is asked for.
         us += 10000000;
@@ -330,7 +349,7 @@ private Q_SLOTS:
         QCOMPARE(player.presentedFrames() + player.droppedFrames(), qint64(100));
         rec.takeFrames();
         player.seek(1000);
-        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1 || rec.stopped > 0; }));
+        QVERIFY(waitFor([&] { return rec.seeks.size() == 1 || rec.stopped > 0; }));
         QCOMPARE(rec.stopped, 0);
         QCOMPARE(rec.seeks.first(), qint64(1000));
         QVERIFY(player.isLoaded() && player.isPlaying());
@@ -338,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(rec.takeFrames().first().first, qint64(1000));
         // And it ends again.
         us += 10000000;
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
     }
 
     // Seeks land on the first picture at or after the target (the last picture when
@@ -366,15 +385,15 @@ private Q_SLOTS:
         QVERIFY(openPaused(player, rec, MediaClips::ramp(mDir)));
         // Away from the start first, so that the seek has to go back to a key frame.
         player.seek(2500);
-        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        QVERIFY(waitFor([&] { return rec.seeks.size() == 1; }));
         rec.takeFrames();
         player.seek(target);
-        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 2; }));
+        QVERIFY(waitFor([&] { return rec.seeks.size() == 2; }));
         const auto frames = rec.takeFrames();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.first().first, frame * 40);
         player.capture();
-        QVERIFY(LvTest::waitFor([&] { return !captured.isNull(); }));
+        QVERIFY(waitFor([&] { return !captured.isNull(); }));
         QCOMPARE(captured.size(), QSize(320, 240));
         QVERIFY2(std::abs(MediaClips::centreGrey(captured) - MediaClips::rampGrey(frame)) <= 3,
                  qPrintable(QStringLiteral("grey %1, frame %2 has %3")
@@ -403,7 +422,7 @@ private Q_SLOTS:
         QCOMPARE(player.statistics().video.rotation, 270);
         QCOMPARE(player.statistics().video.width, 320);
         player.capture();
-        QVERIFY(LvTest::waitFor([&] { return !captured.isNull(); }));
+        QVERIFY(waitFor([&] { return !captured.isNull(); }));
         QCOMPARE(captured.size(), QSize(240, 320));
     }
 
@@ -415,7 +434,7 @@ private Q_SLOTS:
         Recorder rec(player);
         SinkDriver driver(player, rec);
         player.play(MediaClips::audioOnly(mDir));
-        QVERIFY(LvTest::waitFor([&] { return rec.started == 1; }));
+        QVERIFY(waitFor([&] { return rec.started == 1; }));
         driver.sink = sink;
         const MediaStatistics stats = player.statistics();
         QVERIFY(!stats.video.available);
@@ -427,12 +446,12 @@ private Q_SLOTS:
         player.setMute(true);
         QCOMPARE(sink->volume(), 0.4);
         QVERIFY(sink->muted());
-        QVERIFY(LvTest::waitFor([&] { return player.position() >= 500; }));
+        QVERIFY(waitFor([&] { return player.position() >= 500; }));
         // A seek of a clip without pictures lands too.
         player.seek(1500);
-        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        QVERIFY(waitFor([&] { return rec.seeks.size() == 1; }));
         QCOMPARE(rec.seeks.first(), qint64(1500));
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 10000));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
         QCOMPARE(player.presentedFrames(), qint64(0));
     }
 
@@ -451,20 +470,20 @@ private Q_SLOTS:
         QVERIFY(!player.setAudioStream(-1));
         QCOMPARE(player.currentAudioStream(), 0);
         player.pause(false);
-        QVERIFY(LvTest::waitFor([&] { return player.position() >= 500; }));
+        QVERIFY(waitFor([&] { return player.position() >= 500; }));
         auto frames = rec.takeFrames();
         QVERIFY2(rec.offBeat(frames).isEmpty(), qPrintable(rec.offBeat(frames)));
         QVERIFY(player.setAudioStream(1));
         QCOMPARE(player.currentAudioStream(), 1);
         QCOMPARE(player.statistics().audio.sampleRate, 44100);
-        QVERIFY(LvTest::waitFor([&] { return rec.seeks.size() == 1; }));
+        QVERIFY(waitFor([&] { return rec.seeks.size() == 1; }));
         // The switch is a seek to where the clip stood: the frames shown while it was
         // carried out are not held against the clock.
         rec.takeFrames();
         // The second stream plays on to the end.
         const auto trace = sink->trace();
         const qint64 before = trace->total;
-        QVERIFY(LvTest::waitFor([&] { return rec.stopped == 1; }, 15000));
+        QVERIFY(waitFor([&] { return rec.stopped == 1; }));
         QVERIFY(trace->total > before + 48000);
         frames = rec.takeFrames();
         QVERIFY(!frames.isEmpty());
@@ -515,7 +534,7 @@ private Q_SLOTS:
         bool failed = false;
         connect(&player, &MediaPlayer::error, [&] { failed = true; });
         player.play(path);
-        QVERIFY(LvTest::waitFor([&] { return rec.started == 1 || failed; }));
+        QVERIFY(waitFor([&] { return rec.started == 1 || failed; }));
         QCOMPARE(rec.started == 1, plays);
         QCOMPARE(failed, !plays);
         if (plays)
@@ -534,7 +553,7 @@ private Q_SLOTS:
         player.setAudioSinkFactory([] { return std::make_unique<FakeAudioSink>(); });
         Recorder rec(player);
         player.play(path);
-        QVERIFY(LvTest::waitFor([&] { return rec.started == 1; }));
+        QVERIFY(waitFor([&] { return rec.started == 1; }));
         QVERIFY(!player.statistics().video.available);
         QVERIFY(player.statistics().audio.available);
     }
@@ -546,7 +565,7 @@ private Q_SLOTS:
         QString message;
         connect(&player, &MediaPlayer::error, [&](const QString &m) { message = m; });
         player.play(mDir + QStringLiteral("/nothing.mp4"));
-        QVERIFY(LvTest::waitFor([&] { return !message.isEmpty(); }));
+        QVERIFY(waitFor([&] { return !message.isEmpty(); }));
         QVERIFY(message.contains(QLatin1String("nothing.mp4")));
         QVERIFY(!player.isPlaying() && !player.isLoaded());
         QCOMPARE(rec.started, 0);
