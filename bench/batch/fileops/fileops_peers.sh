@@ -63,7 +63,7 @@ memory = {}
 for b in runs:
     name = b['name'].split('/')[0]
     if b.get('run_type') == 'iteration' and 'peakMB' in b:
-        memory[name] = max(memory.get(name, 0), b['peakMB']), b['boundMB']
+        memory[name] = (max(memory.get(name, (0, 0))[0], b['peakMB']), b['boundMB'])
 peers = {'BM_Rotate90': 'jpegtran + mv', 'BM_Rating': 'exiv2', 'BM_CaptureTime': 'exiv2',
          'BM_DeleteGps': 'exiv2', 'BM_Duplicate': 'cp -p'}
 print(f"Batch file operations over {files} JPEGs of 24 MP, ms (medians): ours against the peer tool")
