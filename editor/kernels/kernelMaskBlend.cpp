@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <cstring>
+
 // "MaskBlend": mixes a filtered image into the source through a mask drawn into the
 // destination beforehand. The alpha of each destination pixel is the weight w of
 // the filtered image (255 - w with "inverted"): 255 takes the filtered pixel, 0 the
@@ -14,15 +16,22 @@
 
 namespace {
 
-typedef double v4d __attribute__((vector_size(32)));
-typedef uint8_t v4b __attribute__((vector_size(4)));
-typedef int32_t v4i __attribute__((vector_size(16)));
+// Two channels per 128-bit vector: a 256-bit vector handed between functions
+// would change the calling convention of the non-AVX clone.
+typedef double v2d __attribute__((vector_size(16)));
+typedef uint8_t v2b __attribute__((vector_size(2)));
+typedef int32_t v2i __attribute__((vector_size(8)));
 
-LV_KERNEL_INLINE v4d channels(uint32_t p)
+// Channels 0 and 1 (half 0) or 2 and 3 (half 1) of a pixel, mixed and truncated.
+LV_KERNEL_INLINE v2i mixHalf(uint32_t s, uint32_t f, int half, double d)
 {
-    v4b b;
-    std::memcpy(&b, &p, sizeof b);
-    return __builtin_convertvector(b, v4d);
+    v2b sb;
+    v2b fb;
+    std::memcpy(&sb, reinterpret_cast<const uint8_t *>(&s) + 2 * half, sizeof sb);
+    std::memcpy(&fb, reinterpret_cast<const uint8_t *>(&f) + 2 * half, sizeof fb);
+    // Non-negative sums: the conversion truncates toward zero.
+    return __builtin_convertvector(__builtin_convertvector(sb, v2d) * d + __builtin_convertvector(fb, v2d) * (1.0 - d),
+                                   v2i);
 }
 
 LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, uint32_t *dst, int width,
@@ -36,10 +45,10 @@ LV_KERNEL_CLONES void blendRow(const uint32_t *src, const uint32_t *filtered, ui
             dst[x] = src[x];
         } else {
             const double d = float(255 - w) / 255.0f;
-            // Non-negative sums: the conversion truncates toward zero.
-            const v4i c = __builtin_convertvector(channels(src[x]) * d + channels(filtered[x]) * (1.0 - d), v4i);
-            const uint32_t a = uint32_t(c[3]);
-            dst[x] = a << 24 | qMin(uint32_t(c[2]), a) << 16 | qMin(uint32_t(c[1]), a) << 8 | qMin(uint32_t(c[0]), a);
+            const v2i lo = mixHalf(src[x], filtered[x], 0, d);
+            const v2i hi = mixHalf(src[x], filtered[x], 1, d);
+            const uint32_t a = uint32_t(hi[1]);
+            dst[x] = a << 24 | qMin(uint32_t(hi[0]), a) << 16 | qMin(uint32_t(lo[1]), a) << 8 | qMin(uint32_t(lo[0]), a);
         }
     }
 }
