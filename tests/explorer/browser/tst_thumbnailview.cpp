@@ -137,6 +137,9 @@ private Q_SLOTS:
         view.onImageLoaded("a", solid(QSize(100, 100), qRgb(200, 0, 0)), QSize());
         QCOMPARE(view.opacity(), 0.0f);
         view.setOpacity(0.5f); // half-way into the fade-in of a
+        // Not a burst: b is asked for at once (a burst would ask again when its
+        // timer ends, and the waiting overlay of that request would cover the view).
+        view.now += 1000;
         view.setImagePath("b");
         view.onImageLoaded("b", solid(QSize(100, 100), qRgb(0, 0, 200)), QSize());
         QCOMPARE(view.previousImage().qImage().pixel(0, 0), qRgb(200, 0, 0));
