@@ -14,7 +14,7 @@ const QString kRect = QStringLiteral("rect");
 const QString kImageRect = QStringLiteral("imageRect");
 const QString kPath = QStringLiteral("path");
 const QString kFontSize = QStringLiteral("fontsize");
-const QString kName = QStringLiteral("name");
+const QString kNameKey = QStringLiteral("name");
 const QColor kHighlight(72, 204, 255);
 } // namespace
 
@@ -92,7 +92,7 @@ void TutorialListWidget::makeImageList(const QString &name)
             caption = v.at(3).toString().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
         if (v.size() > 4 && v.at(4).toString() != QLatin1String("mac"))
             continue;
-        item.insert(kName, caption);
+        item.insert(kNameKey, caption);
         mItems.append(item);
     }
     adjustList();
@@ -217,7 +217,7 @@ void TutorialListWidget::paintEvent(QPaintEvent *event)
         painter.setFont(font);
         // Text layout turns a carriage return into a space; the line feed alone
         // breaks the line, so the lines stay centred.
-        QString caption = item.value(kName).toString();
+        QString caption = item.value(kNameKey).toString();
         caption.remove(QLatin1Char('\r'));
         painter.drawText(imageRect, Qt::AlignCenter, caption);
         painter.resetTransform();

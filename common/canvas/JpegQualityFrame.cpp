@@ -17,7 +17,7 @@
 
 namespace {
 
-QMutex gHookMutex;
+QMutex gEncodeHookMutex;
 std::function<void(const QString &, int)> gEncodeHook;
 
 } // namespace
@@ -138,7 +138,7 @@ QByteArray JpegQualityFrame::encode(const QImage &image, const QString &format, 
 {
     std::function<void(const QString &, int)> hook;
     {
-        const QMutexLocker lock(&gHookMutex);
+        const QMutexLocker lock(&gEncodeHookMutex);
         hook = gEncodeHook;
     }
     if (hook)
@@ -153,7 +153,7 @@ QByteArray JpegQualityFrame::encode(const QImage &image, const QString &format, 
 
 void JpegQualityFrame::setEncodeHookForTesting(std::function<void(const QString &, int)> hook)
 {
-    const QMutexLocker lock(&gHookMutex);
+    const QMutexLocker lock(&gEncodeHookMutex);
     gEncodeHook = std::move(hook);
 }
 

@@ -26,7 +26,7 @@ struct LanguageState
     bool translatorInstalled = false;
 };
 
-LanguageState &state()
+LanguageState &languageState()
 {
     static LanguageState s;
     return s;
@@ -235,12 +235,12 @@ QString CoLanguage::LangTranslator::_translate(const char *context, const char *
 
 void CoLanguage::setResourcePath(const QString &path)
 {
-    state().resourcePath = path;
+    languageState().resourcePath = path;
 }
 
 void CoLanguage::setCustomFile(const QString &path)
 {
-    state().customFile = path;
+    languageState().customFile = path;
 }
 
 void CoLanguage::load()
@@ -252,13 +252,13 @@ QString CoLanguage::_fileOf(const QString &code)
 {
     if (code.isEmpty())
         return QString();
-    const QString path = state().resourcePath + QStringLiteral("/lang/") + code + QStringLiteral(".ini");
+    const QString path = languageState().resourcePath + QStringLiteral("/lang/") + code + QStringLiteral(".ini");
     return QFileInfo::exists(path) ? path : QString();
 }
 
 void CoLanguage::load(const QString &code)
 {
-    LanguageState &s = state();
+    LanguageState &s = languageState();
     if (!s.translatorInstalled && QCoreApplication::instance()) {
         if (!s.translator)
             s.translator = new LangTranslator;
@@ -303,7 +303,7 @@ void CoLanguage::load(const QString &code)
 
 QString CoLanguage::value0(const QString &key)
 {
-    return state().langMap.value(key);
+    return languageState().langMap.value(key);
 }
 
 QString CoLanguage::value(const QString &key)
@@ -314,18 +314,18 @@ QString CoLanguage::value(const QString &key)
 
 QString CoLanguage::englishValue(const QString &key)
 {
-    const QString v = state().englishMap.value(key);
+    const QString v = languageState().englishMap.value(key);
     return v.isNull() ? key : v;
 }
 
 QString CoLanguage::toIni()
 {
-    return state().langMap.toIni();
+    return languageState().langMap.toIni();
 }
 
 QString CoLanguage::lang()
 {
-    return state().lang;
+    return languageState().lang;
 }
 
 QString CoLanguage::configLang()
@@ -372,7 +372,7 @@ QString CoLanguage::langName(const QString &code)
 
 QList<QPair<QString, QString>> CoLanguage::list()
 {
-    return state().listMap.toList();
+    return languageState().listMap.toList();
 }
 
 bool CoLanguage::setConfigLang(const QString &code)

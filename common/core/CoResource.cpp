@@ -42,7 +42,7 @@ struct ResourceState
     QPixmap *pattern = nullptr;
 };
 
-ResourceState &state()
+ResourceState &resourceState()
 {
     static ResourceState s;
     return s;
@@ -112,7 +112,7 @@ QByteArray readSmallFile(const QString &path, qint64 limit)
 
 QString CoResource::resourcePath()
 {
-    return state().root;
+    return resourceState().root;
 }
 
 void CoResource::loadResourcePath()
@@ -120,14 +120,14 @@ void CoResource::loadResourcePath()
     bool enabled = false;
     QString folder;
     loadResourcePathConfig(enabled, folder);
-    state().root = enabled ? QDir::fromNativeSeparators(folder) : QString();
-    state().themes.clear();
+    resourceState().root = enabled ? QDir::fromNativeSeparators(folder) : QString();
+    resourceState().themes.clear();
 }
 
 void CoResource::setResourcePath(const QString &path)
 {
-    state().root = QDir::fromNativeSeparators(path);
-    state().themes.clear();
+    resourceState().root = QDir::fromNativeSeparators(path);
+    resourceState().themes.clear();
 }
 
 void CoResource::loadResourcePathConfig(bool &enabled, QString &path)
@@ -167,7 +167,7 @@ bool CoResource::loadBinaryResource(const QString &file)
     CoResourceScramble::apply(body.data(), body.size());
     if (!CoResourceScramble::isSoundResourceData(body.constData(), body.size()))
         return false;
-    auto &bundles = state().bundles;
+    auto &bundles = resourceState().bundles;
     bundles.emplace_back(file, body);
     return QResource::registerResource(reinterpret_cast<const uchar *>(bundles.back().second.constData()),
                                        QString());
@@ -187,14 +187,14 @@ QString CoResource::_at2x(const QString &path)
 {
     if (!path.endsWith(QLatin1String(".png")) && !path.endsWith(QLatin1String(".gif")))
         return QString();
-    if (!state().hdpi || scaleFactor() < 2.0)
+    if (!resourceState().hdpi || scaleFactor() < 2.0)
         return QString();
     return path.left(path.size() - 4) + QStringLiteral("@2x") + path.right(4);
 }
 
 QString CoResource::path(const QString &p)
 {
-    const QString &root = state().root;
+    const QString &root = resourceState().root;
     QString work;
     QString scheme;
     if (p.startsWith(QLatin1Char(':'))) {
@@ -220,12 +220,12 @@ QString CoResource::path(const QString &p)
 
 bool CoResource::getHdpiUsage()
 {
-    return state().hdpi;
+    return resourceState().hdpi;
 }
 
 void CoResource::setHdpiUsage(bool use)
 {
-    state().hdpi = use;
+    resourceState().hdpi = use;
 }
 
 QString CoResource::fixPathByDpi(const QString &path)
@@ -243,18 +243,18 @@ void CoResource::setScaleFactorForTesting(double factor)
 
 QString CoResource::theme()
 {
-    return state().theme;
+    return resourceState().theme;
 }
 
 QString CoResource::themeName()
 {
-    const QByteArray key = QStringLiteral("themename/%1").arg(state().theme).toUtf8();
+    const QByteArray key = QStringLiteral("themename/%1").arg(resourceState().theme).toUtf8();
     return QCoreApplication::translate("CoResource", key.constData());
 }
 
 QList<CoResourceThemeEntry> CoResource::themeList()
 {
-    ResourceState &s = state();
+    ResourceState &s = resourceState();
     if (!s.themes.isEmpty())
         return s.themes;
 
@@ -317,7 +317,7 @@ bool CoResource::_selectTheme(const QString &id)
     const QList<CoResourceThemeEntry> list = themeList();
     for (const CoResourceThemeEntry &entry : list) {
         if (entry.name == id) {
-            state().theme = id;
+            resourceState().theme = id;
             return true;
         }
     }
@@ -339,13 +339,13 @@ bool CoResource::setTheme(const QString &id)
 
 QString CoResource::_themeBase()
 {
-    const QString &root = state().root;
+    const QString &root = resourceState().root;
     return root.isEmpty() ? QStringLiteral(":/res/themes/") : root + QStringLiteral("/res/themes/");
 }
 
 QString CoResource::_themeOf(const QString &name, bool dense, QString *usedTheme)
 {
-    QString t = state().theme;
+    QString t = resourceState().theme;
     if (t != kBasic && !name.isEmpty()) {
         const QString folder = _themeBase() + t + QLatin1Char('/');
         const QString denseName = dense ? _at2x(name) : QString();
@@ -386,7 +386,7 @@ QString CoResource::themePath1x(const QString &theme, const QString &name)
 
 QPixmap *CoResource::backgroundPattern()
 {
-    ResourceState &s = state();
+    ResourceState &s = resourceState();
     if (!s.pattern) {
         s.pattern = new QPixmap(4, 4);
         s.pattern->fill(QColor(239, 239, 239, 255));

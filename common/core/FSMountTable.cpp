@@ -42,7 +42,7 @@ struct TableState
     QByteArray override;
 };
 
-TableState &state()
+TableState &tableState()
 {
     static TableState s;
     return s;
@@ -97,7 +97,7 @@ QList<MountEntry> MountTable::parse(const QByteArray &text)
 
 QList<MountEntry> MountTable::current()
 {
-    TableState &s = state();
+    TableState &s = tableState();
     QMutexLocker lock(&s.mutex);
     if (!s.override.isNull())
         return s.table;
@@ -137,7 +137,7 @@ bool MountTable::entryFor(const QList<MountEntry> &table, const QString &path, M
 
 void MountTable::setOverride(const QByteArray &text)
 {
-    TableState &s = state();
+    TableState &s = tableState();
     QMutexLocker lock(&s.mutex);
     s.override = text;
     s.loaded = false;

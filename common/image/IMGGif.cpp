@@ -63,21 +63,21 @@ private:
 };
 
 // Owns an input file record.
-class Decoder
+class GifDecoder
 {
 public:
-    explicit Decoder(QIODevice *device)
+    explicit GifDecoder(QIODevice *device)
     {
         int error = 0;
         mGif = DGifOpen(device, readFromDevice, &error);
     }
-    ~Decoder()
+    ~GifDecoder()
     {
         if (mGif)
             DGifCloseFile(mGif, nullptr);
     }
-    Decoder(const Decoder &) = delete;
-    Decoder &operator=(const Decoder &) = delete;
+    GifDecoder(const GifDecoder &) = delete;
+    GifDecoder &operator=(const GifDecoder &) = delete;
     GifFileType *get() const { return mGif; }
 
 private:
@@ -377,7 +377,7 @@ bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int 
     input.setData(in);
     if (!input.open(QIODevice::ReadOnly))
         return false;
-    Decoder src(&input);
+    GifDecoder src(&input);
     if (!src.get())
         return false;
     QBuffer output(out);

@@ -24,7 +24,7 @@ enum ColorMode : quint16 {
     Lab = 9
 };
 
-constexpr int kHeaderSize = 26;
+constexpr int kPsdHeaderSize = 26;
 // The decoded channel data is held in one byte array.
 constexpr qint64 kMaxDataSize = std::numeric_limits<int>::max() - 64;
 constexpr qint64 kChunk = 1 << 20;
@@ -448,8 +448,8 @@ QVariant QPsdHandler::option(ImageOption option) const
 {
     if (option != Size || !device())
         return QVariant();
-    const QByteArray head = device()->peek(kHeaderSize);
-    if (head.size() < kHeaderSize || !head.startsWith("8BPS"))
+    const QByteArray head = device()->peek(kPsdHeaderSize);
+    if (head.size() < kPsdHeaderSize || !head.startsWith("8BPS"))
         return QVariant();
     const auto *h = reinterpret_cast<const uchar *>(head.constData());
     const quint16 version = qFromBigEndian<quint16>(h + 4);

@@ -1,7 +1,7 @@
 #include "StripCommandRunner.h"
 
 namespace {
-StripCommandRunner::Factory &factory()
+StripCommandRunner::Factory &runnerFactory()
 {
     static StripCommandRunner::Factory registered;
     return registered;
@@ -19,15 +19,15 @@ const QStringList &StripCommandRunner::commands()
 
 void StripCommandRunner::setFactory(Factory f)
 {
-    factory() = std::move(f);
+    runnerFactory() = std::move(f);
 }
 
 bool StripCommandRunner::hasFactory()
 {
-    return bool(factory());
+    return bool(runnerFactory());
 }
 
 StripCommandRunner *StripCommandRunner::create(QObject *parent)
 {
-    return factory() ? factory()(parent) : nullptr;
+    return runnerFactory() ? runnerFactory()(parent) : nullptr;
 }

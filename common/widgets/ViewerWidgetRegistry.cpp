@@ -6,7 +6,7 @@
 #include <QHash>
 
 namespace {
-QHash<QString, ViewerWidgetRegistry::Factory> &factories()
+QHash<QString, ViewerWidgetRegistry::Factory> &viewerWidgetFactories()
 {
     static QHash<QString, ViewerWidgetRegistry::Factory> table;
     return table;
@@ -27,20 +27,20 @@ const QString ViewerWidgetRegistry::ImageInfoDialog = QStringLiteral("imageInfoD
 void ViewerWidgetRegistry::registerFactory(const QString &name, Factory factory)
 {
     if (factory)
-        factories().insert(name, std::move(factory));
+        viewerWidgetFactories().insert(name, std::move(factory));
     else
-        factories().remove(name);
+        viewerWidgetFactories().remove(name);
 }
 
 bool ViewerWidgetRegistry::hasFactory(const QString &name)
 {
-    return factories().contains(name);
+    return viewerWidgetFactories().contains(name);
 }
 
 QWidget *ViewerWidgetRegistry::create(const QString &name, QWidget *parent)
 {
-    const auto it = factories().constFind(name);
-    return it == factories().constEnd() ? nullptr : (*it)(parent);
+    const auto it = viewerWidgetFactories().constFind(name);
+    return it == viewerWidgetFactories().constEnd() ? nullptr : (*it)(parent);
 }
 
 ZoomNavigationWidget *ViewerWidgetRegistry::createZoomNavigation(QWidget *parent)

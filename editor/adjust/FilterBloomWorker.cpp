@@ -18,7 +18,7 @@ struct BloomLevel
     int alpha;
 };
 
-constexpr BloomLevel kLevels[] = {{25, 40}, {50, 50}, {75, 60}};
+constexpr BloomLevel kBloomLevels[] = {{25, 40}, {50, 50}, {75, 60}};
 constexpr int kContrast = 50;
 
 } // namespace
@@ -96,7 +96,7 @@ QImage FilterBloomWorker::processImage(const QImage &image, const QVariantMap &p
 ActionProperty FilterBloomWorker::presetActionProperty() const
 {
     const int level = preset() ? preset()->level() : 1;
-    const BloomLevel &row = kLevels[qBound(0, level, 2)];
+    const BloomLevel &row = kBloomLevels[qBound(0, level, 2)];
     ActionProperty property;
     property.set(QStringLiteral("radius"), row.radius);
     property.set(QStringLiteral("alpha"), row.alpha);

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kDefaultLevel = 2;
+constexpr int kBlurDefaultLevel = 2;
 
 FilterWorkerPreset *sevenLevels(const int (&values)[7])
 {
     auto *preset = new FilterWorkerPreset;
     for (int i = 0; i < 7; ++i)
         preset->addLevel(values[i], QString::number(i + 1), QString());
-    preset->setDefaultLevel(kDefaultLevel);
+    preset->setDefaultLevel(kBlurDefaultLevel);
     return preset;
 }
 

@@ -57,7 +57,7 @@ QFrame *separator(QWidget *parent)
     return line;
 }
 
-void showMessage(QWidget *parent, const QString &text)
+void showSaveMessage(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
     box.exec();
@@ -354,7 +354,7 @@ void EditorSaveDialog::saveImage(bool isFileChanged, const QString &path, const 
         return;
     const SaveOptionConfig options = mOptionWidget->config();
     if (options.backupEnabled && !SaveOptionConfig::backup(path)) {
-        showMessage(this, tr("error/backup"));
+        showSaveMessage(this, tr("error/backup"));
         return;
     }
     IMG::Image image(mImage.qImage());
@@ -394,7 +394,7 @@ void EditorSaveDialog::onSaveFinished(QString filePath, bool success, QString er
         QString text = tr("msg/failedtosave");
         if (!error.isEmpty())
             text += QLatin1Char(' ') + error;
-        showMessage(this, text);
+        showSaveMessage(this, text);
     }
     Q_EMIT saveFinished();
 }

@@ -20,7 +20,7 @@ const QMap<int, int> &defaultPoints()
 }
 
 // Registered when this library loads.
-const bool registered = registerFilterValueType<Curve>(QStringLiteral("curve"), "Curve");
+const bool curveRegistered = registerFilterValueType<Curve>(QStringLiteral("curve"), "Curve");
 } // namespace
 
 CurveChannel::CurveChannel() : points(defaultPoints())

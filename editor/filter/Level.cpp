@@ -21,7 +21,7 @@ float readReal(const QVariantMap &map, const QString &key, float fallback)
 }
 
 // Registered when this library loads.
-const bool registered = registerFilterValueType<Level>(QStringLiteral("level"), "Level");
+const bool levelRegistered = registerFilterValueType<Level>(QStringLiteral("level"), "Level");
 } // namespace
 
 bool LevelChannel::operator==(const LevelChannel &o) const

@@ -9,7 +9,7 @@
 namespace {
 
 // Registered when this library loads.
-const int registered = qRegisterMetaType<Lut>("Lut");
+const int lutRegistered = qRegisterMetaType<Lut>("Lut");
 
 } // namespace
 

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kTaskDelayMs = 100;
-constexpr int kWaitingDelayMs = 500;
+constexpr int kPanelTaskDelayMs = 100;
+constexpr int kPanelWaitingDelayMs = 500;
 
 // Every live panel in order of construction.
 QList<EditorPanel *> &livePanels()
@@ -114,7 +114,7 @@ EditorPanel::EditorPanel(QWidget *parent, const QMargins &margins, int panelType
 
     mTaskTimer = new QTimer(this);
     mTaskTimer->setSingleShot(true);
-    mTaskTimer->setInterval(kTaskDelayMs);
+    mTaskTimer->setInterval(kPanelTaskDelayMs);
     connect(mTaskTimer, &QTimer::timeout, this, &EditorPanel::onTaskTimerTimeout);
 
     mEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -241,7 +241,7 @@ void EditorPanel::updateContentFrameSize(const QSize &size)
 
 void EditorPanel::showWaiting(bool useProgress)
 {
-    mWaiting->showWaiting(useProgress, kWaitingDelayMs);
+    mWaiting->showWaiting(useProgress, kPanelWaitingDelayMs);
 }
 
 void EditorPanel::hideWaiting()
@@ -315,7 +315,7 @@ void EditorPanel::done(bool accepted)
     mTaskTimer->stop();
     if (mTaskRunning) {
         // A running filter is never interrupted: the panel closes when it ends.
-        mWaiting->showWaiting(false, kWaitingDelayMs);
+        mWaiting->showWaiting(false, kPanelWaitingDelayMs);
         mDonePendingTask = true;
         return;
     }

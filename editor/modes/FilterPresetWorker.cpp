@@ -9,7 +9,7 @@ namespace {
 
 using Role = Filter3DLutWorkerItem::LutWorkerType;
 
-const QString kFilterList = QStringLiteral("filterList");
+const QString kFilterListKey = QStringLiteral("filterList");
 const QString kStartIndex = QStringLiteral("_presetStartIndex");
 const QString kImagePtrList = QStringLiteral("_presetImagePtrList");
 const QString kId = QStringLiteral("id");
@@ -135,7 +135,7 @@ FilterPresetWorker::~FilterPresetWorker()
 QImage FilterPresetWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                         int progressEnd)
 {
-    const QVariantList chain = parameters.value(kFilterList).toList();
+    const QVariantList chain = parameters.value(kFilterListKey).toList();
     int start = parameters.value(kStartIndex).toInt();
     const QVariantList pointers = parameters.value(kImagePtrList).toList();
 

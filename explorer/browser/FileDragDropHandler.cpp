@@ -25,7 +25,7 @@ namespace {
 FileDragDropHandler::DropQuestion gDropQuestion;
 FileDragDropHandler::DragRunner gDragRunner;
 
-bool isFolder(const FS::PathInfo &location)
+bool isFolderLocation(const FS::PathInfo &location)
 {
     return !location.isEmpty() && (location.absoluteId().attributes().type & 1);
 }
@@ -106,7 +106,7 @@ bool FileDragDropHandler::isAcceptable(const QMimeData *data, Qt::DropActions ac
     const QList<FS::PathInfo> list = MimeUtils::getPathInfoList(data);
     if (list.isEmpty())
         return false;
-    if (mOneFolderDropMode && list.size() == 1 && (actions & Qt::CopyAction) && isFolder(list.first()))
+    if (mOneFolderDropMode && list.size() == 1 && (actions & Qt::CopyAction) && isFolderLocation(list.first()))
         return true;
     return (actions & (Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)) && isFile(list.first());
 }
@@ -139,7 +139,7 @@ void FileDragDropHandler::dropEvent(QDropEvent *event, const QString &dstPath)
     event->ignore();
     const QMimeData *data = event->mimeData();
     const QList<FS::PathInfo> list = MimeUtils::getPathInfoList(data);
-    if (mOneFolderDropMode && list.size() == 1 && isFolder(list.first())) {
+    if (mOneFolderDropMode && list.size() == 1 && isFolderLocation(list.first())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         CoSandbox::instance()->addDir(list.first().pathForSave());

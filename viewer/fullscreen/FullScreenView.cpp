@@ -18,6 +18,7 @@
 #include "ThumbnailDatabase.h"
 #include "TnListModel.h"
 #include "ViewerActions.h"
+#include "ViewerSettingsKeys.h"
 #include "ZoomNavigation.h"
 
 #include <QFrame>
@@ -32,10 +33,6 @@
 
 namespace {
 
-const char kShowInfoKey[] = "FullScreen/ShowInfo";
-const char kIconStyleKey[] = "Viewer/IconStyle";
-const char kEffectKey[] = "FullScreen/TransitionEffect";
-const char kSpeedKey[] = "FullScreen/SlideshowSpeed";
 const char kBackgroundKey[] = "FullScreen/BackgroundStyle";
 
 // Bits of the information-hide timer's "_flags": what it sends away at its timeout.

@@ -17,6 +17,7 @@
 #include "TnListModel.h"
 #include "VideoPlayDialog.h"
 #include "ViewerActions.h"
+#include "ViewerSettingsKeys.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -26,8 +27,6 @@
 #include <QTimer>
 
 namespace {
-
-const char kEffectKey[] = "FullScreen/TransitionEffect";
 
 // The control bar's commands that the action table carries out, with their codes.
 const QList<QPair<QString, int>> &tableCommands()

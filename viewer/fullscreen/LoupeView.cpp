@@ -17,6 +17,7 @@
 #include "ThumbnailDatabase.h"
 #include "VideoPlayDialog.h"
 #include "ViewerActions.h"
+#include "ViewerSettingsKeys.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -33,10 +34,7 @@
 
 namespace {
 
-const char kShowInfoViewKey[] = "Viewer/ShowInfoView";
-const char kIconStyleKey[] = "Viewer/IconStyle";
-const char kEffectKey[] = "FullScreen/TransitionEffect";
-const char kBackgroundKey[] = "LoupeView/BackgroundStyle";
+const char kLoupeBackgroundKey[] = "LoupeView/BackgroundStyle";
 
 } // namespace
 
@@ -620,7 +618,7 @@ void LoupeView::syncConfig()
         ImageZoomView::fixTransitionEffect(CoConfig::value(QLatin1String(kEffectKey), QString()).toString()));
 
     StyleResource::BackgroundStyle background;
-    background.restore(QStringLiteral("loupeBackgroundStyle"), CoConfig::mapValue(QLatin1String(kBackgroundKey)));
+    background.restore(QStringLiteral("loupeBackgroundStyle"), CoConfig::mapValue(QLatin1String(kLoupeBackgroundKey)));
     onBackgroundStyleChanged(background);
 }
 

@@ -20,6 +20,7 @@
 #include "PathView.h"
 #include "Shortcut.h"
 #include "ViewerActions.h"
+#include "ViewerSettingsKeys.h"
 #include "WheelEventEater.h"
 
 #include <QAction>
@@ -41,12 +42,7 @@
 namespace {
 
 const char kShowDirListKey[] = "Viewer/ShowDirList";
-const char kShowInfoViewKey[] = "Viewer/ShowInfoView";
-const char kScaleKey[] = "Viewer/Scale";
-const char kSortKey[] = "Viewer/Sort";
 const char kListModeKey[] = "Viewer/ListMode";
-const char kIconStyleKey[] = "Viewer/IconStyle";
-const char kBackgroundStyleKey[] = "Viewer/BackgroundStyle";
 
 constexpr int kDefaultScale = 80;
 constexpr int kOpenWindowMs = 1000;

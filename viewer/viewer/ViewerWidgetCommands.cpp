@@ -19,6 +19,7 @@
 #include "MimeUtils.h"
 #include "VideoPlayDialog.h"
 #include "ViewerActions.h"
+#include "ViewerSettingsKeys.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -27,11 +28,6 @@
 
 namespace {
 
-const char kIconStyleKey[] = "Viewer/IconStyle";
-const char kBackgroundStyleKey[] = "Viewer/BackgroundStyle";
-const char kEffectKey[] = "FullScreen/TransitionEffect";
-const char kSpeedKey[] = "FullScreen/SlideshowSpeed";
-const char kShowInfoKey[] = "FullScreen/ShowInfo";
 const char kFullBackgroundKey[] = "FullScreen/BackgroundStyle";
 const char kLoupeBackgroundKey[] = "LoupeView/BackgroundStyle";
 

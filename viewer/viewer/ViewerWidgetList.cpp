@@ -19,6 +19,7 @@
 #include "LoupeView.h"
 #include "Shortcut.h"
 #include "ViewerActions.h"
+#include "ViewerSettingsKeys.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -32,10 +33,6 @@
 #include <QTimer>
 
 namespace {
-
-const char kShowInfoViewKey[] = "Viewer/ShowInfoView";
-const char kScaleKey[] = "Viewer/Scale";
-const char kSortKey[] = "Viewer/Sort";
 
 constexpr int kInfoThrottleMs = 500;
 constexpr int kSortSettleMs = 100;

@@ -1,4 +1,4 @@
-// A tutorial group's thumbnail grid: layout, hit testing, the rows of the tutorial
+// A tutorial group's thumbnail grid: layout, hit testing, the rowsTutoriallist of the tutorial
 // file, and clicks made of a press and a release on the same thumbnail.
 #include "IntroFixture.h"
 
@@ -9,7 +9,7 @@
 using IntroFixture::group;
 
 namespace {
-QVariantList rows(int count)
+QVariantList rowsTutoriallist(int count)
 {
     QVariantList list;
     for (int i = 0; i < count; ++i)
@@ -54,7 +54,7 @@ private Q_SLOTS:
             QVariantList{"Outside", "../secret"},
         };
         QVERIFY(IntroFixture::writeTutorial(
-            mFolder, {{"display", QVariantList{group("nine", rows(9)), group("rows", rowCases), group("empty", {})}}}));
+            mFolder, {{"display", QVariantList{group("nine", rowsTutoriallist(9)), group("rows", rowCases), group("empty", {})}}}));
         IntroFixture::useFolder(mFolder);
     }
 

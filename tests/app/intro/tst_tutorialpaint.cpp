@@ -8,9 +8,9 @@
 #include <QPainter>
 
 namespace {
-QVariantMap el(const QString &name, const QVariantMap &more = {})
+QVariantMap el(const QString &name, const QVariantMap &moreTutorialpaint = {})
 {
-    QVariantMap map = more;
+    QVariantMap map = moreTutorialpaint;
     map.insert(QStringLiteral("name"), name);
     return map;
 }

@@ -1,4 +1,4 @@
-// The program itself: it starts, shows its window, and ends cleanly when asked.
+// The programStartup itself: it starts, shows its window, and ends cleanly when asked.
 #include "LvTest.h"
 
 #include "AppInstance.h"
@@ -10,7 +10,7 @@
 #include <csignal>
 
 namespace {
-QString program()
+QString programStartup()
 {
     return LvTest::binaryDir() + QStringLiteral("/bin/lumivandrax");
 }
@@ -59,7 +59,7 @@ private Q_SLOTS:
 
         QProcess app;
         app.setProcessEnvironment(environment(home.path()));
-        app.start(program(), QStringList());
+        app.start(programStartup(), QStringList());
         QVERIFY(app.waitForStarted(10000));
         const QString socket = home.path() + "/.runtime/lumivandrax/instance";
         QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(socket); }, 30000));
@@ -67,7 +67,7 @@ private Q_SLOTS:
         // A second launch is answered only once the running one has raised its window.
         QProcess second;
         second.setProcessEnvironment(environment(home.path()));
-        second.start(program(), QStringList());
+        second.start(programStartup(), QStringList());
         QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(app.state(), QProcess::Running);
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
         QProcess app;
         app.setProcessEnvironment(environment(home.path()));
-        app.start(program(), {home.path() + "/hill.jpg"});
+        app.start(programStartup(), {home.path() + "/hill.jpg"});
         QVERIFY(app.waitForStarted(10000));
         QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(home.path() + "/.runtime/lumivandrax/instance"); },
                                 30000));

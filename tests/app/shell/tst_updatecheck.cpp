@@ -17,7 +17,7 @@
 #include <atomic>
 
 namespace {
-const QString kBuild = QStringLiteral("293");
+const QString kBuildUpdatecheck = QStringLiteral("293");
 }
 
 // A web server on 127.0.0.1 that records each request and answers as told.
@@ -150,11 +150,11 @@ private Q_SLOTS:
 
         UpdateChecker checker;
         QCOMPARE(checker.isNewInstall(), stored.isEmpty());
-        QCOMPARE(checker.isUpdated(), stored != kBuild);
+        QCOMPARE(checker.isUpdated(), stored != kBuildUpdatecheck);
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         checker.check();
         // The build number is stored at once, before any answer.
-        QCOMPARE(CoConfig::stringValue("Update/BuildNumber", QString()), kBuild);
+        QCOMPARE(CoConfig::stringValue("Update/BuildNumber", QString()), kBuildUpdatecheck);
         QVERIFY(!checker.isNewInstall());
         QVERIFY(!checker.isUpdated());
 
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(keys, expected);
         QCOMPARE(query.queryItemValue("os", QUrl::FullyDecoded), UpdateChecker::osText());
         QCOMPARE(query.queryItemValue("v"), QStringLiteral("2.9"));
-        QCOMPARE(query.queryItemValue("bn"), kBuild);
+        QCOMPARE(query.queryItemValue("bn"), kBuildUpdatecheck);
         QCOMPARE(query.queryItemValue("exec"), exec);
         QCOMPARE(query.queryItemValue("lang", QUrl::FullyDecoded), QLocale::system().name());
         const qint64 z = query.queryItemValue("z").toLongLong();
@@ -220,7 +220,7 @@ private Q_SLOTS:
         UpdateChecker checker;
         checker.check();
         // Whether or not anything goes out, this build is now the known one.
-        QCOMPARE(CoConfig::stringValue("Update/BuildNumber", QString()), kBuild);
+        QCOMPARE(CoConfig::stringValue("Update/BuildNumber", QString()), kBuildUpdatecheck);
         if (path.isEmpty()) {
             QVERIFY(!checker.workerThread());
             QTest::qWait(100);

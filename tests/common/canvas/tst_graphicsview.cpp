@@ -13,11 +13,11 @@
 namespace {
 
 // A view over a large scene, shown, with its zoom range set and zoom 1.
-struct Canvas {
+struct CanvasGraphicsview {
     GraphicsView view;
     RecordingListener listener;
 
-    Canvas(QSize size = QSize(400, 300), QRectF scene = QRectF(0, 0, 2000, 1500))
+    CanvasGraphicsview(QSize size = QSize(400, 300), QRectF scene = QRectF(0, 0, 2000, 1500))
     {
         view.setFrameShape(QFrame::NoFrame);
         view.resize(size);
@@ -116,7 +116,7 @@ private Q_SLOTS:
 
     void zoomKeepsTheCentreAndTellsListenerFirst()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.centerOn(700, 500);
         const QPointF before = c.view.mapToScene(c.view.viewport()->rect().center());
         QSignalSpy zoomSpy(&c.view, &GraphicsView::zoomChanged);
@@ -139,7 +139,7 @@ private Q_SLOTS:
 
     void zoomUnderMouseKeepsThePointUnderTheCursor()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.centerOn(1000, 750);
         const QPoint at(60, 50);
         QCursor::setPos(c.view.mapToGlobal(at));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QFETCH(int, phase);
         QFETCH(int, source);
         QFETCH(double, factor);
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.centerOn(1000, 750);
         const int v0 = c.v()->value();
         c.listener.log.clear();
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void gestures()
     {
-        Canvas c(QSize(400, 300), QRectF(0, 0, 1000, 1000));
+        CanvasGraphicsview c(QSize(400, 300), QRectF(0, 0, 1000, 1000));
         c.view.setZoomRange(0.1, 4);
         QSignalSpy fast(&c.view, &GraphicsView::fastModeChanged);
         CanvasTest::gesture(&c.view, Qt::BeginNativeGesture);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(bool, space);
         QFETCH(bool, passMouse);
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.setDragScrollingEnabled(enabled);
         c.view.setMouseEventEnabledWhenDragScrolling(passMouse);
         c.view.centerOn(1000, 750);
@@ -292,7 +292,7 @@ private Q_SLOTS:
 
     void otherButtonsNeverDragScroll()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.centerOn(1000, 750);
         const int h0 = c.h()->value();
         for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void listenerTakesMouseFromTheItems()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.setDragScrollingEnabled(false);
         auto *item = c.view.scene()->addRect(QRectF(0, 0, 4000, 4000));
         item->setFlag(QGraphicsItem::ItemIsSelectable);
@@ -324,7 +324,7 @@ private Q_SLOTS:
 
     void keysReachSceneThenView()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&c.view));
         c.listener.log.clear();
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
     void enterAndLeaveReachTheListener()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.listener.log.clear();
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(&c.view, &enter);
@@ -347,7 +347,7 @@ private Q_SLOTS:
 
     void resizeUsesFastModeUntilItSettles()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         QSignalSpy fast(&c.view, &GraphicsView::fastModeChanged);
         QSignalSpy sizes(&c.view, &GraphicsView::viewSizeChanged);
         c.view.resize(420, 310);
@@ -378,7 +378,7 @@ private Q_SLOTS:
 
     void slotsStopTheResizeTimer()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.resize(410, 300);
         QVERIFY(c.view.isFastMode());
         c.view.enterFastMode();
@@ -390,7 +390,7 @@ private Q_SLOTS:
 
     void dropHint()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.setDropHint(QString());
         QVERIFY(!c.view.dropHintLabel());
         c.view.setDropHint(QStringLiteral("Drop photos here or <a href=\"open\">open</a> one"));
@@ -428,7 +428,7 @@ private Q_SLOTS:
 
     void visualRectFollowsScrollingAndCentring()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         QSignalSpy spy(&c.view, &GraphicsView::visualRectChanged);
         c.view.setVisualRect(QRectF(1000, 800, 100, 100));
         QCOMPARE(c.view.visualRect().center(), QPointF(1050, 850));
@@ -443,7 +443,7 @@ private Q_SLOTS:
 
     void autoScrollStartsOnlyNearTheEdge()
     {
-        Canvas c;
+        CanvasGraphicsview c;
         c.view.centerOn(1000, 750);
         c.view.startAutoScroll(c.view.mapToScene(QPoint(200, 150)));
         QTest::qWait(AutoScroller::kTickMs * 3);

@@ -8,7 +8,7 @@
 
 namespace {
 // Pixels that differ from row to row and column to column, with alpha when asked.
-QImage pattern(const QSize &size, QImage::Format format, bool translucent)
+QImage patternPng(const QSize &size, QImage::Format format, bool translucent)
 {
     QImage image(size, QImage::Format_ARGB32);
     for (int y = 0; y < size.height(); ++y) {
@@ -61,7 +61,7 @@ private Q_SLOTS:
         QFETCH(bool, translucent);
         QFETCH(int, threads);
         QFETCH(int, type);
-        const QImage image = pattern(size, QImage::Format(format), translucent);
+        const QImage image = patternPng(size, QImage::Format(format), translucent);
         const QByteArray png = IMG::Png::encode(image, IMG::Png::kDefaultLevel, threads);
         QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
         QCOMPARE(colourType(png), type);
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         // The joined bands are one valid zlib stream: the bytes do not depend on how
         // many threads made them.
-        const QImage image = pattern(QSize(1500, 1400), QImage::Format_RGB32, false);
+        const QImage image = patternPng(QSize(1500, 1400), QImage::Format_RGB32, false);
         const QByteArray one = IMG::Png::encode(image, 1, 1);
         QCOMPARE(IMG::Png::encode(image, 1, 7), one);
         QImage read;
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     void densityAndNullImages()
     {
-        QImage image = pattern(QSize(40, 30), QImage::Format_RGB32, false);
+        QImage image = patternPng(QSize(40, 30), QImage::Format_RGB32, false);
         image.setDotsPerMeterX(11811);
         image.setDotsPerMeterY(3937);
         QImage read;

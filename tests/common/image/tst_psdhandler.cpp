@@ -42,7 +42,7 @@ struct Psd
 
 // A document with empty resources, the layer section above and the given image
 // data (planes, or row counts and runs for compression 1).
-QByteArray psd(const Psd &p, const QByteArray &imageData)
+QByteArray psdPsdhandler(const Psd &p, const QByteArray &imageData)
 {
     QByteArray b("8BPS");
     put16(b, quint16(p.version));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(formats.contains("psd"));
         QVERIFY(formats.contains("psb"));
         // Found by content, with no format or extension given.
-        QByteArray bytes = psd(Psd(), QByteArray("\x10\x20\x30", 3));
+        QByteArray bytes = psdPsdhandler(Psd(), QByteArray("\x10\x20\x30", 3));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
@@ -199,63 +199,63 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray rgb(3, '\x40');
         Psd p;
-        QTest::newRow("signature") << QByteArray("8BPX") + psd(p, rgb).mid(4);
+        QTest::newRow("signature") << QByteArray("8BPX") + psdPsdhandler(p, rgb).mid(4);
         p.version = 3;
-        QTest::newRow("version 3") << psd(p, rgb);
+        QTest::newRow("version 3") << psdPsdhandler(p, rgb);
         p = Psd();
         p.channels = 0;
-        QTest::newRow("no channels") << psd(p, QByteArray());
+        QTest::newRow("no channels") << psdPsdhandler(p, QByteArray());
         p = Psd();
         p.width = 30001;
-        QTest::newRow("PSD 30001 wide") << psd(p, QByteArray(3 * 30001, '\0'));
+        QTest::newRow("PSD 30001 wide") << psdPsdhandler(p, QByteArray(3 * 30001, '\0'));
         p = Psd();
         p.height = 0;
-        QTest::newRow("height 0") << psd(p, QByteArray());
+        QTest::newRow("height 0") << psdPsdhandler(p, QByteArray());
         p = Psd();
         p.depth = 4;
-        QTest::newRow("depth 4") << psd(p, rgb);
+        QTest::newRow("depth 4") << psdPsdhandler(p, rgb);
         p = Psd();
         p.depth = 32;
-        QTest::newRow("depth 32") << psd(p, QByteArray(12, '\0'));
+        QTest::newRow("depth 32") << psdPsdhandler(p, QByteArray(12, '\0'));
         p = Psd();
         p.mode = 5;
-        QTest::newRow("mode 5") << psd(p, rgb);
+        QTest::newRow("mode 5") << psdPsdhandler(p, rgb);
         p = Psd();
         p.mode = 10;
-        QTest::newRow("mode 10") << psd(p, rgb);
+        QTest::newRow("mode 10") << psdPsdhandler(p, rgb);
         p = Psd();
         p.compression = 2;
-        QTest::newRow("zip") << psd(p, rgb);
+        QTest::newRow("zip") << psdPsdhandler(p, rgb);
         p = Psd();
         p.compression = 7;
-        QTest::newRow("unknown compression") << psd(p, rgb);
+        QTest::newRow("unknown compression") << psdPsdhandler(p, rgb);
         p = Psd();
         p.channels = 2;
-        QTest::newRow("RGB with 2 channels") << psd(p, QByteArray(2, '\0'));
+        QTest::newRow("RGB with 2 channels") << psdPsdhandler(p, QByteArray(2, '\0'));
         p = Psd();
         p.mode = 4;
         p.depth = 16;
-        QTest::newRow("CMYK 16-bit with 3 channels") << psd(p, QByteArray(6, '\0'));
+        QTest::newRow("CMYK 16-bit with 3 channels") << psdPsdhandler(p, QByteArray(6, '\0'));
         p = Psd();
         p.mode = 2;
         p.channels = 2;
-        QTest::newRow("indexed with 2 channels") << psd(p, QByteArray(2, '\0'));
+        QTest::newRow("indexed with 2 channels") << psdPsdhandler(p, QByteArray(2, '\0'));
         p = Psd();
-        QTest::newRow("one byte short") << psd(p, rgb.left(2));
+        QTest::newRow("one byte short") << psdPsdhandler(p, rgb.left(2));
         p = Psd();
         p.colorData = QByteArray(int(QPsdHandler::kMaxColorModeData) + 1, '\0');
-        QTest::newRow("oversized colour data") << psd(p, rgb);
+        QTest::newRow("oversized colour data") << psdPsdhandler(p, rgb);
         p = Psd();
         p.width = p.height = 30000;
         p.channels = 60000;
-        QTest::newRow("data past 2 GB") << psd(p, rgb);
+        QTest::newRow("data past 2 GB") << psdPsdhandler(p, rgb);
         p = Psd();
         p.compression = 1;
         QTest::newRow("run-length, trailing bytes")
-            << psd(p, runLength({"\x01", "\x02", "\x03"}) + QByteArray("\x00\x09", 2));
-        QTest::newRow("run-length, run cut short") << psd(p, runLength({"\x01", "\x02", "\x03"}).chopped(1));
+            << psdPsdhandler(p, runLength({"\x01", "\x02", "\x03"}) + QByteArray("\x00\x09", 2));
+        QTest::newRow("run-length, run cut short") << psdPsdhandler(p, runLength({"\x01", "\x02", "\x03"}).chopped(1));
         QTest::newRow("run-length, repeat past the data")
-            << psd(p, runLength({"\x01", "\x02"}) + QByteArray("\x81\x07", 2));
+            << psdPsdhandler(p, runLength({"\x01", "\x02"}) + QByteArray("\x81\x07", 2));
     }
     void headerRefusals()
     {
@@ -281,13 +281,13 @@ private Q_SLOTS:
         p.mode = 1;
         p.channels = 1;
         QByteArray format;
-        const QImage wide = readPsd(psd(p, QByteArray(30001, '\x7f')), &format);
+        const QImage wide = readPsd(psdPsdhandler(p, QByteArray(30001, '\x7f')), &format);
         QCOMPARE(wide.size(), QSize(30001, 1));
         QCOMPARE(format, QByteArray("psb"));
         // Its run-length row counts are four bytes wide.
         p.width = 2;
         p.compression = 1;
-        QCOMPARE(readPsd(psd(p, runLength({QByteArray("\x05\x06", 2)}, true))).pixel(1, 0), qRgb(6, 6, 6));
+        QCOMPARE(readPsd(psdPsdhandler(p, runLength({QByteArray("\x05\x06", 2)}, true))).pixel(1, 0), qRgb(6, 6, 6));
     }
 
     void sixteenBitScaling()
@@ -297,7 +297,7 @@ private Q_SLOTS:
         p.channels = 1;
         p.depth = 16;
         p.width = 4;
-        const QImage grey = readPsd(psd(p, samples16({65535, 257, 256, 32896})));
+        const QImage grey = readPsd(psdPsdhandler(p, samples16({65535, 257, 256, 32896})));
         QCOMPARE(grey.format(), QImage::Format_RGB32);
         QCOMPARE(grey.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(grey.pixel(1, 0), qRgb(1, 1, 1));
@@ -328,7 +328,7 @@ private Q_SLOTS:
         p.layerCount = -1;
         QByteArray planes(3, char(stored));
         planes.append(char(alpha));
-        const QImage image = readPsd(psd(p, planes));
+        const QImage image = readPsd(psdPsdhandler(p, planes));
         QCOMPARE(image.format(), QImage::Format_ARGB32);
         QCOMPARE(image.pixel(0, 0), qRgba(colour, colour, colour, alpha));
     }
@@ -379,7 +379,7 @@ private Q_SLOTS:
             else
                 planes.append(char(v));
         }
-        const QImage image = readPsd(psd(p, planes));
+        const QImage image = readPsd(psdPsdhandler(p, planes));
         QVERIFY(!image.isNull());
         QCOMPARE(image.hasAlphaChannel(), qAlpha(expected) != 255);
         QCOMPARE(image.pixel(0, 0), expected);
@@ -404,19 +404,19 @@ private Q_SLOTS:
         Psd p;
         p.mode = 4;
         p.channels = 4;
-        QCOMPARE(readPsd(psd(p, QByteArray(4, '\xff'))).pixel(0, 0), qRgb(255, 255, 255));
-        QCOMPARE(readPsd(psd(p, QByteArray("\xff\xff\xff\x00", 4))).pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(readPsd(psdPsdhandler(p, QByteArray(4, '\xff'))).pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(readPsd(psdPsdhandler(p, QByteArray("\xff\xff\xff\x00", 4))).pixel(0, 0), qRgb(0, 0, 0));
         p.depth = 16;
         p.channels = 5;
         p.layerCount = -2;
-        const QImage alpha = readPsd(psd(p, samples16({65535, 0, 65535, 65535, 65535})));
+        const QImage alpha = readPsd(psdPsdhandler(p, samples16({65535, 0, 65535, 65535, 65535})));
         QCOMPARE(alpha.format(), QImage::Format_ARGB32);
         QCOMPARE(alpha.pixel(0, 0), qRgba(255, 0, 255, 255));
         // Three Multichannel planes are cyan, magenta and yellow without black.
         p = Psd();
         p.mode = 7;
         p.channels = 3;
-        const QImage cmy = readPsd(psd(p, QByteArray("\x00\xff\xff", 3)));
+        const QImage cmy = readPsd(psdPsdhandler(p, QByteArray("\x00\xff\xff", 3)));
         QCOMPARE(cmy.format(), QImage::Format_RGB32);
         QCOMPARE(cmy.pixel(0, 0), qRgb(0, 255, 255));
     }
@@ -426,13 +426,13 @@ private Q_SLOTS:
         Psd p;
         p.mode = 9;
         p.width = 2;
-        QImage lab = readPsd(psd(p, QByteArray("\xff\x00\x80\x80\x80\x80", 6)));
+        QImage lab = readPsd(psdPsdhandler(p, QByteArray("\xff\x00\x80\x80\x80\x80", 6)));
         QCOMPARE(lab.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(qGreen(lab.pixel(1, 0)), 0);
         p.channels = 4;
         p.width = 1;
         p.layerCount = -1;
-        lab = readPsd(psd(p, QByteArray("\xff\x80\x80\x40", 4)));
+        lab = readPsd(psdPsdhandler(p, QByteArray("\xff\x80\x80\x40", 4)));
         QCOMPARE(lab.format(), QImage::Format_ARGB32);
         QCOMPARE(qAlpha(lab.pixel(0, 0)), 0x40);
     }
@@ -447,13 +447,13 @@ private Q_SLOTS:
         palette[1] = char(200);       // red of colour 1
         palette[256 + 2] = char(150); // green of colour 2
         p.colorData = palette;
-        const QImage indexed = readPsd(psd(p, QByteArray("\x01\x02\x00", 3)));
+        const QImage indexed = readPsd(psdPsdhandler(p, QByteArray("\x01\x02\x00", 3)));
         QCOMPARE(indexed.format(), QImage::Format_Indexed8);
         QCOMPARE(indexed.pixel(0, 0), qRgb(200, 0, 0));
         QCOMPARE(indexed.pixel(1, 0), qRgb(0, 150, 0));
         p.mode = 8;
         p.colorData = QByteArray("duotone inks");
-        QCOMPARE(readPsd(psd(p, QByteArray("\x01\x02\x33", 3))).pixel(2, 0), qRgb(0x33, 0x33, 0x33));
+        QCOMPARE(readPsd(psdPsdhandler(p, QByteArray("\x01\x02\x33", 3))).pixel(2, 0), qRgb(0x33, 0x33, 0x33));
     }
 
     void sizeOption()
@@ -461,7 +461,7 @@ private Q_SLOTS:
         Psd p;
         p.width = 7;
         p.height = 3;
-        QByteArray bytes = psd(p, QByteArray(63, '\0'));
+        QByteArray bytes = psdPsdhandler(p, QByteArray(63, '\0'));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QPsdHandler handler;

@@ -72,11 +72,11 @@ QImage fullDecode(const QString &path, const QSize &target)
     return result;
 }
 
-// An upright picture of four quadrants: red top left, green top right, blue bottom
+// An upright picture of four quadrantsSys: red top left, green top right, blue bottom
 // left, yellow bottom right.
 const QRgb kQuadrants[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
 
-QImage quadrants(int w, int h)
+QImage quadrantsSys(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QFETCH(QString, format);
         QFETCH(int, orientation);
         const QSize upright(64, 48);
-        const QImage stored = storedFor(quadrants(upright.width(), upright.height()), orientation);
+        const QImage stored = storedFor(quadrantsSys(upright.width(), upright.height()), orientation);
         Exiv2::ExifData exif;
         exif["Exif.Image.Orientation"] = uint16_t(orientation);
         const QString path = mTmp.path() + QString("/o%1.%2").arg(orientation).arg(format);

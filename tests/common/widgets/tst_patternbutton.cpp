@@ -14,7 +14,7 @@ using namespace CoPatternButtonPrivate;
 
 namespace {
 
-QByteArray svg(const char *fill)
+QByteArray svgPatternbutton(const char *fill)
 {
     return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 40 20\"><rect width=\"40\" "
                       "height=\"20\" fill=\"")
@@ -50,8 +50,8 @@ private Q_SLOTS:
         mRoot = LvTest::newTempDir(mHolder) + "/patterns";
         for (const char *name : {"free/ab1.svg", "free/Abc2.svg", "free/abc3.SVG", "free/zz9.svg", "pro/ab5.svg",
                                  "free/A01-2-002.svg"})
-            QVERIFY(LvTest::writeFile(mRoot + "/" + name, svg("#ff0000")));
-        QVERIFY(LvTest::writeFile(mRoot + "/free/sub/ab7.svg", svg("#00ff00"))); // not listed: a sub-folder
+            QVERIFY(LvTest::writeFile(mRoot + "/" + name, svgPatternbutton("#ff0000")));
+        QVERIFY(LvTest::writeFile(mRoot + "/free/sub/ab7.svg", svgPatternbutton("#00ff00"))); // not listed: a sub-folder
         CoBrush::setDefaultPatternPath(mRoot);
         CoBrush::setDefaultPattern(mRoot + "/free/A01-2-002.svg");
     }

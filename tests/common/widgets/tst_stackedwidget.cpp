@@ -8,7 +8,7 @@
 
 namespace {
 
-QList<int> ints(const QSignalSpy &spy)
+QList<int> intsStackedwidget(const QSignalSpy &spy)
 {
     return WidgetTestUtil::firstArgs<int>(spy);
 }
@@ -42,7 +42,7 @@ private Q_SLOTS:
         auto *first = new QWidget;
         auto *second = new QWidget;
         QCOMPARE(mStack->addWidget(first), 0);
-        QCOMPARE(ints(changed), QList<int>{0});
+        QCOMPARE(intsStackedwidget(changed), QList<int>{0});
         QVERIFY(first->isVisible());
         QCOMPARE(mStack->addWidget(second), 1);
         QVERIFY(second->isHidden());
@@ -105,7 +105,7 @@ private Q_SLOTS:
         const QPoint moved = old->pos();
         QVERIFY(QPoint::dotProduct(moved, outgoingEnd) > 0);
         QVERIFY(changed.wait(2000));
-        QCOMPARE(ints(changed), QList<int>{to});
+        QCOMPARE(intsStackedwidget(changed), QList<int>{to});
         QVERIFY(old->isHidden());
         QCOMPARE(old->pos(), QPoint(0, 0));
         QCOMPARE(page->pos(), QPoint(0, 0));
@@ -119,12 +119,12 @@ private Q_SLOTS:
         QSignalSpy changed(mStack, &CoStackedWidget::currentChanged);
         mStack->setDuration(0);
         QVERIFY(mStack->setCurrentIndex(1));
-        QCOMPARE(ints(changed), QList<int>{1});
+        QCOMPARE(intsStackedwidget(changed), QList<int>{1});
         QVERIFY(!mStack->isAnimating());
         mStack->setDuration(500);
         mStack->setDirection(CoStackedWidget::directionNone);
         QVERIFY(mStack->setCurrentIndex(0));
-        QCOMPARE(ints(changed), (QList<int>{1, 0}));
+        QCOMPARE(intsStackedwidget(changed), (QList<int>{1, 0}));
         QVERIFY(mStack->widget(1)->isHidden());
     }
 
@@ -136,12 +136,12 @@ private Q_SLOTS:
         QVERIFY(mStack->setCurrentIndex(1));
         QVERIFY(mStack->isAnimating());
         QVERIFY(mStack->setCurrentIndex(2));
-        QCOMPARE(ints(changed), QList<int>{1});
+        QCOMPARE(intsStackedwidget(changed), QList<int>{1});
         QVERIFY(mStack->widget(0)->isHidden());
         QCOMPARE(mStack->widget(1)->pos(), QPoint(0, 0));
         QCOMPARE(mStack->widget(2)->pos(), QPoint(-200, 0) * -1);
         QVERIFY(changed.wait(2000));
-        QCOMPARE(ints(changed), (QList<int>{1, 2}));
+        QCOMPARE(intsStackedwidget(changed), (QList<int>{1, 2}));
     }
 
     void removing()
@@ -156,7 +156,7 @@ private Q_SLOTS:
         mStack->removeWidget(last);
         QVERIFY(!last);
         QCOMPARE(mStack->currentIndex(), 1);
-        QCOMPARE(ints(removed), QList<int>{2});
+        QCOMPARE(intsStackedwidget(removed), QList<int>{2});
         QVERIFY(mStack->currentWidget()->isVisible());
         // Removing a page before the current one keeps showing the same page.
         QWidget *current = mStack->currentWidget();
@@ -170,8 +170,8 @@ private Q_SLOTS:
         mStack->addWidget(new QWidget);
         mStack->removeAllWidgets();
         QCOMPARE(mStack->count(), 0);
-        QCOMPARE(ints(removed), (QList<int>{1, 0}));
-        QCOMPARE(ints(changed), QList<int>{-1});
+        QCOMPARE(intsStackedwidget(removed), (QList<int>{1, 0}));
+        QCOMPARE(intsStackedwidget(changed), QList<int>{-1});
         QCOMPARE(mStack->currentIndex(), -1);
     }
 

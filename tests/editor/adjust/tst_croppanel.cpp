@@ -31,9 +31,9 @@ namespace {
 
 const QString kConfigKey = QStringLiteral("Editor/Crop");
 
-struct Editor
+struct EditorCroppanel
 {
-    explicit Editor(const QSize &size, const QString &name = QStringLiteral("photo.png"))
+    explicit EditorCroppanel(const QSize &size, const QString &name = QStringLiteral("photo.png"))
     {
         window.open(picture(120, size), name);
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
     void drawNewRectangle()
     {
         QFETCH(double, zoom);
-        Editor editor(QSize(1000, 1000));
+        EditorCroppanel editor(QSize(1000, 1000));
         EditorPropertyCrop *panel = editor.open();
         QVERIFY(panel);
         setZoom(panel, zoom);
@@ -178,7 +178,7 @@ private Q_SLOTS:
     // release; a body move stays inside the photo.
     void flipAndMove()
     {
-        Editor editor(QSize(1000, 1000));
+        EditorCroppanel editor(QSize(1000, 1000));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand *band = panel->rubberBand();
         band->setRect(inclusive(100, 100, 299, 199));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QPoint, move);
         QFETCH(QRect, result);
         QFETCH(QSize, ratioAfter);
-        Editor editor(QSize(1000, 1000));
+        EditorCroppanel editor(QSize(1000, 1000));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand *band = panel->rubberBand();
         for (double zoom : {0.5, 1.0, 2.0}) {
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void arrowKeysMoveTheRectangle()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand *band = panel->rubberBand();
         band->setRect(inclusive(10, 10, 19, 19));
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
     void perspectiveCorners()
     {
-        Editor editor(QSize(900, 600));
+        EditorCroppanel editor(QSize(900, 600));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand *band = panel->rubberBand();
         panel->perspectiveCheckBox()->click();
@@ -295,7 +295,7 @@ private Q_SLOTS:
 
     void hoverCursors()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         setZoom(panel, 1.0);
         EditorCropRubberBand *band = panel->rubberBand();
@@ -329,7 +329,7 @@ private Q_SLOTS:
     void settings()
     {
         CoConfig::setValue(kConfigKey, QVariantMap{{"mode", "circular"}});
-        Editor editor(QSize(400, 300));
+        EditorCroppanel editor(QSize(400, 300));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand band(panel, nullptr);
         QCOMPARE(band.mode(), EditorCropRubberBand::RectangleMode);
@@ -373,7 +373,7 @@ private Q_SLOTS:
 
     void openingState()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         QVERIFY(panel);
         QCOMPARE(panel->title(), QObject::tr("crop/title"));
@@ -395,7 +395,7 @@ private Q_SLOTS:
 
     void ratioRows()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand *band = panel->rubberBand();
         drag(panel, QPoint(100, 100), {QPoint(200, 200)});
@@ -415,7 +415,7 @@ private Q_SLOTS:
 
     void customDialog()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         EditorCropRubberBand *band = panel->rubberBand();
         whenModal<CropRatioDialog>([](CropRatioDialog *dialog) {
@@ -447,7 +447,7 @@ private Q_SLOTS:
 
     void applyMovesObjects()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         panel->rubberBand()->setRect(inclusive(100, 50, 299, 149));
         const int states = editor.layers.objects->state;
@@ -461,7 +461,7 @@ private Q_SLOTS:
     // Odd sizes: the object shift equals the content's own.
     void objectShiftOfOddCrop()
     {
-        Editor editor(QSize(1001, 801));
+        EditorCroppanel editor(QSize(1001, 801));
         EditorPropertyCrop *panel = editor.open();
         panel->rubberBand()->setRect(inclusive(100, 50, 298, 148));
         panel->applyButton()->click();
@@ -472,7 +472,7 @@ private Q_SLOTS:
     void perspectiveAndTrimMoveNothing()
     {
         {
-            Editor editor(QSize(900, 600));
+            EditorCroppanel editor(QSize(900, 600));
             EditorPropertyCrop *panel = editor.open();
             panel->perspectiveCheckBox()->click();
             panel->applyButton()->click();
@@ -480,7 +480,7 @@ private Q_SLOTS:
             QVERIFY(editor.layers.objects->translations.isEmpty());
         }
         {
-            Editor editor(QSize(10, 10));
+            EditorCroppanel editor(QSize(10, 10));
             editor.window.open(bordered(QSize(300, 200), 10));
             EditorPropertyCrop *panel = editor.open();
             QVERIFY(LvTest::waitFor([&] { return panel->sourceImageSize() == QSize(300, 200); }));
@@ -495,7 +495,7 @@ private Q_SLOTS:
     // objects and the panel, and says so.
     void failedCrop()
     {
-        Editor editor(QSize(400, 300));
+        EditorCroppanel editor(QSize(400, 300));
         EditorPropertyCrop *panel = editor.open();
         // A quad far beyond the photo gives no result, as a refused allocation does.
         panel->perspectiveCheckBox()->click();
@@ -515,7 +515,7 @@ private Q_SLOTS:
     {
         QTemporaryDir holder;
         const QString folder = LvTest::newTempDir(holder);
-        Editor editor(QSize(400, 300), QStringLiteral("beach.png"));
+        EditorCroppanel editor(QSize(400, 300), QStringLiteral("beach.png"));
         EditorPropertyCrop *panel = editor.open();
         panel->rubberBand()->setRect(inclusive(10, 20, 59, 99));
         QString proposed;
@@ -556,7 +556,7 @@ private Q_SLOTS:
 
     void lastStateRestore()
     {
-        Editor editor(QSize(1000, 800));
+        EditorCroppanel editor(QSize(1000, 800));
         EditorPropertyCrop *panel = editor.open();
         const int wide = rowOf(panel, QSize(16000, 9000));
         clickRow(panel, wide);

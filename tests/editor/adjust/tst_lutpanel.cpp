@@ -19,9 +19,9 @@ using namespace EditorTest;
 
 namespace {
 
-struct Editor
+struct EditorLutpanel
 {
-    explicit Editor(const QImage &photo = picture(120)) { window.open(photo); }
+    explicit EditorLutpanel(const QImage &photo = picture(120)) { window.open(photo); }
     EditorProperty3Dlut *open()
     {
         window.area()->propertyBox()->showPropertyWidget(QStringLiteral("3Dlut"));
@@ -95,7 +95,7 @@ private Q_SLOTS:
         const QString dir = LvTest::newTempDir(holder);
         const QString cube = negativeCube(dir, "LOOK.CUBE");
         QVERIFY(!cube.isEmpty());
-        Editor e;
+        EditorLutpanel e;
         EditorProperty3Dlut *tool = e.open();
         QVERIFY(tool);
         QVERIFY(LvTest::waitFor([&] { return !tool->currentImage().isNull(); }));
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTemporaryDir holder;
         const QString dir = LvTest::newTempDir(holder);
         QVERIFY(LvTest::writeFile(dir + "/bad.cube", "not a table"));
-        Editor e;
+        EditorLutpanel e;
         EditorProperty3Dlut *tool = e.open();
         QVERIFY(tool);
         QVERIFY(LvTest::waitFor([&] { return !tool->currentImage().isNull(); }));
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(QString, written);
         QTemporaryDir holder;
         const QString dir = LvTest::newTempDir(holder);
-        Editor e;
+        EditorLutpanel e;
         EditorProperty3Dlut *tool = e.open();
         QVERIFY(tool);
         QVERIFY(LvTest::waitFor([&] { return !tool->currentImage().isNull(); }));

@@ -23,9 +23,9 @@ using namespace EditorTest;
 
 namespace {
 
-struct Editor
+struct EditorResizepanel
 {
-    explicit Editor(const QSize &size)
+    explicit EditorResizepanel(const QSize &size)
     {
         window.open(picture(120, size));
     }
@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void startsFromThePhoto()
     {
-        Editor editor(QSize(4000, 3000));
+        EditorResizepanel editor(QSize(4000, 3000));
         EditorPropertyResize *panel = editor.open();
         QVERIFY(panel);
         QCOMPARE(panel->originalSizeLabel()->text(), QStringLiteral("4000 x 3000"));
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QSize, photo);
         QFETCH(int, percent);
         QFETCH(QSize, size);
-        Editor editor(photo);
+        EditorResizepanel editor(photo);
         EditorPropertyResize *panel = editor.open();
         panel->ratioSlider()->setValue(percent);
         QCOMPARE(sizeOf(panel), size);
@@ -128,7 +128,7 @@ private Q_SLOTS:
     // follow the width at the photo's ratio.
     void aspectLock()
     {
-        Editor editor(QSize(4000, 3000));
+        EditorResizepanel editor(QSize(4000, 3000));
         EditorPropertyResize *panel = editor.open();
         typeSide(panel, "widthCombo", 2000);
         QCOMPARE(sizeOf(panel), QSize(2000, 1500));
@@ -147,7 +147,7 @@ private Q_SLOTS:
 
     void presets()
     {
-        Editor editor(QSize(1024, 768));
+        EditorResizepanel editor(QSize(1024, 768));
         EditorPropertyResize *panel = editor.open();
         QHash<QString, CoIconButton *> buttons = presetButtons(panel);
         QVERIFY(panel->presetPopup());
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void applyScalesObjects()
     {
         QFETCH(QSize, size);
-        Editor editor(QSize(4000, 3000));
+        EditorResizepanel editor(QSize(4000, 3000));
         EditorPropertyResize *panel = editor.open();
         panel->aspectRatioCheckBox()->click();
         panel->sizeWidget()->setSizePx(size.width(), size.height());
@@ -193,7 +193,7 @@ private Q_SLOTS:
     // replayed size may have) leaves the photo, the objects and the panel.
     void failedResize()
     {
-        Editor editor(QSize(400, 300));
+        EditorResizepanel editor(QSize(400, 300));
         EditorPropertyResize *panel = editor.open();
         panel->aspectRatioCheckBox()->click();
         panel->sizeWidget()->setSizePx(FilterResizeWorker::kMaxResizeSide + 1, 100);
@@ -213,7 +213,7 @@ private Q_SLOTS:
     void remembers()
     {
         {
-            Editor editor(QSize(400, 300));
+            EditorResizepanel editor(QSize(400, 300));
             EditorPropertyResize *panel = editor.open();
             QCOMPARE(panel->interpolationComboBox()->currentIndex(), 0);
             panel->interpolationComboBox()->setCurrentIndex(2);
@@ -223,13 +223,13 @@ private Q_SLOTS:
         QCOMPARE(CoConfig::mapValue(QStringLiteral("Editor/resize")).value("interpolation").toString(),
                  QStringLiteral("fast"));
         {
-            Editor editor(QSize(400, 300));
+            EditorResizepanel editor(QSize(400, 300));
             EditorPropertyResize *panel = editor.open();
             QCOMPARE(panel->interpolationComboBox()->currentData().toString(), QStringLiteral("fast"));
             QCOMPARE(panel->sizeWidget()->type(), int(ImageSizeWidget::Centimetres));
         }
         CoConfig::setValue(QStringLiteral("Editor/resize"), QVariantMap{{"interpolation", "Sharper"}});
-        Editor editor(QSize(400, 300));
+        EditorResizepanel editor(QSize(400, 300));
         QCOMPARE(editor.open()->interpolationComboBox()->currentIndex(), 0);
     }
 };

@@ -17,7 +17,7 @@ QVariantMap picked(QRgb color, bool preserve)
     return {{QStringLiteral("color"), color}, {QStringLiteral("preserve_luminosity"), preserve}};
 }
 
-double luminance(QRgb p)
+double luminanceWhitebalance(QRgb p)
 {
     return 0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p);
 }
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(qRed(out), 254);
     }
 
-    // Colours never exceed alpha; alpha passes; with the option the luminance stays.
+    // Colours never exceed alpha; alpha passes; with the option the luminanceWhitebalance stays.
     void alphaAndLuminance_data()
     {
         QTest::addColumn<QRgb>("pick");
@@ -154,7 +154,7 @@ private Q_SLOTS:
                 QVERIFY(qRed(d) <= qAlpha(d) && qGreen(d) <= qAlpha(d) && qBlue(d) <= qAlpha(d));
                 changed = changed || d != s;
                 if (preserve && qAlpha(s) == 255)
-                    QVERIFY2(std::abs(luminance(d) - luminance(s)) <= 1.0,
+                    QVERIFY2(std::abs(luminanceWhitebalance(d) - luminanceWhitebalance(s)) <= 1.0,
                              qPrintable(QStringLiteral("%1 -> %2").arg(s, 8, 16).arg(d, 8, 16)));
             }
         }

@@ -109,7 +109,7 @@ QVariantMap params(const QSize &size, const QString &interpolation, const QStrin
     return {{"size", size}, {"interpolation", interpolation}, {"scaleMode", scaleMode}};
 }
 
-QImage opaque(int w, int h, quint32 seed)
+QImage opaqueScaleworker(int w, int h, quint32 seed)
 {
     QImage img = randomPremultiplied(w, h, seed);
     for (int y = 0; y < h; ++y) {
@@ -120,7 +120,7 @@ QImage opaque(int w, int h, quint32 seed)
     return img;
 }
 
-QRgb px(const QImage &img, int x, int y)
+QRgb pxScaleworker(const QImage &img, int x, int y)
 {
     return reinterpret_cast<const QRgb *>(img.constScanLine(y))[x];
 }
@@ -190,7 +190,7 @@ struct ReferenceSupersampler
         const int ya = fold(int(y0), src.height()), yb = fold(int(y0 + 1), src.height());
         int c[4];
         for (int k = 0; k < 4; ++k) {
-            const auto at = [&](int x, int y) { return int((px(src, x, y) >> (8 * k)) & 255); };
+            const auto at = [&](int x, int y) { return int((pxScaleworker(src, x, y) >> (8 * k)) & 255); };
             const int left = (at(xa, ya) * (1024 - fy) + at(xa, yb) * fy) >> 10;
             const int right = (at(xb, ya) * (1024 - fy) + at(xb, yb) * fy) >> 10;
             c[k] = (left * (1024 - fx) + right * fx) >> 10;
@@ -240,7 +240,7 @@ private Q_SLOTS:
     void sizeBelowOneIsNull()
     {
         FilterWorkerController controller(3);
-        const QImage src = opaque(20, 10, 1);
+        const QImage src = opaqueScaleworker(20, 10, 1);
         for (const QString &path : kPaths) {
             for (const QSize &size : {QSize(0, 100), QSize(-1, 50), QSize(30, 0)}) {
                 QVERIFY2(resize(controller, src, params(size, path)).isNull(), qPrintable(path));
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(spec.bounded({{"interpolation", QVariantList{1}}}).value("interpolation").toString(), QString());
 
         FilterWorkerController controller(2);
-        const QImage src = opaque(2, 2, 2);
+        const QImage src = opaqueScaleworker(2, 2, 2);
         QCOMPARE(resize(controller, src, params(QSize(70000, 1), "")).size(), QSize(65535, 1));
         QVERIFY(resize(controller, src, {{"size", "800x600"}}).isNull());
     }
@@ -279,7 +279,7 @@ private Q_SLOTS:
     {
         KernelSpy spy({"ScaleQt", "Scale", "Blur"});
         FilterWorkerController controller(2);
-        const QImage src = opaque(8, 8, 3);
+        const QImage src = opaqueScaleworker(8, 8, 3);
         for (const QString &path : kPaths) {
             FilterScaleWorker direct;
             direct.setController(&controller);
@@ -309,8 +309,8 @@ private Q_SLOTS:
         const QImage expected = resize(controller, src.copy(500, 0, 3000, 3000), params(QSize(1000, 1000), ""));
         QVERIFY2(firstDifference(filled, expected).isEmpty(), qPrintable(firstDifference(filled, expected)));
         for (int y = 0; y < 1000; y += 111) {
-            QCOMPARE(qRed(px(filled, 0, y)), 0);
-            QCOMPARE(qRed(px(filled, 999, y)), 0);
+            QCOMPARE(qRed(pxScaleworker(filled, 0, y)), 0);
+            QCOMPARE(qRed(pxScaleworker(filled, 999, y)), 0);
         }
     }
 
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QFETCH(int, amount);
         KernelSpy spy({"ScaleQt", "Blur"});
         FilterWorkerController controller(4);
-        const QImage out = resize(controller, opaque(source.width(), source.height(), 7), params(target, "sharper"));
+        const QImage out = resize(controller, opaqueScaleworker(source.width(), source.height(), 7), params(target, "sharper"));
         QCOMPARE(out.size(), target);
         const QList<Call> scale = spy.of("ScaleQt");
         const QList<Call> blur = spy.of("Blur");
@@ -369,7 +369,7 @@ private Q_SLOTS:
     {
         KernelSpy spy({"ScaleQt", "Blur"});
         FilterWorkerController controller(2);
-        resize(controller, opaque(60, 40, 8), params(QSize(30, 20), "sharper"), 10, 90);
+        resize(controller, opaqueScaleworker(60, 40, 8), params(QSize(30, 20), "sharper"), 10, 90);
         QCOMPARE(QPoint(spy.of("ScaleQt").first().progressStart, spy.of("ScaleQt").first().progressEnd), QPoint(10, 50));
         QCOMPARE(spy.of("Blur").first().progressStart, 50);
         QCOMPARE(spy.of("Blur").last().progressEnd, 90);
@@ -390,7 +390,7 @@ private Q_SLOTS:
         QFETCH(QString, scaleMode);
         KernelSpy spy({"Scale", "ScaleQt"});
         FilterWorkerController controller(3);
-        const QImage out = resize(controller, opaque(50, 40, 9), params(QSize(33, 21), interpolation, scaleMode));
+        const QImage out = resize(controller, opaqueScaleworker(50, 40, 9), params(QSize(33, 21), interpolation, scaleMode));
         QCOMPARE(out.size(), QSize(33, 21));
         QVERIFY(spy.of("ScaleQt").isEmpty());
         const QList<Call> calls = spy.of("Scale");
@@ -405,7 +405,7 @@ private Q_SLOTS:
     // source pixels left of, above, right of and below the centre.
     void lanczosSupersamplesAtHalf()
     {
-        const QImage src = opaque(24, 16, 10);
+        const QImage src = opaqueScaleworker(24, 16, 10);
         FilterWorkerController controller(1);
         const QImage out = resize(controller, src, params(QSize(12, 8), "lanczos"));
         for (int y = 0; y < 8; ++y) {
@@ -413,14 +413,14 @@ private Q_SLOTS:
                 const QPoint taps[] = {{2 * x, 2 * y + 1}, {2 * x + 1, 2 * y}, {2 * x + 2, 2 * y + 1}, {2 * x + 1, 2 * y + 2}};
                 int sum[4] = {0, 0, 0, 0};
                 for (const QPoint &t : taps) {
-                    const QRgb p = px(src, fold(t.x(), 24), fold(t.y(), 16));
+                    const QRgb p = pxScaleworker(src, fold(t.x(), 24), fold(t.y(), 16));
                     for (int c = 0; c < 4; ++c)
                         sum[c] += int((p >> (8 * c)) & 255);
                 }
                 QRgb expected = 0;
                 for (int c = 0; c < 4; ++c)
                     expected |= quint32(sum[c] / 4) << (8 * c);
-                QCOMPARE(QString::number(px(out, x, y), 16), QString::number(expected, 16));
+                QCOMPARE(QString::number(pxScaleworker(out, x, y), 16), QString::number(expected, 16));
             }
         }
     }
@@ -446,10 +446,10 @@ private Q_SLOTS:
                 for (int x = 0; x < c.second.width(); ++x) {
                     ReferenceSupersampler reference{src};
                     const QRgb expected = reference.pixel(x, y, sx, sy);
-                    QVERIFY2(px(out, x, y) == expected,
+                    QVERIFY2(pxScaleworker(out, x, y) == expected,
                              qPrintable(QString("%1x%2 to %3x%4 at (%5, %6): %7, expected %8")
                                             .arg(c.first.width()).arg(c.first.height()).arg(c.second.width())
-                                            .arg(c.second.height()).arg(x).arg(y).arg(px(out, x, y), 0, 16)
+                                            .arg(c.second.height()).arg(x).arg(y).arg(pxScaleworker(out, x, y), 0, 16)
                                             .arg(expected, 0, 16)));
                 }
             }
@@ -459,7 +459,7 @@ private Q_SLOTS:
     // Reducing by 1.4 (below sqrt 2) filters with 7 x 7 Lanczos-3 taps.
     void lanczosFiltersAt1_4()
     {
-        const QImage src = opaque(28, 21, 11);
+        const QImage src = opaqueScaleworker(28, 21, 11);
         FilterWorkerController controller(1);
         const QImage out = resize(controller, src, params(QSize(20, 15), "lanczos"));
         const auto sinc = [](double t) { return std::fabs(t) < 0.00025 ? 1.0 : std::sin(M_PI * t) / (M_PI * t); };
@@ -481,14 +481,14 @@ private Q_SLOTS:
                 double o = 0, colour[3] = {0, 0, 0};
                 for (int j = 0; j < 7; ++j) {
                     for (int i = 0; i < 7; ++i) {
-                        const QRgb p = px(src, fold(ix - 3 + i, 28), fold(iy - 3 + j, 21));
+                        const QRgb p = pxScaleworker(src, fold(ix - 3 + i, 28), fold(iy - 3 + j, 21));
                         const double w = wx[i] / sx * (wy[j] / sy);
                         o += 255.0 * w;
                         for (int c = 0; c < 3; ++c)
                             colour[c] += 255.0 * double((p >> (8 * c)) & 255) * w;
                     }
                 }
-                const QRgb got = px(out, x, y);
+                const QRgb got = pxScaleworker(out, x, y);
                 QCOMPARE(qAlpha(got), 255);
                 for (int c = 0; c < 3; ++c) {
                     const int expected = qBound(0, int(std::floor(colour[c] / o + 0.5)), 255);
@@ -516,7 +516,7 @@ private Q_SLOTS:
     }
 
     // The Lanczos path reads premultiplied pixels as they are: at the edge of an
-    // opaque white shape over transparency the colours stay within the alpha (a
+    // opaqueScaleworker white shape over transparency the colours stay within the alpha (a
     // white that kept its full strength over a lower alpha would be brighter than
     // white).
     void lanczosKeepsPremultipliedEdges()
@@ -543,7 +543,7 @@ private Q_SLOTS:
     // To its own size the Lanczos path samples halfway between source pixels.
     void lanczosSameSizeFilters()
     {
-        const QImage src = opaque(30, 20, 12);
+        const QImage src = opaqueScaleworker(30, 20, 12);
         FilterWorkerController controller(1);
         const QImage out = resize(controller, src, params(src.size(), "lanczos"));
         QCOMPARE(out.size(), src.size());

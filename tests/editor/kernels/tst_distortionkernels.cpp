@@ -9,9 +9,9 @@ using namespace KernelHarness;
 // The swirl, the waves and the tiny-planet projection.
 namespace {
 
-using Bands = FilterParamSpec::Bands;
+using BandsDistortionkernels = FilterParamSpec::Bands;
 
-QVariantMap centre(double x, double y)
+QVariantMap centreDistortionkernels(double x, double y)
 {
     return {{"centerpos", QPointF(x, y)}};
 }
@@ -38,18 +38,18 @@ class TstDistortionKernels : public QObject
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys, int dstWidth = 0)
     {
         const QImage start = dstWidth > 0 ? QImage(dstWidth, src.height(), src.format()) : QImage();
-        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
+        return KernelHarness::run(mController, kernel, BandsDistortionkernels::Rows, src, keys, start);
     }
 
 private Q_SLOTS:
-    // The centre pixel samples itself, whatever the twist or the ripples.
+    // The centreDistortionkernels pixel samples itself, whatever the twist or the ripples.
     void centresStay_data()
     {
         QTest::addColumn<QString>("kernel");
         QTest::addColumn<QVariantMap>("keys");
-        QTest::newRow("Swirl") << "Swirl" << QVariantMap{{"amount", 150.0}, {"pointparameters", centre(0.4, 0.6)}};
+        QTest::newRow("Swirl") << "Swirl" << QVariantMap{{"amount", 150.0}, {"pointparameters", centreDistortionkernels(0.4, 0.6)}};
         QTest::newRow("Wave") << "Wave"
-                              << QVariantMap{{"wavelength", 40.0}, {"amplitude", 6.0}, {"pointparameters", centre(0.4, 0.6)}};
+                              << QVariantMap{{"wavelength", 40.0}, {"amplitude", 6.0}, {"pointparameters", centreDistortionkernels(0.4, 0.6)}};
     }
     void centresStay()
     {
@@ -65,15 +65,15 @@ private Q_SLOTS:
     void swirlReverse()
     {
         const QImage src = randomPremultiplied(40, 30, 13);
-        QCOMPARE(run("Swirl", src, {{"amount", 70.0}, {"reverse", true}, {"pointparameters", centre(0.5, 0.5)}}),
-                 run("Swirl", src, {{"amount", -70.0}, {"pointparameters", centre(0.5, 0.5)}}));
+        QCOMPARE(run("Swirl", src, {{"amount", 70.0}, {"reverse", true}, {"pointparameters", centreDistortionkernels(0.5, 0.5)}}),
+                 run("Swirl", src, {{"amount", -70.0}, {"pointparameters", centreDistortionkernels(0.5, 0.5)}}));
     }
 
     // Below 4 pixels on a side R is 0: the source is copied.
     void swirlOfATinyImageCopies()
     {
         const QImage src = randomPremultiplied(3, 20, 14);
-        QCOMPARE(run("Swirl", src, {{"amount", 90.0}, {"pointparameters", centre(0.5, 0.5)}}), src);
+        QCOMPARE(run("Swirl", src, {{"amount", 90.0}, {"pointparameters", centreDistortionkernels(0.5, 0.5)}}), src);
     }
 
     // At the reference point the distance is 0: the sample row is R (past the last

@@ -8,7 +8,7 @@ using namespace KernelHarness;
 // Glass tiles, the glow ball and halos.
 namespace {
 
-using Bands = FilterParamSpec::Bands;
+using BandsGlassglowkernels = FilterParamSpec::Bands;
 
 // Opaque pixels that name their position: red x, green y.
 QImage positions(int w, int h)
@@ -21,7 +21,7 @@ QImage positions(int w, int h)
     return image;
 }
 
-QRgb clamped(QRgb p)
+QRgb clampedGlassglowkernels(QRgb p)
 {
     const int a = qAlpha(p);
     return qRgba(qMin(qRed(p), a), qMin(qGreen(p), a), qMin(qBlue(p), a), a);
@@ -31,7 +31,7 @@ QRgb clamped(QRgb p)
 QRgb screened(QRgb source, int a, int v, int opacity)
 {
     const QRgb top = quint32(a) << 24 | quint32(v) * 0x010101u;
-    return clamped(ColorUtil::blendPixel(source, top, ColorUtil::BlendScreen, opacity));
+    return clampedGlassglowkernels(ColorUtil::blendPixel(source, top, ColorUtil::BlendScreen, opacity));
 }
 
 } // namespace
@@ -44,7 +44,7 @@ class TstGlassGlowKernels : public QObject
 
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys)
     {
-        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys);
+        return KernelHarness::run(mController, kernel, BandsGlassglowkernels::Rows, src, keys);
     }
 
 private Q_SLOTS:

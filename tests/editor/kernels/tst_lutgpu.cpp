@@ -10,7 +10,7 @@
 // (pocl, admitted in testing mode) against their CPU paths.
 namespace {
 
-QVariant pointer(const void *p)
+QVariant pointerLutgpu(const void *p)
 {
     return QVariant::fromValue(const_cast<void *>(p));
 }
@@ -31,7 +31,7 @@ private Q_SLOTS:
     {
         Lut curve;
         Lut::makeLight(-40, 60, curve.table(0));
-        GpuParity::compare("LutY", FilterParamSpec::Bands::Rows, {{"lutYuv", pointer(&curve)}}, GpuParity::Exact, 256);
+        GpuParity::compare("LutY", FilterParamSpec::Bands::Rows, {{"lutYuv", pointerLutgpu(&curve)}}, GpuParity::Exact, 256);
     }
 
     void histogramYuvCountsOnTheGpu()
@@ -45,7 +45,7 @@ private Q_SLOTS:
             [&](bool onGpu, const QImage &src, bool *gpuFailed) {
                 Histogram h;
                 KernelHarness::run(onGpu ? gpu : cpu, "HistogramYuv", FilterParamSpec::Bands::Rows, src,
-                                   {{"histogram", pointer(&h)}});
+                                   {{"histogram", pointerLutgpu(&h)}});
                 *gpuFailed = onGpu && gpu.isAborted();
                 return h;
             },
@@ -88,9 +88,9 @@ private Q_SLOTS:
         hslTable.setShiftHsl(40, 20, -15, 30, 10);
         QVariantMap keys{{"grayscale", grey}};
         if (rgb)
-            keys.insert("lutRgb", pointer(&rgbTable));
+            keys.insert("lutRgb", pointerLutgpu(&rgbTable));
         if (hsl)
-            keys.insert("lutHsl", pointer(&hslTable));
+            keys.insert("lutHsl", pointerLutgpu(&hslTable));
         GpuParity::compareRuns(
             "Lut", 2 * 768, 0,
             [&](bool onGpu, const QImage &src, bool *) {

@@ -9,12 +9,12 @@ using namespace KernelHarness;
 
 namespace {
 
-QVariant pointer(const void *p)
+QVariant pointerLutkernels(const void *p)
 {
     return QVariant::fromValue(const_cast<void *>(p));
 }
 
-QImage imageOf(const QList<QRgb> &pixels)
+QImage imageOfLutkernels(const QList<QRgb> &pixels)
 {
     QImage image(pixels.size(), 1, QImage::Format_ARGB32_Premultiplied);
     for (int x = 0; x < pixels.size(); ++x)
@@ -23,7 +23,7 @@ QImage imageOf(const QList<QRgb> &pixels)
 }
 
 // Each colour lowered to the alpha.
-QRgb clamped(int a, int r, int g, int b)
+QRgb clampedLutkernels(int a, int r, int g, int b)
 {
     return qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a);
 }
@@ -35,9 +35,9 @@ QImage runOn(const QString &kernel, const QImage &src, const QVariantMap &keys, 
 }
 
 // Pixels whose colours may exceed their alpha, so that the premultiplied clamp shows.
-QImage unclampedImage()
+QImage unclampedImageLutkernels()
 {
-    return imageOf({qRgba(255, 128, 32, 64), qRgba(10, 20, 30, 255), qRgba(200, 200, 200, 0),
+    return imageOfLutkernels({qRgba(255, 128, 32, 64), qRgba(10, 20, 30, 255), qRgba(200, 200, 200, 0),
                     qRgba(0, 255, 0, 255), qRgba(128, 128, 128, 255), qRgba(90, 40, 250, 200)});
 }
 
@@ -50,14 +50,14 @@ class TstLutKernels : public QObject
 private Q_SLOTS:
     void lutWithoutTablesOnlyClamps()
     {
-        const QImage src = unclampedImage();
+        const QImage src = unclampedImageLutkernels();
         Lut identity;
-        for (const QVariantMap &keys : {QVariantMap{}, QVariantMap{{"lutRgb", pointer(&identity)}},
-                                        QVariantMap{{"lutRgb", pointer(&identity)}, {"lutHsl", pointer(&identity)}}}) {
+        for (const QVariantMap &keys : {QVariantMap{}, QVariantMap{{"lutRgb", pointerLutkernels(&identity)}},
+                                        QVariantMap{{"lutRgb", pointerLutkernels(&identity)}, {"lutHsl", pointerLutkernels(&identity)}}}) {
             const QList<QRgb> out = pixelsOf(runOn("Lut", src, keys));
             QList<QRgb> expected;
             for (QRgb p : pixelsOf(src))
-                expected << clamped(qAlpha(p), qRed(p), qGreen(p), qBlue(p));
+                expected << clampedLutkernels(qAlpha(p), qRed(p), qGreen(p), qBlue(p));
             QCOMPARE(out, expected);
         }
     }
@@ -68,17 +68,17 @@ private Q_SLOTS:
         lut.setNegative();
         Lut::makeLight(40, 0, lut.table(1));
         const QImage src = randomPremultiplied(61, 9, 5);
-        const QList<QRgb> out = pixelsOf(runOn("Lut", src, {{"lutRgb", pointer(&lut)}}));
+        const QList<QRgb> out = pixelsOf(runOn("Lut", src, {{"lutRgb", pointerLutkernels(&lut)}}));
         const QList<QRgb> in = pixelsOf(src);
         for (int i = 0; i < in.size(); ++i) {
             const QRgb p = in[i];
-            QCOMPARE(out[i], clamped(qAlpha(p), 255 - qRed(p), lut.table(1)[qGreen(p)], 255 - qBlue(p)));
+            QCOMPARE(out[i], clampedLutkernels(qAlpha(p), 255 - qRed(p), lut.table(1)[qGreen(p)], 255 - qBlue(p)));
         }
     }
 
     void lutGreyStep()
     {
-        const QImage src = imageOf({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(255, 0, 0, 255),
+        const QImage src = imageOfLutkernels({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(255, 0, 0, 255),
                                     qRgba(0, 0, 255, 255), qRgba(100, 100, 100, 50)});
         QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}})),
                  QList<QRgb>({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(76, 76, 76, 255),
@@ -86,7 +86,7 @@ private Q_SLOTS:
         // The grey goes through the tables after.
         Lut negative;
         negative.setNegative();
-        QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}, {"lutRgb", pointer(&negative)}})).mid(0, 3),
+        QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}, {"lutRgb", pointerLutkernels(&negative)}})).mid(0, 3),
                  QList<QRgb>({qRgba(0, 0, 0, 255), qRgba(127, 127, 127, 255), qRgba(179, 179, 179, 255)}));
     }
 
@@ -106,8 +106,8 @@ private Q_SLOTS:
             QVariantMap keys{{"grayscale", true}};
             QVariantMap tablesOnly;
             if (table) {
-                keys.insert("lutRgb", pointer(table));
-                tablesOnly.insert("lutRgb", pointer(table));
+                keys.insert("lutRgb", pointerLutkernels(table));
+                tablesOnly.insert("lutRgb", pointerLutkernels(table));
             }
             const QImage twoPasses = runOn("Lut", matrix, tablesOnly);
             QCOMPARE(firstDifference(runOn("Lut", src, keys), twoPasses), QString());
@@ -119,9 +119,9 @@ private Q_SLOTS:
         // Lightness down to 0 makes every coloured pixel black; greys keep theirs.
         Lut dark;
         dark.setShiftHsl(0, 0, -255, 0, 0);
-        const QImage src = imageOf({qRgba(200, 30, 90, 255), qRgba(77, 77, 77, 255), qRgba(0, 0, 0, 255),
+        const QImage src = imageOfLutkernels({qRgba(200, 30, 90, 255), qRgba(77, 77, 77, 255), qRgba(0, 0, 0, 255),
                                     qRgba(250, 250, 250, 255)});
-        QCOMPARE(pixelsOf(runOn("Lut", src, {{"lutHsl", pointer(&dark)}})),
+        QCOMPARE(pixelsOf(runOn("Lut", src, {{"lutHsl", pointerLutkernels(&dark)}})),
                  QList<QRgb>({qRgba(0, 0, 0, 255), qRgba(77, 77, 77, 255), qRgba(0, 0, 0, 255),
                               qRgba(250, 250, 250, 255)}));
 
@@ -136,13 +136,13 @@ private Q_SLOTS:
         QVERIFY(exact[1] != quantised[1]);
         Lut hsl;
         hsl.table(0)[200] = 201; // not the identity, but the same at hue 1
-        QCOMPARE(pixelsOf(runOn("Lut", imageOf({qRgba(255, 4, 0, 255)}), {{"lutHsl", pointer(&hsl)}})),
+        QCOMPARE(pixelsOf(runOn("Lut", imageOfLutkernels({qRgba(255, 4, 0, 255)}), {{"lutHsl", pointerLutkernels(&hsl)}})),
                  QList<QRgb>({qRgba(exact[0], exact[1], exact[2], 255)}));
 
         // A shifted hue: 120 (green) by +85 of 256 is about 240 (blue).
         Lut shift;
         shift.setShiftHsl(85, 0, 0, 0, 0);
-        const QList<QRgb> shifted = pixelsOf(runOn("Lut", imageOf({qRgba(0, 255, 0, 255)}), {{"lutHsl", pointer(&shift)}}));
+        const QList<QRgb> shifted = pixelsOf(runOn("Lut", imageOfLutkernels({qRgba(0, 255, 0, 255)}), {{"lutHsl", pointerLutkernels(&shift)}}));
         QVERIFY2(qRed(shifted[0]) < 10 && qGreen(shifted[0]) < 10 && qBlue(shifted[0]) > 245,
                  qPrintable(QString::number(shifted[0], 16)));
     }
@@ -159,7 +159,7 @@ private Q_SLOTS:
                 at128 = qRgba(200, v, 100, 255);
         }
         QVERIFY(at128);
-        const QImage src = imageOf({at128, qRgba(255, 0, 0, 255), qRgba(129, 128, 128, 255), qRgba(90, 90, 90, 255),
+        const QImage src = imageOfLutkernels({at128, qRgba(255, 0, 0, 255), qRgba(129, 128, 128, 255), qRgba(90, 90, 90, 255),
                                     qRgba(255, 128, 32, 64)});
 
         // Amount 0 only clamps.
@@ -193,13 +193,13 @@ private Q_SLOTS:
         curve.table(1)[0] = 99; // not used
         for (int width : {1, 7, 8, 9, 61}) {
             const QImage src = randomPremultiplied(width, 5, quint32(width));
-            const QList<QRgb> out = pixelsOf(runOn("LutY", src, {{"lutYuv", pointer(&curve)}}));
+            const QList<QRgb> out = pixelsOf(runOn("LutY", src, {{"lutYuv", pointerLutkernels(&curve)}}));
             const QList<QRgb> in = pixelsOf(src);
             for (int i = 0; i < in.size(); ++i) {
                 int y, u, v, r, g, b;
                 ColorUtil::RgbToYuv(qRed(in[i]), qGreen(in[i]), qBlue(in[i]), y, u, v);
                 ColorUtil::YuvToRgb(curve.table(0)[y], u, v, r, g, b);
-                QCOMPARE(out[i], clamped(qAlpha(in[i]), r, g, b));
+                QCOMPARE(out[i], clampedLutkernels(qAlpha(in[i]), r, g, b));
             }
         }
         // Without a table nothing is written.
@@ -219,8 +219,8 @@ private Q_SLOTS:
         Lut hsl;
         hsl.setShiftHsl(30, 10, -10, 20, 0);
         const QList<std::pair<QString, QVariantMap>> runs = {
-            {"Lut", {{"lutRgb", pointer(&lut)}, {"lutHsl", pointer(&hsl)}, {"grayscale", false}}},
-            {"LutY", {{"lutYuv", pointer(&lut)}}},
+            {"Lut", {{"lutRgb", pointerLutkernels(&lut)}, {"lutHsl", pointerLutkernels(&hsl)}, {"grayscale", false}}},
+            {"LutY", {{"lutYuv", pointerLutkernels(&lut)}}},
             {"Vibrance", {{"amount", 60}}},
         };
         for (const auto &r : runs) {

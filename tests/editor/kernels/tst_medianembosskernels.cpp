@@ -12,7 +12,7 @@ using namespace KernelHarness;
 // The quick-select median, the colour and grey median filters and embossing.
 namespace {
 
-using Bands = FilterParamSpec::Bands;
+using BandsMedianembosskernels = FilterParamSpec::Bands;
 
 QRgb grey(int a, int v)
 {
@@ -95,7 +95,7 @@ class TstMedianEmbossKernels : public QObject
 
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys)
     {
-        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys);
+        return KernelHarness::run(mController, kernel, BandsMedianembosskernels::Rows, src, keys);
     }
 
 private Q_SLOTS:

@@ -39,7 +39,7 @@ int squareExtreme(const QImage &src, int x, int y, int from, int to, int c, bool
     return e;
 }
 
-quint32 pack(int a, int r, int g, int b)
+quint32 packMorphologykernels(int a, int r, int g, int b)
 {
     return quint32(a) << 24 | quint32(std::min(r, a)) << 16 | quint32(std::min(g, a)) << 8
         | quint32(std::min(b, a));
@@ -56,7 +56,7 @@ QImage integerReference(const QImage &src, int s, bool maximum)
             int c[3];
             for (int k = 0; k < 3; ++k)
                 c[k] = s <= 0 ? (maximum ? 0 : 255) : squareExtreme(src, x, y, -h, s - h - 1, k, maximum);
-            setPixel(out, x, y, pack(a, c[2], c[1], c[0]));
+            setPixel(out, x, y, packMorphologykernels(a, c[2], c[1], c[0]));
         }
     }
     return out;
@@ -84,13 +84,13 @@ QImage fractionalReference(const QImage &src, float k, bool maximum, bool grey)
                 const float mixed = outer * w + inner * v;
                 c[ch] = int(mixed);
             }
-            setPixel(out, x, y, pack(a, c[2], grey ? c[2] : c[1], grey ? c[2] : c[0]));
+            setPixel(out, x, y, packMorphologykernels(a, c[2], grey ? c[2] : c[1], grey ? c[2] : c[0]));
         }
     }
     return out;
 }
 
-QImage opaque(int w, int h, quint32 colour)
+QImage opaqueMorphologykernels(int w, int h, quint32 colour)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
@@ -176,7 +176,7 @@ private Q_SLOTS:
         }
     }
 
-    // A bright dot on a dark opaque background becomes an s x s square: centred
+    // A bright dot on a dark opaqueMorphologykernels background becomes an s x s square: centred
     // for odd s, reaching one pixel left and up and two right and down for s = 4.
     void dotGrowsToSquare_data()
     {
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QFETCH(int, s);
         QFETCH(QRect, square);
-        QImage src = opaque(13, 11, 0xff000000);
+        QImage src = opaqueMorphologykernels(13, 11, 0xff000000);
         setPixel(src, 6, 5, 0xffc08040);
         const QImage out = run("Dilate", src, s);
         for (int y = 0; y < src.height(); ++y) {
@@ -205,7 +205,7 @@ private Q_SLOTS:
     // steps away does not; a white image stays white.
     void erodeCorner()
     {
-        QImage src = opaque(8, 6, 0xffffffff);
+        QImage src = opaqueMorphologykernels(8, 6, 0xffffffff);
         QCOMPARE(run("Erode", src, 3), src);
         setPixel(src, 1, 1, 0xff102030);
         setPixel(src, 7, 3, 0xff405060);
@@ -219,7 +219,7 @@ private Q_SLOTS:
     // Whatever its neighbours hold, a transparent pixel is written as 0.
     void transparentPixelStaysZero()
     {
-        QImage src = opaque(7, 7, 0xffa0b0c0);
+        QImage src = opaqueMorphologykernels(7, 7, 0xffa0b0c0);
         setPixel(src, 3, 3, 0);
         for (const QString &kernel : kAllSix) {
             for (const QVariant &size : { QVariant(0), QVariant(3), QVariant(2.5), QVariant(7.0) }) {
@@ -233,14 +233,14 @@ private Q_SLOTS:
     // pixel and its 3 x 3 maximum; 3.0 the pure 3 x 3 maximum.
     void dilateFloatBlend()
     {
-        QImage src = opaque(5, 5, 0xff101010);
+        QImage src = opaqueMorphologykernels(5, 5, 0xff101010);
         setPixel(src, 2, 2, 0xff406080);
         setPixel(src, 3, 2, 0xff7f0203);
         QCOMPARE(run("DilateFloat", src, 1.0), src);
         const QImage half = run("DilateFloat", src, 2.0);
-        QCOMPARE(pixel(half, 2, 2), pack(255, (0x40 + 0x7f) / 2, (0x60 + 0x60) / 2, (0x80 + 0x80) / 2));
-        QCOMPARE(pixel(half, 1, 1), pack(255, (0x10 + 0x40) / 2, (0x10 + 0x60) / 2, (0x10 + 0x80) / 2));
-        QCOMPARE(pixel(half, 4, 3), pack(255, (0x10 + 0x7f) / 2, 0x10, 0x10));
+        QCOMPARE(pixel(half, 2, 2), packMorphologykernels(255, (0x40 + 0x7f) / 2, (0x60 + 0x60) / 2, (0x80 + 0x80) / 2));
+        QCOMPARE(pixel(half, 1, 1), packMorphologykernels(255, (0x10 + 0x40) / 2, (0x10 + 0x60) / 2, (0x10 + 0x80) / 2));
+        QCOMPARE(pixel(half, 4, 3), packMorphologykernels(255, (0x10 + 0x7f) / 2, 0x10, 0x10));
         QCOMPARE(pixel(half, 0, 4), 0xff101010u);
         QCOMPARE(pixel(run("DilateFloat", src, 3.0), 1, 1), 0xff406080u);
     }
@@ -248,7 +248,7 @@ private Q_SLOTS:
     // The grey variants look at red alone and write grey.
     void greyFromRed()
     {
-        QImage src = opaque(3, 3, 0xffc0ff10);
+        QImage src = opaqueMorphologykernels(3, 3, 0xffc0ff10);
         setPixel(src, 1, 1, 0xff50ffff);
         QCOMPARE(pixel(run("ErodeGray", src, 3.0), 0, 0), 0xff505050u);
         QCOMPARE(pixel(run("DilateGray", src, 3.0), 1, 1), 0xffc0c0c0u);

@@ -58,7 +58,7 @@ QVariantMap hostileKeys(const FilterParamSpec &spec, int variant)
     return map;
 }
 
-const QList<QSize> kSizes = {QSize(1, 1), QSize(1, 7), QSize(7, 1), QSize(33, 17)};
+const QList<QSize> kSizesRegisteredkernels = {QSize(1, 1), QSize(1, 7), QSize(7, 1), QSize(33, 17)};
 
 } // namespace
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
         FilterWorkerController controller(3);
         const QString logBefore = CoSettings::getLogs();
         quint32 seed = 1;
-        for (const QSize &size : kSizes) {
+        for (const QSize &size : kSizesRegisteredkernels) {
             const QImage src = spec.pixelBytes() == 1 ? randomBytes(size.width(), size.height(), seed)
                                                       : randomPremultiplied(size.width(), size.height(), seed);
             ++seed;

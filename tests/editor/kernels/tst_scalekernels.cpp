@@ -29,7 +29,7 @@ QRgb px(const QImage &image, int x, int y)
 
 // Opaque pixels that name their position: red and green the column (low and high
 // byte), blue the row.
-QImage positions(int w, int h)
+QImage positionsScalekernels(int w, int h)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
@@ -77,11 +77,11 @@ private Q_SLOTS:
     }
 
     // 400 x 200 to 100 x 100: stretch samples (4x + 1.5, 2y + 0.5), fill the
-    // middle square at (2x + 100, 2y); nearest sampling shows the positions.
+    // middle square at (2x + 100, 2y); nearest sampling shows the positionsScalekernels.
     void scaleOffsets()
     {
         FilterWorkerController controller(4);
-        const QImage src = positions(400, 200);
+        const QImage src = positionsScalekernels(400, 200);
         const QImage stretch = into(controller, "Scale", src, QSize(100, 100), {{"interpolation", "fast"}});
         const QImage fill =
             into(controller, "Scale", src, QSize(100, 100), {{"interpolation", "fast"}, {"scaleMode", "fill"}});
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(hex(px(out, 1, 6)), hex(mid));
     }
 
-    // Lanczos sampling keeps inner pixels at their own positions (the table is
+    // Lanczos sampling keeps inner pixels at their own positionsScalekernels (the table is
     // set up by the kernel itself); pixels are stored with the premultiplied clamp.
     void scaleLanczos()
     {
@@ -274,7 +274,7 @@ private Q_SLOTS:
     void rotate90xMapping()
     {
         FilterWorkerController controller(2);
-        const QImage src = positions(4, 2);
+        const QImage src = positionsScalekernels(4, 2);
         const QImage out = into(controller, "Rotate90x", src, QSize(2, 4), {{"angle", 90}});
         QCOMPARE(positionOf(px(out, 0, 0)), QPoint(0, 1));
         QCOMPARE(positionOf(px(out, 1, 0)), QPoint(0, 0));

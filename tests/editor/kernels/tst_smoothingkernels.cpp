@@ -10,35 +10,35 @@ using namespace KernelHarness;
 
 namespace {
 
-using Bands = FilterParamSpec::Bands;
-using Px = std::array<int, 4>; // blue, green, red, alpha
+using BandsSmoothingkernels = FilterParamSpec::Bands;
+using PxSmoothingkernels = std::array<int, 4>; // blue, green, red, alpha
 
-quint32 pixel(const QImage &image, int x, int y)
+quint32 pixelSmoothingkernels(const QImage &image, int x, int y)
 {
     return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
 }
 
-void setPixel(QImage &image, int x, int y, quint32 p)
+void setPixelSmoothingkernels(QImage &image, int x, int y, quint32 p)
 {
     reinterpret_cast<quint32 *>(image.scanLine(y))[x] = p;
 }
 
-Px unpack(quint32 p)
+PxSmoothingkernels unpackSmoothingkernels(quint32 p)
 {
     return { int(p & 255), int((p >> 8) & 255), int((p >> 16) & 255), int(p >> 24) };
 }
 
-quint32 pack(const Px &c)
+quint32 packSmoothingkernels(const PxSmoothingkernels &c)
 {
     return quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16 | quint32(c[3]) << 24;
 }
 
-quint32 grey(int v, int a = 255)
+quint32 greySmoothingkernels(int v, int a = 255)
 {
-    return pack({ v, v, v, a });
+    return packSmoothingkernels({ v, v, v, a });
 }
 
-QImage filled(int w, int h, quint32 colour)
+QImage filledSmoothingkernels(int w, int h, quint32 colour)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
@@ -55,7 +55,7 @@ QImage gentle(int w, int h, quint32 seed)
         for (int x = 0; x < w; ++x) {
             const int a = rng.bounded(4) == 0 ? 128 + int(rng.bounded(128)) : 255;
             auto c = [&](int base) { return std::min(a, std::max(0, base + int(rng.bounded(21)) - 10)); };
-            setPixel(image, x, y, pack({ c(40 + 3 * x), c(90 + 2 * y), c(150 - x - y), a }));
+            setPixelSmoothingkernels(image, x, y, packSmoothingkernels({ c(40 + 3 * x), c(90 + 2 * y), c(150 - x - y), a }));
         }
     }
     return image;
@@ -66,14 +66,14 @@ QImage gentle(int w, int h, quint32 seed)
 // One line of the smart blur as its definition reads: per channel the weighted
 // mean of the neighbours within the threshold, ends repeated, single precision in
 // the order of k, rounded half up in double precision.
-std::vector<Px> smartLine(const std::vector<Px> &line, const std::vector<float> &table, int threshold)
+std::vector<PxSmoothingkernels> smartLine(const std::vector<PxSmoothingkernels> &line, const std::vector<float> &table, int threshold)
 {
     const int n = int(line.size());
     const int size = int(table.size());
     const int half = size / 2;
-    std::vector<Px> out(line.size());
+    std::vector<PxSmoothingkernels> out(line.size());
     for (int x = 0; x < n; ++x) {
-        Px c;
+        PxSmoothingkernels c;
         for (int ch = 0; ch < 4; ++ch) {
             const int p = line[size_t(x)][size_t(ch)];
             float sum = 0, total = 0;
@@ -103,20 +103,20 @@ QImage smartReference(const QImage &src, const std::vector<float> &table, int th
 {
     QImage out = src.copy();
     for (int y = 0; y < src.height(); ++y) {
-        std::vector<Px> line;
+        std::vector<PxSmoothingkernels> line;
         for (int x = 0; x < src.width(); ++x)
-            line.push_back(unpack(pixel(src, x, y)));
-        const std::vector<Px> r = smartLine(line, table, threshold);
+            line.push_back(unpackSmoothingkernels(pixelSmoothingkernels(src, x, y)));
+        const std::vector<PxSmoothingkernels> r = smartLine(line, table, threshold);
         for (int x = 0; x < src.width(); ++x)
-            setPixel(out, x, y, pack(r[size_t(x)]));
+            setPixelSmoothingkernels(out, x, y, packSmoothingkernels(r[size_t(x)]));
     }
     for (int x = 0; x < src.width(); ++x) {
-        std::vector<Px> line;
+        std::vector<PxSmoothingkernels> line;
         for (int y = 0; y < src.height(); ++y)
-            line.push_back(unpack(pixel(out, x, y)));
-        const std::vector<Px> r = smartLine(line, table, threshold);
+            line.push_back(unpackSmoothingkernels(pixelSmoothingkernels(out, x, y)));
+        const std::vector<PxSmoothingkernels> r = smartLine(line, table, threshold);
         for (int y = 0; y < src.height(); ++y)
-            setPixel(out, x, y, pack(r[size_t(y)]));
+            setPixelSmoothingkernels(out, x, y, packSmoothingkernels(r[size_t(y)]));
     }
     return out;
 }
@@ -134,14 +134,14 @@ QImage surfaceReference(const QImage &src, int r)
     QImage out = src.copy();
     for (int y = 0; y < src.height(); ++y) {
         for (int x = 0; x < src.width(); ++x) {
-            const Px c = unpack(pixel(src, x, y));
+            const PxSmoothingkernels c = unpackSmoothingkernels(pixelSmoothingkernels(src, x, y));
             int sum[3] = {}, n = 0;
             for (int k = -r; k <= r; ++k) {
                 for (int l = -r; l <= r; ++l) {
                     const int i = x + l, j = y + k;
                     if ((k == 0 && l == 0) || i < 0 || j < 0 || i >= src.width() || j >= src.height())
                         continue;
-                    const Px q = unpack(pixel(src, i, j));
+                    const PxSmoothingkernels q = unpackSmoothingkernels(pixelSmoothingkernels(src, i, j));
                     int d = 0;
                     for (int ch = 0; ch < 3; ++ch)
                         d += (c[size_t(ch)] - q[size_t(ch)]) * (c[size_t(ch)] - q[size_t(ch)]);
@@ -152,10 +152,10 @@ QImage surfaceReference(const QImage &src, int r)
                     }
                 }
             }
-            Px o = c;
+            PxSmoothingkernels o = c;
             for (int ch = 0; ch < 3; ++ch)
                 o[size_t(ch)] = std::min(int(double(sum[ch] + c[size_t(ch)]) / double(n + 1)), c[3]);
-            setPixel(out, x, y, pack(o));
+            setPixelSmoothingkernels(out, x, y, packSmoothingkernels(o));
         }
     }
     return out;
@@ -175,17 +175,17 @@ QImage lensReference(const QImage &src, int r)
                     if (dx * dx + dy * dy > r * r + r || i < 0 || j < 0 || i >= src.width()
                         || j >= src.height())
                         continue;
-                    const Px q = unpack(pixel(src, i, j));
+                    const PxSmoothingkernels q = unpackSmoothingkernels(pixelSmoothingkernels(src, i, j));
                     for (int ch = 0; ch < 4; ++ch)
                         sum[ch] += q[size_t(ch)];
                     ++n;
                 }
             }
-            Px o;
+            PxSmoothingkernels o;
             o[3] = int(sum[3] / n);
             for (int ch = 0; ch < 3; ++ch)
                 o[size_t(ch)] = std::min(int(sum[ch] / n), o[3]);
-            setPixel(out, x, y, pack(o));
+            setPixelSmoothingkernels(out, x, y, packSmoothingkernels(o));
         }
     }
     return out;
@@ -193,7 +193,7 @@ QImage lensReference(const QImage &src, int r)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Px)
+Q_DECLARE_METATYPE(PxSmoothingkernels)
 Q_DECLARE_METATYPE(std::vector<float>)
 
 class TstSmoothingKernels : public QObject
@@ -202,7 +202,7 @@ class TstSmoothingKernels : public QObject
 
     FilterWorkerController mController { 3 };
 
-    QImage run(const QString &kernel, Bands bands, const QImage &src, const QVariantMap &keys,
+    QImage run(const QString &kernel, BandsSmoothingkernels bands, const QImage &src, const QVariantMap &keys,
         const QImage &start = QImage())
     {
         return KernelHarness::run(mController, kernel, bands, src, keys, start);
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QFETCH(int, threshold);
         for (const QImage &src : { gentle(45, 19, 1), randomPremultiplied(13, 8, 2), gentle(1, 6, 3) }) {
             const QImage got = run(
-                "SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, int(table.size()), threshold));
+                "SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, int(table.size()), threshold));
             const QImage want = smartReference(src, table, threshold);
             QVERIFY(want != src || table.size() == 1); // one tap weighs the centre alone
             QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
@@ -240,9 +240,9 @@ private Q_SLOTS:
     {
         const QImage src = gentle(30, 12, 4);
         std::vector<float> table = { 0.25f, 0.5f, 1.0f, 0.5f, 0.0f };
-        const QImage clean = run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 4, 40));
+        const QImage clean = run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 4, 40));
         table[4] = 1000.0f;
-        QCOMPARE(run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 4, 40)), clean);
+        QCOMPARE(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 4, 40)), clean);
         QVERIFY(clean != src);
     }
 
@@ -250,34 +250,34 @@ private Q_SLOTS:
     // stays, an edge between two colours is not crossed.
     void smartBlurThresholdZeroKeepsEdges()
     {
-        QImage src = filled(20, 10, 0xff204060);
+        QImage src = filledSmoothingkernels(20, 10, 0xff204060);
         for (int y = 0; y < 10; ++y) {
             for (int x = 10; x < 20; ++x)
-                setPixel(src, x, y, 0xc0a08010);
+                setPixelSmoothingkernels(src, x, y, 0xc0a08010);
         }
         const std::vector<float> table = { 0.1f, 0.2f, 0.4f, 0.2f, 0.1f };
-        QCOMPARE(run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 5, 0)), src);
-        QVERIFY(run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 5, 255)) != src);
+        QCOMPARE(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 5, 0)), src);
+        QVERIFY(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 5, 255)) != src);
     }
 
-    // Near the ends of a line the end pixel stands in for the missing neighbours.
+    // Near the ends of a line the end pixelSmoothingkernels stands in for the missing neighbours.
     void smartBlurRepeatsLineEnds()
     {
         QImage src(5, 1, QImage::Format_ARGB32_Premultiplied);
         for (int x = 0; x < 5; ++x)
-            setPixel(src, x, 0, grey(10 * (x + 1)));
+            setPixelSmoothingkernels(src, x, 0, greySmoothingkernels(10 * (x + 1)));
         const std::vector<float> table = { 1, 1, 1 };
-        const QImage out = run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 3, 255));
-        QCOMPARE(pixel(out, 0, 0), grey(13)); // (10 + 10 + 20) / 3
-        QCOMPARE(pixel(out, 2, 0), grey(30));
-        QCOMPARE(pixel(out, 4, 0), grey(47)); // (40 + 50 + 50) / 3, rounded
+        const QImage out = run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 3, 255));
+        QCOMPARE(pixelSmoothingkernels(out, 0, 0), greySmoothingkernels(13)); // (10 + 10 + 20) / 3
+        QCOMPARE(pixelSmoothingkernels(out, 2, 0), greySmoothingkernels(30));
+        QCOMPARE(pixelSmoothingkernels(out, 4, 0), greySmoothingkernels(47)); // (40 + 50 + 50) / 3, rounded
     }
 
     void smartBlurWithoutTableWritesNothing()
     {
         const QImage src = gentle(9, 9, 5);
-        const QImage start = filled(9, 9, 0x11223344);
-        QCOMPARE(run("SmartBlur", Bands::RowsThenColumns, src, { { "kernelSize", 5 }, { "threshold", 20 } },
+        const QImage start = filledSmoothingkernels(9, 9, 0x11223344);
+        QCOMPARE(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, { { "kernelSize", 5 }, { "threshold", 20 } },
                      start),
             start);
     }
@@ -286,7 +286,7 @@ private Q_SLOTS:
     {
         for (int r : { 1, 2, 3, 5 }) {
             for (const QImage &src : { gentle(47, 13, 6), gentle(5, 9, 7), randomPremultiplied(23, 4, 8) }) {
-                const QImage got = run("SurfaceBlur", Bands::Rows, src, { { "radius", r } });
+                const QImage got = run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", r } });
                 const QImage want = surfaceReference(src, r);
                 QVERIFY(want != src);
                 QVERIFY2(got == want, qPrintable(QString("r = %1: ").arg(r) + firstDifference(got, want)));
@@ -298,66 +298,66 @@ private Q_SLOTS:
     // corner only the neighbours inside the image are averaged.
     void surfaceBlurEdges()
     {
-        QImage src = filled(3, 3, pack({ 101, 110, 120, 255 })); // distance^2 501 from the centre
-        setPixel(src, 1, 1, grey(100));
-        QCOMPARE(pixel(run("SurfaceBlur", Bands::Rows, src, { { "radius", 1 } }), 1, 1), grey(100));
-        setPixel(src, 2, 2, pack({ 100, 110, 120, 255 })); // 500
-        QCOMPARE(pixel(run("SurfaceBlur", Bands::Rows, src, { { "radius", 1 } }), 1, 1),
-            pack({ 100, 105, 110, 255 }));
-        QCOMPARE(run("SurfaceBlur", Bands::Rows, src, { { "radius", 0 } }), src);
+        QImage src = filledSmoothingkernels(3, 3, packSmoothingkernels({ 101, 110, 120, 255 })); // distance^2 501 from the centre
+        setPixelSmoothingkernels(src, 1, 1, greySmoothingkernels(100));
+        QCOMPARE(pixelSmoothingkernels(run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", 1 } }), 1, 1), greySmoothingkernels(100));
+        setPixelSmoothingkernels(src, 2, 2, packSmoothingkernels({ 100, 110, 120, 255 })); // 500
+        QCOMPARE(pixelSmoothingkernels(run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", 1 } }), 1, 1),
+            packSmoothingkernels({ 100, 105, 110, 255 }));
+        QCOMPARE(run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", 0 } }), src);
 
-        QImage corner = filled(4, 4, grey(110));
-        setPixel(corner, 0, 0, grey(100));
+        QImage corner = filledSmoothingkernels(4, 4, greySmoothingkernels(110));
+        setPixelSmoothingkernels(corner, 0, 0, greySmoothingkernels(100));
         QCOMPARE(
-            pixel(run("SurfaceBlur", Bands::Rows, corner, { { "radius", 1 } }), 0, 0), grey(107)); // 430 / 4
+            pixelSmoothingkernels(run("SurfaceBlur", BandsSmoothingkernels::Rows, corner, { { "radius", 1 } }), 0, 0), greySmoothingkernels(107)); // 430 / 4
     }
 
-    // Threshold 0 and radius 2 give T = 35: within it the smoothed pixel stays, at
+    // Threshold 0 and radius 2 give T = 35: within it the smoothed pixelSmoothingkernels stays, at
     // D^2 = 140 it moves three quarters of the way back to the source.
     void adaptiveSmoothPullsBack_data()
     {
         QTest::addColumn<int>("radius");
         QTest::addColumn<int>("threshold");
-        QTest::addColumn<Px>("offset"); // destination minus source, blue green red
-        QTest::addColumn<Px>("expected");
-        QTest::newRow("T 35, D2 35") << 2 << 0 << Px { 1, 3, 5, 0 } << Px { 101, 103, 105, 255 };
-        QTest::newRow("T 35, D2 140") << 2 << 0 << Px { 2, 6, 10, 0 } << Px { 100, 101, 102, 255 };
+        QTest::addColumn<PxSmoothingkernels>("offset"); // destination minus source, blue green red
+        QTest::addColumn<PxSmoothingkernels>("expected");
+        QTest::newRow("T 35, D2 35") << 2 << 0 << PxSmoothingkernels { 1, 3, 5, 0 } << PxSmoothingkernels { 101, 103, 105, 255 };
+        QTest::newRow("T 35, D2 140") << 2 << 0 << PxSmoothingkernels { 2, 6, 10, 0 } << PxSmoothingkernels { 100, 101, 102, 255 };
         QTest::newRow("threshold 30: T 55, D2 54")
-            << 9 << 30 << Px { 3, 3, 6, 0 } << Px { 103, 103, 106, 255 };
+            << 9 << 30 << PxSmoothingkernels { 3, 3, 6, 0 } << PxSmoothingkernels { 103, 103, 106, 255 };
         QTest::newRow("threshold 60: T 225, D2 226")
-            << 0 << 60 << Px { 15, 1, 0, 0 } << Px { 114, 100, 100, 255 };
+            << 0 << 60 << PxSmoothingkernels { 15, 1, 0, 0 } << PxSmoothingkernels { 114, 100, 100, 255 };
         QTest::newRow("threshold 60: T 225, D2 900")
-            << 0 << 60 << Px { 0, 0, 30, 0 } << Px { 100, 100, 107, 255 };
+            << 0 << 60 << PxSmoothingkernels { 0, 0, 30, 0 } << PxSmoothingkernels { 100, 100, 107, 255 };
     }
     void adaptiveSmoothPullsBack()
     {
         QFETCH(int, radius);
         QFETCH(int, threshold);
-        QFETCH(Px, offset);
-        QFETCH(Px, expected);
-        const QImage src = filled(3, 3, grey(100));
+        QFETCH(PxSmoothingkernels, offset);
+        QFETCH(PxSmoothingkernels, expected);
+        const QImage src = filledSmoothingkernels(3, 3, greySmoothingkernels(100));
         const QImage smoothed
-            = filled(3, 3, pack({ 100 + offset[0], 100 + offset[1], 100 + offset[2], 255 }));
-        const QImage out = run("AdaptiveSmooth", Bands::Rows, src,
+            = filledSmoothingkernels(3, 3, packSmoothingkernels({ 100 + offset[0], 100 + offset[1], 100 + offset[2], 255 }));
+        const QImage out = run("AdaptiveSmooth", BandsSmoothingkernels::Rows, src,
             { { "radius", radius }, { "threshold", threshold } }, smoothed);
-        QCOMPARE(unpack(pixel(out, 1, 1)), expected);
+        QCOMPARE(unpackSmoothingkernels(pixelSmoothingkernels(out, 1, 1)), expected);
     }
 
     // With "useRms" the factor follows the source's local deviation: none in a flat
-    // neighbourhood keeps the smoothed pixel whatever D^2, a strong one restores
+    // neighbourhood keeps the smoothed pixelSmoothingkernels whatever D^2, a strong one restores
     // the source.
     void adaptiveSmoothRms()
     {
-        const QImage flat = filled(7, 7, grey(100));
-        const QImage smoothed = filled(7, 7, grey(140));
+        const QImage flat = filledSmoothingkernels(7, 7, greySmoothingkernels(100));
+        const QImage smoothed = filledSmoothingkernels(7, 7, greySmoothingkernels(140));
         const QVariantMap keys = { { "radius", 2 }, { "useRms", true } };
-        QCOMPARE(run("AdaptiveSmooth", Bands::Rows, flat, keys, smoothed), smoothed);
+        QCOMPARE(run("AdaptiveSmooth", BandsSmoothingkernels::Rows, flat, keys, smoothed), smoothed);
         QImage checker = flat;
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 7; ++x)
-                setPixel(checker, x, y, grey((x + y) % 2 ? 200 : 20));
+                setPixelSmoothingkernels(checker, x, y, greySmoothingkernels((x + y) % 2 ? 200 : 20));
         }
-        QCOMPARE(run("AdaptiveSmooth", Bands::Rows, checker, keys, smoothed), checker);
+        QCOMPARE(run("AdaptiveSmooth", BandsSmoothingkernels::Rows, checker, keys, smoothed), checker);
     }
 
     void lensBlurMatchesItsDefinition()
@@ -365,7 +365,7 @@ private Q_SLOTS:
         for (int r : { 1, 2, 3, 6 }) {
             for (const QImage &src : { randomPremultiplied(37, 23, 9), randomPremultiplied(3, 40, 10),
                      randomPremultiplied(40, 2, 11) }) {
-                const QImage got = run("LensBlur", Bands::Rows, src, { { "radius", r } });
+                const QImage got = run("LensBlur", BandsSmoothingkernels::Rows, src, { { "radius", r } });
                 const QImage want = lensReference(src, r);
                 QVERIFY2(got == want, qPrintable(QString("r = %1: ").arg(r) + firstDifference(got, want)));
             }
@@ -385,30 +385,30 @@ private Q_SLOTS:
     {
         QFETCH(int, r);
         QFETCH(int, pixels);
-        QImage src = filled(11, 11, 0xff000000);
-        setPixel(src, 5, 5, 0xffffffff);
-        const QImage out = run("LensBlur", Bands::Rows, src, { { "radius", r } });
+        QImage src = filledSmoothingkernels(11, 11, 0xff000000);
+        setPixelSmoothingkernels(src, 5, 5, 0xffffffff);
+        const QImage out = run("LensBlur", BandsSmoothingkernels::Rows, src, { { "radius", r } });
         int lit = 0;
         for (int y = 0; y < 11; ++y) {
             for (int x = 0; x < 11; ++x) {
-                if (pixel(out, x, y) == 0xff000000u)
+                if (pixelSmoothingkernels(out, x, y) == 0xff000000u)
                     continue;
                 ++lit;
-                QCOMPARE(pixel(out, x, y), grey(255 / pixels));
+                QCOMPARE(pixelSmoothingkernels(out, x, y), greySmoothingkernels(255 / pixels));
             }
         }
         QCOMPARE(lit, pixels);
-        QCOMPARE(pixel(out, 5 - r, 5 - r), r == 1 ? grey(255 / 9) : 0xff000000u);
+        QCOMPARE(pixelSmoothingkernels(out, 5 - r, 5 - r), r == 1 ? greySmoothingkernels(255 / 9) : 0xff000000u);
     }
 
     // Means over the part of the disk inside the image keep a uniform image uniform
     // up to the corners; a radius of 0 copies.
     void lensBlurUniformAndZero()
     {
-        const QImage uniform = filled(11, 9, 0xc8785a3c);
-        QCOMPARE(run("LensBlur", Bands::Rows, uniform, { { "radius", 3 } }), uniform);
+        const QImage uniform = filledSmoothingkernels(11, 9, 0xc8785a3c);
+        QCOMPARE(run("LensBlur", BandsSmoothingkernels::Rows, uniform, { { "radius", 3 } }), uniform);
         const QImage src = randomPremultiplied(17, 5, 12);
-        QCOMPARE(run("LensBlur", Bands::Rows, src, { { "radius", 0 } }, filled(17, 5, 0)), src);
+        QCOMPARE(run("LensBlur", BandsSmoothingkernels::Rows, src, { { "radius", 0 } }, filledSmoothingkernels(17, 5, 0)), src);
     }
 };
 

@@ -9,14 +9,14 @@ using namespace KernelHarness;
 
 namespace {
 
-using Bands = FilterParamSpec::Bands;
+using BandsTextureedgekernels = FilterParamSpec::Bands;
 
-quint32 pixel(const QImage &image, int x, int y)
+quint32 pixelTextureedgekernels(const QImage &image, int x, int y)
 {
     return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
 }
 
-void setPixel(QImage &image, int x, int y, quint32 p)
+void setPixelTextureedgekernels(QImage &image, int x, int y, quint32 p)
 {
     reinterpret_cast<quint32 *>(image.scanLine(y))[x] = p;
 }
@@ -26,7 +26,7 @@ int ch(quint32 p, int shift)
     return int((p >> shift) & 255);
 }
 
-QImage filled(int w, int h, quint32 colour)
+QImage filledTextureedgekernels(int w, int h, quint32 colour)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(colour);
@@ -34,12 +34,12 @@ QImage filled(int w, int h, quint32 colour)
 }
 
 // Opaque pixels that name their position: red x, green y.
-QImage positions(int w, int h)
+QImage positionsTextureedgekernels(int w, int h)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x)
-            setPixel(image, x, y, 0xff000000u | quint32(x) << 16 | quint32(y) << 8 | 0x80u);
+            setPixelTextureedgekernels(image, x, y, 0xff000000u | quint32(x) << 16 | quint32(y) << 8 | 0x80u);
     }
     return image;
 }
@@ -55,7 +55,7 @@ QImage sobelReference(const QImage &src, int amount)
     const float f = float(amount) / 50.0f;
     QImage out(src.size(), src.format());
     auto value = [&](int x, int y, int shift) {
-        const quint32 p = pixel(src, qBound(0, x, src.width() - 1), qBound(0, y, src.height() - 1));
+        const quint32 p = pixelTextureedgekernels(src, qBound(0, x, src.width() - 1), qBound(0, y, src.height() - 1));
         const qint64 a = p >> 24;
         return a == 255 ? qint64(ch(p, shift)) : qint64(ch(p, shift)) * a / 255;
     };
@@ -78,7 +78,7 @@ QImage sobelReference(const QImage &src, int amount)
                 const int e = qBound(0.0, std::trunc(m), 255.0);
                 result |= quint32(255 - e) << shift;
             }
-            setPixel(out, x, y, result);
+            setPixelTextureedgekernels(out, x, y, result);
         }
     }
     return out;
@@ -95,28 +95,28 @@ class TstTextureEdgeKernels : public QObject
     QImage run(
         const QString &kernel, const QImage &src, const QVariantMap &keys, const QImage &start = QImage())
     {
-        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
+        return KernelHarness::run(mController, kernel, BandsTextureedgekernels::Rows, src, keys, start);
     }
 
 private Q_SLOTS:
     void jitterRadiusZeroCopies()
     {
         const QImage src = randomPremultiplied(31, 17, 1);
-        QCOMPARE(run("Jitter", src, { { "radius", 0 } }, filled(31, 17, 0)), src);
+        QCOMPARE(run("Jitter", src, { { "radius", 0 } }, filledTextureedgekernels(31, 17, 0)), src);
     }
 
-    // Every pixel comes from within the radius, clamped to the image; away from the
+    // Every pixelTextureedgekernels comes from within the radius, clamped to the image; away from the
     // edges the truncated offsets cover -(r - 1)..r - 1 on both axes.
     void jitterStaysInRangeAndInside()
     {
         const int r = 3;
-        const QImage src = positions(40, 30);
+        const QImage src = positionsTextureedgekernels(40, 30);
         const QImage out = run("Jitter", src, { { "radius", r } });
         int moved = 0;
         QSet<int> dxs, dys;
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 40; ++x) {
-                const quint32 p = pixel(out, x, y);
+                const quint32 p = pixelTextureedgekernels(out, x, y);
                 const int sx = ch(p, 16), sy = ch(p, 8);
                 QVERIFY(sx < 40 && sy < 30);
                 QVERIFY2(std::abs(sx - x) <= r && std::abs(sy - y) <= r,
@@ -136,15 +136,15 @@ private Q_SLOTS:
         int onEdge = 0;
         for (int y = 0; y < 30; ++y) {
             for (int x = 0; x < 40; ++x) {
-                const quint32 p = pixel(edges, x, y);
+                const quint32 p = pixelTextureedgekernels(edges, x, y);
                 onEdge += ch(p, 16) == 0 || ch(p, 16) == 39 || ch(p, 8) == 0 || ch(p, 8) == 29;
             }
         }
         QVERIFY(onEdge > 1150);
     }
 
-    // Each pixel takes the source colour under its nearest seed; on a 3 x 3 grid the
-    // 5 x 5 cells around every pixel hold every seed, so the nearest of all seeds
+    // Each pixelTextureedgekernels takes the source colour under its nearest seed; on a 3 x 3 grid the
+    // 5 x 5 cells around every pixelTextureedgekernels hold every seed, so the nearest of all seeds
     // (ties to the first) is the answer.
     void crystallizeNearestSeed()
     {
@@ -176,23 +176,23 @@ private Q_SLOTS:
                     }
                 }
                 const Seed &b = seeds[size_t(best)];
-                QCOMPARE(pixel(out, x, y), pixel(src, qBound(0, b.x, 16), qBound(0, b.y, 14)));
+                QCOMPARE(pixelTextureedgekernels(out, x, y), pixelTextureedgekernels(src, qBound(0, b.x, 16), qBound(0, b.y, 14)));
             }
         }
     }
 
-    // A seed beyond the image (last grid column) reads the nearest edge pixel;
+    // A seed beyond the image (last grid column) reads the nearest edge pixelTextureedgekernels;
     // without a seed table nothing is written.
     void crystallizeSeedOutsideAndNoTable()
     {
-        const QImage src = positions(10, 8);
+        const QImage src = positionsTextureedgekernels(10, 8);
         std::vector<Seed> seeds = { { 2, 2 }, { 13, 6 } };
         const QImage out = run("Crystallize", src,
             { { "cellSize", 8 }, { "rows", 1 }, { "cols", 2 },
                 { "pts", QVariant::fromValue(static_cast<void *>(seeds.data())) } });
-        QCOMPARE(pixel(out, 9, 7), pixel(src, 9, 6));
-        QCOMPARE(pixel(out, 0, 0), pixel(src, 2, 2));
-        const QImage start = filled(10, 8, 0x12345678);
+        QCOMPARE(pixelTextureedgekernels(out, 9, 7), pixelTextureedgekernels(src, 9, 6));
+        QCOMPARE(pixelTextureedgekernels(out, 0, 0), pixelTextureedgekernels(src, 2, 2));
+        const QImage start = filledTextureedgekernels(10, 8, 0x12345678);
         QCOMPARE(run("Crystallize", src, { { "cellSize", 8 }, { "rows", 1 }, { "cols", 2 } }, start), start);
     }
 
@@ -205,15 +205,15 @@ private Q_SLOTS:
         auto m = [](int v) { return v < 100 ? v : (199 - v) % 100; };
         for (int y = 0; y < 100; ++y) {
             for (int x = 0; x < 100; ++x) {
-                const quint32 p = pixel(src, x, y);
+                const quint32 p = pixelTextureedgekernels(src, x, y);
                 const int a = int(p >> 24);
                 const quint32 want = (p & 0xffff0000u)
-                    | quint32(qMin(ch(pixel(src, m(x + 10), m(y + 10)), 8), a)) << 8
-                    | quint32(qMin(ch(pixel(src, m(x + 6), m(y + 15)), 0), a));
-                QCOMPARE(pixel(out, x, y), want);
+                    | quint32(qMin(ch(pixelTextureedgekernels(src, m(x + 10), m(y + 10)), 8), a)) << 8
+                    | quint32(qMin(ch(pixelTextureedgekernels(src, m(x + 6), m(y + 15)), 0), a));
+                QCOMPARE(pixelTextureedgekernels(out, x, y), want);
             }
         }
-        QCOMPARE(ch(pixel(out, 95, 0), 8), qMin(ch(pixel(src, 94, 10), 8), int(pixel(src, 95, 0) >> 24)));
+        QCOMPARE(ch(pixelTextureedgekernels(out, 95, 0), 8), qMin(ch(pixelTextureedgekernels(src, 94, 10), 8), int(pixelTextureedgekernels(src, 95, 0) >> 24)));
         QCOMPARE(run("Cellophane", src, { { "level", 0 } }), src);
     }
 
@@ -231,16 +231,16 @@ private Q_SLOTS:
     // pixels wide; amount 0 draws unscaled, as 50 does.
     void sobelEdgeShapes()
     {
-        QCOMPARE(run("SobelEdge", filled(9, 7, 0xff7f3f1f), { { "amount", 50 } }), filled(9, 7, 0xffffffff));
-        QImage step = filled(10, 6, 0xff000000);
+        QCOMPARE(run("SobelEdge", filledTextureedgekernels(9, 7, 0xff7f3f1f), { { "amount", 50 } }), filledTextureedgekernels(9, 7, 0xffffffff));
+        QImage step = filledTextureedgekernels(10, 6, 0xff000000);
         for (int y = 0; y < 6; ++y) {
             for (int x = 5; x < 10; ++x)
-                setPixel(step, x, y, 0xffffffff);
+                setPixelTextureedgekernels(step, x, y, 0xffffffff);
         }
         const QImage out = run("SobelEdge", step, { { "amount", 50 } });
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 10; ++x)
-                QCOMPARE(pixel(out, x, y), x == 4 || x == 5 ? 0xff000000u : 0xffffffffu);
+                QCOMPARE(pixelTextureedgekernels(out, x, y), x == 4 || x == 5 ? 0xff000000u : 0xffffffffu);
         }
         const QImage soft = randomPremultiplied(15, 9, 6);
         QCOMPARE(run("SobelEdge", soft, { { "amount", 0 } }), run("SobelEdge", soft, { { "amount", 50 } }));
@@ -250,14 +250,14 @@ private Q_SLOTS:
     // where there is none; "reverse" draws bright edges on black.
     void sobelEdgeGrayAngles()
     {
-        QImage vertical = filled(8, 5, 0xff000000);
-        QImage horizontal = filled(8, 5, 0xff000000);
+        QImage vertical = filledTextureedgekernels(8, 5, 0xff000000);
+        QImage horizontal = filledTextureedgekernels(8, 5, 0xff000000);
         for (int y = 0; y < 5; ++y) {
             for (int x = 0; x < 8; ++x) {
                 if (x >= 4)
-                    setPixel(vertical, x, y, 0xff404040);
+                    setPixelTextureedgekernels(vertical, x, y, 0xff404040);
                 if (y >= 3)
-                    setPixel(horizontal, x, y, 0xff404040);
+                    setPixelTextureedgekernels(horizontal, x, y, 0xff404040);
             }
         }
         std::vector<float> angles(8 * 5, -1.0f);
@@ -265,13 +265,13 @@ private Q_SLOTS:
         const QImage v = run("SobelEdgeGray", vertical, { { "amount", 50 }, { "anglemap", map } });
         QCOMPARE(angles[2 * 8 + 3], 90.0f);
         QCOMPARE(angles[2 * 8 + 0], 0.0f);
-        QCOMPARE(pixel(v, 3, 2), 0xff000000u); // X = 4 * 64, magnitude 256
-        QCOMPARE(pixel(v, 0, 2), 0xffffffffu);
+        QCOMPARE(pixelTextureedgekernels(v, 3, 2), 0xff000000u); // X = 4 * 64, magnitude 256
+        QCOMPARE(pixelTextureedgekernels(v, 0, 2), 0xffffffffu);
         const QImage h = run(
             "SobelEdgeGray", horizontal, { { "amount", 25 }, { "anglemap", map }, { "reverse", true } });
         QCOMPARE(angles[2 * 8 + 3], 0.0f);
-        QCOMPARE(pixel(h, 3, 2), 0xff808080u); // 256 * 0.5
-        QCOMPARE(pixel(h, 3, 0), 0xff000000u);
+        QCOMPARE(pixelTextureedgekernels(h, 3, 2), 0xff808080u); // 256 * 0.5
+        QCOMPARE(pixelTextureedgekernels(h, 3, 0), 0xff000000u);
     }
 
     // Diagonal gradients: the truncated quotient X / Y before the arc tangent.
@@ -281,7 +281,7 @@ private Q_SLOTS:
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x) {
                 const int g = 10 * (6 - x) + 30 * y; // X = 8 * 10, Y = 8 * 30
-                setPixel(diagonal, x, y, 0xff000000u | quint32(g) << 16 | quint32(g) << 8 | quint32(g));
+                setPixelTextureedgekernels(diagonal, x, y, 0xff000000u | quint32(g) << 16 | quint32(g) << 8 | quint32(g));
             }
         }
         std::vector<float> angles(36, -1.0f);
@@ -290,7 +290,7 @@ private Q_SLOTS:
         QCOMPARE(angles[2 * 6 + 2], 0.0f); // 80 / 240 truncates to 0
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x)
-                setPixel(diagonal, x, y, 0xff000000u | quint32(30 * (6 - x) + 10 * (5 - y)) * 0x010101u);
+                setPixelTextureedgekernels(diagonal, x, y, 0xff000000u | quint32(30 * (6 - x) + 10 * (5 - y)) * 0x010101u);
         }
         run("SobelEdgeGray", diagonal,
             { { "anglemap", QVariant::fromValue(static_cast<void *>(angles.data())) } });

@@ -10,34 +10,34 @@ using namespace KernelHarness;
 // points) and the fixed, luminance and adaptive thresholds.
 namespace {
 
-using Bands = FilterParamSpec::Bands;
+using BandsThresholdkernels = FilterParamSpec::Bands;
 
-QVariant pointer(const void *p)
+QVariant pointerThresholdkernels(const void *p)
 {
     return QVariant::fromValue(const_cast<void *>(p));
 }
 
-QImage filled(int w, int h, QRgb p)
+QImage filledThresholdkernels(int w, int h, QRgb p)
 {
     QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
     image.fill(p);
     return image;
 }
 
-// An opaque grey mask of one value.
+// An opaque greyThresholdkernels mask of one value.
 QImage maskOf(int w, int h, int m)
 {
-    return filled(w, h, 0xff000000u | quint32(m) * 0x010101u);
+    return filledThresholdkernels(w, h, 0xff000000u | quint32(m) * 0x010101u);
 }
 
-QRgb grey(int a, int v)
+QRgb greyThresholdkernels(int a, int v)
 {
     return quint32(a) << 24 | quint32(v) * 0x010101u;
 }
 
-// Coordinates outside 0 .. size - 1 mirrored until inside: below 0 without the
+// Coordinates outside 0 .. size - 1 mirroredThresholdkernels until inside: below 0 without the
 // edge pixel, at size and beyond with it.
-int mirrored(int v, int size)
+int mirroredThresholdkernels(int v, int size)
 {
     while (v < 0 || v >= size) {
         if (v < 0)
@@ -48,7 +48,7 @@ int mirrored(int v, int size)
     return v;
 }
 
-// The grey adaptive threshold from its definition: the integer sum of the folded
+// The greyThresholdkernels adaptive threshold from its definition: the integer sum of the folded
 // window (single-precision running sums of bytes stay exact integers), divided in
 // single precision.
 QImage adaptiveGreyReference(const QImage &src, int n, int offset)
@@ -60,7 +60,7 @@ QImage adaptiveGreyReference(const QImage &src, int n, int offset)
             int sum = 0;
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < n; ++i)
-                    sum += qRed(at(src, mirrored(x - o + i, src.width()), mirrored(y - o + j, src.height())));
+                    sum += qRed(at(src, mirroredThresholdkernels(x - o + i, src.width()), mirroredThresholdkernels(y - o + j, src.height())));
             }
             const float mean = float(sum) / float(n * n);
             setAt(out, x, y, mean + float(offset) >= float(qRed(at(src, x, y))) ? 0xff000000u : 0xffffffffu);
@@ -78,7 +78,7 @@ QImage adaptiveColourReference(const QImage &src, int n, int offset)
             int sum[4] = {};
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < n; ++i) {
-                    const QRgb p = at(src, mirrored(x + i, src.width()), mirrored(y + j, src.height()));
+                    const QRgb p = at(src, mirroredThresholdkernels(x + i, src.width()), mirroredThresholdkernels(y + j, src.height()));
                     for (int c = 0; c < 4; ++c)
                         sum[c] += int((p >> (8 * c)) & 255);
                 }
@@ -105,7 +105,7 @@ class TstThresholdKernels : public QObject
 
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys, const QImage &start = QImage())
     {
-        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
+        return KernelHarness::run(mController, kernel, BandsThresholdkernels::Rows, src, keys, start);
     }
 
 private Q_SLOTS:
@@ -119,7 +119,7 @@ private Q_SLOTS:
         setAt(src, 1, 0, qRgba(10, 200, 255, 0));
         const QImage mask = randomPremultiplied(41, 13, 8);
         const QImage out = run("HighlightShadow", src,
-            { { "pattern", pointer(&mask) }, { "shadowAlpha", 0 }, { "highlightAlpha", 0 }, { "shadowGamma", 2.0 },
+            { { "pattern", pointerThresholdkernels(&mask) }, { "shadowAlpha", 0 }, { "highlightAlpha", 0 }, { "shadowGamma", 2.0 },
                 { "highlightGamma", 3.0 } });
         for (int y = 0; y < src.height(); ++y) {
             for (int x = 0; x < src.width(); ++x) {
@@ -133,7 +133,7 @@ private Q_SLOTS:
         }
     }
 
-    // Single grey pixels (hue -1, so the lightness is the channel value) worked
+    // Single greyThresholdkernels pixels (hue -1, so the lightness is the channel value) worked
     // out by hand.
     void highlightShadowPasses_data()
     {
@@ -146,23 +146,23 @@ private Q_SLOTS:
         QTest::addColumn<QRgb>("expected");
         // SH[255] = 255: the full amount. 250 runs passes of 250 and 150 (both reach
         // their target: 64 -> 127 -> 253) and 50 (253 + 50 * 2 / 100).
-        QTest::newRow("shadow 250, three passes") << grey(255, 64) << 255 << 250 << 0 << 1.0 << 1.0 << grey(255, 254);
-        QTest::newRow("shadow 150, two passes") << grey(255, 64) << 255 << 150 << 0 << 1.0 << 1.0 << grey(255, 190);
+        QTest::newRow("shadow 250, three passes") << greyThresholdkernels(255, 64) << 255 << 250 << 0 << 1.0 << 1.0 << greyThresholdkernels(255, 254);
+        QTest::newRow("shadow 150, two passes") << greyThresholdkernels(255, 64) << 255 << 150 << 0 << 1.0 << 1.0 << greyThresholdkernels(255, 190);
         // SH[m] = 255 gives the full amount whatever the alpha: 64 + 50 * 63 / 100.
-        QTest::newRow("full amount at alpha 128") << grey(128, 64) << 255 << 50 << 0 << 1.0 << 1.0 << grey(128, 95);
+        QTest::newRow("full amount at alpha 128") << greyThresholdkernels(128, 64) << 255 << 50 << 0 << 1.0 << 1.0 << greyThresholdkernels(128, 95);
         // Otherwise the weight divides by the alpha: 50 * 128 / 128.
-        QTest::newRow("weight by alpha") << grey(128, 64) << 128 << 50 << 0 << 1.0 << 1.0 << grey(128, 95);
-        QTest::newRow("weight opaque") << grey(255, 64) << 128 << 50 << 0 << 1.0 << 1.0 << grey(255, 79);
-        QTest::newRow("transparent") << grey(0, 0) << 40 << 100 << 100 << 1.0 << 1.0 << grey(0, 0);
+        QTest::newRow("weight by alpha") << greyThresholdkernels(128, 64) << 128 << 50 << 0 << 1.0 << 1.0 << greyThresholdkernels(128, 95);
+        QTest::newRow("weight opaque") << greyThresholdkernels(255, 64) << 128 << 50 << 0 << 1.0 << 1.0 << greyThresholdkernels(255, 79);
+        QTest::newRow("transparent") << greyThresholdkernels(0, 0) << 40 << 100 << 100 << 1.0 << 1.0 << greyThresholdkernels(0, 0);
         // HL[0] = 0: the full highlight amount toward 255 - (55 * 255 >> 7) = 146.
-        QTest::newRow("highlight 50") << grey(255, 200) << 0 << 0 << 50 << 1.0 << 1.0 << grey(255, 173);
+        QTest::newRow("highlight 50") << greyThresholdkernels(255, 200) << 0 << 0 << 50 << 1.0 << 1.0 << greyThresholdkernels(255, 173);
         // Shadows first (100 -> 149), then highlights (149 -> 98).
-        QTest::newRow("shadows before highlights") << grey(255, 100) << 128 << 100 << 100 << 1.0 << 1.0
-                                                   << grey(255, 98);
+        QTest::newRow("shadows before highlights") << greyThresholdkernels(255, 100) << 128 << 100 << 100 << 1.0 << 1.0
+                                                   << greyThresholdkernels(255, 98);
         // SH[128] = 64 for gamma 2: k = 25, 100 + 25 * 99 / 100.
-        QTest::newRow("shadow gamma 2") << grey(255, 100) << 128 << 100 << 0 << 2.0 << 1.0 << grey(255, 124);
+        QTest::newRow("shadow gamma 2") << greyThresholdkernels(255, 100) << 128 << 100 << 0 << 2.0 << 1.0 << greyThresholdkernels(255, 124);
         // HL[128] = 202 for gamma 3: k = 100 * 53 / 255 = 20, 200 - 20 * 54 / 100.
-        QTest::newRow("highlight gamma 3") << grey(255, 200) << 128 << 0 << 100 << 1.0 << 3.0 << grey(255, 190);
+        QTest::newRow("highlight gamma 3") << greyThresholdkernels(255, 200) << 128 << 0 << 100 << 1.0 << 3.0 << greyThresholdkernels(255, 190);
     }
     void highlightShadowPasses()
     {
@@ -173,10 +173,10 @@ private Q_SLOTS:
         QFETCH(double, shadowGamma);
         QFETCH(double, highlightGamma);
         QFETCH(QRgb, expected);
-        const QImage src = filled(3, 2, pixel);
+        const QImage src = filledThresholdkernels(3, 2, pixel);
         const QImage m = maskOf(3, 2, mask);
         const QImage out = run("HighlightShadow", src,
-            { { "pattern", pointer(&m) }, { "shadowAlpha", shadow }, { "highlightAlpha", highlight },
+            { { "pattern", pointerThresholdkernels(&m) }, { "shadowAlpha", shadow }, { "highlightAlpha", highlight },
                 { "shadowGamma", shadowGamma }, { "highlightGamma", highlightGamma } });
         QCOMPARE(at(out, 2, 1), expected);
     }
@@ -185,10 +185,10 @@ private Q_SLOTS:
     void highlightShadowWithoutItsMaskWritesNothing()
     {
         const QImage src = randomPremultiplied(9, 4, 3);
-        const QImage start = filled(9, 4, 0x12345678);
+        const QImage start = filledThresholdkernels(9, 4, 0x12345678);
         const QImage small = maskOf(8, 4, 0);
         QCOMPARE(run("HighlightShadow", src, { { "shadowAlpha", 50 } }, start), start);
-        QCOMPARE(run("HighlightShadow", src, { { "pattern", pointer(&small) }, { "shadowAlpha", 50 } }, start), start);
+        QCOMPARE(run("HighlightShadow", src, { { "pattern", pointerThresholdkernels(&small) }, { "shadowAlpha", 50 } }, start), start);
     }
 
     void highlightShadowMask()
@@ -201,8 +201,8 @@ private Q_SLOTS:
         const QImage out = run("HighlightShadowMask", src, {});
         QCOMPARE(at(out, 0, 0), 0xff000000u);
         QCOMPARE(at(out, 1, 0), 0xffffffffu);
-        QCOMPARE(at(out, 2, 0), grey(255, 168));
-        QCOMPARE(at(out, 3, 0), grey(255, 215));
+        QCOMPARE(at(out, 2, 0), greyThresholdkernels(255, 168));
+        QCOMPARE(at(out, 3, 0), greyThresholdkernels(255, 215));
     }
 
     void whiteBlack_data()
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QFETCH(int, black);
         QFETCH(QRgb, pixel);
         QFETCH(QRgb, expected);
-        const QImage src = filled(5, 3, pixel);
+        const QImage src = filledThresholdkernels(5, 3, pixel);
         const QVariantMap keys { { "whiteAmount", white }, { "blackAmount", black } };
         QCOMPARE(at(run("WhiteBlack", src, keys), 4, 2), expected);
 
@@ -265,10 +265,10 @@ private Q_SLOTS:
         setAt(reference, 1, 0, qRgba(200, 0, 0, 255)); // entry 65 = 21
         setAt(src, 2, 0, qRgba(250, 0, 0, 60));
         setAt(reference, 2, 0, qRgba(0, 0, 0, 255)); // entry 505 = 168, clamped to 60
-        const QImage out = run("Threshold", src, { { "table", pointer(table) } }, reference);
-        QCOMPARE(at(out, 0, 0), grey(255, 85));
-        QCOMPARE(at(out, 1, 0), grey(255, 21));
-        QCOMPARE(at(out, 2, 0), grey(60, 60));
+        const QImage out = run("Threshold", src, { { "table", pointerThresholdkernels(table) } }, reference);
+        QCOMPARE(at(out, 0, 0), greyThresholdkernels(255, 85));
+        QCOMPARE(at(out, 1, 0), greyThresholdkernels(255, 21));
+        QCOMPARE(at(out, 2, 0), greyThresholdkernels(60, 60));
         // Without its table the kernel writes nothing.
         QCOMPARE(run("Threshold", src, {}, reference), reference);
     }
@@ -282,7 +282,7 @@ private Q_SLOTS:
         QTest::newRow("at the threshold") << 62 << qRgba(100, 50, 20, 255) << 0xffffffffu;
         QTest::newRow("below it") << 63 << qRgba(100, 50, 20, 255) << 0xff000000u;
         QTest::newRow("0 whitens") << 0 << 0x00000000u << 0x00000000u;
-        QTest::newRow("0 whitens premultiplied") << 0 << qRgba(3, 2, 1, 90) << grey(90, 90);
+        QTest::newRow("0 whitens premultiplied") << 0 << qRgba(3, 2, 1, 90) << greyThresholdkernels(90, 90);
         QTest::newRow("256 blackens") << 256 << 0xffffffffu << 0xff000000u;
         QTest::newRow("256 keeps alpha") << 256 << qRgba(80, 80, 80, 80) << 0x50000000u;
     }
@@ -291,16 +291,16 @@ private Q_SLOTS:
         QFETCH(int, amount);
         QFETCH(QRgb, pixel);
         QFETCH(QRgb, expected);
-        QCOMPARE(at(run("ThresholdOtsu", filled(11, 3, pixel), { { "amount", amount } }), 10, 2), expected);
+        QCOMPARE(at(run("ThresholdOtsu", filledThresholdkernels(11, 3, pixel), { { "amount", amount } }), 10, 2), expected);
     }
 
     // At the top-left corner with n = 3 the window reads rows and columns 1, 0, 1:
     // the pixel (1, 1) counts four times.
     void adaptiveCornerMirrorsWithoutTheEdge()
     {
-        QImage src = filled(4, 4, grey(255, 0));
-        setAt(src, 1, 1, grey(255, 90));
-        setAt(src, 0, 0, grey(255, 20));
+        QImage src = filledThresholdkernels(4, 4, greyThresholdkernels(255, 0));
+        setAt(src, 1, 1, greyThresholdkernels(255, 90));
+        setAt(src, 0, 0, greyThresholdkernels(255, 20));
         // (4 * 90 + 20) / 9 = 42.2 reaches 20: black. Repeating the edge would give
         // (90 + 4 * 20) / 9 = 18.9: white.
         const QImage out = run("AdaptiveThresholdGray", src, { { "radius", 3 }, { "offset", 0 } });

@@ -58,7 +58,7 @@ struct ShapeHook
     ~ShapeHook() { EditorMaskContext::setShapeBrushMaker(nullptr); }
 };
 
-int at(const QImage &alpha8, int x, int y)
+int atMaskcontext(const QImage &alpha8, int x, int y)
 {
     return alpha8.constScanLine(y)[x];
 }
@@ -67,7 +67,7 @@ bool all(const QImage &alpha8, int value)
 {
     for (int y = 0; y < alpha8.height(); ++y) {
         for (int x = 0; x < alpha8.width(); ++x) {
-            if (at(alpha8, x, y) != value)
+            if (atMaskcontext(alpha8, x, y) != value)
                 return false;
         }
     }
@@ -203,8 +203,8 @@ private Q_SLOTS:
         one.scanLine(1)[2] = 200;
         context.setBitmapImage(one);
         context.invertBrush();
-        QCOMPARE(at(context.bitmapImage(), 2, 1), 55);
-        QCOMPARE(at(context.bitmapImage(), 0, 0), 0);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 2, 1), 55);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 0, 0), 0);
         QCOMPARE(context.contentCounter(), 1);
         QVERIFY(all(context.strokeImage(), 0));
         // The shape mode is always modified, whatever the bitmap holds.
@@ -241,9 +241,9 @@ private Q_SLOTS:
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) {
                 if (inner.contains(x, y))
-                    QVERIFY2(at(bitmap, x, y) == 255, qPrintable(QStringLiteral("inside %1,%2").arg(x).arg(y)));
+                    QVERIFY2(atMaskcontext(bitmap, x, y) == 255, qPrintable(QStringLiteral("inside %1,%2").arg(x).arg(y)));
                 else if (!outer.contains(x, y))
-                    QVERIFY2(at(bitmap, x, y) == 40, qPrintable(QStringLiteral("outside %1,%2").arg(x).arg(y)));
+                    QVERIFY2(atMaskcontext(bitmap, x, y) == 40, qPrintable(QStringLiteral("outside %1,%2").arg(x).arg(y)));
             }
         }
     }
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(written.value(QStringLiteral("size")).toSize(), QSize(40, 30));
         QVERIFY(!written.contains(QStringLiteral("shapeParameters")));
 
-        // Read back at the same size: the same bitmap; at another size: fitted.
+        // Read back atMaskcontext the same size: the same bitmap; atMaskcontext another size: fitted.
         EditorMaskContext same;
         same.setImageSize(QSize(40, 30));
         same.loadParameters(written);
@@ -385,16 +385,16 @@ private Q_SLOTS:
         QCOMPARE(worker->radii, QList<double>{radius});
         // The hard outline is drawn into the path image; nothing outside the changed
         // region reaches the blurred one.
-        QVERIFY(at(context.pathImage(), 25, 20) > 0);
-        QCOMPARE(at(context.pathImage(), 25, 27), 0);
+        QVERIFY(atMaskcontext(context.pathImage(), 25, 20) > 0);
+        QCOMPARE(atMaskcontext(context.pathImage(), 25, 27), 0);
         QImage blurred = context.blurredPathImage();
         for (int y = 0; y < 48; ++y) {
             for (int x = 0; x < 64; ++x) {
                 if (!changed.contains(QPointF(x + 0.5, y + 0.5)))
-                    QVERIFY(at(blurred, x, y) == 0);
+                    QVERIFY(atMaskcontext(blurred, x, y) == 0);
             }
         }
-        QVERIFY(at(blurred, 25, 20) > 0);
+        QVERIFY(atMaskcontext(blurred, 25, 20) > 0);
     }
 
     void segmentOutsideWritesNothing()
@@ -433,14 +433,14 @@ private Q_SLOTS:
         context.addStrokeSegment(QPainterPath());
         context.updateStrokeImage(region.toAlignedRect());
         QVERIFY(context.strokePath().elementCount() == across.elementCount());
-        QCOMPARE(at(context.strokeImage(), 30, 24), 255);
-        QCOMPARE(at(context.bitmapImage(), 30, 24), 0);
+        QCOMPARE(atMaskcontext(context.strokeImage(), 30, 24), 255);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 30, 24), 0);
         context.setStrokeLastSegment(true);
         context.updateImage(true);
         context.endStroke(true);
-        QCOMPARE(at(context.bitmapImage(), 30, 24), 255);
-        QCOMPARE(at(context.bitmapImage(), 30, 28), 255);
-        QCOMPARE(at(context.bitmapImage(), 30, 35), 0);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 30, 24), 255);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 30, 28), 255);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 30, 35), 0);
         QCOMPARE(context.contentCounter(), 1);
         QVERIFY(context.strokePath().isEmpty());
         QVERIFY(!context.isStrokeLastSegment());
@@ -453,8 +453,8 @@ private Q_SLOTS:
         context.updateStrokeImage(context.updatePathImage(down, nullptr, 0, 100).toAlignedRect());
         context.updateImage(false);
         context.endStroke(false);
-        QCOMPARE(at(context.bitmapImage(), 30, 24), 0);
-        QCOMPARE(at(context.bitmapImage(), 10, 24), 255);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 30, 24), 0);
+        QCOMPARE(atMaskcontext(context.bitmapImage(), 10, 24), 255);
         QCOMPARE(context.contentCounter(), 2);
     }
 

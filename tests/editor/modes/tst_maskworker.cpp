@@ -18,9 +18,9 @@ namespace {
 
 // {"alpha": a} paints a plain brush of that opacity, {"gradient": 1} a diagonal
 // ramp from transparent to opaque; anything else paints nothing.
-struct ShapeHook
+struct ShapeHookMaskworker
 {
-    ShapeHook()
+    ShapeHookMaskworker()
     {
         EditorMaskContext::setShapeBrushMaker([](const QVariantMap &parameters, const QSizeF &size, QBrush &brush) {
             if (parameters.contains(QStringLiteral("gradient"))) {
@@ -36,7 +36,7 @@ struct ShapeHook
             return true;
         });
     }
-    ~ShapeHook() { EditorMaskContext::setShapeBrushMaker(nullptr); }
+    ~ShapeHookMaskworker() { EditorMaskContext::setShapeBrushMaker(nullptr); }
 };
 
 QVariantMap shape(int alpha)
@@ -159,7 +159,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, mask);
         QFETCH(int, weight);
-        ShapeHook hook;
+        ShapeHookMaskworker hook;
         const QImage source = randomPremultiplied(37, 23, 3);
         const QImage filtered = randomPremultiplied(37, 23, 4);
         FilterMaskWorker worker;
@@ -186,7 +186,7 @@ private Q_SLOTS:
     // one painter over the whole image.
     void gradientMaskAcrossBands()
     {
-        ShapeHook hook;
+        ShapeHookMaskworker hook;
         const QImage source = randomPremultiplied(61, 47, 7);
         const QImage filtered = randomPremultiplied(61, 47, 8);
         const QVariantMap mask{{"mode", "shape"}, {"shapeParameters", QVariantMap{{"gradient", 1}}}};
@@ -215,7 +215,7 @@ private Q_SLOTS:
     // Without a source the filtered image comes back as it is.
     void withoutSourceTheFilteredImage()
     {
-        ShapeHook hook;
+        ShapeHookMaskworker hook;
         const QImage filtered = randomPremultiplied(9, 7, 5);
         FilterMaskWorker worker;
         const QImage out = runWorker(worker, filtered, {{"parameters", shape(0)}});

@@ -46,10 +46,10 @@ protected:
     void onProcessFinished(QImage, ActionProperty, int) override {}
 };
 
-struct Host {
+struct HostPanel {
     QWidget window;
     QLineEdit *field;
-    explicit Host(QSize size = QSize(1000, 800))
+    explicit HostPanel(QSize size = QSize(1000, 800))
     {
         window.resize(size);
         field = new QLineEdit(&window);
@@ -74,7 +74,7 @@ class TstPanel : public QObject
 private Q_SLOTS:
     void placementAndContentSize()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(0, 50, 0, 0), 0);
         QVERIFY(!panel.isVisible());
         QCOMPARE(panel.geometry(), QRect(0, 50, 1000, 750));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(panel.contentSizes.last(), QSize(540, int(315 - titleHeight)));
 
         // A parent smaller than the margins gives an empty panel whose content is not sized.
-        Host small(QSize(300, 40));
+        HostPanel small(QSize(300, 40));
         TestPanel empty(&small.window, QMargins(0, 50, 0, 0), 0);
         QCOMPARE(empty.height(), 0);
         empty.showPanel();
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void closeWaitsForRunningTask()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
     void closeWaitsForOverlay()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void taskTimerCoalesces()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         panel.showPanel();
         panel.requestTask();
@@ -183,7 +183,7 @@ private Q_SLOTS:
 
     void escapeClosesPopupFirst()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void returnApplies()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void pressOutsideTheBoxRejects()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void panelList()
     {
-        Host host;
+        HostPanel host;
         QCOMPARE(EditorPanel::activePanel(), nullptr);
         EditorPanel::hideActivePanel(); // nothing to do
         TestPanel first(&host.window, QMargins(), 0);
@@ -271,7 +271,7 @@ private Q_SLOTS:
 
     void compareLabel()
     {
-        Host host;
+        HostPanel host;
         TestPanel panel(&host.window, QMargins(), 0);
         auto *preview = new QWidget;
         preview->setMinimumSize(300, 200);

@@ -24,7 +24,7 @@ const QVariantMap kVignette = entry("Vignette", {{"amount", 60}, {"size", 0}, {"
 const QVariantMap kSharpen = entry("Sharpen", {{"radius", 2.0}, {"threshold", 0}, {"amount", 150}});
 const QVariantMap kBalance = entry("ColorBalance", {{"red1", 40}, {"blue2", -30}, {"preserve_luminosity", false}});
 
-QVariant address(QImage &image)
+QVariant addressPresetworker(QImage &image)
 {
     return QVariant::fromValue(static_cast<void *>(&image));
 }
@@ -100,8 +100,8 @@ private Q_SLOTS:
         const QImage out = runWorker(worker, input,
                                      {{"filterList", chain},
                                       {"_presetStartIndex", start},
-                                      {"_presetImagePtrList", QVariantList{address(stages[0]), address(stages[1]),
-                                                                           address(stages[2])}}});
+                                      {"_presetImagePtrList", QVariantList{addressPresetworker(stages[0]), addressPresetworker(stages[1]),
+                                                                           addressPresetworker(stages[2])}}});
         QImage expected = firstRun == 0 ? input : markers[firstRun - 1];
         for (int i = 0; i < 3; ++i) {
             if (i < firstRun) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(firstDifference(out, expected).isEmpty());
     }
 
-    // A pointer list shorter than the chain, or with a null address, is not used:
+    // A pointer list shorter than the chain, or with a null addressPresetworker, is not used:
     // the chain runs from the input and no stage image is touched.
     void unusablePointerListRunsUncached_data()
     {
@@ -129,7 +129,7 @@ private Q_SLOTS:
         const QVariantList chain{kVignette, kSharpen, kBalance};
         const QImage marker = solid(qRgba(1, 2, 3, 255));
         QImage a = marker.copy(), b = marker.copy();
-        QVariantList pointers{address(a), address(b)};
+        QVariantList pointers{addressPresetworker(a), addressPresetworker(b)};
         if (withNull)
             pointers << QVariant::fromValue(static_cast<void *>(nullptr));
         FilterPresetWorker worker;

@@ -16,9 +16,9 @@ using namespace PropertyTest;
 
 namespace {
 
-struct Fixture : Editor
+struct FixturePropertyframe : Editor
 {
-    explicit Fixture(const WidgetOptions &options = WidgetOptions())
+    explicit FixturePropertyframe(const WidgetOptions &options = WidgetOptions())
         : Editor(options)
     {
         open();
@@ -48,7 +48,7 @@ private Q_SLOTS:
 
     void titleBarFollowsSetTitle()
     {
-        Fixture f;
+        FixturePropertyframe f;
         auto *bare = new InvertWidget(f.area(), WidgetOptions());
         auto *title = LvTest::child<QFrame>(bare, "editorPropertyTitle");
         bare->show();
@@ -72,7 +72,7 @@ private Q_SLOTS:
 
     void standardButtonsTakeTheirCells()
     {
-        Fixture f;
+        FixturePropertyframe f;
         InvertWidget *w = f.show();
         auto *grid = LvTest::child<QFrame>(w, "editorPropertyBottom")->findChild<QGridLayout *>();
         QVERIFY(grid);
@@ -111,7 +111,7 @@ private Q_SLOTS:
     {
         WidgetOptions options;
         options.moreButtons = 3;
-        Fixture f(options);
+        FixturePropertyframe f(options);
         InvertWidget *w = f.show();
         QCOMPARE(w->moreButtonCount(), 3);
         // Every pair starts collapsed, and the widget heard it although nothing changed.
@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void returnApplies()
     {
-        Fixture f;
+        FixturePropertyframe f;
         InvertWidget *w = f.show();
         const QKeySequence ret(Qt::Key_Return);
         QVERIFY(!w->processShortcut(QKeySequence(Qt::Key_M)));
@@ -159,7 +159,7 @@ private Q_SLOTS:
 
     void returnWaitsForTheTask()
     {
-        Fixture f;
+        FixturePropertyframe f;
         InvertWidget *w = f.show();
         Gate gate(w->worker);
         w->requestTask();
@@ -175,7 +175,7 @@ private Q_SLOTS:
     // compare button.
     void compareControls()
     {
-        Fixture f;
+        FixturePropertyframe f;
         InvertWidget *w = f.show();
         QCOMPARE(f.previewMode(), GraphicsImageCompareItem::DisplayResult);
         mouse(w, QEvent::MouseButtonPress);
@@ -217,7 +217,7 @@ private Q_SLOTS:
     // keep the comparison on until the real release.
     void spaceKeyCompares()
     {
-        Fixture f;
+        FixturePropertyframe f;
         f.show();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
         QVERIFY(f.area()->processKeyEvent(&press));
@@ -234,7 +234,7 @@ private Q_SLOTS:
 
     void positionReadOut()
     {
-        Fixture f;
+        FixturePropertyframe f;
         InvertWidget *w = f.show();
         QList<QVariant> bottom;
         connect(f.box(), &EditorPropertyBox::infoUpdated, this,
@@ -261,13 +261,13 @@ private Q_SLOTS:
         options.maskOptions = 1;
         {
             // Without the mask area nothing is made.
-            Fixture f(options);
+            FixturePropertyframe f(options);
             InvertWidget *w = f.show();
             QVERIFY(w->isMaskEnabled());
             QVERIFY(!w->maskControl());
             QVERIFY(!w->isMaskActivated());
         }
-        Fixture f(options);
+        FixturePropertyframe f(options);
         f.hooks.withMask();
         InvertWidget *w = f.show();
         auto *control = static_cast<TestMaskControl *>(w->maskControl());
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
     void scrollAreaKeepsOnePixelAtLeast()
     {
-        Fixture f;
+        FixturePropertyframe f;
         InvertWidget *w = f.show();
         CoScrollArea *scroll = w->scrollArea();
         const int content = scroll->widget()->height();

@@ -20,7 +20,7 @@ using namespace PropertyTest;
 
 namespace {
 
-using Fixture = Editor;
+using FixturePropertywidget = Editor;
 
 // Its OpenCL path always fails; its CPU path leaves the destination alone.
 void kernelTestFailOnGpu(FilterThreadWorkerReq *req, const QVariantMap &, FilterThreadWorker *runner)
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         WidgetOptions options;
         options.scale = true;
-        Fixture f(options);
+        FixturePropertywidget f(options);
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QSize limit = screen->geometry().size() * screen->devicePixelRatio();
         const QSize photoSize(limit.width() * 2 + 1, limit.height() + 3);
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
     void unscaledApplyTakesThePreviewAndItsTime()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         // The run must be slow from its start, before the widget is shown.
         auto *w = static_cast<InvertWidget *>(f.box()->propertyWidget(QStringLiteral("Invert")));
@@ -156,7 +156,7 @@ private Q_SLOTS:
 
     void enterAndLeaveGiveTheCanvasBack()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         GraphicsView *view = f.area()->graphicsView();
         GraphicsEvent *mode = view->eventListener();
@@ -192,7 +192,7 @@ private Q_SLOTS:
     {
         WidgetOptions options;
         options.histogram = true;
-        Fixture f(options);
+        FixturePropertywidget f(options);
         f.hooks.withHistogram();
         f.open();
         InvertWidget *w = f.show();
@@ -221,7 +221,7 @@ private Q_SLOTS:
     {
         WidgetOptions options;
         options.histogram = true;
-        Fixture f(options);
+        FixturePropertywidget f(options);
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(!w->isHistogramEnabled());
@@ -231,7 +231,7 @@ private Q_SLOTS:
 
     void taskTimerRunsOnceAfterTheLastRequest()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
@@ -253,7 +253,7 @@ private Q_SLOTS:
 
     void requestDuringARunWaitsForIt()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
@@ -274,7 +274,7 @@ private Q_SLOTS:
     // ends; the late result is not shown.
     void leaveDuringATaskWaitsForIt()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
@@ -303,7 +303,7 @@ private Q_SLOTS:
     void overlappingPreviewAndTaskKeepTheOverlayBalanced()
     {
         QFETCH(bool, taskFirst);
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         InvertWidget *w = f.show();
         QVERIFY(finishedCount(w, 1));
@@ -331,7 +331,7 @@ private Q_SLOTS:
 
     void cancelledPreviewGivesTheLastPropertyBack()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         InvertWidget *w = f.show();
         w->cancelablePreviews = true;
@@ -376,7 +376,7 @@ private Q_SLOTS:
         controller->setOpenClFallbackEnabled(false);
         WidgetOptions options;
         options.scale = true;
-        Fixture f(options);
+        FixturePropertywidget f(options);
         const QScreen *screen = QGuiApplication::primaryScreen();
         const QSize photoSize = screen->geometry().size() * screen->devicePixelRatio() * 2;
         f.open(picture(10, photoSize));
@@ -405,7 +405,7 @@ private Q_SLOTS:
     {
         WidgetOptions options;
         options.mask = true;
-        Fixture f(options);
+        FixturePropertywidget f(options);
         f.hooks.withMask();
         f.open();
         InvertWidget *w = f.show();
@@ -430,7 +430,7 @@ private Q_SLOTS:
     {
         WidgetOptions options;
         options.mask = true;
-        Fixture f(options);
+        FixturePropertywidget f(options);
         f.hooks.withMask();
         f.open();
         InvertWidget *w = f.show();
@@ -471,7 +471,7 @@ private Q_SLOTS:
         QFETCH(bool, withMask);
         QFETCH(bool, maskWorker);
         QFETCH(int, rightRed);
-        Fixture f;
+        FixturePropertywidget f;
         if (maskWorker)
             f.hooks.withMask();
         f.open();
@@ -496,7 +496,7 @@ private Q_SLOTS:
 
     void failedReplayAnswersNull()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         auto *w = static_cast<InvertWidget *>(f.box()->propertyWidget(QStringLiteral("Invert")));
         ActionProperty property(QStringLiteral("Invert"), {{QStringLiteral("fail"), true}});
@@ -511,7 +511,7 @@ private Q_SLOTS:
     // back, cancel and Escape hand nothing back, and closing the box closes both.
     void subPropertyWidgets()
     {
-        Fixture f;
+        FixturePropertywidget f;
         f.open();
         InvertWidget *parent = f.show();
         QVERIFY(finishedCount(parent, 1));

@@ -11,10 +11,10 @@
 
 namespace {
 
-class RecordingTable : public ViewerActionTable
+class RecordingTableVieweractiontable : public ViewerActionTable
 {
 public:
-    RecordingTable(const QList<int> &excluded, bool shortcuts, QWidget *owner)
+    RecordingTableVieweractiontable(const QList<int> &excluded, bool shortcuts, QWidget *owner)
         : ViewerActionTable(owner), excluded(excluded), shortcuts(shortcuts)
     {
     }
@@ -48,14 +48,14 @@ private Q_SLOTS:
     void factoryMakesTableOwnedByTheOwner()
     {
         ViewerActionTable::setFactory([](const QList<int> &excluded, bool shortcuts, QWidget *owner) {
-            return new RecordingTable(excluded, shortcuts, owner);
+            return new RecordingTableVieweractiontable(excluded, shortcuts, owner);
         });
         QVERIFY(ViewerActionTable::hasFactory());
         QPointer<ViewerActionTable> table;
         {
             QWidget owner;
             table = ViewerActionTable::create({0, 1, 2, 3, 5, 6, 9}, false, &owner);
-            auto *recording = dynamic_cast<RecordingTable *>(table.data());
+            auto *recording = dynamic_cast<RecordingTableVieweractiontable *>(table.data());
             QVERIFY(recording);
             QCOMPARE(recording->excluded, (QList<int>{0, 1, 2, 3, 5, 6, 9}));
             QVERIFY(!recording->shortcuts);

@@ -59,14 +59,14 @@ public:
 
 constexpr int kSpacing = 8;
 
-struct Fixture
+struct FixtureHiconlistview
 {
     KeyRecorder parent;
     TestStrip *strip;
     HIconListItemDelegate *delegate;
     StripTestModel *model;
 
-    explicit Fixture(int rows, int width = 700)
+    explicit FixtureHiconlistview(int rows, int width = 700)
     {
         auto *layout = new QVBoxLayout(&parent);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -229,7 +229,7 @@ private Q_SLOTS:
 
     void verticalWheelScrollsSideways()
     {
-        Fixture f(30, 300);
+        FixtureHiconlistview f(30, 300);
         QScrollBar *bar = f.strip->horizontalScrollBar();
         QVERIFY(bar->maximum() > 0);
         f.wheel(QPoint(-120, 0));
@@ -245,7 +245,7 @@ private Q_SLOTS:
 
     void scrollingLastsUntilTheStepsStop()
     {
-        Fixture f(30, 300);
+        FixtureHiconlistview f(30, 300);
         QScrollBar *bar = f.strip->horizontalScrollBar();
         QVERIFY(!f.delegate->isInScrolling());
         bar->setValue(10);
@@ -265,7 +265,7 @@ private Q_SLOTS:
 
     void removeButtonFollowsTheHoveredCell()
     {
-        Fixture f(5);
+        FixtureHiconlistview f(5);
         f.strip->setRemoveButtonEnabled(true);
         auto *button = LvTest::child<CoIconButton>(f.strip, "removeButton");
         QVERIFY(!button->isVisible());
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
     void toolTipRidesAboveTheCell()
     {
-        Fixture f(4);
+        FixtureHiconlistview f(4);
         f.model->items[1].name = QStringLiteral("holiday.jpg");
         f.strip->setToolTipEnabled(true);
         f.move(f.cell(1).center());
@@ -343,7 +343,7 @@ private Q_SLOTS:
 
     void cellMenuPressSelectsAndReports()
     {
-        Fixture f(4);
+        FixtureHiconlistview f(4);
         f.strip->setCellMenuRect(QRect(40, 0, 20, 12));
         QSignalSpy clicked(f.strip, &HIconListView::cellMenuClicked);
         f.strip->setCurrentIndex(f.model->index(0, 0));
@@ -366,7 +366,7 @@ private Q_SLOTS:
 
     void removalTakesRunsFromTheLast()
     {
-        Fixture f(7);
+        FixtureHiconlistview f(7);
         f.strip->setSelectionMode(QAbstractItemView::ExtendedSelection);
         for (int row : {1, 2, 5})
             f.strip->selectionModel()->select(f.model->index(row, 0), QItemSelectionModel::Select);
@@ -397,7 +397,7 @@ private Q_SLOTS:
 
     void bypassKeysReachTheParent()
     {
-        Fixture f(4);
+        FixtureHiconlistview f(4);
         QApplication::setActiveWindow(&f.parent);
         QVERIFY(QTest::qWaitForWindowActive(&f.parent));
         f.strip->setFocus();
@@ -434,7 +434,7 @@ private Q_SLOTS:
         QFETCH(int, dx);
         QFETCH(bool, accepted);
         QFETCH(QStringList, order);
-        Fixture f(9, 900);
+        FixtureHiconlistview f(9, 900);
         f.startInternalDrag(3, 5);
         const QRect cell = f.cell(row);
         const QPoint p(dx >= 0 ? cell.left() + dx : cell.right() + dx + 1, cell.center().y());
@@ -449,7 +449,7 @@ private Q_SLOTS:
 
     void dropMidwayBetweenCells()
     {
-        Fixture f(4);
+        FixtureHiconlistview f(4);
         const QRect left = f.cell(1);
         const QRect right = f.cell(2);
         QVERIFY(right.left() - left.right() > 2);
@@ -473,7 +473,7 @@ private Q_SLOTS:
 
     void dropsOnEmptySpace()
     {
-        Fixture f(3);
+        FixtureHiconlistview f(3);
         const QPoint empty(f.cell(2).right() + 60, f.cell(2).center().y());
         std::unique_ptr<QMimeData> data(fileDrop("z.png"));
         const auto external = f.drag(empty, data.get(), true);
@@ -492,7 +492,7 @@ private Q_SLOTS:
 
     void externalDragsTheModelRefuses()
     {
-        Fixture f(3);
+        FixtureHiconlistview f(3);
         f.model->acceptDrops = false;
         std::unique_ptr<QMimeData> data(fileDrop("a.jpg"));
         QVERIFY(!f.drag(f.cell(1).center(), data.get(), false).entered);
@@ -508,7 +508,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString file = dir.path() + "/in/photo.jpg";
         QVERIFY(LvTest::writeFile(file, "x"));
-        Fixture f(2);
+        FixtureHiconlistview f(2);
         f.strip->setAskDirPermission(true);
         AnswerPrompt prompt;
         CoSandboxPrompt::setInstance(&prompt);

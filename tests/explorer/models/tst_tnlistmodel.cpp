@@ -48,7 +48,7 @@ struct Listed
     }
 };
 
-QStringList names(const TnListModel &model)
+QStringList namesTnlistmodel(const TnListModel &model)
 {
     QStringList list;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(last, 2);
         QCOMPARE(model.loadFiles({"/b/6.jpg"}, 99, &first, &last), 1);
         QCOMPARE(first, 4);
-        QCOMPARE(names(model), (QStringList{"1.jpg", "3.PNG", "5.Jpg", "2.JPG", "6.jpg"}));
+        QCOMPARE(namesTnlistmodel(model), (QStringList{"1.jpg", "3.PNG", "5.Jpg", "2.JPG", "6.jpg"}));
 
         // Filters act on loading only; none admits every name.
         model.setFilenameFilters({"*.gif"});
@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(model.findPath("/b/notes"));
         QVERIFY(!model.findPath("/b/none"));
 
-        // Before its record arrives an entry answers its path and names.
+        // Before its record arrives an entry answers its path and namesTnlistmodel.
         const QModelIndex at = model.index(0, 0);
         QCOMPARE(at.data(HIconListModel::StripPathRole).toString(), QStringLiteral("/a/1.jpg"));
         QCOMPARE(at.data(HIconListModel::StripDragRole).toString(), QStringLiteral("/a/1.jpg"));
@@ -169,7 +169,7 @@ private Q_SLOTS:
         int first = -1;
         int last = -1;
         QCOMPARE(model.loadMimeData(*folderAndFile, -1, &first, &last), 1);
-        QCOMPARE(names(model), QStringList{"loose.jpg"});
+        QCOMPARE(namesTnlistmodel(model), QStringList{"loose.jpg"});
 
         // Scanning on: the plain files directly inside, no hidden ones, no links,
         // nothing from below.
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(model.loadMimeData(*folderAndFile, 0, &first, &last), 2);
         QCOMPARE(first, 0);
         QCOMPARE(last, 1);
-        QStringList added = names(model).mid(0, 2);
+        QStringList added = namesTnlistmodel(model).mid(0, 2);
         added.sort();
         QCOMPARE(added, (QStringList{"a.jpg", "b.png"}));
         QCOMPARE(model.loadMimeData(*links, -1, &first, &last), 0);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         filtered.setScanSubdirsEnabled(true);
         filtered.setFilenameFilters({"*.png"});
         QCOMPARE(filtered.loadMimeData(*onlyFolder, -1, nullptr, nullptr), 1);
-        QCOMPARE(names(filtered), QStringList{"b.png"});
+        QCOMPARE(namesTnlistmodel(filtered), QStringList{"b.png"});
     }
 
     void duplicatesAreInsertedAfterTheLastIndex()

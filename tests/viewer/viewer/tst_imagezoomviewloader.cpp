@@ -8,7 +8,7 @@
 
 namespace {
 
-QString clip(const QString &name)
+QString clipImagezoomviewloader(const QString &name)
 {
     return PreviewDouble::clip(name);
 }
@@ -17,7 +17,7 @@ QList<QString> clips(const QStringList &names)
 {
     QList<QString> paths;
     for (const QString &name : names)
-        paths << (name.isEmpty() ? QString() : clip(name));
+        paths << (name.isEmpty() ? QString() : clipImagezoomviewloader(name));
     return paths;
 }
 
@@ -53,15 +53,15 @@ private Q_SLOTS:
         QVERIFY(handler);
         QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
         loader.loadImages(clips({"a", "", "b", "a"}));
-        QVERIFY(loader.imageData(clip("a")).loading);
-        QVERIFY(loader.imageData(clip("b")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("a")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("b")).loading);
         QVERIFY(loaded.wait());
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
         QCOMPARE(handler->decodeCount("a"), 1);
         QCOMPARE(handler->decodeCount("b"), 1);
         QCOMPARE(handler->started(), 2);
 
-        const ImageZoomViewImageData a = loader.imageData(clip("a"));
+        const ImageZoomViewImageData a = loader.imageData(clipImagezoomviewloader("a"));
         QVERIFY(!a.loading);
         QVERIFY(!a.failed);
         QCOMPARE(a.image.qImage().pixelColor(0, 0), PreviewDouble::colorOf("a"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
         loader.loadImages(clips({"b"}));
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 1; }));
-        const qint64 bKey = loader.imageData(clip("b")).image.qImage().cacheKey();
+        const qint64 bKey = loader.imageData(clipImagezoomviewloader("b")).image.qImage().cacheKey();
 
         loader.loadImages(clips({"a", "b"}));
         // Stale requests for a on all five threads, as earlier views might have left.
@@ -97,7 +97,7 @@ private Q_SLOTS:
         QStringList fromThreads;
         QObject receiver; // goes before the list, with its queued calls
         for (IMG::Loader *thread : threads) {
-            thread->requestImage(clip("a"), QSize(-1, -1), QImage::Format_Invalid, 24);
+            thread->requestImage(clipImagezoomviewloader("a"), QSize(-1, -1), QImage::Format_Invalid, 24);
             connect(
                 thread, &IMG::Loader::loaded, &receiver, [&fromThreads](const QString &path) { fromThreads << path; },
                 Qt::QueuedConnection);
@@ -105,15 +105,15 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return handler->started() >= 3; }));
 
         loader.loadImages(clips({"b", "c"}));
-        QCOMPARE(loader.imageData(clip("b")).image.qImage().cacheKey(), bKey);
-        QVERIFY(loader.imageData(clip("c")).loading);
-        QVERIFY(!loader.imageData(clip("a")).loading);
+        QCOMPARE(loader.imageData(clipImagezoomviewloader("b")).image.qImage().cacheKey(), bKey);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("c")).loading);
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("a")).loading);
         handler->open();
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
         QTest::qWait(200);
-        QCOMPARE(deliveredPaths(loaded), QStringList({clip("b"), clip("c")}));
-        QVERIFY2(!fromThreads.contains(clip("a")), "a cancelled request was delivered");
-        QVERIFY(fromThreads.contains(clip("c")));
+        QCOMPARE(deliveredPaths(loaded), QStringList({clipImagezoomviewloader("b"), clipImagezoomviewloader("c")}));
+        QVERIFY2(!fromThreads.contains(clipImagezoomviewloader("a")), "a cancelled request was delivered");
+        QVERIFY(fromThreads.contains(clipImagezoomviewloader("c")));
         QCOMPARE(handler->decodeCount("b"), 1);
     }
 
@@ -162,11 +162,11 @@ private Q_SLOTS:
         loader.loadImages(clips({"fail"}));
         QVERIFY(loaded.wait());
         const auto data = loaded.first().at(0).value<ImageZoomViewImageData>();
-        QCOMPARE(data.path, clip("fail"));
+        QCOMPARE(data.path, clipImagezoomviewloader("fail"));
         QVERIFY(data.image.isNull());
         QVERIFY(data.failed);
         QVERIFY(!data.loading);
-        QVERIFY(loader.imageData(clip("fail")).failed);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("fail")).failed);
     }
 
     // loadImage decodes a kept path again; unloadImage forgets its image but keeps
@@ -179,30 +179,30 @@ private Q_SLOTS:
         loader.loadImages(clips({"p", "q"}));
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
 
-        loader.loadImage(clip("p"));
-        QVERIFY(loader.imageData(clip("p")).loading);
-        QVERIFY(loader.imageData(clip("p")).image.isNull());
+        loader.loadImage(clipImagezoomviewloader("p"));
+        QVERIFY(loader.imageData(clipImagezoomviewloader("p")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("p")).image.isNull());
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 3; }));
         QCOMPARE(handler->decodeCount("p"), 2);
 
-        loader.unloadImage(clip("p"));
-        const ImageZoomViewImageData unloaded = loader.imageData(clip("p"));
+        loader.unloadImage(clipImagezoomviewloader("p"));
+        const ImageZoomViewImageData unloaded = loader.imageData(clipImagezoomviewloader("p"));
         QVERIFY(unloaded.image.isNull());
         QVERIFY(!unloaded.loading);
 
         // A result finished before the unload still lands while the entry exists.
         IMG::Loader *thread = threadsOf(loader).first();
         IMG::Image late(QImage(4, 4, QImage::Format_RGB32));
-        Q_EMIT thread->loaded(clip("p"), late, QSize(4, 4));
+        Q_EMIT thread->loaded(clipImagezoomviewloader("p"), late, QSize(4, 4));
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 4; }));
-        QVERIFY(!loader.imageData(clip("p")).image.isNull());
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("p")).image.isNull());
 
         loader.loadImages(clips({"q"}));
-        Q_EMIT thread->loaded(clip("p"), late, QSize(4, 4));
+        Q_EMIT thread->loaded(clipImagezoomviewloader("p"), late, QSize(4, 4));
         QTest::qWait(100);
         QCOMPARE(loaded.size(), 4);
-        QVERIFY(loader.imageData(clip("p")).image.isNull());
-        QVERIFY(!loader.imageData(clip("p")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("p")).image.isNull());
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("p")).loading);
     }
 
     // loadImagesCurrentFirst: an undecoded first path is asked for alone (decoded
@@ -219,21 +219,21 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 1; }));
 
         loader.loadImagesCurrentFirst(clips({"c", "n", "d", "p"}));
-        QVERIFY(loader.imageData(clip("c")).loading);
-        QVERIFY(!loader.imageData(clip("d")).image.isNull());
-        QVERIFY(!loader.imageData(clip("n")).loading);
-        QVERIFY(!loader.imageData(clip("p")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("c")).loading);
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("d")).image.isNull());
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("n")).loading);
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("p")).loading);
         QVERIFY(LvTest::waitFor([&] { return handler->started() == 2; }));
         QTest::qWait(100);
         QCOMPARE(handler->started(), 2);
         handler->open(1);
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 4; }));
-        QCOMPARE(deliveredPaths(loaded).mid(1, 1), QStringList{clip("c")});
+        QCOMPARE(deliveredPaths(loaded).mid(1, 1), QStringList{clipImagezoomviewloader("c")});
         QCOMPARE(handler->decodeCount("d"), 1);
 
         // Decoded first path: its new neighbour is asked for at once.
         loader.loadImagesCurrentFirst(clips({"n", "m", "c"}));
-        QVERIFY(loader.imageData(clip("m")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("m")).loading);
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 5; }));
 
         // Replaced before the first path arrives: the held-back list is gone.
@@ -244,22 +244,22 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 6; }));
         QTest::qWait(100);
         QCOMPARE(handler->decodeCount("x"), 0);
-        QVERIFY(loader.imageData(clip("x")).image.isNull());
+        QVERIFY(loader.imageData(clipImagezoomviewloader("x")).image.isNull());
 
         // A failed first path is not asked for again and holds nothing back.
         loader.loadImagesCurrentFirst(clips({"fail", "y"}));
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 8; }));
         loader.loadImagesCurrentFirst(clips({"fail", "z"}));
-        QVERIFY(loader.imageData(clip("z")).loading);
+        QVERIFY(loader.imageData(clipImagezoomviewloader("z")).loading);
         QVERIFY(LvTest::waitFor([&] { return loaded.size() == 9; }));
         QCOMPARE(handler->decodeCount("fail"), 1);
 
         // Unloading the first path while it is decoded asks for the rest.
         handler->hold("u");
         loader.loadImagesCurrentFirst(clips({"u", "w"}));
-        QVERIFY(!loader.imageData(clip("w")).loading);
-        loader.unloadImage(clip("u"));
-        QVERIFY(loader.imageData(clip("w")).loading);
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("w")).loading);
+        loader.unloadImage(clipImagezoomviewloader("u"));
+        QVERIFY(loader.imageData(clipImagezoomviewloader("w")).loading);
         handler->open();
         QVERIFY(LvTest::waitFor([&] { return handler->decodeCount("w") == 1; }));
     }

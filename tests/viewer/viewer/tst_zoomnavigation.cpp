@@ -10,7 +10,7 @@
 
 namespace {
 
-void mouse(QWidget *widget, QEvent::Type type, QPoint pos)
+void mouseZoomnavigation(QWidget *widget, QEvent::Type type, QPoint pos)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent event(type, QPointF(pos), widget->mapToGlobal(pos), Qt::LeftButton, held, Qt::NoModifier);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         toggle->click();
         QCOMPARE(s.navigation->geometry(), QRect(QPoint(500 - holder->width(), 400 - holder->height()), holder->size()));
         QVERIFY(!s.drawing->isVisible());
-        mouse(s.navigation, QEvent::MouseButtonPress, QPoint(1, 1));
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonPress, QPoint(1, 1));
         QCOMPARE(started.size(), 0);
         toggle->click();
         QCOMPARE(s.navigation->geometry(), QRect(398, 298, 102, 102));
@@ -125,17 +125,17 @@ private Q_SLOTS:
         QSignalSpy moved(s.navigation, &ZoomNavigation::clipChanged);
         QSignalSpy finished(s.navigation, &ZoomNavigation::dragFinished);
 
-        mouse(s.navigation, QEvent::MouseButtonPress, QPoint(20, 50)); // outside the frame
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonPress, QPoint(20, 50)); // outside the frame
         QCOMPARE(started.size(), 0);
-        mouse(s.navigation, QEvent::MouseButtonRelease, QPoint(20, 50));
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonRelease, QPoint(20, 50));
 
-        mouse(s.navigation, QEvent::MouseButtonPress, QPoint(56, 50));
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonPress, QPoint(56, 50));
         QCOMPARE(started.size(), 1);
-        mouse(s.navigation, QEvent::MouseMove, QPoint(66, 52));
+        mouseZoomnavigation(s.navigation, QEvent::MouseMove, QPoint(66, 52));
         QCOMPARE(moved.size(), 1);
         QCOMPARE(moved.last().at(0).toRectF(), QRectF(2500, 130, 400, 1000));
         QCOMPARE(s.drawing->clipRect(), QRectF(51, 38.5, 10, 25));
-        mouse(s.navigation, QEvent::MouseButtonRelease, QPoint(66, 52));
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonRelease, QPoint(66, 52));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(s.drawing->cursor().shape(), Qt::OpenHandCursor);
     }
@@ -170,11 +170,11 @@ private Q_SLOTS:
         QSignalSpy started(s.navigation, &ZoomNavigation::dragStarted);
         QSignalSpy moved(s.navigation, &ZoomNavigation::clipChanged);
         const QPoint inside = s.navigation->scaledClipRect(true).center().toPoint();
-        mouse(s.navigation, QEvent::MouseButtonPress, inside);
-        mouse(s.navigation, QEvent::MouseMove, inside + QPoint(0, 5));
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonPress, inside);
+        mouseZoomnavigation(s.navigation, QEvent::MouseMove, inside + QPoint(0, 5));
         QCOMPARE(started.size(), draggable ? 1 : 0);
         QCOMPARE(moved.size(), draggable ? 1 : 0);
-        mouse(s.navigation, QEvent::MouseButtonRelease, inside + QPoint(0, 5));
+        mouseZoomnavigation(s.navigation, QEvent::MouseButtonRelease, inside + QPoint(0, 5));
     }
 
     // A scene becomes the content with its own rectangle.
