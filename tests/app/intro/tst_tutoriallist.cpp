@@ -1,4 +1,4 @@
-// A tutorial group's thumbnail grid: layout, hit testing, the rowsTutoriallist of the tutorial
+// A tutorial group's thumbnail grid: layout, hit testing, the rows of the tutorial
 // file, and clicks made of a press and a release on the same thumbnail.
 #include "IntroFixture.h"
 

@@ -1,4 +1,4 @@
-// The programStartup itself: it starts, shows its window, and ends cleanly when asked.
+// The program itself: it starts, shows its window, and ends cleanly when asked.
 #include "LvTest.h"
 
 #include "AppInstance.h"

@@ -72,7 +72,7 @@ QImage fullDecode(const QString &path, const QSize &target)
     return result;
 }
 
-// An upright picture of four quadrantsSys: red top left, green top right, blue bottom
+// An upright picture of four quadrants: red top left, green top right, blue bottom
 // left, yellow bottom right.
 const QRgb kQuadrants[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
 

@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(qRed(out), 254);
     }
 
-    // Colours never exceed alpha; alpha passes; with the option the luminanceWhitebalance stays.
+    // Colours never exceed alpha; alpha passes; with the option the luminance stays.
     void alphaAndLuminance_data()
     {
         QTest::addColumn<QRgb>("pick");

@@ -12,14 +12,14 @@
 namespace HistoryTest {
 
 // Pictures are 2 x 2 and told apart by their red level.
-inline QImage picture(int red)
+inline QImage tinyPicture(int red)
 {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(qRgb(red & 0xff, 0, 0));
     return image;
 }
 
-inline int red(const QImage &image)
+inline int redLevel(const QImage &image)
 {
     return image.isNull() ? -1 : qRed(image.pixel(0, 0));
 }
@@ -42,9 +42,9 @@ inline QImage apply(const QImage &image, const ActionProperty &property)
 {
     const int delta = property.value(QStringLiteral("delta")).toInt();
     if (property.action() == QLatin1String("Add"))
-        return picture(red(image) + delta);
+        return tinyPicture(redLevel(image) + delta);
     if (property.action() == QLatin1String("Sub"))
-        return picture(red(image) - delta);
+        return tinyPicture(redLevel(image) - delta);
     return image;
 }
 
@@ -85,12 +85,12 @@ public:
     void historyImageChanged(const QImage &image, const ActionProperty &property, const QVariantMap &properties,
                              int direction) override
     {
-        shown.append(Shown{red(image), property.action(), direction, properties});
+        shown.append(Shown{redLevel(image), property.action(), direction, properties});
         shownImage = image;
     }
     void historyAction(const QImage &image, const ActionProperty &property) override
     {
-        runs.append(Run{red(image), property});
+        runs.append(Run{redLevel(image), property});
         const QImage result = fail ? QImage() : apply(image, property);
         if (hold) {
             held.append(result);
@@ -122,7 +122,7 @@ public:
                              lines << QStringLiteral("changed %1 '%2' red %3")
                                           .arg(direction)
                                           .arg(property.actionName())
-                                          .arg(red(image));
+                                          .arg(redLevel(image));
                          });
         QObject::connect(history, &HistoryManager::replayStarted, [this](int sum, QList<int> times) {
             QStringList parts;
@@ -145,7 +145,7 @@ public:
     QStringList lines;
 };
 
-// A history on picture(0) with the client, and helpers that add entries whose
+// A history on tinyPicture(0) with the client, and helpers that add entries whose
 // pictures follow from the previous entry's.
 struct Fixture
 {
@@ -156,8 +156,8 @@ struct Fixture
     Fixture()
     {
         client.history = &history;
-        client.shownImage = picture(0);
-        history.load(&client, picture(0), {{QStringLiteral("state"), 0}});
+        client.shownImage = tinyPicture(0);
+        history.load(&client, tinyPicture(0), {{QStringLiteral("state"), 0}});
         reds << 0;
     }
 
@@ -166,7 +166,7 @@ struct Fixture
     {
         const ActionProperty property = inverse ? withInverse(addAction(delta)) : addAction(delta);
         reds << reds.last() + delta;
-        client.shownImage = picture(reds.last());
+        client.shownImage = tinyPicture(reds.last());
         history.add(&client, property, client.shownImage, time, true,
                     {{QStringLiteral("state"), history.currentIndex() + 1}}, keep);
     }

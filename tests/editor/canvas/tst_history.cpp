@@ -66,18 +66,18 @@ private Q_SLOTS:
         QCOMPARE(f.history.undoCount(), 0);
         QCOMPARE(f.history.redoCount(), 0);
         QVariantMap properties;
-        QCOMPARE(red(f.history.previousImage(properties)), 0);
+        QCOMPARE(redLevel(f.history.previousImage(properties)), 0);
         QCOMPARE(properties.value("state").toInt(), 0);
 
         // A second load starts over.
         f.add(10);
         f.add(20);
         Recorder recorder(&f.history);
-        f.history.load(&f.client, picture(99), {{"state", 7}});
+        f.history.load(&f.client, tinyPicture(99), {{"state", 7}});
         QCOMPARE(recorder.take(), QStringList{"state 0 0"});
         QCOMPARE(f.history.entryCount(), 1);
         QVERIFY(f.history.isSaved());
-        QCOMPARE(red(f.history.currentImage(properties)), 99);
+        QCOMPARE(redLevel(f.history.currentImage(properties)), 99);
         QCOMPARE(properties.value("state").toInt(), 7);
     }
 
@@ -96,9 +96,9 @@ private Q_SLOTS:
         QCOMPARE(f.history.undoCount(), 4);
         QCOMPARE(f.history.redoCount(), 1);
         QVariantMap properties;
-        QCOMPARE(red(f.history.currentImage(properties)), 10);
-        QCOMPARE(red(f.history.previousImage(properties)), 6);
-        QCOMPARE(red(f.history.originalImage(properties)), 0);
+        QCOMPARE(redLevel(f.history.currentImage(properties)), 10);
+        QCOMPARE(redLevel(f.history.previousImage(properties)), 6);
+        QCOMPARE(redLevel(f.history.originalImage(properties)), 0);
 
         // Adding from the middle drops the redo entry.
         f.reds.removeLast();
@@ -119,7 +119,7 @@ private Q_SLOTS:
         }));
         QCOMPARE(property.actionName(), QStringLiteral("Add 100"));
         QVERIFY(LvTest::waitFor([&] { return !f.history.isReplaying(); }));
-        QCOMPARE(red(f.history.currentImage(properties)), 110);
+        QCOMPARE(redLevel(f.history.currentImage(properties)), 110);
     }
 
     void savedMarkFollowsTheSavedEntry()
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.take(), (QStringList{"state 4 1", "changed -1 'c' red 30", "state 3 2",
                                                "changed -1 'b' red 30", "state 2 3", "changed -1 'a' red 30"}));
         QVariantMap properties;
-        QCOMPARE(red(f.history.previousImage(properties)), 10);
+        QCOMPARE(redLevel(f.history.previousImage(properties)), 10);
         QCOMPARE(properties.value("state").toInt(), 1);
     }
 

@@ -15,7 +15,7 @@ QList<int> reds(const QList<QImage> &images)
 {
     QList<int> out;
     for (const QImage &image : images)
-        out << red(image);
+        out << redLevel(image);
     return out;
 }
 
@@ -69,19 +69,19 @@ private Q_SLOTS:
         // An entry added without a bitmap: redo starts from what its client shows.
         Fixture f;
         f.history.add(&f.client, addAction(10), QImage(), 5000, true, {{"state", 1}}, 0);
-        f.client.shownImage = picture(10);
+        f.client.shownImage = tinyPicture(10);
         f.reds << 10;
         f.add(20);
         f.history.undo();
         QCOMPARE(f.kept(), QStringLiteral("100"));
-        f.client.shownImage = picture(10);
+        f.client.shownImage = tinyPicture(10);
         f.history.redo();
         QCOMPARE(f.client.currentImageCalls, 1);
         QVERIFY(replayEnds(f.history));
         QCOMPARE(f.client.runs.first().red, 10);
         QVariantMap properties;
-        QCOMPARE(red(f.history.currentImage(properties)), 30);
-        QCOMPARE(red(f.history.previousImage(properties)), 10);
+        QCOMPARE(redLevel(f.history.currentImage(properties)), 30);
+        QCOMPARE(redLevel(f.history.previousImage(properties)), 10);
     }
 
     void undoRebuildsThePreviousEntryForward()
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(f.client.shown.size(), 1);
         QCOMPARE(f.client.shown.first().red, 10);
         QVariantMap properties;
-        QCOMPARE(red(f.history.previousImage(properties)), 6);
+        QCOMPARE(redLevel(f.history.previousImage(properties)), 6);
         QCOMPARE(properties.value("state").toInt(), 3);
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(run.property.actionName(), QStringLiteral("Add 4"));
         QVERIFY(run.property.fromHistory());
         QVariantMap properties;
-        QCOMPARE(red(f.history.previousImage(properties)), 6);
+        QCOMPARE(redLevel(f.history.previousImage(properties)), 6);
     }
 
     void navigationIsIgnoredWhileReplaying()
@@ -228,7 +228,7 @@ private Q_SLOTS:
         // The undo had freed entry 5; its client still shows it.
         QCOMPARE(f.client.currentImageCalls, 1);
         QVariantMap properties;
-        QCOMPARE(red(f.history.currentImage(properties)), 15);
+        QCOMPARE(redLevel(f.history.currentImage(properties)), 15);
         QCOMPARE(properties.value("state").toInt(), 5);
 
         f.client.fail = false;
@@ -258,7 +258,7 @@ private Q_SLOTS:
         buildCheapChain(f);
         f.client.hold = true;
         f.history.undo();
-        f.history.load(&f.client, picture(77), {});
+        f.history.load(&f.client, tinyPicture(77), {});
         Recorder recorder(&f.history);
         f.client.hold = false;
         f.client.release();
@@ -266,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.take(), (QStringList{"replayed", "replayed", "finished"}));
         QCOMPARE(f.history.entryCount(), 1);
         QVariantMap properties;
-        QCOMPARE(red(f.history.currentImage(properties)), 77);
+        QCOMPARE(redLevel(f.history.currentImage(properties)), 77);
     }
 };
 

@@ -516,7 +516,7 @@ private Q_SLOTS:
     }
 
     // The Lanczos path reads premultiplied pixels as they are: at the edge of an
-    // opaqueScaleworker white shape over transparency the colours stay within the alpha (a
+    // opaque white shape over transparency the colours stay within the alpha (a
     // white that kept its full strength over a lower alpha would be brighter than
     // white).
     void lanczosKeepsPremultipliedEdges()

@@ -15,6 +15,8 @@
 
 namespace KernelHarness {
 
+using Bands = FilterParamSpec::Bands;
+
 class Worker : public FilterWorker
 {
 public:

@@ -1,16 +1,14 @@
 #include "LvTest.h"
 
 #include "GpuParity.h"
+#include "KernelFixtures.h"
+
+using KernelFixtures::pointer;
 
 // "Blend" (with a pattern through the program "blend", without one through
 // "lut") and "BlendBloom" through OpenCL on the machine's driver (pocl, admitted
 // in testing mode) against their CPU paths.
 namespace {
-
-QVariant pointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
 
 // The layer "BlendBloom" finds in its destination: the source turned around.
 QImage layerOf(const QImage &src)

@@ -2,32 +2,16 @@
 
 #include "ColorUtil.h"
 #include "FilterThreadWorker.h"
+#include "KernelFixtures.h"
 #include "KernelHarness.h"
 #include "kernelVignette.h"
 
 #include <QtMath>
 
+using namespace KernelFixtures;
 using namespace KernelHarness;
 
 namespace {
-
-QVariant pointerBlendtonekernels(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
-QImage imageOf(int w, int h, const QList<QRgb> &pixels)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int i = 0; i < w * h; ++i)
-        reinterpret_cast<QRgb *>(image.scanLine(i / w))[i % w] = pixels[i];
-    return image;
-}
-
-QImage rowOf(const QList<QRgb> &pixels)
-{
-    return imageOf(pixels.size(), 1, pixels);
-}
 
 // Each colour lowered to the alpha.
 QRgb clamped(QRgb p)
@@ -49,13 +33,6 @@ QImage unclampedImage()
 {
     return imageOf(3, 2, {qRgba(255, 128, 32, 64), qRgba(10, 20, 30, 255), qRgba(200, 200, 200, 0),
                           qRgba(0, 255, 0, 255), qRgba(128, 128, 128, 255), qRgba(90, 40, 250, 200)});
-}
-
-QImage runRows(const QString &kernel, const QImage &src, const QVariantMap &keys, int threads = 3,
-               const QImage &start = QImage())
-{
-    FilterWorkerController controller(threads);
-    return run(controller, kernel, FilterParamSpec::Bands::Rows, src, keys, start);
 }
 
 // An opaque image whose every pixel differs.
@@ -109,7 +86,7 @@ private Q_SLOTS:
                                           qRgb(96, 64, 200), qRgb(0, 255, 1), qRgba(80, 60, 40, 128), qRgb(2, 3, 4),
                                           qRgb(96, 64, 200), qRgb(0, 255, 1), qRgba(80, 60, 40, 128), qRgb(2, 3, 4)});
         const QList<QRgb> out =
-            pixelsOf(runRows("Blend", src, {{"pattern", pointerBlendtonekernels(&pattern)}, {"blendMode", "multiply"}, {"alpha", 100}}));
+            pixelsOf(runRows("Blend", src, {{"pattern", pointer(&pattern)}, {"blendMode", "multiply"}, {"alpha", 100}}));
         for (int i = 0; i < 12; i += 4) {
             QCOMPARE(out[i], qRgb(48, 32, 100));
             QCOMPARE(out[i + 1], qRgb(0, 127, 0));
@@ -140,7 +117,7 @@ private Q_SLOTS:
                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage p = distinctOpaque(pattern.width(), pattern.height());
         const QImage out =
-            runRows("Blend", src, {{"pattern", pointerBlendtonekernels(&p)}, {"blendMode", "normal"}, {"alpha", 100}}, threads);
+            runRows("Blend", src, {{"pattern", pointer(&p)}, {"blendMode", "normal"}, {"alpha", 100}}, threads);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
                 QCOMPARE(at(out, x, y), at(p, x % pattern.width(), y % pattern.height()));
@@ -152,7 +129,7 @@ private Q_SLOTS:
         // Top alpha 128 over base alpha 255: opacity 100 becomes 128 * 100 / 255 = 50.
         const QImage pattern = rowOf({qRgba(128, 0, 0, 128)});
         const QImage src = rowOf({qRgb(0, 0, 255)});
-        QCOMPARE(pixelsOf(runRows("Blend", src, {{"pattern", pointerBlendtonekernels(&pattern)}, {"alpha", 100}})),
+        QCOMPARE(pixelsOf(runRows("Blend", src, {{"pattern", pointer(&pattern)}, {"alpha", 100}})),
                  (QList<QRgb>{qRgb(64, 0, 128)}));
     }
 
@@ -181,7 +158,7 @@ private Q_SLOTS:
         QFETCH(QList<QRgb>, expected);
         // The second pixel's red exceeds its alpha before the blend.
         const QImage src = rowOf({qRgb(0, 0, 255), qRgba(190, 100, 30, 100)});
-        const QImage out = runRows("Blend", src, {{"pattern", pointerBlendtonekernels(&pattern)}, {"blendMode", "normal"}, {"alpha", 100}});
+        const QImage out = runRows("Blend", src, {{"pattern", pointer(&pattern)}, {"blendMode", "normal"}, {"alpha", 100}});
         QCOMPARE(pixelsOf(out), expected);
     }
 
@@ -206,7 +183,7 @@ private Q_SLOTS:
         const QImage translucent = randomPremultiplied(19, 4, 13);
         for (const QImage *pattern : {&opaque, &translucent}) {
             for (int alpha : {100, 60}) {
-                const QVariantMap keys{{"pattern", pointerBlendtonekernels(pattern)}, {"blendMode", id}, {"alpha", alpha}};
+                const QVariantMap keys{{"pattern", pointer(pattern)}, {"blendMode", id}, {"alpha", alpha}};
                 const QImage out = runRows("Blend", src, keys, 2);
                 const QImage bloom = runRows("BlendBloom", src, {{"blendMode", id}, {"alpha", alpha}}, 2,
                                              src.mirrored(true, false));

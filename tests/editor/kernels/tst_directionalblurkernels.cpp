@@ -7,8 +7,6 @@ using namespace KernelHarness;
 // The motion, zoom and radial blurs.
 namespace {
 
-using Bands = FilterParamSpec::Bands;
-
 // Columns (or rows, when vertical) below split of colour a, the others of colour b.
 QImage split(int w, int h, int at, bool vertical, QRgb a, QRgb b)
 {

@@ -9,8 +9,6 @@ using namespace KernelHarness;
 // The swirl, the waves and the tiny-planet projection.
 namespace {
 
-using BandsDistortionkernels = FilterParamSpec::Bands;
-
 QVariantMap centreDistortionkernels(double x, double y)
 {
     return {{"centerpos", QPointF(x, y)}};
@@ -38,11 +36,11 @@ class TstDistortionKernels : public QObject
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys, int dstWidth = 0)
     {
         const QImage start = dstWidth > 0 ? QImage(dstWidth, src.height(), src.format()) : QImage();
-        return KernelHarness::run(mController, kernel, BandsDistortionkernels::Rows, src, keys, start);
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
     }
 
 private Q_SLOTS:
-    // The centreDistortionkernels pixel samples itself, whatever the twist or the ripples.
+    // The centre pixel samples itself, whatever the twist or the ripples.
     void centresStay_data()
     {
         QTest::addColumn<QString>("kernel");

@@ -4,13 +4,13 @@
 
 #include <QDir>
 
+using KernelHarness::Bands;
+
 // Highlights and shadows, the grey median, embossing and the motion blur through
 // OpenCL on the machine's driver (pocl): the GPU result equals the CPU result,
 // whole and cut into pieces, and a program that does not build leaves the work to
 // the CPU.
 namespace {
-
-using BandsEffectkernelsgpu = FilterParamSpec::Bands;
 
 // The highlight-and-shadow keys with a mask of the source's size.
 QVariantMap highlightShadowKeys(const QImage &mask, int shadow, int highlight, double shadowGamma,
@@ -57,7 +57,7 @@ private Q_SLOTS:
             "HighlightShadow", 512, 0,
             [&](bool onGpu, const QImage &src, bool *gpuFailed) {
                 const QImage mask = KernelHarness::randomPremultiplied(src.width(), src.height(), 99);
-                const QImage out = KernelHarness::run(onGpu ? gpu : cpu, "HighlightShadow", BandsEffectkernelsgpu::Rows, src,
+                const QImage out = KernelHarness::run(onGpu ? gpu : cpu, "HighlightShadow", Bands::Rows, src,
                     highlightShadowKeys(mask, shadow, highlight, shadowGamma, highlightGamma));
                 *gpuFailed = onGpu && gpu.isAborted();
                 return out;
@@ -91,7 +91,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, kernel);
         QFETCH(QVariantMap, keys);
-        GpuParity::compare(kernel, BandsEffectkernelsgpu::Rows, keys, GpuParity::Exact);
+        GpuParity::compare(kernel, Bands::Rows, keys, GpuParity::Exact);
     }
 
     // Each program replaced by one that does not build: without the CPU rerun the
@@ -113,13 +113,13 @@ private Q_SLOTS:
         };
         FilterWorkerController cpu(4);
         for (const auto &c : cases) {
-            const QImage expected = KernelHarness::run(cpu, c.first, BandsEffectkernelsgpu::Rows, src, c.second);
+            const QImage expected = KernelHarness::run(cpu, c.first, Bands::Rows, src, c.second);
             QVERIFY2(expected != src, qPrintable(c.first));
             for (bool fallback : { false, true }) {
                 FilterWorkerController gpu(4);
                 gpu.setOpenClEnabled(true);
                 gpu.setOpenClFallbackEnabled(fallback);
-                const QImage out = KernelHarness::run(gpu, c.first, BandsEffectkernelsgpu::Rows, src, c.second);
+                const QImage out = KernelHarness::run(gpu, c.first, Bands::Rows, src, c.second);
                 if (fallback)
                     QVERIFY2(out == expected, qPrintable(c.first));
                 else

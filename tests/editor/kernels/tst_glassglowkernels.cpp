@@ -8,8 +8,6 @@ using namespace KernelHarness;
 // Glass tiles, the glow ball and halos.
 namespace {
 
-using BandsGlassglowkernels = FilterParamSpec::Bands;
-
 // Opaque pixels that name their position: red x, green y.
 QImage positions(int w, int h)
 {
@@ -44,7 +42,7 @@ class TstGlassGlowKernels : public QObject
 
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys)
     {
-        return KernelHarness::run(mController, kernel, BandsGlassglowkernels::Rows, src, keys);
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys);
     }
 
 private Q_SLOTS:

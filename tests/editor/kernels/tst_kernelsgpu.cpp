@@ -5,12 +5,12 @@
 #include <QDir>
 #include <cmath>
 
+using KernelHarness::Bands;
+
 // The smoothing, lens blur, texture, edge and morphology kernels through OpenCL on
 // the machine's driver (pocl): the GPU result equals the CPU result, whole and cut
 // into pieces, and a program that does not build leaves the work to the CPU.
 namespace {
-
-using BandsKernelsgpu = FilterParamSpec::Bands;
 
 // The smart blur worker's taps for a radius: exp(-i^2 / (2 sigma^2)) with sigma =
 // radius / 3, normalised.
@@ -48,23 +48,23 @@ QVariantMap smartBlur(const std::vector<float> &taps, int threshold)
 
 struct Case {
     QString kernel;
-    BandsKernelsgpu bands;
+    Bands bands;
     QVariantMap keys;
 };
 
 const QList<Case> &fallbackCases()
 {
     static const QList<Case> cases = {
-        { "SmartBlur", BandsKernelsgpu::RowsThenColumns, smartBlur(gaussianTaps(), 20) },
-        { "LensBlur", BandsKernelsgpu::Rows, { { "radius", 3 } } },
-        { "Cellophane", BandsKernelsgpu::Rows, { { "level", 17 } } },
-        { "SobelEdge", BandsKernelsgpu::Rows, { { "amount", 50 } } },
-        { "Dilate", BandsKernelsgpu::Rows, { { "kernelSize", 3 } } },
-        { "Erode", BandsKernelsgpu::Rows, { { "kernelSize", 4 } } },
-        { "DilateFloat", BandsKernelsgpu::Rows, { { "kernelSize", 2.5 } } },
-        { "ErodeFloat", BandsKernelsgpu::Rows, { { "kernelSize", 4.0 } } },
-        { "DilateGray", BandsKernelsgpu::Rows, { { "kernelSize", 3.5 } } },
-        { "ErodeGray", BandsKernelsgpu::Rows, { { "kernelSize", 6.0 } } },
+        { "SmartBlur", Bands::RowsThenColumns, smartBlur(gaussianTaps(), 20) },
+        { "LensBlur", Bands::Rows, { { "radius", 3 } } },
+        { "Cellophane", Bands::Rows, { { "level", 17 } } },
+        { "SobelEdge", Bands::Rows, { { "amount", 50 } } },
+        { "Dilate", Bands::Rows, { { "kernelSize", 3 } } },
+        { "Erode", Bands::Rows, { { "kernelSize", 4 } } },
+        { "DilateFloat", Bands::Rows, { { "kernelSize", 2.5 } } },
+        { "ErodeFloat", Bands::Rows, { { "kernelSize", 4.0 } } },
+        { "DilateGray", Bands::Rows, { { "kernelSize", 3.5 } } },
+        { "ErodeGray", Bands::Rows, { { "kernelSize", 6.0 } } },
     };
     return cases;
 }
@@ -86,14 +86,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("tolerance");
         QTest::addColumn<qulonglong>("extraBytes");
         QTest::addColumn<qulonglong>("extraPerPixel");
-        const int rows = int(BandsKernelsgpu::Rows);
+        const int rows = int(Bands::Rows);
         const int exact = GpuParity::Exact;
         auto add = [&](const char *name, const QString &kernel, const QVariantMap &keys, quint64 extra = 0,
                        quint64 perPixel = 0) {
             QTest::newRow(name) << kernel << rows << keys << exact << qulonglong(extra)
                                 << qulonglong(perPixel);
         };
-        const int twoPass = int(BandsKernelsgpu::RowsThenColumns);
+        const int twoPass = int(Bands::RowsThenColumns);
         QTest::newRow("SmartBlur gaussian")
             << "SmartBlur" << twoPass << smartBlur(gaussianTaps(), 20) << int(GpuParity::OneLevel)
             << qulonglong(gaussianTaps().size() * sizeof(float)) << 0ull;
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(qulonglong, extraBytes);
         QFETCH(qulonglong, extraPerPixel);
         GpuParity::compare(
-            kernel, BandsKernelsgpu(bands), keys, GpuParity::Tolerance(tolerance), extraBytes, extraPerPixel);
+            kernel, Bands(bands), keys, GpuParity::Tolerance(tolerance), extraBytes, extraPerPixel);
     }
 
     // A lens radius below 1 copies the source exactly, and the smart blur without
@@ -147,10 +147,10 @@ private Q_SLOTS:
         const QImage src = KernelHarness::randomPremultiplied(61, 17, 3);
         const QImage start(src.size(), src.format());
         const quint64 before = OpenCL::Dispatch::completedPiecesForTesting();
-        QCOMPARE(KernelHarness::run(gpu, "LensBlur", BandsKernelsgpu::Rows, src, { { "radius", 0 } }, start), src);
+        QCOMPARE(KernelHarness::run(gpu, "LensBlur", Bands::Rows, src, { { "radius", 0 } }, start), src);
         QVERIFY(!gpu.isAborted());
         QCOMPARE(
-            KernelHarness::run(gpu, "SmartBlur", BandsKernelsgpu::RowsThenColumns, src, { { "kernelSize", 5 } }, start),
+            KernelHarness::run(gpu, "SmartBlur", Bands::RowsThenColumns, src, { { "kernelSize", 5 } }, start),
             start);
         QVERIFY(!gpu.isAborted());
         QCOMPARE(OpenCL::Dispatch::completedPiecesForTesting(), before);

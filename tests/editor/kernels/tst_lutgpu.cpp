@@ -3,20 +3,14 @@
 #include "FilterThreadWorker.h"
 #include "GpuParity.h"
 #include "Histogram.h"
+#include "KernelFixtures.h"
 #include "Lut.h"
 #include "kernelLut.h"
 
+using KernelFixtures::pointer;
+
 // The lookup-table and histogram kernels through OpenCL on the machine's driver
 // (pocl, admitted in testing mode) against their CPU paths.
-namespace {
-
-QVariant pointerLutgpu(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
-} // namespace
-
 class TstLutGpu : public QObject
 {
     Q_OBJECT
@@ -31,7 +25,7 @@ private Q_SLOTS:
     {
         Lut curve;
         Lut::makeLight(-40, 60, curve.table(0));
-        GpuParity::compare("LutY", FilterParamSpec::Bands::Rows, {{"lutYuv", pointerLutgpu(&curve)}}, GpuParity::Exact, 256);
+        GpuParity::compare("LutY", FilterParamSpec::Bands::Rows, {{"lutYuv", pointer(&curve)}}, GpuParity::Exact, 256);
     }
 
     void histogramYuvCountsOnTheGpu()
@@ -45,7 +39,7 @@ private Q_SLOTS:
             [&](bool onGpu, const QImage &src, bool *gpuFailed) {
                 Histogram h;
                 KernelHarness::run(onGpu ? gpu : cpu, "HistogramYuv", FilterParamSpec::Bands::Rows, src,
-                                   {{"histogram", pointerLutgpu(&h)}});
+                                   {{"histogram", pointer(&h)}});
                 *gpuFailed = onGpu && gpu.isAborted();
                 return h;
             },
@@ -88,9 +82,9 @@ private Q_SLOTS:
         hslTable.setShiftHsl(40, 20, -15, 30, 10);
         QVariantMap keys{{"grayscale", grey}};
         if (rgb)
-            keys.insert("lutRgb", pointerLutgpu(&rgbTable));
+            keys.insert("lutRgb", pointer(&rgbTable));
         if (hsl)
-            keys.insert("lutHsl", pointerLutgpu(&hslTable));
+            keys.insert("lutHsl", pointer(&hslTable));
         GpuParity::compareRuns(
             "Lut", 2 * 768, 0,
             [&](bool onGpu, const QImage &src, bool *) {

@@ -2,25 +2,14 @@
 
 #include "ColorMatrix.h"
 #include "ColorUtil.h"
+#include "KernelFixtures.h"
 #include "KernelHarness.h"
 #include "Lut.h"
 
+using namespace KernelFixtures;
 using namespace KernelHarness;
 
 namespace {
-
-QVariant pointerLutkernels(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
-QImage imageOfLutkernels(const QList<QRgb> &pixels)
-{
-    QImage image(pixels.size(), 1, QImage::Format_ARGB32_Premultiplied);
-    for (int x = 0; x < pixels.size(); ++x)
-        reinterpret_cast<QRgb *>(image.scanLine(0))[x] = pixels[x];
-    return image;
-}
 
 // Each colour lowered to the alpha.
 QRgb clampedLutkernels(int a, int r, int g, int b)
@@ -37,7 +26,7 @@ QImage runOn(const QString &kernel, const QImage &src, const QVariantMap &keys, 
 // Pixels whose colours may exceed their alpha, so that the premultiplied clamp shows.
 QImage unclampedImageLutkernels()
 {
-    return imageOfLutkernels({qRgba(255, 128, 32, 64), qRgba(10, 20, 30, 255), qRgba(200, 200, 200, 0),
+    return rowOf({qRgba(255, 128, 32, 64), qRgba(10, 20, 30, 255), qRgba(200, 200, 200, 0),
                     qRgba(0, 255, 0, 255), qRgba(128, 128, 128, 255), qRgba(90, 40, 250, 200)});
 }
 
@@ -52,8 +41,8 @@ private Q_SLOTS:
     {
         const QImage src = unclampedImageLutkernels();
         Lut identity;
-        for (const QVariantMap &keys : {QVariantMap{}, QVariantMap{{"lutRgb", pointerLutkernels(&identity)}},
-                                        QVariantMap{{"lutRgb", pointerLutkernels(&identity)}, {"lutHsl", pointerLutkernels(&identity)}}}) {
+        for (const QVariantMap &keys : {QVariantMap{}, QVariantMap{{"lutRgb", pointer(&identity)}},
+                                        QVariantMap{{"lutRgb", pointer(&identity)}, {"lutHsl", pointer(&identity)}}}) {
             const QList<QRgb> out = pixelsOf(runOn("Lut", src, keys));
             QList<QRgb> expected;
             for (QRgb p : pixelsOf(src))
@@ -68,7 +57,7 @@ private Q_SLOTS:
         lut.setNegative();
         Lut::makeLight(40, 0, lut.table(1));
         const QImage src = randomPremultiplied(61, 9, 5);
-        const QList<QRgb> out = pixelsOf(runOn("Lut", src, {{"lutRgb", pointerLutkernels(&lut)}}));
+        const QList<QRgb> out = pixelsOf(runOn("Lut", src, {{"lutRgb", pointer(&lut)}}));
         const QList<QRgb> in = pixelsOf(src);
         for (int i = 0; i < in.size(); ++i) {
             const QRgb p = in[i];
@@ -78,7 +67,7 @@ private Q_SLOTS:
 
     void lutGreyStep()
     {
-        const QImage src = imageOfLutkernels({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(255, 0, 0, 255),
+        const QImage src = rowOf({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(255, 0, 0, 255),
                                     qRgba(0, 0, 255, 255), qRgba(100, 100, 100, 50)});
         QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}})),
                  QList<QRgb>({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(76, 76, 76, 255),
@@ -86,7 +75,7 @@ private Q_SLOTS:
         // The grey goes through the tables after.
         Lut negative;
         negative.setNegative();
-        QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}, {"lutRgb", pointerLutkernels(&negative)}})).mid(0, 3),
+        QCOMPARE(pixelsOf(runOn("Lut", src, {{"grayscale", true}, {"lutRgb", pointer(&negative)}})).mid(0, 3),
                  QList<QRgb>({qRgba(0, 0, 0, 255), qRgba(127, 127, 127, 255), qRgba(179, 179, 179, 255)}));
     }
 
@@ -106,8 +95,8 @@ private Q_SLOTS:
             QVariantMap keys{{"grayscale", true}};
             QVariantMap tablesOnly;
             if (table) {
-                keys.insert("lutRgb", pointerLutkernels(table));
-                tablesOnly.insert("lutRgb", pointerLutkernels(table));
+                keys.insert("lutRgb", pointer(table));
+                tablesOnly.insert("lutRgb", pointer(table));
             }
             const QImage twoPasses = runOn("Lut", matrix, tablesOnly);
             QCOMPARE(firstDifference(runOn("Lut", src, keys), twoPasses), QString());
@@ -119,9 +108,9 @@ private Q_SLOTS:
         // Lightness down to 0 makes every coloured pixel black; greys keep theirs.
         Lut dark;
         dark.setShiftHsl(0, 0, -255, 0, 0);
-        const QImage src = imageOfLutkernels({qRgba(200, 30, 90, 255), qRgba(77, 77, 77, 255), qRgba(0, 0, 0, 255),
+        const QImage src = rowOf({qRgba(200, 30, 90, 255), qRgba(77, 77, 77, 255), qRgba(0, 0, 0, 255),
                                     qRgba(250, 250, 250, 255)});
-        QCOMPARE(pixelsOf(runOn("Lut", src, {{"lutHsl", pointerLutkernels(&dark)}})),
+        QCOMPARE(pixelsOf(runOn("Lut", src, {{"lutHsl", pointer(&dark)}})),
                  QList<QRgb>({qRgba(0, 0, 0, 255), qRgba(77, 77, 77, 255), qRgba(0, 0, 0, 255),
                               qRgba(250, 250, 250, 255)}));
 
@@ -136,13 +125,13 @@ private Q_SLOTS:
         QVERIFY(exact[1] != quantised[1]);
         Lut hsl;
         hsl.table(0)[200] = 201; // not the identity, but the same at hue 1
-        QCOMPARE(pixelsOf(runOn("Lut", imageOfLutkernels({qRgba(255, 4, 0, 255)}), {{"lutHsl", pointerLutkernels(&hsl)}})),
+        QCOMPARE(pixelsOf(runOn("Lut", rowOf({qRgba(255, 4, 0, 255)}), {{"lutHsl", pointer(&hsl)}})),
                  QList<QRgb>({qRgba(exact[0], exact[1], exact[2], 255)}));
 
         // A shifted hue: 120 (green) by +85 of 256 is about 240 (blue).
         Lut shift;
         shift.setShiftHsl(85, 0, 0, 0, 0);
-        const QList<QRgb> shifted = pixelsOf(runOn("Lut", imageOfLutkernels({qRgba(0, 255, 0, 255)}), {{"lutHsl", pointerLutkernels(&shift)}}));
+        const QList<QRgb> shifted = pixelsOf(runOn("Lut", rowOf({qRgba(0, 255, 0, 255)}), {{"lutHsl", pointer(&shift)}}));
         QVERIFY2(qRed(shifted[0]) < 10 && qGreen(shifted[0]) < 10 && qBlue(shifted[0]) > 245,
                  qPrintable(QString::number(shifted[0], 16)));
     }
@@ -159,7 +148,7 @@ private Q_SLOTS:
                 at128 = qRgba(200, v, 100, 255);
         }
         QVERIFY(at128);
-        const QImage src = imageOfLutkernels({at128, qRgba(255, 0, 0, 255), qRgba(129, 128, 128, 255), qRgba(90, 90, 90, 255),
+        const QImage src = rowOf({at128, qRgba(255, 0, 0, 255), qRgba(129, 128, 128, 255), qRgba(90, 90, 90, 255),
                                     qRgba(255, 128, 32, 64)});
 
         // Amount 0 only clamps.
@@ -193,7 +182,7 @@ private Q_SLOTS:
         curve.table(1)[0] = 99; // not used
         for (int width : {1, 7, 8, 9, 61}) {
             const QImage src = randomPremultiplied(width, 5, quint32(width));
-            const QList<QRgb> out = pixelsOf(runOn("LutY", src, {{"lutYuv", pointerLutkernels(&curve)}}));
+            const QList<QRgb> out = pixelsOf(runOn("LutY", src, {{"lutYuv", pointer(&curve)}}));
             const QList<QRgb> in = pixelsOf(src);
             for (int i = 0; i < in.size(); ++i) {
                 int y, u, v, r, g, b;
@@ -219,8 +208,8 @@ private Q_SLOTS:
         Lut hsl;
         hsl.setShiftHsl(30, 10, -10, 20, 0);
         const QList<std::pair<QString, QVariantMap>> runs = {
-            {"Lut", {{"lutRgb", pointerLutkernels(&lut)}, {"lutHsl", pointerLutkernels(&hsl)}, {"grayscale", false}}},
-            {"LutY", {{"lutYuv", pointerLutkernels(&lut)}}},
+            {"Lut", {{"lutRgb", pointer(&lut)}, {"lutHsl", pointer(&hsl)}, {"grayscale", false}}},
+            {"LutY", {{"lutYuv", pointer(&lut)}}},
             {"Vibrance", {{"amount", 60}}},
         };
         for (const auto &r : runs) {

@@ -12,8 +12,6 @@ using namespace KernelHarness;
 // The quick-select median, the colour and grey median filters and embossing.
 namespace {
 
-using BandsMedianembosskernels = FilterParamSpec::Bands;
-
 QRgb grey(int a, int v)
 {
     return quint32(a) << 24 | quint32(v) * 0x010101u;
@@ -95,7 +93,7 @@ class TstMedianEmbossKernels : public QObject
 
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys)
     {
-        return KernelHarness::run(mController, kernel, BandsMedianembosskernels::Rows, src, keys);
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys);
     }
 
 private Q_SLOTS:

@@ -176,7 +176,7 @@ private Q_SLOTS:
         }
     }
 
-    // A bright dot on a dark opaqueMorphologykernels background becomes an s x s square: centred
+    // A bright dot on a dark opaque background becomes an s x s square: centred
     // for odd s, reaching one pixel left and up and two right and down for s = 4.
     void dotGrowsToSquare_data()
     {

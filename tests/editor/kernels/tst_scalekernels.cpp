@@ -77,7 +77,7 @@ private Q_SLOTS:
     }
 
     // 400 x 200 to 100 x 100: stretch samples (4x + 1.5, 2y + 0.5), fill the
-    // middle square at (2x + 100, 2y); nearest sampling shows the positionsScalekernels.
+    // middle square at (2x + 100, 2y); nearest sampling shows the positions.
     void scaleOffsets()
     {
         FilterWorkerController controller(4);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(hex(px(out, 1, 6)), hex(mid));
     }
 
-    // Lanczos sampling keeps inner pixels at their own positionsScalekernels (the table is
+    // Lanczos sampling keeps inner pixels at their own positions (the table is
     // set up by the kernel itself); pixels are stored with the premultiplied clamp.
     void scaleLanczos()
     {

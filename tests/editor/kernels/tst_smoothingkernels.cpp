@@ -10,7 +10,6 @@ using namespace KernelHarness;
 
 namespace {
 
-using BandsSmoothingkernels = FilterParamSpec::Bands;
 using PxSmoothingkernels = std::array<int, 4>; // blue, green, red, alpha
 
 quint32 pixelSmoothingkernels(const QImage &image, int x, int y)
@@ -202,7 +201,7 @@ class TstSmoothingKernels : public QObject
 
     FilterWorkerController mController { 3 };
 
-    QImage run(const QString &kernel, BandsSmoothingkernels bands, const QImage &src, const QVariantMap &keys,
+    QImage run(const QString &kernel, Bands bands, const QImage &src, const QVariantMap &keys,
         const QImage &start = QImage())
     {
         return KernelHarness::run(mController, kernel, bands, src, keys, start);
@@ -227,7 +226,7 @@ private Q_SLOTS:
         QFETCH(int, threshold);
         for (const QImage &src : { gentle(45, 19, 1), randomPremultiplied(13, 8, 2), gentle(1, 6, 3) }) {
             const QImage got = run(
-                "SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, int(table.size()), threshold));
+                "SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, int(table.size()), threshold));
             const QImage want = smartReference(src, table, threshold);
             QVERIFY(want != src || table.size() == 1); // one tap weighs the centre alone
             QVERIFY2(got == want, qPrintable(firstDifference(got, want)));
@@ -240,9 +239,9 @@ private Q_SLOTS:
     {
         const QImage src = gentle(30, 12, 4);
         std::vector<float> table = { 0.25f, 0.5f, 1.0f, 0.5f, 0.0f };
-        const QImage clean = run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 4, 40));
+        const QImage clean = run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 4, 40));
         table[4] = 1000.0f;
-        QCOMPARE(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 4, 40)), clean);
+        QCOMPARE(run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 4, 40)), clean);
         QVERIFY(clean != src);
     }
 
@@ -256,18 +255,18 @@ private Q_SLOTS:
                 setPixelSmoothingkernels(src, x, y, 0xc0a08010);
         }
         const std::vector<float> table = { 0.1f, 0.2f, 0.4f, 0.2f, 0.1f };
-        QCOMPARE(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 5, 0)), src);
-        QVERIFY(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 5, 255)) != src);
+        QCOMPARE(run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 5, 0)), src);
+        QVERIFY(run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 5, 255)) != src);
     }
 
-    // Near the ends of a line the end pixelSmoothingkernels stands in for the missing neighbours.
+    // Near the ends of a line the end pixel stands in for the missing neighbours.
     void smartBlurRepeatsLineEnds()
     {
         QImage src(5, 1, QImage::Format_ARGB32_Premultiplied);
         for (int x = 0; x < 5; ++x)
             setPixelSmoothingkernels(src, x, 0, greySmoothingkernels(10 * (x + 1)));
         const std::vector<float> table = { 1, 1, 1 };
-        const QImage out = run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, smartKeys(table, 3, 255));
+        const QImage out = run("SmartBlur", Bands::RowsThenColumns, src, smartKeys(table, 3, 255));
         QCOMPARE(pixelSmoothingkernels(out, 0, 0), greySmoothingkernels(13)); // (10 + 10 + 20) / 3
         QCOMPARE(pixelSmoothingkernels(out, 2, 0), greySmoothingkernels(30));
         QCOMPARE(pixelSmoothingkernels(out, 4, 0), greySmoothingkernels(47)); // (40 + 50 + 50) / 3, rounded
@@ -277,7 +276,7 @@ private Q_SLOTS:
     {
         const QImage src = gentle(9, 9, 5);
         const QImage start = filledSmoothingkernels(9, 9, 0x11223344);
-        QCOMPARE(run("SmartBlur", BandsSmoothingkernels::RowsThenColumns, src, { { "kernelSize", 5 }, { "threshold", 20 } },
+        QCOMPARE(run("SmartBlur", Bands::RowsThenColumns, src, { { "kernelSize", 5 }, { "threshold", 20 } },
                      start),
             start);
     }
@@ -286,7 +285,7 @@ private Q_SLOTS:
     {
         for (int r : { 1, 2, 3, 5 }) {
             for (const QImage &src : { gentle(47, 13, 6), gentle(5, 9, 7), randomPremultiplied(23, 4, 8) }) {
-                const QImage got = run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", r } });
+                const QImage got = run("SurfaceBlur", Bands::Rows, src, { { "radius", r } });
                 const QImage want = surfaceReference(src, r);
                 QVERIFY(want != src);
                 QVERIFY2(got == want, qPrintable(QString("r = %1: ").arg(r) + firstDifference(got, want)));
@@ -300,19 +299,19 @@ private Q_SLOTS:
     {
         QImage src = filledSmoothingkernels(3, 3, packSmoothingkernels({ 101, 110, 120, 255 })); // distance^2 501 from the centre
         setPixelSmoothingkernels(src, 1, 1, greySmoothingkernels(100));
-        QCOMPARE(pixelSmoothingkernels(run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", 1 } }), 1, 1), greySmoothingkernels(100));
+        QCOMPARE(pixelSmoothingkernels(run("SurfaceBlur", Bands::Rows, src, { { "radius", 1 } }), 1, 1), greySmoothingkernels(100));
         setPixelSmoothingkernels(src, 2, 2, packSmoothingkernels({ 100, 110, 120, 255 })); // 500
-        QCOMPARE(pixelSmoothingkernels(run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", 1 } }), 1, 1),
+        QCOMPARE(pixelSmoothingkernels(run("SurfaceBlur", Bands::Rows, src, { { "radius", 1 } }), 1, 1),
             packSmoothingkernels({ 100, 105, 110, 255 }));
-        QCOMPARE(run("SurfaceBlur", BandsSmoothingkernels::Rows, src, { { "radius", 0 } }), src);
+        QCOMPARE(run("SurfaceBlur", Bands::Rows, src, { { "radius", 0 } }), src);
 
         QImage corner = filledSmoothingkernels(4, 4, greySmoothingkernels(110));
         setPixelSmoothingkernels(corner, 0, 0, greySmoothingkernels(100));
         QCOMPARE(
-            pixelSmoothingkernels(run("SurfaceBlur", BandsSmoothingkernels::Rows, corner, { { "radius", 1 } }), 0, 0), greySmoothingkernels(107)); // 430 / 4
+            pixelSmoothingkernels(run("SurfaceBlur", Bands::Rows, corner, { { "radius", 1 } }), 0, 0), greySmoothingkernels(107)); // 430 / 4
     }
 
-    // Threshold 0 and radius 2 give T = 35: within it the smoothed pixelSmoothingkernels stays, at
+    // Threshold 0 and radius 2 give T = 35: within it the smoothed pixel stays, at
     // D^2 = 140 it moves three quarters of the way back to the source.
     void adaptiveSmoothPullsBack_data()
     {
@@ -338,26 +337,26 @@ private Q_SLOTS:
         const QImage src = filledSmoothingkernels(3, 3, greySmoothingkernels(100));
         const QImage smoothed
             = filledSmoothingkernels(3, 3, packSmoothingkernels({ 100 + offset[0], 100 + offset[1], 100 + offset[2], 255 }));
-        const QImage out = run("AdaptiveSmooth", BandsSmoothingkernels::Rows, src,
+        const QImage out = run("AdaptiveSmooth", Bands::Rows, src,
             { { "radius", radius }, { "threshold", threshold } }, smoothed);
         QCOMPARE(unpackSmoothingkernels(pixelSmoothingkernels(out, 1, 1)), expected);
     }
 
     // With "useRms" the factor follows the source's local deviation: none in a flat
-    // neighbourhood keeps the smoothed pixelSmoothingkernels whatever D^2, a strong one restores
+    // neighbourhood keeps the smoothed pixel whatever D^2, a strong one restores
     // the source.
     void adaptiveSmoothRms()
     {
         const QImage flat = filledSmoothingkernels(7, 7, greySmoothingkernels(100));
         const QImage smoothed = filledSmoothingkernels(7, 7, greySmoothingkernels(140));
         const QVariantMap keys = { { "radius", 2 }, { "useRms", true } };
-        QCOMPARE(run("AdaptiveSmooth", BandsSmoothingkernels::Rows, flat, keys, smoothed), smoothed);
+        QCOMPARE(run("AdaptiveSmooth", Bands::Rows, flat, keys, smoothed), smoothed);
         QImage checker = flat;
         for (int y = 0; y < 7; ++y) {
             for (int x = 0; x < 7; ++x)
                 setPixelSmoothingkernels(checker, x, y, greySmoothingkernels((x + y) % 2 ? 200 : 20));
         }
-        QCOMPARE(run("AdaptiveSmooth", BandsSmoothingkernels::Rows, checker, keys, smoothed), checker);
+        QCOMPARE(run("AdaptiveSmooth", Bands::Rows, checker, keys, smoothed), checker);
     }
 
     void lensBlurMatchesItsDefinition()
@@ -365,7 +364,7 @@ private Q_SLOTS:
         for (int r : { 1, 2, 3, 6 }) {
             for (const QImage &src : { randomPremultiplied(37, 23, 9), randomPremultiplied(3, 40, 10),
                      randomPremultiplied(40, 2, 11) }) {
-                const QImage got = run("LensBlur", BandsSmoothingkernels::Rows, src, { { "radius", r } });
+                const QImage got = run("LensBlur", Bands::Rows, src, { { "radius", r } });
                 const QImage want = lensReference(src, r);
                 QVERIFY2(got == want, qPrintable(QString("r = %1: ").arg(r) + firstDifference(got, want)));
             }
@@ -387,7 +386,7 @@ private Q_SLOTS:
         QFETCH(int, pixels);
         QImage src = filledSmoothingkernels(11, 11, 0xff000000);
         setPixelSmoothingkernels(src, 5, 5, 0xffffffff);
-        const QImage out = run("LensBlur", BandsSmoothingkernels::Rows, src, { { "radius", r } });
+        const QImage out = run("LensBlur", Bands::Rows, src, { { "radius", r } });
         int lit = 0;
         for (int y = 0; y < 11; ++y) {
             for (int x = 0; x < 11; ++x) {
@@ -406,9 +405,9 @@ private Q_SLOTS:
     void lensBlurUniformAndZero()
     {
         const QImage uniform = filledSmoothingkernels(11, 9, 0xc8785a3c);
-        QCOMPARE(run("LensBlur", BandsSmoothingkernels::Rows, uniform, { { "radius", 3 } }), uniform);
+        QCOMPARE(run("LensBlur", Bands::Rows, uniform, { { "radius", 3 } }), uniform);
         const QImage src = randomPremultiplied(17, 5, 12);
-        QCOMPARE(run("LensBlur", BandsSmoothingkernels::Rows, src, { { "radius", 0 } }, filledSmoothingkernels(17, 5, 0)), src);
+        QCOMPARE(run("LensBlur", Bands::Rows, src, { { "radius", 0 } }, filledSmoothingkernels(17, 5, 0)), src);
     }
 };
 

@@ -9,8 +9,6 @@ using namespace KernelHarness;
 
 namespace {
 
-using BandsTextureedgekernels = FilterParamSpec::Bands;
-
 quint32 pixelTextureedgekernels(const QImage &image, int x, int y)
 {
     return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
@@ -95,7 +93,7 @@ class TstTextureEdgeKernels : public QObject
     QImage run(
         const QString &kernel, const QImage &src, const QVariantMap &keys, const QImage &start = QImage())
     {
-        return KernelHarness::run(mController, kernel, BandsTextureedgekernels::Rows, src, keys, start);
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
     }
 
 private Q_SLOTS:
@@ -105,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(run("Jitter", src, { { "radius", 0 } }, filledTextureedgekernels(31, 17, 0)), src);
     }
 
-    // Every pixelTextureedgekernels comes from within the radius, clamped to the image; away from the
+    // Every pixel comes from within the radius, clamped to the image; away from the
     // edges the truncated offsets cover -(r - 1)..r - 1 on both axes.
     void jitterStaysInRangeAndInside()
     {
@@ -143,8 +141,8 @@ private Q_SLOTS:
         QVERIFY(onEdge > 1150);
     }
 
-    // Each pixelTextureedgekernels takes the source colour under its nearest seed; on a 3 x 3 grid the
-    // 5 x 5 cells around every pixelTextureedgekernels hold every seed, so the nearest of all seeds
+    // Each pixel takes the source colour under its nearest seed; on a 3 x 3 grid the
+    // 5 x 5 cells around every pixel hold every seed, so the nearest of all seeds
     // (ties to the first) is the answer.
     void crystallizeNearestSeed()
     {
@@ -181,7 +179,7 @@ private Q_SLOTS:
         }
     }
 
-    // A seed beyond the image (last grid column) reads the nearest edge pixelTextureedgekernels;
+    // A seed beyond the image (last grid column) reads the nearest edge pixel;
     // without a seed table nothing is written.
     void crystallizeSeedOutsideAndNoTable()
     {

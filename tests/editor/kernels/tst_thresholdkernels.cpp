@@ -2,20 +2,15 @@
 
 #include "ColorUtil.h"
 #include "FilterThreadWorker.h"
+#include "KernelFixtures.h"
 #include "KernelHarness.h"
 
 using namespace KernelHarness;
+using KernelFixtures::pointer;
 
 // The highlight-and-shadow chain (mask, highlights and shadows, white and black
 // points) and the fixed, luminance and adaptive thresholds.
 namespace {
-
-using BandsThresholdkernels = FilterParamSpec::Bands;
-
-QVariant pointerThresholdkernels(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
 
 QImage filledThresholdkernels(int w, int h, QRgb p)
 {
@@ -24,7 +19,7 @@ QImage filledThresholdkernels(int w, int h, QRgb p)
     return image;
 }
 
-// An opaque greyThresholdkernels mask of one value.
+// An opaque grey mask of one value.
 QImage maskOf(int w, int h, int m)
 {
     return filledThresholdkernels(w, h, 0xff000000u | quint32(m) * 0x010101u);
@@ -35,7 +30,7 @@ QRgb greyThresholdkernels(int a, int v)
     return quint32(a) << 24 | quint32(v) * 0x010101u;
 }
 
-// Coordinates outside 0 .. size - 1 mirroredThresholdkernels until inside: below 0 without the
+// Coordinates outside 0 .. size - 1 mirrored until inside: below 0 without the
 // edge pixel, at size and beyond with it.
 int mirroredThresholdkernels(int v, int size)
 {
@@ -48,7 +43,7 @@ int mirroredThresholdkernels(int v, int size)
     return v;
 }
 
-// The greyThresholdkernels adaptive threshold from its definition: the integer sum of the folded
+// The grey adaptive threshold from its definition: the integer sum of the folded
 // window (single-precision running sums of bytes stay exact integers), divided in
 // single precision.
 QImage adaptiveGreyReference(const QImage &src, int n, int offset)
@@ -105,7 +100,7 @@ class TstThresholdKernels : public QObject
 
     QImage run(const QString &kernel, const QImage &src, const QVariantMap &keys, const QImage &start = QImage())
     {
-        return KernelHarness::run(mController, kernel, BandsThresholdkernels::Rows, src, keys, start);
+        return KernelHarness::run(mController, kernel, Bands::Rows, src, keys, start);
     }
 
 private Q_SLOTS:
@@ -119,7 +114,7 @@ private Q_SLOTS:
         setAt(src, 1, 0, qRgba(10, 200, 255, 0));
         const QImage mask = randomPremultiplied(41, 13, 8);
         const QImage out = run("HighlightShadow", src,
-            { { "pattern", pointerThresholdkernels(&mask) }, { "shadowAlpha", 0 }, { "highlightAlpha", 0 }, { "shadowGamma", 2.0 },
+            { { "pattern", pointer(&mask) }, { "shadowAlpha", 0 }, { "highlightAlpha", 0 }, { "shadowGamma", 2.0 },
                 { "highlightGamma", 3.0 } });
         for (int y = 0; y < src.height(); ++y) {
             for (int x = 0; x < src.width(); ++x) {
@@ -133,7 +128,7 @@ private Q_SLOTS:
         }
     }
 
-    // Single greyThresholdkernels pixels (hue -1, so the lightness is the channel value) worked
+    // Single grey pixels (hue -1, so the lightness is the channel value) worked
     // out by hand.
     void highlightShadowPasses_data()
     {
@@ -176,7 +171,7 @@ private Q_SLOTS:
         const QImage src = filledThresholdkernels(3, 2, pixel);
         const QImage m = maskOf(3, 2, mask);
         const QImage out = run("HighlightShadow", src,
-            { { "pattern", pointerThresholdkernels(&m) }, { "shadowAlpha", shadow }, { "highlightAlpha", highlight },
+            { { "pattern", pointer(&m) }, { "shadowAlpha", shadow }, { "highlightAlpha", highlight },
                 { "shadowGamma", shadowGamma }, { "highlightGamma", highlightGamma } });
         QCOMPARE(at(out, 2, 1), expected);
     }
@@ -188,7 +183,7 @@ private Q_SLOTS:
         const QImage start = filledThresholdkernels(9, 4, 0x12345678);
         const QImage small = maskOf(8, 4, 0);
         QCOMPARE(run("HighlightShadow", src, { { "shadowAlpha", 50 } }, start), start);
-        QCOMPARE(run("HighlightShadow", src, { { "pattern", pointerThresholdkernels(&small) }, { "shadowAlpha", 50 } }, start), start);
+        QCOMPARE(run("HighlightShadow", src, { { "pattern", pointer(&small) }, { "shadowAlpha", 50 } }, start), start);
     }
 
     void highlightShadowMask()
@@ -265,7 +260,7 @@ private Q_SLOTS:
         setAt(reference, 1, 0, qRgba(200, 0, 0, 255)); // entry 65 = 21
         setAt(src, 2, 0, qRgba(250, 0, 0, 60));
         setAt(reference, 2, 0, qRgba(0, 0, 0, 255)); // entry 505 = 168, clamped to 60
-        const QImage out = run("Threshold", src, { { "table", pointerThresholdkernels(table) } }, reference);
+        const QImage out = run("Threshold", src, { { "table", pointer(table) } }, reference);
         QCOMPARE(at(out, 0, 0), greyThresholdkernels(255, 85));
         QCOMPARE(at(out, 1, 0), greyThresholdkernels(255, 21));
         QCOMPARE(at(out, 2, 0), greyThresholdkernels(60, 60));

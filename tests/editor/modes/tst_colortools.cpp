@@ -18,9 +18,9 @@ using namespace EditorTest;
 namespace {
 
 // An editor tab whose property box makes the three tools, with a photo open.
-struct Host
+struct ToolTab
 {
-    explicit Host(const QImage &photo = picture(10))
+    explicit ToolTab(const QImage &photo = picture(10))
     {
         EditorPropertyBox::setWidgetMaker([](const QString &id, EditorArea *area) -> EditorPropertyWidget * {
             if (id == QLatin1String("WhiteBalance"))
@@ -33,7 +33,7 @@ struct Host
         });
         window.open(photo);
     }
-    ~Host() { EditorPropertyBox::setWidgetMaker(nullptr); }
+    ~ToolTab() { EditorPropertyBox::setWidgetMaker(nullptr); }
 
     template <typename Widget>
     Widget *show(const QString &id)
@@ -99,8 +99,8 @@ private Q_SLOTS:
         // A warm cast on a 400 x 300 photo.
         QImage photo(400, 300, QImage::Format_ARGB32_Premultiplied);
         photo.fill(qRgb(150, 128, 110));
-        Host host(photo);
-        auto *w = host.show<EditorPropertyWhiteBalance>(QStringLiteral("WhiteBalance"));
+        ToolTab tab(photo);
+        auto *w = tab.show<EditorPropertyWhiteBalance>(QStringLiteral("WhiteBalance"));
         QVERIFY(w);
         QVERIFY(w->preserveLuminosityBox()->isChecked());
         QVERIFY(!buttonsEnabled(w));
@@ -139,15 +139,15 @@ private Q_SLOTS:
         QCOMPARE(w->pickedColor(), 0u);
         QCOMPARE(w->currentImage(), w->sourceImage());
 
-        host.hide();
-        w = host.show<EditorPropertyWhiteBalance>(QStringLiteral("WhiteBalance"));
+        tab.hide();
+        w = tab.show<EditorPropertyWhiteBalance>(QStringLiteral("WhiteBalance"));
         QVERIFY(w->preserveLuminosityBox()->isChecked());
     }
 
     void channelMixer()
     {
-        Host host;
-        auto *w = host.show<EditorPropertyChannelMixer>(QStringLiteral("ChannelMixer"));
+        ToolTab tab;
+        auto *w = tab.show<EditorPropertyChannelMixer>(QStringLiteral("ChannelMixer"));
         QVERIFY(w);
         QVERIFY(w->channelButton(0)->isChecked());
         QCOMPARE(w->currentChannel(), 0);
@@ -201,8 +201,8 @@ private Q_SLOTS:
 
     void colorBalance()
     {
-        Host host;
-        auto *w = host.show<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"));
+        ToolTab tab;
+        auto *w = tab.show<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"));
         QVERIFY(w);
         QVERIFY(w->rangeButton(1)->isChecked());
         QVERIFY(!w->preserveLuminosityBox()->isChecked());
@@ -242,8 +242,8 @@ private Q_SLOTS:
         QVERIFY(!buttonsEnabled(w));
 
         // Every opening starts with the option off.
-        host.hide();
-        w = host.show<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"));
+        tab.hide();
+        w = tab.show<EditorPropertyColorBalance>(QStringLiteral("ColorBalance"));
         QVERIFY(!w->preserveLuminosityBox()->isChecked());
         QVERIFY(w->rangeButton(1)->isChecked());
     }

@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(written.value(QStringLiteral("size")).toSize(), QSize(40, 30));
         QVERIFY(!written.contains(QStringLiteral("shapeParameters")));
 
-        // Read back atMaskcontext the same size: the same bitmap; atMaskcontext another size: fitted.
+        // Read back at the same size: the same bitmap; at another size: fitted.
         EditorMaskContext same;
         same.setImageSize(QSize(40, 30));
         same.loadParameters(written);

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(firstDifference(out, expected).isEmpty());
     }
 
-    // A pointer list shorter than the chain, or with a null addressPresetworker, is not used:
+    // A pointer list shorter than the chain, or with a null address, is not used:
     // the chain runs from the input and no stage image is touched.
     void unusablePointerListRunsUncached_data()
     {

@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(model.findPath("/b/notes"));
         QVERIFY(!model.findPath("/b/none"));
 
-        // Before its record arrives an entry answers its path and namesTnlistmodel.
+        // Before its record arrives an entry answers its path and names.
         const QModelIndex at = model.index(0, 0);
         QCOMPARE(at.data(HIconListModel::StripPathRole).toString(), QStringLiteral("/a/1.jpg"));
         QCOMPARE(at.data(HIconListModel::StripDragRole).toString(), QStringLiteral("/a/1.jpg"));

@@ -1,4 +1,4 @@
-// The media previews: a video or audio rowThumbnailhandler waiting for its picture goes to 0, 2 or
+// The media previews: a video or audio row waiting for its picture goes to 0, 2 or
 // 4 on the first request, and what was stored is served from the database from
 // then on; camera raw previews come from the stored thumbnail while it exists.
 #include "LvTest.h"
@@ -15,7 +15,7 @@ namespace TF = ThumbnailFixture;
 
 namespace {
 
-QVariantList rowThumbnailhandler(const QString &path)
+QVariantList storedRow(const QString &path)
 {
     const QFileInfo info(path);
     return TF::sql(QStringLiteral("SELECT B.THUMBNAIL_FLAG,B.WIDTH,B.HEIGHT,B.DURATION,B.IMAGE_ID FROM PATH3 AS A "
@@ -23,13 +23,14 @@ QVariantList rowThumbnailhandler(const QString &path)
                    {info.absolutePath(), info.fileName()})
         .value(0);
 }
-enum ColumnThumbnailhandler { State, Width, Height, Duration, Id };
+
+enum StoredColumn { StoredState, StoredWidth, StoredHeight, StoredDuration, StoredId };
 
 bool setColumn(const QString &path, const char *column, const QVariant &value)
 {
     bool ok = false;
     TF::sql(QStringLiteral("UPDATE IMAGES3 SET %1=? WHERE IMAGE_ID=?").arg(QLatin1String(column)),
-            {value, rowThumbnailhandler(path).value(Id)}, &ok);
+            {value, storedRow(path).value(StoredId)}, &ok);
     return ok;
 }
 
@@ -57,7 +58,7 @@ class TstThumbnailHandler : public QObject
         bool valid = false;
         if (!mDb->updateThumbnail(item, valid))
             return false;
-        return rowThumbnailhandler(path).value(State).toInt() == ThumbnailImage::StateMediaLater
+        return storedRow(path).value(StoredState).toInt() == ThumbnailImage::StateMediaLater
                || setColumn(path, "THUMBNAIL_FLAG", ThumbnailImage::StateMediaLater);
     }
 
@@ -77,7 +78,7 @@ private Q_SLOTS:
     }
 
     // Pending videos get their picture stored (state 0) with size and duration;
-    // afterwards the rowThumbnailhandler answers, not the file.
+    // afterwards the row answers, not the file.
     void videoPendingToStored_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -113,18 +114,18 @@ private Q_SLOTS:
         QVERIFY2(qAbs(length - duration) <= 200, qPrintable(QString::number(length)));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), path);
-        const QVariantList stored = rowThumbnailhandler(path);
-        QCOMPARE(stored.value(State).toInt(), int(ThumbnailImage::StateReady));
-        QCOMPARE(QSize(stored.value(Width).toInt(), stored.value(Height).toInt()), size);
-        QCOMPARE(stored.value(Duration).toLongLong(), length);
+        const QVariantList stored = storedRow(path);
+        QCOMPARE(stored.value(StoredState).toInt(), int(ThumbnailImage::StateReady));
+        QCOMPARE(QSize(stored.value(StoredWidth).toInt(), stored.value(StoredHeight).toInt()), size);
+        QCOMPARE(stored.value(StoredDuration).toLongLong(), length);
 
-        // Served from the rowThumbnailhandler: a duration only the rowThumbnailhandler knows comes back, and the
+        // Served from the row: a duration only the row knows comes back, and the
         // picture is the stored thumbnail file's.
         QVERIFY(setColumn(path, "DURATION", 4321));
         const QImage again = mHandler.loadVideo(path, &shown, &length);
         QCOMPARE(length, qint64(4321));
         QCOMPARE(shown, size);
-        QCOMPARE(again, QImage(mDb->thumbnailFilePath(stored.value(Id).toLongLong())));
+        QCOMPARE(again, QImage(mDb->thumbnailFilePath(stored.value(StoredId).toLongLong())));
         QCOMPARE(changed.count(), 1);
     }
 
@@ -143,7 +144,7 @@ private Q_SLOTS:
         qint64 length = 0;
         QVERIFY(isPlaceholder(mHandler.loadVideo(soundOnly, &shown, &length)));
         QVERIFY2(qAbs(length - 3000) <= 200, qPrintable(QString::number(length)));
-        QCOMPARE(rowThumbnailhandler(soundOnly).value(State).toInt(), int(ThumbnailImage::StateMediaNone));
+        QCOMPARE(storedRow(soundOnly).value(StoredState).toInt(), int(ThumbnailImage::StateMediaNone));
         QVERIFY(setColumn(soundOnly, "DURATION", 999));
         QVERIFY(isPlaceholder(mHandler.loadVideo(soundOnly, &shown, &length)));
         QCOMPARE(length, qint64(999));
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(mHandler.loadVideo(broken, &shown, &length).isNull());
         QCOMPARE(shown, QSize(-1, -1));
         QCOMPARE(length, qint64(0));
-        QCOMPARE(rowThumbnailhandler(broken).value(State).toInt(), int(ThumbnailImage::StateBroken));
+        QCOMPARE(storedRow(broken).value(StoredState).toInt(), int(ThumbnailImage::StateBroken));
         QVERIFY(mHandler.loadVideo(broken, &shown, &length).isNull());
         QCOMPARE(changed.count(), 1);
     }
@@ -185,7 +186,7 @@ private Q_SLOTS:
         }
         QVERIFY(!path.isEmpty());
         QVERIFY(scan(path));
-        QCOMPARE(rowThumbnailhandler(path).value(State).toInt(), int(ThumbnailImage::StateMediaLater));
+        QCOMPARE(storedRow(path).value(StoredState).toInt(), int(ThumbnailImage::StateMediaLater));
 
         qint64 length = 0;
         bool ok = false;
@@ -196,17 +197,17 @@ private Q_SLOTS:
             QCOMPARE(picture.size(), QSize(60, 40));
         else
             QVERIFY(isPlaceholder(picture));
-        QCOMPARE(rowThumbnailhandler(path).value(State).toInt(),
+        QCOMPARE(storedRow(path).value(StoredState).toInt(),
                  int(cover ? ThumbnailImage::StateReady : ThumbnailImage::StateMediaNone));
 
-        // The second request does not open the file: the rowThumbnailhandler's duration answers.
+        // The second request does not open the file: the row's duration answers.
         QVERIFY(setColumn(path, "DURATION", 1234));
         ok = false;
         const QImage again = mHandler.loadAudio(path, &length, &ok);
         QVERIFY(ok);
         QCOMPARE(length, qint64(1234));
         if (cover)
-            QCOMPARE(again, QImage(mDb->thumbnailFilePath(rowThumbnailhandler(path).value(Id).toLongLong())));
+            QCOMPARE(again, QImage(mDb->thumbnailFilePath(storedRow(path).value(StoredId).toLongLong())));
         else
             QVERIFY(isPlaceholder(again));
     }
@@ -221,14 +222,14 @@ private Q_SLOTS:
         QVERIFY(mHandler.loadAudio(path, &length, &ok).isNull());
         QVERIFY(!ok);
         QCOMPARE(length, qint64(0));
-        QCOMPARE(rowThumbnailhandler(path).value(State).toInt(), int(ThumbnailImage::StateBroken));
+        QCOMPARE(storedRow(path).value(StoredState).toInt(), int(ThumbnailImage::StateBroken));
         // Null pointers are allowed everywhere.
         QVERIFY(mHandler.loadAudio(path, nullptr, nullptr).isNull());
         QVERIFY(mHandler.loadVideo(path, nullptr, nullptr).isNull());
     }
 
-    // A raw file with a current rowThumbnailhandler and a stored preview gets the preview and the
-    // rowThumbnailhandler's size; once the preview file is gone the camera file itself is read.
+    // A raw file with a current row and a stored preview gets the preview and the
+    // row's size; once the preview file is gone the camera file itself is read.
     void rawFromStoredPreview()
     {
         // A camera file holding a JPEG: the camera reader falls back to it.
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(mDb->updateThumbnail(item, valid));
         QVERIFY(setColumn(path, "WIDTH", 6000));
         QVERIFY(setColumn(path, "HEIGHT", 4000));
-        const QString preview = mDb->thumbnailFilePath(rowThumbnailhandler(path).value(Id).toLongLong());
+        const QString preview = mDb->thumbnailFilePath(storedRow(path).value(StoredId).toLongLong());
         QVERIFY(QFileInfo::exists(preview));
 
         QSize size;

@@ -23,7 +23,7 @@
 namespace LoupeFixture {
 
 // A JPEG of the size in one colour; with gps, a position in Paris.
-inline QByteArray photo(int w, int h, bool gps = false)
+inline QByteArray photoBytes(int w, int h, bool gps = false)
 {
     const QByteArray bytes = MetaBuilder::jpeg(w, h);
     if (!gps)
@@ -69,13 +69,13 @@ inline QList<QPair<QString, QByteArray>> photos(int n)
 {
     QList<QPair<QString, QByteArray>> files;
     for (int i = 0; i < n; ++i)
-        files.append({QStringLiteral("p%1.jpg").arg(i), photo(64, 48)});
+        files.append({QStringLiteral("p%1.jpg").arg(i), photoBytes(64, 48)});
     return files;
 }
 
 // The loupe over a model of one folder, on a shown host, with the model reloading
 // a changed file as the viewer tab does.
-struct Stage
+struct LoupeStage
 {
     QWidget host;
     ImageFileModel model;
@@ -132,7 +132,7 @@ struct Stage
 };
 
 // Loads the English texts, the resource bundle and the media database.
-inline bool prepare()
+inline bool prepareLoupe()
 {
     useEnglishQuietly();
     return CoResource::loadBinaryResource(CoResource::defaultBundlePath()) &&

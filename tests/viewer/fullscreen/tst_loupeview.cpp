@@ -31,7 +31,7 @@ class TstLoupeView : public QObject
 
     QString dir(const QString &name) const { return mRoot + QLatin1Char('/') + name; }
 
-    static void activate(Stage &stage)
+    static void activate(LoupeStage &stage)
     {
         QApplication::setActiveWindow(&stage.host);
         stage.loupe->setFocus();
@@ -40,17 +40,17 @@ class TstLoupeView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(prepare());
+        QVERIFY(prepareLoupe());
         mRoot = LvTest::newTempDir(mHolder);
         QVERIFY(makeFolder(mRoot, "five", photos(5)));
         QVERIFY(makeFolder(mRoot, "three", photos(3)));
         QVERIFY(makeFolder(mRoot, "two", photos(2)));
         QVERIFY(makeFolder(mRoot, "one", photos(1)));
         QVERIFY(makeFolder(mRoot, "empty", {}));
-        QVERIFY(makeFolder(mRoot, "sizes", {{"a.jpg", photo(64, 48)}, {"b.jpg", photo(64, 48)},
-                                            {"c.jpg", photo(40, 80)}}));
-        QVERIFY(makeFolder(mRoot, "mixed", {{"a.jpg", photo(64, 48)},
-                                            {"b_gps.jpg", photo(64, 48, true)},
+        QVERIFY(makeFolder(mRoot, "sizes", {{"a.jpg", photoBytes(64, 48)}, {"b.jpg", photoBytes(64, 48)},
+                                            {"c.jpg", photoBytes(40, 80)}}));
+        QVERIFY(makeFolder(mRoot, "mixed", {{"a.jpg", photoBytes(64, 48)},
+                                            {"b_gps.jpg", photoBytes(64, 48, true)},
                                             {"c_anim.gif", ViewerTabFixture::gif(3)}}));
         FS::setPromptHandlerForTesting([this](const FS::Prompt &prompt) {
             mPrompts << prompt;
@@ -78,7 +78,7 @@ private Q_SLOTS:
     // One cell over five files wraps at both ends; the list selection follows.
     void stepsWithOneCell()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         s.setCurrentRow(4);
         s.loupe->start();
@@ -135,7 +135,7 @@ private Q_SLOTS:
         QFETCH(QStringList, shownAfter);
         QFETCH(int, cellAfter);
         QFETCH(int, rowAfter);
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir(folder)));
         s.setCurrentRow(0);
         s.loupe->start();
@@ -169,7 +169,7 @@ private Q_SLOTS:
     // follow once it has arrived. A step onto a decoded file asks for all at once.
     void currentFileDecodedFirst()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         s.setCurrentRow(0);
         s.loupe->start();
@@ -193,7 +193,7 @@ private Q_SLOTS:
     // selection unmoved; the count survives stop and start.
     void twoCellsAndBack()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         s.setCurrentRow(2);
         s.loupe->start();
@@ -222,7 +222,7 @@ private Q_SLOTS:
     // A drag in the right cell's navigator makes that cell current.
     void navigatorDragMakesItsCellCurrent()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         s.setCurrentRow(0);
         s.loupe->start();
@@ -238,7 +238,7 @@ private Q_SLOTS:
     // fit mode carries over.
     void zoomKeptInStep()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("sizes")));
         s.setCurrentRow(0);
         s.loupe->start();
@@ -275,7 +275,7 @@ private Q_SLOTS:
     void informationHover()
     {
         CoConfig::setValue(QStringLiteral("Viewer/ShowInfoView"), false);
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         QSignalSpy toggled(s.loupe.get(), &LoupeView::infoViewToggled);
         s.loupe->start();
@@ -297,7 +297,7 @@ private Q_SLOTS:
     // An empty folder: empty cells, no position, a disabled bottom bar, no steps.
     void emptyFolder()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("empty")));
         s.loupe->start();
         activate(s);
@@ -316,7 +316,7 @@ private Q_SLOTS:
     // Several files selected in the list: the loupe keeps only the current one.
     void startKeepsOnlyTheCurrentFile()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         QItemSelection several;
         several.select(s.model.index(1, 0), s.model.index(3, 0));
@@ -333,7 +333,7 @@ private Q_SLOTS:
     // the arrows do nothing.
     void leavingKeysAndThePlayingGif()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("mixed")));
         s.setCurrentRow(2);
         s.loupe->start();
@@ -367,7 +367,7 @@ private Q_SLOTS:
     // hidden by the settings.
     void mapKey()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("mixed")));
         s.setCurrentRow(0);
         s.loupe->start();
@@ -412,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(makeFolder(mRoot, QFileInfo(folder).fileName(), photos(3)));
         CoConfig::setValue(QStringLiteral("Common/DeleteConfirmation"), confirm);
         mAnswer = answer;
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(folder));
         s.setCurrentRow(2);
         s.loupe->start();
@@ -434,7 +434,7 @@ private Q_SLOTS:
     void flagsThroughTheHoverMenu()
     {
         ServiceDoubles services;
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("three")));
         for (int row = 0; row < 3; ++row) {
             FileItem item(s.rowPath(row));
@@ -464,7 +464,7 @@ private Q_SLOTS:
     // signals go on to the tab either way.
     void renamesInHiddenCellsAreIgnored()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         s.setCurrentRow(0);
         s.loupe->start();
@@ -483,7 +483,7 @@ private Q_SLOTS:
     // the loupe answers the table's commands it carries out itself.
     void commands()
     {
-        Stage s;
+        LoupeStage s;
         QVERIFY(s.load(dir("five")));
         s.setCurrentRow(1);
         s.loupe->start();

@@ -55,9 +55,9 @@ class TstLoupeZoomView : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(prepare());
+        QVERIFY(prepareLoupe());
         mRoot = LvTest::newTempDir(mHolder);
-        QVERIFY(makeFolder(mRoot, "files", {{"still.jpg", photo(64, 48)},
+        QVERIFY(makeFolder(mRoot, "files", {{"still.jpg", photoBytes(64, 48)},
                                             {"one.gif", ViewerTabFixture::gif(1)},
                                             {"anim.gif", ViewerTabFixture::gif(3, 40, 30)}}));
     }

@@ -12,6 +12,16 @@
 
 namespace MetaFixture {
 
+// Times as the dialogs show them, read as UTC.
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+inline QDateTime utcTime(const QString &text)
+{
+    QDateTime time = QDateTime::fromString(text, TimeFormat);
+    time.setTimeSpec(Qt::UTC);
+    return time;
+}
+
 struct Fields
 {
     QString artist;

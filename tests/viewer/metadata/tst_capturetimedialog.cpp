@@ -17,16 +17,9 @@
 #include <QSpinBox>
 #include <QTranslator>
 
+using MetaFixture::utcTime;
+
 namespace {
-
-const QString kFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-QDateTime at(const QString &text)
-{
-    QDateTime time = QDateTime::fromString(text, kFormat);
-    time.setTimeSpec(Qt::UTC);
-    return time;
-}
 
 QString exifForm(const QString &text)
 {
@@ -108,7 +101,7 @@ private Q_SLOTS:
             okText = okButton(d)->text();
             okBefore = okButton(d)->isEnabled();
             auto *corrected = child<QDateTimeEdit>(d, "singleCorrected");
-            QCOMPARE(corrected->dateTime(), at("2024-05-01 10:00:00"));
+            QCOMPARE(corrected->dateTime(), utcTime("2024-05-01 10:00:00"));
             corrected->setFocus();
             QTest::keyClick(corrected, Qt::Key_Up);
             okAfter = okButton(d)->isEnabled();
@@ -125,7 +118,7 @@ private Q_SLOTS:
         QList<QVariant> times;
         dialog.resultList(paths, times);
         QCOMPARE(paths, files);
-        QVERIFY(times.first().toDateTime() != at("2024-05-01 10:00:00"));
+        QVERIFY(times.first().toDateTime() != utcTime("2024-05-01 10:00:00"));
     }
 
     void shiftAndSetSeveral()
@@ -144,15 +137,15 @@ private Q_SLOTS:
         runLoaded(&dialog, files, [&](MetaTimeEditDialog *d) {
             okText = okButton(d)->text();
             auto *corrected = child<QDateTimeEdit>(d, "shiftCorrected");
-            corrected->setDateTime(at("2024-05-01 11:30:00"));
+            corrected->setDateTime(utcTime("2024-05-01 11:30:00"));
             shifted = column(d, 2);
             shiftText << child<QLabel>(d, "shiftLabel")->text();
             okAfterShift = okButton(d)->isEnabled();
-            corrected->setDateTime(at("2024-05-01 08:30:00"));
+            corrected->setDateTime(utcTime("2024-05-01 08:30:00"));
             backText << child<QLabel>(d, "shiftLabel")->text();
 
             clickIndicator(child<QRadioButton>(d, "setChoice"));
-            child<QDateTimeEdit>(d, "setEditor")->setDateTime(at("2020-05-01 12:00:00"));
+            child<QDateTimeEdit>(d, "setEditor")->setDateTime(utcTime("2020-05-01 12:00:00"));
             clickIndicator(child<QCheckBox>(d, "intervalSwitch"));
             auto *count = child<QSpinBox>(d, "intervalCount");
             count->setValue(2);
@@ -245,10 +238,10 @@ private Q_SLOTS:
         QStringList originals, shifted, stepped;
         const int result = runLoaded(&dialog, files, [&](MetaTimeEditDialog *dlg) {
             originals = column(dlg, 1);
-            child<QDateTimeEdit>(dlg, "shiftCorrected")->setDateTime(at(d + " 05:00:00"));
+            child<QDateTimeEdit>(dlg, "shiftCorrected")->setDateTime(utcTime(d + " 05:00:00"));
             shifted = column(dlg, 2);
             clickIndicator(child<QRadioButton>(dlg, "setChoice"));
-            child<QDateTimeEdit>(dlg, "setEditor")->setDateTime(at(before + " 12:00:00"));
+            child<QDateTimeEdit>(dlg, "setEditor")->setDateTime(utcTime(before + " 12:00:00"));
             clickIndicator(child<QCheckBox>(dlg, "intervalSwitch"));
             child<QComboBox>(dlg, "intervalUnit")->setCurrentIndex(3);
             stepped = column(dlg, 2);
@@ -267,7 +260,7 @@ private Q_SLOTS:
         QStringList written;
         for (const QVariant &time : times) {
             QCOMPARE(time.toDateTime().timeSpec(), Qt::UTC);
-            written << time.toDateTime().toString(kFormat);
+            written << time.toDateTime().toString(MetaFixture::TimeFormat);
         }
         QCOMPARE(written, expected);
     }

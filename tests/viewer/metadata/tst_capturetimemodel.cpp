@@ -1,17 +1,13 @@
 #include "LvTest.h"
 
+#include "MetaFixture.h"
 #include "MetaTimeEditItemModel.h"
 
 #include <QSignalSpy>
 
-namespace {
+using MetaFixture::utcTime;
 
-QDateTime at(const QString &text)
-{
-    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    time.setTimeSpec(Qt::UTC);
-    return time;
-}
+namespace {
 
 // Rows named 1.jpg, 2.jpg, ... in /photos with the times given ("" for none).
 QList<QVariant> items(const QStringList &times, int firstNumber = 1)
@@ -19,7 +15,7 @@ QList<QVariant> items(const QStringList &times, int firstNumber = 1)
     QList<QVariant> list;
     for (int i = 0; i < times.size(); ++i)
         list << QVariant::fromValue(qMakePair(QStringLiteral("/photos/%1.jpg").arg(firstNumber + i),
-                                              times.at(i).isEmpty() ? QDateTime() : at(times.at(i))));
+                                              times.at(i).isEmpty() ? QDateTime() : utcTime(times.at(i))));
     return list;
 }
 
@@ -88,7 +84,7 @@ private Q_SLOTS:
         QFETCH(bool, changed);
         MetaTimeEditItemModel model;
         model.setItems(items(originals));
-        QCOMPARE(model.updateDateTime(at(target), shift, interval), changed);
+        QCOMPARE(model.updateDateTime(utcTime(target), shift, interval), changed);
         QCOMPARE(column(model, 1), originals);
         QCOMPARE(column(model, 2), corrected);
         const auto list = model.toList();
@@ -129,7 +125,7 @@ private Q_SLOTS:
         model.clear();
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(model.hasChildren());
-        QVERIFY(!model.updateDateTime(at("2024-05-01 10:00:00"), true, 0));
+        QVERIFY(!model.updateDateTime(utcTime("2024-05-01 10:00:00"), true, 0));
     }
 
     void indexesAndHeaders()
