@@ -27,6 +27,7 @@
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QMessageBox>
