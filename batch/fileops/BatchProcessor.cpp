@@ -110,6 +110,11 @@ BatchProcessor::BatchProcessor(QWidget *parent) : QDialog(parent)
 BatchProcessor::~BatchProcessor()
 {
     deleteThread();
+    // The filter processor goes first: destroying it drops its queued requests and
+    // waits for the running one, which may still use the worker's filter objects
+    // (a worker that stopped waiting left it behind).
+    delete mFilterProcessor;
+    mFilterProcessor = nullptr;
     delete mWorker;
 }
 

@@ -4,6 +4,7 @@
 #include "BatchExifWorker.h"
 #include "BatchFlagWorker.h"
 #include "BatchProcessor.h"
+#include "BatchResizeDialog.h"
 #include "BatchRotateWorker.h"
 
 namespace {
@@ -57,16 +58,20 @@ ViewerBatchProcessor *BatchViewerService::createProcessor(QWidget *parent)
     return new BatchViewerProcessor(new BatchProcessor(parent));
 }
 
-ViewerBatchProcessor *BatchViewerService::execOptionsDialog(OptionsDialog, const QString &, const QList<QString> &,
-                                                            QWidget *)
+ViewerBatchProcessor *BatchViewerService::execOptionsDialog(OptionsDialog dialog, const QString &configKey,
+                                                            const QList<QString> &files, QWidget *parent)
 {
-    // No options dialog is offered (see offersOptionsDialog).
-    return nullptr;
+    if (dialog != ResizeDialog)
+        return nullptr;
+    auto *options = new BatchResizeDialog(configKey, parent);
+    BatchProcessor *processor = options->exec(files) == QDialog::Accepted ? options->processor() : nullptr;
+    options->deleteLater();
+    return processor ? new BatchViewerProcessor(processor) : nullptr;
 }
 
-bool BatchViewerService::offersOptionsDialog(OptionsDialog) const
+bool BatchViewerService::offersOptionsDialog(OptionsDialog dialog) const
 {
-    return false;
+    return dialog == ResizeDialog;
 }
 
 bool BatchViewerService::isSupportedExtension(int kind, const QString &extension)

@@ -3,7 +3,8 @@
 #include "ViewerServices.h"
 
 // The viewer's batch runs: its duplicate, rotate, metadata and flag commands run
-// through a BatchProcessor with the default output options.
+// through a BatchProcessor with the default output options; its resize command
+// runs the resize dialog, which prepares the processor with the options chosen.
 class BatchViewerService : public ViewerBatchService
 {
 public:

@@ -56,7 +56,7 @@ public:
     void setFilterProcessor(FilterProcessor *processor);
     FilterProcessor *filterProcessor() const;
     // From the dialog's thread, when a run is stopped.
-    void cancelFilterProcessor();
+    virtual void cancelFilterProcessor();
 
     // The log message of an answer: empty for result 1, the plain skip or overwrite
     // text for 2 and 3, otherwise the error's text in red.

@@ -20,3 +20,13 @@ target_link_libraries(lv_batchrun_shot PRIVATE lv_batch Qt5::Test)
 lv_add_xvfb_test(NAME batch/fileops/batchrun_screenshot SCREEN 1280x860 TIMEOUT 120
                  ENVIRONMENT XDG_CURRENT_DESKTOP=GNOME
                  COMMAND $<TARGET_FILE:lv_batchrun_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The resize dialog over three photos, opened by the viewer's Resize command, per
+# theme into build/artifacts/.
+add_executable(lv_resizedialog_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_resizedialog_shot.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_resizedialog_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                        ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_resizedialog_shot PRIVATE lv_batch Qt5::Test)
+lv_add_xvfb_test(NAME batch/fileops/resizedialog_screenshot SCREEN 1280x860 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_resizedialog_shot> ${CMAKE_BINARY_DIR}/artifacts)

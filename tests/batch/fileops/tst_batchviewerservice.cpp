@@ -5,7 +5,14 @@
 #include "../../viewer/viewer/ViewerActionsDoubles.h"
 #include "BatchModule.h"
 #include "BatchProcessor.h"
+#include "BatchResizeDialog.h"
+#include "CoConfig.h"
 #include "IMGImage.h"
+#include "TestModal.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <QSignalSpy>
 
@@ -47,7 +54,7 @@ private Q_SLOTS:
         QTest::newRow("picked") << int(ViewerActions::FlagPicked) << true;
         QTest::newRow("three stars") << int(ViewerActions::Rating0) + 3 << true;
         QTest::newRow("delete GPS") << int(ViewerActions::DeleteGps) << true;
-        QTest::newRow("resize") << int(ViewerActions::Resize) << false;
+        QTest::newRow("resize") << int(ViewerActions::Resize) << true;
         QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << false;
         QTest::newRow("split") << int(ViewerActions::Split) << false;
     }
@@ -84,6 +91,34 @@ private Q_SLOTS:
         QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(32, 64));
         // The quick clean run closes its dialog without showing it.
         QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchProcessor *>(); }));
+    }
+
+    // The Resize command runs the resize dialog under the viewer's key; its run
+    // reports each written file, and the dialog itself is gone afterwards.
+    void resizeRunsThroughTheDialog()
+    {
+        const QString dir = LvTest::newTempDir(mTemp);
+        const QString path = BatchFixture::writeJpeg(dir + "/photo.jpg", 64, 32);
+        mHandler.selection = {path};
+        CoConfig::setValue("Viewer/Resize", QVariantMap{{"axis", "ratio"}, {"ratio", 50}});
+        QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
+        bool shown = false;
+        whenModal<BatchResizeDialog>([&](BatchResizeDialog *dialog) {
+            shown = true;
+            QCOMPARE(LvTest::child<QSpinBox>(dialog, "ratioSpin")->value(), 50);
+            LvTest::child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok)->click();
+        });
+        mTable->triggerAction(ViewerActions::Resize);
+        QVERIFY(shown);
+        QVERIFY(changed.wait(20000));
+        const QString written = dir + "/resize_photo.jpg";
+        QCOMPARE(changed.at(0), (QList<QVariant>{path, written}));
+        QCOMPARE(IMG::Image::imageSizeFromPath(written), QSize(32, 16));
+        QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchResizeDialog *>(); }));
+        // The run's dialog stays for the user to close.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *run = qobject_cast<BatchProcessor *>(widget))
+                delete run;
     }
 };
 
