@@ -63,14 +63,21 @@ inline QList<QString> write(const QString &dir, const QList<Fields> &photos)
 }
 
 // Runs the dialog on the files while the worker's reads wait for the metadata lock
-// (held here): Escape, also on the focused overlay, and closing leave it open; once
-// the lock is let go and the load is over, Escape rejects it.
+// (held here from the moment the dialog asks for the load, so that what the dialog
+// reads itself before goes through): Escape, also on the focused overlay, and
+// closing leave it open; once the lock is let go and the load is over, Escape
+// rejects it.
 template<typename Dialog> void checkHeldLoad(Dialog *dialog, const QList<QString> &files)
 {
     bool loadingAtEscape = false, shownAfterEscape = false, shownAfterClose = false, loadedLater = false;
     QMutex &lock = IMG::ExifPrivate::metadataMutex();
-    lock.lock();
-    bool locked = true;
+    bool locked = false, wasLocked = false;
+    // Direct: the lock is taken on this thread before the queued request reaches
+    // the worker.
+    const QMetaObject::Connection holding = QObject::connect(dialog, &Dialog::loadRequested, [&] {
+        lock.lock();
+        locked = wasLocked = true;
+    });
     whenModal<Dialog>([&](Dialog *d) {
         QTest::qWait(100);
         loadingAtEscape = d->isLoading();
@@ -80,14 +87,18 @@ template<typename Dialog> void checkHeldLoad(Dialog *dialog, const QList<QString
         shownAfterEscape = d->isVisible();
         d->close();
         shownAfterClose = d->isVisible();
-        lock.unlock();
-        locked = false;
+        if (locked) {
+            lock.unlock();
+            locked = false;
+        }
         loadedLater = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
         QTest::keyClick(d, Qt::Key_Escape);
     });
     const int result = dialog->exec(files);
+    QObject::disconnect(holding);
     if (locked)
         lock.unlock();
+    QVERIFY(wasLocked);
     QVERIFY(loadingAtEscape);
     QVERIFY(shownAfterEscape);
     QVERIFY(shownAfterClose);
