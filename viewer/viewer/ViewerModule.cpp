@@ -1,7 +1,9 @@
 #include "ViewerModule.h"
 
 #include "ImageInfoDialog.h"
+#include "MetaDataService.h"
 #include "ViewerActions.h"
+#include "ViewerServices.h"
 #include "ViewerWidget.h"
 
 void ViewerModule::registerModule()
@@ -10,5 +12,8 @@ void ViewerModule::registerModule()
         return static_cast<ViewerActionTable *>(new ViewerActions(excludedCodes, shortcuts, owner));
     });
     ImageInfoDialog::registerWidget();
+    // Lives for the whole process, as the registry expects.
+    static MetaDataService metadata;
+    ViewerServices::setMetadataService(&metadata);
     ViewerWidget::registerTab();
 }
