@@ -1,22 +1,27 @@
-// What the metadata dialogs read before they open: the edit dialog's seven fields
-// and the capture-time dialog's times of 500 photos of 6000 x 4000 pixels with
-// Exif, IPTC and XMP blocks, on one thread (metadataload.sh sets them beside the
-// exiv2 tool asking the same of the same files), the whole wait of the edit dialog
-// from exec until it can be edited, and the capture-time list's recomputation.
+// What the metadata dialogs read before they open: the edit dialog's seven fields,
+// the paste dialog's 36 display values and the capture-time dialog's times of 500
+// photos of 6000 x 4000 pixels with Exif, IPTC and XMP blocks, on one thread
+// (metadataload.sh sets them beside the exiv2 tool asking the same of the same
+// files), the whole wait of the edit and paste dialogs from exec until they can be
+// used, and the capture-time list's recomputation.
 //
 // The photos are made once into LV_BENCH_FOLDER (metadataload.sh keeps them in the
 // build tree); without it, into a temporary folder.
 #include "CoWaitingWidget.h"
 #include "IMGExif.h"
+#include "IMGInfoHolder.h"
 #include "MetaDataEditDialog.h"
+#include "MetaDataPasteDialog.h"
 #include "MetaTimeEditDialog.h"
 #include "MetaTimeEditItemModel.h"
+#include "MimeUtils.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -129,6 +134,42 @@ void BM_EditDialogEditable(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EditDialogEditable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The paste dialog from exec until its table shows the first file: the 36 display
+// values of every file read on the dialog's worker thread, the metadata of the first
+// photo on the clipboard.
+void BM_PasteDialogLoad(benchmark::State &state)
+{
+    {
+        QWidget owner;
+        MimeUtils::copyExifToClipboard(
+            &owner, IMG::InfoHolder(paths.first(), QSize(6000, 4000), QPoint(72, 72), 0, IMG::Exif(paths.first())));
+    }
+    int fileCount = 0;
+    for (auto _ : state) {
+        MetaDataPasteDialog dialog;
+        QElapsedTimer clock;
+        qint64 loaded = -1;
+        auto *poll = new QTimer(&dialog);
+        poll->setInterval(1);
+        QObject::connect(poll, &QTimer::timeout, [&] {
+            if (dialog.isVisible() && !dialog.isLoading()) {
+                loaded = clock.nsecsElapsed();
+                poll->stop();
+                dialog.reject();
+            }
+        });
+        poll->start();
+        clock.start();
+        dialog.exec(paths);
+        fileCount = dialog.findChild<QLabel *>(QStringLiteral("counter"))->text().section(QLatin1Char('/'), 1).toInt();
+        state.SetIterationTime(double(loaded) / 1e9);
+    }
+    if (fileCount != paths.size())
+        state.SkipWithError("the load missed files");
+    state.SetItemsProcessed(state.iterations() * paths.size());
+}
+BENCHMARK(BM_PasteDialogLoad)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_CaptureTimeLoad(benchmark::State &state)
 {

@@ -4,12 +4,13 @@ target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
 
-# The metadata dialogs over the viewer tab on a real display, per theme, saved into
-# build/artifacts/; the viewer tab's photos get their fields through the metadata
-# library.
+# The metadata commands of the viewer tab and their dialogs on a real display, per
+# theme, saved into build/artifacts/; the viewer tab's photos get their fields
+# through the metadata library, the batch runs are the viewer tests' double.
 add_executable(lv_metadata_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_metadata_shot.cpp
                                 ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_metadata_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_include_directories(lv_metadata_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                    ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(lv_metadata_shot PRIVATE lv_viewer Qt5::Test)
-lv_add_xvfb_test(NAME viewer/metadata/metadata_screenshot SCREEN 1280x900 TIMEOUT 120
+lv_add_xvfb_test(NAME viewer/metadata/dialogs_screenshot SCREEN 1280x900 TIMEOUT 180
                  COMMAND $<TARGET_FILE:lv_metadata_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,31 +1,45 @@
 // Shows the metadata dialogs over the viewer tab on a real display (the test runs
-// it under Xvfb), per theme: the edit dialog on three photos whose artists differ,
-// with the list of the artists open, and the capture-time dialog on the same
-// photos, shifting them by an hour and a half. Saves the screenshots into the
-// folder given as argument.
+// it under Xvfb), per theme, each reached through the tab's commands with the
+// module's registrations and a batch-service double in place: the context menu with
+// its metadata submenu open, the edit dialog on three photos whose artists differ
+// with the list of the artists open, the capture-time dialog on the same photos
+// shifting them by an hour and a half, and the paste dialog on the second of them
+// with some fields checked, after Copy Metadata on the first. Saves the screenshots
+// into the folder given as argument.
 #include "WidgetGallery.h"
 
+#include "../../viewer/ViewerActionsDoubles.h"
+
 #include "CoConfig.h"
+#include "CoIconButton.h"
 #include "CoPopup.h"
 #include "CoWaitingWidget.h"
 #include "ExplorerWidget.h"
 #include "FS.h"
 #include "ImageFileModel.h"
+#include "ImageListView.h"
 #include "MetaDataEditBaseFrame.h"
 #include "MetaDataEditDialog.h"
+#include "MetaDataPasteDialog.h"
 #include "MetaTimeEditDialog.h"
 #include "PathHistory.h"
+#include "TestModal.h"
+#include "ViewerModule.h"
 #include "ViewerWidget.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
@@ -101,8 +115,61 @@ template<typename T> void whenLoaded(std::function<void(T *)> act)
     timer->start();
 }
 
+// Selects the rows of the tab, the first of them current.
+void selectRows(ViewerWidget *tab, const QList<int> &rows)
+{
+    QItemSelection selection;
+    for (int row : rows)
+        selection.select(tab->fileModel()->index(row, 0), tab->fileModel()->index(row, 0));
+    tab->selectionModel()->setCurrentIndex(tab->fileModel()->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+    tab->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// Right-clicks the row of the tab, opens the metadata submenu of the context menu
+// and shoots the window with both menus.
+bool shootContextMenu(QWidget *window, ViewerWidget *tab, int row, const QString &file)
+{
+    bool shot = false;
+    whenPopup([&](QMenu *menu) {
+        settle(300);
+        QAction *metadata = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->menu() && action->text() == QLatin1String("Metadata"))
+                metadata = action;
+        if (!metadata) {
+            std::fprintf(stderr, "%s: the context menu has no metadata submenu\n", kProgram);
+            return;
+        }
+        menu->setActiveAction(metadata);
+        if (!waitUntil([metadata] { return metadata->menu()->isVisible(); }, 1000))
+            QTest::keyClick(menu, Qt::Key_Right);
+        if (!waitUntil([metadata] { return metadata->menu()->isVisible(); }, 2000)) {
+            std::fprintf(stderr, "%s: the metadata submenu did not open\n", kProgram);
+            return;
+        }
+        settle(400);
+        const QRect area = window->frameGeometry().united(menu->geometry()).united(metadata->menu()->geometry());
+        shot = Gallery::shootArea(area.adjusted(-2, -2, 2, 2), file, kProgram);
+    });
+    ImageListView *list = tab->listView();
+    const QModelIndex index = tab->fileModel()->index(row, 0);
+    Q_EMIT list->customContextMenuRequested(list->visualRect(index).center());
+    return shot;
+}
+
 int shootTheme(const QString &out, const QString &theme)
 {
+    // The module's registrations as start-up makes them; the batch runs are a double
+    // that records instead of writing.
+    static const bool registered = (ViewerModule::registerModule(), true);
+    Q_UNUSED(registered);
+    FakeBatchService batch;
+    ViewerServices::setBatchService(&batch);
+    struct Unregister
+    {
+        ~Unregister() { ViewerServices::setBatchService(nullptr); }
+    } unregister;
+
     static QTemporaryDir folder;
     static QList<QString> files;
     if (files.isEmpty()) {
@@ -149,8 +216,20 @@ int shootTheme(const QString &out, const QString &theme)
     settle(1500);
 
     int failures = 0;
+    ViewerActions *commands = tab->viewerActions();
+
+    // Copy Metadata on the first photo, then the menu over the second.
+    selectRows(tab, {0});
+    commands->triggerAction(ViewerActions::CopyMetadata);
+    waitUntil([] { return !toast() || !toast()->isVisible(); }, 8000);
+    selectRows(tab, {1});
+    settle(300);
+    if (!shootContextMenu(&window, tab, 1, QStringLiteral("%1/metadata_menu_%2.png").arg(out, theme)))
+        ++failures;
+    settle(300);
+
+    selectRows(tab, {0, 1, 2});
     {
-        MetaDataEditDialog dialog(tab);
         bool shot = false;
         whenLoaded<MetaDataEditDialog>([&](MetaDataEditDialog *d) {
             settle(300);
@@ -170,12 +249,11 @@ int shootTheme(const QString &out, const QString &theme)
             }
             d->reject();
         });
-        dialog.exec(files);
+        commands->triggerAction(ViewerActions::EditMetadata);
         if (!shot)
             ++failures;
     }
     {
-        MetaTimeEditDialog dialog(tab);
         bool shot = false;
         whenLoaded<MetaTimeEditDialog>([&](MetaTimeEditDialog *d) {
             auto *corrected = d->findChild<QDateTimeEdit *>(QStringLiteral("shiftCorrected"));
@@ -186,7 +264,26 @@ int shootTheme(const QString &out, const QString &theme)
                                       QStringLiteral("%1/metadata_capturetime_%2.png").arg(out, theme), kProgram);
             d->reject();
         });
-        dialog.exec(files);
+        commands->triggerAction(ViewerActions::EditCaptureTime);
+        if (!shot)
+            ++failures;
+    }
+    {
+        bool shot = false;
+        whenLoaded<MetaDataPasteDialog>([&](MetaDataPasteDialog *d) {
+            settle(300);
+            QTest::mouseClick(d->findChild<CoIconButton *>(QStringLiteral("next")), Qt::LeftButton);
+            QTest::mouseClick(d->findChild<CoIconButton *>(QStringLiteral("checkNone")), Qt::LeftButton);
+            for (const char *id : {"datetimeoriginal", "artist", "copyright", "rating"}) {
+                QCheckBox *box = d->checkBox(QString::fromLatin1(id));
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            }
+            settle(500);
+            shot = Gallery::shootArea(window.frameGeometry().united(d->frameGeometry()).adjusted(-2, -2, 2, 2),
+                                      QStringLiteral("%1/metadata_paste_%2.png").arg(out, theme), kProgram);
+            d->reject();
+        });
+        commands->triggerAction(ViewerActions::PasteMetadata);
         if (!shot)
             ++failures;
     }
