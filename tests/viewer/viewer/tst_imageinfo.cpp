@@ -433,6 +433,7 @@ private Q_SLOTS:
         QWidget parent;
         ImageInfoWidget *widget = ViewerWidgetRegistry::createImageInfoDialog(&parent);
         ViewerWidgetRegistry::registerFactory(ViewerWidgetRegistry::ImageInfoDialog, nullptr);
+        ViewerServices::setMetadataService(nullptr);
         QVERIFY(qobject_cast<ImageInfoDialog *>(widget));
         QCOMPARE(widget->parentWidget(), &parent);
     }

@@ -246,6 +246,10 @@ private Q_SLOTS:
         QVERIFY(!actions->action(1));
         QVERIFY(actions->action(8));
         QVERIFY(actions->action(18)->shortcut().isEmpty());
+        // The module brings its metadata dialogs too; the tests after this one
+        // register their own services.
+        QVERIFY(ViewerServices::metadataService());
+        ViewerServices::setMetadataService(nullptr);
     }
 
     void viewDecidesFirst()
