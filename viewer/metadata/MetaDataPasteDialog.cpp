@@ -371,6 +371,9 @@ MetaDataPasteDialog::MetaDataPasteDialog(QWidget *parent)
     lower->setContentsMargins(0, 0, 0, 0);
     mCheckAll = newButton("checkAll", tr("cmd/checkall"));
     mCheckNone = newButton("checkNone", tr("cmd/checknone"));
+    // They act on the whole list: drawn as push buttons, not as bare captions.
+    mCheckAll->setProperty("_style", QStringLiteral("button"));
+    mCheckNone->setProperty("_style", QStringLiteral("button"));
     lower->addWidget(mCheckAll);
     lower->addWidget(mCheckNone);
     lower->addStretch();

@@ -111,26 +111,32 @@ void BM_EditDialogLoad(benchmark::State &state)
 }
 BENCHMARK(BM_EditDialogLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// From exec until the busy overlay goes: what the user waits for.
+// Seconds from exec until the dialog's busy overlay goes: what the user waits for.
+// The dialog is closed then.
+template<typename Dialog> double secondsUntilLoaded(Dialog &dialog)
+{
+    QElapsedTimer clock;
+    qint64 loaded = -1;
+    auto *poll = new QTimer(&dialog);
+    poll->setInterval(1);
+    QObject::connect(poll, &QTimer::timeout, [&] {
+        if (dialog.isVisible() && !dialog.isLoading()) {
+            loaded = clock.nsecsElapsed();
+            poll->stop();
+            dialog.reject();
+        }
+    });
+    poll->start();
+    clock.start();
+    dialog.exec(paths);
+    return double(loaded) / 1e9;
+}
+
 void BM_EditDialogEditable(benchmark::State &state)
 {
     for (auto _ : state) {
         MetaDataEditDialog dialog;
-        QElapsedTimer clock;
-        qint64 editable = -1;
-        auto *poll = new QTimer(&dialog);
-        poll->setInterval(1);
-        QObject::connect(poll, &QTimer::timeout, [&] {
-            if (dialog.isVisible() && !dialog.isLoading()) {
-                editable = clock.nsecsElapsed();
-                poll->stop();
-                dialog.reject();
-            }
-        });
-        poll->start();
-        clock.start();
-        dialog.exec(paths);
-        state.SetIterationTime(double(editable) / 1e9);
+        state.SetIterationTime(secondsUntilLoaded(dialog));
     }
 }
 BENCHMARK(BM_EditDialogEditable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -148,22 +154,8 @@ void BM_PasteDialogLoad(benchmark::State &state)
     int fileCount = 0;
     for (auto _ : state) {
         MetaDataPasteDialog dialog;
-        QElapsedTimer clock;
-        qint64 loaded = -1;
-        auto *poll = new QTimer(&dialog);
-        poll->setInterval(1);
-        QObject::connect(poll, &QTimer::timeout, [&] {
-            if (dialog.isVisible() && !dialog.isLoading()) {
-                loaded = clock.nsecsElapsed();
-                poll->stop();
-                dialog.reject();
-            }
-        });
-        poll->start();
-        clock.start();
-        dialog.exec(paths);
+        state.SetIterationTime(secondsUntilLoaded(dialog));
         fileCount = dialog.findChild<QLabel *>(QStringLiteral("counter"))->text().section(QLatin1Char('/'), 1).toInt();
-        state.SetIterationTime(double(loaded) / 1e9);
     }
     if (fileCount != paths.size())
         state.SkipWithError("the load missed files");

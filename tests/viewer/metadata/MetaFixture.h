@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <functional>
 
 namespace MetaFixture {
 
@@ -60,6 +61,26 @@ inline QList<QString> write(const QString &dir, const QList<Fields> &photos)
         paths << path;
     }
     return paths;
+}
+
+// What a run of a dialog gave: its result, and whether it had loaded when the
+// test acted on it.
+struct Run
+{
+    int result = -1;
+    bool loaded = false;
+};
+
+// Runs the dialog on the files; act runs once it has loaded and must end it.
+template<typename Dialog> Run runLoaded(Dialog *dialog, const QList<QString> &files, std::function<void(Dialog *)> act)
+{
+    Run run;
+    whenModal<Dialog>([&run, act](Dialog *d) {
+        run.loaded = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
+        act(d);
+    });
+    run.result = dialog->exec(files);
+    return run;
 }
 
 // Runs the dialog on the files while the worker's reads wait for the metadata lock

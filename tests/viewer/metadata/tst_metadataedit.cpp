@@ -31,23 +31,11 @@ QPushButton *okButton(MetaDataEditDialog *dialog)
     return dialog->buttonBox()->button(QDialogButtonBox::Ok);
 }
 
-// Runs the dialog on the files; act runs once it has loaded (its return value is
-// what the test saw), and must end the dialog.
-struct Run
-{
-    int result = -1;
-    bool loaded = false;
-};
+using MetaFixture::Run;
 
 Run runDialog(MetaDataEditDialog *dialog, const QList<QString> &files, std::function<void(MetaDataEditDialog *)> act)
 {
-    Run run;
-    whenModal<MetaDataEditDialog>([&run, act](MetaDataEditDialog *d) {
-        run.loaded = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
-        act(d);
-    });
-    run.result = dialog->exec(files);
-    return run;
+    return MetaFixture::runLoaded(dialog, files, act);
 }
 
 } // namespace

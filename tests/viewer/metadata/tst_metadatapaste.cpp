@@ -87,23 +87,11 @@ void clickBox(QCheckBox *box)
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
-struct Run
-{
-    int result = -1;
-    bool loaded = false;
-};
+using MetaFixture::Run;
 
-// Runs the dialog on the files; act runs once it has loaded and must end it.
-Run runDialog(MetaDataPasteDialog *dialog, const QList<QString> &files,
-              const std::function<void(MetaDataPasteDialog *)> &act)
+Run runDialog(MetaDataPasteDialog *dialog, const QList<QString> &files, std::function<void(MetaDataPasteDialog *)> act)
 {
-    Run run;
-    whenModal<MetaDataPasteDialog>([&run, act](MetaDataPasteDialog *d) {
-        run.loaded = LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
-        act(d);
-    });
-    run.result = dialog->exec(files);
-    return run;
+    return MetaFixture::runLoaded(dialog, files, act);
 }
 
 // The percentages the load reported, as the overlay's bar took them (each show of

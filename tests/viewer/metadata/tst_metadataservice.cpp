@@ -79,6 +79,27 @@ template<typename Dialog> void whenLoaded(const std::function<void(Dialog *)> &a
     });
 }
 
+// The viewer's command table on a selection, with the batch double: a command runs
+// its dialog, which the test answers, and what the batch was asked to run.
+struct CommandStage
+{
+    explicit CommandStage(const QList<QString> &selection)
+    {
+        handler.selection = selection;
+        table.setHandler(&handler);
+    }
+    FakeProcessor *run(int code)
+    {
+        table.triggerAction(code);
+        return services.batch.last();
+    }
+
+    BatchDouble services;
+    RecordingHandler handler;
+    QWidget owner;
+    ViewerActions table{{}, true, &owner};
+};
+
 } // namespace
 
 class TestMetaDataService : public QObject
@@ -175,12 +196,7 @@ private Q_SLOTS:
 
     void acceptedEditRunsTheFieldsOnEveryFile()
     {
-        BatchDouble services;
-        RecordingHandler handler;
-        handler.selection = mPhotos.mid(0, 2);
-        QWidget owner;
-        ViewerActions table({}, true, &owner);
-        table.setHandler(&handler);
+        CommandStage stage(mPhotos.mid(0, 2));
         whenLoaded<MetaDataEditDialog>([](MetaDataEditDialog *d) {
             MetaDataEditBaseFrame *artist = d->frame("artist");
             artist->modeBox()->setCurrentIndex(1);
@@ -189,8 +205,7 @@ private Q_SLOTS:
             QTest::keyClicks(edit, QStringLiteral("Bea"));
             QTest::mouseClick(d->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
-        table.triggerAction(ViewerActions::EditMetadata);
-        FakeProcessor *run = services.batch.last();
+        FakeProcessor *run = stage.run(ViewerActions::EditMetadata);
         QVERIFY(run);
         QCOMPARE(run->worker, ViewerBatchProcessor::ExifWorker);
         QCOMPARE(run->files, mPhotos.mid(0, 2));
@@ -202,12 +217,7 @@ private Q_SLOTS:
 
     void acceptedPasteRunsTheCheckedValues()
     {
-        BatchDouble services;
-        RecordingHandler handler;
-        handler.selection = mPhotos.mid(1);
-        QWidget owner;
-        ViewerActions table({}, true, &owner);
-        table.setHandler(&handler);
+        CommandStage stage(mPhotos.mid(1));
         whenLoaded<MetaDataPasteDialog>([](MetaDataPasteDialog *d) {
             QTest::mouseClick(LvTest::child<CoIconButton>(d, "checkNone"), Qt::LeftButton);
             for (const char *id : {"artist", "rating"}) {
@@ -216,8 +226,7 @@ private Q_SLOTS:
             }
             QTest::mouseClick(d->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
-        table.triggerAction(ViewerActions::PasteMetadata);
-        FakeProcessor *run = services.batch.last();
+        FakeProcessor *run = stage.run(ViewerActions::PasteMetadata);
         QVERIFY(run);
         QCOMPARE(run->worker, ViewerBatchProcessor::ExifWorker);
         QCOMPARE(run->files, mPhotos.mid(1));
@@ -229,12 +238,7 @@ private Q_SLOTS:
 
     void acceptedCaptureTimesRunOneTimePerFile()
     {
-        BatchDouble services;
-        RecordingHandler handler;
-        handler.selection = mPhotos;
-        QWidget owner;
-        ViewerActions table({}, true, &owner);
-        table.setHandler(&handler);
+        CommandStage stage(mPhotos);
         QList<QString> dialogOrder;
         whenLoaded<MetaTimeEditDialog>([&dialogOrder](MetaTimeEditDialog *d) {
             auto *corrected = LvTest::child<QDateTimeEdit>(d, "shiftCorrected");
@@ -243,8 +247,7 @@ private Q_SLOTS:
                 dialogOrder << row.first;
             QTest::mouseClick(d->buttonBox()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
-        table.triggerAction(ViewerActions::EditCaptureTime);
-        FakeProcessor *run = services.batch.last();
+        FakeProcessor *run = stage.run(ViewerActions::EditCaptureTime);
         QVERIFY(run);
         QCOMPARE(run->worker, ViewerBatchProcessor::ExifWorker);
         QCOMPARE(run->parameters.value("operation").toInt(), 4);
@@ -260,25 +263,20 @@ private Q_SLOTS:
 
     void cancelledDialogsRunNothing()
     {
-        BatchDouble services;
-        RecordingHandler handler;
-        handler.selection = mPhotos;
-        QWidget owner;
-        ViewerActions table({}, true, &owner);
-        table.setHandler(&handler);
+        CommandStage stage(mPhotos);
         int cancelled = 0;
         const auto cancel = [&cancelled](QDialog *d) {
             ++cancelled;
             QTest::mouseClick(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         };
         whenLoaded<MetaDataEditDialog>(cancel);
-        table.triggerAction(ViewerActions::EditMetadata);
+        QVERIFY(!stage.run(ViewerActions::EditMetadata));
         whenLoaded<MetaDataPasteDialog>(cancel);
-        table.triggerAction(ViewerActions::PasteMetadata);
+        QVERIFY(!stage.run(ViewerActions::PasteMetadata));
         whenLoaded<MetaTimeEditDialog>(cancel);
-        table.triggerAction(ViewerActions::EditCaptureTime);
+        QVERIFY(!stage.run(ViewerActions::EditCaptureTime));
         QCOMPARE(cancelled, 3);
-        QVERIFY(services.batch.processors.isEmpty());
+        QVERIFY(stage.services.batch.processors.isEmpty());
     }
 };
 

@@ -221,6 +221,8 @@ int shootTheme(const QString &out, const QString &theme)
     // Copy Metadata on the first photo, then the menu over the second.
     selectRows(tab, {0});
     commands->triggerAction(ViewerActions::CopyMetadata);
+    // The copy's toast comes through the event loop; the menu is shot once it went.
+    waitUntil([] { return toast() && toast()->isVisible(); }, 2000);
     waitUntil([] { return !toast() || !toast()->isVisible(); }, 8000);
     selectRows(tab, {1});
     settle(300);
