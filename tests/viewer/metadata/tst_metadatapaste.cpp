@@ -29,37 +29,37 @@
 namespace {
 
 // Copy Metadata of the viewer, on the file.
-void copyMetadataOf(const QString &path)
+void pasteCopyMetadataOf(const QString &path)
 {
     QWidget owner;
     const IMG::Exif exif(path);
     MimeUtils::copyExifToClipboard(&owner, IMG::InfoHolder(path, QSize(8, 6), QPoint(72, 72), 0, exif));
 }
 
-void putTextOnClipboard()
+void pastePutTextOnClipboard()
 {
     auto *data = new QMimeData;
     data->setText(QStringLiteral("plain"));
     QApplication::clipboard()->setMimeData(data);
 }
 
-QPushButton *okButton(MetaDataPasteDialog *dialog)
+QPushButton *pasteOkButton(MetaDataPasteDialog *dialog)
 {
     return dialog->buttonBox()->button(QDialogButtonBox::Ok);
 }
 
-CoIconButton *button(MetaDataPasteDialog *dialog, const char *name)
+CoIconButton *pasteButton(MetaDataPasteDialog *dialog, const char *name)
 {
     return LvTest::child<CoIconButton>(dialog, name);
 }
 
-QString counter(MetaDataPasteDialog *dialog)
+QString pasteCounter(MetaDataPasteDialog *dialog)
 {
     return LvTest::child<QLabel>(dialog, "counter")->text();
 }
 
 // The table row of a field, found by its name as the user reads it.
-int rowOf(MetaDataPasteDialog *dialog, const QString &id)
+int pasteRowOf(MetaDataPasteDialog *dialog, const QString &id)
 {
     QAbstractItemModel *model = dialog->treeView()->model();
     for (int row = 0; row < model->rowCount(); ++row)
@@ -68,35 +68,35 @@ int rowOf(MetaDataPasteDialog *dialog, const QString &id)
     return -1;
 }
 
-QVariant cell(MetaDataPasteDialog *dialog, const QString &id, int column, int role = Qt::DisplayRole)
+QVariant pasteCell(MetaDataPasteDialog *dialog, const QString &id, int column, int role = Qt::DisplayRole)
 {
-    return dialog->treeView()->model()->index(rowOf(dialog, id), column).data(role);
+    return dialog->treeView()->model()->index(pasteRowOf(dialog, id), column).data(role);
 }
 
-int rowHeight(MetaDataPasteDialog *dialog, const QString &id)
+int pasteRowHeight(MetaDataPasteDialog *dialog, const QString &id)
 {
     QTreeView *tree = dialog->treeView();
-    const QModelIndex index = tree->model()->index(rowOf(dialog, id), 0);
+    const QModelIndex index = tree->model()->index(pasteRowOf(dialog, id), 0);
     tree->scrollTo(index);
     return tree->visualRect(index).height();
 }
 
 // A click on the box of a check box, where it reacts.
-void clickBox(QCheckBox *box)
+void pasteClickBox(QCheckBox *box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
 using MetaFixture::Run;
 
-Run runDialog(MetaDataPasteDialog *dialog, const QList<QString> &files, std::function<void(MetaDataPasteDialog *)> act)
+Run runPasteDialog(MetaDataPasteDialog *dialog, const QList<QString> &files, std::function<void(MetaDataPasteDialog *)> act)
 {
     return MetaFixture::runLoaded(dialog, files, act);
 }
 
 // The percentages the load reported, as the overlay's bar took them (each show of
 // the overlay starts the bar at 0).
-QList<int> progressOfLoad(const QList<QString> &files)
+QList<int> pasteProgressOfLoad(const QList<QString> &files)
 {
     MetaDataPasteDialog dialog;
     auto *bar = dialog.waitingWidget()->findChild<QProgressBar *>();
@@ -104,14 +104,14 @@ QList<int> progressOfLoad(const QList<QString> &files)
     if (!bar)
         return values;
     QObject::connect(bar, &QProgressBar::valueChanged, [&values](int value) { values << value; });
-    runDialog(&dialog, files, [](MetaDataPasteDialog *d) { d->reject(); });
+    runPasteDialog(&dialog, files, [](MetaDataPasteDialog *d) { d->reject(); });
     if (!values.isEmpty() && values.first() == 0)
         values.removeFirst();
     return values;
 }
 
 // A JPEG holding every field the dialog offers, written by the metadata library.
-QByteArray jpegWithEveryField()
+QByteArray pasteJpegWithEveryField()
 {
     return ExifFixture::jpeg([](Exiv2::Image &image) {
         Exiv2::ExifData &exif = image.exifData();
@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(mThree.size(), 3);
     }
 
-    void init() { copyMetadataOf(mThree.first()); }
+    void init() { pasteCopyMetadataOf(mThree.first()); }
 
     void oneFileOrThree_data()
     {
@@ -194,15 +194,15 @@ private Q_SLOTS:
         QStringList steps;
         auto step = [&steps](MetaDataPasteDialog *d) {
             steps << QStringLiteral("%1 %2 %3%4 %5")
-                         .arg(counter(d), LvTest::child<CoElidedLabel>(d, "fileName")->text(),
-                              QString::number(button(d, "previous")->isEnabled()),
-                              QString::number(button(d, "next")->isEnabled()), cell(d, "artist", 1).toString());
+                         .arg(pasteCounter(d), LvTest::child<CoElidedLabel>(d, "fileName")->text(),
+                              QString::number(pasteButton(d, "previous")->isEnabled()),
+                              QString::number(pasteButton(d, "next")->isEnabled()), pasteCell(d, "artist", 1).toString());
         };
-        const Run run = runDialog(&dialog, mThree.mid(0, count), [&](MetaDataPasteDialog *d) {
-            okText = okButton(d)->text();
+        const Run run = runPasteDialog(&dialog, mThree.mid(0, count), [&](MetaDataPasteDialog *d) {
+            okText = pasteOkButton(d)->text();
             step(d);
             for (const char *name : {"next", "next", "next", "previous"}) {
-                QTest::mouseClick(button(d, name), Qt::LeftButton);
+                QTest::mouseClick(pasteButton(d, name), Qt::LeftButton);
                 step(d);
             }
             d->reject();
@@ -228,17 +228,17 @@ private Q_SLOTS:
         MetaDataPasteDialog dialog;
         QList<QVariant> seen;
         auto emphasis = [&seen](MetaDataPasteDialog *d) {
-            seen << cell(d, "artist", 0, Qt::UserRole) << cell(d, "artist", 1, Qt::UserRole)
-                 << cell(d, "artist", 2, Qt::UserRole);
+            seen << pasteCell(d, "artist", 0, Qt::UserRole) << pasteCell(d, "artist", 1, Qt::UserRole)
+                 << pasteCell(d, "artist", 2, Qt::UserRole);
         };
         QString original, paste;
-        runDialog(&dialog, {mThree.at(1)}, [&](MetaDataPasteDialog *d) {
-            original = cell(d, "artist", 1).toString();
-            paste = cell(d, "artist", 2).toString();
+        runPasteDialog(&dialog, {mThree.at(1)}, [&](MetaDataPasteDialog *d) {
+            original = pasteCell(d, "artist", 1).toString();
+            paste = pasteCell(d, "artist", 2).toString();
             emphasis(d);
-            clickBox(d->checkBox("artist"));
+            pasteClickBox(d->checkBox("artist"));
             emphasis(d);
-            clickBox(d->checkBox("artist"));
+            pasteClickBox(d->checkBox("artist"));
             emphasis(d);
             d->reject();
         });
@@ -260,18 +260,18 @@ private Q_SLOTS:
         QStringList checkedAtStart;
         QList<bool> okEnabled;
         int checkedAfterAll = 0;
-        const Run run = runDialog(&dialog, mThree.mid(1), [&](MetaDataPasteDialog *d) {
+        const Run run = runPasteDialog(&dialog, mThree.mid(1), [&](MetaDataPasteDialog *d) {
             for (const QString &id : MetaDataPasteDialog::fieldIds())
                 if (d->checkBox(id)->isChecked())
                     checkedAtStart << id;
-            okEnabled << okButton(d)->isEnabled();
-            QTest::mouseClick(button(d, "checkNone"), Qt::LeftButton);
-            okEnabled << okButton(d)->isEnabled();
-            QTest::mouseClick(button(d, "checkAll"), Qt::LeftButton);
-            okEnabled << okButton(d)->isEnabled();
+            okEnabled << pasteOkButton(d)->isEnabled();
+            QTest::mouseClick(pasteButton(d, "checkNone"), Qt::LeftButton);
+            okEnabled << pasteOkButton(d)->isEnabled();
+            QTest::mouseClick(pasteButton(d, "checkAll"), Qt::LeftButton);
+            okEnabled << pasteOkButton(d)->isEnabled();
             for (const QString &id : MetaDataPasteDialog::fieldIds())
                 checkedAfterAll += d->checkBox(id)->isChecked() ? 1 : 0;
-            QTest::mouseClick(okButton(d), Qt::LeftButton);
+            QTest::mouseClick(pasteOkButton(d), Qt::LeftButton);
         });
         QCOMPARE(run.result, 1);
         std::sort(checkedAtStart.begin(), checkedAtStart.end());
@@ -287,18 +287,18 @@ private Q_SLOTS:
 
     void clipboardWithoutMetadata()
     {
-        putTextOnClipboard();
+        pastePutTextOnClipboard();
         MetaDataPasteDialog dialog;
         QStringList pasteTexts, checked;
         bool okEnabled = true;
         QString emptyShown;
-        runDialog(&dialog, {mThree.first()}, [&](MetaDataPasteDialog *d) {
+        runPasteDialog(&dialog, {mThree.first()}, [&](MetaDataPasteDialog *d) {
             for (const QString &id : MetaDataPasteDialog::fieldIds()) {
-                pasteTexts << cell(d, id, 2).toString();
+                pasteTexts << pasteCell(d, id, 2).toString();
                 if (d->checkBox(id)->isChecked())
                     checked << id;
             }
-            okEnabled = okButton(d)->isEnabled();
+            okEnabled = pasteOkButton(d)->isEnabled();
             d->reject();
         });
         QCOMPARE(pasteTexts, QVector<QString>(36, QString()).toList());
@@ -321,27 +321,27 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(target, ExifFixture::jpeg([](Exiv2::Image &image) {
             image.exifData()["Exif.Image.Artist"] = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
         })));
-        copyMetadataOf(source);
+        pasteCopyMetadataOf(source);
         MetaDataPasteDialog dialog;
         int oneLine = 0, threeLines = 0, before = 0, atOnce = 0, after = 0, narrowed = 0;
         bool timerStarted = false;
-        runDialog(&dialog, {target}, [&](MetaDataPasteDialog *d) {
+        runPasteDialog(&dialog, {target}, [&](MetaDataPasteDialog *d) {
             d->resize(1400, 700);
             QTest::qWait(50);
             LvTest::fireTimer(d->rowHeightTimer());
             QTest::qWait(50);
-            oneLine = rowHeight(d, "make");
-            threeLines = rowHeight(d, "comment");
-            before = rowHeight(d, "artist");
+            oneLine = pasteRowHeight(d, "make");
+            threeLines = pasteRowHeight(d, "comment");
+            before = pasteRowHeight(d, "artist");
             // The divider between the file's and the copied values dragged to the left.
             QHeaderView *header = d->treeView()->header();
             header->resizeSection(1, 120);
             narrowed = header->sectionSize(1);
             QTest::qWait(50);
-            atOnce = rowHeight(d, "artist");
+            atOnce = pasteRowHeight(d, "artist");
             timerStarted = LvTest::fireTimer(d->rowHeightTimer());
             QTest::qWait(50);
-            after = rowHeight(d, "artist");
+            after = pasteRowHeight(d, "artist");
             d->reject();
         });
         QVERIFY(oneLine > 6);
@@ -355,14 +355,14 @@ private Q_SLOTS:
 
     void progressOfTheLoad()
     {
-        QCOMPARE(progressOfLoad(mThree), (QList<int>{33, 66, 100}));
+        QCOMPARE(pasteProgressOfLoad(mThree), (QList<int>{33, 66, 100}));
         QList<QString> many;
         for (int i = 0; i < 300; ++i)
             many << mThree.at(i % 3);
         QList<int> each;
         for (int p = 1; p <= 100; ++p)
             each << p;
-        QCOMPARE(progressOfLoad(many), each);
+        QCOMPARE(pasteProgressOfLoad(many), each);
     }
 
     void escapeDuringTheLoadLeavesItOpen()
@@ -375,11 +375,11 @@ private Q_SLOTS:
     void parametersHoldTheCheckedRawValues()
     {
         MetaDataPasteDialog dialog;
-        const Run run = runDialog(&dialog, mThree.mid(1), [&](MetaDataPasteDialog *d) {
-            QTest::mouseClick(button(d, "checkNone"), Qt::LeftButton);
-            clickBox(d->checkBox("rating"));
-            clickBox(d->checkBox("gps"));
-            QTest::mouseClick(okButton(d), Qt::LeftButton);
+        const Run run = runPasteDialog(&dialog, mThree.mid(1), [&](MetaDataPasteDialog *d) {
+            QTest::mouseClick(pasteButton(d, "checkNone"), Qt::LeftButton);
+            pasteClickBox(d->checkBox("rating"));
+            pasteClickBox(d->checkBox("gps"));
+            QTest::mouseClick(pasteOkButton(d), Qt::LeftButton);
         });
         QCOMPARE(run.result, 1);
         const QVariantMap parameters = dialog.parameters();
@@ -401,18 +401,18 @@ private Q_SLOTS:
         const QString dir = LvTest::newTempDir(holder);
         const QString source = dir + QStringLiteral("/source.jpg");
         const QString target = dir + QStringLiteral("/target.jpg");
-        QVERIFY(LvTest::writeFile(source, jpegWithEveryField()));
+        QVERIFY(LvTest::writeFile(source, pasteJpegWithEveryField()));
         QVERIFY(LvTest::writeFile(target, ExifFixture::encoded("JPEG")));
-        copyMetadataOf(source);
+        pasteCopyMetadataOf(source);
 
         MetaDataPasteDialog dialog;
         QStringList unchecked;
-        const Run run = runDialog(&dialog, {target}, [&](MetaDataPasteDialog *d) {
+        const Run run = runPasteDialog(&dialog, {target}, [&](MetaDataPasteDialog *d) {
             for (const QString &id : MetaDataPasteDialog::fieldIds())
                 if (!d->checkBox(id)->isChecked())
                     unchecked << id;
-            QTest::mouseClick(button(d, "checkAll"), Qt::LeftButton);
-            QTest::mouseClick(okButton(d), Qt::LeftButton);
+            QTest::mouseClick(pasteButton(d, "checkAll"), Qt::LeftButton);
+            QTest::mouseClick(pasteOkButton(d), Qt::LeftButton);
         });
         QCOMPARE(run.result, 1);
         QCOMPARE(unchecked, QStringList());

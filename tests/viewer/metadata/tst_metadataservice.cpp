@@ -31,19 +31,19 @@
 
 namespace {
 
-const QStringList kCommands{"Edit Metadata", "Edit Date Taken", "Paste Metadata"};
+const QStringList kServiceCommands{"Edit Metadata", "Edit Date Taken", "Paste Metadata"};
 
 // The batch double registered for the life of the object.
-struct BatchDouble
+struct ServiceBatchDouble
 {
-    BatchDouble() { ViewerServices::setBatchService(&batch); }
-    ~BatchDouble() { ViewerServices::setBatchService(nullptr); }
+    ServiceBatchDouble() { ViewerServices::setBatchService(&batch); }
+    ~ServiceBatchDouble() { ViewerServices::setBatchService(nullptr); }
     FakeBatchService batch;
 };
 
 // The visible entries of the metadata submenu of the next context menu, which is
 // closed afterwards; open opens it.
-QStringList metadataEntriesOf(const std::function<void()> &open)
+QStringList serviceMetadataEntriesOf(const std::function<void()> &open)
 {
     QStringList entries;
     bool seen = false;
@@ -53,7 +53,7 @@ QStringList metadataEntriesOf(const std::function<void()> &open)
             if (!action->menu() || !action->isVisible() || action->text() != QStringLiteral("Metadata"))
                 continue;
             for (QAction *entry : action->menu()->actions())
-                if (entry->isVisible() && !entry->isSeparator() && kCommands.contains(entry->text()))
+                if (entry->isVisible() && !entry->isSeparator() && kServiceCommands.contains(entry->text()))
                     entries << entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" (off)"));
         }
     });
@@ -64,14 +64,14 @@ QStringList metadataEntriesOf(const std::function<void()> &open)
     return entries;
 }
 
-void sendContextMenu(QWidget *widget)
+void serviceSendContextMenu(QWidget *widget)
 {
     const QPoint at = widget->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &event);
 }
 
-template<typename Dialog> void whenLoaded(const std::function<void(Dialog *)> &act)
+template<typename Dialog> void whenServiceDialogLoaded(const std::function<void(Dialog *)> &act)
 {
     whenModal<Dialog>([act](Dialog *d) {
         LvTest::waitFor([d] { return !d->isLoading(); }, 10000);
@@ -81,9 +81,9 @@ template<typename Dialog> void whenLoaded(const std::function<void(Dialog *)> &a
 
 // The viewer's command table on a selection, with the batch double: a command runs
 // its dialog, which the test answers, and what the batch was asked to run.
-struct CommandStage
+struct ServiceCommandStage
 {
-    explicit CommandStage(const QList<QString> &selection)
+    explicit ServiceCommandStage(const QList<QString> &selection)
     {
         handler.selection = selection;
         table.setHandler(&handler);
@@ -94,7 +94,7 @@ struct CommandStage
         return services.batch.last();
     }
 
-    BatchDouble services;
+    ServiceBatchDouble services;
     RecordingHandler handler;
     QWidget owner;
     ViewerActions table{{}, true, &owner};
@@ -113,7 +113,7 @@ class TestMetaDataService : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(LoupeFixture::prepare());
+        QVERIFY(LoupeFixture::prepareLoupe());
         ViewerModule::registerModule();
         mRoot = LvTest::newTempDir(mHolder);
         QVERIFY(QDir().mkpath(mRoot + "/photos"));
@@ -141,8 +141,8 @@ private Q_SLOTS:
     void offeredInEveryView()
     {
         QFETCH(bool, withBatch);
-        std::unique_ptr<BatchDouble> batch(withBatch ? new BatchDouble : nullptr);
-        const QStringList expected = withBatch ? kCommands : QStringList();
+        std::unique_ptr<ServiceBatchDouble> batch(withBatch ? new ServiceBatchDouble : nullptr);
+        const QStringList expected = withBatch ? kServiceCommands : QStringList();
 
         auto stage = ViewerTabFixture::newStage(mRoot + "/photos");
         QVERIFY(stage);
@@ -151,15 +151,15 @@ private Q_SLOTS:
         QAbstractItemView *list = tab->listView();
         const QModelIndex first = tab->fileModel()->index(0, 0);
         QTRY_VERIFY(list->visualRect(first).isValid());
-        QCOMPARE(metadataEntriesOf([&] { Q_EMIT list->customContextMenuRequested(list->visualRect(first).center()); }),
+        QCOMPARE(serviceMetadataEntriesOf([&] { Q_EMIT list->customContextMenuRequested(list->visualRect(first).center()); }),
                  expected);
 
-        LoupeFixture::Stage loupe;
+        LoupeFixture::LoupeStage loupe;
         QVERIFY(loupe.load(mRoot + "/photos"));
         loupe.setCurrentRow(0);
         loupe.loupe->start();
         QVERIFY(loupe.waitShown());
-        QCOMPARE(metadataEntriesOf([&] { sendContextMenu(loupe.loupe->currentCell()); }), expected);
+        QCOMPARE(serviceMetadataEntriesOf([&] { serviceSendContextMenu(loupe.loupe->currentCell()); }), expected);
 
         QWidget window;
         window.resize(800, 600);
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(LvTest::fireTimer(full->loadingTimer()));
         QTRY_COMPARE(full->zoomView()->imagePath(), mPhotos.first());
-        QCOMPARE(metadataEntriesOf([&] { sendContextMenu(full); }), expected);
+        QCOMPARE(serviceMetadataEntriesOf([&] { serviceSendContextMenu(full); }), expected);
     }
 
     void infoEditButtonForAJpeg_data()
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QFETCH(bool, withBatch);
         QFETCH(QString, name);
         QFETCH(bool, enabled);
-        std::unique_ptr<BatchDouble> batch(withBatch ? new BatchDouble : nullptr);
+        std::unique_ptr<ServiceBatchDouble> batch(withBatch ? new ServiceBatchDouble : nullptr);
         ImageInfoFrame frame;
         frame.setFile(IMG::InfoHolder(mRoot, name, 100, 1, 1, QSize(10, 10), 0, IMG::Exif()));
         QCOMPARE(LvTest::child<CoIconButton>(&frame, "editButton")->isEnabled(), enabled);
@@ -196,8 +196,8 @@ private Q_SLOTS:
 
     void acceptedEditRunsTheFieldsOnEveryFile()
     {
-        CommandStage stage(mPhotos.mid(0, 2));
-        whenLoaded<MetaDataEditDialog>([](MetaDataEditDialog *d) {
+        ServiceCommandStage stage(mPhotos.mid(0, 2));
+        whenServiceDialogLoaded<MetaDataEditDialog>([](MetaDataEditDialog *d) {
             MetaDataEditBaseFrame *artist = d->frame("artist");
             artist->modeBox()->setCurrentIndex(1);
             auto *edit = LvTest::child<QLineEdit>(artist, "edit");
@@ -217,8 +217,8 @@ private Q_SLOTS:
 
     void acceptedPasteRunsTheCheckedValues()
     {
-        CommandStage stage(mPhotos.mid(1));
-        whenLoaded<MetaDataPasteDialog>([](MetaDataPasteDialog *d) {
+        ServiceCommandStage stage(mPhotos.mid(1));
+        whenServiceDialogLoaded<MetaDataPasteDialog>([](MetaDataPasteDialog *d) {
             QTest::mouseClick(LvTest::child<CoIconButton>(d, "checkNone"), Qt::LeftButton);
             for (const char *id : {"artist", "rating"}) {
                 QCheckBox *box = d->checkBox(id);
@@ -238,9 +238,9 @@ private Q_SLOTS:
 
     void acceptedCaptureTimesRunOneTimePerFile()
     {
-        CommandStage stage(mPhotos);
+        ServiceCommandStage stage(mPhotos);
         QList<QString> dialogOrder;
-        whenLoaded<MetaTimeEditDialog>([&dialogOrder](MetaTimeEditDialog *d) {
+        whenServiceDialogLoaded<MetaTimeEditDialog>([&dialogOrder](MetaTimeEditDialog *d) {
             auto *corrected = LvTest::child<QDateTimeEdit>(d, "shiftCorrected");
             corrected->setDateTime(corrected->dateTime().addSecs(3600));
             for (const auto &row : d->model()->toList())
@@ -263,17 +263,17 @@ private Q_SLOTS:
 
     void cancelledDialogsRunNothing()
     {
-        CommandStage stage(mPhotos);
+        ServiceCommandStage stage(mPhotos);
         int cancelled = 0;
         const auto cancel = [&cancelled](QDialog *d) {
             ++cancelled;
             QTest::mouseClick(d->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
         };
-        whenLoaded<MetaDataEditDialog>(cancel);
+        whenServiceDialogLoaded<MetaDataEditDialog>(cancel);
         QVERIFY(!stage.run(ViewerActions::EditMetadata));
-        whenLoaded<MetaDataPasteDialog>(cancel);
+        whenServiceDialogLoaded<MetaDataPasteDialog>(cancel);
         QVERIFY(!stage.run(ViewerActions::PasteMetadata));
-        whenLoaded<MetaTimeEditDialog>(cancel);
+        whenServiceDialogLoaded<MetaTimeEditDialog>(cancel);
         QVERIFY(!stage.run(ViewerActions::EditCaptureTime));
         QCOMPARE(cancelled, 3);
         QVERIFY(stage.services.batch.processors.isEmpty());
