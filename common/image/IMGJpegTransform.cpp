@@ -82,46 +82,30 @@ bool headerSize(void *handle, const unsigned char *data, unsigned long size, int
     return tjDecompressHeader3(handle, data, size, width, height, &subsampling, &colorspace) == 0;
 }
 
-// Whether every coefficient of a transformed block row fits the standard Huffman
-// tables, which the codec writes the result with: AC values of at most ten bits,
-// DC values whose differences stay within eleven. Called by the transform for each
-// row of blocks of the result; a row that does not fit marks the result suspect.
+// Fails the transform for a row of blocks of the result whose coefficients the
+// standard Huffman tables, which the codec writes the result with, cannot hold: AC
+// values beyond ten bits, DC values whose differences could exceed eleven. No
+// 8-bit JPEG encoder makes such values; damaged files that still decode can hold
+// them, and the codec would write them as data that does not read back, or reads
+// back as other pixels, so such a result must never replace a photo.
 int checkCoefficientRange(short *coeffs, tjregion arrayRegion, tjregion planeRegion, int componentIndex,
                           int transformIndex, tjtransform *transform)
 {
     Q_UNUSED(planeRegion)
     Q_UNUSED(componentIndex)
     Q_UNUSED(transformIndex)
-    bool *suspect = static_cast<bool *>(transform->data);
-    if (*suspect)
-        return 0;
+    Q_UNUSED(transform)
     const int blocks = arrayRegion.w / 8 * (arrayRegion.h / 8);
     for (int b = 0; b < blocks; ++b) {
         const short *block = coeffs + b * 64;
-        if (block[0] < -1024 || block[0] > 1023) {
-            *suspect = true;
-            return 0;
-        }
+        if (block[0] < -1024 || block[0] > 1023)
+            return -1;
         for (int k = 1; k < 64; ++k) {
-            if (block[k] < -1023 || block[k] > 1023) {
-                *suspect = true;
-                return 0;
-            }
+            if (block[k] < -1023 || block[k] > 1023)
+                return -1;
         }
     }
     return 0;
-}
-
-// Reads every coefficient of a JPEG without writing anything; false on any error
-// or warning.
-bool readsBack(void *handle, const unsigned char *data, unsigned long size)
-{
-    tjtransform readOnly{};
-    readOnly.op = TJXOP_NONE;
-    readOnly.options = TJXOPT_NOOUTPUT | TJXOPT_COPYNONE;
-    TjBuffer unused;
-    return tjTransform(handle, data, size, 1, &unused.data, &unused.size, &readOnly, TJFLAG_STOPONWARNING)
-           == 0;
 }
 
 } // namespace
@@ -155,11 +139,9 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
     // Not perfect (edge blocks that cannot move are allowed) but trimmed (they are
     // dropped); all markers copied; nothing cropped. A warning of the codec fails
     // the call as an error does.
-    bool suspect = false;
     tjtransform transform{};
     transform.op = transformOp(code);
     transform.options = TJXOPT_TRIM;
-    transform.data = &suspect;
     transform.customFilter = checkCoefficientRange;
     TjBuffer output;
     if (tjTransform(handle.get(), inputData, inputSize, 1, &output.data, &output.size, &transform,
@@ -168,12 +150,7 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
         || !output.data || output.size == 0 || output.size > static_cast<unsigned long>(kMaxTransformBytes))
         return false;
 
-    // The codec writes coefficients that lie outside the range of its standard
-    // tables (possible in damaged files that still decode) as data that cannot be
-    // read again; such a result must never replace a photo. Only a result with such
-    // coefficients is decoded again to find out.
-    if (!headerSize(handle.get(), output.data, output.size, &w, &h)
-        || (suspect && !readsBack(handle.get(), output.data, output.size)))
+    if (!headerSize(handle.get(), output.data, output.size, &w, &h))
         return false;
     if (width)
         *width = w;

@@ -311,6 +311,18 @@ private Q_SLOTS:
         QTest::newRow("truncated") << whole.left(whole.size() * 2 / 3);
         QTest::newRow("start marker only") << QByteArray("\xFF\xD8\xFF", 3);
         QTest::newRow("coefficients beyond the standard tables") << ImageFixture::outOfRangeCoefficientJpeg();
+        // Damaged Huffman tables (DC differences of 15 bits) that decode to coefficients
+        // beyond the standard tables; turned, they read back without complaint but as
+        // other values, so the photo would change.
+        QTest::newRow("coefficients that read back as others") << QByteArray::fromHex(
+                "ffd8ffe000104a46494600010100000100010000ffdb0043000302020202020302020203030303040604040404040806"
+                "06050609080a0a090809090a0c0f0c0a0b0e0b09090d110d0e0f101011100a0c12131210130f101010ffdb0043010303"
+                "0304030408040408100b090b101010000000000000000010101010101010101010101010101010101010101010101010"
+                "1010101010101010101010101010ffc00011080018002803011100021101031101ffc400160001010100000000000000"
+                "000000000000000a0fffc400161000030000000000000000000000000000001562ffc400170101010101000000000000"
+                "00000000000000080609ffc400161100030000000000000000000000000000001662ffda000c03010002110311003f00"
+                "c8a84ccca949d1867a0ca8294867a0ca8294867a0ca8294867a0ca8294867a2519514fa9493ab3d065414a433d065414"
+                "a433d065414a433d065414a433d124ca8a79101011100a0c12131210130fa5219e832a0a5219e832a0a5219e8fffd9");
         QTest::newRow("huge header") << [] {
             // Image data cut after a frame header that claims 65000 x 65000 pixels.
             QByteArray b = ImageFixture::encode(quadrants(64, 32));
