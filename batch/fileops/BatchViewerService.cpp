@@ -4,6 +4,7 @@
 #include "BatchExifWorker.h"
 #include "BatchFlagWorker.h"
 #include "BatchProcessor.h"
+#include "BatchRenameDialog.h"
 #include "BatchResizeDialog.h"
 #include "BatchRotateWorker.h"
 
@@ -61,6 +62,13 @@ ViewerBatchProcessor *BatchViewerService::createProcessor(QWidget *parent)
 ViewerBatchProcessor *BatchViewerService::execOptionsDialog(OptionsDialog dialog, const QString &configKey,
                                                             const QList<QString> &files, QWidget *parent)
 {
+    if (dialog == RenameDialog) {
+        auto *renameDialog = new BatchRenameDialog(configKey, parent);
+        BatchProcessor *processor =
+            renameDialog->exec(QStringList(files)) == QDialog::Accepted ? renameDialog->processor() : nullptr;
+        renameDialog->deleteLater();
+        return processor ? new BatchViewerProcessor(processor) : nullptr;
+    }
     if (dialog != ResizeDialog)
         return nullptr;
     auto *options = new BatchResizeDialog(configKey, parent);
@@ -71,7 +79,7 @@ ViewerBatchProcessor *BatchViewerService::execOptionsDialog(OptionsDialog dialog
 
 bool BatchViewerService::offersOptionsDialog(OptionsDialog dialog) const
 {
-    return dialog == ResizeDialog;
+    return dialog == ResizeDialog || dialog == RenameDialog;
 }
 
 bool BatchViewerService::isSupportedExtension(int kind, const QString &extension)

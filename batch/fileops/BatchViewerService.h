@@ -4,7 +4,8 @@
 
 // The viewer's batch runs: its duplicate, rotate, metadata and flag commands run
 // through a BatchProcessor with the default output options; its resize command
-// runs the resize dialog, which prepares the processor with the options chosen.
+// runs the resize dialog, which prepares the processor with the options chosen, and
+// renaming several files the rename dialog, which prepares the processor likewise.
 class BatchViewerService : public ViewerBatchService
 {
 public:

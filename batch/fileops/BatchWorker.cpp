@@ -31,14 +31,6 @@ constexpr int kErrorCount = int(sizeof(kErrorKeys) / sizeof(kErrorKeys[0]));
 
 const QString kGrey = QStringLiteral("#999999");
 
-// A name that would make the destination the folder itself, its parent or a path
-// elsewhere.
-bool isUsableFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
-}
-
 QString escapedName(const QString &path)
 {
     return QFileInfo(path).fileName().toHtmlEscaped();
@@ -49,6 +41,12 @@ QString escapedName(const QString &path)
 BatchWorker::BatchWorker(QObject *parent) : QObject(parent) {}
 
 BatchWorker::~BatchWorker() = default;
+
+bool BatchWorker::isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
 
 bool BatchWorker::canRestore() const
 {
@@ -192,7 +190,7 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
         dst = destinationFor(IMG::Image::extensionFromFormat(format), &name);
     }
     // A rule may compute a name that is no file name at all; nothing is touched then.
-    if (!isUsableFileName(name)) {
+    if (!isPlainFileName(name)) {
         emitProcessed(src, QString(), Failed, InvalidParameters);
         return;
     }

@@ -49,6 +49,10 @@ public:
     static int resultOf(int code) { return code >> 16; }
     static int errorOf(int code) { return code & 0xffff; }
 
+    // False for a name that would make a destination the folder itself, its parent
+    // or a path elsewhere: empty, ".", "..", or holding a slash or NUL.
+    static bool isPlainFileName(const QString &name);
+
     virtual bool canRestore() const;
     virtual bool shouldUpdateThumbnail() const;
 

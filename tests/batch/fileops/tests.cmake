@@ -30,3 +30,16 @@ target_include_directories(lv_resizedialog_shot PRIVATE ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(lv_resizedialog_shot PRIVATE lv_batch Qt5::Test)
 lv_add_xvfb_test(NAME batch/fileops/resizedialog_screenshot SCREEN 1280x860 TIMEOUT 120
                  COMMAND $<TARGET_FILE:lv_resizedialog_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The rename window is opened through the shell's tools menu.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
+
+# The rename dialog with old and new names and one colliding name marked, per theme.
+add_executable(lv_rename_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_rename_shot.cpp
+                              ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_rename_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                  ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_rename_shot PRIVATE lv_batch Qt5::Test)
+lv_add_xvfb_test(NAME batch/fileops/rename_screenshot SCREEN 1280x860 TIMEOUT 120
+                 ENVIRONMENT XDG_CURRENT_DESKTOP=GNOME
+                 COMMAND $<TARGET_FILE:lv_rename_shot> ${CMAKE_BINARY_DIR}/artifacts)

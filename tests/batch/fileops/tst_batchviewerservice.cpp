@@ -64,10 +64,10 @@ private Q_SLOTS:
         QTEST(mTable->isAvailable(code), "available");
     }
 
-    // Several files are renamed by the batch rename dialog alone, which is not offered.
-    void severalFilesAreNotRenamed()
+    // Several files are renamed by the batch rename dialog, which the module offers.
+    void severalFilesAreRenamedByTheDialog()
     {
-        bool renameEnabled = true;
+        bool renameEnabled = false;
         bool duplicateEnabled = false;
         whenPopup([&](QMenu *) {
             renameEnabled = mTable->action(ViewerActions::Rename)->isEnabled();
@@ -75,7 +75,7 @@ private Q_SLOTS:
         });
         FileItem none;
         mTable->showContextMenu(QPoint(10, 10), 2, &none, false);
-        QVERIFY(!renameEnabled);
+        QVERIFY(renameEnabled);
         QVERIFY(duplicateEnabled);
     }
 

@@ -1,0 +1,325 @@
+#include "BatchRenameListModel.h"
+
+#include "BatchWorker.h"
+#include "FS.h"
+#include "IMGExif.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeData>
+#include <QUrl>
+#include <QVector>
+
+BatchRenameListModel::BatchRenameListModel(QObject *parent)
+    : QAbstractItemModel(parent)
+    , mWarningColor(QColor(0xd9, 0x30, 0x25))
+{
+}
+
+BatchRenameListModel::~BatchRenameListModel() = default;
+
+int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int *first, int *last)
+{
+    if (first)
+        *first = -1;
+    if (last)
+        *last = -1;
+    if (paths.isEmpty())
+        return 0;
+
+    QHash<QString, int> listed;
+    listed.reserve(mItems.size());
+    for (int row = 0; row < mItems.size(); ++row)
+        listed.insert(mItems.at(row).path, row);
+    // The volume's case rule is looked up once per folder.
+    QHash<QString, bool> caseRules;
+    QList<Item> added;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        // A path given twice in one call gets one row as well.
+        if (listed.contains(path) || listed.contains(info.absoluteFilePath()) || FS::isBundlePath(path))
+            continue;
+        Item item;
+        item.folder = info.absolutePath();
+        item.path = info.absoluteFilePath();
+        item.oldName = info.fileName();
+        item.newName = item.oldName;
+        const QDateTime captured = IMG::Exif(item.path).dateTime();
+        item.captureTime = captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
+        qint64 created = 0;
+        qint64 modified = 0;
+        if (FS::getFileTime(item.path, created, modified))
+            item.fileTime = created > 0 ? created : modified;
+        auto rule = caseRules.constFind(item.folder);
+        if (rule == caseRules.constEnd())
+            rule = caseRules.insert(item.folder, FS::isCaseSensitive(item.folder));
+        item.caseSensitive = rule.value();
+        listed.insert(item.path, -1);
+        added.append(item);
+    }
+    if (added.isEmpty())
+        return 0;
+
+    const int at = position >= 0 && position < mItems.size() ? position : mItems.size();
+    beginInsertRows(QModelIndex(), at, at + added.size() - 1);
+    for (int i = 0; i < added.size(); ++i)
+        mItems.insert(at + i, added.at(i));
+    endInsertRows();
+    if (first)
+        *first = at;
+    if (last)
+        *last = at + added.size() - 1;
+    updateName();
+    return added.size();
+}
+
+int BatchRenameListModel::loadMimeData(const QMimeData &data, int position, int *first, int *last)
+{
+    if (first)
+        *first = -1;
+    if (last)
+        *last = -1;
+    if (!data.hasUrls())
+        return 0;
+    QStringList paths;
+    const QList<QUrl> urls = data.urls();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isFile() && !FS::isBundlePath(path))
+            paths.append(path);
+    }
+    return loadFiles(paths, position, first, last);
+}
+
+int BatchRenameListModel::findPath(const QString &path) const
+{
+    for (int row = 0; row < mItems.size(); ++row) {
+        if (mItems.at(row).path == path)
+            return row;
+    }
+    return -1;
+}
+
+void BatchRenameListModel::setSaveNameConfig(const SaveNameConfig &config)
+{
+    mConfig = config;
+    updateName();
+}
+
+void BatchRenameListModel::updateName()
+{
+    mConfig.runningSerialNumber = mConfig.serialNumber;
+    for (Item &item : mItems) {
+        item.newName = mConfig.apply(item.oldName, QString(), item.fileTime, item.captureTime);
+        mConfig.increaseSerialNumber();
+    }
+    _updateConflicts();
+    _announceNames();
+}
+
+void BatchRenameListModel::setDeleted(const QString &path, bool renamed)
+{
+    const int row = findPath(path);
+    if (row >= 0)
+        mItems[row].renamed = renamed;
+}
+
+void BatchRenameListModel::commitDelete()
+{
+    emit layoutAboutToBeChanged();
+    for (int row = mItems.size() - 1; row >= 0; --row) {
+        if (mItems.at(row).renamed)
+            mItems.removeAt(row);
+    }
+    _updateConflicts();
+    emit layoutChanged();
+}
+
+QList<QPair<QString, QString>> BatchRenameListModel::toList() const
+{
+    QList<QPair<QString, QString>> pairs;
+    pairs.reserve(mItems.size());
+    for (const Item &item : mItems) {
+        const QString folder = item.folder.endsWith(QLatin1Char('/')) ? item.folder : item.folder + QLatin1Char('/');
+        pairs.append({folder + item.oldName, folder + item.newName});
+    }
+    return pairs;
+}
+
+void BatchRenameListModel::clear()
+{
+    beginResetModel();
+    mItems.clear();
+    endResetModel();
+}
+
+QString BatchRenameListModel::_pathKey(const Item &item, const QString &name)
+{
+    const QString path = item.folder + QLatin1Char('/') + name;
+    return item.caseSensitive ? path : path.toCaseFolded();
+}
+
+void BatchRenameListModel::_updateConflicts()
+{
+    // Renaming runs in row order: a destination is safe when no other row ends there
+    // and no other row's file is there at that moment, which holds only for the file
+    // of an earlier row that moves away.
+    const int count = mItems.size();
+    QVector<QString> sourceKeys(count);
+    QVector<QString> destinationKeys(count);
+    QHash<QString, int> sourceRows;
+    QHash<QString, int> destinationCounts;
+    sourceRows.reserve(count);
+    destinationCounts.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        const Item &item = mItems.at(row);
+        sourceKeys[row] = _pathKey(item, item.oldName);
+        destinationKeys[row] = item.newName == item.oldName ? sourceKeys.at(row) : _pathKey(item, item.newName);
+        sourceRows.insert(sourceKeys.at(row), row);
+        if (destinationKeys.at(row) != sourceKeys.at(row))
+            ++destinationCounts[destinationKeys.at(row)];
+    }
+    for (int row = 0; row < count; ++row) {
+        Item &item = mItems[row];
+        item.conflict = false;
+        if (item.newName == item.oldName)
+            continue;
+        if (!BatchWorker::isPlainFileName(item.newName)) {
+            item.conflict = true;
+            continue;
+        }
+        const QString &key = destinationKeys.at(row);
+        if (key == sourceKeys.at(row))
+            continue; // only the letter case changes, on a volume that ignores it
+        if (destinationCounts.value(key) > 1) {
+            item.conflict = true;
+            continue;
+        }
+        const int other = sourceRows.value(key, -1);
+        if (other >= 0 && other != row && !(other < row && destinationKeys.at(other) != sourceKeys.at(other)))
+            item.conflict = true;
+    }
+}
+
+void BatchRenameListModel::_announceNames()
+{
+    if (!mItems.isEmpty())
+        emit dataChanged(index(0, 1), index(mItems.size() - 1, 1),
+                         {Qt::DisplayRole, Qt::ForegroundRole, Qt::ToolTipRole});
+}
+
+int BatchRenameListModel::firstConflict() const
+{
+    for (int row = 0; row < mItems.size(); ++row) {
+        if (mItems.at(row).conflict)
+            return row;
+    }
+    return -1;
+}
+
+bool BatchRenameListModel::isConflict(int row) const
+{
+    return row >= 0 && row < mItems.size() && mItems.at(row).conflict;
+}
+
+QString BatchRenameListModel::pathAt(int row) const
+{
+    return row >= 0 && row < mItems.size() ? mItems.at(row).path : QString();
+}
+
+QString BatchRenameListModel::oldNameAt(int row) const
+{
+    return row >= 0 && row < mItems.size() ? mItems.at(row).oldName : QString();
+}
+
+QString BatchRenameListModel::newNameAt(int row) const
+{
+    return row >= 0 && row < mItems.size() ? mItems.at(row).newName : QString();
+}
+
+QString BatchRenameListModel::conflictText(int row) const
+{
+    return tr("rename/conflict").arg(oldNameAt(row), newNameAt(row));
+}
+
+void BatchRenameListModel::setWarningColor(const QColor &color)
+{
+    if (mWarningColor == color)
+        return;
+    mWarningColor = color;
+    _announceNames();
+}
+
+QModelIndex BatchRenameListModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= mItems.size() || column < 0 || column > 1)
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex BatchRenameListModel::parent(const QModelIndex &) const
+{
+    return QModelIndex();
+}
+
+int BatchRenameListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : mItems.size();
+}
+
+int BatchRenameListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant BatchRenameListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= mItems.size())
+        return QVariant();
+    const Item &item = mItems.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? item.oldName : item.newName;
+    case Qt::ForegroundRole:
+        if (index.column() == 1 && item.conflict)
+            return mWarningColor;
+        break;
+    case Qt::ToolTipRole:
+        if (index.column() == 1 && item.conflict)
+            return conflictText(index.row());
+        break;
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant BatchRenameListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractItemModel::headerData(section, orientation, role);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (section == 0)
+        return tr("original");
+    if (section == 1)
+        return tr("file/newname");
+    return QVariant();
+}
+
+bool BatchRenameListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row >= mItems.size())
+        return false;
+    count = qMin(count, mItems.size() - row);
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    mItems.erase(mItems.begin() + row, mItems.begin() + row + count);
+    endRemoveRows();
+    // The names stay; whether they still collide may not.
+    _updateConflicts();
+    _announceNames();
+    return true;
+}

@@ -1,0 +1,508 @@
+// Renaming many files: the list that plans the new names (numbering, conflicts)
+// and the worker that renames one file and renames it back.
+#include "BatchFixture.h"
+
+#include "BatchRenameListModel.h"
+#include "BatchRenameWorker.h"
+#include "ExifFixture.h"
+#include "CoLanguage.h"
+#include "FS.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <memory>
+
+using BatchFixture::Answer;
+
+namespace {
+
+SaveNameConfig basicRule(SaveNameConfig::BasicType type, const QString &text, const QString &to = QString())
+{
+    SaveNameConfig rule;
+    rule.mode = SaveNameConfig::Basic;
+    rule.basicType = type;
+    rule.basicPrefix = type == SaveNameConfig::Prefix ? text : QString();
+    rule.basicSuffix = type == SaveNameConfig::Suffix ? text : QString();
+    rule.basicReplaceFrom = type == SaveNameConfig::Replace ? text : QString();
+    rule.basicReplaceTo = to;
+    return rule;
+}
+
+SaveNameConfig serialRule(int start, int digits = 1)
+{
+    SaveNameConfig rule;
+    rule.mode = SaveNameConfig::Advanced;
+    rule.nameFormat = QStringLiteral("S");
+    rule.prefix.clear();
+    rule.suffix.clear();
+    rule.serialNumber = start;
+    rule.serialDigit = digits;
+    return rule;
+}
+
+QStringList newNames(const BatchRenameListModel &model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.index(row, 1).data().toString();
+    return names;
+}
+
+QStringList conflicts(const BatchRenameListModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.isConflict(row))
+            rows << model.index(row, 0).data().toString();
+    return rows;
+}
+
+QVariantMap request(const QString &dst, const QString &mode = QString())
+{
+    QVariantMap parameters{{QStringLiteral("dstpath"), dst}};
+    if (!mode.isEmpty())
+        parameters.insert(QStringLiteral("overwriteMode"), mode);
+    return parameters;
+}
+
+// Everything in the folder, hidden files included, with its content.
+QMap<QString, QByteArray> folderContent(const QString &dir)
+{
+    QMap<QString, QByteArray> content;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        content.insert(name, LvTest::readFile(dir + "/" + name));
+    return content;
+}
+
+bool restoreOnce(BatchRenameWorker &worker, const QString &src, const QString &dst)
+{
+    QSignalSpy spy(&worker, &BatchWorker::restored);
+    worker.restore(src, dst);
+    return spy.size() == 1 && spy.first().at(3).toBool();
+}
+
+} // namespace
+
+class TstBatchRename : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    QString mDir;
+    int mFolders = 0;
+
+    // A fresh folder for each test.
+    QString folder()
+    {
+        const QString dir = mTemp.path() + QStringLiteral("/f%1").arg(++mFolders);
+        QDir().mkpath(dir);
+        return FS::resolvePath(dir);
+    }
+
+    QStringList files(const QString &dir, const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            const QString path = dir + "/" + name;
+            LvTest::writeFile(path, name.toUtf8());
+            paths << path;
+        }
+        return paths;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(mTemp.isValid());
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+    }
+    void cleanup()
+    {
+        FS::setBundleFoldersForTesting({});
+        FS::setVolumeFoldersForTesting({});
+        FS::setMountInfoForTesting(QByteArray());
+    }
+
+    // ---- the list
+
+    void rowsAreKeyedByPath()
+    {
+        const QString dir = folder();
+        const QStringList paths = files(dir, {"a.jpg", "b.jpg"});
+        BatchRenameListModel model;
+        int first = 0, last = 0;
+        QCOMPARE(model.loadFiles({paths.at(0)}, -1, &first, &last), 1);
+        QCOMPARE(model.loadFiles({paths.at(0), paths.at(1), paths.at(1)}, -1, &first, &last), 1);
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(first, 1);
+        QCOMPARE(last, 1);
+        QCOMPARE(model.loadFiles({paths.at(1)}, -1, &first, &last), 0);
+        QCOMPARE(first, -1);
+        QCOMPARE(model.findPath(paths.at(1)), 1);
+        QCOMPARE(model.findPath(dir + "/c.jpg"), -1);
+    }
+
+    void packagesAndNonFilesAddNothing()
+    {
+        const QString dir = folder();
+        QDir().mkpath(dir + "/Library.photoslibrary/originals");
+        const QString inside = files(dir, {"Library.photoslibrary/originals/IMG_1.JPG"}).first();
+        const QString plain = files(dir, {"IMG_2.JPG"}).first();
+        FS::setBundleFoldersForTesting({dir + "/Library.photoslibrary"});
+        BatchRenameListModel model;
+        QCOMPARE(model.loadFiles({inside}, -1, nullptr, nullptr), 0);
+
+        // A drop: a folder, a remote address, the packaged file and one plain file.
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(dir), QUrl("https://example.org/x.jpg"), QUrl::fromLocalFile(inside),
+                      QUrl::fromLocalFile(plain)});
+        int first = -1, last = -1;
+        QCOMPARE(model.loadMimeData(data, 0, &first, &last), 1);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("IMG_2.JPG"));
+        QMimeData text;
+        text.setText(plain);
+        QCOMPARE(model.loadMimeData(text, 0, &first, &last), 0);
+    }
+
+    void headersAndColumns()
+    {
+        BatchRenameListModel model;
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Original"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("New Name"));
+        QVERIFY(!model.headerData(2, Qt::Horizontal).isValid());
+        QCOMPARE(model.columnCount(), 2);
+        model.loadFiles(files(folder(), {"x.png"}), -1, nullptr, nullptr);
+        QVERIFY(!model.index(0, 2).isValid());
+        QCOMPARE(model.rowCount(model.index(0, 0)), 0);
+    }
+
+    void namesFollowTheRule_data()
+    {
+        QTest::addColumn<SaveNameConfig>("rule");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("prefix") << basicRule(SaveNameConfig::Prefix, "rename_") << "IMG_0001.JPG"
+                                << "rename_IMG_0001.JPG";
+        QTest::newRow("suffix") << basicRule(SaveNameConfig::Suffix, "_rename") << "IMG_0001.JPG"
+                                << "IMG_0001_rename.JPG";
+        QTest::newRow("replace") << basicRule(SaveNameConfig::Replace, "img", "DSC") << "IMG_0001.JPG"
+                                 << "DSC_0001.JPG";
+        QTest::newRow("no extension") << basicRule(SaveNameConfig::Prefix, "x-") << "README" << "x-README";
+    }
+    void namesFollowTheRule()
+    {
+        QFETCH(SaveNameConfig, rule);
+        QFETCH(QString, name);
+        BatchRenameListModel model;
+        model.setSaveNameConfig(rule);
+        model.loadFiles(files(folder(), {name}), -1, nullptr, nullptr);
+        QTEST(model.index(0, 1).data().toString(), "expected");
+        QCOMPARE(model.index(0, 0).data().toString(), name);
+    }
+
+    void captureTimeNamesTheFile()
+    {
+        const QString dir = folder();
+        const QString photo = dir + "/IMG_7.jpg";
+        QVERIFY(LvTest::writeFile(photo, ExifFixture::jpeg([](Exiv2::Image &image) {
+            image.exifData()["Exif.Photo.DateTimeOriginal"] = "2021:06:01 10:20:30";
+        })));
+        // Without metadata the file time stands in.
+        const QString plain = files(dir, {"notes.txt"}).first();
+        QVERIFY(FS::setFileTime(plain, 0, QDateTime(QDate(2019, 2, 3), QTime(4, 5, 6)).toSecsSinceEpoch()));
+        SaveNameConfig rule = serialRule(1);
+        rule.nameFormat = QStringLiteral("DT");
+        rule.separator = QStringLiteral("-");
+        rule.dateType = SaveNameConfig::Exif;
+        rule.dateFormat = QStringLiteral("YYYYMMDD");
+        rule.timeFormat = QStringLiteral("HHMMSS");
+        BatchRenameListModel model;
+        model.setSaveNameConfig(rule);
+        model.loadFiles({photo, plain}, -1, nullptr, nullptr);
+        QCOMPARE(newNames(model), QStringList({"20210601-102030.jpg", "20190203-040506.txt"}));
+    }
+
+    void serialNumbersFollowRowOrder()
+    {
+        const QString dir = folder();
+        const QStringList paths = files(dir, {"c.jpg", "a.png", "b.jpg", "d.gif"});
+        BatchRenameListModel model;
+        model.setSaveNameConfig(serialRule(1));
+        model.loadFiles(paths.mid(0, 3), -1, nullptr, nullptr);
+        QCOMPARE(newNames(model), QStringList({"1.jpg", "2.png", "3.jpg"}));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(model.removeRows(1, 1));
+        QCOMPARE(newNames(model), QStringList({"1.jpg", "3.jpg"}));
+        model.setSaveNameConfig(model.saveNameConfig());
+        QCOMPARE(newNames(model), QStringList({"1.jpg", "2.jpg"}));
+        QVERIFY(!changed.isEmpty());
+
+        // Adding renumbers as well, here with the new file placed first.
+        QVERIFY(model.removeRows(0, 1));
+        QCOMPARE(newNames(model), QStringList({"2.jpg"}));
+        int first = -1, last = -1;
+        QCOMPARE(model.loadFiles({paths.at(3)}, 0, &first, &last), 1);
+        QCOMPARE(first, 0);
+        QCOMPARE(newNames(model), QStringList({"1.gif", "2.jpg"}));
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("b.jpg"));
+    }
+
+    void removeRowsChecksItsRange()
+    {
+        BatchRenameListModel model;
+        model.loadFiles(files(folder(), {"a.jpg", "b.jpg"}), -1, nullptr, nullptr);
+        QVERIFY(!model.removeRows(2, 1));
+        QVERIFY(!model.removeRows(-1, 1));
+        QVERIFY(!model.removeRows(0, 0));
+        QVERIFY(!model.removeRows(0, 1, model.index(0, 0)));
+        QVERIFY(model.removeRows(1, 5));
+        QCOMPARE(model.rowCount(), 1);
+    }
+
+    void toListHoldsEveryRow()
+    {
+        const QString dir = folder();
+        const QStringList paths = files(dir, {"IMG_1.jpg", "notes.txt"});
+        BatchRenameListModel model;
+        model.setSaveNameConfig(basicRule(SaveNameConfig::Replace, "IMG_", "trip-"));
+        model.loadFiles(paths, -1, nullptr, nullptr);
+        model.setDeleted(paths.at(0), true);
+        const QList<QPair<QString, QString>> expected{{paths.at(0), dir + "/trip-1.jpg"}, {paths.at(1), paths.at(1)}};
+        QCOMPARE(model.toList(), expected);
+    }
+
+    void renamedRowsLeaveAtCommit()
+    {
+        const QString dir = folder();
+        const QStringList paths = files(dir, {"a.jpg", "b.jpg", "c.jpg"});
+        BatchRenameListModel model;
+        model.loadFiles(paths, -1, nullptr, nullptr);
+        model.setDeleted(paths.at(0), true);
+        model.setDeleted(paths.at(2), true);
+        model.setDeleted(paths.at(2), false);
+        model.setDeleted(dir + "/unknown.jpg", true);
+        QCOMPARE(model.rowCount(), 3);
+        model.commitDelete();
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.pathAt(0), paths.at(1));
+        QCOMPARE(model.pathAt(1), paths.at(2));
+        model.clear();
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    // Rows whose renames, done in row order, would replace a file of the run.
+    void conflictsAreReported_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<SaveNameConfig>("rule");
+        QTest::addColumn<QStringList>("conflicting");
+        QTest::newRow("two rows to one name") << QStringList{"a_copy.jpg", "a_COPY.jpg", "b_copy.jpg"}
+                                              << basicRule(SaveNameConfig::Replace, "_copy")
+                                              << QStringList{"a_copy.jpg", "a_COPY.jpg"};
+        QTest::newRow("a swap") << QStringList{"2.jpg", "1.jpg"} << serialRule(1) << QStringList{"2.jpg"};
+        QTest::newRow("a shifted serial") << QStringList{"1.jpg", "2.jpg", "3.jpg"} << serialRule(2)
+                                          << QStringList{"1.jpg", "2.jpg"};
+        QTest::newRow("onto an earlier row that moves away") << QStringList{"1.jpg", "7.jpg"} << serialRule(0)
+                                                             << QStringList{};
+        QTest::newRow("onto a row that keeps its name") << QStringList{"x.jpg", "photo.jpg"}
+                                                        << basicRule(SaveNameConfig::Replace, "x", "photo")
+                                                        << QStringList{"x.jpg"};
+        QTest::newRow("no name at all") << QStringList{"IMG", "IMG.jpg"} << basicRule(SaveNameConfig::Replace, "IMG")
+                                        << QStringList{"IMG"};
+        QTest::newRow("dot dot") << QStringList{"ab", "zz.jpg"} << basicRule(SaveNameConfig::Replace, "ab", "..")
+                                 << QStringList{"ab"};
+    }
+    void conflictsAreReported()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(SaveNameConfig, rule);
+        QFETCH(QStringList, conflicting);
+        const QString dir = folder();
+        // A file outside the list is left to the run's overwrite question.
+        files(dir, {"zz_outside.jpg"});
+        BatchRenameListModel model;
+        model.setSaveNameConfig(rule);
+        model.loadFiles(files(dir, names), -1, nullptr, nullptr);
+        QCOMPARE(conflicts(model), conflicting);
+        const int first = model.firstConflict();
+        QCOMPARE(first, conflicting.isEmpty() ? -1 : names.indexOf(conflicting.first()));
+        if (first < 0)
+            return;
+        const QColor warning(10, 20, 30);
+        model.setWarningColor(warning);
+        QCOMPARE(model.index(first, 1).data(Qt::ForegroundRole).value<QColor>(), warning);
+        QVERIFY(!model.index(first, 0).data(Qt::ForegroundRole).isValid());
+        const QString tip = model.index(first, 1).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(names.at(first)), qPrintable(tip));
+    }
+
+    void removingARowClearsItsConflict()
+    {
+        BatchRenameListModel model;
+        model.setSaveNameConfig(basicRule(SaveNameConfig::Replace, "_copy"));
+        model.loadFiles(files(folder(), {"a_copy.jpg", "a_COPY.jpg"}), -1, nullptr, nullptr);
+        QCOMPARE(model.firstConflict(), 0);
+        QVERIFY(model.removeRows(1, 1));
+        QCOMPARE(model.firstConflict(), -1);
+        QVERIFY(!model.index(0, 1).data(Qt::ForegroundRole).isValid());
+    }
+
+    void namesCollideByTheVolumesCaseRule()
+    {
+        const QString media = folder() + "/media/";
+        QVERIFY(QDir().mkpath(media + "Card/DCIM"));
+        FS::setVolumeFoldersForTesting({{media, true}});
+        FS::setMountInfoForTesting(
+            QStringLiteral("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 250:9 / %1Card rw - vfat /dev/sdz1 rw\n")
+                .arg(media)
+                .toUtf8());
+        const QString card = media + "Card/DCIM";
+        const QString disk = folder();
+        for (const QString &dir : {card, disk}) {
+            BatchRenameListModel model;
+            model.setSaveNameConfig(basicRule(SaveNameConfig::Replace, "x", "photo"));
+            model.loadFiles(files(dir, {"x.jpg", "Photo.jpg"}), -1, nullptr, nullptr);
+            QCOMPARE(model.isConflict(0), dir == card);
+        }
+        // Only the case of the row's own name changes: no other file is in the way.
+        BatchRenameListModel model;
+        model.setSaveNameConfig(basicRule(SaveNameConfig::Replace, "photo", "PHOTO"));
+        model.loadFiles({card + "/Photo.jpg"}, -1, nullptr, nullptr);
+        QCOMPARE(model.newNameAt(0), QStringLiteral("PHOTO.jpg"));
+        QCOMPARE(model.firstConflict(), -1);
+    }
+
+    // ---- the worker
+
+    void renamesOneFile_data()
+    {
+        QTest::addColumn<QString>("source");      // "" when missing
+        QTest::addColumn<QString>("destination"); // relative to the folder
+        QTest::addColumn<bool>("taken");          // a file is at the destination
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("error");
+        QTest::newRow("missing source") << "" << "b.jpg" << false << "" << 0 << 2;
+        QTest::newRow("free destination") << "a.jpg" << "b.jpg" << false << "" << 1 << 0;
+        QTest::newRow("its own name") << "a.jpg" << "a.jpg" << true << "" << 2 << 0;
+        QTest::newRow("taken, skip") << "a.jpg" << "b.jpg" << true << "skip" << 2 << 0;
+        QTest::newRow("taken, overwrite") << "a.jpg" << "b.jpg" << true << "overwrite" << 3 << 0;
+        QTest::newRow("taken, no answer yet") << "a.jpg" << "b.jpg" << true << "" << 0 << 3;
+        QTest::newRow("another folder") << "a.jpg" << "sub/b.jpg" << false << "overwrite" << 0 << 1;
+        QTest::newRow("the parent") << "a.jpg" << "sub/../../b.jpg" << false << "" << 0 << 1;
+        QTest::newRow("the folder") << "a.jpg" << "." << false << "overwrite" << 0 << 1;
+        QTest::newRow("no destination") << "a.jpg" << "@" << false << "" << 0 << 1;
+    }
+    void renamesOneFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(bool, taken);
+        QFETCH(QString, mode);
+        const QString dir = folder();
+        QDir().mkpath(dir + "/sub");
+        const QString src = dir + "/" + (source.isEmpty() ? QStringLiteral("a.jpg") : source);
+        if (!source.isEmpty())
+            QVERIFY(LvTest::writeFile(src, "source"));
+        const QString dst = destination == "@" ? QString() : dir + "/" + destination;
+        if (taken && dst != src)
+            QVERIFY(LvTest::writeFile(dst, "taken"));
+        const QMap<QString, QByteArray> before = folderContent(dir);
+
+        BatchRenameWorker worker;
+        QVERIFY(worker.canRestore());
+        const Answer answer = BatchFixture::run(worker, src, request(dst, mode));
+        QVERIFY(answer.answered);
+        QTEST(answer.result, "result");
+        QTEST(answer.error, "error");
+        QCOMPARE(answer.dst, dst);
+        if (answer.result == 1 || answer.result == 3) {
+            QVERIFY(!QFileInfo::exists(src));
+            QCOMPARE(LvTest::readFile(dst), QByteArray("source"));
+        } else {
+            QCOMPARE(folderContent(dir), before);
+            QVERIFY(!QFileInfo::exists(dir + "/sub/b.jpg") && !QFileInfo::exists(mTemp.path() + "/b.jpg"));
+        }
+    }
+
+    void restoreRenamesBack()
+    {
+        const QString dir = folder();
+        const QString a = dir + "/a.jpg";
+        const QString b = dir + "/b.jpg";
+        QVERIFY(LvTest::writeFile(a, "photo"));
+        BatchRenameWorker worker;
+        QCOMPARE(BatchFixture::run(worker, a, request(b)).result, 1);
+        QVERIFY(restoreOnce(worker, a, b));
+        QCOMPARE(folderContent(dir), (QMap<QString, QByteArray>{{"a.jpg", "photo"}}));
+
+        // A new file took the old name meanwhile: both stay as they are.
+        QCOMPARE(BatchFixture::run(worker, a, request(b)).result, 1);
+        QVERIFY(LvTest::writeFile(a, "newcomer"));
+        QVERIFY(!restoreOnce(worker, a, b));
+        QCOMPARE(folderContent(dir), (QMap<QString, QByteArray>{{"a.jpg", "newcomer"}, {"b.jpg", "photo"}}));
+    }
+
+    void overwriteCanBeUndone()
+    {
+        const QString dir = folder();
+        const QString a = dir + "/a.jpg";
+        const QString b = dir + "/b.jpg";
+        const QString c = dir + "/c.jpg";
+        QVERIFY(LvTest::writeFile(a, "first"));
+        QVERIFY(LvTest::writeFile(b, "replaced"));
+        QVERIFY(LvTest::writeFile(c, "second"));
+        const QMap<QString, QByteArray> before = folderContent(dir);
+        {
+            // Two renames onto one name, each replacing what is there: undone in
+            // reverse order, every file comes back.
+            BatchRenameWorker worker;
+            QCOMPARE(BatchFixture::run(worker, a, request(b, "overwrite")).result, 3);
+            QCOMPARE(BatchFixture::run(worker, c, request(b, "overwrite")).result, 3);
+            QCOMPARE(LvTest::readFile(b), QByteArray("second"));
+            QVERIFY(restoreOnce(worker, c, b));
+            QVERIFY(restoreOnce(worker, a, b));
+        }
+        QCOMPARE(folderContent(dir), before);
+
+        {
+            BatchRenameWorker worker;
+            QCOMPARE(BatchFixture::run(worker, a, request(b, "overwrite")).result, 3);
+            QCOMPARE(folderContent(dir).size(), 3); // c.jpg, b.jpg and the replaced file aside
+        }
+        // Without undo the overwrite completes when the worker goes.
+        QCOMPARE(folderContent(dir), (QMap<QString, QByteArray>{{"b.jpg", "first"}, {"c.jpg", "second"}}));
+    }
+
+    void undoAfterOverwriteNeedsTheReplacedFile()
+    {
+        const QString dir = folder();
+        const QString a = dir + "/a.jpg";
+        const QString b = dir + "/b.jpg";
+        QVERIFY(LvTest::writeFile(a, "first"));
+        QVERIFY(LvTest::writeFile(b, "replaced"));
+        BatchRenameWorker worker;
+        QCOMPARE(BatchFixture::run(worker, a, request(b, "overwrite")).result, 3);
+        // The replaced file, kept aside, is removed by someone else: the renamed file
+        // still goes back, but the undo is not reported as done.
+        const QMap<QString, QByteArray> during = folderContent(dir);
+        QCOMPARE(during.size(), 2);
+        QCOMPARE(during.value("b.jpg"), QByteArray("first"));
+        const QString kept = during.firstKey() == "b.jpg" ? during.lastKey() : during.firstKey();
+        QCOMPARE(during.value(kept), QByteArray("replaced"));
+        QVERIFY(QFile::remove(dir + "/" + kept));
+        QVERIFY(!restoreOnce(worker, a, b));
+        QCOMPARE(folderContent(dir), (QMap<QString, QByteArray>{{"a.jpg", "first"}}));
+    }
+};
+
+LV_TEST_CLASS(TstBatchRename)
+#include "tst_batchrename.moc"
