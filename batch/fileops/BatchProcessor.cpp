@@ -445,9 +445,22 @@ void BatchProcessor::appendLog(const QString &line)
     mLogQueue.append(line);
     if (!mLogTimer->isActive())
         mLogTimer->start(mTiming.logRefresh);
+    // The full log takes its lines in one piece once it is on show: inserting every
+    // line into the growing document on its own costs more than a quick operation
+    // (a rename) itself.
+    mFullLogPending += line;
+    if (mStack->currentIndex() == 1)
+        flushFullLog();
+}
+
+void BatchProcessor::flushFullLog()
+{
+    if (mFullLogPending.isEmpty())
+        return;
     QTextCursor cursor = mFullLog->textCursor();
     cursor.movePosition(QTextCursor::End);
-    cursor.insertHtml(line);
+    cursor.insertHtml(mFullLogPending);
+    mFullLogPending.clear();
 }
 
 void BatchProcessor::appendStatusLog(const QString &text)
@@ -465,6 +478,7 @@ void BatchProcessor::onLogTimeout()
 void BatchProcessor::onStackedWidgetCurrentChanged(int index)
 {
     if (index == 1) {
+        flushFullLog();
         QScrollBar *bar = mFullLog->verticalScrollBar();
         bar->setValue(bar->maximum());
     } else {

@@ -113,6 +113,7 @@ private:
     void processFile(const QString &overwriteMode);
     void restoreFile();
     void appendLog(const QString &line);
+    void flushFullLog();
     void appendStatusLog(const QString &text);
     void updateState(int state);
     void showNow();
@@ -152,6 +153,8 @@ private:
     int mRestoreFailed = 0;
     int mRestoreSucceeded = 0;
     QStringList mLogQueue;
+    // Lines not yet in the full log, which is filled while it shows.
+    QString mFullLogPending;
     QTimer *mLogTimer = nullptr;
     Timing mTiming;
 };

@@ -97,7 +97,12 @@ BatchRenameDialog::BatchRenameDialog(const QString &settingsKey, QWidget *parent
     resize(sizeHint());
 }
 
-BatchRenameDialog::~BatchRenameDialog() = default;
+BatchRenameDialog::~BatchRenameDialog()
+{
+    // A run still open goes with the dialog, after the list: it must not report back.
+    if (mProcessor)
+        disconnect(mProcessor, nullptr, this, nullptr);
+}
 
 void BatchRenameDialog::restoreConfig()
 {
@@ -168,7 +173,6 @@ void BatchRenameDialog::updateSelection(int first, int last)
     const QModelIndex current = mModel->index(first, 0);
     selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
     mListView->scrollTo(current);
-    mListView->viewport()->update();
     updateButtonState();
 }
 
@@ -179,8 +183,8 @@ void BatchRenameDialog::onSelectionChanged()
 
 void BatchRenameDialog::onConfigChanged()
 {
+    // The list tells its view of the new names itself.
     mModel->setSaveNameConfig(mNameWidget->config());
-    mListView->viewport()->update();
     updateButtonState();
 }
 
@@ -246,7 +250,9 @@ void BatchRenameDialog::onAccepted()
     const QVariantMap parameters{{QStringLiteral("title"), tr("cmd/rename")}};
     const QList<QPair<QString, QString>> pairs = mModel->toList();
     if (mModal) {
-        mProcessor = new BatchProcessor;
+        // It outlives this dialog, which the caller releases; under the dialog's own
+        // parent it keeps the window's theme.
+        mProcessor = new BatchProcessor(parentWidget());
         mProcessor->setData(new BatchRenameWorker, pairs, parameters, SaveOptionConfig());
         accept();
         return;

@@ -16,8 +16,8 @@ class SaveNameWidget;
 // side by side, the naming panel, and buttons to add, remove and rename.
 //
 // Modal use (exec with files, from the viewer): "convert" only prepares a progress
-// dialog with a rename worker and accepts; the caller takes processor() and starts
-// it. Modeless use (show, from the tools menu): "convert" runs the progress dialog
+// dialog with a rename worker (a child of this dialog's parent, so that it outlives
+// this dialog) and accepts; the caller takes processor() and starts it. Modeless use (show, from the tools menu): "convert" runs the progress dialog
 // as a child, and once that closes the files it renamed leave the list (those whose
 // rename was undone stay).
 //

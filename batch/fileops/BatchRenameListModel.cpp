@@ -3,6 +3,7 @@
 #include "BatchWorker.h"
 #include "FS.h"
 #include "IMGExif.h"
+#include "ThumbnailImage.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -10,6 +11,28 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QVector>
+
+namespace {
+
+// The capture time of the photo in seconds since 1970 (its zone-free reading taken
+// as local time), 0 when it has none. The explorer's own walk of JPEG, PNG and TIFF
+// metadata answers for most photos; a file it cannot walk, or whose metadata holds
+// no Exif time, is read in full, which also finds the times kept in IPTC or XMP.
+qint64 renameListCaptureTime(const QString &path)
+{
+    ThumbnailImage facts;
+    if (facts.loadFacts(path) && (facts.takenTime() != 0 || !facts.hasExif())) {
+        if (facts.takenTime() == 0)
+            return 0;
+        // The walk keeps the reading as if it were UTC.
+        const QDateTime reading = QDateTime::fromMSecsSinceEpoch(facts.takenTime(), Qt::UTC);
+        return qMax<qint64>(0, QDateTime(reading.date(), reading.time(), Qt::LocalTime).toSecsSinceEpoch());
+    }
+    const QDateTime captured = IMG::Exif(path).dateTime();
+    return captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
+}
+
+} // namespace
 
 BatchRenameListModel::BatchRenameListModel(QObject *parent)
     : QAbstractItemModel(parent)
@@ -45,8 +68,7 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
         item.path = info.absoluteFilePath();
         item.oldName = info.fileName();
         item.newName = item.oldName;
-        const QDateTime captured = IMG::Exif(item.path).dateTime();
-        item.captureTime = captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
+        item.captureTime = renameListCaptureTime(item.path);
         qint64 created = 0;
         qint64 modified = 0;
         if (FS::getFileTime(item.path, created, modified))
@@ -288,8 +310,9 @@ QVariant BatchRenameListModel::data(const QModelIndex &index, int role) const
             return mWarningColor;
         break;
     case Qt::ToolTipRole:
+        // As rich text, so that the long explanation wraps.
         if (index.column() == 1 && item.conflict)
-            return conflictText(index.row());
+            return QStringLiteral("<p>%1</p>").arg(conflictText(index.row()).toHtmlEscaped());
         break;
     default:
         break;

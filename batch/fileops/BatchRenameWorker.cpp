@@ -44,6 +44,11 @@ bool BatchRenameWorker::canRestore() const
     return true;
 }
 
+bool BatchRenameWorker::shouldUpdateThumbnail() const
+{
+    return mReplacedLast;
+}
+
 bool BatchRenameWorker::_isSameEntry(const QString &a, const QString &b)
 {
     if (a.compare(b, Qt::CaseInsensitive) != 0)
@@ -58,6 +63,7 @@ bool BatchRenameWorker::_isSameEntry(const QString &a, const QString &b)
 
 void BatchRenameWorker::process(const QString &src, const QVariantMap &parameters)
 {
+    mReplacedLast = false;
     const QString requested = parameters.value(QStringLiteral("dstpath")).toString();
     if (!FS::itemExists(src)) {
         emitProcessed(src, requested, Failed, NoSource);
@@ -116,6 +122,7 @@ void BatchRenameWorker::_overwrite(const QString &src, const QString &dst)
         return;
     }
     mKeptFiles.insert({src, dst}, kept);
+    mReplacedLast = true;
     emitProcessed(src, dst, Overwritten, NoError);
 }
 

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QPair>
 
+#include <atomic>
+
 // Renames one file per request to the "dstpath" parameter, a plain name in the
 // source's own folder, and renames it back on undo.
 //
@@ -21,6 +23,10 @@ public:
     ~BatchRenameWorker() override;
 
     bool canRestore() const override;
+    // Only a file that replaced another has content the thumbnails do not know; a
+    // renamed file is followed by the viewer. Answers for the last request, which
+    // the processor asks right after its answer.
+    bool shouldUpdateThumbnail() const override;
 
 public Q_SLOTS:
     void process(const QString &srcFilePath, const QVariantMap &parameters) override;
@@ -37,4 +43,5 @@ private:
     // The files moved aside, by the (source, destination) of the rename that
     // replaced them.
     QMap<QPair<QString, QString>, QString> mKeptFiles;
+    std::atomic<bool> mReplacedLast{false};
 };

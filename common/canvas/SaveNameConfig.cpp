@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <ctime>
+
 namespace {
 
 [[maybe_unused]] const int nameTypeId = qRegisterMetaType<SaveNameConfig>("SaveNameConfig");
@@ -78,6 +80,24 @@ SaveNameConfig::SaveNameConfig()
 {
 }
 
+void SaveNameConfig::localDateTime(qint64 seconds, QDate *date, QTime *clock)
+{
+    // localtime_r reads the zone rules once; the toolkit's local-time conversion
+    // checks the zone file again on every call, which a list of thousands of names
+    // renamed on every change of the rule feels.
+    const time_t value = time_t(seconds);
+    struct tm parts;
+    if (qint64(value) == seconds && localtime_r(&value, &parts)) {
+        *date = QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+        *clock = QTime(parts.tm_hour, parts.tm_min, qMin(parts.tm_sec, 59));
+        if (date->isValid() && clock->isValid())
+            return;
+    }
+    const QDateTime local = QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    *date = local.date();
+    *clock = local.time();
+}
+
 QString SaveNameConfig::apply(const QString &name, const QString &extension, qint64 fileTime, qint64 exifTime) const
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -101,16 +121,18 @@ QString SaveNameConfig::apply(const QString &name, const QString &extension, qin
         return base + newExtension;
     }
 
-    qint64 time = 0;
-    if (dateType == File)
-        time = fileTime;
-    else if (dateType == Exif)
-        time = exifTime > 0 ? exifTime : fileTime;
-    if (time < 1)
-        time = QDateTime::currentSecsSinceEpoch();
-    const QDateTime local = QDateTime::fromSecsSinceEpoch(time, Qt::LocalTime);
-    const QDate date = local.date();
-    const QTime clock = local.time();
+    QDate date;
+    QTime clock;
+    if (nameFormat.contains(QLatin1Char('D')) || nameFormat.contains(QLatin1Char('T'))) {
+        qint64 time = 0;
+        if (dateType == File)
+            time = fileTime;
+        else if (dateType == Exif)
+            time = exifTime > 0 ? exifTime : fileTime;
+        if (time < 1)
+            time = QDateTime::currentSecsSinceEpoch();
+        localDateTime(time, &date, &clock);
+    }
 
     QString datePattern = dateFormat;
     datePattern.replace(QLatin1String("YYYY"), QLatin1String("%1"))

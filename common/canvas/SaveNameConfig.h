@@ -4,6 +4,9 @@
 
 #include <QMetaType>
 
+class QDate;
+class QTime;
+
 // How output files are named. Basic mode keeps the source name, puts a prefix or a
 // suffix to it, or replaces a piece of it; advanced mode builds the name from a
 // prefix, the letters of nameFormat (N the source name, S a serial number, D a
@@ -60,6 +63,10 @@ public:
 
     void saveConfig(QVariantMap &map) const override;
     void restoreConfig(const QVariantMap &map) override;
+
+private:
+    // The local date and time of seconds since the epoch.
+    static void localDateTime(qint64 seconds, QDate *date, QTime *clock);
 };
 
 Q_DECLARE_METATYPE(SaveNameConfig)

@@ -179,6 +179,26 @@ void ThumbnailImage::_loadProject(const QString &path, unsigned int maxPixels)
         parseJpegExif(buffer);
 }
 
+bool ThumbnailImage::loadFacts(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    switch (sniff(file.peek(8))) {
+    case Kind::Jpeg:
+        parseJpegExif(file);
+        return true;
+    case Kind::Tiff:
+        parseTiffExif(file);
+        return true;
+    case Kind::Png:
+        parsePngExif(file);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void ThumbnailImage::_loadByContent(const QString &path, unsigned int maxPixels)
 {
     QFile file(path);

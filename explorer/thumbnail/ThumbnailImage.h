@@ -39,6 +39,10 @@ public:
     // Reads the file into the fields; maxPixels 0 means no size limit. Meant for a
     // fresh object.
     void load(const QString &path, unsigned int maxPixels);
+    // Reads the metadata facts alone, without a picture, from a file whose container
+    // it walks itself (JPEG, PNG, TIFF, told by the first bytes); false, with nothing
+    // read, for any other file. Meant for a fresh object.
+    bool loadFacts(const QString &path);
 
     // 262,144 pixels (512 x 512): the budget of every stored thumbnail.
     static unsigned int maxPixels();

@@ -214,9 +214,17 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(photo, ExifFixture::jpeg([](Exiv2::Image &image) {
             image.exifData()["Exif.Photo.DateTimeOriginal"] = "2021:06:01 10:20:30";
         })));
-        // Without metadata the file time stands in.
+        // A time kept in XMP alone counts as well.
+        const QString xmpOnly = dir + "/edited.jpg";
+        QVERIFY(LvTest::writeFile(xmpOnly, ExifFixture::jpeg([](Exiv2::Image &image) {
+            image.xmpData()["Xmp.exif.DateTimeOriginal"] = "2018-07-08T09:10:11";
+        })));
+        // Without metadata the file's time stands in: its creation time where the
+        // file system records one, else the modification time.
         const QString plain = files(dir, {"notes.txt"}).first();
         QVERIFY(FS::setFileTime(plain, 0, QDateTime(QDate(2019, 2, 3), QTime(4, 5, 6)).toSecsSinceEpoch()));
+        const QFileInfo plainInfo(plain);
+        const QDateTime fileTime = plainInfo.birthTime().isValid() ? plainInfo.birthTime() : plainInfo.lastModified();
         SaveNameConfig rule = serialRule(1);
         rule.nameFormat = QStringLiteral("DT");
         rule.separator = QStringLiteral("-");
@@ -225,8 +233,9 @@ private Q_SLOTS:
         rule.timeFormat = QStringLiteral("HHMMSS");
         BatchRenameListModel model;
         model.setSaveNameConfig(rule);
-        model.loadFiles({photo, plain}, -1, nullptr, nullptr);
-        QCOMPARE(newNames(model), QStringList({"20210601-102030.jpg", "20190203-040506.txt"}));
+        model.loadFiles({photo, xmpOnly, plain}, -1, nullptr, nullptr);
+        QCOMPARE(newNames(model), QStringList({"20210601-102030.jpg", "20180708-091011.jpg",
+                                               fileTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) + ".txt"}));
     }
 
     void serialNumbersFollowRowOrder()

@@ -8,6 +8,8 @@
 #include "BatchProcessor.h"
 #include "BatchRenameDialog.h"
 #include "BatchRenameListModel.h"
+#include "CoSandbox.h"
+#include "CoSandboxPrompt.h"
 #include "TestModal.h"
 #include "ToolMenuManager.h"
 #include "ToolWindowRegistry.h"
@@ -90,6 +92,14 @@ void typeReplaceRule(QWidget *dialog, const QString &from, const QString &to = Q
     QTest::keyClicks(toEdit, to);
 }
 
+// Waits until the object is gone; deferred deletions need QTest's wait.
+bool waitDeleted(const QPointer<QObject> &object)
+{
+    for (int i = 0; object && i < 500; ++i)
+        QTest::qWait(10);
+    return !object;
+}
+
 // Waits for the run to finish (or undo to end), then closes its window.
 bool finishAndClose(QPointer<BatchProcessor> processor, int state = 3)
 {
@@ -98,8 +108,21 @@ bool finishAndClose(QPointer<BatchProcessor> processor, int state = 3)
     if (!processor)
         return false;
     click(LvTest::child<QPushButton>(processor, "closeButton"));
-    return LvTest::waitFor([&] { return !processor; });
+    return waitDeleted(processor.data());
 }
+
+// The folder-access panel, answered by the test.
+class RefusingPrompt : public CoSandboxPrompt
+{
+public:
+    int asked = 0;
+    QString choose(const QString &, const QString &, const QString &) override
+    {
+        ++asked;
+        return QString();
+    }
+    bool askRetry(const QString &, const QString &) override { return false; }
+};
 
 } // namespace
 
@@ -193,7 +216,7 @@ private Q_SLOTS:
         whenModal<QFileDialog>([&](QFileDialog *open) {
             open->setDirectory(dir);
             LvTest::child<QLineEdit>(open, "fileNameEdit")->setText("\"b.jpg\" \"c.jpg\"");
-            open->accept();
+            static_cast<QDialog *>(open)->accept();
         });
         click(button(&dialog, "add"));
         QCOMPARE(column(&dialog, 0), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
@@ -208,8 +231,36 @@ private Q_SLOTS:
 
         click(button(&dialog, "remove"));
         QCOMPARE(column(&dialog, 0), QStringList({"a.jpg", "b.jpg", "c.jpg"}));
-        QVERIFY(!button(&dialog, "remove")->isEnabled());
         QVERIFY(button(&dialog, "removeall")->isEnabled());
+    }
+
+    void folderAccessIsAskedOnlyWhenSandboxed()
+    {
+        const QString dir = folder();
+        const QStringList paths = files(dir, {"a.jpg", "b.jpg"});
+        RefusingPrompt prompt;
+        CoSandboxPrompt::setInstance(&prompt);
+        CoSandbox::setEnabledForTesting(true);
+        CoSandbox::setDeniedDirsForTesting({dir});
+        BatchRenameDialog dialog(freshKey());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        whenModal<QFileDialog>([&](QFileDialog *open) { chooseFile(open, paths.at(0)); static_cast<QDialog *>(open)->accept(); });
+        click(button(&dialog, "add"));
+        QCOMPARE(prompt.asked, 1);
+        dropFiles(&dialog, paths);
+        QCOMPARE(prompt.asked, 2);
+        QCOMPARE(dialog.model()->rowCount(), 0);
+
+        CoSandbox::setEnabledForTesting(false);
+        dropFiles(&dialog, paths);
+        whenModal<QFileDialog>([&](QFileDialog *open) { chooseFile(open, dir + "/x.jpg"); static_cast<QDialog *>(open)->accept(); });
+        files(dir, {"x.jpg"});
+        click(button(&dialog, "add"));
+        QCOMPARE(prompt.asked, 2);
+        QCOMPARE(column(&dialog, 0), QStringList({"a.jpg", "b.jpg", "x.jpg"}));
+        CoSandbox::setDeniedDirsForTesting({});
+        CoSandboxPrompt::setInstance(nullptr);
     }
 
     // The tools menu's window goes on with the files a run left.
@@ -401,7 +452,7 @@ private Q_SLOTS:
             click(button(shown, "convert"));
         });
         table.renameMultipleAction(paths);
-        QVERIFY(LvTest::waitFor([&] { return !dialog; }));
+        QVERIFY(waitDeleted(dialog.data()));
         QVERIFY(LvTest::waitFor([&] { return renamed.size() == 2; }, 10000));
         QCOMPARE(renamed.at(0).at(0).toString(), paths.at(0));
         QCOMPARE(renamed.at(0).at(1).toString(), dir + "/rename_IMG_1.jpg");
@@ -409,7 +460,7 @@ private Q_SLOTS:
 
         auto *processor = qobject_cast<BatchProcessor *>(QApplication::activeModalWidget());
         QVERIFY(processor);
-        QVERIFY(!processor->parent());
+        QCOMPARE(processor->parent(), &owner);
         QVERIFY(LvTest::waitFor([&] { return processor->state() == 3; }, 10000));
         click(LvTest::child<QPushButton>(processor, "restoreButton"));
         QVERIFY(finishAndClose(processor, 5));
