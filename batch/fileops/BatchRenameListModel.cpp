@@ -77,6 +77,7 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
         if (rule == caseRules.constEnd())
             rule = caseRules.insert(item.folder, FS::isCaseSensitive(item.folder));
         item.caseSensitive = rule.value();
+        item.pathKey = _pathKey(item, item.oldName);
         listed.insert(item.path, -1);
         added.append(item);
     }
@@ -198,7 +199,7 @@ void BatchRenameListModel::_updateConflicts()
     destinationCounts.reserve(count);
     for (int row = 0; row < count; ++row) {
         const Item &item = mItems.at(row);
-        sourceKeys[row] = _pathKey(item, item.oldName);
+        sourceKeys[row] = item.pathKey;
         destinationKeys[row] = item.newName == item.oldName ? sourceKeys.at(row) : _pathKey(item, item.newName);
         sourceRows.insert(sourceKeys.at(row), row);
         if (destinationKeys.at(row) != sourceKeys.at(row))

@@ -85,6 +85,8 @@ private:
         qint64 captureTime = 0;
         qint64 fileTime = 0;
         bool caseSensitive = true;
+        // The path as compared by the volume's case rule.
+        QString pathKey;
         bool renamed = false;
         bool conflict = false;
     };
