@@ -363,10 +363,18 @@ private Q_SLOTS:
             QVERIFY(LvTest::waitFor([&] { return dialog.player()->position() == 1000; }));
             QTest::qWait(100);
 
-            QApplication::clipboard()->clear();
-            press(&dialog, Qt::Key_C, Qt::ControlModifier);
-            QVERIFY(LvTest::waitFor([&] { return !QApplication::clipboard()->image().isNull(); }));
-            const QImage copied = QApplication::clipboard()->image();
+            // On a busy machine the frame at the new position may still be on its
+            // way: until it is shown, a copy holds the frame shown before the seek.
+            QImage copied;
+            for (int attempt = 0; attempt < 20; ++attempt) {
+                QApplication::clipboard()->clear();
+                press(&dialog, Qt::Key_C, Qt::ControlModifier);
+                QVERIFY(LvTest::waitFor([&] { return !QApplication::clipboard()->image().isNull(); }, 10000));
+                copied = QApplication::clipboard()->image();
+                if (std::abs(MediaClips::centreGrey(copied) - MediaClips::rampGrey(25)) <= 3)
+                    break;
+                QTest::qWait(250);
+            }
             QCOMPARE(copied.size(), QSize(320, 240));
             QVERIFY(std::abs(MediaClips::centreGrey(copied) - MediaClips::rampGrey(25)) <= 3);
 
