@@ -1,6 +1,7 @@
 // Running one batch worker request on the test's thread, and small photo files.
 #pragma once
 
+#include "BatchProcessor.h"
 #include "BatchWorker.h"
 #include "ImageFixture.h"
 #include "LvTest.h"
@@ -9,6 +10,17 @@
 #include <QSignalSpy>
 
 namespace BatchFixture {
+
+// Short pauses of the progress dialog, so that runs with it end quickly.
+inline BatchProcessor::Timing quickTiming()
+{
+    BatchProcessor::Timing timing;
+    timing.stopStart = 10;
+    timing.stopFinish = 10;
+    timing.autoClose = 50;
+    timing.logRefresh = 10;
+    return timing;
+}
 
 struct Answer
 {

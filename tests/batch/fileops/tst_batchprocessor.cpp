@@ -3,6 +3,7 @@
 // answers, Stop, Restore, and closing while running.
 #include "LvTest.h"
 
+#include "BatchFixture.h"
 #include "BatchProcessor.h"
 #include "BatchWorker.h"
 
@@ -122,16 +123,6 @@ struct ShowCounter : QObject
     int count = 0;
 };
 
-BatchProcessor::Timing fastTiming()
-{
-    BatchProcessor::Timing timing;
-    timing.stopStart = 10;
-    timing.stopFinish = 10;
-    timing.autoClose = 50;
-    timing.logRefresh = 10;
-    return timing;
-}
-
 } // namespace
 
 class TstBatchProcessor : public QObject
@@ -157,7 +148,7 @@ class TstBatchProcessor : public QObject
     QPointer<BatchProcessor> makeDialog(const QStringList &files, const QList<QVariant> &values = {})
     {
         auto *dialog = new BatchProcessor;
-        dialog->setTiming(fastTiming());
+        dialog->setTiming(BatchFixture::quickTiming());
         dialog->setData(new ScriptedWorker(mScript), files, values, {{"title", "Batch test"}}, SaveLocationConfig(),
                         SaveNameConfig(), SaveOptionConfig());
         return dialog;
@@ -222,7 +213,7 @@ private Q_SLOTS:
         }
         QVERIFY(LvTest::waitFor([&] { return finishedRun(dialog); }));
         QVERIFY(shownAtFailure);
-        QTest::qWait(fastTiming().autoClose * 4);
+        QTest::qWait(BatchFixture::quickTiming().autoClose * 4);
         QVERIFY(!dialog.isNull());
         QVERIFY(dialog->isVisible());
         delete dialog;

@@ -54,16 +54,6 @@ private:
     FilterProcessor mSilent{static_cast<FilterWorkerControllerHolder *>(nullptr)};
 };
 
-BatchProcessor::Timing resizeQuickTiming()
-{
-    BatchProcessor::Timing timing;
-    timing.stopStart = 10;
-    timing.stopFinish = 10;
-    timing.autoClose = 50;
-    timing.logRefresh = 10;
-    return timing;
-}
-
 } // namespace
 
 class TstBatchResize : public QObject
@@ -84,7 +74,7 @@ class TstBatchResize : public QObject
         naming.basicType = SaveNameConfig::Prefix;
         naming.basicPrefix = "resize_";
         auto *dialog = new BatchProcessor;
-        dialog->setTiming(resizeQuickTiming());
+        dialog->setTiming(BatchFixture::quickTiming());
         QVariantMap all = parameters;
         all.insert("title", "Resize");
         dialog->setData(worker, files, {}, all, location, naming, SaveOptionConfig());
