@@ -256,6 +256,38 @@ void Image::_readMem(const QByteArray &data, const QSize &size, unsigned int max
     _readImagePost(size, maxPixels, true);
 }
 
+// libpng allocates a text chunk at the length its header claims, so a damaged file
+// of a few bytes could take gigabytes and many seconds before failing: a chunk that
+// claims more than the file holds is refused first. The image data may be cut short
+// (a partly written file still shows what it has), so the walk ends there.
+bool Image::_pngChunksFit(QIODevice *device)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!device || device->isSequential() || device->peek(8) != signature)
+        return true;
+    const qint64 start = device->pos();
+    const qint64 end = device->size();
+    qint64 at = start + 8;
+    bool fits = true;
+    while (at + 8 <= end && device->seek(at)) {
+        const QByteArray head = device->read(8);
+        if (head.size() < 8)
+            break;
+        const QByteArray type = head.mid(4, 4);
+        if (type == "IDAT" || type == "IEND")
+            break;
+        // Length, type and checksum around the data.
+        const qint64 length = qFromBigEndian<quint32>(head.constData());
+        if (length > end - at - 12) {
+            fits = false;
+            break;
+        }
+        at += 12 + length;
+    }
+    device->seek(start);
+    return fits;
+}
+
 void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,
                        QSize *originalSize, ImageType *imageType, int *imageCount, QImage *image, int flags,
                        bool *damaged)
@@ -274,6 +306,8 @@ void Image::_readImage(QIODevice *device, const QSize &size, unsigned int maxPix
         return;
     }
 
+    if (!_pngChunksFit(device))
+        return;
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setQuality(100);

@@ -105,6 +105,10 @@ public:
     // source size when neither shrinks it. Never enlarges; no side below 1.
     static QSize targetSize(const QSize &source, const QSize &box, unsigned int maxPixels);
 
+    // Whether every chunk of a PNG before its image data lies within the device;
+    // true for other content and for devices that cannot be walked.
+    static bool _pngChunksFit(QIODevice *device);
+
     // Decodes a stream: JPEG through the JPEG decoder, everything else through
     // Qt's readers deciding the format by content. damaged as Jpeg::readImage gives it.
     static void _readImage(QIODevice *device, const QSize &size, unsigned int maxPixels, QString *format,

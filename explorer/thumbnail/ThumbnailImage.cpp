@@ -261,6 +261,8 @@ void ThumbnailImage::_decode(QFile &file, unsigned int maxPixels, bool *damaged)
     // A header may claim any size, and some readers allocate the whole picture
     // even when asked for a smaller one: refuse what the image layer would not
     // hold before anything is decoded.
+    if (!IMG::Image::_pngChunksFit(&file))
+        return;
     {
         QImageReader probe(&file);
         probe.setDecideFormatFromContent(true);

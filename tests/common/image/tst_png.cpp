@@ -2,7 +2,10 @@
 // it, across pixel formats, sizes that split unevenly into bands, and thread counts.
 #include "LvTest.h"
 
+#include "IMGImage.h"
 #include "IMGPng.h"
+
+#include <QBuffer>
 
 #include <QtEndian>
 
@@ -111,6 +114,53 @@ private Q_SLOTS:
         QCOMPARE(read.dotsPerMeterX(), 11811);
         QCOMPARE(read.dotsPerMeterY(), 3937);
         QVERIFY(IMG::Png::encode(QImage()).isEmpty());
+    }
+
+    // A chunk before the image data that claims more than the file holds is refused
+    // before the decoder sees it (libpng would allocate the claimed length: gigabytes
+    // for a file of a few hundred bytes); the image data itself may be cut short.
+    void chunkLengthsBeyondTheFile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("as written") << "" << true;
+        QTest::newRow("text claims 2 GB") << "text 2147483632" << false;
+        QTest::newRow("text claims one byte too many") << "text +1" << false;
+        QTest::newRow("image data cut short") << "cut" << true;
+    }
+    void chunkLengthsBeyondTheFile()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, fits);
+        QImage picture = patternPng(QSize(12, 8), QImage::Format_RGB32, false);
+        picture.setText(QStringLiteral("Comment"), QStringLiteral("a comment"));
+        QByteArray png;
+        QBuffer out(&png);
+        QVERIFY(out.open(QIODevice::WriteOnly) && picture.save(&out, "PNG"));
+        const int text = png.indexOf("tEXt");
+        QVERIFY(text > 8);
+        if (change == QLatin1String("text 2147483632")) {
+            qToBigEndian<quint32>(2147483632u, png.data() + text - 4);
+        } else if (change == QLatin1String("text +1")) {
+            const quint32 length = qFromBigEndian<quint32>(png.constData() + text - 4);
+            const int idat = png.indexOf("IDAT");
+            // The file ends right after the text chunk's checksum.
+            png.truncate(text + 4 + int(length) + 4);
+            qToBigEndian<quint32>(length + 1, png.data() + text - 4);
+            QVERIFY(idat > text);
+        } else if (change == QLatin1String("cut")) {
+            png.truncate(png.indexOf("IDAT") + 10);
+        }
+        QBuffer in;
+        in.setData(png);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QVERIFY(in.seek(0));
+        QCOMPARE(IMG::Image::_pngChunksFit(&in), fits);
+        QCOMPARE(in.pos(), qint64(0));
+        if (!fits)
+            QVERIFY(IMG::Image(png).isNull());
+        else if (change.isEmpty())
+            QCOMPARE(IMG::Image(png).qImage().size(), QSize(12, 8));
     }
 };
 
