@@ -528,8 +528,8 @@ private Q_SLOTS:
 
         QVERIFY(QDir().mkdir(dir + "/a"));
         Q_EMIT view.model()->findChild<FS::Watcher *>()->itemChanged(10, FS::PathInfo::fromPath(dir + "/a"));
-        QTest::qWait(50);
-        QVERIFY(tree->indexAt(pointer).data().toString() != QString("t"));
+        // The new folder is listed once its parent has been read again, off this thread.
+        QVERIFY(LvTest::waitFor([&] { return tree->indexAt(pointer).data().toString() != QString("t"); }));
         QCOMPARE(view.dirView()->dropTarget().data().toString(), QString("t"));
 
         mAnswer = Qt::CopyAction;
