@@ -8,6 +8,7 @@
 
 #include <QThread>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -111,7 +112,13 @@ void BatchResizeWorker::cancelFilterProcessor()
 
 int BatchResizeWorker::processImage(IMG::Image &image, const QVariantMap &parameters)
 {
+    // The photo's pixels move into the request: the image drops its reference, so the
+    // scale worker's premultiplied form is made in place instead of beside a second
+    // full-size copy.
     QImage source = image.qImage();
+    image.setQImage(QImage());
+    if (source.format() != QImage::Format_ARGB32_Premultiplied)
+        source = std::move(source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     bool fill = false;
     const QSize target = calculateSize(parameters, source.size(), &fill);
     if (target.width() < 0 || target.height() < 0)
