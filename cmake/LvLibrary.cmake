@@ -23,7 +23,21 @@ endfunction()
 # its library. A file with compile options of its own (the band loops) or marked
 # SKIP_UNITY_BUILD_INCLUSION is compiled alone; mark a file so only when it cannot
 # share a translation unit (say why beside the mark).
+# Whatever LV_UNITY_BUILD says, the target's moc collection file is compiled
+# without the precompiled header: in most targets every moc output is included by
+# its source and the file is empty, and loading the 200 MB header for nothing cost
+# about five processor seconds per target.
 function(lv_unity_batches target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
+    if(NOT autogen_dir)
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set(autogen_dir ${binary_dir}/${target}_autogen)
+    endif()
+    set_source_files_properties(${autogen_dir}/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(NOT LV_UNITY_BUILD)
     return()
   endif()
