@@ -165,6 +165,10 @@ private Q_SLOTS:
         panels.last()->reject();
         QTest::qWait(50);
         QCOMPARE(b.history()->entryCount(), 1);
+        // The rejected panel stays the active one until it has hidden, which takes
+        // longer on a busy machine; the next press must meet a quiet editor.
+        QVERIFY(LvTest::waitFor([] { return !EditorPanel::activePanel(); }));
+        QVERIFY(b.settle());
 
         Q_EMIT left->activated();
         // A second press while the first runs or animates is ignored.

@@ -364,12 +364,13 @@ private Q_SLOTS:
             QTest::qWait(100);
 
             // On a busy machine the frame at the new position may still be on its
-            // way: until it is shown, a copy holds the frame shown before the seek.
+            // way: until it is shown, a copy holds the frame shown before the seek,
+            // or nothing while no frame is shown at all.
             QImage copied;
             for (int attempt = 0; attempt < 20; ++attempt) {
                 QApplication::clipboard()->clear();
                 press(&dialog, Qt::Key_C, Qt::ControlModifier);
-                QVERIFY(LvTest::waitFor([&] { return !QApplication::clipboard()->image().isNull(); }, 10000));
+                LvTest::waitFor([&] { return !QApplication::clipboard()->image().isNull(); }, 3000);
                 copied = QApplication::clipboard()->image();
                 if (std::abs(MediaClips::centreGrey(copied) - MediaClips::rampGrey(25)) <= 3)
                     break;
