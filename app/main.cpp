@@ -1,7 +1,9 @@
 #include "AppInstance.h"
 #include "BatchModule.h"
 #include "EditorBasicMode.h"
+#include "EditorLayerRegistry.h"
 #include "EditorWidget.h"
+#include "ExifTagMapper.h"
 #include "ExplorerMaintenance.h"
 #include "ImageZoomViewLoader.h"
 #include "MainApplication.h"
@@ -28,6 +30,10 @@ int main(int argc, char **argv)
     // media database, as the explorer's preview pane reads them).
     MapDialog::registerService();
     ImageZoomViewLoader::setThumbnailHandlerFactory([]() -> IMG::ThumbnailHandler * { return new ThumbnailHandler; });
+    // The editor's text objects show the metadata tags of the photo under them and
+    // offer the viewer's menu of tags.
+    EditorLayerRegistry::setTagMapper(ExifTagMapper::mapping);
+    EditorLayerRegistry::setTagMenuFactory(ExifTagMapper::createMenu, ExifTagMapper::tagFromAction);
     // A file the editor saved gets its thumbnail made again at the explorer's next look.
     ThumbnailRefresh::setHandler([](const QString &path) { ThumbnailDatabase::instance()->setModified(path); });
 

@@ -6,6 +6,8 @@ struct Factories
     EditorLayerRegistry::ObjectLayerFactory objectLayer;
     EditorLayerRegistry::BrushLayerFactory brushLayer;
     EditorLayerRegistry::TagMapper tagMapper;
+    EditorLayerRegistry::TagMenuFactory tagMenu;
+    EditorLayerRegistry::TagReader tagReader;
 };
 
 Factories &factories()
@@ -30,6 +32,12 @@ void EditorLayerRegistry::setTagMapper(TagMapper mapper)
     factories().tagMapper = std::move(mapper);
 }
 
+void EditorLayerRegistry::setTagMenuFactory(TagMenuFactory factory, TagReader reader)
+{
+    factories().tagMenu = std::move(factory);
+    factories().tagReader = std::move(reader);
+}
+
 EditorObjectLayer *EditorLayerRegistry::createObjectLayer(GraphicsView *view, QGraphicsItem *parent)
 {
     return factories().objectLayer ? factories().objectLayer(view, parent) : nullptr;
@@ -50,4 +58,14 @@ QMap<QString, QString> EditorLayerRegistry::mapTags(const IMG::Exif &exif, const
                                                     const QDateTime &fallbackTime)
 {
     return factories().tagMapper ? factories().tagMapper(exif, fileName, fallbackTime) : QMap<QString, QString>();
+}
+
+QMenu *EditorLayerRegistry::createTagMenu(QWidget *parent, const char *propertyName, const QVariant &value)
+{
+    return factories().tagMenu ? factories().tagMenu(parent, propertyName, value) : nullptr;
+}
+
+QString EditorLayerRegistry::tagFromAction(QAction *action)
+{
+    return action && factories().tagReader ? factories().tagReader(action) : QString();
 }

@@ -14,3 +14,10 @@ target_include_directories(lv_metadata_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/co
 target_link_libraries(lv_metadata_shot PRIVATE lv_viewer Qt5::Test)
 lv_add_xvfb_test(NAME viewer/metadata/dialogs_screenshot SCREEN 1280x900 TIMEOUT 180
                  COMMAND $<TARGET_FILE:lv_metadata_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The menu of metadata tags over a plain window on a real display, per theme, with
+# its date submenu and that submenu's "More" open.
+add_executable(lv_tagmenu_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_tagmenu_shot.cpp)
+target_link_libraries(lv_tagmenu_shot PRIVATE lv_viewer lv_test_gallery Qt5::Test)
+lv_add_xvfb_test(NAME viewer/metadata/tagmenu_screenshot SCREEN 1280x900
+                 COMMAND $<TARGET_FILE:lv_tagmenu_shot> ${CMAKE_BINARY_DIR}/artifacts)
