@@ -1,7 +1,10 @@
 // The metadata tag names, as text objects write them between brackets: those of the
 // tag menu in its order (its submenus walked depth first), and the aliases that
-// only the tag map knows.
+// only the tag map knows; and the languages the tag tests switch between.
 #pragma once
+
+#include "CoLanguage.h"
+#include "LvTest.h"
 
 #include <QStringList>
 
@@ -44,6 +47,20 @@ inline QStringList aliases()
 inline QStringList dateTags()
 {
     return dateTaken() + QStringList{"DATE", "DATE-P"};
+}
+
+// Makes the shipped English texts and a German file with the given texts the
+// languages of the process, English current; false when they cannot be written.
+inline bool useLanguages(const QString &dir, const QByteArray &german)
+{
+    const QString res = dir + "/res";
+    if (!LvTest::writeFile(res + "/lang/en.ini",
+                           LvTest::readFile(LvTest::sourceDir() + "/resources/res/lang/en.ini"))
+        || !LvTest::writeFile(res + "/lang/de.ini", german))
+        return false;
+    CoLanguage::setResourcePath(res);
+    CoLanguage::load("en");
+    return true;
 }
 
 } // namespace TagNames

@@ -41,18 +41,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         // English and a second language whose texts and locale differ.
-        const QString res = mDir.path() + "/res";
-        QVERIFY(LvTest::writeFile(res + "/lang/en.ini",
-                                  LvTest::readFile(LvTest::sourceDir() + "/resources/res/lang/en.ini")));
-        QVERIFY(LvTest::writeFile(res + "/lang/de.ini", "[savename]\ndate = Datum\n"));
-        CoLanguage::setResourcePath(res);
-        CoLanguage::load("en");
+        QVERIFY(TagNames::useLanguages(mDir.path(), "[savename]\ndate = Datum\n"));
     }
-    void cleanupTestCase()
-    {
-        QLocale::setDefault(QLocale::c());
-        CoLanguage::setResourcePath(QStringLiteral(":/res"));
-    }
+    void cleanupTestCase() { CoLanguage::setResourcePath(QStringLiteral(":/res")); }
 
     void emptyInputsGiveEveryKeyEmpty()
     {
@@ -140,10 +131,11 @@ private Q_SLOTS:
     {
         const IMG::Exif taken = takenAt("2017:11:20 15:05:09");
         const auto english = ExifTagMapper::mapping(taken, "Photo.jpg", QDateTime());
+        const QLocale saved;
         CoLanguage::load("de");
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         const auto german = ExifTagMapper::mapping(taken, "Photo.jpg", QDateTime());
-        QLocale::setDefault(QLocale::c());
+        QLocale::setDefault(saved);
         CoLanguage::load("en");
         QCOMPARE(german, english);
     }

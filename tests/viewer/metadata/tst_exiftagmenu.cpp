@@ -64,14 +64,9 @@ class TstExifTagMenu : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        const QString res = mDir.path() + "/res";
-        QVERIFY(LvTest::writeFile(res + "/lang/en.ini",
-                                  LvTest::readFile(LvTest::sourceDir() + "/resources/res/lang/en.ini")));
-        QVERIFY(LvTest::writeFile(res + "/lang/de.ini",
-                                  "moremenu = Mehr\n[savename]\ndatetaken = Aufnahmedatum\ndate = Datum\n"
-                                  "uppercase = Großbuchstaben\n[file]\nfilename = Dateiname\n"));
-        CoLanguage::setResourcePath(res);
-        CoLanguage::load("en");
+        QVERIFY(TagNames::useLanguages(mDir.path(),
+                                       "moremenu = Mehr\n[savename]\ndatetaken = Aufnahmedatum\ndate = Datum\n"
+                                       "uppercase = Großbuchstaben\n[file]\nfilename = Dateiname\n"));
     }
     void cleanupTestCase() { CoLanguage::setResourcePath(QStringLiteral(":/res")); }
 

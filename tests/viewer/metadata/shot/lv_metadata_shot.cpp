@@ -32,7 +32,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -48,6 +47,7 @@
 namespace {
 
 using Gallery::settle;
+using Gallery::waitUntil;
 
 const char *const kProgram = "lv_metadata_shot";
 
@@ -84,19 +84,6 @@ bool writePhoto(const QString &path, const Photo &photo)
     } catch (...) {
         return false;
     }
-}
-
-// Polls until pred holds (or the timeout passes); false on timeout.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        settle(20);
-    }
-    return true;
 }
 
 // Runs act once the modal dialog of type T is up and has loaded.

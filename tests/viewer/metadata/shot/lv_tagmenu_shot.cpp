@@ -6,30 +6,17 @@
 #include "ExifTagMapper.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 namespace {
 
 using Gallery::settle;
+using Gallery::waitUntil;
 
 const char *const kProgram = "lv_tagmenu_shot";
-
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        settle(20);
-    }
-    return true;
-}
 
 // Hovers the submenu entry of menu until its submenu shows (the arrow key when the
 // hover is not enough).
