@@ -1,17 +1,12 @@
 #include "BatchRenameDialog.h"
 
+#include "BatchFileListHelper.h"
 #include "BatchProcessor.h"
 #include "BatchRenameListModel.h"
 #include "BatchRenameWorker.h"
-#include "CoSandbox.h"
-#include "CoStandardPaths.h"
 #include "SaveNameWidget.h"
 #include "SaveOptionConfig.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,8 +14,6 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 BatchRenameDialog::BatchRenameDialog(const QString &settingsKey, QWidget *parent)
     : QDialog(parent)
@@ -31,15 +24,8 @@ BatchRenameDialog::BatchRenameDialog(const QString &settingsKey, QWidget *parent
     setWindowTitle(tr("cmd/rename"));
 
     mModel = new BatchRenameListModel(this);
-    mListView = new QTreeView(this);
-    mListView->setObjectName(QStringLiteral("renameList"));
-    mListView->setUniformRowHeights(true);
-    mListView->setRootIsDecorated(false);
-    mListView->setIndentation(0);
-    mListView->setAlternatingRowColors(true);
-    mListView->setMinimumHeight(1);
+    mListView = BatchFileListHelper::newListView(this, QStringLiteral("renameList"), mModel);
     mListView->setDragDropMode(QAbstractItemView::DragDrop);
-    mListView->setModel(mModel);
     mListView->installEventFilter(this);
     // Drags and drops arrive at the viewport.
     mListView->viewport()->installEventFilter(this);
@@ -78,12 +64,7 @@ BatchRenameDialog::BatchRenameDialog(const QString &settingsKey, QWidget *parent
     layout->addLayout(left, 1);
     layout->addLayout(right);
 
-    mHintLabel = new QLabel(tr("dropfileshere"), this);
-    mHintLabel->setObjectName(QStringLiteral("dropHint"));
-    mHintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    mHintLabel->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba( 0, 0, 0, 48 ); padding: 4px; border-radius: 8px; color: #ffffff; }"));
-    mHintLabel->adjustSize();
+    mHintLabel = BatchFileListHelper::newDropHint(this);
 
     connect(mListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &BatchRenameDialog::onSelectionChanged);
@@ -166,13 +147,7 @@ void BatchRenameDialog::updateButtonState()
 
 void BatchRenameDialog::updateSelection(int first, int last)
 {
-    QItemSelectionModel *selection = mListView->selectionModel();
-    selection->clearSelection();
-    selection->select(QItemSelection(mModel->index(first, 0), mModel->index(last, 0)),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const QModelIndex current = mModel->index(first, 0);
-    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
-    mListView->scrollTo(current);
+    BatchFileListHelper::selectRows(mListView, first, last);
     updateButtonState();
 }
 
@@ -192,33 +167,15 @@ void BatchRenameDialog::onButtonClicked()
 {
     QObject *button = sender();
     if (button == mAddButton) {
-        const QStringList files = QFileDialog::getOpenFileNames(this, QString(), CoStandardPaths::home());
-        if (files.isEmpty())
-            return;
-        if (CoSandbox::isEnabled()) {
-            QStringList folders;
-            for (const QString &file : files) {
-                const QString folder = QFileInfo(file).absolutePath();
-                if (!folders.contains(folder))
-                    folders.append(folder);
-            }
-            for (const QString &folder : qAsConst(folders)) {
-                if (!CoSandbox::instance()->askForAccessDir(folder, false, nullptr, nullptr))
-                    return;
-            }
-        }
+        const QStringList files = BatchFileListHelper::chooseFiles(this);
         int first = -1;
         int last = -1;
         if (mModel->loadFiles(files, -1, &first, &last) > 0)
             updateSelection(first, last);
     } else if (button == mRemoveButton) {
-        QList<int> rows;
-        const QModelIndexList selected = mListView->selectionModel()->selectedRows(0);
-        for (const QModelIndex &index : selected)
-            rows.append(index.row());
-        std::sort(rows.begin(), rows.end());
-        for (int i = rows.size() - 1; i >= 0; --i)
-            mModel->removeRows(rows.at(i), 1);
+        const QList<int> rows = BatchFileListHelper::selectedRowsLastFirst(mListView);
+        for (int row : rows)
+            mModel->removeRows(row, 1);
         updateButtonState();
     } else if (button == mRemoveAllButton) {
         mModel->clear();
@@ -294,9 +251,7 @@ bool BatchRenameDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mListView) {
         if (event->type() == QEvent::Resize) {
-            mHintLabel->adjustSize();
-            const QPoint centre = mListView->geometry().center();
-            mHintLabel->move(centre - QPoint(mHintLabel->width() / 2, mHintLabel->height() / 2));
+            BatchFileListHelper::centreDropHint(mHintLabel, mListView);
         } else if (event->type() == QEvent::Show) {
             mListView->setColumnWidth(0, mListView->width() / 2);
         }
@@ -304,30 +259,11 @@ bool BatchRenameDialog::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != mListView->viewport())
         return QDialog::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *drag = static_cast<QDragEnterEvent *>(event);
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
+    const bool handled = BatchFileListHelper::handleDragEvent(event, [this](const QMimeData &data) {
         int first = -1;
         int last = -1;
-        if (drop->mimeData() && CoSandbox::instance()->askForAccessMimeData(drop->mimeData())
-            && mModel->loadMimeData(*drop->mimeData(), -1, &first, &last) > 0)
+        if (mModel->loadMimeData(data, -1, &first, &last) > 0)
             updateSelection(first, last);
-        return true;
-    }
-    default:
-        break;
-    }
-    return QDialog::eventFilter(watched, event);
+    });
+    return handled || QDialog::eventFilter(watched, event);
 }

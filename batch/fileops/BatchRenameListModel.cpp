@@ -1,5 +1,6 @@
 #include "BatchRenameListModel.h"
 
+#include "BatchFilenameListModel.h"
 #include "BatchWorker.h"
 #include "FS.h"
 #include "IMGExif.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeData>
-#include <QUrl>
 #include <QVector>
 
 namespace {
@@ -99,22 +99,7 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
 
 int BatchRenameListModel::loadMimeData(const QMimeData &data, int position, int *first, int *last)
 {
-    if (first)
-        *first = -1;
-    if (last)
-        *last = -1;
-    if (!data.hasUrls())
-        return 0;
-    QStringList paths;
-    const QList<QUrl> urls = data.urls();
-    for (const QUrl &url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        const QString path = url.toLocalFile();
-        if (QFileInfo(path).isFile() && !FS::isBundlePath(path))
-            paths.append(path);
-    }
-    return loadFiles(paths, position, first, last);
+    return loadFiles(BatchFilenameListModel::extractFiles(data), position, first, last);
 }
 
 int BatchRenameListModel::findPath(const QString &path) const

@@ -1,5 +1,6 @@
 #include "BatchResizeDialog.h"
 
+#include "BatchFileListHelper.h"
 #include "BatchProcessor.h"
 #include "BatchResizeListModel.h"
 #include "BatchResizeWorker.h"
@@ -141,14 +142,7 @@ BatchResizeDialog::BatchResizeDialog(const QString &settingsKey, QWidget *parent
 
     // The list of photos with their new sizes.
     mModel = new BatchResizeListModel(this);
-    mListView = new QTreeView(this);
-    mListView->setObjectName(QStringLiteral("resizeList"));
-    mListView->setModel(mModel);
-    mListView->setUniformRowHeights(true);
-    mListView->setRootIsDecorated(false);
-    mListView->setIndentation(0);
-    mListView->setAlternatingRowColors(true);
-    mListView->setMinimumHeight(1);
+    mListView = BatchFileListHelper::newListView(this, QStringLiteral("resizeList"), mModel);
     mListView->header()->setStretchLastSection(false);
     mListView->installEventFilter(this);
 

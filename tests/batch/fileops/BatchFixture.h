@@ -5,11 +5,14 @@
 #include "BatchWorker.h"
 #include "ImageFixture.h"
 #include "LvTest.h"
+#include "TestModal.h"
 
 #include <QImage>
 #include <QSignalSpy>
+#include <functional>
 
-namespace BatchFixture {
+namespace BatchFixture
+{
 
 // Short pauses of the progress dialog, so that runs with it end quickly.
 inline BatchProcessor::Timing quickTiming()
@@ -22,8 +25,7 @@ inline BatchProcessor::Timing quickTiming()
     return timing;
 }
 
-struct Answer
-{
+struct Answer {
     QString dst;
     QString line;
     int result = -1;
@@ -61,6 +63,24 @@ inline QImage gradient(int w, int h)
 inline QString writeJpeg(const QString &path, int w = 64, int h = 48)
 {
     return LvTest::writeFile(path, ImageFixture::encode(gradient(w, h))) ? path : QString();
+}
+
+// Runs an options dialog modally over the files; act drives it once it shows, and a
+// dialog still open afterwards is rejected. Returns the dialog's result.
+template<typename Dialog, typename Files>
+int runModal(Dialog &dialog, const Files &files, const std::function<void(Dialog *)> &act)
+{
+    bool acted = false;
+    whenModal<Dialog>([&](Dialog *shown) {
+        acted = true;
+        act(shown);
+        if (shown->isVisible())
+            shown->reject();
+    });
+    const int result = dialog.exec(files);
+    if (!acted)
+        qWarning("the dialog did not come up");
+    return result;
 }
 
 } // namespace BatchFixture

@@ -62,16 +62,7 @@ class TstBatchResizeDialog : public QObject
                   BatchProcessor **processor = nullptr)
     {
         BatchResizeDialog dialog(kResizeDialogKey);
-        bool acted = false;
-        whenModal<BatchResizeDialog>([&](BatchResizeDialog *shown) {
-            acted = true;
-            act(shown);
-            if (shown->isVisible())
-                shown->reject();
-        });
-        const int result = dialog.exec(files);
-        if (!acted)
-            qWarning("the dialog did not come up");
+        const int result = BatchFixture::runModal(dialog, files, act);
         if (processor)
             *processor = dialog.processor();
         return result;
