@@ -3,18 +3,22 @@
 #include "BatchDuplicateWorker.h"
 #include "BatchExifWorker.h"
 #include "BatchFlagWorker.h"
+#include "BatchFormatDialog.h"
 #include "BatchProcessor.h"
 #include "BatchRenameDialog.h"
 #include "BatchResizeDialog.h"
 #include "BatchRotateWorker.h"
 
-namespace {
+namespace
+{
 
 // Drives one progress dialog; a child of it, so both go when the dialog closes.
 class BatchViewerProcessor : public ViewerBatchProcessor
 {
 public:
-    explicit BatchViewerProcessor(BatchProcessor *dialog) : ViewerBatchProcessor(dialog), mDialog(dialog)
+    explicit BatchViewerProcessor(BatchProcessor *dialog)
+        : ViewerBatchProcessor(dialog)
+        , mDialog(dialog)
     {
         setObjectName(QStringLiteral("batchViewerProcessor"));
         connect(dialog, &BatchProcessor::started, this, &ViewerBatchProcessor::started);
@@ -26,10 +30,10 @@ public:
     void setMinimumDuration(int ms) override { mDialog->setMinimumDuration(ms); }
     void setAutoClose(bool autoClose) override { mDialog->setAutoClose(autoClose); }
     void setData(Worker worker, const QList<QString> &files, const QList<QVariant> &perFileData,
-                 const QVariantMap &parameters) override
+        const QVariantMap &parameters) override
     {
-        mDialog->setData(makeWorker(worker), files, perFileData, parameters, SaveLocationConfig(), SaveNameConfig(),
-                         SaveOptionConfig());
+        mDialog->setData(makeWorker(worker), files, perFileData, parameters, SaveLocationConfig(),
+            SaveNameConfig(), SaveOptionConfig());
     }
     void start() override { mDialog->start(); }
 
@@ -59,27 +63,40 @@ ViewerBatchProcessor *BatchViewerService::createProcessor(QWidget *parent)
     return new BatchViewerProcessor(new BatchProcessor(parent));
 }
 
-ViewerBatchProcessor *BatchViewerService::execOptionsDialog(OptionsDialog dialog, const QString &configKey,
-                                                            const QList<QString> &files, QWidget *parent)
+namespace
 {
-    if (dialog == RenameDialog) {
-        auto *renameDialog = new BatchRenameDialog(configKey, parent);
-        BatchProcessor *processor =
-            renameDialog->exec(QStringList(files)) == QDialog::Accepted ? renameDialog->processor() : nullptr;
-        renameDialog->deleteLater();
-        return processor ? new BatchViewerProcessor(processor) : nullptr;
-    }
-    if (dialog != ResizeDialog)
-        return nullptr;
-    auto *options = new BatchResizeDialog(configKey, parent);
-    BatchProcessor *processor = options->exec(files) == QDialog::Accepted ? options->processor() : nullptr;
-    options->deleteLater();
+
+// Runs an options dialog modally over the files and hands out the run it prepared.
+template<typename Dialog, typename Files>
+ViewerBatchProcessor *runOptionsDialog(const QString &configKey, const Files &files, QWidget *parent)
+{
+    auto *dialog = new Dialog(configKey, parent);
+    BatchProcessor *processor = dialog->exec(files) == QDialog::Accepted ? dialog->processor() : nullptr;
+    dialog->deleteLater();
     return processor ? new BatchViewerProcessor(processor) : nullptr;
+}
+
+} // namespace
+
+ViewerBatchProcessor *BatchViewerService::execOptionsDialog(
+    OptionsDialog dialog, const QString &configKey, const QList<QString> &files, QWidget *parent)
+{
+    switch (dialog) {
+    case ResizeDialog:
+        return runOptionsDialog<BatchResizeDialog>(configKey, QStringList(files), parent);
+    case FormatDialog:
+        return runOptionsDialog<BatchFormatDialog>(configKey, files, parent);
+    case SplitDialog:
+        break;
+    case RenameDialog:
+        return runOptionsDialog<BatchRenameDialog>(configKey, QStringList(files), parent);
+    }
+    return nullptr;
 }
 
 bool BatchViewerService::offersOptionsDialog(OptionsDialog dialog) const
 {
-    return dialog == ResizeDialog || dialog == RenameDialog;
+    return dialog == ResizeDialog || dialog == FormatDialog || dialog == RenameDialog;
 }
 
 bool BatchViewerService::isSupportedExtension(int kind, const QString &extension)

@@ -5,12 +5,15 @@
 #include "../../viewer/viewer/ViewerActionsDoubles.h"
 #include "BatchModule.h"
 #include "BatchProcessor.h"
+#include "BatchFormatDialog.h"
 #include "BatchResizeDialog.h"
 #include "CoConfig.h"
 #include "IMGImage.h"
 #include "TestModal.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -55,7 +58,7 @@ private Q_SLOTS:
         QTest::newRow("three stars") << int(ViewerActions::Rating0) + 3 << true;
         QTest::newRow("delete GPS") << int(ViewerActions::DeleteGps) << true;
         QTest::newRow("resize") << int(ViewerActions::Resize) << true;
-        QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << false;
+        QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << true;
         QTest::newRow("split") << int(ViewerActions::Split) << false;
     }
     void offeredCommands()
@@ -116,6 +119,40 @@ private Q_SLOTS:
         QCOMPARE(IMG::Image::imageSizeFromPath(written), QSize(32, 16));
         QVERIFY(LvTest::waitFor([&] { return !mOwner->findChild<BatchResizeDialog *>(); }));
         // The run's dialog stays for the user to close.
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *run = qobject_cast<BatchProcessor *>(widget))
+                delete run;
+    }
+
+    // Change Format runs its dialog; the run reports the files it wrote.
+    void formatAndSplitRunThroughTheirDialogs_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << "photo.png";
+    }
+    void formatAndSplitRunThroughTheirDialogs()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, written);
+        const QString dir = LvTest::newTempDir(mTemp) + "/" + QTest::currentDataTag();
+        QDir().mkpath(dir);
+        const QString path = BatchFixture::writeJpeg(dir + "/photo.jpg", 64, 32);
+        mHandler.selection = {path};
+        CoConfig::setValue("Viewer/Format", QVariantMap{{"format", "png"}});
+        for (const char *key : {"Viewer/Format.SaveLocation", "Viewer/Format.SaveName"})
+            CoConfig::setValue(key, QVariantMap());
+        QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
+        bool shown = false;
+        whenModal<BatchFormatDialog>([&](BatchFormatDialog *dialog) {
+            shown = true;
+            LvTest::child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok)->click();
+        });
+        mTable->triggerAction(code);
+        QVERIFY(shown);
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(dir + "/" + written); }, 20000));
+        QVERIFY(LvTest::waitFor([&] { return !changed.isEmpty(); }, 20000));
+        QCOMPARE(changed.first().at(0).toString(), path);
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (auto *run = qobject_cast<BatchProcessor *>(widget))
                 delete run;
