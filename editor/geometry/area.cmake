@@ -1,3 +1,18 @@
 # The "Scale" kernel registered here is built as a band loop (lv_band_loop_sources,
 # editor/filter/area.cmake).
 lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/kernelScale.cpp)
+
+# The lens-identifier tables of LensfunExifEngine are written at build time from the
+# lens-type tables of the metadata tool's Perl modules (libimage-exiftool-perl).
+find_package(Perl REQUIRED)
+set(lv_lenstypes_dir ${CMAKE_CURRENT_BINARY_DIR}/generated/geometry)
+set(lv_lenstypes_header ${lv_lenstypes_dir}/LensTypeTables.h)
+add_custom_command(
+  OUTPUT ${lv_lenstypes_header}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${lv_lenstypes_dir}
+  COMMAND ${PERL_EXECUTABLE} ${CMAKE_SOURCE_DIR}/resources/generate_lenstypes.pl ${lv_lenstypes_header}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/generate_lenstypes.pl
+  COMMENT "Writing the lens-identifier tables"
+  VERBATIM)
+target_sources(${LV_TARGET} PRIVATE ${lv_lenstypes_header})
+target_include_directories(${LV_TARGET} PRIVATE ${lv_lenstypes_dir})
