@@ -15,4 +15,8 @@ add_custom_command(
   COMMENT "Writing the lens-identifier tables"
   VERBATIM)
 target_sources(${LV_TARGET} PRIVATE ${lv_lenstypes_header})
-target_include_directories(${LV_TARGET} PRIVATE ${lv_lenstypes_dir})
+# Only the engine reads the tables: the folder goes on its own include path, not the
+# library's (which would change every file's compile line), and so the engine is
+# compiled alone rather than in the folder's unity batch.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/LensfunExifEngine.cpp PROPERTIES
+  INCLUDE_DIRECTORIES ${lv_lenstypes_dir} SKIP_UNITY_BUILD_INCLUSION ON)

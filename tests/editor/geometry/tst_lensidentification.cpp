@@ -142,7 +142,7 @@ private Q_SLOTS:
 
         // ApertureValue (APEX) only without an FNumber: 2^(4.65625 / 2).
         const QString apex = E::getAperture(F::exif({{"aperture", "149/32"}}));
-        QVERIFY2(qAbs(apex.toDouble() - 5.0226) < 0.001, qPrintable(apex));
+        QVERIFY2(qAbs(apex.toDouble() - 5.0215) < 0.0005, qPrintable(apex));
         QCOMPARE(E::getAperture(F::exif({{"fstop", "49/10"}, {"aperture", "149/32"}})), QString("49/10"));
         QCOMPARE(E::getFocalLength(F::exif({{"focallength", "682/32"}})), QString("682/32"));
 
