@@ -48,6 +48,17 @@ QVariantMap lensMap(const IMG::Exif &exif)
     return exif.tag(IMG::Exif::TagLensModelRaw).value.toMap();
 }
 
+// The tag's text, else the maker-note entry's (Panasonic raw files carry camera
+// maker and model only there).
+QString textOrEntry(const IMG::Exif &exif, int key, const char *entry)
+{
+    if (exif.hasTag(key))
+        return textOf(exif, key);
+    if (exif.hasTag(IMG::Exif::TagLensModelRaw))
+        return lensMap(exif).value(QLatin1String(entry)).toString();
+    return QString();
+}
+
 // Base 10; a text that is no number (or out of range) counts as 0. Arithmetic on
 // these is done in 64 bits, so no product or quotient of two of them overflows.
 qint64 integerOf(const QString &text)
@@ -281,20 +292,12 @@ QString LensfunExifEngine::getLensspectToModel(const QString &lensSpecification)
 
 QString LensfunExifEngine::getCameraMake(const IMG::Exif &exif)
 {
-    if (exif.hasTag(IMG::Exif::TagMake))
-        return textOf(exif, IMG::Exif::TagMake);
-    if (exif.hasTag(IMG::Exif::TagLensModelRaw))
-        return lensMap(exif).value(QStringLiteral("Panasonic.Make")).toString();
-    return QString();
+    return textOrEntry(exif, IMG::Exif::TagMake, "Panasonic.Make");
 }
 
 QString LensfunExifEngine::getCameraModel(const IMG::Exif &exif)
 {
-    if (exif.hasTag(IMG::Exif::TagModel))
-        return textOf(exif, IMG::Exif::TagModel);
-    if (exif.hasTag(IMG::Exif::TagLensModelRaw))
-        return lensMap(exif).value(QStringLiteral("Panasonic.Model")).toString();
-    return QString();
+    return textOrEntry(exif, IMG::Exif::TagModel, "Panasonic.Model");
 }
 
 QString LensfunExifEngine::getAperture(const IMG::Exif &exif)

@@ -2,7 +2,8 @@
 // whose decoders scan a table (Nikon's eight bytes, Canon's 137 with its focal text,
 // Sony's 65535 with the lens specification matched among its E-mount rows, Pentax
 // with the aperture guess, Olympus, Samsung) and of makers that fall through to the
-// Exif fields. Reported per photo; the aim is under 50 us.
+// Exif fields. Time is for the whole set of ten photos (items_per_second counts
+// photos); the aim is under 50 us per photo.
 #include "LensExifFixture.h"
 #include "LensfunExifEngine.h"
 
@@ -44,8 +45,6 @@ void BM_LensModel(benchmark::State &state)
         for (const IMG::Exif &exif : set)
             benchmark::DoNotOptimize(LensfunExifEngine::getExifLensmodel(exif));
     state.SetItemsProcessed(state.iterations() * set.size());
-    state.counters["us_per_photo"] = benchmark::Counter(double(state.iterations() * set.size()) / 1e6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -246,10 +246,10 @@ private Q_SLOTS:
             << QStringList{"Sigma 18-250mm F3.5-6.3 DC OS HSM"} << 50.0 << 0.0 << QList<double>() << "";
         // At 100 mm an 18-200mm f/3.5-6.3 opens to about f/5.3 (log-linear, not the
         // f/4.8 of a straight line).
-        const QStringList zoomAndPrime{"Zoom 18-200mm f/3.5-6.3", "Prime 100mm f/5.6"};
+        const QStringList zoomAndPrime{"Zoom 18-200mm f/3.5-6.3", "Prime 100mm f/5.2"};
         QTest::newRow("zoom aperture at 100 mm") << zoomAndPrime << 100.0 << 5.3 << QList<double>()
                                                  << "Zoom 18-200mm f/3.5-6.3";
-        QTest::newRow("prime closer") << zoomAndPrime << 100.0 << 5.6 << QList<double>() << "Prime 100mm f/5.6";
+        QTest::newRow("prime closer") << zoomAndPrime << 100.0 << 5.2 << QList<double>() << "Prime 100mm f/5.2";
         QTest::newRow("equal distance, earlier stays")
             << QStringList{"First 50mm f/2", "Second 35-70mm f/2"} << 50.0 << 2.0 << QList<double>()
             << "First 50mm f/2";
