@@ -1,0 +1,223 @@
+#include "kernelBilateral.h"
+
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+
+#include <QMutexLocker>
+#include <cmath>
+#include <vector>
+
+// The four phases of a bilateral-grid filter on one 8-bit channel, chosen by
+// "type": 1 extracts the channel into doubles 0..1 (row bands), 2 splats it into
+// the grid (column bands), 3 blurs the grid along one axis (bands of grid
+// columns), 4 slices the grid back into the channel of the destination (column
+// bands). Column bands whose border falls inside a grid cell reach the same cells,
+// so phase 2 splats into the band's own slab of grid columns and adds it into the
+// shared grid once, under the user mutex.
+
+using Grid = FilterDenoiseFastLBFEngine::Grid;
+using Cell = FilterDenoiseFastLBFEngine::Cell;
+
+Cell sampleBilateralGrid(const Grid &grid, double x, double y, double z)
+{
+    auto corner = [](double v, int size, int &lo, int &hi) {
+        const double t = std::isfinite(v) ? qBound(-1.0, v, double(size)) : 0.0;
+        lo = qBound(0, int(t), size - 1);
+        hi = qBound(0, lo + 1, size - 1);
+    };
+    const int nx = grid.x_size(), ny = grid.y_size(), nz = grid.z_size();
+    if (nx <= 0 || ny <= 0 || nz <= 0)
+        return Cell();
+    int i0, i1, j0, j1, k0, k1;
+    corner(x, nx, i0, i1);
+    corner(y, ny, j0, j1);
+    corner(z, nz, k0, k1);
+    const float fx = float(x - i0), fy = float(y - j0), fz = float(z - k0);
+    const float gx = 1.0f - fx, gy = 1.0f - fy, gz = 1.0f - fz;
+    const int is[2] = {i0, i1}, js[2] = {j0, j1}, ks[2] = {k0, k1};
+    const float wx[2] = {gx, fx}, wy[2] = {gy, fy}, wz[2] = {gz, fz};
+    Cell out;
+    for (int a = 0; a < 2; ++a) {
+        for (int b = 0; b < 2; ++b) {
+            for (int c = 0; c < 2; ++c) {
+                const float w = wx[a] * wy[b] * wz[c];
+                const Cell &cell = grid(is[a], js[b], ks[c]);
+                out.first += double(w) * cell.first;
+                out.second += double(w) * cell.second;
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// The grid cell of an image position, held inside the grid.
+inline int cellOf(double v, int size)
+{
+    const double t = std::isfinite(v) ? qBound(0.0, v + 0.5, double(size)) : 0.0;
+    return qBound(0, int(t) + 2, size - 1);
+}
+
+void extract(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, double *channel)
+{
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    const int pos = qBound(0, band.value(QStringLiteral("pos")).toInt(), 3);
+    const int W = req->srcWidth;
+    runner->initProgress(req, startY, endY);
+    if (!req->src)
+        return;
+    for (int y = qMax(startY, 0); y < qMin(endY, req->srcHeight); ++y) {
+        const uchar *row = req->src + qint64(y) * W * 4 + pos;
+        double *out = channel + qint64(y) * W;
+        for (int x = 0; x < W; ++x)
+            out[x] = row[x * 4] / 255.0;
+        runner->stepProgress();
+        if (runner->isCanceled())
+            return;
+    }
+}
+
+void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, const double *channel,
+           Grid *grid)
+{
+    const int startX = band.value(QStringLiteral("startX")).toInt();
+    const int endX = band.value(QStringLiteral("endX")).toInt();
+    const double ss = band.value(QStringLiteral("space_sigma")).toDouble();
+    const double sr = band.value(QStringLiteral("range_sigma")).toDouble();
+    const double baseMin = band.value(QStringLiteral("base_min")).toDouble();
+    const int W = req->srcWidth, H = req->srcHeight;
+    runner->initProgress(req, startX, endX);
+    const int first = qMax(startX, 0), last = qMin(endX, W);
+    const int nx = grid->x_size(), ny = grid->y_size(), nz = grid->z_size();
+    if (first >= last || ss <= 0 || sr <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
+        return;
+    // The band's slab: grid columns i0 .. i1.
+    const int i0 = cellOf(first / ss, nx), i1 = cellOf((last - 1) / ss, nx);
+    Grid slab(i1 - i0 + 1, ny, nz);
+    for (int x = first; x < last; ++x) {
+        const int i = cellOf(x / ss, nx) - i0;
+        for (int y = 0; y < H; ++y) {
+            const double v = channel[qint64(y) * W + x];
+            Cell &cell = slab(i, cellOf(y / ss, ny), cellOf((v - baseMin) / sr, nz));
+            cell.first += v;
+            cell.second += 1;
+        }
+        runner->stepProgress();
+        if (runner->isCanceled())
+            break;
+    }
+    QMutexLocker lock(runner->userMutex());
+    const size_t count = slab.size();
+    const Cell *from = slab.data();
+    Cell *to = grid->data() + grid->index(i0, 0, 0);
+    for (size_t e = 0; e < count; ++e)
+        to[e] += from[e];
+}
+
+void blur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Grid *data)
+{
+    const int startX = band.value(QStringLiteral("startX")).toInt();
+    const int endX = band.value(QStringLiteral("endX")).toInt();
+    const int dim = qBound(0, band.value(QStringLiteral("dim")).toInt(), 5);
+    const Grid *buffer = static_cast<const Grid *>(band.value(QStringLiteral("buffer")).value<void *>());
+    runner->initProgress(req, startX, endX);
+    if (!buffer)
+        return;
+    const int nx = qMin(data->x_size(), buffer->x_size());
+    const int ny = qMin(qMin(data->y_size(), buffer->y_size()), band.value(QStringLiteral("small_height")).toInt());
+    const int nz = qMin(qMin(data->z_size(), buffer->z_size()), band.value(QStringLiteral("small_depth")).toInt());
+    if (data->y_size() != buffer->y_size() || data->z_size() != buffer->z_size())
+        return;
+    const qint64 strides[3] = {qint64(data->y_size()) * data->z_size(), data->z_size(), 1};
+    const qint64 s = strides[dim / 2];
+    const Cell *in = buffer->data();
+    Cell *out = data->data();
+    for (int x = qMax(startX + 1, 1); x <= qMin(endX, nx - 2); ++x) {
+        for (int y = 1; y <= ny - 2; ++y) {
+            const qint64 row = qint64(data->index(x, y, 0));
+            for (int z = 1; z <= nz - 2; ++z) {
+                const qint64 e = row + z;
+                out[e].first = (2 * in[e].first + in[e + s].first + in[e - s].first) * 0.25;
+                out[e].second = (2 * in[e].second + in[e + s].second + in[e - s].second) * 0.25;
+            }
+        }
+        runner->stepProgress();
+        if (runner->isCanceled())
+            return;
+    }
+}
+
+void slice(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, const double *channel,
+           const Grid *grid)
+{
+    const int startX = band.value(QStringLiteral("startX")).toInt();
+    const int endX = band.value(QStringLiteral("endX")).toInt();
+    const double ss = band.value(QStringLiteral("space_sigma")).toDouble();
+    const double sr = band.value(QStringLiteral("range_sigma")).toDouble();
+    const int pos = qBound(0, band.value(QStringLiteral("pos")).toInt(), 3);
+    const int W = req->srcWidth, H = req->srcHeight;
+    runner->initProgress(req, startX, endX);
+    if (!req->src || !req->dst || req->dstWidth != W || req->dstHeight != H || ss <= 0 || sr <= 0)
+        return;
+    double min = 0, max = 0, delta = 0;
+    FilterDenoiseFastLBFEngine::getElementMinMax(channel, size_t(qint64(W) * H), min, max, delta);
+    for (int x = qMax(startX, 0); x < qMin(endX, W); ++x) {
+        for (int y = 0; y < H; ++y) {
+            const double v = channel[qint64(y) * W + x];
+            const Cell c = sampleBilateralGrid(*grid, x / ss + 2, y / ss + 2, (v - min) / sr + 2);
+            const double q = c.first / c.second * 255;
+            const int value = std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0;
+            const qint64 at = qint64(y) * W * 4 + qint64(x) * 4;
+            req->dst[at + pos] = uchar(value);
+            req->dst[at + 3] = req->src[at + 3];
+        }
+        runner->stepProgress();
+        if (runner->isCanceled())
+            return;
+    }
+}
+
+void kernelBilateral(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int type = band.value(QStringLiteral("type")).toInt();
+    auto *channel = static_cast<double *>(band.value(QStringLiteral("src")).value<void *>());
+    auto *grid = static_cast<Grid *>(band.value(QStringLiteral("data")).value<void *>());
+    if (type < 1 || type > 4 || !channel || req->srcWidth <= 0 || req->srcHeight <= 0)
+        return;
+    switch (type) {
+    case 1:
+        extract(req, band, runner, channel);
+        break;
+    case 2:
+        if (grid)
+            splat(req, band, runner, channel, grid);
+        break;
+    case 3:
+        if (grid)
+            blur(req, band, runner, grid);
+        break;
+    case 4:
+        if (grid)
+            slice(req, band, runner, channel, grid);
+        break;
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Bilateral", kernelBilateral, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Columns)
+        .addInt(QStringLiteral("type"), 0, 0, 5)
+        .addBuffer(QStringLiteral("src"), int(sizeof(double)), 0, true)
+        .addPointer(QStringLiteral("data"), true)
+        .addPointer(QStringLiteral("buffer"), false)
+        .addReal(QStringLiteral("space_sigma"), 8, 0.5, 1000)
+        .addReal(QStringLiteral("range_sigma"), 0.1, 0.001, 10)
+        .addReal(QStringLiteral("base_min"), 0, -1, 1)
+        .addInt(QStringLiteral("pos"), 0, 0, 2)
+        .addInt(QStringLiteral("small_height"), 0, 0, 1 << 20)
+        .addInt(QStringLiteral("small_depth"), 0, 0, 1 << 20)
+        .addInt(QStringLiteral("dim"), 0, 0, 5));

@@ -1,0 +1,282 @@
+#include "kernelDenoiseYCC.h"
+
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
+
+#include <QMutexLocker>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+// The wavelet noise reduction in YCbCr: "Rgb2YCC" turns the source into three
+// float planes, "DenoiseYCC" runs one step ("func") of a level of the a-trous
+// transform with soft thresholding of the detail by a noise estimate in five
+// bands of the low-pass value, and "YCC2Rgb" turns the planes back into pixels.
+
+namespace {
+
+// Reflects an index into 0 .. n - 1 about both ends: -1 reads 1, n reads n - 2.
+inline int reflect(int i, int n)
+{
+    if (i >= 0 && i < n)
+        return i;
+    const int period = 2 * n - 2;
+    if (period <= 0)
+        return 0;
+    int u = i % period;
+    if (u < 0)
+        u += period;
+    return u < n ? u : period - u;
+}
+
+} // namespace
+
+void hatTransform(float *out, const float *src, int step, int length, int scale)
+{
+    const int n = length, s = scale;
+    auto at = [&](int k) { return src[qint64(step) * k]; };
+    // The middle, where both neighbours lie inside the line.
+    const int lo = qMin(s, n), hi = qMax(lo, n - s);
+    for (int i = 0; i < lo; ++i)
+        out[i] = 2 * at(i) + at(reflect(i - s, n)) + at(reflect(i + s, n));
+    for (int i = lo; i < hi; ++i)
+        out[i] = 2 * at(i) + at(i - s) + at(i + s);
+    for (int i = hi; i < n; ++i)
+        out[i] = 2 * at(i) + at(reflect(i - s, n)) + at(reflect(i + s, n));
+}
+
+namespace {
+
+constexpr int kBands = 5;
+
+float *planeOf(const QVariantMap &band, const char *key)
+{
+    return static_cast<float *>(band.value(QLatin1String(key)).value<void *>());
+}
+
+// The intensity band of a low-pass value.
+inline int bandOf(float v)
+{
+    const double d = v;
+    return d <= 0.2 ? 0 : d <= 0.4 ? 1 : d <= 0.6 ? 2 : d <= 0.8 ? 3 : 4;
+}
+
+int scaleOf(const QVariantMap &band)
+{
+    return 1 << qBound(0, band.value(QStringLiteral("level")).toInt(), 30);
+}
+
+// Runs perRow(y) for the band's rows of a W x H plane, with progress and the
+// cancellation poll; false when cancelled.
+template <typename PerRow>
+bool eachRow(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, PerRow perRow)
+{
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    runner->initProgress(req, startY, endY);
+    for (int y = qMax(startY, 0); y < qMin(endY, req->srcHeight); ++y) {
+        perRow(y);
+        runner->stepProgress();
+        if (runner->isCanceled())
+            return false;
+    }
+    return true;
+}
+
+// Columns are transformed in strips of this many, read row by row into a
+// buffer so that the plane is walked along its rows.
+constexpr int kStrip = 16;
+
+void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const QString func = band.value(QStringLiteral("func")).toString();
+    const int W = req->srcWidth, H = req->srcHeight;
+    if (W <= 0 || H <= 0)
+        return;
+    float *hpass = planeOf(band, "hpass");
+    float *lpass = planeOf(band, "lpass");
+    if (func == QLatin1String("transformY")) {
+        if (!hpass || !lpass)
+            return;
+        const int sc = scaleOf(band);
+        std::vector<float> buffer(size_t(qMax(W, H)));
+        eachRow(req, band, runner, [&](int y) {
+            hatTransform(buffer.data(), hpass + qint64(y) * W, 1, W, sc);
+            float *out = lpass + qint64(y) * W;
+            for (int x = 0; x < W; ++x)
+                out[x] = buffer[x] * 0.25f;
+        });
+    } else if (func == QLatin1String("transformX")) {
+        const int startX = band.value(QStringLiteral("startX")).toInt();
+        const int endX = band.value(QStringLiteral("endX")).toInt();
+        runner->initProgress(req, startX, endX);
+        if (!lpass)
+            return;
+        const int sc = scaleOf(band);
+        std::vector<float> strip(size_t(H) * kStrip);
+        std::vector<float> buffer(size_t(qMax(W, H)));
+        for (int x0 = qMax(startX, 0); x0 < qMin(endX, W); x0 += kStrip) {
+            const int columns = qMin(kStrip, qMin(endX, W) - x0);
+            for (int y = 0; y < H; ++y)
+                std::memcpy(&strip[size_t(y) * kStrip], lpass + qint64(y) * W + x0, sizeof(float) * size_t(columns));
+            bool cancelled = false;
+            int done = 0;
+            for (int c = 0; c < columns && !cancelled; ++c) {
+                hatTransform(buffer.data(), strip.data() + c, kStrip, H, sc);
+                for (int y = 0; y < H; ++y)
+                    strip[size_t(y) * kStrip + c] = buffer[y] * 0.25f;
+                ++done;
+                runner->stepProgress();
+                cancelled = runner->isCanceled();
+            }
+            for (int y = 0; y < H; ++y)
+                std::memcpy(lpass + qint64(y) * W + x0, &strip[size_t(y) * kStrip], sizeof(float) * size_t(done));
+            if (cancelled)
+                return;
+        }
+    } else if (func == QLatin1String("calcStdevs")) {
+        auto *stdev = static_cast<double *>(band.value(QStringLiteral("stdev")).value<void *>());
+        auto *samples = static_cast<qint32 *>(band.value(QStringLiteral("samples")).value<void *>());
+        if (!hpass || !lpass || !stdev || !samples)
+            return;
+        const float thold = band.value(QStringLiteral("thold")).toFloat();
+        double sums[kBands] = {};
+        qint64 counts[kBands] = {};
+        eachRow(req, band, runner, [&](int y) {
+            float *h = hpass + qint64(y) * W;
+            const float *l = lpass + qint64(y) * W;
+            for (int x = 0; x < W; ++x) {
+                const float d = h[x] - l[x];
+                h[x] = d;
+                if (-thold < d && d < thold) {
+                    const int b = bandOf(l[x]);
+                    sums[b] += double(d) * d;
+                    ++counts[b];
+                }
+            }
+        });
+        QMutexLocker lock(runner->userMutex());
+        for (int b = 0; b < kBands; ++b) {
+            stdev[b] += sums[b];
+            samples[b] += qint32(counts[b]);
+        }
+    } else if (func == QLatin1String("calcThreshold")) {
+        float *dst = planeOf(band, "dst");
+        const auto *stdev = static_cast<const double *>(band.value(QStringLiteral("stdev")).value<void *>());
+        const bool add = band.value(QStringLiteral("nHpass")).toInt() != 0;
+        if (!hpass || !lpass || !stdev || (add && !dst))
+            return;
+        const float threshold = band.value(QStringLiteral("threshold")).toFloat();
+        const float softness = band.value(QStringLiteral("softness")).toFloat();
+        float t[kBands];
+        for (int b = 0; b < kBands; ++b)
+            t[b] = float(stdev[b]) * threshold;
+        eachRow(req, band, runner, [&](int y) {
+            float *h = hpass + qint64(y) * W;
+            const float *l = lpass + qint64(y) * W;
+            float *d = add ? dst + qint64(y) * W : nullptr;
+            for (int x = 0; x < W; ++x) {
+                const float tb = t[bandOf(l[x])];
+                const float v = h[x];
+                const float out = v < -tb ? v + tb * (1 - softness) : v > tb ? v - tb * (1 - softness) : v * softness;
+                h[x] = out;
+                if (d)
+                    d[x] += out;
+            }
+        });
+    } else if (func == QLatin1String("update")) {
+        float *dst = planeOf(band, "dst");
+        if (!lpass || !dst)
+            return;
+        eachRow(req, band, runner, [&](int y) {
+            float *d = dst + qint64(y) * W;
+            const float *l = lpass + qint64(y) * W;
+            for (int x = 0; x < W; ++x)
+                d[x] += l[x];
+        });
+    }
+}
+
+void kernelRgb2YCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    float *ycc = planeOf(band, "ycc");
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
+    if (!ycc)
+        return;
+    const int W = req->srcWidth;
+    const qint64 plane = qint64(W) * req->srcHeight;
+    for (int y = rows.first; y < rows.last; ++y) {
+        const uchar *src = req->src + qint64(y) * W * 4;
+        float *Y = ycc + qint64(y) * W;
+        float *Cb = Y + plane;
+        float *Cr = Cb + plane;
+        for (int x = 0; x < W; ++x) {
+            const double b = float(src[4 * x] / 255.0);
+            const double g = float(src[4 * x + 1] / 255.0);
+            const double r = float(src[4 * x + 2] / 255.0);
+            Y[x] = float(0.114 * b + 0.587 * g + 0.299 * r);
+            Cb[x] = float(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5);
+            Cr[x] = float(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5);
+        }
+        runner->stepProgress();
+    }
+}
+
+inline int byteOf(float v)
+{
+    const double s = std::floor(double(v) * 255.0 + 0.5);
+    return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
+}
+
+void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const float *ycc = planeOf(band, "ycc");
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (!ycc)
+        return;
+    const int W = req->srcWidth;
+    const qint64 plane = qint64(W) * req->srcHeight;
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4);
+        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine);
+        const float *Y = ycc + qint64(y) * W;
+        const float *Cb = Y + plane;
+        const float *Cr = Cb + plane;
+        for (int x = 0; x < W; ++x) {
+            const float cb = Cb[x] - 0.5f, cr = Cr[x] - 0.5f;
+            const int r = byteOf(float(Y[x] + 1.402 * cr));
+            const int g = byteOf(float(Y[x] - 0.34414 * cb - 0.71414 * cr));
+            const int b = byteOf(float(Y[x] + 1.772 * cb));
+            dst[x] = KernelBand::clampedArgb(KernelBand::alphaOf(src[x]), r, g, b);
+        }
+        runner->stepProgress();
+    }
+}
+
+FilterParamSpec yccSpec()
+{
+    return FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addBuffer(QStringLiteral("ycc"), 3 * int(sizeof(float)), 0, true);
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Rgb2YCC", kernelRgb2YCC, false, yccSpec());
+LV_FILTER_KERNEL("YCC2Rgb", kernelYCC2Rgb, false, yccSpec());
+
+LV_FILTER_KERNEL("DenoiseYCC", kernelDenoiseYCC, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addText(QStringLiteral("func"), QString())
+        .addBuffer(QStringLiteral("hpass"), int(sizeof(float)), 0, true)
+        .addBuffer(QStringLiteral("lpass"), int(sizeof(float)), 0, true)
+        .addBuffer(QStringLiteral("dst"), int(sizeof(float)), 0, false)
+        .addBuffer(QStringLiteral("stdev"), 0, 5 * int(sizeof(double)), false)
+        .addBuffer(QStringLiteral("samples"), 0, 5 * int(sizeof(qint32)), false)
+        .addInt(QStringLiteral("level"), 0, 0, 4)
+        .addInt(QStringLiteral("nHpass"), 0, 0, 2)
+        .addReal(QStringLiteral("thold"), 0, 0, 1)
+        .addReal(QStringLiteral("threshold"), 0, 0, 100)
+        .addReal(QStringLiteral("softness"), 1, 0, 1));

@@ -1,0 +1,638 @@
+#include "LvTest.h"
+
+#include "DenoiseRuns.h"
+#include "KernelFixtures.h"
+#include "KernelHarness.h"
+#include "kernelBilateral.h"
+#include "kernelDenoiseYCC.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace DenoiseRuns;
+
+namespace {
+
+using Cell = FilterDenoiseFastLBFEngine::Cell;
+
+QImage solid(int w, int h, QRgb p)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(p);
+    return image;
+}
+
+std::vector<float> randomFloats(size_t count, quint32 seed, float scale)
+{
+    QRandomGenerator rng(seed);
+    std::vector<float> v(count);
+    for (float &f : v)
+        f = float(rng.generateDouble()) * scale;
+    return v;
+}
+
+// One kernel request over items of another geometry than an image, in bands of
+// the given kind, on a controller of its own.
+void runRequest(int threads, const QString &kernel, FilterParamSpec::Bands bands, const void *src, void *dst,
+                int width, int height, int bytesPerPixel, const QVariantMap &keys)
+{
+    FilterWorkerController controller(threads);
+    QImage dummy(1, 1, QImage::Format_ARGB32_Premultiplied);
+    run(controller, dummy, [&](Steps &worker, const QImage &) {
+        FilterThreadWorkerReq req = Steps::request(kernel, src, dst, width, height, bytesPerPixel);
+        if (bands == FilterParamSpec::Bands::Rows)
+            worker.runThreadWorkerY(&req, keys, true, 0, 100);
+        else
+            worker.runThreadWorkerX(&req, keys, true, 0, 100);
+        return QImage();
+    });
+}
+
+// Non-local means accumulated over three planes of w x h (no normalisation).
+struct NlmSums
+{
+    std::vector<float> dst, count;
+};
+
+NlmSums nlmSums(int threads, const std::vector<float> &planes, int w, int h, int sigma, float dstStart = 0,
+                float countStart = 0)
+{
+    NlmSums s;
+    s.dst.assign(planes.size(), dstStart);
+    s.count.assign(size_t(w) * h, countStart);
+    std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
+    FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
+    runRequest(threads, "NLM", FilterParamSpec::Bands::Rows, nullptr, nullptr, w, h, 4,
+               {{"src", pointer(planes.data())}, {"dst", pointer(s.dst.data())}, {"ch", 3}, {"amount", sigma},
+                {"buf_lut", pointer(lut.data())}, {"buf_count", pointer(s.count.data())}});
+    return s;
+}
+
+// The median the kernels take: the smallest value whose cumulative count exceeds
+// n / 2 (the upper middle of an even count).
+int upperMedian(std::vector<int> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int channel(QRgb p, int c)
+{
+    return int(p >> (24 - 8 * c)) & 255; // 0 alpha, 1 red, 2 green, 3 blue
+}
+
+// Brute-force per-channel medians over the pixels of a window (inWindow(dx, dy)).
+template <typename InWindow>
+QImage bruteMedian(const QImage &src, int r, InWindow inWindow, bool alphaFromMedian)
+{
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            std::vector<int> v[4];
+            for (int dy = -r; dy <= r; ++dy) {
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int xx = x + dx, yy = y + dy;
+                    if (xx < 0 || yy < 0 || xx >= src.width() || yy >= src.height() || !inWindow(dx, dy))
+                        continue;
+                    const QRgb p = KernelHarness::at(src, xx, yy);
+                    for (int c = 0; c < 4; ++c)
+                        v[c].push_back(channel(p, c));
+                }
+            }
+            const int a = alphaFromMedian ? upperMedian(v[0]) : qAlpha(KernelHarness::at(src, x, y));
+            KernelHarness::setAt(out, x, y,
+                                 qRgba(qMin(upperMedian(v[1]), a), qMin(upperMedian(v[2]), a),
+                                       qMin(upperMedian(v[3]), a), a));
+        }
+    }
+    return out;
+}
+
+bool colourAtMostAlpha(const QImage &image)
+{
+    for (QRgb p : KernelHarness::pixelsOf(image)) {
+        if (qRed(p) > qAlpha(p) || qGreen(p) > qAlpha(p) || qBlue(p) > qAlpha(p))
+            return false;
+    }
+    return true;
+}
+
+int largestDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    const QList<QRgb> pa = KernelHarness::pixelsOf(a), pb = KernelHarness::pixelsOf(b);
+    for (int i = 0; i < pa.size(); ++i) {
+        for (int c = 0; c < 4; ++c)
+            worst = qMax(worst, std::abs(channel(pa[i], c) - channel(pb[i], c)));
+    }
+    return worst;
+}
+
+// "DenoiseYCC" on planes of w x h.
+void yccStep(const QVariantMap &keys, int w, int h, int threads = 3)
+{
+    runRequest(threads, "DenoiseYCC",
+               keys.value("func") == "transformX" ? FilterParamSpec::Bands::Columns : FilterParamSpec::Bands::Rows,
+               nullptr, nullptr, w, h, 4, keys);
+}
+
+} // namespace
+
+class TstDenoiseKernels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // ---- non-local means
+
+    void nlmAtZeroNoiseAddsNothing()
+    {
+        const int w = 12, h = 9;
+        const std::vector<float> planes = randomFloats(size_t(3) * w * h, 1, 255);
+        const NlmSums s = nlmSums(3, planes, w, h, 0, 7.0f, 3.0f);
+        QVERIFY(std::all_of(s.dst.begin(), s.dst.end(), [](float v) { return v == 7.0f; }));
+        QVERIFY(std::all_of(s.count.begin(), s.count.end(), [](float v) { return v == 3.0f; }));
+    }
+
+    void nlmKeepsConstantImage()
+    {
+        FilterWorkerController controller(3);
+        const QImage src = solid(21, 14, qRgba(90, 120, 30, 255));
+        const QImage out = nlm(controller, src, 20);
+        QVERIFY2(KernelHarness::firstDifference(out, src).isEmpty(), qPrintable(KernelHarness::firstDifference(out, src)));
+    }
+
+    // On a line of pixels every patch is the pixel itself: each adds once, to itself.
+    void nlmOnOneLineUsesSinglePixels_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("one row") << 40 << 1;
+        QTest::newRow("one column") << 1 << 40;
+    }
+    void nlmOnOneLineUsesSinglePixels()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        std::vector<float> planes(size_t(3) * w * h);
+        for (size_t i = 0; i < planes.size(); ++i)
+            planes[i] = float(100 + (i * 7) % 13);
+        const NlmSums s = nlmSums(3, planes, w, h, 20);
+        QVERIFY(std::all_of(s.count.begin(), s.count.end(), [](float v) { return v == 1.0f; }));
+        for (size_t i = 0; i < s.dst.size(); ++i)
+            QVERIFY2(s.dst[i] >= 100 && s.dst[i] <= 112, qPrintable(QString::number(s.dst[i])));
+    }
+
+    // Bands overlap by the patch radius: no add may be lost, whatever the split.
+    void nlmSumsDoNotDependOnBands()
+    {
+        const int w = 31, h = 37;
+        const std::vector<float> planes = randomFloats(size_t(3) * w * h, 5, 255);
+        const NlmSums one = nlmSums(1, planes, w, h, 40);
+        const NlmSums eight = nlmSums(8, planes, w, h, 40);
+        QVERIFY(one.count == eight.count);
+        QVERIFY(std::any_of(one.count.begin(), one.count.end(), [](float v) { return v > 1; }));
+        for (size_t i = 0; i < one.dst.size(); ++i)
+            QVERIFY2(std::abs(one.dst[i] - eight.dst[i]) <= 1e-4f * qMax(1.0f, std::abs(one.dst[i])),
+                     qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(one.dst[i]).arg(eight.dst[i])));
+    }
+
+    // ---- bilateral grid
+
+    void bilateralOtherTypesTouchNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("0") << 0;
+        QTest::newRow("5") << 5;
+    }
+    void bilateralOtherTypesTouchNothing()
+    {
+        QFETCH(int, type);
+        const QImage src = KernelHarness::randomPremultiplied(9, 7, 3);
+        QImage dst = solid(9, 7, qRgba(1, 2, 3, 4));
+        std::vector<double> ch(63, 0.5);
+        Grid data(6, 6, 6, Cell(1, 2)), buffer(6, 6, 6, Cell(3, 4));
+        for (FilterParamSpec::Bands bands : {FilterParamSpec::Bands::Rows, FilterParamSpec::Bands::Columns})
+            runRequest(3, "Bilateral", bands, src.constBits(), dst.bits(), 9, 7, 4,
+                       {{"type", type}, {"src", pointer(ch.data())}, {"data", pointer(&data)},
+                        {"buffer", pointer(&buffer)}, {"space_sigma", 2.0}, {"range_sigma", 0.1}, {"pos", 1},
+                        {"small_height", 6}, {"small_depth", 6}, {"dim", 0}});
+        QVERIFY(KernelHarness::firstDifference(dst, solid(9, 7, qRgba(1, 2, 3, 4))).isEmpty());
+        QVERIFY(std::all_of(ch.begin(), ch.end(), [](double v) { return v == 0.5; }));
+        for (size_t e = 0; e < data.size(); ++e) {
+            QCOMPARE(data.data()[e].first, 1.0);
+            QCOMPARE(buffer.data()[e].second, 4.0);
+        }
+    }
+
+    void bilateralKeepsConstantImage()
+    {
+        FilterWorkerController controller(3);
+        const QImage src = solid(50, 30, qRgba(180, 60, 100, 255));
+        const QImage out = bilateral(controller, src, 8, 0.1);
+        QVERIFY2(largestDifference(out, src) <= 1, qPrintable(QString::number(largestDifference(out, src))));
+    }
+
+    void bilateralKeepsHardEdge()
+    {
+        FilterWorkerController controller(3);
+        QImage src = solid(64, 40, qRgba(0, 0, 0, 255));
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 32; x < 64; ++x)
+                KernelHarness::setAt(src, x, y, qRgba(200, 200, 200, 255));
+        }
+        const QImage out = bilateral(controller, src, 8, 0.1);
+        QVERIFY2(largestDifference(out, src) <= 2, qPrintable(QString::number(largestDifference(out, src))));
+    }
+
+    void bilateralSliceClampsAndKeepsAlpha_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("above 1") << 2.0 << 255;
+        QTest::newRow("below 0") << -1.0 << 0;
+        QTest::newRow("half") << 0.5 << 127;
+    }
+    void bilateralSliceClampsAndKeepsAlpha()
+    {
+        QFETCH(double, value);
+        QFETCH(int, expected);
+        const QImage src = KernelHarness::randomPremultiplied(11, 6, 9);
+        QImage dst = solid(11, 6, 0);
+        std::vector<double> ch(66, 0.3);
+        Grid data(8, 8, 8, Cell(value, 1));
+        runRequest(3, "Bilateral", FilterParamSpec::Bands::Columns, src.constBits(), dst.bits(), 11, 6, 4,
+                   {{"type", 4}, {"src", pointer(ch.data())}, {"data", pointer(&data)}, {"space_sigma", 2.0},
+                    {"range_sigma", 0.1}, {"pos", 2}});
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 11; ++x) {
+                const QRgb p = KernelHarness::at(dst, x, y);
+                QCOMPARE(qRed(p), expected);
+                QCOMPARE(qAlpha(p), qAlpha(KernelHarness::at(src, x, y)));
+            }
+        }
+    }
+
+    void gridSample_data()
+    {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<double>("z");
+        QTest::addColumn<double>("value");
+        // Cell (i, j, k) holds 100 i + 10 j + k.
+        QTest::newRow("on a cell") << 1.0 << 2.0 << 0.0 << 120.0;
+        QTest::newRow("between cells") << 0.5 << 1.5 << 1.25 << 50.0 + 15 + 1.25;
+        QTest::newRow("past the far corner") << 9.0 << 7.5 << 30.0 << 222.0;
+        QTest::newRow("past one side") << 1.5 << 12.0 << 1.0 << 150.0 + 20 + 1;
+    }
+    void gridSample()
+    {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(double, z);
+        QFETCH(double, value);
+        Grid grid(3, 3, 3);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k)
+                    grid(i, j, k) = Cell(100 * i + 10 * j + k, 1);
+        const Cell c = sampleBilateralGrid(grid, x, y, z);
+        QVERIFY2(std::abs(c.first - value) < 1e-4, qPrintable(QString::number(c.first)));
+        QVERIFY2(std::abs(c.second - 1) < 1e-6, qPrintable(QString::number(c.second)));
+    }
+
+    // Band borders inside grid cells (space sigma 3): the splats of neighbouring
+    // bands meet in the same cells and none is lost.
+    void bilateralSplatDoesNotDependOnBands()
+    {
+        const int w = 47, h = 13;
+        QRandomGenerator rng(11);
+        std::vector<double> ch(size_t(w) * h);
+        for (double &v : ch)
+            v = rng.generateDouble();
+        const int nx = int((w - 1) / 3.0) + 5, ny = int((h - 1) / 3.0) + 5, nz = int(1 / 0.1) + 5;
+        Grid one(nx, ny, nz), eight(nx, ny, nz);
+        for (auto [threads, grid] : {std::pair<int, Grid *>{1, &one}, {8, &eight}})
+            runRequest(threads, "Bilateral", FilterParamSpec::Bands::Columns, nullptr, nullptr, w, h, 4,
+                       {{"type", 2}, {"src", pointer(ch.data())}, {"data", pointer(grid)}, {"space_sigma", 3.0},
+                        {"range_sigma", 0.1}, {"base_min", 0.0}});
+        double weights = 0;
+        for (size_t e = 0; e < one.size(); ++e) {
+            QVERIFY(std::abs(one.data()[e].first - eight.data()[e].first) <= 1e-9);
+            QCOMPARE(one.data()[e].second, eight.data()[e].second);
+            weights += one.data()[e].second;
+        }
+        QCOMPARE(weights, double(w * h));
+    }
+
+    // ---- medians
+
+    void histogramMedianIsWindowMedian_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<quint32>("seed");
+        QTest::newRow("r 1") << 1.0 << 21u;
+        QTest::newRow("r 2") << 2.0 << 22u;
+        QTest::newRow("r 1.2 is 2") << 1.2 << 23u;
+    }
+    void histogramMedianIsWindowMedian()
+    {
+        QFETCH(double, radius);
+        QFETCH(quint32, seed);
+        FilterWorkerController controller(3);
+        const QImage src = KernelHarness::randomPremultiplied(23, 17, seed);
+        const QImage out = rows(controller, "HistogramMedian", src, {{"radius", radius}});
+        const int r = int(std::ceil(radius));
+        const QImage expected = bruteMedian(src, r, [](int, int) { return true; }, true);
+        QVERIFY2(KernelHarness::firstDifference(out, expected).isEmpty(),
+                 qPrintable(KernelHarness::firstDifference(out, expected)));
+        QVERIFY(colourAtMostAlpha(out));
+    }
+
+    // The counts are 16-bit: a larger radius is held to the largest window they
+    // can count, whose medians are still right.
+    void histogramMedianRadiusBounded()
+    {
+        FilterWorkerController controller(8);
+        QImage src = solid(300, 290, qRgba(40, 80, 120, 200));
+        for (int y = 0; y < 290; y += 3)
+            for (int x = 0; x < 300; x += 2)
+                KernelHarness::setAt(src, x, y, qRgba(200, 10, 60, 250));
+        const QImage big = rows(controller, "HistogramMedian", src, {{"radius", 500.0}});
+        const QImage bound = rows(controller, "HistogramMedian", src, {{"radius", 127.0}});
+        QVERIFY(KernelHarness::firstDifference(big, bound).isEmpty());
+        // Only the counts of the windows tell the two colours apart: the majority wins.
+        QCOMPARE(KernelHarness::at(big, 150, 145), qRgba(40, 80, 120, 200));
+        QCOMPARE(KernelHarness::at(big, 0, 0), qRgba(40, 80, 120, 200));
+    }
+
+    void histogramBilateralRadiusZeroCopies()
+    {
+        FilterWorkerController controller(3);
+        // Colours above their alpha come back lowered to it.
+        const QImage src = KernelFixtures::rowOf({0x80ff2010, 0xff102030, 0x00000000, 0x40404141});
+        const QImage out = rows(controller, "HistogramBilateral", src, {{"radius", 0.0}});
+        QCOMPARE(KernelHarness::pixelsOf(out), (QList<QRgb>{0x80802010, 0xff102030, 0x00000000, 0x40404040}));
+    }
+
+    void histogramBilateralIsDiamondMedian_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::newRow("r 1") << 1.0;
+        QTest::newRow("r 2.5 is 3") << 2.5;
+        QTest::newRow("r 9") << 9.0;
+    }
+    void histogramBilateralIsDiamondMedian()
+    {
+        QFETCH(double, radius);
+        FilterWorkerController controller(3);
+        const QImage src = KernelHarness::randomPremultiplied(23, 17, 31);
+        const QImage out = rows(controller, "HistogramBilateral", src, {{"radius", radius}});
+        const int r = int(std::ceil(radius));
+        const QImage expected = bruteMedian(src, r, [r](int dx, int dy) { return std::abs(dx) + std::abs(dy) <= r; },
+                                            false);
+        QVERIFY2(KernelHarness::firstDifference(out, expected).isEmpty(),
+                 qPrintable(KernelHarness::firstDifference(out, expected)));
+    }
+
+    void weightedMedianOfEqualWeightsIsMedian()
+    {
+        FilterWorkerController controller(3);
+        const int w = 29, h = 19, r = 2;
+        const QImage bytes = KernelHarness::randomBytes(w, h, 41);
+        std::vector<uchar> plane(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(bytes.constScanLine(y), w, plane.begin() + y * w);
+        const std::vector<float> ones(65536, 1.0f);
+        const std::vector<uchar> out = weightedMedianPlane(controller, plane, w, h, r, ones);
+        for (int y = r; y < h - r; ++y) {
+            for (int x = r; x < w - r; ++x) {
+                std::vector<int> v;
+                for (int dy = -r; dy <= r; ++dy)
+                    for (int dx = -r; dx <= r; ++dx)
+                        v.push_back(plane[size_t(y + dy) * w + x + dx]);
+                QCOMPARE(int(out[size_t(y) * w + x]), upperMedian(v));
+            }
+        }
+    }
+
+    void weightedMedianKeepsConstantPlane_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("radius");
+        QTest::newRow("0, r 3") << 0 << 3;
+        QTest::newRow("77, r 1") << 77 << 1;
+        QTest::newRow("255, r 6") << 255 << 6;
+    }
+    void weightedMedianKeepsConstantPlane()
+    {
+        QFETCH(int, value);
+        QFETCH(int, radius);
+        FilterWorkerController controller(3);
+        const std::vector<uchar> plane(size_t(17) * 11, uchar(value));
+        const std::vector<uchar> out = weightedMedianPlane(controller, plane, 17, 11, radius, weightTable(10));
+        QVERIFY(out == plane);
+    }
+
+    // ---- wavelet
+
+    void hatTransformOfRamp()
+    {
+        const std::vector<float> line = {0, 1, 2, 3, 4, 5, 6, 7};
+        std::vector<float> out(8);
+        hatTransform(out.data(), line.data(), 1, 8, 2);
+        QCOMPARE(out, (std::vector<float>{4, 6, 8, 12, 16, 20, 22, 24}));
+    }
+
+    // A line shorter than the scale: every index reflected back into it, as often
+    // as it takes; values outside the line (NaN here) are never read.
+    void hatTransformOfShortLine_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QList<float>>("expected");
+        // Scale 16 is twice the reflection period of 5 values: each value 4 times.
+        QTest::newRow("5 at 16") << 1 << 16 << QList<float>{0, 4, 8, 12, 16};
+        QTest::newRow("5 at 16, column") << 3 << 16 << QList<float>{0, 4, 8, 12, 16};
+        // Scale 3: 0 + 3 + 3, 2 + 2 + 4, 4 + 1 + 3, 6 + 0 + 2, 8 + 1 + 1.
+        QTest::newRow("5 at 3") << 1 << 3 << QList<float>{6, 8, 8, 8, 10};
+        QTest::newRow("1 at 16") << 1 << 16 << QList<float>{0};
+    }
+    void hatTransformOfShortLine()
+    {
+        QFETCH(int, step);
+        QFETCH(int, scale);
+        QFETCH(QList<float>, expected);
+        const int n = expected.size();
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> buffer(size_t(64 + n * step), nan);
+        for (int i = 0; i < n; ++i)
+            buffer[size_t(32 + i * step)] = float(i);
+        std::vector<float> out(size_t(n), nan);
+        hatTransform(out.data(), buffer.data() + 32, step, n, scale);
+        QCOMPARE(QList<float>(out.begin(), out.end()), expected);
+    }
+
+    void stdevsLeaveOutThreshold()
+    {
+        // hpass - lpass: 0.25 (= thold), -0.25, 0.125 and 0.0625, all exact; low-pass
+        // values in bands 0, 0, 2 and 4.
+        std::vector<float> lpass = {0.125f, 0.1875f, 0.5f, 0.875f};
+        std::vector<float> hpass = {0.375f, -0.0625f, 0.625f, 0.9375f};
+        double stdev[5] = {};
+        qint32 samples[5] = {};
+        yccStep({{"func", "calcStdevs"}, {"hpass", pointer(hpass.data())}, {"lpass", pointer(lpass.data())},
+                 {"stdev", pointer(stdev)}, {"samples", pointer(samples)}, {"thold", 0.25}},
+                2, 2);
+        QCOMPARE(QList<qint32>(samples, samples + 5), (QList<qint32>{0, 0, 1, 0, 1}));
+        QCOMPARE(QList<double>(stdev, stdev + 5), (QList<double>{0, 0, 0.015625, 0, 0.00390625}));
+        QCOMPARE(hpass, (std::vector<float>{0.25f, -0.25f, 0.125f, 0.0625f}));
+    }
+
+    void thresholdDetail_data()
+    {
+        QTest::addColumn<double>("stdev");
+        QTest::addColumn<double>("softness");
+        QTest::addColumn<QList<float>>("expected");
+        const QList<float> in = {0.1f, -0.15f, 0.5f, -0.5f};
+        QTest::newRow("softness 1 keeps") << 0.1 << 1.0 << in;
+        QTest::newRow("softness 0, t 0.2") << 0.1 << 0.0 << QList<float>{0, 0, 0.5f - 0.2f, -0.5f + 0.2f};
+        QTest::newRow("softness 0.5, t 0.2")
+            << 0.1 << 0.5 << QList<float>{0.05f, -0.075f, 0.5f - 0.1f, -0.5f + 0.1f};
+        // A band without samples has the deviation 0, so the threshold is 0: only a
+        // detail of exactly 0 is within it, every other one is moved by 0.
+        QTest::newRow("no samples") << 0.0 << 0.25 << in;
+    }
+    void thresholdDetail()
+    {
+        QFETCH(double, stdev);
+        QFETCH(double, softness);
+        QFETCH(QList<float>, expected);
+        std::vector<float> hpass = {0.1f, -0.15f, 0.5f, -0.5f};
+        const std::vector<float> lpass(4, 0.1f);
+        std::vector<float> dst(4, 1.0f);
+        const double stdevs[5] = {stdev, 9, 9, 9, 9};
+        yccStep({{"func", "calcThreshold"}, {"hpass", pointer(hpass.data())}, {"lpass", pointer(lpass.data())},
+                 {"dst", pointer(dst.data())}, {"nHpass", 1}, {"stdev", pointer(stdevs)}, {"threshold", 2.0},
+                 {"softness", softness}},
+                4, 1);
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(std::abs(hpass[size_t(i)] - expected[i]) < 1e-6f, qPrintable(QString::number(hpass[size_t(i)])));
+            QCOMPARE(dst[size_t(i)], 1.0f + hpass[size_t(i)]);
+        }
+    }
+
+    void thresholdAtLevelZeroAddsNothing()
+    {
+        std::vector<float> hpass = {0.5f, -0.5f};
+        const std::vector<float> lpass(2, 0.5f);
+        std::vector<float> dst = {3, 4};
+        const double stdevs[5] = {};
+        yccStep({{"func", "calcThreshold"}, {"hpass", pointer(hpass.data())}, {"lpass", pointer(lpass.data())},
+                 {"dst", pointer(dst.data())}, {"nHpass", 0}, {"stdev", pointer(stdevs)}, {"threshold", 1.0},
+                 {"softness", 0.5}},
+                2, 1);
+        QCOMPARE(dst, (std::vector<float>{3, 4}));
+        QCOMPARE(hpass, (std::vector<float>{0.25f, -0.25f}));
+    }
+
+    void yccRoundTrip()
+    {
+        FilterWorkerController controller(3);
+        const QImage src = KernelHarness::randomPremultiplied(37, 23, 51);
+        std::vector<float> ycc(size_t(3) * 37 * 23);
+        const QImage out = run(controller, src, [&](Steps &worker, const QImage &image) {
+            QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
+            FilterThreadWorkerReq req;
+            req.name = "Rgb2YCC";
+            req.setImages(image, dst);
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
+            req.name = "YCC2Rgb";
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
+            return dst;
+        });
+        QVERIFY2(largestDifference(out, src) <= 1, qPrintable(QString::number(largestDifference(out, src))));
+        QVERIFY(colourAtMostAlpha(out));
+        // Grey has no chroma.
+        const QImage grey = solid(1, 1, qRgba(128, 128, 128, 255));
+        std::vector<float> one(3);
+        run(controller, grey, [&](Steps &worker, const QImage &image) {
+            QImage dst = image.copy();
+            FilterThreadWorkerReq req;
+            req.name = "Rgb2YCC";
+            req.setImages(image, dst);
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(one.data())}}, true, 0, 100);
+            return dst;
+        });
+        QVERIFY(std::abs(one[0] - 128 / 255.0f) < 1e-6f);
+        QVERIFY(std::abs(one[1] - 0.5f) < 1e-6f);
+        QVERIFY(std::abs(one[2] - 0.5f) < 1e-6f);
+    }
+
+    // Five levels on an image narrower than the largest scale (16): without
+    // thresholding the levels add back up to the source, with it every value stays
+    // a colour within its alpha.
+    void waveletOnSmallImage_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::newRow("17 x 9") << 17 << 9;
+        QTest::newRow("1 x 5") << 1 << 5;
+        QTest::newRow("40 x 2") << 40 << 2;
+    }
+    void waveletOnSmallImage()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        FilterWorkerController controller(3);
+        const QImage src = KernelHarness::randomPremultiplied(w, h, 61);
+        WaveletSettings keep;
+        for (double &s : keep.softness)
+            s = 0;
+        const QImage same = wavelet(controller, src, keep);
+        QVERIFY2(largestDifference(same, src) <= 1, qPrintable(QString::number(largestDifference(same, src))));
+        WaveletSettings strong;
+        for (int p = 0; p < 3; ++p) {
+            strong.threshold[p] = 50;
+            strong.softness[p] = 100;
+        }
+        const QImage denoised = wavelet(controller, src, strong);
+        QVERIFY(colourAtMostAlpha(denoised));
+        QVERIFY(largestDifference(denoised, src) > 1);
+    }
+
+    // The wavelet denoise smooths noise: a noisy flat grey loses most of its spread.
+    void waveletSmoothsNoise()
+    {
+        FilterWorkerController controller(3);
+        QImage src = solid(64, 48, 0);
+        QRandomGenerator rng(71);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int v = 120 + int(rng.bounded(21)) - 10;
+                KernelHarness::setAt(src, x, y, qRgba(v, v, v, 255));
+            }
+        WaveletSettings s;
+        for (int p = 0; p < 3; ++p) {
+            s.threshold[p] = 30;
+            s.softness[p] = 100;
+        }
+        const QImage out = wavelet(controller, src, s);
+        auto spread = [](const QImage &image) {
+            double sum = 0, sq = 0;
+            const QList<QRgb> px = KernelHarness::pixelsOf(image);
+            for (QRgb p : px) {
+                sum += qGreen(p);
+                sq += double(qGreen(p)) * qGreen(p);
+            }
+            return std::sqrt(sq / px.size() - (sum / px.size()) * (sum / px.size()));
+        };
+        QVERIFY2(spread(out) < spread(src) / 2, qPrintable(QStringLiteral("%1 %2").arg(spread(out)).arg(spread(src))));
+    }
+};
+
+LV_TEST_CLASS(TstDenoiseKernels)
+#include "tst_denoisekernels.moc"
