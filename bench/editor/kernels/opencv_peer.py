@@ -24,7 +24,12 @@ adaptive BLOCK (adaptiveThreshold by the mean of BLOCK x BLOCK on the grey image
 made beforehand), emboss (filter2D with the emboss matrix, then the grey
 conversion), motion AMOUNT (filter2D with a horizontal line as long as our motion
 trail of AMOUNT), huesat (BGR to HSV_FULL, hue, saturation and the value of red
-hues changed through tables, and back; the BGR copy made beforehand).
+hues changed through tables, and back; the BGR copy made beforehand), bilateral
+SIGMA (cv2.bilateralFilter of the BGR copy at space deviation SIGMA and colour
+deviation 25.5, a tenth of the range, the window from SIGMA), medianbgra KSIZE
+(medianBlur of the BGRA image itself), nlmeans H (fastNlMeansDenoisingColored of
+the BGR copy at strength H for luma and colour, windows 7 and 21), ycrcb
+(cvtColor of the BGR copy to YCrCb and back).
 """
 import statistics
 import sys
@@ -213,9 +218,29 @@ def main():
             cv2.merge([cv2.LUT(h, hue_lut), cv2.LUT(s, sat_lut), v], dst=hsv)
             cv2.cvtColor(hsv, cv2.COLOR_HSV2BGR_FULL, dst=back)
         call = huesat
+    elif operation == "bilateral":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        smooth = np.empty_like(bgr)
+        call = lambda: cv2.bilateralFilter(bgr, -1, 25.5, argument, dst=smooth)
+    elif operation == "medianbgra":
+        call = lambda: cv2.medianBlur(image, int(argument), dst=out)
+    elif operation == "nlmeans":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        clean = np.empty_like(bgr)
+        call = lambda: cv2.fastNlMeansDenoisingColored(bgr, clean, argument, argument, 7, 21)
+    elif operation == "ycrcb":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        ycc = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+
+        def ycrcb():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2YCrCb, dst=ycc)
+            cv2.cvtColor(ycc, cv2.COLOR_YCrCb2BGR, dst=back)
+        call = ycrcb
     else:
         sys.exit("unknown operation " + operation)
-    print("%.3f" % median_ms(call))
+    # The denoisers take seconds a call on the whole image: fewer runs of them.
+    print("%.3f" % median_ms(call, runs=3 if operation in ("nlmeans", "bilateral") else 7))
 
 
 if __name__ == "__main__":

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Our noise-reduction kernels against OpenCV on the generated 6000 x 4000 photo, at
+# one thread count for both (LV_BENCH_THREADS, by default all cores): the bilateral
+# grid (three channels, space sigma 8, range sigma 0.1) beside cv2.bilateralFilter,
+# the square histogram median of radius 5 beside medianBlur 11 of the BGRA image,
+# the weighted median of radius 5 on one plane beside medianBlur 11 of the grey
+# image, non-local means at sigma 10 and the five-level wavelet on Y, Cb and Cr
+# both beside fastNlMeansDenoisingColored at strength 10, and the YCbCr round trip
+# beside cvtColor to YCrCb and back. Ratios are ours / peer: below 1.0 we are
+# faster. Then the peak memory of each of our runs above the source, beside what
+# the run holds by design: the result and the kernels' planes and private sums.
+set -euo pipefail
+source "$(dirname "$0")/../../peer.bash"
+here=$(cd "$(dirname "$0")" && pwd)
+py=/usr/bin/python3
+peer_require bench_denoise "$py" python3
+peer_opencv_threads
+peer_shm
+read -r width height < <("$build/bench/bench_denoise" --dump "$shm/image.bgra")
+
+ours_run bench_denoise
+names=(Bilateral HistogramMedian5 WeightedMedian5 NLM10 Wavelet YCCRoundTrip)
+ours=()
+for name in "${names[@]}"; do
+  ours+=("$(ours_ms "BM_$name")")
+done
+peaks=$("$py" - "$work/ours.json" "${names[@]}" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))['benchmarks']
+for name in sys.argv[2:]:
+    print(max(b['peak_mb_above_source'] for b in runs if b['name'].split('/')[0] == 'BM_' + name
+              and b.get('run_type') == 'iteration'))
+PY
+)
+
+peer() { "$py" "$here/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" "$@"; }
+nlmeans=$(peer nlmeans 10)
+peers=("$(peer bilateral 8)" "$(peer medianbgra 11)" "$(peer median 11)" "$nlmeans" "$nlmeans" "$(peer ycrcb)")
+rm -f "$shm/image.bgra"
+
+"$py" - "$threads" "$width" "$height" "${ours[@]}" "${peers[@]}" $peaks <<'PY'
+import sys
+threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+v = list(map(float, sys.argv[4:]))
+ours, peers, peaks = v[:6], v[6:12], v[12:18]
+print(f"{width} x {height}, {threads} threads")
+rows = [("Bilateral 8 / 0.1", "bilateralFilter 8 / 25.5"), ("HistogramMedian r 5", "medianBlur 11, BGRA"),
+        ("WeightedMedian r 5", "medianBlur 11, grey"), ("NLM sigma 10", "fastNlMeansColored h 10"),
+        ("wavelet YCC 5 levels", "fastNlMeansColored h 10"), ("Rgb2YCC + YCC2Rgb", "cvtColor YCrCb both ways")]
+for (name, peer_name), o, p in zip(rows, ours, peers):
+    print(f"{name:<22}{o:10.1f} ms   {peer_name:<26}{p:10.1f} ms   ours / peer = {o / p:5.2f}")
+# What each run holds by design, in MiB: P bytes per byte of a pixel plane.
+P = width * height / 1048576.0
+threads_n = int(threads)
+grid = 2 * ((width - 1) // 8 + 5) * ((height - 1) // 8 + 5) * (int(1 / 0.1) + 5) * 16 / 1048576.0
+design = [
+    ("result 4P, channel 8P, two grids, slabs of one grid", 4 * P + 8 * P + 1.5 * grid),
+    ("result 4P", 4 * P),
+    ("plane P, result P, tables", 2 * P + (1 + threads_n) * 0.75),
+    ("planes 12P, sums 12P, counts 4P, result 4P, private 16P + 2p rows", (12 + 12 + 4 + 4 + 16) * P * 1.02),
+    ("YCbCr 12P, scratch 8P, result 4P", 24 * P),
+    ("YCbCr 12P, scratch 8P, result 4P", 24 * P),
+]
+print("peak above the source (the source is %.0f MiB):" % (4 * P))
+for (name, _), peak, (what, mb) in zip(rows, peaks, design):
+    print(f"{name:<22}{peak:8.0f} MiB   by design {mb:6.0f} MiB ({what})")
+PY
