@@ -22,7 +22,8 @@ constexpr int kMaxDiamondRadius = 180; // 2r^2 + 2r + 1 <= 65535
 // ---------------------------------------------------------------------------
 // The median of one channel's window histogram, moved from its last position as
 // pixels enter and leave: m is the median (-1: none yet), q the number of window
-// values at or below m.
+// values at or below m. The median is the smallest value whose cumulative count
+// exceeds n / 2 (the upper middle of an even count).
 struct Tracker
 {
     uint16_t count[256];
@@ -58,9 +59,10 @@ struct Tracker
             }
             return m;
         }
-        if (q == K)
-            return m;
-        if (q > K) {
+        // At or above the rank: walk down while the value below still holds more
+        // than half. Stopping at q = K without looking would keep a value whose
+        // count has dropped to 0 above the true median.
+        if (q >= K) {
             while (q - count[m] > J) {
                 q -= count[m];
                 if (--m < 0)

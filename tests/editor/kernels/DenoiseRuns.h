@@ -9,6 +9,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "KernelFixtures.h"
 
 #include <QImage>
 #include <cmath>
@@ -19,10 +20,7 @@ namespace DenoiseRuns {
 
 using Grid = FilterDenoiseFastLBFEngine::Grid;
 
-inline QVariant pointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
+using KernelFixtures::pointer;
 
 // A worker whose processImage is the given steps, run under a controller.
 class Steps : public FilterWorker

@@ -530,7 +530,7 @@ private Q_SLOTS:
         std::vector<float> hpass = {0.5f, -0.5f};
         const std::vector<float> lpass(2, 0.5f);
         std::vector<float> dst = {3, 4};
-        const double stdevs[5] = {};
+        const double stdevs[5] = {1, 1, 1, 1, 1};
         yccStep({{"func", "calcThreshold"}, {"hpass", pointer(hpass.data())}, {"lpass", pointer(lpass.data())},
                  {"dst", pointer(dst.data())}, {"nHpass", 0}, {"stdev", pointer(stdevs)}, {"threshold", 1.0},
                  {"softness", 0.5}},
