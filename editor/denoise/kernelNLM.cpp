@@ -59,6 +59,19 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     std::vector<float> acc(size_t(side * side * ch));
     const float *P[3] = {src, src + plane, src + 2 * plane};
 
+    // The accumulator += w times the patch of radius r around (i, j).
+    auto addPatch = [&](int i, int j, int r, float w) {
+        for (int c = 0; c < ch; ++c) {
+            float *out = acc.data() + c * side * side;
+            for (int dy = -r; dy <= r; ++dy) {
+                const float *b = P[c] + qint64(j + dy) * W + i;
+                float *o = out + (p + dy) * side + p;
+                for (int dx = -r; dx <= r; ++dx)
+                    o[dx] += w * b[dx];
+            }
+        }
+    };
+
     for (int y = first; y < last; ++y) {
         for (int x = 0; x < W; ++x) {
             const int r = qMin(qMin(p, qMin(x, y)), qMin(W - 1 - x, H - 1 - y));
@@ -89,26 +102,10 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
                     const float w = float(lut[k] + (s - k) * (lut[k + 1] - lut[k]));
                     maxW = qMax(maxW, w);
                     sumW += w;
-                    for (int c = 0; c < ch; ++c) {
-                        float *out = acc.data() + c * side * side;
-                        for (int dy = -r; dy <= r; ++dy) {
-                            const float *b = P[c] + qint64(j + dy) * W + i;
-                            float *o = out + (p + dy) * side + p;
-                            for (int dx = -r; dx <= r; ++dx)
-                                o[dx] += w * b[dx];
-                        }
-                    }
+                    addPatch(i, j, r, w);
                 }
             }
-            for (int c = 0; c < ch; ++c) {
-                float *out = acc.data() + c * side * side;
-                for (int dy = -r; dy <= r; ++dy) {
-                    const float *a = P[c] + qint64(y + dy) * W + x;
-                    float *o = out + (p + dy) * side + p;
-                    for (int dx = -r; dx <= r; ++dx)
-                        o[dx] += maxW * a[dx];
-                }
-            }
+            addPatch(x, y, r, maxW);
             sumW += maxW;
             if (sumW > 1e-8f) {
                 any = true;
