@@ -109,6 +109,14 @@ int BatchWorker::processImage(IMG::Image &, const QVariantMap &)
     return 0;
 }
 
+IMG::Image BatchWorker::readSource(const QString &src, const QVariantMap &, qint64 *captureTime)
+{
+    IMG::Image image(src);
+    const QDateTime captured = image.exif().dateTime();
+    *captureTime = captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
+    return image;
+}
+
 void *BatchWorker::optionPointer(const QVariantMap &parameters, const QString &key)
 {
     const QVariant value = parameters.value(key);
@@ -144,13 +152,12 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
         emitProcessed(src, QString(), Failed, NoSource);
         return;
     }
-    IMG::Image image(src);
+    qint64 captureTime = 0;
+    IMG::Image image = readSource(src, parameters, &captureTime);
     if (image.isNull()) {
         emitProcessed(src, QString(), Failed, Read);
         return;
     }
-    const QDateTime captured = image.exif().dateTime();
-    const qint64 captureTime = captured.isValid() ? qMax<qint64>(0, captured.toSecsSinceEpoch()) : 0;
     const QPoint srcDpi = image.dpi();
     qint64 created = 0;
     qint64 modified = 0;
@@ -299,7 +306,8 @@ void BatchWorker::emitProcessed(const QString &src, const QString &dst, int resu
     QString line = dst.isEmpty() ? escapedName(src) : pathLine(src, dst);
     if (!message.isEmpty())
         line += QStringLiteral(" [%1]").arg(message);
-    emit processed(src, dst, line, makeCode(result, error));
+    mLastCode = makeCode(result, error);
+    emit processed(src, dst, line, mLastCode);
 }
 
 void BatchWorker::emitProcessed(const QString &src, int result, int error, const QVariant &data)
@@ -308,7 +316,8 @@ void BatchWorker::emitProcessed(const QString &src, int result, int error, const
     QString line = escapedName(src);
     if (!message.isEmpty())
         line += QStringLiteral(" [%1]").arg(message);
-    emit processed(src, src, line, makeCode(result, error));
+    mLastCode = makeCode(result, error);
+    emit processed(src, src, line, mLastCode);
 }
 
 void BatchWorker::emitRestored(const QString &src, const QString &dst, bool success)

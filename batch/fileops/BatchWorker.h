@@ -86,6 +86,12 @@ protected:
                               QString &extension);
     // Changes the image before it is written; 0 or an error number.
     virtual int processImage(IMG::Image &image, const QVariantMap &parameters);
+    // The image the pipeline writes, null when it cannot be read; captureTime gets
+    // the photo's capture time (seconds since 1970, 0 when unknown). The base reads
+    // the whole file.
+    virtual IMG::Image readSource(const QString &srcFilePath, const QVariantMap &parameters, qint64 *captureTime);
+    // The code of the last answer emitted (processed), -1 before the first.
+    int lastCode() const { return mLastCode; }
 
     // An answer that leads from the source to a destination (none when dst is empty).
     void emitProcessed(const QString &srcFilePath, const QString &dstFilePath, int result, int error,
@@ -104,5 +110,6 @@ private:
     static QString pathLine(const QString &from, const QString &to);
 
     void *mThreadEnv = nullptr;
+    int mLastCode = -1;
     FilterProcessor *mFilterProcessor = nullptr;
 };

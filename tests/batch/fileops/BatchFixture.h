@@ -11,8 +11,23 @@
 #include <QSignalSpy>
 #include <functional>
 
+class SaveLocationConfig;
+class SaveNameConfig;
+class SaveOptionConfig;
+
 namespace BatchFixture
 {
+
+// The per-file keys a progress dialog adds to a request: the three options lent by
+// pointer and the overwrite mode.
+inline QVariantMap requestParameters(SaveLocationConfig *location, SaveNameConfig *naming, SaveOptionConfig *option,
+                                     const QString &mode)
+{
+    return {{"locationConfig", QVariant::fromValue<void *>(location)},
+            {"nameConfig", QVariant::fromValue<void *>(naming)},
+            {"optionConfig", QVariant::fromValue<void *>(option)},
+            {"overwriteMode", mode}};
+}
 
 // Short pauses of the progress dialog, so that runs with it end quickly.
 inline BatchProcessor::Timing quickTiming()

@@ -28,10 +28,7 @@ class TstBatchPipeline : public QObject
 
     QVariantMap parameters(const QString &mode = "ask")
     {
-        return {{"locationConfig", QVariant::fromValue<void *>(&mLocation)},
-                {"nameConfig", QVariant::fromValue<void *>(&mNaming)},
-                {"optionConfig", QVariant::fromValue<void *>(&mOption)},
-                {"overwriteMode", mode}};
+        return BatchFixture::requestParameters(&mLocation, &mNaming, &mOption, mode);
     }
     QStringList entries(const QString &folder) const
     {
