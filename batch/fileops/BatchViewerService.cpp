@@ -8,6 +8,7 @@
 #include "BatchRenameDialog.h"
 #include "BatchResizeDialog.h"
 #include "BatchRotateWorker.h"
+#include "BatchSplitDialog.h"
 
 namespace
 {
@@ -87,7 +88,7 @@ ViewerBatchProcessor *BatchViewerService::execOptionsDialog(
     case FormatDialog:
         return runOptionsDialog<BatchFormatDialog>(configKey, files, parent);
     case SplitDialog:
-        break;
+        return runOptionsDialog<BatchSplitDialog>(configKey, files, parent);
     case RenameDialog:
         return runOptionsDialog<BatchRenameDialog>(configKey, QStringList(files), parent);
     }
@@ -96,7 +97,8 @@ ViewerBatchProcessor *BatchViewerService::execOptionsDialog(
 
 bool BatchViewerService::offersOptionsDialog(OptionsDialog dialog) const
 {
-    return dialog == ResizeDialog || dialog == FormatDialog || dialog == RenameDialog;
+    return dialog == ResizeDialog || dialog == FormatDialog || dialog == SplitDialog
+        || dialog == RenameDialog;
 }
 
 bool BatchViewerService::isSupportedExtension(int kind, const QString &extension)

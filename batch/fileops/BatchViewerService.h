@@ -5,7 +5,7 @@
 // The viewer's batch runs: its duplicate, rotate, metadata and flag commands run
 // through a BatchProcessor with the default output options; its resize command
 // runs the resize dialog, which prepares the processor with the options chosen, and
-// so do its format change and the renaming of several files with theirs.
+// so do its format change, split and the renaming of several files with theirs.
 class BatchViewerService : public ViewerBatchService
 {
 public:

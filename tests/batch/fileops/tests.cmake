@@ -43,3 +43,13 @@ target_link_libraries(lv_rename_shot PRIVATE lv_batch Qt5::Test)
 lv_add_xvfb_test(NAME batch/fileops/rename_screenshot SCREEN 1280x860 TIMEOUT 120
                  ENVIRONMENT XDG_CURRENT_DESKTOP=GNOME
                  COMMAND $<TARGET_FILE:lv_rename_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The format and split dialogs opened by the viewer's commands, the split dialog with
+# a photo and its grid, per theme into build/artifacts/.
+add_executable(lv_formatsplit_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_formatsplit_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_formatsplit_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                       ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_formatsplit_shot PRIVATE lv_batch Qt5::Test)
+lv_add_xvfb_test(NAME batch/fileops/split_screenshot SCREEN 1280x860 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_formatsplit_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -27,16 +27,18 @@
 
 using BatchFixture::Answer;
 
-namespace
-{
-
-const QString kFormatDialogKey = QStringLiteral("Test/Format");
-
+// What the format dialog shows; outside the anonymous namespace, since the test
+// class's lambdas capture it.
 struct FormatDialogState {
     QString checked;
     bool qualityEnabled = false;
     QString example;
 };
+
+namespace
+{
+
+const QString kFormatDialogKey = QStringLiteral("Test/Format");
 
 FormatDialogState formatDialogState(BatchFormatDialog *dialog)
 {
@@ -70,10 +72,9 @@ class TstBatchFormat : public QObject
 
     QVariantMap parameters(const QString &format)
     {
-        return { { "locationConfig", QVariant::fromValue<void *>(&mLocation) },
-            { "nameConfig", QVariant::fromValue<void *>(&mNaming) },
-            { "optionConfig", QVariant::fromValue<void *>(&mOption) }, { "overwriteMode", "ask" },
-            { "format", format } };
+        QVariantMap all = BatchFixture::requestParameters(&mLocation, &mNaming, &mOption, "ask");
+        all.insert("format", format);
+        return all;
     }
 
     // Runs a dialog over the files; act drives it while it is open and closes it.

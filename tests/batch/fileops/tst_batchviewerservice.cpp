@@ -7,6 +7,8 @@
 #include "BatchProcessor.h"
 #include "BatchFormatDialog.h"
 #include "BatchResizeDialog.h"
+#include "BatchSplitDialog.h"
+#include "BatchSplitSaveDialog.h"
 #include "CoConfig.h"
 #include "IMGImage.h"
 #include "TestModal.h"
@@ -59,7 +61,7 @@ private Q_SLOTS:
         QTest::newRow("delete GPS") << int(ViewerActions::DeleteGps) << true;
         QTest::newRow("resize") << int(ViewerActions::Resize) << true;
         QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << true;
-        QTest::newRow("split") << int(ViewerActions::Split) << false;
+        QTest::newRow("split") << int(ViewerActions::Split) << true;
     }
     void offeredCommands()
     {
@@ -124,12 +126,14 @@ private Q_SLOTS:
                 delete run;
     }
 
-    // Change Format runs its dialog; the run reports the files it wrote.
+    // Change Format and Split run their dialogs; each run reports the files it
+    // wrote.
     void formatAndSplitRunThroughTheirDialogs_data()
     {
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("written");
         QTest::newRow("change format") << int(ViewerActions::ChangeFormat) << "photo.png";
+        QTest::newRow("split") << int(ViewerActions::Split) << "photo-004.jpg";
     }
     void formatAndSplitRunThroughTheirDialogs()
     {
@@ -140,14 +144,25 @@ private Q_SLOTS:
         const QString path = BatchFixture::writeJpeg(dir + "/photo.jpg", 64, 32);
         mHandler.selection = {path};
         CoConfig::setValue("Viewer/Format", QVariantMap{{"format", "png"}});
-        for (const char *key : {"Viewer/Format.SaveLocation", "Viewer/Format.SaveName"})
+        for (const char *key : {"Viewer/Format.SaveLocation", "Viewer/Format.SaveName", "Split/Save.SaveLocation",
+                                "Split/Save.SaveOption"})
             CoConfig::setValue(key, QVariantMap());
         QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
         bool shown = false;
-        whenModal<BatchFormatDialog>([&](BatchFormatDialog *dialog) {
-            shown = true;
-            LvTest::child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok)->click();
-        });
+        if (code == ViewerActions::ChangeFormat) {
+            whenModal<BatchFormatDialog>([&](BatchFormatDialog *dialog) {
+                shown = true;
+                LvTest::child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok)->click();
+            });
+        } else {
+            whenModal<BatchSplitDialog>([&](BatchSplitDialog *dialog) {
+                shown = true;
+                whenModal<BatchSplitSaveDialog>([](BatchSplitSaveDialog *save) {
+                    LvTest::child<QDialogButtonBox>(save, "buttons")->button(QDialogButtonBox::Ok)->click();
+                });
+                LvTest::child<QPushButton>(dialog, "split")->click();
+            });
+        }
         mTable->triggerAction(code);
         QVERIFY(shown);
         QVERIFY(LvTest::waitFor([&] { return QFileInfo::exists(dir + "/" + written); }, 20000));
