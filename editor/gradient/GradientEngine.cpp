@@ -8,8 +8,9 @@
 
 namespace {
 
-const bool registered = (qRegisterMetaType<GradientEngine::pvtSliderHandle>("GradientEngine::pvtSliderHandle"),
-                         qRegisterMetaType<vSliderHandle>("vSliderHandle"), true);
+const bool gradientTypesRegistered =
+    (qRegisterMetaType<GradientEngine::pvtSliderHandle>("GradientEngine::pvtSliderHandle"),
+     qRegisterMetaType<vSliderHandle>("vSliderHandle"), true);
 
 const char *const kStyleIds[GradientUtil::StyleCount] = {"lineargradient", "radialgradient", "angulargradient",
                                                          "reflectedgradient"};

@@ -11,8 +11,8 @@
 
 namespace {
 
-const bool registered = (qRegisterMetaType<QVector<QVariant>>("QVector<QVariant>"),
-                         qRegisterMetaType<QVector<char>>("QVector<char>"), true);
+const bool parsedTypesRegistered = (qRegisterMetaType<QVector<QVariant>>("QVector<QVariant>"),
+                                    qRegisterMetaType<QVector<char>>("QVector<char>"), true);
 
 const QString kName = QStringLiteral("name");
 const QString kValue = QStringLiteral("value");

@@ -10,8 +10,8 @@
 
 namespace {
 
-const bool registered = (qRegisterMetaType<GradientItem>("GradientItem"),
-                         qRegisterMetaType<QList<GradientItem>>("QList<GradientItem>"), true);
+const bool presetTypesRegistered = (qRegisterMetaType<GradientItem>("GradientItem"),
+                                    qRegisterMetaType<QList<GradientItem>>("QList<GradientItem>"), true);
 
 // The fixed start of every file: signature, versions, an unnamed top object of
 // class "null" with one item, and that item's zero key length.
@@ -41,6 +41,11 @@ GrdWriter::GrdWriter(const QString &path, QObject *parent)
 
 bool GrdWriter::save(const QMap<QString, QVariant> &m)
 {
+    return FS::replaceFile(mPath, data(m));
+}
+
+QByteArray GrdWriter::data(const QMap<QString, QVariant> &m)
+{
     QList<GradientItem> items;
     const QVariant list = m.value(QStringLiteral("save"));
     if (list.userType() == qMetaTypeId<QList<GradientItem>>())
@@ -51,9 +56,9 @@ bool GrdWriter::save(const QMap<QString, QVariant> &m)
     writeInt(items.size());
     for (GradientItem &item : items)
         writeGradient(item.name, item.colorStops, item.opacityStops);
-    const bool written = FS::replaceFile(mPath, mBytes);
-    mBytes.clear();
-    return written;
+    QByteArray bytes;
+    bytes.swap(mBytes);
+    return bytes;
 }
 
 void GrdWriter::writeGradient(const QString &name, QVector<pvtSliderHandle> &colorStops,

@@ -22,6 +22,8 @@ public:
     // Writes the QList<GradientItem> under "save" (none when missing or of another
     // type). False when the file cannot be written whole; an earlier file then stays.
     bool save(const QMap<QString, QVariant> &m);
+    // The bytes that save writes.
+    QByteArray data(const QMap<QString, QVariant> &m);
 
     // The pieces, each appended to the file's bytes.
     void writeGradient(const QString &name, QVector<pvtSliderHandle> &colorStops,

@@ -106,67 +106,56 @@ private Q_SLOTS:
         QTest::addColumn<bool>("reverse");
         QTest::addColumn<QPoint>("pixel");
         QTest::addColumn<double>("position");
+        const auto row = [](const QString &name, Style style, QSize size, double angle, double scale, QPointF center,
+                            bool reverse, QPoint pixel, double position) {
+            QTest::newRow(qPrintable(name)) << int(style) << size << angle << scale << center << reverse << pixel
+                                            << position;
+        };
         const QPointF mid(0.5, 0.5);
         const QSize wide(101, 51);
         for (int y : {0, 25, 50}) {
-            for (int x : {0, 50, 100}) {
-                QTest::addRow("linear 0 deg (%d, %d)", x, y)
-                    << int(Linear) << wide << 0.0 << 100.0 << mid << false << QPoint(x, y) << x / 100.0;
-            }
+            for (int x : {0, 50, 100})
+                row(QStringLiteral("linear 0 deg (%1, %2)").arg(x).arg(y), Linear, wide, 0, 100, mid, false, {x, y},
+                    x / 100.0);
         }
-        QTest::newRow("linear reversed") << int(Linear) << wide << 0.0 << 100.0 << mid << true << QPoint(0, 10) << 1.0;
-        QTest::newRow("linear left of the start")
-            << int(Linear) << wide << 0.0 << 100.0 << mid << false << QPoint(-10, 25) << -0.1;
-        QTest::newRow("linear 90 deg, top") << int(Linear) << wide << 90.0 << 100.0 << mid << false << QPoint(7, 0) << 0.0;
-        QTest::newRow("linear 90 deg, middle")
-            << int(Linear) << wide << 90.0 << 100.0 << mid << false << QPoint(0, 25) << 0.5;
-        QTest::newRow("linear 90 deg, bottom")
-            << int(Linear) << wide << 90.0 << 100.0 << mid << false << QPoint(100, 50) << 1.0;
-        QTest::newRow("linear 90 deg, tall, bottom")
-            << int(Linear) << QSize(51, 101) << 90.0 << 100.0 << mid << false << QPoint(0, 100) << 1.0;
-        QTest::newRow("linear scale 50, start")
-            << int(Linear) << wide << 0.0 << 50.0 << mid << false << QPoint(25, 3) << 0.0;
-        QTest::newRow("linear scale 50, end") << int(Linear) << wide << 0.0 << 50.0 << mid << false << QPoint(75, 3) << 1.0;
-        QTest::newRow("linear centre moved right")
-            << int(Linear) << wide << 0.0 << 100.0 << QPointF(0.75, 0.5) << false << QPoint(75, 3) << 0.5;
-        QTest::newRow("reflected left of the start")
-            << int(Reflected) << wide << 0.0 << 100.0 << mid << false << QPoint(-10, 25) << 0.0;
-        QTest::newRow("reflected quarter") << int(Reflected) << wide << 0.0 << 100.0 << mid << false << QPoint(25, 0) << 0.5;
-        QTest::newRow("reflected middle") << int(Reflected) << wide << 0.0 << 100.0 << mid << false << QPoint(50, 0) << 1.0;
-        QTest::newRow("reflected end") << int(Reflected) << wide << 0.0 << 100.0 << mid << false << QPoint(100, 0) << 0.0;
-        QTest::newRow("reflected reversed middle")
-            << int(Reflected) << wide << 0.0 << 100.0 << mid << true << QPoint(50, 0) << 0.0;
+        row("linear reversed", Linear, wide, 0, 100, mid, true, {0, 10}, 1);
+        row("linear left of the start", Linear, wide, 0, 100, mid, false, {-10, 25}, -0.1);
+        row("linear 90 deg, top", Linear, wide, 90, 100, mid, false, {7, 0}, 0);
+        row("linear 90 deg, middle", Linear, wide, 90, 100, mid, false, {0, 25}, 0.5);
+        row("linear 90 deg, bottom", Linear, wide, 90, 100, mid, false, {100, 50}, 1);
+        row("linear 90 deg, tall, bottom", Linear, QSize(51, 101), 90, 100, mid, false, {0, 100}, 1);
+        row("linear scale 50, start", Linear, wide, 0, 50, mid, false, {25, 3}, 0);
+        row("linear scale 50, end", Linear, wide, 0, 50, mid, false, {75, 3}, 1);
+        row("linear centre moved right", Linear, wide, 0, 100, QPointF(0.75, 0.5), false, {75, 3}, 0.5);
+        row("reflected left of the start", Reflected, wide, 0, 100, mid, false, {-10, 25}, 0);
+        row("reflected quarter", Reflected, wide, 0, 100, mid, false, {25, 0}, 0.5);
+        row("reflected middle", Reflected, wide, 0, 100, mid, false, {50, 0}, 1);
+        row("reflected end", Reflected, wide, 0, 100, mid, false, {100, 0}, 0);
+        row("reflected reversed middle", Reflected, wide, 0, 100, mid, true, {50, 0}, 0);
         const QSize radial(200, 100);
-        QTest::newRow("radial edge") << int(Radial) << radial << 0.0 << 100.0 << mid << false << QPoint(0, 49) << 1.0;
-        QTest::newRow("radial centre")
-            << int(Radial) << radial << 0.0 << 100.0 << mid << false << QPoint(99, 49) << std::sqrt(0.5) / 99;
-        QTest::newRow("radial reversed centre")
-            << int(Radial) << radial << 0.0 << 100.0 << mid << true << QPoint(99, 49) << 1 - std::sqrt(0.5) / 99;
-        QTest::newRow("radial scale 50")
-            << int(Radial) << radial << 0.0 << 50.0 << mid << false << QPoint(124, 49) << std::hypot(24.5, 0.5) / 49.5;
+        row("radial edge", Radial, radial, 0, 100, mid, false, {0, 49}, 1);
+        row("radial centre", Radial, radial, 0, 100, mid, false, {99, 49}, std::sqrt(0.5) / 99);
+        row("radial reversed centre", Radial, radial, 0, 100, mid, true, {99, 49}, 1 - std::sqrt(0.5) / 99);
+        row("radial scale 50", Radial, radial, 0, 50, mid, false, {124, 49}, std::hypot(24.5, 0.5) / 49.5);
         const QSize square(101, 101);
-        QTest::newRow("angle above") << int(Angle) << square << 0.0 << 100.0 << mid << false << QPoint(50, 40) << 0.0;
-        QTest::newRow("angle right") << int(Angle) << square << 0.0 << 100.0 << mid << false << QPoint(60, 50) << 0.25;
-        QTest::newRow("angle below") << int(Angle) << square << 0.0 << 100.0 << mid << false << QPoint(50, 60) << 0.5;
-        QTest::newRow("angle left") << int(Angle) << square << 0.0 << 100.0 << mid << false << QPoint(40, 50) << 0.75;
-        QTest::newRow("angle centre") << int(Angle) << square << 0.0 << 100.0 << mid << false << QPoint(50, 50) << 0.0;
-        QTest::newRow("angle 90, right") << int(Angle) << square << 90.0 << 100.0 << mid << false << QPoint(60, 50) << 0.0;
-        QTest::newRow("angle 90, above") << int(Angle) << square << 90.0 << 100.0 << mid << false << QPoint(50, 40) << 0.75;
-        QTest::newRow("angle scale 50, below")
-            << int(Angle) << square << 0.0 << 50.0 << mid << false << QPoint(50, 60) << 0.25;
-        QTest::newRow("angle reversed, right")
-            << int(Angle) << square << 0.0 << 100.0 << mid << true << QPoint(60, 50) << 0.75;
+        row("angle above", Angle, square, 0, 100, mid, false, {50, 40}, 0);
+        row("angle right", Angle, square, 0, 100, mid, false, {60, 50}, 0.25);
+        row("angle below", Angle, square, 0, 100, mid, false, {50, 60}, 0.5);
+        row("angle left", Angle, square, 0, 100, mid, false, {40, 50}, 0.75);
+        row("angle centre", Angle, square, 0, 100, mid, false, {50, 50}, 0);
+        row("angle 90, right", Angle, square, 90, 100, mid, false, {60, 50}, 0);
+        row("angle 90, above", Angle, square, 90, 100, mid, false, {50, 40}, 0.75);
+        row("angle scale 50, below", Angle, square, 0, 50, mid, false, {50, 60}, 0.25);
+        row("angle reversed, right", Angle, square, 0, 100, mid, true, {60, 50}, 0.75);
         const QPointF top(0.5, 0.0);
-        QTest::newRow("angle centre on top, below") << int(Angle) << square << 0.0 << 100.0 << top << false << QPoint(50, 10) << 0.5;
-        QTest::newRow("angle centre on top, right")
-            << int(Angle) << square << 0.0 << 100.0 << top << false << QPoint(60, 10) << 0.375;
-        QTest::newRow("angle centre on top, left")
-            << int(Angle) << square << 0.0 << 100.0 << top << false << QPoint(40, 10) << 0.625;
+        row("angle centre on top, below", Angle, square, 0, 100, top, false, {50, 10}, 0.5);
+        row("angle centre on top, right", Angle, square, 0, 100, top, false, {60, 10}, 0.375);
+        row("angle centre on top, left", Angle, square, 0, 100, top, false, {40, 10}, 0.625);
         const QSize map(256, 1);
-        QTest::newRow("map 0") << int(Map) << map << 0.0 << 100.0 << mid << false << QPoint(0, 0) << 0.0;
-        QTest::newRow("map 128") << int(Map) << map << 0.0 << 100.0 << mid << false << QPoint(128, 0) << 128 / 255.0;
-        QTest::newRow("map 255") << int(Map) << map << 0.0 << 100.0 << mid << false << QPoint(255, 0) << 1.0;
-        QTest::newRow("map reversed 0") << int(Map) << map << 0.0 << 100.0 << mid << true << QPoint(0, 0) << 1.0;
+        row("map 0", Map, map, 0, 100, mid, false, {0, 0}, 0);
+        row("map 128", Map, map, 0, 100, mid, false, {128, 0}, 128 / 255.0);
+        row("map 255", Map, map, 0, 100, mid, false, {255, 0}, 1);
+        row("map reversed 0", Map, map, 0, 100, mid, true, {0, 0}, 1);
     }
     void positions()
     {
@@ -180,7 +169,8 @@ private Q_SLOTS:
         QFETCH(double, position);
         const auto r = renderer(style, size, angle, scale, center, reverse);
         const double got = r->calcRate(pixel.x(), pixel.y());
-        QVERIFY2(std::abs(got - position) < 1e-5, qPrintable(QStringLiteral("%1 instead of %2").arg(got).arg(position)));
+        QVERIFY2(std::abs(got - position) < 1e-5,
+                 qPrintable(QStringLiteral("%1 instead of %2").arg(got).arg(position)));
     }
 
     // A one-pixel line or a zero radius has no positions along it: the start (the
@@ -208,7 +198,8 @@ private Q_SLOTS:
                 const auto r = renderer(style, size, angle, scale, QPointF(0.5, 0.5), reverse);
                 for (const QPoint &p : {QPoint(0, 0), QPoint(0, size.height() - 1), QPoint(5, 3)}) {
                     const double got = r->calcRate(p.x(), p.y());
-                    QVERIFY2(std::isfinite(got), qPrintable(QStringLiteral("NaN at %1, %2").arg(p.x()).arg(p.y())));
+                    QVERIFY2(std::isfinite(got),
+                             qPrintable(QStringLiteral("NaN at %1, %2").arg(p.x()).arg(p.y())));
                     if (style != Angle && p == QPoint(0, 0))
                         QCOMPARE(got, reverse ? 1.0 : 0.0);
                 }

@@ -259,7 +259,8 @@ private Q_SLOTS:
         QTest::newRow("in range") << QByteArrayList{lng("Lctn", 1024), lng("Mdpn", 70), doub("Opct", 50)} << 25.0f
                                   << 20 << 127;
         QTest::newRow("nothing: midpoint -45") << QByteArrayList{} << 0.0f << -45 << 0;
-        QTest::newRow("location beyond 4096") << QByteArrayList{lng("Lctn", 5000), lng("Mdpn", 0)} << 100.0f << -45 << 0;
+        QTest::newRow("location beyond 4096") << QByteArrayList{lng("Lctn", 5000), lng("Mdpn", 0)} << 100.0f << -45
+                                              << 0;
         QTest::newRow("negative location") << QByteArrayList{lng("Lctn", -3), lng("Mdpn", 99)} << 0.0f << 45 << 0;
         QTest::newRow("location as a huge double") << QByteArrayList{doub("Lctn", 1e300), lng("Mdpn", 50)} << 0.0f << 0
                                                    << 0;
@@ -302,10 +303,9 @@ private Q_SLOTS:
         QCOMPARE(rgbaOf(p.colors.at(0).color), QStringLiteral("9,8,7,255"));
         QCOMPARE(p.colors.at(0).location, 100.0f);
         // Unknown type codes carry no bytes; bool and raw data are passed over.
-        const QByteArray element = object(
-            "Grdn", {key("Grad") + object("Grdn", {key("Xtra") + "what", key("Flag") + "bool" + QByteArray(1, '\1'),
-                                                   key("Data") + "tdtd" + i32(3) + "abc",
-                                                   key("Nm  ") + "TEXT" + text("e")})});
+        const QByteArrayList items{key("Xtra") + "what", key("Flag") + "bool" + QByteArray(1, '\1'),
+                                   key("Data") + "tdtd" + i32(3) + "abc", key("Nm  ") + "TEXT" + text("e")};
+        const QByteArray element = object("Grdn", {key("Grad") + object("Grdn", items)});
         QCOMPARE(parse(fileOf({element})).name, QStringLiteral("e"));
     }
 
