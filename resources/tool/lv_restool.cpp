@@ -6,8 +6,12 @@
 //   lv_restool texture <style> <seed> <image.jpg> <thumbnail.png> [whole]
 //       draws a procedural texture (grain, wood, marble, canvas, stone) that tiles
 //       with a period of 1000 pixels from (100, 100), or a whole-image texture
+//   lv_restool grd <list.txt> <section> <presets.grd>
+//       writes the gradients of one section of the preset list as a ".grd" file
 #include "CoResourceScramble.h"
 #include "FS.h"
+#include "GradientItem.h"
+#include "GrdWriter.h"
 
 #include <QFile>
 #include <QCoreApplication>
@@ -176,6 +180,80 @@ int texture(const QString &style, quint32 seed, const QString &output, const QSt
     return 0;
 }
 
+// One stop of the preset list: "<location>[/<midpoint>] <value>", the value a
+// colour "#rrggbb" or an opacity 0..255.
+bool parseStop(const QString &text, bool opacity, GradientEngine::pvtSliderHandle *stop)
+{
+    const QStringList parts = text.simplified().split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return false;
+    const QStringList place = parts.at(0).split(QLatin1Char('/'));
+    if (place.size() > 2)
+        return false;
+    bool ok = false;
+    stop->location = place.at(0).toFloat(&ok);
+    bool midOk = true;
+    stop->midpoint = place.size() == 2 ? place.at(1).toInt(&midOk) : 0;
+    if (!ok || !midOk || stop->location < 0 || stop->location > 100 || stop->midpoint < -45 || stop->midpoint > 45)
+        return false;
+    if (opacity) {
+        const int alpha = parts.at(1).toInt(&ok);
+        stop->color = QColor(255, 255, 255, qBound(0, alpha, 255));
+        return ok && alpha >= 0 && alpha <= 255;
+    }
+    stop->color = QColor(parts.at(1));
+    return stop->color.isValid() && parts.at(1).startsWith(QLatin1Char('#'));
+}
+
+bool parseStops(const QString &text, bool opacity, vSliderHandle *stops)
+{
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        GradientEngine::pvtSliderHandle stop;
+        if (!parseStop(part, opacity, &stop))
+            return false;
+        stops->append(stop);
+    }
+    return true;
+}
+
+// The preset list: "[<section>]" starts a file's gradients, then one gradient a
+// line, "<name> | <colour stops> | <opacity stops>"; "#" starts a comment line.
+int grd(const QString &input, const QString &section, const QString &output)
+{
+    QFile in(input);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(QStringLiteral("cannot read %1").arg(input));
+    QList<GradientItem> items;
+    QString current;
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        const QString line = QString::fromUtf8(in.readLine()).trimmed();
+        ++lineNumber;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            current = line.mid(1, line.size() - 2);
+            continue;
+        }
+        if (current != section)
+            continue;
+        const QStringList fields = line.split(QLatin1Char('|'));
+        GradientItem item;
+        if (fields.size() != 3 || !parseStops(fields.at(1), false, &item.colorStops)
+            || !parseStops(fields.at(2), true, &item.opacityStops) || item.colorStops.size() < 2
+            || item.opacityStops.isEmpty())
+            return fail(QStringLiteral("%1:%2: not a gradient").arg(input).arg(lineNumber));
+        item.name = fields.at(0).trimmed();
+        items.append(item);
+    }
+    if (items.isEmpty())
+        return fail(QStringLiteral("%1 has no gradients under [%2]").arg(input, section));
+    GradientEngine::GrdWriter writer(output);
+    if (!writer.save({{QStringLiteral("save"), QVariant::fromValue(items)}}))
+        return fail(QStringLiteral("cannot write %1").arg(output));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -195,5 +273,8 @@ int main(int argc, char **argv)
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("texture"))
         return texture(args.at(2), args.at(3).toUInt(), args.at(4), args.at(5),
                        args.size() == 7 && args.at(6) == QLatin1String("whole"));
-    return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <in.svg> <out.png> [<out@2x.png>]"));
+    if (args.size() == 5 && args.at(1) == QLatin1String("grd"))
+        return grd(args.at(2), args.at(3), args.at(4));
+    return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <in.svg> <out.png> [<out@2x.png>]"
+                               " | grd <list.txt> <section> <out.grd>"));
 }
