@@ -1,0 +1,128 @@
+// The gradient renderers filling a 6000 x 4000 image the way the gradient fill
+// does: the colour renderer's position of every pixel feeds it and an opacity
+// renderer of the same style (five colour stops, three opacity stops), rows split
+// over LV_BENCH_THREADS threads (default: all cores); linear at 30 degrees, radial
+// and angle. Also the peak memory of a fill above the process before it, beside
+// the size of the output image. gradient.sh compares the times with ImageMagick's
+// and numpy's gradients.
+#include "FilterGradient.h"
+#include "GradientEngine.h"
+#include "../../ProcessMemory.h"
+
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace GradientEngine;
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+int threadCount()
+{
+    const int n = qEnvironmentVariableIntValue("LV_BENCH_THREADS");
+    return n > 0 ? n : int(qMax(1u, std::thread::hardware_concurrency()));
+}
+
+QGradient colorGradient()
+{
+    QGradient g = stopsOnly();
+    g.setColorAt(0, QColor(20, 30, 120));
+    g.setColorAt(0.25, QColor(40, 170, 200));
+    g.setColorAt(0.5, QColor(250, 240, 210));
+    g.setColorAt(0.75, QColor(230, 120, 40));
+    g.setColorAt(1, QColor(90, 10, 30));
+    return g;
+}
+
+QGradient opacityGradient()
+{
+    QGradient g = stopsOnly();
+    g.setColorAt(0, QColor(255, 255, 255, 255));
+    g.setColorAt(0.6, QColor(255, 255, 255, 90));
+    g.setColorAt(1, QColor(255, 255, 255, 220));
+    return g;
+}
+
+enum Style { Linear, Radial, Angle };
+
+std::unique_ptr<FilterGradient> renderer(Style style, const QGradient &gradient)
+{
+    std::unique_ptr<FilterGradient> r;
+    if (style == Linear)
+        r.reset(new FilterLinearGradient(gradient));
+    else if (style == Radial)
+        r.reset(new FilterRadialGradient(gradient));
+    else
+        r.reset(new FilterAngleGradient(gradient));
+    r->setPosition(QPointF(0, 0), QPointF(kWidth - 1, kHeight - 1));
+    r->setAngle(style == Linear ? 30 : 0);
+    r->smoothness = 0.5;
+    r->init();
+    return r;
+}
+
+// One colour and one opacity renderer shared read-only by all row bands.
+QImage fill(Style style)
+{
+    const auto color = renderer(style, colorGradient());
+    const auto opacity = renderer(style, opacityGradient());
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    const int n = threadCount();
+    const auto band = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < kWidth; ++x) {
+                const double t = color->calcRate(x, y);
+                const QColor c = color->valueForColor(t);
+                line[x] = qRgba(c.red(), c.green(), c.blue(), opacity->valueForAlpha(t));
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < n; ++i)
+        pool.emplace_back(band, kHeight * i / n, kHeight * (i + 1) / n);
+    band(0, kHeight / n);
+    for (std::thread &t : pool)
+        t.join();
+    return image;
+}
+
+void BM_Linear(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fill(Linear));
+    state.counters["threads"] = threadCount();
+}
+
+void BM_Radial(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fill(Radial));
+}
+
+void BM_Angle(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(fill(Angle));
+}
+
+void BM_PeakLinear(benchmark::State &state)
+{
+    const QImage size(kWidth, kHeight, QImage::Format_ARGB32);
+    ProcessMemory::peakAboveSource(state, size, [] { return fill(Linear); });
+}
+
+} // namespace
+
+BENCHMARK(BM_Linear)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Radial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Angle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PeakLinear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+BENCHMARK_MAIN();
