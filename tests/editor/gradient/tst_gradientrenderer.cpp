@@ -1,7 +1,7 @@
 #include "LvTest.h"
 
 #include "FilterGradient.h"
-#include "GradientEngine.h"
+#include "GradientFixture.h"
 
 #include <cmath>
 #include <memory>
@@ -9,21 +9,10 @@
 namespace {
 
 using namespace GradientEngine;
+using GradientFixture::gradientOf;
+using GradientFixture::rgbaText;
 
 enum Style { Linear, Radial, Angle, Reflected, Map };
-
-// "pos r,g,b,a; ...", as in the stop tests.
-QGradient gradientOf(const QString &text)
-{
-    QGradient gradient = GradientEngine::stopsOnly();
-    for (const QString &stop : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList parts = stop.simplified().split(QLatin1Char(' '));
-        const QStringList c = parts.at(1).split(QLatin1Char(','));
-        gradient.setColorAt(parts.at(0).toDouble(),
-                            QColor(c.at(0).toInt(), c.at(1).toInt(), c.at(2).toInt(), c.at(3).toInt()));
-    }
-    return gradient;
-}
 
 // A renderer set up as the gradient fill sets it up over an image of the size.
 std::unique_ptr<FilterGradient> renderer(int style, QSize size, double angle, double scale, QPointF center,
@@ -45,11 +34,6 @@ std::unique_ptr<FilterGradient> renderer(int style, QSize size, double angle, do
     r->reverse = reverse;
     r->init();
     return r;
-}
-
-QString rgba(const QColor &c)
-{
-    return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 } // namespace
@@ -92,7 +76,7 @@ private Q_SLOTS:
         QFETCH(int, alpha);
         FilterGradientMap r(gradientOf(stops));
         r.smoothness = smoothness;
-        QCOMPARE(rgba(r.valueForColor(t)), color);
+        QCOMPARE(rgbaText(r.valueForColor(t)), color);
         QCOMPARE(r.valueForAlpha(t), alpha);
     }
 
@@ -224,7 +208,7 @@ private Q_SLOTS:
             const auto entry = [&](int i) {
                 QColor c = colors.valueForColor(colors.calcRate(i, 0));
                 c.setAlpha(alphas.valueForAlpha(colors.calcRate(i, 0)));
-                return rgba(c);
+                return rgbaText(c);
             };
             QCOMPARE(entry(reverse ? 255 : 0), QStringLiteral("10,20,30,17"));
             QCOMPARE(entry(reverse ? 0 : 255), QStringLiteral("40,50,60,230"));

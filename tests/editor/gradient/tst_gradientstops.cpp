@@ -1,33 +1,12 @@
 #include "LvTest.h"
 
-#include "GradientEngine.h"
+#include "GradientFixture.h"
 
 namespace {
 
 using GradientEngine::pvtSliderHandle;
-
-// "pos r,g,b,a; pos r,g,b,a": the stops of a gradient as the tables write them.
-QGradient gradientOf(const QString &text)
-{
-    QGradient gradient = GradientEngine::stopsOnly();
-    for (const QString &stop : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList parts = stop.simplified().split(QLatin1Char(' '));
-        const QStringList c = parts.at(1).split(QLatin1Char(','));
-        gradient.setColorAt(parts.at(0).toDouble(),
-                            QColor(c.at(0).toInt(), c.at(1).toInt(), c.at(2).toInt(), c.at(3).toInt()));
-    }
-    return gradient;
-}
-
-QString textOf(const QGradientStops &stops)
-{
-    QStringList parts;
-    for (const QGradientStop &s : stops) {
-        const QColor &c = s.second;
-        parts << QStringLiteral("%1 %2,%3,%4,%5").arg(s.first).arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-    }
-    return parts.join(QStringLiteral("; "));
-}
+using GradientFixture::gradientOf;
+using GradientFixture::textOf;
 
 // "location/midpoint r,g,b,a; ..."
 QVector<pvtSliderHandle> handlesOf(const QString &text)

@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "GradientFixture.h"
 #include "GradientItem.h"
 #include "GrdParser.h"
 #include "GrdWriter.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace GradientEngine;
+using GradientFixture::rgbaText;
 
 // Hand-made file bytes, in the encoding the files use.
 QByteArray i32(qint32 v)
@@ -97,13 +99,6 @@ Parsed parse(const QByteArray &bytes)
     if (p.count > 0)
         parser.getStops(0, p.name, p.colors, p.opacities);
     return p;
-}
-
-QString rgbaOf(const QColor &c)
-{
-    if (!c.isValid())
-        return QStringLiteral("invalid");
-    return QStringLiteral("%1,%2,%3,%4").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
 GradientItem item(const QString &name, const vSliderHandle &colors, const vSliderHandle &opacities)
@@ -193,7 +188,7 @@ private Q_SLOTS:
         QCOMPARE(p.opacities.size(), 1);
         QCOMPARE(p.colors.at(0).location, readLocation);
         QCOMPARE(p.colors.at(0).midpoint, midpoint);
-        QCOMPARE(rgbaOf(p.colors.at(0).color), QStringLiteral("1,2,3,255"));
+        QCOMPARE(rgbaText(p.colors.at(0).color), QStringLiteral("1,2,3,255"));
         QCOMPARE(p.opacities.at(0).color.alpha(), readAlpha);
     }
 
@@ -243,7 +238,7 @@ private Q_SLOTS:
         const QByteArray stop = object("Clrt", {key("Clr ") + colour, lng("Lctn", 2048), lng("Mdpn", 30)});
         const Parsed p = parse(fileOf({gradientElement(key("Nm  ") + "TEXT" + text("x"), {stop}, {})}));
         QCOMPARE(p.colors.size(), 1);
-        QCOMPARE(rgbaOf(p.colors.at(0).color), rgba);
+        QCOMPARE(rgbaText(p.colors.at(0).color), rgba);
         QCOMPARE(p.colors.at(0).location, 50.0f);
         QCOMPARE(p.colors.at(0).midpoint, -20);
     }
@@ -285,8 +280,8 @@ private Q_SLOTS:
             QCOMPARE(h.location, location);
             QCOMPARE(h.midpoint, midpoint);
         }
-        QCOMPARE(rgbaOf(p.colors.at(0).color), QStringLiteral("1,2,3,255"));
-        QCOMPARE(rgbaOf(p.opacities.at(0).color), QStringLiteral("255,255,255,%1").arg(alpha));
+        QCOMPARE(rgbaText(p.colors.at(0).color), QStringLiteral("1,2,3,255"));
+        QCOMPARE(rgbaText(p.opacities.at(0).color), QStringLiteral("255,255,255,%1").arg(alpha));
     }
 
     void encodingVariants()
@@ -300,7 +295,7 @@ private Q_SLOTS:
                                 + lng("Lctn", 4096);
         const Parsed p = parse(fileOf({gradientElement(key("Nm  ") + "TEXT" + text("n"), {bare}, {})}));
         QCOMPARE(p.colors.size(), 1);
-        QCOMPARE(rgbaOf(p.colors.at(0).color), QStringLiteral("9,8,7,255"));
+        QCOMPARE(rgbaText(p.colors.at(0).color), QStringLiteral("9,8,7,255"));
         QCOMPARE(p.colors.at(0).location, 100.0f);
         // Unknown type codes carry no bytes; bool and raw data are passed over.
         const QByteArrayList items{key("Xtra") + "what", key("Flag") + "bool" + QByteArray(1, '\1'),
@@ -349,7 +344,7 @@ private Q_SLOTS:
             QCOMPARE(opacities.size(), items.at(i).opacityStops.size());
             for (int s = 0; s < colors.size(); ++s) {
                 const pvtSliderHandle &want = items.at(i).colorStops.at(s);
-                QCOMPARE(rgbaOf(colors.at(s).color), rgbaOf(want.color));
+                QCOMPARE(rgbaText(colors.at(s).color), rgbaText(want.color));
                 QCOMPARE(colors.at(s).midpoint, want.midpoint);
                 QVERIFY(std::abs(colors.at(s).location - want.location) < 100.0 / 4096);
             }
