@@ -42,6 +42,19 @@ print([b['real_time'] for b in runs if b['name'].split('/')[0] == sys.argv[2] an
 PY
 }
 
+# ours_peak PREFIX: "<peak MB> <image MB>", the peak_mb_above_source and image_mb
+# (ProcessMemory::peakAboveSource) of the median of the first benchmark whose name
+# begins with PREFIX in the last ours_run.
+ours_peak() {
+  python3 - "$work/ours.json" "$1" <<'PY'
+import json, sys
+for b in json.load(open(sys.argv[1]))['benchmarks']:
+    if b['name'].startswith(sys.argv[2]) and b.get('aggregate_name') == 'median':
+        print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
+        break
+PY
+}
+
 # peer_median_ms [--setup FN] CMD...: the median wall time (ms) of 5 runs of CMD after
 # one warm-up run; FN, when given, runs untimed before each of them.
 peer_median_ms() {

@@ -21,13 +21,7 @@ declare -A ours
 for name in Negative Gray AutoLevel ColorRoute ChainBaked ChainOneByOne Memcpy; do
   ours[$name]=$(ours_ms "BM_$name")
 done
-memory=$("$py" - "$work/ours.json" <<'PY'
-import json, sys
-for b in json.load(open(sys.argv[1]))['benchmarks']:
-    if b['name'].startswith('BM_PeakRealStages') and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
-PY
-)
+memory=$(ours_peak BM_PeakRealStages)
 
 cv() { "$py" "$here/../kernels/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" "$@"; }
 cv_lut=$(cv lut)

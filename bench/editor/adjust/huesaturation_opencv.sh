@@ -18,13 +18,7 @@ read -r width height < <("$build/bench/bench_huesaturation" --dump "$shm/image.b
 ours_run bench_huesaturation
 full=$(ours_ms BM_HueSaturation)
 screen=$(ours_ms BM_HueSaturationScreen)
-memory=$("$py" - "$work/ours.json" <<'PY'
-import json, sys
-for b in json.load(open(sys.argv[1]))['benchmarks']:
-    if b['name'].startswith('BM_Peak') and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
-PY
-)
+memory=$(ours_peak BM_Peak)
 peer=$("$py" "$here/../kernels/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" huesat)
 rm -f "$shm/image.bgra"
 

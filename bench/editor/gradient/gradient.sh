@@ -18,13 +18,7 @@ ours_run bench_gradient
 linear=$(ours_ms BM_Linear)
 radial=$(ours_ms BM_Radial)
 angle=$(ours_ms BM_Angle)
-memory=$("$py" - "$work/ours.json" <<'PY'
-import json, sys
-for b in json.load(open(sys.argv[1]))['benchmarks']:
-    if b['name'].startswith('BM_PeakLinear') and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
-PY
-)
+memory=$(ours_peak BM_PeakLinear)
 
 export MAGICK_THREAD_LIMIT=$threads
 im_linear=$(peer_median_ms "$magick" -size 6000x4000 -define gradient:angle=30 gradient:navy-orange null:)

@@ -21,13 +21,7 @@ manager=$(ours_ms BM_ChainManager)
 onebyone=$(ours_ms BM_ChainOneByOne)
 mask=$(ours_ms BM_MaskBlend)
 kernel=$(ours_ms BM_MaskBlendKernel)
-memory=$("$py" - "$work/ours.json" <<'PY'
-import json, sys
-for b in json.load(open(sys.argv[1]))['benchmarks']:
-    if b['name'].startswith('BM_PeakChain') and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
-PY
-)
+memory=$(ours_peak BM_PeakChain)
 
 blend=$("$py" - "$shm/image.bgra" "$width" "$height" "$threads" <<'PY'
 import statistics, sys, time
