@@ -20,9 +20,11 @@ endfunction()
 # LV_UNITY_BATCH files of one folder, in name order, as one translation unit, so
 # that the headers and the debug information they share are made once per batch.
 # Batches never span folders, so a change to one file recompiles its batch, not
-# its library. A file with compile options of its own (the band loops) or marked
-# SKIP_UNITY_BUILD_INCLUSION is compiled alone; mark a file so only when it cannot
-# share a translation unit (say why beside the mark).
+# its library. Files with compile options of their own (the band loops) are
+# batched among the files of their folder with the same options, in batch files
+# of our own that carry the options (CMake leaves such files out of its batches).
+# A file marked SKIP_UNITY_BUILD_INCLUSION is compiled alone; mark a file so only
+# when it cannot share a translation unit (say why beside the mark).
 # Whatever LV_UNITY_BUILD says, the target's moc collection file is compiled
 # without the precompiled header: in most targets every moc output is included by
 # its source and the file is empty, and loading the 200 MB header for nothing cost
@@ -54,12 +56,23 @@ function(lv_unity_batches target)
     endif()
     get_source_file_property(options ${src} COMPILE_OPTIONS)
     get_source_file_property(skip ${src} SKIP_UNITY_BUILD_INCLUSION)
-    if(options OR skip)
+    if(skip)
       continue()
     endif()
     get_filename_component(folder ${src} DIRECTORY)
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
     string(MAKE_C_IDENTIFIER "${folder}" key)
+    if(options)
+      string(MAKE_C_IDENTIFIER "${key}_${options}" okey)
+      if(NOT DEFINED ofiles_${okey})
+        set(ofiles_${okey})
+        set(oopts_${okey} "${options}")
+        set(okey_${okey} ${key})
+        list(APPEND option_groups ${okey})
+      endif()
+      list(APPEND ofiles_${okey} ${src})
+      continue()
+    endif()
     if(NOT DEFINED count_${key})
       set(count_${key} 0)
       list(APPEND folders ${key})
@@ -69,6 +82,39 @@ function(lv_unity_batches target)
     math(EXPR count_${key} "${count_${key}} + 1")
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(group_index 0)
+  foreach(okey ${option_groups})
+    list(LENGTH ofiles_${okey} count)
+    if(count LESS 2)
+      continue()
+    endif()
+    math(EXPR group_index "${group_index} + 1")
+    set(n 0)
+    set(batch 0)
+    set(content "")
+    set(members)
+    foreach(src ${ofiles_${okey}})
+      string(APPEND content "#include \"${src}\"\n")
+      list(APPEND members ${src})
+      math(EXPR n "${n} + 1")
+      math(EXPR left "${count} - ${batch} * ${LV_UNITY_BATCH} - ${n}")
+      if(n EQUAL LV_UNITY_BATCH OR left EQUAL 0)
+        # Written only when the list changes, so a configure does not recompile.
+        set(batch_file ${binary_dir}/${target}_bands/${okey_${okey}}_${group_index}_${batch}.cpp)
+        file(CONFIGURE OUTPUT ${batch_file} CONTENT "${content}" @ONLY)
+        target_sources(${target} PRIVATE ${batch_file})
+        set_source_files_properties(${batch_file} TARGET_DIRECTORY ${target} PROPERTIES
+          COMPILE_OPTIONS "${oopts_${okey}}" SKIP_UNITY_BUILD_INCLUSION ON)
+        set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR batch "${batch} + 1")
+        set(n 0)
+        set(content "")
+        set(members)
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
 
 # lv_add_library(<target> AREAS <folder>...)

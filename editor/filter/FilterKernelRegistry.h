@@ -50,10 +50,10 @@ public:
 
 // LV_FILTER_KERNEL(name, function, openCl, spec): registers a kernel at load time.
 #define LV_FILTER_KERNEL(name, function, openCl, ...)                                                  \
-    static const bool LV_FILTER_KERNEL_CAT(lv_filter_kernel_, __LINE__) =                              \
+    static const bool LV_FILTER_KERNEL_CAT(lv_filter_kernel_, __COUNTER__) =                           \
         FilterKernelRegistry::add(QStringLiteral(name), function, openCl, __VA_ARGS__)
 
 // LV_FILTER_KERNEL_BATCH(function): registers a function that inserts a set of kernels.
 #define LV_FILTER_KERNEL_BATCH(function)                                                               \
-    static const bool LV_FILTER_KERNEL_CAT(lv_filter_kernel_batch_, __LINE__) =                        \
+    static const bool LV_FILTER_KERNEL_CAT(lv_filter_kernel_batch_, __COUNTER__) =                     \
         FilterKernelRegistry::addBatch(function)

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kMaxAmount = 100;
-constexpr int kMaxAngle = 3600;
+constexpr int kMaxMotionAngle = 3600;
 
 // The trail of an image: count samples, step (stepX, stepY) between them, the
 // weight F of the first.
@@ -171,4 +171,4 @@ LV_FILTER_KERNEL("MotionBlur", kernelMotionBlur, true,
     FilterParamSpec()
         .setBands(FilterParamSpec::Bands::Rows)
         .addInt(QStringLiteral("amount"), 10, 0, kMaxAmount)
-        .addInt(QStringLiteral("angle"), 0, -kMaxAngle, kMaxAngle));
+        .addInt(QStringLiteral("angle"), 0, -kMaxMotionAngle, kMaxMotionAngle));

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kMaxAngle = 360;
+constexpr int kMaxRadialAngle = 360;
 
 void kernelRadialBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -69,5 +69,5 @@ void kernelRadialBlur(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
 LV_FILTER_KERNEL("RadialBlur", kernelRadialBlur, false,
     FilterParamSpec()
         .setBands(FilterParamSpec::Bands::Rows)
-        .addInt(QStringLiteral("angle"), 5, 0, kMaxAngle)
+        .addInt(QStringLiteral("angle"), 5, 0, kMaxRadialAngle)
         .addValue(QStringLiteral("pointparameters"), QMetaType::QVariantMap, QVariantMap()));

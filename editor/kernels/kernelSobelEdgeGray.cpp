@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int kMaxSobelAmount = 10000;
+constexpr int kMaxSobelGrayAmount = 10000;
 
 // The gradient direction in degrees: 0 without a gradient or for a horizontal
 // edge (X = 0), 90 for a vertical one (Y = 0); otherwise from the arc tangent of
@@ -65,6 +65,6 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
 LV_FILTER_KERNEL("SobelEdgeGray", kernelSobelEdgeGray, false,
     FilterParamSpec()
         .setBands(FilterParamSpec::Bands::Rows)
-        .addInt(QStringLiteral("amount"), 50, -kMaxSobelAmount, kMaxSobelAmount)
+        .addInt(QStringLiteral("amount"), 50, -kMaxSobelGrayAmount, kMaxSobelGrayAmount)
         .addBuffer(QStringLiteral("anglemap"), int(sizeof(float)), 0, false)
         .addBool(QStringLiteral("reverse"), false));

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr double kMaxZoom = 1000.0;
-constexpr int kMaxAngle = 3600;
+constexpr int kMaxPlanetAngle = 3600;
 
 void kernelTinyPlanet(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -88,8 +88,8 @@ LV_FILTER_KERNEL("TinyPlanet", kernelTinyPlanet, false,
     FilterParamSpec()
         .setBands(FilterParamSpec::Bands::Rows)
         .addReal(QStringLiteral("zoom"), 1.0, -kMaxZoom, kMaxZoom)
-        .addInt(QStringLiteral("angle"), 0, -kMaxAngle, kMaxAngle)
-        .addInt(QStringLiteral("twist"), 0, -kMaxAngle, kMaxAngle)
+        .addInt(QStringLiteral("angle"), 0, -kMaxPlanetAngle, kMaxPlanetAngle)
+        .addInt(QStringLiteral("twist"), 0, -kMaxPlanetAngle, kMaxPlanetAngle)
         .addBool(QStringLiteral("mirror"), false)
         .addBool(QStringLiteral("flip"), false)
         .addValue(QStringLiteral("center"), QMetaType::QPointF, QVariant()));
