@@ -5,11 +5,23 @@
 // and angle. Also the peak memory of a fill above the process before it, beside
 // the size of the output image. gradient.sh compares the times with ImageMagick's
 // and numpy's gradients.
+// Then two latencies of the gradient editor, with no peer: the bundle's gradient
+// fill presets read into a store and first painted as a grid of swatches (target
+// under 50 ms), and one drag step of a colour stop until the preview bar is
+// repainted (target under 8 ms).
+#include "CoResource.h"
 #include "FilterGradient.h"
+#include "GradientButton_P.h"
 #include "GradientEngine.h"
+#include "GradientListWidget.h"
+#include "Gradient_Slider.h"
+#include "Gradient_SliderHandle.h"
+#include "../../PaintCounter.h"
 #include "../../ProcessMemory.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -118,11 +130,68 @@ void BM_PeakLinear(benchmark::State &state)
     ProcessMemory::peakAboveSource(state, size, [] { return fill(Linear); });
 }
 
+// Reading the bundle's presets, laying out the grid and painting it the first time,
+// which renders every swatch.
+void BM_PresetsFirstPaint(benchmark::State &state)
+{
+    int cells = 0;
+    for (auto _ : state) {
+        GradientButtonPrivate::GradientButton_P store;
+        store.loadGrdData(QStringLiteral("://res/filter/grd"));
+        GradientButtonPrivate::ListWidget list(QString(), &store);
+        list.resize(430, list.height());
+        benchmark::DoNotOptimize(list.grab());
+        cells = list.items.size();
+    }
+    state.counters["presets"] = cells;
+    if (cells == 0)
+        state.SkipWithError("no presets in the bundle");
+}
+
+// A shown editor with five colour stops, the middle one held: each step moves it
+// by a few pixels and waits for the repaint of the editor with its preview bar.
+void BM_ColorStopDragStep(benchmark::State &state)
+{
+    GradientButtonPrivate::Gradient_Slider slider;
+    slider.setGradient(colorGradient(), opacityGradient());
+    slider.show();
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    slider.installEventFilter(&paints);
+    QWidget *strip = slider.colorHandles;
+    const auto send = [strip](QEvent::Type type, int x) {
+        QMouseEvent e(type, QPointF(x, 15), QPointF(strip->mapToGlobal(QPoint(x, 15))),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(strip, &e);
+    };
+    send(QEvent::MouseButtonPress, 215);
+    int step = 0;
+    for (auto _ : state) {
+        send(QEvent::MouseMove, 180 + (step++ % 16) * 4);
+        QCoreApplication::processEvents();
+    }
+    send(QEvent::MouseButtonRelease, 215);
+    state.counters["repaints_per_step"] = double(paints.count) / double(state.iterations());
+    if (paints.count < int(state.iterations()))
+        state.SkipWithError("the editor was not repainted at every step");
+}
+
 } // namespace
 
 BENCHMARK(BM_Linear)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Radial)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Angle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakLinear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_PresetsFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorStopDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CoResource::loadBinaryResource(CoResource::defaultBundlePath());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -5,7 +5,8 @@
 # count (linear at 30 degrees and radial, into null:), and, for the angle style,
 # numpy doing the per-pixel work of one (arctan2, then np.interp per channel for
 # five colour stops and three opacity stops). Ratios are ours / peer: at or below
-# 1.0 we are as fast or faster. Then the peak memory of one fill beside the output.
+# 1.0 we are as fast or faster. Then the peak memory of one fill beside the output,
+# and the gradient editor's two latencies against their targets.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 magick=/usr/bin/convert
@@ -19,6 +20,8 @@ linear=$(ours_ms BM_Linear)
 radial=$(ours_ms BM_Radial)
 angle=$(ours_ms BM_Angle)
 memory=$(ours_peak BM_PeakLinear)
+presets=$(ours_ms BM_PresetsFirstPaint)
+drag=$(ours_ms BM_ColorStopDragStep)
 
 export MAGICK_THREAD_LIMIT=$threads
 im_linear=$(peer_median_ms "$magick" -size 6000x4000 -define gradient:angle=30 gradient:navy-orange null:)
@@ -65,4 +68,6 @@ row("radial", $radial, "convert radial-gradient:", $im_radial)
 row("angle", $angle, "numpy arctan2 + np.interp", $np_angle)
 print(f"peak of one fill: {peak:.1f} MB above the process before it; the output image is {image:.1f} MB"
       f" (target: at most {image + 1:.1f} MB)")
+print(f"gradient editor (no peer): presets read and first painted {$presets:.1f} ms (target under 50),"
+      f" colour stop drag step to repainted preview {$drag:.2f} ms (target under 8)")
 PY
