@@ -175,6 +175,15 @@ void Gradient_SliderHandle::setDrawType(int type)
 
 void Gradient_SliderHandle::updateHandle(const QPoint &, pvtSliderHandle &) {}
 
+pvtSliderHandle Gradient_SliderHandle::newHandleAt(const QPoint &point) const
+{
+    pvtSliderHandle h;
+    h.location = float(qBound(0, int((point.x() - 8) / 414.0 * 100.0), 100));
+    h.midpoint = 0;
+    h.color = currentColor;
+    return h;
+}
+
 bool Gradient_SliderHandle::hasMarker(int side, bool forPainting) const
 {
     if (selectedIndex < 0 || selectedIndex >= handles.size())
@@ -363,11 +372,7 @@ int GradientPS_SliderHandle::getHandleIndex(const QPoint &point)
 
 pvtSliderHandle GradientPS_SliderHandle::posToHandle(const QPoint &point)
 {
-    pvtSliderHandle h;
-    h.location = float(qBound(0, int((point.x() - 8) / 414.0 * 100.0), 100));
-    h.midpoint = 0;
-    h.color = currentColor;
-    return h;
+    return newHandleAt(point);
 }
 
 void GradientPS_SliderHandle::drawHandle(QPainter *painter, const pvtSliderHandle &handle, bool selected)
@@ -466,10 +471,7 @@ int GradientOpacity_SliderHandle::getHandleIndex(const QPoint &point)
 
 pvtSliderHandle GradientOpacity_SliderHandle::posToHandle(const QPoint &point)
 {
-    pvtSliderHandle h;
-    h.location = float(qBound(0, int((point.x() - 8) / 414.0 * 100.0), 100));
-    h.midpoint = 0;
-    h.color = currentColor;
+    pvtSliderHandle h = newHandleAt(point);
     h.color.setAlpha(qBound(0, sliderNearest((100.0 - point.y()) / 80.0 * 255.0), 255));
     return h;
 }

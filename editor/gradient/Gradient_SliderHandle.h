@@ -88,6 +88,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
+    // A stop of the current colour at the whole percent a click at the point stands
+    // for, clamped to the gradient's ends.
+    GradientEngine::pvtSliderHandle newHandleAt(const QPoint &point) const;
     // The pixel x of a location.
     static double locationX(float location) { return double(location) / 100.0 * 414.0 + 8.0; }
     // Whether the marker left (1) or right (2) of the selected stop is there and

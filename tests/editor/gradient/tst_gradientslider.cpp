@@ -5,6 +5,7 @@
 #include "GradientFixture.h"
 #include "Gradient_Slider.h"
 #include "Gradient_SliderHandle.h"
+#include "../../../bench/PaintCounter.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -14,25 +15,6 @@ using GradientFixture::stopsOf;
 using GradientFixture::textOf;
 
 namespace {
-
-// Counts the paint events a widget receives.
-class SliderPaintCounter : public QObject
-{
-public:
-    explicit SliderPaintCounter(QWidget *w)
-    {
-        w->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 QString stopsText(const QGradient &g)
 {
@@ -127,7 +109,8 @@ private Q_SLOTS:
         slider.show();
         QVERIFY(QTest::qWaitForWindowExposed(&slider));
         QCoreApplication::processEvents();
-        SliderPaintCounter paints(&slider);
+        PaintCounter paints;
+        slider.installEventFilter(&paints);
         QSignalSpy values(&slider, &Gradient_Slider::valueChanged);
         QSignalSpy handles(&slider, &Gradient_Slider::handleChanged);
         const QString colors = textOf(slider.colorHandles->handles);
