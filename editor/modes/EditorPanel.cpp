@@ -127,6 +127,11 @@ EditorPanel::EditorPanel(QWidget *parent, const QMargins &margins, int panelType
 EditorPanel::~EditorPanel()
 {
     livePanels().removeAll(this);
+    // The processor goes before the worker set: deleting it waits for a run still
+    // going (the working copy a panel makes as it opens is no task, and closing does
+    // not wait for it), which must not find its worker deleted.
+    delete mProcessor;
+    mProcessor = nullptr;
 }
 
 void EditorPanel::_followParent()

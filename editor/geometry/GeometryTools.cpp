@@ -1,0 +1,25 @@
+// The geometry tools of the editor, entered in the panel registry when the editor
+// library loads; an entered id makes its button appear in the basic mode's catalogue.
+#include "EditorPanelRegistry.h"
+#include "EditorRotatePanel.h"
+#include "EditorStraightenPanel.h"
+
+namespace {
+
+template <class Panel>
+bool addGeometryPanel(const QString &id)
+{
+    EditorPanelRegistry::Entry entry;
+    entry.create = [](QWidget *parent, const QMargins &margins, int) -> EditorPanel * {
+        return new Panel(parent, margins);
+    };
+    EditorPanelRegistry::add(id, entry);
+    return true;
+}
+
+[[maybe_unused]] const bool geometryPanelsRegistered[] = {
+    addGeometryPanel<EditorRotatePanel>(QStringLiteral("Rotate")),
+    addGeometryPanel<EditorStraightenPanel>(QStringLiteral("Straighten")),
+};
+
+} // namespace

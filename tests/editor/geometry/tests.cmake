@@ -1,0 +1,17 @@
+# The rotate and straighten panels are tested in the basic mode of an editor tab with
+# the stand-ins of the canvas and mode tests, and read the program's texts from the
+# built bundle.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/modes)
+add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The rotate panel at 30 degrees without keeping the size and the straighten panel
+# at 5.25 degrees over a photo in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_rotate_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_rotate_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_rotate_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                         ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_rotate_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/geometry/rotate_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_rotate_shot> ${CMAKE_BINARY_DIR}/artifacts)
