@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QMutex>
 #include <QNativeGestureEvent>
 #include <QThread>
 
@@ -21,7 +22,8 @@
 
 using namespace BasicTest;
 
-namespace {
+// Named, as the lambdas of the test class capture its types.
+namespace RotatePanelsTest {
 
 // A stand-in for the rotate and straighten workers: records every run and answers
 // a picture of the requested kind, or a null image while failing.
@@ -30,13 +32,23 @@ class RecordingWorker : public FilterWorker
 public:
     QImage processImage(const QImage &image, const QVariantMap &parameters, int, int) override
     {
-        runs << parameters;
+        QMutexLocker lock(&mMutex);
+        mRuns << parameters;
         if (fail)
             return QImage();
-        return picture(100 + int(runs.size()) * 10, image.size());
+        return picture(100 + int(mRuns.size()) * 10, image.size());
     }
-    QList<QVariantMap> runs;
+    // The parameters of every run so far (runs happen on the filter thread).
+    QList<QVariantMap> runs() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mRuns;
+    }
     std::atomic<bool> fail{false};
+
+private:
+    mutable QMutex mMutex;
+    QList<QVariantMap> mRuns;
 };
 
 // A stand-in for the scale worker that answers a picture of the requested size,
@@ -48,17 +60,29 @@ public:
     QImage processImage(const QImage &, const QVariantMap &parameters, int, int) override
     {
         running = true;
-        sizes << parameters.value(QStringLiteral("size")).toSize();
+        const QSize size = parameters.value(QStringLiteral("size")).toSize();
+        {
+            QMutexLocker lock(&mMutex);
+            mSizes << size;
+        }
         if (pauseMs)
             QThread::msleep(pauseMs);
-        const QImage result = picture(77, parameters.value(QStringLiteral("size")).toSize());
+        const QImage result = picture(77, size);
         running = false;
         return result;
     }
-    QList<QSize> sizes;
+    QList<QSize> sizes() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mSizes;
+    }
     int pauseMs = 0;
     std::atomic<bool> running{false};
     static inline std::atomic<bool> destroyedWhileRunning{false};
+
+private:
+    mutable QMutex mMutex;
+    QList<QSize> mSizes;
 };
 
 // A panel of the kind given on a screen of a known size, with the scale worker and
@@ -140,7 +164,8 @@ void drag(QWidget *widget, const QList<QPoint> &points)
 void rotateGesture(QWidget *widget, double degrees)
 {
     const QPointF centre = QRectF(widget->rect()).center();
-    QNativeGestureEvent gesture(Qt::RotateNativeGesture, nullptr, centre, centre, widget->mapToGlobal(centre),
+    QNativeGestureEvent gesture(Qt::RotateNativeGesture, nullptr, centre, centre,
+                                QPointF(widget->mapToGlobal(centre.toPoint())),
                                 degrees, 0, 0);
     QCoreApplication::sendEvent(widget, &gesture);
 }
@@ -166,7 +191,9 @@ int sameCount(const QImage &image, const QRect &area, QRgb colour)
     return n;
 }
 
-} // namespace
+} // namespace RotatePanelsTest
+
+using namespace RotatePanelsTest;
 
 class TstRotatePanels : public QObject
 {
@@ -319,11 +346,11 @@ private Q_SLOTS:
         b.open(picture(10, QSize(4000, 3000)));
         b.select(QStringLiteral("Rotate"));
         QVERIFY(rotate.last);
-        QVERIFY(LvTest::waitFor([&] { return !rotate.last->preview->runs.isEmpty(); }));
-        QCOMPARE(rotate.last->scale->sizes, QList<QSize>{QSize(1039, 779)});
+        QVERIFY(LvTest::waitFor([&] { return !rotate.last->preview->runs().isEmpty(); }));
+        QCOMPARE(rotate.last->scale->sizes(), QList<QSize>{QSize(1039, 779)});
         QCOMPARE(rotate.last->workingImage().size(), QSize(1039, 779));
         QCOMPARE(rotate.last->previewWidget()->originalSize(), QSize(1039, 779));
-        QCOMPARE(rotate.last->preview->runs.first().value("angle"), QVariant(0));
+        QCOMPARE(rotate.last->preview->runs().first().value("angle"), QVariant(0));
         QPointer<EditorPanel> closed = rotate.last.data();
         closed->reject();
         QVERIFY(deleted(closed));
@@ -332,8 +359,8 @@ private Q_SLOTS:
         // it at once, the straighten panel shows it as it is.
         b.open(picture(20, QSize(1000, 700)));
         b.select(QStringLiteral("Rotate"));
-        QVERIFY(LvTest::waitFor([&] { return !rotate.last->preview->runs.isEmpty(); }));
-        QVERIFY(rotate.last->scale->sizes.isEmpty());
+        QVERIFY(LvTest::waitFor([&] { return !rotate.last->preview->runs().isEmpty(); }));
+        QVERIFY(rotate.last->scale->sizes().isEmpty());
         QCOMPARE(rotate.last->workingImage().size(), QSize(1000, 700));
         rotate.last->reject();
 
@@ -341,10 +368,10 @@ private Q_SLOTS:
         QVERIFY(straighten.last);
         QCOMPARE(red(straighten.last->previewWidget()->image()), 20);
         QTest::qWait(300);
-        QVERIFY(straighten.last->preview->runs.isEmpty());
+        QVERIFY(straighten.last->preview->runs().isEmpty());
         straighten.last->angleBox()->setValue(2.5);
-        QVERIFY(LvTest::waitFor([&] { return straighten.last->preview->runs.size() == 1; }));
-        QCOMPARE(straighten.last->preview->runs.first().value("angle"), QVariant(2.5));
+        QVERIFY(LvTest::waitFor([&] { return straighten.last->preview->runs().size() == 1; }));
+        QCOMPARE(straighten.last->preview->runs().first().value("angle"), QVariant(2.5));
         straighten.last->reject();
     }
 
@@ -375,7 +402,7 @@ private Q_SLOTS:
         // The panel closes once the copy is made, without a preview run.
         QVERIFY(LvTest::waitFor([&] { return panel.isNull() || !panel->isVisible(); }));
         if (panel)
-            QVERIFY(preview->runs.isEmpty());
+            QVERIFY(preview->runs().isEmpty());
         QVERIFY(deleted(panel));
         QCOMPARE(b.history()->entryCount(), 1);
     }
@@ -502,13 +529,13 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return red(panel->previewWidget()->image()) == 110; }));
         panel->preview->fail = true;
         panel->angleBox()->setValue(20);
-        QVERIFY(LvTest::waitFor([&] { return panel->preview->runs.size() == 2 && !panel->isTaskRunning(); }));
+        QVERIFY(LvTest::waitFor([&] { return panel->preview->runs().size() == 2 && !panel->isTaskRunning(); }));
         QCOMPARE(red(panel->previewWidget()->image()), 110);
         panel->preview->fail = false;
         QTest::mouseClick(panel->keepSizeBox(), Qt::LeftButton);
         QVERIFY(LvTest::waitFor([&] { return red(panel->previewWidget()->image()) == 130; }));
-        QCOMPARE(panel->preview->runs.last().value("keepOriginalSize"), QVariant(false));
-        QCOMPARE(panel->preview->runs.last().value("angle"), QVariant(20));
+        QCOMPARE(panel->preview->runs().last().value("keepOriginalSize"), QVariant(false));
+        QCOMPARE(panel->preview->runs().last().value("angle"), QVariant(20));
         panel->reject();
     }
 
@@ -537,7 +564,7 @@ private Q_SLOTS:
         QVERIFY(deleted(panel));
         QTest::qWait(200);
         QCOMPARE(b.history()->entryCount(), 1);
-        QVERIFY(full->runs.isEmpty());
+        QVERIFY(full->runs().isEmpty());
 
         panel = openPanel<EditorAnglePanel>(b, id);
         panel->angleBox()->setValue(angle);
@@ -545,7 +572,7 @@ private Q_SLOTS:
         QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
         QVERIFY(recorded(b, 2));
         QVERIFY(deleted(panel));
-        QCOMPARE(full->runs.size(), 1);
+        QCOMPARE(full->runs().size(), 1);
         const ActionProperty property = b.history()->entry(1).property;
         QCOMPARE(property.action(), id);
         QCOMPARE(property.actionName(), QObject::tr(nameKey.toLatin1()));
@@ -554,8 +581,9 @@ private Q_SLOTS:
         QCOMPARE(property.value("angle").toDouble(), angle);
         QCOMPARE(property.value("keepOriginalSize"), QVariant(false));
         QCOMPARE(property.contains("backgroundBrush"), id == QLatin1String("Rotate"));
-        QCOMPARE(full->runs.first().value("angle").toDouble(), angle);
-        QCOMPARE(red(b.area()->qImage()), 10);
+        QCOMPARE(full->runs().first().value("angle").toDouble(), angle);
+        // The mode's own run on the photo gave the picture.
+        QCOMPARE(red(b.area()->qImage()), 110);
     }
 
     void backgroundIsRememberedOnEveryClose()
@@ -572,15 +600,15 @@ private Q_SLOTS:
         QVERIFY(!panel->backgroundButton()->transparent());
         QCOMPARE(panel->backgroundButton()->brush().color(), QColor(Qt::white));
         QCOMPARE(panel->backgroundButton()->brush().opacity(), 255);
-        QVERIFY(LvTest::waitFor([&] { return panel->preview->runs.size() == 1; }));
+        QVERIFY(LvTest::waitFor([&] { return panel->preview->runs().size() == 1; }));
         CoBrush sent;
-        sent.restore(panel->preview->runs.first().value("backgroundBrush").toString());
+        sent.restore(panel->preview->runs().first().value("backgroundBrush").toString());
         QCOMPARE(sent.opacity(), 255);
 
         QTest::mouseClick(panel->backgroundButton()->transparentButton(), Qt::LeftButton);
         QVERIFY(panel->backgroundButton()->transparent());
-        QVERIFY(LvTest::waitFor([&] { return panel->preview->runs.size() == 2; }));
-        sent.restore(panel->preview->runs.last().value("backgroundBrush").toString());
+        QVERIFY(LvTest::waitFor([&] { return panel->preview->runs().size() == 2; }));
+        sent.restore(panel->preview->runs().last().value("backgroundBrush").toString());
         QCOMPARE(sent.opacity(), 0);
         QCOMPARE(sent.color(), QColor(Qt::white));
         QVERIFY(LvTest::waitFor([&] { return !panel->isTaskRunning(); }));

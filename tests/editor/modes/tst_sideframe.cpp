@@ -144,8 +144,10 @@ private Q_SLOTS:
         QVERIFY(shown("Dehaze"));
         QVERIFY(shown("Sharpen"));
         QVERIFY(shown("Resize"));
-        // A panel needs its entry and the worker its result runs on.
-        QVERIFY(!shown("Rotate"));
+        // A panel needs its entry and the worker its result runs on: the geometry
+        // tools enter "Rotate" and "Straighten", whose workers the mode has.
+        QVERIFY(shown("Rotate"));
+        QVERIFY(shown("Straighten"));
         QVERIFY(!shown("Stretch"));
         QVERIFY(!b.mode()->canRun(QStringLiteral("3DPlane")));
         b.addWorker(QStringLiteral("Stretch"));
