@@ -1,5 +1,6 @@
 #include "EditorProperty3Dlut.h"
 
+#include "CoFileChooser.h"
 #include "CoIconButton.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
@@ -9,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QVBoxLayout>
@@ -17,15 +17,6 @@
 namespace {
 
 const char *const k3DlutPathExt[] = {"cube", "3dl", "dat", "m3d", "mga", "look"};
-
-EditorProperty3Dlut::SaveDialog &saveDialog()
-{
-    static EditorProperty3Dlut::SaveDialog dialog = [](QWidget *parent, const QString &title, const QString &folder,
-                                                      const QString &filters, QString *selected) {
-        return QFileDialog::getSaveFileName(parent, title, folder, filters, selected);
-    };
-    return dialog;
-}
 
 // The first URL's local file when it is a table file, else empty.
 bool firstUrlIsLutFile(const QMimeData *data)
@@ -37,15 +28,6 @@ bool firstUrlIsLutFile(const QMimeData *data)
 }
 
 } // namespace
-
-void EditorProperty3Dlut::setSaveDialog(SaveDialog dialog)
-{
-    saveDialog() = dialog ? std::move(dialog)
-                          : [](QWidget *parent, const QString &title, const QString &folder, const QString &filters,
-                               QString *selected) {
-                                return QFileDialog::getSaveFileName(parent, title, folder, filters, selected);
-                            };
-}
 
 bool EditorProperty3Dlut::isLutFile(const QString &path)
 {
@@ -172,7 +154,7 @@ void EditorProperty3Dlut::onSave3dlut()
         mSaveFolder = CoStandardPaths::home();
     const QString filters = QStringLiteral("Cube (*.cube);;3dl (*.3dl)");
     QString selected = filters;
-    QString name = saveDialog()(this, QStringLiteral("test.cube"), mSaveFolder, filters, &selected);
+    QString name = CoFileChooser::getSaveFileName(this, QStringLiteral("test.cube"), mSaveFolder, filters, &selected);
     if (name.isEmpty())
         return;
     mSaveFolder = QFileInfo(name).absolutePath();

@@ -2,8 +2,6 @@
 
 #include "EditorAdjustWidget.h"
 
-#include <functional>
-
 class CoIconButton;
 class Filter3DlutWorker;
 class QCheckBox;
@@ -18,11 +16,6 @@ class EditorProperty3Dlut : public EditorAdjustWidget
     Q_OBJECT
 
 public:
-    // Asks for the file to save to: (parent, title, folder, filters, selected
-    // filter in and out); an empty answer cancels. Tests replace it.
-    using SaveDialog = std::function<QString(QWidget *, const QString &, const QString &, const QString &, QString *)>;
-    static void setSaveDialog(SaveDialog dialog);
-
     explicit EditorProperty3Dlut(EditorArea *area);
     ~EditorProperty3Dlut() override;
 

@@ -1,5 +1,6 @@
 #include "EditorPropertyPreset.h"
 
+#include "CoFileChooser.h"
 #include "CoIconButton.h"
 #include "CoPopup.h"
 #include "CoScrollArea.h"
@@ -12,7 +13,6 @@
 #include "FilterProcessor.h"
 #include "ProjectManager.h"
 
-#include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -26,21 +26,6 @@ const QString kPresetType = QStringLiteral("PRESET");
 const QString kJsonFilter = QStringLiteral("JSON (*.json)");
 const QString kColorId = QStringLiteral("Color");
 const char *const kPropertyId = "_propertyId";
-
-QString runFileDialog(bool save, QWidget *parent, const QString &folder, const QString &filter)
-{
-    if (save) {
-        QString selected = filter;
-        return QFileDialog::getSaveFileName(parent, QString(), folder, filter, &selected);
-    }
-    return QFileDialog::getOpenFileName(parent, QString(), folder, filter);
-}
-
-EditorPropertyPreset::FileDialog &fileDialog()
-{
-    static EditorPropertyPreset::FileDialog dialog = runFileDialog;
-    return dialog;
-}
 
 EditorPropertyPreset::MenuRunner &menuRunner()
 {
@@ -61,11 +46,6 @@ void toast(QWidget *widget, const QString &text)
 }
 
 } // namespace
-
-void EditorPropertyPreset::setFileDialog(FileDialog dialog)
-{
-    fileDialog() = dialog ? std::move(dialog) : FileDialog(runFileDialog);
-}
 
 void EditorPropertyPreset::setMenuRunner(MenuRunner runner)
 {
@@ -348,7 +328,8 @@ void EditorPropertyPreset::removeAllItems()
 
 void EditorPropertyPreset::_save()
 {
-    const QString path = fileDialog()(true, this, CoStandardPaths::home(), kJsonFilter);
+    QString selected = kJsonFilter;
+    const QString path = CoFileChooser::getSaveFileName(this, QString(), CoStandardPaths::home(), kJsonFilter, &selected);
     if (path.isEmpty())
         return;
     ProjectManager manager;
@@ -358,7 +339,8 @@ void EditorPropertyPreset::_save()
 
 void EditorPropertyPreset::_load()
 {
-    const QString path = fileDialog()(false, this, CoStandardPaths::home() + QStringLiteral("/*.*"), kJsonFilter);
+    const QString path =
+        CoFileChooser::getOpenFileName(this, QString(), CoStandardPaths::home() + QStringLiteral("/*.*"), kJsonFilter);
     if (path.isEmpty())
         return;
     ProjectManager manager;

@@ -31,10 +31,6 @@ class EditorPropertyPreset : public EditorPropertyWidget
     Q_OBJECT
 
 public:
-    // Asks for a file: save or open, the parent, the folder, the filter; an empty
-    // answer cancels. Tests replace it.
-    using FileDialog = std::function<QString(bool save, QWidget *parent, const QString &folder, const QString &filter)>;
-    static void setFileDialog(FileDialog dialog);
     // Runs an entry's option menu at a global position and answers the chosen
     // action (null: none). Tests replace it.
     using MenuRunner = std::function<QAction *(QMenu *menu, const QPoint &position)>;

@@ -6,6 +6,7 @@
 
 #include "EditorProperty3Dlut.h"
 #include "EditorPropertyBox.h"
+#include "CoFileChooser.h"
 #include "CoIconButton.h"
 #include "Lut3D.h"
 #include "../kernels/KernelHarness.h"
@@ -158,16 +159,15 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return tool->currentImage().size() == QSize(512, 512); }));
         QVERIFY(KernelHarness::firstDifference(tool->currentImage(), Lut3D::generateHaldImage()).isEmpty());
         QString startFolder;
-        EditorProperty3Dlut::setSaveDialog([&](QWidget *, const QString &title, const QString &folder,
-                                               const QString &filters, QString *selected) {
-            startFolder = folder;
-            if (title != "test.cube" || filters != "Cube (*.cube);;3dl (*.3dl)")
+        CoFileChooser::setHandlerForTesting([&](CoFileChooser::Request &request) {
+            startFolder = request.folder;
+            if (!request.save || request.caption != "test.cube" || request.filter != "Cube (*.cube);;3dl (*.3dl)")
                 return QString();
-            *selected = filter;
+            request.selectedFilter = filter;
             return dir + "/" + answer;
         });
         tool->saveButton()->click();
-        EditorProperty3Dlut::setSaveDialog(nullptr);
+        CoFileChooser::setHandlerForTesting(nullptr);
         QVERIFY(QFileInfo::exists(dir + "/" + written));
         Lut3D back;
         QVERIFY(back.load(dir + "/" + written));

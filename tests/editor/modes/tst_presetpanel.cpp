@@ -3,6 +3,7 @@
 // the preview of the chain, and its preset files.
 #include "PropertyDoubles.h"
 
+#include "CoFileChooser.h"
 #include "CoPopup.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyPreset.h"
@@ -41,8 +42,8 @@ struct PresetEditor
             tools[id] = widget;
             return widget;
         });
-        EditorPropertyPreset::setFileDialog([this](bool save, QWidget *, const QString &folder, const QString &filter) {
-            dialogs << QStringLiteral("%1 %2 %3").arg(save ? "save" : "open", folder, filter);
+        CoFileChooser::setHandlerForTesting([this](CoFileChooser::Request &request) {
+            dialogs << QStringLiteral("%1 %2 %3").arg(request.save ? "save" : "open", request.folder, request.filter);
             return answer;
         });
         EditorPropertyPreset::setMenuRunner([this](QMenu *menu, const QPoint &) -> QAction * {
@@ -60,7 +61,7 @@ struct PresetEditor
     ~PresetEditor()
     {
         EditorPropertyBox::setWidgetMaker(&EditorPropertyFactory::createPropertyWidget);
-        EditorPropertyPreset::setFileDialog(nullptr);
+        CoFileChooser::setHandlerForTesting(nullptr);
         EditorPropertyPreset::setMenuRunner(nullptr);
         if (::toast())
             ::toast()->hide();
