@@ -49,3 +49,12 @@ target_include_directories(lv_editor_huesaturation_shot PRIVATE ${CMAKE_SOURCE_D
 target_link_libraries(lv_editor_huesaturation_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/huesaturation_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_huesaturation_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The curve and levels editors side by side in a gallery-styled window on a real
+# display, per theme, into build/artifacts/.
+add_executable(lv_toneeditors_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_toneeditors_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_toneeditors_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_toneeditors_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/toneeditors_screenshot SCREEN 1000x700
+                 COMMAND $<TARGET_FILE:lv_toneeditors_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -27,6 +27,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace Gallery {
@@ -150,6 +151,17 @@ bool applyStyle(QWidget *window)
     for (const char *name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
         files << CoResource::themePath(QString::fromLatin1(name));
     return CoResource::setStyleSheetFromCssList(window, files, CoResource::themePath(QStringLiteral("theme.define")));
+}
+
+QWidget *tabPage(QWidget *window)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *pages = new QStackedWidget;
+    outer->addWidget(pages);
+    auto *page = new QWidget;
+    pages->addWidget(page);
+    return page;
 }
 
 namespace {

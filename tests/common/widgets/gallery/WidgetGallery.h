@@ -76,6 +76,9 @@ bool useTheme(const QString &theme);
 WidgetGallery build();
 // Applies the theme's style sheets to the window; the popup follows as its child.
 bool applyStyle(QWidget *window);
+// Fills the window with one tab page, as the screens' panels sit in one, with the
+// theme's window colour; the page to lay the content out on.
+QWidget *tabPage(QWidget *window);
 // Shows the window, the anchored popup and the overlay with a progress bar.
 void present(const WidgetGallery &gallery);
 // A window with the output folder and file naming panels, the naming panel on its

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -97,14 +96,7 @@ int shootTheme(const QString &out, const QString &theme)
     window.setObjectName(QStringLiteral("gallery"));
     window.setGeometry(20, 20, 1040, 420);
     Gallery::applyStyle(&window);
-    // A tab page, as the strips sit in one, with the theme's window colour.
-    auto *outer = new QVBoxLayout(&window);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *pages = new QStackedWidget;
-    outer->addWidget(pages);
-    auto *page = new QWidget;
-    pages->addWidget(page);
-    auto *layout = new QVBoxLayout(page);
+    auto *layout = new QVBoxLayout(Gallery::tabPage(&window));
     layout->setContentsMargins(16, 12, 16, 12);
     layout->addWidget(new QLabel(QStringLiteral("Batch strip: remove button, selection")));
     const Strip batch = makeStrip(&window, TnListItemDelegate::STYLE_DEFAULT, QSize(100, 100), paths);
