@@ -4,6 +4,7 @@
 // beside the worker alone on the same photo through the panel's controller. The
 // radius is the panel's default level for the photo (12.5) or the one given.
 #include "BenchKernels.h"
+#include "../EditorBench.h"
 
 #include "CoResource.h"
 #include "CoSliderBox.h"
@@ -23,21 +24,7 @@
 
 namespace {
 
-// Sleeps in the event loop, as the window's thread does, until done; a timer
-// wakes it to give up after timeoutMs.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer wake;
-    wake.start(250);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using EditorBench::spinUntil;
 
 // An editor tab with the photo loaded and the sharpen panel open on it.
 struct Tab
@@ -50,15 +37,7 @@ struct Tab
     {
         EditorPropertyBox::setWidgetMaker(
             [](const QString &, EditorArea *area) { return new EditorPropertySharpen(area); });
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EditorWidget(&window);
-        layout->addWidget(tab);
-        window.resize(1920, 1200);
-        window.show();
-        QCoreApplication::processEvents();
-        tab->editorArea()->loadImage(QString(), QStringLiteral("photo.png"), IMG::Image(BenchKernels::image24()));
-        QCoreApplication::processEvents();
+        tab = EditorBench::openTab(window, BenchKernels::image24());
         EditorPropertyBox *box = tab->editorArea()->propertyBox();
         box->showPropertyWidget(QStringLiteral("Sharpen"));
         panel = qobject_cast<EditorPropertySharpen *>(box->currentWidget());

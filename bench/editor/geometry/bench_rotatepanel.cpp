@@ -7,6 +7,7 @@
 // has none.
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
+#include "../EditorBench.h"
 
 #include "CoResource.h"
 #include "CoSliderBox.h"
@@ -17,33 +18,15 @@
 #include "FilterWorkerControllerHolder.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QSignalBlocker>
-#include <QTimer>
-#include <QVBoxLayout>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 const QSize kBenchScreen(2560, 1440);
 
-// Sleeps in the event loop, as the window's thread does, until done; a timer wakes
-// it to give up after timeoutMs.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer wake;
-    wake.start(250);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using EditorBench::spinUntil;
 
 // The rotate panel as if on a 2560 x 1440 screen.
 class BenchRotatePanel : public EditorRotatePanel
@@ -59,19 +42,11 @@ protected:
 struct Tab
 {
     QWidget window;
-    EditorWidget *tab = nullptr;
+    EditorWidget *tab;
 
     Tab()
+        : tab(EditorBench::openTab(window, BenchKernels::image24()))
     {
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EditorWidget(&window);
-        layout->addWidget(tab);
-        window.resize(1920, 1200);
-        window.show();
-        QCoreApplication::processEvents();
-        tab->editorArea()->loadImage(QString(), QStringLiteral("photo.png"), IMG::Image(BenchKernels::image24()));
-        QCoreApplication::processEvents();
     }
 
     // A panel over the tab, at angle, not yet shown.
@@ -174,15 +149,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
-        const QImage &img = BenchKernels::image24();
-        QFile f(QString::fromLocal8Bit(argv[2]));
-        if (!f.open(QIODevice::WriteOnly)
-            || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
-            return 1;
-        printf("%d %d\n", img.width(), img.height());
-        return 0;
-    }
+    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
+        return BenchKernels::dumpImage24(argv[2]);
     CoResource::loadBinaryResource(CoResource::defaultBundlePath());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

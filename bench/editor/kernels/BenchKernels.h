@@ -134,21 +134,26 @@ inline void memcpyImage(benchmark::State &state)
     }
 }
 
-// The program: "--dump FILE" writes the image as raw BGRA bytes for the peer tools
-// and prints its size; option, when given, runs its own function; anything else
-// runs the benchmarks.
+// "--dump FILE": writes the image as raw BGRA bytes for the peer tools and prints
+// its size; the program's exit code.
+inline int dumpImage24(const char *path)
+{
+    const QImage &img = image24();
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
+        return 1;
+    printf("%d %d\n", img.width(), img.height());
+    return 0;
+}
+
+// The program: "--dump FILE" as dumpImage24; option, when given, runs its own
+// function; anything else runs the benchmarks.
 inline int main(int argc, char **argv, const char *option = nullptr, int (*optionMain)() = nullptr)
 {
     QCoreApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
-        const QImage &img = image24();
-        QFile f(QString::fromLocal8Bit(argv[2]));
-        if (!f.open(QIODevice::WriteOnly)
-            || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
-            return 1;
-        printf("%d %d\n", img.width(), img.height());
-        return 0;
-    }
+    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
+        return dumpImage24(argv[2]);
     if (option && optionMain && argc == 2 && qstrcmp(argv[1], option) == 0)
         return optionMain();
     benchmark::Initialize(&argc, argv);

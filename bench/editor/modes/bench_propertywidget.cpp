@@ -4,6 +4,7 @@
 // apply of that tool, which runs once at full size, with the memory it adds as a
 // multiple of the photo's bytes. bench/editor/modes/propertywidget.sh times vips
 // resize of the same photo to the same reduced size beside them.
+#include "../EditorBench.h"
 #include "../canvas/CanvasBench.h"
 
 #include "CoResource.h"
@@ -108,15 +109,7 @@ struct Tab
     explicit Tab(const QImage &photo)
     {
         EditorPropertyBox::setWidgetMaker([](const QString &, EditorArea *area) { return new BenchTool(area); });
-        auto *layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        tab = new EditorWidget(&window);
-        layout->addWidget(tab);
-        window.resize(1920, 1200);
-        window.show();
-        QCoreApplication::processEvents();
-        area()->loadImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
-        QCoreApplication::processEvents();
+        tab = EditorBench::openTab(window, photo);
     }
     ~Tab() { EditorPropertyBox::setWidgetMaker(nullptr); }
 

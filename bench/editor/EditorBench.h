@@ -1,0 +1,48 @@
+// What the benchmarks of the editor's tools share: waiting in the event loop as the
+// window's thread does, and an editor tab filling a 1920 x 1200 window with a photo.
+#pragma once
+
+#include "EditorArea.h"
+#include "EditorWidget.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+
+namespace EditorBench {
+
+// Sleeps in the event loop until done; a timer wakes it to give up after timeoutMs.
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer wake;
+    wake.start(250);
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// An editor tab filling window (1920 x 1200, shown) with photo loaded.
+inline EditorWidget *openTab(QWidget &window, const QImage &photo)
+{
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *tab = new EditorWidget(&window);
+    layout->addWidget(tab);
+    window.resize(1920, 1200);
+    window.show();
+    QCoreApplication::processEvents();
+    tab->editorArea()->loadImage(QString(), QStringLiteral("photo.png"), IMG::Image(photo));
+    QCoreApplication::processEvents();
+    return tab;
+}
+
+} // namespace EditorBench
