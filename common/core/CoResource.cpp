@@ -218,6 +218,17 @@ QString CoResource::path(const QString &p)
     return work.startsWith(QLatin1Char(':')) ? scheme + work.mid(1) : scheme + work;
 }
 
+QString CoResource::contentFile(const QString &file, const QString &root)
+{
+    if (file.isEmpty() || root.isEmpty())
+        return QString();
+    const QString base = QDir::cleanPath(path(root));
+    const QString cleaned = QDir::cleanPath(path(file));
+    if (base.isEmpty() || !cleaned.startsWith(base + QLatin1Char('/')))
+        return QString();
+    return cleaned;
+}
+
 bool CoResource::getHdpiUsage()
 {
     return resourceState().hdpi;

@@ -48,6 +48,10 @@ public:
     // ":/x" becomes root + "/x" and "qrc:///x" becomes "file://" + root + "/x" when
     // an external folder is set; "@2x" images are preferred on dense screens.
     static QString path(const QString &path);
+    // A content file named by outside data (stored maps, recipes): path, after the
+    // mapping of path(), cleaned of "." and "..", when it lies below path(root);
+    // empty otherwise.
+    static QString contentFile(const QString &path, const QString &root);
     static bool getHdpiUsage();
     static void setHdpiUsage(bool use);
     static QString fixPathByDpi(const QString &path);

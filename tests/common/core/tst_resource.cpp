@@ -192,6 +192,37 @@ private Q_SLOTS:
         QCOMPARE(CoResource::path(in), out);
     }
 
+    void contentFiles_data()
+    {
+        QTest::addColumn<bool>("withRoot");
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out"); // "{R}" stands for the root, empty: refused
+        QTest::newRow("bundle file") << false << ":/res/frames/free/a.frt" << ":/res/frames/free/a.frt";
+        QTest::newRow("bundle file, root") << true << ":/res/frames/free/a.frt" << "{R}/res/frames/free/a.frt";
+        QTest::newRow("mapped path") << true << "{R}/res/frames/pro/b.frt" << "{R}/res/frames/pro/b.frt";
+        QTest::newRow("cleaned") << true << "{R}/res/frames/./free//x/../a.frt" << "{R}/res/frames/free/a.frt";
+        QTest::newRow("climbs out") << true << "{R}/res/frames/../shapes/a.svg" << "";
+        QTest::newRow("bundle climbs out") << false << ":/res/frames/../../etc/passwd" << "";
+        QTest::newRow("root mapping cannot be left") << true << ":/res/frames/../../../etc/passwd" << "";
+        QTest::newRow("sibling with the root as prefix") << true << "{R}/res/frames2/a.frt" << "";
+        QTest::newRow("the root itself") << true << "{R}/res/frames" << "";
+        QTest::newRow("elsewhere") << true << "/etc/passwd" << "";
+        QTest::newRow("bundle path without root is elsewhere") << true << "/res/frames/a.frt" << "";
+        QTest::newRow("relative") << true << "res/frames/a.frt" << "";
+        QTest::newRow("empty") << true << "" << "";
+    }
+    void contentFiles()
+    {
+        QFETCH(bool, withRoot);
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        if (withRoot)
+            CoResource::setResourcePath(mRoot);
+        in.replace(QLatin1String("{R}"), mRoot);
+        out.replace(QLatin1String("{R}"), mRoot);
+        QCOMPARE(CoResource::contentFile(in, QStringLiteral(":/res/frames")), out);
+    }
+
     void denseImages_data()
     {
         QTest::addColumn<double>("scale");

@@ -1,0 +1,64 @@
+#include "EditorFrameGenerator.h"
+
+#include "CoSys.h"
+#include "EditorFrameEngine.h"
+
+#include <QThread>
+
+void EditorFrameGenerator_Worker::process(QString frameFile, QRectF imageRect)
+{
+    QVariantMap map;
+    const QImage image = EditorFrameEngine::instance()->image(frameFile, imageRect, true, map);
+    Q_EMIT processed(frameFile, image, map);
+}
+
+EditorFrameGenerator::EditorFrameGenerator(QObject *parent)
+    : QObject(parent)
+{
+    mThread = new QThread;
+    CoSys::initThreadStackSize(mThread);
+    mWorker = new EditorFrameGenerator_Worker;
+    mWorker->moveToThread(mThread);
+    connect(this, &EditorFrameGenerator::finished, mThread, &QThread::quit);
+    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
+    connect(mWorker, &EditorFrameGenerator_Worker::processed, this, &EditorFrameGenerator::onWorkerProcessed);
+    connect(this, &EditorFrameGenerator::processRequested, mWorker, &EditorFrameGenerator_Worker::process);
+}
+
+EditorFrameGenerator::~EditorFrameGenerator()
+{
+    if (mThread->isRunning()) {
+        Q_EMIT finished();
+        mThread->wait();
+    } else if (!mThread->isFinished()) {
+        // Never started: its finished() never comes to delete it.
+        delete mThread;
+    }
+    delete mWorker;
+}
+
+void EditorFrameGenerator::request(const QString &frameFile, const QRectF &imageRect)
+{
+    QMutexLocker lock(&mMutex);
+    if (mCurrentFile.isEmpty()) {
+        mCurrentFile = frameFile;
+        if (!mThread->isRunning())
+            mThread->start();
+        Q_EMIT processRequested(mCurrentFile, imageRect);
+    } else if (frameFile != mCurrentFile) {
+        mWaitingFile = frameFile;
+        mWaitingRect = imageRect;
+    }
+}
+
+void EditorFrameGenerator::onWorkerProcessed(QString frameFile, QImage image, QVariantMap frameParameters)
+{
+    QMutexLocker lock(&mMutex);
+    Q_EMIT generated(frameFile, image, frameParameters);
+    mCurrentFile.clear();
+    if (!mWaitingFile.isEmpty()) {
+        mCurrentFile = mWaitingFile;
+        mWaitingFile.clear();
+        Q_EMIT processRequested(mCurrentFile, mWaitingRect);
+    }
+}
