@@ -301,6 +301,9 @@ QImage EditorFrameEngine::renderTemplate(const EditorFrameTemplate &t, const QRe
         if (!render || !frameRound(iw * s, w2) || !frameRound(ih * s, h2) || !frameRound(nw * s, nw2)
             || !frameRound(nh * s, nh2) || !frameTrunc(tw, outW) || !frameTrunc(th, outH))
             return QImage();
+        // A drawing too large to make gives no frame at all, not an empty one.
+        if (!frameFits(w2, h2))
+            return QImage();
         const FramePieces p = framePieces(t, s);
         QImage out = frameCanvas(outW, outH);
         if (out.isNull())
@@ -342,6 +345,8 @@ QImage EditorFrameEngine::renderTemplate(const EditorFrameTemplate &t, const QRe
     data.insert(kFrameRectKey, QRectF(tx - nx2 + ix2, ty - ny2 + iy2, w2 + dx, h2 + dy));
     int outW = 0, outH = 0;
     if (!render || !frameRound(w2 + dx, outW) || !frameRound(h2 + dy, outH))
+        return QImage();
+    if (!frameFits(w2, h2))
         return QImage();
     QImage out = frameCanvas(outW, outH);
     if (out.isNull())

@@ -1,0 +1,3 @@
+type=stretch
+margin=60 60 60 60
+background=fill

@@ -1,0 +1,2 @@
+type=crop
+margin=30 30 30 130
