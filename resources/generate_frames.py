@@ -35,9 +35,23 @@ def ring(w, h, inset, width, fill, extra=""):
     return f'  <path d="{d}" fill="{fill}" fill-rule="evenodd"{extra}/>\n'
 
 
-def gradient(id_, stops, x2="0", y2="1"):
-    s = "".join(f'<stop offset="{o}" stop-color="{c}"/>' for o, c in stops)
-    return f'  <linearGradient id="{id_}" x1="0" y1="0" x2="{x2}" y2="{y2}">{s}</linearGradient>\n'
+def bevel(w, h, inset, width, stops, steps):
+    """A band shaded across its width in rings of solid colour, so that every edge
+    looks the same along its length and pieces cut from it tile without seams."""
+    def colour(t):
+        for (a, ca), (b, cb) in zip(stops, stops[1:]):
+            if a <= t <= b:
+                f = (t - a) / (b - a) if b > a else 0
+                ra, ga, ba = (int(ca[i:i + 2], 16) for i in (1, 3, 5))
+                rb, gb, bb = (int(cb[i:i + 2], 16) for i in (1, 3, 5))
+                return "#%02x%02x%02x" % (round(ra + (rb - ra) * f), round(ga + (gb - ga) * f),
+                                          round(ba + (bb - ba) * f))
+        return stops[-1][1]
+    out = ""
+    step = width / steps
+    for k in range(steps):
+        out += ring(w, h, round(inset + k * step, 2), round(step + 0.02, 2), colour((k + 0.5) / steps))
+    return out
 
 
 # ---------------------------------------------------------------- drawings
@@ -46,8 +60,7 @@ def classic01():
     """Gilded moulding, nine parts of 90, plain tiling: the bands run unchanged
     along every edge, rosettes sit in the corners."""
     w = h = 720
-    body = "  <defs>\n" + gradient("g", [(0, "#7a5418"), (0.5, "#f3d98b"), (1, "#8c6220")], "1", "1") + "  </defs>\n"
-    body += ring(w, h, 0, 90, "url(#g)")
+    body = bevel(w, h, 0, 90, [(0, "#7a5418"), (0.45, "#f3d98b"), (1, "#8c6220")], 30)
     body += ring(w, h, 0, 6, "#4a3210")
     body += ring(w, h, 22, 8, "#fff3c4", ' opacity="0.7"')
     body += ring(w, h, 52, 4, "#5c3e12", ' opacity="0.8"')
@@ -66,8 +79,7 @@ def classic02():
     """Silver beads every 45 along a moulding of 70: stretched tiles keep whole
     beads on any length."""
     w = h = 680
-    body = "  <defs>\n" + gradient("s", [(0, "#6d7278"), (0.5, "#eef1f4"), (1, "#7c8288")], "1", "1") + "  </defs>\n"
-    body += ring(w, h, 0, 70, "url(#s)")
+    body = bevel(w, h, 0, 70, [(0, "#6d7278"), (0.5, "#eef1f4"), (1, "#7c8288")], 28)
     body += ring(w, h, 0, 4, "#3c4046")
     body += ring(w, h, 64, 6, "#2f3338")
     for k in range(12):
@@ -138,8 +150,7 @@ def classic03(size=None):
     """Dark wood with a gilt inner line and diamonds every 60: justified tiles keep
     the diamonds unscaled with even gaps."""
     w = h = 700
-    body = "  <defs>\n" + gradient("w", [(0, "#2a160b"), (0.5, "#5a3218"), (1, "#24130a")], "1", "1") + "  </defs>\n"
-    body += ring(w, h, 0, 80, "url(#w)")
+    body = bevel(w, h, 0, 80, [(0, "#2a160b"), (0.5, "#5a3218"), (1, "#24130a")], 20)
     body += ring(w, h, 70, 10, "#d8b25a")
     body += ring(w, h, 8, 3, "#8a5a2e")
     for k in range(9):
@@ -252,7 +263,7 @@ def view_box(text):
 
 
 def swatch(drawing, text):
-    """The drawing over a grey stand-in photo in its window, fitted into a square."""
+    """The drawing with a stand-in photo in its window, fitted into a square."""
     _, _, w, h = view_box(drawing)
     margin = [0, 0, 0, 0]
     for line in text.splitlines():
@@ -265,7 +276,10 @@ def swatch(drawing, text):
              f'height="{h - margin[1] - margin[3]}" fill="#9fb4c4"/>\n'
              f'  <path d="M{margin[0]} {h - margin[3]}L{w * 0.45} {h * 0.45}L{w * 0.7} {h - margin[3]}Z" '
              f'fill="#5f7d58"/>\n')
-    body = f'  <g transform="translate({ox} {oy})">\n{photo}{inner}  </g>\n'
+    # A frame under the photo (zorder 0) shows around it, as the item draws it.
+    under = "zorder=0" in text.splitlines()
+    layers = inner + photo if under else photo + inner
+    body = f'  <g transform="translate({ox} {oy})">\n{layers}  </g>\n'
     return svg(side, side, body, (SWATCH, SWATCH))
 
 
