@@ -1,6 +1,5 @@
 #include "DropShadowGenerator.h"
 
-#include "CoSys.h"
 #include "EditorImageItem.h"
 #include "ImageUtil.h"
 
@@ -94,28 +93,21 @@ QImage DropShadowGenerator_Worker::makeShadowImage(const QRectF &rect, int radiu
 
 DropShadowGenerator::DropShadowGenerator(QObject *parent)
     : EditorShadowGenerator(parent)
+    , mWorker(new DropShadowGenerator_Worker)
+    , mThread(mWorker)
 {
     qRegisterMetaType<QPainterPath>("QPainterPath");
-    mThread = new QThread;
-    CoSys::initThreadStackSize(mThread);
-    mWorker = new DropShadowGenerator_Worker;
-    mWorker->moveToThread(mThread);
-    connect(this, &DropShadowGenerator::finished, mThread, &QThread::quit);
-    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
+    connect(this, &DropShadowGenerator::finished, mThread.thread(), &QThread::quit);
     connect(mWorker, &DropShadowGenerator_Worker::processed, this, &DropShadowGenerator::onWorkerProcessed);
     connect(this, &DropShadowGenerator::processRequested, mWorker, &DropShadowGenerator_Worker::process);
 }
 
 DropShadowGenerator::~DropShadowGenerator()
 {
-    if (mThread->isRunning()) {
+    // The thread leaves its event loop once the computation in progress returns;
+    // mThread then waits for it.
+    if (mThread.isRunning())
         Q_EMIT finished();
-        mThread->wait();
-    } else if (!mThread->isFinished()) {
-        // Never started: its finished() never comes to delete it.
-        delete mThread;
-    }
-    delete mWorker;
 }
 
 void DropShadowGenerator::request(const QRectF &rect, int radius, const QColor &color, const QImage &image,
@@ -143,8 +135,7 @@ void DropShadowGenerator::request(const QRectF &rect, int radius, const QColor &
     mStrokePath = QPainterPath();
     mStrokeBrush = QBrush();
     mBusy = true;
-    if (!mThread->isRunning())
-        mThread->start();
+    mThread.start();
     Q_EMIT processRequested(rect, radius, color, image, clipPath, strokePath, strokeBrush);
 }
 

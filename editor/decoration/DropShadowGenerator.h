@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DecorationThread.h"
 #include "EditorDecorationRegistry.h"
 
 #include <QBrush>
@@ -33,8 +34,8 @@ public:
     static void setProcessHook(std::function<void()> hook);
 
 public Q_SLOTS:
-    void process(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath,
-                 QPainterPath strokePath, QBrush strokeBrush);
+    void process(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath, QPainterPath strokePath,
+                 QBrush strokeBrush);
 
 Q_SIGNALS:
     void processed(QImage image);
@@ -53,14 +54,14 @@ public:
     explicit DropShadowGenerator(QObject *parent = nullptr);
     ~DropShadowGenerator() override;
 
-    void request(const QRectF &rect, int radius, const QColor &color, const QImage &image,
-                 const QPainterPath &clipPath, const QPainterPath &strokePath, const QBrush &strokeBrush) override;
+    void request(const QRectF &rect, int radius, const QColor &color, const QImage &image, const QPainterPath &clipPath,
+                 const QPainterPath &strokePath, const QBrush &strokeBrush) override;
     QImage makeShadowImage(const QRectF &rect, int radius, const QColor &color, const QImage &image,
                            const QPainterPath &clipPath, const QPainterPath &strokePath,
                            const QBrush &strokeBrush) override;
 
     // The worker's thread, for tests that watch its lifetime.
-    QThread *workerThread() const { return mThread; }
+    QThread *workerThread() const { return mThread.thread(); }
 
 Q_SIGNALS:
     void processRequested(QRectF rect, int radius, QColor color, QImage image, QPainterPath clipPath,
@@ -71,8 +72,8 @@ private Q_SLOTS:
     void onWorkerProcessed(QImage image);
 
 private:
-    QThread *mThread = nullptr;
-    DropShadowGenerator_Worker *mWorker = nullptr;
+    DropShadowGenerator_Worker *mWorker;
+    DecorationThread mThread;
     QMutex mMutex;
     bool mBusy = false;
     bool mPending = false;

@@ -4,11 +4,9 @@
 #include "EditorImageItem.h"
 #include "FS.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -63,8 +61,23 @@ FramePieces framePieces(const EditorFrameTemplate &t, double scale)
 {
     const float s = float(scale);
     auto sc = [s](QSize p) { return QSize(framePiece(s, p.width()), framePiece(s, p.height())); };
-    return {sc(t.cornerUpLeft), sc(t.cornerUpMid), sc(t.cornerUpRight), sc(t.cornerCtLeft),
-            sc(t.cornerCtRight), sc(t.cornerBtLeft), sc(t.cornerBtMid), sc(t.cornerBtRight)};
+    return {sc(t.cornerUpLeft),  sc(t.cornerUpMid),  sc(t.cornerUpRight), sc(t.cornerCtLeft),
+            sc(t.cornerCtRight), sc(t.cornerBtLeft), sc(t.cornerBtMid),   sc(t.cornerBtRight)};
+}
+
+// The four edge pieces in a drawing of w x h: between the corners, as thick as the
+// edge pieces say.
+struct FrameEdges {
+    QRect top, bottom, left, right;
+};
+
+FrameEdges frameEdges(const FramePieces &p, int w, int h)
+{
+    return {QRect(p.upLeft.width(), 0, w - p.upRight.width() - p.upLeft.width(), p.upMid.height()),
+            QRect(p.btLeft.width(), h - p.btMid.height(), w - p.btRight.width() - p.btLeft.width(), p.btMid.height()),
+            QRect(0, p.upLeft.height(), p.ctLeft.width(), h - p.btLeft.height() - p.upLeft.height()),
+            QRect(w - p.ctRight.width(), p.upRight.height(), p.ctRight.width(),
+                  h - p.btRight.height() - p.upRight.height())};
 }
 
 bool frameFits(int w, int h)
@@ -90,12 +103,6 @@ void frameZero(QVariantMap &data)
     data.insert(kCropRectKey, QRectF(0, 0, 0, 0));
     data.insert(kZOrderKey, 0);
     data.insert(kBackgroundKey, QString());
-}
-
-void frameSetUp(QPainter &painter)
-{
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 } // namespace
@@ -208,24 +215,15 @@ QImage EditorFrameEngine::renderPieceImage(const EditorFrameTemplate &t, const Q
 {
     if (!frameFits(size.width(), size.height()))
         return QImage();
-    bool ok = false;
-    QByteArray bytes = FS::readRegularFile(t.pieceFile, EditorImageItem::kMaxShapeFileBytes, &ok);
     if (t.format == EditorFrameTemplate::Png) {
-        if (!ok)
-            return QImage();
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setDecideFormatFromContent(true);
-        const QSize source = reader.size();
-        if (!frameFits(source.width(), source.height()))
-            return QImage();
-        const QImage drawing = reader.read();
-        if (drawing.isNull())
+        QImage drawing;
+        if (!_readPngDrawing(t.pieceFile, &drawing).isValid())
             return QImage();
         return drawing.convertToFormat(QImage::Format_ARGB32_Premultiplied)
             .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    bool ok = false;
+    const QByteArray bytes = FS::readRegularFile(t.pieceFile, EditorImageItem::kMaxShapeFileBytes, &ok);
     QImage image = frameCanvas(size.width(), size.height());
     if (image.isNull() || !ok)
         return image;
@@ -275,8 +273,8 @@ QImage EditorFrameEngine::renderTemplate(const EditorFrameTemplate &t, const QRe
         if (!frameRound(tw, rw) || !frameRound(th, rh) || rw <= 0 || rh <= 0)
             return QImage();
         const qint64 fitW = qint64(t.innerRect.width()) * rh / t.innerRect.height();
-        const QSize fit = fitW <= rw ? QSize(int(fitW), rh)
-                                     : QSize(rw, int(qint64(t.innerRect.height()) * rw / t.innerRect.width()));
+        const QSize fit =
+            fitW <= rw ? QSize(int(fitW), rh) : QSize(rw, int(qint64(t.innerRect.height()) * rw / t.innerRect.width()));
         const double sx = double(fit.width()) / nw, sy = double(fit.height()) / nh;
         int ix2 = 0, iy2 = 0, iw2 = 0, ih2 = 0, nx2 = 0, ny2 = 0, nw2 = 0, nh2 = 0;
         if (!frameRound(ix * sx, ix2) || !frameRound(iy * sy, iy2) || !frameRound(iw * sx, iw2)
@@ -301,36 +299,21 @@ QImage EditorFrameEngine::renderTemplate(const EditorFrameTemplate &t, const QRe
         if (!render || !frameRound(iw * s, w2) || !frameRound(ih * s, h2) || !frameRound(nw * s, nw2)
             || !frameRound(nh * s, nh2) || !frameTrunc(tw, outW) || !frameTrunc(th, outH))
             return QImage();
-        // A drawing too large to make gives no frame at all, not an empty one.
-        if (!frameFits(w2, h2))
-            return QImage();
         const FramePieces p = framePieces(t, s);
-        QImage out = frameCanvas(outW, outH);
-        if (out.isNull())
-            return QImage();
-        const QImage piece = renderPieceImage(t, QSize(w2, h2));
-        if (piece.isNull())
-            return out;
-        QPainter painter(&out);
-        frameSetUp(painter);
-        auto strip = [&](const QRect &source, const QPointF &at) {
-            if (source.width() > 0 && source.height() > 0)
-                painter.drawImage(QRectF(at, QSizeF(source.size())), piece, QRectF(source));
-        };
-        if (horizontal) {
-            const QRect a(p.upLeft.width(), 0, w2 - p.upRight.width() - p.upLeft.width(), p.upMid.height());
-            const QRect b(p.btLeft.width(), h2 - p.btMid.height(), w2 - p.btRight.width() - p.btLeft.width(),
-                          p.btMid.height());
-            strip(a, QPointF(a.topLeft()));
-            strip(b, QPointF(b.x(), th - nh2 + b.y()));
-        } else {
-            const QRect c(0, p.upLeft.height(), p.ctLeft.width(), h2 - p.btLeft.height() - p.upLeft.height());
-            const QRect dd(w2 - p.ctRight.width(), p.upRight.height(), p.ctRight.width(),
-                           h2 - p.btRight.height() - p.upRight.height());
-            strip(c, QPointF(c.topLeft()));
-            strip(dd, QPointF(tw - nw2 + dd.x(), dd.y()));
-        }
-        return out;
+        return _drawPieces(t, QSize(outW, outH), QSize(w2, h2), [&](QPainter &painter, const QImage &piece) {
+            auto strip = [&](const QRect &source, const QPointF &at) {
+                if (source.width() > 0 && source.height() > 0)
+                    painter.drawImage(QRectF(at, QSizeF(source.size())), piece, QRectF(source));
+            };
+            const FrameEdges e = frameEdges(p, w2, h2);
+            if (horizontal) {
+                strip(e.top, QPointF(e.top.topLeft()));
+                strip(e.bottom, QPointF(e.bottom.x(), th - nh2 + e.bottom.y()));
+            } else {
+                strip(e.left, QPointF(e.left.topLeft()));
+                strip(e.right, QPointF(tw - nw2 + e.right.x(), e.right.y()));
+            }
+        });
     }
 
     // Nine parts: the corners keep their scaled size, the edges fill between them.
@@ -338,58 +321,64 @@ QImage EditorFrameEngine::renderTemplate(const EditorFrameTemplate &t, const QRe
     const double s = std::min(tw, th) / reference;
     int w2 = 0, h2 = 0, ix2 = 0, iy2 = 0, nx2 = 0, ny2 = 0, nw2 = 0, nh2 = 0;
     if (!frameRound(iw * s, w2) || !frameRound(ih * s, h2) || !frameRound(ix * s, ix2) || !frameRound(iy * s, iy2)
-        || !frameRound(nx * s, nx2) || !frameRound(ny * s, ny2) || !frameRound(nw * s, nw2)
-        || !frameRound(nh * s, nh2))
+        || !frameRound(nx * s, nx2) || !frameRound(ny * s, ny2) || !frameRound(nw * s, nw2) || !frameRound(nh * s, nh2))
         return QImage();
     const double dx = tw - nw2, dy = th - nh2;
     data.insert(kFrameRectKey, QRectF(tx - nx2 + ix2, ty - ny2 + iy2, w2 + dx, h2 + dy));
     int outW = 0, outH = 0;
     if (!render || !frameRound(w2 + dx, outW) || !frameRound(h2 + dy, outH))
         return QImage();
-    if (!frameFits(w2, h2))
+    const FramePieces p = framePieces(t, s);
+    return _drawPieces(t, QSize(outW, outH), QSize(w2, h2), [&](QPainter &painter, const QImage &piece) {
+        auto corner = [&](const QRect &source, double ox, double oy) {
+            if (source.width() > 0 && source.height() > 0)
+                painter.drawImage(QRectF(source.x() + ox, source.y() + oy, source.width(), source.height()), piece,
+                                  QRectF(source));
+        };
+        corner(QRect(0, 0, p.upLeft.width(), p.upLeft.height()), 0, 0);
+        corner(QRect(w2 - p.upRight.width(), 0, p.upRight.width(), p.upRight.height()), dx, 0);
+        corner(QRect(0, h2 - p.btLeft.height(), p.btLeft.width(), p.btLeft.height()), 0, dy);
+        corner(QRect(w2 - p.btRight.width(), h2 - p.btRight.height(), p.btRight.width(), p.btRight.height()), dx, dy);
+
+        // An edge piece repeated along its axis by the resize rule, shifted across it.
+        auto edge = [&](const QRect &source, bool alongX, double shift, double extra) {
+            if (source.width() <= 0 || source.height() <= 0)
+                return;
+            const double p0 = alongX ? source.width() : source.height();
+            const double start = alongX ? source.x() : source.y();
+            for (const EdgeCopy &c : edgeCopies(t.resize, start, p0, extra)) {
+                if (alongX) {
+                    painter.drawImage(QRectF(c.position, source.y() + shift, c.length, source.height()), piece,
+                                      QRectF(source.x(), source.y(), c.sourceLength, source.height()));
+                } else {
+                    painter.drawImage(QRectF(source.x() + shift, c.position, source.width(), c.length), piece,
+                                      QRectF(source.x(), source.y(), source.width(), c.sourceLength));
+                }
+            }
+        };
+        const FrameEdges e = frameEdges(p, w2, h2);
+        edge(e.top, true, 0, dx);
+        edge(e.bottom, true, dy, dx);
+        edge(e.left, false, 0, dy);
+        edge(e.right, false, dx, dy);
+    });
+}
+
+QImage EditorFrameEngine::_drawPieces(const EditorFrameTemplate &t, const QSize &outSize, const QSize &pieceSize,
+                                      const std::function<void(QPainter &, const QImage &)> &draw) const
+{
+    // A drawing too large to make gives no frame at all, not an empty one.
+    if (!frameFits(pieceSize.width(), pieceSize.height()))
         return QImage();
-    QImage out = frameCanvas(outW, outH);
+    QImage out = frameCanvas(outSize.width(), outSize.height());
     if (out.isNull())
         return QImage();
-    const QImage piece = renderPieceImage(t, QSize(w2, h2));
+    const QImage piece = renderPieceImage(t, pieceSize);
     if (piece.isNull())
         return out;
-    const FramePieces p = framePieces(t, s);
     QPainter painter(&out);
-    frameSetUp(painter);
-    auto corner = [&](const QRect &source, double ox, double oy) {
-        if (source.width() > 0 && source.height() > 0)
-            painter.drawImage(QRectF(source.x() + ox, source.y() + oy, source.width(), source.height()), piece,
-                              QRectF(source));
-    };
-    corner(QRect(0, 0, p.upLeft.width(), p.upLeft.height()), 0, 0);
-    corner(QRect(w2 - p.upRight.width(), 0, p.upRight.width(), p.upRight.height()), dx, 0);
-    corner(QRect(0, h2 - p.btLeft.height(), p.btLeft.width(), p.btLeft.height()), 0, dy);
-    corner(QRect(w2 - p.btRight.width(), h2 - p.btRight.height(), p.btRight.width(), p.btRight.height()), dx, dy);
-
-    // An edge piece repeated along its axis by the resize rule, shifted across it.
-    auto edge = [&](const QRect &source, bool alongX, double shift, double extra) {
-        if (source.width() <= 0 || source.height() <= 0)
-            return;
-        const double p0 = alongX ? source.width() : source.height();
-        const double start = alongX ? source.x() : source.y();
-        for (const EdgeCopy &c : edgeCopies(t.resize, start, p0, extra)) {
-            if (alongX) {
-                painter.drawImage(QRectF(c.position, source.y() + shift, c.length, source.height()), piece,
-                                  QRectF(source.x(), source.y(), c.sourceLength, source.height()));
-            } else {
-                painter.drawImage(QRectF(source.x() + shift, c.position, source.width(), c.length), piece,
-                                  QRectF(source.x(), source.y(), source.width(), c.sourceLength));
-            }
-        }
-    };
-    edge(QRect(p.upLeft.width(), 0, w2 - p.upRight.width() - p.upLeft.width(), p.upMid.height()), true, 0, dx);
-    edge(QRect(p.btLeft.width(), h2 - p.btMid.height(), w2 - p.btRight.width() - p.btLeft.width(),
-               p.btMid.height()),
-         true, dy, dx);
-    edge(QRect(0, p.upLeft.height(), p.ctLeft.width(), h2 - p.btLeft.height() - p.upLeft.height()), false, 0, dy);
-    edge(QRect(w2 - p.ctRight.width(), p.upRight.height(), p.ctRight.width(),
-               h2 - p.btRight.height() - p.upRight.height()),
-         false, dx, dy);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    draw(painter, piece);
     return out;
 }

@@ -6,7 +6,11 @@
 #include <QObject>
 #include <QVector>
 
+#include <functional>
+
 #include <memory>
+
+class QPainter;
 
 // The frame templates of the bundle (":/res/frames") made into frame images for a
 // photo rectangle, with the geometry that places them ("frameRect", "cropRect",
@@ -60,6 +64,15 @@ private:
     EditorFrameTemplate cachedTemplate(const QString &file) const;
     QImage renderTemplate(const EditorFrameTemplate &t, const QRectF &target, bool render, QVariantMap &data) const;
     QImage renderPieceImage(const EditorFrameTemplate &t, const QSize &size) const;
+    // An output image of outSize with pieces drawn by draw from the drawing at
+    // pieceSize (transparent when the drawing cannot be made); null when either
+    // image is above the render cap.
+    QImage _drawPieces(const EditorFrameTemplate &t, const QSize &outSize, const QSize &pieceSize,
+                       const std::function<void(QPainter &, const QImage &)> &draw) const;
+    // The pixel size of a PNG drawing (its format taken from the content), and the
+    // drawing itself when image is given; invalid when it cannot be read, a side lies
+    // outside 1 .. kMaxDrawingSide or it holds more than the render cap allows.
+    static QSize _readPngDrawing(const QString &file, QImage *image);
 
     struct Private;
     std::unique_ptr<Private> d;

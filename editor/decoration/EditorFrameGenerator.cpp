@@ -1,6 +1,5 @@
 #include "EditorFrameGenerator.h"
 
-#include "CoSys.h"
 #include "EditorFrameEngine.h"
 
 #include <QThread>
@@ -14,27 +13,19 @@ void EditorFrameGenerator_Worker::process(QString frameFile, QRectF imageRect)
 
 EditorFrameGenerator::EditorFrameGenerator(QObject *parent)
     : QObject(parent)
+    , mWorker(new EditorFrameGenerator_Worker)
+    , mThread(mWorker)
 {
-    mThread = new QThread;
-    CoSys::initThreadStackSize(mThread);
-    mWorker = new EditorFrameGenerator_Worker;
-    mWorker->moveToThread(mThread);
-    connect(this, &EditorFrameGenerator::finished, mThread, &QThread::quit);
-    connect(mThread, &QThread::finished, mThread, &QObject::deleteLater);
+    connect(this, &EditorFrameGenerator::finished, mThread.thread(), &QThread::quit);
     connect(mWorker, &EditorFrameGenerator_Worker::processed, this, &EditorFrameGenerator::onWorkerProcessed);
     connect(this, &EditorFrameGenerator::processRequested, mWorker, &EditorFrameGenerator_Worker::process);
 }
 
 EditorFrameGenerator::~EditorFrameGenerator()
 {
-    if (mThread->isRunning()) {
+    // mThread then waits for the frame in progress.
+    if (mThread.isRunning())
         Q_EMIT finished();
-        mThread->wait();
-    } else if (!mThread->isFinished()) {
-        // Never started: its finished() never comes to delete it.
-        delete mThread;
-    }
-    delete mWorker;
 }
 
 void EditorFrameGenerator::request(const QString &frameFile, const QRectF &imageRect)
@@ -42,8 +33,7 @@ void EditorFrameGenerator::request(const QString &frameFile, const QRectF &image
     QMutexLocker lock(&mMutex);
     if (mCurrentFile.isEmpty()) {
         mCurrentFile = frameFile;
-        if (!mThread->isRunning())
-            mThread->start();
+        mThread.start();
         Q_EMIT processRequested(mCurrentFile, imageRect);
     } else if (frameFile != mCurrentFile) {
         mWaitingFile = frameFile;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DecorationThread.h"
+
 #include <QImage>
 #include <QMutex>
 #include <QObject>
@@ -40,7 +42,7 @@ public:
     void request(const QString &frameFile, const QRectF &imageRect);
 
     // The worker's thread, for tests that watch its lifetime.
-    QThread *workerThread() const { return mThread; }
+    QThread *workerThread() const { return mThread.thread(); }
 
 Q_SIGNALS:
     void generated(QString frameFile, QImage image, QVariantMap frameParameters);
@@ -55,6 +57,6 @@ private:
     QString mCurrentFile;
     QString mWaitingFile;
     QRectF mWaitingRect;
-    QThread *mThread = nullptr;
-    EditorFrameGenerator_Worker *mWorker = nullptr;
+    EditorFrameGenerator_Worker *mWorker;
+    DecorationThread mThread;
 };

@@ -28,24 +28,6 @@ bool frameTemplateSignedInt(const QString &text, int &value)
     return true;
 }
 
-// The pixel size of an image file, the format taken from its content.
-QRect frameTemplatePngRect(const QString &file)
-{
-    bool ok = false;
-    QByteArray bytes = FS::readRegularFile(file, EditorImageItem::kMaxShapeFileBytes, &ok);
-    if (!ok)
-        return QRect();
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.width() < 1 || size.height() < 1 || size.width() > EditorFrameEngine::kMaxDrawingSide
-        || size.height() > EditorFrameEngine::kMaxDrawingSide)
-        return QRect();
-    return QRect(QPoint(0, 0), size);
-}
-
 // The view box of an SVG drawing as whole design pixels.
 QRect frameTemplateSvgRect(const QString &file)
 {
@@ -66,6 +48,28 @@ QRect frameTemplateSvgRect(const QString &file)
 }
 
 } // namespace
+
+QSize EditorFrameEngine::_readPngDrawing(const QString &file, QImage *image)
+{
+    bool ok = false;
+    QByteArray bytes = FS::readRegularFile(file, EditorImageItem::kMaxShapeFileBytes, &ok);
+    if (!ok)
+        return QSize();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (size.width() < 1 || size.height() < 1 || size.width() > kMaxDrawingSide || size.height() > kMaxDrawingSide
+        || qint64(size.width()) * size.height() > EditorImageItem::kMaxRenderPixels)
+        return QSize();
+    if (image) {
+        *image = reader.read();
+        if (image->isNull())
+            return QSize();
+    }
+    return size;
+}
 
 bool EditorFrameEngine::parseIntegerList(const QString &value, int *values, int count)
 {
@@ -118,10 +122,14 @@ EditorFrameTemplate EditorFrameEngine::parseTemplate(const QString &file)
         const char *key;
         QSize EditorFrameTemplate::*piece;
     } pieces[] = {
-        {"corner_upleft", &EditorFrameTemplate::cornerUpLeft}, {"corner_upmid", &EditorFrameTemplate::cornerUpMid},
-        {"corner_upright", &EditorFrameTemplate::cornerUpRight}, {"corner_ctleft", &EditorFrameTemplate::cornerCtLeft},
-        {"corner_ctright", &EditorFrameTemplate::cornerCtRight}, {"corner_btleft", &EditorFrameTemplate::cornerBtLeft},
-        {"corner_btmid", &EditorFrameTemplate::cornerBtMid}, {"corner_btright", &EditorFrameTemplate::cornerBtRight},
+        {"corner_upleft", &EditorFrameTemplate::cornerUpLeft},
+        {"corner_upmid", &EditorFrameTemplate::cornerUpMid},
+        {"corner_upright", &EditorFrameTemplate::cornerUpRight},
+        {"corner_ctleft", &EditorFrameTemplate::cornerCtLeft},
+        {"corner_ctright", &EditorFrameTemplate::cornerCtRight},
+        {"corner_btleft", &EditorFrameTemplate::cornerBtLeft},
+        {"corner_btmid", &EditorFrameTemplate::cornerBtMid},
+        {"corner_btright", &EditorFrameTemplate::cornerBtRight},
     };
 
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -184,7 +192,9 @@ EditorFrameTemplate EditorFrameEngine::parseTemplate(const QString &file)
         }
         if (QFileInfo::exists(stem + QStringLiteral("-m.png")))
             t.maskFile = stem + QStringLiteral("-m.png");
-        t.imageRect = frameTemplatePngRect(t.pieceFile);
+        const QSize size = _readPngDrawing(t.pieceFile, nullptr);
+        if (size.isValid())
+            t.imageRect = QRect(QPoint(0, 0), size);
     } else {
         t.pieceFile = stem + QStringLiteral(".svg");
         const QString backgroundDrawing = stem + QStringLiteral("-b.svg");
@@ -211,8 +221,8 @@ EditorFrameTemplate EditorFrameEngine::parseTemplate(const QString &file)
         t.cornerBtRight = QSize(r, b);
     }
     if (hasMargin)
-        t.innerRect = QRect(margin[0], margin[1], std::max(0, w - margin[0] - margin[2]),
-                            std::max(0, h - margin[1] - margin[3]));
+        t.innerRect =
+            QRect(margin[0], margin[1], std::max(0, w - margin[0] - margin[2]), std::max(0, h - margin[1] - margin[3]));
     t.valid = !t.imageRect.isEmpty() && !t.innerRect.isEmpty();
     return t;
 }

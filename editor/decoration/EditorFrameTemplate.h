@@ -7,8 +7,7 @@
 // One parsed ".frt" frame template: how its drawing (an SVG or PNG beside it) is
 // cut into pieces and laid around a photo. Coordinates are design pixels of the
 // drawing; rectangles are inclusive (QRect's convention). A plain value.
-struct EditorFrameTemplate
-{
+struct EditorFrameTemplate {
     enum Type { NinePart = 0, Stretch = 1, Crop = 2, Edge = 3 };
     enum Format { Svg = 0, Png = 1 };
     enum Resize { Tile = 0, StretchedTiles = 1, JustifiedTiles = 2, StretchEdge = 3 };
