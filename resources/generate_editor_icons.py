@@ -310,14 +310,19 @@ ICONS = {
 }
 
 
-def main():
+def write_glyphs(icons):
+    """Writes each glyph {name: (comment, body)} as <name>_ico.svg into OUT."""
     os.makedirs(OUT, exist_ok=True)
-    for name, (comment, body) in sorted(ICONS.items()):
+    for name, (comment, body) in sorted(icons.items()):
         svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">\n'
                f'  <!-- {comment} -->\n  {body}\n</svg>\n')
         with open(os.path.join(OUT, name + '_ico.svg'), 'w', encoding='utf-8') as out:
             out.write(svg)
-    print(f'{len(ICONS)} glyphs written to {OUT}')
+    print(f'{len(icons)} glyphs written to {OUT}')
+
+
+def main():
+    write_glyphs(ICONS)
 
 
 if __name__ == '__main__':
