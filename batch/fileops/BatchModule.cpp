@@ -2,6 +2,7 @@
 
 #include "BatchRenameDialog.h"
 #include "BatchViewerService.h"
+#include "BatchWidget.h"
 #include "ToolWindowRegistry.h"
 #include "ViewerServices.h"
 
@@ -15,4 +16,5 @@ void BatchModule::registerModule()
                                      [](QWidget *parent, const ToolWindowRegistry::CaptureHandler &) {
                                          return new BatchRenameDialog(QStringLiteral("Batch/Rename"), parent);
                                      });
+    BatchWidget::registerTab();
 }

@@ -1,0 +1,291 @@
+#include "BatchBottomFrame.h"
+
+#include "BackgroundBrushButton.h"
+#include "BatchWidget.h"
+#include "CoConfig.h"
+#include "CoFix.h"
+#include "CoIconButton.h"
+#include "CoStandardPaths.h"
+#include "CoSys.h"
+#include "CompareButtonHelper.h"
+#include "FS.h"
+#include "GraphicsScene.h"
+#include "GraphicsView.h"
+#include "IMGImage.h"
+#include "ShareMenuRegistry.h"
+#include "Shortcut.h"
+#include "ZoomSlider.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <cmath>
+
+namespace {
+const char kBatchOpenPathKey[] = "Common/OpenPath";
+const char kBatchSettingsPathKey[] = "Batch/SettingsPath";
+} // namespace
+
+BatchBottomFrame::BatchBottomFrame(BatchWidget *tab, const QList<QWidget *> &keyWidgets, QWidget *parent)
+    : QFrame(parent)
+    , mTab(tab)
+{
+    setObjectName(QStringLiteral("tabBottomArea"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    mBackgroundButton = new BackgroundPatternButton(this);
+    mBackgroundButton->setObjectName(QStringLiteral("backgroundButton"));
+    mBackgroundButton->setTargetWidget(tab->graphicsView());
+    layout->addWidget(mBackgroundButton);
+
+    mZoomSlider = new ZoomSlider(this);
+    mZoomSlider->setObjectName(QStringLiteral("zoomSlider"));
+    connect(mZoomSlider, &ZoomSlider::valueChanged, this, &BatchBottomFrame::zoomChanged);
+    connect(mZoomSlider, &ZoomSlider::sliderPressed, this, &BatchBottomFrame::zoomPressed);
+    connect(mZoomSlider, &ZoomSlider::sliderReleased, this, &BatchBottomFrame::zoomReleased);
+    layout->addWidget(mZoomSlider);
+
+    mSizeLabel = new QLabel(this);
+    mSizeLabel->setObjectName(QStringLiteral("sizeLabel"));
+    mSizeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    mSizeLabel->hide();
+    layout->addWidget(mSizeLabel);
+    layout->addStretch(1);
+
+    mRotateLeftButton = new CoIconButton(QStringLiteral("common_rotate270"), this);
+    mRotateLeftButton->setObjectName(QStringLiteral("rotateLeftButton"));
+    connect(mRotateLeftButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
+    layout->addWidget(mRotateLeftButton);
+    layout->addSpacing(10);
+    mRotateRightButton = new CoIconButton(QStringLiteral("common_rotate90"), this);
+    mRotateRightButton->setObjectName(QStringLiteral("rotateRightButton"));
+    connect(mRotateRightButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
+    layout->addWidget(mRotateRightButton);
+
+    mMenuFrame = new QFrame(this);
+    mMenuFrame->setObjectName(QStringLiteral("menuFrame"));
+    mMenuFrame->setProperty("_fixedSize", true);
+    auto *menuLayout = new QHBoxLayout(mMenuFrame);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    menuLayout->setSpacing(0);
+    menuLayout->addStretch();
+
+    mCompareButton = _menuButton(QStringLiteral("nav_compare_org"), "compare", "compareButton");
+    mCompareButton->setToolTip(tr("compare") + Shortcut::tooltip(QKeySequence(Qt::Key_Space)));
+    mCompareHelper = new CompareButtonHelper(mCompareButton);
+    mCompareHelper->addWidgetForKeyEvent(tab);
+    for (QWidget *w : keyWidgets)
+        mCompareHelper->addWidgetForKeyEvent(w);
+    connect(mCompareHelper, &CompareButtonHelper::pressed, this, &BatchBottomFrame::onCompareButtonPressed);
+    connect(mCompareHelper, &CompareButtonHelper::released, this, &BatchBottomFrame::onCompareButtonReleased);
+    menuLayout->addWidget(mCompareButton);
+
+    const QKeySequence openKey(Qt::CTRL + Qt::Key_O);
+    mOpenButton = _menuButton(QStringLiteral("nav_open"), "editor/open", "openButton");
+    mOpenButton->setShortcut(openKey);
+    mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("... ") + Shortcut::tooltip(openKey));
+    connect(mOpenButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
+    menuLayout->addWidget(mOpenButton);
+
+    mMoreButton = _menuButton(QStringLiteral("nav_more"), "moremenu", "moreButton");
+    connect(mMoreButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
+    menuLayout->addWidget(mMoreButton);
+    layout->addWidget(mMenuFrame);
+
+    mMoreMenu = new QMenu(this);
+    mMoreMenu->setObjectName(QStringLiteral("moreMenu"));
+    mOpenPhotosAction = new QAction(tr("editor/openphotos") + QStringLiteral("..."), this);
+    mOpenPhotosAction->setObjectName(QStringLiteral("openPhotosAction"));
+    // The open button carries the same key, so the action's own shortcut stays off
+    // the window to keep the key unambiguous.
+    mOpenPhotosAction->setShortcut(openKey);
+    mOpenPhotosAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(mOpenPhotosAction, &QAction::triggered, this, &BatchBottomFrame::onMoreActionTriggered);
+    mMoreMenu->addAction(mOpenPhotosAction);
+
+    // The share items come with the sharing area; without it they are absent.
+    mShareHelper = ShareMenuRegistry::create(tab, this);
+    if (mShareHelper) {
+        mShareHelper->setToastReferenceWidget(tab->graphicsView());
+        mShareHelper->setDialogParentWidget(this);
+        mShareHelper->addPasteMenu(mMoreMenu, tab);
+    }
+    mMoreMenu->addSeparator();
+    mShowInfoAction = new QAction(tr("viewer/showinfo"), this);
+    mShowInfoAction->setObjectName(QStringLiteral("showInfoAction"));
+    mShowInfoAction->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_I));
+    connect(mShowInfoAction, &QAction::triggered, this, &BatchBottomFrame::onMoreActionTriggered);
+    mMoreMenu->addAction(mShowInfoAction);
+    addAction(mShowInfoAction);
+    if (mShareHelper) {
+        mShareHelper->addFullScreenPreviewMenu(mMoreMenu, tab);
+        mShareHelper->addCopyMenu(mMoreMenu, tab);
+        mShareHelper->addShareMenu(mMoreMenu, tab);
+    }
+}
+
+CoIconButton *BatchBottomFrame::_menuButton(const QString &icon, const char *captionKey, const char *name)
+{
+    auto *button = new CoIconButton(icon, mMenuFrame);
+    button->setObjectName(QLatin1String(name));
+    button->setText(tr(captionKey).toUpper());
+    return button;
+}
+
+double BatchBottomFrame::zoom() const
+{
+    return mZoomSlider->value();
+}
+
+double BatchBottomFrame::fitZoom() const
+{
+    return mZoomSlider->fitValue();
+}
+
+double BatchBottomFrame::minimumZoom() const
+{
+    return mZoomSlider->minimum();
+}
+
+double BatchBottomFrame::maximumZoom() const
+{
+    return mZoomSlider->maximum();
+}
+
+bool BatchBottomFrame::isFitZoom(GraphicsView *view) const
+{
+    return std::abs(view->zoom() - fitZoom()) < 0.1 * fitZoom();
+}
+
+void BatchBottomFrame::updateZoomRange(GraphicsView *view)
+{
+    const QRectF scene = view->graphicsScene()->sceneRect();
+    mZoomSlider->updateRange(view->size(), CoSys::scaleFactor(view),
+                             QSize(qRound(scene.width()), qRound(scene.height())));
+}
+
+void BatchBottomFrame::updateZoomWithoutSignal(double zoom)
+{
+    if (mZoomSlider->value() == zoom)
+        return;
+    const bool blocked = mZoomSlider->blockSignals(true);
+    mZoomSlider->setValue(zoom);
+    mZoomSlider->blockSignals(blocked);
+}
+
+void BatchBottomFrame::setSourceEnabled(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(mBackgroundButton), static_cast<QWidget *>(mZoomSlider),
+                       static_cast<QWidget *>(mRotateLeftButton), static_cast<QWidget *>(mRotateRightButton),
+                       static_cast<QWidget *>(mCompareButton)})
+        w->setEnabled(enabled);
+    mShowInfoAction->setEnabled(enabled);
+    if (mShareHelper)
+        mShareHelper->setSourceEnabled(enabled);
+}
+
+void BatchBottomFrame::updateSizeLabel(const QSize &source, const QSize &result)
+{
+    if (source.width() <= 0 || source.height() < 1) {
+        mSizeLabel->hide();
+        return;
+    }
+    QString text = QStringLiteral("%1 x %2").arg(source.width()).arg(source.height());
+    if (result.width() != source.width() || result.height() != source.height())
+        text += QStringLiteral(" \u2794 %1 x %2").arg(result.width()).arg(result.height());
+    mSizeLabel->setText(text);
+    mSizeLabel->show();
+}
+
+void BatchBottomFrame::hideSizeLabel()
+{
+    mSizeLabel->hide();
+}
+
+QString BatchBottomFrame::_settingsPath()
+{
+    const QString stored = CoConfig::stringValue(QLatin1String(kBatchSettingsPathKey), QString());
+    if (!stored.isEmpty())
+        return stored;
+    const QString pictures = CoStandardPaths::pictures();
+    const QString folder = pictures + QStringLiteral("/Lumivandra X");
+    if (!QDir(folder).entryList({QStringLiteral("*.lvqbat")}, QDir::Files).isEmpty())
+        return folder;
+    return pictures;
+}
+
+void BatchBottomFrame::triggerMoreMenu(const QPoint &globalPos)
+{
+    mMoreMenu->exec(globalPos);
+}
+
+void BatchBottomFrame::processListContextMenu(const QString &menu)
+{
+    if (menu == QLatin1String("open")) {
+        mOpenPhotosAction->trigger();
+    } else if (menu == QLatin1String("paste")) {
+        // The strip's paste works whether or not the sharing area is there.
+        if (const QMimeData *data = QApplication::clipboard()->mimeData())
+            mTab->sharePasteImage(*data);
+    }
+}
+
+void BatchBottomFrame::onButtonClicked()
+{
+    QObject *source = sender();
+    if (source == mRotateLeftButton) {
+        mTab->rotateImage(270);
+    } else if (source == mRotateRightButton) {
+        mTab->rotateImage(90);
+    } else if (source == mOpenButton) {
+        mOpenPhotosAction->trigger();
+    } else if (source == mMoreButton) {
+        CoFix::fixHover(mMoreButton);
+        const QSize menuSize = mMoreMenu->sizeHint();
+        triggerMoreMenu(mMoreButton->mapToGlobal(QPoint(mMoreButton->width() - menuSize.width(), -menuSize.height())));
+    }
+}
+
+void BatchBottomFrame::onMoreActionTriggered()
+{
+    QObject *source = sender();
+    if (source == mOpenPhotosAction)
+        _openPhotos();
+    else if (source == mShowInfoAction)
+        mTab->showInfo();
+}
+
+void BatchBottomFrame::_openPhotos()
+{
+    QString start = CoConfig::stringValue(QLatin1String(kBatchOpenPathKey), QString());
+    if (start.isEmpty())
+        start = CoStandardPaths::pictures();
+    const QStringList files = QFileDialog::getOpenFileNames(
+        this, QString(), start + QStringLiteral("/*.*"),
+        IMG::Image::fileDialogOpenFilter(IMG::Image::formatList(false), QStringList()));
+    if (files.isEmpty())
+        return;
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    if (!folder.isEmpty() && !FS::isBundlePath(folder))
+        CoConfig::setValue(QLatin1String(kBatchOpenPathKey), folder);
+    mTab->loadFiles(files);
+}
+
+void BatchBottomFrame::onCompareButtonPressed()
+{
+    mTab->compareImage(true);
+}
+
+void BatchBottomFrame::onCompareButtonReleased()
+{
+    mTab->compareImage(false);
+}

@@ -1,0 +1,549 @@
+#include "BatchControlFrame.h"
+
+#include "BatchControlFilmListFrame.h"
+#include "BatchControlGroupFrame.h"
+#include "BatchResizeWorker.h"
+#include "BatchWidget.h"
+#include "CoIconButton.h"
+#include "CoScrollArea.h"
+#include "EditorObjectLayer.h"
+#include "FilterBatchParameter.h"
+#include "FilterResizeWorker.h"
+#include "WheelEventEater.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+// Side lengths and box sides of the size rules.
+constexpr int kBatchSizeMax = 32767;
+constexpr int kBatchRatioMax = 100;
+
+// The combo's text as a base-10 number limited to 1..maximum; text that is not a
+// number reads as 0 and so becomes 1.
+int batchComboValue(const QComboBox *combo, int maximum)
+{
+    const QString text = combo->lineEdit() ? combo->lineEdit()->text() : combo->currentText();
+    return qBound(1, text.trimmed().toInt(nullptr, 10), maximum);
+}
+
+} // namespace
+
+BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
+    : QFrame(parent)
+    , mOwner(owner)
+    , mObjectLayer(owner ? owner->objectControlItem() : nullptr)
+{
+    setObjectName(QStringLiteral("tabControlArea"));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *scroll = new CoScrollArea(Qt::Vertical, this);
+    scroll->setObjectName(QStringLiteral("middle"));
+    outer->addWidget(scroll, 1);
+    auto *bottom = new QFrame(this);
+    bottom->setObjectName(QStringLiteral("bottom"));
+    outer->addWidget(bottom, 0);
+
+    mContent = new QFrame;
+    mContent->setObjectName(QStringLiteral("content"));
+    mContent->setMinimumWidth(1);
+    auto *column = new QVBoxLayout(mContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    mCropGroup = _addGroup(tr("crop/title"), _buildCrop());
+    mResizeGroup = _addGroup(tr("resize/title"), _buildResize());
+    mCategoryGroups[0] = _addGroup(tr("color/title"), _buildCategory(0));
+    mCategoryGroups[1] = _addGroup(tr("filter/title"), _buildCategory(1));
+
+    auto *filmContent = new QFrame;
+    auto *filmGrid = new QGridLayout(filmContent);
+    filmGrid->setContentsMargins(0, 0, 0, 0);
+    filmGrid->setSpacing(2);
+    mFilmList = new BatchControlFilmListFrame(filmContent);
+    filmGrid->addWidget(mFilmList, 0, 0);
+    connect(mFilmList, &BatchControlFilmListFrame::changed, this, &BatchControlFrame::emitFilmChanged);
+    mFilmGroup = _addGroup(tr("filter/film"), filmContent);
+
+    auto *lightContent = new QFrame;
+    auto *lightGrid = new QGridLayout(lightContent);
+    lightGrid->setContentsMargins(0, 0, 0, 0);
+    lightGrid->setSpacing(2);
+    mLightList = new BatchControlFilmListFrame(lightContent);
+    lightGrid->addWidget(mLightList, 0, 0);
+    connect(mLightList, &BatchControlFilmListFrame::changed, this, &BatchControlFrame::emitLightChanged);
+    mLightGroup = _addGroup(tr("filter/light"), lightContent);
+
+    // The filter categories are filled by the workers that register with them, and
+    // the film and light slots by their editors; until those exist the groups
+    // would offer nothing, so they are not shown.
+    for (BatchControlGroupFrame *group : {mCategoryGroups[0], mCategoryGroups[1], mFilmGroup, mLightGroup})
+        group->hide();
+
+    column->addStretch(1);
+    scroll->setWidget(mContent);
+    scroll->setWidgetResizable(true);
+
+    mRefreshTimer = new QTimer(this);
+    mRefreshTimer->setSingleShot(true);
+    mRefreshTimer->setInterval(kRefreshIntervalMs);
+    connect(mRefreshTimer, &QTimer::timeout, this, &BatchControlFrame::onTimeout);
+    if (mObjectLayer)
+        connect(mObjectLayer, &EditorObjectLayer::contextMenuRequested, this,
+                &BatchControlFrame::contextMenuRequested);
+
+    mUpdating = false;
+}
+
+BatchControlFrame::~BatchControlFrame()
+{
+    qDeleteAll(mFilterRecords);
+}
+
+BatchControlGroupFrame *BatchControlFrame::_addGroup(const QString &title, QFrame *content)
+{
+    auto *group = new BatchControlGroupFrame(title, content, mContent);
+    connect(group, &BatchControlGroupFrame::clicked, this, &BatchControlFrame::_clearObjectSelection);
+    mContent->layout()->addWidget(group);
+    return group;
+}
+
+QFrame *BatchControlFrame::_buildCrop()
+{
+    auto *frame = new QFrame;
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(11, 0, 0, 0);
+    grid->setHorizontalSpacing(11);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(2, 1);
+
+    mCropSwitch = new CoIconButton(QStringLiteral("common_switch"), frame);
+    mCropSwitch->setObjectName(QStringLiteral("cropSwitch"));
+    mCropSwitch->setProperty("_style", QStringLiteral("minIcon"));
+    mCropSwitch->setCheckable(true);
+    mCropSwitch->setChecked(true);
+    connect(mCropSwitch, &CoIconButton::clicked, this, &BatchControlFrame::onCropOnOffChanged);
+    grid->addWidget(mCropSwitch, 0, 2, Qt::AlignRight);
+
+    static const char *const icons[4] = {"editor_margin_left", "editor_margin_top", "editor_margin_right",
+                                         "editor_margin_bottom"};
+    static const char *const names[4] = {"marginLeft", "marginTop", "marginRight", "marginBottom"};
+    for (int i = 0; i < 4; ++i) {
+        mMarginIcons[i] = new CoIconButton(QLatin1String(icons[i]), frame);
+        mMarginIcons[i]->setIconModeExtra(CoIconButton::extraNoHoverPressed);
+        mMarginIcons[i]->setProperty("_style", QStringLiteral("minIcon"));
+        grid->addWidget(mMarginIcons[i], i + 1, 0);
+        mMargins[i] = new QSpinBox(frame);
+        mMargins[i]->setObjectName(QLatin1String(names[i]));
+        mMargins[i]->setRange(0, 65535);
+        WheelEventEater::instance()->addSpinBox(mMargins[i]);
+        connect(mMargins[i], QOverload<int>::of(&QSpinBox::valueChanged), this, &BatchControlFrame::onCropChanged);
+        grid->addWidget(mMargins[i], i + 1, 1);
+    }
+    return frame;
+}
+
+QComboBox *BatchControlFrame::_sizeCombo(QWidget *parent, const char *name, int maximum, const QList<int> &items,
+                                         const QString &initial)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEnabled(false);
+    combo->setEditable(true);
+    combo->setValidator(new QIntValidator(1, maximum, combo));
+    combo->setMaxVisibleItems(30);
+    combo->setFixedWidth(75);
+    for (int value : items)
+        combo->addItem(QString::number(value));
+    combo->lineEdit()->setText(initial);
+    WheelEventEater::instance()->addComboBox(combo);
+    connect(combo, &QComboBox::editTextChanged, this, &BatchControlFrame::onSizeComboBoxTextChanged);
+    return combo;
+}
+
+QFrame *BatchControlFrame::_buildResize()
+{
+    auto *frame = new QFrame;
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(2);
+    mSizeGroup = new QButtonGroup(frame);
+    mSizeGroup->setExclusive(true);
+
+    const QList<int> sizes = FilterResizeWorker::sizeList();
+    QList<int> percents;
+    for (int p = 10; p <= 100; p += 10)
+        percents << p;
+
+    auto addRadio = [&](const QString &text, const char *name) {
+        auto *radio = new QRadioButton(text, frame);
+        radio->setObjectName(QLatin1String(name));
+        mSizeGroup->addButton(radio);
+        connect(radio, &QRadioButton::clicked, this, &BatchControlFrame::onSizeChanged);
+        return radio;
+    };
+
+    mOriginalRadio = addRadio(tr("resize/original"), "originalRadio");
+    grid->addWidget(mOriginalRadio, 0, 0, 1, 2);
+
+    struct Row
+    {
+        QRadioButton **radio;
+        QComboBox **combo;
+        QString text;
+        const char *radioName;
+        const char *comboName;
+        int maximum;
+        const QList<int> *items;
+        const char *initial;
+    };
+    const QString px = QStringLiteral(" (px)");
+    const Row rows[] = {
+        {&mWidthRadio, &mWidthCombo, tr("width") + px, "widthRadio", "widthCombo", kBatchSizeMax, &sizes, "1280"},
+        {&mHeightRadio, &mHeightCombo, tr("height") + px, "heightRadio", "heightCombo", kBatchSizeMax, &sizes, "800"},
+        {&mRatioRadio, &mRatioCombo, tr("ratio") + QStringLiteral(" (%)"), "ratioRadio", "ratioCombo", kBatchRatioMax,
+         &percents, "100"},
+        {&mLongerRadio, &mLongerCombo, tr("resize/longaxis") + px, "longerRadio", "longerCombo", kBatchSizeMax, &sizes,
+         "640"},
+        {&mShorterRadio, &mShorterCombo, tr("resize/shortaxis") + px, "shorterRadio", "shorterCombo", kBatchSizeMax,
+         &sizes, "640"},
+    };
+    int rowIndex = 1;
+    for (const Row &row : rows) {
+        *row.radio = addRadio(row.text, row.radioName);
+        *row.combo = _sizeCombo(frame, row.comboName, row.maximum, *row.items, QLatin1String(row.initial));
+        connect(*row.radio, &QRadioButton::toggled, *row.combo, &QComboBox::setEnabled);
+        grid->addWidget(*row.radio, rowIndex, 0);
+        grid->addWidget(*row.combo, rowIndex, 1);
+        ++rowIndex;
+    }
+
+    auto *boxRow = new QHBoxLayout;
+    boxRow->setContentsMargins(0, 0, 0, 0);
+    boxRow->setSpacing(0);
+    mBoxRadio = addRadio(QString(), "sizeRadio");
+    mBoxWidthCombo = _sizeCombo(frame, "boxWidthCombo", kBatchSizeMax, sizes, QStringLiteral("1280"));
+    mBoxHeightCombo = _sizeCombo(frame, "boxHeightCombo", kBatchSizeMax, sizes, QStringLiteral("1280"));
+    auto *times = new QLabel(QStringLiteral(" X "), frame);
+    times->setEnabled(false);
+    for (QWidget *w : {static_cast<QWidget *>(mBoxWidthCombo), static_cast<QWidget *>(mBoxHeightCombo),
+                       static_cast<QWidget *>(times)})
+        connect(mBoxRadio, &QRadioButton::toggled, w, &QWidget::setEnabled);
+    boxRow->addWidget(mBoxRadio);
+    boxRow->addWidget(mBoxWidthCombo, 1);
+    boxRow->addStretch();
+    boxRow->addWidget(times);
+    boxRow->addStretch();
+    boxRow->addWidget(mBoxHeightCombo, 1);
+    grid->addLayout(boxRow, 6, 0, 1, 2);
+
+    auto *options = new QVBoxLayout;
+    options->setContentsMargins(26, 0, 0, 0);
+    options->setSpacing(4);
+    options->addSpacing(8);
+    auto *separator = new QFrame(frame);
+    separator->setObjectName(QStringLiteral("separator"));
+    separator->setFrameShape(QFrame::HLine);
+    options->addWidget(separator);
+    options->addSpacing(4);
+    mNoEnlargement = new QCheckBox(tr("resize/noenlargement"), frame);
+    mNoEnlargement->setObjectName(QStringLiteral("noEnlargementCheck"));
+    connect(mNoEnlargement, &QCheckBox::clicked, this, &BatchControlFrame::onSizeChanged);
+    options->addWidget(mNoEnlargement);
+    options->addSpacing(4);
+    mResampleLabel = new QLabel(tr("resize/resample") + QLatin1Char(':'), frame);
+    mResampleLabel->setObjectName(QStringLiteral("resampleLabel"));
+    mResampleLabel->setProperty("_fontSize", QStringLiteral("x-small"));
+    mResampleLabel->setEnabled(false);
+    options->addWidget(mResampleLabel);
+    mInterpolation = new QComboBox(frame);
+    mInterpolation->setObjectName(QStringLiteral("interpolationCombo"));
+    mInterpolation->addItem(QIcon(), tr("option/basic"), QString());
+    mInterpolation->addItem(QIcon(), tr("resize/sharper"), QStringLiteral("sharper"));
+    mInterpolation->addItem(QIcon(), tr("resize/nearestneighbor"), QStringLiteral("fast"));
+    mInterpolation->setCurrentIndex(0);
+    WheelEventEater::instance()->addComboBox(mInterpolation);
+    connect(mInterpolation, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &BatchControlFrame::onSizeChanged);
+    options->addWidget(mInterpolation);
+    grid->addLayout(options, 7, 0, 1, 2);
+
+    for (QWidget *w : {static_cast<QWidget *>(mNoEnlargement), static_cast<QWidget *>(mResampleLabel),
+                       static_cast<QWidget *>(mInterpolation)})
+        connect(mOriginalRadio, &QRadioButton::toggled, w, &QWidget::setDisabled);
+    mOriginalRadio->setChecked(true);
+    return frame;
+}
+
+QFrame *BatchControlFrame::_buildCategory(int category)
+{
+    auto *outer = new QFrame;
+    auto *layout = new QVBoxLayout(outer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    mCategoryReset[category] = new CoIconButton(outer);
+    mCategoryReset[category]->setText(tr("reset"));
+    mCategoryReset[category]->setEnabled(false);
+    head->addWidget(mCategoryReset[category]);
+    head->addStretch();
+    mCategorySwitch[category] = new CoIconButton(QStringLiteral("common_switch"), outer);
+    mCategorySwitch[category]->setProperty("_style", QStringLiteral("minIcon"));
+    mCategorySwitch[category]->setCheckable(true);
+    mCategorySwitch[category]->setChecked(true);
+    head->addWidget(mCategorySwitch[category]);
+    layout->addLayout(head);
+    mCategoryContent[category] = new QFrame(outer);
+    mCategoryGrid[category] = new QGridLayout(mCategoryContent[category]);
+    mCategoryGrid[category]->setSizeConstraint(QLayout::SetFixedSize);
+    mCategoryGrid[category]->setContentsMargins(0, 0, 0, 0);
+    mCategoryGrid[category]->setVerticalSpacing(6);
+    layout->addWidget(mCategoryContent[category]);
+    return outer;
+}
+
+QRect BatchControlFrame::cropRect(const QRect &rect) const
+{
+    if (!mCropSwitch->isChecked())
+        return rect;
+    const int left = rect.left() + mMargins[0]->value();
+    const int top = rect.top() + mMargins[1]->value();
+    const int right = qMax(rect.right() - mMargins[2]->value(), left);
+    const int bottom = qMax(rect.bottom() - mMargins[3]->value(), top);
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QSize BatchControlFrame::calculateSize(const QSize &size, QMap<QString, QVariant> &parameters) const
+{
+    QVariantMap rule;
+    rule.insert(QStringLiteral("enlargement"), !mNoEnlargement->isChecked());
+    const QAbstractButton *checked = mSizeGroup->checkedButton();
+    const QString axisKey = QStringLiteral("axis");
+    const QString lengthKey = QStringLiteral("length");
+    if (checked == mWidthRadio) {
+        rule.insert(axisKey, QStringLiteral("width"));
+        rule.insert(lengthKey, batchComboValue(mWidthCombo, kBatchSizeMax));
+    } else if (checked == mHeightRadio) {
+        rule.insert(axisKey, QStringLiteral("height"));
+        rule.insert(lengthKey, batchComboValue(mHeightCombo, kBatchSizeMax));
+    } else if (checked == mRatioRadio) {
+        rule.insert(axisKey, QStringLiteral("ratio"));
+        rule.insert(QStringLiteral("ratio"), batchComboValue(mRatioCombo, kBatchRatioMax));
+    } else if (checked == mLongerRadio) {
+        rule.insert(axisKey, QStringLiteral("longer"));
+        rule.insert(lengthKey, batchComboValue(mLongerCombo, kBatchSizeMax));
+    } else if (checked == mShorterRadio) {
+        rule.insert(axisKey, QStringLiteral("shorter"));
+        rule.insert(lengthKey, batchComboValue(mShorterCombo, kBatchSizeMax));
+    } else if (checked == mBoxRadio) {
+        rule.insert(axisKey, QStringLiteral("size"));
+        rule.insert(QStringLiteral("width"), batchComboValue(mBoxWidthCombo, kBatchSizeMax));
+        rule.insert(QStringLiteral("height"), batchComboValue(mBoxHeightCombo, kBatchSizeMax));
+    } else {
+        rule.insert(axisKey, QStringLiteral("original"));
+    }
+    bool fill = false;
+    const QSize target = BatchResizeWorker::calculateSize(rule, size, &fill);
+    parameters.insert(QStringLiteral("interpolation"), mInterpolation->currentData(Qt::UserRole).toString());
+    parameters.insert(QStringLiteral("scaleMode"), fill ? QStringLiteral("fill") : QStringLiteral("stretch"));
+    return target;
+}
+
+QList<BatchControlFrame::FilterEntry> BatchControlFrame::filterList(int groupId) const
+{
+    QList<const BatchFilterRecord *> records;
+    for (const BatchFilterRecord *record : mFilterRecords) {
+        if (record->groupId != groupId)
+            continue;
+        const int category = record->categoryIndex;
+        if (category < 0 || category > 1 || !mCategorySwitch[category]->isChecked())
+            continue;
+        const bool changed = std::any_of(record->parameters.cbegin(), record->parameters.cend(),
+                                         [](const FilterBatchParameter *p) { return p->isChanged(); });
+        if (changed)
+            records << record;
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const BatchFilterRecord *a, const BatchFilterRecord *b) { return a->order < b->order; });
+    QList<FilterEntry> entries;
+    for (const BatchFilterRecord *record : records)
+        entries << FilterEntry(record->name, record->parameters);
+    return entries;
+}
+
+QList<QVariantMap> BatchControlFrame::curveList() const
+{
+    if (mCurveParameters.isEmpty())
+        return {};
+    return {mCurveParameters};
+}
+
+QList<ActionProperty> BatchControlFrame::filmPropertyList() const
+{
+    return mFilmList->actionPropertyList();
+}
+
+QList<ActionProperty> BatchControlFrame::lightPropertyList() const
+{
+    return mLightList->actionPropertyList();
+}
+
+void BatchControlFrame::updateCropView()
+{
+    bool marked = false;
+    if (mCropSwitch->isChecked()) {
+        for (const QSpinBox *margin : mMargins)
+            marked = marked || margin->value() != 0;
+    }
+    mCropGroup->setModified(marked);
+}
+
+void BatchControlFrame::updateSizeView()
+{
+    mResizeGroup->setModified(!mOriginalRadio->isChecked());
+}
+
+void BatchControlFrame::updateFilterView(int category)
+{
+    if (category < 0 || category > 1)
+        return;
+    bool changed = false;
+    if (mCategorySwitch[category]->isChecked()) {
+        const QList<BatchFilterRecord *> records = mFilterRecords;
+        for (const BatchFilterRecord *record : records) {
+            if (record->categoryIndex != category)
+                continue;
+            for (const FilterBatchParameter *parameter : record->parameters) {
+                if (parameter->isChanged()) {
+                    changed = true;
+                    break;
+                }
+            }
+            if (changed)
+                break;
+        }
+    }
+    mCategoryGroups[category]->setModified(changed);
+    mCategoryReset[category]->setEnabled(changed);
+}
+
+void BatchControlFrame::updateFilmView()
+{
+    mFilmGroup->setModified(!mFilmList->actionPropertyList().isEmpty());
+}
+
+void BatchControlFrame::updateLightView()
+{
+    mLightGroup->setModified(!mLightList->actionPropertyList().isEmpty());
+}
+
+void BatchControlFrame::clearModified()
+{
+    mModified = false;
+}
+
+bool BatchControlFrame::isModified() const
+{
+    return mModified;
+}
+
+void BatchControlFrame::runBatch()
+{
+    Q_EMIT geometryChanged();
+}
+
+void BatchControlFrame::setRefreshInterval(int ms)
+{
+    mRefreshTimer->setInterval(qMax(0, ms));
+}
+
+void BatchControlFrame::mousePressEvent(QMouseEvent *event)
+{
+    QFrame::mousePressEvent(event);
+    _clearObjectSelection();
+}
+
+void BatchControlFrame::_clearObjectSelection()
+{
+    if (mObjectLayer)
+        mObjectLayer->clearSelection();
+}
+
+void BatchControlFrame::onCropChanged()
+{
+    if (mUpdating)
+        return;
+    updateCropView();
+    mRefreshTimer->start();
+}
+
+void BatchControlFrame::onCropOnOffChanged(bool checked)
+{
+    if (mUpdating)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        mMargins[i]->setEnabled(checked);
+        mMarginIcons[i]->setEnabled(checked);
+    }
+    updateCropView();
+    mRefreshTimer->start();
+}
+
+void BatchControlFrame::onSizeChanged()
+{
+    if (mUpdating)
+        return;
+    updateSizeView();
+    mRefreshTimer->start();
+}
+
+void BatchControlFrame::onSizeComboBoxTextChanged(const QString &text)
+{
+    if (mUpdating)
+        return;
+    auto *combo = qobject_cast<QComboBox *>(sender());
+    if (!combo || !combo->validator())
+        return;
+    QString probe = text;
+    int pos = 0;
+    if (combo->validator()->validate(probe, pos) != QValidator::Acceptable)
+        return;
+    onSizeChanged();
+}
+
+void BatchControlFrame::onTimeout()
+{
+    mModified = true;
+    Q_EMIT geometryChanged();
+}
+
+void BatchControlFrame::emitFilmChanged()
+{
+    mModified = true;
+    updateFilmView();
+    Q_EMIT filmChanged();
+}
+
+void BatchControlFrame::emitLightChanged()
+{
+    mModified = true;
+    updateLightView();
+    Q_EMIT lightChanged();
+}
