@@ -12,6 +12,7 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGImage.h"
+#include "MimeUtils.h"
 #include "ShareMenuRegistry.h"
 #include "Shortcut.h"
 #include "ZoomSlider.h"
@@ -225,7 +226,13 @@ QString BatchBottomFrame::_settingsPath()
 
 void BatchBottomFrame::triggerMoreMenu(const QPoint &globalPos)
 {
+    // Pasting adds files only; while the menu is open its entry says whether there
+    // are any, and afterwards its shortcut works again whatever the clipboard holds.
+    if (mShareHelper)
+        mShareHelper->setTargetEnabled(MimeUtils::hasImageInClipboard(true));
     mMoreMenu->exec(globalPos);
+    if (mShareHelper)
+        mShareHelper->setTargetEnabled(true);
 }
 
 void BatchBottomFrame::processListContextMenu(const QString &menu)

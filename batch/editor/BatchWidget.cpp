@@ -138,6 +138,7 @@ BatchWidget::BatchWidget(QWidget *parent)
     mInfoDialog = new ImageInfoDialog(window());
     mInfoDialog->setDialogVisible(false);
     mInfoDialog->setDialogEnabled(false);
+    connect(mInfoDialog, &QObject::destroyed, this, [this] { mInfoDialog = nullptr; });
 
     if (mObjectLayer) {
         mObjectLayer->enter();

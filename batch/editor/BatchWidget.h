@@ -117,6 +117,7 @@ private:
     EditorImageItem *mImageItem;
     EditorObjectLayer *mObjectLayer = nullptr;
     QImage mPreviewImage;
-    ImageInfoDialog *mInfoDialog;
+    // Owned by the window; null once it is gone.
+    ImageInfoDialog *mInfoDialog = nullptr;
     BatchWidgetPrivate *mPrivate;
 };

@@ -149,18 +149,20 @@ private Q_SLOTS:
         BatchWidget tab;
         BatchControlFrame *panel = tab.controlFrame();
         panel->setRefreshInterval(0);
+        // The panel takes edits once there is a photo.
+        QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "big.jpg", QSize(4000, 3000))}));
         setMargins(panel, 500, 500, 500, 500);
         chooseRule(panel, "sizeRadio", "boxWidthCombo", "4000");
         LvTest::child<QComboBox>(panel, "boxHeightCombo")->lineEdit()->setText("3000");
-        QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "big.jpg", QSize(4000, 3000))}));
+        QVERIFY(LvTest::waitFor([&] { return isIdle(&tab) && tab.processing()->geometryActions().size() == 2; },
+                                60000));
         const QList<ActionProperty> steps = tab.processing()->geometryActions();
-        QCOMPARE(steps.size(), 2);
         QCOMPARE(steps[0].actionName(), QString("Crop"));
         QCOMPARE(steps[0].parameters().value("rect").toRect(), QRect(500, 500, 3000, 2000));
         QCOMPARE(steps[1].actionName(), QString("Resize"));
         QCOMPARE(steps[1].parameters().value("size").toSize(), QSize(4000, 3000));
         QCOMPARE(steps[1].parameters().value("scaleMode").toString(), QString("fill"));
-        QCOMPARE(tab.previewImage().size(), QSize(4000, 3000));
+        QVERIFY(LvTest::waitFor([&] { return isIdle(&tab) && tab.previewImage().size() == QSize(4000, 3000); }, 60000));
     }
 
     // Right then left stores 360: a turn step runs and the photo shows unturned.

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -34,6 +35,9 @@ private Q_SLOTS:
         QWidget window;
         auto *content = new QFrame;
         BatchControlGroupFrame group("Crop", content, &window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&group);
+        layout->addStretch();
         window.resize(300, 200);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

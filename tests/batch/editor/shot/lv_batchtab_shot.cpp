@@ -15,6 +15,7 @@
 #include "CoIconButton.h"
 #include "EditorWidget.h"
 #include "MainWindow.h"
+#include "PathHistory.h"
 #include "TnListModel.h"
 #include "ViewerModule.h"
 
@@ -57,6 +58,10 @@ int shootTheme(const QString &out, const QString &theme)
     CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
     CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("batch"));
     CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+    // The explorer beside the tab shows the photos' folder.
+    PathHistory location;
+    location.changePath(FS::PathInfo::fromPath(folder.path()));
+    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
 
     MainWindow window(false);
     window.resize(1400, 900);
