@@ -6,10 +6,8 @@
 #include "CoFix.h"
 #include "CoIconButton.h"
 #include "CoStandardPaths.h"
-#include "CoSys.h"
 #include "CompareButtonHelper.h"
 #include "FS.h"
-#include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGImage.h"
 #include "MimeUtils.h"
@@ -27,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <cmath>
 
 namespace {
 const char kBatchOpenPathKey[] = "Common/OpenPath";
@@ -164,23 +161,17 @@ double BatchBottomFrame::maximumZoom() const
 
 bool BatchBottomFrame::isFitZoom(GraphicsView *view) const
 {
-    return std::abs(view->zoom() - fitZoom()) < 0.1 * fitZoom();
+    return mZoomSlider->isFit(view->zoom());
 }
 
 void BatchBottomFrame::updateZoomRange(GraphicsView *view)
 {
-    const QRectF scene = view->graphicsScene()->sceneRect();
-    mZoomSlider->updateRange(view->size(), CoSys::scaleFactor(view),
-                             QSize(qRound(scene.width()), qRound(scene.height())));
+    mZoomSlider->updateRangeFor(view);
 }
 
 void BatchBottomFrame::updateZoomWithoutSignal(double zoom)
 {
-    if (mZoomSlider->value() == zoom)
-        return;
-    const bool blocked = mZoomSlider->blockSignals(true);
-    mZoomSlider->setValue(zoom);
-    mZoomSlider->blockSignals(blocked);
+    mZoomSlider->setValueQuietly(zoom);
 }
 
 void BatchBottomFrame::setSourceEnabled(bool enabled)

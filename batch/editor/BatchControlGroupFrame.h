@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QFrame>
+#include "EditorSideFrame.h"
+
 #include <QString>
 
-class CoIconButton;
-
-// One collapsible group of the recipe panel: a title line whose button opens and
-// closes the content below it, and a mark beside the title that shows whether the
-// group changes the photos. The mark is only a display: the mouse passes through it.
-// The look follows the style sheets through "_expanded" on the title frame.
-class BatchControlGroupFrame : public QFrame
+// One collapsible group of the recipe panel: the editor catalogue's group (a title
+// line whose button opens and closes the content below it) with a mark beside the
+// title that shows whether the group changes the photos. The mark is only a
+// display: the mouse passes through it. The look follows the style sheets through
+// "_expanded" on the title frame.
+class BatchControlGroupFrame : public EditorSideFrame_GroupFrame
 {
     Q_OBJECT
 
@@ -17,10 +17,7 @@ public:
     // Takes the content frame over (it becomes a hidden child of the group).
     BatchControlGroupFrame(const QString &title, QFrame *content, QWidget *parent);
 
-    QFrame *titleFrame() const { return mTitleFrame; }
-    CoIconButton *titleButton() const { return mTitleButton; }
     CoIconButton *markButton() const { return mMarkButton; }
-    QFrame *contentFrame() const { return mContent; }
     bool isModified() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,12 +29,6 @@ Q_SIGNALS:
 public Q_SLOTS:
     void setModified(bool modified);
 
-private Q_SLOTS:
-    void onButtonClicked();
-
 private:
-    QFrame *mTitleFrame;
-    CoIconButton *mTitleButton;
     CoIconButton *mMarkButton;
-    QFrame *mContent;
 };

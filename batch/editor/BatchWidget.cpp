@@ -2,6 +2,7 @@
 
 #include "BatchBottomFrame.h"
 #include "BatchControlFrame.h"
+#include "BatchFileListHelper.h"
 #include "BatchWidgetPrivate.h"
 #include "CoSandbox.h"
 #include "CommTabRegistry.h"
@@ -19,8 +20,6 @@
 #include "TnListModel.h"
 #include "ZoomNavigation.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
@@ -166,14 +165,8 @@ BatchWidget::~BatchWidget()
 
 void BatchWidget::_selectAdded(int first, int last)
 {
-    QItemSelectionModel *selection = mStrip->selectionModel();
-    const QModelIndex firstIndex = mModel->index(first, 0);
     mStrip->setFocus();
-    selection->clearSelection();
-    selection->select(QItemSelection(firstIndex, mModel->index(last, 0)),
-                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->setCurrentIndex(firstIndex, QItemSelectionModel::NoUpdate);
-    mStrip->scrollTo(firstIndex);
+    BatchFileListHelper::selectRows(mStrip, first, last);
 }
 
 void BatchWidget::loadFiles(const QList<QString> &files)
@@ -408,28 +401,8 @@ void BatchWidget::sharePasteImage(const QMimeData &mimeData)
 bool BatchWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mView->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto *drag = static_cast<QDragEnterEvent *>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
+        if (BatchFileListHelper::handleDragEvent(event, [this](const QMimeData &data) { processMimeData(data); }))
             return true;
-        }
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-            event->accept();
-            return true;
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            if (const QMimeData *data = drop->mimeData())
-                processMimeData(*data, QString());
-            return true;
-        }
-        default:
-            break;
-        }
     } else if (watched == mView && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent *>(event)->size();
         mNavigation->setAnchorPoint(size.width(), size.height());

@@ -3,6 +3,9 @@
 #include "CoFix.h"
 #include "CoIconButton.h"
 #include "CoSlider.h"
+#include "CoSys.h"
+#include "GraphicsScene.h"
+#include "GraphicsView.h"
 #include "Shortcut.h"
 
 #include <QEvent>
@@ -128,6 +131,25 @@ void ZoomSlider::updateRange(const QSize &viewSize, double, const QSize &imageSi
     }
     _showPercent(mSlider->value());
     _checkFit(mSlider->value());
+}
+
+void ZoomSlider::updateRangeFor(GraphicsView *view)
+{
+    updateRange(view->size(), CoSys::scaleFactor(view), view->graphicsScene()->sceneRect().size().toSize());
+}
+
+bool ZoomSlider::isFit(double zoom) const
+{
+    return std::abs(zoom - fitValue()) < 0.1 * fitValue();
+}
+
+void ZoomSlider::setValueQuietly(double value)
+{
+    const double current = this->value();
+    if (value == current && !std::isnan(value) && !std::isnan(current))
+        return;
+    const QSignalBlocker blocker(this);
+    setValue(value);
 }
 
 double ZoomSlider::smartZoomFor(const QSize &viewSize, const QSize &imageSize, bool enlarge)

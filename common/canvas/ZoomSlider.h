@@ -5,6 +5,7 @@
 
 class CoIconButton;
 class CoSlider;
+class GraphicsView;
 
 // A veto over the zoom controls, for an owner that is busy: filterZoomEvent returns
 // true to keep a control from acting.
@@ -37,6 +38,11 @@ public:
     double fitValue() const;
 
     void updateRange(const QSize &viewSize, double scaleFactor, const QSize &imageSize);
+    // updateRange for a view: the whole widget's size, its screen's scale and its
+    // scene rectangle, rounded to whole pixels.
+    void updateRangeFor(GraphicsView *view);
+    // Whether zoom lies within a tenth of the fit value.
+    bool isFit(double zoom) const;
     // The zoom that fits the image into the view with a small margin, at most 2 when
     // enlarging is allowed and 1 otherwise.
     static double smartZoomFor(const QSize &viewSize, const QSize &imageSize, bool enlarge);
@@ -54,6 +60,8 @@ public:
 
 public Q_SLOTS:
     void setValue(double value);
+    // Moves the slider without valueChanged; nothing when it stands there already.
+    void setValueQuietly(double value);
 
 Q_SIGNALS:
     void sliderPressed();

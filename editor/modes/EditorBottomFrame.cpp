@@ -3,7 +3,6 @@
 #include "BackgroundBrushButton.h"
 #include "CoFix.h"
 #include "CoIconButton.h"
-#include "CoSys.h"
 #include "CompareButtonHelper.h"
 #include "EditorArea.h"
 #include "EditorBrushLayer.h"
@@ -11,7 +10,6 @@
 #include "EditorPanel.h"
 #include "EditorSaveDialog.h"
 #include "EditorWidget.h"
-#include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "HistoryManager.h"
 #include "MimeUtils.h"
@@ -25,7 +23,6 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 const char kObjectMimeType[] = "application/x-lumivandra-object";
@@ -263,23 +260,17 @@ double EditorBottomFrame::maximumZoom() const
 
 bool EditorBottomFrame::isFitZoom(GraphicsView *view) const
 {
-    return std::abs(view->zoom() - fitZoom()) < 0.1 * fitZoom();
+    return mZoomSlider->isFit(view->zoom());
 }
 
 void EditorBottomFrame::updateZoomRange(GraphicsView *view)
 {
-    const QSize sceneSize = view->graphicsScene()->sceneRect().size().toSize();
-    mZoomSlider->updateRange(view->size(), CoSys::scaleFactor(view), sceneSize);
+    mZoomSlider->updateRangeFor(view);
 }
 
 void EditorBottomFrame::updateZoomWithoutSignal(double zoom)
 {
-    const double current = mZoomSlider->value();
-    if (zoom == current && !std::isnan(zoom) && !std::isnan(current))
-        return;
-    const bool blocked = mZoomSlider->blockSignals(true);
-    mZoomSlider->setValue(zoom);
-    mZoomSlider->blockSignals(blocked);
+    mZoomSlider->setValueQuietly(zoom);
 }
 
 void EditorBottomFrame::setSourceEnabled(bool enabled)

@@ -431,4 +431,5 @@ void EditorSideFrame_GroupFrame::onButtonClicked()
     mTitleFrame->setProperty("_expanded", checked);
     mTitleFrame->style()->unpolish(mTitleFrame);
     mTitleFrame->style()->polish(mTitleFrame);
+    Q_EMIT toggled(checked);
 }

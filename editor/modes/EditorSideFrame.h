@@ -89,6 +89,10 @@ public:
     QFrame *titleFrame() const { return mTitleFrame; }
     QFrame *contentFrame() const { return mContent; }
 
+Q_SIGNALS:
+    // The user opened or closed the group (the content already follows).
+    void toggled(bool open);
+
 private Q_SLOTS:
     void onButtonClicked();
 

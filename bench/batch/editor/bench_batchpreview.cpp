@@ -1,10 +1,11 @@
 // The batch editor's preview of one photo as the user waits for it: a generated
 // 24 MP JPEG decoded, cropped by 300 pixels on every side and resized to "longer"
 // 1600 (the basic resampling) until the tab shows it; and a change of the size rule
-// on that photo, previewed without decoding again. The first reports the growth of
-// the peak resident memory during a run ("peakMB") beside the bound of the source,
-// two stage images and one scratch image ("boundMB"). preview_peers.sh runs it
-// beside python3-opencv (imread, slice, resize INTER_AREA) on the same threads.
+// on that photo, previewed without decoding again. The first reports the most memory
+// above what the process held before a run ("peak_mb_above_source") beside the
+// bound of the source, two stage images and one scratch image ("boundMB").
+// preview_peers.sh runs it beside python3-opencv (imread, slice, resize INTER_AREA)
+// on the same threads.
 #include "../../ProcessMemory.h"
 #include "../../app/AppBench.h"
 #include "../../common/image/PhotoFixture.h"
@@ -38,52 +39,51 @@ bool previewWaitIdle(BatchWidget *tab)
     return true;
 }
 
-// A tab whose recipe crops 300 pixels a side and sizes the longer side to length.
-BatchWidget *previewTab(int length)
+// A tab showing the photo with a recipe that crops 300 pixels a side and sizes the
+// longer side to 1600 (the panel takes edits once a photo is listed); null when the
+// photo cannot be made or shown.
+BatchWidget *previewTab()
 {
+    if (!PhotoFixture::makeJpeg(gPreviewPhoto))
+        return nullptr;
     auto *tab = new BatchWidget;
+    tab->loadFiles({gPreviewPhoto});
     BatchControlFrame *panel = tab->controlFrame();
     panel->setRefreshInterval(0);
     for (const char *name : {"marginLeft", "marginTop", "marginRight", "marginBottom"})
         panel->findChild<QSpinBox *>(QLatin1String(name))->setValue(kPreviewMargin);
     panel->findChild<QRadioButton *>(QStringLiteral("longerRadio"))->click();
-    panel->findChild<QComboBox *>(QStringLiteral("longerCombo"))->lineEdit()->setText(QString::number(length));
+    panel->findChild<QComboBox *>(QStringLiteral("longerCombo"))->lineEdit()->setText(QStringLiteral("1600"));
+    QElapsedTimer clock;
+    clock.start();
+    while (tab->previewImage().width() != 1600 && clock.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (!previewWaitIdle(tab) || tab->previewImage().width() != 1600) {
+        delete tab;
+        return nullptr;
+    }
     return tab;
 }
 
 void BM_PreviewDecodeCropResize(benchmark::State &state)
 {
-    if (!PhotoFixture::makeJpeg(gPreviewPhoto)) {
-        state.SkipWithError("cannot make the photo");
-        return;
-    }
-    std::unique_ptr<BatchWidget> tab(previewTab(1600));
-    tab->loadFiles({gPreviewPhoto});
-    if (!previewWaitIdle(tab.get()) || tab->previewImage().isNull()) {
+    std::unique_ptr<BatchWidget> tab(previewTab());
+    if (!tab) {
         state.SkipWithError("no preview");
         return;
     }
-    double peakMb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool resettable = ProcessMemory::resetPeak();
-        const qint64 before = ProcessMemory::statusKb("VmRSS:");
-        state.ResumeTiming();
+    const QImage source = tab->processing()->sourceImage().qImage();
+    ProcessMemory::peakAboveSource(state, source, [&tab] {
         // A turn of 0 adds no step but decodes the photo again.
         tab->rotateImage(0);
-        const bool shown = previewWaitIdle(tab.get());
-        state.PauseTiming();
-        const qint64 peakKb = ProcessMemory::statusKb("VmHWM:");
-        if (!shown || tab->previewImage().width() != 1600 || !resettable || before < 0 || peakKb < 0)
-            state.SkipWithError("no preview or no memory figures");
-        peakMb = qMax(peakMb, double(peakKb - before) / 1024.0);
-        state.ResumeTiming();
-    }
-    const QSize source = tab->processing()->sourceImageSize();
-    const double sourceMb = 4.0 * source.width() * source.height() / (1 << 20);
+        if (!previewWaitIdle(tab.get()) || tab->previewImage().width() != 1600)
+            return QImage();
+        return tab->previewImage();
+    });
+    const double sourceMb = double(source.sizeInBytes()) / (1 << 20);
     const double cropMb = 4.0 * (source.width() - 2 * kPreviewMargin) * (source.height() - 2 * kPreviewMargin) / (1 << 20);
     const double previewMb = double(tab->previewImage().sizeInBytes()) / (1 << 20);
-    state.counters["peakMB"] = peakMb;
+    // The source, the crop and the preview as stage images, and one scratch image.
     state.counters["boundMB"] = sourceMb + cropMb + previewMb + sourceMb;
 }
 BENCHMARK(BM_PreviewDecodeCropResize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -92,13 +92,8 @@ BENCHMARK(BM_PreviewDecodeCropResize)->Unit(benchmark::kMillisecond)->UseRealTim
 // decoded photo, crops and resizes.
 void BM_PreviewSizeRuleChange(benchmark::State &state)
 {
-    if (!PhotoFixture::makeJpeg(gPreviewPhoto)) {
-        state.SkipWithError("cannot make the photo");
-        return;
-    }
-    std::unique_ptr<BatchWidget> tab(previewTab(1600));
-    tab->loadFiles({gPreviewPhoto});
-    if (!previewWaitIdle(tab.get())) {
+    std::unique_ptr<BatchWidget> tab(previewTab());
+    if (!tab) {
         state.SkipWithError("no preview");
         return;
     }

@@ -46,7 +46,7 @@ import json, sys
 runs = json.load(open(sys.argv[1]))['benchmarks']
 threads = sys.argv[2]
 ours, opencv, change = (float(v) for v in sys.argv[3:6])
-peak = max((b['peakMB'] for b in runs if 'peakMB' in b), default=0)
+peak = max((b['peak_mb_above_source'] for b in runs if 'peak_mb_above_source' in b), default=0)
 bound = max((b['boundMB'] for b in runs if 'boundMB' in b), default=0)
 print(f"24 MP JPEG cropped by 300 px a side, longer side to 1600 px, {threads} threads, ms (medians)")
 print(f"  decode, crop and resize until shown   ours {ours:8.1f}   opencv {opencv:8.1f}   ours/peer {ours / opencv:5.2f}  target <= 1.0")
