@@ -1,8 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <utility>
 #include <vector>
+
+namespace ImageUtil {
+void *newBuffer(size_t bytes);
+}
 
 // The data of the bilateral grid that the "Bilateral" kernel splats into, blurs
 // and slices: a 3-D array of (value sum, weight sum) pairs over image columns,
@@ -10,6 +16,40 @@
 class FilterDenoiseFastLBFEngine
 {
 public:
+    // Storage of the grids: a grid of 24 megapixels is about 90 MiB, which lies in
+    // huge pages (ImageUtil::newBuffer), so that clearing it faults in a page per
+    // 2 MiB.
+    template <typename T>
+    struct LargeAllocator
+    {
+        using value_type = T;
+        LargeAllocator() = default;
+        template <typename U>
+        LargeAllocator(const LargeAllocator<U> &)
+        {
+        }
+        T *allocate(size_t n)
+        {
+            if (n > size_t(-1) / sizeof(T))
+                throw std::bad_alloc();
+            void *p = ImageUtil::newBuffer(n * sizeof(T));
+            if (!p)
+                throw std::bad_alloc();
+            return static_cast<T *>(p);
+        }
+        void deallocate(T *p, size_t) { std::free(p); }
+        template <typename U>
+        bool operator==(const LargeAllocator<U> &) const
+        {
+            return true;
+        }
+        template <typename U>
+        bool operator!=(const LargeAllocator<U> &) const
+        {
+            return false;
+        }
+    };
+
     // Three sizes and nx * ny * nz elements; element (i, j, k) at (i * ny + j) * nz + k.
     template <typename T>
     class Array_3D
@@ -49,7 +89,7 @@ public:
         int mX = 0;
         int mY = 0;
         int mZ = 0;
-        std::vector<T> mData;
+        std::vector<T, LargeAllocator<T>> mData;
     };
 
     // A pair summed component by component: first the value sum, second the weight sum.

@@ -146,20 +146,51 @@ void stackBlur(QImage &image, float radius, int pixelBytes, std::initializer_lis
 
 // ------------------------------------------------------------------ new images
 
+namespace {
+
+constexpr qint64 kHugePage = qint64(2) << 20;
+
+} // namespace
+
+void *newBuffer(size_t bytes)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    if (bytes >= size_t(4 * kHugePage)) {
+        // Only whole huge pages are advised: the last part stays in small pages
+        // and takes no more memory than the buffer needs.
+        const size_t allocated = (bytes + size_t(kHugePage) - 1) / size_t(kHugePage) * size_t(kHugePage);
+        if (allocated < bytes)
+            return nullptr;
+        void *data = std::aligned_alloc(size_t(kHugePage), allocated);
+        if (data)
+            madvise(data, bytes / size_t(kHugePage) * size_t(kHugePage), MADV_HUGEPAGE);
+        return data;
+    }
+#endif
+    return std::malloc(bytes ? bytes : 1);
+}
+
+void BufferFree::operator()(void *p) const
+{
+    std::free(p);
+}
+
+Floats newFloats(size_t count)
+{
+    if (count > std::numeric_limits<size_t>::max() / sizeof(float))
+        return Floats();
+    return Floats(static_cast<float *>(newBuffer(count * sizeof(float))));
+}
+
 QImage newImage(const QSize &size, QImage::Format format)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    constexpr qint64 kHugePage = qint64(2) << 20;
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     if (size.width() > 0 && size.height() > 0 && depth > 0) {
         const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
         const qint64 bytes = bytesPerLine * size.height();
         if (bytes >= 4 * kHugePage && bytesPerLine <= std::numeric_limits<int>::max()) {
-            // Only whole huge pages are advised: the last part stays in small
-            // pages and takes no more memory than the image needs.
-            const size_t allocated = size_t((bytes + kHugePage - 1) / kHugePage * kHugePage);
-            if (void *pixels = std::aligned_alloc(size_t(kHugePage), allocated)) {
-                madvise(pixels, size_t(bytes / kHugePage * kHugePage), MADV_HUGEPAGE);
+            if (void *pixels = newBuffer(size_t(bytes))) {
                 QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), int(bytesPerLine), format,
                              std::free, pixels);
                 if (!image.isNull())

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <cstddef>
+#include <memory>
+
 class QPainter;
 
 // Image routines shared across the application: new result images, the stage
@@ -20,6 +23,20 @@ namespace ImageUtil {
 // than per 4 KiB (for 24 megapixels about 15 ms instead of 100). Null when the
 // memory cannot be had.
 QImage newImage(const QSize &size, QImage::Format format);
+
+// A buffer of bytes for a worker's planes, not initialised, in transparent huge
+// pages as newImage's pixels when it is large; released with std::free. Null
+// when the memory cannot be had.
+void *newBuffer(size_t bytes);
+
+struct BufferFree
+{
+    void operator()(void *p) const;
+};
+// count floats in a buffer from newBuffer (not cleared), null when the memory
+// cannot be had.
+using Floats = std::unique_ptr<float[], BufferFree>;
+Floats newFloats(size_t count);
 
 // The intermediate results of a multi-stage worker, one image per stage name with
 // the parameters and the image size it was made for and the stage's order in the

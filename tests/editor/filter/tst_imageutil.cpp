@@ -4,6 +4,8 @@
 #include "ImageUtil.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <limits>
 
 using KernelHarness::pixelsOf;
 
@@ -91,6 +93,32 @@ private Q_SLOTS:
         QCOMPARE(copy.constScanLine(0)[0], uchar(0));
         QCOMPARE(copy.constScanLine(size.height() - 1)[copy.bytesPerLine() - 1], uchar(0x5a));
         QCOMPARE(image.constScanLine(0)[0], uchar(0xa5));
+    }
+
+    // Plane buffers: small and large ones (huge pages with a part page at the end)
+    // are writable to their last float; a count whose bytes do not fit gives none.
+    void newFloatsAreWritableOrNone_data()
+    {
+        QTest::addColumn<qulonglong>("count");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("none") << qulonglong(0) << true;
+        QTest::newRow("small") << qulonglong(3) << true;
+        QTest::newRow("large, part page") << qulonglong(3 * 1024 * 1024 + 17) << true;
+        QTest::newRow("bytes overflow") << qulonglong(std::numeric_limits<size_t>::max() / 2) << false;
+    }
+
+    void newFloatsAreWritableOrNone()
+    {
+        QFETCH(qulonglong, count);
+        QFETCH(bool, made);
+        const ImageUtil::Floats floats = ImageUtil::newFloats(size_t(count));
+        QCOMPARE(bool(floats), made);
+        if (!made || count == 0)
+            return;
+        std::fill_n(floats.get(), size_t(count), 1.5f);
+        floats[size_t(count) - 1] = -2.0f;
+        QCOMPARE(floats[0], 1.5f);
+        QCOMPARE(floats[size_t(count) - 1], -2.0f);
     }
 
     // ------------------------------------------------------------ stage cache

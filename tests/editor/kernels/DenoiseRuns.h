@@ -9,11 +9,14 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "ImageUtil.h"
 #include "KernelFixtures.h"
 
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace DenoiseRuns {
@@ -62,10 +65,10 @@ inline QImage run(FilterWorkerController &controller, const QImage &image,
 }
 
 // Red, green and blue of every pixel as three planes of floats (0..255, as stored).
-inline std::vector<float> colourPlanes(const QImage &image)
+inline ImageUtil::Floats colourPlanes(const QImage &image)
 {
     const int w = image.width(), h = image.height();
-    std::vector<float> planes(size_t(3) * w * h);
+    ImageUtil::Floats planes = ImageUtil::newFloats(size_t(3) * w * h);
     for (int y = 0; y < h; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
@@ -102,20 +105,23 @@ inline QImage nlm(FilterWorkerController &controller, const QImage &image, int s
     return run(controller, image, [sigma](Steps &worker, const QImage &src) {
         const int w = src.width(), h = src.height();
         const size_t plane = size_t(w) * h;
-        std::vector<float> in = colourPlanes(src);
-        std::vector<float> out(3 * plane, 0.0f), count(plane, 0.0f);
+        // The worker's planes: the source, and the sums and counts the bands add into.
+        const ImageUtil::Floats in = colourPlanes(src);
+        const ImageUtil::Floats out = ImageUtil::newFloats(3 * plane), count = ImageUtil::newFloats(plane);
+        std::fill_n(out.get(), 3 * plane, 0.0f);
+        std::fill_n(count.get(), plane, 0.0f);
         std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
         FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
         FilterThreadWorkerReq req = Steps::request(QStringLiteral("NLM"), src.constBits(), nullptr, w, h, 4);
         worker.runThreadWorkerY(&req,
-                                {{"src", pointer(in.data())}, {"dst", pointer(out.data())}, {"ch", 3},
+                                {{"src", pointer(in.get())}, {"dst", pointer(out.get())}, {"ch", 3},
                                  {"amount", sigma}, {"buf_lut", pointer(lut.data())},
-                                 {"buf_count", pointer(count.data())}},
+                                 {"buf_count", pointer(count.get())}},
                                 true, 0, 100);
-        float *source[3] = {in.data(), in.data() + plane, in.data() + 2 * plane};
-        float *output[3] = {out.data(), out.data() + plane, out.data() + 2 * plane};
-        FilterDenoiseNLMEngine::getResult(source, output, count.data(), w, h, 3);
-        return fromPlanes(src, out.data());
+        float *source[3] = {in.get(), in.get() + plane, in.get() + 2 * plane};
+        float *output[3] = {out.get(), out.get() + plane, out.get() + 2 * plane};
+        FilterDenoiseNLMEngine::getResult(source, output, count.get(), w, h, 3);
+        return fromPlanes(src, out.get());
     });
 }
 
@@ -126,15 +132,17 @@ inline QImage bilateral(FilterWorkerController &controller, const QImage &image,
     return run(controller, image, [=](Steps &worker, const QImage &src) {
         const int w = src.width(), h = src.height();
         QImage dst = src.copy();
-        std::vector<double> channel(size_t(w) * h);
+        const size_t size = size_t(w) * h;
+        const std::unique_ptr<double[], ImageUtil::BufferFree> channel(
+            static_cast<double *>(ImageUtil::newBuffer(size * sizeof(double))));
         for (int pos = 0; pos < 3; ++pos) {
-            QVariantMap keys{{"src", pointer(channel.data())}, {"pos", pos}, {"space_sigma", spaceSigma},
+            QVariantMap keys{{"src", pointer(channel.get())}, {"pos", pos}, {"space_sigma", spaceSigma},
                              {"range_sigma", rangeSigma}};
             FilterThreadWorkerReq req = Steps::request(QStringLiteral("Bilateral"), src.constBits(), dst.bits(), w, h, 4);
             keys.insert("type", 1);
             worker.runThreadWorkerY(&req, keys, true, 0, 100);
             double min = 0, max = 0, delta = 0;
-            FilterDenoiseFastLBFEngine::getElementMinMax(channel, min, max, delta);
+            FilterDenoiseFastLBFEngine::getElementMinMax(channel.get(), size, min, max, delta);
             const int nx = int((w - 1) / spaceSigma) + 5, ny = int((h - 1) / spaceSigma) + 5;
             const int nz = int((max - min) / rangeSigma) + 5;
             Grid data(nx, ny, nz), buffer(nx, ny, nz);
@@ -281,20 +289,25 @@ inline QImage wavelet(FilterWorkerController &controller, const QImage &image, c
     return run(controller, image, [&](Steps &worker, const QImage &src) {
         const int w = src.width(), h = src.height();
         const qint64 size = qint64(w) * h;
-        QImage dst(src.size(), QImage::Format_ARGB32_Premultiplied);
-        std::vector<float> ycc(size_t(3 * size)), scratch(size_t(2 * size));
+        QImage dst = ImageUtil::newImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+        // Every plane is written before it is read: none is cleared first, and the
+        // scratch planes exist only when a plane is denoised.
+        const ImageUtil::Floats ycc = ImageUtil::newFloats(size_t(3 * size));
+        ImageUtil::Floats scratch;
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Rgb2YCC");
         req.setImages(src, dst);
-        worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
+        worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.get())}}, true, 0, 100);
         req.name = QStringLiteral("DenoiseYCC");
         for (int p = 0; p < 3; ++p) {
-            if (settings.threshold[p] > 0)
-                waveletPlane(worker, req, ycc.data() + p * size, scratch.data(), settings.threshold[p],
-                             settings.softness[p]);
+            if (settings.threshold[p] <= 0)
+                continue;
+            if (!scratch)
+                scratch = ImageUtil::newFloats(size_t(2 * size));
+            waveletPlane(worker, req, ycc.get() + p * size, scratch.get(), settings.threshold[p], settings.softness[p]);
         }
         req.name = QStringLiteral("YCC2Rgb");
-        worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
+        worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.get())}}, true, 0, 100);
         return dst;
     });
 }
