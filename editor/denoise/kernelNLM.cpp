@@ -1,10 +1,17 @@
 #include "FilterDenoiseNLMEngine.h"
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelShortcuts.h"
+#include "KernelSimd.h"
 
 #include <QMutexLocker>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // Pixelwise non-local means with patch-wise aggregation over three float planes.
 // Each pixel's estimate of its whole patch is added into the shared planes "dst"
@@ -36,13 +43,10 @@ struct Band
 };
 
 // One pixel's estimate of its patch of radius r, added into the band's private
-// sums. kR >= 0 is r known at compile time (the interior, where r = p), so that
-// the patch loops unroll; -1 takes r as given. The arithmetic is the same in
-// both, in the same order.
-template <int kR>
-inline void nlmPixel(Band &b, int x, int y, int rIn)
+// sums: the border pixels, whose patch shrinks, and every pixel of the shapes the
+// strips below do not take.
+void nlmPixel(Band &b, int x, int y, int r)
 {
-    const int r = kR >= 0 ? kR : rIn;
     const int W = b.W, side = 2 * b.p + 1, ch = b.ch, p = b.p;
     const int i0 = qMax(x - b.R, r), i1 = qMin(x + b.R, W - 1 - r);
     const int j0 = qMax(y - b.R, r), j1 = qMin(y + b.R, b.H - 1 - r);
@@ -109,6 +113,227 @@ inline void nlmPixel(Band &b, int x, int y, int rIn)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Interior pixels (whose whole patch of radius p lies inside the image) in
+// strips of up to kNlmStrip pixels of a row, window position by window position:
+// each position's distances, weights and patch sums are taken for eight pixels
+// at once. Every pixel sees the positions in the order above (rows, then
+// columns), each sum is formed term by term in the same order and the pixels add
+// into the private sums from left to right, so a strip gives exactly what
+// nlmPixel gives pixel by pixel.
+
+constexpr int kNlmStrip = 128;
+
+using KernelSimd::v8f;
+typedef double v4d __attribute__((vector_size(32)));
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+
+template <typename V>
+LV_KERNEL_INLINE V loadNlm(const float *p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+LV_KERNEL_INLINE void storeNlm(float *p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Table entries at four indices, one load each.
+struct GatherEach
+{
+    LV_KERNEL_INLINE v4f operator()(const float *table, v4i k) const
+    {
+        return v4f{table[k[0]], table[k[1]], table[k[2]], table[k[3]]};
+    }
+};
+
+#if defined(__x86_64__)
+struct GatherAvx2
+{
+    __attribute__((target("avx2"))) v4f operator()(const float *table, v4i k) const
+    {
+        return (v4f)_mm_i32gather_ps(table, (__m128i)k, 4);
+    }
+};
+#endif
+
+// The table weight of one distance measure t (0 when t is 29 or more, or NaN).
+template <typename Gather>
+LV_KERNEL_INLINE float weightOf(float t, const float *lut, Gather)
+{
+    if (!(t < 29.0f))
+        return 0;
+    const double s = double(t) * 1000.0;
+    const int k = int(s);
+    return float(lut[k] + (s - k) * (lut[k + 1] - lut[k]));
+}
+
+// The same for eight measures; the four-lane halves are interpolated in double
+// precision as above.
+template <typename Gather>
+LV_KERNEL_INLINE v8f weightOf(v8f t, const float *lut, Gather gather)
+{
+    const v8f zero = {};
+    const auto inTable = t < zero + 29.0f;
+    const v8f tt = inTable ? t : zero;
+    v4f halves[2];
+    std::memcpy(halves, &tt, sizeof halves);
+    for (v4f &h : halves) {
+        const v4d s = __builtin_convertvector(h, v4d) * 1000.0;
+        const v4i k = __builtin_convertvector(s, v4i);
+        const v4f lo = gather(lut, k), hi = gather(lut + 1, k);
+        const v4d w = __builtin_convertvector(lo, v4d) + (s - __builtin_convertvector(k, v4d)) * __builtin_convertvector(hi - lo, v4d);
+        h = __builtin_convertvector(w, v4f);
+    }
+    v8f w;
+    std::memcpy(&w, halves, sizeof w);
+    return inTable ? w : zero;
+}
+
+// What the pixels x .. x + lanes - 1 of row y (V: float or v8f) take from the
+// window position (x + di, j): the distance of the two patches, its weight, and
+// the weighted patch into each pixel's patch sums. acc is the first pixel's entry
+// of the accumulator planes, kNlmStrip floats apart.
+template <int kP, int kCh, typename V, typename Gather>
+LV_KERNEL_INLINE void nlmPosition(const Band &b, float *acc, float *sumW, float *maxW, int x, int y, int j, int di,
+                                  Gather gather)
+{
+    constexpr int side = 2 * kP + 1;
+    const qint64 W = b.W;
+    const V zero = {};
+    V d = zero;
+    for (int c = 0; c < kCh; ++c) {
+        for (int dy = -kP; dy <= kP; ++dy) {
+            const float *a = b.P[c] + (y + dy) * W + x;
+            const float *q = b.P[c] + (j + dy) * W + x + di;
+            for (int dx = -kP; dx <= kP; ++dx) {
+                const V e = loadNlm<V>(a + dx) - loadNlm<V>(q + dx);
+                d += e * e;
+            }
+        }
+    }
+    V v = d - b.bias;
+    v = v < zero ? zero : v;
+    const V w = weightOf(v / b.h2, b.lut, gather);
+    const V m = loadNlm<V>(maxW);
+    storeNlm(maxW, m < w ? w : m);
+    storeNlm(sumW, loadNlm<V>(sumW) + w);
+    // Positions out of the table add nothing (not even 0 times a value that is not
+    // finite).
+    const auto live = w != zero;
+    for (int c = 0; c < kCh; ++c) {
+        for (int dy = -kP; dy <= kP; ++dy) {
+            const float *q = b.P[c] + (j + dy) * W + x + di;
+            float *o = acc + qint64((c * side + kP + dy) * side + kP) * kNlmStrip;
+            for (int dx = -kP; dx <= kP; ++dx) {
+                float *at = o + dx * kNlmStrip;
+                storeNlm(at, loadNlm<V>(at) + (live ? w * loadNlm<V>(q + dx) : zero));
+            }
+        }
+    }
+}
+
+template <int kP, int kCh, typename Gather>
+LV_KERNEL_INLINE void nlmStripOf(Band &b, float *acc, int y, int xs, int xe, Gather gather)
+{
+    constexpr int side = 2 * kP + 1;
+    constexpr int area = side * side;
+    const int W = b.W, R = b.R;
+    float sumW[kNlmStrip], maxW[kNlmStrip];
+    std::memset(sumW, 0, sizeof sumW);
+    std::memset(maxW, 0, sizeof maxW);
+    FilterDenoiseNLMEngine::fpClear(acc, 0, kCh * area * kNlmStrip);
+    const int j0 = qMax(y - R, kP), j1 = qMin(y + R, b.H - 1 - kP);
+    for (int j = j0; j <= j1; ++j) {
+        for (int di = -R; di <= R; ++di) {
+            if (j == y && di == 0)
+                continue;
+            // The pixels whose window holds the column x + di.
+            const int a0 = qMax(xs, kP - di), a1 = qMin(xe, W - kP - di);
+            int x = a0;
+            for (; x + 8 <= a1; x += 8)
+                nlmPosition<kP, kCh, v8f>(b, acc + (x - xs), sumW + (x - xs), maxW + (x - xs), x, y, j, di, gather);
+            for (; x < a1; ++x)
+                nlmPosition<kP, kCh, float>(b, acc + (x - xs), sumW + (x - xs), maxW + (x - xs), x, y, j, di, gather);
+        }
+    }
+    // The pixel's own patch with the largest weight, then the estimates into the
+    // private sums, pixel by pixel from the left.
+    const qint64 Wq = W;
+    float *privCount = b.priv + b.privPlane * kCh;
+    for (int x = xs; x < xe; ++x) {
+        float *a = acc + (x - xs);
+        const float mw = maxW[x - xs];
+        for (int c = 0; c < kCh; ++c) {
+            for (int dy = -kP; dy <= kP; ++dy) {
+                const float *q = b.P[c] + (y + dy) * Wq + x;
+                float *o = a + qint64((c * side + kP + dy) * side + kP) * kNlmStrip;
+                for (int dx = -kP; dx <= kP; ++dx)
+                    o[dx * kNlmStrip] += mw * q[dx];
+            }
+        }
+        const float sw = sumW[x - xs] + mw;
+        if (!(sw > 1e-8f))
+            continue;
+        b.any = true;
+        for (int dy = -kP; dy <= kP; ++dy) {
+            const qint64 row = (y + dy - b.top) * Wq + x;
+            for (int dx = -kP; dx <= kP; ++dx)
+                privCount[row + dx] += 1;
+            for (int c = 0; c < kCh; ++c) {
+                const float *o = a + qint64((c * side + kP + dy) * side + kP) * kNlmStrip;
+                float *out = b.priv + c * b.privPlane + row;
+                for (int dx = -kP; dx <= kP; ++dx)
+                    out[dx] += o[dx * kNlmStrip] / sw;
+            }
+        }
+    }
+}
+
+// The strip shapes built: one plane with patch radius 1 .. 5 and three planes
+// with 1 .. 3, as the parameters of the noise levels give them.
+template <typename Gather>
+LV_KERNEL_INLINE bool nlmStripWith(Band &b, float *acc, int y, int xs, int xe, Gather gather)
+{
+    switch (b.ch * 8 + b.p) {
+    case 8 + 1: nlmStripOf<1, 1>(b, acc, y, xs, xe, gather); return true;
+    case 8 + 2: nlmStripOf<2, 1>(b, acc, y, xs, xe, gather); return true;
+    case 8 + 3: nlmStripOf<3, 1>(b, acc, y, xs, xe, gather); return true;
+    case 8 + 4: nlmStripOf<4, 1>(b, acc, y, xs, xe, gather); return true;
+    case 8 + 5: nlmStripOf<5, 1>(b, acc, y, xs, xe, gather); return true;
+    case 24 + 1: nlmStripOf<1, 3>(b, acc, y, xs, xe, gather); return true;
+    case 24 + 2: nlmStripOf<2, 3>(b, acc, y, xs, xe, gather); return true;
+    case 24 + 3: nlmStripOf<3, 3>(b, acc, y, xs, xe, gather); return true;
+    default: return false;
+    }
+}
+
+bool nlmStripBaseline(Band &b, float *acc, int y, int xs, int xe)
+{
+    return nlmStripWith(b, acc, y, xs, xe, GatherEach());
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) bool nlmStripAvx2(Band &b, float *acc, int y, int xs, int xe)
+{
+    return nlmStripWith(b, acc, y, xs, xe, GatherAvx2());
+}
+#endif
+
+bool nlmStrip(Band &b, float *acc, int y, int xs, int xe)
+{
+#if defined(__x86_64__)
+    if (KernelShortcuts::avx2())
+        return nlmStripAvx2(b, acc, y, xs, xe);
+#endif
+    return nlmStripBaseline(b, acc, y, xs, xe);
+}
+
 void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const int startY = band.value(QStringLiteral("startY")).toInt();
@@ -152,18 +377,23 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     b.priv = priv.data();
     b.acc = acc.data();
 
+    std::vector<float> strip(size_t(3 * 7 * 7 > 11 * 11 ? 3 * 7 * 7 : 11 * 11) * kNlmStrip);
     for (int y = first; y < last; ++y) {
-        for (int x = 0; x < W; ++x) {
-            const int r = qMin(qMin(p, qMin(x, y)), qMin(W - 1 - x, H - 1 - y));
-            switch (r == p ? p : -1) {
-            case 1: nlmPixel<1>(b, x, y, r); break;
-            case 2: nlmPixel<2>(b, x, y, r); break;
-            case 3: nlmPixel<3>(b, x, y, r); break;
-            case 4: nlmPixel<4>(b, x, y, r); break;
-            case 5: nlmPixel<5>(b, x, y, r); break;
-            default: nlmPixel<-1>(b, x, y, r); break;
+        // Rows whose interior pixels have the whole patch go through strips,
+        // when their shape has one; the rest pixel by pixel.
+        int x = 0;
+        if (y >= p && y <= H - 1 - p && p <= W - 1 - p) {
+            for (; x < p; ++x)
+                nlmPixel(b, x, y, x);
+            bool strips = true;
+            for (int xs = p; strips && xs < W - p; xs += kNlmStrip) {
+                strips = nlmStrip(b, strip.data(), y, xs, qMin(xs + kNlmStrip, W - p));
+                if (strips)
+                    x = qMin(xs + kNlmStrip, W - p);
             }
         }
+        for (; x < W; ++x)
+            nlmPixel(b, x, y, qMin(qMin(p, qMin(x, y)), qMin(W - 1 - x, H - 1 - y)));
         runner->stepProgress();
     }
     if (!b.any)

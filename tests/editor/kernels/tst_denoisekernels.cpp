@@ -2,6 +2,7 @@
 
 #include "DenoiseRuns.h"
 #include "KernelFixtures.h"
+#include "KernelShortcuts.h"
 #include "KernelHarness.h"
 #include "kernelBilateral.h"
 #include "kernelDenoiseYCC.h"
@@ -58,7 +59,7 @@ struct NlmSums
 };
 
 NlmSums nlmSums(int threads, const std::vector<float> &planes, int w, int h, int sigma, float dstStart = 0,
-                float countStart = 0)
+                float countStart = 0, int channels = 3)
 {
     NlmSums s;
     s.dst.assign(planes.size(), dstStart);
@@ -66,8 +67,76 @@ NlmSums nlmSums(int threads, const std::vector<float> &planes, int w, int h, int
     std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
     FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
     runRequest(threads, "NLM", FilterParamSpec::Bands::Rows, nullptr, nullptr, w, h, 4,
-               {{"src", pointer(planes.data())}, {"dst", pointer(s.dst.data())}, {"ch", 3}, {"amount", sigma},
+               {{"src", pointer(planes.data())}, {"dst", pointer(s.dst.data())}, {"ch", channels}, {"amount", sigma},
                 {"buf_lut", pointer(lut.data())}, {"buf_count", pointer(s.count.data())}});
+    return s;
+}
+
+// Pixelwise non-local means with patch-wise aggregation, pixel by pixel as its
+// definition reads: the search window and patch shrink at the borders, positions
+// out of the weight table add nothing, the pixel's own patch weighs the largest
+// weight, and each estimate is added over its patch when the weights sum above 1e-8.
+NlmSums plainNlm(const std::vector<float> &planes, int w, int h, int sigma, int ch)
+{
+    NlmSums s;
+    s.dst.assign(planes.size(), 0);
+    s.count.assign(size_t(w) * h, 0);
+    std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
+    FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
+    int p = 0, R = 0;
+    float f = 0;
+    FilterDenoiseNLMEngine::getParam(float(sigma), p, R, f, ch);
+    const float n = float((2 * p + 1) * (2 * p + 1) * ch);
+    const float h2 = (f * sigma) * (f * sigma) * n;
+    const float bias = 2.0f * n * sigma * sigma;
+    auto at = [&](int c, int x, int y) { return planes[(size_t(c) * h + y) * w + x]; };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int r = std::min({p, x, y, w - 1 - x, h - 1 - y});
+            const int side = 2 * r + 1;
+            std::vector<float> patchSum(size_t(ch * side * side), 0.0f);
+            auto addPatch = [&](int i, int j, float weight) {
+                for (int c = 0; c < ch; ++c)
+                    for (int dy = -r; dy <= r; ++dy)
+                        for (int dx = -r; dx <= r; ++dx)
+                            patchSum[size_t((c * side + dy + r) * side + dx + r)] += weight * at(c, i + dx, j + dy);
+            };
+            float maxW = 0, sumW = 0;
+            for (int j = std::max(y - R, r); j <= std::min(y + R, h - 1 - r); ++j) {
+                for (int i = std::max(x - R, r); i <= std::min(x + R, w - 1 - r); ++i) {
+                    if (i == x && j == y)
+                        continue;
+                    float d = 0;
+                    for (int c = 0; c < ch; ++c)
+                        for (int dy = -r; dy <= r; ++dy)
+                            for (int dx = -r; dx <= r; ++dx) {
+                                const float e = at(c, x + dx, y + dy) - at(c, i + dx, j + dy);
+                                d += e * e;
+                            }
+                    const float t = std::max(d - bias, 0.0f) / h2;
+                    if (!(t < 29.0f))
+                        continue;
+                    const double sc = double(t) * 1000.0;
+                    const int k = int(sc);
+                    const float weight = float(lut[size_t(k)] + (sc - k) * (lut[size_t(k) + 1] - lut[size_t(k)]));
+                    maxW = std::max(maxW, weight);
+                    sumW += weight;
+                    addPatch(i, j, weight);
+                }
+            }
+            addPatch(x, y, maxW);
+            sumW += maxW;
+            if (!(sumW > 1e-8f))
+                continue;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    s.count[size_t(y + dy) * w + x + dx] += 1;
+                    for (int c = 0; c < ch; ++c)
+                        s.dst[(size_t(c) * h + y + dy) * w + x + dx] +=
+                            patchSum[size_t((c * side + dy + r) * side + dx + r)] / sumW;
+                }
+        }
+    }
     return s;
 }
 
@@ -198,6 +267,55 @@ private Q_SLOTS:
         for (size_t i = 0; i < one.dst.size(); ++i)
             QVERIFY2(std::abs(one.dst[i] - eight.dst[i]) <= 1e-4f * qMax(1.0f, std::abs(one.dst[i])),
                      qPrintable(QStringLiteral("%1: %2 vs %3").arg(i).arg(one.dst[i]).arg(eight.dst[i])));
+    }
+
+    // Interior pixels are taken several at a time, row strips of up to 128 pixels
+    // with a remainder: the sums equal the plain definition's for every patch size
+    // either image has, across strip borders and at the image's edges.
+    void nlmIsPlainMeans_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<int>("channels");
+        QTest::newRow("3 planes, patch 3, 19 columns") << 19 << 23 << 10 << 3;
+        QTest::newRow("3 planes, patch 5, two strips") << 150 << 9 << 40 << 3;
+        QTest::newRow("3 planes, patch 7") << 29 << 17 << 80 << 3;
+        QTest::newRow("1 plane, patch 3") << 21 << 13 << 10 << 1;
+        QTest::newRow("1 plane, patch 11, narrower than a patch row") << 14 << 30 << 90 << 1;
+        QTest::newRow("2 planes") << 17 << 11 << 20 << 2;
+    }
+
+    void nlmIsPlainMeans()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(int, sigma);
+        QFETCH(int, channels);
+        // Smooth shading with noise of about sigma: most positions weigh something,
+        // some are out of the table.
+        std::vector<float> planes = randomFloats(size_t(3) * w * h, 11, float(2 * sigma));
+        for (int c = 0; c < 3; ++c)
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    planes[(size_t(c) * h + y) * w + x] +=
+                        float(100 + 60 * std::sin(x / 5.0 + c) * std::cos(y / 7.0) - sigma) + (x > w / 2 ? 50 : 0);
+        const NlmSums expected = plainNlm(planes, w, h, sigma, channels);
+        QVERIFY(std::any_of(expected.count.begin(), expected.count.end(), [](float v) { return v > 1; }));
+        // With the AVX2 routines where the processor has them, and without.
+        for (bool avx2 : {true, false}) {
+            KernelShortcuts::setAvx2(avx2);
+            const NlmSums got = nlmSums(3, planes, w, h, sigma, 0, 0, channels);
+            KernelShortcuts::setAvx2(true);
+            QVERIFY(got.count == expected.count);
+            for (size_t i = 0; i < size_t(channels) * w * h; ++i)
+                QVERIFY2(std::abs(got.dst[i] - expected.dst[i]) <= 1e-5f * qMax(1.0f, std::abs(expected.dst[i])),
+                         qPrintable(QStringLiteral("avx2 %1, %2: %3 vs %4")
+                                        .arg(avx2)
+                                        .arg(i)
+                                        .arg(got.dst[i])
+                                        .arg(expected.dst[i])));
+        }
     }
 
     // ---- bilateral grid
