@@ -52,6 +52,10 @@ Cell sampleBilateralGrid(const Grid &grid, double x, double y, double z)
 
 namespace {
 
+// Columns of a splat or slice strip: the strip's cells of a row and its part of
+// each channel row stay in the caches while the rows go by.
+constexpr int kStripColumns = 64;
+
 // The grid cell of an image position, held inside the grid.
 inline int cellOf(double v, int size)
 {
@@ -93,18 +97,28 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
     const int nx = grid->x_size(), ny = grid->y_size(), nz = grid->z_size();
     if (first >= last || ss <= 0 || sr <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
         return;
-    // The band's slab: grid columns i0 .. i1.
+    // The band's slab: grid columns i0 .. i1. The band is walked in strips of
+    // kStripColumns columns, row by row within a strip, so that the channel is read
+    // along its rows.
     const int i0 = cellOf(first / ss, nx), i1 = cellOf((last - 1) / ss, nx);
     Grid slab(i1 - i0 + 1, ny, nz);
-    for (int x = first; x < last; ++x) {
-        const int i = cellOf(x / ss, nx) - i0;
+    int column[kStripColumns];
+    for (int xs = first; xs < last; xs += kStripColumns) {
+        const int xe = qMin(xs + kStripColumns, last);
+        for (int x = xs; x < xe; ++x)
+            column[x - xs] = cellOf(x / ss, nx) - i0;
         for (int y = 0; y < H; ++y) {
-            const double v = channel[qint64(y) * W + x];
-            Cell &cell = slab(i, cellOf(y / ss, ny), cellOf((v - baseMin) / sr, nz));
-            cell.first += v;
-            cell.second += 1;
+            const double *row = channel + qint64(y) * W;
+            const size_t j = size_t(cellOf(y / ss, ny));
+            for (int x = xs; x < xe; ++x) {
+                const double v = row[x];
+                Cell &cell = slab.data()[(size_t(column[x - xs]) * ny + j) * nz + cellOf((v - baseMin) / sr, nz)];
+                cell.first += v;
+                cell.second += 1;
+            }
         }
-        runner->stepProgress();
+        for (int x = xs; x < xe; ++x)
+            runner->stepProgress();
         if (runner->isCanceled())
             break;
     }
@@ -163,17 +177,22 @@ void slice(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
         return;
     double min = 0, max = 0, delta = 0;
     FilterDenoiseFastLBFEngine::getElementMinMax(channel, size_t(qint64(W) * H), min, max, delta);
-    for (int x = qMax(startX, 0); x < qMin(endX, W); ++x) {
+    const int first = qMax(startX, 0), last = qMin(endX, W);
+    for (int xs = first; xs < last; xs += kStripColumns) {
+        const int xe = qMin(xs + kStripColumns, last);
         for (int y = 0; y < H; ++y) {
-            const double v = channel[qint64(y) * W + x];
-            const Cell c = sampleBilateralGrid(*grid, x / ss + 2, y / ss + 2, (v - min) / sr + 2);
-            const double q = c.first / c.second * 255;
-            const int value = std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0;
-            const qint64 at = qint64(y) * W * 4 + qint64(x) * 4;
-            req->dst[at + pos] = uchar(value);
-            req->dst[at + 3] = req->src[at + 3];
+            const double *row = channel + qint64(y) * W;
+            const uchar *in = req->src + qint64(y) * W * 4;
+            uchar *out = req->dst + qint64(y) * W * 4;
+            for (int x = xs; x < xe; ++x) {
+                const Cell c = sampleBilateralGrid(*grid, x / ss + 2, y / ss + 2, (row[x] - min) / sr + 2);
+                const double q = c.first / c.second * 255;
+                out[qint64(x) * 4 + pos] = uchar(std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0);
+                out[qint64(x) * 4 + 3] = in[qint64(x) * 4 + 3];
+            }
         }
-        runner->stepProgress();
+        for (int x = xs; x < xe; ++x)
+            runner->stepProgress();
         if (runner->isCanceled())
             return;
     }

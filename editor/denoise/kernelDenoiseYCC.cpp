@@ -3,6 +3,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <QMutexLocker>
 #include <cmath>
@@ -198,6 +199,18 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     }
 }
 
+LV_KERNEL_CLONES void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *Cr, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const double b = float(src[4 * x] / 255.0);
+        const double g = float(src[4 * x + 1] / 255.0);
+        const double r = float(src[4 * x + 2] / 255.0);
+        Y[x] = float(0.114 * b + 0.587 * g + 0.299 * r);
+        Cb[x] = float(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5);
+        Cr[x] = float(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5);
+    }
+}
+
 void kernelRgb2YCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     float *ycc = planeOf(band, "ycc");
@@ -207,26 +220,33 @@ void kernelRgb2YCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const int W = req->srcWidth;
     const qint64 plane = qint64(W) * req->srcHeight;
     for (int y = rows.first; y < rows.last; ++y) {
-        const uchar *src = req->src + qint64(y) * W * 4;
         float *Y = ycc + qint64(y) * W;
-        float *Cb = Y + plane;
-        float *Cr = Cb + plane;
-        for (int x = 0; x < W; ++x) {
-            const double b = float(src[4 * x] / 255.0);
-            const double g = float(src[4 * x + 1] / 255.0);
-            const double r = float(src[4 * x + 2] / 255.0);
-            Y[x] = float(0.114 * b + 0.587 * g + 0.299 * r);
-            Cb[x] = float(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5);
-            Cr[x] = float(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5);
-        }
+        rgbRowToYcc(req->src + qint64(y) * W * 4, Y, Y + plane, Y + 2 * plane, W);
         runner->stepProgress();
     }
 }
 
-inline int byteOf(float v)
+// A plane value 0..1 as a byte: v·255 rounded half up, held to 0..255; a value
+// that is not finite (or rounds to one) gives 0.
+LV_KERNEL_INLINE int byteOf(float v)
 {
     const double s = std::floor(double(v) * 255.0 + 0.5);
-    return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
+    const double held = s < 0.0 ? 0.0 : (s > 255.0 ? 255.0 : s);
+    return s - s == 0.0 ? int(held) : 0;
+}
+
+LV_KERNEL_CLONES void yccRowToRgb(const float *Y, const float *Cb, const float *Cr, const uint32_t *src, uint32_t *dst,
+                                  int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float cb = Cb[x] - 0.5f, cr = Cr[x] - 0.5f;
+        const int r = byteOf(float(Y[x] + 1.402 * cr));
+        const int g = byteOf(float(Y[x] - 0.34414 * cb - 0.71414 * cr));
+        const int b = byteOf(float(Y[x] + 1.772 * cb));
+        const int a = int(src[x] >> 24);
+        dst[x] = uint32_t(a) << 24 | uint32_t(r < a ? r : a) << 16 | uint32_t(g < a ? g : a) << 8
+                 | uint32_t(b < a ? b : a);
+    }
 }
 
 void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -238,18 +258,9 @@ void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const int W = req->srcWidth;
     const qint64 plane = qint64(W) * req->srcHeight;
     for (int y = rows.first; y < rows.last; ++y) {
-        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4);
-        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine);
         const float *Y = ycc + qint64(y) * W;
-        const float *Cb = Y + plane;
-        const float *Cr = Cb + plane;
-        for (int x = 0; x < W; ++x) {
-            const float cb = Cb[x] - 0.5f, cr = Cr[x] - 0.5f;
-            const int r = byteOf(float(Y[x] + 1.402 * cr));
-            const int g = byteOf(float(Y[x] - 0.34414 * cb - 0.71414 * cr));
-            const int b = byteOf(float(Y[x] + 1.772 * cb));
-            dst[x] = KernelBand::clampedArgb(KernelBand::alphaOf(src[x]), r, g, b);
-        }
+        yccRowToRgb(Y, Y + plane, Y + 2 * plane, reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4),
+                    reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine), W);
         runner->stepProgress();
     }
 }

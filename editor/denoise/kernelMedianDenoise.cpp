@@ -1,6 +1,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <cmath>
 #include <cstdint>
@@ -224,11 +225,12 @@ void kernelHistogramBilateral(FilterThreadWorkerReq *req, const QVariantMap &ban
 // The weighted median's working state. Since the guide is the plane itself only
 // the diagonal cells H[v][v] of the joint histogram are ever filled, but the
 // walks go through the necklaces, which link the non-empty cells of each row
-// in a ring through the sentinel 0.
+// in a ring through the sentinel 0. The balance counting box is summed whole
+// (256 cells, eight at a time), which costs less than following a ring of it.
 struct WeightedMedianState
 {
     std::vector<int> hist, histNext, histPrev; // 256 x 256
-    int box[256], boxNext[256], boxPrev[256];
+    int box[256];
     int m = -1;
 
     WeightedMedianState()
@@ -247,7 +249,6 @@ struct WeightedMedianState
             histNext[v * 256] = histPrev[v * 256] = 0;
         }
         std::memset(box, 0, sizeof box);
-        boxNext[0] = boxPrev[0] = 0;
         m = -1;
     }
 
@@ -266,10 +267,6 @@ struct WeightedMedianState
 
     void changeBox(int g, int d)
     {
-        if (g != 0 && box[g] == 0)
-            link(boxNext, boxPrev, g);
-        if (g != 0 && box[g] + d == 0)
-            unlink(boxNext, boxPrev, g);
         box[g] += d;
     }
     void enter(int v, int d)
@@ -303,12 +300,25 @@ struct WeightedMedianState
         } while (g != 0);
         return sum;
     }
-    // The weighted median for a centre of weights w.
-    int median(const float *w)
+    // The balance of the cut for a centre of weights w: the box counts times their
+    // weights. Cells outside the box's necklace hold 0, so the sum runs over the
+    // whole box, eight lanes at a time, without following links.
+    LV_KERNEL_INLINE float balanceOf(const float *w) const
     {
-        float balance = box[0] * w[0];
-        for (int g = boxNext[0]; g != 0; g = boxNext[g])
-            balance += box[g] * w[g];
+        KernelSimd::v8f lanes = {};
+        for (int g = 0; g < 256; g += 8) {
+            KernelSimd::v8i b;
+            KernelSimd::v8f weights;
+            std::memcpy(&b, box + g, sizeof b);
+            std::memcpy(&weights, w + g, sizeof weights);
+            lanes += __builtin_convertvector(b, KernelSimd::v8f) * weights;
+        }
+        return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
+    }
+    // The weighted median for a centre of weights w.
+    LV_KERNEL_INLINE int median(const float *w)
+    {
+        float balance = balanceOf(w);
         if (balance >= 0 && m > 0) {
             do {
                 balance -= moveRow(m, w, -1);
@@ -324,20 +334,11 @@ struct WeightedMedianState
     }
 };
 
-void kernelWeightedMedian(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+// The columns first .. last - 1 of the plane, each from the top down.
+LV_KERNEL_CLONES void weightedMedianColumns(WeightedMedianState &s, const float *weights, const uchar *src, uchar *dst,
+                                            int W, int H, int r, int first, int last, FilterThreadWorker *runner)
 {
-    const int startX = band.value(QStringLiteral("startX")).toInt();
-    const int endX = band.value(QStringLiteral("endX")).toInt();
-    const auto *weights = static_cast<const float *>(band.value(QStringLiteral("wMap")).value<void *>());
-    const auto *src = static_cast<const uchar *>(band.value(QStringLiteral("src")).value<void *>());
-    auto *dst = static_cast<uchar *>(band.value(QStringLiteral("dst")).value<void *>());
-    const int r = qMax(0, band.value(QStringLiteral("radius")).toInt());
-    const int W = req->srcWidth, H = req->srcHeight;
-    runner->initProgress(req, startX, endX);
-    if (!weights || !src || !dst || W <= 0 || H <= 0)
-        return;
-    WeightedMedianState s;
-    for (int x = qMax(startX, 0); x < qMin(endX, W); ++x) {
+    for (int x = first; x < last; ++x) {
         s.clear();
         const int x0 = qMax(0, x - r), x1 = qMin(W - 1, x + r);
         for (int y = 0; y <= qMin(r, H - 1); ++y) {
@@ -362,6 +363,22 @@ void kernelWeightedMedian(FilterThreadWorkerReq *req, const QVariantMap &band, F
         if (runner->isCanceled())
             return;
     }
+}
+
+void kernelWeightedMedian(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int startX = band.value(QStringLiteral("startX")).toInt();
+    const int endX = band.value(QStringLiteral("endX")).toInt();
+    const auto *weights = static_cast<const float *>(band.value(QStringLiteral("wMap")).value<void *>());
+    const auto *src = static_cast<const uchar *>(band.value(QStringLiteral("src")).value<void *>());
+    auto *dst = static_cast<uchar *>(band.value(QStringLiteral("dst")).value<void *>());
+    const int r = qMax(0, band.value(QStringLiteral("radius")).toInt());
+    const int W = req->srcWidth, H = req->srcHeight;
+    runner->initProgress(req, startX, endX);
+    if (!weights || !src || !dst || W <= 0 || H <= 0)
+        return;
+    WeightedMedianState s;
+    weightedMedianColumns(s, weights, src, dst, W, H, r, qMax(startX, 0), qMin(endX, W), runner);
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 # the weighted median of radius 5 on one plane beside medianBlur 11 of the grey
 # image, non-local means at sigma 10 and the five-level wavelet on Y, Cb and Cr
 # both beside fastNlMeansDenoisingColored at strength 10, and the YCbCr round trip
-# beside cvtColor to YCrCb and back. Ratios are ours / peer: below 1.0 we are
+# beside cvtColor to YCrCb and back on floats 0..1 (the planes our wavelet works
+# on are floats; the same call on bytes is printed below for reference). Ratios are ours / peer: below 1.0 we are
 # faster. Then the peak memory of each of our runs above the source, beside what
 # the run holds by design: the result and the kernels' planes and private sums.
 set -euo pipefail
@@ -35,20 +36,22 @@ PY
 
 peer() { "$py" "$here/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" "$@"; }
 nlmeans=$(peer nlmeans 10)
-peers=("$(peer bilateral 8)" "$(peer medianbgra 11)" "$(peer median 11)" "$nlmeans" "$nlmeans" "$(peer ycrcb)")
+peers=("$(peer bilateral 8)" "$(peer medianbgra 11)" "$(peer median 11)" "$nlmeans" "$nlmeans" "$(peer ycrcbfloat)")
+bytes=$(peer ycrcb)
 rm -f "$shm/image.bgra"
 
-"$py" - "$threads" "$width" "$height" "${ours[@]}" "${peers[@]}" $peaks <<'PY'
+"$py" - "$threads" "$width" "$height" "$bytes" "${ours[@]}" "${peers[@]}" $peaks <<'PY'
 import sys
-threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-v = list(map(float, sys.argv[4:]))
+threads, width, height, bytes_ms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+v = list(map(float, sys.argv[5:]))
 ours, peers, peaks = v[:6], v[6:12], v[12:18]
 print(f"{width} x {height}, {threads} threads")
 rows = [("Bilateral 8 / 0.1", "bilateralFilter 8 / 25.5"), ("HistogramMedian r 5", "medianBlur 11, BGRA"),
         ("WeightedMedian r 5", "medianBlur 11, grey"), ("NLM sigma 10", "fastNlMeansColored h 10"),
-        ("wavelet YCC 5 levels", "fastNlMeansColored h 10"), ("Rgb2YCC + YCC2Rgb", "cvtColor YCrCb both ways")]
+        ("wavelet YCC 5 levels", "fastNlMeansColored h 10"), ("Rgb2YCC + YCC2Rgb", "cvtColor YCrCb, floats")]
 for (name, peer_name), o, p in zip(rows, ours, peers):
     print(f"{name:<22}{o:10.1f} ms   {peer_name:<26}{p:10.1f} ms   ours / peer = {o / p:5.2f}")
+print(f"(cvtColor YCrCb both ways on bytes: {bytes_ms:.1f} ms, ours / that = {ours[5] / bytes_ms:.2f})")
 # What each run holds by design, in MiB: P bytes per byte of a pixel plane.
 P = width * height / 1048576.0
 threads_n = int(threads)

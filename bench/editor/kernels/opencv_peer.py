@@ -29,7 +29,8 @@ SIGMA (cv2.bilateralFilter of the BGR copy at space deviation SIGMA and colour
 deviation 25.5, a tenth of the range, the window from SIGMA), medianbgra KSIZE
 (medianBlur of the BGRA image itself), nlmeans H (fastNlMeansDenoisingColored of
 the BGR copy at strength H for luma and colour, windows 7 and 21), ycrcb
-(cvtColor of the BGR copy to YCrCb and back).
+(cvtColor of the BGR copy to YCrCb and back), ycrcbfloat (the same on the BGR copy
+as floats 0..1).
 """
 import statistics
 import sys
@@ -237,6 +238,15 @@ def main():
             cv2.cvtColor(bgr, cv2.COLOR_BGR2YCrCb, dst=ycc)
             cv2.cvtColor(ycc, cv2.COLOR_YCrCb2BGR, dst=back)
         call = ycrcb
+    elif operation == "ycrcbfloat":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR).astype(np.float32) / np.float32(255)
+        ycc = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+
+        def ycrcbfloat():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2YCrCb, dst=ycc)
+            cv2.cvtColor(ycc, cv2.COLOR_YCrCb2BGR, dst=back)
+        call = ycrcbfloat
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.
