@@ -5,8 +5,10 @@
 #include "EditorPropertyChannelMixer.h"
 #include "EditorPropertyColorBalance.h"
 #include "EditorPropertyCrop.h"
+#include "EditorPropertyCurve.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyHueSaturation.h"
+#include "EditorPropertyLevel.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
@@ -29,6 +31,8 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyHueSaturation>(QStringLiteral("HueSaturatioin"),
                                                             QStringLiteral("color/huesaturation")),
     EditorPropertyFactory::add<EditorPropertyCrop>(QStringLiteral("Crop"), QStringLiteral("crop/title")),
+    EditorPropertyFactory::add<EditorPropertyCurve>(QStringLiteral("Curve"), QStringLiteral("curves/title")),
+    EditorPropertyFactory::add<EditorPropertyLevel>(QStringLiteral("Level"), QStringLiteral("levels/title")),
 };
 
 } // namespace

@@ -175,8 +175,7 @@ int EditorCurveFrame::_plotHeight() const
 
 QPoint EditorCurveFrame::_plotPosition(const QPoint &widgetPosition) const
 {
-    const QMargins m = contentsMargins();
-    return widgetPosition - QPoint(m.left() + kCurvePlotInset, m.top() + kCurvePlotInset);
+    return widgetPosition - contentsRect().topLeft() - QPoint(kCurvePlotInset, kCurvePlotInset);
 }
 
 float EditorCurveFrame::log2phyX(int value) const

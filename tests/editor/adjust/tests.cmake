@@ -58,3 +58,13 @@ target_include_directories(lv_toneeditors_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(lv_toneeditors_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/toneeditors_screenshot SCREEN 1000x700
                  COMMAND $<TARGET_FILE:lv_toneeditors_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The curves tool with an S curve and the levels tool with its histogram, each in
+# the editor tab beside its preview on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_curves_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_curves_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_curves_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_curves_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/curves_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_curves_shot> ${CMAKE_BINARY_DIR}/artifacts)
