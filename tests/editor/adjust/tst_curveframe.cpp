@@ -10,7 +10,9 @@
 #include "Curve.h"
 #include "EditorCurveFrame.h"
 
+#include <QDragEnterEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>

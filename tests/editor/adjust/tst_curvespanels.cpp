@@ -16,6 +16,8 @@
 #include "Level.h"
 
 #include <QAbstractButton>
+#include <QMouseEvent>
+#include <QSpinBox>
 
 using namespace EditorTest;
 

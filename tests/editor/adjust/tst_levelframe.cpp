@@ -8,6 +8,7 @@
 #include "HistogramFrame.h"
 
 #include <QDoubleSpinBox>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QSpinBox>
 

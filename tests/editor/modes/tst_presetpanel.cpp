@@ -212,15 +212,16 @@ private Q_SLOTS:
             listed << b->property("_propertyId").toString();
             titles << b->text();
         }
-        QStringList expected{"HueSaturatioin", "Sharpen", "Vignette", "ChannelMixer", "ColorBalance"};
+        QStringList expected{"Curve",   "Level",        "HueSaturatioin", "Sharpen",
+                             "Vignette", "ChannelMixer", "ColorBalance"};
         if (EditorPropertyFactory::contains("Color"))
             expected << "Color";
         QCOMPARE(listed, expected);
-        QCOMPARE(titles.mid(0, 5),
-                 (QStringList{"Hue/Saturation", "Sharpen", "Vignette", "Channel Mixer", "Colour Balance"}));
+        QCOMPARE(titles.mid(0, 7), (QStringList{"Curves", "Levels", "Hue/Saturation", "Sharpen", "Vignette",
+                                                "Channel Mixer", "Colour Balance"}));
 
         // Cancel.
-        buttons[2]->click();
+        buttons[4]->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!panel->popup());
         InvertWidget *tool = e.tools.value("Vignette");
@@ -233,7 +234,7 @@ private Q_SLOTS:
         QCOMPARE(PresetEditor::ids(panel), QStringList{"ColorBalance"});
 
         // Apply.
-        PresetEditor::popupButtons(panel)[1]->click();
+        PresetEditor::popupButtons(panel)[3]->click();
         tool = e.tools.value("Sharpen");
         QVERIFY(LvTest::waitFor([&] { return !tool->results.isEmpty(); }));
         tool->level = 4;
