@@ -100,6 +100,7 @@ BENCHMARK(BM_RestoreFrameDecoration)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath())) {
         std::fprintf(stderr, "bench_decoration: build the resource bundle first\n");
