@@ -55,10 +55,9 @@ QImage DropShadowGenerator_Worker::makeShadowImage(const QRectF &rect, int radiu
     if (size.width() <= 0 || size.height() <= 0)
         return QImage();
     try {
-        QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+        QImage silhouette = ImageUtil::newTransparentImage(size, QImage::Format_ARGB32_Premultiplied);
         if (silhouette.isNull())
             return QImage();
-        silhouette.fill(0);
         {
             QPainter painter(&silhouette);
             painter.translate(-rect.topLeft());
@@ -72,10 +71,9 @@ QImage DropShadowGenerator_Worker::makeShadowImage(const QRectF &rect, int radiu
                 painter.setClipPath(clipPath, Qt::IntersectClip);
             painter.drawImage(QPointF(int(-image.width() * 0.5), int(-image.height() * 0.5)), image);
         }
-        QImage result(size, QImage::Format_ARGB32_Premultiplied);
+        QImage result = ImageUtil::newTransparentImage(size, QImage::Format_ARGB32_Premultiplied);
         if (result.isNull())
             return QImage();
-        result.fill(0);
         {
             QPainter painter(&result);
             ImageUtil::blurShadowImage(&painter, silhouette, float(radius));

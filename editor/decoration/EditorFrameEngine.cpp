@@ -3,6 +3,7 @@
 
 #include "EditorImageItem.h"
 #include "FS.h"
+#include "ImageUtil.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -90,11 +91,7 @@ QImage frameCanvas(int w, int h)
 {
     if (!frameFits(w, h))
         return QImage();
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return QImage();
-    image.fill(Qt::transparent);
-    return image;
+    return ImageUtil::newTransparentImage(QSize(w, h), QImage::Format_ARGB32_Premultiplied);
 }
 
 void frameZero(QVariantMap &data)

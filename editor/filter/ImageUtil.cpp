@@ -203,6 +203,24 @@ QImage newImage(const QSize &size, QImage::Format format)
     return QImage(size, format);
 }
 
+QImage newTransparentImage(const QSize &size, QImage::Format format)
+{
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (size.width() <= 0 || size.height() <= 0 || depth <= 0)
+        return QImage();
+    const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
+    if (bytesPerLine > std::numeric_limits<int>::max())
+        return QImage();
+    void *pixels = std::calloc(size_t(size.height()), size_t(bytesPerLine));
+    if (!pixels)
+        return QImage();
+    QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), int(bytesPerLine), format, std::free,
+                 pixels);
+    if (image.isNull())
+        std::free(pixels);
+    return image;
+}
+
 // ------------------------------------------------------------------ ImageCache
 
 void ImageCache::clear()

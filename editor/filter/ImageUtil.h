@@ -23,6 +23,10 @@ namespace ImageUtil {
 // than per 4 KiB (for 24 megapixels about 15 ms instead of 100). Null when the
 // memory cannot be had.
 QImage newImage(const QSize &size, QImage::Format format);
+// A new image whose pixels are all 0 (transparent), in memory the system hands out
+// already zeroed: no clearing pass, and rows nothing draws on (a frame's window) are
+// never faulted in. Null when the memory cannot be had.
+QImage newTransparentImage(const QSize &size, QImage::Format format);
 
 // A buffer of bytes for a worker's planes, not initialised, in transparent huge
 // pages as newImage's pixels when it is large; released with std::free. Null

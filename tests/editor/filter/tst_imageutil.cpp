@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     // Small and large images (the large ones in huge pages, with a part page at
     // the end) have the layout of QImage's own and can be written to their last
-    // byte, copied and freed; empty sizes give null images.
+    // byte, copied and freed; empty sizes give null images. So do transparent ones.
     void newImagesHaveQtsLayout_data()
     {
         QTest::addColumn<QSize>("size");
@@ -79,8 +79,15 @@ private Q_SLOTS:
         const QImage plain(size, format);
         QImage image = ImageUtil::newImage(size, format);
         QCOMPARE(image.isNull(), plain.isNull());
+        const QImage clear = ImageUtil::newTransparentImage(size, format);
+        QCOMPARE(clear.isNull(), plain.isNull());
         if (plain.isNull())
             return;
+        // The transparent kind has the same layout and holds only zero bytes.
+        QCOMPARE(clear.format(), format);
+        QCOMPARE(clear.bytesPerLine(), plain.bytesPerLine());
+        const QByteArray bytes(reinterpret_cast<const char *>(clear.constBits()), int(clear.sizeInBytes()));
+        QCOMPARE(bytes.count('\0'), bytes.size());
         QCOMPARE(image.size(), size);
         QCOMPARE(image.format(), format);
         QCOMPARE(image.bytesPerLine(), plain.bytesPerLine());
