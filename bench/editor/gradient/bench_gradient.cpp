@@ -8,11 +8,16 @@
 // Then two latencies of the gradient editor, with no peer: the bundle's gradient
 // fill presets read into a store and first painted as a grid of swatches (target
 // under 50 ms), and one drag step of a colour stop until the preview bar is
-// repainted (target under 8 ms).
+// repainted (target under 8 ms). And two of the gradient button: a click until its
+// popup with the bundle's presets is painted (target under 100 ms), and, with
+// tracking on, a drag step of a colour stop in the popup until the button is
+// repainted (target under 16 ms).
 #include "CoResource.h"
 #include "FilterGradient.h"
+#include "GradientButton.h"
 #include "GradientButton_P.h"
 #include "GradientEngine.h"
+#include "GradientPopup.h"
 #include "GradientListWidget.h"
 #include "Gradient_Slider.h"
 #include "Gradient_SliderHandle.h"
@@ -177,6 +182,69 @@ void BM_ColorStopDragStep(benchmark::State &state)
         state.SkipWithError("the editor was not repainted at every step");
 }
 
+// A press and release with the left button at a point of the widget; a drag step
+// without release when moving.
+void sendBenchMouse(QWidget *w, QEvent::Type type, const QPoint &at)
+{
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void BM_ButtonOpensPopup(benchmark::State &state)
+{
+    QWidget window;
+    auto *button = new GradientButton(QStringLiteral("://res/filter/grd"), QString(), &window);
+    button->setGeometry(10, 10, 200, 26);
+    button->setGradientDefault();
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        sendBenchMouse(button, QEvent::MouseButtonPress, QPoint(100, 13));
+        sendBenchMouse(button, QEvent::MouseButtonRelease, QPoint(100, 13));
+        auto *popup = window.findChild<GradientButtonPrivate::Popup *>();
+        if (!popup) {
+            state.SkipWithError("no popup");
+            break;
+        }
+        // Painting the popup renders every swatch of its list.
+        popup->repaint();
+        state.PauseTiming();
+        delete popup;
+        state.ResumeTiming();
+    }
+}
+
+void BM_ButtonDragStep(benchmark::State &state)
+{
+    QWidget window;
+    auto *button = new GradientButton(QStringLiteral("://res/filter/grd"), QString(), &window);
+    button->setGeometry(10, 10, 200, 26);
+    button->setGradientDefault();
+    button->setTracking(true);
+    window.show();
+    button->click();
+    auto *popup = window.findChild<GradientButtonPrivate::Popup *>();
+    if (!popup) {
+        state.SkipWithError("no popup");
+        return;
+    }
+    QCoreApplication::processEvents();
+    PaintCounter paints;
+    button->installEventFilter(&paints);
+    QWidget *strip = popup->slider->colorHandles;
+    sendBenchMouse(strip, QEvent::MouseButtonPress, QPoint(422, 15));
+    int step = 0;
+    for (auto _ : state) {
+        sendBenchMouse(strip, QEvent::MouseMove, QPoint(300 + (step++ % 16) * 4, 15));
+        QCoreApplication::processEvents();
+    }
+    sendBenchMouse(strip, QEvent::MouseButtonRelease, QPoint(300, 15));
+    if (paints.count < int(state.iterations()))
+        state.SkipWithError("the button was not repainted at every step");
+    delete popup;
+}
+
 } // namespace
 
 BENCHMARK(BM_Linear)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -185,6 +253,8 @@ BENCHMARK(BM_Angle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakLinear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_PresetsFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ColorStopDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ButtonOpensPopup)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ButtonDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -22,6 +22,8 @@ angle=$(ours_ms BM_Angle)
 memory=$(ours_peak BM_PeakLinear)
 presets=$(ours_ms BM_PresetsFirstPaint)
 drag=$(ours_ms BM_ColorStopDragStep)
+popup=$(ours_ms BM_ButtonOpensPopup)
+buttondrag=$(ours_ms BM_ButtonDragStep)
 
 export MAGICK_THREAD_LIMIT=$threads
 im_linear=$(peer_median_ms "$magick" -size 6000x4000 -define gradient:angle=30 gradient:navy-orange null:)
@@ -70,4 +72,6 @@ print(f"peak of one fill: {peak:.1f} MB above the process before it; the output 
       f" (target: at most {image + 1:.1f} MB)")
 print(f"gradient editor (no peer): presets read and first painted {$presets:.1f} ms (target under 50),"
       f" colour stop drag step to repainted preview {$drag:.2f} ms (target under 8)")
+print(f"gradient button (no peer): click to painted popup {$popup:.1f} ms (target under 100),"
+      f" stop drag step to repainted button with tracking {$buttondrag:.2f} ms (target under 16)")
 PY

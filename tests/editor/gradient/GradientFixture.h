@@ -41,6 +41,12 @@ inline QString textOf(const QGradientStops &stops)
     return parts.join(QStringLiteral("; "));
 }
 
+// A gradient's stops in that form.
+inline QString gradientText(const QGradient &gradient)
+{
+    return textOf(gradient.stops());
+}
+
 // A stop list from "loc[/midpoint] r,g,b,a; ...".
 inline vSliderHandle stopsOf(const QString &text)
 {

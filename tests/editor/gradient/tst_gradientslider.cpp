@@ -16,11 +16,6 @@ using GradientFixture::textOf;
 
 namespace {
 
-QString stopsText(const QGradient &g)
-{
-    return GradientFixture::textOf(g.stops());
-}
-
 QMap<QString, QVariant> sliderHandleMap(const QString &colors, const QString &opacities)
 {
     QMap<QString, QVariant> m;
@@ -68,7 +63,7 @@ private Q_SLOTS:
     {
         Gradient_Slider slider;
         slider.setGradient(slider.colorGradient, slider.opacityGradient);
-        const QString opacity = stopsText(slider.opacityGradient);
+        const QString opacity = GradientFixture::gradientText(slider.opacityGradient);
         QSignalSpy values(&slider, &Gradient_Slider::valueChanged);
         QSignalSpy commits(&slider, &Gradient_Slider::commit);
         // The red stop at the right end, dragged to 94, 82 and 70 %.
@@ -79,13 +74,13 @@ private Q_SLOTS:
                                    QStringLiteral("0 255,255,255,255; 0.7 255,0,0,255")};
         QCOMPARE(values.size(), expected.size());
         for (int i = 0; i < values.size(); ++i) {
-            QCOMPARE(stopsText(values.at(i).at(0).value<QGradient>()), expected.at(i));
-            QCOMPARE(stopsText(values.at(i).at(1).value<QGradient>()), opacity);
+            QCOMPARE(GradientFixture::gradientText(values.at(i).at(0).value<QGradient>()), expected.at(i));
+            QCOMPARE(GradientFixture::gradientText(values.at(i).at(1).value<QGradient>()), opacity);
         }
         GradientFixture::drive(slider.colorHandles, QStringLiteral("r300,15"));
         QCOMPARE(commits.size(), 1);
         QCOMPARE(values.size(), expected.size());
-        QCOMPARE(stopsText(slider.colorGradient), expected.last());
+        QCOMPARE(GradientFixture::gradientText(slider.colorGradient), expected.last());
         QCOMPARE(slider.getPosition(), 70);
         QCOMPARE(slider.selectedHandleType(), 0);
 
@@ -93,8 +88,8 @@ private Q_SLOTS:
         values.clear();
         GradientFixture::drive(slider.opacityHandles, QStringLiteral("p422,20 m422,60 r422,60"));
         QCOMPARE(values.size(), 1);
-        QCOMPARE(stopsText(values.at(0).at(0).value<QGradient>()), expected.last());
-        QCOMPARE(stopsText(values.at(0).at(1).value<QGradient>()),
+        QCOMPARE(GradientFixture::gradientText(values.at(0).at(0).value<QGradient>()), expected.last());
+        QCOMPARE(GradientFixture::gradientText(values.at(0).at(1).value<QGradient>()),
                  QStringLiteral("0 255,255,255,0; 1 255,255,255,127"));
     }
 
@@ -131,14 +126,14 @@ private Q_SLOTS:
         slider.setPosition(20);
         QCoreApplication::processEvents();
         QVERIFY(paints.count > 0);
-        QCOMPARE(stopsText(slider.colorGradient),
+        QCOMPARE(GradientFixture::gradientText(slider.colorGradient),
                  QStringLiteral("0 0,0,0,255; 0.2 0,255,0,255; 1 255,255,255,255"));
         slider.changeColor(QColor(0, 0, 255));
-        QCOMPARE(stopsText(slider.colorGradient),
+        QCOMPARE(GradientFixture::gradientText(slider.colorGradient),
                  QStringLiteral("0 0,0,0,255; 0.2 0,0,255,255; 1 255,255,255,255"));
         QCOMPARE(slider.selectedColor(), QColor(0, 0, 255));
         slider.deleteGradient();
-        QCOMPARE(stopsText(slider.colorGradient), QStringLiteral("0 0,0,0,255; 1 255,255,255,255"));
+        QCOMPARE(GradientFixture::gradientText(slider.colorGradient), QStringLiteral("0 0,0,0,255; 1 255,255,255,255"));
         QCOMPARE(slider.activeSide, -1);
         QCOMPARE(values.size(), 0);
         QCOMPARE(handles.size(), 0);
@@ -156,9 +151,9 @@ private Q_SLOTS:
         slider.setHandle(m);
         QCOMPARE(slider.activeSide, -1);
         QCOMPARE(slider.smoothness, 0);
-        QCOMPARE(stopsText(slider.colorGradient),
+        QCOMPARE(GradientFixture::gradientText(slider.colorGradient),
                  QStringLiteral("0 0,0,0,255; 0.25 127,127,127,255; 1 255,255,255,255"));
-        QCOMPARE(stopsText(slider.opacityGradient), QStringLiteral("0 255,255,255,255"));
+        QCOMPARE(GradientFixture::gradientText(slider.opacityGradient), QStringLiteral("0 255,255,255,255"));
         m.insert(QStringLiteral("smoothNess"), 60);
         slider.setHandle(m);
         QCOMPARE(slider.smoothness, 60);
