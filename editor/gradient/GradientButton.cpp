@@ -159,37 +159,34 @@ void GradientButton::_takePresetIndex()
     _storeIndex();
 }
 
-void GradientButton::onCommit(QGradient color, QGradient opacity, double smoothNess)
+void GradientButton::_takeChange(const QGradient &color, const QGradient &opacity, double smoothNess,
+                                 bool committed)
 {
     _takePresetIndex();
     colorGradient = color;
     opacityGradient = opacity;
+    const double before = smoothness;
     smoothness = smoothNess;
+    // With tracking every change is the owner's already: cancelling returns to it.
     if (tracking) {
         savedColorGradient = color;
         savedOpacityGradient = opacity;
-        savedSmoothness = smoothness;
+        savedSmoothness = committed ? smoothness : before;
     }
     makeGradient();
     update();
-    Q_EMIT valueChanged();
+    if (committed || tracking)
+        Q_EMIT valueChanged();
+}
+
+void GradientButton::onCommit(QGradient color, QGradient opacity, double smoothNess)
+{
+    _takeChange(color, opacity, smoothNess, true);
 }
 
 void GradientButton::onGradientChanged(QGradient color, QGradient opacity, double smoothNess)
 {
-    _takePresetIndex();
-    colorGradient = color;
-    opacityGradient = opacity;
-    if (tracking) {
-        savedColorGradient = color;
-        savedOpacityGradient = opacity;
-        savedSmoothness = smoothness;
-    }
-    smoothness = smoothNess;
-    makeGradient();
-    update();
-    if (tracking)
-        Q_EMIT valueChanged();
+    _takeChange(color, opacity, smoothNess, false);
 }
 
 void GradientButton::onRejected()

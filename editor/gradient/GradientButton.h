@@ -83,6 +83,8 @@ private:
     // The sending popup's preset index becomes the button's, stored under the key.
     void _takePresetIndex();
     void _storeIndex();
+    // A change from the popup: committed, or live while a stop is dragged.
+    void _takeChange(const QGradient &color, const QGradient &opacity, double smoothNess, bool committed);
 
     QGradient mGradient;
 };
