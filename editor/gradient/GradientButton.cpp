@@ -1,6 +1,7 @@
 #include "GradientButton.h"
 
 #include "CoConfig.h"
+#include "CoFileChooser.h"
 #include "CoResource.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
@@ -10,7 +11,6 @@
 #include "GradientPopup.h"
 #include "GrdWriter.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -209,7 +209,7 @@ void GradientButton::onLoadGradient()
         loadFolder = CoStandardPaths::home();
     const QString filter = QStringLiteral("Gradient (*.grd)");
     QString selected = filter;
-    const QString file = QFileDialog::getOpenFileName(this, QString(), loadFolder, filter, &selected);
+    const QString file = CoFileChooser::getOpenFileName(this, QString(), loadFolder, filter, &selected);
     if (file.isEmpty()) {
         popupGradient(listSource);
         return;
@@ -224,7 +224,7 @@ void GradientButton::onSaveGradient(QVariantMap m)
         saveFolder = CoStandardPaths::home();
     const QString filter = QStringLiteral("Gradient (*.grd)");
     QString selected = filter;
-    const QString file = QFileDialog::getSaveFileName(this, QString(), saveFolder, filter, &selected);
+    const QString file = CoFileChooser::getSaveFileName(this, QString(), saveFolder, filter, &selected);
     if (!file.isEmpty()) {
         saveFolder = QFileInfo(file).absolutePath();
         // A file that could not be written must not look saved.

@@ -5,6 +5,8 @@
 #include "TestModal.h"
 
 #include "CoConfig.h"
+#include "CoFileChooser.h"
+#include "CoStandardPaths.h"
 #include "CoIconButton.h"
 #include "CoSettings.h"
 #include "CoSliderBox.h"
@@ -20,7 +22,6 @@
 #include "../../../bench/PaintCounter.h"
 
 #include <QDialogButtonBox>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -307,44 +308,47 @@ private Q_SLOTS:
 
     // Testing mode: "save" writes the popup's list plus the current gradient named
     // "user" to the chosen file; a file that cannot be written says so and keeps the
-    // earlier one.
-    void saveInTestingMode()
+    // earlier one. Each save, and each load, opens a new popup.
+    void saveAndLoadInTestingMode()
     {
         CoSettings::setTesting(true);
         GradientButtonFixture f;
         f.button->setGradientDefault();
         QTemporaryDir out;
         const QString target = out.filePath(QStringLiteral("mine.grd"));
-
-        const auto saveThrough = [&](Popup *popup, bool replace) {
-            whenModal<QFileDialog>([&, replace](QFileDialog *files) {
-                chooseFile(files, target);
-                // The file dialog asks before it names an existing file.
-                if (replace)
-                    whenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
-                static_cast<QDialog *>(files)->accept();
-            });
-            popup->findChild<CoIconButton *>(QStringLiteral("save"))->click();
-        };
-        // Each save opens a new popup when the dialog is done.
+        QList<CoFileChooser::Request> asked;
+        QString answer = target;
+        CoFileChooser::setHandlerForTesting([&](CoFileChooser::Request &request) {
+            asked << request;
+            return answer;
+        });
         const auto nextPopup = [&](const QPointer<Popup> &old) {
             Popup *next = nullptr;
             LvTest::waitFor([&] {
                 for (Popup *p : f.window.findChildren<Popup *>()) {
-                    if (p->isVisible() && (old.isNull() || p != old.data()))
+                    if (p->isVisible() && p != old.data())
                         next = p;
                 }
                 return next != nullptr;
             });
-            return next;
+            return QPointer<Popup>(next);
         };
-        // A popup may close, and go, while the file dialog runs.
-        const QPointer<Popup> popup = f.open();
+        const auto click = [](Popup *popup, const char *name) {
+            popup->findChild<CoIconButton *>(QLatin1String(name))->click();
+        };
+
+        QPointer<Popup> popup = f.open();
         QVERIFY(popup);
         const QString userStops = GradientFixture::textOf(popup->slider->colorHandles->handles);
-        saveThrough(popup, false);
-        const QPointer<Popup> next = nextPopup(popup);
-        QVERIFY(next);
+        click(popup, "save");
+        popup->close();
+        popup = nextPopup(popup);
+        QVERIFY(popup);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.at(0).save);
+        QCOMPARE(asked.at(0).folder, CoStandardPaths::home());
+        QCOMPARE(asked.at(0).filter, QStringLiteral("Gradient (*.grd)"));
+        QCOMPARE(asked.at(0).selectedFilter, QStringLiteral("Gradient (*.grd)"));
         GradientEngine::GrdParser parser(target);
         QVERIFY(parser.headerParse());
         QCOMPARE(parser.numGradient(), 41);
@@ -360,13 +364,34 @@ private Q_SLOTS:
         {
             LvTest::FileSizeLimit limit(200);
             QVERIFY(limit.isSet());
-            saveThrough(next, true);
+            click(popup, "save");
+            popup->close();
             const QString failed = QObject::tr("failedtosave");
             QVERIFY(LvTest::waitFor([&] { return ::toast() && ::toast()->currentText() == failed; }));
         }
         QCOMPARE(LvTest::readFile(target), earlier);
         ::toast()->hide();
-        QVERIFY(nextPopup(next));
+        QCOMPARE(asked.at(1).folder, out.path());
+        popup = nextPopup(popup);
+        QVERIFY(popup);
+
+        // Loading lists the chosen file's gradients; a cancelled dialog the same list as before.
+        click(popup, "load");
+        popup->close();
+        popup = nextPopup(popup);
+        QVERIFY(popup);
+        QCOMPARE(popup->listWidget->items.size(), 41);
+        QCOMPARE(popup->listWidget->items.last().name, QStringLiteral("user"));
+        QCOMPARE(f.button->listSource, target);
+        answer.clear();
+        click(popup, "load");
+        popup->close();
+        popup = nextPopup(popup);
+        QVERIFY(popup);
+        QCOMPARE(popup->listWidget->items.size(), 41);
+        QCOMPARE(asked.last().folder, out.path());
+        QVERIFY(!asked.last().save);
+        CoFileChooser::setHandlerForTesting(nullptr);
     }
 };
 
