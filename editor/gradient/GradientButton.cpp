@@ -2,13 +2,12 @@
 
 #include "CoConfig.h"
 #include "CoFileChooser.h"
-#include "CoResource.h"
 #include "CoStandardPaths.h"
 #include "CoToast.h"
-#include "FilterGradient.h"
 #include "GradientButton_P.h"
 #include "GradientEngine.h"
 #include "GradientPopup.h"
+#include "Gradient_Slider.h"
 #include "GrdWriter.h"
 
 #include <QFileInfo>
@@ -248,27 +247,8 @@ void GradientButton::paintEvent(QPaintEvent *)
         painter.drawRect(r);
         return;
     }
-    painter.fillRect(r, QBrush(*CoResource::backgroundPattern()));
-
-    GradientEngine::FilterGradientMap colors(colorGradient);
-    GradientEngine::FilterGradientMap opacities(opacityGradient);
-    for (GradientEngine::FilterGradientMap *renderer : {&colors, &opacities}) {
-        renderer->setPosition(QPointF(r.left(), 0), QPointF(r.right() + 1, 0));
-        renderer->smoothness = smoothness / 100.0;
-        renderer->init();
-    }
-    QPen pen(Qt::SolidLine);
-    pen.setWidth(2);
-    for (int x = r.left(); x <= r.right(); ++x) {
-        const double t = colors.calcRate(x, 0);
-        QColor c = colors.valueForColor(t);
-        if (showOpacity)
-            c.setAlpha(opacities.valueForAlpha(t));
-        pen.setColor(c);
-        painter.setPen(pen);
-        const int at = reverse ? r.right() + 1 - x : x;
-        painter.drawLine(at, r.top(), at, r.bottom());
-    }
+    GradientButtonPrivate::paintGradientBar(painter, r, colorGradient, opacityGradient, smoothness, showOpacity,
+                                            reverse);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r);

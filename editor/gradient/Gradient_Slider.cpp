@@ -164,18 +164,12 @@ void Gradient_Slider::onValueChanged()
     update();
 }
 
-void Gradient_Slider::paintEvent(QPaintEvent *)
+void paintGradientBar(QPainter &painter, const QRect &bar, const QGradient &color, const QGradient &opacity,
+                      double smoothness, bool withOpacity, bool reverse)
 {
-    QPainter painter(this);
-    if (!isEnabled())
-        painter.setOpacity(0.5);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    const QRect bar = contentsRect().adjusted(8, colorHandles->height(), -8, -opacityHandles->height());
     painter.fillRect(bar, QBrush(*CoResource::backgroundPattern()));
-
-    GradientEngine::FilterGradientMap colors(colorGradient);
-    GradientEngine::FilterGradientMap opacities(opacityGradient);
+    GradientEngine::FilterGradientMap colors(color);
+    GradientEngine::FilterGradientMap opacities(opacity);
     for (GradientEngine::FilterGradientMap *r : {&colors, &opacities}) {
         r->setPosition(QPointF(bar.left(), 0), QPointF(bar.right() + 1, 0));
         r->smoothness = smoothness / 100.0;
@@ -186,11 +180,24 @@ void Gradient_Slider::paintEvent(QPaintEvent *)
     for (int x = bar.left(); x <= bar.right(); ++x) {
         const double rate = colors.calcRate(x, 0);
         QColor c = colors.valueForColor(rate);
-        c.setAlpha(opacities.valueForAlpha(rate));
+        if (withOpacity)
+            c.setAlpha(opacities.valueForAlpha(rate));
         pen.setColor(c);
         painter.setPen(pen);
-        painter.drawLine(x, bar.top(), x, bar.bottom());
+        const int at = reverse ? bar.right() + 1 - x : x;
+        painter.drawLine(at, bar.top(), at, bar.bottom());
     }
+}
+
+void Gradient_Slider::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const QRect bar = contentsRect().adjusted(8, colorHandles->height(), -8, -opacityHandles->height());
+    paintGradientBar(painter, bar, colorGradient, opacityGradient, smoothness, true, false);
 
     painter.setPen(QPen(QColor(128, 128, 128), 1));
     painter.setBrush(Qt::NoBrush);

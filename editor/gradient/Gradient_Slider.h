@@ -7,9 +7,17 @@
 #include <QVariant>
 #include <QWidget>
 
+class QPainter;
+
 namespace GradientButtonPrivate {
 
 class GradientPS_SliderHandle;
+
+// The pair drawn over the transparency pattern in the rectangle, one 2-pixel column
+// line per pixel through two map renderers (smoothness 0..100): the opacity applied
+// or left out, the columns mirrored when reversed.
+void paintGradientBar(QPainter &painter, const QRect &bar, const QGradient &color, const QGradient &opacity,
+                      double smoothness, bool withOpacity, bool reverse);
 class GradientOpacity_SliderHandle;
 
 // The stop editor of the gradient popup: the colour stops above a 20-pixel preview
