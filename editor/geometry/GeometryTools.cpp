@@ -3,6 +3,7 @@
 #include "EditorPanelRegistry.h"
 #include "EditorRotatePanel.h"
 #include "EditorStraightenPanel.h"
+#include "EditorStretchPanel.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ bool addGeometryPanel(const QString &id)
 [[maybe_unused]] const bool geometryPanelsRegistered[] = {
     addGeometryPanel<EditorRotatePanel>(QStringLiteral("Rotate")),
     addGeometryPanel<EditorStraightenPanel>(QStringLiteral("Straighten")),
+    addGeometryPanel<EditorStretchPanel>(QStringLiteral("Stretch")),
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-# The rotate and straighten panels are tested in the basic mode of an editor tab with
+# The geometry panels are tested in the basic mode of an editor tab with
 # the stand-ins of the canvas and mode tests, and read the program's texts from the
 # built bundle.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
@@ -15,3 +15,13 @@ target_include_directories(lv_editor_rotate_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_rotate_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/geometry/rotate_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_rotate_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The stretch panel after a band drag and a vertical stretch of 160 over a photo in
+# the editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_stretch_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_stretch_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_stretch_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                          ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_stretch_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/geometry/stretch_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_stretch_shot> ${CMAKE_BINARY_DIR}/artifacts)
