@@ -56,13 +56,31 @@ QSize EditorAnglePanel::workingSize(const QSize &photo, const QSize &screen, dou
     return photo.scaled(limit, Qt::KeepAspectRatio);
 }
 
-QSize EditorAnglePanel::screenSize() const
+QSize EditorAnglePanel::screenSizeOf(const QWidget *panel)
 {
-    const QWidget *host = parentWidget() ? parentWidget() : this;
+    const QWidget *host = panel->parentWidget() ? panel->parentWidget() : panel;
     const QScreen *screen = host->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry().size() : QSize();
+}
+
+QSize EditorAnglePanel::screenSize() const
+{
+    return screenSizeOf(this);
+}
+
+bool EditorAnglePanel::startWorkingCopy(EditorPanel *panel, const QSize &screen, int reserve)
+{
+    panel->showWaiting(true);
+    const QImage photo = panel->image();
+    const QSize size = workingSize(photo.size(), screen, CoSys::scaleFactor(panel->parentWidget()), reserve);
+    if (size == photo.size())
+        return false;
+    panel->filterProcessor()->processImage(panel->filterWorkerSet()->worker(kAnglePanelScaleJob), photo,
+                                           ActionProperty(kAnglePanelScaleJob, {{QStringLiteral("size"), size}}),
+                                           0, 0, 100);
+    return true;
 }
 
 // ---- the working copy and the preview runs ----
@@ -70,16 +88,8 @@ QSize EditorAnglePanel::screenSize() const
 void EditorAnglePanel::onShow()
 {
     mDone = false;
-    showWaiting(true);
-    const QImage photo = image();
-    const QSize size = workingSize(photo.size(), screenSize(), CoSys::scaleFactor(parentWidget()), mReserve);
-    if (size != photo.size()) {
-        filterProcessor()->processImage(filterWorkerSet()->worker(kAnglePanelScaleJob), photo,
-                                        ActionProperty(kAnglePanelScaleJob, {{QStringLiteral("size"), size}}), 0,
-                                        0, 100);
-        return;
-    }
-    onProcessFinished(photo, ActionProperty(kAnglePanelScaleJob, QVariantMap()), 0);
+    if (!startWorkingCopy(this, screenSize(), mReserve))
+        onProcessFinished(image(), ActionProperty(kAnglePanelScaleJob, QVariantMap()), 0);
 }
 
 void EditorAnglePanel::onDone(bool)

@@ -3,7 +3,6 @@
 #include "CoFix.h"
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
-#include "CoSys.h"
 #include "CompareButtonHelper.h"
 #include "EditorAnglePanel.h"
 #include "EditorStretchPreviewWidget.h"
@@ -14,9 +13,7 @@
 #include "GraphicsView.h"
 #include "HelpUtil.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,6 +36,8 @@ CoSliderBox *stretchScaleBox(const QString &prefix, QWidget *parent)
     box->setPrefix(prefix);
     box->setRange(FilterStretchWorker::kMinScale, 100, FilterStretchWorker::kMaxScale);
     box->setValue(100);
+    // Placed by hand inside its strip or container, so it sizes itself.
+    box->adjustSize();
     return box;
 }
 
@@ -68,7 +67,6 @@ EditorStretchPanel::EditorStretchPanel(QWidget *parent, const QMargins &margins)
     controlLayout()->addLayout(helpLayout);
 
     mCompareHelper = new CompareButtonHelper(addCompareButton(true));
-    mCompareHelper->setParent(this);
     mCompareHelper->addWidgetForKeyEvent(this);
 
     connect(mPreview, &EditorStretchPreviewWidget::changed, this, &EditorStretchPanel::onChanged);
@@ -92,34 +90,15 @@ EditorStretchPanel::EditorStretchPanel(QWidget *parent, const QMargins &margins)
 
 QSize EditorStretchPanel::screenSize() const
 {
-    const QWidget *host = parentWidget() ? parentWidget() : this;
-    const QScreen *screen = host->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
+    return EditorAnglePanel::screenSizeOf(this);
 }
 
 // ---- the working copy and the preview runs ----
 
 void EditorStretchPanel::onShow()
 {
-    mDone = false;
-    showWaiting(true);
-    const QImage photo = image();
-    const QSize size = EditorAnglePanel::workingSize(photo.size(), screenSize(), CoSys::scaleFactor(parentWidget()),
-                                                     kStretchPanelControlWidth);
-    if (size != photo.size()) {
-        filterProcessor()->processImage(filterWorkerSet()->worker(kStretchPanelScaleJob), photo,
-                                        ActionProperty(kStretchPanelScaleJob, {{QStringLiteral("size"), size}}), 0,
-                                        0, 100);
-        return;
-    }
-    onProcessFinished(photo, ActionProperty(kStretchPanelScaleJob, QVariantMap()), 0);
-}
-
-void EditorStretchPanel::onDone(bool)
-{
-    mDone = true;
+    if (!EditorAnglePanel::startWorkingCopy(this, screenSize(), kStretchPanelControlWidth))
+        onProcessFinished(image(), ActionProperty(kStretchPanelScaleJob, QVariantMap()), 0);
 }
 
 ActionProperty EditorStretchPanel::makeProperty() const

@@ -51,7 +51,6 @@ protected:
     ActionProperty makeProperty() const;
 
     void onShow() override;
-    void onDone(bool accepted) override;
     void runTask() override;
     void onContentResize(const QSize &size) override;
     void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
@@ -68,5 +67,4 @@ private:
     QImage mWorkingImage;
     QImage mResultImage;
     ActionProperty mTaskProperty;
-    bool mDone = false;
 };

@@ -44,7 +44,7 @@ EditorStretchRubberBand::EditorStretchRubberBand(QGraphicsItem *parent)
     updateCursors();
     const QPixmap rotate(CoResource::themePath(QStringLiteral("cursor_rotate.png")));
     if (!rotate.isNull())
-        mCursors.insert(Qt::SizeAllCursor, stretchCentredCursor(rotate));
+        mCursors.insert(Qt::CrossCursor, stretchCentredCursor(rotate));
     mTimer->setSingleShot(true);
     mTimer->setInterval(kShowShortlyMs);
     connect(mTimer, &QTimer::timeout, this, &EditorStretchRubberBand::onTimeout);
@@ -55,8 +55,8 @@ void EditorStretchRubberBand::updateCursors()
     const QPixmap resize(CoResource::themePath(QStringLiteral("cursor_resize.png")));
     if (resize.isNull())
         return;
-    mCursors.insert(Qt::SizeHorCursor, stretchCentredCursor(resize));
-    mCursors.insert(Qt::SizeBDiagCursor, stretchCentredCursor(rotatedPixmap(resize, 90)));
+    mCursors.insert(Qt::SizeVerCursor, stretchCentredCursor(resize));
+    mCursors.insert(Qt::SizeHorCursor, stretchCentredCursor(rotatedPixmap(resize, 90)));
 }
 
 void EditorStretchRubberBand::setMode(int mode)
@@ -318,9 +318,9 @@ bool EditorStretchRubberBand::mouseEvent(QGraphicsSceneMouseEvent *event)
         }
         const int hit = findHandle(p);
         if (hit & (HandleH1 | HandleH2))
-            setGraphicsViewCursor(Qt::SizeHorCursor);
+            setGraphicsViewCursor(Qt::SizeVerCursor);
         else if (hit & (HandleV1 | HandleV2))
-            setGraphicsViewCursor(Qt::SizeBDiagCursor);
+            setGraphicsViewCursor(Qt::SizeHorCursor);
         else if (hit & (InsideH | InsideV))
             setGraphicsViewCursor(Qt::OpenHandCursor);
         else

@@ -67,7 +67,8 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    // The custom cursors by id: 2 rotate, 5 horizontal line, 6 vertical line.
+    // The custom cursors by shape id: the cross (2) for turning, the vertical size
+    // cursor (5) over a horizontal line, the horizontal one (6) over a vertical line.
     QCursor customCursor(int id) const { return mCursors.value(id); }
 
 public Q_SLOTS:

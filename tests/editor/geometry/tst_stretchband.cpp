@@ -3,6 +3,8 @@
 // and takes, and the preview's fitted zoom.
 #include "LvTest.h"
 
+#include "EditorTabDoubles.h"
+
 #include "EditorStretchPreviewWidget.h"
 #include "EditorStretchRubberBand.h"
 #include "GraphicsView.h"
@@ -60,6 +62,8 @@ class TstStretchBand : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(loadTexts()); }
+
     void defaultLinesLieAtTheSixths()
     {
         Preview p(QSize(600, 300));
@@ -247,10 +251,10 @@ private Q_SLOTS:
     void cursorsComeFromTheTheme()
     {
         EditorStretchRubberBand band;
-        const QCursor horizontal = band.customCursor(Qt::SizeHorCursor);
-        const QCursor vertical = band.customCursor(Qt::SizeBDiagCursor);
+        const QCursor horizontal = band.customCursor(Qt::SizeVerCursor);
+        const QCursor vertical = band.customCursor(Qt::SizeHorCursor);
         QVERIFY(!horizontal.pixmap().isNull());
-        QVERIFY(!band.customCursor(Qt::SizeAllCursor).pixmap().isNull());
+        QVERIFY(!band.customCursor(Qt::CrossCursor).pixmap().isNull());
         // The vertical-line cursor is the horizontal one turned a quarter.
         const QImage a = horizontal.pixmap().toImage();
         const QImage b = vertical.pixmap().toImage();
