@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,42 @@ double stretchScale(const QVariantMap &parameters, const char *key)
 bool stretchFinite(std::initializer_list<double> values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// The first and last row (or column) of the band in an image of the given size.
+// near and far are the band's values of its upper (left) and lower (right) line,
+// measured on a marked image whose band image is bandSize long, orgSize long
+// originally; k takes marked positions to this image. The values are positions on
+// the (possibly already stretched) preview: a line last dragged into the band moved
+// over pixels that stand for 1/scale pixels of the marked image.
+std::pair<double, double> stretchEdges(double ctr, double nearValue, double farValue, double bandSize,
+                                       double orgSize, double k, double size, double scale, bool nearDragged,
+                                       bool farDragged, double lastPoint)
+{
+    double first = ctr - nearValue;
+    if (nearDragged) {
+        const double d = lastPoint - nearValue;
+        if (d > 0)
+            first = first - d + d / scale;
+    }
+    double a = k * first;
+    if (a > size - 6)
+        a = size - 6;
+    if (!(a > 0))
+        a = 0;
+
+    double last = (orgSize - 1) - (bandSize - (ctr - farValue));
+    if (farDragged) {
+        const double d = lastPoint - farValue;
+        if (d < 0)
+            last = last - d + d / scale;
+    }
+    double b = k * last;
+    if (b > size - 1)
+        b = size - 1;
+    if (!(b > a + 6))
+        b = a + 6;
+    return {a, b};
 }
 
 } // namespace
@@ -56,57 +93,10 @@ QVariantMap FilterStretchWorker::getParameters(const QImage &image, const QVaria
     const double ky = H / oh;
     const double kx = W / ow;
 
-    // The values are positions on the (possibly already stretched) preview; a line
-    // last dragged into the band moved over pixels that stand for 1/scale pixels
-    // of the marked image.
-    double A = ctr.y() - bottomPoint;
-    if (lastHandle == 1) {
-        const double d = lastPoint - bottomPoint;
-        if (d > 0)
-            A = A - d + d / vs;
-    }
-    double y1 = ky * A;
-    if (y1 > H - 6)
-        y1 = H - 6;
-    if (!(y1 > 0))
-        y1 = 0;
-
-    double B = (oh - 1) - (rect.height() - (ctr.y() - topPoint));
-    if (lastHandle == 2) {
-        const double d = lastPoint - topPoint;
-        if (d < 0)
-            B = B - d + d / vs;
-    }
-    double y2 = ky * B;
-    if (y2 > H - 1)
-        y2 = H - 1;
-    if (!(y2 > y1 + 6))
-        y2 = y1 + 6;
-
-    double R = ctr.x() - rightPoint;
-    if (lastHandle == 3) {
-        const double d = lastPoint - rightPoint;
-        if (d > 0)
-            R = R - d + d / hs;
-    }
-    double x1 = kx * R;
-    if (x1 > W - 6)
-        x1 = W - 6;
-    if (!(x1 > 0))
-        x1 = 0;
-
-    double X = (ow - 1) - (rect.width() - (ctr.x() - leftPoint));
-    if (lastHandle == 4) {
-        const double d = lastPoint - leftPoint;
-        if (d < 0)
-            X = X - d + d / hs;
-    }
-    double x2 = kx * X;
-    if (x2 > W - 1)
-        x2 = W - 1;
-    if (!(x2 > x1 + 6))
-        x2 = x1 + 6;
-
+    const auto [y1, y2] = stretchEdges(ctr.y(), bottomPoint, topPoint, rect.height(), oh, ky, H, vs,
+                                       lastHandle == 1, lastHandle == 2, lastPoint);
+    const auto [x1, x2] = stretchEdges(ctr.x(), rightPoint, leftPoint, rect.width(), ow, kx, W, hs,
+                                       lastHandle == 3, lastHandle == 4, lastPoint);
     const double hm = y2 - y1 + 1;
     const double wm = x2 - x1 + 1;
     const double dstW = std::trunc(W + hs * wm - wm + 0.5);

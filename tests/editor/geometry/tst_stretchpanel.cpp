@@ -68,6 +68,14 @@ public:
         EditorPanelRegistry::add(QStringLiteral("Stretch"), entry);
     }
     ~StretchPanelsOn() { EditorPanelRegistry::add(QStringLiteral("Stretch"), mSaved); }
+    // Opens the panel from the catalogue; null unless its working copy arrives.
+    ScreenStretchPanel *open(Basic &b)
+    {
+        b.select(QStringLiteral("Stretch"));
+        if (!last || !LvTest::waitFor([&] { return !last->workingImage().isNull(); }))
+            return nullptr;
+        return last;
+    }
     QPointer<ScreenStretchPanel> last;
 
 private:
@@ -155,9 +163,8 @@ private Q_SLOTS:
         StretchPanelsOn on(QSize(840, 300));
         Basic b;
         b.open(picture(30, QSize(600, 300)));
-        b.select(QStringLiteral("Stretch"));
-        ScreenStretchPanel *panel = on.last;
-        QVERIFY(LvTest::waitFor([&] { return !panel->workingImage().isNull(); }));
+        ScreenStretchPanel *panel = on.open(b);
+        QVERIFY(panel);
         EditorStretchPreviewWidget *preview = panel->previewWidget();
         const int x0 = panel->horizontalBox()->x();
         const int y0 = panel->verticalBox()->y();
@@ -179,9 +186,8 @@ private Q_SLOTS:
         StretchPanelsOn on(QSize(840, 300));
         Basic b;
         b.open(picture(30, QSize(600, 300)));
-        b.select(QStringLiteral("Stretch"));
-        ScreenStretchPanel *panel = on.last;
-        QVERIFY(LvTest::waitFor([&] { return !panel->workingImage().isNull(); }));
+        ScreenStretchPanel *panel = on.open(b);
+        QVERIFY(panel);
         EditorStretchPreviewWidget *preview = panel->previewWidget();
         panel->verticalBox()->setValue(200);
         QVERIFY(LvTest::waitFor([&] { return panel->worker->runs.load() == 1 && !panel->isTaskRunning(); }));
@@ -213,9 +219,8 @@ private Q_SLOTS:
         StretchPanelsOn on(QSize(840, 300));
         Basic b;
         b.open(picture(30, QSize(600, 300)));
-        b.select(QStringLiteral("Stretch"));
-        ScreenStretchPanel *panel = on.last;
-        QVERIFY(LvTest::waitFor([&] { return !panel->workingImage().isNull(); }));
+        ScreenStretchPanel *panel = on.open(b);
+        QVERIFY(panel);
         EditorStretchPreviewWidget *preview = panel->previewWidget();
         dragPreview(preview, {QPointF(0, -50), QPointF(0, -80)});
         QVERIFY(LvTest::waitFor([&] { return panel->worker->runs.load() == 1 && !panel->isTaskRunning(); }));
