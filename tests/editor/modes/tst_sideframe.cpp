@@ -145,15 +145,16 @@ private Q_SLOTS:
         QVERIFY(shown("Sharpen"));
         QVERIFY(shown("Resize"));
         // A panel needs its entry and the worker its result runs on: the geometry
-        // tools enter "Rotate" and "Straighten", whose workers the mode has.
+        // tools enter "Rotate", "Straighten" and "Stretch", whose workers the mode has.
         QVERIFY(shown("Rotate"));
         QVERIFY(shown("Straighten"));
-        QVERIFY(!shown("Stretch"));
-        QVERIFY(!b.mode()->canRun(QStringLiteral("3DPlane")));
-        b.addWorker(QStringLiteral("Stretch"));
-        QVERIFY(b.mode()->canRun(QStringLiteral("Stretch")));
-        side->setBasicMode(b.mode());
         QVERIFY(shown("Stretch"));
+        QVERIFY(!shown("Cut"));
+        QVERIFY(!b.mode()->canRun(QStringLiteral("3DPlane")));
+        b.addWorker(QStringLiteral("Cut"));
+        QVERIFY(b.mode()->canRun(QStringLiteral("Cut")));
+        side->setBasicMode(b.mode());
+        QVERIFY(shown("Cut"));
         QVERIFY(!b.mode()->canRun(QStringLiteral("NoSuchTool")));
     }
 };
