@@ -305,14 +305,18 @@ struct WeightedMedianState
     // whole box, eight lanes at a time, without following links.
     LV_KERNEL_INLINE float balanceOf(const float *w) const
     {
-        KernelSimd::v8f lanes = {};
-        for (int g = 0; g < 256; g += 8) {
-            KernelSimd::v8i b;
-            KernelSimd::v8f weights;
-            std::memcpy(&b, box + g, sizeof b);
-            std::memcpy(&weights, w + g, sizeof weights);
-            lanes += __builtin_convertvector(b, KernelSimd::v8f) * weights;
+        // Four sums side by side, so that each addition need not wait for the last.
+        KernelSimd::v8f sums[4] = {};
+        for (int g = 0; g < 256; g += 32) {
+            for (int k = 0; k < 4; ++k) {
+                KernelSimd::v8i b;
+                KernelSimd::v8f weights;
+                std::memcpy(&b, box + g + 8 * k, sizeof b);
+                std::memcpy(&weights, w + g + 8 * k, sizeof weights);
+                sums[k] += __builtin_convertvector(b, KernelSimd::v8f) * weights;
+            }
         }
+        const KernelSimd::v8f lanes = (sums[0] + sums[1]) + (sums[2] + sums[3]);
         return ((lanes[0] + lanes[4]) + (lanes[2] + lanes[6])) + ((lanes[1] + lanes[5]) + (lanes[3] + lanes[7]));
     }
     // The weighted median for a centre of weights w.
