@@ -20,7 +20,16 @@ bool readSmallFile(const QString &path, QByteArray &bytes)
         return false;
     if (file.size() > kMaxJsonFileSize)
         return false;
-    bytes = file.read(kMaxJsonFileSize + 1);
+    // Asked for the whole cap at once, the read would allocate (and the kernel
+    // clear) the cap's worth of memory for every file; read what the file says it
+    // holds, then whatever a file that grew or tells no size still gives.
+    bytes = file.read(file.size() + 1);
+    while (bytes.size() <= kMaxJsonFileSize && !file.atEnd()) {
+        const QByteArray more = file.read(qMin<qint64>(64 * 1024, kMaxJsonFileSize + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     return bytes.size() <= kMaxJsonFileSize;
 }
 
