@@ -89,38 +89,37 @@ LensflareObjVar::LensflareObjVar(FilterWorker *worker)
 
 bool LensflareObjVar::load(const QVariantMap &element, const QVariantMap &defines, const LensflareVar &layout)
 {
-    const auto has = [&element](const char *key) { return element.contains(QLatin1String(key)); };
-    const auto text = [&](const char *key, const QString &fallback) {
-        return getObjectString(element, defines, QLatin1String(key), fallback);
+    // Keys are literals held as static text, so that a lookup allocates nothing.
+    const auto has = [&element](const QString &key) { return element.contains(key); };
+    const auto text = [&](const QString &key, const QString &fallback) {
+        return getObjectString(element, defines, key, fallback);
     };
-    const auto real = [&](const char *key, double fallback) {
-        return getObjectDouble(element, defines, QLatin1String(key), fallback);
+    const auto real = [&](const QString &key, double fallback) {
+        return getObjectDouble(element, defines, key, fallback);
     };
-    const auto list = [&](const char *key) { return getObjectList(element, defines, QLatin1String(key)); };
-    const auto range = [&](const char *key, LensflareRange &r) {
-        getRangeValue(element, defines, QLatin1String(key), r);
-    };
+    const auto list = [&](const QString &key) { return getObjectList(element, defines, key); };
+    const auto range = [&](const QString &key, LensflareRange &r) { getRangeValue(element, defines, key, r); };
 
-    if (has("view") && !element.value(QStringLiteral("view")).toBool())
+    if (has(QStringLiteral("view")) && !element.value(QStringLiteral("view")).toBool())
         return false;
 
     double t = layout.flareRadius;
-    if (text("coordinate", QString()) == QLatin1String("reflect")) {
+    if (text(QStringLiteral("coordinate"), QString()) == QLatin1String("reflect")) {
         reflect = true;
         t = layout.reflectRadius;
     }
-    const auto ani = [&](const char *key, double fallback) {
-        return getAniValue(element, defines, QLatin1String(key), t, fallback);
+    const auto ani = [&](const QString &key, double fallback) {
+        return getAniValue(element, defines, key, t, fallback);
     };
 
-    if (has("edgeglare"))
+    if (has(QStringLiteral("edgeglare")))
         edgeGlare = element.value(QStringLiteral("edgeglare")).toBool();
-    lensflarePair(list("center"), &center);
-    lensflarePair(list("offset"), &offset, 960.0);
-    lensflarePair(list("drawoffset"), &drawOffset, 960.0);
+    lensflarePair(list(QStringLiteral("center")), &center);
+    lensflarePair(list(QStringLiteral("offset")), &offset, 960.0);
+    lensflarePair(list(QStringLiteral("drawoffset")), &drawOffset, 960.0);
 
     clip = false;
-    const QVariantList clipList = list("clip");
+    const QVariantList clipList = list(QStringLiteral("clip"));
     if (clipList.size() >= 2) {
         clip = true;
         clipSize[0] = clipList.at(0).toDouble();
@@ -130,67 +129,67 @@ bool LensflareObjVar::load(const QVariantMap &element, const QVariantMap &define
             clipShape = ClipEllipse;
     }
 
-    if (has("tint")) {
+    if (has(QStringLiteral("tint"))) {
         hasTint = true;
         tintColor = getObjectColor(element, defines, QStringLiteral("tint"), QColor(Qt::white));
     }
 
     // The instance count comes from the file: bounded, so that a description
     // cannot make the seed array or the render loop arbitrarily large.
-    number = qMin(lensflareTruncated(real("number", 1)), kMaxInstances);
+    number = qMin(lensflareTruncated(real(QStringLiteral("number"), 1)), kMaxInstances);
 
     lensflareShift(element, defines, QStringLiteral("hue"), &hue, &hueFromBackground);
     lensflareShift(element, defines, QStringLiteral("saturation"), &saturation, &saturationFromBackground);
     lensflareShift(element, defines, QStringLiteral("lightness"), &lightness, &lightnessFromBackground);
 
-    brightness = real("brightness", 0);
-    opacityAni = ani("opacity-ani", 1.0);
+    brightness = real(QStringLiteral("brightness"), 0);
+    opacityAni = ani(QStringLiteral("opacity-ani"), 1.0);
 
-    if (has("stretch") && element.value(QStringLiteral("stretch")).toBool()) {
+    if (has(QStringLiteral("stretch")) && element.value(QStringLiteral("stretch")).toBool()) {
         stretchFactor = std::abs(layout.flareRadius);
         stretch = true;
     }
 
-    file = text("file", QString());
-    rotateType = text("rotate-type", layout.rotateType);
-    rotateSpeed = real("rotate-speed", 1.0);
-    anchorSpeed = real("anchor-speed", 1.0);
-    blend = text("blend", QString());
+    file = text(QStringLiteral("file"), QString());
+    rotateType = text(QStringLiteral("rotate-type"), layout.rotateType);
+    rotateSpeed = real(QStringLiteral("rotate-speed"), 1.0);
+    anchorSpeed = real(QStringLiteral("anchor-speed"), 1.0);
+    blend = text(QStringLiteral("blend"), QString());
 
-    const QVariantList posList = list("pos");
+    const QVariantList posList = list(QStringLiteral("pos"));
     for (int i = 0; i < qMin(3, int(posList.size())); ++i)
         pos[i] = posList.at(i).toDouble();
 
-    if (lensflarePair(list("fixedpos"), &fixedPosition))
+    if (lensflarePair(list(QStringLiteral("fixedpos")), &fixedPosition))
         fixedPos = true;
 
     scale[0] = layout.scale[0];
     scale[1] = layout.scale[1];
     getScaleValue(element, defines, scale);
-    const double scaleAni = ani("scale-ani", 1.0);
+    const double scaleAni = ani(QStringLiteral("scale-ani"), 1.0);
     scale[0] *= stretchFactor * scaleAni;
     scale[1] *= stretchFactor * scaleAni;
-    scale[0] *= real("scalex", 1.0);
-    scale[1] *= real("scaley", 1.0);
-    scale[0] *= ani("scalex-ani", 1.0);
-    scale[1] *= ani("scaley-ani", 1.0);
+    scale[0] *= real(QStringLiteral("scalex"), 1.0);
+    scale[1] *= real(QStringLiteral("scaley"), 1.0);
+    scale[0] *= ani(QStringLiteral("scalex-ani"), 1.0);
+    scale[1] *= ani(QStringLiteral("scaley-ani"), 1.0);
 
-    opacityValue = real("opacity", layout.opacity);
-    rotate = real("rotate", layout.rotate) + ani("rotate-ani", 0);
+    opacityValue = real(QStringLiteral("opacity"), layout.opacity);
+    rotate = real(QStringLiteral("rotate"), layout.rotate) + ani(QStringLiteral("rotate-ani"), 0);
     angleHead = layout.angleHead;
 
-    range("scale-range", scaleRange);
-    range("opacity-range", opacityRange);
-    range("pos-range", posRange);
-    range("posx-range", posxRange);
-    range("posy-range", posyRange);
-    range("posangle-range", posangleRange);
-    range("hue-range", hueRange);
-    range("saturation-range", saturationRange);
-    range("lightness-range", lightnessRange);
-    range("rotate-range", rotateRange);
-    range("offsetx-range", offsetxRange);
-    range("offsety-range", offsetyRange);
+    range(QStringLiteral("scale-range"), scaleRange);
+    range(QStringLiteral("opacity-range"), opacityRange);
+    range(QStringLiteral("pos-range"), posRange);
+    range(QStringLiteral("posx-range"), posxRange);
+    range(QStringLiteral("posy-range"), posyRange);
+    range(QStringLiteral("posangle-range"), posangleRange);
+    range(QStringLiteral("hue-range"), hueRange);
+    range(QStringLiteral("saturation-range"), saturationRange);
+    range(QStringLiteral("lightness-range"), lightnessRange);
+    range(QStringLiteral("rotate-range"), rotateRange);
+    range(QStringLiteral("offsetx-range"), offsetxRange);
+    range(QStringLiteral("offsety-range"), offsetyRange);
     return true;
 }
 

@@ -55,12 +55,15 @@ class TstViewerFullScreen : public QObject
         tab->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
 
-    // Lets the view's loading step run now.
+    // The shown view, with its loading step run now. On a busy machine the step may
+    // already have run by itself while the test waited; the callers' checks of the
+    // list and the current row tell whether it ran.
     static FullScreenView *loaded(ViewerWidget *tab)
     {
         FullScreenView *view = tab->fullScreenView();
-        if (!view || !view->isVisible() || !LvTest::fireTimer(view->loadingTimer()))
+        if (!view || !view->isVisible())
             return nullptr;
+        LvTest::fireTimer(view->loadingTimer());
         return view;
     }
 
