@@ -6,7 +6,9 @@
 #include "BatchWidget.h"
 #include "CoIconButton.h"
 #include "CoScrollArea.h"
+#include "EditorImageItem.h"
 #include "EditorObjectLayer.h"
+#include "EditorPanel.h"
 #include "FilterBatchParameter.h"
 #include "FilterResizeWorker.h"
 #include "WheelEventEater.h"
@@ -45,6 +47,9 @@ BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
     : QFrame(parent)
     , mOwner(owner)
     , mObjectLayer(owner ? owner->objectControlItem() : nullptr)
+    , mFilmPreviewItem(new EditorImageItem)
+    , mLightPreviewItem(new EditorImageItem)
+    , mCurvePreviewItem(new EditorImageItem)
 {
     setObjectName(QStringLiteral("tabControlArea"));
 
@@ -77,6 +82,8 @@ BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
     mFilmList = new BatchControlFilmListFrame(filmContent);
     filmGrid->addWidget(mFilmList, 0, 0);
     connect(mFilmList, &BatchControlFilmListFrame::changed, this, &BatchControlFrame::emitFilmChanged);
+    connect(mFilmList, &BatchControlFilmListFrame::addRequested, this, &BatchControlFrame::onFilmAddOrEditRequested);
+    connect(mFilmList, &BatchControlFilmListFrame::editRequested, this, &BatchControlFrame::onFilmAddOrEditRequested);
     mFilmGroup = _addGroup(tr("filter/film"), filmContent);
 
     auto *lightContent = new QFrame;
@@ -86,12 +93,28 @@ BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
     mLightList = new BatchControlFilmListFrame(lightContent);
     lightGrid->addWidget(mLightList, 0, 0);
     connect(mLightList, &BatchControlFilmListFrame::changed, this, &BatchControlFrame::emitLightChanged);
+    connect(mLightList, &BatchControlFilmListFrame::addRequested, this,
+            &BatchControlFrame::onLightAddOrEditRequested);
+    connect(mLightList, &BatchControlFilmListFrame::editRequested, this,
+            &BatchControlFrame::onLightAddOrEditRequested);
     mLightGroup = _addGroup(tr("filter/light"), lightContent);
 
+    mCurveRow = _buildExtraRow(tr("curves/title"), "curve", mCurveCheck, mCurveEditButton, mCurveClearButton);
+    connect(mCurveCheck, &QCheckBox::clicked, this, &BatchControlFrame::onCurveCheckBoxClicked);
+    connect(mCurveEditButton, &CoIconButton::clicked, this, &BatchControlFrame::onCurveButtonClicked);
+    connect(mCurveClearButton, &CoIconButton::clicked, this, &BatchControlFrame::onCurveButtonClicked);
+    mDecorationRow = _buildExtraRow(tr("decoration/title"), "decoration", mDecorationCheck, mDecorationEditButton,
+                                    mDecorationClearButton);
+    connect(mDecorationCheck, &QCheckBox::clicked, this, &BatchControlFrame::onDecorationCheckBoxClicked);
+    connect(mDecorationEditButton, &CoIconButton::clicked, this, &BatchControlFrame::onDecorationButtonClicked);
+    connect(mDecorationClearButton, &CoIconButton::clicked, this, &BatchControlFrame::onDecorationButtonClicked);
+
     // The filter categories are filled by the workers that register with them, and
-    // the film and light slots by their editors; until those exist the groups
-    // would offer nothing, so they are not shown.
-    for (BatchControlGroupFrame *group : {mCategoryGroups[0], mCategoryGroups[1], mFilmGroup, mLightGroup})
+    // the other steps need their editors and workers; until addFilterDone and
+    // updateEditorSteps find them, the groups and rows would offer nothing.
+    for (QWidget *group : {static_cast<QWidget *>(mCategoryGroups[0]), static_cast<QWidget *>(mCategoryGroups[1]),
+                           static_cast<QWidget *>(mFilmGroup), static_cast<QWidget *>(mLightGroup),
+                           static_cast<QWidget *>(mCurveRow), static_cast<QWidget *>(mDecorationRow)})
         group->hide();
 
     column->addStretch(1);
@@ -105,13 +128,53 @@ BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
     if (mObjectLayer)
         connect(mObjectLayer, &EditorObjectLayer::contextMenuRequested, this,
                 &BatchControlFrame::contextMenuRequested);
+    // A clear button shows only while there is something to clear.
+    _updateCurveClearButton();
+    _updateDecorationClearButton();
 
     mUpdating = false;
 }
 
 BatchControlFrame::~BatchControlFrame()
 {
+    // The panels live over the content area, outside this panel, and hold the
+    // preview items.
+    for (EditorPanel *panel : {mFilmPanel.data(), mLightPanel.data(), mCurvePanel.data(), mDecorationPanel.data()})
+        delete panel;
+    delete mFilmPreviewItem;
+    delete mLightPreviewItem;
+    delete mCurvePreviewItem;
     qDeleteAll(mFilterRecords);
+    qDeleteAll(mOwnedParameters);
+}
+
+BatchControlGroupFrame *BatchControlFrame::categoryGroup(int category) const
+{
+    return category == 0 || category == 1 ? mCategoryGroups[category] : nullptr;
+}
+
+QFrame *BatchControlFrame::_buildExtraRow(const QString &title, const char *name, QCheckBox *&check,
+                                          CoIconButton *&edit, CoIconButton *&clear)
+{
+    auto *row = new QFrame(mContent);
+    row->setObjectName(QStringLiteral("extraFrame"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    const QString stem = QLatin1String(name);
+    check = new QCheckBox(row);
+    check->setObjectName(stem + QStringLiteral("Check"));
+    layout->addWidget(check);
+    edit = new CoIconButton(row);
+    edit->setObjectName(stem + QStringLiteral("EditButton"));
+    edit->setText(title);
+    layout->addWidget(edit, 1);
+    clear = new CoIconButton(QStringLiteral("batch_close"), row);
+    clear->setObjectName(stem + QStringLiteral("ClearButton"));
+    clear->setProperty("_style", QStringLiteral("minIcon"));
+    layout->addWidget(clear);
+    mContent->layout()->addWidget(row);
+    return row;
 }
 
 BatchControlGroupFrame *BatchControlFrame::_addGroup(const QString &title, QFrame *content)
@@ -300,14 +363,18 @@ QFrame *BatchControlFrame::_buildCategory(int category)
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     mCategoryReset[category] = new CoIconButton(outer);
+    mCategoryReset[category]->setObjectName(QStringLiteral("categoryReset%1").arg(category));
     mCategoryReset[category]->setText(tr("reset"));
     mCategoryReset[category]->setEnabled(false);
+    connect(mCategoryReset[category], &CoIconButton::clicked, this, &BatchControlFrame::onFilterResetClicked);
     head->addWidget(mCategoryReset[category]);
     head->addStretch();
     mCategorySwitch[category] = new CoIconButton(QStringLiteral("common_switch"), outer);
+    mCategorySwitch[category]->setObjectName(QStringLiteral("categorySwitch%1").arg(category));
     mCategorySwitch[category]->setProperty("_style", QStringLiteral("minIcon"));
     mCategorySwitch[category]->setCheckable(true);
     mCategorySwitch[category]->setChecked(true);
+    connect(mCategorySwitch[category], &CoIconButton::clicked, this, &BatchControlFrame::onFilterOnOffChanged);
     head->addWidget(mCategorySwitch[category]);
     layout->addLayout(head);
     mCategoryContent[category] = new QFrame(outer);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -15,8 +16,12 @@ class BatchControlFilmListFrame;
 class BatchControlGroupFrame;
 class BatchWidget;
 class CoIconButton;
+class CoSliderBox;
+class EditorImageItem;
 class EditorObjectLayer;
+class EditorPanel;
 class FilterBatchParameter;
+class FilterWorkerSet;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -28,7 +33,8 @@ class QTimer;
 
 // One generated filter of the panel: its section (0 colour filter, 1 filter), the
 // processing group it runs in (0 after the geometry, 1 after the light effects),
-// its place in that group, the worker's name, its parameters and their controls.
+// its place in that group, the worker's name, its parameters (the worker's list
+// and the members of its groups) and their value controls in build order.
 struct BatchFilterRecord
 {
     int categoryIndex = 0;
@@ -36,15 +42,24 @@ struct BatchFilterRecord
     int order = 0;
     QString name;
     QList<FilterBatchParameter *> parameters;
-    QList<QWidget *> controls;
+    QList<QWidget *> widgets;
 };
 
 // The recipe panel of the batch editor: a column of collapsible groups (crop,
-// resize, colour filter, filter, film, light) that holds one edit recipe. The
-// processing chain listens to its change signals and reads the recipe back through
-// cropRect, calculateSize and the lists. Geometry edits are gathered by a
-// single-shot timer into one geometryChanged() after the last change. While the
-// updating flag is set (construction, restoring a recipe) value handlers do nothing.
+// resize, colour filter, filter, film, light) and the curve and decoration rows,
+// holding one edit recipe. The processing chain listens to its change signals and
+// reads the recipe back through cropRect, calculateSize and the lists. Geometry
+// edits are gathered by a single-shot timer into one geometryChanged() after the
+// last change. While the updating flag is set (construction, restoring a recipe)
+// value handlers do nothing.
+//
+// The two filter categories are generated: each worker the chain registers hands
+// its batch parameters to addFilter, which builds their controls; the parameters
+// hold the recipe's filter values (the panel owns them). The film, light, curve and
+// decoration steps are edited in the editor's panels, taken from
+// EditorPanelRegistry and shown over the tab's content area; a step is offered
+// only while its panel entry (with the hooks the batch needs) and, for the chain's
+// steps, its worker exist.
 class BatchControlFrame : public QFrame
 {
     Q_OBJECT
@@ -68,6 +83,32 @@ public:
     QList<ActionProperty> filmPropertyList() const;
     QList<ActionProperty> lightPropertyList() const;
 
+    // ---- generated filters ----
+    // Builds the controls of a worker's parameters into the category's grid and
+    // keeps a record; takes the parameters over. An empty list adds nothing.
+    void addFilter(int categoryIndex, int groupId, int order, const QString &name,
+                   const QList<FilterBatchParameter *> &parameters);
+    // Builds the controls of parameters into grid, appends the value controls to
+    // widgets and returns parameters with the members of its groups added.
+    QList<FilterBatchParameter *> addFilterOne(int categoryIndex, int groupId, const QString &name,
+                                               const QList<FilterBatchParameter *> &parameters, QGridLayout *grid,
+                                               QList<QWidget *> &widgets);
+    // After the last addFilter: lines up the sliders' value fields and shows the
+    // categories that received a filter.
+    void addFilterDone();
+    QList<const BatchFilterRecord *> filterRecords() const;
+
+    // ---- editor steps ----
+    // Offers the curve, film and light steps whose workers the chain holds and
+    // whose panels are registered, and the decoration while its panel is.
+    void updateEditorSteps(const FilterWorkerSet *workers);
+    EditorPanel *initializeFilmPanel();
+    EditorPanel *initializeLightPanel();
+    EditorPanel *curvePanel() const;
+    EditorPanel *decorationPanel() const;
+    QVariantMap curveParameters() const { return mCurveParameters; }
+    QVariant decorationState() const { return mDecorationState; }
+
     // ---- marks and flags ----
     void updateCropView();
     void updateSizeView();
@@ -77,6 +118,8 @@ public:
     void clearModified();
     bool isModified() const;
     bool isUpdating() const { return mUpdating; }
+    // Set while a recipe is restored into the controls.
+    void setUpdating(bool updating) { mUpdating = updating; }
     // Emits geometryChanged(), so that the chain runs the whole recipe again.
     void runBatch();
 
@@ -86,10 +129,19 @@ public:
 
     BatchControlGroupFrame *cropGroup() const { return mCropGroup; }
     BatchControlGroupFrame *resizeGroup() const { return mResizeGroup; }
+    BatchControlGroupFrame *categoryGroup(int category) const;
     BatchControlGroupFrame *filmGroup() const { return mFilmGroup; }
     BatchControlGroupFrame *lightGroup() const { return mLightGroup; }
     BatchControlFilmListFrame *filmList() const { return mFilmList; }
     BatchControlFilmListFrame *lightList() const { return mLightList; }
+    QFrame *curveRow() const { return mCurveRow; }
+    QFrame *decorationRow() const { return mDecorationRow; }
+
+public Q_SLOTS:
+    // Rejects every open editor panel.
+    void hidePanel();
+    // The tab was shown or hidden: hiding rejects the open editors.
+    void processVisibilityChange(bool visible);
 
 Q_SIGNALS:
     void geometryChanged();
@@ -112,7 +164,37 @@ private Q_SLOTS:
     void emitFilmChanged();
     void emitLightChanged();
 
+    void onFilterCheckBoxChanged();
+    void onFilterComboBoxChanged();
+    void onFilterSliderBoxChanged();
+    void onFilterOnOffChanged(bool checked);
+    void onFilterResetClicked();
+    void onFilterManualCheckBoxToggled();
+
+    void onFilmAddOrEditRequested(int index);
+    void onLightAddOrEditRequested(int index);
+    void onCurveCheckBoxClicked(bool checked);
+    void onCurveButtonClicked();
+    void openCurveEditor(bool fromCheckBox);
+    void onDecorationCheckBoxClicked(bool checked);
+    void onDecorationButtonClicked();
+    void openDecorationEditor();
+    void onPanelFinished(bool accepted);
+
 private:
+    // The curve or decoration row: a check box, a title button and a clear button.
+    QFrame *_buildExtraRow(const QString &title, const char *name, QCheckBox *&check, CoIconButton *&edit,
+                           CoIconButton *&clear);
+    // The film or light panel (film 0, light 1), made on first use over the content area.
+    EditorPanel *_filmPanel(int kind);
+    void _openFilmPanel(int kind, int index);
+    QWidget *_panelParent() const;
+    void _updateCurveClearButton();
+    void _updateDecorationClearButton();
+    // The controls of one filter parameter list that only hdr or magic colour show.
+    void _buildColorRules(const QString &name, int categoryIndex, FilterBatchParameter *parameter, QWidget *control,
+                          const QList<QWidget *> &widgets);
+
     BatchControlGroupFrame *_addGroup(const QString &title, QFrame *content);
     QFrame *_buildCrop();
     QFrame *_buildResize();
@@ -162,11 +244,45 @@ private:
     CoIconButton *mCategoryReset[2] = {nullptr, nullptr};
     CoIconButton *mCategorySwitch[2] = {nullptr, nullptr};
     QList<BatchFilterRecord *> mFilterRecords;
+    // Every parameter handed to addFilter; the panel deletes them.
+    QList<FilterBatchParameter *> mOwnedParameters;
+    // The "Color" filter's check boxes and what they show, and the linked pair of
+    // magic colour sliders with the distance between them.
+    QCheckBox *mHdrCheck = nullptr;
+    QCheckBox *mMagicColorCheck = nullptr;
+    QCheckBox *mSkinTonesCheck = nullptr;
+    QList<QWidget *> mHdrWidgets;
+    QList<QWidget *> mMagicColorWidgets;
+    CoSliderBox *mMagicDarkSlider = nullptr;
+    CoSliderBox *mMagicBrightSlider = nullptr;
+    int mMagicDifference = 0;
 
     BatchControlFilmListFrame *mFilmList = nullptr;
     BatchControlFilmListFrame *mLightList = nullptr;
     // Empty means no curve.
     QVariantMap mCurveParameters;
+    // The decoration map of the tab's image item; invalid means none.
+    QVariant mDecorationState;
+
+    QFrame *mCurveRow = nullptr;
+    QCheckBox *mCurveCheck = nullptr;
+    CoIconButton *mCurveEditButton = nullptr;
+    CoIconButton *mCurveClearButton = nullptr;
+    QFrame *mDecorationRow = nullptr;
+    QCheckBox *mDecorationCheck = nullptr;
+    CoIconButton *mDecorationEditButton = nullptr;
+    CoIconButton *mDecorationClearButton = nullptr;
+
+    // The editor panels, made on first use, and the private preview items of the
+    // film, light and curve panels.
+    // Children of the content area, which may go first.
+    QPointer<EditorPanel> mFilmPanel;
+    QPointer<EditorPanel> mLightPanel;
+    QPointer<EditorPanel> mCurvePanel;
+    QPointer<EditorPanel> mDecorationPanel;
+    EditorImageItem *mFilmPreviewItem = nullptr;
+    EditorImageItem *mLightPreviewItem = nullptr;
+    EditorImageItem *mCurvePreviewItem = nullptr;
 
     bool mUpdating = true;
     bool mModified = false;

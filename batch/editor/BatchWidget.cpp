@@ -376,6 +376,7 @@ void BatchWidget::visibilityChanged(bool visible)
 {
     if (mInfoDialog)
         mInfoDialog->setDialogEnabled(visible);
+    mControlFrame->processVisibilityChange(visible);
 }
 
 IMG::Image BatchWidget::shareCurrentImage(QString &name)

@@ -65,6 +65,35 @@ void BatchWidgetPrivate::createFilters()
     _addWorker(batchChainName("Curve"), FilterWorkerRegistry::create(QStringLiteral("FilterCurveWorker")));
     _addWorker(batchChainName("Film"), FilterWorkerRegistry::create(QStringLiteral("FilterFilmWorker")));
     _addWorker(batchChainName("Light"), FilterWorkerRegistry::create(QStringLiteral("FilterFilmWorker")));
+
+    // The panel's generated filters: name, worker class, processing group, order
+    // within the group and panel section.
+    const struct
+    {
+        const char *name;
+        const char *worker;
+        int groupId;
+        int order;
+        int categoryIndex;
+    } filters[] = {{"Color", "FilterColorWorker", 0, 0, 0},         {"Sharpen", "FilterSharpenWorker", 0, 1, 1},
+                   {"Bloom", "FilterBloomWorker", 0, 3, 1},         {"Vignette", "FilterVignetteWorker", 1, 0, 1},
+                   {"FilmGrain", "FilterFilmGrainWorker", 1, 1, 1}, {"Blur", "FilterBlurWorker", 0, 2, 1}};
+    for (const auto &filter : filters) {
+        if (FilterWorker *worker = FilterWorkerRegistry::create(QLatin1String(filter.worker)))
+            addFilterWorker(batchChainName(filter.name), worker, filter.groupId, filter.order, filter.categoryIndex);
+    }
+    BatchControlFrame *panel = mOwner->controlFrame();
+    panel->addFilterDone();
+    panel->updateEditorSteps(mWorkers);
+}
+
+void BatchWidgetPrivate::addFilterWorker(const QString &name, FilterWorker *worker, int groupId, int order,
+                                         int categoryIndex)
+{
+    if (!worker)
+        return;
+    mWorkers->addWorker(name, worker);
+    mOwner->controlFrame()->addFilter(categoryIndex, groupId, order, name, worker->createBatchParameterList());
 }
 
 void BatchWidgetPrivate::_addWorker(const QString &name, FilterWorker *worker)

@@ -61,6 +61,10 @@ public:
     // The geometry actions of the current run, in order.
     QList<ActionProperty> geometryActions() const;
 
+    // Enters worker under name and hands its batch parameters to the panel as a
+    // filter of the section categoryIndex, run in groupId at order.
+    void addFilterWorker(const QString &name, FilterWorker *worker, int groupId, int order, int categoryIndex);
+
     void showWaiting(bool withProgress, int delay);
     void hideWaiting();
     void setWaitingProgress(int progress);

@@ -3,10 +3,12 @@
 #include "ActionProperty.h"
 
 #include <QImage>
+#include <QList>
 #include <QMargins>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -27,7 +29,9 @@ class QWidget;
 // under "surface" (it must ask for an OpenGL 2.1 compatibility context, which every
 // driver offers, not a core profile, which 2.1 does not have), and for the
 // decoration the panel's result and the render that burns a decoration into its
-// picture. GUI thread only.
+// picture. The batch editor opens the film, light, curve ("CurvePanel") and
+// decoration panels over its own preview and needs a few more hooks: each of its
+// steps is offered only while its entry supplies them. GUI thread only.
 class EditorPanelRegistry
 {
 public:
@@ -45,6 +49,15 @@ public:
         std::function<QVariant(EditorPanel *panel)> resultState;
         // Renders a detached item with its decoration into a bitmap and deletes the item.
         std::function<QImage(EditorImageItem *item)> render;
+        // Film and light panels: reopen on current, with the effects of before
+        // previewed under it first.
+        std::function<void(EditorPanel *panel, const ActionProperty &current, const QList<ActionProperty> &before)>
+            restoreSelected;
+        // The curve panel's curves as a map (empty: no curve), and taking them back.
+        std::function<QVariantMap(EditorPanel *panel)> saveState;
+        std::function<void(EditorPanel *panel, const QVariantMap &state)> restoreState;
+        // The decoration panel: whether it offers merging the decoration into the photo.
+        std::function<void(EditorPanel *panel, bool enabled)> setMergeEnabled;
     };
 
     // A second entry under an id replaces the first; an entry without creator removes it.

@@ -80,6 +80,21 @@ public:
     }
 };
 
+// Passes every image on, counting the runs and keeping the last input.
+class PassWorker : public FilterWorker
+{
+public:
+    std::atomic<int> runs{0};
+    QImage lastInput;
+
+    QImage processImage(const QImage &image, const QVariantMap &, int, int) override
+    {
+        lastInput = image;
+        ++runs;
+        return image;
+    }
+};
+
 // Fails every image it is given.
 class NullWorker : public FilterWorker
 {
