@@ -191,6 +191,8 @@ private:
     QWidget *_panelParent() const;
     void _updateCurveClearButton();
     void _updateDecorationClearButton();
+    // A generated control changed its parameter: marks, modified flag and signal.
+    void _filterValueChanged(const QWidget *control);
     // The controls of one filter parameter list that only hdr or magic colour show.
     void _buildColorRules(const QString &name, int categoryIndex, FilterBatchParameter *parameter, QWidget *control,
                           const QList<QWidget *> &widgets);

@@ -53,6 +53,13 @@ FilterBatchParameter *filterParameterOf(const QObject *control)
     return static_cast<FilterBatchParameter *>(value.value<void *>());
 }
 
+// The control that sent a value change and its parameter of the expected kind, or null.
+template <class Control, class Parameter> Parameter *filterTarget(QObject *sender, Control *&control)
+{
+    control = qobject_cast<Control *>(sender);
+    return dynamic_cast<Parameter *>(filterParameterOf(control));
+}
+
 int filterTruncated(double value)
 {
     return int(std::trunc(value));
@@ -301,44 +308,40 @@ QList<const BatchFilterRecord *> BatchControlFrame::filterRecords() const
     return records;
 }
 
+void BatchControlFrame::_filterValueChanged(const QWidget *control)
+{
+    updateFilterView(control->property(kFilterCategoryProperty).toInt());
+    mModified = true;
+    Q_EMIT filterChanged(control->property(kFilterGroupProperty).toInt());
+}
+
 void BatchControlFrame::onFilterCheckBoxChanged()
 {
-    if (mUpdating)
+    QCheckBox *box = nullptr;
+    auto *parameter = filterTarget<QCheckBox, FilterBatchCheckParameter>(sender(), box);
+    if (mUpdating || !parameter)
         return;
-    auto *box = qobject_cast<QCheckBox *>(sender());
-    FilterBatchParameter *parameter = filterParameterOf(box);
-    if (!parameter || (parameter->type() != 1 && parameter->type() != 4))
-        return;
-    static_cast<FilterBatchCheckParameter *>(parameter)->setValue(box->isChecked());
-    const int category = box->property(kFilterCategoryProperty).toInt();
-    updateFilterView(category);
-    mModified = true;
-    Q_EMIT filterChanged(box->property(kFilterGroupProperty).toInt());
+    parameter->setValue(box->isChecked());
+    _filterValueChanged(box);
 }
 
 void BatchControlFrame::onFilterComboBoxChanged()
 {
-    if (mUpdating)
+    QComboBox *box = nullptr;
+    auto *parameter = filterTarget<QComboBox, FilterBatchComboParameter>(sender(), box);
+    if (mUpdating || !parameter)
         return;
-    auto *box = qobject_cast<QComboBox *>(sender());
-    FilterBatchParameter *parameter = filterParameterOf(box);
-    if (!parameter || parameter->type() != 2)
-        return;
-    static_cast<FilterBatchComboParameter *>(parameter)->setValue(box->currentData(Qt::UserRole));
-    updateFilterView(box->property(kFilterCategoryProperty).toInt());
-    mModified = true;
-    Q_EMIT filterChanged(box->property(kFilterGroupProperty).toInt());
+    parameter->setValue(box->currentData(Qt::UserRole));
+    _filterValueChanged(box);
 }
 
 void BatchControlFrame::onFilterSliderBoxChanged()
 {
-    if (mUpdating)
+    CoSliderBox *box = nullptr;
+    auto *parameter = filterTarget<CoSliderBox, FilterBatchSliderParameter>(sender(), box);
+    if (mUpdating || !parameter)
         return;
-    auto *box = qobject_cast<CoSliderBox *>(sender());
-    FilterBatchParameter *parameter = filterParameterOf(box);
-    if (!parameter || parameter->type() != 3)
-        return;
-    static_cast<FilterBatchSliderParameter *>(parameter)->setValue(filterTruncated(box->value()));
+    parameter->setValue(filterTruncated(box->value()));
     if (mMagicDarkSlider && mMagicBrightSlider) {
         if (box == mMagicDarkSlider) {
             int bright = filterTruncated(mMagicDarkSlider->value() - mMagicDifference);
@@ -347,16 +350,15 @@ void BatchControlFrame::onFilterSliderBoxChanged()
                 const QSignalBlocker block(mMagicBrightSlider);
                 mMagicBrightSlider->setValue(bright);
             }
-            if (FilterBatchParameter *brightParameter = filterParameterOf(mMagicBrightSlider))
-                static_cast<FilterBatchSliderParameter *>(brightParameter)
-                    ->setValue(filterTruncated(mMagicBrightSlider->value()));
+            CoSliderBox *brightBox = nullptr;
+            if (auto *brightParameter =
+                    filterTarget<CoSliderBox, FilterBatchSliderParameter>(mMagicBrightSlider, brightBox))
+                brightParameter->setValue(filterTruncated(brightBox->value()));
         } else if (box == mMagicBrightSlider) {
             mMagicDifference = filterTruncated(mMagicDarkSlider->value() - mMagicBrightSlider->value());
         }
     }
-    updateFilterView(box->property(kFilterCategoryProperty).toInt());
-    mModified = true;
-    Q_EMIT filterChanged(box->property(kFilterGroupProperty).toInt());
+    _filterValueChanged(box);
 }
 
 void BatchControlFrame::onFilterOnOffChanged(bool checked)

@@ -18,29 +18,11 @@
 
 namespace {
 
-const QString &panelFilmId()
-{
-    static const QString id = QStringLiteral("Film");
-    return id;
-}
-
-const QString &panelLightId()
-{
-    static const QString id = QStringLiteral("Light");
-    return id;
-}
-
-const QString &panelCurveId()
-{
-    static const QString id = QStringLiteral("CurvePanel");
-    return id;
-}
-
-const QString &panelDecorationId()
-{
-    static const QString id = QStringLiteral("Decoration");
-    return id;
-}
+// The registry ids of the four panels.
+const char kPanelFilmId[] = "Film";
+const char kPanelLightId[] = "Light";
+const char kPanelCurveId[] = "CurvePanel";
+const char kPanelDecorationId[] = "Decoration";
 
 const char kPanelFilmIndex[] = "_filmIndex";
 const char kPanelFromCheckBox[] = "_fromCheckBox";
@@ -51,9 +33,9 @@ bool panelOffered(const QString &id)
     const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(id);
     if (!entry.create)
         return false;
-    if (id == panelCurveId())
+    if (id == QLatin1String(kPanelCurveId))
         return bool(entry.saveState) && bool(entry.restoreState);
-    if (id == panelDecorationId())
+    if (id == QLatin1String(kPanelDecorationId))
         return bool(entry.setMergeEnabled) && bool(entry.resultState);
     return bool(entry.restoreSelected);
 }
@@ -73,11 +55,11 @@ EditorPanel *BatchControlFrame::decorationPanel() const
 void BatchControlFrame::updateEditorSteps(const FilterWorkerSet *workers)
 {
     auto hasWorker = [workers](const char *name) { return workers && workers->worker(QLatin1String(name)); };
-    mFilmGroup->setVisible(hasWorker("Film") && panelOffered(panelFilmId()));
-    mLightGroup->setVisible(hasWorker("Light") && panelOffered(panelLightId()));
-    mCurveRow->setVisible(hasWorker("Curve") && panelOffered(panelCurveId()));
+    mFilmGroup->setVisible(hasWorker("Film") && panelOffered(QLatin1String(kPanelFilmId)));
+    mLightGroup->setVisible(hasWorker("Light") && panelOffered(QLatin1String(kPanelLightId)));
+    mCurveRow->setVisible(hasWorker("Curve") && panelOffered(QLatin1String(kPanelCurveId)));
     // The decoration is drawn by the tab's image item, not by a step of the chain.
-    mDecorationRow->setVisible(mOwner && panelOffered(panelDecorationId()));
+    mDecorationRow->setVisible(mOwner && panelOffered(QLatin1String(kPanelDecorationId)));
     _updateCurveClearButton();
     _updateDecorationClearButton();
 }
@@ -93,7 +75,7 @@ EditorPanel *BatchControlFrame::_filmPanel(int kind)
 {
     QPointer<EditorPanel> &panel = kind == 0 ? mFilmPanel : mLightPanel;
     if (!panel) {
-        panel = EditorPanelRegistry::create(kind == 0 ? panelFilmId() : panelLightId(), _panelParent(),
+        panel = EditorPanelRegistry::create(QLatin1String(kind == 0 ? kPanelFilmId : kPanelLightId), _panelParent(),
                                             QMargins(0, 0, 0, 0), 0);
         if (!panel)
             return nullptr;
@@ -117,7 +99,8 @@ void BatchControlFrame::_openFilmPanel(int kind, int index)
 {
     _clearObjectSelection();
     EditorPanel *panel = _filmPanel(kind);
-    const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(kind == 0 ? panelFilmId() : panelLightId());
+    const EditorPanelRegistry::Entry entry =
+        EditorPanelRegistry::entry(QLatin1String(kind == 0 ? kPanelFilmId : kPanelLightId));
     if (!panel || !entry.restoreSelected)
         return;
     EditorImageItem *preview = kind == 0 ? mFilmPreviewItem : mLightPreviewItem;
@@ -141,9 +124,10 @@ void BatchControlFrame::onLightAddOrEditRequested(int index)
 
 void BatchControlFrame::openCurveEditor(bool fromCheckBox)
 {
-    const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(panelCurveId());
+    const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(QLatin1String(kPanelCurveId));
     if (!mCurvePanel) {
-        mCurvePanel = EditorPanelRegistry::create(panelCurveId(), _panelParent(), QMargins(0, 0, 0, 0), 0);
+        mCurvePanel =
+            EditorPanelRegistry::create(QLatin1String(kPanelCurveId), _panelParent(), QMargins(0, 0, 0, 0), 0);
         if (!mCurvePanel)
             return;
         connect(mCurvePanel, &EditorPanel::finished, this, &BatchControlFrame::onPanelFinished);
@@ -194,10 +178,10 @@ void BatchControlFrame::openDecorationEditor()
     _clearObjectSelection();
     if (!mOwner)
         return;
-    const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(panelDecorationId());
+    const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(QLatin1String(kPanelDecorationId));
     if (!mDecorationPanel) {
         mDecorationPanel =
-            EditorPanelRegistry::create(panelDecorationId(), _panelParent(), QMargins(0, 0, 0, 0), 0);
+            EditorPanelRegistry::create(QLatin1String(kPanelDecorationId), _panelParent(), QMargins(0, 0, 0, 0), 0);
         if (!mDecorationPanel)
             return;
         // The batch keeps the decoration apart from the photos.
@@ -270,7 +254,7 @@ void BatchControlFrame::onPanelFinished(bool accepted)
         return;
     }
     if (panel == mCurvePanel) {
-        const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(panelCurveId());
+        const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(QLatin1String(kPanelCurveId));
         if (accepted) {
             mCurveParameters = entry.saveState ? entry.saveState(panel) : QVariantMap();
             mCurveCheck->setChecked(!mCurveParameters.isEmpty());
@@ -285,7 +269,7 @@ void BatchControlFrame::onPanelFinished(bool accepted)
     if (panel == mDecorationPanel && mOwner) {
         EditorImageItem *item = mOwner->imageItem();
         if (accepted) {
-            const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(panelDecorationId());
+            const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(QLatin1String(kPanelDecorationId));
             if (entry.resultState)
                 item->restoreState(entry.resultState(panel), false);
             mDecorationState = item->saveDecoration();

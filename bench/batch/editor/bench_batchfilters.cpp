@@ -12,6 +12,7 @@
 #include "../../common/image/PhotoFixture.h"
 
 #include "BatchControlFrame.h"
+#include "BatchEditorBench.h"
 #include "BatchWidget.h"
 #include "BatchWidgetPrivate.h"
 #include "CoSliderBox.h"
@@ -21,25 +22,12 @@
 #include "FilterWorkerRegistry.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <memory>
 
 namespace {
 
 QString gFiltersPhoto;
-
-bool filtersWaitIdle(BatchWidget *tab)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (tab->processing()->state() != BatchWidgetPrivate::State::Idle) {
-        if (clock.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 QWidget *filtersControl(const BatchControlFrame *panel, const char *filter, const char *parameter)
 {
@@ -75,7 +63,8 @@ BatchWidget *filtersTab()
     BatchControlFrame *panel = tab->controlFrame();
     auto *saturation = qobject_cast<CoSliderBox *>(filtersControl(panel, "Color", "saturation"));
     auto *contrast = qobject_cast<CoSliderBox *>(filtersControl(panel, "Color", "contrast"));
-    if (!filtersWaitIdle(tab) || tab->previewImage().isNull() || !saturation || !contrast) {
+    BatchEditorBench::waitUntil([tab] { return !tab->previewImage().isNull(); });
+    if (!BatchEditorBench::waitIdle(tab) || tab->previewImage().isNull() || !saturation || !contrast) {
         delete tab;
         return nullptr;
     }
@@ -86,7 +75,7 @@ BatchWidget *filtersTab()
         return nullptr;
     }
     tab->processing()->startBatch(BatchWidgetPrivate::State::FilterGroup0, false);
-    if (!filtersWaitIdle(tab) || panel->filterList(0).size() != 2 || panel->filterList(1).size() != 1) {
+    if (!BatchEditorBench::waitIdle(tab) || panel->filterList(0).size() != 2 || panel->filterList(1).size() != 1) {
         delete tab;
         return nullptr;
     }
@@ -103,7 +92,7 @@ void BM_RecipeFilters(benchmark::State &state)
     const QImage source = tab->processing()->sourceImage().qImage();
     ProcessMemory::peakAboveSource(state, source, [&tab] {
         tab->processing()->startBatch(BatchWidgetPrivate::State::FilterGroup0, false);
-        if (!filtersWaitIdle(tab.get()))
+        if (!BatchEditorBench::waitIdle(tab.get()))
             return QImage();
         return tab->previewImage();
     });
@@ -121,7 +110,7 @@ void BM_VignetteChange(benchmark::State &state)
     }
     for (auto _ : state) {
         tab->processing()->startBatch(BatchWidgetPrivate::State::Curve, false);
-        if (!filtersWaitIdle(tab.get()))
+        if (!BatchEditorBench::waitIdle(tab.get()))
             state.SkipWithError("the chain did not finish");
     }
 }
@@ -148,8 +137,7 @@ void BM_VignetteStepAlone(benchmark::State &state)
     for (auto _ : state) {
         done = false;
         processor.processImage(worker.get(), input, action, 0, 0, 100);
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        BatchEditorBench::waitUntil([&done] { return done; });
     }
 }
 BENCHMARK(BM_VignetteStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -11,11 +11,11 @@
 #include "../../common/image/PhotoFixture.h"
 
 #include "BatchControlFrame.h"
+#include "BatchEditorBench.h"
 #include "BatchWidget.h"
 #include "BatchWidgetPrivate.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -26,18 +26,6 @@ namespace {
 
 constexpr int kPreviewMargin = 300;
 QString gPreviewPhoto;
-
-bool previewWaitIdle(BatchWidget *tab)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (tab->processing()->state() != BatchWidgetPrivate::State::Idle) {
-        if (clock.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 // A tab showing the photo with a recipe that crops 300 pixels a side and sizes the
 // longer side to 1600 (the panel takes edits once a photo is listed); null when the
@@ -54,11 +42,8 @@ BatchWidget *previewTab()
         panel->findChild<QSpinBox *>(QLatin1String(name))->setValue(kPreviewMargin);
     panel->findChild<QRadioButton *>(QStringLiteral("longerRadio"))->click();
     panel->findChild<QComboBox *>(QStringLiteral("longerCombo"))->lineEdit()->setText(QStringLiteral("1600"));
-    QElapsedTimer clock;
-    clock.start();
-    while (tab->previewImage().width() != 1600 && clock.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    if (!previewWaitIdle(tab) || tab->previewImage().width() != 1600) {
+    BatchEditorBench::waitUntil([tab] { return tab->previewImage().width() == 1600; });
+    if (!BatchEditorBench::waitIdle(tab) || tab->previewImage().width() != 1600) {
         delete tab;
         return nullptr;
     }
@@ -76,7 +61,7 @@ void BM_PreviewDecodeCropResize(benchmark::State &state)
     ProcessMemory::peakAboveSource(state, source, [&tab] {
         // A turn of 0 adds no step but decodes the photo again.
         tab->rotateImage(0);
-        if (!previewWaitIdle(tab.get()) || tab->previewImage().width() != 1600)
+        if (!BatchEditorBench::waitIdle(tab.get()) || tab->previewImage().width() != 1600)
             return QImage();
         return tab->previewImage();
     });
@@ -103,11 +88,8 @@ void BM_PreviewSizeRuleChange(benchmark::State &state)
         length = length == 1600 ? 1200 : 1600;
         edit->setText(QString::number(length));
         // The panel's timer (interval 0) reports the change from the event loop.
-        QElapsedTimer clock;
-        clock.start();
-        while (tab->previewImage().width() != length && clock.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        if (tab->previewImage().width() != length || !previewWaitIdle(tab.get()))
+        BatchEditorBench::waitUntil([&] { return tab->previewImage().width() == length; }, 60000);
+        if (tab->previewImage().width() != length || !BatchEditorBench::waitIdle(tab.get()))
             state.SkipWithError("the preview did not follow the rule");
     }
 }

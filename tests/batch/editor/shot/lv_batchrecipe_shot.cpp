@@ -3,20 +3,17 @@
 // filter group open below it with a sharpen level and a vignette chosen, over a
 // previewed photo that the recipe has changed. Saves the screenshots into the
 // folder given as argument.
-#include "WidgetGallery.h"
+#include "BatchShot.h"
 
 #include "BatchControlFrame.h"
 #include "BatchControlGroupFrame.h"
 #include "BatchModule.h"
 #include "BatchWidget.h"
 #include "BatchWidgetPrivate.h"
-#include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "EditorWidget.h"
 #include "FilterBatchParameter.h"
-#include "MainWindow.h"
-#include "PathHistory.h"
 #include "TnListModel.h"
 #include "ViewerModule.h"
 
@@ -58,24 +55,11 @@ int shootTheme(const QString &out, const QString &theme)
         return 1;
     }
 
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("batch"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-    PathHistory location;
-    location.changePath(FS::PathInfo::fromPath(folder.path()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
-
+    BatchShot::prepare(theme, folder.path());
     MainWindow window(false);
-    window.resize(1500, 1250);
-    window.show();
-    settle(500);
-    window.showTab(QStringLiteral("batch"));
-    auto *tab = qobject_cast<BatchWidget *>(window.tabs().value(QStringLiteral("batch")));
-    if (!tab || !tab->isVisible()) {
-        std::fprintf(stderr, "%s: the main window shows no batch tab\n", kProgram);
+    BatchWidget *tab = BatchShot::showTab(window, QSize(1500, 1250), kProgram);
+    if (!tab)
         return 1;
-    }
     BatchControlFrame *panel = tab->controlFrame();
     tab->loadFiles({path});
     if (!Gallery::waitUntil([&] { return tab->processing()->state() == BatchWidgetPrivate::State::Idle &&

@@ -3,7 +3,7 @@
 // open, and a 6000 x 4000 photo previewed with the rule "longer" at 1600 px, so
 // that the bar reads "6000 x 4000 ➔ 1600 x 1066". Saves the screenshots into the
 // folder given as argument.
-#include "WidgetGallery.h"
+#include "BatchShot.h"
 
 #include "BatchBottomFrame.h"
 #include "BatchControlFrame.h"
@@ -11,11 +11,8 @@
 #include "BatchModule.h"
 #include "BatchWidget.h"
 #include "BatchWidgetPrivate.h"
-#include "CoConfig.h"
 #include "CoIconButton.h"
 #include "EditorWidget.h"
-#include "MainWindow.h"
-#include "PathHistory.h"
 #include "TnListModel.h"
 #include "ViewerModule.h"
 
@@ -54,25 +51,11 @@ int shootTheme(const QString &out, const QString &theme)
         files << path;
     }
 
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("batch"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-    // The explorer beside the tab shows the photos' folder.
-    PathHistory location;
-    location.changePath(FS::PathInfo::fromPath(folder.path()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
-
+    BatchShot::prepare(theme, folder.path());
     MainWindow window(false);
-    window.resize(1400, 900);
-    window.show();
-    settle(500);
-    window.showTab(QStringLiteral("batch"));
-    auto *tab = qobject_cast<BatchWidget *>(window.tabs().value(QStringLiteral("batch")));
-    if (!tab || window.currentTab() != QLatin1String("batch") || !tab->isVisible()) {
-        std::fprintf(stderr, "%s: the main window shows no batch tab\n", kProgram);
+    BatchWidget *tab = BatchShot::showTab(window, QSize(1400, 900), kProgram);
+    if (!tab)
         return 1;
-    }
 
     BatchControlFrame *panel = tab->controlFrame();
     panel->setRefreshInterval(0);

@@ -1,0 +1,32 @@
+// Waiting for the batch editor tab in its benchmarks, on the event loop.
+#pragma once
+
+#include "BatchWidget.h"
+#include "BatchWidgetPrivate.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <functional>
+
+namespace BatchEditorBench {
+
+// Runs the event loop until done() holds or timeoutMs pass; whether it held.
+inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// Until the tab's chain has nothing to run.
+inline bool waitIdle(BatchWidget *tab)
+{
+    return waitUntil([tab] { return tab->processing()->state() == BatchWidgetPrivate::State::Idle; });
+}
+
+} // namespace BatchEditorBench
