@@ -457,7 +457,8 @@ QList<BatchControlFrame::FilterEntry> BatchControlFrame::filterList(int groupId)
 
 QList<QVariantMap> BatchControlFrame::curveList() const
 {
-    if (mCurveParameters.isEmpty())
+    // An unticked curve stays stored for later but is not applied.
+    if (mCurveParameters.isEmpty() || !mCurveCheck->isChecked())
         return {};
     return {mCurveParameters};
 }

@@ -17,5 +17,5 @@ target_include_directories(lv_batchrecipe_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
                                                        ${CMAKE_SOURCE_DIR}/tests/support)
 target_link_libraries(lv_batchrecipe_shot PRIVATE lv_app lv_batch Qt5::Test)
 add_dependencies(lv_batchrecipe_shot lv_bundle)
-lv_add_xvfb_test(NAME batch/editor/batchrecipe_screenshot SCREEN 1600x1300 TIMEOUT 240
+lv_add_xvfb_test(NAME batch/editor/batchrecipe_screenshot SCREEN 1600x1440 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_batchrecipe_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -57,7 +57,7 @@ int shootTheme(const QString &out, const QString &theme)
 
     BatchShot::prepare(theme, folder.path());
     MainWindow window(false);
-    BatchWidget *tab = BatchShot::showTab(window, QSize(1500, 1250), kProgram);
+    BatchWidget *tab = BatchShot::showTab(window, QSize(1500, 1420), kProgram);
     if (!tab)
         return 1;
     BatchControlFrame *panel = tab->controlFrame();
