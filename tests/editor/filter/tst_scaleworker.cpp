@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include "AddressSpaceLimit.h"
+
 #include "../kernels/KernelHarness.h"
 #include "FilterKernelRegistry.h"
 #include "FilterScaleEngine.h"
@@ -9,8 +11,6 @@
 #include <QMutex>
 #include <QPainter>
 #include <cmath>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using namespace KernelHarness;
 
@@ -134,34 +134,6 @@ int fold(int i, int n)
     return i;
 }
 
-// Caps the process's address space at what it maps now plus headroom while it
-// lives, so that a large allocation fails instead of being promised.
-class AddressSpaceLimit
-{
-public:
-    explicit AddressSpaceLimit(quint64 headroom)
-    {
-        QFile statm("/proc/self/statm");
-        const quint64 pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toULongLong() : 0;
-        mSet = pages > 0 && getrlimit(RLIMIT_AS, &mOld) == 0;
-        if (mSet) {
-            rlimit capped = mOld;
-            capped.rlim_cur = pages * quint64(sysconf(_SC_PAGESIZE)) + headroom;
-            mSet = setrlimit(RLIMIT_AS, &capped) == 0;
-        }
-    }
-    ~AddressSpaceLimit()
-    {
-        if (mSet)
-            setrlimit(RLIMIT_AS, &mOld);
-    }
-    bool isSet() const { return mSet; }
-
-private:
-    rlimit mOld{};
-    bool mSet = false;
-};
-
 const QStringList kPaths = {"", "sharper", "lanczos", "fast", "bicubic"};
 
 // Adaptive supersampling of one destination pixel of the Lanczos path, written
@@ -283,7 +255,7 @@ private Q_SLOTS:
         for (const QString &path : kPaths) {
             FilterScaleWorker direct;
             direct.setController(&controller);
-            const AddressSpaceLimit limit(quint64(256) << 20);
+            const LvTest::AddressSpaceLimit limit(quint64(256) << 20);
             QVERIFY(limit.isSet());
             QVERIFY2(direct.processImage(src, params(QSize(20000, 20000), path), 0, 100).isNull(), qPrintable(path));
         }
