@@ -1,0 +1,36 @@
+#pragma once
+
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorker.h"
+
+#include <QImage>
+#include <QVariant>
+
+// What the effect workers share when they chain band kernels: the kernel run from
+// one image into another over row bands, and the addresses handed in band maps.
+namespace EffectKernelRun {
+
+// An object's address as a band-map value; the receiver never frees it.
+inline QVariant address(const void *object)
+{
+    return QVariant::fromValue(const_cast<void *>(object));
+}
+
+// Runs kernel from source into destination in row bands of the source, reporting
+// progressStart .. progressEnd. With source and destination the same image the
+// kernel works in place on that image's own pixels.
+inline void rows(FilterWorker &worker, const QString &kernel, const QImage &source, QImage &destination,
+                 const QVariantMap &band, int progressStart, int progressEnd)
+{
+    FilterThreadWorkerReq req;
+    req.name = kernel;
+    if (&source == &destination) {
+        destination.bits();
+        req.setImages(destination, destination);
+    } else {
+        req.setImages(source, destination);
+    }
+    worker.runThreadWorkerY(&req, band, true, progressStart, progressEnd);
+}
+
+} // namespace EffectKernelRun
