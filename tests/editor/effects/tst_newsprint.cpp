@@ -1,0 +1,164 @@
+#include "LvTest.h"
+
+#include "../adjust/ColorFixtures.h"
+#include "../adjust/WorkerHarness.h"
+#include "../kernels/KernelHarness.h"
+#include "AddressSpaceLimit.h"
+#include "FilterNewsprintEngine.h"
+#include "FilterNewsprintWorker.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+QImage newsprint(FilterWorkerControllerHolder &holder, const QImage &src, const QVariantMap &parameters)
+{
+    FilterNewsprintWorker worker;
+    const WorkerHarness::Finished f = WorkerHarness::process(holder, &worker, src, parameters);
+    return f.image;
+}
+
+} // namespace
+
+class TstNewsprint : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Cells of one pixel: a 2 x 2 matrix of the thresholds 0, 63, 127 and 191, each
+    // weighing 4 of 16 in every 3 x 3 window, so a flat grey turns into one of five
+    // levels on every pixel, whatever the screen angles.
+    void flatGreyOnSinglePixelCells_data()
+    {
+        QTest::addColumn<int>("grey");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0") << 0 << 0;
+        QTest::newRow("1") << 1 << 63;
+        QTest::newRow("63") << 63 << 63;
+        QTest::newRow("64") << 64 << 127;
+        QTest::newRow("127") << 127 << 127;
+        QTest::newRow("128") << 128 << 191;
+        QTest::newRow("191") << 191 << 191;
+        QTest::newRow("192") << 192 << 255;
+        QTest::newRow("255") << 255 << 255;
+    }
+    void flatGreyOnSinglePixelCells()
+    {
+        QFETCH(int, grey);
+        QFETCH(int, expected);
+        FilterWorkerControllerHolder holder(3);
+        const QImage src = WorkerHarness::grey(11, 7, grey);
+        for (const QVariant &cell : {QVariant(), QVariant(0), QVariant(1), QVariant(-1), QVariant(0.4)}) {
+            QVariantMap parameters;
+            if (cell.isValid())
+                parameters.insert("cellWidth", cell);
+            QCOMPARE(newsprint(holder, src, parameters), WorkerHarness::grey(11, 7, expected));
+        }
+    }
+
+    void matrixThresholds()
+    {
+        const FilterNewsprintEngine small(0, 2);
+        QVERIFY(small.isValid());
+        QCOMPARE(small.width(), 2);
+        for (int c = 0; c < 3; ++c) {
+            std::vector<int> t(small.matrix(c), small.matrix(c) + 4);
+            std::sort(t.begin(), t.end());
+            QCOMPARE(t, (std::vector<int>{0, 63, 127, 191}));
+        }
+        // A dot grows from the middle of the cell: the corners print first, the
+        // four middle units last.
+        const FilterNewsprintEngine wide(-28, 2);
+        QCOMPARE(wide.width(), 56);
+        const unsigned char *m = wide.matrix(1);
+        for (int corner : {0, 55, 55 * 56, 56 * 56 - 1})
+            QCOMPARE(int(m[corner]), 0);
+        for (int middle : {27 * 56 + 27, 27 * 56 + 28, 28 * 56 + 27, 28 * 56 + 28})
+            QCOMPARE(int(m[middle]), 254);
+        QVERIFY(std::equal(m, m + 56 * 56, wide.matrix(0)));
+        QVERIFY(std::equal(m, m + 56 * 56, wide.matrix(2)));
+    }
+
+    void keepsAlphaAndTheExtremes()
+    {
+        QImage src = KernelHarness::randomPremultiplied(40, 30, 21);
+        const QRgb fixed[] = {0x00000000u, 0xffffffffu, 0xff000000u};
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                if ((x + y) % 4 < 3)
+                    KernelHarness::setAt(src, x, y, fixed[(x + y) % 4]);
+            }
+        }
+        FilterWorkerControllerHolder holder(3);
+        const QImage out = newsprint(holder, src, {{"cellWidth", 28}});
+        QCOMPARE(out.size(), src.size());
+        int changed = 0;
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb s = KernelHarness::at(src, x, y);
+                const QRgb o = KernelHarness::at(out, x, y);
+                QCOMPARE(qAlpha(o), qAlpha(s));
+                QVERIFY(qRed(o) <= qAlpha(o) && qGreen(o) <= qAlpha(o) && qBlue(o) <= qAlpha(o));
+                if ((x + y) % 4 < 3)
+                    QCOMPARE(o, s);
+                else
+                    changed += o != s;
+            }
+        }
+        QVERIFY(changed > 0);
+        // The sign of the width does not matter.
+        QCOMPARE(newsprint(holder, src, {{"cellWidth", -28}}), out);
+    }
+
+    // All three screens turn around the top-left corner: there a grey pixel samples
+    // one place of the three equal matrices, elsewhere the screens part.
+    void screensTurnAroundTheCorner()
+    {
+        const FilterNewsprintEngine engine(12, 2);
+        unsigned int source[64];
+        std::fill(source, source + 64, 0xff606060u);
+        unsigned int out[64];
+        engine.processLine(0, source, out, 64);
+        QCOMPARE(qRed(out[0]), qGreen(out[0]));
+        QCOMPARE(qRed(out[0]), qBlue(out[0]));
+        bool parted = false;
+        for (int y = 1; y < 30 && !parted; ++y) {
+            engine.processLine(y, source, out, 64);
+            for (unsigned int p : out)
+                parted = parted || qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
+        }
+        QVERIFY(parted);
+        // No pixels, nothing written.
+        std::fill(out, out + 64, 0x12345678u);
+        engine.processLine(3, source, out, 0);
+        QVERIFY(std::all_of(out, out + 64, [](unsigned int p) { return p == 0x12345678u; }));
+    }
+
+    // Outside widths are held to the widest cell; an engine asked for more, or
+    // one whose matrices cannot be had, fails the run without writing anything.
+    void widthsAreBounded()
+    {
+        FilterWorkerControllerHolder holder(3);
+        const QImage src = KernelHarness::randomPremultiplied(16, 9, 4);
+        const QImage widest = newsprint(holder, src, {{"cellWidth", FilterNewsprintEngine::kMaxCellWidth}});
+        QVERIFY(!widest.isNull());
+        QCOMPARE(newsprint(holder, src, {{"cellWidth", 1e9}}), widest);
+        QCOMPARE(newsprint(holder, src, {{"cellWidth", -1e9}}), widest);
+        QVERIFY(!FilterNewsprintEngine(INT_MIN, 2).isValid());
+        QVERIFY(!FilterNewsprintEngine(FilterNewsprintEngine::kMaxCellWidth + 1, 2).isValid());
+
+        FilterNewsprintWorker worker;
+        const ColorFixtures::Host host(worker);
+        QVERIFY(worker.processImage(src, {{"cellWidth", 1e9}}, 0, 100).isNull());
+        {
+            const LvTest::AddressSpaceLimit limit(quint64(4) << 20);
+            QVERIFY(limit.isSet());
+            QVERIFY(worker.processImage(src, {{"cellWidth", 500}}, 0, 100).isNull());
+        }
+        QVERIFY(!worker.processImage(src, {{"cellWidth", 500}}, 0, 100).isNull());
+    }
+};
+
+LV_TEST_CLASS(TstNewsprint)
+#include "tst_newsprint.moc"
