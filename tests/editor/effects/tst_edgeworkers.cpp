@@ -1,0 +1,208 @@
+#include "LvTest.h"
+
+#include "../adjust/ColorFixtures.h"
+#include "../adjust/WorkerHarness.h"
+#include "../kernels/KernelHarness.h"
+#include "AddressSpaceLimit.h"
+#include "FilterCannyEdgeWorker.h"
+#include "FilterEdgeWorker.h"
+
+#include <vector>
+
+namespace {
+
+QImage edgeRun(FilterWorkerControllerHolder &holder, FilterWorker &worker, const QImage &src,
+               const QVariantMap &parameters)
+{
+    return WorkerHarness::process(holder, &worker, src, parameters).image;
+}
+
+// An opaque grey image from rows of grey values.
+QImage greyRows(const std::vector<std::vector<int>> &rows)
+{
+    QImage image(int(rows[0].size()), int(rows.size()), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const int v = rows[size_t(y)][size_t(x)];
+            KernelHarness::setAt(image, x, y, qRgba(v, v, v, 255));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+class TstEdgeWorkers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cannyAmount_data()
+    {
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<bool>("sameAsNine");
+        QTest::newRow("absent") << QVariantMap() << true;
+        QTest::newRow("0") << QVariantMap{{"amount", 0}} << true;
+        QTest::newRow("0 reversed") << QVariantMap{{"amount", 0}, {"reverse", true}} << false;
+        QTest::newRow("50") << QVariantMap{{"amount", 50}} << false;
+    }
+    void cannyAmount()
+    {
+        QFETCH(QVariantMap, parameters);
+        QFETCH(bool, sameAsNine);
+        const QImage src = KernelHarness::randomPremultiplied(41, 23, 8);
+        FilterWorkerControllerHolder holder(3);
+        FilterCannyEdgeWorker worker;
+        const QImage nine = edgeRun(holder, worker, src, {{"amount", 9}});
+        const QImage out = edgeRun(holder, worker, src, parameters);
+        QCOMPARE(out.size(), src.size());
+        QCOMPARE(out == nine, sameAsNine);
+    }
+
+    // Without a gradient nothing is lifted: white, or black reversed. The Sobel
+    // type draws a flat image white too.
+    void flatImages_data()
+    {
+        QTest::addColumn<QString>("worker");
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("canny") << "canny" << QVariantMap() << 255;
+        QTest::newRow("canny reversed") << "canny" << QVariantMap{{"reverse", true}} << 0;
+        QTest::newRow("edge type 0") << "edge" << QVariantMap{{"type", 0}} << 255;
+        QTest::newRow("edge type 1 reversed") << "edge" << QVariantMap{{"type", 1}, {"reverse", true}} << 0;
+    }
+    void flatImages()
+    {
+        QFETCH(QString, worker);
+        QFETCH(QVariantMap, parameters);
+        QFETCH(int, expected);
+        FilterWorkerControllerHolder holder(3);
+        FilterCannyEdgeWorker canny;
+        FilterEdgeWorker edge;
+        FilterWorker &w = worker == "canny" ? static_cast<FilterWorker &>(canny) : edge;
+        QCOMPARE(edgeRun(holder, w, WorkerHarness::grey(17, 11, 140), parameters),
+                 WorkerHarness::grey(17, 11, expected));
+    }
+
+    // Type 1 is the Canny map with the same parameters; any other type the colour
+    // Sobel edges, whose amount 0 is the plain gain of 50.
+    void edgeTypes()
+    {
+        const QImage src = KernelHarness::randomPremultiplied(33, 21, 12);
+        FilterWorkerControllerHolder holder(3);
+        FilterCannyEdgeWorker canny;
+        FilterEdgeWorker edge;
+        QCOMPARE(edgeRun(holder, edge, src, {{"type", 1}, {"amount", 30}}),
+                 edgeRun(holder, canny, src, {{"amount", 30}}));
+        const QImage sobel = edgeRun(holder, edge, src, {{"type", 0}, {"amount", 50}});
+        QCOMPARE(edgeRun(holder, edge, src, {{"type", 0}}), sobel);
+        QCOMPARE(edgeRun(holder, edge, src, {{"type", 2}, {"amount", 0}}), sobel);
+        QVERIFY(sobel != edgeRun(holder, canny, src, {{"amount", 50}}));
+    }
+
+    // The centre of a 3 x 3 magnitude (100) against the neighbour pair across its
+    // direction: above and below 90, left and right 120, the rising diagonal 100
+    // (a tie keeps it), the falling diagonal 101 and 50.
+    void suppressionAcrossTheDirection_data()
+    {
+        QTest::addColumn<float>("angle");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("0: above and below") << 0.0f << 100;
+        QTest::newRow("22.4: above and below") << 22.4f << 100;
+        QTest::newRow("22.5: rising diagonal") << 22.5f << 100;
+        QTest::newRow("67.5: left and right") << 67.5f << 0;
+        QTest::newRow("112.5: left and right") << 112.5f << 0;
+        QTest::newRow("112.6: falling diagonal") << 112.6f << 0;
+        QTest::newRow("157.5: falling diagonal") << 157.5f << 0;
+        QTest::newRow("157.6: above and below") << 157.6f << 100;
+        QTest::newRow("250: above and below") << 250.0f << 100;
+    }
+    void suppressionAcrossTheDirection()
+    {
+        QFETCH(float, angle);
+        QFETCH(int, expected);
+        const QImage magnitude = greyRows({{101, 90, 100}, {120, 100, 120}, {100, 90, 50}});
+        std::vector<float> angles(9, 0.0f);
+        angles[4] = angle;
+        FilterCannyEdgeWorker worker;
+        const ColorFixtures::Host host(worker);
+        const QImage out = worker.nonMaxSuppImage(magnitude, angles.data());
+        QCOMPARE(KernelHarness::at(out, 1, 1), qRgba(expected, expected, expected, 255));
+    }
+
+    void threshold_data()
+    {
+        QTest::addColumn<int>("magnitude");
+        QTest::addColumn<int>("ridge");
+        QTest::addColumn<bool>("reverse");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("on a ridge") << 100 << 9 << false << 5;
+        QTest::newRow("ridge of 8") << 100 << 8 << false << 155;
+        QTest::newRow("on a ridge, reversed") << 100 << 9 << true << 250;
+        QTest::newRow("capped") << 200 << 255 << true << 255;
+        QTest::newRow("nothing") << 0 << 0 << false << 255;
+    }
+    void threshold()
+    {
+        QFETCH(int, magnitude);
+        QFETCH(int, ridge);
+        QFETCH(bool, reverse);
+        QFETCH(int, expected);
+        FilterCannyEdgeWorker worker;
+        const ColorFixtures::Host host(worker);
+        const QImage out = worker.thresholdImage(WorkerHarness::grey(5, 3, magnitude), WorkerHarness::grey(5, 3, ridge),
+                                                 {{"reverse", reverse}});
+        QCOMPARE(out, WorkerHarness::grey(5, 3, expected));
+    }
+
+    // A step edge becomes one dark line at the default gain: the ridge of the
+    // blurred step, lifted above the weaker gradient beside it.
+    void stepEdgeGivesOneLine()
+    {
+        std::vector<std::vector<int>> rows(12, std::vector<int>(24, 20));
+        for (auto &row : rows)
+            std::fill(row.begin() + 12, row.end(), 230);
+        FilterWorkerControllerHolder holder(3);
+        FilterCannyEdgeWorker worker;
+        const QImage out = edgeRun(holder, worker, greyRows(rows), {});
+        for (int y = 0; y < 12; ++y) {
+            int darkest = 0;
+            for (int x = 1; x < 24; ++x) {
+                if (qRed(KernelHarness::at(out, x, y)) < qRed(KernelHarness::at(out, darkest, y)))
+                    darkest = x;
+            }
+            QVERIFY2(darkest == 11 || darkest == 12, qPrintable(QString::number(darkest)));
+            QVERIFY(qRed(KernelHarness::at(out, darkest, y)) < 100);
+            QCOMPARE(KernelHarness::at(out, 0, y), qRgba(255, 255, 255, 255));
+        }
+    }
+
+    void cannyProgress()
+    {
+        ColorFixtures::KernelRecorder recorder(
+            {"ColorMatrix", "BlurGray", "SobelEdgeGray", "CannyNonMaxSuppression", "CannyThreshold"});
+        FilterWorkerControllerHolder holder(2);
+        FilterCannyEdgeWorker worker;
+        QVERIFY(!edgeRun(holder, worker, KernelHarness::randomPremultiplied(20, 12, 2), {}).isNull());
+        QCOMPARE(recorder.ranges(), (QStringList{"ColorMatrix 0-10", "BlurGray 10-60", "SobelEdgeGray 60-70",
+                                                 "CannyNonMaxSuppression 0-0", "CannyThreshold 0-0"}));
+    }
+
+    // Without room for the direction buffer the run fails before any kernel.
+    void cannyWithoutDirectionBuffer()
+    {
+        const QImage src = WorkerHarness::grey(2000, 1500, 90);
+        ColorFixtures::KernelRecorder recorder({"ColorMatrix"});
+        FilterCannyEdgeWorker worker;
+        const ColorFixtures::Host host(worker);
+        {
+            const LvTest::AddressSpaceLimit limit(quint64(8) << 20);
+            QVERIFY(limit.isSet());
+            QVERIFY(worker.processImage(src, {}, 0, 100).isNull());
+        }
+        QVERIFY(recorder.runs().isEmpty());
+    }
+};
+
+LV_TEST_CLASS(TstEdgeWorkers)
+#include "tst_edgeworkers.moc"
