@@ -1,0 +1,56 @@
+// Effect parameters as presets, the history and project files bring them: typed
+// JSON into a parameter map, bounded by the worker's declaration as the filter
+// controller bounds it, then run on an 8 x 8 or a 1 x 1 picture. The first byte
+// picks the worker and the picture. A worker must return a null image or one of
+// the picture's size, and never read or write past its buffers.
+#include "FuzzSupport.h"
+#include "LeakSuppressions.h"
+
+#include "FilterCannyEdgeWorker.h"
+#include "FilterColorPencilWorker.h"
+#include "FilterCrystallizeWorker.h"
+#include "FilterEdgeWorker.h"
+#include "FilterNewsprintWorker.h"
+#include "FilterWatercolorPencilWorker.h"
+#include "FilterWorkerController.h"
+#include "JsonConverter.h"
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+LV_FUZZ_INITIALIZE
+
+namespace {
+
+const std::function<FilterWorker *()> kEffectWorkers[] = {
+    [] { return new FilterCrystallizeWorker; },     [] { return new FilterWatercolorPencilWorker; },
+    [] { return new FilterColorPencilWorker; },     [] { return new FilterNewsprintWorker; },
+    [] { return new FilterCannyEdgeWorker; },       [] { return new FilterEdgeWorker; },
+};
+constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    uint8_t control = 0;
+    QByteArray rest;
+    if (!LvFuzz::splitInput(data, size, 16 * 1024, &control, &rest))
+        return 0;
+    const QVariantMap map = JsonConverter::jsonStringToMap(QString::fromUtf8(rest), nullptr);
+
+    static FilterWorkerController controller(2);
+    std::unique_ptr<FilterWorker> worker(kEffectWorkers[control % kEffectWorkerCount]());
+    worker->setController(&controller);
+    const int side = (control / kEffectWorkerCount) % 2 ? 1 : 8;
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, qPremultiply(qRgba(x * 30, y * 30, 255 - x * y, 40 + 25 * x)));
+    }
+    const QImage out = worker->processImage(picture, worker->parameterSpec().bounded(map), 0, 100);
+    if (!out.isNull() && (out.size() != picture.size() || out.format() != QImage::Format_ARGB32_Premultiplied))
+        abort();
+    return 0;
+}
