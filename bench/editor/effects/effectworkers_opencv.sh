@@ -11,6 +11,7 @@
 # below 1.0 we are faster.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
+here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
 [ -x "$build/bench/bench_effectworkers" ] || { echo "$(basename "$0"): build the tree first"; exit 1; }
 peer_opencv_threads
@@ -24,51 +25,10 @@ for name in Canny SobelEdge ColorPencil WatercolorPencil Crystallize Newsprint; 
   peak[$name]=$(ours_peak "BM_Peak$name")
 done
 
-peers=$("$py" - "$shm/image.bgra" "$width" "$height" "$threads" <<'PY'
-import math, statistics, sys, time
-import cv2
-import numpy as np
-
-raw, w, h, threads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
-cv2.setNumThreads(threads)
-img = np.fromfile(raw, dtype=np.uint8).reshape(h, w, 4)
-bgr = cv2.cvtColor(img, cv2.COLOR_BGRA2BGR)
-grey = np.empty((h, w), dtype=np.uint8)
-blurred = np.empty_like(grey)
-edges = np.empty_like(grey)
-
-def ms(call, runs=5):
-    call()
-    times = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - t) * 1000)
-    return statistics.median(times)
-
-def tent_sigma(r):
-    n = math.ceil(r)
-    ws = [(k, r + 1 - abs(k)) for k in range(-n, n + 1)]
-    return math.sqrt(sum(wt * k * k for k, wt in ws) / sum(wt for _, wt in ws))
-
-def canny():
-    cv2.cvtColor(img, cv2.COLOR_BGRA2GRAY, dst=grey)
-    cv2.GaussianBlur(grey, (7, 7), tent_sigma(3.0), dst=blurred, borderType=cv2.BORDER_REPLICATE)
-    cv2.Canny(blurred, 50, 150, edges=edges)
-
-def sobel():
-    dx = cv2.Sobel(bgr, cv2.CV_32F, 1, 0, ksize=3, borderType=cv2.BORDER_REPLICATE)
-    dy = cv2.Sobel(bgr, cv2.CV_32F, 0, 1, ksize=3, borderType=cv2.BORDER_REPLICATE)
-    cv2.convertScaleAbs(cv2.magnitude(dx, dy))
-
-def pencil():
-    cv2.pencilSketch(bgr, sigma_s=60, sigma_r=0.07, shade_factor=0.05)
-
-for f in (canny, sobel, pencil):
-    print(ms(f))
-PY
-)
-read -r -d '' cv_canny cv_sobel cv_pencil <<<"$peers" || true
+peer() { "$py" "$here/../kernels/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" "$@"; }
+cv_canny=$(peer canny 3)
+cv_sobel=$(peer sobelbgr)
+cv_pencil=$(peer pencil)
 rm -f "$shm/image.bgra"
 
 echo "$width x $height, $threads threads"

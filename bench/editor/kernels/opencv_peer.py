@@ -30,7 +30,10 @@ deviation 25.5, a tenth of the range, the window from SIGMA), medianbgra KSIZE
 (medianBlur of the BGRA image itself), nlmeans H (fastNlMeansDenoisingColored of
 the BGR copy at strength H for luma and colour, windows 7 and 21), ycrcb
 (cvtColor of the BGR copy to YCrCb and back), ycrcbfloat (the same on the BGR copy
-as floats 0..1).
+as floats 0..1), canny RADIUS (grey conversion, GaussianBlur of size 2r + 1 with
+the deviation of our tent, then Canny with thresholds 50 and 150), sobelbgr (sobel
+on the BGR copy, made beforehand), pencil (pencilSketch of the BGR copy, colour
+result).
 """
 import statistics
 import sys
@@ -137,6 +140,34 @@ def main():
             cv2.GaussianBlur(image, (2 * r + 1, 2 * r + 1), sigma, dst=blurred, borderType=cv2.BORDER_REPLICATE)
             cv2.addWeighted(image, 2.0, blurred, -1.0, 0.0, dst=out)
         call = unsharp
+    elif operation == "canny":
+        r = int(argument)
+        sigma = (((r + 1) ** 2 - 1) / 6.0) ** 0.5
+        grey = np.empty((height, width), dtype=np.uint8)
+        blurred = np.empty_like(grey)
+        edges = np.empty_like(grey)
+
+        def canny():
+            cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY, dst=grey)
+            cv2.GaussianBlur(grey, (2 * r + 1, 2 * r + 1), sigma, dst=blurred, borderType=cv2.BORDER_REPLICATE)
+            cv2.Canny(blurred, 50, 150, edges=edges)
+        call = canny
+    elif operation == "sobelbgr":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        gx = np.empty(bgr.shape, dtype=np.float32)
+        gy = np.empty(bgr.shape, dtype=np.float32)
+        magnitude = np.empty(bgr.shape, dtype=np.float32)
+        edges = np.empty_like(bgr)
+
+        def sobelbgr():
+            cv2.Sobel(bgr, cv2.CV_32F, 1, 0, dst=gx, borderType=cv2.BORDER_REPLICATE)
+            cv2.Sobel(bgr, cv2.CV_32F, 0, 1, dst=gy, borderType=cv2.BORDER_REPLICATE)
+            cv2.magnitude(gx, gy, magnitude=magnitude)
+            cv2.convertScaleAbs(magnitude, dst=edges)
+        call = sobelbgr
+    elif operation == "pencil":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        call = lambda: cv2.pencilSketch(bgr, sigma_s=60, sigma_r=0.07, shade_factor=0.05)
     elif operation == "multiply":
         size = int(argument)
         rng = np.random.default_rng(256)
@@ -250,7 +281,7 @@ def main():
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.
-    print("%.3f" % median_ms(call, runs=3 if operation in ("nlmeans", "bilateral") else 7))
+    print("%.3f" % median_ms(call, runs=3 if operation in ("nlmeans", "bilateral", "pencil") else 7))
 
 
 if __name__ == "__main__":
