@@ -1,0 +1,4 @@
+# The newsprint engine's row renderer and the effect kernels are built as band
+# loops (lv_band_loop_sources, editor/filter/area.cmake).
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterNewsprintEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/kernelNewsprint.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/kernelCannyEdge.cpp)
