@@ -37,6 +37,22 @@ class TstEdgeWorkers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Without room for the direction buffer the run fails before any kernel. First
+    // in the class: no filter thread has made a malloc arena yet whose reserve
+    // could still serve the buffer under the cap. Without a controller a run that
+    // went on would return its unwritten result instead of a null image.
+    void cannyWithoutDirectionBuffer()
+    {
+        const QImage src = WorkerHarness::grey(2000, 1500, 90);
+        FilterCannyEdgeWorker worker;
+        {
+            const LvTest::AddressSpaceLimit limit(quint64(8) << 20);
+            QVERIFY(limit.isSet());
+            QVERIFY(worker.processImage(src, {}, 0, 100).isNull());
+        }
+        QVERIFY(!worker.processImage(src, {}, 0, 100).isNull());
+    }
+
     void cannyAmount_data()
     {
         QTest::addColumn<QVariantMap>("parameters");
@@ -186,21 +202,6 @@ private Q_SLOTS:
         QVERIFY(!edgeRun(holder, worker, KernelHarness::randomPremultiplied(20, 12, 2), {}).isNull());
         QCOMPARE(recorder.ranges(), (QStringList{"ColorMatrix 0-10", "BlurGray 10-60", "SobelEdgeGray 60-70",
                                                  "CannyNonMaxSuppression 0-0", "CannyThreshold 0-0"}));
-    }
-
-    // Without room for the direction buffer the run fails before any kernel.
-    void cannyWithoutDirectionBuffer()
-    {
-        const QImage src = WorkerHarness::grey(2000, 1500, 90);
-        ColorFixtures::KernelRecorder recorder({"ColorMatrix"});
-        FilterCannyEdgeWorker worker;
-        const ColorFixtures::Host host(worker);
-        {
-            const LvTest::AddressSpaceLimit limit(quint64(8) << 20);
-            QVERIFY(limit.isSet());
-            QVERIFY(worker.processImage(src, {}, 0, 100).isNull());
-        }
-        QVERIFY(recorder.runs().isEmpty());
     }
 };
 

@@ -1,6 +1,5 @@
 #include "LvTest.h"
 
-#include "../adjust/ColorFixtures.h"
 #include "../adjust/WorkerHarness.h"
 #include "../kernels/KernelHarness.h"
 #include "AddressSpaceLimit.h"
@@ -26,6 +25,24 @@ class TstNewsprint : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // An engine whose matrices cannot be had, or one asked for more than the widest
+    // cell, fails the run. First in the class: no filter thread has made a malloc
+    // arena yet whose reserve could still serve the matrices under the cap. Without
+    // a controller a run that went on would return its unwritten result instead of
+    // a null image.
+    void unbuildableEnginesFailTheRun()
+    {
+        const QImage src = KernelHarness::randomPremultiplied(16, 9, 4);
+        FilterNewsprintWorker worker;
+        QVERIFY(worker.processImage(src, {{"cellWidth", 1e9}}, 0, 100).isNull());
+        {
+            const LvTest::AddressSpaceLimit limit(quint64(4) << 20);
+            QVERIFY(limit.isSet());
+            QVERIFY(worker.processImage(src, {{"cellWidth", 500}}, 0, 100).isNull());
+        }
+        QVERIFY(!worker.processImage(src, {{"cellWidth", 500}}, 0, 100).isNull());
+    }
+
     // Cells of one pixel: a 2 x 2 matrix of the thresholds 0, 63, 127 and 191, each
     // weighing 4 of 16 in every 3 x 3 window, so a flat grey turns into one of five
     // levels on every pixel, whatever the screen angles.
@@ -135,8 +152,7 @@ private Q_SLOTS:
         QVERIFY(std::all_of(out, out + 64, [](unsigned int p) { return p == 0x12345678u; }));
     }
 
-    // Outside widths are held to the widest cell; an engine asked for more, or
-    // one whose matrices cannot be had, fails the run without writing anything.
+    // Outside widths are held to the widest cell.
     void widthsAreBounded()
     {
         FilterWorkerControllerHolder holder(3);
@@ -147,16 +163,6 @@ private Q_SLOTS:
         QCOMPARE(newsprint(holder, src, {{"cellWidth", -1e9}}), widest);
         QVERIFY(!FilterNewsprintEngine(INT_MIN, 2).isValid());
         QVERIFY(!FilterNewsprintEngine(FilterNewsprintEngine::kMaxCellWidth + 1, 2).isValid());
-
-        FilterNewsprintWorker worker;
-        const ColorFixtures::Host host(worker);
-        QVERIFY(worker.processImage(src, {{"cellWidth", 1e9}}, 0, 100).isNull());
-        {
-            const LvTest::AddressSpaceLimit limit(quint64(4) << 20);
-            QVERIFY(limit.isSet());
-            QVERIFY(worker.processImage(src, {{"cellWidth", 500}}, 0, 100).isNull());
-        }
-        QVERIFY(!worker.processImage(src, {{"cellWidth", 500}}, 0, 100).isNull());
     }
 };
 
