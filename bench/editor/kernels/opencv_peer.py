@@ -113,16 +113,18 @@ def main():
             cv2.dilate(image, np.ones((5, 5), dtype=np.uint8), dst=five)
             cv2.addWeighted(three, 0.5, five, 0.5, 0.0, dst=out)
         call = dilatef
-    elif operation == "sobel":
-        gx = np.empty(image.shape, dtype=np.float32)
-        gy = np.empty(image.shape, dtype=np.float32)
-        magnitude = np.empty(image.shape, dtype=np.float32)
+    elif operation in ("sobel", "sobelbgr"):
+        source = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR) if operation == "sobelbgr" else image
+        gx = np.empty(source.shape, dtype=np.float32)
+        gy = np.empty(source.shape, dtype=np.float32)
+        magnitude = np.empty(source.shape, dtype=np.float32)
+        edges = np.empty_like(source)
 
         def sobel():
-            cv2.Sobel(image, cv2.CV_32F, 1, 0, dst=gx, borderType=cv2.BORDER_REPLICATE)
-            cv2.Sobel(image, cv2.CV_32F, 0, 1, dst=gy, borderType=cv2.BORDER_REPLICATE)
+            cv2.Sobel(source, cv2.CV_32F, 1, 0, dst=gx, borderType=cv2.BORDER_REPLICATE)
+            cv2.Sobel(source, cv2.CV_32F, 0, 1, dst=gy, borderType=cv2.BORDER_REPLICATE)
             cv2.magnitude(gx, gy, magnitude=magnitude)
-            cv2.convertScaleAbs(magnitude, dst=out)
+            cv2.convertScaleAbs(magnitude, dst=edges)
         call = sobel
     elif operation == "disk":
         r = int(argument)
@@ -152,19 +154,6 @@ def main():
             cv2.GaussianBlur(grey, (2 * r + 1, 2 * r + 1), sigma, dst=blurred, borderType=cv2.BORDER_REPLICATE)
             cv2.Canny(blurred, 50, 150, edges=edges)
         call = canny
-    elif operation == "sobelbgr":
-        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
-        gx = np.empty(bgr.shape, dtype=np.float32)
-        gy = np.empty(bgr.shape, dtype=np.float32)
-        magnitude = np.empty(bgr.shape, dtype=np.float32)
-        edges = np.empty_like(bgr)
-
-        def sobelbgr():
-            cv2.Sobel(bgr, cv2.CV_32F, 1, 0, dst=gx, borderType=cv2.BORDER_REPLICATE)
-            cv2.Sobel(bgr, cv2.CV_32F, 0, 1, dst=gy, borderType=cv2.BORDER_REPLICATE)
-            cv2.magnitude(gx, gy, magnitude=magnitude)
-            cv2.convertScaleAbs(magnitude, dst=edges)
-        call = sobelbgr
     elif operation == "pencil":
         bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
         call = lambda: cv2.pencilSketch(bgr, sigma_s=60, sigma_r=0.07, shade_factor=0.05)
