@@ -1,0 +1,13 @@
+# The image content tests make compressed documents with zlib.
+find_package(ZLIB REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
+
+# The symbol picker over the editor tab beside text outlines bent by three warp
+# styles, on a real display per theme, into build/artifacts/.
+add_executable(lv_editor_symbols_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_symbols_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_symbols_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_symbols_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_symbols_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/symbols_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_symbols_shot> ${CMAKE_BINARY_DIR}/artifacts)
