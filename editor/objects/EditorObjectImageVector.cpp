@@ -104,10 +104,12 @@ void EditorObjectImageVector::render(QPainter *painter, const QRectF &rect) cons
 {
     if (mKind != Kind::Svg)
         return;
+    // Qt's render without bounds stretches the document over the painter's whole
+    // viewport; without a rectangle of its own the content keeps its view box.
     if (rect.width() > 0 && rect.height() > 0)
         mRenderer->render(painter, rect);
     else
-        mRenderer->render(painter);
+        mRenderer->render(painter, mRenderer->viewBoxF());
 }
 
 bool EditorObjectImageVector::isSvg(const QByteArray &data)

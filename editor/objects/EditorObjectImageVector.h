@@ -30,7 +30,8 @@ public:
     QSizeF loadSvg(const QByteArray &data);
     // Metafiles are not rendered here: always empty, (0, 0).
     QSizeF loadEmf(const QByteArray &data);
-    // Scaled into rect when it has a positive size, else at the view box.
+    // Scaled into rect when it has a positive size, else at the view box (in the
+    // painter's coordinates).
     void render(QPainter *painter, const QRectF &rect) const;
 
     // Gzip data (compressed SVG), or text holding "<?xml" or "<svg"; callers may pass

@@ -237,12 +237,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("amount");
         QTest::addColumn<int>("option");
         QTest::addColumn<bool>("vertical");
-        QTest::newRow("plain") << false << kIdentityQuad << "" << 50 << 50 << false;
-        QTest::newRow("quad") << true << kLeaningQuad << "" << 50 << 50 << false;
-        QTest::newRow("arch") << true << kIdentityQuad << "Arch" << -100 << 0 << false;
-        QTest::newRow("amplify vertical") << false << kLeaningQuad << "Amplify3" << 100 << 100 << true;
+        // Typed JSON text keeps six significant digits of a point.
+        QTest::addColumn<bool>("viaText");
+        QTest::newRow("plain") << false << kIdentityQuad << "" << 50 << 50 << false << true;
+        QTest::newRow("quad") << true << kLeaningQuad << "" << 50 << 50 << false << true;
+        QTest::newRow("arch") << true << kIdentityQuad << "Arch" << -100 << 0 << false << true;
+        QTest::newRow("amplify vertical") << false << kLeaningQuad << "Amplify3" << 100 << 100 << true << true;
         QTest::newRow("third") << true << QPolygonF({QPointF(1.0 / 3, 0), QPointF(1, 2.0 / 3), QPointF(1, 1), QPointF(0, 1)})
-                               << "Circular" << 33 << 17 << false;
+                               << "Circular" << 33 << 17 << false << false;
     }
 
     void saveRestoreSaveIsStable()
@@ -253,6 +255,7 @@ private Q_SLOTS:
         QFETCH(int, amount);
         QFETCH(int, option);
         QFETCH(bool, vertical);
+        QFETCH(bool, viaText);
         EditorObjectDistortion d;
         d.setEnabled(enabled);
         d.setPerspectiveQuad(quad);
@@ -270,6 +273,8 @@ private Q_SLOTS:
         QCOMPARE(back.textWarpAmount(), style.isEmpty() ? 50 : amount);
 
         // Projects keep it as typed JSON text.
+        if (!viaText)
+            return;
         const QString text = JsonConverter::mapToJsonString({{"distortion", saved}}, true, nullptr);
         EditorObjectDistortion fromText;
         fromText.restore(JsonConverter::jsonStringToMap(text, nullptr).value("distortion"));

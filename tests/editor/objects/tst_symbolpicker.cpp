@@ -8,6 +8,7 @@
 #include "SymbolViewFrame.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -40,8 +41,11 @@ QPoint centreOf(const SymbolViewFrame *view, const QPoint &cell)
     return view->cellRect(cell).center();
 }
 
+// The pointer moved there; the cursor goes along, as a scroll under a still pointer
+// makes Qt repeat the move at the cursor's place.
 void hover(SymbolViewFrame *view, const QPoint &pos, Qt::MouseButtons buttons = Qt::NoButton)
 {
+    QCursor::setPos(view->mapToGlobal(pos));
     QMouseEvent move(QEvent::MouseMove, pos, view->mapToGlobal(pos), Qt::NoButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
 }
@@ -240,17 +244,19 @@ private Q_SLOTS:
         QVERIFY(LvTest::fireTimer(timer));
         QCOMPARE(bar->value(), 940);
         // 12 below the last row of the area: down by 12; never past the end.
-        hover(view, view->mapFromGlobal(area->mapToGlobal(QPoint(40, area->height() - 1 + 12))), Qt::LeftButton);
+        const QPoint below = area->mapToGlobal(QPoint(40, area->height() - 1 + 12));
+        hover(view, view->mapFromGlobal(below), Qt::LeftButton);
         QVERIFY(LvTest::fireTimer(timer));
         QCOMPARE(bar->value(), 952);
         bar->setValue(bar->maximum() - 5);
+        hover(view, view->mapFromGlobal(below), Qt::LeftButton);
         QVERIFY(LvTest::fireTimer(timer));
         QCOMPARE(bar->value(), bar->maximum());
         // Back inside: no scrolling.
-        hover(view, inside, Qt::LeftButton);
+        hover(view, view->mapFromGlobal(area->mapToGlobal(QPoint(40, 100))), Qt::LeftButton);
         QVERIFY(LvTest::fireTimer(timer));
         QCOMPARE(bar->value(), bar->maximum());
-        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, inside);
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, view->mapFromGlobal(area->mapToGlobal(QPoint(40, 100))));
         QVERIFY(!timer->isActive());
     }
 
