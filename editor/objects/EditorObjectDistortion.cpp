@@ -2,8 +2,6 @@
 
 #include "TextWarpFilter.h"
 
-#include <QLineF>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -36,7 +34,9 @@ bool distortionFinite(const QPointF &p)
 
 float distortionChord(const QPointF &a, const QPointF &b)
 {
-    return float(QLineF(a, b).length());
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    return float(std::sqrt(dx * dx + dy * dy));
 }
 
 QPointF distortionLerp(const QPointF &a, const QPointF &b, float t)
@@ -223,6 +223,9 @@ QPainterPath EditorObjectDistortion::warpText(const QPainterPath &path, const QR
 
     QPainterPath result;
     result.setFillRule(path.fillRule());
+    // Glyph outlines come out about four times as long; growing the element
+    // list step by step cost a quarter of the time.
+    result.reserve(4 * path.elementCount());
     QPointF s;
     // Depth-first, the first half first, as the pieces are appended in order.
     std::vector<std::pair<_Bezier, int>> pending;
@@ -236,7 +239,7 @@ QPainterPath EditorObjectDistortion::warpText(const QPainterPath &path, const QR
             s = ep;
             break;
         case QPainterPath::LineToElement: {
-            const float length = float(QLineF(s, ep).length());
+            const float length = distortionChord(s, ep);
             float n = 1.0f;
             if (length > lineTolerance)
                 n = std::min(std::ceil(length / lineTolerance), kDistortionMaxLinePieces);
@@ -293,8 +296,9 @@ QPainterPath EditorObjectDistortion::warpFitPath(const QRectF &from, const QRect
         sy = 1.0f;
     const double dx = (to.width() / sx - from.width()) / 2.0;
     const double dy = (to.height() / sy - from.height()) / 2.0;
+    // Moved by −from.topLeft(), then by (dx, dy), then scaled: one pass over the path.
     QTransform transform;
     transform.scale(sx, sy);
-    transform.translate(dx, dy);
-    return transform.map(path.translated(-from.topLeft()));
+    transform.translate(dx - from.x(), dy - from.y());
+    return transform.map(path);
 }
