@@ -149,7 +149,22 @@ public:
 
 // Inflate and Squeeze scale about the centre: vertically by the distance from the
 // middle column (the option's share of the amount), horizontally by the distance
-// from the middle row; they differ only in the horizontal profile.
+// from the middle row; they differ only in the horizontal profile, which Squeeze
+// turns inside out.
+namespace {
+
+QPointF textWarpRound(float x, float y, int amount, int option, bool squeeze)
+{
+    const double g = 0.4 * amount / 100.0;
+    const double k = 0.4 * (option / 100.0) * (amount / 100.0);
+    const double dy = 4.0 * (y - 0.5) * (y - 0.5);
+    const double dx = 4.0 * (x - 0.5) * (x - 0.5);
+    return QPointF((g * (squeeze ? dy : 1.0 - dy) + 1.0 - std::max(g, 0.0)) * (x - 0.5) + 0.5,
+                   (k * (1.0 - dx) + 1.0 - std::max(k, 0.0)) * (y - 0.5) + 0.5);
+}
+
+} // namespace
+
 class TextWarpInflateFilter : public TextWarpFilter
 {
 public:
@@ -158,12 +173,7 @@ public:
     QString optionName() const override { return QObject::tr("round"); }
     QPointF map(float x, float y, int amount, int option) const override
     {
-        const double g = 0.4 * amount / 100.0;
-        const double k = 0.4 * (option / 100.0) * (amount / 100.0);
-        const double dy = (y - 0.5) * (y - 0.5);
-        const double dx = (x - 0.5) * (x - 0.5);
-        return QPointF((g * (1.0 - 4.0 * dy) + 1.0 - std::max(g, 0.0)) * (x - 0.5) + 0.5,
-                       (k * (1.0 - 4.0 * dx) + 1.0 - std::max(k, 0.0)) * (y - 0.5) + 0.5);
+        return textWarpRound(x, y, amount, option, false);
     }
 };
 
@@ -175,12 +185,7 @@ public:
     QString optionName() const override { return QObject::tr("round"); }
     QPointF map(float x, float y, int amount, int option) const override
     {
-        const double g = 0.4 * amount / 100.0;
-        const double k = 0.4 * (option / 100.0) * (amount / 100.0);
-        const double dy = (y - 0.5) * (y - 0.5);
-        const double dx = (x - 0.5) * (x - 0.5);
-        return QPointF((g * 4.0 * dy + 1.0 - std::max(g, 0.0)) * (x - 0.5) + 0.5,
-                       (k * (1.0 - 4.0 * dx) + 1.0 - std::max(k, 0.0)) * (y - 0.5) + 0.5);
+        return textWarpRound(x, y, amount, option, true);
     }
 };
 
