@@ -56,3 +56,28 @@ FilterThreadWorker::Table FilterKernelRegistry::table()
         batch(table);
     return table;
 }
+
+bool FilterKernelRegistry::contains(const QString &name)
+{
+    {
+        Registry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        if (r.singles.contains(name))
+            return true;
+        if (r.batches.isEmpty())
+            return false;
+    }
+    return table().contains(name);
+}
+
+FilterParamSpec FilterKernelRegistry::spec(const QString &name)
+{
+    {
+        // Batch functions run after the single entries and may replace them.
+        Registry &r = registry();
+        QMutexLocker lock(&r.mutex);
+        if (r.batches.isEmpty())
+            return r.singles.value(name).spec;
+    }
+    return table().value(name).spec;
+}

@@ -43,6 +43,10 @@ public:
     // The whole table: single entries, then every batch function's. A kernel that
     // calls another looks it up in its runner's copy (FilterThreadWorker::table).
     static FilterThreadWorker::Table table();
+    // Whether a kernel of that name is registered (batch functions included), and
+    // its declared band-map keys (empty for an unknown name).
+    static bool contains(const QString &name);
+    static FilterParamSpec spec(const QString &name);
 };
 
 #define LV_FILTER_KERNEL_CAT2(a, b) a##b
