@@ -52,6 +52,13 @@ FilterWorker *FilterWorkerRegistry::create(const QString &className, const QVari
     return constructor ? constructor(argument) : nullptr;
 }
 
+FilterWorkerRegistry::Constructor FilterWorkerRegistry::constructor(const QString &className)
+{
+    Table &t = table();
+    QMutexLocker lock(&t.mutex);
+    return t.constructors.value(className);
+}
+
 QStringList FilterWorkerRegistry::classNames()
 {
     Table &t = table();

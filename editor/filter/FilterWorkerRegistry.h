@@ -25,6 +25,9 @@ public:
     // A new worker owned by the caller; null for a name nobody entered.
     static FilterWorker *create(const QString &className, const QVariant &argument = QVariant());
     static QStringList classNames();
+    // The constructor entered under a name, empty for none (a test that puts a
+    // stand-in in its place enters it again afterwards).
+    static Constructor constructor(const QString &className);
     // Takes a name out again (tests).
     static void remove(const QString &className);
 };

@@ -7,6 +7,8 @@
 #include "FilterWorkerPreset.h"
 #include "FilterWorkerRegistry.h"
 
+#include <QHash>
+
 #include <cmath>
 
 using namespace ColorFixtures;
@@ -47,14 +49,22 @@ struct SubDoubles
     SubDoubles()
     {
         subLog().clear();
-        for (const QString &name : kSubClasses)
+        for (const QString &name : kSubClasses) {
+            real.insert(name, FilterWorkerRegistry::constructor(name));
+            FilterWorkerRegistry::remove(name);
             FilterWorkerRegistry::add(name, [name](const QVariant &) { return new CountingWorker(name); });
+        }
     }
     ~SubDoubles()
     {
-        for (const QString &name : kSubClasses)
+        for (const QString &name : kSubClasses) {
             FilterWorkerRegistry::remove(name);
+            if (real.value(name))
+                FilterWorkerRegistry::add(name, real.value(name));
+        }
     }
+    // The workers entered before the doubles, put back afterwards.
+    QHash<QString, FilterWorkerRegistry::Constructor> real;
     // The log since the last call, the class names shortened.
     static QStringList take()
     {
