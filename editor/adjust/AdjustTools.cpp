@@ -4,9 +4,11 @@
 #include "EditorPropertyBlur.h"
 #include "EditorPropertyChannelMixer.h"
 #include "EditorPropertyColorBalance.h"
+#include "EditorPropertyColorize.h"
 #include "EditorPropertyCrop.h"
 #include "EditorPropertyCurve.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyHighlightShadow.h"
 #include "EditorPropertyHueSaturation.h"
 #include "EditorPropertyLevel.h"
 #include "EditorPropertyResize.h"
@@ -33,6 +35,11 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyCrop>(QStringLiteral("Crop"), QStringLiteral("crop/title")),
     EditorPropertyFactory::add<EditorPropertyCurve>(QStringLiteral("Curve"), QStringLiteral("curves/title")),
     EditorPropertyFactory::add<EditorPropertyLevel>(QStringLiteral("Level"), QStringLiteral("levels/title")),
+    EditorPropertyFactory::add<EditorPropertyColorize>(QStringLiteral("Colorize"), QStringLiteral("filter/colorize")),
+    EditorPropertyFactory::add<EditorPropertyRemoveColorCast>(QStringLiteral("RemoveColorCast"),
+                                                              QStringLiteral("filter/removecolorcast")),
+    EditorPropertyFactory::add<EditorPropertyHighlightShadow>(QStringLiteral("HighlightShadow"),
+                                                              QStringLiteral("highlights/highlightsshadows")),
 };
 
 } // namespace

@@ -68,3 +68,13 @@ target_include_directories(lv_editor_curves_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_curves_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/curves_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_curves_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The colorize and the highlights and shadows tools opened from the basic mode's
+# tool catalogue beside their previews on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_tone_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_tone_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_tone_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_tone_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/tonepanels_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_tone_shot> ${CMAKE_BINARY_DIR}/artifacts)
