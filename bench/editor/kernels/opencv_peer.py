@@ -33,7 +33,11 @@ the BGR copy at strength H for luma and colour, windows 7 and 21), ycrcb
 as floats 0..1), canny RADIUS (grey conversion, GaussianBlur of size 2r + 1 with
 the deviation of our tent, then Canny with thresholds 50 and 150), sobelbgr (sobel
 on the BGR copy, made beforehand), pencil (pencilSketch of the BGR copy, colour
-result).
+result), colorize (the BGR copy to HLS, hue 200 degrees and saturation 40 % set,
+back to BGR, then addWeighted at 70 % with the copy), highshadow RADIUS (the grey
+conversion, GaussianBlur of that radius, then the BGR copy to HLS and back with
+the lightness moved through a table), hlslut (the HLS round trip with the table
+alone, the part of highshadow that a kept mask leaves).
 """
 import statistics
 import sys
@@ -267,6 +271,39 @@ def main():
             cv2.cvtColor(bgr, cv2.COLOR_BGR2YCrCb, dst=ycc)
             cv2.cvtColor(ycc, cv2.COLOR_YCrCb2BGR, dst=back)
         call = ycrcbfloat
+    elif operation == "colorize":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        hls = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+        mixed = np.empty_like(bgr)
+
+        def colorize():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2HLS, dst=hls)
+            hls[:, :, 0] = 100  # 200 degrees, halved by OpenCV
+            hls[:, :, 2] = 102  # 40 %
+            cv2.cvtColor(hls, cv2.COLOR_HLS2BGR, dst=back)
+            cv2.addWeighted(back, 0.7, bgr, 0.3, 0, dst=mixed)
+        call = colorize
+    elif operation in ("highshadow", "hlslut"):
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        grey = np.empty((height, width), dtype=np.uint8)
+        blurred = np.empty_like(grey)
+        hls = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+        steps = np.arange(256)
+        lift = np.clip(steps + (255 - steps) * steps / 510.0, 0, 255).astype(np.uint8)
+        radius = int(argument)
+
+        def hlslut():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2HLS, dst=hls)
+            hls[:, :, 1] = cv2.LUT(hls[:, :, 1], lift)
+            cv2.cvtColor(hls, cv2.COLOR_HLS2BGR, dst=back)
+
+        def highshadow():
+            cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY, dst=grey)
+            cv2.GaussianBlur(grey, (2 * radius + 1, 2 * radius + 1), 0, dst=blurred)
+            hlslut()
+        call = highshadow if operation == "highshadow" else hlslut
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.

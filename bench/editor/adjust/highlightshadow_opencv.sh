@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Colorize and highlights and shadows against OpenCV on the generated 6000 x 4000
+# photo, at one thread count for both (LV_BENCH_THREADS, by default all cores;
+# cv2.setNumThreads the same): colorize against an HLS round trip that sets hue and
+# saturation and mixes with addWeighted; the first highlights and shadows run
+# against the grey conversion, a GaussianBlur of our mask radius and an HLS round
+# trip with the lightness through a table; the run on a kept mask against that
+# round trip alone. Then the peak memory of a first run. Ratios are ours / peer:
+# below 1.0 we are faster.
+set -euo pipefail
+source "$(dirname "$0")/../../peer.bash"
+here=$(cd "$(dirname "$0")" && pwd)
+py=/usr/bin/python3
+[ -x "$build/bench/bench_highlightshadow" ] || { echo "$(basename "$0"): build the tree first"; exit 1; }
+peer_opencv_threads
+peer_shm
+read -r width height < <("$build/bench/bench_highlightshadow" --dump "$shm/image.bgra")
+# The mask radius at blur amount 50: min(W, H) / 720 x 5, truncated.
+radius=$(( (width < height ? width : height) * 5 / 720 ))
+
+ours_run bench_highlightshadow
+colorize=$(ours_ms BM_Colorize)
+first=$(ours_ms BM_HighlightShadowFirst)
+cached=$(ours_ms BM_HighlightShadowCached)
+memory=$(ours_peak BM_Peak)
+peer_colorize=$("$py" "$here/../kernels/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" colorize)
+peer_first=$("$py" "$here/../kernels/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" highshadow "$radius")
+peer_cached=$("$py" "$here/../kernels/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" hlslut)
+rm -f "$shm/image.bgra"
+
+"$py" - "$threads" "$width" "$height" "$radius" "$memory" <<PY
+import sys
+threads, width, height, radius = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+peak, image = (float(x) for x in sys.argv[5].split())
+print(f"{width} x {height}, {threads} threads, mask radius {radius}")
+print(f"colorize hue 200, saturation 40, amount 70   {$colorize:9.1f} ms   cv2 HLS + addWeighted {$peer_colorize:9.1f} ms   ours / peer = {$colorize / $peer_colorize:5.2f}")
+print(f"highlights/shadows, first run              {$first:9.1f} ms   cv2 grey, blur, HLS LUT {$peer_first:9.1f} ms   ours / peer = {$first / $peer_first:5.2f}")
+print(f"highlights/shadows, mask kept              {$cached:9.1f} ms   cv2 HLS LUT alone      {$peer_cached:9.1f} ms   ours / peer = {$cached / $peer_cached:5.2f}")
+print(f"kept mask / first run = {$cached / $first:5.2f}")
+print(f"peak of a first run: {peak:.0f} MB above the source (one image is {image:.0f} MB; result and two masks are {3 * image:.0f} MB)")
+PY
