@@ -133,6 +133,8 @@ private Q_SLOTS:
         // Workers this build always has offer their group.
         QVERIFY(titles.contains(tr("filter/sharpen")));
         QVERIFY(titles.contains(tr("filter/brighten")));
+        QVERIFY(titles.contains(tr("highlights/darkenhighlights") + " (%)"));
+        QVERIFY(titles.contains(tr("highlights/lightenshadows") + " (%)"));
         const bool smartBlur = set->worker(QStringLiteral("SmartBlur"));
         QCOMPARE(titles.contains(tr("filter/smartblur")), smartBlur);
         QVERIFY(list.size() < 20 || set->worker(QStringLiteral("FilmGrain")));
