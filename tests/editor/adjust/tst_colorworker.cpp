@@ -43,16 +43,18 @@ private:
 
 const QStringList kSubClasses{"FilterMagicColorWorker", "FilterHDRWorker", "FilterHighlightShadowWorker"};
 
-// Registers the doubles for one test.
+// Registers the doubles for one test (or, withDoubles false, takes the
+// sub-workers out for it).
 struct SubDoubles
 {
-    SubDoubles()
+    explicit SubDoubles(bool withDoubles = true)
     {
         subLog().clear();
         for (const QString &name : kSubClasses) {
             real.insert(name, FilterWorkerRegistry::constructor(name));
             FilterWorkerRegistry::remove(name);
-            FilterWorkerRegistry::add(name, [name](const QVariant &) { return new CountingWorker(name); });
+            if (withDoubles)
+                FilterWorkerRegistry::add(name, [name](const QVariant &) { return new CountingWorker(name); });
         }
     }
     ~SubDoubles()
@@ -367,6 +369,7 @@ private Q_SLOTS:
     // Without registered sub-workers their stages count as off.
     void unregisteredStagesAreOff()
     {
+        SubDoubles none(false);
         FilterColorWorker worker;
         Host host(worker);
         const QImage image = KernelHarness::randomPremultiplied(10, 10, 2);
