@@ -1,20 +1,12 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
-
-#include <QtGlobal>
+#include "KernelRandom.h"
 
 namespace {
 
-// qrand keeps its state per thread, so every filter thread draws from its own
-// sequence, as the jitter has always done; the result is random by design.
 int jitterOffset(int radius)
 {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    const int u = qrand();
-    QT_WARNING_POP
-    const float unit = float(u) * (1.0f / 2147483648.0f);
-    return int((double(unit) - 0.5) * (2.0 * radius));
+    return int((double(KernelRandom::unit()) - 0.5) * (2.0 * radius));
 }
 
 // Each pixel is the source pixel at a random offset of up to "radius" on each

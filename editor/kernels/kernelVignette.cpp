@@ -4,6 +4,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelRandom.h"
 
 #include <QEasingCurve>
 #include <cmath>
@@ -39,16 +40,6 @@ qint64 largestSquareWithin(double radius)
     return n;
 }
 
-int randomNumber()
-{
-    // The generator keeps its state per thread, so the filter threads need no lock
-    // and the noise differs from run to run.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return qrand();
-    QT_WARNING_POP
-}
-
 // The image darkened (blendType 0), lightened (1), colour-dodged (2) or burnt (3)
 // towards its corners: beyond the inner radius the opacity rises along an
 // InOutQuad curve to the full strength at the outer radius. Each pixel's distance
@@ -82,8 +73,8 @@ void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
         const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
         auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
         for (int x = 0; x < w; ++x) {
-            const int r1 = randomNumber() % J;
-            const int r2 = randomNumber();
+            const int r1 = KernelRandom::draw() % J;
+            const int r2 = KernelRandom::draw();
             const qint64 dx = qint64((x - cx) - (r1 - j));
             const qint64 dy = qint64((y - cy) - ((r2 % J) - j));
             const qint64 squared = dx * dx + dy * dy;

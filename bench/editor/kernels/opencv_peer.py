@@ -37,7 +37,12 @@ result), colorize (the BGR copy to HLS, hue 200 degrees and saturation 40 % set,
 back to BGR, then addWeighted at 70 % with the copy), highshadow RADIUS (the grey
 conversion, GaussianBlur of that radius, then the BGR copy to HLS and back with
 the lightness moved through a table), hlslut (the HLS round trip with the table
-alone, the part of highshadow that a kept mask leaves).
+alone, the part of highshadow that a kept mask leaves), glass RADIUS, underwater AMOUNT and kaleidoscope AMOUNT (cv2.remap by
+maps of our displacements, made beforehand: nearest for glass, bilinear with
+reflected borders for the other two), mosaic CELL (INTER_AREA down by CELL,
+INTER_NEAREST back up), randn SIGMA (cv2.randn into 16-bit noise, added to the
+image), crayon (5 x 5 dilation, the image divided by it), hls (the BGR copy to HLS
+and back), scale FACTOR (cv2.multiply of every channel by FACTOR).
 """
 import statistics
 import sys
@@ -55,6 +60,70 @@ def median_ms(call, runs=7):
         call()
         times.append((time.perf_counter() - start) * 1000.0)
     return statistics.median(times)
+
+
+def lattice_noise(n):
+    """The value noise of lattice points n (uint32 arrays), as our glass kernel's."""
+    q = (n << np.uint32(13)) ^ n
+    h = (q * (q * q * np.uint32(15731) + np.uint32(789221)) + np.uint32(1376312589)) & np.uint32(0x7FFFFFFF)
+    return (1.0 - h.astype(np.float64) / 1073741824.0).astype(np.float32)
+
+
+def smooth_noise(x, y):
+    at = lambda px, py: lattice_noise((px + np.int64(57) * py).astype(np.int64).astype(np.uint32))
+    corners = at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1)
+    sides = at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)
+    return corners / 16 + sides / 8 + at(x, y) / 4
+
+
+def fold(vx, vy, rho):
+    """The kaleidoscope's wedge fold of vectors (vx, vy)."""
+    r = np.hypot(vx, vy)
+    a = np.mod(np.arctan2(vy, vx) - rho, 2 * np.pi)
+    s = np.ceil(a / (np.pi / 3)) - 1
+    f = a - s * np.pi / 3
+    f = np.where(np.mod(s, 2) == 1, np.pi / 3 - f, f)
+    return r * np.cos(f), r * np.sin(f)
+
+
+def displacement_maps(operation, argument, width, height):
+    """Sampling positions of our glass, underwater or kaleidoscope kernel on an
+    image of this size, as float32 maps for cv2.remap (made outside the timing)."""
+    ys, xs = np.mgrid[0:height, 0:width]
+    x = xs.astype(np.float32)
+    y = ys.astype(np.float32)
+    if operation == "glass":
+        f = np.float32(min(width, height) / 960.0)
+        r = np.float32(f * argument)
+        cx, cy = (x / f).astype(np.int64), (y / f).astype(np.int64)
+        n0 = smooth_noise(cx, cy)
+        n1 = smooth_noise((x / f + 1).astype(np.int64), cy)
+        n2 = smooth_noise(cx, (y / f + 1).astype(np.int64))
+        if f > 2:
+            gx, gy = ((x - x / f) / f).astype(np.int64), ((y - y / f) / f).astype(np.int64)
+            n0 = n0 + smooth_noise(gx, gy)
+            n1 = n1 + smooth_noise(gx + 1, gy)
+            n2 = n2 + smooth_noise(gx, gy + 1)
+        sx = np.clip(x + np.floor((n1 - n0) * r + 0.5), 0, width - 1)
+        sy = np.clip(y + np.floor((n2 - n0) * r + 0.5), 0, height - 1)
+    elif operation == "underwater":
+        amount = np.float32(max(width, height) / 960.0 * argument)
+        waves = lambda a: np.sin(a) + np.sin(0.7 * a + 0.3) + np.sin(0.8 * a + 1.0)
+        a1 = 2 * np.pi * ((xs / 2 + ys) * 6 / height + 0.5)
+        a2 = 2 * np.pi * ((xs + ys / 2) * 6 / width + 0.5)
+        sx = x + waves(a1) * amount / 12
+        sy = y + waves(a2) * amount / 15
+    else:
+        rho = 0.01 * np.pi / 180
+        k = argument / 100.0 + 1
+        mx, my = width * 0.5, height * 0.5
+        vx, vy = fold(xs - mx, ys - my, rho)
+        vx, vy = fold(vx * k - mx, vy * k - my, rho)
+        vx, vy = fold(vx * k - mx, vy * k - my, rho)
+        q = width // 4
+        sx = vx + int(0.5 * width - q)
+        sy = vy + int(0.5 * height - q)
+    return sx.astype(np.float32), sy.astype(np.float32)
 
 
 def main():
@@ -304,6 +373,46 @@ def main():
             cv2.GaussianBlur(grey, (2 * radius + 1, 2 * radius + 1), 0, dst=blurred)
             hlslut()
         call = highshadow if operation == "highshadow" else hlslut
+    elif operation in ("glass", "underwater", "kaleidoscope"):
+        mapx, mapy = displacement_maps(operation, argument, width, height)
+        if operation == "glass":
+            call = lambda: cv2.remap(image, mapx, mapy, cv2.INTER_NEAREST, dst=out)
+        else:
+            call = lambda: cv2.remap(image, mapx, mapy, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_REFLECT_101)
+    elif operation == "mosaic":
+        cell = int(argument)
+        small = np.empty((height // cell, width // cell, 4), dtype=np.uint8)
+
+        def mosaic():
+            cv2.resize(image, (width // cell, height // cell), dst=small, interpolation=cv2.INTER_AREA)
+            cv2.resize(small, (width, height), dst=out, interpolation=cv2.INTER_NEAREST)
+        call = mosaic
+    elif operation == "randn":
+        noise = np.empty((height, width, 4), dtype=np.int16)
+
+        def randn():
+            cv2.randn(noise, 0, argument)
+            cv2.add(image, noise, dst=out, dtype=cv2.CV_8U)
+        call = randn
+    elif operation == "crayon":
+        dilated = np.empty_like(image)
+        element = np.ones((5, 5), dtype=np.uint8)
+
+        def crayon():
+            cv2.dilate(image, element, dst=dilated)
+            cv2.divide(image, dilated, dst=out, scale=255)
+        call = crayon
+    elif operation == "hls":
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        hls = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+
+        def hls_round_trip():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2HLS, dst=hls)
+            cv2.cvtColor(hls, cv2.COLOR_HLS2BGR, dst=back)
+        call = hls_round_trip
+    elif operation == "scale":
+        call = lambda: cv2.multiply(image, (argument, argument, argument, argument), dst=out)
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.

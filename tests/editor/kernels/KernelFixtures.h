@@ -68,4 +68,51 @@ inline QImage runRows(const QString &kernel, const QImage &src, const QVariantMa
     return KernelHarness::run(controller, kernel, FilterParamSpec::Bands::Rows, src, keys, start);
 }
 
+// The two passes of a mosaic kernel the way the mosaic worker runs them: "type" 0
+// over every cell of table (the caller's scratch image, "tilewidth" its width),
+// then "type" 1 over the rows.
+inline QImage runMosaic(FilterWorkerController &controller, const QString &kernel, const QImage &src, QImage &table,
+                        QVariantMap keys)
+{
+    keys.insert("tilewidth", table.width());
+    keys.insert("tileimage", pointer(&table));
+    KernelHarness::Worker cells;
+    cells.kernel = kernel;
+    cells.bands = FilterParamSpec::Bands::Items;
+    cells.items = table.width() * table.height();
+    cells.common = keys;
+    cells.common.insert("type", 0);
+    cells.dst = src.copy();
+    controller.processImage(nullptr, &cells, src, ActionProperty(kernel, {}), 0, 0, 100);
+    keys.insert("type", 1);
+    return KernelHarness::run(controller, kernel, FilterParamSpec::Bands::Rows, src, keys);
+}
+
+// The ordered-dither tables of the dither worker: 4 x 4 as 16 B4[j][i] + 15 (the
+// transpose), 8 x 8 as 4 B8[i][j] + 3.
+inline QVector<int> bayer4Table()
+{
+    const int b4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    QVector<int> t;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j)
+            t << 16 * b4[j][i] + 15;
+    }
+    return t;
+}
+
+inline QVector<int> bayer8Table()
+{
+    const int b8[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                          {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                          {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                          {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+    QVector<int> t;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j)
+            t << 4 * b8[i][j] + 3;
+    }
+    return t;
+}
+
 } // namespace KernelFixtures

@@ -4,59 +4,10 @@
 // the folder given as argument. Nothing in the application shows these kernels
 // on their own, so this sheet is where they are looked at.
 #include "DenoiseRuns.h"
+#include "SheetPhoto.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QPainter>
-#include <QRandomGenerator>
-
-#include <cmath>
 #include <cstdio>
-
-namespace {
-
-// Sky, a sunlit wall with stripes, a disc and a shadowed ground, with Gaussian
-// noise of deviation 14 on every channel; opaque.
-QImage noisyPhoto(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator rng(2024);
-    auto noise = [&] {
-        const double u = qMax(1e-12, rng.generateDouble()), v = rng.generateDouble();
-        return 14.0 * std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v);
-    };
-    for (int y = 0; y < h; ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            double r, g, b;
-            if (y < h * 2 / 5) {
-                r = 90 + 60.0 * y / h;
-                g = 140 + 50.0 * y / h;
-                b = 220;
-            } else if (y < h * 3 / 4) {
-                const bool stripe = (x / 12) % 2 == 0 && x > w / 2;
-                r = stripe ? 200 : 170;
-                g = stripe ? 150 : 120;
-                b = stripe ? 90 : 80;
-            } else {
-                r = 60 + 40.0 * x / w;
-                g = 70;
-                b = 50;
-            }
-            const double dx = x - w * 0.3, dy = y - h * 0.55;
-            if (dx * dx + dy * dy < (h * 0.16) * (h * 0.16)) {
-                r = 230;
-                g = 60;
-                b = 40;
-            }
-            auto c = [&](double v) { return qBound(0, int(std::lround(v + noise())), 255); };
-            line[x] = qRgb(c(r), c(g), c(b));
-        }
-    }
-    return image;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -66,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     }
     FilterWorkerController controller(FilterWorkerController::defaultThreadCount());
-    const QImage photo = noisyPhoto(320, 220);
+    const QImage photo = SheetPhoto::photo(320, 220, 14.0);
     using namespace DenoiseRuns;
     const QList<QPair<QString, QImage>> tiles = {
         {QStringLiteral("noisy source"), photo},
@@ -79,30 +30,6 @@ int main(int argc, char **argv)
         {QStringLiteral("wavelet YCC, 5 levels"), wavelet(controller, photo, WaveletSettings{{30, 40, 40}, {100, 100, 100}})},
         {QStringLiteral("wavelet YCC, soft"), wavelet(controller, photo, WaveletSettings{{30, 40, 40}, {60, 60, 60}})},
     };
-    const int columns = 4, pad = 8, label = 22;
-    const int tw = photo.width(), th = photo.height();
-    QImage sheet(columns * (tw + pad) + pad, 2 * (th + label + pad) + pad, QImage::Format_ARGB32_Premultiplied);
-    sheet.fill(qRgb(40, 40, 44));
-    QPainter painter(&sheet);
-    painter.setPen(Qt::white);
-    int failures = 0;
-    for (int i = 0; i < tiles.size(); ++i) {
-        const int x = pad + (i % columns) * (tw + pad), y = pad + (i / columns) * (th + label + pad);
-        if (tiles[i].second.size() != photo.size()) {
-            std::fprintf(stderr, "lv_denoise_sheet: %s gave no image\n", qPrintable(tiles[i].first));
-            ++failures;
-            continue;
-        }
-        painter.drawText(QRect(x, y, tw, label), Qt::AlignLeft | Qt::AlignVCenter, tiles[i].first);
-        painter.drawImage(x, y + label, tiles[i].second);
-    }
-    painter.end();
-    QDir().mkpath(QString::fromLocal8Bit(argv[1]));
-    const QString path = QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("denoise-kernels.png"));
-    if (!sheet.save(path)) {
-        std::fprintf(stderr, "lv_denoise_sheet: cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return failures ? 1 : 0;
+    return SheetPhoto::writeSheet(tiles, photo.size(), 4, QString::fromLocal8Bit(argv[1]),
+                                  QStringLiteral("denoise-kernels.png"), "lv_denoise_sheet");
 }

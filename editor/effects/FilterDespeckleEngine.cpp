@@ -1,0 +1,126 @@
+#include "FilterDespeckleEngine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace FilterDespeckleEngine {
+
+static_assert(sizeof(Histogram) == 1905924 * 4, "one histogram block is 1,905,924 words");
+
+Engine::Engine(int black, int white)
+    : black(black)
+    , white(white)
+{
+}
+
+void Engine::reset()
+{
+    darkCount = 0;
+    lightCount = 0;
+    inRangeCount = 0;
+}
+
+int luminanceOf(uint32_t p)
+{
+    return int(0.2126 * double((p >> 16) & 255) + 0.7152 * double((p >> 8) & 255) + 0.0722 * double(p & 255));
+}
+
+namespace {
+
+// Adds (sign 1) or removes (sign -1) one pixel.
+inline void despeckleCount(Engine &engine, Histogram *h, const uint32_t *pixel, int sign)
+{
+    const int v = luminanceOf(*pixel);
+    const bool dark = v <= engine.black;
+    const bool light = v >= engine.white;
+    if (dark || light) {
+        if (dark)
+            engine.darkCount += sign;
+        if (light)
+            engine.lightCount += sign;
+        return;
+    }
+    engine.inRangeCount += sign;
+    Ring &ring = h->rings[v];
+    if (sign > 0) {
+        ++h->counts[v];
+        if (ring.count < kRingSize) {
+            ring.refs[(ring.start + ring.count) % kRingSize] = pixel;
+            ++ring.count;
+        } else {
+            // A full ring (a window larger than the largest) forgets its oldest.
+            ring.refs[ring.start] = pixel;
+            ring.start = (ring.start + 1) % kRingSize;
+        }
+    } else {
+        --h->counts[v];
+        if (ring.count > 0) {
+            ring.start = (ring.start + 1) % kRingSize;
+            --ring.count;
+        }
+    }
+}
+
+// Every pixel of columns left .. right x rows top .. bottom (inclusive), row by row.
+inline void despeckleBlock(Engine &engine, Histogram *h, const uint32_t *source, int width, int left, int top,
+                           int right, int bottom, int sign)
+{
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t *row = source + int64_t(y) * width;
+        for (int x = left; x <= right; ++x)
+            despeckleCount(engine, h, row + x, sign);
+    }
+}
+
+// The pixels of rectangle a that are not in rectangle b (bounds inclusive: left,
+// top, right, bottom), with sign.
+inline void despeckleDifference(Engine &engine, Histogram *h, const uint32_t *source, int width, const int a[4],
+                                const int b[4], int sign)
+{
+    const int l = a[0], t = a[1], r = a[2], btm = a[3];
+    // Columns of a left and right of b, whole.
+    despeckleBlock(engine, h, source, width, l, t, std::min(r, b[0] - 1), btm, sign);
+    despeckleBlock(engine, h, source, width, std::max(l, b[2] + 1), t, r, btm, sign);
+    // Within b's columns, the rows above and below b.
+    const int cl = std::max(l, b[0]), cr = std::min(r, b[2]);
+    if (cl > cr)
+        return;
+    despeckleBlock(engine, h, source, width, cl, t, cr, std::min(btm, b[1] - 1), sign);
+    despeckleBlock(engine, h, source, width, cl, std::max(t, b[3] + 1), cr, btm, sign);
+}
+
+} // namespace
+
+void despeckleFillWindow(Engine &engine, Histogram *h, const uint32_t *source, int width, int left, int top,
+                         int right, int bottom)
+{
+    engine.reset();
+    std::memset(h->counts, 0, sizeof h->counts);
+    for (Ring &ring : h->rings) {
+        ring.start = 0;
+        ring.count = 0;
+    }
+    despeckleBlock(engine, h, source, width, left, top, right, bottom, 1);
+    h->left = left;
+    h->top = top;
+    h->right = right;
+    h->bottom = bottom;
+}
+
+} // namespace FilterDespeckleEngine
+
+void despeckleSlideWindow(FilterDespeckleEngine::Engine &engine, FilterDespeckleEngine::Histogram *h,
+                          const uint32_t *source, int width, int left, int top, int right, int bottom)
+{
+    using namespace FilterDespeckleEngine;
+    const int from[4] = {h->left, h->top, h->right, h->bottom};
+    const int to[4] = {left, top, right, bottom};
+    if (std::memcmp(from, to, sizeof from) == 0)
+        return;
+    despeckleDifference(engine, h, source, width, from, to, -1);
+    despeckleDifference(engine, h, source, width, to, from, 1);
+    h->left = left;
+    h->top = top;
+    h->right = right;
+    h->bottom = bottom;
+}

@@ -1,0 +1,72 @@
+#include "FilterDespeckleEngine.h"
+#include "FilterKernelRegistry.h"
+#include "KernelBand.h"
+#include "KernelRandom.h"
+
+#include <memory>
+
+// Despeckle: an adaptive median of the luminance. Each pixel becomes a random one
+// of the pixels of the median level among the window's pixels strictly between
+// "black" and "white" (itself when there is none). With "adaptive" the window's
+// radius shrinks by one after a pixel whose window holds fewer than radius dark and
+// fewer than radius light pixels, and grows back toward "radius" otherwise; the
+// radius carries from row to row. The band polls the cancel flag after each row.
+
+namespace {
+
+void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    using namespace FilterDespeckleEngine;
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const int R = qBound(1, band.value(QStringLiteral("radius")).toInt(), kMaxRadius);
+    const bool adaptive = band.value(QStringLiteral("adaptive")).toBool();
+    Engine engine(band.value(QStringLiteral("black")).toInt(), band.value(QStringLiteral("white")).toInt());
+    // Zeroed, as the rings' references are only read where counted.
+    std::unique_ptr<Histogram> h(new Histogram());
+    const int W = im.width;
+    const int H = im.height;
+    int r = R;
+    for (int y = rows.first; y < rows.last; ++y) {
+        despeckleFillWindow(engine, h.get(), im.src, W, 0, qMax(y - r, 0), qMin(r, W - 1), qMin(y + r, H - 1));
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < W; ++x) {
+            despeckleSlideWindow(engine, h.get(), im.src, W, qMax(x - r, 0), qMax(y - r, 0), qMin(x + r, W - 1),
+                                 qMin(y + r, H - 1));
+            const int n = engine.inRangeCount;
+            if (n == 0) {
+                dst[x] = im.srcRow(y)[x];
+            } else {
+                const int half = (n + 1) / 2;
+                int v = 0;
+                for (int sum = h->counts[0]; sum < half && v < 255;)
+                    sum += h->counts[++v];
+                const Ring &ring = h->rings[v];
+                const int z = KernelRandom::draw();
+                dst[x] = ring.count > 0 ? *ring.refs[(ring.start + z % ring.count) % kRingSize] : im.srcRow(y)[x];
+            }
+            if (adaptive) {
+                if (engine.darkCount < r && engine.lightCount < r)
+                    r = qMax(r - 1, 1);
+                else
+                    r = qMin(r + 1, R);
+            }
+        }
+        runner->stepProgress();
+        if (runner->isCanceled())
+            return;
+    }
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Despeckle", kernelDespeckle, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .setRandom(true)
+        .addInt(QStringLiteral("radius"), 2, 1, FilterDespeckleEngine::kMaxRadius)
+        .addInt(QStringLiteral("black"), 0, 0, 255)
+        .addInt(QStringLiteral("white"), 255, 0, 255)
+        .addBool(QStringLiteral("adaptive"), false));

@@ -1,0 +1,390 @@
+#include "LvTest.h"
+
+#include "KernelFixtures.h"
+#include "KernelHarness.h"
+#include "kernelGlass.h"
+
+using namespace KernelHarness;
+using KernelFixtures::pointer;
+using KernelFixtures::runMosaic;
+
+// Glass, under water, kaleidoscope, crayon, texture and paper, mosaic and dither.
+namespace {
+
+// Opaque pixels that name their position: red x, green y.
+QImage positionsArtistic(int w, int h)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(x, y, (x * 7 + y * 3) & 255, 255);
+    }
+    return image;
+}
+
+QImage filled(int w, int h, QRgb p)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(p);
+    return image;
+}
+
+QRgb grey(int v, int a = 255)
+{
+    return qRgba(v, v, v, a);
+}
+
+bool allOpaque(const QImage &image)
+{
+    for (QRgb p : pixelsOf(image)) {
+        if (qAlpha(p) != 255)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TstArtisticKernels : public QObject
+{
+    Q_OBJECT
+
+    FilterWorkerController mController{3};
+
+    QImage runRows(const QString &kernel, const QImage &src, const QVariantMap &keys)
+    {
+        return run(mController, kernel, Bands::Rows, src, keys);
+    }
+
+private Q_SLOTS:
+    void valueNoise()
+    {
+        QVERIFY(qAbs(latticeNoise(0) - -0.281791f) < 1e-6f);
+        QVERIFY(qAbs(latticeNoise(1) - -0.226373f) < 1e-6f);
+        QVERIFY(qAbs(smoothValueNoise(0, 0) - 0.00743f) < 1e-5f);
+    }
+
+    // Up to a factor of 2 the displacement is that of one noise octave; above it
+    // a second one moves some pixels elsewhere. Every read stays in the image, even
+    // at a radius far beyond it.
+    void glassOctavesAndBounds_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<bool>("oneOctave");
+        QTest::newRow("factor 1") << 1.0 << 12.0 << true;
+        QTest::newRow("factor 2") << 2.0 << 12.0 << true;
+        QTest::newRow("factor 3") << 3.0 << 12.0 << false;
+        QTest::newRow("radius 5000") << 1.5 << 5000.0 << true;
+    }
+    void glassOctavesAndBounds()
+    {
+        QFETCH(double, factor);
+        QFETCH(double, radius);
+        QFETCH(bool, oneOctave);
+        const int W = 40, H = 30;
+        const QImage out = runRows("Glass", positionsArtistic(W, H), {{"factor", factor}, {"radius", radius}});
+        const float f = float(factor), r = float(radius);
+        int sameAsOneOctave = 0;
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                const QRgb p = at(out, x, y);
+                QVERIFY(qRed(p) < W && qGreen(p) < H && qAlpha(p) == 255);
+                const float n0 = smoothValueNoise(int(x / f), int(y / f));
+                const float n1 = smoothValueNoise(int(x / f + 1), int(y / f));
+                const float n2 = smoothValueNoise(int(x / f), int(y / f + 1));
+                const int sx = qBound(0, x + int(std::floor((n1 - n0) * r + 0.5f)), W - 1);
+                const int sy = qBound(0, y + int(std::floor((n2 - n0) * r + 0.5f)), H - 1);
+                sameAsOneOctave += qRed(p) == sx && qGreen(p) == sy;
+            }
+        }
+        if (oneOctave)
+            QCOMPARE(sameAsOneOctave, W * H);
+        else
+            QVERIFY(sameAsOneOctave < W * H);
+    }
+
+    // Sampling outside the image mirrors, so no transparent background enters an
+    // opaque image; the same keys give the same image.
+    void displacementsMirrorAndRepeat_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QVariantMap>("keys");
+        const QVariantMap centre{{"centerpos", QPointF(0.8, 0.3)}};
+        QTest::newRow("underwater") << "Underwater"
+                                    << QVariantMap{{"amount", 100}, {"turbulence", 37.0}, {"rate", 4.0}};
+        QTest::newRow("kaleidoscope") << "Kaleidoscope"
+                                      << QVariantMap{{"amount", 100}, {"angle", 45}, {"pointparameters", centre}};
+        QTest::newRow("kaleidoscope, centre far off")
+            << "Kaleidoscope" << QVariantMap{{"amount", 60}, {"angle", -170},
+                                             {"pointparameters", QVariantMap{{"centerpos", QPointF(-5, 9)}}}};
+    }
+    void displacementsMirrorAndRepeat()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QVariantMap, keys);
+        const QImage src = positionsArtistic(45, 31);
+        const QImage a = runRows(kernel, src, keys);
+        QVERIFY(allOpaque(a));
+        QVERIFY(a != src);
+        FilterWorkerController single(1);
+        const QImage b = run(single, kernel, Bands::Rows, src, keys);
+        QVERIFY2(firstDifference(a, b).isEmpty(), qPrintable(firstDifference(a, b)));
+    }
+
+    // Amount 0 and angle 0 still turn by a hundredth of a degree and fold three
+    // times: the image is not the source.
+    void kaleidoscopeAtRestStillFolds()
+    {
+        const QImage src = positionsArtistic(32, 24);
+        const QImage out = runRows("Kaleidoscope", src,
+                                   {{"amount", 0}, {"angle", 0},
+                                    {"pointparameters", QVariantMap{{"centerpos", QPointF(0.5, 0.5)}}}});
+        QVERIFY(out != src);
+        QVERIFY(allOpaque(out));
+    }
+
+    // Amount 0 raises the luma to the power 0: Y = 1, so grey becomes white even in
+    // black areas; at amount 50 a black neighbourhood (maxima 0) stays black and a
+    // grey one is divided by its own level: white. Alpha stays, colours within it.
+    void crayon_data()
+    {
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("grey, amount 0") << grey(90) << 0 << grey(255);
+        QTest::newRow("black, amount 0") << grey(0) << 0 << grey(255);
+        QTest::newRow("black, amount 50") << grey(0) << 50 << grey(0);
+        QTest::newRow("black, amount 100") << grey(0) << 100 << grey(0);
+        QTest::newRow("grey, amount 50") << grey(90) << 50 << grey(255);
+        QTest::newRow("half transparent, amount 0") << grey(60, 128) << 0 << grey(128, 128);
+    }
+    void crayon()
+    {
+        QFETCH(QRgb, colour);
+        QFETCH(int, amount);
+        QFETCH(QRgb, expected);
+        const QImage out = runRows("Crayon", filled(9, 7, colour), {{"amount", amount}});
+        for (QRgb p : pixelsOf(out))
+            QCOMPARE(p, expected);
+    }
+
+    // The maxima are taken over the 5 x 5 window: a bright pixel darkens the
+    // normalised colour of its neighbours two pixels away, not three.
+    void crayonWindowIsFiveWide()
+    {
+        QImage src = filled(11, 11, grey(120));
+        setAt(src, 5, 5, grey(240));
+        const QImage out = runRows("Crayon", src, {{"amount", 50}});
+        QCOMPARE(at(out, 2, 2), grey(255));
+        QVERIFY(qRed(at(out, 3, 3)) < 255);
+        QVERIFY(qRed(at(out, 7, 5)) < 255);
+        QCOMPARE(at(out, 5, 8), grey(255));
+    }
+
+    // L = ((T - base) f / base) lum + lum, rounded, through setL; T = base keeps
+    // the pixel (alpha included); base 0 divides by 1, so the lightness stays in
+    // range (a black pixel stays black instead of taking a NaN).
+    void textureAndPaper_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QRgb>("expected");
+        QTest::newRow("texture, lighter") << "Texture" << 50 << 128 << 192 << grey(100) << grey(125);
+        QTest::newRow("paper, lighter") << "Paper" << 10 << 128 << 192 << grey(100) << grey(125);
+        QTest::newRow("texture, darker") << "Texture" << 100 << 128 << 64 << grey(100) << grey(50);
+        QTest::newRow("texture, base 0") << "Texture" << 100 << 0 << 1 << grey(100) << grey(200);
+        QTest::newRow("paper, base 0") << "Paper" << 20 << 0 << 1 << grey(100) << grey(200);
+        QTest::newRow("paper, base 0, black") << "Paper" << 100 << 0 << 255 << grey(0) << grey(0);
+        QTest::newRow("paper, base 0, bright") << "Paper" << 100 << 0 << 255 << grey(30) << grey(255);
+        QTest::newRow("level is base, half alpha") << "Paper" << 100 << 77 << 77 << qRgba(9, 40, 3, 60)
+                                                   << qRgba(9, 40, 3, 60);
+        QTest::newRow("colours within alpha") << "Texture" << 100 << 10 << 255 << grey(60, 120) << grey(120, 120);
+    }
+    void textureAndPaper()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, amount);
+        QFETCH(int, base);
+        QFETCH(int, level);
+        QFETCH(QRgb, colour);
+        QFETCH(QRgb, expected);
+        const QImage texture = filled(3, 2, qRgb(level, 255 - level, 17));
+        const QImage out = runRows(kernel, filled(11, 9, colour),
+                                   {{"amount", amount}, {"base", base}, {"image", pointer(&texture)}});
+        for (QRgb p : pixelsOf(out))
+            QCOMPARE(p, expected);
+    }
+
+    // A paper of half the size is read tiled, as a texture is, instead of past its
+    // end.
+    void paperOfAnotherSizeIsTiled()
+    {
+        const QImage src = randomPremultiplied(16, 12, 5);
+        QImage half(8, 6, QImage::Format_ARGB32_Premultiplied);
+        QImage whole(16, 12, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const QRgb p = qRgb((x % 8) * 29 + (y % 6) * 5, 0, 0);
+                setAt(whole, x, y, p);
+                if (x < 8 && y < 6)
+                    setAt(half, x, y, p);
+            }
+        }
+        const QVariantMap keys{{"amount", 60}, {"base", 100}};
+        QVariantMap withHalf = keys, withWhole = keys;
+        withHalf.insert("image", pointer(&half));
+        withWhole.insert("image", pointer(&whole));
+        const QImage a = runRows("Paper", src, withHalf);
+        const QImage b = runRows("Paper", src, withWhole);
+        QVERIFY(a != src);
+        QVERIFY2(firstDifference(a, b).isEmpty(), qPrintable(firstDifference(a, b)));
+    }
+
+    // Cells of 4 on a 12 x 8 image of six flat squares: each entry is its square's
+    // colour (colours lowered to the averaged alpha), the column of cells past the
+    // right edge keeps what the table held, and the painting repeats the squares.
+    void mosaicAveragesCells()
+    {
+        const QRgb colours[6] = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200),
+                                 grey(50),          qRgba(80, 90, 100, 128), grey(255)};
+        QImage src(12, 8, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 12; ++x)
+                setAt(src, x, y, colours[(y / 4) * 3 + x / 4]);
+        }
+        // Half-transparent and opaque halves of one square: alpha 191 (truncated),
+        // colours above it lowered.
+        for (int y = 4; y < 8; ++y) {
+            for (int x = 4; x < 6; ++x)
+                setAt(src, x, y, qRgba(0, 0, 0, 128));
+            for (int x = 6; x < 8; ++x)
+                setAt(src, x, y, qRgba(255, 255, 255, 255));
+        }
+        const QRgb marker = qRgba(1, 2, 3, 4);
+        QImage table(4, 3, QImage::Format_ARGB32_Premultiplied);
+        table.fill(marker);
+        const QImage out = runMosaic(mController, "Mosaic", src, table, {{"cellwidth", 4}, {"offsetX", 0}});
+        QCOMPARE(at(table, 0, 0), colours[0]);
+        QCOMPARE(at(table, 2, 0), colours[2]);
+        QCOMPARE(at(table, 1, 1), qRgba(127, 127, 127, 191));
+        for (int y = 0; y < 3; ++y)
+            QCOMPARE(at(table, 3, y), marker);
+        QCOMPARE(at(table, 0, 2), marker);
+        QCOMPARE(at(out, 11, 7), colours[5]);
+        QCOMPARE(at(out, 5, 6), qRgba(127, 127, 127, 191));
+    }
+
+    // The grid moves by offsetX modulo the cell size.
+    void mosaicOffsetByWholeCells_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::newRow("S") << 5;
+        QTest::newRow("3 S") << 15;
+        QTest::newRow("-2 S") << -10;
+    }
+    void mosaicOffsetByWholeCells()
+    {
+        QFETCH(int, offset);
+        const QImage src = randomPremultiplied(23, 17, 11);
+        QImage t0(23 / 5 + 1, 17 / 5 + 1, QImage::Format_ARGB32_Premultiplied);
+        t0.fill(0);
+        QImage t1 = t0.copy();
+        QImage t2 = t0.copy();
+        const QImage a = runMosaic(mController, "Mosaic", src, t0, {{"cellwidth", 5}, {"offsetX", 0}});
+        const QImage b = runMosaic(mController, "Mosaic", src, t1, {{"cellwidth", 5}, {"offsetX", offset}});
+        QVERIFY2(firstDifference(a, b).isEmpty(), qPrintable(firstDifference(a, b)));
+        const QImage c = runMosaic(mController, "Mosaic", src, t2, {{"cellwidth", 5}, {"offsetX", offset + 2}});
+        QVERIFY(c != a);
+    }
+
+    // A slant per row above the cell size would make the period 0: it is one row,
+    // no shear, and the triangles fall back to plain cells.
+    void mosaicTriangleSteeperThanACell()
+    {
+        const QImage src = randomPremultiplied(21, 14, 3);
+        QImage plain(21 / 4 + 2, 14 / 4 + 2, QImage::Format_ARGB32_Premultiplied);
+        plain.fill(0);
+        QImage slanted = plain.copy();
+        const QImage a = runMosaic(mController, "Mosaic", src, plain, {{"cellwidth", 4}, {"offsetX", 0}});
+        const QImage b = runMosaic(mController, "MosaicTriangle", src, slanted,
+                                {{"cellwidth", 4}, {"rate", 10.0}, {"direction", -1}});
+        QVERIFY2(firstDifference(a, b).isEmpty(), qPrintable(firstDifference(a, b)));
+        QImage t = plain.copy();
+        t.fill(0);
+        const QImage c = runMosaic(mController, "MosaicTriangle", src, t,
+                                {{"cellwidth", 4}, {"rate", 1.0}, {"direction", -1}});
+        QVERIFY(c != a);
+    }
+
+    // Black with the pixel's alpha below the threshold, white premultiplied
+    // (alpha in every channel) at or above it; the ordered tables are read by row
+    // y mod height and column x mod width.
+    void dither_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("pattern"); // columns 0 .. 9: B black, W white
+        QTest::newRow("0: grey at threshold") << 0 << 0 << grey(0) << 0 << "WWWWWWWWWW";
+        QTest::newRow("0: grey below") << 0 << 1 << grey(0) << 0 << "BBBBBBBBBB";
+        QTest::newRow("0: light grey") << 0 << 100 << grey(101) << 0 << "WWWWWWWWWW";
+        QTest::newRow("0: dark grey") << 0 << 100 << grey(99) << 0 << "BBBBBBBBBB";
+        QTest::newRow("0: half alpha") << 0 << 10 << grey(50, 128) << 0 << "WWWWWWWWWW";
+        // Row 0 of the 4 x 4 table: 15, 207, 63, 255.
+        QTest::newRow("1: row 0") << 1 << 100 << grey(0) << 0 << "BWBWBWBWBW";
+        QTest::newRow("1: row 4 repeats row 0") << 1 << 100 << grey(0) << 4 << "BWBWBWBWBW";
+        QTest::newRow("1: grey lifts") << 1 << 100 << grey(40) << 0 << "BWWWBWWWBW";
+        // Rows 0 and 1 of the 8 x 8 table: 3, 131, 35, 163, 11, 139, 43, 171 and
+        // 195, 67, 227, 99, 203, 75, 235, 107.
+        QTest::newRow("2: row 0") << 2 << 100 << grey(0) << 0 << "BWBWBWBWBW";
+        QTest::newRow("2: row 1") << 2 << 100 << grey(0) << 1 << "WBWBWBWWWB";
+        QTest::newRow("2: row 9 repeats row 1") << 2 << 100 << grey(0) << 9 << "WBWBWBWWWB";
+    }
+    void dither()
+    {
+        QFETCH(int, type);
+        QFETCH(int, threshold);
+        QFETCH(QRgb, colour);
+        QFETCH(int, row);
+        QFETCH(QString, pattern);
+        const QVector<int> table = type == 2 ? KernelFixtures::bayer8Table() : KernelFixtures::bayer4Table();
+        const int size = type == 2 ? 8 : 4;
+        const QImage out =
+            runRows("Dither", filled(10, 10, colour),
+                    {{"ditherType", type}, {"threshold", threshold}, {"table", pointer(table.constData())},
+                     {"tableWidth", size}, {"tableHeight", size}});
+        const int a = qAlpha(colour);
+        for (int x = 0; x < 10; ++x)
+            QCOMPARE(at(out, x, row), pattern[x] == 'W' ? qRgba(a, a, a, a) : qRgba(0, 0, 0, a));
+    }
+
+    void ditherTablesOfTheWorker()
+    {
+        QCOMPARE(KernelFixtures::bayer4Table().mid(0, 4), QVector<int>({15, 207, 63, 255}));
+        QCOMPARE(KernelFixtures::bayer8Table().mid(0, 8), QVector<int>({3, 131, 35, 163, 11, 139, 43, 171}));
+    }
+
+    // A transparent pixel is transparent black whichever side it falls on.
+    void ditherOfTransparent()
+    {
+        const QVector<int> table = KernelFixtures::bayer4Table();
+        for (int type : {0, 1, 2}) {
+            for (int threshold : {-1000, 0, 1000}) {
+                const QImage out = runRows("Dither", filled(5, 5, 0),
+                                           {{"ditherType", type}, {"threshold", threshold},
+                                            {"table", pointer(table.constData())}, {"tableWidth", 4},
+                                            {"tableHeight", 4}});
+                for (QRgb p : pixelsOf(out))
+                    QCOMPARE(p, QRgb(0));
+            }
+        }
+    }
+};
+
+LV_TEST_CLASS(TstArtisticKernels)
+#include "tst_artistickernels.moc"

@@ -1,0 +1,317 @@
+#include "LvTest.h"
+
+#include "ColorUtil.h"
+#include "KernelFixtures.h"
+#include "KernelHarness.h"
+
+using namespace KernelHarness;
+using KernelFixtures::pointer;
+
+// Noise, despeckle, scan enhancement, opacity, level test and type mask.
+namespace {
+
+QImage filledNoise(int w, int h, QRgb p)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(p);
+    return image;
+}
+
+QRgb greyNoise(int v, int a = 255)
+{
+    return qRgba(v, v, v, a);
+}
+
+// A flat grey image with a vertical stripe of another grey, width columns wide
+// from column left.
+QImage stripe(int w, int h, int left, int width)
+{
+    QImage image = filledNoise(w, h, greyNoise(100));
+    for (int y = 0; y < h; ++y) {
+        for (int x = left; x < left + width; ++x)
+            setAt(image, x, y, greyNoise(200));
+    }
+    return image;
+}
+
+QVariantMap despeckleKeys(int radius, bool adaptive, int black = 0, int white = 255)
+{
+    return {{"radius", radius}, {"adaptive", adaptive}, {"black", black}, {"white", white}};
+}
+
+} // namespace
+
+class TstNoiseKernels : public QObject
+{
+    Q_OBJECT
+
+    FilterWorkerController mController{3};
+
+    QImage runRows(const QString &kernel, const QImage &src, const QVariantMap &keys, const QImage &start = QImage())
+    {
+        return run(mController, kernel, Bands::Rows, src, keys, start);
+    }
+
+private Q_SLOTS:
+    // Impulse noise at amount 400 sets a channel to 0 or to 255 with a chance of a
+    // quarter each.
+    void impulseNoiseShares()
+    {
+        const QImage out = runRows("Noise", filledNoise(100, 100, greyNoise(128)), {{"amount", 400}, {"type", 2}});
+        int zeros = 0, full = 0, channels = 0;
+        for (QRgb p : pixelsOf(out)) {
+            for (int c : {qRed(p), qGreen(p), qBlue(p)}) {
+                zeros += c == 0;
+                full += c == 255;
+                ++channels;
+            }
+            QCOMPARE(qAlpha(p), 255);
+        }
+        QVERIFY2(qAbs(100.0 * zeros / channels - 25.0) <= 4.0, qPrintable(QString::number(zeros)));
+        QVERIFY2(qAbs(100.0 * full / channels - 25.0) <= 4.0, qPrintable(QString::number(full)));
+    }
+
+    // Uniform noise is centred: the mean stays, the pixels spread.
+    void uniformNoiseKeepsTheMean_data()
+    {
+        QTest::addColumn<bool>("mono");
+        QTest::newRow("colour") << false;
+        QTest::newRow("mono") << true;
+    }
+    void uniformNoiseKeepsTheMean()
+    {
+        QFETCH(bool, mono);
+        const QImage out =
+            runRows("Noise", filledNoise(100, 100, greyNoise(128)), {{"amount", 100}, {"type", 0}, {"mono", mono}});
+        double sum = 0;
+        int changed = 0, greys = 0;
+        const QList<QRgb> pixels = pixelsOf(out);
+        for (QRgb p : pixels) {
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+            changed += qRed(p) != 128;
+            greys += qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+        }
+        QVERIFY(qAbs(sum / (3.0 * pixels.size()) - 128.0) <= 2.0);
+        QVERIFY(changed > pixels.size() / 2);
+        // One draw serves the three colours of a pixel only with "mono".
+        if (mono)
+            QCOMPARE(greys, pixels.size());
+        else
+            QVERIFY(greys < pixels.size() / 2);
+    }
+
+    // Every type keeps alpha and the colours within it; types outside 0 .. 3 write
+    // nothing.
+    void noiseTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::newRow("uniform") << 0;
+        QTest::newRow("gaussian") << 1;
+        QTest::newRow("impulse") << 2;
+        QTest::newRow("fine impulse") << 3;
+        QTest::newRow("4") << 4;
+        QTest::newRow("-1") << -1;
+    }
+    void noiseTypes()
+    {
+        QFETCH(int, type);
+        const QImage src = randomPremultiplied(60, 40, 9);
+        const QImage start = filledNoise(60, 40, qRgba(1, 2, 3, 4));
+        const QImage out = runRows("Noise", src, {{"amount", 400}, {"type", type}}, start);
+        if (type < 0 || type > 3) {
+            QVERIFY(firstDifference(out, start).isEmpty());
+            return;
+        }
+        QVERIFY(out != src);
+        const QList<QRgb> in = pixelsOf(src), pixels = pixelsOf(out);
+        for (int i = 0; i < pixels.size(); ++i) {
+            const QRgb p = pixels[i];
+            QCOMPARE(qAlpha(p), qAlpha(in[i]));
+            QVERIFY(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p));
+        }
+    }
+
+    // Without a pixel strictly between black and white there is no median to take:
+    // every pixel stays.
+    void despeckleWithNothingInRange_data()
+    {
+        QTest::addColumn<int>("black");
+        QTest::addColumn<int>("white");
+        QTest::newRow("adjacent levels") << 128 << 129;
+        QTest::newRow("white below black") << 200 << 20;
+    }
+    void despeckleWithNothingInRange()
+    {
+        QFETCH(int, black);
+        QFETCH(int, white);
+        const QImage src = randomPremultiplied(31, 23, 4);
+        const QImage out = runRows("Despeckle", src, despeckleKeys(3, true, black, white));
+        QVERIFY2(firstDifference(out, src).isEmpty(), qPrintable(firstDifference(out, src)));
+    }
+
+    // A one-pixel speck in a flat area goes at radius 1; a stripe two columns wide
+    // goes at radius 2 unless the adaptive window shrinks to radius 1 (no dark or
+    // light pixels around), where the stripe holds the majority. A radius of 40 acts
+    // as 30: a stripe of 31 columns holds the majority of a 61-wide window and
+    // stays.
+    void despeckleRemovesSpecks_data()
+    {
+        QTest::addColumn<QImage>("src");
+        QTest::addColumn<QVariantMap>("keys");
+        QTest::addColumn<QPoint>("probe");
+        QTest::addColumn<int>("expected");
+        QImage speck = filledNoise(9, 9, greyNoise(100));
+        setAt(speck, 4, 4, greyNoise(200));
+        QTest::newRow("speck, radius 1") << speck << despeckleKeys(1, false) << QPoint(4, 4) << 100;
+        QTest::newRow("speck at the corner") << speck << despeckleKeys(1, false) << QPoint(0, 0) << 100;
+        QTest::newRow("stripe, fixed radius 2") << stripe(15, 9, 6, 2) << despeckleKeys(2, false) << QPoint(6, 4)
+                                                << 100;
+        QTest::newRow("stripe, adaptive") << stripe(15, 9, 6, 2) << despeckleKeys(2, true) << QPoint(6, 4) << 200;
+        QTest::newRow("wide stripe, radius 40") << stripe(101, 63, 35, 31) << despeckleKeys(40, false)
+                                                << QPoint(50, 31) << 200;
+        QTest::newRow("stripe of 30, radius 40") << stripe(101, 63, 35, 30) << despeckleKeys(40, false)
+                                                 << QPoint(50, 31) << 100;
+    }
+    void despeckleRemovesSpecks()
+    {
+        QFETCH(QImage, src);
+        QFETCH(QVariantMap, keys);
+        QFETCH(QPoint, probe);
+        QFETCH(int, expected);
+        const QImage out = runRows("Despeckle", src, keys);
+        QCOMPARE(at(out, probe.x(), probe.y()), greyNoise(expected));
+        // Every pixel is one of the source's.
+        const QList<QRgb> in = pixelsOf(src);
+        for (QRgb p : pixelsOf(out))
+            QVERIFY(in.contains(p));
+    }
+
+    // Strength 100 gives each pixel the target's luminance (the destination's red,
+    // mixed with "brighten" by the shadow share when given), its chroma kept.
+    void enhanceScansReachesTheTarget_data()
+    {
+        QTest::addColumn<int>("shadow");
+        QTest::addColumn<bool>("withBrighten");
+        QTest::addColumn<int>("target"); // of target 150 and brighten 90
+        QTest::newRow("target only") << 0 << false << 150;
+        QTest::newRow("brighten, shadow 0") << 0 << true << 90;
+        QTest::newRow("brighten, shadow 50") << 50 << true << 120;
+        QTest::newRow("brighten, shadow 100") << 100 << true << 150;
+    }
+    void enhanceScansReachesTheTarget()
+    {
+        QFETCH(int, shadow);
+        QFETCH(bool, withBrighten);
+        QFETCH(int, target);
+        const QList<QRgb> colours = {qRgb(120, 100, 90), qRgb(90, 110, 130), qRgb(140, 140, 140), qRgb(100, 130, 100)};
+        QImage src(colours.size(), 1, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < colours.size(); ++x)
+            setAt(src, x, 0, colours[x]);
+        const QImage targets = filledNoise(src.width(), 1, qRgb(150, 0, 0));
+        const QImage brighten = filledNoise(src.width(), 1, qRgb(90, 7, 7));
+        QVariantMap keys{{"strength", 100}, {"shadow", shadow}};
+        if (withBrighten)
+            keys.insert("brighten", pointer(brighten.constBits()));
+        const QImage out = runRows("EnhanceScans", src, keys, targets);
+        for (QRgb p : pixelsOf(out)) {
+            int y, u, v;
+            ColorUtil::RgbToYuv(qRed(p), qGreen(p), qBlue(p), y, u, v);
+            QVERIFY2(qAbs(y - target) <= 2, qPrintable(QString::number(y)));
+            QCOMPARE(qAlpha(p), 255);
+        }
+    }
+
+    void opacityAndLevels_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QVariantMap>("keys");
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QRgb>("expected"); // 0xdeadbeef: the source itself
+        QTest::newRow("opacity 100 copies") << "Opacity" << QVariantMap{{"opacity", 100}} << qRgba(10, 200, 30, 220)
+                                            << QRgb(0xdeadbeef);
+        QTest::newRow("opacity 0") << "Opacity" << QVariantMap{{"opacity", 0}} << qRgba(10, 200, 30, 220) << QRgb(0);
+        QTest::newRow("opacity 50") << "Opacity" << QVariantMap{{"opacity", 50}} << qRgba(11, 200, 31, 221)
+                                    << qRgba(5, 100, 15, 110);
+        QTest::newRow("level -200") << "Leveltest" << QVariantMap{{"amount", -200}} << qRgba(255, 210, 201, 255)
+                                    << qRgba(55, 10, 1, 255);
+        QTest::newRow("level -200, darker") << "Leveltest" << QVariantMap{{"amount", -200}}
+                                            << qRgba(150, 199, 20, 255) << qRgba(0, 0, 0, 255);
+        QTest::newRow("level +100 within alpha") << "Leveltest" << QVariantMap{{"amount", 100}}
+                                                 << qRgba(10, 100, 0, 150) << qRgba(110, 150, 100, 150);
+    }
+    void opacityAndLevels()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QVariantMap, keys);
+        QFETCH(QRgb, colour);
+        QFETCH(QRgb, expected);
+        const QImage out = runRows(kernel, filledNoise(5, 4, colour), keys);
+        for (QRgb p : pixelsOf(out))
+            QCOMPARE(p, expected == 0xdeadbeef ? colour : expected);
+    }
+
+    // Opacity 100 and level 0 leave any premultiplied image as it was.
+    void identities()
+    {
+        const QImage src = randomPremultiplied(37, 11, 2);
+        QVERIFY(firstDifference(runRows("Opacity", src, {{"opacity", 100}}), src).isEmpty());
+        QVERIFY(firstDifference(runRows("Leveltest", src, {{"amount", 0}}), src).isEmpty());
+    }
+
+    // Where the text mask is 0 the fill covers the image; with "transparent" and no
+    // shadow the fill is see-through (transparent black), and where the mask is full
+    // the source shows; "invert" swaps the two.
+    void typeMask_data()
+    {
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<bool>("invert");
+        QTest::addColumn<int>("maskLevel");
+        QTest::addColumn<QRgb>("expected"); // 0xdeadbeef: the source itself
+        QTest::newRow("transparent, outside") << true << false << 0 << QRgb(0);
+        QTest::newRow("transparent, inside") << true << false << 255 << QRgb(0xdeadbeef);
+        QTest::newRow("transparent, inverted") << true << true << 255 << QRgb(0);
+        QTest::newRow("colour fill, outside") << false << false << 0 << qRgb(0, 0, 255);
+        QTest::newRow("colour fill, inside") << false << false << 255 << QRgb(0xdeadbeef);
+    }
+    void typeMask()
+    {
+        QFETCH(bool, transparent);
+        QFETCH(bool, invert);
+        QFETCH(int, maskLevel);
+        QFETCH(QRgb, expected);
+        const QImage src = filledNoise(8, 6, qRgb(200, 120, 40));
+        QImage mask(8, 6, QImage::Format_Alpha8);
+        mask.fill(uint(maskLevel));
+        const QImage noPattern;
+        const QImage out = runRows("TypeMask", src,
+                                   {{"transparent", transparent}, {"invert", invert}, {"alpha", 255},
+                                    {"color", QColor(0, 0, 255)}, {"mask", pointer(&mask)},
+                                    {"patternImage", pointer(&noPattern)}});
+        for (QRgb p : pixelsOf(out))
+            QCOMPARE(p, expected == 0xdeadbeef ? qRgb(200, 120, 40) : expected);
+    }
+
+    // A pattern tiles the fill; "alpha" mixes it into the source; without a
+    // pattern image the kernel writes nothing.
+    void typeMaskPattern()
+    {
+        const QImage src = filledNoise(6, 4, qRgb(200, 100, 0));
+        QImage mask(6, 4, QImage::Format_Alpha8);
+        mask.fill(0u);
+        QImage pattern(2, 2, QImage::Format_ARGB32_Premultiplied);
+        pattern.fill(qRgb(0, 0, 0));
+        setAt(pattern, 1, 0, qRgb(100, 100, 100));
+        const QImage out = runRows("TypeMask", src,
+                                   {{"alpha", 128}, {"mask", pointer(&mask)}, {"patternImage", pointer(&pattern)}});
+        // 200 + (0 - 200) x 128 / 255 = 99.6, truncated.
+        QCOMPARE(at(out, 0, 0), qRgb(99, 49, 0));
+        QCOMPARE(at(out, 1, 0), qRgb(149, 100, 50));
+        QCOMPARE(at(out, 3, 2), qRgb(149, 100, 50));
+        const QImage start = filledNoise(6, 4, qRgba(1, 2, 3, 4));
+        const QImage untouched = runRows("TypeMask", src, {{"alpha", 128}, {"mask", pointer(&mask)}}, start);
+        QVERIFY(firstDifference(untouched, start).isEmpty());
+    }
+};
+
+LV_TEST_CLASS(TstNoiseKernels)
+#include "tst_noisekernels.moc"
