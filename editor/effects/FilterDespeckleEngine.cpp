@@ -45,17 +45,18 @@ inline void despeckleCount(Engine &engine, Histogram *h, const uint32_t *pixel, 
     if (sign > 0) {
         ++h->counts[v];
         if (ring.count < kRingSize) {
-            ring.refs[(ring.start + ring.count) % kRingSize] = pixel;
+            const int end = ring.start + ring.count;
+            ring.refs[end >= kRingSize ? end - kRingSize : end] = pixel;
             ++ring.count;
         } else {
             // A full ring (a window larger than the largest) forgets its oldest.
             ring.refs[ring.start] = pixel;
-            ring.start = (ring.start + 1) % kRingSize;
+            ring.start = ring.start + 1 == kRingSize ? 0 : ring.start + 1;
         }
     } else {
         --h->counts[v];
         if (ring.count > 0) {
-            ring.start = (ring.start + 1) % kRingSize;
+            ring.start = ring.start + 1 == kRingSize ? 0 : ring.start + 1;
             --ring.count;
         }
     }

@@ -14,6 +14,25 @@
 
 namespace {
 
+// The first level whose running count from level 0 reaches half; eight levels at a
+// time up to the group that holds it.
+int despeckleMedianLevel(const int32_t *counts, int half)
+{
+    int sum = 0;
+    int v = 0;
+    for (; v < 248; v += 8) {
+        int group = 0;
+        for (int j = 0; j < 8; ++j)
+            group += counts[v + j];
+        if (sum + group >= half)
+            break;
+        sum += group;
+    }
+    for (sum += counts[v]; sum < half && v < 255;)
+        sum += counts[++v];
+    return v;
+}
+
 void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     using namespace FilterDespeckleEngine;
@@ -39,10 +58,7 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
             if (n == 0) {
                 dst[x] = im.srcRow(y)[x];
             } else {
-                const int half = (n + 1) / 2;
-                int v = 0;
-                for (int sum = h->counts[0]; sum < half && v < 255;)
-                    sum += h->counts[++v];
+                const int v = despeckleMedianLevel(h->counts, (n + 1) / 2);
                 const Ring &ring = h->rings[v];
                 const int z = KernelRandom::draw();
                 dst[x] = ring.count > 0 ? *ring.refs[(ring.start + z % ring.count) % kRingSize] : im.srcRow(y)[x];
