@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,13 +8,32 @@
 
 namespace {
 
-// The channel-wise largest of two pixels (each byte on its own).
-inline uint32_t crayonMaxBytes(uint32_t a, uint32_t b)
+// The largest byte of each channel over the rows top .. bottom of a column (into
+// column) and then over five columns (into window), clipped to the row's width;
+// alpha bytes go along unused.
+LV_KERNEL_CLONES void crayonMaxima(const KernelBand::Images &im, int top, int bottom, uint8_t *column,
+                                   uint8_t *window)
 {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8)
-        out |= qMax(a & (255u << shift), b & (255u << shift));
-    return out;
+    const int n = 4 * im.width;
+    std::memcpy(column, im.srcRow(top), size_t(n));
+    for (int y = top + 1; y <= bottom; ++y) {
+        const auto *row = reinterpret_cast<const uint8_t *>(im.srcRow(y));
+        for (int i = 0; i < n; ++i)
+            column[i] = qMax(column[i], row[i]);
+    }
+    for (int i = 8; i < n - 8; ++i)
+        window[i] = qMax(qMax(qMax(column[i - 8], column[i - 4]), qMax(column[i], column[i + 4])), column[i + 8]);
+    // The two columns at each edge, where the window is cut.
+    for (int x : {0, 1, im.width - 2, im.width - 1}) {
+        if (x < 0 || x >= im.width || (x >= 2 && x < im.width - 2))
+            continue;
+        for (int c = 0; c < 4; ++c) {
+            uint8_t m = 0;
+            for (int xx = qMax(x - 2, 0); xx <= qMin(x + 2, im.width - 1); ++xx)
+                m = qMax(m, column[4 * xx + c]);
+            window[4 * x + c] = m;
+        }
+    }
 }
 
 inline int crayonByte(float v)
@@ -35,22 +55,8 @@ void kernelCrayon(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     const int W = im.width;
     std::vector<uint32_t> column(static_cast<size_t>(W)), window(static_cast<size_t>(W));
     for (int y = rows.first; y < rows.last; ++y) {
-        // Largest channels down each column of the five rows, then across five
-        // columns.
-        const int top = qMax(y - 2, 0);
-        const int bottom = qMin(y + 2, im.height - 1);
-        std::memcpy(column.data(), im.srcRow(top), size_t(W) * 4);
-        for (int yy = top + 1; yy <= bottom; ++yy) {
-            const uint32_t *row = im.srcRow(yy);
-            for (int x = 0; x < W; ++x)
-                column[size_t(x)] = crayonMaxBytes(column[size_t(x)], row[x]);
-        }
-        for (int x = 0; x < W; ++x) {
-            uint32_t m = 0;
-            for (int xx = qMax(x - 2, 0); xx <= qMin(x + 2, W - 1); ++xx)
-                m = crayonMaxBytes(m, column[size_t(xx)]);
-            window[size_t(x)] = m;
-        }
+        crayonMaxima(im, qMax(y - 2, 0), qMin(y + 2, im.height - 1), reinterpret_cast<uint8_t *>(column.data()),
+                     reinterpret_cast<uint8_t *>(window.data()));
         const uint32_t *src = im.srcRow(y);
         uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < W; ++x) {
