@@ -20,9 +20,34 @@ void Engine::reset()
     inRangeCount = 0;
 }
 
+namespace {
+
+// The three products of each channel value, so that a pixel's level is two sums
+// (the same doubles in the same order as the products themselves).
+struct DespeckleWeights
+{
+    double red[256];
+    double green[256];
+    double blue[256];
+
+    DespeckleWeights()
+    {
+        for (int v = 0; v < 256; ++v) {
+            red[v] = 0.2126 * double(v);
+            green[v] = 0.7152 * double(v);
+            blue[v] = 0.0722 * double(v);
+        }
+    }
+};
+
+const DespeckleWeights kDespeckleWeights;
+
+} // namespace
+
 int luminanceOf(uint32_t p)
 {
-    return int(0.2126 * double((p >> 16) & 255) + 0.7152 * double((p >> 8) & 255) + 0.0722 * double(p & 255));
+    const DespeckleWeights &w = kDespeckleWeights;
+    return int(w.red[(p >> 16) & 255] + w.green[(p >> 8) & 255] + w.blue[p & 255]);
 }
 
 namespace {
