@@ -55,6 +55,18 @@ for b in json.load(open(sys.argv[1]))['benchmarks']:
 PY
 }
 
+# ours_peaks NAME...: for each benchmark BM_NAME of the last ours_run, the largest
+# peak_mb_above_source (ProcessMemory::peakAboveSource) over its iterations, one a line.
+ours_peaks() {
+  python3 - "$work/ours.json" "$@" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))['benchmarks']
+for name in sys.argv[2:]:
+    print(max(b['peak_mb_above_source'] for b in runs if b['name'].split('/')[0] == 'BM_' + name
+              and b.get('run_type') == 'iteration'))
+PY
+}
+
 # peer_median_ms [--setup FN] CMD...: the median wall time (ms) of 5 runs of CMD after
 # one warm-up run; FN, when given, runs untimed before each of them.
 peer_median_ms() {

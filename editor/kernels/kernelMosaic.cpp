@@ -63,15 +63,45 @@ struct MosaicSum
     }
 };
 
-// The averaging pass's frame: progress over the cells and the source.
-bool mosaicCells(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int &first,
-                 int &last, KernelBand::Images &im)
+// The averaging pass over the cells "startN" .. "endN" - 1: addCell(sum, i, im)
+// adds the pixels of cell i, whose average becomes its entry.
+template <typename AddCell>
+void mosaicAverage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                   const MosaicTable &table, AddCell addCell)
 {
-    first = band.value(QStringLiteral("startN")).toInt();
-    last = band.value(QStringLiteral("endN")).toInt();
-    runner->initProgress(req, first, last);
-    first = qMax(first, 0);
-    return first < last && KernelBand::images(req, im);
+    const int startN = band.value(QStringLiteral("startN")).toInt();
+    const int last = band.value(QStringLiteral("endN")).toInt();
+    runner->initProgress(req, startN, last);
+    KernelBand::Images im;
+    if (!table.cells || !KernelBand::images(req, im))
+        return;
+    for (int i = qMax(startN, 0); i < last; ++i) {
+        MosaicSum sum;
+        addCell(sum, i, im);
+        sum.store(table.entry(i));
+        runner->stepProgress();
+    }
+}
+
+// The painting pass over the band's rows: pixel (x, y) takes the entry of table
+// column columnOf(x, y) in table row y / S.
+template <typename ColumnOf>
+void mosaicPaint(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                 const MosaicTable &table, int S, ColumnOf columnOf)
+{
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im) || !table.cells)
+        return;
+    for (int y = rows.first; y < rows.last; ++y) {
+        const qint64 rowStart = qint64(y / S) * table.columns;
+        uint32_t *dst = im.dstRow(y);
+        for (int x = 0; x < im.width; ++x) {
+            const uint32_t *entry = table.entry(rowStart + columnOf(x, y));
+            dst[x] = entry ? *entry : 0;
+        }
+        runner->stepProgress();
+    }
 }
 
 // Square cells of "cellwidth" S, the grid moved left by "offsetX" modulo S; on
@@ -84,45 +114,27 @@ void kernelMosaic(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     const MosaicTable table = mosaicTableOf(band);
     const int J = table.columns;
     if (type == 0) {
-        int first = 0, last = 0;
-        KernelBand::Images im;
-        if (!mosaicCells(req, band, runner, first, last, im) || !table.cells)
-            return;
-        for (int i = first; i < last; ++i) {
+        mosaicAverage(req, band, runner, table, [&](MosaicSum &sum, int i, const KernelBand::Images &im) {
             const qint64 top = qint64(S) * (i / J);
             const qint64 left = qint64(S) * (i % J) - s;
             const int x0 = int(qBound<qint64>(0, left, im.width));
             const int x1 = int(qBound<qint64>(0, left + S, im.width));
-            MosaicSum sum;
             for (int y = int(qBound<qint64>(0, top, im.height)); y < qBound<qint64>(0, top + S, im.height); ++y) {
                 const uint32_t *row = im.srcRow(y);
                 for (int x = x0; x < x1; ++x)
                     sum.add(row[x]);
             }
-            sum.store(table.entry(i));
-            runner->stepProgress();
-        }
+        });
     } else if (type == 1) {
-        KernelBand::Rows rows;
-        KernelBand::Images im;
-        if (!KernelBand::rowsOfImages(req, band, runner, rows, im) || !table.cells)
-            return;
-        std::vector<int> column(size_t(im.width));
-        for (int x = 0; x < im.width; ++x) {
+        // Without a table (J = 0) nothing is painted.
+        std::vector<int> column(size_t(J > 0 ? qMax(req->srcWidth, 0) : 0));
+        for (int x = 0; x < int(column.size()); ++x) {
             int k = (x + s) / S;
             if (k >= J)
                 k = (J - 1) - (k % J);
             column[size_t(x)] = k;
         }
-        for (int y = rows.first; y < rows.last; ++y) {
-            const qint64 rowStart = qint64(y / S) * J;
-            uint32_t *dst = im.dstRow(y);
-            for (int x = 0; x < im.width; ++x) {
-                const uint32_t *e = table.entry(rowStart + column[size_t(x)]);
-                dst[x] = e ? *e : 0;
-            }
-            runner->stepProgress();
-        }
+        mosaicPaint(req, band, runner, table, S, [&column](int x, int) { return column[size_t(x)]; });
     }
 }
 
@@ -141,14 +153,9 @@ void kernelMosaicTriangle(FilterThreadWorkerReq *req, const QVariantMap &band, F
     const int J = table.columns;
     auto shear = [&](int y) { return float((y % P) * d) * rate; };
     if (type == 0) {
-        int first = 0, last = 0;
-        KernelBand::Images im;
-        if (!mosaicCells(req, band, runner, first, last, im) || !table.cells)
-            return;
-        for (int i = first; i < last; ++i) {
+        mosaicAverage(req, band, runner, table, [&](MosaicSum &sum, int i, const KernelBand::Images &im) {
             const qint64 top = qint64(S) * (i / J);
             const qint64 left = qint64(S) * (i % J) - e;
-            MosaicSum sum;
             for (int y = int(qBound<qint64>(0, top, im.height)); y < qBound<qint64>(0, top + S, im.height); ++y) {
                 const float h = shear(y);
                 const uint32_t *row = im.srcRow(y);
@@ -161,28 +168,14 @@ void kernelMosaicTriangle(FilterThreadWorkerReq *req, const QVariantMap &band, F
                         sum.add(row[x]);
                 }
             }
-            sum.store(table.entry(i));
-            runner->stepProgress();
-        }
+        });
     } else if (type == 1) {
-        KernelBand::Rows rows;
-        KernelBand::Images im;
-        if (!KernelBand::rowsOfImages(req, band, runner, rows, im) || !table.cells)
-            return;
-        for (int y = rows.first; y < rows.last; ++y) {
-            const float h = shear(y);
-            const qint64 rowStart = qint64(y / S) * J;
-            uint32_t *dst = im.dstRow(y);
-            for (int x = 0; x < im.width; ++x) {
-                float u = std::fabs((float(x) - h + float(e)) / float(S));
-                if (u >= float(J))
-                    u = float(2 * J) - u - 1.0f;
-                const int k = qBound(0, int(u), J - 1);
-                const uint32_t *entry = table.entry(rowStart + k);
-                dst[x] = entry ? *entry : 0;
-            }
-            runner->stepProgress();
-        }
+        mosaicPaint(req, band, runner, table, S, [&](int x, int y) {
+            float u = std::fabs((float(x) - shear(y) + float(e)) / float(S));
+            if (u >= float(J))
+                u = float(2 * J) - u - 1.0f;
+            return qBound(0, int(u), J - 1);
+        });
     }
 }
 

@@ -21,12 +21,14 @@ LV_KERNEL_CLONES void textureRow(const uint32_t *src, uint32_t *dst, const int32
     using KernelSimd::v8i;
     using KernelSimd::v8u;
     const float divisor = float(qMax(base, 1));
-    for (int x = 0; x < width; x += 8) {
-        const int n = qMin(8, width - x);
+    // The eight-pixel body as a lambda inlined into each clone, as the vector
+    // helpers are handed 256-bit vectors (KernelSimd::forEightPixels does the same).
+    auto eight = [base, f, divisor](const uint32_t *in, const int32_t *levels, uint32_t *out, int n)
+        LV_KERNEL_LAMBDA {
         v8u w = {};
         v8i t = {};
-        std::memcpy(&w, src + x, size_t(n) * 4);
-        std::memcpy(&t, levels + x, size_t(n) * 4);
+        std::memcpy(&w, in, size_t(n) * 4);
+        std::memcpy(&t, levels, size_t(n) * 4);
         v8i r = __builtin_convertvector((w >> 16) & 255, v8i);
         v8i g = __builtin_convertvector((w >> 8) & 255, v8i);
         v8i b = __builtin_convertvector(w & 255, v8i);
@@ -39,9 +41,11 @@ LV_KERNEL_CLONES void textureRow(const uint32_t *src, uint32_t *dst, const int32
         KernelLuminosity::setLuminosity(r, g, b, l);
         const v8u moved = KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b);
         const v8i same = t == base;
-        const v8u out = same ? w : moved;
-        std::memcpy(dst + x, &out, size_t(n) * 4);
-    }
+        const v8u result = same ? w : moved;
+        std::memcpy(out, &result, size_t(n) * 4);
+    };
+    for (int x = 0; x < width; x += 8)
+        eight(src + x, levels + x, dst + x, qMin(8, width - x));
 }
 
 // Texture and Paper share the arithmetic: f = amount / divisor, the level T the

@@ -25,14 +25,7 @@ ours=()
 for name in "${names[@]}"; do
   ours+=("$(ours_ms "BM_$name")")
 done
-peaks=$("$py" - "$work/ours.json" "${names[@]}" <<'PY'
-import json, sys
-runs = json.load(open(sys.argv[1]))['benchmarks']
-for name in sys.argv[2:]:
-    print(max(b['peak_mb_above_source'] for b in runs if b['name'].split('/')[0] == 'BM_' + name
-              and b.get('run_type') == 'iteration'))
-PY
-)
+peaks=$(ours_peaks "${names[@]}")
 
 peer() { "$py" "$here/opencv_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" "$@"; }
 nlmeans=$(peer nlmeans 10)

@@ -62,6 +62,18 @@ def median_ms(call, runs=7):
     return statistics.median(times)
 
 
+def round_trip(bgr, forward, backward):
+    """A call converting bgr with cvtColor code forward and back, into arrays made
+    once."""
+    there = np.empty_like(bgr)
+    back = np.empty_like(bgr)
+
+    def call():
+        cv2.cvtColor(bgr, forward, dst=there)
+        cv2.cvtColor(there, backward, dst=back)
+    return call
+
+
 def lattice_noise(n):
     """The value noise of lattice points n (uint32 arrays), as our glass kernel's."""
     q = (n << np.uint32(13)) ^ n
@@ -323,14 +335,7 @@ def main():
         clean = np.empty_like(bgr)
         call = lambda: cv2.fastNlMeansDenoisingColored(bgr, clean, argument, argument, 7, 21)
     elif operation == "ycrcb":
-        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
-        ycc = np.empty_like(bgr)
-        back = np.empty_like(bgr)
-
-        def ycrcb():
-            cv2.cvtColor(bgr, cv2.COLOR_BGR2YCrCb, dst=ycc)
-            cv2.cvtColor(ycc, cv2.COLOR_YCrCb2BGR, dst=back)
-        call = ycrcb
+        call = round_trip(cv2.cvtColor(image, cv2.COLOR_BGRA2BGR), cv2.COLOR_BGR2YCrCb, cv2.COLOR_YCrCb2BGR)
     elif operation == "ycrcbfloat":
         bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR).astype(np.float32) / np.float32(255)
         ycc = np.empty_like(bgr)
@@ -403,14 +408,7 @@ def main():
             cv2.divide(image, dilated, dst=out, scale=255)
         call = crayon
     elif operation == "hls":
-        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
-        hls = np.empty_like(bgr)
-        back = np.empty_like(bgr)
-
-        def hls_round_trip():
-            cv2.cvtColor(bgr, cv2.COLOR_BGR2HLS, dst=hls)
-            cv2.cvtColor(hls, cv2.COLOR_HLS2BGR, dst=back)
-        call = hls_round_trip
+        call = round_trip(cv2.cvtColor(image, cv2.COLOR_BGRA2BGR), cv2.COLOR_BGR2HLS, cv2.COLOR_HLS2BGR)
     elif operation == "scale":
         call = lambda: cv2.multiply(image, (argument, argument, argument, argument), dst=out)
     else:

@@ -110,7 +110,7 @@ inline QImage nlm(FilterWorkerController &controller, const QImage &image, int s
         const ImageUtil::Floats out = ImageUtil::newFloats(3 * plane), count = ImageUtil::newFloats(plane);
         std::fill_n(out.get(), 3 * plane, 0.0f);
         std::fill_n(count.get(), plane, 0.0f);
-        std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
+        std::vector<float> lut(static_cast<size_t>(FilterDenoiseNLMEngine::wxLutSize()));
         FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
         FilterThreadWorkerReq req = Steps::request(QStringLiteral("NLM"), src.constBits(), nullptr, w, h, 4);
         worker.runThreadWorkerY(&req,

@@ -24,6 +24,19 @@ inline QImage imageOf(int w, int h, const QList<QRgb> &pixels)
     return image;
 }
 
+// An image of one pixel value, and an opaque (or alpha a) grey premultiplied.
+inline QImage filledImage(int w, int h, QRgb p)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(p);
+    return image;
+}
+
+inline QRgb greyPixel(int v, int a = 255)
+{
+    return qRgba(v, v, v, a);
+}
+
 inline QImage rowOf(const QList<QRgb> &pixels)
 {
     return imageOf(pixels.size(), 1, pixels);

@@ -6,6 +6,8 @@
 
 using namespace KernelHarness;
 using KernelFixtures::pointer;
+using KernelFixtures::filledImage;
+using KernelFixtures::greyPixel;
 using KernelFixtures::runMosaic;
 
 // Glass, under water, kaleidoscope, crayon, texture and paper, mosaic and dither.
@@ -20,18 +22,6 @@ QImage positionsArtistic(int w, int h)
             reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(x, y, (x * 7 + y * 3) & 255, 255);
     }
     return image;
-}
-
-QImage filled(int w, int h, QRgb p)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(p);
-    return image;
-}
-
-QRgb grey(int v, int a = 255)
-{
-    return qRgba(v, v, v, a);
 }
 
 bool allOpaque(const QImage &image)
@@ -152,19 +142,19 @@ private Q_SLOTS:
         QTest::addColumn<QRgb>("colour");
         QTest::addColumn<int>("amount");
         QTest::addColumn<QRgb>("expected");
-        QTest::newRow("grey, amount 0") << grey(90) << 0 << grey(255);
-        QTest::newRow("black, amount 0") << grey(0) << 0 << grey(255);
-        QTest::newRow("black, amount 50") << grey(0) << 50 << grey(0);
-        QTest::newRow("black, amount 100") << grey(0) << 100 << grey(0);
-        QTest::newRow("grey, amount 50") << grey(90) << 50 << grey(255);
-        QTest::newRow("half transparent, amount 0") << grey(60, 128) << 0 << grey(128, 128);
+        QTest::newRow("grey, amount 0") << greyPixel(90) << 0 << greyPixel(255);
+        QTest::newRow("black, amount 0") << greyPixel(0) << 0 << greyPixel(255);
+        QTest::newRow("black, amount 50") << greyPixel(0) << 50 << greyPixel(0);
+        QTest::newRow("black, amount 100") << greyPixel(0) << 100 << greyPixel(0);
+        QTest::newRow("grey, amount 50") << greyPixel(90) << 50 << greyPixel(255);
+        QTest::newRow("half transparent, amount 0") << greyPixel(60, 128) << 0 << greyPixel(128, 128);
     }
     void crayon()
     {
         QFETCH(QRgb, colour);
         QFETCH(int, amount);
         QFETCH(QRgb, expected);
-        const QImage out = runRows("Crayon", filled(9, 7, colour), {{"amount", amount}});
+        const QImage out = runRows("Crayon", filledImage(9, 7, colour), {{"amount", amount}});
         for (QRgb p : pixelsOf(out))
             QCOMPARE(p, expected);
     }
@@ -173,13 +163,13 @@ private Q_SLOTS:
     // normalised colour of its neighbours two pixels away, not three.
     void crayonWindowIsFiveWide()
     {
-        QImage src = filled(11, 11, grey(120));
-        setAt(src, 5, 5, grey(240));
+        QImage src = filledImage(11, 11, greyPixel(120));
+        setAt(src, 5, 5, greyPixel(240));
         const QImage out = runRows("Crayon", src, {{"amount", 50}});
-        QCOMPARE(at(out, 2, 2), grey(255));
+        QCOMPARE(at(out, 2, 2), greyPixel(255));
         QVERIFY(qRed(at(out, 3, 3)) < 255);
         QVERIFY(qRed(at(out, 7, 5)) < 255);
-        QCOMPARE(at(out, 5, 8), grey(255));
+        QCOMPARE(at(out, 5, 8), greyPixel(255));
     }
 
     // L = ((T - base) f / base) lum + lum, rounded, through setL; T = base keeps
@@ -193,16 +183,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("level");
         QTest::addColumn<QRgb>("colour");
         QTest::addColumn<QRgb>("expected");
-        QTest::newRow("texture, lighter") << "Texture" << 50 << 128 << 192 << grey(100) << grey(125);
-        QTest::newRow("paper, lighter") << "Paper" << 10 << 128 << 192 << grey(100) << grey(125);
-        QTest::newRow("texture, darker") << "Texture" << 100 << 128 << 64 << grey(100) << grey(50);
-        QTest::newRow("texture, base 0") << "Texture" << 100 << 0 << 1 << grey(100) << grey(200);
-        QTest::newRow("paper, base 0") << "Paper" << 20 << 0 << 1 << grey(100) << grey(200);
-        QTest::newRow("paper, base 0, black") << "Paper" << 100 << 0 << 255 << grey(0) << grey(0);
-        QTest::newRow("paper, base 0, bright") << "Paper" << 100 << 0 << 255 << grey(30) << grey(255);
+        QTest::newRow("texture, lighter") << "Texture" << 50 << 128 << 192 << greyPixel(100) << greyPixel(125);
+        QTest::newRow("paper, lighter") << "Paper" << 10 << 128 << 192 << greyPixel(100) << greyPixel(125);
+        QTest::newRow("texture, darker") << "Texture" << 100 << 128 << 64 << greyPixel(100) << greyPixel(50);
+        QTest::newRow("texture, base 0") << "Texture" << 100 << 0 << 1 << greyPixel(100) << greyPixel(200);
+        QTest::newRow("paper, base 0") << "Paper" << 20 << 0 << 1 << greyPixel(100) << greyPixel(200);
+        QTest::newRow("paper, base 0, black") << "Paper" << 100 << 0 << 255 << greyPixel(0) << greyPixel(0);
+        QTest::newRow("paper, base 0, bright") << "Paper" << 100 << 0 << 255 << greyPixel(30) << greyPixel(255);
         QTest::newRow("level is base, half alpha") << "Paper" << 100 << 77 << 77 << qRgba(9, 40, 3, 60)
                                                    << qRgba(9, 40, 3, 60);
-        QTest::newRow("colours within alpha") << "Texture" << 100 << 10 << 255 << grey(60, 120) << grey(120, 120);
+        QTest::newRow("colours within alpha") << "Texture" << 100 << 10 << 255 << greyPixel(60, 120) << greyPixel(120, 120);
     }
     void textureAndPaper()
     {
@@ -212,8 +202,8 @@ private Q_SLOTS:
         QFETCH(int, level);
         QFETCH(QRgb, colour);
         QFETCH(QRgb, expected);
-        const QImage texture = filled(3, 2, qRgb(level, 255 - level, 17));
-        const QImage out = runRows(kernel, filled(11, 9, colour),
+        const QImage texture = filledImage(3, 2, qRgb(level, 255 - level, 17));
+        const QImage out = runRows(kernel, filledImage(11, 9, colour),
                                    {{"amount", amount}, {"base", base}, {"image", pointer(&texture)}});
         for (QRgb p : pixelsOf(out))
             QCOMPARE(p, expected);
@@ -250,7 +240,7 @@ private Q_SLOTS:
     void mosaicAveragesCells()
     {
         const QRgb colours[6] = {qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(10, 10, 200),
-                                 grey(50),          qRgba(80, 90, 100, 128), grey(255)};
+                                 greyPixel(50),          qRgba(80, 90, 100, 128), greyPixel(255)};
         QImage src(12, 8, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 12; ++x)
@@ -330,20 +320,20 @@ private Q_SLOTS:
         QTest::addColumn<QRgb>("colour");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("pattern"); // columns 0 .. 9: B black, W white
-        QTest::newRow("0: grey at threshold") << 0 << 0 << grey(0) << 0 << "WWWWWWWWWW";
-        QTest::newRow("0: grey below") << 0 << 1 << grey(0) << 0 << "BBBBBBBBBB";
-        QTest::newRow("0: light grey") << 0 << 100 << grey(101) << 0 << "WWWWWWWWWW";
-        QTest::newRow("0: dark grey") << 0 << 100 << grey(99) << 0 << "BBBBBBBBBB";
-        QTest::newRow("0: half alpha") << 0 << 10 << grey(50, 128) << 0 << "WWWWWWWWWW";
+        QTest::newRow("0: grey at threshold") << 0 << 0 << greyPixel(0) << 0 << "WWWWWWWWWW";
+        QTest::newRow("0: grey below") << 0 << 1 << greyPixel(0) << 0 << "BBBBBBBBBB";
+        QTest::newRow("0: light grey") << 0 << 100 << greyPixel(101) << 0 << "WWWWWWWWWW";
+        QTest::newRow("0: dark grey") << 0 << 100 << greyPixel(99) << 0 << "BBBBBBBBBB";
+        QTest::newRow("0: half alpha") << 0 << 10 << greyPixel(50, 128) << 0 << "WWWWWWWWWW";
         // Row 0 of the 4 x 4 table: 15, 207, 63, 255.
-        QTest::newRow("1: row 0") << 1 << 100 << grey(0) << 0 << "BWBWBWBWBW";
-        QTest::newRow("1: row 4 repeats row 0") << 1 << 100 << grey(0) << 4 << "BWBWBWBWBW";
-        QTest::newRow("1: grey lifts") << 1 << 100 << grey(40) << 0 << "BWWWBWWWBW";
+        QTest::newRow("1: row 0") << 1 << 100 << greyPixel(0) << 0 << "BWBWBWBWBW";
+        QTest::newRow("1: row 4 repeats row 0") << 1 << 100 << greyPixel(0) << 4 << "BWBWBWBWBW";
+        QTest::newRow("1: grey lifts") << 1 << 100 << greyPixel(40) << 0 << "BWWWBWWWBW";
         // Rows 0 and 1 of the 8 x 8 table: 3, 131, 35, 163, 11, 139, 43, 171 and
         // 195, 67, 227, 99, 203, 75, 235, 107.
-        QTest::newRow("2: row 0") << 2 << 100 << grey(0) << 0 << "BWBWBWBWBW";
-        QTest::newRow("2: row 1") << 2 << 100 << grey(0) << 1 << "WBWBWBWWWB";
-        QTest::newRow("2: row 9 repeats row 1") << 2 << 100 << grey(0) << 9 << "WBWBWBWWWB";
+        QTest::newRow("2: row 0") << 2 << 100 << greyPixel(0) << 0 << "BWBWBWBWBW";
+        QTest::newRow("2: row 1") << 2 << 100 << greyPixel(0) << 1 << "WBWBWBWWWB";
+        QTest::newRow("2: row 9 repeats row 1") << 2 << 100 << greyPixel(0) << 9 << "WBWBWBWWWB";
     }
     void dither()
     {
@@ -355,7 +345,7 @@ private Q_SLOTS:
         const QVector<int> table = type == 2 ? KernelFixtures::bayer8Table() : KernelFixtures::bayer4Table();
         const int size = type == 2 ? 8 : 4;
         const QImage out =
-            runRows("Dither", filled(10, 10, colour),
+            runRows("Dither", filledImage(10, 10, colour),
                     {{"ditherType", type}, {"threshold", threshold}, {"table", pointer(table.constData())},
                      {"tableWidth", size}, {"tableHeight", size}});
         const int a = qAlpha(colour);
@@ -375,7 +365,7 @@ private Q_SLOTS:
         const QVector<int> table = KernelFixtures::bayer4Table();
         for (int type : {0, 1, 2}) {
             for (int threshold : {-1000, 0, 1000}) {
-                const QImage out = runRows("Dither", filled(5, 5, 0),
+                const QImage out = runRows("Dither", filledImage(5, 5, 0),
                                            {{"ditherType", type}, {"threshold", threshold},
                                             {"table", pointer(table.constData())}, {"tableWidth", 4},
                                             {"tableHeight", 4}});

@@ -64,7 +64,7 @@ NlmSums nlmSums(int threads, const std::vector<float> &planes, int w, int h, int
     NlmSums s;
     s.dst.assign(planes.size(), dstStart);
     s.count.assign(size_t(w) * h, countStart);
-    std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
+    std::vector<float> lut(static_cast<size_t>(FilterDenoiseNLMEngine::wxLutSize()));
     FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
     runRequest(threads, "NLM", FilterParamSpec::Bands::Rows, nullptr, nullptr, w, h, 4,
                {{"src", pointer(planes.data())}, {"dst", pointer(s.dst.data())}, {"ch", channels}, {"amount", sigma},
@@ -81,7 +81,7 @@ NlmSums plainNlm(const std::vector<float> &planes, int w, int h, int sigma, int 
     NlmSums s;
     s.dst.assign(planes.size(), 0);
     s.count.assign(size_t(w) * h, 0);
-    std::vector<float> lut(size_t(FilterDenoiseNLMEngine::wxLutSize()));
+    std::vector<float> lut(static_cast<size_t>(FilterDenoiseNLMEngine::wxLutSize()));
     FilterDenoiseNLMEngine::wxFillExpLut(lut.data(), int(lut.size()));
     int p = 0, R = 0;
     float f = 0;

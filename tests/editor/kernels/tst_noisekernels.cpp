@@ -6,30 +6,20 @@
 
 using namespace KernelHarness;
 using KernelFixtures::pointer;
+using KernelFixtures::filledImage;
+using KernelFixtures::greyPixel;
 
 // Noise, despeckle, scan enhancement, opacity, level test and type mask.
 namespace {
-
-QImage filledNoise(int w, int h, QRgb p)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(p);
-    return image;
-}
-
-QRgb greyNoise(int v, int a = 255)
-{
-    return qRgba(v, v, v, a);
-}
 
 // A flat grey image with a vertical stripe of another grey, width columns wide
 // from column left.
 QImage stripe(int w, int h, int left, int width)
 {
-    QImage image = filledNoise(w, h, greyNoise(100));
+    QImage image = filledImage(w, h, greyPixel(100));
     for (int y = 0; y < h; ++y) {
         for (int x = left; x < left + width; ++x)
-            setAt(image, x, y, greyNoise(200));
+            setAt(image, x, y, greyPixel(200));
     }
     return image;
 }
@@ -57,7 +47,7 @@ private Q_SLOTS:
     // quarter each.
     void impulseNoiseShares()
     {
-        const QImage out = runRows("Noise", filledNoise(100, 100, greyNoise(128)), {{"amount", 400}, {"type", 2}});
+        const QImage out = runRows("Noise", filledImage(100, 100, greyPixel(128)), {{"amount", 400}, {"type", 2}});
         int zeros = 0, full = 0, channels = 0;
         for (QRgb p : pixelsOf(out)) {
             for (int c : {qRed(p), qGreen(p), qBlue(p)}) {
@@ -82,7 +72,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, mono);
         const QImage out =
-            runRows("Noise", filledNoise(100, 100, greyNoise(128)), {{"amount", 100}, {"type", 0}, {"mono", mono}});
+            runRows("Noise", filledImage(100, 100, greyPixel(128)), {{"amount", 100}, {"type", 0}, {"mono", mono}});
         double sum = 0;
         int changed = 0, greys = 0;
         const QList<QRgb> pixels = pixelsOf(out);
@@ -116,7 +106,7 @@ private Q_SLOTS:
     {
         QFETCH(int, type);
         const QImage src = randomPremultiplied(60, 40, 9);
-        const QImage start = filledNoise(60, 40, qRgba(1, 2, 3, 4));
+        const QImage start = filledImage(60, 40, qRgba(1, 2, 3, 4));
         const QImage out = runRows("Noise", src, {{"amount", 400}, {"type", type}}, start);
         if (type < 0 || type > 3) {
             QVERIFY(firstDifference(out, start).isEmpty());
@@ -160,8 +150,8 @@ private Q_SLOTS:
         QTest::addColumn<QVariantMap>("keys");
         QTest::addColumn<QPoint>("probe");
         QTest::addColumn<int>("expected");
-        QImage speck = filledNoise(9, 9, greyNoise(100));
-        setAt(speck, 4, 4, greyNoise(200));
+        QImage speck = filledImage(9, 9, greyPixel(100));
+        setAt(speck, 4, 4, greyPixel(200));
         QTest::newRow("speck, radius 1") << speck << despeckleKeys(1, false) << QPoint(4, 4) << 100;
         QTest::newRow("speck at the corner") << speck << despeckleKeys(1, false) << QPoint(0, 0) << 100;
         QTest::newRow("stripe, fixed radius 2") << stripe(15, 9, 6, 2) << despeckleKeys(2, false) << QPoint(6, 4)
@@ -179,7 +169,7 @@ private Q_SLOTS:
         QFETCH(QPoint, probe);
         QFETCH(int, expected);
         const QImage out = runRows("Despeckle", src, keys);
-        QCOMPARE(at(out, probe.x(), probe.y()), greyNoise(expected));
+        QCOMPARE(at(out, probe.x(), probe.y()), greyPixel(expected));
         // Every pixel is one of the source's.
         const QList<QRgb> in = pixelsOf(src);
         for (QRgb p : pixelsOf(out))
@@ -207,8 +197,8 @@ private Q_SLOTS:
         QImage src(colours.size(), 1, QImage::Format_ARGB32_Premultiplied);
         for (int x = 0; x < colours.size(); ++x)
             setAt(src, x, 0, colours[x]);
-        const QImage targets = filledNoise(src.width(), 1, qRgb(150, 0, 0));
-        const QImage brighten = filledNoise(src.width(), 1, qRgb(90, 7, 7));
+        const QImage targets = filledImage(src.width(), 1, qRgb(150, 0, 0));
+        const QImage brighten = filledImage(src.width(), 1, qRgb(90, 7, 7));
         QVariantMap keys{{"strength", 100}, {"shadow", shadow}};
         if (withBrighten)
             keys.insert("brighten", pointer(brighten.constBits()));
@@ -245,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, keys);
         QFETCH(QRgb, colour);
         QFETCH(QRgb, expected);
-        const QImage out = runRows(kernel, filledNoise(5, 4, colour), keys);
+        const QImage out = runRows(kernel, filledImage(5, 4, colour), keys);
         for (QRgb p : pixelsOf(out))
             QCOMPARE(p, expected == 0xdeadbeef ? colour : expected);
     }
@@ -279,7 +269,7 @@ private Q_SLOTS:
         QFETCH(bool, invert);
         QFETCH(int, maskLevel);
         QFETCH(QRgb, expected);
-        const QImage src = filledNoise(8, 6, qRgb(200, 120, 40));
+        const QImage src = filledImage(8, 6, qRgb(200, 120, 40));
         QImage mask(8, 6, QImage::Format_Alpha8);
         mask.fill(uint(maskLevel));
         const QImage noPattern;
@@ -295,7 +285,7 @@ private Q_SLOTS:
     // pattern image the kernel writes nothing.
     void typeMaskPattern()
     {
-        const QImage src = filledNoise(6, 4, qRgb(200, 100, 0));
+        const QImage src = filledImage(6, 4, qRgb(200, 100, 0));
         QImage mask(6, 4, QImage::Format_Alpha8);
         mask.fill(0u);
         QImage pattern(2, 2, QImage::Format_ARGB32_Premultiplied);
@@ -307,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(at(out, 0, 0), qRgb(99, 49, 0));
         QCOMPARE(at(out, 1, 0), qRgb(149, 100, 50));
         QCOMPARE(at(out, 3, 2), qRgb(149, 100, 50));
-        const QImage start = filledNoise(6, 4, qRgba(1, 2, 3, 4));
+        const QImage start = filledImage(6, 4, qRgba(1, 2, 3, 4));
         const QImage untouched = runRows("TypeMask", src, {{"alpha", 128}, {"mask", pointer(&mask)}}, start);
         QVERIFY(firstDifference(untouched, start).isEmpty());
     }
