@@ -1,5 +1,6 @@
 // The basic adjustment tools of the editor, entered in the tool registry when the
 // editor library loads.
+#include "EditorPropertyAutoStretch.h"
 #include "EditorPropertyBloom.h"
 #include "EditorPropertyBlur.h"
 #include "EditorPropertyChannelMixer.h"
@@ -40,6 +41,9 @@ namespace {
                                                               QStringLiteral("filter/removecolorcast")),
     EditorPropertyFactory::add<EditorPropertyHighlightShadow>(QStringLiteral("HighlightShadow"),
                                                               QStringLiteral("highlights/highlightsshadows")),
+    EditorPropertyFactory::add<EditorPropertyAutoLevel>(QStringLiteral("AutoLevel"), QStringLiteral("filter/autolevel")),
+    EditorPropertyFactory::add<EditorPropertyAutoContrast>(QStringLiteral("AutoContrast"),
+                                                           QStringLiteral("filter/autocontrast")),
 };
 
 } // namespace

@@ -1,17 +1,21 @@
-// Opens the sharpen, blur, bloom and vignette tools by their ids in the editor
+// Opens the sharpen, blur, bloom, vignette and auto level tools by their ids in the editor
 // tab's property box on a real display (the test runs it under Xvfb), the way the
 // editor's tool list does: each beside its preview of a photo. Saves one
-// screenshot per tool and theme into the folder given as argument.
+// screenshot per tool and theme into the folder given as argument; the auto level
+// tool's with its preset menu open.
 #include "WidgetGallery.h"
 #include "EditorShotWindow.h"
 
 #include "CoWaitingWidget.h"
+#include "EditorAdjustWidget.h"
 #include "EditorArea.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyWidget.h"
 #include "EditorWidget.h"
 
+#include <QAbstractButton>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -29,7 +33,7 @@ int shootTheme(const QString &out, const QString &theme)
 
     int failures = 0;
     EditorPropertyBox *box = area->propertyBox();
-    for (const char *id : {"Sharpen", "Blur", "Bloom", "Vignette"}) {
+    for (const char *id : {"Sharpen", "Blur", "Bloom", "Vignette", "AutoLevel"}) {
         const QString tool = QString::fromLatin1(id);
         if (!EditorPropertyFactory::contains(tool)) {
             std::fprintf(stderr, "%s: no tool \"%s\" in the registry\n", kProgram, id);
@@ -46,8 +50,23 @@ int shootTheme(const QString &out, const QString &theme)
             ++failures;
         }
         const QString name = QStringLiteral("/editor-%1-%2.png").arg(tool.toLower(), theme);
-        if (!Gallery::shoot(&window, out + name, kProgram))
+        auto *adjust = qobject_cast<EditorAdjustWidget *>(widget);
+        if (tool == QLatin1String("AutoLevel") && adjust && adjust->presetButton()) {
+            adjust->presetButton()->click();
+            settle(300);
+            QMenu *menu = adjust->presetMenu();
+            if (!menu || !menu->isVisible()) {
+                std::fprintf(stderr, "%s: \"%s\" opens no preset menu\n", kProgram, id);
+                ++failures;
+            }
+            const QRect shotArea = menu ? window.frameGeometry().united(menu->frameGeometry()) : window.frameGeometry();
+            if (!Gallery::shootArea(shotArea, out + name, kProgram))
+                ++failures;
+            if (menu)
+                menu->hide();
+        } else if (!Gallery::shoot(&window, out + name, kProgram)) {
             ++failures;
+        }
         box->hidePropertyWidget();
         settle(200);
     }
