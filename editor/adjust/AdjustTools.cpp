@@ -4,6 +4,7 @@
 #include "EditorPropertyBloom.h"
 #include "EditorPropertyBlur.h"
 #include "EditorPropertyChannelMixer.h"
+#include "EditorPropertyColor.h"
 #include "EditorPropertyColorBalance.h"
 #include "EditorPropertyColorize.h"
 #include "EditorPropertyCrop.h"
@@ -41,6 +42,8 @@ namespace {
                                                               QStringLiteral("filter/removecolorcast")),
     EditorPropertyFactory::add<EditorPropertyHighlightShadow>(QStringLiteral("HighlightShadow"),
                                                               QStringLiteral("highlights/highlightsshadows")),
+    // The colour panel has no title bar.
+    EditorPropertyFactory::add<EditorPropertyColor>(QStringLiteral("Color"), QString()),
     EditorPropertyFactory::add<EditorPropertyAutoLevel>(QStringLiteral("AutoLevel"), QStringLiteral("filter/autolevel")),
     EditorPropertyFactory::add<EditorPropertyAutoContrast>(QStringLiteral("AutoContrast"),
                                                            QStringLiteral("filter/autocontrast")),

@@ -13,6 +13,7 @@
 #include "FilterWorkerPreset.h"
 
 #include <QGroupBox>
+#include <QScreen>
 #include <QSpinBox>
 
 using KernelHarness::at;

@@ -1,8 +1,9 @@
-// Opens the sharpen, blur, bloom, vignette and auto level tools by their ids in the editor
-// tab's property box on a real display (the test runs it under Xvfb), the way the
-// editor's tool list does: each beside its preview of a photo. Saves one
-// screenshot per tool and theme into the folder given as argument; the auto level
-// tool's with its preset menu open.
+// Opens the sharpen, blur, bloom, vignette, auto level and colour tools by their
+// ids in the editor tab's property box on a real display (the test runs it under
+// Xvfb), the way the editor's tool list does: each beside its preview of a photo.
+// Saves one screenshot per tool and theme into the folder given as argument; the
+// auto level tool's with its preset menu open, the colour tool's with its "more"
+// section expanded.
 #include "WidgetGallery.h"
 #include "EditorShotWindow.h"
 
@@ -33,7 +34,7 @@ int shootTheme(const QString &out, const QString &theme)
 
     int failures = 0;
     EditorPropertyBox *box = area->propertyBox();
-    for (const char *id : {"Sharpen", "Blur", "Bloom", "Vignette", "AutoLevel"}) {
+    for (const char *id : {"Sharpen", "Blur", "Bloom", "Vignette", "AutoLevel", "Color"}) {
         const QString tool = QString::fromLatin1(id);
         if (!EditorPropertyFactory::contains(tool)) {
             std::fprintf(stderr, "%s: no tool \"%s\" in the registry\n", kProgram, id);
@@ -42,6 +43,8 @@ int shootTheme(const QString &out, const QString &theme)
         }
         box->showPropertyWidget(tool);
         EditorPropertyWidget *widget = box->currentWidget();
+        if (widget && widget->moreButtonCount() > 0)
+            widget->setMoreButtonChecked(true, 0);
         for (int i = 0; i < 200 && !(widget && !widget->currentImage().isNull()); ++i)
             settle(50);
         settle(400);
