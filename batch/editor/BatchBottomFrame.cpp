@@ -29,6 +29,7 @@
 namespace {
 const char kBatchOpenPathKey[] = "Common/OpenPath";
 const char kBatchSettingsPathKey[] = "Batch/SettingsPath";
+const char kBatchRecipeFilter[] = "Batch File (*.lvqbat)";
 } // namespace
 
 BatchBottomFrame::BatchBottomFrame(BatchWidget *tab, const QList<QWidget *> &keyWidgets, QWidget *parent)
@@ -117,6 +118,14 @@ BatchBottomFrame::BatchBottomFrame(BatchWidget *tab, const QList<QWidget *> &key
         mShareHelper->setDialogParentWidget(this);
         mShareHelper->addPasteMenu(mMoreMenu, tab);
     }
+    mLoadRecipeAction = new QAction(tr("save/loadsettings") + QStringLiteral("..."), this);
+    mLoadRecipeAction->setObjectName(QStringLiteral("loadRecipeAction"));
+    connect(mLoadRecipeAction, &QAction::triggered, this, &BatchBottomFrame::onMoreActionTriggered);
+    mMoreMenu->addAction(mLoadRecipeAction);
+    mSaveRecipeAction = new QAction(tr("save/savesettings") + QStringLiteral("..."), this);
+    mSaveRecipeAction->setObjectName(QStringLiteral("saveRecipeAction"));
+    connect(mSaveRecipeAction, &QAction::triggered, this, &BatchBottomFrame::onMoreActionTriggered);
+    mMoreMenu->addAction(mSaveRecipeAction);
     mMoreMenu->addSeparator();
     mShowInfoAction = new QAction(tr("viewer/showinfo"), this);
     mShowInfoAction->setObjectName(QStringLiteral("showInfoAction"));
@@ -181,6 +190,8 @@ void BatchBottomFrame::setSourceEnabled(bool enabled)
                        static_cast<QWidget *>(mCompareButton)})
         w->setEnabled(enabled);
     mShowInfoAction->setEnabled(enabled);
+    mLoadRecipeAction->setEnabled(enabled);
+    mSaveRecipeAction->setEnabled(enabled);
     if (mShareHelper)
         mShareHelper->setSourceEnabled(enabled);
 }
@@ -260,6 +271,43 @@ void BatchBottomFrame::onMoreActionTriggered()
         _openPhotos();
     else if (source == mShowInfoAction)
         mTab->showInfo();
+    else if (source == mLoadRecipeAction)
+        _loadRecipe();
+    else if (source == mSaveRecipeAction)
+        _saveRecipe();
+}
+
+namespace {
+
+void rememberBatchRecipeFolder(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!folder.isEmpty() && !FS::isBundlePath(folder))
+        CoConfig::setValue(QLatin1String(kBatchSettingsPathKey), folder);
+}
+
+} // namespace
+
+void BatchBottomFrame::_loadRecipe()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("save/loadsettings"),
+                                                      _settingsPath() + QStringLiteral("/*.*"),
+                                                      QLatin1String(kBatchRecipeFilter));
+    if (file.isEmpty())
+        return;
+    rememberBatchRecipeFolder(file);
+    mTab->loadBatch(file);
+}
+
+void BatchBottomFrame::_saveRecipe()
+{
+    const QString file = QFileDialog::getSaveFileName(this, tr("save/savesettings"),
+                                                      _settingsPath() + QStringLiteral("/batch-settings.lvqbat"),
+                                                      QLatin1String(kBatchRecipeFilter));
+    if (file.isEmpty())
+        return;
+    rememberBatchRecipeFolder(file);
+    mTab->saveBatch(file);
 }
 
 void BatchBottomFrame::_openPhotos()

@@ -53,6 +53,8 @@ public:
     QMenu *moreMenu() const { return mMoreMenu; }
     QAction *openPhotosAction() const { return mOpenPhotosAction; }
     QAction *showInfoAction() const { return mShowInfoAction; }
+    QAction *loadRecipeAction() const { return mLoadRecipeAction; }
+    QAction *saveRecipeAction() const { return mSaveRecipeAction; }
     CompareButtonHelper *compareHelper() const { return mCompareHelper; }
 
 Q_SIGNALS:
@@ -74,6 +76,8 @@ private Q_SLOTS:
 private:
     CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
     void _openPhotos();
+    void _loadRecipe();
+    void _saveRecipe();
 
     BatchWidget *mTab;
     BackgroundPatternButton *mBackgroundButton;
@@ -89,5 +93,7 @@ private:
     QMenu *mMoreMenu;
     QAction *mOpenPhotosAction;
     QAction *mShowInfoAction;
+    QAction *mLoadRecipeAction;
+    QAction *mSaveRecipeAction;
     ShareMenuHelper *mShareHelper;
 };

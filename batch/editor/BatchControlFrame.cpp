@@ -2,6 +2,7 @@
 
 #include "BatchControlFilmListFrame.h"
 #include "BatchControlGroupFrame.h"
+#include "BatchRecipeFile.h"
 #include "BatchResizeWorker.h"
 #include "BatchWidget.h"
 #include "CoIconButton.h"
@@ -471,6 +472,132 @@ QList<ActionProperty> BatchControlFrame::filmPropertyList() const
 QList<ActionProperty> BatchControlFrame::lightPropertyList() const
 {
     return mLightList->actionPropertyList();
+}
+
+QVariantMap BatchControlFrame::saveState() const
+{
+    QVariantMap state;
+    state.insert(QStringLiteral("version"), BatchRecipeFile::kCurrentVersion);
+
+    QVariantMap crop;
+    crop.insert(QStringLiteral("enabled"), mCropSwitch->isChecked());
+    static const char *const sides[4] = {"left", "top", "right", "bottom"};
+    for (int i = 0; i < 4; ++i)
+        crop.insert(QLatin1String(sides[i]), mMargins[i]->value());
+    state.insert(QStringLiteral("crop"), crop);
+
+    QVariantMap resize;
+    const QAbstractButton *checked = mSizeGroup->checkedButton();
+    QString axis = QStringLiteral("original");
+    const QPair<const QRadioButton *, const char *> axes[] = {
+        {mWidthRadio, "width"},   {mHeightRadio, "height"},   {mRatioRadio, "ratio"},
+        {mLongerRadio, "longer"}, {mShorterRadio, "shorter"}, {mBoxRadio, "size"}};
+    for (const auto &entry : axes) {
+        if (checked == entry.first)
+            axis = QLatin1String(entry.second);
+    }
+    resize.insert(QStringLiteral("axis"), axis);
+    resize.insert(QStringLiteral("width"), batchComboValue(mWidthCombo, kBatchSizeMax));
+    resize.insert(QStringLiteral("height"), batchComboValue(mHeightCombo, kBatchSizeMax));
+    resize.insert(QStringLiteral("ratio"), batchComboValue(mRatioCombo, kBatchRatioMax));
+    resize.insert(QStringLiteral("longer"), batchComboValue(mLongerCombo, kBatchSizeMax));
+    resize.insert(QStringLiteral("shorter"), batchComboValue(mShorterCombo, kBatchSizeMax));
+    resize.insert(QStringLiteral("size"), QSize(batchComboValue(mBoxWidthCombo, kBatchSizeMax),
+                                                batchComboValue(mBoxHeightCombo, kBatchSizeMax)));
+    resize.insert(QStringLiteral("noenlargement"), mNoEnlargement->isChecked());
+    resize.insert(QStringLiteral("interpolation"), mInterpolation->currentData(Qt::UserRole).toString());
+    state.insert(QStringLiteral("resize"), resize);
+
+    state.insert(QStringLiteral("color"), _saveCategory(0));
+    state.insert(QStringLiteral("filter"), _saveCategory(1));
+
+    QVariantMap curve;
+    curve.insert(QStringLiteral("enabled"), mCurveCheck->isChecked());
+    curve.insert(QStringLiteral("parameters"), mCurveParameters);
+    state.insert(QStringLiteral("curve"), curve);
+    state.insert(QStringLiteral("film"), mFilmList->saveState());
+    state.insert(QStringLiteral("light"), mLightList->saveState());
+
+    QVariantMap decoration;
+    decoration.insert(QStringLiteral("enabled"), mDecorationCheck->isChecked());
+    decoration.insert(QStringLiteral("state"), mDecorationState);
+    state.insert(QStringLiteral("decoration"), decoration);
+    return state;
+}
+
+void BatchControlFrame::restoreState(const QVariantMap &input)
+{
+    mUpdating = true;
+    const QVariantMap state = BatchRecipeFile::normalized(input);
+
+    const QVariantMap crop = state.value(QStringLiteral("crop")).toMap();
+    const bool cropOn = crop.value(QStringLiteral("enabled")).toBool();
+    mCropSwitch->setChecked(cropOn);
+    static const char *const sides[4] = {"left", "top", "right", "bottom"};
+    for (int i = 0; i < 4; ++i) {
+        mMargins[i]->setValue(crop.value(QLatin1String(sides[i])).toInt());
+        mMargins[i]->setEnabled(cropOn);
+        mMarginIcons[i]->setEnabled(cropOn);
+    }
+    updateCropView();
+
+    const QVariantMap resize = state.value(QStringLiteral("resize")).toMap();
+    const QString axis = resize.value(QStringLiteral("axis")).toString();
+    QRadioButton *radio = mOriginalRadio;
+    const QPair<QRadioButton *, const char *> axes[] = {
+        {mWidthRadio, "width"},   {mHeightRadio, "height"},   {mRatioRadio, "ratio"},
+        {mLongerRadio, "longer"}, {mShorterRadio, "shorter"}, {mBoxRadio, "size"}};
+    for (const auto &entry : axes) {
+        if (axis == QLatin1String(entry.second))
+            radio = entry.first;
+    }
+    radio->setChecked(true);
+    const QPair<QComboBox *, const char *> fields[] = {{mWidthCombo, "width"},
+                                                       {mHeightCombo, "height"},
+                                                       {mRatioCombo, "ratio"},
+                                                       {mLongerCombo, "longer"},
+                                                       {mShorterCombo, "shorter"}};
+    for (const auto &field : fields)
+        field.first->lineEdit()->setText(QString::number(resize.value(QLatin1String(field.second)).toInt()));
+    const QSize box = resize.value(QStringLiteral("size")).toSize();
+    mBoxWidthCombo->lineEdit()->setText(QString::number(box.width()));
+    mBoxHeightCombo->lineEdit()->setText(QString::number(box.height()));
+    mNoEnlargement->setChecked(resize.value(QStringLiteral("noenlargement")).toBool());
+    {
+        const QSignalBlocker blocker(mInterpolation);
+        const int index = mInterpolation->findData(resize.value(QStringLiteral("interpolation")).toString(),
+                                                   Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        mInterpolation->setCurrentIndex(qMax(0, index));
+    }
+    updateSizeView();
+
+    _restoreCategory(0, state.value(QStringLiteral("color")).toMap());
+    _restoreCategory(1, state.value(QStringLiteral("filter")).toMap());
+
+    const QVariantMap curve = state.value(QStringLiteral("curve")).toMap();
+    mCurveParameters = curve.value(QStringLiteral("parameters")).toMap();
+    mCurveCheck->setChecked(curve.value(QStringLiteral("enabled")).toBool());
+    _updateCurveClearButton();
+
+    mFilmList->restoreState(state.value(QStringLiteral("film")));
+    updateFilmView();
+    mLightList->restoreState(state.value(QStringLiteral("light")));
+    updateLightView();
+
+    const QVariantMap decoration = state.value(QStringLiteral("decoration")).toMap();
+    mDecorationState = decoration.value(QStringLiteral("state"));
+    const bool decorationOn = decoration.value(QStringLiteral("enabled")).toBool();
+    if (mOwner && mOwner->imageItem()) {
+        if (decorationOn)
+            mOwner->imageItem()->restoreDecoration(mDecorationState, true);
+        else
+            mOwner->imageItem()->resetDecoration();
+    }
+    mDecorationCheck->setChecked(decorationOn);
+    _updateDecorationClearButton();
+
+    mUpdating = false;
+    _clearObjectSelection();
 }
 
 void BatchControlFrame::updateCropView()

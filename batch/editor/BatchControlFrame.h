@@ -83,6 +83,11 @@ public:
     QList<ActionProperty> filmPropertyList() const;
     QList<ActionProperty> lightPropertyList() const;
 
+    // ---- the recipe as a map (kept in recipe files) ----
+    QVariantMap saveState() const;
+    // Applies a recipe of any version; emits no change signal.
+    void restoreState(const QVariantMap &state);
+
     // ---- generated filters ----
     // Builds the controls of a worker's parameters into the category's grid and
     // keeps a record; takes the parameters over. An empty list adds nothing.
@@ -196,6 +201,10 @@ private:
     // The controls of one filter parameter list that only hdr or magic colour show.
     void _buildColorRules(const QString &name, int categoryIndex, FilterBatchParameter *parameter, QWidget *control,
                           const QList<QWidget *> &widgets);
+
+    // One filter category's switch and its records' parameter values.
+    QVariantMap _saveCategory(int category) const;
+    void _restoreCategory(int category, const QVariantMap &state);
 
     BatchControlGroupFrame *_addGroup(const QString &title, QFrame *content);
     QFrame *_buildCrop();

@@ -403,6 +403,54 @@ void BatchControlFrame::onFilterResetClicked()
     Q_EMIT filterRefreshed();
 }
 
+QVariantMap BatchControlFrame::_saveCategory(int category) const
+{
+    QVariantMap state;
+    state.insert(QStringLiteral("enabled"), mCategorySwitch[category]->isChecked());
+    for (const BatchFilterRecord *record : mFilterRecords) {
+        if (record->categoryIndex != category)
+            continue;
+        QVariantMap values;
+        for (const FilterBatchParameter *parameter : record->parameters)
+            parameter->saveValue(values);
+        state.insert(record->name, values);
+    }
+    return state;
+}
+
+void BatchControlFrame::_restoreCategory(int category, const QVariantMap &state)
+{
+    const bool on = state.value(QStringLiteral("enabled"), true).toBool();
+    mCategorySwitch[category]->setChecked(on);
+    mCategoryContent[category]->setEnabled(on);
+    for (const BatchFilterRecord *record : qAsConst(mFilterRecords)) {
+        if (record->categoryIndex != category)
+            continue;
+        const QVariantMap values = state.value(record->name).toMap();
+        for (FilterBatchParameter *parameter : record->parameters)
+            parameter->restoreValue(values);
+        for (QWidget *widget : record->widgets) {
+            FilterBatchParameter *parameter = filterParameterOf(widget);
+            if (!parameter)
+                continue;
+            if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+                if (auto *value = dynamic_cast<FilterBatchCheckParameter *>(parameter))
+                    check->setChecked(value->value());
+            } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+                if (auto *value = dynamic_cast<FilterBatchComboParameter *>(parameter))
+                    combo->setCurrentIndex(qMax(0, combo->findData(value->value())));
+            } else if (auto *slider = qobject_cast<CoSliderBox *>(widget)) {
+                if (auto *value = dynamic_cast<FilterBatchSliderParameter *>(parameter))
+                    slider->setValue(value->value());
+            }
+        }
+    }
+    if (mMagicDarkSlider && mMagicBrightSlider)
+        mMagicDifference = filterTruncated(mMagicDarkSlider->value() - mMagicBrightSlider->value());
+    updateFilterView(0);
+    updateFilterView(1);
+}
+
 void BatchControlFrame::onFilterManualCheckBoxToggled()
 {
     auto *box = qobject_cast<QCheckBox *>(sender());

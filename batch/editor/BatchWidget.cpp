@@ -3,8 +3,10 @@
 #include "BatchBottomFrame.h"
 #include "BatchControlFrame.h"
 #include "BatchFileListHelper.h"
+#include "BatchRecipeFile.h"
 #include "BatchWidgetPrivate.h"
 #include "CoSandbox.h"
+#include "CoStandardPaths.h"
 #include "CommTabRegistry.h"
 #include "EditorImageItem.h"
 #include "EditorLayerRegistry.h"
@@ -15,6 +17,8 @@
 #include "HIconListView.h"
 #include "IMGImage.h"
 #include "IMGInfoHolder.h"
+#include "ProjectReader.h"
+#include "ProjectWriter.h"
 #include "ImageInfoDialog.h"
 #include "TnListItemDelegate.h"
 #include "TnListModel.h"
@@ -26,6 +30,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -435,4 +440,96 @@ void BatchWidget::_clearObjectSelection()
 {
     if (mObjectLayer)
         mObjectLayer->clearSelection();
+}
+
+QString BatchWidget::automaticRecipePath()
+{
+    return CoStandardPaths::data() + QStringLiteral("/batch.lvqbat");
+}
+
+void BatchWidget::created()
+{
+    _loadRecipe(automaticRecipePath(), true);
+}
+
+void BatchWidget::loadBatch(const QString &path)
+{
+    _loadRecipe(path, false);
+}
+
+void BatchWidget::_loadRecipe(const QString &path, bool automatic)
+{
+    _clearObjectSelection();
+    showWaiting(false, 500);
+    auto *reader = new ProjectReader(this);
+    reader->setProperty("_loadConfig", automatic);
+    connect(reader, &ProjectReader::finished, this, &BatchWidget::onProjectReaderFinished);
+    reader->load(path);
+}
+
+void BatchWidget::onProjectReaderFinished(bool success, const QString &error)
+{
+    hideWaiting();
+    auto *reader = qobject_cast<ProjectReader *>(sender());
+    if (!reader)
+        return;
+    reader->deleteLater();
+    const bool automatic = reader->property("_loadConfig").toBool();
+    QVariantMap state;
+    if (success && BatchRecipeFile::read(*reader, state)) {
+        mControlFrame->restoreState(state);
+        if (automatic)
+            mControlFrame->clearModified();
+        if (mPrivate->isSourceImageValid())
+            mControlFrame->runBatch();
+        return;
+    }
+    if (automatic) {
+        mControlFrame->clearModified();
+        return;
+    }
+    _showRecipeError("msg/failedtoload", error);
+}
+
+void BatchWidget::saveConfig()
+{
+    if (!mControlFrame->isModified())
+        return;
+    _clearObjectSelection();
+    showWaiting(false, 500);
+    // The application is quitting: written here and now, the outcome unreported.
+    ProjectWriter writer;
+    writer.setOptions(ProjectWriter::CopyThroughTemp, false);
+    writer.add(QLatin1String(BatchRecipeFile::kEntryName), mControlFrame->saveState());
+    QString error;
+    writer.saveSync(automaticRecipePath(), error);
+    hideWaiting();
+}
+
+void BatchWidget::saveBatch(const QString &path)
+{
+    _clearObjectSelection();
+    showWaiting(false, 500);
+    auto *writer = new ProjectWriter(this);
+    connect(writer, &ProjectWriter::finished, this, &BatchWidget::onProjectWriterFinished);
+    writer->add(QLatin1String(BatchRecipeFile::kEntryName), mControlFrame->saveState());
+    writer->save(path);
+}
+
+void BatchWidget::onProjectWriterFinished(bool success, const QString &error)
+{
+    hideWaiting();
+    if (auto *writer = qobject_cast<ProjectWriter *>(sender()))
+        writer->deleteLater();
+    if (!success)
+        _showRecipeError("msg/failedtosave", error);
+}
+
+void BatchWidget::_showRecipeError(const char *key, const QString &error)
+{
+    QString text = tr(key);
+    if (!error.isEmpty())
+        text += QLatin1Char(' ') + error;
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    box.exec();
 }

@@ -78,7 +78,17 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // The automatic recipe file, read when the tab is created and written at quit
+    // when the recipe changed.
+    static QString automaticRecipePath();
+    // Writes the recipe into the automatic file when the panel reports a change.
+    void saveConfig() override;
+    // User recipe files; a failure shows a message.
+    void loadBatch(const QString &path);
+    void saveBatch(const QString &path);
+
 public Q_SLOTS:
+    void created() override;
     void loadFiles(const QList<QString> &files);
     void explorerImageDoubleClicked(const QString &path) override;
     void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
@@ -101,10 +111,14 @@ private Q_SLOTS:
     void onRowCountChanged(int count);
     void onCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void onImageLoaded(QString path, IMG::Image image);
+    void onProjectReaderFinished(bool success, const QString &error);
+    void onProjectWriterFinished(bool success, const QString &error);
 
 private:
     void _selectAdded(int first, int last);
     void _clearObjectSelection();
+    void _loadRecipe(const QString &path, bool automatic);
+    void _showRecipeError(const char *key, const QString &error);
 
     TnListModel *mModel;
     HIconListView *mStrip;

@@ -1,0 +1,345 @@
+// Batch recipes kept in files: what a stored map of any version becomes when it is
+// read (defaults, bounds, old versions, parameters of outside origin), the recipe
+// panel showing it, files saved and loaded through the bar's menu, and the tab's
+// automatic recipe file.
+#include "BatchEditorFixture.h"
+
+#include "BatchBottomFrame.h"
+#include "BatchControlFrame.h"
+#include "BatchRecipeFile.h"
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "CoSliderBox.h"
+#include "FilterBatchParameter.h"
+#include "ProjectReader.h"
+#include "ProjectWriter.h"
+#include "TestModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QSpinBox>
+
+using namespace BatchEditorFixture;
+
+namespace {
+
+// The value at a path of keys ("resize/width") in nested maps.
+QVariant recipeValueAt(const QVariantMap &map, const QString &path)
+{
+    QVariant value = map;
+    for (const QString &key : path.split(QLatin1Char('/')))
+        value = value.toMap().value(key);
+    return value;
+}
+
+QVariantMap one(const QString &key, const QVariant &value)
+{
+    return QVariantMap{{key, value}};
+}
+
+QVariantMap filmEntry(const QString &mode)
+{
+    return QVariantMap{{"action", "Film"},
+                       {"actionName", mode},
+                       {"parameters", QVariantMap{{"mode", mode}}},
+                       {"enabled", true}};
+}
+
+CoSliderBox *colorSlider(const BatchControlFrame *panel, const QString &name)
+{
+    for (const BatchFilterRecord *record : panel->filterRecords()) {
+        if (record->name != QLatin1String("Color"))
+            continue;
+        for (QWidget *widget : record->widgets) {
+            auto *parameter = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
+            if (parameter && parameter->name() == name)
+                return qobject_cast<CoSliderBox *>(widget);
+        }
+    }
+    return nullptr;
+}
+
+QString comboText(const BatchControlFrame *panel, const char *name)
+{
+    return panel->findChild<QComboBox *>(QLatin1String(name))->lineEdit()->text();
+}
+
+} // namespace
+
+class TstBatchRecipeFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    QString mDir;
+
+private Q_SLOTS:
+    void initTestCase() { mDir = LvTest::newTempDir(mTemp); }
+
+    // What a stored map gives once read, key by key.
+    void normalizedValues_data()
+    {
+        QTest::addColumn<QVariantMap>("stored");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QVariant>("expected");
+        const QVariantMap empty;
+        QTest::newRow("empty crop on") << empty << "crop/enabled" << QVariant(true);
+        QTest::newRow("empty margin") << empty << "crop/right" << QVariant(0);
+        QTest::newRow("empty axis") << empty << "resize/axis" << QVariant("original");
+        QTest::newRow("empty height") << empty << "resize/height" << QVariant(800);
+        QTest::newRow("empty ratio") << empty << "resize/ratio" << QVariant(100);
+        QTest::newRow("empty shorter") << empty << "resize/shorter" << QVariant(640);
+        QTest::newRow("empty box") << empty << "resize/size" << QVariant(QSize(1280, 800));
+        QTest::newRow("empty colour on") << empty << "color/enabled" << QVariant(true);
+        QTest::newRow("empty filter off") << empty << "filter/enabled" << QVariant(false);
+        QTest::newRow("empty curve off") << empty << "curve/enabled" << QVariant(false);
+        QTest::newRow("empty no film") << empty << "film" << QVariant(QVariantList());
+
+        const auto resize = [](const QString &key, const QVariant &value) {
+            return QVariantMap{{"version", 2}, {"resize", QVariantMap{{key, value}}}};
+        };
+        QTest::newRow("width 0") << resize("width", 0) << "resize/width" << QVariant(1280);
+        QTest::newRow("width 40000") << resize("width", 40000) << "resize/width" << QVariant(1280);
+        QTest::newRow("width kept") << resize("width", 32767) << "resize/width" << QVariant(32767);
+        QTest::newRow("ratio 150") << resize("ratio", 150) << "resize/ratio" << QVariant(100);
+        QTest::newRow("size text") << resize("size", "12x5") << "resize/size" << QVariant(QSize(1280, 800));
+        QTest::newRow("size side 0") << resize("size", QSize(0, 300)) << "resize/size" << QVariant(QSize(1280, 300));
+        QTest::newRow("axis case") << resize("axis", "Width") << "resize/axis" << QVariant("original");
+        QTest::newRow("axis longer") << resize("axis", "longer") << "resize/axis" << QVariant("longer");
+        QTest::newRow("bicubic") << resize("interpolation", "bicubic") << "resize/interpolation" << QVariant("");
+        QTest::newRow("margin huge") << QVariantMap{{"version", 2}, {"crop", one("top", 1e12)}} << "crop/top"
+                                     << QVariant(65535);
+
+        QTest::newRow("old colours") << one("color", QStringList{"Sepia", "GrayScale"}) << "color/Color/colorFilter"
+                                     << QVariant("GrayScale");
+        QTest::newRow("old negative") << one("color", QStringList{"Negative"}) << "color/Color/negative"
+                                      << QVariant(true);
+        QTest::newRow("decolor 1") << one("filter", one("Decolor", 1)) << "color/Color/saturation" << QVariant(-7);
+        QTest::newRow("decolor 255") << one("filter", one("Decolor", 255)) << "color/Color/saturation"
+                                     << QVariant(-100);
+        QTest::newRow("brighten 5") << one("filter", one("Brighten", 5)) << "color/Color/screen" << QVariant(100);
+        QTest::newRow("brighten 2^30") << one("filter", one("Brighten", 1 << 30)) << "color/Color/screen"
+                                       << QVariant(100);
+        QTest::newRow("brighten 2^62") << one("filter", one("Brighten", qint64(1) << 62)) << "color/Color/screen"
+                                       << QVariant(100);
+        QTest::newRow("shadow 2") << one("filter", one("Shadow", 2)) << "color/Color/shadow" << QVariant(50);
+        QTest::newRow("old sharpen") << one("filter", one("Sharpen", 2)) << "filter/Sharpen/amount" << QVariant(2);
+        QTest::newRow("old switch") << one("filter", one("enabled", true)) << "filter/enabled" << QVariant(true);
+        QTest::newRow("version 2 kept") << QVariantMap{{"version", 2}, {"filter", one("Sharpen", one("amount", 3))}}
+                                        << "filter/Sharpen/amount" << QVariant(3);
+    }
+    void normalizedValues()
+    {
+        QFETCH(QVariantMap, stored);
+        QFETCH(QString, path);
+        QFETCH(QVariant, expected);
+        const QVariant value = recipeValueAt(BatchRecipeFile::normalized(stored), path);
+        if (expected.userType() == QMetaType::QSize)
+            QCOMPARE(value.toSize(), expected.toSize());
+        else
+            QCOMPARE(value.toString(), expected.toString());
+    }
+
+    // Old recipes kept light leaks among the film effects; a current one is left alone.
+    void filmAndLightLists()
+    {
+        const QVariantList oldFilm{filmEntry("Warm"), filmEntry("LightLeak"), filmEntry("Faded")};
+        const QVariantMap migrated = BatchRecipeFile::normalized(one("film", oldFilm));
+        QCOMPARE(migrated.value("light").toList().size(), 1);
+        const QVariantList film = migrated.value("film").toList();
+        QCOMPARE(film.size(), 2);
+        QCOMPARE(recipeValueAt(film[1].toMap(), "parameters/mode").toString(), QString("Faded"));
+
+        const QVariantMap current{{"version", 2}, {"film", oldFilm}, {"light", QVariantList{filmEntry("Sun")}}};
+        const QVariantMap kept = BatchRecipeFile::normalized(current);
+        QCOMPARE(kept.value("film").toList().size(), 3);
+        QCOMPARE(kept.value("light").toList().size(), 1);
+        QCOMPARE(recipeValueAt(kept.value("light").toList()[0].toMap(), "parameters/mode").toString(),
+                 QString("Sun"));
+
+        QVariantList many;
+        for (int i = 0; i < 40; ++i)
+            many << filmEntry("Warm");
+        QCOMPARE(BatchRecipeFile::normalized(QVariantMap{{"version", 2}, {"film", many}}).value("film").toList().size(),
+                 6);
+    }
+
+    // Parameters from a file never carry the internal keys or pointers that editors
+    // and workers take as their own.
+    void parametersLoseInternalKeys()
+    {
+        int target = 0;
+        QVariantMap parameters{{"mode", "Warm"},
+                               {"_mask", QByteArray("x")},
+                               {"source", QVariant::fromValue(static_cast<void *>(&target))},
+                               {"inner", QVariantMap{{"_ptr", 1}, {"amount", 4}}}};
+        QVariantMap entry = filmEntry("Warm");
+        entry.insert("parameters", parameters);
+        const QVariantMap state{{"version", 2},
+                                {"film", QVariantList{entry}},
+                                {"curve", QVariantMap{{"enabled", true}, {"parameters", parameters}}}};
+        const QVariantMap read = BatchRecipeFile::normalized(state);
+        const QVariantMap expected{{"mode", "Warm"}, {"inner", QVariantMap{{"amount", 4}}}};
+        QCOMPARE(recipeValueAt(read.value("film").toList()[0].toMap(), "parameters").toMap(), expected);
+        QCOMPARE(recipeValueAt(read, "curve/parameters").toMap(), expected);
+    }
+
+    // The panel showing an empty recipe and an old one; fields the user left as
+    // text that is no number, or out of range, are written within range.
+    void panelRestoresAndSaves()
+    {
+        BatchWidget tab;
+        BatchControlFrame *panel = tab.controlFrame();
+        CoSliderBox *saturation = colorSlider(panel, "saturation");
+        QVERIFY(saturation);
+        saturation->setValue(40);
+        panel->findChild<QRadioButton *>("ratioRadio")->click();
+        panel->findChild<QSpinBox *>("marginLeft")->setValue(12);
+
+        panel->restoreState(QVariantMap());
+        QVERIFY(panel->findChild<CoIconButton *>("cropSwitch")->isChecked());
+        QCOMPARE(panel->findChild<QSpinBox *>("marginLeft")->value(), 0);
+        QVERIFY(panel->findChild<QRadioButton *>("originalRadio")->isChecked());
+        QCOMPARE(comboText(panel, "widthCombo"), QString("1280"));
+        QCOMPARE(comboText(panel, "heightCombo"), QString("800"));
+        QCOMPARE(comboText(panel, "ratioCombo"), QString("100"));
+        QCOMPARE(comboText(panel, "longerCombo"), QString("640"));
+        QCOMPARE(comboText(panel, "shorterCombo"), QString("640"));
+        QCOMPARE(comboText(panel, "boxWidthCombo"), QString("1280"));
+        QCOMPARE(comboText(panel, "boxHeightCombo"), QString("800"));
+        QCOMPARE(panel->findChild<QComboBox *>("interpolationCombo")->currentIndex(), 0);
+        QVERIFY(panel->findChild<CoIconButton *>("categorySwitch0")->isChecked());
+        QVERIFY(!panel->findChild<CoIconButton *>("categorySwitch1")->isChecked());
+        QCOMPARE(saturation->value(), 0);
+        QVERIFY(!panel->findChild<QCheckBox *>("curveCheck")->isChecked());
+        QVERIFY(!panel->findChild<CoIconButton *>("curveClearButton")->isVisibleTo(panel));
+        QVERIFY(!panel->findChild<CoIconButton *>("decorationClearButton")->isVisibleTo(panel));
+        QVERIFY(!panel->isModified());
+
+        panel->restoreState(one("filter", one("Decolor", 255)));
+        QCOMPARE(saturation->value(), -100);
+
+        panel->findChild<QComboBox *>("widthCombo")->lineEdit()->setText("abc");
+        panel->findChild<QComboBox *>("ratioCombo")->lineEdit()->setText("250");
+        const QVariantMap saved = panel->saveState();
+        QCOMPARE(recipeValueAt(saved, "resize/width").toInt(), 1);
+        QCOMPARE(recipeValueAt(saved, "resize/ratio").toInt(), 100);
+        QCOMPARE(recipeValueAt(saved, "color/Color/saturation").toInt(), -100);
+    }
+
+    // A recipe saved through the bar's menu and loaded into another tab the same way
+    // comes back whole; the folder is proposed next time.
+    void saveAndLoadThroughTheMenu()
+    {
+        const QString photo = writePhoto(mDir, "menu.png", QSize(80, 60));
+        const QString file = mDir + "/mine.lvqbat";
+        QVariantMap first;
+        {
+            BatchWidget tab;
+            tab.show();
+            QVERIFY(loadAndWait(&tab, {photo}));
+            BatchControlFrame *panel = tab.controlFrame();
+            QTest::mouseClick(panel->findChild<QRadioButton *>("longerRadio"), Qt::LeftButton, {}, QPoint(4, 4));
+            panel->findChild<QSpinBox *>("marginTop")->setValue(7);
+            colorSlider(panel, "saturation")->setValue(30);
+            first = panel->saveState();
+            whenModal<QFileDialog>([file](QFileDialog *dialog) {
+                chooseFile(dialog, file);
+                dialog->accept();
+            });
+            tab.bottomFrame()->saveRecipeAction()->trigger();
+            QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectWriter *>().isEmpty(); }, 10000));
+            QVERIFY(QFile::exists(file));
+        }
+        QCOMPARE(BatchBottomFrame::_settingsPath(), mDir);
+
+        BatchWidget other;
+        other.show();
+        QVERIFY(loadAndWait(&other, {photo}));
+        whenModal<QFileDialog>([file](QFileDialog *dialog) {
+            chooseFile(dialog, file);
+            dialog->accept();
+        });
+        other.bottomFrame()->loadRecipeAction()->trigger();
+        BatchControlFrame *panel = other.controlFrame();
+        QVERIFY(LvTest::waitFor([&] { return panel->findChild<QSpinBox *>("marginTop")->value() == 7; }, 10000));
+        QVERIFY(panel->findChild<QRadioButton *>("longerRadio")->isChecked());
+        QCOMPARE(panel->saveState(), first);
+        CoConfig::setValue("Batch/SettingsPath", QString());
+    }
+
+    // A user file that is no recipe says so with the reader's error and leaves the
+    // recipe as it was.
+    void userFileFailures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("withError");
+        QTest::newRow("not a container") << "junk.lvqbat" << true;
+        QTest::newRow("no recipe entry") << "other.lvqbat" << false;
+    }
+    void userFileFailures()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, withError);
+        const QString path = mDir + "/" + name;
+        if (withError) {
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("not a zip");
+        } else {
+            ProjectWriter writer;
+            writer.add("other.json", QVariantMap{{"a", 1}});
+            QString error;
+            QVERIFY(writer.saveSync(path, error));
+        }
+        BatchWidget tab;
+        tab.controlFrame()->findChild<QSpinBox *>("marginLeft")->setValue(5);
+        QString text;
+        whenModal<QMessageBox>([&text](QMessageBox *box) {
+            text = box->text();
+            box->accept();
+        });
+        tab.loadBatch(path);
+        QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }, 10000));
+        const QString message = QCoreApplication::translate("BatchWidget", "msg/failedtoload");
+        QVERIFY(text.startsWith(message));
+        QCOMPARE(text.size() > message.size(), withError);
+        QCOMPARE(tab.controlFrame()->findChild<QSpinBox *>("marginLeft")->value(), 5);
+    }
+
+    // The automatic file: nothing written at quit without a change, a changed recipe
+    // written, read back by the next tab, which starts unmodified.
+    void automaticRecipeFile()
+    {
+        const QString path = BatchWidget::automaticRecipePath();
+        QFile::remove(path);
+        {
+            BatchWidget tab;
+            tab.created();
+            QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
+            QVERIFY(!tab.controlFrame()->isModified());
+            tab.saveConfig();
+            QVERIFY(!QFile::exists(path));
+            tab.show();
+            QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "auto.png", QSize(80, 60))}));
+            QTest::mouseClick(tab.controlFrame()->findChild<QRadioButton *>("widthRadio"), Qt::LeftButton, {},
+                              QPoint(4, 4));
+            QVERIFY(LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000));
+            tab.saveConfig();
+            QVERIFY(QFile::exists(path));
+        }
+        BatchWidget next;
+        next.created();
+        BatchControlFrame *panel = next.controlFrame();
+        QVERIFY(LvTest::waitFor([&] { return panel->findChild<QRadioButton *>("widthRadio")->isChecked(); }, 10000));
+        QVERIFY(!panel->isModified());
+        QFile::remove(path);
+    }
+};
+
+LV_TEST_CLASS(TstBatchRecipeFile)
+#include "tst_batchrecipefile.moc"
