@@ -277,37 +277,32 @@ void BatchBottomFrame::onMoreActionTriggered()
         _saveRecipe();
 }
 
-namespace {
-
-void rememberBatchRecipeFolder(const QString &file)
-{
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!folder.isEmpty() && !FS::isBundlePath(folder))
-        CoConfig::setValue(QLatin1String(kBatchSettingsPathKey), folder);
-}
-
-} // namespace
-
 void BatchBottomFrame::_loadRecipe()
 {
-    const QString file = QFileDialog::getOpenFileName(this, tr("save/loadsettings"),
-                                                      _settingsPath() + QStringLiteral("/*.*"),
-                                                      QLatin1String(kBatchRecipeFilter));
-    if (file.isEmpty())
-        return;
-    rememberBatchRecipeFolder(file);
-    mTab->loadBatch(file);
+    const QString file = _askRecipeFile(false);
+    if (!file.isEmpty())
+        mTab->loadBatch(file);
 }
 
 void BatchBottomFrame::_saveRecipe()
 {
-    const QString file = QFileDialog::getSaveFileName(this, tr("save/savesettings"),
-                                                      _settingsPath() + QStringLiteral("/batch-settings.lvqbat"),
-                                                      QLatin1String(kBatchRecipeFilter));
-    if (file.isEmpty())
-        return;
-    rememberBatchRecipeFolder(file);
-    mTab->saveBatch(file);
+    const QString file = _askRecipeFile(true);
+    if (!file.isEmpty())
+        mTab->saveBatch(file);
+}
+
+QString BatchBottomFrame::_askRecipeFile(bool save)
+{
+    const QString filter = QLatin1String(kBatchRecipeFilter);
+    const QString file =
+        save ? QFileDialog::getSaveFileName(this, tr("save/savesettings"),
+                                            _settingsPath() + QStringLiteral("/batch-settings.lvqbat"), filter)
+             : QFileDialog::getOpenFileName(this, tr("save/loadsettings"), _settingsPath() + QStringLiteral("/*.*"),
+                                            filter);
+    const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+    if (!folder.isEmpty() && !FS::isBundlePath(folder))
+        CoConfig::setValue(QLatin1String(kBatchSettingsPathKey), folder);
+    return file;
 }
 
 void BatchBottomFrame::_openPhotos()

@@ -78,6 +78,8 @@ private:
     void _openPhotos();
     void _loadRecipe();
     void _saveRecipe();
+    // Asks for a recipe file to save or open; remembers its folder. Empty when cancelled.
+    QString _askRecipeFile(bool save);
 
     BatchWidget *mTab;
     BackgroundPatternButton *mBackgroundButton;

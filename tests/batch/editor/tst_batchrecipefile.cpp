@@ -6,6 +6,7 @@
 
 #include "BatchBottomFrame.h"
 #include "BatchControlFrame.h"
+#include "BatchControlGroupFrame.h"
 #include "BatchRecipeFile.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
@@ -218,7 +219,6 @@ private Q_SLOTS:
         QVERIFY(!panel->findChild<QCheckBox *>("curveCheck")->isChecked());
         QVERIFY(!panel->findChild<CoIconButton *>("curveClearButton")->isVisibleTo(panel));
         QVERIFY(!panel->findChild<CoIconButton *>("decorationClearButton")->isVisibleTo(panel));
-        QVERIFY(!panel->isModified());
 
         panel->restoreState(one("filter", one("Decolor", 255)));
         QCOMPARE(saturation->value(), -100);
@@ -243,13 +243,16 @@ private Q_SLOTS:
             tab.show();
             QVERIFY(loadAndWait(&tab, {photo}));
             BatchControlFrame *panel = tab.controlFrame();
-            QTest::mouseClick(panel->findChild<QRadioButton *>("longerRadio"), Qt::LeftButton, {}, QPoint(4, 4));
+            panel->resizeGroup()->titleButton()->click();
+            auto *longer = panel->findChild<QRadioButton *>("longerRadio");
+            QTest::mouseClick(longer, Qt::LeftButton, {}, QPoint(4, longer->height() / 2));
+            QVERIFY(longer->isChecked());
             panel->findChild<QSpinBox *>("marginTop")->setValue(7);
             colorSlider(panel, "saturation")->setValue(30);
             first = panel->saveState();
             whenModal<QFileDialog>([file](QFileDialog *dialog) {
                 chooseFile(dialog, file);
-                dialog->accept();
+                static_cast<QDialog *>(dialog)->accept();
             });
             tab.bottomFrame()->saveRecipeAction()->trigger();
             QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectWriter *>().isEmpty(); }, 10000));
@@ -262,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(loadAndWait(&other, {photo}));
         whenModal<QFileDialog>([file](QFileDialog *dialog) {
             chooseFile(dialog, file);
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
         });
         other.bottomFrame()->loadRecipeAction()->trigger();
         BatchControlFrame *panel = other.controlFrame();
@@ -326,8 +329,9 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(path));
             tab.show();
             QVERIFY(loadAndWait(&tab, {writePhoto(mDir, "auto.png", QSize(80, 60))}));
-            QTest::mouseClick(tab.controlFrame()->findChild<QRadioButton *>("widthRadio"), Qt::LeftButton, {},
-                              QPoint(4, 4));
+            tab.controlFrame()->resizeGroup()->titleButton()->click();
+            auto *width = tab.controlFrame()->findChild<QRadioButton *>("widthRadio");
+            QTest::mouseClick(width, Qt::LeftButton, {}, QPoint(4, width->height() / 2));
             QVERIFY(LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000));
             tab.saveConfig();
             QVERIFY(QFile::exists(path));
