@@ -1,6 +1,8 @@
-# The "Scale" kernel registered here is built as a band loop (lv_band_loop_sources,
+# The "Scale" and "Warp" kernels registered here, and the mesh warp engine whose
+# splats "Warp" runs, are built as band loops (lv_band_loop_sources,
 # editor/filter/area.cmake).
-lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/kernelScale.cpp)
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/kernelScale.cpp ${CMAKE_CURRENT_LIST_DIR}/kernelWarp.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/FilterTransformWarpEngine.cpp)
 
 # The lens-identifier tables of LensfunExifEngine are written at build time from the
 # lens-type tables of the metadata tool's Perl modules (libimage-exiftool-perl).

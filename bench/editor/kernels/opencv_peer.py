@@ -42,7 +42,9 @@ maps of our displacements, made beforehand: nearest for glass, bilinear with
 reflected borders for the other two), mosaic CELL (INTER_AREA down by CELL,
 INTER_NEAREST back up), randn SIGMA (cv2.randn into 16-bit noise, added to the
 image), crayon (5 x 5 dilation, the image divided by it), hls (the BGR copy to HLS
-and back), scale FACTOR (cv2.multiply of every channel by FACTOR).
+and back), scale FACTOR (cv2.multiply of every channel by FACTOR), fieldremap
+(cv2.remap, bilinear, transparent outside, by the positions x + dx and y + dy of
+our mesh warp's displacement field, read as float32 planes from RAW.x and RAW.y).
 """
 import statistics
 import sys
@@ -384,6 +386,11 @@ def main():
             call = lambda: cv2.remap(image, mapx, mapy, cv2.INTER_NEAREST, dst=out)
         else:
             call = lambda: cv2.remap(image, mapx, mapy, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_REFLECT_101)
+    elif operation == "fieldremap":
+        mapx = np.fromfile(raw + ".x", dtype=np.float32).reshape(height, width)
+        mapy = np.fromfile(raw + ".y", dtype=np.float32).reshape(height, width)
+        call = lambda: cv2.remap(image, mapx, mapy, cv2.INTER_LINEAR, dst=out, borderMode=cv2.BORDER_CONSTANT,
+                                 borderValue=0)
     elif operation == "mosaic":
         cell = int(argument)
         small = np.empty((height // cell, width // cell, 4), dtype=np.uint8)

@@ -1,0 +1,597 @@
+#include "FilterTransformWarpEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace FilterTransformWarpEngine {
+
+namespace {
+
+// count zeroed elements, or null when they cannot be had (also when the byte
+// count overflows). Large blocks come as untouched zero pages.
+template <typename T>
+T *warpZeroed(qint64 count)
+{
+    if (count <= 0 || quint64(count) > SIZE_MAX / sizeof(T))
+        return nullptr;
+    return static_cast<T *>(std::calloc(size_t(count), sizeof(T)));
+}
+
+// The point at Bezier parameter t of a path made by updateWarpPath(path, points):
+// one cubic from the origin; the origin for an empty path. Evaluated by
+// de Casteljau's steps, as the painter path's own cubic does.
+QPointF warpCurveAt(const QPainterPath &path, double t)
+{
+    if (path.elementCount() < 4)
+        return QPointF();
+    t = qBound(0.0, t, 1.0);
+    const QPainterPath::Element p0 = path.elementAt(0), p1 = path.elementAt(1), p2 = path.elementAt(2),
+                                p3 = path.elementAt(3);
+    const double m = 1.0 - t;
+    auto along = [m, t](double a, double b, double c, double d) {
+        double ab = a * m + b * t;
+        double bc = b * m + c * t;
+        const double cd = c * m + d * t;
+        ab = ab * m + bc * t;
+        bc = bc * m + cd * t;
+        return ab * m + bc * t;
+    };
+    return QPointF(along(p0.x, p1.x, p2.x, p3.x), along(p0.y, p1.y, p2.y, p3.y));
+}
+
+bool warpMoved(const QPointF &p)
+{
+    return std::abs(p.x()) > 1e-12 || std::abs(p.y()) > 1e-12;
+}
+
+// The sampling parameter of entry i of n: 0 on an axis of one entry.
+double warpParameter(int i, int n)
+{
+    return n > 1 ? double(i) / double(n - 1) : 0.0;
+}
+
+} // namespace
+
+struct TransformWarp::Splat
+{
+    double px = 0;
+    double py = 0;
+    double m = 0;
+    int x0 = 0;
+    int x1 = -1;
+    int y0 = 0;
+    int y1 = -1;
+};
+
+TransformWarp::SplatLock::SplatLock(TransformWarp &engine)
+    : mEngine(engine)
+{
+}
+
+TransformWarp::SplatLock::~SplatLock()
+{
+    release();
+}
+
+void TransformWarp::SplatLock::cover(int firstStripe, int lastStripe)
+{
+    if (firstStripe >= mFirst && lastStripe <= mLast)
+        return;
+    // Never take a stripe while holding one: every band takes its run in ascending
+    // order from nothing, so no two bands wait on each other.
+    release();
+    for (int s = firstStripe; s <= lastStripe; ++s)
+        mEngine.mStripes[s].lock();
+    mFirst = firstStripe;
+    mLast = lastStripe;
+}
+
+void TransformWarp::SplatLock::release()
+{
+    for (int s = mFirst; s <= mLast; ++s)
+        mEngine.mStripes[s].unlock();
+    mFirst = 0;
+    mLast = -1;
+}
+
+TransformWarp::TransformWarp()
+    : gridSize(-1, -1)
+    , outSize(-1, -1)
+    , scale(1.0, 1.0)
+{
+}
+
+TransformWarp::~TransformWarp()
+{
+    _releaseField();
+    _releaseOut();
+}
+
+void TransformWarp::_releaseField()
+{
+    std::free(warpMap);
+    warpMap = warpMapX = warpMapY = nullptr;
+    std::free(outOrder);
+    outOrder = nullptr;
+    mFieldZero = false;
+}
+
+void TransformWarp::_releaseOut()
+{
+    std::free(outBuffer);
+    std::free(outOwner);
+    outBuffer = outRed = outGreen = outBlue = outAlpha = outWeight = nullptr;
+    outOwner = nullptr;
+    mStripes.reset();
+    mStripeCount = 0;
+    outSize = QSize(-1, -1);
+}
+
+void TransformWarp::setScale(double sx, double sy)
+{
+    scale = QPointF(sx, sy);
+}
+
+bool TransformWarp::setSize(const QSize &size)
+{
+    _releaseField();
+    _releaseOut();
+    // Lists of another size would be read past their ends.
+    leftList.clear();
+    topList.clear();
+    rightList.clear();
+    bottomList.clear();
+    gridSize = QSize(-1, -1);
+    if (size.width() <= 0 || size.height() <= 0)
+        return false;
+    const qint64 plane = qint64(size.width()) * size.height();
+    warpMap = warpZeroed<double>(2 * plane);
+    if (!warpMap)
+        return false;
+    warpMapX = warpMap;
+    warpMapY = warpMap + plane;
+    gridSize = size;
+    mFieldZero = true;
+    return true;
+}
+
+float *TransformWarp::makeOutBuffer(int outW, int outH)
+{
+    _releaseOut();
+    if (outW <= 0 || outH <= 0)
+        return nullptr;
+    const qint64 plane = qint64(outW) * outH;
+    outBuffer = warpZeroed<float>(5 * plane);
+    outOwner = warpZeroed<unsigned char>(plane);
+    const int stripes = (outH + kStripeRows - 1) / kStripeRows;
+    try {
+        mStripes.reset(new std::mutex[size_t(stripes)]);
+    } catch (const std::bad_alloc &) {
+        mStripes.reset();
+    }
+    if (!outBuffer || !outOwner || !mStripes) {
+        _releaseOut();
+        return nullptr;
+    }
+    mStripeCount = stripes;
+    outRed = outBuffer;
+    outGreen = outBuffer + plane;
+    outBlue = outBuffer + 2 * plane;
+    outAlpha = outBuffer + 3 * plane;
+    outWeight = outBuffer + 4 * plane;
+    outSize = QSize(outW, outH);
+    return outBuffer;
+}
+
+void TransformWarp::transformOutBufferClear(int w, int h)
+{
+    if (!outBuffer || w <= 0 || h <= 0)
+        return;
+    const qint64 count = std::min(5 * qint64(w) * h, 5 * qint64(outSize.width()) * outSize.height());
+    std::memset(outBuffer, 0, size_t(count) * sizeof(float));
+}
+
+void TransformWarp::setEdge(const QPointF &topLeft, const QPointF &topRight, const QPointF &bottomRight,
+                            const QPointF &bottomLeft)
+{
+    edge[0] = topLeft;
+    edge[1] = topRight;
+    edge[2] = bottomLeft;
+    edge[3] = bottomRight;
+}
+
+void TransformWarp::setControlPoint(const QPointF *points)
+{
+    std::copy(points, points + 8, controlPoints);
+}
+
+void TransformWarp::setWarpList(const QVector<QPointF> &points, const QPointF &offset)
+{
+    warpList.resize(points.size());
+    for (int i = 0; i < points.size(); ++i) {
+        const QPointF p = points[i] + offset;
+        warpList[i] = QPointF(p.x() * scale.x(), p.y() * scale.y());
+    }
+}
+
+bool TransformWarp::leftRightChanged() const
+{
+    return std::any_of(edge, edge + 4, warpMoved) || std::any_of(controlPoints, controlPoints + 4, warpMoved);
+}
+
+bool TransformWarp::topBottomChanged() const
+{
+    return std::any_of(edge, edge + 4, warpMoved) || std::any_of(controlPoints + 4, controlPoints + 8, warpMoved);
+}
+
+QPointF TransformWarp::_e(int k) const
+{
+    return QPointF(edge[k].x() * scale.x(), edge[k].y() * scale.y());
+}
+
+QPointF TransformWarp::_k(int i) const
+{
+    return QPointF(controlPoints[i].x() * scale.x(), controlPoints[i].y() * scale.y());
+}
+
+void TransformWarp::updateWarpPath(QPainterPath &path, double *points)
+{
+    path.cubicTo(points[2] - points[0], points[3] - points[1], points[4] - points[0], points[5] - points[1],
+                 points[6] - points[0], points[7] - points[1]);
+}
+
+void TransformWarp::updateWarpPath()
+{
+    const double W = gridSize.width();
+    const double H = gridSize.height();
+    auto curve = [this](QPainterPath &path, const QPointF &p0, const QPointF &p1, const QPointF &p2,
+                        const QPointF &p3) {
+        double points[8] = {p0.x(), p0.y(), p1.x(), p1.y(), p2.x(), p2.y(), p3.x(), p3.y()};
+        path = QPainterPath();
+        updateWarpPath(path, points);
+    };
+    // The control points rest at a third and two thirds of W and H, not of W - 1 and H - 1.
+    curve(leftPath, QPointF(0, 0) + _e(0), QPointF(0, H / 3) + _k(0), QPointF(0, 2 * H / 3) + _k(1),
+          QPointF(0, H - 1) + _e(2));
+    curve(rightPath, QPointF(W - 1, 0) + _e(1), QPointF(W - 1, H / 3) + _k(2), QPointF(W - 1, 2 * H / 3) + _k(3),
+          QPointF(W - 1, H - 1) + _e(3));
+    curve(topPath, QPointF(0, 0) + _e(0), QPointF(W / 3, 0) + _k(4), QPointF(2 * W / 3, 0) + _k(5),
+          QPointF(W - 1, 0) + _e(1));
+    curve(bottomPath, QPointF(0, H - 1) + _e(2), QPointF(W / 3, H - 1) + _k(6), QPointF(2 * W / 3, H - 1) + _k(7),
+          QPointF(W - 1, H - 1) + _e(3));
+}
+
+bool TransformWarp::makeWarpLeftRight()
+{
+    const int H = gridSize.height();
+    if (!leftRightChanged() || H <= 0)
+        return false;
+    const QPointF e0 = _e(0), e1 = _e(1), e2 = _e(2), e3 = _e(3);
+    leftList.assign(size_t(H), QPointF());
+    rightList.assign(size_t(H), QPointF());
+    // x: the edge's horizontal displacement at the row; y: how far the curve lies
+    // below the straight line between the edge's ends.
+    for (int i = 0; i < H; ++i) {
+        const double t = warpParameter(i, H);
+        const QPointF l = warpCurveAt(leftPath, t);
+        leftList[size_t(i)] = QPointF(l.x() + e0.x(), (l.y() + e0.y()) - (e0.y() + t * (e2.y() + H - 1 - e0.y())));
+        const QPointF r = warpCurveAt(rightPath, t);
+        rightList[size_t(i)] = QPointF(r.x() + e1.x(), (r.y() + e1.y()) - (e1.y() + t * (e3.y() + H - 1 - e1.y())));
+    }
+    return true;
+}
+
+bool TransformWarp::makeWarpTopBottom()
+{
+    const int W = gridSize.width();
+    if (!topBottomChanged() || W <= 0)
+        return false;
+    const QPointF e0 = _e(0), e1 = _e(1), e2 = _e(2), e3 = _e(3);
+    topList.assign(size_t(W), QPointF());
+    bottomList.assign(size_t(W), QPointF());
+    for (int i = 0; i < W; ++i) {
+        const double t = warpParameter(i, W);
+        const QPointF tp = warpCurveAt(topPath, t);
+        topList[size_t(i)] = QPointF((tp.x() + e0.x()) - (e0.x() + t * (e1.x() + W - 1 - e0.x())), tp.y() + e0.y());
+        const QPointF b = warpCurveAt(bottomPath, t);
+        bottomList[size_t(i)] = QPointF((b.x() + e2.x()) - (e2.x() + t * (e3.x() + W - 1 - e2.x())), b.y() + e2.y());
+    }
+    return true;
+}
+
+double *TransformWarp::transform()
+{
+    if (warpMap && !mFieldZero)
+        std::memset(warpMap, 0, size_t(2 * qint64(gridSize.width()) * gridSize.height()) * sizeof(double));
+    mFieldZero = false;
+    updateWarpPath();
+    makeWarpLeftRight();
+    makeWarpTopBottom();
+    return warpMap;
+}
+
+QPointF TransformWarp::getWarpPoint(const QPointF &p) const
+{
+    const double W = gridSize.width();
+    const double H = gridSize.height();
+    if (W <= 0 || H <= 0)
+        return QPointF();
+    const QPointF e0 = _e(0), e1 = _e(1), e2 = _e(2), e3 = _e(3);
+    const double u = p.x() / W;
+    const double v = p.y() / H;
+    const QPointF L = warpCurveAt(leftPath, v), R = warpCurveAt(rightPath, v);
+    const QPointF T = warpCurveAt(topPath, u), B = warpCurveAt(bottomPath, u);
+    const double leftX = L.x() + e0.x();
+    const double leftDY = (L.y() + e0.y()) - (e0.y() + v * (e2.y() + H - e0.y()));
+    const double rightX = R.x() + e1.x();
+    const double rightDY = (R.y() + e1.y()) - (e1.y() + v * (e3.y() + H - e1.y()));
+    const double topDX = (T.x() + e0.x()) - (e0.x() + u * (W + e1.x() - e0.x()));
+    const double topY = T.y() + e0.y();
+    // The bottom edge's straight line spans W - 1, the others W or H.
+    const double bottomDX = (B.x() + e2.x()) - (e2.x() + u * (W - 1 + e3.x() - e2.x()));
+    const double bottomY = B.y() + e2.y();
+    return QPointF((1 - u) * leftX + u * rightX + (1 - v) * topDX + v * bottomDX,
+                   (1 - u) * leftDY + u * rightDY + (1 - v) * topY + v * bottomY);
+}
+
+void TransformWarp::makeWarpList(double *field, int w, int h)
+{
+    if (warpList.size() < 2 || h <= 0 || w <= 0 || !field)
+        return;
+    const int pairs = warpList.size() / 2;
+    // A pair's horizontal share depends on the column only and its vertical one on
+    // the row only, so each is summed once per column or row.
+    std::vector<double> columns(size_t(w), 0.0), rows(size_t(h), 0.0);
+    for (int x = 0; x < w; ++x) {
+        double sum = 0;
+        for (int k = 0; k < pairs; ++k) {
+            const QPointF P = warpList[2 * k], Q = warpList[2 * k + 1];
+            const double weight = P.x() > x ? x / P.x() : 1 - (x - P.x()) / (w - P.x());
+            sum += (Q.x() - P.x()) * weight;
+        }
+        columns[size_t(x)] = sum;
+    }
+    for (int y = 0; y < h; ++y) {
+        double sum = 0;
+        for (int k = 0; k < pairs; ++k) {
+            const QPointF P = warpList[2 * k], Q = warpList[2 * k + 1];
+            const double weight = P.y() > y ? y / P.y() : 1 - (y - P.y()) / (h - P.y());
+            sum += (Q.y() - P.y()) * weight;
+        }
+        rows[size_t(y)] = sum;
+    }
+    const qint64 plane = qint64(w) * h;
+    for (int y = 0; y < h; ++y) {
+        double *fx = field + qint64(y) * w;
+        double *fy = field + plane + qint64(y) * w;
+        for (int x = 0; x < w; ++x) {
+            fx[x] += columns[size_t(x)];
+            fy[x] += rows[size_t(y)];
+        }
+    }
+    if (field == warpMap)
+        mFieldZero = false;
+}
+
+void TransformWarp::setMaxIndex(int value)
+{
+    maxIndex = value;
+    indexCounter = 0;
+}
+
+unsigned char *TransformWarp::makeOutOrder()
+{
+    std::free(outOrder);
+    const int W = gridSize.width();
+    const int H = gridSize.height();
+    outOrder = warpMap ? warpZeroed<unsigned char>(qint64(W) * H) : nullptr;
+    if (!outOrder)
+        return nullptr;
+    const double *planeX = warpMapX;
+    const double *planeY = warpMapY;
+    auto X = [planeX, W](int x, int y) { return x + planeX[qint64(y) * W + x]; };
+    auto Y = [planeY, W](int x, int y) { return y + planeY[qint64(y) * W + x]; };
+    unsigned char *map = outOrder;
+    auto at = [map, W](int x, int y) -> unsigned char & { return map[qint64(y) * W + x]; };
+    auto mark2 = [&at](int x, int y) {
+        if (at(x, y) != 0)
+            at(x, y) = 2;
+    };
+    const int cx = W / 2;
+    const int cy = H / 2;
+
+    // Rows upwards and downwards from the centre row: each row scanned from the
+    // centre column until its pixels stop running left to right. The pixel at
+    // which a scan stops is marked.
+    if (H >= 2) {
+        for (int y = cy; y >= 1; --y) {
+            if (Y(cx, y - 1) >= Y(cx, y))
+                break;
+            for (int x = cx; x >= 1; --x) {
+                at(x, y) = 1;
+                if (X(x - 1, y) >= X(x, y) || (X(x - 1, y - 1) >= X(x, y) && std::abs(Y(x - 1, y) - Y(x, y)) > 0.25))
+                    break;
+            }
+            for (int x = cx; x <= W - 2; ++x) {
+                at(x, y) = 1;
+                if (X(x, y) >= X(x + 1, y) || (X(x, y) >= X(x + 1, y - 1) && std::abs(Y(x + 1, y) - Y(x, y)) > 0.25))
+                    break;
+            }
+        }
+    }
+    if (cy < H - 1) {
+        for (int y = cy; y <= H - 2; ++y) {
+            if (Y(cx, y) >= Y(cx, y + 1))
+                break;
+            for (int x = cx; x >= 1; --x) {
+                at(x, y) = 1;
+                if (X(x - 1, y) >= X(x, y) || (X(x - 1, y + 1) >= X(x, y) && std::abs(Y(x - 1, y) - Y(x, y)) > 0.25))
+                    break;
+            }
+            for (int x = cx; x <= W - 2; ++x) {
+                at(x, y) = 1;
+                if (X(x, y) >= X(x + 1, y) || (X(x, y) >= X(x + 1, y + 1) && std::abs(Y(x + 1, y) - Y(x, y)) > 0.25))
+                    break;
+            }
+        }
+    }
+    // Columns leftwards and rightwards from the centre column: a pixel that a row
+    // scan reached becomes 2 while its column keeps running top to bottom.
+    if (W >= 2) {
+        for (int x = cx; x >= 1; --x) {
+            if (X(x - 1, cy) >= X(x, cy))
+                break;
+            for (int y = cy; y >= 1; --y) {
+                mark2(x, y);
+                if (Y(x, y - 1) >= Y(x, y) || (Y(x - 1, y - 1) >= Y(x, y) && std::abs(X(x, y - 1) - X(x, y)) > 0.25))
+                    break;
+            }
+            for (int y = cy; y <= H - 2; ++y) {
+                mark2(x, y);
+                if (Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x - 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25))
+                    break;
+            }
+        }
+    }
+    if (cx < W - 1) {
+        for (int x = cx; x <= W - 2; ++x) {
+            // The stop test looks one row below the centre row; on a grid without
+            // that row there is nothing to compare with, and the sweep ends.
+            if (cy + 1 >= H || X(x, cy) >= X(x + 1, cy + 1))
+                break;
+            for (int y = cy; y >= 1; --y) {
+                mark2(x, y);
+                if (Y(x, y - 1) >= Y(x, y) || Y(x + 1, y - 1) >= Y(x, y))
+                    break;
+            }
+            for (int y = cy; y <= H - 2; ++y) {
+                mark2(x, y);
+                if (Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x + 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25))
+                    break;
+            }
+        }
+    }
+    const qint64 count = qint64(W) * H;
+    for (qint64 i = 0; i < count; ++i) {
+        if (map[i] == 1)
+            map[i] = 0;
+    }
+    return outOrder;
+}
+
+QPointF TransformWarp::_displaced(int col, int row) const
+{
+    const qint64 i = qint64(row) * gridSize.width() + col;
+    return QPointF(col + warpMapX[i] + offsetX, row + warpMapY[i] + offsetY);
+}
+
+bool TransformWarp::_splatBox(int col, int row, Splat &s) const
+{
+    const int W = gridSize.width();
+    const int H = gridSize.height();
+    if (!outBuffer || !warpMap || col < 0 || row < 0 || col >= W || row >= H)
+        return false;
+    const QPointF p = _displaced(col, row);
+    double minX = p.x(), maxX = p.x(), minY = p.y(), maxY = p.y();
+    double m = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        const int ny = row + dy;
+        if (ny < 0 || ny >= H)
+            continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = col + dx;
+            if ((dx == 0 && dy == 0) || nx < 0 || nx >= W)
+                continue;
+            const QPointF q = _displaced(nx, ny);
+            const double ddx = q.x() - p.x(), ddy = q.y() - p.y();
+            m = std::max(m, ddx * ddx + ddy * ddy);
+            minX = std::min(minX, q.x());
+            maxX = std::max(maxX, q.x());
+            minY = std::min(minY, q.y());
+            maxY = std::max(maxY, q.y());
+        }
+    }
+    // No neighbour, or not a number anywhere: no output pixel lies within the radius.
+    if (!(m > 0) || !std::isfinite(m))
+        return false;
+    // The box from the truncated minimum to the maximum rounded up (truncated, plus
+    // one for a fraction), then cut to the output.
+    const int outW = outSize.width(), outH = outSize.height();
+    auto first = [](double v) { return v < 1.0 ? 0 : int(v); };
+    auto last = [](double v, int size) {
+        if (v >= size)
+            return size - 1;
+        const double t = std::trunc(v);
+        return std::min(size - 1, int(t) + (v != t ? 1 : 0));
+    };
+    if (!(minX < outW) || !(maxX > -2.0) || !(minY < outH) || !(maxY > -2.0))
+        return false;
+    s.px = p.x();
+    s.py = p.y();
+    s.m = m;
+    s.x0 = first(minX);
+    s.x1 = last(maxX, outW);
+    s.y0 = first(minY);
+    s.y1 = last(maxY, outH);
+    return s.x0 <= s.x1 && s.y0 <= s.y1;
+}
+
+void TransformWarp::_splat(const Splat &s, quint32 value, int id)
+{
+    const double red = (value >> 16) & 255;
+    const double green = (value >> 8) & 255;
+    const double blue = value & 255;
+    const double alpha = value >> 24;
+    const unsigned char owner = static_cast<unsigned char>(id);
+    const int outW = outSize.width();
+    for (int y = s.y0; y <= s.y1; ++y) {
+        const double ry = y - s.py;
+        const qint64 rowStart = qint64(y) * outW;
+        for (int x = s.x0; x <= s.x1; ++x) {
+            const double rx = x - s.px;
+            const double d2 = rx * rx + ry * ry;
+            if (!(d2 < s.m))
+                continue;
+            double w = (s.m - d2) / s.m;
+            w *= w;
+            const qint64 i = rowStart + x;
+            if (outOwner[i] != 0 && outOwner[i] != owner) {
+                // A later pass replaces what an earlier one left here.
+                outRed[i] = float(w * red);
+                outGreen[i] = float(w * green);
+                outBlue[i] = float(w * blue);
+                outAlpha[i] = float(w * alpha);
+                outWeight[i] = float(w);
+            } else {
+                outRed[i] = float(double(outRed[i]) + w * red);
+                outGreen[i] = float(double(outGreen[i]) + w * green);
+                outBlue[i] = float(double(outBlue[i]) + w * blue);
+                outAlpha[i] = float(double(outAlpha[i]) + w * alpha);
+                outWeight[i] = float(double(outWeight[i]) + w);
+            }
+            outOwner[i] = owner;
+        }
+    }
+}
+
+void TransformWarp::drawWarp(const quint32 *pixels, int col, int row, int id)
+{
+    Splat s;
+    if (pixels && _splatBox(col, row, s))
+        _splat(s, pixels[qint64(row) * gridSize.width() + col], id);
+}
+
+void TransformWarp::drawWarp(SplatLock &lock, const quint32 *pixels, int col, int row, int id)
+{
+    Splat s;
+    if (!pixels || &lock.mEngine != this || !_splatBox(col, row, s))
+        return;
+    lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
+    _splat(s, pixels[qint64(row) * gridSize.width() + col], id);
+}
+
+} // namespace FilterTransformWarpEngine

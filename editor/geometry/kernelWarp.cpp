@@ -1,0 +1,192 @@
+// "Warp": the band passes of the mesh warp over the engine at "engine"
+// (FilterTransformWarpEngine::TransformWarp) that the transform worker prepares.
+// "func" picks the pass:
+// - "calc": the source rows' displacements from the engine's edge lists, added
+//   into its field, and the farthest any of them lands outside the grid, merged
+//   into the engine's offsets under its mutex;
+// - "calcImage": the band's source pixels splatted into the engine's planes
+//   (all of them with "order" -1, else those inside "minX".."maxX" and
+//   "minY".."maxY" whose order-map byte is "order"), under pass id "maptype";
+// - "apply": the planes of the band's destination rows turned into pixels; pixels
+//   that no splat reached keep what they were.
+// The engine's grid must have the source's size (and its planes the destination's,
+// for "apply"); otherwise, and without an engine, nothing is done.
+
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "FilterTransformWarpEngine.h"
+#include "KernelBand.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using FilterTransformWarpEngine::TransformWarp;
+
+// A displaced position truncated toward zero, held within what an int holds.
+int warpWhole(double v)
+{
+    if (!(v > -1e9))
+        return std::isnan(v) ? 0 : -1000000000;
+    return v < 1e9 ? int(v) : 1000000000;
+}
+
+// One channel of an accumulated pixel: the sum over the weight in single
+// precision, truncated, within 0..255.
+int warpChannel(float sum, float weight)
+{
+    const float q = sum / weight;
+    if (!(q > 0.0f))
+        return 0;
+    return q >= 256.0f ? 255 : int(q);
+}
+
+bool warpFitsSource(const TransformWarp &engine, const FilterThreadWorkerReq *req)
+{
+    return engine.warpMap && engine.gridSize == QSize(req->srcWidth, req->srcHeight);
+}
+
+void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, TransformWarp &e)
+{
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
+    if (rows.first >= rows.last || !warpFitsSource(e, req))
+        return;
+    const int W = e.gridSize.width();
+    const int H = e.gridSize.height();
+    // A pair of lists is read only when both are there at the grid's size.
+    const bool sides = e.leftList.size() == size_t(H) && e.rightList.size() == size_t(H);
+    const bool ends = e.topList.size() == size_t(W) && e.bottomList.size() == size_t(W);
+    int overX = 0;
+    int overY = 0;
+    for (int y = rows.first; y < rows.last; ++y) {
+        const double v = H > 1 ? double(y) / (H - 1) : 0.0;
+        double *fx = e.warpMapX + qint64(y) * W;
+        double *fy = e.warpMapY + qint64(y) * W;
+        const QPointF left = sides ? e.leftList[size_t(y)] : QPointF();
+        const QPointF right = sides ? e.rightList[size_t(y)] : QPointF();
+        for (int x = 0; x < W; ++x) {
+            const double u = W > 1 ? double(x) / (W - 1) : 0.0;
+            double dx = fx[x];
+            double dy = fy[x];
+            if (sides) {
+                dx += left.x() * (1 - u) + right.x() * u;
+                dy += left.y() * (1 - u) + right.y() * u;
+            }
+            if (ends) {
+                const QPointF top = e.topList[size_t(x)];
+                const QPointF bottom = e.bottomList[size_t(x)];
+                dx += top.x() * (1 - v) + bottom.x() * v;
+                dy += top.y() * (1 - v) + bottom.y() * v;
+            }
+            fx[x] = dx;
+            fy[x] = dy;
+            const int X = warpWhole(x + dx);
+            const int Y = warpWhole(y + dy);
+            overX = std::max({overX, X - W, -X});
+            overY = std::max({overY, Y - H, -Y});
+        }
+        runner->stepProgress();
+    }
+    std::lock_guard<std::mutex> lock(e.mutex);
+    if (overX > e.offsetX)
+        e.offsetX = overX;
+    if (overY > e.offsetY)
+        e.offsetY = overY;
+}
+
+void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                   TransformWarp &e)
+{
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
+    if (rows.first >= rows.last || !warpFitsSource(e, req) || !e.outBuffer
+        || req->srcBytesPerLine != req->srcWidth * 4)
+        return;
+    const int W = e.gridSize.width();
+    const auto *pixels = reinterpret_cast<const quint32 *>(req->src);
+    const int order = band.value(QStringLiteral("order")).toInt();
+    const int id = band.value(QStringLiteral("maptype")).toInt();
+    // Splats of neighbouring bands reach the same output rows: each band holds the
+    // stripes of rows it writes (TransformWarp::SplatLock).
+    TransformWarp::SplatLock lock(e);
+    if (order == -1) {
+        for (int y = rows.first; y < rows.last; ++y) {
+            for (int x = 0; x < W; ++x)
+                e.drawWarp(lock, pixels, x, y, id);
+            runner->stepProgress();
+        }
+        return;
+    }
+    const int minX = std::max(band.value(QStringLiteral("minX")).toInt(), 0);
+    const int maxX = std::min(band.value(QStringLiteral("maxX")).toInt(), W - 1);
+    const int minY = band.value(QStringLiteral("minY")).toInt();
+    const int maxY = band.value(QStringLiteral("maxY")).toInt();
+    const unsigned char wanted = static_cast<unsigned char>(order & 0xFF);
+    for (int y = rows.first; y < rows.last; ++y) {
+        if (e.outOrder && y >= minY && y <= maxY) {
+            const unsigned char *orderRow = e.outOrder + qint64(y) * W;
+            for (int x = minX; x <= maxX; ++x) {
+                if (orderRow[x] == wanted)
+                    e.drawWarp(lock, pixels, x, y, id);
+            }
+        }
+        runner->stepProgress();
+    }
+}
+
+void warpApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+               const TransformWarp &e)
+{
+    const int startY = band.value(QStringLiteral("startY")).toInt();
+    const int endY = band.value(QStringLiteral("endY")).toInt();
+    runner->initProgress(req, startY, endY);
+    const int Wo = req->dstWidth;
+    if (!req->dst || !e.outBuffer || e.outSize != QSize(Wo, req->dstHeight))
+        return;
+    const int first = std::max(startY, 0);
+    const int last = std::min(endY, req->dstHeight);
+    for (int y = first; y < last; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(req->dst + qint64(y) * req->dstBytesPerLine);
+        const qint64 rowStart = qint64(y) * Wo;
+        for (int x = 0; x < Wo; ++x) {
+            const qint64 i = rowStart + x;
+            const float w = e.outWeight[i];
+            if (w == 0.0f)
+                continue;
+            const int a = warpChannel(e.outAlpha[i], w);
+            const int r = std::min(warpChannel(e.outRed[i], w), a);
+            const int g = std::min(warpChannel(e.outGreen[i], w), a);
+            const int b = std::min(warpChannel(e.outBlue[i], w), a);
+            line[x] = quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+        }
+        runner->stepProgress();
+    }
+}
+
+void kernelWarp(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    auto *engine = static_cast<TransformWarp *>(band.value(QStringLiteral("engine")).value<void *>());
+    if (!engine)
+        return;
+    const QString func = band.value(QStringLiteral("func")).toString();
+    if (func == QLatin1String("calc"))
+        warpCalc(req, band, runner, *engine);
+    else if (func == QLatin1String("calcImage"))
+        warpCalcImage(req, band, runner, *engine);
+    else if (func == QLatin1String("apply"))
+        warpApply(req, band, runner, *engine);
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("Warp", kernelWarp, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addText(QStringLiteral("func"), QString())
+                     .addPointer(QStringLiteral("engine"), true)
+                     .addInt(QStringLiteral("order"), -1, -1, 255)
+                     .addInt(QStringLiteral("maptype"), 1, 0, 255)
+                     .addInt(QStringLiteral("minX"), 0, -1, 1 << 24)
+                     .addInt(QStringLiteral("maxX"), 0, -1, 1 << 24)
+                     .addInt(QStringLiteral("minY"), 0, -1, 1 << 24)
+                     .addInt(QStringLiteral("maxY"), 0, -1, 1 << 24));

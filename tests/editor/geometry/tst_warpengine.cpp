@@ -1,0 +1,475 @@
+// The mesh warp engine and its "Warp" kernel: what counts as a displacement, the
+// edge lists and single-point displacements of the bent edges, the order map of the
+// region that maps without folding, splatting, the kernel's passes and their
+// multi-band runs, and engines whose buffers cannot be had.
+#include "AddressSpaceLimit.h"
+#include "FilterTransformWarpEngine.h"
+#include "../kernels/KernelHarness.h"
+#include "LvTest.h"
+#include "WarpPasses.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+using FilterTransformWarpEngine::TransformWarp;
+
+namespace WarpEngineTest {
+
+// The order map as text, one line of digits per row.
+QString orderText(const TransformWarp &e)
+{
+    QStringList rows;
+    for (int y = 0; y < e.gridSize.height(); ++y) {
+        QString row;
+        for (int x = 0; x < e.gridSize.width(); ++x)
+            row += QString::number(e.outOrder[y * e.gridSize.width() + x]);
+        rows << row;
+    }
+    return rows.join('/');
+}
+
+bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
+{
+    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
+}
+
+QString text(const QPointF &p)
+{
+    return QStringLiteral("(%1, %2)").arg(p.x(), 0, 'g', 12).arg(p.y(), 0, 'g', 12);
+}
+
+// One pass of the kernel over the whole source.
+void runPass(FilterWorkerController &controller, TransformWarp &e, const QImage &src, QImage &dst,
+             const QVariantMap &keys)
+{
+    QVariantMap all = keys;
+    all.insert(QStringLiteral("engine"), QVariant::fromValue(static_cast<void *>(&e)));
+    dst = KernelHarness::run(controller, QStringLiteral("Warp"), FilterParamSpec::Bands::Rows, src, all, dst);
+}
+
+// The largest difference of one channel between two images of one size.
+int largestChannelDifference(const QImage &a, const QImage &b)
+{
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = KernelHarness::at(a, x, y), q = KernelHarness::at(b, x, y);
+            for (int shift : {0, 8, 16, 24})
+                most = qMax(most, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+        }
+    }
+    return most;
+}
+
+} // namespace WarpEngineTest
+
+using namespace WarpEngineTest;
+
+class TstWarpEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A field or planes that cannot be had leave the engine without a size or
+    // planes, and everything after that does nothing, instead of the process
+    // ending. First in the class: no filter thread has a malloc arena yet.
+    void buffersThatCannotBeHad()
+    {
+        TransformWarp e;
+        {
+            const LvTest::AddressSpaceLimit limit(quint64(64) << 20);
+            QVERIFY(limit.isSet());
+            QVERIFY(!e.setSize(QSize(8000, 6000)));
+            QCOMPARE(e.gridSize, QSize(-1, -1));
+            QVERIFY(!e.warpMap);
+            QVERIFY(e.setSize(QSize(40, 30)));
+            QVERIFY(!e.makeOutBuffer(8000, 6000));
+            QCOMPARE(e.outSize, QSize(-1, -1));
+            QVERIFY(!e.outBuffer);
+        }
+        const quint32 pixels[40 * 30] = {};
+        e.drawWarp(pixels, 5, 5, 1);
+        QVERIFY(e.makeOutBuffer(40, 30));
+        QVERIFY(!e.setSize(QSize(0, 30)));
+        QVERIFY(!e.warpMap && !e.outBuffer);
+        QCOMPARE(e.outSize, QSize(-1, -1));
+    }
+
+    // Coordinates up to 1e-12 in size are no displacement; the left and right test
+    // sees the corners and control points 0 to 3, the top and bottom one the corners
+    // and control points 4 to 7.
+    void changeTests_data()
+    {
+        QTest::addColumn<int>("corner");  // -1: none
+        QTest::addColumn<int>("control"); // -1: none
+        QTest::addColumn<QPointF>("value");
+        QTest::addColumn<bool>("leftRight");
+        QTest::addColumn<bool>("topBottom");
+        QTest::newRow("all zero") << -1 << -1 << QPointF() << false << false;
+        QTest::newRow("1e-12 is zero") << 0 << -1 << QPointF(1e-12, -1e-12) << false << false;
+        QTest::newRow("1.1e-12 corner") << 3 << -1 << QPointF(0, 1.1e-12) << true << true;
+        QTest::newRow("control 0") << -1 << 0 << QPointF(-1.1e-12, 0) << true << false;
+        QTest::newRow("control 3") << -1 << 3 << QPointF(0, 2) << true << false;
+        QTest::newRow("control 4") << -1 << 4 << QPointF(0, 30) << false << true;
+        QTest::newRow("control 7") << -1 << 7 << QPointF(-5, 0) << false << true;
+    }
+    void changeTests()
+    {
+        QFETCH(int, corner);
+        QFETCH(int, control);
+        QFETCH(QPointF, value);
+        QFETCH(bool, leftRight);
+        QFETCH(bool, topBottom);
+        TransformWarp e;
+        QVERIFY(e.setSize(QSize(21, 11)));
+        QPointF corners[4], controls[8];
+        if (corner >= 0)
+            corners[corner] = value;
+        if (control >= 0)
+            controls[control] = value;
+        e.setEdge(corners[0], corners[1], corners[2], corners[3]);
+        e.setControlPoint(controls);
+        QCOMPARE(e.leftRightChanged(), leftRight);
+        QCOMPARE(e.topBottomChanged(), topBottom);
+        // transform() builds only the lists of a changed pair.
+        QVERIFY(e.transform() == e.warpMap);
+        QCOMPARE(e.leftList.size(), size_t(leftRight ? 11 : 0));
+        QCOMPARE(e.rightList.size(), size_t(leftRight ? 11 : 0));
+        QCOMPARE(e.topList.size(), size_t(topBottom ? 21 : 0));
+        QCOMPARE(e.bottomList.size(), size_t(topBottom ? 21 : 0));
+    }
+
+    // setEdge takes its corners clockwise and keeps them as top-left, top-right,
+    // bottom-left, bottom-right.
+    void edgeArgumentOrder()
+    {
+        TransformWarp e;
+        e.setEdge(QPointF(1, 2), QPointF(3, 4), QPointF(5, 6), QPointF(7, 8));
+        QCOMPARE(e.edge[0], QPointF(1, 2));
+        QCOMPARE(e.edge[1], QPointF(3, 4));
+        QCOMPARE(e.edge[2], QPointF(7, 8));
+        QCOMPARE(e.edge[3], QPointF(5, 6));
+    }
+
+    // The top list of a 101-column grid bent by control point 4 alone: at the middle
+    // the curve lies 0.375 right of the straight line (x = 0.5 W - 0.125 with the
+    // controls at W/3 and 2W/3) and 3 * 0.25 * 0.5 * 30 below it; the ends do not
+    // move. The scale multiplies the displacement, and a one-column or one-row grid
+    // samples its curves at their start.
+    void edgeLists_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPointF>("scale");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QPointF>("top");
+        QTest::newRow("middle") << QSize(101, 40) << QPointF(1, 1) << 50 << QPointF(0.375, 11.25);
+        QTest::newRow("first") << QSize(101, 40) << QPointF(1, 1) << 0 << QPointF(0, 0);
+        QTest::newRow("last") << QSize(101, 40) << QPointF(1, 1) << 100 << QPointF(0, 0);
+        QTest::newRow("scaled") << QSize(101, 40) << QPointF(2, 2) << 50 << QPointF(0.375, 22.5);
+        QTest::newRow("one column") << QSize(1, 40) << QPointF(1, 1) << 0 << QPointF(0, 0);
+    }
+    void edgeLists()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QPointF, scale);
+        QFETCH(int, entry);
+        QFETCH(QPointF, top);
+        TransformWarp e;
+        QVERIFY(e.setSize(size));
+        e.setScale(scale.x(), scale.y());
+        QPointF controls[8];
+        controls[4] = QPointF(0, 30);
+        e.setControlPoint(controls);
+        e.transform();
+        QVERIFY2(near(e.topList[size_t(entry)], top), qPrintable(text(e.topList[size_t(entry)])));
+        // The straight bottom edge has the same spacing along x and no bend.
+        QVERIFY2(near(e.bottomList[size_t(entry)], QPointF(top.x(), 0)), qPrintable(text(e.bottomList[size_t(entry)])));
+    }
+
+    // Single grid points: the top-left corner moves by the scaled corner
+    // displacement; a point of the top edge lands on the top curve (the top line
+    // spans W); on the bottom edge the straight line spans W - 1.
+    void warpPoints_data()
+    {
+        QTest::addColumn<int>("corner");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QPointF>("value");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QPointF>("displacement");
+        QTest::newRow("top-left corner") << 0 << -1 << QPointF(1.5, -2) << QPointF(0, 0) << QPointF(3, -6);
+        // Top curve of W = 100 (controls (33.33, 30) with the scale 3, (66.67, 0),
+        // end (99, 0)) at t = 0.25: x = 0.421875 * 33.33 + 0.140625 * 66.67
+        // + 0.015625 * 99 = 24.984375, y = 0.421875 * 30.
+        QTest::newRow("top edge") << -1 << 4 << QPointF(0, 10) << QPointF(25, 0)
+                                  << QPointF(24.984375 - 25, 12.65625);
+        // Bottom-right corner moved 10 right (times 2): the bottom curve at 0.5 is
+        // 0.375 * 100 + 0.125 * 119 = 52.375 against 0.5 * (99 + 20) on the line;
+        // half of the right edge's 20 is added, and the sides lie 1 above.
+        QTest::newRow("bottom edge") << 3 << -1 << QPointF(10, 0) << QPointF(50, 50)
+                                     << QPointF(10 + 52.375 - 59.5, -1);
+    }
+    void warpPoints()
+    {
+        QFETCH(int, corner);
+        QFETCH(int, control);
+        QFETCH(QPointF, value);
+        QFETCH(QPointF, point);
+        QFETCH(QPointF, displacement);
+        TransformWarp e;
+        QVERIFY(e.setSize(QSize(100, 50)));
+        e.setScale(2, 3);
+        QPointF corners[4], controls[8];
+        if (corner >= 0)
+            corners[corner] = value;
+        if (control >= 0)
+            controls[control] = value;
+        e.setEdge(corners[0], corners[1], corners[3], corners[2]);
+        e.setControlPoint(controls);
+        e.updateWarpPath();
+        const QPointF got = e.getWarpPoint(point);
+        QVERIFY2(near(got, displacement, 1e-9), qPrintable(text(got)));
+    }
+
+    // Pair displacements: the horizontal share grows from 0 at the left edge to the
+    // full move at the pair's column and falls toward the right edge, by column only.
+    void pairDisplacements()
+    {
+        TransformWarp e;
+        e.setScale(2, 1);
+        e.setWarpList({QPointF(1, 1), QPointF(2, 1), QPointF(7, 7)}, QPointF(1, 0));
+        QCOMPARE(e.warpList.size(), 3);
+        QCOMPARE(e.warpList[1], QPointF(6, 1));
+        std::vector<double> field(2 * 6 * 2, 0.5);
+        e.makeWarpList(field.data(), 6, 2);
+        // P = (4, 1), Q = (6, 1): x / 4 left of column 4, 1 - (x - 4) / 2 from there,
+        // times the move of 2.
+        const double expected[6] = {0, 0.5, 1, 1.5, 2, 1};
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                QCOMPARE(field[size_t(y * 6 + x)], 0.5 + expected[x]);
+                QCOMPARE(field[size_t(12 + y * 6 + x)], 0.5);
+            }
+        }
+    }
+
+    // The order map is 2 where the rows and the columns run in order from the
+    // centre, 0 elsewhere: the border always, and beyond a fold. A two-row grid
+    // has no row below its centre row to compare with, so its rightward column
+    // sweep ends at once; one row or column gives no 2 at all.
+    void orderMap_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("foldColumn"); // moved 1.5 left, or -1
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("5 x 4") << QSize(5, 4) << -1 << "00000/02220/02220/00000";
+        QTest::newRow("5 x 2") << QSize(5, 2) << -1 << "00000/02200";
+        QTest::newRow("5 x 1") << QSize(5, 1) << -1 << "00000";
+        QTest::newRow("1 x 4") << QSize(1, 4) << -1 << "0/0/0/0";
+        QTest::newRow("fold") << QSize(7, 5) << 5 << "0000000/0222000/0222000/0222000/0000000";
+    }
+    void orderMap()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, foldColumn);
+        QFETCH(QString, expected);
+        TransformWarp e;
+        QVERIFY(e.setSize(size));
+        if (foldColumn >= 0) {
+            for (int y = 0; y < size.height(); ++y)
+                e.warpMapX[y * size.width() + foldColumn] = -1.5;
+        }
+        QVERIFY(e.makeOutOrder());
+        QCOMPARE(orderText(e), expected);
+    }
+
+    // An undisplaced interior pixel adds weight 1 at its own place, 0.25 at its four
+    // neighbours and nothing at the diagonals; splats of one pass add up, a later
+    // pass replaces the sums where it reaches and leaves the rest; the offsets move
+    // the splat; a 1 x 1 grid has no neighbour and draws nothing.
+    void splatting()
+    {
+        TransformWarp e;
+        QVERIFY(e.setSize(QSize(6, 5)));
+        QVERIFY(e.makeOutBuffer(6, 5));
+        quint32 pixels[30];
+        std::fill(pixels, pixels + 30, 0x80402010u);
+        auto weight = [&e](int x, int y) { return e.outWeight[y * 6 + x]; };
+        e.drawWarp(pixels, 2, 2, 1);
+        QCOMPARE(weight(2, 2), 1.0f);
+        for (const QPoint &n : {QPoint(1, 2), QPoint(3, 2), QPoint(2, 1), QPoint(2, 3)})
+            QCOMPARE(weight(n.x(), n.y()), 0.25f);
+        for (const QPoint &d : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3), QPoint(4, 2)})
+            QCOMPARE(weight(d.x(), d.y()), 0.0f);
+        QCOMPARE(e.outRed[2 * 6 + 2], 64.0f);
+        QCOMPARE(e.outAlpha[2 * 6 + 3], 32.0f);
+        QCOMPARE(int(e.outOwner[2 * 6 + 3]), 1);
+
+        e.drawWarp(pixels, 2, 2, 1);
+        QCOMPARE(weight(2, 2), 2.0f);
+        e.drawWarp(pixels, 3, 2, 2);
+        QCOMPARE(weight(3, 2), 1.0f);   // replaced
+        QCOMPARE(weight(2, 2), 0.25f);  // replaced
+        QCOMPARE(weight(2, 1), 0.5f);   // out of pass 2's reach
+        QCOMPARE(int(e.outOwner[2 * 6 + 2]), 2);
+
+        e.transformOutBufferClear(6, 5);
+        QCOMPARE(weight(3, 2), 0.0f);
+        e.offsetX = 2;
+        e.offsetY = 1;
+        e.drawWarp(pixels, 1, 1, 3);
+        QCOMPARE(weight(3, 2), 1.0f);
+        QCOMPARE(weight(4, 2), 0.25f);
+
+        TransformWarp single;
+        QVERIFY(single.setSize(QSize(1, 1)));
+        QVERIFY(single.makeOutBuffer(3, 3));
+        single.offsetX = single.offsetY = 1;
+        single.drawWarp(pixels, 0, 0, 1);
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(single.outWeight[i], 0.0f);
+    }
+
+    // "calc" adds the edge lists into the field (left and right by column, top and
+    // bottom by row) and raises the offsets to the farthest overflow; a pixel moved
+    // 10 past the left border gives an x offset of 10.
+    void kernelCalc_data()
+    {
+        QTest::addColumn<int>("corner");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QPointF>("value");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QPointF>("field");
+        QTest::addColumn<QPointF>("offsets");
+        QTest::newRow("top bent, middle") << -1 << 4 << QPointF(0, 30) << QPoint(50, 0) << QPointF(0.375, 11.25)
+                                          << QPointF(0, 0);
+        QTest::newRow("top bent, half way") << -1 << 4 << QPointF(0, 30) << QPoint(50, 25)
+                                            << QPointF(0.375, 5.625) << QPointF(0, 0);
+        QTest::newRow("top bent, bottom row") << -1 << 4 << QPointF(0, 30) << QPoint(50, 50)
+                                              << QPointF(0.375, 0) << QPointF(0, 0);
+        QTest::newRow("corner out left") << 0 << -1 << QPointF(-10, 0) << QPoint(0, 0) << QPointF(-10, 0)
+                                         << QPointF(10, 0);
+        QTest::newRow("corner out below") << 2 << -1 << QPointF(0, 7.5) << QPoint(0, 50) << QPointF(0, 7.5)
+                                          << QPointF(0, 6);
+    }
+    void kernelCalc()
+    {
+        QFETCH(int, corner);
+        QFETCH(int, control);
+        QFETCH(QPointF, value);
+        QFETCH(QPoint, at);
+        QFETCH(QPointF, field);
+        QFETCH(QPointF, offsets);
+        const QImage src = KernelHarness::randomPremultiplied(101, 51, 3);
+        TransformWarp e;
+        QVERIFY(e.setSize(src.size()));
+        QPointF corners[4], controls[8];
+        if (corner >= 0)
+            corners[corner] = value;
+        if (control >= 0)
+            controls[control] = value;
+        e.setEdge(corners[0], corners[1], corners[3], corners[2]);
+        e.setControlPoint(controls);
+        e.transform();
+        FilterWorkerController controller(4);
+        QImage dst = src;
+        runPass(controller, e, src, dst, {{"func", "calc"}});
+        const int i = at.y() * 101 + at.x();
+        QVERIFY2(near(QPointF(e.warpMapX[i], e.warpMapY[i]), field),
+                 qPrintable(text(QPointF(e.warpMapX[i], e.warpMapY[i]))));
+        QCOMPARE(QPointF(e.offsetX, e.offsetY), offsets);
+        QCOMPARE(dst, src);
+    }
+
+    // "calcImage" with an order splats exactly the pixels of the rectangle whose
+    // order byte matches (as the engine's own splats of those pixels would);
+    // "apply" writes only pixels that some splat reached; an unknown "func" does
+    // nothing.
+    void kernelOrderPassAndApply()
+    {
+        const QImage src = KernelHarness::randomPremultiplied(40, 30, 7);
+        TransformWarp e, reference;
+        for (TransformWarp *engine : {&e, &reference}) {
+            QVERIFY(engine->setSize(src.size()));
+            QVERIFY(engine->makeOutBuffer(40, 30));
+            QVERIFY(engine->makeOutOrder());
+            for (int y = 0; y < 30; ++y) {
+                for (int x = 0; x < 40; ++x)
+                    engine->outOrder[y * 40 + x] = (x * 7 + y * 3) % 5 == 0 ? 2 : 0;
+            }
+        }
+        const auto *pixels = reinterpret_cast<const quint32 *>(src.constBits());
+        for (int y = 4; y <= 20; ++y) {
+            for (int x = 10; x <= 25; ++x) {
+                if (reference.outOrder[y * 40 + x] == 2)
+                    reference.drawWarp(pixels, x, y, 6);
+            }
+        }
+        FilterWorkerController controller(4);
+        QImage dst(40, 30, QImage::Format_ARGB32_Premultiplied);
+        dst.fill(0x44332211);
+        const QImage before = dst.copy();
+        runPass(controller, e, src, dst,
+                {{"func", "calcImage"}, {"order", 2}, {"maptype", 6}, {"minX", 10}, {"maxX", 25}, {"minY", 4},
+                 {"maxY", 20}});
+        for (int i = 0; i < 40 * 30; ++i) {
+            QCOMPARE(e.outWeight[i], reference.outWeight[i]);
+            QCOMPARE(e.outGreen[i], reference.outGreen[i]);
+            QCOMPARE(int(e.outOwner[i]), int(reference.outOwner[i]));
+        }
+        QCOMPARE(dst, before);
+        runPass(controller, e, src, dst, {{"func", "Apply"}});
+        QCOMPARE(dst, before);
+        runPass(controller, e, src, dst, {{"func", "apply"}});
+        int written = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QRgb p = KernelHarness::at(dst, x, y);
+                if (e.outWeight[y * 40 + x] == 0) {
+                    QCOMPARE(p, QRgb(0x44332211));
+                    continue;
+                }
+                ++written;
+                const int i = y * 40 + x;
+                const int a = qBound(0, int(e.outAlpha[i] / e.outWeight[i]), 255);
+                QCOMPARE(int(qAlpha(p)), a);
+                QVERIFY(qRed(p) <= a && qGreen(p) <= a && qBlue(p) <= a);
+                QCOMPARE(int(qGreen(p)), qMin(a, int(e.outGreen[i] / e.outWeight[i])));
+            }
+        }
+        QVERIFY(written > 0);
+    }
+
+    // The whole warp of a 640 x 480 image with every handle moved, in eight row
+    // bands on eight filter threads, equals the one-band run within 1 per channel,
+    // in both renderings; the result grows by the overflow and is no plain copy.
+    void bandsAgreeWithOneBand_data()
+    {
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("order map and quadrants") << false;
+        QTest::newRow("one pass") << true;
+    }
+    void bandsAgreeWithOneBand()
+    {
+        QFETCH(bool, transparent);
+        const QImage src = KernelHarness::randomPremultiplied(640, 480, 11);
+        const WarpPasses::Handles handles = WarpPasses::allMoved(src.size());
+        FilterWorkerController eight(8), one(1);
+        const QImage banded = WarpPasses::run(eight, src, handles, transparent);
+        const QImage whole = WarpPasses::run(one, src, handles, transparent);
+        QVERIFY(!banded.isNull());
+        QCOMPARE(banded.size(), whole.size());
+        QVERIFY(banded.width() > src.width() && banded.height() > src.height());
+        QVERIFY(largestChannelDifference(banded, whole) <= 1);
+        // The middle of the result is covered, not left transparent.
+        int covered = 0, sampled = 0;
+        for (int y = banded.height() / 3; y < 2 * banded.height() / 3; y += 7) {
+            for (int x = banded.width() / 3; x < 2 * banded.width() / 3; x += 7, ++sampled)
+                covered += qAlpha(KernelHarness::at(banded, x, y)) > 0 ? 1 : 0;
+        }
+        QVERIFY2(covered * 10 >= sampled * 9, qPrintable(QStringLiteral("%1 of %2").arg(covered).arg(sampled)));
+    }
+};
+
+LV_TEST_CLASS(TstWarpEngine)
+#include "tst_warpengine.moc"
