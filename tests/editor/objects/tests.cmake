@@ -11,3 +11,14 @@ target_link_libraries(lv_editor_symbols_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_symbols_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/symbols_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_symbols_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Objects of the test kind with shadows, mirroring and a perspective quad on the
+# editor's photo, on a real display per theme, into build/artifacts/.
+add_executable(lv_editor_objectbase_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_objectbase_shot.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_objectbase_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot
+                                                             ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(lv_editor_objectbase_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_objectbase_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/objectbase_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_objectbase_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,0 +1,3 @@
+#include "EditorObjectEventHandler.h"
+
+EditorObjectEventHandler::~EditorObjectEventHandler() = default;
