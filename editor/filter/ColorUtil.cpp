@@ -5,6 +5,7 @@
 #include "IMGColorProfile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -25,11 +26,23 @@ int roundToByte(double v)
     return r < 255.0 ? int(r) : 255;
 }
 
-// sRGB channel to linear light, times 100.
-double linear(int c)
+// sRGB channel to linear light, times 100; from a table, since the Lab kernels
+// convert every pixel of an image.
+double linearOf(int c)
 {
     const double x = c / 255.0;
     return (x > 0.04045 ? std::pow((x + 0.055) / 1.055, 2.4) : x / 12.92) * 100.0;
+}
+
+double linear(int c)
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = linearOf(i);
+        return t;
+    }();
+    return c >= 0 && c < 256 ? table[size_t(c)] : linearOf(c);
 }
 
 double encode(double v)

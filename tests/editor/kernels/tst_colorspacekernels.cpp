@@ -1,0 +1,150 @@
+#include "LvTest.h"
+
+#include "ColorUtil.h"
+#include "KernelFixtures.h"
+
+#include <cstring>
+
+using namespace KernelFixtures;
+using namespace KernelHarness;
+
+namespace {
+
+// The Lab table that "Rgb2LAB" fills for an image; the destination must stay as
+// it was.
+std::vector<float> labTableByKernel(const QImage &src, int threads = 3)
+{
+    std::vector<float> lab(size_t(src.width()) * src.height() * 3, -999.0f);
+    const QImage before = src.copy();
+    QImage marker(src.size(), src.format());
+    marker.fill(0x12345678);
+    const QImage out = runRows("Rgb2LAB", src, {{"labTable", pointer(lab.data())}}, threads, marker);
+    if (!firstDifference(out, marker).isEmpty())
+        lab.clear();
+    return lab;
+}
+
+} // namespace
+
+class TstColorSpaceKernels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Packed HSV: hue code in red, saturation in green, value in blue, alpha kept.
+    void toHsv_data()
+    {
+        QTest::addColumn<QRgb>("pixel");
+        QTest::addColumn<QRgb>("packed");
+        QTest::newRow("grey") << qRgba(90, 90, 90, 200) << qRgba(0, 0, 90, 200);
+        QTest::newRow("black") << qRgb(0, 0, 0) << qRgb(0, 0, 0);
+        QTest::newRow("red, hue 0") << qRgb(255, 0, 0) << qRgb(1, 255, 255);
+        QTest::newRow("hue 359") << qRgb(255, 0, 4) << qRgb(254, 255, 255);
+        QTest::newRow("hue 180, half saturation") << qRgb(100, 200, 200) << qRgb(128, 127, 200);
+    }
+    void toHsv()
+    {
+        QFETCH(QRgb, pixel);
+        QFETCH(QRgb, packed);
+        const QImage out = runRows("Rgb2HSV", rowOf({pixel, pixel}), {});
+        QCOMPARE(at(out, 1, 0), packed);
+    }
+
+    // Round trips of the packed forms, and the decoding of hue codes.
+    void backToRgb_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QRgb>("packed");
+        QTest::addColumn<QRgb>("rgb");
+        QTest::newRow("HSV grey") << "HSV2Rgb" << qRgba(0, 0, 90, 200) << qRgba(90, 90, 90, 200);
+        int r, g, b;
+        ColorUtil::HsvToRgb(358, 255, 255, r, g, b);
+        QTest::newRow("HSV code 254 is hue 358") << "HSV2Rgb" << qRgb(254, 255, 255) << qRgb(r, g, b);
+        // Code 255 is hue 360, which is red.
+        QTest::newRow("HSV code 255") << "HSV2Rgb" << qRgb(255, 255, 255) << qRgb(255, 0, 0);
+        QTest::newRow("HSV transparent") << "HSV2Rgb" << qRgba(128, 255, 255, 0) << qRgba(0, 0, 0, 0);
+        QTest::newRow("HSV colours within alpha") << "HSV2Rgb" << qRgba(1, 255, 255, 100) << qRgba(100, 0, 0, 100);
+        QTest::newRow("YUV grey") << "YUV2Rgb" << qRgb(77, 128, 128) << qRgb(77, 77, 77);
+        QTest::newRow("YUV transparent") << "YUV2Rgb" << qRgba(200, 30, 220, 0) << qRgba(0, 0, 0, 0);
+        QTest::newRow("YUV colours within alpha") << "YUV2Rgb" << qRgba(200, 128, 128, 150) << qRgba(150, 150, 150, 150);
+    }
+    void backToRgb()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QRgb, packed);
+        QFETCH(QRgb, rgb);
+        QCOMPARE(at(runRows(kernel, rowOf({packed}), {}), 0, 0), rgb);
+    }
+
+    // Grey, Y and packed YUV against the shared conversions, every pixel of a
+    // random image, over several bands.
+    void packedFormsFollowTheConversions()
+    {
+        const QImage src = randomPremultiplied(37, 11, 5);
+        const QImage hsv = runRows("Rgb2HSV", src, {}, 4);
+        const QImage grey = runRows("Rgb2HSV", src, {{"vonly", true}}, 4);
+        const QImage yuv = runRows("Rgb2YUV", src, {}, 4);
+        const QImage luma = runRows("Rgb2YUV", src, {{"yonly", true}}, 4);
+        const QImage back = runRows("HSV2Rgb", hsv, {}, 4);
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb s = at(src, x, y);
+                int h, sat, v, Y, u, vv;
+                ColorUtil::RgbToHsv(qRed(s), qGreen(s), qBlue(s), h, sat, v);
+                ColorUtil::RgbToYuv(qRed(s), qGreen(s), qBlue(s), Y, u, vv);
+                const int l = ColorUtil::getL(qRed(s), qGreen(s), qBlue(s));
+                QCOMPARE(qAlpha(at(hsv, x, y)), qAlpha(s));
+                QCOMPARE(qGreen(at(hsv, x, y)), sat);
+                QCOMPARE(qBlue(at(hsv, x, y)), v);
+                QCOMPARE(at(grey, x, y), qRgba(l, l, l, qAlpha(s)));
+                QCOMPARE(at(yuv, x, y), qRgba(Y, u, vv, qAlpha(s)));
+                QCOMPARE(at(luma, x, y), qRgba(Y, Y, Y, qAlpha(s)));
+                // Back from HSV: the hue comes back as h or h - 1 (the code's
+                // step is 361 / 255 degrees), greys exactly.
+                const QRgb b = at(back, x, y);
+                QList<QRgb> allowed;
+                for (int hue : {h, h < 0 ? h : h - 1}) {
+                    int r, g, bb;
+                    ColorUtil::HsvToRgb(hue, sat, v, r, g, bb);
+                    const int a = qAlpha(s);
+                    allowed << qRgba(qMin(r, a), qMin(g, a), qMin(bb, a), a);
+                }
+                QVERIFY2(allowed.contains(b), qPrintable(QStringLiteral("%1 -> %2").arg(s, 8, 16).arg(b, 8, 16)));
+            }
+        }
+    }
+
+    void labOfWhiteAndBlack()
+    {
+        const std::vector<float> lab = labTableByKernel(rowOf({qRgb(255, 255, 255), qRgb(0, 0, 0)}));
+        QCOMPARE(lab.size(), size_t(6));
+        QVERIFY(qAbs(lab[0] - 100.0f) < 0.01f);
+        QVERIFY(qAbs(lab[1]) < 0.01f && qAbs(lab[2]) < 0.01f);
+        QCOMPARE(lab[3], 0.0f);
+    }
+
+    // The table is the per-pixel conversion, whatever the bands, and the distance
+    // kernels read it as they read one made pixel by pixel.
+    void labTableFeedsTheDistanceKernels()
+    {
+        const QImage src = randomPremultiplied(29, 13, 9);
+        const std::vector<float> reference = labTableOf(src);
+        for (int threads : {1, 5}) {
+            const std::vector<float> lab = labTableByKernel(src, threads);
+            QCOMPARE(lab.size(), reference.size());
+            QVERIFY(std::memcmp(lab.data(), reference.data(), lab.size() * sizeof(float)) == 0);
+        }
+        const std::vector<float> lab = labTableByKernel(src);
+        std::vector<float> a(size_t(src.width()) * src.height(), -1.0f), b = a;
+        for (int type : {1, 3}) {
+            runRows("LabDistance", src, {{"color", qRgb(30, 200, 60)}, {"type", type}, {"labTable", pointer(lab.data())},
+                                          {"dTable", pointer(a.data())}});
+            runRows("LabDistance", src, {{"color", qRgb(30, 200, 60)}, {"type", type},
+                                          {"labTable", pointer(reference.data())}, {"dTable", pointer(b.data())}});
+            QVERIFY(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+        }
+    }
+};
+
+LV_TEST_CLASS(TstColorSpaceKernels)
+#include "tst_colorspacekernels.moc"
