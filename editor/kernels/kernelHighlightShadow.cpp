@@ -56,8 +56,9 @@ struct HighlightShadowParams
 };
 
 // The lightness l of a pixel of alpha a under mask value m, after all shadow
-// passes and then all highlight passes.
-inline int shiftedLightness(int l, int a, int m, const HighlightShadowParams &p)
+// passes and then all highlight passes; with once, one pass of each, strengths
+// above 100 acting as 100.
+inline int shiftedLightness(int l, int a, int m, const HighlightShadowParams &p, bool once = false)
 {
     if (p.shadowAlpha > 0) {
         const int f = p.SH[m];
@@ -67,7 +68,7 @@ inline int shiftedLightness(int l, int a, int m, const HighlightShadowParams &p)
             const int target = l >= 128 ? 255 : (l * 255) >> 7;
             l = k < 100 ? l + k * (target - l) / 100 : target;
             amount -= 100;
-        } while (amount > 0);
+        } while (!once && amount > 0);
     }
     if (p.highlightAlpha > 0) {
         const int h = p.HL[m];
@@ -78,9 +79,33 @@ inline int shiftedLightness(int l, int a, int m, const HighlightShadowParams &p)
             const int target = l < 128 ? 0 : 255 - (((255 - l) * 255) >> 7);
             l = k < 100 ? l + k * (target - l) / 100 : target;
             amount -= 100;
-        } while (amount > 0);
+        } while (!once && amount > 0);
     }
     return l;
+}
+
+// The rows of the band, each pixel's lightness moved under the red channel of
+// maskRow(y)[maskColumn(x)].
+template <typename MaskRow>
+void highlightShadowRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, const HighlightShadowParams &p,
+                         bool once, int maskWidth, MaskRow maskRow, FilterThreadWorker *runner)
+{
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+        const uint32_t *mask = maskRow(y);
+        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        for (int x = 0, mx = 0; x < req->srcWidth; ++x, mx = mx + 1 == maskWidth ? 0 : mx + 1) {
+            const uint32_t s = src[x];
+            const int a = KernelBand::alphaOf(s);
+            int h, sat, l;
+            ColorUtil::RgbToHsl(KernelBand::redOf(s), KernelBand::greenOf(s), KernelBand::blueOf(s), h, sat, l);
+            l = shiftedLightness(l, a, KernelBand::redOf(mask[mx]), p, once);
+            int r, g, b;
+            ColorUtil::HslToRgb(h, sat, l, r, g, b);
+            dst[x] = KernelBand::clampedArgb(a, r, g, b);
+        }
+        runner->stepProgress();
+    }
 }
 
 void highlightShadowCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -89,22 +114,22 @@ void highlightShadowCpu(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     if (!p.maskFits(req))
         return;
-    for (int y = rows.first; y < rows.last; ++y) {
-        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
-        const auto *mask = reinterpret_cast<const uint32_t *>(p.mask->constScanLine(y));
-        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        for (int x = 0; x < req->srcWidth; ++x) {
-            const uint32_t s = src[x];
-            const int a = KernelBand::alphaOf(s);
-            int h, sat, l;
-            ColorUtil::RgbToHsl(KernelBand::redOf(s), KernelBand::greenOf(s), KernelBand::blueOf(s), h, sat, l);
-            l = shiftedLightness(l, a, KernelBand::redOf(mask[x]), p);
-            int r, g, b;
-            ColorUtil::HslToRgb(h, sat, l, r, g, b);
-            dst[x] = KernelBand::clampedArgb(a, r, g, b);
-        }
-        runner->stepProgress();
-    }
+    highlightShadowRows(req, rows, p, false, p.mask->width(), [&](int y) {
+        return reinterpret_cast<const uint32_t *>(p.mask->constScanLine(y));
+    }, runner);
+}
+
+// "Test": the same steps, each once, under a mask of any size tiled over the
+// image.
+void kernelHighlightShadowTiled(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const HighlightShadowParams p(band);
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (!p.mask || p.mask->depth() != 32 || p.mask->width() <= 0 || p.mask->height() <= 0)
+        return;
+    highlightShadowRows(req, rows, p, true, p.mask->width(), [&](int y) {
+        return reinterpret_cast<const uint32_t *>(p.mask->constScanLine(y % p.mask->height()));
+    }, runner);
 }
 
 // The whole image through "highshadow", which writes into the source buffer that
@@ -215,6 +240,15 @@ void kernelWhiteBlack(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
 } // namespace
 
 LV_FILTER_KERNEL("HighlightShadow", kernelHighlightShadow, true,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addPointer(QStringLiteral("pattern"), true)
+        .addInt(QStringLiteral("shadowAlpha"), 50, 0, kMaxAmount)
+        .addReal(QStringLiteral("shadowGamma"), 2.0, 0.0, kMaxGamma)
+        .addInt(QStringLiteral("highlightAlpha"), 50, 0, kMaxAmount)
+        .addReal(QStringLiteral("highlightGamma"), 3.0, 0.0, kMaxGamma));
+
+LV_FILTER_KERNEL("Test", kernelHighlightShadowTiled, false,
     FilterParamSpec()
         .setBands(FilterParamSpec::Bands::Rows)
         .addPointer(QStringLiteral("pattern"), true)

@@ -186,6 +186,70 @@ private Q_SLOTS:
         QCOMPARE(run("HighlightShadow", src, { { "pattern", pointer(&small) }, { "shadowAlpha", 50 } }, start), start);
     }
 
+    // "Test": the mask tiled over the image, each step once (a strength of 100 or
+    // more reaches the step's target and stops there).
+    void highlightShadowTiled_data()
+    {
+        QTest::addColumn<int>("shadow");
+        QTest::addColumn<int>("highlight");
+        QTest::newRow("both") << 80 << 40;
+        QTest::newRow("none") << 0 << 0;
+    }
+    void highlightShadowTiled()
+    {
+        QFETCH(int, shadow);
+        QFETCH(int, highlight);
+        const QImage src = randomPremultiplied(9, 4, 5);
+        const QVariantMap keys{{"shadowAlpha", shadow}, {"highlightAlpha", highlight}, {"shadowGamma", 2.0},
+                               {"highlightGamma", 3.0}};
+        auto withMask = [&](const QImage &mask) {
+            QVariantMap k = keys;
+            k.insert("pattern", pointer(&mask));
+            return k;
+        };
+        const QImage one = maskOf(1, 1, 255), full = maskOf(9, 4, 255), none = maskOf(9, 4, 0);
+        QImage stripes(2, 1, QImage::Format_ARGB32_Premultiplied);
+        setAt(stripes, 0, 0, qRgb(255, 0, 0));
+        setAt(stripes, 1, 0, qRgb(0, 255, 255));
+        const QImage uniform = run("HighlightShadow", src, withMask(full));
+        const QImage uniform0 = run("HighlightShadow", src, withMask(none));
+        QCOMPARE(pixelsOf(run("Test", src, withMask(one))), pixelsOf(uniform));
+        const QImage striped = run("Test", src, withMask(stripes));
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 9; ++x)
+                QCOMPARE(at(striped, x, y), at(x % 2 ? uniform0 : uniform, x, y));
+        }
+        if (shadow == 0 && highlight == 0) {
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 9; ++x) {
+                    const QRgb p = at(src, x, y);
+                    int h, s, l, r, g, b;
+                    ColorUtil::RgbToHsl(qRed(p), qGreen(p), qBlue(p), h, s, l);
+                    ColorUtil::HslToRgb(h, s, l, r, g, b);
+                    const int a = qAlpha(p);
+                    QCOMPARE(at(striped, x, y), qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a));
+                }
+            }
+        }
+    }
+
+    // One step at most: 250 brightens as 100 does (64 -> 127), where
+    // "HighlightShadow" runs three passes (254).
+    void highlightShadowTiledStepsOnce()
+    {
+        const QImage src = filledThresholdkernels(3, 2, greyThresholdkernels(255, 64));
+        const QImage m = maskOf(1, 1, 255);
+        for (int shadow : {100, 250}) {
+            const QImage out = run("Test", src, {{"pattern", pointer(&m)}, {"shadowAlpha", shadow}, {"highlightAlpha", 0},
+                                                 {"shadowGamma", 1.0}, {"highlightGamma", 1.0}});
+            QCOMPARE(at(out, 2, 1), greyThresholdkernels(255, 127));
+        }
+        // An empty mask writes nothing.
+        const QImage empty;
+        const QImage start = filledThresholdkernels(3, 2, 0x12345678);
+        QCOMPARE(run("Test", src, {{"pattern", pointer(&empty)}, {"shadowAlpha", 50}}, start), start);
+    }
+
     void highlightShadowMask()
     {
         QImage src(4, 1, QImage::Format_ARGB32_Premultiplied);
