@@ -21,3 +21,6 @@ endfunction()
 lv_kernel_sheet(lv_denoise_sheet denoise_sheet)
 # The artistic effect kernels on the generated photo: effect-kernels-2.png.
 lv_kernel_sheet(lv_effect_sheet effect_sheet)
+# The colour-space, lens, resampling, light, paint-bucket and tiled highlight-and-
+# shadow kernels on the generated photo: effect-kernels-1.png.
+lv_kernel_sheet(lv_effect_sheet_1 effect_sheet_1)
