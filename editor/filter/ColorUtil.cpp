@@ -68,33 +68,6 @@ void toLab(unsigned int rgb, float &L, float &a, float &b)
 
 } // namespace
 
-void ColorUtil::RgbToHsv(int r, int g, int b, int &h, int &s, int &v)
-{
-    const int max = qMax(r, qMax(g, b));
-    const int min = qMin(r, qMin(g, b));
-    const int diff = max - min;
-    v = max;
-    if (diff == 0) {
-        h = -1;
-        s = 0;
-        return;
-    }
-    s = diff * 255 / max;
-    double f;
-    if (r == max)
-        f = double(g - b) / diff;
-    else if (g == max)
-        f = double(b - r) / diff + 2.0;
-    else
-        f = double(r - g) / diff + 4.0;
-    double H = 60.0 * f;
-    if (H < 0.0)
-        H += 360.0;
-    else if (H >= 360.0)
-        H -= 360.0;
-    h = int(H);
-}
-
 void ColorUtil::HsvToRgb(int h, int s, int v, int &r, int &g, int &b)
 {
     if (h < 0 || s == 0) {

@@ -9,9 +9,9 @@
 // composition modes are stored. Everything is static and stateless, so any thread
 // may call it. Channels are ints 0..255; hues are degrees 0..359, -1 for a grey.
 //
-// The conversions the band kernels run once per pixel (HSL, YUV) are inline and
-// integer or single precision in a fixed order, so that a kernel's OpenCL program
-// can give the same values.
+// The conversions the band kernels run once per pixel (HSL, RGB to HSV, YUV) are
+// inline; HSL and YUV are integer or single precision in a fixed order, so that a
+// kernel's OpenCL program can give the same values.
 class ColorUtil
 {
 public:
@@ -51,7 +51,7 @@ public:
     static inline void RgbToHsl(int r, int g, int b, int &h, int &s, int &l);
     static inline void HslToRgb(int h, int s, int l, int &r, int &g, int &b);
     // HSV: hue 0..359 (-1 grey), saturation and value 0..255.
-    static void RgbToHsv(int r, int g, int b, int &h, int &s, int &v);
+    static inline void RgbToHsv(int r, int g, int b, int &h, int &s, int &v);
     static void HsvToRgb(int h, int s, int v, int &r, int &g, int &b);
     // JPEG-style luma with scaled colour differences centred on 128, all 0..255.
     static inline void RgbToYuv(int r, int g, int b, int &y, int &u, int &v);
@@ -181,6 +181,33 @@ inline void ColorUtil::HslToRgb(int h, int s, int l, int &r, int &g, int &b)
     r = channel(_hslComponent(p, q, tr));
     g = channel(_hslComponent(p, q, tg));
     b = channel(_hslComponent(p, q, tb));
+}
+
+inline void ColorUtil::RgbToHsv(int r, int g, int b, int &h, int &s, int &v)
+{
+    const int max = qMax(r, qMax(g, b));
+    const int min = qMin(r, qMin(g, b));
+    const int diff = max - min;
+    v = max;
+    if (diff == 0) {
+        h = -1;
+        s = 0;
+        return;
+    }
+    s = diff * 255 / max;
+    double f;
+    if (r == max)
+        f = double(g - b) / diff;
+    else if (g == max)
+        f = double(b - r) / diff + 2.0;
+    else
+        f = double(r - g) / diff + 4.0;
+    double H = 60.0 * f;
+    if (H < 0.0)
+        H += 360.0;
+    else if (H >= 360.0)
+        H -= 360.0;
+    h = int(H);
 }
 
 inline void ColorUtil::RgbToYuv(int r, int g, int b, int &y, int &u, int &v)
