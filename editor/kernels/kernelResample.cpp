@@ -99,13 +99,13 @@ ResampleAxis lanczosAxis(int from, int to)
 class FilteredRows
 {
 public:
-    FilteredRows(const FilterThreadWorkerReq *req, const ResampleAxis &columns, const float *toGamma, int slots)
+    FilteredRows(const FilterThreadWorkerReq *req, const ResampleAxis &columns, const float *toGamma, int ringSize)
         : mReq(req)
         , mColumns(columns)
         , mToGamma(toGamma)
         , mWidth(req->dstWidth)
-        , mRows(size_t(slots), -1)
-        , mData(size_t(slots) * size_t(req->dstWidth) * 4)
+        , mRows(size_t(ringSize), -1)
+        , mData(size_t(ringSize) * size_t(req->dstWidth) * 4)
     {
     }
 

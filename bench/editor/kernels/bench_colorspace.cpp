@@ -5,6 +5,7 @@
 // (colorspace_vs_opencv.sh).
 #include "BenchKernels.h"
 #include "CoBrush.h"
+#include "FilterScaleEngine.h"
 
 #include "../../ProcessMemory.h"
 
@@ -119,31 +120,11 @@ void BM_Distortion(benchmark::State &state)
     measured(state, src, [&] { return runSized(src, run); });
 }
 
-const std::vector<float> &toGamma()
-{
-    static const std::vector<float> t = [] {
-        std::vector<float> v(256);
-        for (int i = 0; i < 256; ++i)
-            v[size_t(i)] = float(std::pow(i / 255.0, 2.2));
-        return v;
-    }();
-    return t;
-}
-
-const std::vector<uchar> &fromGamma()
-{
-    static const std::vector<uchar> t = [] {
-        std::vector<uchar> v(200001);
-        for (int i = 0; i <= 200000; ++i)
-            v[size_t(i)] = uchar(std::lround(255 * std::pow(i / 200000.0, 1 / 2.2)));
-        return v;
-    }();
-    return t;
-}
-
+// The image scaler's gamma tables.
 QVariantMap gammaKeys()
 {
-    return {{"togamma", pointer(toGamma().data())}, {"fromgamma", pointer(fromGamma().data())}};
+    const FilterScaleEngine::GammaTables t = FilterScaleEngine::gammaTables();
+    return {{"togamma", pointer(t.toLinear)}, {"fromgamma", pointer(t.fromLinear)}};
 }
 
 void BM_ScaleDownSupersample(benchmark::State &state)

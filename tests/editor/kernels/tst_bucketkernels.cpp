@@ -17,6 +17,15 @@ QImage bytesImage(int w, int h, const QList<int> &bytes)
     return image;
 }
 
+template <typename T>
+QList<T> repeated(int n, T value)
+{
+    QList<T> out;
+    for (int i = 0; i < n; ++i)
+        out << value;
+    return out;
+}
+
 QString colourBrush(QRgb colour, int opacity)
 {
     return CoBrush(QColor(colour), QString(), opacity).save();
@@ -48,8 +57,11 @@ QImage bucketUpdate(const QImage &src, const QVariantMap &keys, int rows, int th
 QRgb filledPixel(QRgb pixel, int maskByte, const QVariantMap &fill)
 {
     QVariantMap keys = fill;
-    keys.insert({{"x1", 0}, {"x2", 0}, {"y1", 0}, {"mask", bytesImage(1, 1, {maskByte})}});
-    return at(bucketUpdate(rowOf({pixel}), keys, 1), 0, 0);
+    keys.insert("x1", 0);
+    keys.insert("x2", 0);
+    keys.insert("y1", 0);
+    keys.insert("mask", bytesImage(1, 1, {maskByte}));
+    return KernelHarness::at(bucketUpdate(rowOf({pixel}), keys, 1), 0, 0);
 }
 
 } // namespace
@@ -64,7 +76,7 @@ private Q_SLOTS:
         const QImage mask = bytesImage(10, 1, {0, 0, 255, 0, 0, 0, 0, 0, 7, 0});
         const QImage bits = runRows("BucketCompress", mask, {}, 1, bytesImage(2, 1, {0x55, 0x55}));
         QCOMPARE(maskRow(bits, 0), (QList<int>{0x20, 0x80}));
-        const QImage back = runRows("BucketRestore", bits, {}, 1, bytesImage(10, 1, QList<int>(10, 255)));
+        const QImage back = runRows("BucketRestore", bits, {}, 1, bytesImage(10, 1, repeated(10, 255)));
         QCOMPARE(maskRow(back, 0), (QList<int>{0, 0, 255, 0, 0, 0, 0, 0, 255, 0}));
     }
 
@@ -140,7 +152,7 @@ private Q_SLOTS:
         setAt(pattern, 1, 0, qRgb(2, 2, 2));
         setAt(pattern, 0, 1, qRgb(3, 3, 3));
         setAt(pattern, 1, 1, qRgb(4, 4, 4));
-        const QImage src = imageOf(3, 3, QList<QRgb>(9, qRgb(100, 100, 100)));
+        const QImage src = imageOf(3, 3, repeated<QRgb>(9, qRgb(100, 100, 100)));
         QVariantMap keys{{"x1", 0}, {"x2", 2}, {"y1", 0}, {"brush", patternBrush()}, {"pattern", pointer(&pattern)},
                          {"mask", bytesImage(3, 3, {0, 0, 0, 0, 255, 0, 0, 0, 0})}};
         const QImage out = bucketUpdate(src, keys, 3);
@@ -158,12 +170,12 @@ private Q_SLOTS:
     void rectangleIsClippedToImageAndMask()
     {
         const int W = 8, H = 5, guard = 64;
-        const QImage src = imageOf(W, H, QList<QRgb>(W * H, qRgb(10, 20, 30)));
+        const QImage src = imageOf(W, H, repeated<QRgb>(W * H, qRgb(10, 20, 30)));
         std::vector<quint32> buffer(size_t(W * H + 2 * guard), 0xdeadbeefu);
         std::memcpy(buffer.data() + guard, src.constBits(), size_t(W * H * 4));
         // Mask pixel (mx, my) stands for image pixel (mx - 5, my - 3): columns 0 .. 5
         // and rows 0 .. 2 of the image.
-        const QImage mask = bytesImage(11, 6, QList<int>(66, 0));
+        const QImage mask = bytesImage(11, 6, repeated(66, 0));
         bucketUpdate(src,
                      {{"x1", -5}, {"x2", 40}, {"y1", -3}, {"xOffset", 0}, {"yOffset", 0}, {"mask", mask},
                       {"brush", colourBrush(qRgb(200, 100, 0), 255)}},

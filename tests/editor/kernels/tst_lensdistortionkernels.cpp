@@ -41,7 +41,7 @@ QImage lensByHand(const QImage &src, const QImage &start, double k, bool barrel,
             const double a = f == 0 ? 1 : std::atan(f) / f;
             const double sx = cx + dx * a * zx, sy = cy + dy * a * zy;
             const bool inside = r <= R && sx > -1e-9 && sy > -1e-9 && sx < W - 1 + 1e-9 && sy < H - 1 + 1e-9;
-            const QRgb p = at(src, x, y);
+            const QRgb p = KernelHarness::at(src, x, y);
             if (!inside) {
                 if (fringe)
                     setAt(out, x, y, p);
@@ -122,11 +122,12 @@ private Q_SLOTS:
         distortionZoomFactors(40, 30, zx, zy, crop, k);
         const QImage expected = lensByHand(src, markedLike(src), k, k < 0, zx, zy, false, 0);
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
-        if (k > 0 && !crop)
+        // Barrel without crop keeps the corners, so the edges' middles fall outside.
+        if (k < 0 && !crop)
             QVERIFY(pixelsOf(out).contains(kUnwritten));
         QImage written = out;
         for (int i = 0; i < written.width() * written.height(); ++i) {
-            if (at(written, i % 40, i / 40) == kUnwritten)
+            if (KernelHarness::at(written, i % 40, i / 40) == kUnwritten)
                 setAt(written, i % 40, i / 40, 0);
         }
         QVERIFY(premultipliedValid(written));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         const QImage src = randomPremultiplied(40, 30, 8);
         for (const QVariantMap &keys : {QVariantMap{{"amount", 25}, {"crop", true}}, QVariantMap{{"amount", -25}}}) {
             const QImage out = runRows("Distortion", src, keys, 3, markedLike(src));
-            QCOMPARE(at(out, 0, 0), at(src, 0, 0));
+            QCOMPARE(KernelHarness::at(out, 0, 0), KernelHarness::at(src, 0, 0));
         }
     }
 

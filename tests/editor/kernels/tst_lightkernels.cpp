@@ -12,7 +12,7 @@ namespace {
 
 constexpr QRgb kMarker = 0x11223344;
 
-QImage filled(const QSize &size, QRgb value)
+QImage filledLight(const QSize &size, QRgb value)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(value);
@@ -67,18 +67,18 @@ private Q_SLOTS:
     void lensflareSkipsBlackAndReflectIgnoresBrightness()
     {
         const QImage src = rowOf({qRgb(0, 0, 0), qRgba(0, 0, 0, 0), qRgb(200, 80, 40), qRgba(60, 50, 10, 90)});
-        const QImage start = filled(src.size(), kMarker);
+        const QImage start = filledLight(src.size(), kMarker);
         const QImage brighter = runRows("LensflarePrepare", src, {{"brightness", 60}}, 2, start);
         const QImage darker = runRows("LensflarePrepare", src, {{"brightness", -60}}, 2, start);
-        QCOMPARE(at(brighter, 0, 0), kMarker);
-        QCOMPARE(at(brighter, 1, 0), kMarker);
-        QVERIFY(at(brighter, 2, 0) != at(darker, 2, 0));
-        QCOMPARE(at(darker, 2, 0), qRgb(80, 32, 16));
-        QVERIFY(qRed(at(brighter, 3, 0)) <= 90);
+        QCOMPARE(KernelHarness::at(brighter, 0, 0), kMarker);
+        QCOMPARE(KernelHarness::at(brighter, 1, 0), kMarker);
+        QVERIFY(KernelHarness::at(brighter, 2, 0) != KernelHarness::at(darker, 2, 0));
+        QCOMPARE(KernelHarness::at(darker, 2, 0), qRgb(80, 32, 16));
+        QVERIFY(qRed(KernelHarness::at(brighter, 3, 0)) <= 90);
         const QImage reflectA = runRows("LensflarePrepare", src, {{"brightness", 60}, {"reflect", true}}, 2, start);
         const QImage reflectB = runRows("LensflarePrepare", src, {{"brightness", -60}, {"reflect", true}}, 2, start);
         QCOMPARE(pixelsOf(reflectA), pixelsOf(reflectB));
-        QCOMPARE(at(reflectA, 2, 0), qRgb(200, 80, 40));
+        QCOMPARE(KernelHarness::at(reflectA, 2, 0), qRgb(200, 80, 40));
     }
 
     // Inside the beam the layer is black at the darkening alpha and the mask
@@ -99,17 +99,17 @@ private Q_SLOTS:
         QFETCH(int, diffuse);
         QFETCH(int, coreAlpha);
         QFETCH(int, edgeAlpha);
-        const QImage src = filled(QSize(60, 40), qRgb(9, 9, 9));
+        const QImage src = filledLight(QSize(60, 40), qRgb(9, 9, 9));
         QImage mask = clearMask(src.size());
         mask.fill(7);
         const QImage out = runRows("Lightbeam", src,
                                    {{"ambient", ambient}, {"diffuse", diffuse}, {"pad", 50}, {"ellipseParam", beam()},
                                     {"mask", pointer(&mask)}},
-                                   4, filled(src.size(), kMarker));
+                                   4, filledLight(src.size(), kMarker));
         int maxAlpha = -1, minAlpha = 256;
         for (int y = 0; y < 40; ++y) {
             for (int x = 0; x < 60; ++x) {
-                const QRgb p = at(out, x, y);
+                const QRgb p = KernelHarness::at(out, x, y);
                 if (!insideBeam(x, y)) {
                     QCOMPARE(p, kMarker);
                     QCOMPARE(int(mask.constScanLine(y)[x]), 7);
@@ -121,7 +121,7 @@ private Q_SLOTS:
             }
         }
         // The core (the inner ellipse) lies toward the beam's far end.
-        QCOMPARE(qAlpha(at(out, 41, 20)), coreAlpha);
+        QCOMPARE(qAlpha(KernelHarness::at(out, 41, 20)), coreAlpha);
         QCOMPARE(int(mask.constScanLine(20)[41]), 255);
         QCOMPARE(minAlpha, coreAlpha);
         // The outermost beam pixels come close to the edge's darkening.
@@ -132,14 +132,14 @@ private Q_SLOTS:
     // A handle dragged flat: nothing is written.
     void flatBeamWritesNothing()
     {
-        const QImage src = filled(QSize(60, 40), qRgb(9, 9, 9));
+        const QImage src = filledLight(QSize(60, 40), qRgb(9, 9, 9));
         for (double b : {0.0, -3.0}) {
             QImage mask = clearMask(src.size());
             QVariantMap ellipse = beam(b);
             const QImage out = runRows("Lightbeam", src,
                                        {{"ambient", 20}, {"diffuse", 50}, {"ellipseParam", ellipse}, {"mask", pointer(&mask)}},
-                                       3, filled(src.size(), kMarker));
-            QCOMPARE(pixelsOf(out), pixelsOf(filled(src.size(), kMarker)));
+                                       3, filledLight(src.size(), kMarker));
+            QCOMPARE(pixelsOf(out), pixelsOf(filledLight(src.size(), kMarker)));
             QCOMPARE(maskRow(mask, 20), maskRow(clearMask(src.size()), 20));
         }
     }
@@ -152,10 +152,10 @@ private Q_SLOTS:
         mask.scanLine(0)[1] = 255;
         mask.scanLine(0)[2] = 128;
         const QImage out = runRows("LightbeamMask", layer, {{"mask", pointer(&mask)}}, 1, layer);
-        QCOMPARE(at(out, 0, 0), qRgba(0, 0, 0, 0));
-        QCOMPARE(at(out, 1, 0), qRgba(200, 100, 50, 220));
+        QCOMPARE(KernelHarness::at(out, 0, 0), qRgba(0, 0, 0, 0));
+        QCOMPARE(KernelHarness::at(out, 1, 0), qRgba(200, 100, 50, 220));
         // 220 · (128 / 255)² = 55.4
-        QCOMPARE(at(out, 2, 0), qRgba(55, 55, 50, 55));
+        QCOMPARE(KernelHarness::at(out, 2, 0), qRgba(55, 55, 50, 55));
     }
 };
 

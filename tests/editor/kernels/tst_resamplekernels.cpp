@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "FilterScaleEngine.h"
 #include "KernelFixtures.h"
 
 #include <cmath>
@@ -20,15 +21,11 @@ struct GammaTables
     QVariantMap keys() const { return {{"togamma", pointer(to.data())}, {"fromgamma", pointer(from.data())}}; }
 };
 
-// Gamma 2.2 there and back.
-GammaTables gamma22()
+// The image scaler's gamma 2.2 tables.
+QVariantMap scalerTables()
 {
-    GammaTables t;
-    for (int v = 0; v < 256; ++v)
-        t.to[size_t(v)] = float(std::pow(v / 255.0, 2.2));
-    for (int i = 0; i <= kLast; ++i)
-        t.from[size_t(i)] = uchar(std::lround(255 * std::pow(i / double(kLast), 1 / 2.2)));
-    return t;
+    const FilterScaleEngine::GammaTables t = FilterScaleEngine::gammaTables();
+    return {{"togamma", pointer(t.toLinear)}, {"fromgamma", pointer(t.fromLinear)}};
 }
 
 QImage resampled(const QString &kernel, const QImage &src, const QSize &size, const QVariantMap &keys, int threads = 3)
@@ -59,13 +56,13 @@ private Q_SLOTS:
     // At equal sizes every byte goes through the two tables and nothing else.
     void equalSizesOnlyConvert()
     {
-        const GammaTables t = gamma22();
+        const FilterScaleEngine::GammaTables t = FilterScaleEngine::gammaTables();
         const QImage src = randomPremultiplied(13, 9, 4);
-        const QImage out = resampled("ScaleDownSupersample", src, src.size(), t.keys());
+        const QImage out = resampled("ScaleDownSupersample", src, src.size(), scalerTables());
         for (int y = 0; y < src.height(); ++y) {
             for (int i = 0; i < src.width() * 4; ++i) {
                 const int v = src.constScanLine(y)[i];
-                QCOMPARE(int(out.constScanLine(y)[i]), int(t.from[size_t(int(kLast * t.to[size_t(v)]))]));
+                QCOMPARE(int(out.constScanLine(y)[i]), int(t.fromLinear[int(kLast * t.toLinear[v])]));
             }
         }
     }
@@ -99,7 +96,8 @@ private Q_SLOTS:
         QCOMPARE(bytes.count(int(t.from[size_t(entry)])), bytes.size());
     }
 
-    // A sharp edge rings: below 0 reads entry 0, above 1 the last entry.
+    // A sharp edge rings: below 0 reads entry 0, above 1 the last entry. The
+    // alpha, 254 everywhere, stays below 1 and reads 255 here.
     void lanczosRinging()
     {
         GammaTables t;
@@ -112,7 +110,7 @@ private Q_SLOTS:
         QImage src(12, 6, QImage::Format_ARGB32_Premultiplied);
         for (int x = 0; x < 12; ++x) {
             for (int y = 0; y < 6; ++y)
-                setAt(src, x, y, x < 6 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+                setAt(src, x, y, x < 6 ? qRgba(0, 0, 0, 254) : qRgba(254, 254, 254, 254));
         }
         const QImage out = resampled("ScaleUpLanczos", src, QSize(31, 15), t.keys());
         QSet<int> blues;
@@ -127,14 +125,13 @@ private Q_SLOTS:
     // The window stops before the last column and row.
     void lanczosLeavesTheLastColumnAndRow()
     {
-        const GammaTables t = gamma22();
         QImage src = randomPremultiplied(9, 7, 12);
-        const QImage before = resampled("ScaleUpLanczos", src, QSize(23, 16), t.keys());
+        const QImage before = resampled("ScaleUpLanczos", src, QSize(23, 16), scalerTables());
         for (int y = 0; y < 7; ++y)
             setAt(src, 8, y, qRgb(255, 255, 255));
         for (int x = 0; x < 9; ++x)
             setAt(src, x, 6, qRgba(0, 0, 0, 0));
-        const QImage after = resampled("ScaleUpLanczos", src, QSize(23, 16), t.keys(), 5);
+        const QImage after = resampled("ScaleUpLanczos", src, QSize(23, 16), scalerTables(), 5);
         QVERIFY2(firstDifference(before, after).isEmpty(), qPrintable(firstDifference(before, after)));
     }
 
@@ -152,7 +149,7 @@ private Q_SLOTS:
         const QImage random = randomPremultiplied(7, 7, 21);
         // Image bytes 1 .. 254.
         for (int i = 0; i < 49; ++i) {
-            const quint32 p = at(random, i % 7, i / 7);
+            const quint32 p = KernelHarness::at(random, i % 7, i / 7);
             quint32 q = 0;
             for (int k = 0; k < 4; ++k)
                 q |= (((p >> (8 * k)) & 255u) % 254u + 1u) << (8 * k);
