@@ -237,25 +237,22 @@ void kernelWhiteBlack(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     }
 }
 
+FilterParamSpec highlightShadowSpec()
+{
+    return FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addPointer(QStringLiteral("pattern"), true)
+        .addInt(QStringLiteral("shadowAlpha"), 50, 0, kMaxAmount)
+        .addReal(QStringLiteral("shadowGamma"), 2.0, 0.0, kMaxGamma)
+        .addInt(QStringLiteral("highlightAlpha"), 50, 0, kMaxAmount)
+        .addReal(QStringLiteral("highlightGamma"), 3.0, 0.0, kMaxGamma);
+}
+
 } // namespace
 
-LV_FILTER_KERNEL("HighlightShadow", kernelHighlightShadow, true,
-    FilterParamSpec()
-        .setBands(FilterParamSpec::Bands::Rows)
-        .addPointer(QStringLiteral("pattern"), true)
-        .addInt(QStringLiteral("shadowAlpha"), 50, 0, kMaxAmount)
-        .addReal(QStringLiteral("shadowGamma"), 2.0, 0.0, kMaxGamma)
-        .addInt(QStringLiteral("highlightAlpha"), 50, 0, kMaxAmount)
-        .addReal(QStringLiteral("highlightGamma"), 3.0, 0.0, kMaxGamma));
+LV_FILTER_KERNEL("HighlightShadow", kernelHighlightShadow, true, highlightShadowSpec());
 
-LV_FILTER_KERNEL("Test", kernelHighlightShadowTiled, false,
-    FilterParamSpec()
-        .setBands(FilterParamSpec::Bands::Rows)
-        .addPointer(QStringLiteral("pattern"), true)
-        .addInt(QStringLiteral("shadowAlpha"), 50, 0, kMaxAmount)
-        .addReal(QStringLiteral("shadowGamma"), 2.0, 0.0, kMaxGamma)
-        .addInt(QStringLiteral("highlightAlpha"), 50, 0, kMaxAmount)
-        .addReal(QStringLiteral("highlightGamma"), 3.0, 0.0, kMaxGamma));
+LV_FILTER_KERNEL("Test", kernelHighlightShadowTiled, false, highlightShadowSpec());
 
 LV_FILTER_KERNEL("HighlightShadowMask", kernelHighlightShadowMask, false,
     FilterParamSpec().setBands(FilterParamSpec::Bands::Rows));

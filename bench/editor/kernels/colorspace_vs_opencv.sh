@@ -11,6 +11,7 @@
 # we are faster. Our peak memory above the source is printed beside the image size.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
+here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
 peer_require bench_colorspace "$py" python3
 peer_opencv_threads
@@ -27,10 +28,12 @@ for name in "${names[@]}"; do
   peaks+=("$(ours_peak "$name" | tr ' ' '/')")
 done
 
-"$py" - "$work/image.bgra" "$work/mask.raw" "$width" "$height" "$threads" "${ours[@]}" "${peaks[@]}" <<'PY'
-import statistics, sys, time
+"$py" - "$here" "$work/image.bgra" "$work/mask.raw" "$width" "$height" "$threads" "${ours[@]}" "${peaks[@]}" <<'PY'
+import sys
+sys.path.insert(0, sys.argv.pop(1))
 import cv2
 import numpy as np
+from opencv_peer import median_ms
 
 raw, maskraw, width, height, threads = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
 ours = list(map(float, sys.argv[6:14]))
@@ -38,15 +41,6 @@ peaks = sys.argv[14:22]
 cv2.setNumThreads(threads)
 image = np.fromfile(raw, dtype=np.uint8).reshape(height, width, 4)
 mask = np.fromfile(maskraw, dtype=np.uint8).reshape(height, width)
-
-def median_ms(call, runs=7):
-    call()
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1000.0)
-    return statistics.median(times)
 
 bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
 bgrf = bgr.astype(np.float32) / 255.0

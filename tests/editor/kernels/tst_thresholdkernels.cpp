@@ -105,15 +105,22 @@ class TstThresholdKernels : public QObject
 
 private Q_SLOTS:
     // With both amounts 0 every pixel goes through HSL and back unchanged in
-    // lightness, and is clamped to its alpha.
+    // lightness, and is clamped to its alpha; "Test" as well.
+    void highlightShadowWithoutAmountsIsTheHslRoundTrip_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::newRow("HighlightShadow") << "HighlightShadow";
+        QTest::newRow("Test") << "Test";
+    }
     void highlightShadowWithoutAmountsIsTheHslRoundTrip()
     {
+        QFETCH(QString, kernel);
         QImage src = randomPremultiplied(41, 13, 7);
         // Colours above the alpha, so that the clamp shows.
         setAt(src, 0, 0, qRgba(250, 120, 30, 90));
         setAt(src, 1, 0, qRgba(10, 200, 255, 0));
         const QImage mask = randomPremultiplied(41, 13, 8);
-        const QImage out = run("HighlightShadow", src,
+        const QImage out = run(kernel, src,
             { { "pattern", pointer(&mask) }, { "shadowAlpha", 0 }, { "highlightAlpha", 0 }, { "shadowGamma", 2.0 },
                 { "highlightGamma", 3.0 } });
         for (int y = 0; y < src.height(); ++y) {
@@ -188,20 +195,10 @@ private Q_SLOTS:
 
     // "Test": the mask tiled over the image, each step once (a strength of 100 or
     // more reaches the step's target and stops there).
-    void highlightShadowTiled_data()
-    {
-        QTest::addColumn<int>("shadow");
-        QTest::addColumn<int>("highlight");
-        QTest::newRow("both") << 80 << 40;
-        QTest::newRow("none") << 0 << 0;
-    }
     void highlightShadowTiled()
     {
-        QFETCH(int, shadow);
-        QFETCH(int, highlight);
         const QImage src = randomPremultiplied(9, 4, 5);
-        const QVariantMap keys{{"shadowAlpha", shadow}, {"highlightAlpha", highlight}, {"shadowGamma", 2.0},
-                               {"highlightGamma", 3.0}};
+        const QVariantMap keys{{"shadowAlpha", 80}, {"highlightAlpha", 40}, {"shadowGamma", 2.0}, {"highlightGamma", 3.0}};
         auto withMask = [&](const QImage &mask) {
             QVariantMap k = keys;
             k.insert("pattern", pointer(&mask));
@@ -218,18 +215,6 @@ private Q_SLOTS:
         for (int y = 0; y < 4; ++y) {
             for (int x = 0; x < 9; ++x)
                 QCOMPARE(at(striped, x, y), at(x % 2 ? uniform0 : uniform, x, y));
-        }
-        if (shadow == 0 && highlight == 0) {
-            for (int y = 0; y < 4; ++y) {
-                for (int x = 0; x < 9; ++x) {
-                    const QRgb p = at(src, x, y);
-                    int h, s, l, r, g, b;
-                    ColorUtil::RgbToHsl(qRed(p), qGreen(p), qBlue(p), h, s, l);
-                    ColorUtil::HslToRgb(h, s, l, r, g, b);
-                    const int a = qAlpha(p);
-                    QCOMPARE(at(striped, x, y), qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a));
-                }
-            }
         }
     }
 
