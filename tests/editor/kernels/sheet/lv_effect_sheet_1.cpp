@@ -5,6 +5,7 @@
 // their own yet, so this sheet is where they are looked at.
 #include "CoBrush.h"
 #include "SheetPhoto.h"
+#include "FilterScaleEngine.h"
 #include "KernelHarness.h"
 
 #include <QGuiApplication>
@@ -53,20 +54,15 @@ struct EffectSheet
         return out;
     }
 
-    // Gamma 2.2 as the working space of the resampling kernels.
-    std::vector<float> toGamma = std::vector<float>(256);
-    std::vector<uchar> fromGamma = std::vector<uchar>(200001);
+    // The image scaler's gamma tables as the working space.
     QImage resampled(const QString &kernel, const QImage &src, const QSize &size)
     {
-        for (int v = 0; v < 256; ++v)
-            toGamma[size_t(v)] = float(std::pow(v / 255.0, 2.2));
-        for (int i = 0; i <= 200000; ++i)
-            fromGamma[size_t(i)] = uchar(std::lround(255 * std::pow(i / 200000.0, 1 / 2.2)));
+        const FilterScaleEngine::GammaTables t = FilterScaleEngine::gammaTables();
         QImage start(size, QImage::Format_ARGB32_Premultiplied);
         start.fill(0);
         return KernelHarness::run(controller, kernel, Bands::Rows, src,
-                                  {{"togamma", pointerOf(toGamma.data())}, {"fromgamma", pointerOf(fromGamma.data())}},
-                                  start, false);
+                                  {{"togamma", pointerOf(t.toLinear)}, {"fromgamma", pointerOf(t.fromLinear)}}, start,
+                                  false);
     }
 
     // The darkening layer and the mask of a beam from the upper left, the layer
@@ -104,12 +100,14 @@ struct EffectSheet
         }
         const QVariantMap rect{{"x1", 0}, {"x2", photo.width() - 1}, {"y1", 0}, {"mask", mask}};
         QVariantMap fill = rect;
-        fill.insert({{"brush", CoBrush(QColor(255, 140, 0), QString(), 255).save()}, {"blend", 2}});
+        fill.insert("brush", CoBrush(QColor(255, 140, 0), QString(), 255).save());
+        fill.insert("blend", 2);
         QImage sky(photo.size(), QImage::Format_Alpha8);
         for (int y = 0; y < sky.height(); ++y)
             std::memset(sky.scanLine(y), y < photo.height() * 2 / 5 ? 0 : 255, size_t(sky.width()));
         QVariantMap erase = rect;
-        erase.insert({{"mask", sky}, {"transparent", true}});
+        erase.insert("mask", sky);
+        erase.insert("transparent", true);
         return {items(photo, fill), items(photo, erase)};
     }
 
@@ -192,19 +190,19 @@ int main(int argc, char **argv)
         {QStringLiteral("Distortion 40"), s.rows(QStringLiteral("Distortion"), photo, {{"amount", 40}}, cleared(photo.size()))},
         {QStringLiteral("Distortion -40, crop"),
          s.rows(QStringLiteral("Distortion"), photo, {{"amount", -40}, {"crop", true}}, cleared(photo.size()))},
-        {QStringLiteral("ColorAberration redcyan 100"), s.rows(QStringLiteral("ColorAberration"), photo, {{"redcyan", 100}})},
-        {QStringLiteral("ColorAberration blueyellow -100"),
+        {QStringLiteral("Aberration redcyan 100"), s.rows(QStringLiteral("ColorAberration"), photo, {{"redcyan", 100}})},
+        {QStringLiteral("Aberration blueyellow -100"),
          s.rows(QStringLiteral("ColorAberration"), photo, {{"blueyellow", -100}})},
-        {QStringLiteral("ScaleDownSupersample 1/3"), s.resampled(QStringLiteral("ScaleDownSupersample"), photo, photo.size() / 3)},
-        {QStringLiteral("ScaleUpLanczos of 1/2 crop"),
+        {QStringLiteral("Supersample to 1/3"), s.resampled(QStringLiteral("ScaleDownSupersample"), photo, photo.size() / 3)},
+        {QStringLiteral("Lanczos of a 1/2 crop"),
          s.resampled(QStringLiteral("ScaleUpLanczos"), photo.copy(60, 40, 120, 82), photo.size())},
-        {QStringLiteral("LensflarePrepare hue 40, tint"),
+        {QStringLiteral("Lensflare hue 40, tint"),
          s.rows(QStringLiteral("LensflarePrepare"), photo,
                 {{"addhue", 40}, {"addsat", 30}, {"brightness", 20}, {"tint", true}, {"tintColor", qRgb(60, 120, 255)}}, photo)},
         {QStringLiteral("Lightbeam over the photo"), beam.first},
         {QStringLiteral("LightbeamMask"), beam.second},
-        {QStringLiteral("BucketUpdate multiply, disc"), bucket.first},
-        {QStringLiteral("BucketUpdate erase sky"), bucket.second},
+        {QStringLiteral("Bucket multiply, disc"), bucket.first},
+        {QStringLiteral("Bucket erase sky"), bucket.second},
         {QStringLiteral("BucketCompress + Restore"), s.bucketBits()},
         {QStringLiteral("Test, tiled mask"), s.tiledHighlightShadow()},
     };
