@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -170,6 +171,24 @@ void *newBuffer(size_t bytes)
     return std::malloc(bytes ? bytes : 1);
 }
 
+void *newZeroedBuffer(size_t count, size_t size)
+{
+    void *data = std::calloc(count, size);
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    // calloc has already checked count * size; a block this large is a fresh
+    // mapping that nothing has touched yet, so the advice takes effect at the first
+    // write of each whole huge page inside it.
+    const size_t bytes = count * size;
+    if (data && bytes >= size_t(4 * kHugePage)) {
+        const uintptr_t begin = (uintptr_t(data) + uintptr_t(kHugePage) - 1) & ~uintptr_t(kHugePage - 1);
+        const uintptr_t end = (uintptr_t(data) + bytes) & ~uintptr_t(kHugePage - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+    return data;
+}
+
 void BufferFree::operator()(void *p) const
 {
     std::free(p);
@@ -211,7 +230,7 @@ QImage newTransparentImage(const QSize &size, QImage::Format format)
     const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
     if (bytesPerLine > std::numeric_limits<int>::max())
         return QImage();
-    void *pixels = std::calloc(size_t(size.height()), size_t(bytesPerLine));
+    void *pixels = newZeroedBuffer(size_t(size.height()), size_t(bytesPerLine));
     if (!pixels)
         return QImage();
     QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), int(bytesPerLine), format, std::free,

@@ -33,6 +33,12 @@ QImage newTransparentImage(const QSize &size, QImage::Format format);
 // when the memory cannot be had.
 void *newBuffer(size_t bytes);
 
+// count zeroed elements of size bytes, from memory the system hands out already
+// zeroed (no clearing pass, untouched pages never faulted in), in transparent huge
+// pages when large; released with std::free. Null when the memory cannot be had or
+// the byte count overflows.
+void *newZeroedBuffer(size_t count, size_t size);
+
 struct BufferFree
 {
     void operator()(void *p) const;

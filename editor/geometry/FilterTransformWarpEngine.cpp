@@ -1,8 +1,9 @@
 #include "FilterTransformWarpEngine.h"
 
+#include "ImageUtil.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,14 +12,13 @@ namespace FilterTransformWarpEngine {
 
 namespace {
 
-// count zeroed elements, or null when they cannot be had (also when the byte
-// count overflows). Large blocks come as untouched zero pages.
+// count zeroed elements, or null when they cannot be had. The field and planes
+// are hundreds of megabytes for a photo: they come as untouched zero pages, in huge
+// pages where the system offers them, and the bands fault them in as they write.
 template <typename T>
 T *warpZeroed(qint64 count)
 {
-    if (count <= 0 || quint64(count) > SIZE_MAX / sizeof(T))
-        return nullptr;
-    return static_cast<T *>(std::calloc(size_t(count), sizeof(T)));
+    return count > 0 ? static_cast<T *>(ImageUtil::newZeroedBuffer(size_t(count), sizeof(T))) : nullptr;
 }
 
 // The point at Bezier parameter t of a path made by updateWarpPath(path, points):
@@ -483,36 +483,34 @@ unsigned char *TransformWarp::makeOutOrder()
     return outOrder;
 }
 
-QPointF TransformWarp::_displaced(int col, int row) const
-{
-    const qint64 i = qint64(row) * gridSize.width() + col;
-    return QPointF(col + warpMapX[i] + offsetX, row + warpMapY[i] + offsetY);
-}
-
 bool TransformWarp::_splatBox(int col, int row, Splat &s) const
 {
     const int W = gridSize.width();
     const int H = gridSize.height();
     if (!outBuffer || !warpMap || col < 0 || row < 0 || col >= W || row >= H)
         return false;
-    const QPointF p = _displaced(col, row);
-    double minX = p.x(), maxX = p.x(), minY = p.y(), maxY = p.y();
+    const qint64 at = qint64(row) * W + col;
+    const double px = col + warpMapX[at] + offsetX;
+    const double py = row + warpMapY[at] + offsetY;
+    double minX = px, maxX = px, minY = py, maxY = py;
     double m = 0;
-    for (int dy = -1; dy <= 1; ++dy) {
-        const int ny = row + dy;
-        if (ny < 0 || ny >= H)
-            continue;
-        for (int dx = -1; dx <= 1; ++dx) {
-            const int nx = col + dx;
-            if ((dx == 0 && dy == 0) || nx < 0 || nx >= W)
+    // The neighbours inside the grid.
+    const int left = col > 0 ? -1 : 0, right = col < W - 1 ? 1 : 0;
+    const int up = row > 0 ? -1 : 0, down = row < H - 1 ? 1 : 0;
+    for (int dy = up; dy <= down; ++dy) {
+        const double *nx = warpMapX + at + qint64(dy) * W;
+        const double *ny = warpMapY + at + qint64(dy) * W;
+        for (int dx = left; dx <= right; ++dx) {
+            if (dx == 0 && dy == 0)
                 continue;
-            const QPointF q = _displaced(nx, ny);
-            const double ddx = q.x() - p.x(), ddy = q.y() - p.y();
+            const double qx = (col + dx) + nx[dx] + offsetX;
+            const double qy = (row + dy) + ny[dx] + offsetY;
+            const double ddx = qx - px, ddy = qy - py;
             m = std::max(m, ddx * ddx + ddy * ddy);
-            minX = std::min(minX, q.x());
-            maxX = std::max(maxX, q.x());
-            minY = std::min(minY, q.y());
-            maxY = std::max(maxY, q.y());
+            minX = std::min(minX, qx);
+            maxX = std::max(maxX, qx);
+            minY = std::min(minY, qy);
+            maxY = std::max(maxY, qy);
         }
     }
     // No neighbour, or not a number anywhere: no output pixel lies within the radius.
@@ -530,8 +528,8 @@ bool TransformWarp::_splatBox(int col, int row, Splat &s) const
     };
     if (!(minX < outW) || !(maxX > -2.0) || !(minY < outH) || !(maxY > -2.0))
         return false;
-    s.px = p.x();
-    s.py = p.y();
+    s.px = px;
+    s.py = py;
     s.m = m;
     s.x0 = first(minX);
     s.x1 = last(maxX, outW);
@@ -550,6 +548,8 @@ void TransformWarp::_splat(const Splat &s, quint32 value, int id)
     const int outW = outSize.width();
     for (int y = s.y0; y <= s.y1; ++y) {
         const double ry = y - s.py;
+        if (!(ry * ry < s.m))
+            continue;
         const qint64 rowStart = qint64(y) * outW;
         for (int x = s.x0; x <= s.x1; ++x) {
             const double rx = x - s.px;

@@ -137,7 +137,6 @@ private:
     struct Splat;
     QPointF _e(int k) const;
     QPointF _k(int i) const;
-    QPointF _displaced(int col, int row) const;
     bool _splatBox(int col, int row, Splat &s) const;
     void _splat(const Splat &s, quint32 value, int id);
     void _releaseField();

@@ -11,6 +11,7 @@
 #include "FilterTransformWarpEngine.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "ImageUtil.h"
 
 #include <QImage>
 #include <QtMath>
@@ -92,9 +93,9 @@ public:
             e.offsetX = mx;
             e.offsetY = my;
         }
-        QImage out(W + 2 * mx, H + 2 * my, QImage::Format_ARGB32_Premultiplied);
-        out.fill(0);
-        if (!e.makeOutBuffer(out.width(), out.height()))
+        QImage out =
+            ImageUtil::newTransparentImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
+        if (out.isNull() || !e.makeOutBuffer(out.width(), out.height()))
             return result;
         req.setImages(image, out);
         keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
