@@ -1,6 +1,7 @@
 #include "BatchBottomFrame.h"
 
 #include "BackgroundBrushButton.h"
+#include "BatchSaveDialog.h"
 #include "BatchWidget.h"
 #include "CoConfig.h"
 #include "CoFix.h"
@@ -10,9 +11,11 @@
 #include "FS.h"
 #include "GraphicsView.h"
 #include "IMGImage.h"
+#include "HIconListModel.h"
 #include "MimeUtils.h"
 #include "ShareMenuRegistry.h"
 #include "Shortcut.h"
+#include "TnListModel.h"
 #include "ZoomSlider.h"
 
 #include <QAction>
@@ -94,6 +97,14 @@ BatchBottomFrame::BatchBottomFrame(BatchWidget *tab, const QList<QWidget *> &key
     mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("... ") + Shortcut::tooltip(openKey));
     connect(mOpenButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
     menuLayout->addWidget(mOpenButton);
+
+    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
+    mSaveButton = _menuButton(QStringLiteral("nav_save"), "save", "saveButton");
+    mSaveButton->setShortcut(saveKey);
+    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("... ") + Shortcut::tooltip(saveKey));
+    mSaveButton->setProperty("_emphasis", true);
+    connect(mSaveButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
+    menuLayout->addWidget(mSaveButton);
 
     mMoreButton = _menuButton(QStringLiteral("nav_more"), "moremenu", "moreButton");
     connect(mMoreButton, &CoIconButton::clicked, this, &BatchBottomFrame::onButtonClicked);
@@ -187,7 +198,7 @@ void BatchBottomFrame::setSourceEnabled(bool enabled)
 {
     for (QWidget *w : {static_cast<QWidget *>(mBackgroundButton), static_cast<QWidget *>(mZoomSlider),
                        static_cast<QWidget *>(mRotateLeftButton), static_cast<QWidget *>(mRotateRightButton),
-                       static_cast<QWidget *>(mCompareButton)})
+                       static_cast<QWidget *>(mCompareButton), static_cast<QWidget *>(mSaveButton)})
         w->setEnabled(enabled);
     mShowInfoAction->setEnabled(enabled);
     mLoadRecipeAction->setEnabled(enabled);
@@ -257,6 +268,8 @@ void BatchBottomFrame::onButtonClicked()
         mTab->rotateImage(90);
     } else if (source == mOpenButton) {
         mOpenPhotosAction->trigger();
+    } else if (source == mSaveButton) {
+        _saveAll();
     } else if (source == mMoreButton) {
         CoFix::fixHover(mMoreButton);
         const QSize menuSize = mMoreMenu->sizeHint();
@@ -275,6 +288,24 @@ void BatchBottomFrame::onMoreActionTriggered()
         _loadRecipe();
     else if (source == mSaveRecipeAction)
         _saveRecipe();
+}
+
+void BatchBottomFrame::_saveAll()
+{
+    // Photos inside a bundle must not get files written beside them.
+    bool inBundle = false;
+    const TnListModel *model = mTab->listModel();
+    for (int row = 0; row < model->rowCount() && !inBundle; ++row)
+        inBundle = FS::isBundlePath(model->index(row, 0).data(HIconListModel::StripFolderRole).toString());
+    auto *dialog = new BatchSaveDialog(!inBundle, window());
+    dialog->resize(dialog->sizeHint());
+    if (dialog->exec() == QDialog::Accepted) {
+        SaveLocationConfig location = dialog->locationConfig();
+        SaveNameConfig name = dialog->nameConfig();
+        SaveOptionConfig option = dialog->optionConfig();
+        mTab->startSave(&location, &name, &option);
+    }
+    dialog->deleteLater();
 }
 
 void BatchBottomFrame::_loadRecipe()

@@ -19,7 +19,7 @@ class ZoomSlider;
 
 // The bar under the batch editor's preview: background pattern, zoom, the size of
 // the photo before and after the recipe, turning left and right, the held compare,
-// open and the more menu (open photos, information, and the share items when the
+// open, saving every photo with the recipe (Ctrl+S) and the more menu (open photos, information, and the share items when the
 // sharing area supplies them). It keeps no document state: every command goes to
 // the tab.
 class BatchBottomFrame : public QFrame
@@ -76,6 +76,7 @@ private Q_SLOTS:
 private:
     CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
     void _openPhotos();
+    void _saveAll();
     void _loadRecipe();
     void _saveRecipe();
     // Asks for a recipe file to save or open; remembers its folder. Empty when cancelled.
@@ -90,6 +91,7 @@ private:
     QFrame *mMenuFrame;
     CoIconButton *mCompareButton;
     CoIconButton *mOpenButton;
+    CoIconButton *mSaveButton;
     CoIconButton *mMoreButton;
     CompareButtonHelper *mCompareHelper;
     QMenu *mMoreMenu;

@@ -302,6 +302,11 @@ void BatchWidget::compareImage(bool on)
     }
 }
 
+void BatchWidget::startSave(SaveLocationConfig *location, SaveNameConfig *name, SaveOptionConfig *option)
+{
+    mPrivate->startSave(location, name, option);
+}
+
 void BatchWidget::updateSizeInfo()
 {
     const QRectF bounds = mImageItem->boundingRect();

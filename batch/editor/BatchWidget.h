@@ -19,6 +19,9 @@ class HIconListContextMenuHelper;
 class HIconListView;
 class ImageInfoDialog;
 class QLabel;
+class SaveLocationConfig;
+class SaveNameConfig;
+class SaveOptionConfig;
 class TnListModel;
 class ZoomNavigation;
 
@@ -66,6 +69,8 @@ public:
     QImage imageForLight() const;
     // While on, the photo after the geometry steps, without decoration and objects.
     void compareImage(bool on);
+    // Saves every listed photo with the recipe (see BatchWidgetPrivate::startSave).
+    void startSave(SaveLocationConfig *location, SaveNameConfig *name, SaveOptionConfig *option);
 
     void updateSizeInfo();
     void updateNavigation();

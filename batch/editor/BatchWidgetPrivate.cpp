@@ -11,11 +11,16 @@
 #include "FilterWorker.h"
 #include "FilterWorkerRegistry.h"
 #include "FilterWorkerSet.h"
+#include "FS.h"
 #include "GraphicsView.h"
 #include "HIconListModel.h"
+#include "IMGExif.h"
 #include "IMGLoader.h"
+#include "ShowInFinderDialog.h"
+#include "TnListModel.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRect>
 
@@ -130,6 +135,9 @@ void BatchWidgetPrivate::loadImage(const QModelIndex &index, bool force, bool sh
 {
     if (!index.isValid())
         return;
+    // While saving, only the run's next row is loaded.
+    if (mMode == Mode::Save && (!mSaveRowWanted || QPersistentModelIndex(index) != mSaveRow))
+        return;
     if (mState != State::Idle) {
         // Loaded once the chain is idle, so that the preview follows the selection.
         mPendingRow = index;
@@ -141,6 +149,14 @@ void BatchWidgetPrivate::loadImage(const QModelIndex &index, bool force, bool sh
     if (!force && path == mRequestedPath)
         return;
     mRotation = index.data(HIconListModel::StripUserDataRole).toInt();
+    if (mMode == Mode::Save) {
+        mSaveRowWanted = false;
+        if (!_checkSaveSource(path))
+            return;
+        mSaveRowActive = true;
+        // The previous photo's pixels are not held while the next one decodes.
+        mSourceImage = IMG::Image();
+    }
     showWaiting(showProgress, 500);
     mState = State::Loading;
     mRequestedPath = path;
@@ -168,9 +184,16 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
         mState = State::Idle;
         hideWaiting();
         mOwner->setImage(QImage());
+        if (mSaveRowActive) {
+            mSaveRowActive = false;
+            _saveError(BatchSaveProgressDialog::ErrorCode::ReadError);
+            return;
+        }
         _becomeIdle();
         return;
     }
+    if (mSaveRowActive && !_prepareSaveOutput(image))
+        return;
     mGeometryImage = QImage();
     mCurveInput = QImage();
     startBatch(State::Geometry, false);
@@ -307,6 +330,15 @@ void BatchWidgetPrivate::processBatch(const QImage &image)
             mState = State::Idle;
             hideWaiting();
             mOwner->setImage(image);
+            if (mSaveRowActive) {
+                mSaveRowActive = false;
+                // A stopped run keeps the photo in the preview but saves nothing of it.
+                if (mStopSave)
+                    _endSave();
+                else
+                    saveImage();
+                return;
+            }
             _becomeIdle();
             return;
         }
@@ -355,6 +387,12 @@ void BatchWidgetPrivate::onProcessFinished(QImage image, ActionProperty, int fil
         // A failed or cancelled step ends the run: the preview keeps the last good image.
         mState = State::Idle;
         hideWaiting();
+        if (mSaveRowActive) {
+            // What the chain left is not the recipe's result: nothing is written.
+            mSaveRowActive = false;
+            _saveError(BatchSaveProgressDialog::ErrorCode::ProcessFailed);
+            return;
+        }
         CoToast::showMessage(CoToast::centerOfWidget(mOwner->graphicsView()),
                              tr("status/failed"), false, 0);
         _becomeIdle();
@@ -405,11 +443,17 @@ void BatchWidgetPrivate::onProgressChanged(int progress)
     int value = progress;
     if (total > 0)
         value = qBound(0, (progress + qMax(0, _startedActions() - 1) * 100) / total, 100);
-    setWaitingProgress(value);
+    if (mSaveRowActive && mSaveDialog)
+        mSaveDialog->setProgress(mSaveIndex - 1, value);
+    else
+        setWaitingProgress(value);
 }
 
 void BatchWidgetPrivate::_restart(State from)
 {
+    // A save run applies the recipe it started with.
+    if (mMode == Mode::Save)
+        return;
     if (mState != State::Idle) {
         if (mPendingStage == State::Idle || int(from) < int(mPendingStage))
             mPendingStage = from;
@@ -448,4 +492,185 @@ void BatchWidgetPrivate::onFilmChanged()
 void BatchWidgetPrivate::onLightChanged()
 {
     _restart(State::Light);
+}
+
+// ---- saving every photo ----
+
+void BatchWidgetPrivate::startSave(const SaveLocationConfig *location, const SaveNameConfig *name,
+                                   const SaveOptionConfig *option)
+{
+    mMode = Mode::Save;
+    mSaveIndex = 0;
+    mSaveLocation = location ? *location : SaveLocationConfig();
+    mSaveName = name ? *name : SaveNameConfig();
+    mSaveOption = option ? *option : SaveOptionConfig();
+    // Preview requests from before the run are answered by the run's own loads.
+    mHasPendingRow = false;
+    mPendingForce = false;
+    mPendingStage = State::Idle;
+    if (!mSaveDialog) {
+        mSaveDialog = new BatchSaveProgressDialog(mOwner);
+        connect(mSaveDialog, &BatchSaveProgressDialog::success, this, &BatchWidgetPrivate::onSaveSuccess);
+        connect(mSaveDialog, &BatchSaveProgressDialog::skip, this, &BatchWidgetPrivate::onSaveSkip);
+        connect(mSaveDialog, &BatchSaveProgressDialog::stop, this, &BatchWidgetPrivate::onSaveStop);
+    }
+    mSaveDialog->setup(mOwner->listModel()->rowCount());
+    mSaveDialog->show();
+    mStopSave = false;
+    mFirstSavedPath.clear();
+    showWaiting(false, -1);
+    if (EditorObjectLayer *layer = mOwner->objectControlItem())
+        layer->clearSelection();
+    processSave();
+}
+
+void BatchWidgetPrivate::processSave()
+{
+    if (mInProcessSave) {
+        mProcessSaveAgain = true;
+        return;
+    }
+    mInProcessSave = true;
+    do {
+        mProcessSaveAgain = false;
+        if (mMode != Mode::Save)
+            break;
+        const QAbstractItemModel *model = mOwner->listModel();
+        if (mSaveIndex >= model->rowCount()) {
+            stopSave(true);
+            break;
+        }
+        mSaveRow = model->index(mSaveIndex, 0);
+        mSaveRowWanted = true;
+        ++mSaveIndex;
+        loadImage(mSaveRow, true, false);
+    } while (mProcessSaveAgain);
+    mInProcessSave = false;
+}
+
+bool BatchWidgetPrivate::_checkSaveSource(const QString &path)
+{
+    using Code = BatchSaveProgressDialog::ErrorCode;
+    const QFileInfo source(path);
+    mSaveSourceName = source.fileName();
+    mSaveDialog->setFilename(mSaveSourceName, QString());
+    if (!source.exists()) {
+        _saveError(Code::NoSource);
+        return false;
+    }
+    if (!FS::getFileTime(path, mSaveCreated, mSaveModified)) {
+        _saveError(Code::ReadError);
+        return false;
+    }
+    mSaveFolder = mSaveLocation.apply(source.absolutePath());
+    const QFileInfo folder(mSaveFolder);
+    if (folder.exists() || folder.isSymLink()) {
+        // A link, also one to a folder, is not taken as the output folder.
+        if (folder.isSymLink() || !folder.isDir()) {
+            _saveError(Code::InvalidDestinationPath);
+            return false;
+        }
+    } else if (!QDir().mkdir(mSaveFolder)) {
+        _saveError(Code::MakeDirectory);
+        return false;
+    }
+    return true;
+}
+
+bool BatchWidgetPrivate::_prepareSaveOutput(const IMG::Image &image)
+{
+    const QDateTime taken = image.exif().dateTime();
+    const qint64 captureTime = taken.isValid() ? taken.toSecsSinceEpoch() : 0;
+    QString extension;
+    if (!mSaveOption.format.isEmpty()) {
+        mSaveFormat = mSaveOption.format;
+        extension = IMG::Image::extensionFromFormat(mSaveFormat);
+    } else {
+        mSaveFormat = image.format();
+        bool toJpeg = false;
+        if (!IMG::Image::isWritableFormat(mSaveFormat, &toJpeg)) {
+            if (!toJpeg) {
+                mState = State::Idle;
+                hideWaiting();
+                mSaveRowActive = false;
+                const int dot = mSourcePath.lastIndexOf(QLatin1Char('.'));
+                const QString suffix = dot < 0 ? QString() : mSourcePath.mid(dot + 1).toUpper();
+                _saveError(BatchSaveProgressDialog::ErrorCode::UnsupportedFormat, suffix);
+                return false;
+            }
+            mSaveFormat = QStringLiteral("jpeg");
+            extension = IMG::Image::extensionFromFormat(mSaveFormat);
+        }
+    }
+    // Without a recorded birth time the file's dates go by its modification time.
+    const qint64 fileTime = mSaveCreated > 0 ? mSaveCreated : mSaveModified;
+    mSaveFileName = mSaveName.apply(mSaveSourceName, extension, fileTime, captureTime);
+    mSaveDialog->setFilename(mSaveSourceName, mSaveFileName);
+    return true;
+}
+
+void BatchWidgetPrivate::saveImage()
+{
+    IMG::Image image(mOwner->makeImage());
+    const int quality = mSaveFormat == QLatin1String("jpeg") ? mSaveOption.jpegQuality : -1;
+    image.setExif(mSaveOption.keepExif ? mSourceImage.exif() : IMG::Exif());
+    if (mSaveOption.dpiEnabled)
+        image.setDpi(mSaveOption.dpi, mSaveOption.dpi);
+    else
+        image.setDpi(mSourceImage.dpi());
+    mSaveDialog->saveImage(mSaveIndex - 1, image, mSaveFolder + QLatin1Char('/') + mSaveFileName, mSaveFormat,
+                           quality, mSaveOption.keepFileTime, mSaveCreated, mSaveModified);
+}
+
+void BatchWidgetPrivate::_saveError(BatchSaveProgressDialog::ErrorCode code, const QVariant &argument)
+{
+    if (mStopSave) {
+        _endSave();
+        return;
+    }
+    mSaveDialog->error(code, argument);
+}
+
+void BatchWidgetPrivate::onSaveSuccess()
+{
+    if (mFirstSavedPath.isEmpty())
+        mFirstSavedPath = mSaveFolder + QLatin1Char('/') + mSaveFileName;
+    mSaveName.increaseSerialNumber();
+    processSave();
+}
+
+void BatchWidgetPrivate::onSaveSkip()
+{
+    mSaveName.increaseSerialNumber();
+    processSave();
+}
+
+void BatchWidgetPrivate::onSaveStop()
+{
+    if (mMode != Mode::Save)
+        return;
+    if (mState == State::Idle)
+        _endSave();
+    else
+        mStopSave = true;
+}
+
+void BatchWidgetPrivate::_endSave()
+{
+    mSaveDialog->hide();
+    hideWaiting();
+    mMode = Mode::Preview;
+    mSaveRow = QPersistentModelIndex();
+    mSaveRowWanted = false;
+    mSaveRowActive = false;
+}
+
+void BatchWidgetPrivate::stopSave(bool showResult)
+{
+    _endSave();
+    if (showResult && !mFirstSavedPath.isEmpty()) {
+        auto *notice = new ShowInFinderDialog(mFirstSavedPath, mOwner->window());
+        notice->exec();
+        delete notice;
+    }
 }

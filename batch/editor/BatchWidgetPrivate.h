@@ -1,7 +1,11 @@
 #pragma once
 
 #include "ActionProperty.h"
+#include "BatchSaveProgressDialog.h"
 #include "IMGImage.h"
+#include "SaveLocationConfig.h"
+#include "SaveNameConfig.h"
+#include "SaveOptionConfig.h"
 
 #include <QImage>
 #include <QList>
@@ -30,12 +34,19 @@ class Loader;
 // its stage instead of from the photo. Exactly one load or one operation is
 // outstanding at a time; a row or recipe change that arrives meanwhile waits until
 // the chain is idle. GUI thread only.
+//
+// A save run passes every row of the strip through the same chain, one photo at a
+// time: checks of the source and the output folder, decoding, output format and
+// name, the recipe, then the progress dialog writes the photo and answers with
+// success, skip or stop. While it runs the panel's changes and other rows are not
+// taken.
 class BatchWidgetPrivate : public QObject
 {
     Q_OBJECT
 
 public:
     enum class State { Loading = 0, Geometry, FilterGroup0, Curve, Film, Light, FilterGroup1, Idle };
+    enum class Mode { Preview = 0, Save = 1 };
 
     explicit BatchWidgetPrivate(BatchWidget *owner);
     ~BatchWidgetPrivate() override;
@@ -65,6 +76,19 @@ public:
     // filter of the section categoryIndex, run in groupId at order.
     void addFilterWorker(const QString &name, FilterWorker *worker, int groupId, int order, int categoryIndex);
 
+    // Saves every row with the recipe into the options' folder and names (copied;
+    // a null option counts as its defaults).
+    void startSave(const SaveLocationConfig *location, const SaveNameConfig *name, const SaveOptionConfig *option);
+    // Takes the next row of the run, or ends it after the last.
+    void processSave();
+    // Hands the finished photo to the progress dialog.
+    void saveImage();
+    // Ends the run; with showResult the notice follows when a file was written.
+    void stopSave(bool showResult);
+    Mode mode() const { return mMode; }
+    // Null before the first run.
+    BatchSaveProgressDialog *saveProgressDialog() const { return mSaveDialog; }
+
     void showWaiting(bool withProgress, int delay);
     void hideWaiting();
     void setWaitingProgress(int progress);
@@ -83,6 +107,9 @@ public Q_SLOTS:
     void onCurveChanged();
     void onFilmChanged();
     void onLightChanged();
+    void onSaveSuccess();
+    void onSaveSkip();
+    void onSaveStop();
 
 private:
     using FilterEntry = QPair<QString, QList<FilterBatchParameter *>>;
@@ -99,6 +126,15 @@ private:
     void _clearActionLists();
     int _totalActions() const;
     int _startedActions() const;
+    // Save mode, before decoding: false (after raising the error) when the row
+    // cannot be saved.
+    bool _checkSaveSource(const QString &path);
+    // Save mode, after decoding: the output format and name; false after an error.
+    bool _prepareSaveOutput(const IMG::Image &image);
+    // Asks the user about a photo of the run, or ends a run that was stopped.
+    void _saveError(BatchSaveProgressDialog::ErrorCode code, const QVariant &argument = QVariant());
+    // Hides the dialog and the run's overlay and returns to preview mode.
+    void _endSave();
 
     BatchWidget *mOwner;
     State mState = State::Idle;
@@ -131,6 +167,32 @@ private:
     bool mHasPendingRow = false;
     bool mPendingForce = false;
     State mPendingStage = State::Idle;
+
+    // The save run.
+    Mode mMode = Mode::Preview;
+    int mSaveIndex = 0;
+    SaveLocationConfig mSaveLocation;
+    SaveNameConfig mSaveName;
+    SaveOptionConfig mSaveOption;
+    // The row being saved; the chain's load of any other row is for the preview.
+    QPersistentModelIndex mSaveRow;
+    // processSave() asked for mSaveRow and its load has not begun.
+    bool mSaveRowWanted = false;
+    // The load or chain under way belongs to the photo being saved.
+    bool mSaveRowActive = false;
+    QString mSaveSourceName;
+    qint64 mSaveCreated = 0;
+    qint64 mSaveModified = 0;
+    QString mSaveFormat;
+    QString mSaveFolder;
+    QString mSaveFileName;
+    bool mStopSave = false;
+    QString mFirstSavedPath;
+    BatchSaveProgressDialog *mSaveDialog = nullptr;
+    // processSave() runs its rows in a loop instead of recursing through the
+    // answers that come at once (skipped for all).
+    bool mInProcessSave = false;
+    bool mProcessSaveAgain = false;
 
     IMG::Loader *mLoader;
     FilterProcessor *mProcessor;

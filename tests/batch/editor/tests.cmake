@@ -19,3 +19,22 @@ target_link_libraries(lv_batchrecipe_shot PRIVATE lv_app lv_batch Qt5::Test)
 add_dependencies(lv_batchrecipe_shot lv_bundle)
 lv_add_xvfb_test(NAME batch/editor/batchrecipe_screenshot SCREEN 1600x1440 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_batchrecipe_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The save run's progress dialog asking about a taken file over the tab, per theme.
+add_executable(lv_batchsave_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_batchsave_shot.cpp
+                                 ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_batchsave_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                     ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_batchsave_shot PRIVATE lv_app lv_batch Qt5::Test)
+add_dependencies(lv_batchsave_shot lv_bundle)
+lv_add_xvfb_test(NAME batch/editor/batchsave_screenshot SCREEN 1600x1000 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_batchsave_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Camera raw photos (a DNG written with libtiff) come from the image layer's tests.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::LV_TEST_TIFF)
+  pkg_check_modules(LV_TEST_TIFF REQUIRED IMPORTED_TARGET GLOBAL libtiff-4)
+endif()
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/MediaFixture.cpp)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF)

@@ -13,6 +13,7 @@
 #include "HIconListView.h"
 #include "TnListModel.h"
 #include "ZoomNavigation.h"
+#include "ZoomSlider.h"
 
 #include <QLabel>
 #include <QScrollBar>
