@@ -1,8 +1,10 @@
 // Waiting for the batch editor tab in its benchmarks, on the event loop.
 #pragma once
 
+#include "BatchControlFrame.h"
 #include "BatchWidget.h"
 #include "BatchWidgetPrivate.h"
+#include "FilterBatchParameter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,6 +23,21 @@ inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
+}
+
+// The panel's control of a generated filter's parameter, or null.
+inline QWidget *recipeControl(const BatchControlFrame *panel, const char *filter, const char *parameter)
+{
+    for (const BatchFilterRecord *record : panel->filterRecords()) {
+        if (record->name != QLatin1String(filter))
+            continue;
+        for (QWidget *widget : record->widgets) {
+            auto *p = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
+            if (p && p->name() == QLatin1String(parameter))
+                return widget;
+        }
+    }
+    return nullptr;
 }
 
 // Until the tab's chain has nothing to run.

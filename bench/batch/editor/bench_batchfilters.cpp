@@ -29,23 +29,9 @@ namespace {
 
 QString gFiltersPhoto;
 
-QWidget *filtersControl(const BatchControlFrame *panel, const char *filter, const char *parameter)
-{
-    for (const BatchFilterRecord *record : panel->filterRecords()) {
-        if (record->name != QLatin1String(filter))
-            continue;
-        for (QWidget *widget : record->widgets) {
-            auto *p = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
-            if (p && p->name() == QLatin1String(parameter))
-                return widget;
-        }
-    }
-    return nullptr;
-}
-
 bool filtersChooseLevel(const BatchControlFrame *panel, const char *filter, int level)
 {
-    auto *combo = qobject_cast<QComboBox *>(filtersControl(panel, filter, "amount"));
+    auto *combo = qobject_cast<QComboBox *>(BatchEditorBench::recipeControl(panel, filter, "amount"));
     const int index = combo ? combo->findData(level) : -1;
     if (index < 0)
         return false;
@@ -61,8 +47,8 @@ BatchWidget *filtersTab()
     auto *tab = new BatchWidget;
     tab->loadFiles({gFiltersPhoto});
     BatchControlFrame *panel = tab->controlFrame();
-    auto *saturation = qobject_cast<CoSliderBox *>(filtersControl(panel, "Color", "saturation"));
-    auto *contrast = qobject_cast<CoSliderBox *>(filtersControl(panel, "Color", "contrast"));
+    auto *saturation = qobject_cast<CoSliderBox *>(BatchEditorBench::recipeControl(panel, "Color", "saturation"));
+    auto *contrast = qobject_cast<CoSliderBox *>(BatchEditorBench::recipeControl(panel, "Color", "contrast"));
     BatchEditorBench::waitUntil([tab] { return !tab->previewImage().isNull(); });
     if (!BatchEditorBench::waitIdle(tab) || tab->previewImage().isNull() || !saturation || !contrast) {
         delete tab;

@@ -36,20 +36,6 @@ QString saveBenchOut()
     return gSaveBenchDir + QStringLiteral("/saved");
 }
 
-CoSliderBox *saveBenchSaturation(const BatchControlFrame *panel)
-{
-    for (const BatchFilterRecord *record : panel->filterRecords()) {
-        if (record->name != QLatin1String("Color"))
-            continue;
-        for (QWidget *widget : record->widgets) {
-            auto *p = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
-            if (p && p->name() == QLatin1String("saturation"))
-                return qobject_cast<CoSliderBox *>(widget);
-        }
-    }
-    return nullptr;
-}
-
 // A tab listing the photos with the recipe set; null when it cannot be made.
 BatchWidget *saveBenchTab(const QStringList &files)
 {
@@ -58,7 +44,7 @@ BatchWidget *saveBenchTab(const QStringList &files)
     BatchControlFrame *panel = tab->controlFrame();
     auto *longer = panel->findChild<QRadioButton *>(QStringLiteral("longerRadio"));
     auto *longerCombo = panel->findChild<QComboBox *>(QStringLiteral("longerCombo"));
-    CoSliderBox *saturation = saveBenchSaturation(panel);
+    auto *saturation = qobject_cast<CoSliderBox *>(BatchEditorBench::recipeControl(panel, "Color", "saturation"));
     BatchEditorBench::waitUntil([tab] { return !tab->previewImage().isNull(); });
     if (!BatchEditorBench::waitIdle(tab) || !longer || !longerCombo || !saturation) {
         delete tab;

@@ -1,8 +1,10 @@
 // Photos and workers for the batch editor's tests.
 #pragma once
 
+#include "BatchControlFrame.h"
 #include "BatchWidget.h"
 #include "BatchWidgetPrivate.h"
+#include "FilterBatchParameter.h"
 #include "FilterWorker.h"
 #include "LvTest.h"
 
@@ -50,6 +52,21 @@ inline bool loadAndWait(BatchWidget *tab, const QStringList &files)
 {
     tab->loadFiles(files);
     return waitIdle(tab);
+}
+
+// The panel's control of a generated filter's parameter ("Color", "saturation"), or null.
+inline QWidget *recipeControl(const BatchControlFrame *panel, const QString &filter, const QString &parameter)
+{
+    for (const BatchFilterRecord *record : panel->filterRecords()) {
+        if (record->name != filter)
+            continue;
+        for (QWidget *widget : record->widgets) {
+            auto *p = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
+            if (p && p->name() == parameter)
+                return widget;
+        }
+    }
+    return nullptr;
 }
 
 // Whether two images hold the same pixels, whatever their formats.

@@ -52,16 +52,7 @@ QVariantMap filmEntry(const QString &mode)
 
 CoSliderBox *colorSlider(const BatchControlFrame *panel, const QString &name)
 {
-    for (const BatchFilterRecord *record : panel->filterRecords()) {
-        if (record->name != QLatin1String("Color"))
-            continue;
-        for (QWidget *widget : record->widgets) {
-            auto *parameter = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
-            if (parameter && parameter->name() == name)
-                return qobject_cast<CoSliderBox *>(widget);
-        }
-    }
-    return nullptr;
+    return qobject_cast<CoSliderBox *>(recipeControl(panel, "Color", name));
 }
 
 QString comboText(const BatchControlFrame *panel, const char *name)

@@ -134,20 +134,6 @@ QByteArray saveLayeredDocument(int width, int height)
     return b;
 }
 
-CoSliderBox *saveColorSlider(const BatchControlFrame *panel, const QString &name)
-{
-    for (const BatchFilterRecord *record : panel->filterRecords()) {
-        if (record->name != QLatin1String("Color"))
-            continue;
-        for (QWidget *widget : record->widgets) {
-            auto *parameter = static_cast<FilterBatchParameter *>(widget->property("_paramPtr").value<void *>());
-            if (parameter && parameter->name() == name)
-                return qobject_cast<CoSliderBox *>(widget);
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TstBatchSave : public QObject
@@ -170,6 +156,20 @@ class TstBatchSave : public QObject
     }
 
     // Clicks the bar's save button and OK in the save dialog; the run's dialog.
+    // Photos of size under the names in a fresh folder, and the options stored with
+    // a fresh output folder (recipe.folder); the photos' paths.
+    QStringList prepareCase(const QString &name, const QStringList &photos, SaveRecipe &recipe,
+                            const QSize &size = QSize(32, 24))
+    {
+        const QString sources = freshFolder(name + "-src");
+        recipe.folder = freshFolder(name + "-out");
+        QStringList files;
+        for (const QString &photo : photos)
+            files << writePhoto(sources, photo, size);
+        saveStoreOptions(recipe);
+        return files;
+    }
+
     // Clicks OK in the save dialog that opens next; accepted tells whether it came.
     static void acceptSaveDialog(bool &accepted)
     {
@@ -263,19 +263,15 @@ private Q_SLOTS:
         QFETCH(QStringList, answers);
         QFETCH(QStringList, replaced);
         QFETCH(int, notices);
-        const QString sources = freshFolder("exist-src");
-        const QString out = freshFolder("exist-out");
-        const qint64 sourceTime = QDateTime(QDate(2011, 5, 6), QTime(7, 8, 9), Qt::UTC).toSecsSinceEpoch();
-        QStringList files;
-        for (const QString name : {"a", "b", "c"}) {
-            files << writePhoto(sources, name + ".jpg", QSize(64, 48));
-            QVERIFY(FS::setFileTime(files.last(), 0, sourceTime));
-            QVERIFY(LvTest::writeFile(out + "/out_" + name + ".jpg", "old"));
-        }
         SaveRecipe recipe;
-        recipe.folder = out;
         recipe.keepFileTime = true;
-        saveStoreOptions(recipe);
+        const QStringList files = prepareCase("exist", {"a.jpg", "b.jpg", "c.jpg"}, recipe, QSize(64, 48));
+        const QString out = recipe.folder;
+        const qint64 sourceTime = QDateTime(QDate(2011, 5, 6), QTime(7, 8, 9), Qt::UTC).toSecsSinceEpoch();
+        for (const QString &file : files) {
+            QVERIFY(FS::setFileTime(file, 0, sourceTime));
+            QVERIFY(LvTest::writeFile(out + "/out_" + QFileInfo(file).fileName(), "old"));
+        }
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
         const int noticesBefore = mNotices;
@@ -310,18 +306,13 @@ private Q_SLOTS:
     // errors still ask, and only skipping is offered for them.
     void skipAllIsPerError()
     {
-        const QString sources = freshFolder("skipall-src");
-        const QString out = freshFolder("skipall-out");
-        // With the prefix, these names are too long to be written.
+        // With the prefix, the first two names are too long to be written.
         const QString longName = QString(240, QLatin1Char('x'));
-        const QStringList files{writePhoto(sources, longName + "1.jpg", QSize(32, 24)),
-                                writePhoto(sources, longName + "2.jpg", QSize(32, 24)),
-                                writePhoto(sources, "gone.jpg", QSize(32, 24)),
-                                writePhoto(sources, "kept.jpg", QSize(32, 24))};
         SaveRecipe recipe;
-        recipe.folder = out;
         recipe.prefix = QString(15, QLatin1Char('p'));
-        saveStoreOptions(recipe);
+        const QStringList files =
+            prepareCase("skipall", {longName + "1.jpg", longName + "2.jpg", "gone.jpg", "kept.jpg"}, recipe);
+        const QString out = recipe.folder;
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
         QVERIFY(QFile::remove(files[2]));
@@ -345,16 +336,11 @@ private Q_SLOTS:
     // question.
     void numbersCountSkippedPhotos()
     {
-        const QString sources = freshFolder("numbers-src");
-        const QString out = freshFolder("numbers-out");
-        const QStringList files{writePhoto(sources, "p1.jpg", QSize(32, 24)),
-                                writePhoto(sources, "p2.jpg", QSize(32, 24)),
-                                writePhoto(sources, "p3.jpg", QSize(32, 24))};
-        QVERIFY(LvTest::writeFile(out + "/p2_02.jpg", "old"));
         SaveRecipe recipe;
-        recipe.folder = out;
         recipe.numbered = true;
-        saveStoreOptions(recipe);
+        const QStringList files = prepareCase("numbers", {"p1.jpg", "p2.jpg", "p3.jpg"}, recipe);
+        const QString out = recipe.folder;
+        QVERIFY(LvTest::writeFile(out + "/p2_02.jpg", "old"));
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
 
@@ -471,7 +457,7 @@ private Q_SLOTS:
         LvTest::child<QRadioButton>(panel, "longerRadio")->click();
         LvTest::child<QComboBox>(panel, "longerCombo")->lineEdit()->setText("200");
         QVERIFY(waitIdle(&tab));
-        CoSliderBox *saturation = saveColorSlider(panel, "saturation");
+        CoSliderBox *saturation = qobject_cast<CoSliderBox *>(recipeControl(panel, "Color", "saturation"));
         QVERIFY(saturation);
         saturation->setValue(-100);
         QVERIFY(waitIdle(&tab));
@@ -503,13 +489,9 @@ private Q_SLOTS:
     // ends.
     void cancelWhileProcessing()
     {
-        const QString sources = freshFolder("cancel-src");
-        const QString out = freshFolder("cancel-out");
-        const QStringList files{writePhoto(sources, "c1.jpg", QSize(64, 48)),
-                                writePhoto(sources, "c2.jpg", QSize(64, 48))};
         SaveRecipe recipe;
-        recipe.folder = out;
-        saveStoreOptions(recipe);
+        const QStringList files = prepareCase("cancel", {"c1.jpg", "c2.jpg"}, recipe, QSize(64, 48));
+        const QString out = recipe.folder;
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
         for (int row = 0; row < 2; ++row)
@@ -543,14 +525,10 @@ private Q_SLOTS:
     void stopOnQuestion()
     {
         QFETCH(QString, how);
-        const QString sources = freshFolder("stop-src");
-        const QString out = freshFolder("stop-out");
-        const QStringList files{writePhoto(sources, "s1.jpg", QSize(32, 24)),
-                                writePhoto(sources, "s2.jpg", QSize(32, 24))};
-        QVERIFY(LvTest::writeFile(out + "/out_s1.jpg", "old"));
         SaveRecipe recipe;
-        recipe.folder = out;
-        saveStoreOptions(recipe);
+        const QStringList files = prepareCase("stop", {"s1.jpg", "s2.jpg"}, recipe);
+        const QString out = recipe.folder;
+        QVERIFY(LvTest::writeFile(out + "/out_s1.jpg", "old"));
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
 
@@ -594,14 +572,9 @@ private Q_SLOTS:
     // A photo whose recipe step fails is asked about and not written; the others are.
     void failedRecipeStep()
     {
-        const QString sources = freshFolder("failed-src");
-        const QString out = freshFolder("failed-out");
-        const QStringList files{writePhoto(sources, "f1.jpg", QSize(32, 24)),
-                                writePhoto(sources, "f2.jpg", QSize(32, 24)),
-                                writePhoto(sources, "f3.jpg", QSize(32, 24))};
         SaveRecipe recipe;
-        recipe.folder = out;
-        saveStoreOptions(recipe);
+        const QStringList files = prepareCase("failed", {"f1.jpg", "f2.jpg", "f3.jpg"}, recipe);
+        const QString out = recipe.folder;
         BatchWidget tab;
         QVERIFY(loadAndWait(&tab, files));
         // Only the second photo is turned, and turning fails.
