@@ -10,6 +10,7 @@
 #include <QImage>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -194,6 +195,20 @@ int modeOf(const QVariantMap &band)
     return ColorUtil::blendModeFromId(band.value(QStringLiteral("blendMode")).toString());
 }
 
+// Each pixel blended with itself by a separable mode: every channel depends on
+// itself alone, so one table of the 256 results serves.
+void selfBlendByTable(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int mode,
+                      int opacity)
+{
+    unsigned char table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = uchar(ColorUtil::blendValue(i, ColorUtil::BlendMode(mode), opacity));
+    const Lut lut(table, table, table);
+    QVariantMap lutBand = band;
+    lutBand.insert(QStringLiteral("lutRgb"), QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&lut))));
+    kernelLut(req, lutBand, runner);
+}
+
 // The image blended with a tiled pattern ("pattern", a QImage), or without one
 // with itself through a table of the 256 results, by "blendMode" at "alpha"
 // percent. A pattern that is null or empty leaves the source with the
@@ -204,13 +219,7 @@ void kernelBlend(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     const int mode = modeOf(band);
     const int opacity = band.value(QStringLiteral("alpha")).toInt();
     if (!pattern) {
-        unsigned char table[256];
-        for (int i = 0; i < 256; ++i)
-            table[i] = uchar(ColorUtil::blendValue(i, ColorUtil::BlendMode(mode), opacity));
-        const Lut lut(table, table, table);
-        QVariantMap lutBand = band;
-        lutBand.insert(QStringLiteral("lutRgb"), QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&lut))));
-        kernelLut(req, lutBand, runner);
+        selfBlendByTable(req, band, runner, mode, opacity);
         return;
     }
     QImage converted;
@@ -263,8 +272,54 @@ void kernelBlendBloom(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     }
 }
 
+// "image" (a buffer of the source's size; the source itself when null) laid over
+// the source by "blend" at "alpha" percent, or with "reverseorder" the source laid
+// over "image" by the mode and the result over the source by that opacity. The
+// destination may be the source: each pixel is read before it is written.
+void kernelBlendImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int mode = ColorUtil::blendModeFromId(band.value(QStringLiteral("blend")).toString());
+    const int opacity = band.value(QStringLiteral("alpha")).toInt();
+    const bool reverse = band.value(QStringLiteral("reverseorder")).toBool();
+    const auto *image = static_cast<const uint32_t *>(band.value(QStringLiteral("image")).value<void *>());
+    if (!image && !reverse && mode <= ColorUtil::BlendPinLight && opacity > 0) {
+        const QVariantMap rows{{QStringLiteral("startY"), band.value(QStringLiteral("startY"))},
+                               {QStringLiteral("endY"), band.value(QStringLiteral("endY"))}};
+        selfBlendByTable(req, rows, runner, mode, opacity);
+        return;
+    }
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (opacity <= 0) {
+        clampRows(req, rows, runner);
+        return;
+    }
+    const int w = req->srcWidth;
+    std::vector<uint32_t> layered(reverse ? size_t(w) : 0);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+        const uint32_t *o = image ? image + qint64(y) * w : s;
+        if (reverse) {
+            for (int x = 0; x < w; ++x)
+                layered[size_t(x)] = ColorBlend::pixel(o[x], s[x], mode, 100);
+            blendRow(ColorUtil::BlendNormal, s, layered.data(), w, w, opacity, d);
+        } else {
+            blendRow(mode, s, o, w, w, opacity, d);
+        }
+        runner->stepProgress();
+    }
+}
+
 } // namespace
 
+LV_FILTER_KERNEL("BlendImage", kernelBlendImage, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .setPixelBytes(4)
+                     .addBuffer(QStringLiteral("image"), 4, 0, false)
+                     .addText(QStringLiteral("blend"), QStringLiteral("normal"))
+                     .addInt(QStringLiteral("alpha"), 100, 0, 100)
+                     .addBool(QStringLiteral("reverseorder"), false));
 LV_FILTER_KERNEL("Blend", kernelBlend, true,
                  FilterParamSpec()
                      .setBands(FilterParamSpec::Bands::Rows)
