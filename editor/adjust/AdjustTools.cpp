@@ -11,8 +11,10 @@
 #include "EditorPropertyCurve.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyHighlightShadow.h"
+#include "EditorPropertyHistogramEqualization.h"
 #include "EditorPropertyHueSaturation.h"
 #include "EditorPropertyLevel.h"
+#include "EditorPropertyLocalLevelEnhancement.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
@@ -47,6 +49,10 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyAutoLevel>(QStringLiteral("AutoLevel"), QStringLiteral("filter/autolevel")),
     EditorPropertyFactory::add<EditorPropertyAutoContrast>(QStringLiteral("AutoContrast"),
                                                            QStringLiteral("filter/autocontrast")),
+    EditorPropertyFactory::add<EditorPropertyLocalLevelEnhancement>(QStringLiteral("LocalLevelEnhancement"),
+                                                                    QStringLiteral("filter/locallevelenhancement")),
+    EditorPropertyFactory::add<EditorPropertyHistogramEqualization>(QStringLiteral("HistEqualization"),
+                                                                    QStringLiteral("filter/histogramequalization")),
 };
 
 } // namespace

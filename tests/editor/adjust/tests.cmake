@@ -13,9 +13,10 @@ target_link_libraries(lv_editor_resize_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/resize_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_resize_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
-# The sharpen, blur, bloom, vignette, auto level (with its preset menu open) and
-# colour (with "more" expanded) tools opened by id in the editor tab's property
-# box beside their preview on a real display, per theme, into build/artifacts/.
+# The sharpen, blur, bloom, vignette, auto level (with its preset menu open),
+# colour (with "more" expanded), local level enhancement and histogram
+# equalization tools opened by id in the editor tab's property box beside their
+# preview on a real display, per theme, into build/artifacts/.
 add_executable(lv_editor_adjust_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_adjust_shot.cpp
                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_editor_adjust_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)

@@ -1,6 +1,7 @@
-// Opens the sharpen, blur, bloom, vignette, auto level and colour tools by their
-// ids in the editor tab's property box on a real display (the test runs it under
-// Xvfb), the way the editor's tool list does: each beside its preview of a photo.
+// Opens the sharpen, blur, bloom, vignette, auto level, colour, local level
+// enhancement and histogram equalization tools by their ids in the editor tab's
+// property box on a real display (the test runs it under Xvfb), the way the
+// editor's tool list does: each beside its preview of a photo.
 // Saves one screenshot per tool and theme into the folder given as argument; the
 // auto level tool's with its preset menu open, the colour tool's with its "more"
 // section expanded.
@@ -34,7 +35,8 @@ int shootTheme(const QString &out, const QString &theme)
 
     int failures = 0;
     EditorPropertyBox *box = area->propertyBox();
-    for (const char *id : {"Sharpen", "Blur", "Bloom", "Vignette", "AutoLevel", "Color"}) {
+    for (const char *id : {"Sharpen", "Blur", "Bloom", "Vignette", "AutoLevel", "Color", "LocalLevelEnhancement",
+                           "HistEqualization"}) {
         const QString tool = QString::fromLatin1(id);
         if (!EditorPropertyFactory::contains(tool)) {
             std::fprintf(stderr, "%s: no tool \"%s\" in the registry\n", kProgram, id);
