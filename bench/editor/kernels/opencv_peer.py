@@ -44,7 +44,11 @@ INTER_NEAREST back up), randn SIGMA (cv2.randn into 16-bit noise, added to the
 image), crayon (5 x 5 dilation, the image divided by it), hls (the BGR copy to HLS
 and back), scale FACTOR (cv2.multiply of every channel by FACTOR), fieldremap
 (cv2.remap, bilinear, transparent outside, by the positions x + dx and y + dy of
-our mesh warp's displacement field, read as float32 planes from RAW.x and RAW.y).
+our mesh warp's displacement field, read as float32 planes from RAW.x and RAW.y),
+clahe TILE (the BGR copy to Lab, createCLAHE on L with tiles of about TILE pixels,
+and back), localminmax SIZE (erode and dilate over SIZE x SIZE, each channel
+stretched between them), blurthreshold RADIUS (GaussianBlur of size 2r + 1 with
+our tent's deviation, then a binary threshold at 128).
 """
 import statistics
 import sys
@@ -418,6 +422,47 @@ def main():
         call = round_trip(cv2.cvtColor(image, cv2.COLOR_BGRA2BGR), cv2.COLOR_BGR2HLS, cv2.COLOR_HLS2BGR)
     elif operation == "scale":
         call = lambda: cv2.multiply(image, (argument, argument, argument, argument), dst=out)
+    elif operation == "clahe":
+        # The BGR copy to Lab, CLAHE on L (tiles of ARGUMENT pixels, clip limit 2),
+        # and back.
+        bgr = cv2.cvtColor(image, cv2.COLOR_BGRA2BGR)
+        lab = np.empty_like(bgr)
+        back = np.empty_like(bgr)
+        tiles = (max(1, width // int(argument)), max(1, height // int(argument)))
+        clahe = cv2.createCLAHE(clipLimit=2.0, tileGridSize=tiles)
+
+        def equalize():
+            cv2.cvtColor(bgr, cv2.COLOR_BGR2LAB, dst=lab)
+            lab[:, :, 0] = clahe.apply(lab[:, :, 0])
+            cv2.cvtColor(lab, cv2.COLOR_LAB2BGR, dst=back)
+        call = equalize
+    elif operation == "localminmax":
+        # Erosion and dilation over ARGUMENT x ARGUMENT, then each channel stretched
+        # between them: (v - min) * 254 / (max - min).
+        element = np.ones((int(argument), int(argument)), dtype=np.uint8)
+        low = np.empty_like(image)
+        high = np.empty_like(image)
+        span = np.empty_like(image)
+        shifted = np.empty_like(image)
+
+        def stretch():
+            cv2.erode(image, element, dst=low, borderType=cv2.BORDER_REFLECT_101)
+            cv2.dilate(image, element, dst=high, borderType=cv2.BORDER_REFLECT_101)
+            cv2.subtract(high, low, dst=span)
+            cv2.subtract(image, low, dst=shifted)
+            cv2.divide(shifted, span, dst=out, scale=254)
+        call = stretch
+    elif operation == "blurthreshold":
+        # GaussianBlur of size 2r + 1 with the deviation of our tent of radius r,
+        # then every channel to 0 or 255 at 128.
+        r = int(argument)
+        sigma = (((r + 1) ** 2 - 1) / 6.0) ** 0.5
+        blurred = np.empty_like(image)
+
+        def posterize():
+            cv2.GaussianBlur(image, (2 * r + 1, 2 * r + 1), sigma, dst=blurred, borderType=cv2.BORDER_REPLICATE)
+            cv2.threshold(blurred, 127, 255, cv2.THRESH_BINARY, dst=out)
+        call = posterize
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.
