@@ -1,6 +1,7 @@
 // The auto level and auto contrast panels in an editor tab: the slider's mapping
 // to the clipping threshold both ways, the preset menu's levels, and apply.
 #include "EditorTabDoubles.h"
+#include "PresetMenuDriver.h"
 
 #include "CoSliderBox.h"
 #include "EditorPropertyAutoStretch.h"
@@ -8,8 +9,6 @@
 #include "HistoryManager.h"
 
 #include <QAbstractButton>
-#include <QAction>
-#include <QMenu>
 
 using namespace EditorTest;
 
@@ -35,29 +34,6 @@ float stretchThreshold(EditorPropertyWidget *panel)
 bool stretchRanWith(EditorPropertyWidget *panel, float threshold)
 {
     return LvTest::waitFor([&] { return !panel->currentImage().isNull() && stretchThreshold(panel) == threshold; });
-}
-
-// Opens the preset menu as a click on its button does; the entries' texts and
-// which of them are ticked.
-QList<QAction *> openStretchMenu(EditorAdjustWidget *panel, QStringList *tickedNames)
-{
-    QTest::mouseClick(panel->presetButton(), Qt::LeftButton);
-    QList<QAction *> entries;
-    if (QMenu *menu = panel->presetMenu())
-        for (QAction *a : menu->actions())
-            if (!a->isSeparator()) {
-                entries << a;
-                if (a->isChecked())
-                    *tickedNames << a->text();
-            }
-    return entries;
-}
-
-void closeStretchMenu(EditorAdjustWidget *panel)
-{
-    if (QMenu *menu = panel->presetMenu())
-        menu->hide();
-    QCoreApplication::processEvents();
 }
 
 const char *const kStretchTools[] = {"AutoLevel", "AutoContrast"};
@@ -115,28 +91,28 @@ private Q_SLOTS:
         QCOMPARE(panel->lastActionProperty().parameters().value(QStringLiteral("mode")).toString(), tool);
 
         QStringList ticked;
-        QList<QAction *> entries = openStretchMenu(panel, &ticked);
+        QList<QAction *> entries = PresetMenuDriver::open(panel, &ticked);
         QCOMPARE(entries.size(), 3);
         QCOMPARE(ticked, QStringList{tr("filter/mid")});
         entries.at(0)->trigger(); // low
-        closeStretchMenu(panel);
+        PresetMenuDriver::close(panel);
         QCOMPARE(panel->thresholdBox()->value(), 10.0);
         QVERIFY(stretchRanWith(panel, 0.0f));
 
         ticked.clear();
-        entries = openStretchMenu(panel, &ticked);
+        entries = PresetMenuDriver::open(panel, &ticked);
         QCOMPARE(ticked, QStringList{tr("filter/low")});
         entries.at(2)->trigger(); // high
-        closeStretchMenu(panel);
+        PresetMenuDriver::close(panel);
         QCOMPARE(panel->thresholdBox()->value(), 100.0);
         QVERIFY(stretchRanWith(panel, 0.5f));
 
         panel->thresholdBox()->setValue(30);
         QVERIFY(stretchRanWith(panel, 0.05f));
         ticked.clear();
-        openStretchMenu(panel, &ticked);
+        PresetMenuDriver::open(panel, &ticked);
         QVERIFY(ticked.isEmpty());
-        closeStretchMenu(panel);
+        PresetMenuDriver::close(panel);
         panel->cancelButton()->click();
         QVERIFY(!panel->isActive());
 

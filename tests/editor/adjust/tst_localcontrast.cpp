@@ -2,6 +2,7 @@
 // opened by their ids through the property box and driven by typing into their
 // boxes and clicking; their workers and the image blend worker.
 #include "EditorTabDoubles.h"
+#include "PresetMenuDriver.h"
 #include "WorkerHarness.h"
 
 #include "CoSliderBox.h"
@@ -19,9 +20,7 @@
 #include "../kernels/KernelHarness.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QButtonGroup>
-#include <QMenu>
 #include <QSpinBox>
 
 using namespace EditorTest;
@@ -76,28 +75,6 @@ void typeInto(CoSliderBox *box, int value)
     spin->setFocus();
     spin->selectAll();
     QTest::keyClicks(spin, QString::number(value));
-}
-
-// The preset menu's entries after a click on its button; names of the ticked ones.
-QList<QAction *> presetEntries(EditorAdjustWidget *panel, QStringList *ticked)
-{
-    QTest::mouseClick(panel->presetButton(), Qt::LeftButton);
-    QList<QAction *> entries;
-    if (QMenu *menu = panel->presetMenu())
-        for (QAction *a : menu->actions())
-            if (!a->isSeparator()) {
-                entries << a;
-                if (a->isChecked())
-                    *ticked << a->text();
-            }
-    return entries;
-}
-
-void closePresets(EditorAdjustWidget *panel)
-{
-    if (QMenu *menu = panel->presetMenu())
-        menu->hide();
-    QCoreApplication::processEvents();
 }
 
 QImage opaque(QImage image)
@@ -159,19 +136,19 @@ private Q_SLOTS:
         typeInto(panel->radiusBox(), 30);
         QVERIFY(ranWith(panel, {{QStringLiteral("radius"), 30.0}}));
         QStringList ticked;
-        QList<QAction *> entries = presetEntries(panel, &ticked);
+        QList<QAction *> entries = PresetMenuDriver::open(panel, &ticked);
         QCOMPARE(entries.size(), 3);
         QCOMPARE(ticked, QStringList{tr("filter/mid")});
         entries.at(2)->trigger();
-        closePresets(panel);
+        PresetMenuDriver::close(panel);
         QCOMPARE(panel->thresholdBox()->value(), 100.0);
         QCOMPARE(panel->radiusBox()->value(), 30.0);
         QVERIFY(ranWith(panel, {{QStringLiteral("threshold"), 0.5f}, {QStringLiteral("radius"), 30.0}}));
         ticked.clear();
-        entries = presetEntries(panel, &ticked);
+        entries = PresetMenuDriver::open(panel, &ticked);
         QCOMPARE(ticked, QStringList{tr("filter/high")});
         entries.at(0)->trigger();
-        closePresets(panel);
+        PresetMenuDriver::close(panel);
         QCOMPARE(panel->thresholdBox()->value(), 10.0);
         QVERIFY(ranWith(panel, {{QStringLiteral("threshold"), 0.0f}}));
         QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
