@@ -33,12 +33,11 @@ void FilterHistogramEqualizationEngine::setParam(int bins, float clipLimit, int 
     mClipLimit = clipLimit;
     mWindowSize = windowSize > 0 ? windowSize : 1;
     mColumnsOf = -1;
-}
-
-int FilterHistogramEqualizationEngine::_bin(int value) const
-{
-    const int k = int(float(value) / mBinWidth);
-    return k < 0 ? 0 : (k >= mBins ? mBins - 1 : k);
+    for (int v = 0; v < 256; ++v) {
+        const int k = int(float(v) / mBinWidth);
+        mBinOf[v] = k >= mBins ? mBins - 1 : k;
+    }
+    mShares.assign(size_t(mBins), 0.0f);
 }
 
 void FilterHistogramEqualizationEngine::histogram_get(const short *values, float *cdf, int x, int y, int width,
@@ -73,9 +72,13 @@ void FilterHistogramEqualizationEngine::histogram_get(const short *values, float
         }
     }
     const float total = float(mTotal > 0 ? mTotal : 1);
+    // The divisions first, in a loop of their own that the compiler can vectorise.
+    float *shares = mShares.data();
+    for (int i = 0; i < mBins; ++i)
+        shares[i] = float(mHistogram[i]) / total;
     float excess = 0.0f;
     for (int i = 0; i < mBins; ++i) {
-        float p = float(mHistogram[i]) / total;
+        float p = shares[i];
         if (p > mClipLimit) {
             excess += p - mClipLimit;
             p = mClipLimit;

@@ -27,8 +27,8 @@ public:
     int total() const { return mTotal; }
 
 private:
-    // The bin of a sample.
-    int _bin(int value) const;
+    // The bin of a sample (of 0 .. 255; others are held to that range).
+    int _bin(int value) const { return mBinOf[value < 0 ? 0 : (value > 255 ? 255 : value)]; }
 
     float mBinWidth = 0.0f;
     float mClipLimit = 0.0f;
@@ -36,6 +36,10 @@ private:
     int mWindowSize = 0;
     int *mHistogram = nullptr;
     int mTotal = 0;
+    // The bin of each sample value, as value / bin width truncated.
+    int mBinOf[256] = {};
+    // The shares of the bins before the clip.
+    std::vector<float> mShares;
     // The mirrored columns of the window of column mColumnsOf in a plane of
     // mColumnsWidth columns.
     std::vector<int> mColumns;

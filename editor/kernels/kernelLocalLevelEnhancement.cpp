@@ -184,37 +184,39 @@ void histogramRows(const KernelBand::Images &im, const KernelBand::Rows &rows, i
     }
 }
 
-// Byte-wise minimum and maximum of 32-bit pixels: each channel on its own.
-using v16b = uint8_t __attribute__((vector_size(16)));
+// Byte-wise minimum and maximum of 32-bit pixels, eight at a time: each channel
+// on its own.
+using v32b = uint8_t __attribute__((vector_size(32)));
+constexpr int kLanePixels = 8;
 
-LV_KERNEL_INLINE v16b load4(const uint32_t *p)
+LV_KERNEL_INLINE v32b loadPixels(const uint32_t *p)
 {
-    v16b v;
+    v32b v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-LV_KERNEL_INLINE void store4(uint32_t *p, v16b v)
+LV_KERNEL_INLINE void storePixels(uint32_t *p, v32b v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 // The minimum and maximum of every window of side pixels along padded (which has
-// width + side - 1 pixels), four pixels at a time; minOut and maxOut get width
-// pixels plus up to three more.
+// width + side - 1 pixels and room for a whole group more), a group of pixels at a
+// time; minOut and maxOut get width pixels plus the rest of the last group.
 LV_KERNEL_CLONES void windowMinMaxRow(const uint32_t *padded, int width, int side, uint32_t *minOut,
                                       uint32_t *maxOut)
 {
-    for (int x = 0; x < width; x += 4) {
-        v16b lo = load4(padded + x);
-        v16b hi = lo;
+    for (int x = 0; x < width; x += kLanePixels) {
+        v32b lo = loadPixels(padded + x);
+        v32b hi = lo;
         for (int k = 1; k < side; ++k) {
-            const v16b p = load4(padded + x + k);
+            const v32b p = loadPixels(padded + x + k);
             lo = p < lo ? p : lo;
             hi = p > hi ? p : hi;
         }
-        store4(minOut + x, lo);
-        store4(maxOut + x, hi);
+        storePixels(minOut + x, lo);
+        storePixels(maxOut + x, hi);
     }
 }
 
@@ -223,17 +225,17 @@ LV_KERNEL_CLONES void columnMinMax(const uint32_t *const *minRows, const uint32_
                                    int width, uint32_t *minOut, uint32_t *maxOut)
 {
     int x = 0;
-    for (; x + 4 <= width; x += 4) {
-        v16b lo = load4(minRows[0] + x);
-        v16b hi = load4(maxRows[0] + x);
+    for (; x + kLanePixels <= width; x += kLanePixels) {
+        v32b lo = loadPixels(minRows[0] + x);
+        v32b hi = loadPixels(maxRows[0] + x);
         for (int k = 1; k < side; ++k) {
-            const v16b a = load4(minRows[k] + x);
-            const v16b b = load4(maxRows[k] + x);
+            const v32b a = loadPixels(minRows[k] + x);
+            const v32b b = loadPixels(maxRows[k] + x);
             lo = a < lo ? a : lo;
             hi = b > hi ? b : hi;
         }
-        store4(minOut + x, lo);
-        store4(maxOut + x, hi);
+        storePixels(minOut + x, lo);
+        storePixels(maxOut + x, hi);
     }
     for (; x < width; ++x) {
         uint32_t lo = minRows[0][x];
@@ -254,12 +256,12 @@ LV_KERNEL_CLONES void columnMinMax(const uint32_t *const *minRows, const uint32_
 
 // v = 0: the cut points are the window's extremes. The rows of the window,
 // each filtered along the row once, are kept in a ring of side rows (padded to
-// whole groups of four pixels).
+// whole groups of pixels).
 void extremeRows(const KernelBand::Images &im, const KernelBand::Rows &rows, int r, FilterThreadWorker *runner)
 {
     const int w = im.width;
     const int side = 2 * r + 1;
-    const size_t stride = size_t((w + 3) & ~3);
+    const size_t stride = size_t((w + kLanePixels - 1) / kLanePixels * kLanePixels);
     std::vector<uint32_t> ringMin(size_t(side) * stride);
     std::vector<uint32_t> ringMax(size_t(side) * stride);
     std::vector<uint32_t> padded(stride + size_t(side));
