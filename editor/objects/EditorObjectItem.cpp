@@ -241,15 +241,14 @@ void EditorObjectItem::invalidateShadow()
     update();
 }
 
-void EditorObjectItem::_setShadowValue(ShadowMode mode, double &value, double newValue)
+// Called before a shadow value of mode changes: only the active mode's values touch
+// the bounds and the cached bitmap.
+void EditorObjectItem::_shadowValueChanging(ShadowMode mode)
 {
-    if (value == newValue)
-        return;
     if (mode == mShadowMode) {
         prepareGeometryChange();
         mShadowDirty = true;
     }
-    value = newValue;
 }
 
 double EditorObjectItem::shadowRadius(ShadowMode mode) const
@@ -266,10 +265,11 @@ double EditorObjectItem::shadowRadius(ShadowMode mode) const
 
 void EditorObjectItem::setShadowRadius(ShadowMode mode, double radius)
 {
-    if (mode == DropShadow)
-        _setShadowValue(mode, mDropShadowRadius, radius);
-    else if (mode == OuterShadow)
-        _setShadowValue(mode, mOuterShadowRadius, radius);
+    double *value = mode == DropShadow ? &mDropShadowRadius : mode == OuterShadow ? &mOuterShadowRadius : nullptr;
+    if (!value || *value == radius)
+        return;
+    _shadowValueChanging(mode);
+    *value = radius;
 }
 
 QPointF EditorObjectItem::shadowOffset(ShadowMode mode) const
@@ -281,10 +281,7 @@ void EditorObjectItem::setShadowOffset(ShadowMode mode, const QPointF &offset)
 {
     if (mode != DropShadow || offset == mDropShadowOffset)
         return;
-    if (mode == mShadowMode) {
-        prepareGeometryChange();
-        mShadowDirty = true;
-    }
+    _shadowValueChanging(mode);
     mDropShadowOffset = offset;
 }
 
@@ -295,8 +292,10 @@ double EditorObjectItem::shadowLength(ShadowMode mode) const
 
 void EditorObjectItem::setShadowLength(ShadowMode mode, double length)
 {
-    if (mode == OuterShadow)
-        _setShadowValue(mode, mOuterShadowLength, length);
+    if (mode != OuterShadow || length == mOuterShadowLength)
+        return;
+    _shadowValueChanging(mode);
+    mOuterShadowLength = length;
 }
 
 QString EditorObjectItem::convertShadowModeToString(ShadowMode mode)

@@ -237,7 +237,7 @@ protected:
 
 private:
     QPointF _anchorPoint() const;
-    void _setShadowValue(ShadowMode mode, double &value, double newValue);
+    void _shadowValueChanging(ShadowMode mode);
 
     QRectF mRect;
     QSizeF mReferenceSize { -1, -1 };
