@@ -81,26 +81,27 @@ QImage FilterHighlightShadowWorker::processImage(const QImage &image, const QVar
             mCache.clear();
     }
     if (blurred.isNull()) {
-        QImage mask = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
-        if (mask.isNull())
+        blurred = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
+        if (blurred.isNull())
             return QImage();
         FilterThreadWorkerReq maskReq;
         maskReq.name = QStringLiteral("HighlightShadowMask");
-        maskReq.setImages(image, mask);
+        maskReq.setImages(image, blurred);
         runThreadWorkerY(&maskReq, QVariantMap(), true, S, maskEnd);
         if (isAborted())
             return QImage();
 
-        blurred = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
-        if (blurred.isNull())
-            return QImage();
-        FilterThreadWorkerReq blurReq;
-        blurReq.name = QStringLiteral("BlurGray");
-        blurReq.setImages(mask, blurred);
-        runThreadWorkerYX(&blurReq, {{QStringLiteral("radius"), radius}}, true, maskEnd, blurEnd);
-        mask = QImage();
-        if (isAborted())
-            return QImage();
+        // The mask is blurred where it lies: "BlurGray" reads each block of rows
+        // before it writes it, and its column pass keeps the rows still in its
+        // window aside. A radius of 0 leaves the mask as it is.
+        if (radius > 0) {
+            FilterThreadWorkerReq blurReq;
+            blurReq.name = QStringLiteral("BlurGray");
+            blurReq.setImages(blurred, blurred);
+            runThreadWorkerYX(&blurReq, {{QStringLiteral("radius"), radius}}, true, maskEnd, blurEnd);
+            if (isAborted())
+                return QImage();
+        }
         QMutexLocker lock(&mCacheMutex);
         mCache.add(QStringLiteral("blur"), 0, cacheKey, blurred, size);
     }

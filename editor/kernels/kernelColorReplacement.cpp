@@ -7,6 +7,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
 #include "KernelMask.h"
+#include "KernelSimd.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -293,6 +294,54 @@ void kernelColorReplacement(FilterThreadWorkerReq *req, const QVariantMap &band,
 
 // ------------------------------------------------------------ Colorize
 
+// The colorized pixel mixed with the source by amount percent; new is 0x00RRGGBB.
+inline uint32_t colorizeMixed(uint32_t p, uint32_t mixedIn, int A)
+{
+    const int a = KernelBand::alphaOf(p);
+    int nr = int(mixedIn >> 16), ng = int((mixedIn >> 8) & 255), nb = int(mixedIn & 255);
+    if (A < 100) {
+        nr = (A * nr + (100 - A) * KernelBand::redOf(p)) / 100;
+        ng = (A * ng + (100 - A) * KernelBand::greenOf(p)) / 100;
+        nb = (A * nb + (100 - A) * KernelBand::blueOf(p)) / 100;
+    }
+    return KernelBand::clampedArgb(a, nr, ng, nb);
+}
+
+// With one saturation for all pixels the colorized colour depends on the HSL
+// lightness alone: byLightness holds it for each of the 256. Eight pixels at a
+// time; the mix divides by 100 as (x * 5243) >> 19, exact for x up to 25500.
+LV_KERNEL_CLONES void colorizeRow(const uint32_t *s, uint32_t *d, int w, const uint32_t *byLightness, int A,
+                                  bool stream)
+{
+    using namespace KernelSimd;
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
+        v8u p;
+        std::memcpy(&p, s + x, sizeof p);
+        const v8i r = v8i((p >> 16) & 255), g = v8i((p >> 8) & 255), b = v8i(p & 255);
+        const v8i mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        const v8i mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+        const v8i l = (mx + mn + 1) >> 1;
+        v8i n;
+        for (int i = 0; i < 8; ++i)
+            n[i] = int32_t(byLightness[l[i]]);
+        v8i nr = (n >> 16) & 255, ng = (n >> 8) & 255, nb = n & 255;
+        if (A < 100) {
+            nr = ((A * nr + (100 - A) * r) * 5243) >> 19;
+            ng = ((A * ng + (100 - A) * g) * 5243) >> 19;
+            nb = ((A * nb + (100 - A) * b) * 5243) >> 19;
+        }
+        putEight(d + x, packPremultiplied(v8i(p >> 24), nr, ng, nb), stream);
+    };
+    int x = 0;
+    for (; x + 8 <= w; x += 8)
+        eight(x);
+    for (; x < w; ++x) {
+        const uint32_t p = s[x];
+        const int r = KernelBand::redOf(p), g = KernelBand::greenOf(p), b = KernelBand::blueOf(p);
+        d[x] = colorizeMixed(p, byLightness[ColorUtil::RgbToHsl_Luminance(r, g, b)], A);
+    }
+}
+
 // Every pixel takes one hue (and one saturation, unless "saturation" is -1),
 // keeping its lightness, mixed with the source by "amount" percent.
 void kernelColorize(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -303,31 +352,36 @@ void kernelColorize(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     const int A = band.value(QStringLiteral("amount")).toInt();
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     const int w = req->srcWidth;
+    const bool ownSaturation = saturation == -1;
+    uint32_t byLightness[256];
+    if (!ownSaturation) {
+        for (int l = 0; l < 256; ++l) {
+            int r, g, b;
+            ColorUtil::HslToRgb(H, S, l, r, g, b);
+            byLightness[l] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+        }
+    }
+    const bool stream = qint64(w) * req->srcHeight * 4 > KernelSimd::kStreamBytes;
     for (int y = rows.first; y < rows.last; ++y) {
         const uint32_t *s = srcRow(req, y);
         uint32_t *d = dstRow(req, y);
         if (A < 1) {
             std::copy(s, s + w, d);
-            runner->stepProgress();
-            continue;
-        }
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = s[x];
-            const int a = KernelBand::alphaOf(p);
-            const int r = KernelBand::redOf(p), g = KernelBand::greenOf(p), b = KernelBand::blueOf(p);
-            int h, sat, l;
-            ColorUtil::RgbToHsl(r, g, b, h, sat, l);
-            int nr, ng, nb;
-            ColorUtil::HslToRgb(H, saturation == -1 ? sat : S, l, nr, ng, nb);
-            if (A < 100) {
-                nr = (A * nr + (100 - A) * r) / 100;
-                ng = (A * ng + (100 - A) * g) / 100;
-                nb = (A * nb + (100 - A) * b) / 100;
+        } else if (!ownSaturation) {
+            colorizeRow(s, d, w, byLightness, A, stream);
+        } else {
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = s[x];
+                int h, sat, l;
+                ColorUtil::RgbToHsl(KernelBand::redOf(p), KernelBand::greenOf(p), KernelBand::blueOf(p), h, sat, l);
+                int nr, ng, nb;
+                ColorUtil::HslToRgb(H, sat, l, nr, ng, nb);
+                d[x] = colorizeMixed(p, uint32_t(nr) << 16 | uint32_t(ng) << 8 | uint32_t(nb), A);
             }
-            d[x] = KernelBand::clampedArgb(a, nr, ng, nb);
         }
         runner->stepProgress();
     }
+    KernelSimd::endStream(stream);
 }
 
 FilterParamSpec replacementSpec()

@@ -1,10 +1,12 @@
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <QImage>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The highlight-and-shadow chain: "HighlightShadowMask" turns the image into an
 // inverted-luminance mask, the worker blurs it, "HighlightShadow" moves the HSL
@@ -108,15 +110,114 @@ void highlightShadowRows(FilterThreadWorkerReq *req, const KernelBand::Rows &row
     }
 }
 
+// The shifted lightness of opaque pixels, indexed by mask value * 256 + lightness:
+// most photos are opaque throughout, and the passes then depend on these two alone.
+std::vector<unsigned char> opaqueLightnessTable(const HighlightShadowParams &p)
+{
+    std::vector<unsigned char> table(256 * 256);
+    for (int m = 0; m < 256; ++m) {
+        for (int l = 0; l < 256; ++l)
+            table[size_t(m * 256 + l)] = static_cast<unsigned char>(shiftedLightness(l, 255, m, p));
+    }
+    return table;
+}
+
+inline uint32_t highlightShadowPixel(uint32_t s, uint32_t maskPixel, const HighlightShadowParams &p,
+                                     const unsigned char *opaque)
+{
+    const int a = KernelBand::alphaOf(s);
+    int h, sat, l;
+    ColorUtil::RgbToHsl(KernelBand::redOf(s), KernelBand::greenOf(s), KernelBand::blueOf(s), h, sat, l);
+    const int m = KernelBand::redOf(maskPixel);
+    l = a == 255 ? opaque[m * 256 + l] : shiftedLightness(l, a, m, p);
+    int r, g, b;
+    ColorUtil::HslToRgb(h, sat, l, r, g, b);
+    return KernelBand::clampedArgb(a, r, g, b);
+}
+
+// Eight pixels at a time through the same integer and single-precision steps as
+// ColorUtil::RgbToHsl and HslToRgb, in the same order, so that every result equals
+// the per-pixel one. The two integer divisions of RgbToHsl are taken in floats:
+// numerators below 2^16 over divisors up to 255 leave no rounding that could cross
+// an integer.
+LV_KERNEL_CLONES void highlightShadowRow(const uint32_t *src, const uint32_t *mask, uint32_t *dst, int width,
+                                         const HighlightShadowParams &p, const unsigned char *opaque, bool stream)
+{
+    using namespace KernelSimd;
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
+        v8u su, mu;
+        std::memcpy(&su, src + x, sizeof su);
+        std::memcpy(&mu, mask + x, sizeof mu);
+        const v8i a = v8i(su >> 24);
+        const v8i r = v8i((su >> 16) & 255), g = v8i((su >> 8) & 255), b = v8i(su & 255);
+        const v8i m = v8i((mu >> 16) & 255);
+        const v8i mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        const v8i mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+        const v8i diff = mx - mn;
+        const v8i sum = mx + mn;
+        const v8i l = (sum + 1) >> 1;
+        v8i nl;
+        for (int i = 0; i < 8; ++i)
+            nl[i] = a[i] == 255 ? opaque[m[i] * 256 + l[i]] : shiftedLightness(l[i], a[i], m[i], p);
+
+        const v8i one = v8i{} + 1;
+        const v8i den = sum < 255 ? sum : 510 - sum;
+        const v8i safeDen = diff == 0 ? one : den;
+        const v8i safeDiff = diff == 0 ? one : diff;
+        const v8i sat = __builtin_convertvector(
+            __builtin_convertvector(diff * 255 + (den >> 1), v8f) / __builtin_convertvector(safeDen, v8f), v8i);
+        const v8i rMax = r == mx;
+        const v8i gMax = g == mx;
+        const v8i num = rMax ? g - b : (gMax ? b - r : r - g);
+        const v8i q = __builtin_convertvector(
+            __builtin_convertvector(num * 60 + (diff >> 1), v8f) / __builtin_convertvector(safeDiff, v8f), v8i);
+        const v8i h = rMax ? (q < 0 ? q + 360 : q) : (gMax ? q + 120 : q + 240);
+
+        const v8f S = __builtin_convertvector(sat, v8f) / 255.0f;
+        const v8f L = __builtin_convertvector(nl, v8f) / 255.0f;
+        const v8f qf = L <= 0.5f ? (1.0f + S) * L : S + L - S * L;
+        const v8f pf = 2.0f * L - qf;
+        const v8f d = qf - pf;
+        auto channel = [&](v8i t) LV_KERNEL_LAMBDA {
+            const v8i u = t < 60 ? t : 240 - t;
+            v8f c = pf + d * __builtin_convertvector(u, v8f) / 60.0f;
+            c = (t >= 60) & (t < 180) ? qf : c;
+            c = t >= 240 ? pf : c;
+            return truncateToByte(c * 255.0f);
+        };
+        v8i tr = h + 120;
+        tr = tr > 360 ? tr - 360 : tr;
+        v8i tb = h - 120;
+        tb = tb < 0 ? tb + 360 : tb;
+        const v8i grey = (diff == 0) | (sat == 0) | (nl == 0);
+        const v8i R = grey ? nl : channel(tr);
+        const v8i G = grey ? nl : channel(h);
+        const v8i B = grey ? nl : channel(tb);
+        putEight(dst + x, packPremultiplied(a, R, G, B), stream);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(x);
+    for (; x < width; ++x)
+        dst[x] = highlightShadowPixel(src[x], mask[x], p, opaque);
+}
+
 void highlightShadowCpu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const HighlightShadowParams p(band);
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (!p.maskFits(req))
+    if (!p.maskFits(req) || rows.first >= rows.last)
         return;
-    highlightShadowRows(req, rows, p, false, p.mask->width(), [&](int y) {
-        return reinterpret_cast<const uint32_t *>(p.mask->constScanLine(y));
-    }, runner);
+    const std::vector<unsigned char> opaque = opaqueLightnessTable(p);
+    const bool stream = qint64(req->srcWidth) * req->srcHeight * 4 > KernelSimd::kStreamBytes;
+    for (int y = rows.first; y < rows.last; ++y) {
+        highlightShadowRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+                           reinterpret_cast<const uint32_t *>(p.mask->constScanLine(y)),
+                           reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth,
+                           p, opaque.data(), stream);
+        runner->stepProgress();
+    }
+    KernelSimd::endStream(stream);
 }
 
 // "Test": the same steps, each once, under a mask of any size tiled over the

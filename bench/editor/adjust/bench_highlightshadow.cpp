@@ -3,8 +3,11 @@
 // saturation 40, amount 70; highlights and shadows at the panel's start (both
 // amounts 50, blur amount 50) on a fresh worker, and again on a worker that kept
 // its mask (only the whites changed, as a slider release does); and the peak
-// memory of a first run above the source. "bench_highlightshadow --dump FILE"
-// writes the photo as raw BGRA bytes for highlightshadow_opencv.sh.
+// memory of a first run above the source. The workers return a new image each
+// run, whose fresh pages the system clears on first touch; the colorize kernel and
+// the lightness step alone, writing into a kept result as the peer's calls do, show
+// the work without that. "bench_highlightshadow --dump FILE" writes the photo as raw
+// BGRA bytes for highlightshadow_opencv.sh.
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterHighlightShadowWorker.h"
@@ -29,6 +32,15 @@ void BM_Colorize(benchmark::State &state)
                                                              {QStringLiteral("amount"), 70}});
     for (auto _ : state)
         controller().processImage(nullptr, &worker, image24(), action, 0, 0, 100);
+    state.counters["threads"] = controller().threadCount();
+}
+
+void BM_ColorizeKernel(benchmark::State &state)
+{
+    const QVariantMap keys{{QStringLiteral("hue"), 200}, {QStringLiteral("saturation"), 40},
+                           {QStringLiteral("amount"), 70}};
+    for (auto _ : state)
+        runKernel(image24(), QStringLiteral("Colorize"), keys);
     state.counters["threads"] = controller().threadCount();
 }
 
@@ -57,6 +69,27 @@ void BM_HighlightShadowCached(benchmark::State &state)
     state.counters["threads"] = controller().threadCount();
 }
 
+// The lightness step alone over a blurred mask made beforehand.
+void BM_HighlightShadowKernel(benchmark::State &state)
+{
+    const QImage &src = image24();
+    const QImage mask = runKernel(src, QStringLiteral("HighlightShadowMask"), {});
+    const QImage blurred =
+        runKernel(mask.copy(), QStringLiteral("BlurGray"),
+                  {{QStringLiteral("radius"), FilterHighlightShadowWorker::maskRadius(src.size(), 50)}}, true);
+    // runKernel hands back its kept buffer, which the next call overwrites.
+    const QImage pattern = blurred.copy();
+    const QVariantMap keys{{QStringLiteral("pattern"), QVariant::fromValue(const_cast<void *>(
+                                                           static_cast<const void *>(&pattern)))},
+                           {QStringLiteral("shadowAlpha"), 50},
+                           {QStringLiteral("highlightAlpha"), 50},
+                           {QStringLiteral("shadowGamma"), 2.0},
+                           {QStringLiteral("highlightGamma"), 3.0}};
+    for (auto _ : state)
+        runKernel(src, QStringLiteral("HighlightShadow"), keys);
+    state.counters["threads"] = controller().threadCount();
+}
+
 // Memory above what the process held with the source loaded, for one first run.
 void BM_Peak(benchmark::State &state)
 {
@@ -71,11 +104,15 @@ void BM_Peak(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Colorize)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColorizeKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighlightShadowFirst)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighlightShadowCached)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HighlightShadowKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char **argv)
 {
+    // The photo is made before the first benchmark, outside its timing.
+    image24();
     return BenchKernels::main(argc, argv);
 }

@@ -69,6 +69,46 @@ private Q_SLOTS:
         QCOMPARE(FilterHighlightShadowWorker::maskRadius(size, 50), radius);
     }
 
+    // The worker's result is its kernels run one after another, each into an
+    // image of its own: the mask, its blur rows then columns at the mask radius,
+    // the lightness step over the blurred mask, then the white and black step.
+    void resultIsTheChainOfKernels_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("blurAmount");
+        QTest::newRow("radius 4") << QSize(720, 500) << 70;
+        QTest::newRow("radius 1") << QSize(230, 150) << 50;
+        QTest::newRow("radius 0") << QSize(200, 100) << 50;
+    }
+    void resultIsTheChainOfKernels()
+    {
+        using KernelHarness::Bands;
+        QFETCH(QSize, size);
+        QFETCH(int, blurAmount);
+        QImage photo = tonalPhoto(size.width(), size.height(), 5);
+        // Some pixels not opaque, which take the lightness step's own path.
+        for (int x = 0; x < size.width(); x += 7)
+            KernelHarness::setAt(photo, x, 3, qPremultiply(qRgba(200, 120, 40, 90 + x % 150)));
+        const QVariantMap parameters{{"shadowAlpha", 90},   {"highlightAlpha", 40}, {"blurAmount", blurAmount},
+                                     {"whiteAmount", 15},   {"blackAmount", -10},   {"shadowGamma", 1.7},
+                                     {"highlightGamma", 2.4}};
+        FilterWorkerController controller(3);
+        const QImage mask = KernelHarness::run(controller, "HighlightShadowMask", Bands::Rows, photo, {});
+        const int radius = FilterHighlightShadowWorker::maskRadius(size, blurAmount);
+        const QImage blurred = KernelHarness::run(controller, "BlurGray", Bands::RowsThenColumns, mask,
+                                                  {{"radius", radius}}, QImage(size, mask.format()));
+        const QImage lightness = KernelHarness::run(
+            controller, "HighlightShadow", Bands::Rows, photo,
+            {{"pattern", QVariant::fromValue(const_cast<void *>(static_cast<const void *>(&blurred)))},
+             {"shadowAlpha", 90}, {"highlightAlpha", 40}, {"shadowGamma", 1.7}, {"highlightGamma", 2.4}});
+        const QImage expected = KernelHarness::run(controller, "WhiteBlack", Bands::Rows, lightness,
+                                                   {{"whiteAmount", 15}, {"blackAmount", -10}});
+        QVERIFY(expected != photo);
+        FilterHighlightShadowWorker worker;
+        QCOMPARE(KernelHarness::firstDifference(KernelHarness::runWorker(worker, photo, parameters), expected),
+                 QString());
+    }
+
     // The basic mode asks the registry with the preset mode as argument; the
     // preset sets only the amount of its mode.
     void presetModes_data()

@@ -226,6 +226,34 @@ private Q_SLOTS:
                  QList<QRgb>{qRgb(127, 0, 128)});
     }
 
+    // Every pixel of a wide random image takes HSL (hue, saturation, its own
+    // lightness), mixed with itself by the amount and held to its alpha.
+    void colorizeAnyPixel_data()
+    {
+        QTest::addColumn<int>("amount");
+        QTest::newRow("full") << 100;
+        QTest::newRow("mixed") << 70;
+        QTest::newRow("barely") << 1;
+    }
+    void colorizeAnyPixel()
+    {
+        QFETCH(int, amount);
+        const QImage src = randomPremultiplied(45, 7, 77);
+        const QImage out = runRows("Colorize", src, {{"hue", 200}, {"saturation", 40}, {"amount", amount}});
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb p = at(src, x, y);
+                int h, s, l, r, g, b;
+                ColorUtil::RgbToHsl(qRed(p), qGreen(p), qBlue(p), h, s, l);
+                ColorUtil::HslToRgb(200, 40 * 255 / 100, l, r, g, b);
+                const auto mix = [&](int to, int from) { return (amount * to + (100 - amount) * from) / 100; };
+                const int a = qAlpha(p);
+                QCOMPARE(at(out, x, y), qRgba(qMin(mix(r, qRed(p)), a), qMin(mix(g, qGreen(p)), a),
+                                              qMin(mix(b, qBlue(p)), a), a));
+            }
+        }
+    }
+
     // ------------------------------------------------------------ masks of any width
 
     // Masks whose rows Qt pads to four bytes get the same bytes as a mask of a

@@ -175,12 +175,14 @@ private Q_SLOTS:
         QFETCH(double, shadowGamma);
         QFETCH(double, highlightGamma);
         QFETCH(QRgb, expected);
-        const QImage src = filledThresholdkernels(3, 2, pixel);
-        const QImage m = maskOf(3, 2, mask);
+        // Wide enough for whole groups of eight and a rest.
+        const QImage src = filledThresholdkernels(19, 2, pixel);
+        const QImage m = maskOf(19, 2, mask);
         const QImage out = run("HighlightShadow", src,
             { { "pattern", pointer(&m) }, { "shadowAlpha", shadow }, { "highlightAlpha", highlight },
                 { "shadowGamma", shadowGamma }, { "highlightGamma", highlightGamma } });
         QCOMPARE(at(out, 2, 1), expected);
+        QCOMPARE(at(out, 18, 1), expected);
     }
 
     // Without a mask, or with one of another size, nothing is written.
