@@ -1,9 +1,12 @@
 // The general colour panel in an editor tab: the reduced working copy and the
 // full-size apply, what counts as a change, the switches that follow the
-// registered workers, the magic colour link, reset and stored maps.
+// registered workers, the magic colour link, reset and stored maps, and how its
+// runs follow the user's moves and clicks.
 #include "EditorTabDoubles.h"
 
 #include "CoSliderBox.h"
+#include "CoSlider.h"
+#include "EditorMaskControl.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyColor.h"
 #include "FilterWorkerRegistry.h"
@@ -11,7 +14,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QFrame>
+#include <QThread>
+
+#include <atomic>
 
 using namespace EditorTest;
 
@@ -47,6 +56,78 @@ struct ColorStageStandIns
     QStringList added;
 };
 
+// Puts an HDR stage over whatever is registered, for the life of the object; while
+// the gate is closed every run of it waits, so that a colour run stays under way.
+struct GatedHdrStage
+{
+    class Worker : public FilterWorker
+    {
+    public:
+        explicit Worker(GatedHdrStage *gate)
+            : mGate(gate)
+        {
+        }
+        QImage processImage(const QImage &image, const QVariantMap &, int, int) override
+        {
+            ++mGate->waiting;
+            while (mGate->closed)
+                QThread::msleep(2);
+            --mGate->waiting;
+            return image.copy();
+        }
+
+    private:
+        GatedHdrStage *mGate;
+    };
+
+    GatedHdrStage()
+        : real(FilterWorkerRegistry::constructor(kName))
+    {
+        FilterWorkerRegistry::remove(kName);
+        FilterWorkerRegistry::add(kName, [this](const QVariant &) -> FilterWorker * { return new Worker(this); });
+    }
+    ~GatedHdrStage()
+    {
+        closed = false;
+        while (waiting > 0)
+            QThread::msleep(2);
+        FilterWorkerRegistry::remove(kName);
+        if (real)
+            FilterWorkerRegistry::add(kName, real);
+    }
+
+    const QString kName = QStringLiteral("FilterHDRWorker");
+    FilterWorkerRegistry::Constructor real;
+    std::atomic<bool> closed{false};
+    std::atomic<int> waiting{0};
+};
+
+// A mask shown on the canvas that the user has not painted on.
+class UntouchedMaskControl : public EditorMaskControl
+{
+public:
+    using EditorMaskControl::EditorMaskControl;
+    void show(bool on)
+    {
+        mShown = on;
+        Q_EMIT stateChanged(on);
+    }
+    void setDefaultModeToBrush(bool) override {}
+    void enter(const QSize &) override {}
+    void leave() override {}
+    void compareImage(bool) override {}
+    bool processShortcut(const QKeySequence &) override { return false; }
+    void setSourceImage(const QImage &) override {}
+    void setBitmapImage(const QImage &) override {}
+    bool isMaskActivated() const override { return mShown; }
+    bool isMaskModified() const override { return false; }
+    QVariantMap maskParameters() const override { return QVariantMap(); }
+    void addMaskToHistory() override {}
+
+private:
+    bool mShown = false;
+};
+
 struct ColorEditor
 {
     explicit ColorEditor(const QImage &photo = picture(120)) { window.open(photo); }
@@ -79,6 +160,49 @@ QVariantMap colorParameters(const ActionProperty &property)
 void click(QWidget *widget)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(6, widget->height() / 2));
+}
+
+// Counts the runs the panel starts from now on, with the time each started.
+struct RunLog
+{
+    explicit RunLog(EditorPropertyWidget *panel)
+    {
+        clock.start();
+        connection = QObject::connect(panel, &EditorPropertyWidget::taskChanged, [this](bool running) {
+            if (running)
+                starts << clock.elapsed();
+        });
+    }
+    ~RunLog() { QObject::disconnect(connection); }
+    QElapsedTimer clock;
+    QList<qint64> starts;
+    QMetaObject::Connection connection;
+};
+
+// Drags the slider of a row by the mouse, one step every gap milliseconds; the
+// longest time between two steps as it happened, and in last the log's time of the
+// last step.
+qint64 drag(CoSliderBox *box, int steps, int gapMs, const RunLog &log, qint64 *last = nullptr)
+{
+    CoSlider *slider = box->sliderWidget();
+    const int y = slider->height() / 2;
+    const int x0 = slider->width() / 10;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x0, y));
+    QElapsedTimer gap;
+    gap.start();
+    qint64 longest = 0;
+    for (int i = 1; i <= steps; ++i) {
+        QTest::qWait(gapMs);
+        const QPoint at(x0 + 2 * i, y);
+        QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+        longest = qMax(longest, gap.restart());
+        if (last)
+            *last = log.clock.elapsed();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x0 + 2 * steps, y));
+    return longest;
 }
 
 ActionProperty storedColor(const QVariantMap &parameters, const QString &id = QStringLiteral("Color"))
@@ -226,6 +350,131 @@ private Q_SLOTS:
         QVERIFY(!panel->hdrSection()->isVisible());
         QVERIFY(!panel->magicColorSection()->isVisible());
         QCOMPARE(panel->sliderBox(QStringLiteral("temperature"))->value(), 6500.0);
+    }
+
+    // Slider moves closer together than the run delay start one run, once the
+    // hand rests.
+    void movesStartOneRunAfterTheLast()
+    {
+        ColorEditor e;
+        EditorPropertyColor *panel = e.open();
+        QVERIFY(panel);
+        QVERIFY(LvTest::waitFor([&] { return !panel->isTaskRunning(); }));
+        CoSliderBox *contrast = panel->sliderBox(QStringLiteral("contrast"));
+        // A busy machine can stretch a 30 ms wait beyond the delay; such a try
+        // proves nothing and is made again.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            contrast->setValue(0);
+            QVERIFY(LvTest::waitFor([&] { return !panel->isTaskRunning(); }));
+            QTest::qWait(150);
+            RunLog log(panel);
+            qint64 last = 0;
+            const qint64 longest = drag(contrast, 10, 30, log, &last);
+            QVERIFY(LvTest::waitFor([&] { return !log.starts.isEmpty() && !panel->isTaskRunning(); }));
+            QTest::qWait(250);
+            if (longest >= 90)
+                continue;
+            QVERIFY(contrast->value() != 0);
+            QCOMPARE(log.starts.size(), 1);
+            QVERIFY2(log.starts.first() - last >= 90, qPrintable(QString::number(log.starts.first() - last)));
+            QCOMPARE(colorParameters(panel->lastActionProperty()).value(QStringLiteral("contrast")).toInt(),
+                     int(contrast->value()));
+            return;
+        }
+        QSKIP("every try was stretched beyond the run delay by the machine's load");
+    }
+
+    // While a run is under way a change waits for it, and reset, cancel and apply
+    // do nothing; afterwards the change runs once and apply works again.
+    void runUnderWay()
+    {
+        GatedHdrStage gate;
+        ColorEditor e;
+        EditorPropertyColor *panel = e.open();
+        QVERIFY(panel);
+        QVERIFY(LvTest::waitFor([&] { return !panel->isTaskRunning(); }));
+        gate.closed = true;
+        click(panel->hdrBox());
+        QVERIFY(LvTest::waitFor([&] { return gate.waiting > 0; }));
+        QVERIFY(panel->isTaskRunning());
+
+        RunLog log(panel);
+        CoSliderBox *contrast = panel->sliderBox(QStringLiteral("contrast"));
+        drag(contrast, 3, 10, log);
+        const double moved = contrast->value();
+        QVERIFY(moved != 0);
+        QTest::qWait(350);
+        QVERIFY(log.starts.isEmpty());
+
+        const int steps = e.steps();
+        QTest::mouseClick(panel->resetButton(), Qt::LeftButton);
+        QTest::mouseClick(panel->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(panel->isActive());
+        QCOMPARE(contrast->value(), moved);
+        QVERIFY(panel->hdrBox()->isChecked());
+        QCOMPARE(e.steps(), steps);
+
+        gate.closed = false;
+        QVERIFY(LvTest::waitFor([&] { return log.starts.size() == 1 && !panel->isTaskRunning(); }));
+        QCOMPARE(colorParameters(panel->lastActionProperty()).value(QStringLiteral("contrast")).toInt(), int(moved));
+        QVERIFY(e.apply(panel));
+        QCOMPARE(e.steps(), steps + 1);
+    }
+
+    // Leaving while a run is under way keeps the busy overlay up until it ends, and
+    // its result never reaches the picture.
+    void leaveDuringARun()
+    {
+        GatedHdrStage gate;
+        ColorEditor e;
+        EditorPropertyColor *panel = e.open();
+        QVERIFY(panel);
+        QVERIFY(LvTest::waitFor([&] { return !panel->isTaskRunning(); }));
+        const QImage before = e.window.area()->qImage();
+        const int steps = e.steps();
+        gate.closed = true;
+        panel->sliderBox(QStringLiteral("contrast"))->setValue(60);
+        click(panel->hdrBox());
+        QVERIFY(LvTest::waitFor([&] { return gate.waiting > 0; }));
+        e.window.area()->propertyBox()->hidePropertyWidget();
+        QVERIFY(e.window.area()->isWaiting());
+        QTest::qWait(100);
+        QVERIFY(e.window.area()->isWaiting());
+        gate.closed = false;
+        QVERIFY(LvTest::waitFor([&] { return !e.window.area()->isWaiting(); }));
+        QTest::qWait(100);
+        QCOMPARE(e.window.area()->imageItem()->qImage(), before);
+        QCOMPARE(e.window.area()->qImage(), before);
+        QCOMPARE(e.steps(), steps);
+    }
+
+    // A mask shown but never painted limits the change to nothing: apply closes the
+    // panel and leaves the picture as it was.
+    void untouchedMaskClosesWithoutAChange()
+    {
+        QPointer<UntouchedMaskControl> control;
+        EditorMaskControl::setMaker([&control](EditorArea *, QWidget *parent) {
+            auto *made = new UntouchedMaskControl(parent);
+            control = made;
+            return made;
+        });
+        ColorEditor e;
+        EditorPropertyColor *panel = e.open();
+        QVERIFY(panel);
+        QVERIFY(control);
+        const QImage before = e.window.area()->qImage();
+        const int steps = e.steps();
+        panel->sliderBox(QStringLiteral("contrast"))->setValue(60);
+        QVERIFY(LvTest::waitFor([&] {
+            return !panel->isTaskRunning() && panel->currentImage() != panel->sourceImage();
+        }));
+        control->show(true);
+        QVERIFY(e.apply(panel));
+        EditorMaskControl::setMaker(nullptr);
+        QCOMPARE(e.steps(), steps);
+        QCOMPARE(e.window.area()->qImage(), before);
     }
 
     // Controls loaded from a stored map in sub mode.

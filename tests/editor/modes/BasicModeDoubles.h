@@ -119,12 +119,14 @@ protected:
 class Tools
 {
 public:
+    // An id already entered (a real tool) keeps its row and stays after the test.
     explicit Tools(const QStringList &ids)
-        : mIds(ids)
     {
-        for (const QString &id : ids)
-            EditorPropertyFactory::add(id, QString(), QStringLiteral("PlainWidget_") + id,
-                                       [](EditorArea *area) { return new PlainWidget(area); });
+        for (const QString &id : ids) {
+            if (EditorPropertyFactory::add(id, QString(), QStringLiteral("PlainWidget_") + id,
+                                           [](EditorArea *area) { return new PlainWidget(area); }))
+                mIds.append(id);
+        }
     }
     ~Tools()
     {
