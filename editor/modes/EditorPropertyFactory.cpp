@@ -104,3 +104,9 @@ QString EditorPropertyFactory::className(const QString &id)
     const Row *row = find(id);
     return row ? row->className : QString();
 }
+
+EditorPropertyFactory::Constructor EditorPropertyFactory::constructor(const QString &id)
+{
+    const Row *row = find(id);
+    return row ? row->constructor : Constructor();
+}

@@ -43,4 +43,7 @@ public:
     static QStringList ids();
     static QString titleKey(const QString &id);
     static QString className(const QString &id);
+    // Empty for an unknown id; with titleKey and className, what a test that took a
+    // row out needs to enter it again.
+    static Constructor constructor(const QString &id);
 };

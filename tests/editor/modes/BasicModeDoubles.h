@@ -138,6 +138,37 @@ private:
     QStringList mIds;
 };
 
+// Takes the given tools out for its life and enters them again afterwards.
+class WithoutTools
+{
+public:
+    explicit WithoutTools(const QStringList &ids)
+    {
+        for (const QString &id : ids) {
+            if (!EditorPropertyFactory::contains(id))
+                continue;
+            mRows.append({id, EditorPropertyFactory::titleKey(id), EditorPropertyFactory::className(id),
+                          EditorPropertyFactory::constructor(id)});
+            EditorPropertyFactory::remove(id);
+        }
+    }
+    ~WithoutTools()
+    {
+        for (const Row &row : qAsConst(mRows))
+            EditorPropertyFactory::add(row.id, row.titleKey, row.className, row.constructor);
+    }
+
+private:
+    struct Row
+    {
+        QString id;
+        QString titleKey;
+        QString className;
+        EditorPropertyFactory::Constructor constructor;
+    };
+    QList<Row> mRows;
+};
+
 // Whether an object deleted later is gone once the deferred deletions ran.
 template <class T>
 bool deleted(const QPointer<T> &object)

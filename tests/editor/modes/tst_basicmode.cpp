@@ -69,6 +69,7 @@ private Q_SLOTS:
     void barButtonsAppearWithTheirTools()
     {
         {
+            WithoutTools without({QStringLiteral("Color")});
             Basic b;
             for (CoIconButton *button : {b.mode()->colorButton(), b.mode()->filmButton(), b.mode()->lightButton(),
                                          b.mode()->frameButton()})
