@@ -520,7 +520,6 @@ QImage FilterColorWorker::autoContrast(const QImage &image, float threshold, int
         }
     }
 
-    QImage result = image.copy();
     int range = high - low;
     if (high <= low) {
         range = 255;
@@ -530,16 +529,18 @@ QImage FilterColorWorker::autoContrast(const QImage &image, float threshold, int
     for (int i = 0; i < 256; ++i)
         table[i] = uchar(qBound(0, (i - low) * 256 / range, 255));
 
+    // Stretched from the source into a new image by the bands, rather than a copy
+    // of the whole photo on this thread stretched in place.
+    QImage result = ImageUtil::newImage(image.size(), image.format());
+    if (result.isNull())
+        return QImage();
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("StretchRGB");
-    uchar *bits = result.bits();
-    req.src = bits;
-    req.srcWidth = width;
-    req.srcHeight = height;
-    req.srcBytesPerLine = result.bytesPerLine();
+    req.setImages(image, result);
     const auto r = progress.range("stretch");
     runThreadWorkerN(&req,
-                     {{QStringLiteral("src"), ptr(bits)},
+                     {{QStringLiteral("src"), ptr(image.constBits())},
+                      {QStringLiteral("dst"), ptr(result.bits())},
                       {QStringLiteral("table"), ptr(table)},
                       {QStringLiteral("srcbytes"), 4},
                       {QStringLiteral("width"), width}},

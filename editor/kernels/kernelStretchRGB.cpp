@@ -5,10 +5,12 @@
 #include <cstring>
 
 // Contrast stretch of 8-bit colour buffers: "HistogramRGB" counts the first three
-// bytes of every pixel into one shared 256-bin histogram, "StretchRGB" maps them in
-// place through a 256-byte table. Both take item bands over the rows of the buffer
-// at "src" ("width" pixels of "srcbytes" bytes a row, rows back to back); the fourth
-// byte of a 32-bit pixel (alpha) is neither counted nor changed.
+// bytes of every pixel into one shared 256-bin histogram, "StretchRGB" maps them
+// through a 256-byte table, in place or, given a buffer "dst" of the same layout,
+// into that one (the source then stays as it is). Both take item bands over the
+// rows of the buffer at "src" ("width" pixels of "srcbytes" bytes a row, rows back
+// to back); the fourth byte of a 32-bit pixel (alpha) is neither counted nor
+// changed.
 
 namespace {
 
@@ -81,13 +83,31 @@ void kernelStretchRGB(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     const auto *table = static_cast<const uchar *>(band.value(QStringLiteral("table")).value<void *>());
     if (!table)
         return;
-    const RawRows r = rawRows(req, band, runner);
+    RawRows r = rawRows(req, band, runner);
+    auto *out = static_cast<uchar *>(band.value(QStringLiteral("dst")).value<void *>());
+    // A destination image on the request bounds the rows written as the source's
+    // bound those read.
+    if (out && req->dst) {
+        if (r.rowBytes > req->dstBytesPerLine)
+            return;
+        r.last = qMin(r.last, req->dstHeight);
+    }
     for (int y = r.first; y < r.last; ++y) {
-        uchar *p = r.base + qint64(y) * r.rowBytes;
-        for (int x = 0; x < r.width; ++x, p += r.bytes) {
-            p[0] = table[p[0]];
-            p[1] = table[p[1]];
-            p[2] = table[p[2]];
+        const uchar *p = r.base + qint64(y) * r.rowBytes;
+        uchar *q = out ? out + qint64(y) * r.rowBytes : r.base + qint64(y) * r.rowBytes;
+        if (out && r.bytes == 4) {
+            for (int x = 0; x < r.width; ++x, p += 4, q += 4) {
+                q[0] = table[p[0]];
+                q[1] = table[p[1]];
+                q[2] = table[p[2]];
+                q[3] = p[3];
+            }
+        } else {
+            for (int x = 0; x < r.width; ++x, p += r.bytes, q += r.bytes) {
+                q[0] = table[p[0]];
+                q[1] = table[p[1]];
+                q[2] = table[p[2]];
+            }
         }
         if (runner->isCanceled())
             return;
@@ -108,4 +128,7 @@ FilterParamSpec rawSpec()
 
 LV_FILTER_KERNEL("HistogramRGB", kernelHistogramRGB, false,
                  rawSpec().addBuffer(QStringLiteral("histogram"), 0, 256 * int(sizeof(quint32)), true));
-LV_FILTER_KERNEL("StretchRGB", kernelStretchRGB, false, rawSpec().addBuffer(QStringLiteral("table"), 0, 256, true));
+LV_FILTER_KERNEL("StretchRGB", kernelStretchRGB, false,
+                 rawSpec()
+                     .addBuffer(QStringLiteral("table"), 0, 256, true)
+                     .addBuffer(QStringLiteral("dst"), 4, 0, false));

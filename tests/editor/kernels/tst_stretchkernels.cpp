@@ -97,19 +97,24 @@ private Q_SLOTS:
         QCOMPARE(total, quint64(3) * width * rows);
     }
 
-    // The table replaces the three colour bytes in place and leaves the fourth.
+    // The table replaces the three colour bytes and keeps the fourth, in place or
+    // into a destination buffer, which leaves the source as it was.
     void stretchMapsColourBytesOnly_data()
     {
         QTest::addColumn<int>("bytes");
         QTest::addColumn<bool>("identity");
-        QTest::newRow("32-bit through a reversing table") << 4 << false;
-        QTest::newRow("24-bit through a reversing table") << 3 << false;
-        QTest::newRow("32-bit through the identity") << 4 << true;
+        QTest::addColumn<bool>("into");
+        QTest::newRow("32-bit through a reversing table") << 4 << false << false;
+        QTest::newRow("24-bit through a reversing table") << 3 << false << false;
+        QTest::newRow("32-bit through the identity") << 4 << true << false;
+        QTest::newRow("32-bit into a destination") << 4 << false << true;
+        QTest::newRow("24-bit into a destination") << 3 << false << true;
     }
     void stretchMapsColourBytesOnly()
     {
         QFETCH(int, bytes);
         QFETCH(bool, identity);
+        QFETCH(bool, into);
         const int width = 11, rows = 9;
         const QImage noise = randomBytes(width * bytes, rows, 3);
         std::vector<uchar> buffer;
@@ -122,6 +127,14 @@ private Q_SLOTS:
         for (size_t i = 0; i < expected.size(); ++i) {
             if (int(i % size_t(bytes)) < 3)
                 expected[i] = table[expected[i]];
+        }
+        if (into) {
+            const std::vector<uchar> source = buffer;
+            std::vector<uchar> out(buffer.size(), 0xa5);
+            runRaw(4, "StretchRGB", buffer, width, bytes, rows, {{"table", ptr(table)}, {"dst", ptr(out.data())}});
+            QCOMPARE(out, expected);
+            QCOMPARE(buffer, source);
+            return;
         }
         runRaw(4, "StretchRGB", buffer, width, bytes, rows, {{"table", ptr(table)}});
         QCOMPARE(buffer, expected);
