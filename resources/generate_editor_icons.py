@@ -302,6 +302,16 @@ ICONS = {
     'editor_warp': ('A mesh pulled out of shape.',
                     s('M2 2 C6 4 10 0 14 2 V14 C10 12 6 16 2 14 Z') + s('M8 1.6 C6 6 10 10 8 14.4 '
                                                                        'M2 8 C6 6 10 10 14 8', 1.0)),
+    # ---- the retouching brushes ----
+    'editor_redeye': ('An eye whose pupil is being cleared.',
+                      s('M1.5 8 C4 3.6 12 3.6 14.5 8 C12 12.4 4 12.4 1.5 8 Z') + circle(8, 8, 2.6)
+                      + circle(8, 8, 1.1, True)),
+    'editor_moleremove': ('A spot on the skin lifted away by a small brush.',
+                          circle(5.5, 10, 2.2, True) + s('M8.5 7 L13.5 2', 1.6) + s('M7.4 8.1 L9.2 6.3', 2.4)
+                          + s('M2 4 C3.5 2.5 5 2.5 6.5 4', 0.9)),
+    'editor_clonestamp': ('A rubber stamp over the print it leaves.',
+                          s('M6.5 2 H9.5 V6 H12.5 V9 H3.5 V6 H6.5 Z') + rect(3, 10.2, 10, 1.6, True)
+                          + s('M2.5 14 H13.5', 1.0, ' stroke-dasharray="1.5 1.2"')),
     'editor_3dobject': ('A cube.',
                         s('M8 1.5 L14 4.5 V11.5 L8 14.5 L2 11.5 V4.5 Z M2 4.5 L8 7.5 L14 4.5 M8 7.5 V14.5')),
     'editor_3dplane': ('A page with its corner curled.',

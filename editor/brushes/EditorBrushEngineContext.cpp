@@ -1,0 +1,523 @@
+#include "EditorBrushEngineContext.h"
+
+#include "EditorBrush.h"
+#include "EditorBrushStroke.h"
+#include "FilterBrushBlurWorker.h"
+#include "ImageUtil.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+
+namespace {
+
+QImage newBrushMask(const QSize &size)
+{
+    return ImageUtil::newTransparentImage(size, QImage::Format_Alpha8);
+}
+
+void fillBrushMask(QImage &image)
+{
+    if (!image.isNull())
+        image.fill(0);
+}
+
+// c = src x (1 - w) + flt x w per channel, halves up, colour kept at or below alpha.
+inline QRgb mixBrushPixel(QRgb src, QRgb flt, double w)
+{
+    const double v = 1.0 - w;
+    const int a = qMin(255, int(std::floor(qAlpha(src) * v + qAlpha(flt) * w + 0.5)));
+    const int r = qMin(a, qMin(255, int(std::floor(qRed(src) * v + qRed(flt) * w + 0.5))));
+    const int g = qMin(a, qMin(255, int(std::floor(qGreen(src) * v + qGreen(flt) * w + 0.5))));
+    const int b = qMin(a, qMin(255, int(std::floor(qBlue(src) * v + qBlue(flt) * w + 0.5))));
+    return qRgba(r, g, b, a);
+}
+
+inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
+{
+    if (w == 0.0)
+        return src;
+    if (w >= 1.0)
+        return flt;
+    return mixBrushPixel(src, flt, w);
+}
+
+} // namespace
+
+EditorBrushEngineContext::EditorBrushEngineContext() : mBlurWorker(std::make_unique<FilterBrushBlurWorker>()) {}
+
+EditorBrushEngineContext::~EditorBrushEngineContext() = default;
+
+// ---- images and brush ----
+
+void EditorBrushEngineContext::setSourceImage(const QImage &image)
+{
+    clear();
+    if (!image.isNull()) {
+        mSource = image.format() == QImage::Format_ARGB32_Premultiplied
+                      ? image
+                      : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        mFilter = mSource;
+        mResult = mSource;
+        mMask = newBrushMask(mSource.size());
+        mStroke = newBrushMask(mSource.size());
+        mPathImage = newBrushMask(mSource.size());
+        mBlurredPathImage = newBrushMask(mSource.size());
+    }
+    resizeBlockMap();
+    if (mBrush)
+        prepareBrush();
+}
+
+void EditorBrushEngineContext::setBrush(EditorBrush *brush)
+{
+    mBrush = brush;
+    if (mBrush)
+        mBrush->enter();
+    resizeBlockMap();
+    if (mBrush)
+        prepareBrush();
+}
+
+void EditorBrushEngineContext::prepareBrush()
+{
+    if (!mBrush)
+        return;
+    mBrush->prepare(&mSource, &mResult);
+    _passSizeToBrush();
+}
+
+void EditorBrushEngineContext::_passSizeToBrush()
+{
+    if (!mBrush)
+        return;
+    mBrush->setRadius(int(mRadius));
+    mBrush->setHardness(mHardness);
+}
+
+void EditorBrushEngineContext::setBrushRadius(double radius)
+{
+    mRadius = radius;
+    if (mBrush)
+        mBrush->setRadius(int(mRadius));
+}
+
+void EditorBrushEngineContext::setBrushHardness(int hardness)
+{
+    mHardness = hardness;
+    if (mBrush)
+        mBrush->setHardness(mHardness);
+}
+
+void EditorBrushEngineContext::calcBrushSize(double *penRadius, double *softness) const
+{
+    double pen = 0.5;
+    double soft = 0.0;
+    if (mRadius > 0) {
+        const float factor = mHardness <= 0 ? 1.0f : float(100 - qMin(mHardness, 100)) / 100.0f;
+        soft = double(factor) * mRadius;
+        pen = mRadius - soft / 2.0;
+    }
+    if (penRadius)
+        *penRadius = pen;
+    if (softness)
+        *softness = soft;
+}
+
+void EditorBrushEngineContext::clear()
+{
+    mSource = QImage();
+    mFilter = QImage();
+    mResult = QImage();
+    mMask = QImage();
+    mStroke = QImage();
+    mPathImage = QImage();
+    mBlurredPathImage = QImage();
+    mBlockSize = QSize(0, 0);
+    mBlockColumns = 0;
+    mBlockRows = 0;
+    mBlockFlags.clear();
+    mStrokes.clear();
+    mRedoStrokes.clear();
+    mStrokeRect = QRect();
+    mCurrentPath = QPainterPath();
+    mCurrentRect = QRect();
+    mLastSegment = false;
+}
+
+void EditorBrushEngineContext::reset()
+{
+    mFilter = mSource;
+    mResult = mSource;
+    fillBrushMask(mMask);
+    fillBrushMask(mStroke);
+    fillBrushMask(mPathImage);
+    fillBrushMask(mBlurredPathImage);
+    mBlockFlags.fill(0);
+    mStrokes.clear();
+    mRedoStrokes.clear();
+    mStrokeRect = QRect();
+}
+
+void EditorBrushEngineContext::prepareRefresh()
+{
+    mResult = mSource;
+    mBlockFlags.fill(0);
+}
+
+// ---- blocks ----
+
+void EditorBrushEngineContext::resizeBlockMap()
+{
+    mBlockSize = QSize(0, 0);
+    mBlockColumns = 0;
+    mBlockRows = 0;
+    mBlockFlags.clear();
+    if (mSource.isNull() || !mBrush)
+        return;
+    const QSize wanted = mBrush->blockSize(mSource.size());
+    if (wanted.width() <= 0 || wanted.height() <= 0)
+        return;
+    mBlockSize = QSize(qMin(wanted.width(), mSource.width()), qMin(wanted.height(), mSource.height()));
+    mBlockColumns = (mSource.width() + mBlockSize.width() - 1) / mBlockSize.width();
+    mBlockRows = (mSource.height() + mBlockSize.height() - 1) / mBlockSize.height();
+    mBlockFlags = QByteArray(mBlockColumns * mBlockRows, 0);
+}
+
+QRect EditorBrushEngineContext::blockRect(int index) const
+{
+    if (index < 0 || index >= mBlockFlags.size())
+        return QRect();
+    const QRect block((index % mBlockColumns) * mBlockSize.width(), (index / mBlockColumns) * mBlockSize.height(),
+                      mBlockSize.width(), mBlockSize.height());
+    return block & _imageRect();
+}
+
+bool EditorBrushEngineContext::blockFiltered(int index) const
+{
+    return index >= 0 && index < mBlockFlags.size() && mBlockFlags.at(index) > 0;
+}
+
+QList<int> EditorBrushEngineContext::blockIndexList(const QRect &rect) const
+{
+    QList<int> list;
+    const QRect area = rect & _imageRect();
+    if (area.isEmpty() || mBlockFlags.isEmpty())
+        return list;
+    const int bw = mBlockSize.width();
+    const int bh = mBlockSize.height();
+    for (int row = area.top() / bh; row <= area.bottom() / bh; ++row) {
+        for (int column = area.left() / bw; column <= area.right() / bw; ++column) {
+            const int index = column + mBlockColumns * row;
+            if (mBlockFlags.at(index) == 0 && !isBlockEmpty(column * bw, row * bh, bw, bh))
+                list.append(index);
+        }
+    }
+    return list;
+}
+
+bool EditorBrushEngineContext::isBlockEmpty(int x, int y, int width, int height) const
+{
+    if (mMask.isNull())
+        return true;
+    const int x0 = qMax(0, x);
+    const int y0 = qMax(0, y);
+    const int x1 = qMin(x + width, mMask.width());
+    const int y1 = qMin(y + height, mMask.height());
+    for (int row = y0; row < y1; ++row) {
+        const uchar *line = mMask.constScanLine(row);
+        for (int column = x0; column < x1; ++column)
+            if (line[column])
+                return false;
+    }
+    return true;
+}
+
+// ---- pixel work ----
+
+QRectF EditorBrushEngineContext::updatePathImage(const QPainterPath &path, FilterWorkerController *controller,
+                                                 int progressStart, int progressEnd)
+{
+    if (mPathImage.isNull() || path.isEmpty())
+        return QRectF();
+    double penRadius = 0;
+    double softness = 0;
+    calcBrushSize(&penRadius, &softness);
+    {
+        QPainter painter(&mPathImage);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::white, int(2.0 * penRadius), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(path);
+    }
+    const QRectF bounds = path.boundingRect();
+    const double clipGrow = softness + penRadius;
+    const double copyGrow = 2.0 * softness + penRadius;
+    const QRect clip = bounds.adjusted(-clipGrow, -clipGrow, clipGrow, clipGrow).toAlignedRect() & _imageRect();
+    const QRect copy = bounds.adjusted(-copyGrow, -copyGrow, copyGrow, copyGrow).toAlignedRect() & _imageRect();
+    if (clip.isEmpty() || copy.isEmpty())
+        return QRectF();
+    QImage piece = mPathImage.copy(copy);
+    if (softness > 0) {
+        mBlurWorker->setController(controller);
+        piece = mBlurWorker->processImage(piece, {{QStringLiteral("radius"), softness}}, progressStart, progressEnd);
+        mBlurWorker->setController(nullptr);
+    }
+    {
+        QPainter painter(&mBlurredPathImage);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setClipRect(clip);
+        painter.drawImage(copy.topLeft(), piece);
+    }
+    return QRectF(clip);
+}
+
+void EditorBrushEngineContext::updateStrokeImage(const QRect &rect)
+{
+    const QRect area = rect & _imageRect();
+    if (area.isEmpty() || mStroke.isNull())
+        return;
+    QPainter painter(&mStroke);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(area, mBlurredPathImage, area);
+}
+
+void EditorBrushEngineContext::updateFilterImageBlock(int blockIndex, const QImage &image, const QRect &rect)
+{
+    if (mFilter.isNull())
+        return;
+    if (!image.isNull()) {
+        QPainter painter(&mFilter);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QRectF(rect), image);
+    }
+    if (blockIndex >= 0 && blockIndex < mBlockFlags.size())
+        mBlockFlags[blockIndex] = 1;
+}
+
+void EditorBrushEngineContext::updateFilterImageBlockForCloneStamp(int blockIndex, const QImage &image,
+                                                                   const QRect &targetRect, const QRect &sourceRect)
+{
+    if (mFilter.isNull())
+        return;
+    {
+        QPainter painter(&mFilter);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(targetRect, Qt::transparent);
+        painter.drawImage(targetRect, image, sourceRect);
+    }
+    if (blockIndex >= 0 && blockIndex < mBlockFlags.size())
+        mBlockFlags[blockIndex] = 1;
+}
+
+void EditorBrushEngineContext::updateImage(bool isPlus)
+{
+    if (mMask.isNull())
+        return;
+    // The stroke image is empty outside the stroke in progress.
+    const QRect area = mCurrentRect.isNull() ? _imageRect() : (mCurrentRect & _imageRect());
+    if (area.isEmpty())
+        return;
+    // Alpha over the mask for an adding stroke, the mask cut by the stroke's
+    // coverage for a subtracting one.
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar *stroke = mStroke.constScanLine(y);
+        uchar *mask = mMask.scanLine(y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int s = stroke[x];
+            if (s == 0)
+                continue;
+            const int kept = (mask[x] * (255 - s) + 127) / 255;
+            mask[x] = uchar(isPlus ? s + kept : kept);
+        }
+    }
+}
+
+void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity, bool opacityAdaptive)
+{
+    if (!mBrush || mResult.isNull())
+        return;
+    const QRect area = rect & _imageRect();
+    if (area.isEmpty())
+        return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(mSource.constScanLine(y));
+        const QRgb *flt = reinterpret_cast<const QRgb *>(mFilter.constScanLine(y));
+        const uchar *mask = mMask.constScanLine(y);
+        QRgb *res = reinterpret_cast<QRgb *>(mResult.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double a = opacityAdaptive ? qAlpha(flt[x]) / 255.0 : 1.0;
+            const double w = double(mask[x] * opacity) * a / 255.0 / 100.0;
+            res[x] = blendBrushPixel(src[x], flt[x], w);
+        }
+    }
+}
+
+void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect, int opacity, bool isPlus)
+{
+    if (!mBrush || mResult.isNull())
+        return;
+    const QRect area = rect & _imageRect();
+    if (area.isEmpty())
+        return;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *src = reinterpret_cast<const QRgb *>(mSource.constScanLine(y));
+        const QRgb *flt = reinterpret_cast<const QRgb *>(mFilter.constScanLine(y));
+        const uchar *mask = mMask.constScanLine(y);
+        const uchar *stroke = mStroke.constScanLine(y);
+        QRgb *res = reinterpret_cast<QRgb *>(mResult.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int m = mask[x];
+            const int s = stroke[x];
+            const int c = isPlus ? m * (255 - s) / 255 + s : m * (255 - s) / 255;
+            const double w = double(c * opacity) * (qAlpha(flt[x]) / 255.0) / 255.0 / 100.0;
+            res[x] = blendBrushPixel(src[x], flt[x], w);
+        }
+    }
+}
+
+// ---- strokes ----
+
+void EditorBrushEngineContext::startStroke()
+{
+    fillBrushMask(mPathImage);
+    fillBrushMask(mStroke);
+    mCurrentPath = QPainterPath();
+    mCurrentRect = QRect();
+    mLastSegment = false;
+}
+
+void EditorBrushEngineContext::addStrokeSegment(const QPainterPath &path, const QRect &rect)
+{
+    if (!rect.isNull())
+        mCurrentRect = mCurrentRect.isNull() ? rect : mCurrentRect.united(rect);
+    if (!path.isEmpty())
+        mCurrentPath.addPath(path);
+}
+
+QRect EditorBrushEngineContext::currentStrokeRect() const
+{
+    return mCurrentRect & _imageRect();
+}
+
+QRect EditorBrushEngineContext::endStroke(bool isPlus)
+{
+    EditorBrushStroke::registerMetaType();
+    mStrokes.append(QVariant::fromValue(EditorBrushStroke(mCurrentPath, isPlus, mRadius, mHardness)));
+    mRedoStrokes.clear();
+    const QRect current = currentStrokeRect();
+    mStrokeRect = (mStrokeRect.isNull() ? mCurrentRect : mStrokeRect.united(mCurrentRect)) & _imageRect();
+    mCurrentPath = QPainterPath();
+    mCurrentRect = QRect();
+    mLastSegment = false;
+    return current;
+}
+
+void EditorBrushEngineContext::removeLastStroke()
+{
+    if (!mStrokes.isEmpty())
+        mStrokes.removeLast();
+}
+
+// ---- replay ----
+
+void EditorBrushEngineContext::_replayReset()
+{
+    mReplayIndex = 0;
+    mSavedRadius = mRadius;
+    mSavedHardness = mHardness;
+    fillBrushMask(mMask);
+    fillBrushMask(mStroke);
+    fillBrushMask(mPathImage);
+    fillBrushMask(mBlurredPathImage);
+    mStrokeRect = QRect();
+}
+
+void EditorBrushEngineContext::replayBeginAll()
+{
+    _replayReset();
+}
+
+bool EditorBrushEngineContext::replayBeginUndoAll()
+{
+    if (mStrokes.isEmpty())
+        return false;
+    mUndoRect = mStrokeRect;
+    while (!mStrokes.isEmpty())
+        mRedoStrokes.append(mStrokes.takeLast());
+    _replayReset();
+    return true;
+}
+
+bool EditorBrushEngineContext::replayBeginUndo()
+{
+    if (mStrokes.isEmpty())
+        return false;
+    mUndoRect = mStrokeRect;
+    mRedoStrokes.append(mStrokes.takeLast());
+    _replayReset();
+    return true;
+}
+
+bool EditorBrushEngineContext::replayBeginRedo()
+{
+    if (mRedoStrokes.isEmpty())
+        return false;
+    mStrokes.append(mRedoStrokes.takeLast());
+    mReplayIndex = mStrokes.size() - 1;
+    mSavedRadius = mRadius;
+    mSavedHardness = mHardness;
+    return true;
+}
+
+void EditorBrushEngineContext::replayBeginRestore(const QVariantList &strokes)
+{
+    mStrokes = strokes;
+    _replayReset();
+}
+
+bool EditorBrushEngineContext::replay(QPainterPath &path, bool &isPlus)
+{
+    if (mReplayIndex > 0) {
+        mStrokeRect = (mStrokeRect.isNull() ? mCurrentRect : mStrokeRect.united(mCurrentRect)) & _imageRect();
+    }
+    if (mReplayIndex < 0 || mReplayIndex >= mStrokes.size())
+        return false;
+    const EditorBrushStroke stroke = EditorBrushStroke::fromVariant(mStrokes.at(mReplayIndex));
+    path = stroke.path;
+    isPlus = stroke.isPlus;
+    mRadius = stroke.radius;
+    mHardness = stroke.hardness;
+    _passSizeToBrush();
+    ++mReplayIndex;
+    fillBrushMask(mPathImage);
+    fillBrushMask(mStroke);
+    mCurrentPath = QPainterPath();
+    mCurrentRect = QRect();
+    mLastSegment = false;
+    return true;
+}
+
+void EditorBrushEngineContext::replayEnd()
+{
+    mReplayIndex = 0;
+    mRadius = mSavedRadius;
+    mHardness = mSavedHardness;
+    _passSizeToBrush();
+}
+
+void EditorBrushEngineContext::replayProgressRange(int &start, int &end) const
+{
+    const int n = mStrokes.size();
+    if (n <= 0) {
+        start = 0;
+        end = 100;
+        return;
+    }
+    start = qMax(mReplayIndex - 1, 0) * 100 / n;
+    end = qMax(mReplayIndex, 0) * 100 / n;
+}

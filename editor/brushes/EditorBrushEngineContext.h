@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainterPath>
+#include <QRect>
+#include <QVariantList>
+
+#include <memory>
+
+class EditorBrush;
+class FilterBrushBlurWorker;
+class FilterWorkerController;
+
+// What one brush works on: the source (kept as premultiplied ARGB32) with its
+// filter and result images, the stroke mask and the images of the stroke in
+// progress, the block map of what the brush has filtered, the stroke list with its
+// redo list, and the state of a replay. It does the synchronous pixel work of the
+// brush tools: rasterising and softening strokes, merging them into the mask,
+// placing filtered blocks and blending the filter image over the source through
+// the mask.
+//
+// GUI thread, except updatePathImage, which a stroke job runs on the filter
+// controller thread while the GUI thread leaves the path images alone.
+class EditorBrushEngineContext
+{
+public:
+    EditorBrushEngineContext();
+    ~EditorBrushEngineContext();
+
+    EditorBrushEngineContext(const EditorBrushEngineContext &) = delete;
+    EditorBrushEngineContext &operator=(const EditorBrushEngineContext &) = delete;
+
+    // ---- images and brush ----
+    void setSourceImage(const QImage &image);
+    void setBrush(EditorBrush *brush);
+    EditorBrush *brush() const { return mBrush; }
+    // Hands the brush the images, radius and hardness again.
+    void prepareBrush();
+    // Image pixels.
+    void setBrushRadius(double radius);
+    double brushRadius() const { return mRadius; }
+    void setBrushHardness(int hardness);
+    int brushHardness() const { return mHardness; }
+    // Pen radius and softness (blur radius) of the current radius and hardness.
+    void calcBrushSize(double *penRadius, double *softness) const;
+
+    QImage sourceImage() const { return mSource; }
+    QImage filterImage() const { return mFilter; }
+    QImage resultImage() const { return mResult; }
+    QImage maskImage() const { return mMask; }
+    QImage strokeImage() const { return mStroke; }
+    QImage *sourceImagePtr() { return &mSource; }
+    QImage *filterImagePtr() { return &mFilter; }
+    QImage *resultImagePtr() { return &mResult; }
+    QImage *maskImagePtr() { return &mMask; }
+
+    // Null images, no blocks, no strokes.
+    void clear();
+    // Back to the source: no strokes, empty mask, nothing filtered.
+    void reset();
+    // Result back to the source and every block to filter again.
+    void prepareRefresh();
+
+    // ---- blocks ----
+    void resizeBlockMap();
+    int blockCount() const { return mBlockFlags.size(); }
+    QSize blockSize() const { return mBlockSize; }
+    QRect blockRect(int index) const;
+    bool blockFiltered(int index) const;
+    // The blocks meeting rect (clipped to the image) that have mask coverage and
+    // are not filtered yet, row by row.
+    QList<int> blockIndexList(const QRect &rect) const;
+    bool isBlockEmpty(int x, int y, int width, int height) const;
+
+    // ---- pixel work ----
+    // Draws path into the path image and softens the area around it into the
+    // blurred path image; returns the area of the blurred path image it changed.
+    QRectF updatePathImage(const QPainterPath &path, FilterWorkerController *controller, int progressStart,
+                           int progressEnd);
+    void updateStrokeImage(const QRect &rect);
+    void updateFilterImageBlock(int blockIndex, const QImage &image, const QRect &rect);
+    void updateFilterImageBlockForCloneStamp(int blockIndex, const QImage &image, const QRect &targetRect,
+                                             const QRect &sourceRect);
+    // Merges the stroke image into the mask: adds, or erases by its coverage.
+    void updateImage(bool isPlus);
+    void updateResultImage(const QRect &rect, int opacity, bool opacityAdaptive);
+    void updateResultImageForCloneStamp(const QRect &rect, int opacity, bool isPlus);
+
+    // ---- strokes ----
+    void startStroke();
+    void addStrokeSegment(const QPainterPath &path, const QRect &rect);
+    bool isStrokeLastSegment() const { return mLastSegment; }
+    void setStrokeLastSegment(bool last) { mLastSegment = last; }
+    // The rectangle of the stroke in progress, clipped to the image.
+    QRect currentStrokeRect() const;
+    // Records the stroke in progress; returns its rectangle clipped to the image.
+    QRect endStroke(bool isPlus);
+    void removeLastStroke();
+    int strokeCount() const { return mStrokes.size(); }
+    int undoStrokeCount() const { return mStrokes.size(); }
+    int redoStrokeCount() const { return mRedoStrokes.size(); }
+    QVariantList brushStrokeList() const { return mStrokes; }
+    QRect strokeRect() const { return mStrokeRect; }
+
+    // ---- replay ----
+    void replayBeginAll();
+    bool replayBeginUndoAll();
+    bool replayBeginUndo();
+    bool replayBeginRedo();
+    void replayBeginRestore(const QVariantList &strokes);
+    bool replay(QPainterPath &path, bool &isPlus);
+    void replayEnd();
+    void replayProgressRange(int &start, int &end) const;
+    QRect replayUndoRect() const { return mUndoRect; }
+
+private:
+    void _replayReset();
+    QRect _imageRect() const { return mSource.rect(); }
+    void _passSizeToBrush();
+
+    EditorBrush *mBrush = nullptr;
+    QImage mSource;
+    QImage mFilter;
+    QImage mResult;
+    QImage mMask;
+    QImage mStroke;
+    QImage mPathImage;
+    QImage mBlurredPathImage;
+    double mRadius = 0;
+    int mHardness = 0;
+
+    QSize mBlockSize;
+    int mBlockColumns = 0;
+    int mBlockRows = 0;
+    QByteArray mBlockFlags;
+
+    QVariantList mStrokes;
+    QVariantList mRedoStrokes;
+    QRect mStrokeRect;
+    QPainterPath mCurrentPath;
+    QRect mCurrentRect;
+    bool mLastSegment = false;
+
+    int mReplayIndex = 0;
+    double mSavedRadius = 0;
+    int mSavedHardness = 0;
+    QRect mUndoRect;
+
+    std::unique_ptr<FilterBrushBlurWorker> mBlurWorker;
+};

@@ -1,0 +1,248 @@
+// The working context of a brush: brush size, blocks, the blend through the mask,
+// stroke rasterisation and merging, and replays of the stroke list.
+#include "BrushDoubles.h"
+
+#include "EditorBrushEngineContext.h"
+#include "EditorBrushStroke.h"
+#include "LvTest.h"
+
+#include <memory>
+
+using namespace BrushTest;
+
+namespace {
+
+struct ContextFixture
+{
+    explicit ContextFixture(const QSize &size = QSize(300, 200), const QSize &block = QSize())
+        : brush(0x0b, block)
+    {
+        context.setBrush(&brush);
+        context.setSourceImage(photo(size));
+    }
+    // Rasterises and merges one stroke along path, as the engine does.
+    void paintStroke(const QPainterPath &path, double radius, int hardness, bool isPlus = true)
+    {
+        context.setBrushRadius(radius);
+        context.setBrushHardness(hardness);
+        context.startStroke();
+        const QRect rect = context.updatePathImage(path, &controller, 0, 100).toAlignedRect();
+        context.addStrokeSegment(path, rect);
+        context.updateStrokeImage(rect);
+        context.updateImage(isPlus);
+        context.endStroke(isPlus);
+    }
+    FilterBrush brush;
+    EditorBrushEngineContext context;
+    FilterWorkerController controller{2};
+};
+
+QPainterPath line(const QPointF &from, const QPointF &to)
+{
+    QPainterPath path(from);
+    path.lineTo(to);
+    return path;
+}
+
+// Rows of column x whose mask value is at least min.
+int coveredRows(const QImage &mask, int x, int min)
+{
+    int rows = 0;
+    for (int y = 0; y < mask.height(); ++y)
+        rows += mask.constScanLine(y)[x] >= min ? 1 : 0;
+    return rows;
+}
+
+} // namespace
+
+class TstBrushContext : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void brushSizeFollowsRadiusAndHardness_data()
+    {
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<int>("hardness");
+        QTest::addColumn<int>("penWidth");
+        QTest::addColumn<double>("softness");
+        QTest::newRow("hard") << 10.0 << 100 << 20 << 0.0;
+        QTest::newRow("soft") << 10.0 << 0 << 10 << 10.0;
+        QTest::newRow("half") << 10.0 << 50 << 15 << 5.0;
+        QTest::newRow("no radius") << 0.0 << 100 << 1 << 0.0;
+    }
+    void brushSizeFollowsRadiusAndHardness()
+    {
+        QFETCH(double, radius);
+        QFETCH(int, hardness);
+        QFETCH(int, penWidth);
+        QFETCH(double, softness);
+        ContextFixture f;
+        f.context.setBrushRadius(radius);
+        f.context.setBrushHardness(hardness);
+        double pen = -1;
+        double soft = -1;
+        f.context.calcBrushSize(&pen, &soft);
+        QCOMPARE(int(2 * pen), penWidth);
+        QCOMPARE(soft, softness);
+    }
+
+    void hardStrokeCoversItsWidthAndSoftStrokeSpreads()
+    {
+        ContextFixture hard;
+        hard.paintStroke(line(QPointF(50, 100), QPointF(250, 100)), 10, 100);
+        const QImage hardMask = hard.context.maskImage();
+        // A pen 20 wide: about 20 rows full, nothing a few rows further out.
+        QVERIFY(qAbs(coveredRows(hardMask, 150, 200) - 20) <= 1);
+        QVERIFY(coveredRows(hardMask, 150, 1) <= coveredRows(hardMask, 150, 200) + 2);
+
+        ContextFixture soft;
+        soft.paintStroke(line(QPointF(50, 100), QPointF(250, 100)), 10, 0);
+        const QImage softMask = soft.context.maskImage();
+        // Half the width, blurred by the radius: a ramp wider than the hard pen.
+        QVERIFY(coveredRows(softMask, 150, 1) > 20);
+        QVERIFY(coveredRows(softMask, 150, 250) < 12);
+        QCOMPARE(int(softMask.constScanLine(160)[150]), 0);
+        QCOMPARE(soft.context.strokeCount(), 1);
+        QVERIFY(soft.context.strokeRect().contains(QRect(50, 95, 200, 10)));
+    }
+
+    void subtractingErasesOnlyWhereItCovers()
+    {
+        ContextFixture f;
+        f.paintStroke(line(QPointF(40, 40), QPointF(40, 41)), 5, 100, false);
+        QCOMPARE(coveredRows(f.context.maskImage(), 40, 1), 0);
+        f.paintStroke(line(QPointF(20, 100), QPointF(280, 100)), 8, 100, true);
+        f.paintStroke(line(QPointF(150, 60), QPointF(150, 140)), 4, 100, false);
+        const QImage mask = f.context.maskImage();
+        QCOMPARE(int(mask.constScanLine(100)[150]), 0);
+        QCOMPARE(int(mask.constScanLine(100)[100]), 255);
+    }
+
+    void blocksTileTheImage_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSize>("block");
+        QTest::addColumn<QList<QRect>>("rects");
+        QTest::newRow("2 x 2") << QSize(1000, 600) << QSize(512, 512)
+                               << QList<QRect>{QRect(0, 0, 512, 512), QRect(512, 0, 488, 512), QRect(0, 512, 512, 88),
+                                               QRect(512, 512, 488, 88)};
+        QTest::newRow("larger than the image") << QSize(300, 200) << QSize(512, 512)
+                                               << QList<QRect>{QRect(0, 0, 300, 200)};
+        QTest::newRow("no blocks") << QSize(300, 200) << QSize(0, 0) << QList<QRect>{};
+    }
+    void blocksTileTheImage()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSize, block);
+        QFETCH(QList<QRect>, rects);
+        ContextFixture f(image, block);
+        QCOMPARE(f.context.blockCount(), rects.size());
+        for (int i = 0; i < rects.size(); ++i)
+            QCOMPARE(f.context.blockRect(i), rects.at(i));
+    }
+
+    void blockListHoldsCoveredUnfilteredBlocksInsideTheImage()
+    {
+        ContextFixture f(QSize(1000, 600), QSize(512, 512));
+        f.paintStroke(line(QPointF(400, 300), QPointF(700, 300)), 6, 100);
+        // The rectangle reaches beyond the image; the bottom blocks have no coverage.
+        QCOMPARE(f.context.blockIndexList(QRect(-50, -50, 2000, 2000)), (QList<int>{0, 1}));
+        f.context.updateFilterImageBlock(0, QImage(), QRect());
+        QVERIFY(f.context.blockFiltered(0));
+        QCOMPARE(f.context.blockIndexList(QRect(0, 0, 1000, 600)), (QList<int>{1}));
+        f.context.prepareRefresh();
+        QCOMPARE(f.context.blockIndexList(QRect(0, 0, 1000, 600)), (QList<int>{0, 1}));
+    }
+
+    void blendMixesSourceAndFilterByTheMask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("opacity");
+        QTest::addColumn<bool>("adaptive");
+        QTest::addColumn<QRgb>("filter");
+        QTest::addColumn<QRgb>("result");
+        QTest::newRow("full cover") << 255 << 100 << false << QRgb(0xffffffff) << QRgb(0xffffffff);
+        QTest::newRow("no cover") << 0 << 100 << false << QRgb(0xffffffff) << QRgb(0xff000000);
+        QTest::newRow("half cover") << 128 << 100 << false << QRgb(0xffffffff) << QRgb(0xff808080);
+        QTest::newRow("half opacity") << 255 << 50 << false << QRgb(0xffffffff) << QRgb(0xff808080);
+        QTest::newRow("transparent filter, adaptive") << 255 << 100 << true << QRgb(0) << QRgb(0xff000000);
+        QTest::newRow("transparent filter") << 255 << 100 << false << QRgb(0) << QRgb(0);
+    }
+    void blendMixesSourceAndFilterByTheMask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, opacity);
+        QFETCH(bool, adaptive);
+        QFETCH(QRgb, filter);
+        QFETCH(QRgb, result);
+        FilterBrush brush(0x0b, QSize());
+        EditorBrushEngineContext context;
+        context.setBrush(&brush);
+        context.setSourceImage(photo(QSize(4, 4), 0xff000000u));
+        context.maskImagePtr()->fill(mask);
+        context.filterImagePtr()->fill(filter);
+        context.updateResultImage(QRect(1, 1, 2, 2), opacity, adaptive);
+        QCOMPARE(context.resultImage().pixel(1, 1), result);
+        QCOMPARE(context.resultImage().pixel(2, 2), result);
+        // Outside the rectangle the result stays the source.
+        QCOMPARE(context.resultImage().pixel(0, 0), QRgb(0xff000000));
+        QCOMPARE(context.resultImage().pixel(3, 3), QRgb(0xff000000));
+    }
+
+    void sourceIsKeptPremultiplied()
+    {
+        FilterBrush brush(0x0b, QSize());
+        EditorBrushEngineContext context;
+        context.setBrush(&brush);
+        QImage straight(2, 2, QImage::Format_ARGB32);
+        straight.fill(qRgba(200, 100, 50, 128));
+        context.setSourceImage(straight);
+        QCOMPARE(context.sourceImage().format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(context.resultImage().format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(context.maskImage().format(), QImage::Format_Alpha8);
+    }
+
+    void replaysRebuildTheMaskAndMoveStrokes()
+    {
+        ContextFixture f;
+        const QList<QPainterPath> paths{line(QPointF(30, 30), QPointF(100, 30)), line(QPointF(30, 100), QPointF(100, 100)),
+                                        line(QPointF(30, 170), QPointF(100, 170))};
+        for (const QPainterPath &path : paths)
+            f.paintStroke(path, 5, 100);
+
+        // A full replay hands the strokes out oldest first, with their progress ranges.
+        f.context.replayBeginAll();
+        QCOMPARE(coveredRows(f.context.maskImage(), 60, 1), 0);
+        QPainterPath path;
+        bool isPlus = false;
+        QVERIFY(f.context.replay(path, isPlus));
+        QCOMPARE(path, paths.at(0));
+        QVERIFY(f.context.replay(path, isPlus));
+        QCOMPARE(path, paths.at(1));
+        int start = -1;
+        int end = -1;
+        f.context.replayProgressRange(start, end);
+        QCOMPARE(start, 33);
+        QCOMPARE(end, 66);
+        QVERIFY(f.context.replay(path, isPlus));
+        QVERIFY(!f.context.replay(path, isPlus));
+        f.context.replayEnd();
+
+        // Undo-all moves every stroke to the redo list; redo brings the first back first.
+        QVERIFY(f.context.replayBeginUndoAll());
+        QCOMPARE(f.context.strokeCount(), 0);
+        QCOMPARE(f.context.redoStrokeCount(), 3);
+        QVERIFY(f.context.replayBeginRedo());
+        QCOMPARE(EditorBrushStroke::fromVariant(f.context.brushStrokeList().first()).path, paths.at(0));
+        QCOMPARE(f.context.strokeCount(), 1);
+        QCOMPARE(f.context.redoStrokeCount(), 2);
+        f.context.removeLastStroke();
+        f.context.removeLastStroke();
+        QCOMPARE(f.context.strokeCount(), 0);
+        QCOMPARE(f.context.redoStrokeCount(), 2);
+    }
+};
+
+LV_TEST_CLASS(TstBrushContext)
+#include "tst_brushcontext.moc"

@@ -1,0 +1,362 @@
+// The brush engine as the brush layer drives it: strokes through their jobs, block
+// filtering, undo, redo, apply and restore, the busy overlay, input that arrives
+// while jobs run, and cancelling.
+#include "BrushDoubles.h"
+#include "EditorTabDoubles.h"
+
+#include "EditorBrushEngineContext.h"
+#include "EditorBrushStroke.h"
+#include "LvTest.h"
+
+#include <memory>
+
+using namespace BrushTest;
+
+namespace BrushEngineTest {
+
+constexpr QRgb kPhoto = 0xff204060u;
+constexpr QRgb kFiltered = 0xffffffffu;
+
+// An engine with the test filter brush current on a photo.
+struct EngineFixture
+{
+    EngineFixture(int flags, const QSize &block, EditorArea *area = nullptr, const QSize &size = QSize(300, 200))
+        : scoped(kFilterType, [flags, block] { return new FilterBrush(flags, block); })
+        , engine(area)
+    {
+        engine.setSourceImage(photo(size, kPhoto));
+        engine.setBrushType(kFilterType);
+        engine.setBrushRadius(6);
+        engine.setBrushHardness(100);
+    }
+    FilterBrush *brush() const { return static_cast<FilterBrush *>(engine.brushOfType(kFilterType)); }
+    QRgb result(int x, int y) const { return engine.context()->resultImage().pixel(x, y); }
+    ScopedBrush scoped;
+    EditorBrushEngine engine;
+};
+
+} // namespace BrushEngineTest
+using namespace BrushEngineTest;
+
+class TstBrushEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(EditorTest::loadTexts()); }
+
+    void pressAndReleaseInPlaceStrokeOnePixel()
+    {
+        EngineFixture f(0x0b, QSize());
+        JobLog log(f.engine);
+        QSignalSpy strokes(&f.engine, &EditorBrushEngine::strokeChanged);
+        // Released before the press's job is back: the release queues nothing itself.
+        f.engine.mousePressed(QPoint(100, 80));
+        f.engine.mouseReleased(QPoint(100, 80));
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(log.jobs("Stroke").size(), 2);
+        QCOMPARE(log.jobs("Filter").size(), 1);
+        const QVariantList list = f.engine.context()->brushStrokeList();
+        QCOMPARE(list.size(), 1);
+        const QPainterPath path = EditorBrushStroke::fromVariant(list.first()).path;
+        QCOMPARE(path.elementAt(0).x, 100.0);
+        QCOMPARE(path.elementAt(0).y, 80.0);
+        QCOMPARE(path.boundingRect(), QRectF(100, 80, 1, 1));
+        QCOMPARE(f.result(100, 80), kFiltered);
+        QCOMPARE(f.result(130, 80), kPhoto);
+        QCOMPARE(strokes.last().at(0).toBool(), true);
+        QCOMPARE(strokes.last().at(1).toInt(), 1);
+        QCOMPARE(strokes.last().at(2).toInt(), 0);
+
+        // A move to the point the engine already has queues nothing.
+        f.engine.mousePressed(QPoint(200, 100));
+        QVERIFY(QTest::qWaitFor([&] { return log.jobs("Stroke").size() == 3; }));
+        f.engine.mouseMoved(QPoint(201, 101));
+        QTest::qWait(50);
+        QCOMPARE(log.jobs("Stroke").size(), 3);
+        f.engine.mouseReleased(QPoint(201, 101));
+        QVERIFY(waitIdle(f.engine));
+    }
+
+    void undoAndRedoReplayTheStrokeList()
+    {
+        EditorTest::Window w;
+        EngineFixture f(0x0b, QSize(), w.area());
+        QSignalSpy strokes(&f.engine, &EditorBrushEngine::strokeChanged);
+        stroke(f.engine, {QPoint(40, 50), QPoint(120, 50)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(f.result(80, 50), kFiltered);
+
+        // Undo of the only stroke blends back at once, without the overlay.
+        f.engine.undo();
+        QVERIFY(!w.tab->isWaiting());
+        QVERIFY(f.engine.isIdle());
+        QCOMPARE(f.result(80, 50), kPhoto);
+        QCOMPARE(strokes.last().at(1).toInt(), 0);
+        QCOMPARE(strokes.last().at(2).toInt(), 1);
+
+        // Redo replays that stroke alone and filters the stroke area.
+        JobLog log(f.engine);
+        f.engine.redo();
+        QVERIFY(w.tab->isWaiting());
+        QVERIFY(waitIdle(f.engine));
+        QVERIFY(!w.tab->isWaiting());
+        QCOMPARE(log.jobs("Stroke").size(), 1);
+        QCOMPARE(log.jobs("Filter").size(), 1);
+        QCOMPARE(log.jobs("Filter").first().value("sourceRect").toRect(), f.engine.context()->strokeRect());
+        QCOMPARE(f.result(80, 50), kFiltered);
+        QCOMPARE(strokes.last().at(1).toInt(), 1);
+        QCOMPARE(strokes.last().at(2).toInt(), 0);
+
+        // With two strokes, undo replays the first under the overlay.
+        stroke(f.engine, {QPoint(40, 150), QPoint(120, 150)});
+        QVERIFY(waitIdle(f.engine));
+        f.engine.undo();
+        QVERIFY(w.tab->isWaiting());
+        QVERIFY(waitIdle(f.engine));
+        QVERIFY(!w.tab->isWaiting());
+        QCOMPARE(f.result(80, 150), kPhoto);
+        QCOMPARE(f.result(80, 50), kFiltered);
+
+        // Undo-all keeps the strokes redoable.
+        f.engine.undoAll();
+        QCOMPARE(f.result(80, 50), kPhoto);
+        QCOMPARE(f.engine.context()->redoStrokeCount(), 2);
+    }
+
+    void withoutUndoFlagUndoDoesNothingAndUndoAllDiscards()
+    {
+        EngineFixture f(0x03, QSize());
+        stroke(f.engine, {QPoint(40, 50), QPoint(120, 50)});
+        QVERIFY(waitIdle(f.engine));
+        f.engine.undo();
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(f.engine.context()->strokeCount(), 1);
+        QCOMPARE(f.result(80, 50), kFiltered);
+        f.engine.undoAll();
+        f.engine.redo();
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(f.engine.context()->strokeCount(), 0);
+        QCOMPARE(f.engine.context()->redoStrokeCount(), 0);
+        QCOMPARE(f.result(80, 50), kPhoto);
+    }
+
+    void modesAndBrushChanges()
+    {
+        EngineFixture f(0x0b, QSize());
+        f.engine.setBrushMode(2);
+        QCOMPARE(f.engine.brushMode(), 1);
+        f.brush()->setFlags(EditorBrush::HasPick, true);
+        f.engine.setBrushMode(2);
+        QCOMPARE(f.engine.brushMode(), 2);
+
+        QSignalSpy changed(&f.engine, &EditorBrushEngine::brushChanged);
+        QSignalSpy rects(&f.engine, &EditorBrushEngine::rectUpdated);
+        f.engine.apply();
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(rects.count(), 1);
+        QVERIFY(rects.first().at(0).toRectF().isEmpty());
+
+        f.engine.setBrushMode(0);
+        stroke(f.engine, {QPoint(40, 50), QPoint(120, 50)});
+        QVERIFY(waitIdle(f.engine));
+        f.engine.setBrushType(kFilterType);
+        QCOMPARE(changed.count(), 0);
+        f.engine.setBrushType(17);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.engine.brushType(), 17);
+        const QImage applied = changed.first().at(0).value<QImage>();
+        QCOMPARE(applied.pixel(80, 50), kFiltered);
+        const QVariantMap state = changed.first().at(1).toMap();
+        QCOMPARE(state.keys(), (QStringList{"brush", "brushParameters", "brushStrokeList"}));
+        QCOMPARE(state.value("brushStrokeList").toList().size(), 1);
+        // The applied result is the new source.
+        QCOMPARE(f.engine.sourceImage().pixel(80, 50), kFiltered);
+    }
+
+    void restoreReplaysAStateOrAnswersAtOnce()
+    {
+        EngineFixture f(0x0b, QSize(64, 64));
+        QSignalSpy changed(&f.engine, &EditorBrushEngine::brushChanged);
+        QSignalSpy restored(&f.engine, &EditorBrushEngine::restored);
+        const QImage source = f.engine.sourceImage();
+        stroke(f.engine, {QPoint(40, 50), QPoint(220, 60)});
+        QVERIFY(waitIdle(f.engine));
+        stroke(f.engine, {QPoint(100, 20), QPoint(100, 180)});
+        QVERIFY(waitIdle(f.engine));
+        f.engine.apply();
+        QCOMPARE(changed.count(), 1);
+        const QImage painted = changed.first().at(0).value<QImage>();
+        const QVariantMap state = changed.first().at(1).toMap();
+
+        f.engine.restore(source, state);
+        QCOMPARE(restored.count(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return restored.count() == 1; }));
+        // The replay draws each stroke in one go where the live stroke came in
+        // segments: only antialiased edge pixels may differ, and only a little.
+        const QImage replayed = restored.first().at(0).value<QImage>();
+        QCOMPARE(replayed.size(), painted.size());
+        int paintedPixels = 0;
+        int differing = 0;
+        for (int y = 0; y < painted.height(); ++y) {
+            for (int x = 0; x < painted.width(); ++x) {
+                const int diff = qAbs(qRed(painted.pixel(x, y)) - qRed(replayed.pixel(x, y)));
+                QVERIFY2(diff <= 64, qPrintable(QStringLiteral("at %1, %2").arg(x).arg(y)));
+                differing += diff > 2 ? 1 : 0;
+                paintedPixels += painted.pixel(x, y) != kPhoto ? 1 : 0;
+            }
+        }
+        QVERIFY(paintedPixels > 2000);
+        QVERIFY(differing * 50 < paintedPixels);
+        QCOMPARE(replayed.pixel(130, 55), kFiltered);
+        QCOMPARE(replayed.pixel(100, 150), kFiltered);
+        QCOMPARE(replayed.pixel(250, 150), kPhoto);
+        QVERIFY(waitIdle(f.engine));
+
+        // Answered inside the call: no strokes, no brush, a brush of no engine.
+        QVariantMap empty = state;
+        empty.insert("brushStrokeList", QVariantList());
+        QVariantMap noBrush = state;
+        noBrush.remove("brush");
+        QVariantMap stranger = state;
+        EditorBrushFactory other;
+        stranger.insert("brush", QVariant::fromValue(static_cast<void *>(other.brushOfType(17))));
+        for (const QVariantMap &s : {empty, noBrush, stranger}) {
+            restored.clear();
+            f.engine.restore(source, s);
+            QCOMPARE(restored.count(), 1);
+            QCOMPARE(restored.first().at(0).value<QImage>(), source);
+        }
+    }
+
+    void filteredBlocksAreReusedByLaterStrokes()
+    {
+        EngineFixture f(0x0b, QSize(512, 512), nullptr, QSize(1000, 600));
+        JobLog log(f.engine);
+        stroke(f.engine, {QPoint(100, 100), QPoint(200, 100)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(log.jobs("Filter").size(), 1);
+        QCOMPARE(log.jobs("Filter").first().value("blockIndex").toInt(), 0);
+        QCOMPARE(log.jobs("Filter").first().value("rect").toRect(), QRect(0, 0, 512, 512));
+        stroke(f.engine, {QPoint(100, 300), QPoint(200, 300)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(log.jobs("Filter").size(), 1);
+        QCOMPARE(f.result(150, 300), kFiltered);
+        // Across into the block to the right: only that block is filtered.
+        stroke(f.engine, {QPoint(450, 200), QPoint(600, 200)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(log.jobs("Filter").size(), 2);
+        QCOMPARE(log.jobs("Filter").last().value("blockIndex").toInt(), 1);
+        QCOMPARE(f.result(580, 200), kFiltered);
+    }
+
+    void progressIsMappedOntoBlocksAndReplays_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("replaying");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("block 2 of 4, half") << 50 << false << 4 << 2 << 62;
+        QTest::newRow("replay 33..66, start") << 0 << true << 0 << -1 << 33;
+        QTest::newRow("replay 33..66, end") << 100 << true << 0 << -1 << 66;
+        QTest::newRow("whole rectangle") << 40 << false << 0 << -1 << 40;
+    }
+    void progressIsMappedOntoBlocksAndReplays()
+    {
+        QFETCH(int, value);
+        QFETCH(bool, replaying);
+        QFETCH(int, blocks);
+        QFETCH(int, cursor);
+        QFETCH(int, shown);
+        QCOMPARE(EditorBrushEngine::mapProgress(value, replaying, 33, 66, blocks, cursor), shown);
+    }
+
+    void inputDuringFilteringWaitsAndIsPaintedAfterwards()
+    {
+        EditorTest::Window w;
+        EngineFixture f(0x0b, QSize(), w.area());
+        QSemaphore gate;
+        f.brush()->gate = &gate;
+        stroke(f.engine, {QPoint(40, 50), QPoint(120, 50)});
+        QVERIFY(QTest::qWaitFor([&] { return f.brush()->runs == 1; }));
+        // A second stroke while the first one's filtering waits on the gate.
+        stroke(f.engine, {QPoint(40, 150), QPoint(120, 150)});
+        QTest::qWait(50);
+        QCOMPARE(f.engine.context()->strokeCount(), 1);
+        QCOMPARE(f.result(80, 50), kPhoto);
+        gate.release(2);
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(f.engine.context()->strokeCount(), 2);
+        QCOMPARE(f.result(80, 50), kFiltered);
+        QCOMPARE(f.result(80, 150), kFiltered);
+        QVERIFY(!w.tab->isWaiting());
+    }
+
+    void cancelledStrokeLeavesNoTrace()
+    {
+        EditorTest::Window w;
+        EngineFixture f(0x0b | EditorBrush::CancelableFilter, QSize(100, 100), w.area());
+        QSemaphore gate;
+        f.brush()->gate = &gate;
+        JobLog log(f.engine);
+        // Across blocks 0 and 1: the first block is filtered, the second cancelled.
+        stroke(f.engine, {QPoint(20, 50), QPoint(180, 50)});
+        gate.release(1);
+        QVERIFY(QTest::qWaitFor([&] { return f.brush()->runs == 2; }));
+        f.engine.waitingCancelRequested();
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(f.engine.context()->strokeCount(), 0);
+        QVERIFY(!w.tab->isWaiting());
+        QCOMPARE(f.result(50, 50), kPhoto);
+
+        // A diagonal stroke across the cancelled one inside the filtered block: its
+        // blend covers the cancelled path, which must show the photo.
+        f.brush()->gate = nullptr;
+        stroke(f.engine, {QPoint(10, 10), QPoint(90, 90)});
+        QVERIFY(waitIdle(f.engine));
+        QCOMPARE(f.engine.context()->strokeCount(), 1);
+        QCOMPARE(log.jobs("Filter").size(), 2);
+        QCOMPARE(f.result(50, 50), kFiltered);
+        QCOMPARE(f.result(30, 30), kFiltered);
+        for (int x : {20, 30, 70, 85})
+            QCOMPARE(f.result(x, 50), kPhoto);
+    }
+
+    void commandBrushGetsTheInputAsCommands()
+    {
+        ScopedBrush scoped(kCommandType, [] { return new RecordingCommandBrush; });
+        EditorBrushEngine engine(nullptr);
+        engine.setSourceImage(photo());
+        engine.setBrushType(kCommandType);
+        auto *brush = static_cast<RecordingCommandBrush *>(engine.brush());
+        QVERIFY(brush);
+        QSignalSpy strokes(&engine, &EditorBrushEngine::strokeChanged);
+        engine.setBrushRadius(9);
+        stroke(engine, {QPoint(5, 6), QPoint(7, 8)});
+        QList<int> ids;
+        for (const auto &command : brush->commands)
+            ids << command.first;
+        QCOMPARE(ids, (QList<int>{12, 13, 1, 2, 3, 5, 6, 4}));
+        QCOMPARE(brush->commands.at(2).second.toPoint(), QPoint(5, 6));
+        QCOMPARE(strokes.last().at(1).toInt(), 3);
+        QCOMPARE(strokes.last().at(2).toInt(), 2);
+        brush->commands.clear();
+        JobLog log(engine);
+        engine.undo();
+        QVERIFY(waitIdle(engine));
+        QCOMPARE(log.jobs("Custom").size(), 1);
+        QCOMPARE(log.jobs("Custom").first().value("_cmd").toString(), QStringLiteral("undo"));
+        QCOMPARE(brush->commands.first().first, int(EditorBrush::UndoCommand));
+        emit brush->workerProcessRequested({{"k", 5}});
+        QVERIFY(waitIdle(engine));
+        QCOMPARE(log.jobs("Custom").size(), 2);
+        bool ranHeavyWork = false;
+        for (const auto &command : brush->commands)
+            ranHeavyWork |= command.first == EditorBrush::WorkerProcessCommand && command.second.toMap().value("k") == 5;
+        QVERIFY(ranHeavyWork);
+    }
+};
+
+LV_TEST_CLASS(TstBrushEngine)
+#include "tst_brushengine.moc"
