@@ -1,0 +1,172 @@
+// The brush engine over the generated 6000 x 4000 photo: one 4000-pixel stroke of
+// radius 60 and hardness 0 (rasterise, soften, merge, filter and blend its blocks),
+// an undo that replays 30 strokes, one mouse move to its repaint of a 1920 x 1200
+// view, and the peak memory of a stroke. The brush inverts its blocks, the work the
+// OpenCV peer of brushengine_opencv.sh does beside it.
+#include "BenchKernels.h"
+#include "EditorBrush.h"
+#include "EditorBrushEngine.h"
+#include "EditorBrushEngineContext.h"
+#include "EditorBrushFactory.h"
+#include "ProcessMemory.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+namespace {
+
+constexpr int kBenchBrushType = 5;
+
+class InvertBlocksBrush : public EditorBrush
+{
+public:
+    QString name() const override { return QStringLiteral("invert"); }
+    QString iconName() const override { return QString(); }
+    QString configName() const override { return QStringLiteral("BenchInvert"); }
+    QSize blockSize(const QSize &) const override { return QSize(512, 512); }
+    QImage processImage(const QImage &source, const QRect &rect, const QVariantMap &, int, int) override
+    {
+        QImage block = source.copy(rect);
+        block.invertPixels(QImage::InvertRgb);
+        return block;
+    }
+};
+
+bool waitIdle(EditorBrushEngine &engine)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!engine.isIdle()) {
+        if (timer.elapsed() > 120000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+// The photo's stroke: 4000 pixels left to right through the middle, a point every 4.
+QList<QPoint> benchStroke(int y = 2000)
+{
+    QList<QPoint> points;
+    for (int x = 1000; x <= 5000; x += 4)
+        points << QPoint(x, y);
+    return points;
+}
+
+void drawStroke(EditorBrushEngine &engine, const QList<QPoint> &points)
+{
+    engine.mousePressed(points.first());
+    for (int i = 1; i < points.size(); ++i) {
+        engine.mouseMoved(points.at(i));
+        // Moves arrive from the event loop between the jobs' completions.
+        QCoreApplication::processEvents();
+    }
+    engine.mouseReleased(points.last());
+}
+
+struct BenchEngine
+{
+    BenchEngine()
+    {
+        EditorBrushFactory::registerBrush(kBenchBrushType, [] { return new InvertBlocksBrush; });
+        engine = std::make_unique<EditorBrushEngine>(nullptr);
+        engine->setSourceImage(BenchKernels::image24());
+        engine->setBrushType(kBenchBrushType);
+        engine->setBrushRadius(60);
+        engine->setBrushHardness(0);
+    }
+    ~BenchEngine()
+    {
+        engine.reset();
+        EditorBrushFactory::unregisterBrush(kBenchBrushType);
+    }
+    std::unique_ptr<EditorBrushEngine> engine;
+};
+
+void BM_Stroke(benchmark::State &state)
+{
+    BenchEngine bench;
+    for (auto _ : state) {
+        drawStroke(*bench.engine, benchStroke());
+        if (!waitIdle(*bench.engine))
+            state.SkipWithError("the stroke did not finish");
+        state.PauseTiming();
+        bench.engine->setSourceImage(BenchKernels::image24());
+        state.ResumeTiming();
+    }
+}
+
+void BM_UndoReplay30(benchmark::State &state)
+{
+    BenchEngine bench;
+    for (int i = 0; i < 31; ++i) {
+        drawStroke(*bench.engine, benchStroke(300 + i * 110));
+        waitIdle(*bench.engine);
+    }
+    for (auto _ : state) {
+        bench.engine->undo();
+        if (!waitIdle(*bench.engine))
+            state.SkipWithError("the undo did not finish");
+        state.PauseTiming();
+        bench.engine->redo();
+        waitIdle(*bench.engine);
+        state.ResumeTiming();
+    }
+}
+
+// One move of a stroke in progress until the view shows it: its stroke job and the
+// paint of a 1920 x 1200 view at 100 %.
+void BM_MoveToRepaint(benchmark::State &state)
+{
+    BenchEngine bench;
+    QImage view(1920, 1200, QImage::Format_ARGB32_Premultiplied);
+    const QRectF source(2040, 1400, 1920, 1200);
+    int x = 2100;
+    bench.engine->mousePressed(QPoint(x, 2000));
+    waitIdle(*bench.engine);
+    for (auto _ : state) {
+        x += 6;
+        bench.engine->mouseMoved(QPoint(x, 2000));
+        QElapsedTimer timer;
+        timer.start();
+        while (bench.engine->context()->strokeImage().constScanLine(2000)[x] == 0 && timer.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QPainter painter(&view);
+        bench.engine->paint(&painter, QRectF(-3000, -2000, 6000, 4000), QRectF(QPointF(0, 0), source.size()), source,
+                            1.0, false);
+    }
+    bench.engine->mouseReleased(QPoint(x, 2000));
+    waitIdle(*bench.engine);
+}
+
+void BM_PeakStroke(benchmark::State &state)
+{
+    const QImage &photo = BenchKernels::image24();
+    ProcessMemory::peakAboveSource(state, photo, [&photo] {
+        BenchEngine bench;
+        drawStroke(*bench.engine, benchStroke());
+        waitIdle(*bench.engine);
+        return bench.engine->context()->resultImage();
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_Stroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UndoReplay30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MoveToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
+BENCHMARK(BM_PeakStroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
+        return BenchKernels::dumpImage24(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
