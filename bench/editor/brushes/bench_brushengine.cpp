@@ -10,7 +10,7 @@
 #include "EditorBrushFactory.h"
 #include "ProcessMemory.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 
@@ -160,13 +160,5 @@ BENCHMARK(BM_PeakStroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
-        return BenchKernels::dumpImage24(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchKernels::guiMain(argc, argv);
 }

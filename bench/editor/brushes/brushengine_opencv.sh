@@ -21,11 +21,13 @@ undo=$(ours_ms BM_UndoReplay30)
 move=$(ours_ms BM_MoveToRepaint)
 memory=$(ours_peak BM_PeakStroke)
 
-peer=$("$py" - "$shm/image.bgra" "$width" "$height" "$threads" <<'PY'
-import statistics, sys, time
+peer=$("$py" - "$shm/image.bgra" "$width" "$height" "$threads" "$(dirname "$0")/../kernels" <<'PY'
+import sys
 import cv2
 import numpy as np
 raw, width, height, threads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+sys.path.insert(0, sys.argv[5])
+from opencv_peer import median_ms
 cv2.setNumThreads(threads)
 photo = np.fromfile(raw, dtype=np.uint8).reshape(height, width, 4)
 radius = 60
@@ -44,15 +46,6 @@ def stroke(y):
     w = cv2.merge([soft] * 4)
     out = cv2.add(cv2.multiply(src, cv2.bitwise_not(w), scale=1 / 255), cv2.multiply(flt, w, scale=1 / 255))
     return out
-
-def median_ms(call, runs=5):
-    call()
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1000)
-    return statistics.median(times)
 
 one = median_ms(lambda: stroke(2000))
 thirty = median_ms(lambda: [stroke(300 + i * 110) for i in range(30)], runs=3)

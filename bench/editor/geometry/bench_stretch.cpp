@@ -74,12 +74,5 @@ BENCHMARK(BM_PeakApplyStretch)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
-        return BenchKernels::dumpImage24(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchKernels::guiMain(argc, argv);
 }

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -156,6 +157,20 @@ inline int main(int argc, char **argv, const char *option = nullptr, int (*optio
         return dumpImage24(argv[2]);
     if (option && optionMain && argc == 2 && qstrcmp(argv[1], option) == 0)
         return optionMain();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// The program of a benchmark that paints or makes GUI objects: the same, on an
+// off-screen GUI application.
+inline int guiMain(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
+        return dumpImage24(argv[2]);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

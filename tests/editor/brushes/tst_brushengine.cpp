@@ -8,6 +8,8 @@
 #include "EditorBrushStroke.h"
 #include "LvTest.h"
 
+#include <QPainter>
+
 #include <memory>
 
 using namespace BrushTest;
@@ -248,6 +250,33 @@ private Q_SLOTS:
         QCOMPARE(log.jobs("Filter").size(), 2);
         QCOMPARE(log.jobs("Filter").last().value("blockIndex").toInt(), 1);
         QCOMPARE(f.result(580, 200), kFiltered);
+    }
+
+    void paintShowsTheResultTheSourceOrTheMask()
+    {
+        EngineFixture f(0x0b, QSize());
+        stroke(f.engine, {QPoint(40, 50), QPoint(120, 50)});
+        QVERIFY(waitIdle(f.engine));
+        QImage view(300, 200, QImage::Format_ARGB32_Premultiplied);
+        auto render = [&](bool compare) {
+            view.fill(0);
+            QPainter painter(&view);
+            const QRectF all(0, 0, 300, 200);
+            f.engine.paint(&painter, all.translated(-150, -100), all, all, 1.0, compare);
+            painter.end();
+            return view.copy();
+        };
+        QCOMPARE(render(false).pixel(80, 50), kFiltered);
+        QCOMPARE(render(false).pixel(80, 150), kPhoto);
+        QCOMPARE(render(true).pixel(80, 50), kPhoto);
+        // The mask shows as the stroke pattern over the photo.
+        QSignalSpy mask(&f.engine, &EditorBrushEngine::maskOnChanged);
+        f.engine.setMaskOn(true);
+        QCOMPARE(mask.count(), 1);
+        const QImage overlay = render(false);
+        QVERIFY(overlay.pixel(80, 50) != kPhoto && overlay.pixel(80, 50) != kFiltered);
+        QVERIFY(qRed(overlay.pixel(80, 50)) > qRed(kPhoto));
+        QCOMPARE(overlay.pixel(80, 150), kPhoto);
     }
 
     void progressIsMappedOntoBlocksAndReplays_data()
