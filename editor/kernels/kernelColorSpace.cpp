@@ -1,22 +1,19 @@
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <cmath>
 
-// Colour-space conversions of every pixel, one ColorUtil conversion each. HSV and
+// Colour-space conversions of every pixel, each giving what its ColorUtil
+// conversion gives (RGB to HSV and to YUV eight pixels at a time). HSV and
 // YUV travel packed in the colour channels (hue code, saturation, value; Y, U, V),
 // alpha kept; Lab goes to a float table of three values per pixel. The conversions
 // back to RGB lower the colours to the alpha, the others store what they compute.
 
 namespace {
 
-// Hue 0..359 as 1..254, grey (-1) as 0: (h + 1) / 361 · 255, rounded half up.
-inline int hueCodeOf(int h)
-{
-    return int(std::floor(float(h + 1) / 361.0f * 255.0f + 0.5f));
-}
-
+// Hue codes 1..254 (grey 0, from hue -1) back to hue: trunc(code / 255 · 361) − 1.
 inline int hueOfCode(int code)
 {
     return int(float(code) / 255.0f * 361.0f) - 1;
@@ -26,13 +23,104 @@ template <typename Pixel>
 void convertColorRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Pixel pixel)
 {
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    // Locals: the pixel stores could otherwise alias the request's fields.
+    const int W = req->srcWidth;
+    const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
     for (int y = rows.first; y < rows.last; ++y) {
-        const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
-        auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        for (int x = 0; x < req->srcWidth; ++x)
+        const auto *src = reinterpret_cast<const uint32_t *>(req->src + y * srcStride);
+        auto *dst = reinterpret_cast<uint32_t *>(req->dst + y * dstStride);
+        for (int x = 0; x < W; ++x)
             dst[x] = pixel(src[x]);
         runner->stepProgress();
     }
+}
+
+// Rows of eight pixels at a time through eight(in, out), 32-bit pixels in and out.
+template <typename Eight>
+void convertColorRowsByEight(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                             Eight eight)
+{
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const int W = req->srcWidth;
+    const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
+    for (int y = rows.first; y < rows.last; ++y) {
+        eight(req->src + y * srcStride, req->dst + y * dstStride, W);
+        runner->stepProgress();
+    }
+}
+
+using KernelSimd::v8f;
+using KernelSimd::v8i;
+using KernelSimd::v8u;
+typedef double v8d __attribute__((vector_size(64)));
+
+LV_KERNEL_INLINE v8u colorSpaceLoad(const uint8_t *p)
+{
+    v8u v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+LV_KERNEL_INLINE void colorSpaceStore(uint8_t *p, v8u alphaOf, v8i c1, v8i c2, v8i c3)
+{
+    const v8u out = (alphaOf & 0xff000000u) | __builtin_convertvector(c1, v8u) << 16
+                    | __builtin_convertvector(c2, v8u) << 8 | __builtin_convertvector(c3, v8u);
+    std::memcpy(p, &out, sizeof out);
+}
+
+LV_KERNEL_INLINE v8i colorSpaceClamp(v8i v)
+{
+    v = v > 0 ? v : 0;
+    return v < 255 ? v : 255;
+}
+
+// ColorUtil::RgbToYuv on eight pixels: the same single-precision operations in the
+// same order.
+LV_KERNEL_CLONES void yuvRow(const uint8_t *src, uint8_t *dst, int width, bool yOnly)
+{
+    KernelSimd::forEightPixels(src, dst, width, [yOnly](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+        const v8u s = colorSpaceLoad(in);
+        const v8f r = __builtin_convertvector(v8i(s >> 16 & 0xffu), v8f);
+        const v8f g = __builtin_convertvector(v8i(s >> 8 & 0xffu), v8f);
+        const v8f b = __builtin_convertvector(v8i(s & 0xffu), v8f);
+        const v8i Y = __builtin_convertvector(0.299f * r + 0.587f * g + 0.114f * b, v8i);
+        const v8f fy = __builtin_convertvector(Y, v8f);
+        const v8i y = colorSpaceClamp(Y);
+        if (yOnly) {
+            colorSpaceStore(out, s, y, y, y);
+            return;
+        }
+        const v8i u = colorSpaceClamp(__builtin_convertvector((b - fy) * 0.565f + 128.0f, v8i));
+        const v8i v = colorSpaceClamp(__builtin_convertvector((r - fy) * 0.713f + 128.0f, v8i));
+        colorSpaceStore(out, s, y, u, v);
+    });
+}
+
+// ColorUtil::RgbToHsv and the hue code on eight pixels: the hue in double precision
+// as there; the saturation's integer division as a single-precision one, which
+// truncates alike for dividends up to 255 · 255 (a quotient never lies within a
+// rounding step below the next integer); the code's floor as truncation (its
+// argument is at least 0.5).
+LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width)
+{
+    KernelSimd::forEightPixels(src, dst, width, [](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+        const v8u s = colorSpaceLoad(in);
+        const v8i r = v8i(s >> 16 & 0xffu), g = v8i(s >> 8 & 0xffu), b = v8i(s & 0xffu);
+        const v8i max = r > g ? (r > b ? r : b) : (g > b ? g : b);
+        const v8i min = r < g ? (r < b ? r : b) : (g < b ? g : b);
+        const v8i diff = max - min;
+        const v8i grey = diff == 0;
+        const v8f fmax = __builtin_convertvector(grey ? 1 : max, v8f);
+        const v8i sat = grey ? 0 : __builtin_convertvector(__builtin_convertvector(diff * 255, v8f) / fmax, v8i);
+        const v8i num = max == r ? g - b : (max == g ? b - r : r - g);
+        const v8d offset = __builtin_convertvector(max == r ? 0 : (max == g ? 2 : 4), v8d);
+        const v8d f = __builtin_convertvector(num, v8d) / __builtin_convertvector(grey ? 1 : diff, v8d) + offset;
+        v8d H = 60.0 * f;
+        H = H < 0.0 ? H + 360.0 : (H >= 360.0 ? H - 360.0 : H);
+        const v8i h = grey ? -1 : __builtin_convertvector(H, v8i);
+        const v8i code = __builtin_convertvector(__builtin_convertvector(h + 1, v8f) / 361.0f * 255.0f + 0.5f, v8i);
+        colorSpaceStore(out, s, code, sat, max);
+    });
 }
 
 inline uint32_t colorSpacePacked(uint32_t alphaOf, int c1, int c2, int c3)
@@ -49,11 +137,7 @@ void kernelRgb2HSV(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
             return colorSpacePacked(s, l, l, l);
         });
     } else {
-        convertColorRows(req, band, runner, [](uint32_t s) {
-            int h, sat, v;
-            ColorUtil::RgbToHsv(redOf(s), greenOf(s), blueOf(s), h, sat, v);
-            return colorSpacePacked(s, hueCodeOf(h), sat, v);
-        });
+        convertColorRowsByEight(req, band, runner, hsvRow);
     }
 }
 
@@ -70,19 +154,9 @@ void kernelHSV2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 void kernelRgb2YUV(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     using namespace KernelBand;
-    if (band.value(QStringLiteral("yonly")).toBool()) {
-        convertColorRows(req, band, runner, [](uint32_t s) {
-            int Y, u, v;
-            ColorUtil::RgbToYuv(redOf(s), greenOf(s), blueOf(s), Y, u, v);
-            return colorSpacePacked(s, Y, Y, Y);
-        });
-    } else {
-        convertColorRows(req, band, runner, [](uint32_t s) {
-            int Y, u, v;
-            ColorUtil::RgbToYuv(redOf(s), greenOf(s), blueOf(s), Y, u, v);
-            return colorSpacePacked(s, Y, u, v);
-        });
-    }
+    const bool yOnly = band.value(QStringLiteral("yonly")).toBool();
+    convertColorRowsByEight(req, band, runner,
+                            [yOnly](const uint8_t *src, uint8_t *dst, int width) { yuvRow(src, dst, width, yOnly); });
 }
 
 void kernelYUV2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)

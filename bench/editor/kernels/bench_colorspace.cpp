@@ -20,9 +20,12 @@ QVariant pointer(const void *p)
     return QVariant::fromValue(const_cast<void *>(p));
 }
 
-// Runs one kernel from src into a new image of the given size, cleared first when
+// Runs one kernel from src into an image of the given size, cleared first when
 // asked; bands over the destination's rows, the source's (bySource), or `items`
-// items, as the requesting workers split them.
+// items, as the requesting workers split them. The source goes in as it is (the
+// bucket's masks are 8-bit), and the destination is made once and kept between
+// runs, as the peer writes into arrays made beforehand: the first touch of fresh
+// pages is the allocator's cost, not the kernel's.
 struct SizedRun
 {
     QString kernel;
@@ -39,9 +42,11 @@ class SizedWorker : public FilterWorker
 public:
     SizedRun run;
     QImage result;
+    QImage prepareSourceImage(const QImage &image) override { return image; }
     QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
     {
-        result = QImage(run.size, run.format);
+        if (result.size() != run.size || result.format() != run.format)
+            result = QImage(run.size, run.format);
         if (run.clear)
             result.fill(0);
         FilterThreadWorkerReq req;
@@ -55,69 +60,60 @@ public:
     }
 };
 
-QImage runSized(const QImage &src, const SizedRun &run)
+// Times run over src after one untimed warm-up run, as the peer is timed.
+void measured(benchmark::State &state, const QImage &src, const SizedRun &run)
 {
     SizedWorker worker;
     worker.run = run;
-    controller().processImage(nullptr, &worker, src, ActionProperty(run.kernel, {}), 0, 0, 100);
-    return worker.result;
+    const auto once = [&] {
+        controller().processImage(nullptr, &worker, src, ActionProperty(run.kernel, {}), 0, 0, 100);
+        return worker.result;
+    };
+    once();
+    ProcessMemory::peakAboveSource(state, src, once);
+    state.counters["threads"] = controller().threadCount();
 }
 
-QImage runSized(const QImage &src, const QString &kernel, const QVariantMap &keys, const QSize &size)
+SizedRun sizedRun(const QString &kernel, const QVariantMap &keys, const QSize &size)
 {
     SizedRun run;
     run.kernel = kernel;
     run.keys = keys;
     run.size = size;
-    return runSized(src, run);
-}
-
-void measured(benchmark::State &state, const QImage &src, const std::function<QImage()> &run)
-{
-    ProcessMemory::peakAboveSource(state, src, run);
-    state.counters["threads"] = controller().threadCount();
+    return run;
 }
 
 template <int vonly>
 void BM_Rgb2HSV(benchmark::State &state)
 {
     const QImage &src = image24();
-    measured(state, src, [&] { return runSized(src, QStringLiteral("Rgb2HSV"), {{"vonly", bool(vonly)}}, src.size()); });
+    measured(state, src, sizedRun(QStringLiteral("Rgb2HSV"), {{"vonly", bool(vonly)}}, src.size()));
 }
 
 void BM_Rgb2YUV(benchmark::State &state)
 {
     const QImage &src = image24();
-    measured(state, src, [&] { return runSized(src, QStringLiteral("Rgb2YUV"), {}, src.size()); });
+    measured(state, src, sizedRun(QStringLiteral("Rgb2YUV"), {}, src.size()));
 }
 
-// The table is the result; the destination is not written.
+// The table is the result, made once; the destination is not written.
 void BM_Rgb2LAB(benchmark::State &state)
 {
     const QImage &src = image24();
-    measured(state, src, [&] {
-        std::vector<float> lab(size_t(src.width()) * src.height() * 3);
-        SizedRun run;
-        run.kernel = QStringLiteral("Rgb2LAB");
-        run.keys = {{QStringLiteral("labTable"), pointer(lab.data())}};
-        run.size = QSize(1, 1);
-        run.bySource = true;
-        runSized(src, run);
-        benchmark::DoNotOptimize(lab.data());
-        return src;
-    });
+    std::vector<float> lab(size_t(src.width()) * src.height() * 3);
+    SizedRun run = sizedRun(QStringLiteral("Rgb2LAB"), {{QStringLiteral("labTable"), pointer(lab.data())}}, QSize(1, 1));
+    run.bySource = true;
+    measured(state, src, run);
+    benchmark::DoNotOptimize(lab.data());
 }
 
 // k = 1 without crop, into a cleared destination, as the lens worker runs it.
 void BM_Distortion(benchmark::State &state)
 {
     const QImage &src = image24();
-    SizedRun run;
-    run.kernel = QStringLiteral("Distortion");
-    run.keys = {{QStringLiteral("amount"), 25}};
-    run.size = src.size();
+    SizedRun run = sizedRun(QStringLiteral("Distortion"), {{QStringLiteral("amount"), 25}}, src.size());
     run.clear = true;
-    measured(state, src, [&] { return runSized(src, run); });
+    measured(state, src, run);
 }
 
 // The image scaler's gamma tables.
@@ -130,17 +126,13 @@ QVariantMap gammaKeys()
 void BM_ScaleDownSupersample(benchmark::State &state)
 {
     const QImage &src = image24();
-    measured(state, src, [&] {
-        return runSized(src, QStringLiteral("ScaleDownSupersample"), gammaKeys(), src.size() / 3);
-    });
+    measured(state, src, sizedRun(QStringLiteral("ScaleDownSupersample"), gammaKeys(), src.size() / 3));
 }
 
 void BM_ScaleUpLanczos(benchmark::State &state)
 {
     static const QImage crop = image24().copy(1500, 1000, 3000, 2000);
-    measured(state, crop, [&] {
-        return runSized(crop, QStringLiteral("ScaleUpLanczos"), gammaKeys(), crop.size() * 2);
-    });
+    measured(state, crop, sizedRun(QStringLiteral("ScaleUpLanczos"), gammaKeys(), crop.size() * 2));
 }
 
 // The fill mask of the bucket benchmarks: 0 inside, 255 outside, a ramp between.
@@ -167,7 +159,7 @@ void BM_BucketCompress(benchmark::State &state)
     run.size = QSize((mask.width() + 7) / 8, mask.height());
     run.format = QImage::Format_Alpha8;
     run.bySource = true;
-    measured(state, mask, [&] { return runSized(mask, run); });
+    measured(state, mask, run);
 }
 
 // An opaque colour in normal mode over the whole image, into a copy of it.
@@ -180,7 +172,7 @@ void BM_BucketUpdate(benchmark::State &state)
                 {"brush", CoBrush(QColor(255, 140, 0), QString(), 255).save()}, {"blend", 0}};
     run.size = src.size();
     run.items = src.height();
-    measured(state, src, [&] { return runSized(src, run); });
+    measured(state, src, run);
 }
 
 // "--mask": the 8-bit fill mask as raw bytes into the file LV_BENCH_MASK names,
@@ -196,14 +188,14 @@ int dumpMask()
     return 0;
 }
 
-BENCHMARK_TEMPLATE(BM_Rgb2HSV, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rgb2YUV)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rgb2LAB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Distortion)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScaleDownSupersample)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ScaleUpLanczos)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BucketCompress)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BucketUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Rgb2HSV, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Rgb2YUV)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Rgb2LAB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_Distortion)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ScaleDownSupersample)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ScaleUpLanczos)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_BucketCompress)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_BucketUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 
