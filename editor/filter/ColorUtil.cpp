@@ -34,7 +34,7 @@ double linearOf(int c)
     return (x > 0.04045 ? std::pow((x + 0.055) / 1.055, 2.4) : x / 12.92) * 100.0;
 }
 
-double linear(int c)
+const std::array<double, 256> &linearTable()
 {
     static const std::array<double, 256> table = [] {
         std::array<double, 256> t{};
@@ -42,7 +42,12 @@ double linear(int c)
             t[size_t(i)] = linearOf(i);
         return t;
     }();
-    return c >= 0 && c < 256 ? table[size_t(c)] : linearOf(c);
+    return table;
+}
+
+double linear(int c)
+{
+    return c >= 0 && c < 256 ? linearTable()[size_t(c)] : linearOf(c);
 }
 
 double encode(double v)
@@ -52,7 +57,7 @@ double encode(double v)
 
 double labF(double t)
 {
-    return t > 0.008856 ? std::cbrt(t) : (903.3 * t + 16.0) / 116.0;
+    return t > 0.008856 ? ColorUtil::labCubeRoot(t, ColorUtil::labCubeRootGuess(t)) : (903.3 * t + 16.0) / 116.0;
 }
 
 // Chroma with the squares and their sum in single precision.
@@ -116,6 +121,11 @@ void ColorUtil::RgbToCmyk(int r, int g, int b, float &c, float &m, float &y, flo
     m = float(mi / 255.0);
     y = float(yi / 255.0);
     k = float(ki / 255.0);
+}
+
+const double *ColorUtil::linearChannels()
+{
+    return linearTable().data();
 }
 
 void ColorUtil::RgbToXyz(int r, int g, int b, float &x, float &y, float &z)

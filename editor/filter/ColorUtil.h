@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QString>
 
+#include <cstdint>
+#include <cstring>
+
 // The shared colour arithmetic: conversions between 8-bit RGB and HSL, HSV, YUV,
 // CMYK, CIE XYZ and CIE L*a*b*, four colour differences on L*a*b*, the blend
 // modes with an opacity, and the text ids under which blend modes and painter
@@ -63,6 +66,15 @@ public:
     static void XyzToRgb(float x, float y, float z, int &r, int &g, int &b);
     // L 0..100, a and b roughly -128..127.
     static void RgbToLab(int r, int g, int b, float &l, float &a, float &bb);
+    // RgbToXyz's linear light of the channel values 0..255 (times 100), 256 doubles.
+    static const double *linearChannels();
+    // The cube root of t above RgbToLab's threshold (0.008856), within two units in
+    // the last place: two Halley steps and a Newton step from the first guess. The
+    // same operations for a double or a vector of doubles, so that a conversion of
+    // several pixels at once gives RgbToLab's bits.
+    static inline double labCubeRootGuess(double t);
+    template <typename T>
+    static inline T labCubeRoot(T t, T y);
     static void LabToRgb(float l, float a, float bb, int &r, int &g, int &b);
 
     // Colour differences on L*a*b*, or on two colours 0xAARRGGBB (alpha ignored).
@@ -208,6 +220,26 @@ inline void ColorUtil::RgbToHsv(int r, int g, int b, int &h, int &s, int &v)
     else if (H >= 360.0)
         H -= 360.0;
     h = int(H);
+}
+
+inline double ColorUtil::labCubeRootGuess(double t)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    bits = bits / 3 + 0x2A9F7893782DA1CEull;
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    return y;
+}
+
+template <typename T>
+inline T ColorUtil::labCubeRoot(T t, T y)
+{
+    for (int i = 0; i < 2; ++i) {
+        const T y3 = y * y * y;
+        y = y * (y3 + 2.0 * t) / (y3 + y3 + t);
+    }
+    return y - (y * y * y - t) / (3.0 * y * y);
 }
 
 inline void ColorUtil::RgbToYuv(int r, int g, int b, int &y, int &u, int &v)
