@@ -1,9 +1,12 @@
 #include "CoBrush.h"
+#include "ColorBlend.h"
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
 
 #include <QImage>
+
+#include <cstring>
 
 // The paint bucket's fills: "BucketUpdate" lays one fill (a colour or a pattern in
 // a blend mode, or erasure) through an 8-bit fill mask (0 inside, 255 outside)
@@ -51,6 +54,10 @@ void kernelBucketUpdate(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     const qint64 xLast = qMin(qMin(x2, qint64(W) - 1), x1 - xOffset + mask.width() - 1);
     const int opacity = qBound(0, brush.opacity(), 255);
     const uint32_t colour = 0xff000000u | (brush.color().rgba() & 0xffffffu);
+    // The blend strength of each mask value.
+    int strengthOf[256];
+    for (int mx = 0; mx < 256; ++mx)
+        strengthOf[mx] = int((255.0 - mx) * opacity / 255);
     for (qint64 n = startN; n < endN; ++n) {
         const qint64 R = y1 + n;
         const qint64 maskRow = n + yOffset;
@@ -74,8 +81,7 @@ void kernelBucketUpdate(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
                     continue;
                 }
                 const uint32_t top = colourFill ? colour : patternRow[x % pattern->width()];
-                const int strength = int((255.0 - mx) * opacity / 255);
-                dst[x] = KernelBand::clampedPixel(ColorUtil::blendPixel(s, top, mode, strength));
+                dst[x] = KernelBand::clampedPixel(ColorBlend::pixel(s, top, mode, strengthOf[mx]));
             }
         }
         runner->stepProgress();
@@ -105,7 +111,18 @@ void kernelBucketCompress(FilterThreadWorkerReq *req, const QVariantMap &band, F
     for (int y = rows.first; y < rows.last; ++y) {
         const uchar *src = req->src + qint64(y) * req->srcBytesPerLine;
         uchar *dst = req->dst + qint64(y) * req->dstBytesPerLine;
-        for (int k = 0; k < bytes; ++k) {
+        int k = 0;
+        // Eight mask bytes at a time: the top bit of each byte that is not 0, then
+        // the eight top bits gathered by one multiplication, the first byte's at the
+        // most significant end.
+        for (; k < bytes && 8 * k + 8 <= W; ++k) {
+            uint64_t v;
+            std::memcpy(&v, src + 8 * k, sizeof v);
+            constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+            const uint64_t nonZero = (((v & low7) + low7) | v) & ~low7;
+            dst[k] = uchar(((nonZero >> 7) * 0x8040201008040201ull) >> 56);
+        }
+        for (; k < bytes; ++k) {
             const int n = qMin(8, W - 8 * k);
             const uchar *s = src + 8 * k;
             uchar packedBits = 0;
