@@ -172,12 +172,13 @@ void kernelYUV2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 typedef double v4d __attribute__((vector_size(32)));
 typedef float v4f __attribute__((vector_size(16)));
 
-LV_KERNEL_INLINE v4d labF4(v4d t)
+// By reference: the AVX2 clone hands no 256-bit vector by value to the baseline.
+LV_KERNEL_INLINE void labF4(const v4d &t, v4d &f)
 {
     v4d guess;
     for (int k = 0; k < 4; ++k)
         guess[k] = ColorUtil::labCubeRootGuess(t[k]);
-    return t > 0.008856 ? ColorUtil::labCubeRoot(t, guess) : (903.3 * t + 16.0) / 116.0;
+    f = t > 0.008856 ? ColorUtil::labCubeRoot(t, guess) : (903.3 * t + 16.0) / 116.0;
 }
 
 // ColorUtil::RgbToLab on four pixels at a time: the same double and float steps.
@@ -195,7 +196,11 @@ LV_KERNEL_CLONES void labRow(const uint32_t *src, float *out, int width)
         const v4d X = __builtin_convertvector(__builtin_convertvector(0.4124 * R + 0.3576 * G + 0.1805 * B, v4f), v4d);
         const v4d Y = __builtin_convertvector(__builtin_convertvector(0.2126 * R + 0.7152 * G + 0.0722 * B, v4f), v4d);
         const v4d Z = __builtin_convertvector(__builtin_convertvector(0.0193 * R + 0.1192 * G + 0.9505 * B, v4f), v4d);
-        const v4d fx = labF4(X / 95.047), fy = labF4(Y / 100.0), fz = labF4(Z / 108.883);
+        const v4d tx = X / 95.047, ty = Y / 100.0, tz = Z / 108.883;
+        v4d fx, fy, fz;
+        labF4(tx, fx);
+        labF4(ty, fy);
+        labF4(tz, fz);
         const v4d l = 116.0 * fy - 16.0;
         const v4f L = __builtin_convertvector(l > 0.0 ? l : 0.0, v4f);
         const v4f a = __builtin_convertvector(500.0 * (fx - fy), v4f);
