@@ -19,17 +19,20 @@
 #include <memory>
 
 // Polls for the widget that find returns and runs act on it once it is there, or
-// once timeoutMs passed (with null): the call that shows the widget blocks, so the
-// action is set up first.
+// once the event loop has polled for timeoutMs (with null): the call that shows the
+// widget blocks, so the action is set up first. The wait counts polls, not wall
+// time: on a starved machine the code before the blocking call may take longer
+// than the timeout, and a poll can only run once an event loop does, so a dialog
+// that is on its way is never given up on before it could be seen.
 inline void whenShown(std::function<QWidget *()> find, std::function<void(QWidget *)> act, int timeoutMs)
 {
+    constexpr int intervalMs = 10;
     auto *timer = new QTimer(qApp);
-    timer->setInterval(10);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, find, act, clock, timeoutMs] {
+    timer->setInterval(intervalMs);
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, act, polls, timeoutMs] {
         QWidget *widget = find();
-        if (!widget && clock->elapsed() < timeoutMs)
+        if (!widget && ++*polls * intervalMs < timeoutMs)
             return;
         timer->stop();
         timer->deleteLater();
