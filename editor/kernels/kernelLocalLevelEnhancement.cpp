@@ -189,17 +189,8 @@ void histogramRows(const KernelBand::Images &im, const KernelBand::Rows &rows, i
 using v32b = uint8_t __attribute__((vector_size(32)));
 constexpr int kLanePixels = 8;
 
-LV_KERNEL_INLINE v32b loadPixels(const uint32_t *p)
-{
-    v32b v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-LV_KERNEL_INLINE void storePixels(uint32_t *p, v32b v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+// Loads and stores go through memcpy in the loops themselves: the AVX2 clone may
+// hand no 256-bit vector to or from a helper of the baseline (clang refuses it).
 
 // The minimum and maximum of every window of side pixels along padded (which has
 // width + side - 1 pixels and room for a whole group more), a group of pixels at a
@@ -208,15 +199,17 @@ LV_KERNEL_CLONES void windowMinMaxRow(const uint32_t *padded, int width, int sid
                                       uint32_t *maxOut)
 {
     for (int x = 0; x < width; x += kLanePixels) {
-        v32b lo = loadPixels(padded + x);
+        v32b lo;
+        std::memcpy(&lo, padded + x, sizeof lo);
         v32b hi = lo;
         for (int k = 1; k < side; ++k) {
-            const v32b p = loadPixels(padded + x + k);
+            v32b p;
+            std::memcpy(&p, padded + x + k, sizeof p);
             lo = p < lo ? p : lo;
             hi = p > hi ? p : hi;
         }
-        storePixels(minOut + x, lo);
-        storePixels(maxOut + x, hi);
+        std::memcpy(minOut + x, &lo, sizeof lo);
+        std::memcpy(maxOut + x, &hi, sizeof hi);
     }
 }
 
@@ -226,16 +219,18 @@ LV_KERNEL_CLONES void columnMinMax(const uint32_t *const *minRows, const uint32_
 {
     int x = 0;
     for (; x + kLanePixels <= width; x += kLanePixels) {
-        v32b lo = loadPixels(minRows[0] + x);
-        v32b hi = loadPixels(maxRows[0] + x);
+        v32b lo, hi;
+        std::memcpy(&lo, minRows[0] + x, sizeof lo);
+        std::memcpy(&hi, maxRows[0] + x, sizeof hi);
         for (int k = 1; k < side; ++k) {
-            const v32b a = loadPixels(minRows[k] + x);
-            const v32b b = loadPixels(maxRows[k] + x);
+            v32b a, b;
+            std::memcpy(&a, minRows[k] + x, sizeof a);
+            std::memcpy(&b, maxRows[k] + x, sizeof b);
             lo = a < lo ? a : lo;
             hi = b > hi ? b : hi;
         }
-        storePixels(minOut + x, lo);
-        storePixels(maxOut + x, hi);
+        std::memcpy(minOut + x, &lo, sizeof lo);
+        std::memcpy(maxOut + x, &hi, sizeof hi);
     }
     for (; x < width; ++x) {
         uint32_t lo = minRows[0][x];
