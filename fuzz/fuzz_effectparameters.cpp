@@ -10,7 +10,9 @@
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
 #include "FilterEdgeWorker.h"
+#include "FilterLeveltestWorker.h"
 #include "FilterNewsprintWorker.h"
+#include "FilterOpacityWorker.h"
 #include "FilterWatercolorPencilWorker.h"
 #include "FilterWorkerController.h"
 #include "JsonConverter.h"
@@ -27,6 +29,7 @@ const std::function<FilterWorker *()> kEffectWorkers[] = {
     [] { return new FilterCrystallizeWorker; },     [] { return new FilterWatercolorPencilWorker; },
     [] { return new FilterColorPencilWorker; },     [] { return new FilterNewsprintWorker; },
     [] { return new FilterCannyEdgeWorker; },       [] { return new FilterEdgeWorker; },
+    [] { return new FilterOpacityWorker; },         [] { return new FilterLeveltestWorker; },
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 

@@ -120,9 +120,11 @@ void EditorAdjustWidget::setResultImage(const QImage &image)
     setPreviewImage(image);
 }
 
-void EditorAdjustWidget::onFilterFinished(const QImage &image, ActionProperty &property, int)
+void EditorAdjustWidget::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
 {
-    setResultImage(image);
+    // A failed run keeps the last preview; without one, apply runs again on the photo.
+    if (!image.isNull() && filterResult == 0)
+        setResultImage(image);
     if (isTaskRun(property))
         taskFinished();
 }

@@ -82,7 +82,8 @@ protected:
 
     // Keeps the image as the preview and shows it.
     void setResultImage(const QImage &image);
-    // The image becomes the preview; a task run ends its task.
+    // The image becomes the preview, unless the run failed (a null image or a result
+    // code other than 0), which keeps the previous one; a task run ends its task.
     void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
     // Compare, reset and apply are usable exactly when the panel has something to
     // show; without it the source is the preview. Answers modified.

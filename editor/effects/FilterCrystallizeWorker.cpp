@@ -3,7 +3,9 @@
 #include "EffectKernelRun.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
+#include "KernelRandom.h"
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -40,11 +42,16 @@ QImage FilterCrystallizeWorker::processImage(const QImage &image, const QVariant
     if (!seeds || result.isNull())
         return QImage();
     // x before y, row by row: the order in which the points are drawn is the look.
+    // A recorded "seed" draws the same points again.
+    const QVariant seedValue = parameters.value(QStringLiteral("seed"));
+    KernelRandom::Sequence sequence(seedValue.toUInt(), 0);
+    const bool seeded = seedValue.isValid();
+    auto draw = [&sequence, seeded] { return seeded ? sequence.draw() : std::rand(); };
     CrystalSeed *seed = seeds.get();
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j, ++seed) {
-            seed->x = j * d + std::rand() % d;
-            seed->y = i * d + std::rand() % d;
+            seed->x = j * d + draw() % d;
+            seed->y = i * d + draw() % d;
         }
     }
     const QVariantMap band{
@@ -60,7 +67,9 @@ QImage FilterCrystallizeWorker::processImage(const QImage &image, const QVariant
 FilterParamSpec FilterCrystallizeWorker::parameterSpec() const
 {
     // Below 4 the worker raises the size itself.
-    return FilterParamSpec().addReal(QStringLiteral("cellSize"), 0.0, 0.0, kMaxCrystalCell);
+    return FilterParamSpec()
+        .addReal(QStringLiteral("cellSize"), 0.0, 0.0, kMaxCrystalCell)
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX);
 }
 
 LV_FILTER_WORKER(FilterCrystallizeWorker);

@@ -5,8 +5,10 @@
 // Flat-coloured cells like a view through crystal glass: one random seed point in
 // every square cell of a grid of "cellSize" pixels (rounded, at least 4), and every
 // pixel painted with the source colour under its nearest seed ("Crystallize"
-// kernel). The seeds come from the process-wide rand(), which is never seeded, so
-// two runs with the same parameters give different cells.
+// kernel). Without a "seed" parameter the points come from the process-wide
+// rand(), which is never seeded, so two runs with the same parameters give
+// different cells; with one they come from a sequence of that seed, so a recorded
+// action draws its cells again.
 class FilterCrystallizeWorker : public FilterWorker
 {
 public:

@@ -23,4 +23,31 @@ inline float unit()
     return float(draw()) * (1.0f / 2147483648.0f);
 }
 
+// A sequence of its own, fixed by a seed and a stream number (a row, say), for
+// draws that must come out the same when a recorded action runs again, however
+// the work is split between threads. Draws of 0 .. 2^31 - 1, as draw() gives.
+class Sequence
+{
+public:
+    Sequence(quint32 seed, quint32 stream)
+        : mState((quint64(seed) << 32) ^ (quint64(stream) * 0xd1b54a32d192ed03ull))
+    {
+    }
+
+    // splitmix64: one multiply-xorshift mix of a Weyl sequence.
+    int draw()
+    {
+        mState += 0x9e3779b97f4a7c15ull;
+        quint64 z = mState;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        z ^= z >> 31;
+        return int(z >> 33);
+    }
+    float unit() { return float(draw()) * (1.0f / 2147483648.0f); }
+
+private:
+    quint64 mState;
+};
+
 } // namespace KernelRandom

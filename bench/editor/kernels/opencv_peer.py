@@ -256,6 +256,13 @@ def main():
         # The tiled pattern is made once, outside the timing.
         tiled = np.ascontiguousarray(np.tile(pattern, (height // size + 1, width // size + 1, 1))[:height, :width])
         call = lambda: cv2.multiply(image, tiled, dst=out, scale=1.0 / 256)
+    elif operation == "scale4":
+        # Every channel of the BGRA pixels times argument / 100 (opacity).
+        factor = argument / 100.0
+        call = lambda: cv2.multiply(image, (factor, factor, factor, factor), dst=out)
+    elif operation == "addbgr":
+        # argument added to the three colour channels, saturating (level test).
+        call = lambda: cv2.add(image, (argument, argument, argument, 0), dst=out)
     elif operation in ("linear", "area", "lanczos"):
         size = (int(width * argument), int(height * argument))
         resized = np.empty((size[1], size[0], 4), dtype=np.uint8)

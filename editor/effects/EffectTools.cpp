@@ -1,0 +1,29 @@
+// The effect tools of the editor, entered in the tool registry when the editor
+// library loads.
+#include "EditorPropertyFactory.h"
+#include "EditorPropertySliderEffect.h"
+
+namespace {
+
+[[maybe_unused]] const bool registeredEffectTools[] = {
+    EditorPropertyFactory::add<EditorPropertyJitter>(QStringLiteral("Jitter"), QStringLiteral("filter/jitter")),
+    EditorPropertyFactory::add<EditorPropertyCrystallize>(QStringLiteral("Crystallize"),
+                                                          QStringLiteral("filter/crystallize")),
+    EditorPropertyFactory::add<EditorPropertyCellophane>(QStringLiteral("Cellophane"),
+                                                         QStringLiteral("filter/cellophane")),
+    EditorPropertyFactory::add<EditorPropertyWatercolorPencil>(QStringLiteral("WatercolorPencil"),
+                                                               QStringLiteral("filter/watercolorpencil")),
+    EditorPropertyFactory::add<EditorPropertyNewsprint>(QStringLiteral("Newsprint"),
+                                                        QStringLiteral("filter/newsprint")),
+    EditorPropertyFactory::add<EditorPropertyColorPencil>(QStringLiteral("ColorPencil"),
+                                                          QStringLiteral("filter/colorpencil")),
+    EditorPropertyFactory::add<EditorPropertyIllusion>(QStringLiteral("Illusion"), QStringLiteral("filter/illusion")),
+    EditorPropertyFactory::add<EditorPropertyDilate>(QStringLiteral("Dilate"), QStringLiteral("filter/dilate")),
+    EditorPropertyFactory::add<EditorPropertyErode>(QStringLiteral("Erode"), QStringLiteral("filter/erode")),
+    EditorPropertyFactory::add<EditorPropertyCrayon>(QStringLiteral("Crayon"), QStringLiteral("filter/crayon")),
+    EditorPropertyFactory::add<EditorPropertyOpacity>(QStringLiteral("Opacity"), QStringLiteral("opacity")),
+    EditorPropertyFactory::add<EditorPropertyLeveltest>(QStringLiteral("Leveltest"),
+                                                        QStringLiteral("filter/leveltest")),
+};
+
+} // namespace

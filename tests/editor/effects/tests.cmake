@@ -1,0 +1,14 @@
+# The effect panels are tested inside an editor tab with the stand-ins of the
+# canvas tests, and read the program's texts from the built bundle.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
+add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The catalogue's effect group open, and the newsprint tool beside its preview, in
+# the editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_sliders_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_sliders_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_sliders_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_sliders_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/sliders_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_sliders_shot> ${CMAKE_BINARY_DIR}/artifacts)
