@@ -2,6 +2,7 @@
 
 #include "EditorPropertyBox.h"
 #include "EditorPropertyWidget.h"
+#include "FilterWorkerRegistry.h"
 #include "WidgetUtil.h"
 
 #include <QObject>
@@ -15,6 +16,10 @@ struct Row
     QString titleKey;
     QString className;
     EditorPropertyFactory::Constructor constructor;
+    QString helpId;
+    QString requiredWorker;
+
+    bool usable() const { return requiredWorker.isEmpty() || FilterWorkerRegistry::contains(requiredWorker); }
 };
 
 QList<Row> &rows()
@@ -23,12 +28,20 @@ QList<Row> &rows()
     return table;
 }
 
-const Row *find(const QString &id)
+// Every row of that id, usable or not.
+const Row *findRow(const QString &id)
 {
     for (const Row &row : rows())
         if (row.id == id)
             return &row;
     return nullptr;
+}
+
+// The row of that id while it is usable.
+const Row *find(const QString &id)
+{
+    const Row *row = findRow(id);
+    return row && row->usable() ? row : nullptr;
 }
 
 // Loading the registry makes it the property box's widget maker.
@@ -40,7 +53,7 @@ const bool hooked = [] {
 } // namespace
 
 bool EditorPropertyFactory::add(const QString &id, const QString &titleKey, const QString &className,
-                                Constructor constructor)
+                                Constructor constructor, const QString &helpId, const QString &requiredWorker)
 {
     for (const Row &row : rows())
         if (row.id == id || row.className == className) {
@@ -52,7 +65,7 @@ bool EditorPropertyFactory::add(const QString &id, const QString &titleKey, cons
         qWarning("EditorPropertyFactory: refused a tool without id or constructor");
         return false;
     }
-    rows().append({id, titleKey, className, std::move(constructor)});
+    rows().append({id, titleKey, className, std::move(constructor), helpId, requiredWorker});
     return true;
 }
 
@@ -75,7 +88,7 @@ EditorPropertyWidget *EditorPropertyFactory::createPropertyWidget(const QString 
     if (!widget)
         return nullptr;
     if (!row->titleKey.isEmpty())
-        widget->setTitle(QObject::tr(row->titleKey.toUtf8().constData()), QString());
+        widget->setTitle(QObject::tr(row->titleKey.toUtf8().constData()), row->helpId);
     WidgetUtil::setNoFocusChildren(widget);
     return widget;
 }
@@ -89,24 +102,37 @@ QStringList EditorPropertyFactory::ids()
 {
     QStringList list;
     for (const Row &row : rows())
-        list << row.id;
+        if (row.usable())
+            list << row.id;
     return list;
 }
 
 QString EditorPropertyFactory::titleKey(const QString &id)
 {
-    const Row *row = find(id);
+    const Row *row = findRow(id);
     return row ? row->titleKey : QString();
 }
 
 QString EditorPropertyFactory::className(const QString &id)
 {
-    const Row *row = find(id);
+    const Row *row = findRow(id);
     return row ? row->className : QString();
+}
+
+QString EditorPropertyFactory::helpId(const QString &id)
+{
+    const Row *row = findRow(id);
+    return row ? row->helpId : QString();
+}
+
+QString EditorPropertyFactory::requiredWorker(const QString &id)
+{
+    const Row *row = findRow(id);
+    return row ? row->requiredWorker : QString();
 }
 
 EditorPropertyFactory::Constructor EditorPropertyFactory::constructor(const QString &id)
 {
-    const Row *row = find(id);
+    const Row *row = findRow(id);
     return row ? row->constructor : Constructor();
 }

@@ -148,14 +148,16 @@ public:
             if (!EditorPropertyFactory::contains(id))
                 continue;
             mRows.append({id, EditorPropertyFactory::titleKey(id), EditorPropertyFactory::className(id),
-                          EditorPropertyFactory::constructor(id)});
+                          EditorPropertyFactory::constructor(id), EditorPropertyFactory::helpId(id),
+                          EditorPropertyFactory::requiredWorker(id)});
             EditorPropertyFactory::remove(id);
         }
     }
     ~WithoutTools()
     {
         for (const Row &row : qAsConst(mRows))
-            EditorPropertyFactory::add(row.id, row.titleKey, row.className, row.constructor);
+            EditorPropertyFactory::add(row.id, row.titleKey, row.className, row.constructor, row.helpId,
+                                       row.requiredWorker);
     }
 
 private:
@@ -165,6 +167,8 @@ private:
         QString titleKey;
         QString className;
         EditorPropertyFactory::Constructor constructor;
+        QString helpId;
+        QString requiredWorker;
     };
     QList<Row> mRows;
 };

@@ -1,5 +1,6 @@
 // The names of the editor's tools: every tool id the registry may hold, with the
-// class of its widget and its title's translation key (empty: no title bar). The
+// class of its widget, its title's translation key (empty: no title bar) and the
+// help id of its title bar's help button (empty: none). The
 // ids are the system-wide names that filter chains and saved presets use, spelled
 // as they are stored ("HueSaturatioin", "Overlaytest", "3Dlut").
 #pragma once
@@ -11,6 +12,7 @@ struct Row
     const char *id;
     const char *className;
     const char *titleKey;
+    const char *helpId = "";
 };
 
 constexpr Row kRows[] = {
@@ -39,7 +41,7 @@ constexpr Row kRows[] = {
     {"Embossing", "EditorPropertyEmbossing", "filter/embossing"},
     {"Swirl", "EditorPropertySwirl", "filter/swirl"},
     {"Wave", "EditorPropertyWave", "filter/wave"},
-    {"MotionBlur", "EditorPropertyMotionBlur", "filter/motionblur"},
+    {"MotionBlur", "EditorPropertyMotionBlur", "filter/motionblur", "editor_motionblur"},
     {"ZoomBlur", "EditorPropertyZoomBlur", "filter/zoomblur"},
     {"RadialBlur", "EditorPropertyRadialBlur", "filter/radialblur"},
     {"GlassTile", "EditorPropertyGlassTile", "filter/glasstile"},
@@ -51,7 +53,7 @@ constexpr Row kRows[] = {
     {"MagicColor", "EditorPropertyMagicColor", "filter/magiccolor"},
     {"Denoise", "EditorPropertyDenoise", "filter/denoise"},
     {"Bloom", "EditorPropertyBloom", "filter/bloom"},
-    {"Miniature", "EditorPropertyMiniature", "filter/miniature"},
+    {"Miniature", "EditorPropertyMiniature", "filter/miniature", "editor_miniature"},
     {"LensCorrection", "EditorPropertyLensCorrection", "filter/lenscorrection"},
     {"ChromaticAberration", "EditorPropertyChromaticAberration", "filter/chromaticaberration"},
     {"LocalLevelEnhancement", "EditorPropertyLocalLevelEnhancement", "filter/locallevelenhancement"},

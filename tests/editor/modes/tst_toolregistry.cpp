@@ -67,7 +67,7 @@ private Q_SLOTS:
     }
 
     // Every entered row is a tool of the vocabulary under its class and title key;
-    // a widget made from it has the translated title and no help button.
+    // a widget made from it has the translated title and the vocabulary's help id.
     void everyRowMatchesTheVocabulary()
     {
         const QStringList ids = EditorPropertyFactory::ids();
@@ -88,7 +88,7 @@ private Q_SLOTS:
                 QCOMPARE(widget->title(), QObject::tr(row->titleKey));
                 QVERIFY(widget->title() != QLatin1String(row->titleKey)); // the text, not the key
             }
-            QVERIFY(widget->helpId().isEmpty());
+            QCOMPARE(widget->helpId(), QString::fromLatin1(row->helpId));
         }
     }
 
