@@ -53,6 +53,22 @@ def grid(n, x0=2.5, size=11):
     return rect(x0, x0, size, size) + s(d, 0.9)
 
 
+def hardness_disc(level):
+    """A disc drawn as rings fading outwards; level 5 is one solid disc."""
+    if level >= 5:
+        return circle(8, 8, 6.2, True)
+    inner = 6.2 * (level - 1) / 4
+    rings = ''
+    steps = 5
+    for k in range(steps, 0, -1):
+        r = inner + (6.2 - inner) * k / steps
+        opacity = 0.2 + 0.8 * (steps - k) / steps
+        rings += f'<circle cx="8" cy="8" r="{r:.2f}" fill="#000000" fill-opacity="{opacity:.2f}"/>'
+    if inner > 0:
+        rings += circle(8, 8, round(inner, 2), True)
+    return rings
+
+
 ICONS = {
     # ---- the bar ----
     'editor_edit': ('Three sliders: the tools.',
@@ -312,6 +328,43 @@ ICONS = {
     'editor_clonestamp': ('A rubber stamp over the print it leaves.',
                           s('M6.5 2 H9.5 V6 H12.5 V9 H3.5 V6 H6.5 Z') + rect(3, 10.2, 10, 1.6, True)
                           + s('M2.5 14 H13.5', 1.0, ' stroke-dasharray="1.5 1.2"')),
+    # ---- the brush mode ----
+    'editor_brush': ('A round brush with a drop at its tip.',
+                     s('M13.5 2.5 L7.5 8.5') + f('M7.6 7.2 L8.8 8.4 C8.6 11 6.6 13.4 2.5 13.5 C3.6 12.6 3.2 10.4 4.4 8.9 '
+                                                 'C5.3 7.8 6.5 7.3 7.6 7.2 Z')),
+    'editor_brush_paint': ('A brush adding paint.',
+                           s('M12.5 2.5 L7.5 7.5') + f('M7.4 6.4 L8.6 7.6 C8.4 9.8 6.6 11.5 3 11.5 C4 10.6 3.8 9 4.8 '
+                                                       '7.8 C5.5 7 6.5 6.5 7.4 6.4 Z') + s('M10 12.5 H14 M12 10.5 V14.5', 1.2)),
+    'editor_brush_erase': ('A brush taking paint away.',
+                           s('M12.5 2.5 L7.5 7.5') + f('M7.4 6.4 L8.6 7.6 C8.4 9.8 6.6 11.5 3 11.5 C4 10.6 3.8 9 4.8 '
+                                                       '7.8 C5.5 7 6.5 6.5 7.4 6.4 Z') + s('M10 12.5 H14', 1.2)),
+    'editor_brush_bucket': ('A pipette picking a colour.',
+                            s('M9.5 6.5 L3 13 L2.5 13.5 M3 13 L3 11.5 L9.5 5') + f('M9 4 L12 1.8 C13 1 15 3 14.2 4 '
+                                                                                     'L12 7 Z') + s('M8 3.5 L12.5 8', 1.3)),
+    'editor_tools_back': ('An arrow back to the list.', s('M10 3 L5 8 L10 13', 1.6)),
+    'editor_paintbrush': ('A flat brush painting a stroke.',
+                          s('M14 2 L9.5 6.5') + rect(6.2, 6.2, 3.6, 3.6, True, rx=0.6)
+                          + s('M7 9.5 C5.5 11 4.5 11 2 14', 2.0)),
+    'editor_eraser': ('An eraser over the line it rubs out.',
+                      s('M6 13.5 L2.5 10 L9 3.5 L13.5 8 L8 13.5 Z M5.8 6.7 L10.3 11.2') + s('M9 14.5 H14', 1.0)),
+    'editor_brighten': ('A sun: brighten, darken and the other colour strokes.',
+                        circle(8, 8, 3) + s('M8 1.5 V3 M8 13 V14.5 M1.5 8 H3 M13 8 H14.5 M3.4 3.4 L4.5 4.5 '
+                                            'M11.5 11.5 L12.6 12.6 M3.4 12.6 L4.5 11.5 M11.5 4.5 L12.6 3.4')),
+    'editor_brush_size1': ('Brush size preset 1: a dot of that size.', circle(8, 8, 0.8, True)),
+    'editor_brush_size2': ('Brush size preset 2: a dot of that size.', circle(8, 8, 2.0, True)),
+    'editor_brush_size3': ('Brush size preset 3: a dot of that size.', circle(8, 8, 3.2, True)),
+    'editor_brush_size4': ('Brush size preset 4: a dot of that size.', circle(8, 8, 4.6, True)),
+    'editor_brush_size5': ('Brush size preset 5: a dot of that size.', circle(8, 8, 6.2, True)),
+    'editor_brush_hardness1': ('Hardness preset 1: a disc whose edge is very soft.',
+                               hardness_disc(1)),
+    'editor_brush_hardness2': ('Hardness preset 2: a disc whose edge is soft.',
+                               hardness_disc(2)),
+    'editor_brush_hardness3': ('Hardness preset 3: a disc whose edge is even.',
+                               hardness_disc(3)),
+    'editor_brush_hardness4': ('Hardness preset 4: a disc whose edge is firm.',
+                               hardness_disc(4)),
+    'editor_brush_hardness5': ('Hardness preset 5: a disc whose edge is hard.',
+                               hardness_disc(5)),
     'editor_3dobject': ('A cube.',
                         s('M8 1.5 L14 4.5 V11.5 L8 14.5 L2 11.5 V4.5 Z M2 4.5 L8 7.5 L14 4.5 M8 7.5 V14.5')),
     'editor_3dplane': ('A page with its corner curled.',

@@ -6,6 +6,7 @@
 #include "EditorArea.h"
 #include "EditorBrush.h"
 #include "EditorBrushCloneStamp.h"
+#include "EditorBrushControlFrame.h"
 #include "EditorBrushEngineContext.h"
 #include "EditorBrushFactory.h"
 #include "EditorBrushStroke.h"
@@ -198,6 +199,11 @@ bool EditorBrushEngine::isIdle() const
 EditorBrush *EditorBrushEngine::brush() const
 {
     return mContext->brush();
+}
+
+EditorBrushControlFrame *EditorBrushEngine::createControlFrame(QWidget *parent) const
+{
+    return new EditorBrushControlFrame(mFactory->brushList(), parent);
 }
 
 EditorBrush *EditorBrushEngine::brushOfType(int type) const

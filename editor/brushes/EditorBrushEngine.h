@@ -17,11 +17,13 @@
 
 class EditorArea;
 class EditorBrush;
+class EditorBrushControlFrame;
 class EditorBrushEngineContext;
 class EditorBrushFactory;
 class FilterProcessor;
 class FilterWorker;
 class QPainter;
+class QWidget;
 class ScaledImageHolder;
 
 // Runs the painted local edits of the editor. A filter brush's strokes are
@@ -47,6 +49,8 @@ public:
 
     EditorBrushFactory *factory() const { return mFactory; }
     EditorBrushEngineContext *context() const { return mContext.get(); }
+    // The own controls of every brush, one page each, owned by parent.
+    EditorBrushControlFrame *createControlFrame(QWidget *parent) const;
 
     // ---- brush and settings ----
     EditorBrush *brush() const;

@@ -43,6 +43,30 @@ inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
     return mixBrushPixel(src, flt, w);
 }
 
+// Draws each subpath on its own, in order: a stroke is recorded as the segments
+// its moves were drawn in, and their antialiased edges add up where they overlap,
+// so a replay must draw them the same way to give the same mask.
+void drawBrushSegments(QPainter &painter, const QPainterPath &path)
+{
+    QPainterPath segment;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            if (!segment.isEmpty())
+                painter.drawPath(segment);
+            segment = QPainterPath(QPointF(e.x, e.y));
+        } else if (e.isLineTo()) {
+            segment.lineTo(e.x, e.y);
+        } else {
+            // Curves are drawn whole.
+            painter.drawPath(path);
+            return;
+        }
+    }
+    if (!segment.isEmpty())
+        painter.drawPath(segment);
+}
+
 } // namespace
 
 EditorBrushEngineContext::EditorBrushEngineContext() : mBlurWorker(std::make_unique<FilterBrushBlurWorker>()) {}
@@ -250,7 +274,7 @@ QRectF EditorBrushEngineContext::updatePathImage(const QPainterPath &path, Filte
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(Qt::white, int(2.0 * penRadius), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(path);
+        drawBrushSegments(painter, path);
     }
     const QRectF bounds = path.boundingRect();
     const double clipGrow = softness + penRadius;

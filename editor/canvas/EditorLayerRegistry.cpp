@@ -22,9 +22,11 @@ void EditorLayerRegistry::setObjectLayerFactory(ObjectLayerFactory factory)
     factories().objectLayer = std::move(factory);
 }
 
-void EditorLayerRegistry::setBrushLayerFactory(BrushLayerFactory factory)
+EditorLayerRegistry::BrushLayerFactory EditorLayerRegistry::setBrushLayerFactory(BrushLayerFactory factory)
 {
+    BrushLayerFactory previous = std::move(factories().brushLayer);
     factories().brushLayer = std::move(factory);
+    return previous;
 }
 
 void EditorLayerRegistry::setTagMapper(TagMapper mapper)

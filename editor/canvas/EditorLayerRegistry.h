@@ -42,7 +42,8 @@ public:
 
     // A null factory removes the current one.
     static void setObjectLayerFactory(ObjectLayerFactory factory);
-    static void setBrushLayerFactory(BrushLayerFactory factory);
+    // Answers the factory it replaces.
+    static BrushLayerFactory setBrushLayerFactory(BrushLayerFactory factory);
     static void setTagMapper(TagMapper mapper);
     static void setTagMenuFactory(TagMenuFactory factory, TagReader reader);
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "EditorBrush.h"
+
+#include <QPointer>
+
+class CoSliderBox;
+
+// Pixelates the stroked pixels into square cells on a grid anchored at the
+// picture's origin, each cell the mean of its pixels, so a cell crossing a block
+// border gets one colour in both blocks. The strength scales the cell size with
+// the picture.
+class EditorBrushMosaic : public EditorBrush
+{
+    Q_OBJECT
+
+public:
+    EditorBrushMosaic();
+
+    QString name() const override;
+    QString iconName() const override { return QStringLiteral("editor_mosaic"); }
+    QString configName() const override { return QStringLiteral("Mosaic"); }
+    void onSaveConfig(QVariantMap &map) const override;
+    void onRestoreConfig(const QVariantMap &map) override;
+    QSize blockSize(const QSize &imageSize) const override;
+    QWidget *createControlWidget(QWidget *parent) override;
+    QVariantMap parameters() const override;
+    QImage processImage(const QImage &source, const QRect &rect, const QVariantMap &parameters, int progressStart,
+                        int progressEnd) override;
+
+    int strength() const { return mStrength; }
+    // The side of a cell in pixels for a picture of size at strength.
+    static int cellSize(const QSize &size, int strength);
+
+private Q_SLOTS:
+    void onSliderChanged(double value);
+
+private:
+    int mStrength = 100;
+    QPointer<CoSliderBox> mSlider;
+};
