@@ -1,6 +1,7 @@
 #include "AppInstance.h"
 #include "BatchModule.h"
 #include "EditorBasicMode.h"
+#include "EditorBrushMode.h"
 #include "EditorLayerRegistry.h"
 #include "EditorWidget.h"
 #include "ExifTagMapper.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     ViewerModule::registerModule();
     EditorWidget::registerTab();
     EditorBasicMode::registerModule();
+    EditorBrushMode::registerModule();
     BatchModule::registerModule();
     // The explorer's map, and the media previews of the viewer's loaders (from the
     // media database, as the explorer's preview pane reads them).

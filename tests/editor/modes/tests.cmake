@@ -51,3 +51,17 @@ target_include_directories(lv_editor_basicmode_shot PRIVATE ${CMAKE_SOURCE_DIR}/
 target_link_libraries(lv_editor_basicmode_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/basicmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_basicmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The brush mode and dialog drive the real brush layer, with the brush tests' helpers.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/brushes)
+
+# The brush mode on a real display: the brush list, the paint brush after a stroke
+# with the cursor, the stroke mask and the clone stamp choosing its source, per
+# theme, into build/artifacts/.
+add_executable(lv_editor_brushmode_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_brushmode_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_brushmode_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_brushmode_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/modes/brushmode_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_brushmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/brushes/BrushDoubles.h)
