@@ -108,7 +108,7 @@ private Q_SLOTS:
             {"Erode", "erode.cl", "erode"}, {"ErodeFloat", "erodef.cl", "erodef"},
             {"ErodeGray", "erodef.cl", "erodegray"}, {"HighlightShadow", "highshadow.cl", "highshadow"},
             {"MedianBlurGray3", "median.cl", "median3"}, {"Embossing", "embossing.cl", "emboss"},
-            {"MotionBlur", "motionblur.cl", "motionblur"},
+            {"MotionBlur", "motionblur.cl", "motionblur"}, {"Dehaze", "dehaze.cl", "dehaze"},
         };
         for (const QStringList &k : flagged)
             QTest::newRow(qPrintable(k[0])) << k[0] << k[1] << k[2];
@@ -120,7 +120,8 @@ private Q_SLOTS:
                                    "Rotate90x", "Illusion", "Circle", "Transform", "WhiteBalance", "ColorBalanceLut", "ColorBalance", "ColorEmphasis", "HueReplacement", "HueReplacementBlack",
                                    "HueReplacementSat", "ColorReplacement", "Colorize", "Chromakey", "ChromakeyBW",
                                    "ChromakeyDistance", "ChromakeyDistanceCut", "LabDistance", "Swirl", "Wave",
-                                   "ZoomBlur", "RadialBlur", "GlassTile", "GlowBall", "Halos", "TinyPlanet"};
+                                   "ZoomBlur", "RadialBlur", "GlassTile", "GlowBall", "Halos", "TinyPlanet",
+                                   "DehazeNogpu", "DehazeDarkest"};
         for (const QString &k : plain)
             QTest::newRow(qPrintable(k)) << k << QString() << QString();
     }
