@@ -9,6 +9,7 @@
 #include "EditorPropertyColorize.h"
 #include "EditorPropertyCrop.h"
 #include "EditorPropertyCurve.h"
+#include "EditorPropertyDehaze.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyHighlightShadow.h"
 #include "EditorPropertyHistogramEqualization.h"
@@ -53,6 +54,7 @@ namespace {
                                                                     QStringLiteral("filter/locallevelenhancement")),
     EditorPropertyFactory::add<EditorPropertyHistogramEqualization>(QStringLiteral("HistEqualization"),
                                                                     QStringLiteral("filter/histogramequalization")),
+    EditorPropertyFactory::add<EditorPropertyDehaze>(QStringLiteral("Dehaze"), QStringLiteral("filter/dehaze")),
 };
 
 } // namespace
