@@ -79,3 +79,12 @@ target_include_directories(lv_editor_tone_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(lv_editor_tone_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/tonepanels_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_tone_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The dehaze tool with "more" expanded beside its preview of a generated hazy photo
+# on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_dehaze_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_dehaze_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_dehaze_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_dehaze_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/dehaze_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_dehaze_shot> ${CMAKE_BINARY_DIR}/artifacts)

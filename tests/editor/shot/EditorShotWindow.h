@@ -1,7 +1,8 @@
 #pragma once
 
 // The editor tab filling a gallery-styled window on screen, with the stand-in
-// landscape of the given size loaded, as the editor's screenshot programs start.
+// landscape of the given size (or a photo of the program's own) loaded, as the
+// editor's screenshot programs start.
 #include "WidgetGallery.h"
 
 #include "CoWaitingWidget.h"
@@ -16,7 +17,9 @@ struct EditorShotWindow
     EditorWidget *tab = nullptr;
     EditorArea *area = nullptr;
 
-    explicit EditorShotWindow(const QSize &photo)
+    explicit EditorShotWindow(const QSize &photo) : EditorShotWindow(Gallery::landscape(photo)) {}
+
+    explicit EditorShotWindow(const QImage &photo)
     {
         window.setObjectName(QStringLiteral("gallery"));
         window.setGeometry(20, 20, 1200, 760);
@@ -30,7 +33,7 @@ struct EditorShotWindow
         Gallery::settle(400);
         area = tab->editorArea();
         area->loadImage(QStringLiteral("/photos"), QStringLiteral("landscape.jpg"),
-                        IMG::Image(Gallery::landscape(photo)));
+                        IMG::Image(photo));
         Gallery::settle(400);
     }
 };
