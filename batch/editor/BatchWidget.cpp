@@ -259,7 +259,8 @@ void BatchWidget::setImage(const QImage &image)
 QImage BatchWidget::makeImage()
 {
     EditorImageItem *copy = mImageItem->clone(true);
-    if (mObjectLayer)
+    // Without objects the picture item renders itself in bands, as the editor saves.
+    if (mObjectLayer && mObjectLayer->hasItem())
         return mObjectLayer->toImage(-1, copy, false);
     const QImage image = copy->renderImage();
     delete copy;

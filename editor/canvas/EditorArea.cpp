@@ -46,7 +46,6 @@
 namespace {
 const char kGridKey[] = "Editor/Grid";
 const char kHistogramMinimizedKey[] = "Editor/HistogramMinimized";
-const char kObjectMimeType[] = "application/x-lumivandra-object";
 const char kPreloader[] = "editor_preloader.gif";
 } // namespace
 
@@ -540,7 +539,7 @@ void EditorArea::sharePasteImage(const QMimeData &mimeData)
 {
     if (isWaiting())
         return;
-    if (mimeData.hasFormat(QLatin1String(kObjectMimeType)) && !mImage.isNull() && mObjectLayer) {
+    if (mimeData.hasFormat(QLatin1String(EditorObjectLayer::ObjectMimeType)) && !mImage.isNull() && mObjectLayer) {
         mTopFrame->setMode(EditorTopFrame::ObjectMode);
         if (mObjectLayer->pasteItemFromClipboard(&mimeData, nullptr))
             return;

@@ -17,9 +17,11 @@ Factories &factories()
 }
 } // namespace
 
-void EditorLayerRegistry::setObjectLayerFactory(ObjectLayerFactory factory)
+EditorLayerRegistry::ObjectLayerFactory EditorLayerRegistry::setObjectLayerFactory(ObjectLayerFactory factory)
 {
+    ObjectLayerFactory previous = std::move(factories().objectLayer);
     factories().objectLayer = std::move(factory);
+    return previous;
 }
 
 EditorLayerRegistry::BrushLayerFactory EditorLayerRegistry::setBrushLayerFactory(BrushLayerFactory factory)

@@ -40,8 +40,9 @@ public:
     // The tag text ("[NAME]") of an entry of that menu; empty for anything else.
     using TagReader = std::function<QString(QAction *action)>;
 
-    // A null factory removes the current one.
-    static void setObjectLayerFactory(ObjectLayerFactory factory);
+    // A null factory removes the current one. Answers the factory it replaces, so a
+    // caller that stands in for the objects area for a while can put it back.
+    static ObjectLayerFactory setObjectLayerFactory(ObjectLayerFactory factory);
     // Answers the factory it replaces.
     static BrushLayerFactory setBrushLayerFactory(BrushLayerFactory factory);
     static void setTagMapper(TagMapper mapper);

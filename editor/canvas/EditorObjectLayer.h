@@ -31,6 +31,9 @@ class EditorObjectLayer : public GraphicsObject
     Q_OBJECT
 
 public:
+    // The clipboard type of a copied object package.
+    static constexpr char ObjectMimeType[] = "application/x-lumivandra-object";
+
     using GraphicsObject::GraphicsObject;
 
     // ---- picture ----
@@ -54,8 +57,10 @@ public:
     // Detaches and hides every object and deselects; notify also reports each
     // deletion, the state change and the count.
     virtual void deleteAllItems(bool notify) = 0;
-    // The pasted object, or null; index receives its place.
-    virtual EditorObjectItem *pasteItemFromClipboard(const QMimeData *data, int *index) = 0;
+    // The pasted object, or null. type (may be null) receives the graphics item type
+    // of the kind the package names, also when no object could be made of it, and 0
+    // for a package that names no known kind.
+    virtual EditorObjectItem *pasteItemFromClipboard(const QMimeData *data, int *type) = 0;
     // Selects the top-most object whose outline (widened by the handles) holds the
     // scene point; false when none is hit.
     virtual bool selectItemAt(const QPointF &scenePos, bool flag) = 0;
@@ -76,7 +81,8 @@ public:
     virtual void loadProject(const QVariant &project) = 0;
     // Renders base (which this call takes and deletes) with the objects of snapshot
     // index (-1: as they are now) into a premultiplied ARGB image of base's bounding
-    // rectangle, grown to the objects' bounds when grow; at least 1 x 1.
+    // rectangle, grown to the objects' bounds when grow; at least 1 x 1. A null image
+    // when the area is too large to render (callers report a failure).
     virtual QImage toImage(int index, QGraphicsItem *base, bool grow) = 0;
 
     // ---- interaction ----

@@ -24,10 +24,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-const char kObjectMimeType[] = "application/x-lumivandra-object";
-} // namespace
-
 bool MyZoomEventFilter::filterZoomEvent(int)
 {
     return mEditorArea->isWaiting() || EditorPanel::activePanel() != nullptr;
@@ -349,8 +345,9 @@ void EditorBottomFrame::triggerMoreMenu(QPoint globalPos)
         return;
     mNewFromClipboardAction->setEnabled(MimeUtils::hasImageInClipboard(false));
     if (mShareHelper) {
-        const bool pastable = MimeUtils::hasImageInClipboard(false)
-                              || (MimeUtils::hasMimeTypeInClipboard(QLatin1String(kObjectMimeType)) && mSourceEnabled);
+        const bool pastable
+            = MimeUtils::hasImageInClipboard(false)
+              || (MimeUtils::hasMimeTypeInClipboard(QLatin1String(EditorObjectLayer::ObjectMimeType)) && mSourceEnabled);
         mShareHelper->setTargetEnabled(pastable);
     }
     mMoreMenu->exec(globalPos);

@@ -308,7 +308,7 @@ class Layers
 public:
     Layers()
     {
-        EditorLayerRegistry::setObjectLayerFactory([this](GraphicsView *, QGraphicsItem *) {
+        mRealObjects = EditorLayerRegistry::setObjectLayerFactory([this](GraphicsView *, QGraphicsItem *) {
             objects = new TestObjectLayer;
             return objects;
         });
@@ -325,12 +325,16 @@ public:
     }
     ~Layers()
     {
-        EditorLayerRegistry::setObjectLayerFactory(nullptr);
+        // The objects area's own layer comes back for the tests that follow.
+        EditorLayerRegistry::setObjectLayerFactory(mRealObjects);
         EditorLayerRegistry::setBrushLayerFactory(nullptr);
         EditorLayerRegistry::setTagMapper(nullptr);
     }
     TestObjectLayer *objects = nullptr;
     TestBrushLayer *brush = nullptr;
+
+private:
+    EditorLayerRegistry::ObjectLayerFactory mRealObjects;
 };
 
 class TestNavigation : public ZoomNavigationWidget

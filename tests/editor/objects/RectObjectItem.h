@@ -3,7 +3,8 @@
 // A small object kind for driving the object base: its content is its rectangle,
 // filled with one colour (through the perspective quad when there is one), and its
 // shadow's silhouette is that rectangle in black. Its kind keys are "fill" and the
-// shadow's mode, radius, offset and length.
+// shadow's mode, radius, offset and length. It can stand in for a kind of the
+// layer's table by its graphics item type, and paint an ellipse in its rectangle.
 #include "EditorObjectItem.h"
 
 #include <QPainter>
@@ -13,12 +14,15 @@
 class RectObjectItem : public EditorObjectItem
 {
 public:
-    explicit RectObjectItem(const QColor &fill = QColor(230, 90, 40), bool lineLike = false)
+    explicit RectObjectItem(const QColor &fill = QColor(230, 90, 40), bool lineLike = false, int itemType = 0)
         : mFill(fill)
         , mLineLike(lineLike)
+        , mItemType(itemType)
     {
         setOffScreenBufferEnabled(true);
     }
+
+    int type() const override { return mItemType ? mItemType : EditorObjectItem::type(); }
 
     QString itemName() const override { return QStringLiteral("rectangle"); }
     QString titleText() const override { return itemName(); }
@@ -32,13 +36,16 @@ public:
 
     EditorObjectItem *clone() const override
     {
-        auto *item = new RectObjectItem(mFill, mLineLike);
+        auto *item = new RectObjectItem(mFill, mLineLike, mItemType);
+        item->ellipse = ellipse;
+        item->label = label;
         item->restoreState(state(StateType::Full), StateType::Full);
         return item;
     }
 
     // Written in white over the fill (screenshots show mirroring and perspective by it).
     QString label;
+    bool ellipse = false;
     // The quad the content was last painted into, in item coordinates.
     QPolygonF paintedCorners;
     int rectChanges = 0;
@@ -54,7 +61,13 @@ protected:
         if (hasPerspectiveTransform())
             painter->setTransform(perspectiveTransform(content), true);
         paintedCorners = painter->transform().map(QPolygonF(content));
-        painter->fillRect(content, mFill);
+        if (ellipse) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(mFill);
+            painter->drawEllipse(content);
+        } else {
+            painter->fillRect(content, mFill);
+        }
         if (!label.isEmpty()) {
             QFont font(QStringLiteral("DejaVu Sans"));
             font.setPixelSize(std::max(1, int(content.height() / 4)));
@@ -92,4 +105,5 @@ protected:
 private:
     QColor mFill;
     bool mLineLike;
+    int mItemType;
 };

@@ -22,3 +22,14 @@ target_link_libraries(lv_editor_objectbase_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_objectbase_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/objectbase_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_objectbase_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The object layer of the editor's photo with one object selected, then three, on a
+# real display per theme, into build/artifacts/.
+add_executable(lv_editor_objectlayer_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_objectlayer_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_objectlayer_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot
+                                                              ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(lv_editor_objectlayer_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_objectlayer_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/objectlayer_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_objectlayer_shot> ${CMAKE_BINARY_DIR}/artifacts)
