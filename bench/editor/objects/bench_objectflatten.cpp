@@ -219,7 +219,7 @@ int writeLayers(const QString &folder)
             painter.setTransform(item->sceneTransform(), true);
             QStyleOptionGraphicsItem option;
             option.exposedRect = item->boundingRect();
-            item->paint(&painter, &option, nullptr);
+            static_cast<QGraphicsItem *>(item)->paint(&painter, &option, nullptr);
         }
         const QString name = QStringLiteral("object%1.rgba").arg(index++);
         if (!writeRaw(folder + QLatin1Char('/') + name, layer))
