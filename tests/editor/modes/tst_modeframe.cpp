@@ -98,10 +98,13 @@ private Q_SLOTS:
     {
         ModeSlots modes;
         {
+            // Without an object layer there is nothing to switch.
+            const EditorLayerRegistry::ObjectLayerFactory objectsArea
+                = EditorLayerRegistry::setObjectLayerFactory(nullptr);
             Window w;
-            // Without the objects area there is nothing to switch.
             QVERIFY(!w.mode(0)->objectEnabled());
             QVERIFY(!w.mode(0)->setObjectEnabled(true));
+            EditorLayerRegistry::setObjectLayerFactory(objectsArea);
         }
         Layers layers;
         Window w;
