@@ -2,7 +2,8 @@
 // JSON into a parameter map, bounded by the worker's declaration as the filter
 // controller bounds it, then run on an 8 x 8 or a 1 x 1 picture. The first byte
 // picks the worker and the picture. A worker must return a null image or one of
-// the picture's size, and never read or write past its buffers.
+// the picture's size (a geometry worker: of any size, premultiplied), and never
+// read or write past its buffers.
 #include "FuzzSupport.h"
 #include "LeakSuppressions.h"
 
@@ -13,6 +14,7 @@
 #include "FilterLeveltestWorker.h"
 #include "FilterNewsprintWorker.h"
 #include "FilterOpacityWorker.h"
+#include "FilterTransformWorker.h"
 #include "FilterWatercolorPencilWorker.h"
 #include "FilterWorkerController.h"
 #include "JsonConverter.h"
@@ -25,11 +27,17 @@ LV_FUZZ_INITIALIZE
 
 namespace {
 
-const std::function<FilterWorker *()> kEffectWorkers[] = {
-    [] { return new FilterCrystallizeWorker; },     [] { return new FilterWatercolorPencilWorker; },
-    [] { return new FilterColorPencilWorker; },     [] { return new FilterNewsprintWorker; },
-    [] { return new FilterCannyEdgeWorker; },       [] { return new FilterEdgeWorker; },
-    [] { return new FilterOpacityWorker; },         [] { return new FilterLeveltestWorker; },
+struct EffectWorker
+{
+    std::function<FilterWorker *()> create;
+    bool keepsSize;
+};
+const EffectWorker kEffectWorkers[] = {
+    {[] { return new FilterCrystallizeWorker; }, true}, {[] { return new FilterWatercolorPencilWorker; }, true},
+    {[] { return new FilterColorPencilWorker; }, true}, {[] { return new FilterNewsprintWorker; }, true},
+    {[] { return new FilterCannyEdgeWorker; }, true},   {[] { return new FilterEdgeWorker; }, true},
+    {[] { return new FilterOpacityWorker; }, true},     {[] { return new FilterLeveltestWorker; }, true},
+    {[] { return new FilterTransformWorker; }, false},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 
@@ -44,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QVariantMap map = JsonConverter::jsonStringToMap(QString::fromUtf8(rest), nullptr);
 
     static FilterWorkerController controller(2);
-    std::unique_ptr<FilterWorker> worker(kEffectWorkers[control % kEffectWorkerCount]());
+    const EffectWorker &chosen = kEffectWorkers[control % kEffectWorkerCount];
+    std::unique_ptr<FilterWorker> worker(chosen.create());
     worker->setController(&controller);
     const int side = (control / kEffectWorkerCount) % 2 ? 1 : 8;
     QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -53,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             picture.setPixel(x, y, qPremultiply(qRgba(x * 30, y * 30, 255 - x * y, 40 + 25 * x)));
     }
     const QImage out = worker->processImage(picture, worker->parameterSpec().bounded(map), 0, 100);
-    if (!out.isNull() && (out.size() != picture.size() || out.format() != QImage::Format_ARGB32_Premultiplied))
+    if (!out.isNull()
+        && ((chosen.keepsSize && out.size() != picture.size()) || out.format() != QImage::Format_ARGB32_Premultiplied))
         abort();
     return 0;
 }

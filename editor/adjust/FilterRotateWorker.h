@@ -16,5 +16,5 @@ public:
     FilterParamSpec parameterSpec() const override;
 
     // Paints the whole image with the fill of "backgroundBrush".
-    void fillImage(QImage &image, const QVariantMap &parameters);
+    static void fillImage(QImage &image, const QVariantMap &parameters);
 };

@@ -27,15 +27,11 @@ QPixmap rotatedPixmap(const QPixmap &pixmap, double angle)
     return turned;
 }
 
-namespace {
-
-QCursor stretchCentredCursor(const QPixmap &pixmap)
+QCursor centredCursor(const QPixmap &pixmap)
 {
     const double ratio = pixmap.devicePixelRatio();
     return QCursor(pixmap, int(pixmap.width() / (2 * ratio)), int(pixmap.height() / (2 * ratio)));
 }
-
-} // namespace
 
 EditorStretchRubberBand::EditorStretchRubberBand(QGraphicsItem *parent)
     : QGraphicsObject(parent)
@@ -44,7 +40,7 @@ EditorStretchRubberBand::EditorStretchRubberBand(QGraphicsItem *parent)
     updateCursors();
     const QPixmap rotate(CoResource::themePath(QStringLiteral("cursor_rotate.png")));
     if (!rotate.isNull())
-        mCursors.insert(Qt::CrossCursor, stretchCentredCursor(rotate));
+        mCursors.insert(Qt::CrossCursor, centredCursor(rotate));
     mTimer->setSingleShot(true);
     mTimer->setInterval(kShowShortlyMs);
     connect(mTimer, &QTimer::timeout, this, &EditorStretchRubberBand::onTimeout);
@@ -55,8 +51,8 @@ void EditorStretchRubberBand::updateCursors()
     const QPixmap resize(CoResource::themePath(QStringLiteral("cursor_resize.png")));
     if (resize.isNull())
         return;
-    mCursors.insert(Qt::SizeVerCursor, stretchCentredCursor(resize));
-    mCursors.insert(Qt::SizeHorCursor, stretchCentredCursor(rotatedPixmap(resize, 90)));
+    mCursors.insert(Qt::SizeVerCursor, centredCursor(resize));
+    mCursors.insert(Qt::SizeHorCursor, centredCursor(rotatedPixmap(resize, 90)));
 }
 
 void EditorStretchRubberBand::setMode(int mode)

@@ -12,6 +12,8 @@ class QTimer;
 
 // A copy of the pixmap turned by angle degrees about its centre, same pixel size.
 QPixmap rotatedPixmap(const QPixmap &pixmap, double angle);
+// A cursor of the pixmap with its hot spot at the centre, in logical pixels.
+QCursor centredCursor(const QPixmap &pixmap);
 
 // Two horizontal and two vertical lines across the canvas over the stretch preview,
 // dragged one at a time, or together by dragging between them. A line with value h

@@ -4,6 +4,7 @@
 #include "EditorRotatePanel.h"
 #include "EditorStraightenPanel.h"
 #include "EditorStretchPanel.h"
+#include "EditorTransformPanel.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ bool addGeometryPanel(const QString &id)
     addGeometryPanel<EditorRotatePanel>(QStringLiteral("Rotate")),
     addGeometryPanel<EditorStraightenPanel>(QStringLiteral("Straighten")),
     addGeometryPanel<EditorStretchPanel>(QStringLiteral("Stretch")),
+    addGeometryPanel<EditorTransformPanel>(QStringLiteral("Transform")),
 };
 
 } // namespace

@@ -1,17 +1,16 @@
 #pragma once
 
-// Runs the whole mesh warp of an image the way the transform worker drives it: an
-// engine for the image, its edge lists, the "Warp" kernel's "calc" pass, the
+// Runs the whole mesh warp of an image through the transform worker's warp step on
+// an engine the caller keeps: its edge lists, the "Warp" kernel's "calc" pass, the
 // offsets rounded and limited to half the image, the planes for the enlarged
 // result, then either one "calcImage" pass over every pixel or the order map with
 // its central pass and four quadrant passes, and "apply". Shared by the warp tests
-// and the warp benchmark.
+// and the warp benchmarks.
 
-#include "FilterThreadWorkerReq.h"
+#include "EditorTransformRubberBand.h"
 #include "FilterTransformWarpEngine.h"
-#include "FilterWorker.h"
+#include "FilterTransformWorker.h"
 #include "FilterWorkerController.h"
-#include "ImageUtil.h"
 
 #include <QImage>
 #include <QtMath>
@@ -62,68 +61,18 @@ public:
     QImage prepareSourceImage(const QImage &image) override { return image; }
     QImage processImage(const QImage &image, const QVariantMap &, int, int) override
     {
-        FilterTransformWarpEngine::TransformWarp &e = mEngine;
-        const int W = image.width(), H = image.height();
-        result = QImage();
-        if (!e.setSize(image.size()))
-            return result;
-        e.setEdge(handles.corners[0], handles.corners[1], handles.corners[2], handles.corners[3]);
-        e.setControlPoint(handles.controls);
-        if (!e.topBottomChanged() && !e.leftRightChanged()) {
-            result = image.copy();
-            return result;
-        }
-        e.transform();
-        QVariantMap keys{{QStringLiteral("engine"), QVariant::fromValue(static_cast<void *>(&e))},
-                         {QStringLiteral("func"), QStringLiteral("calc")}};
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("Warp");
-        QImage none;
-        req.setImages(image, none);
-        runThreadWorkerY(&req, keys, true, 0, 25);
-        int mx = 0, my = 0;
-        {
-            std::lock_guard<std::mutex> lock(e.mutex);
-            mx = int(e.offsetX + 0.5);
-            my = int(e.offsetY + 0.5);
-            if (W / 2 < mx)
-                mx = qRound(W * 0.5);
-            if (H / 2 < my)
-                my = qRound(H * 0.5);
-            e.offsetX = mx;
-            e.offsetY = my;
-        }
-        QImage out =
-            ImageUtil::newTransparentImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
-        if (out.isNull() || !e.makeOutBuffer(out.width(), out.height()))
-            return result;
-        req.setImages(image, out);
-        keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
-        if (transparent) {
-            keys.insert(QStringLiteral("order"), -1);
-            keys.insert(QStringLiteral("maptype"), 1);
-            runThreadWorkerY(&req, keys, true, 25, 80);
-        } else {
-            e.makeOutOrder();
-            auto pass = [&](int order, int id, int minX, int maxX, int minY, int maxY) {
-                keys.insert(QStringLiteral("order"), order);
-                keys.insert(QStringLiteral("maptype"), id);
-                keys.insert(QStringLiteral("minX"), minX);
-                keys.insert(QStringLiteral("maxX"), maxX);
-                keys.insert(QStringLiteral("minY"), minY);
-                keys.insert(QStringLiteral("maxY"), maxY);
-                runThreadWorkerY(&req, keys, true, 25, 80);
-            };
-            pass(2, 1, 0, W - 1, 0, H - 1);
-            pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
-            pass(0, 3, W / 2, W - 1, H / 2, H - 1);
-            pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
-            pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
-        }
-        keys.insert(QStringLiteral("func"), QStringLiteral("apply"));
-        req.setImages(out, out);
-        runThreadWorkerY(&req, keys, true, 80, 100);
-        result = out;
+        QVariantMap band;
+        for (int i = 0; i < 4; ++i)
+            band.insert(EditorTransformRubberBand::meshKey(i), handles.corners[i]);
+        for (int i = 0; i < 8; ++i)
+            band.insert(EditorTransformRubberBand::meshKey(4 + i), handles.controls[i]);
+        FilterTransformWorker warp;
+        warp.setController(controller());
+        QPoint margins;
+        result = warp.processWarp(mEngine, image,
+                                  {{QStringLiteral("transformParameters"), band},
+                                   {QStringLiteral("transparent"), transparent}},
+                                  0, 100, margins);
         return result;
     }
 

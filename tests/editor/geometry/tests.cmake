@@ -25,3 +25,14 @@ target_include_directories(lv_editor_stretch_shot PRIVATE ${CMAKE_SOURCE_DIR}/te
 target_link_libraries(lv_editor_stretch_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/geometry/stretch_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_stretch_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The free-transform panel in perspective mode with a dragged corner and the grid
+# on, over a photo in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_transform_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_transform_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_transform_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                            ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_transform_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/geometry/transform_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_transform_shot> ${CMAKE_BINARY_DIR}/artifacts)
