@@ -37,16 +37,24 @@ public:
     // splitmix64: one multiply-xorshift mix of a Weyl sequence.
     int draw()
     {
-        mState += 0x9e3779b97f4a7c15ull;
-        quint64 z = mState;
+        mState += kGamma;
+        return mix(mState);
+    }
+    float unit() { return float(draw()) * (1.0f / 2147483648.0f); }
+    // The draw that the index-th call of draw() gives on a fresh sequence, without
+    // the calls before it, so that the draws can be taken in any order.
+    int drawAt(quint64 index) const { return mix(mState + (index + 1) * kGamma); }
+
+private:
+    static constexpr quint64 kGamma = 0x9e3779b97f4a7c15ull;
+    static int mix(quint64 z)
+    {
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
         z ^= z >> 31;
         return int(z >> 33);
     }
-    float unit() { return float(draw()) * (1.0f / 2147483648.0f); }
 
-private:
     quint64 mState;
 };
 

@@ -1,19 +1,19 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
-#include "KernelSimd.h"
 
 // The whole pixel scaled by "opacity" / 100, each channel truncated, colours lowered
 // to the new alpha.
 
 namespace {
 
-LV_KERNEL_CLONES void opacityRow(const uint32_t *src, uint32_t *dst, int width, float m)
+// The scaled value of every channel value, taken once per band: the same float
+// product, truncated, as a multiplication per pixel would give.
+void opacityRow(const uint32_t *src, uint32_t *dst, int width, const int *scaled)
 {
     for (int x = 0; x < width; ++x) {
         const uint32_t p = src[x];
-        const int a = int(float(KernelBand::alphaOf(p)) * m);
-        dst[x] = KernelBand::clampedArgb(a, int(float(KernelBand::redOf(p)) * m),
-                                         int(float(KernelBand::greenOf(p)) * m), int(float(KernelBand::blueOf(p)) * m));
+        dst[x] = KernelBand::clampedArgb(scaled[KernelBand::alphaOf(p)], scaled[KernelBand::redOf(p)],
+                                         scaled[KernelBand::greenOf(p)], scaled[KernelBand::blueOf(p)]);
     }
 }
 
@@ -24,8 +24,11 @@ void kernelOpacity(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const float m = float(band.value(QStringLiteral("opacity")).toInt()) / 100.0f;
+    int scaled[256];
+    for (int c = 0; c < 256; ++c)
+        scaled[c] = int(float(c) * m);
     for (int y = rows.first; y < rows.last; ++y) {
-        opacityRow(im.srcRow(y), im.dstRow(y), im.width, m);
+        opacityRow(im.srcRow(y), im.dstRow(y), im.width, scaled);
         runner->stepProgress();
     }
 }

@@ -81,12 +81,22 @@ void BM_LeveltestKernel(benchmark::State &state)
         runKernel(image24(), QStringLiteral("Leveltest"), {{QStringLiteral("amount"), 100}});
     state.counters["threads"] = controller().threadCount();
 }
+// The jitter kernel at the tool's default (radius 66.67 on the 4000-pixel side) with a
+// seed, into a kept result.
+void BM_JitterKernel(benchmark::State &state)
+{
+    for (auto _ : state)
+        runKernel(image24(), QStringLiteral("Jitter"),
+                  {{QStringLiteral("radius"), 4000 * 12.0 / 720}, {QStringLiteral("seed"), 12345}});
+    state.counters["threads"] = controller().threadCount();
+}
 BENCHMARK(BM_Opacity)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakOpacity)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Leveltest)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakLeveltest)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OpacityKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LeveltestKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JitterKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An editor tab with the photo loaded and one tool open on it, its first preview shown.
 struct SliderTab
@@ -178,6 +188,8 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
         return dumpImage24(argv[2]);
     CoResource::loadBinaryResource(CoResource::defaultBundlePath());
+    // The photo is made, and the kept result's pages touched, before any timing.
+    runKernel(image24(), QStringLiteral("Opacity"), {{QStringLiteral("opacity"), 50}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
