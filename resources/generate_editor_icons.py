@@ -264,6 +264,15 @@ ICONS = {
                             s('M2.5 14.5 V6 C2.5 3.2 5 1.5 8 1.5 C11 1.5 13.5 3.2 13.5 6 V14.5 Z') + s(
                                 'M8 1.5 V14.5 M2.5 8 H13.5 M2.8 4.5 L8 8 L13.2 4.5 M2.5 11.5 L8 8', 1.0)),
     'editor_glasstile': ('Four glass tiles.', grid(2) + s('M4 4 L6 6 M10.5 4 L12.5 6 M4 10.5 L6 12.5', 0.9)),
+    # The glass tile panel's patterns: tiles, vertical stripes, horizontal stripes.
+    'editor_glasstile_tile': ('Glass tiles in both directions.',
+                              grid(3) + s('M4 4 L5.5 5.5 M7.7 4 L9.2 5.5 M11.4 4 L12.9 5.5', 0.8)),
+    'editor_glasstile_ver': ('Upright glass stripes.',
+                             rect(2.5, 2.5, 11, 11) + s('M6.2 2.5 V13.5 M9.8 2.5 V13.5', 0.9)
+                             + s('M4 4 V7 M7.7 4 V7 M11.4 4 V7', 0.8)),
+    'editor_glasstile_hor': ('Lying glass stripes.',
+                             rect(2.5, 2.5, 11, 11) + s('M2.5 6.2 H13.5 M2.5 9.8 H13.5', 0.9)
+                             + s('M4 4 H7 M4 7.7 H7 M4 11.4 H7', 0.8)),
     'editor_illusion': ('Rings round a centre.', circle(8, 8, 6.2) + circle(8, 8, 3.8) + circle(8, 8, 1.4, True)),
     'editor_motionblur': ('A ball moving fast.',
                           circle(11, 8, 3.2, True) + s('M1.5 5.5 H6 M1 8 H6.6 M1.5 10.5 H6', 1.1)),

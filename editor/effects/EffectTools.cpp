@@ -1,5 +1,6 @@
 // The effect tools of the editor, entered in the tool registry when the editor
 // library loads.
+#include "EditorEffectPanels.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertySliderEffect.h"
 
@@ -24,6 +25,21 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyOpacity>(QStringLiteral("Opacity"), QStringLiteral("opacity")),
     EditorPropertyFactory::add<EditorPropertyLeveltest>(QStringLiteral("Leveltest"),
                                                         QStringLiteral("filter/leveltest")),
+    EditorPropertyFactory::add<EditorPropertyEmbossing>(QStringLiteral("Embossing"), QStringLiteral("filter/embossing")),
+    EditorPropertyFactory::add<EditorPropertyMotionBlur>(QStringLiteral("MotionBlur"),
+                                                         QStringLiteral("filter/motionblur"),
+                                                         QStringLiteral("editor_motionblur")),
+    EditorPropertyFactory::add<EditorPropertyRadialBlur>(QStringLiteral("RadialBlur"),
+                                                         QStringLiteral("filter/radialblur")),
+    EditorPropertyFactory::add<EditorPropertyGlassTile>(QStringLiteral("GlassTile"), QStringLiteral("filter/glasstile")),
+    EditorPropertyFactory::add<EditorPropertyZoomBlur>(QStringLiteral("ZoomBlur"), QStringLiteral("filter/zoomblur")),
+    EditorPropertyFactory::add<EditorPropertySwirl>(QStringLiteral("Swirl"), QStringLiteral("filter/swirl")),
+    EditorPropertyFactory::add<EditorPropertyWave>(QStringLiteral("Wave"), QStringLiteral("filter/wave")),
+    // The edge worker's area may be left out of a build; the tool then stays hidden.
+    EditorPropertyFactory::add<EditorPropertyEdge>(QStringLiteral("Edge"), QStringLiteral("filter/edge"), QString(),
+                                                   QStringLiteral("FilterEdgeWorker")),
+    EditorPropertyFactory::add<EditorPropertyPosterization>(QStringLiteral("Posterization"),
+                                                            QStringLiteral("filter/posterize")),
 };
 
 } // namespace

@@ -12,3 +12,12 @@ target_include_directories(lv_editor_sliders_shot PRIVATE ${CMAKE_SOURCE_DIR}/te
 target_link_libraries(lv_editor_sliders_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/sliders_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_sliders_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The wave tool with its centre picker beside the previewed photo in the editor
+# tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_effects_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_effects_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_effects_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_effects_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/effects_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_effects_shot> ${CMAKE_BINARY_DIR}/artifacts)

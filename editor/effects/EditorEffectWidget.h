@@ -1,0 +1,70 @@
+#pragma once
+
+#include "EditorAdjustWidget.h"
+
+#include <QList>
+
+class CoSliderBox;
+class EditorPointSelectFrame;
+
+// What the effect panels (emboss, blurs, distortions, edges, posterize and the
+// later ones) share on top of the adjustment panels' life cycle: controls that
+// start from their defaults on every opening, a run queued for every change with
+// every result shown in the order the runs were queued (runs are never
+// cancelled), and the effect-centre picker of the radiating effects, whose first
+// changed() after the thumbnail is shown starts the first preview.
+//
+// A panel adds its slider boxes through addSliderBox (their defaults come back by
+// themselves, signals blocked), resets any other control in restoreDefaults, and
+// fills its parameters in fillProperty; full is true for the full-size run of an
+// apply. Panels that preview on a copy reduced to the screen always rerun on the
+// photo at apply (their size-dependent values are taken anew); full-size panels
+// apply their preview, or run once when it has not arrived yet.
+class EditorEffectWidget : public EditorAdjustWidget
+{
+    Q_OBJECT
+
+public:
+    // The centre picker; null in panels without one.
+    EditorPointSelectFrame *pointSelectFrame() const { return mPointSelect; }
+    QList<CoSliderBox *> sliderBoxes() const { return mSliderBoxes; }
+    bool isDownscaled() const { return mDownscaled; }
+
+    void leave() override;
+
+protected:
+    // titleKey names the action in the history; downscaled previews on a copy
+    // reduced to the screen. The panel owns worker (may be null only when the panel
+    // is never shown).
+    EditorEffectWidget(EditorArea *area, const char *titleKey, bool downscaled, FilterWorker *worker);
+
+    // An integer (or decimal, two places) bar slider box labelled by labelKey that
+    // reports on release or typing, appended to the content; stop > min adds a
+    // detent there.
+    CoSliderBox *addSliderBox(const char *labelKey, double min, double max, double defaultValue,
+                              double stop = -1e300, bool decimal = false);
+    // The picker in centre mode below the other controls.
+    EditorPointSelectFrame *addPointSelectFrame();
+    // The split compare, cancel and apply buttons and the adjustment mask; the
+    // constructor of each panel calls it after its controls.
+    void finishControls();
+
+    // Controls other than the slider boxes back to their defaults, each with its
+    // signals blocked, so that no run starts yet.
+    virtual void restoreDefaults() {}
+    virtual void fillProperty(ActionProperty &property, bool full) = 0;
+
+    ActionProperty makeProperty(bool full) final;
+    void onSourceImagePrepared() final;
+    void onApplyClicked() override;
+
+protected Q_SLOTS:
+    // One more run on the source with the controls' values.
+    void onValueChanged();
+
+private:
+    const char *mTitleKey;
+    bool mDownscaled;
+    QList<CoSliderBox *> mSliderBoxes;
+    EditorPointSelectFrame *mPointSelect = nullptr;
+};
