@@ -13,22 +13,14 @@ side of 240) and zoomblur (our 32 samples toward the centre at amount 50 as 32
 cv2.warpAffine scalings about the centre, nearest, reflected, summed in 16 bits
 and divided by 32). The maps are made before the timing.
 """
-import statistics
+import os
 import sys
-import time
 
 import cv2
 import numpy as np
 
-
-def median_ms(call, runs=5):
-    call()
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        call()
-        times.append((time.perf_counter() - start) * 1000.0)
-    return statistics.median(times)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kernels"))
+from opencv_peer import median_ms  # noqa: E402
 
 
 def maps(operation, width, height):
