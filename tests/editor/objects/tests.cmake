@@ -33,3 +33,15 @@ target_link_libraries(lv_editor_objectlayer_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_objectlayer_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/objectlayer_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_objectlayer_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Object fills (duo, mono, poly at three angles) and vector figures, plain and
+# compound, fitted to wide and narrow rectangles, on a real display per theme, into
+# build/artifacts/. The figures are compiled into the program.
+qt5_add_resources(lv_gradientshapes_figures ${CMAKE_CURRENT_LIST_DIR}/shot/figures/figures.qrc)
+add_executable(lv_editor_gradientshapes_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_gradientshapes_shot.cpp
+                                             ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp
+                                             ${lv_gradientshapes_figures})
+target_link_libraries(lv_editor_gradientshapes_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_gradientshapes_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/gradientshapes_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_gradientshapes_shot> ${CMAKE_BINARY_DIR}/artifacts)
