@@ -3,6 +3,7 @@
 // every kind. A duo ramp always has its 256 stops, the brush transform is finite for
 // finite rectangles, and the saved map reads back to itself.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "EditorGradient.h"
 #include "JsonConverter.h"

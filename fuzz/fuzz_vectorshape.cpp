@@ -4,6 +4,7 @@
 // degenerate rectangles, flipped, and saved and restored. Sizes are never negative,
 // and the text form reads back to itself.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "CoResource.h"
 #include "EditorObjectShapeVector.h"

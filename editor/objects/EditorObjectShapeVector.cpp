@@ -408,8 +408,19 @@ QPainterPath readSvgPath(const QString &filePath)
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
         return result;
-    QByteArray bytes = file.read(EditorObjectShapeVector::kMaxFigureFileSize + 1);
-    if (bytes.size() > EditorObjectShapeVector::kMaxFigureFileSize)
+    // Read what the file says it holds (asking for the whole bound at once would
+    // allocate and clear it for every figure), then what a file without a size gives.
+    const qint64 bound = EditorObjectShapeVector::kMaxFigureFileSize;
+    if (file.size() > bound)
+        return result;
+    QByteArray bytes = file.read(file.size());
+    while (bytes.size() <= bound && !file.atEnd()) {
+        const QByteArray more = file.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
+    if (bytes.size() > bound)
         return result;
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
