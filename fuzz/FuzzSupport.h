@@ -35,16 +35,20 @@ inline bool splitInput(const uint8_t *data, size_t size, size_t maxSize, uint8_t
     return true;
 }
 
+// Replaces the file at path by bytes; false when it cannot be written whole.
+inline bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
 // Writes an input to "input.<extension>" in a folder of the process's own, for the
 // readers that take a path; the path, or empty when it cannot be written.
 inline QString writeInputFile(const QByteArray &bytes, const char *extension)
 {
     static QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/input.") + QLatin1String(extension);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return QString();
-    return path;
+    return writeFile(path, bytes) ? path : QString();
 }
 
 } // namespace LvFuzz

@@ -27,12 +27,6 @@ QString &framesFolder()
     return folder;
 }
 
-bool writeFrameFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 bool finiteRect(const QRectF &r)
 {
     return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
@@ -64,24 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const char *suffix : {".svg", ".png", "-m.svg", "-b.svg", "-m.png"})
         QFile::remove(stem + QLatin1String(suffix));
     const QString name = stem + QStringLiteral(".frt");
-    if (!writeFrameFile(name, text))
+    if (!LvFuzz::writeFile(name, text))
         return 0;
     switch (control & 3) {
     case 1:
-        writeFrameFile(stem + QStringLiteral(".svg"), drawing);
+        LvFuzz::writeFile(stem + QStringLiteral(".svg"), drawing);
         break;
     case 2:
-        writeFrameFile(stem + QStringLiteral(".png"), drawing);
+        LvFuzz::writeFile(stem + QStringLiteral(".png"), drawing);
         break;
     case 3:
-        writeFrameFile(stem + QStringLiteral(".svg"), drawing);
-        writeFrameFile(stem + QStringLiteral("-m.svg"), drawing);
+        LvFuzz::writeFile(stem + QStringLiteral(".svg"), drawing);
+        LvFuzz::writeFile(stem + QStringLiteral("-m.svg"), drawing);
         break;
     default:
         break;
     }
     if (control & 4)
-        writeFrameFile(stem + QStringLiteral("-b.svg"), drawing);
+        LvFuzz::writeFile(stem + QStringLiteral("-b.svg"), drawing);
     // A new modification time each run, so the engine's cache reads the file again.
     static qint64 tick = 0;
     QFile stamp(name);

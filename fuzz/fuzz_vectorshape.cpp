@@ -22,12 +22,6 @@ QString &fuzzShapeFolder()
     return folder;
 }
 
-bool fuzzShapeWrite(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -38,9 +32,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     CoResource::setResourcePath(root.path());
     fuzzShapeFolder() = root.path() + QStringLiteral("/res/fuzz");
     QDir().mkpath(fuzzShapeFolder());
-    fuzzShapeWrite(fuzzShapeFolder() + QStringLiteral("/a.svg"),
+    LvFuzz::writeFile(fuzzShapeFolder() + QStringLiteral("/a.svg"),
         "<svg><path d=\"M0 0 C10 0 10 10 0 10 A5 5 0 0 1 0 0z\"/></svg>");
-    fuzzShapeWrite(fuzzShapeFolder() + QStringLiteral("/b.svg"), "<svg><rect width=\"4\" height=\"9\" rx=\"1\"/></svg>");
+    LvFuzz::writeFile(fuzzShapeFolder() + QStringLiteral("/b.svg"), "<svg><rect width=\"4\" height=\"9\" rx=\"1\"/></svg>");
     return 0;
 }
 
@@ -55,14 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     switch (control % 3) {
     case 0: {
         const QString path = fuzzShapeFolder() + QStringLiteral("/input.svg");
-        if (!fuzzShapeWrite(path, rest))
+        if (!LvFuzz::writeFile(path, rest))
             return 0;
         vector.setFilePath(path);
         break;
     }
     case 1: {
         const QString path = fuzzShapeFolder() + QStringLiteral("/input.csvg");
-        if (!fuzzShapeWrite(path, rest))
+        if (!LvFuzz::writeFile(path, rest))
             return 0;
         vector.setFilePath(path);
         break;

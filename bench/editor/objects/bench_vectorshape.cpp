@@ -155,22 +155,7 @@ QImage drawFigure(const QString &file)
 
 void BM_Draw(benchmark::State &state, const QString &file)
 {
-    double peakMb = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const bool resettable = ProcessMemory::resetPeak();
-        const qint64 before = ProcessMemory::statusKb("VmRSS:");
-        state.ResumeTiming();
-        const QImage canvas = drawFigure(file);
-        benchmark::DoNotOptimize(canvas.constBits());
-        state.PauseTiming();
-        const qint64 peak = ProcessMemory::statusKb("VmHWM:");
-        if (!resettable || before < 0 || peak < 0 || canvas.isNull())
-            state.SkipWithError("cannot draw or read the memory figures");
-        peakMb = qMax(peakMb, double(peak - before) / 1024.0);
-        state.ResumeTiming();
-    }
-    state.counters["peak_mb"] = peakMb;
+    ProcessMemory::peakAboveSource(state, QImage(), [&file] { return drawFigure(file); });
     state.counters["canvas_mb"] = double(kCanvasWidth) * kCanvasHeight * 4 / (1024.0 * 1024.0);
 }
 

@@ -25,7 +25,7 @@ for pair in Arcs:arcs.svg Curves:curves.svg Compound:braces.svg; do
 import json, sys
 for b in json.load(open(sys.argv[1]))['benchmarks']:
     if b['name'].startswith(sys.argv[2]) and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb'], b['canvas_mb']))
+        print('%.1f %.1f' % (b['peak_mb_above_source'], b['canvas_mb']))
         break
 PY
 )
