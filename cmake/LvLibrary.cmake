@@ -15,6 +15,22 @@ function(lv_refresh_autogen target sources)
   endif()
 endfunction()
 
+# lv_moc_wrapper(<variable>): sets <variable> to the moc that targets run
+# (cmake/lv_moc.in: Qt's moc given only the tree's and Qt's include folders),
+# written into the build folder.
+function(lv_moc_wrapper variable)
+  set(wrapper ${CMAKE_BINARY_DIR}/lv_moc)
+  get_target_property(lv_real_moc Qt5::moc IMPORTED_LOCATION)
+  # Qt5Core_INCLUDE_DIRS: Qt's header folder, QtCore below it, the mkspec folder.
+  list(GET Qt5Core_INCLUDE_DIRS 0 lv_qt_headers)
+  list(GET Qt5Core_INCLUDE_DIRS 2 lv_qt_mkspec)
+  get_filename_component(lv_qt_headers ${lv_qt_headers} ABSOLUTE)
+  get_filename_component(lv_qt_mkspec ${lv_qt_mkspec} ABSOLUTE)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/lv_moc.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  set(${variable} ${wrapper} PARENT_SCOPE)
+endfunction()
+
 # lv_unity_batches(<target>)
 # With LV_UNITY_BUILD, compiles the target's C++ sources in batches: up to
 # LV_UNITY_BATCH files of one folder, in name order, as one translation unit, so
@@ -25,13 +41,16 @@ endfunction()
 # of our own that carry the options (CMake leaves such files out of its batches).
 # A file marked SKIP_UNITY_BUILD_INCLUSION is compiled alone; mark a file so only
 # when it cannot share a translation unit (say why beside the mark).
-# Whatever LV_UNITY_BUILD says, the target's moc collection file is compiled
-# without the precompiled header: in most targets every moc output is included by
-# its source and the file is empty, and loading the 200 MB header for nothing cost
-# about five processor seconds per target.
+# Whatever LV_UNITY_BUILD says, the target runs moc through lv_moc_wrapper, and
+# its moc collection file is compiled without the precompiled header: in most
+# targets every moc output is included by its source and the file is empty, and
+# loading the 200 MB header for nothing cost about five processor seconds per
+# target.
 function(lv_unity_batches target)
   get_target_property(automoc ${target} AUTOMOC)
   if(automoc)
+    lv_moc_wrapper(moc)
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${moc})
     get_target_property(autogen_dir ${target} AUTOGEN_BUILD_DIR)
     if(NOT autogen_dir)
       get_target_property(binary_dir ${target} BINARY_DIR)
@@ -117,6 +136,30 @@ function(lv_unity_batches target)
   endforeach()
 endfunction()
 
+# lv_use_shared_pch(<target>)
+# The tree's precompiled header (cmake/lv_pch.h: Qt Core, Gui, Widgets and a few
+# standard headers) is made once, by the object library lv_pch, and used by every
+# library and benchmark: their flags differ only in definitions the header does not
+# read (the Qt module macros, a library's export macro) and in optimisation, which
+# GCC does not hold against a precompiled header. One header instead of one per
+# target saves about fifteen processor seconds per target on a cold build.
+# The clang fuzz tree instruments some libraries and not others, and clang refuses
+# a header made with other sanitizer flags, so there each library makes its own.
+function(lv_use_shared_pch target)
+  if(LV_BUILD_FUZZ)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lv_pch.h)
+    return()
+  endif()
+  if(NOT TARGET lv_pch)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lv_pch.cpp CONTENT "// Holds the tree's precompiled header.\n")
+    add_library(lv_pch OBJECT ${CMAKE_BINARY_DIR}/lv_pch.cpp)
+    set_target_properties(lv_pch PROPERTIES AUTOMOC OFF)
+    target_link_libraries(lv_pch PRIVATE Qt5::Core Qt5::Gui Qt5::Widgets)
+    target_precompile_headers(lv_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lv_pch.h)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM lv_pch)
+endfunction()
+
 # lv_add_library(<target> AREAS <folder>...)
 # Builds one library from every source below the named area folders of the current
 # directory. An area that needs more than Qt (a system library, generated files)
@@ -142,7 +185,7 @@ function(lv_add_library target)
       target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/${area})
     endif()
   endforeach()
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/lv_pch.h)
+  lv_use_shared_pch(${target})
   set(LV_TARGET ${target})
   foreach(area ${ARG_AREAS})
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${area}/area.cmake)
