@@ -14,11 +14,11 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 
-using namespace CoColorButtonPrivate;
+using ColorPopup = CoColorButtonPrivate::Popup;
 
 namespace {
 
-QAbstractButton *roleButton(Popup *popup, QDialogButtonBox::ButtonRole role)
+QAbstractButton *roleButton(ColorPopup *popup, QDialogButtonBox::ButtonRole role)
 {
     auto *box = popup->findChild<QDialogButtonBox *>(QStringLiteral("bottom"));
     for (QAbstractButton *b : box->buttons())
@@ -28,7 +28,7 @@ QAbstractButton *roleButton(Popup *popup, QDialogButtonBox::ButtonRole role)
 }
 
 // Popups delete themselves on close; deferred deletes run only when asked for here.
-bool deleted(const QPointer<Popup> &popup)
+bool deleted(const QPointer<ColorPopup> &popup)
 {
     return LvTest::waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -45,10 +45,10 @@ class TstColorPopup : public QObject
     QWidget *mWindow = nullptr;
     CoColorButton *mButton = nullptr;
 
-    Popup *open()
+    ColorPopup *open()
     {
         mButton->onButtonClicked();
-        auto *popup = mWindow->findChild<Popup *>();
+        auto *popup = mWindow->findChild<ColorPopup *>();
         if (popup)
             QTest::qWaitForWindowExposed(popup);
         return popup;
@@ -109,7 +109,7 @@ private Q_SLOTS:
         mButton->setTracking(tracking);
         mButton->setColor(Qt::red);
         QSignalSpy spy(mButton, &CoColorButton::colorChanged);
-        QPointer<Popup> popup = open();
+        QPointer<ColorPopup> popup = open();
         QVERIFY(popup);
         QCOMPARE(popup->currentTab(), 0);
         // The user drags through a colour in the spectrum field.
@@ -142,7 +142,7 @@ private Q_SLOTS:
     {
         mButton->setColor(Qt::red);
         QSignalSpy spy(mButton, &CoColorButton::colorChanged);
-        QPointer<Popup> popup = open();
+        QPointer<ColorPopup> popup = open();
         popup->tabGroup()->button(2)->click();
         popup->onPickerPicked(QColor(1, 2, 3));
         QCOMPARE(spy.count(), 0);
@@ -162,7 +162,7 @@ private Q_SLOTS:
     void opacityDisabledIsOpaque()
     {
         mButton->setColor(QColor(10, 20, 30, 100));
-        QPointer<Popup> popup = open();
+        QPointer<ColorPopup> popup = open();
         QCOMPARE(popup->color(), QColor(10, 20, 30));
         QCOMPARE(popup->preview()->text(), QString("#ff0a141e"));
         popup->onCopyButtonClicked();
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         mButton->setOpacityEnabled(true);
         mButton->setColor(QColor(0x10, 0x20, 0x30, 200));
-        QPointer<Popup> popup = open();
+        QPointer<ColorPopup> popup = open();
         QApplication::clipboard()->setText(text);
         popup->onPasteButtonClicked();
         QCOMPARE(popup->color().name(QColor::HexArgb), colour);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         mButton->setTracking(true);
         mButton->setColor(Qt::red);
         QSignalSpy spy(mButton, &CoColorButton::colorChanged);
-        QPointer<Popup> popup = open();
+        QPointer<ColorPopup> popup = open();
         auto *page = static_cast<PresetWidget *>(popup->page(0));
         QTest::mouseMove(page->buttons().at(1), QPoint(5, 5));
         QTest::mouseMove(page->buttons().at(1), QPoint(8, 8));
@@ -221,12 +221,12 @@ private Q_SLOTS:
 
     void tabNames()
     {
-        QCOMPARE(Popup::tabNameToIndex("wheel"), 3);
-        QCOMPARE(Popup::tabNameToIndex("Wheel"), 0);
-        QCOMPARE(Popup::tabIndexToName(4), QString("rgb"));
-        QCOMPARE(Popup::tabIndexToName(7), QString("preset1"));
+        QCOMPARE(ColorPopup::tabNameToIndex("wheel"), 3);
+        QCOMPARE(ColorPopup::tabNameToIndex("Wheel"), 0);
+        QCOMPARE(ColorPopup::tabIndexToName(4), QString("rgb"));
+        QCOMPARE(ColorPopup::tabIndexToName(7), QString("preset1"));
         CoConfig::setValue("System/ColorButtonTab", QString("nonsense"));
-        QPointer<Popup> popup = open();
+        QPointer<ColorPopup> popup = open();
         QCOMPARE(popup->currentTab(), 0);
         popup->close();
     }

@@ -10,7 +10,9 @@
 #include <QButtonGroup>
 #include <QSvgRenderer>
 
-using namespace CoPatternButtonPrivate;
+using CoPatternButtonPrivate::Group;
+using CoPatternButtonPrivate::PatternIni;
+using PatternPopup = CoPatternButtonPrivate::Popup;
 
 namespace {
 
@@ -108,7 +110,7 @@ private Q_SLOTS:
     {
         writeCatalogue("[none]\ntitle=None\nicon=x\nprefix=qq\n[short]\ntitle=Short\nicon=s\nprefix=ab\n"
                        "[long]\ntitle=Long\nicon=l\nprefix=abc\n");
-        Popup popup;
+        PatternPopup popup;
         popup.load(mRoot);
         auto *list = popup.list();
         // Sorted by code units, then grouped: Short (ab1, ab5), Long (Abc2, abc3), then the rest.
@@ -126,9 +128,9 @@ private Q_SLOTS:
 
     void listHeightKeepsARow()
     {
-        QCOMPARE(Popup::listHeight(1000), 468);
-        QCOMPARE(Popup::listHeight(600), 340);
-        QCOMPARE(Popup::listHeight(250), 72);
+        QCOMPARE(PatternPopup::listHeight(1000), 468);
+        QCOMPARE(PatternPopup::listHeight(600), 340);
+        QCOMPARE(PatternPopup::listHeight(250), 72);
     }
 
     void commitAndRevert_data()
@@ -158,7 +160,7 @@ private Q_SLOTS:
         QList<double> seen;
         connect(button, &CoPatternButton::patternChanged, [&] { seen << button->patternScale(); });
         button->onButtonClicked();
-        QPointer<Popup> popup = window.findChild<Popup *>();
+        QPointer<PatternPopup> popup = window.findChild<PatternPopup *>();
         QVERIFY(popup);
         QVERIFY(!popup->restoreButton()->isEnabled());
         CoSliderBox *scale = popup->boxes().at(0);
@@ -189,7 +191,7 @@ private Q_SLOTS:
         button->setTracking(tracking);
         button->setPattern(mRoot + "/free/ab1.svg");
         button->onButtonClicked();
-        Popup *popup = window.findChild<Popup *>();
+        PatternPopup *popup = window.findChild<PatternPopup *>();
         QStringList seen;
         connect(button, &CoPatternButton::patternChanged, [&](const QString &p) { seen << QFileInfo(p).fileName(); });
         // The pointer passes over two entries before any click.
@@ -242,7 +244,7 @@ private Q_SLOTS:
         PatternIni::reset();
         PatternIni::addPath(root);
         QVERIFY(PatternIni::groups().size() >= 4);
-        Popup popup;
+        PatternPopup popup;
         popup.load(root);
         QCOMPARE(popup.list()->offsetOfGroup("<Ungrouped>"), 0); // every pattern has a category
         QCOMPARE(popup.categoryGroup()->buttons().size(), PatternIni::groups().size());

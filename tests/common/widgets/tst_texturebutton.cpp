@@ -7,7 +7,7 @@
 #include "CoSliderBox.h"
 #include "CoTextureButton.h"
 
-using namespace CoTextureButtonPrivate;
+using TexturePopup = CoTextureButtonPrivate::Popup;
 
 class TstTextureButton : public QObject
 {
@@ -41,7 +41,7 @@ private Q_SLOTS:
 
     void listsTexturesSorted()
     {
-        Popup popup;
+        TexturePopup popup;
         popup.load(mRoot);
         auto *list = popup.list();
         QCOMPARE(list->indexOf(mRoot + "/pro/Zebra.jpg"), 0); // capitals sort first
@@ -56,7 +56,7 @@ private Q_SLOTS:
 
     void wholeImageTexturesLockPlacement()
     {
-        Popup popup;
+        TexturePopup popup;
         popup.load(mRoot);
         popup.setTexture(mRoot + "/free/wood.jpg", 1.5, QPoint(3, 4), 5, 6, 7);
         const QList<CoSliderBox *> boxes = popup.boxes();
@@ -77,9 +77,9 @@ private Q_SLOTS:
 
     void listHeightKeepsARow()
     {
-        QCOMPARE(Popup::listHeight(1000), 396);
-        QCOMPARE(Popup::listHeight(700), 370);
-        QCOMPARE(Popup::listHeight(300), 72);
+        QCOMPARE(TexturePopup::listHeight(1000), 396);
+        QCOMPARE(TexturePopup::listHeight(700), 370);
+        QCOMPARE(TexturePopup::listHeight(300), 72);
     }
 
     void buttonSignals()
@@ -97,7 +97,7 @@ private Q_SLOTS:
         b->onButtonClicked(); // tracking and no texture: the empty path is reported at once
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.first().first().toString(), QString());
-        auto *popup = window.findChild<Popup *>();
+        auto *popup = window.findChild<TexturePopup *>();
         popup->reject();
         spy.clear();
         b->setTexture(mRoot + "/free/wood.jpg");
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
         const QString root = ":/res/textures";
         QVERIFY(QFileInfo(root + "/free/gm_101.jpg").isFile());
-        Popup popup;
+        TexturePopup popup;
         popup.load(root);
         int listed = 0;
         for (const QString &sub : {"/free", "/pro", "/test"}) {

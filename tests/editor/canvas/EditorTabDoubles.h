@@ -19,6 +19,7 @@
 #include "ExplorerDouble.h"
 #include "FSPathInfo.h"
 #include "GraphicsScene.h"
+#include "HistoryDoubles.h"
 #include "HistoryManager.h"
 #include "IMGInfoHolder.h"
 #include "ImageInfoWidget.h"
@@ -37,6 +38,9 @@
 #include <QVBoxLayout>
 
 namespace EditorTest {
+
+// "Add" raises the red level by "delta", as in the history tests.
+using HistoryTest::addAction;
 
 // The program's texts, so that toasts and tags read as the user sees them.
 inline bool loadTexts()
@@ -59,14 +63,6 @@ inline QImage picture(int red, const QSize &size = QSize(400, 300))
 inline int red(const QImage &image)
 {
     return image.isNull() ? -1 : qRed(image.pixel(0, 0));
-}
-
-// "Add" raises the red level by "delta".
-inline ActionProperty addAction(int delta)
-{
-    ActionProperty property(QStringLiteral("Add"), QVariantMap{{QStringLiteral("delta"), delta}});
-    property.setActionName(QStringLiteral("Add %1").arg(delta));
-    return property;
 }
 
 inline QImage applyAction(const QImage &image, const ActionProperty &property)

@@ -13,10 +13,10 @@ namespace {
 
 // A panel with a cancel and an apply button that counts its hooks; apply sets the
 // result "Test".
-class TestPanel : public EditorPanel
+class HookCountingPanel : public EditorPanel
 {
 public:
-    TestPanel(QWidget *parent, const QMargins &margins, int type, bool withApply = true)
+    HookCountingPanel(QWidget *parent, const QMargins &margins, int type, bool withApply = true)
         : EditorPanel(parent, margins, type)
     {
         setTitle(QStringLiteral("Test panel"));
@@ -75,7 +75,7 @@ private Q_SLOTS:
     void placementAndContentSize()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(0, 50, 0, 0), 0);
+        HookCountingPanel panel(&host.window, QMargins(0, 50, 0, 0), 0);
         QVERIFY(!panel.isVisible());
         QCOMPARE(panel.geometry(), QRect(0, 50, 1000, 750));
         QCOMPARE(panel.property("_panelType").toString(), QStringLiteral("float"));
@@ -97,13 +97,13 @@ private Q_SLOTS:
 
         // A parent smaller than the margins gives an empty panel whose content is not sized.
         HostPanel small(QSize(300, 40));
-        TestPanel empty(&small.window, QMargins(0, 50, 0, 0), 0);
+        HookCountingPanel empty(&small.window, QMargins(0, 50, 0, 0), 0);
         QCOMPARE(empty.height(), 0);
         empty.showPanel();
         QVERIFY(empty.contentSizes.isEmpty());
 
         // A widget panel has no title bar and its box fills it; its content is not sized.
-        TestPanel widget(&host.window, QMargins(10, 10, 10, 10), 1);
+        HookCountingPanel widget(&host.window, QMargins(10, 10, 10, 10), 1);
         QCOMPARE(widget.property("_panelType").toString(), QStringLiteral("widget"));
         widget.showPanel();
         QVERIFY(!LvTest::child<QFrame>(&widget, "top")->isVisible());
@@ -114,7 +114,7 @@ private Q_SLOTS:
     void closeWaitsForRunningTask()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
         panel.setTaskFastMode(true);
@@ -145,7 +145,7 @@ private Q_SLOTS:
     void closeWaitsForOverlay()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
         panel.showWaiting(false);
@@ -161,7 +161,7 @@ private Q_SLOTS:
     void taskTimerCoalesces()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         panel.showPanel();
         panel.requestTask();
         panel.requestTask();
@@ -184,7 +184,7 @@ private Q_SLOTS:
     void escapeClosesPopupFirst()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
         panel.combo->showPopup();
@@ -204,7 +204,7 @@ private Q_SLOTS:
     void returnApplies()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
         QCOMPARE(QApplication::focusWidget(), &panel);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), host.field);
 
         // Without an apply button the key is left alone.
-        TestPanel plain(&host.window, QMargins(), 0, false);
+        HookCountingPanel plain(&host.window, QMargins(), 0, false);
         QSignalSpy plainFinished(&plain, &EditorPanel::finished);
         plain.showPanel();
         QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
@@ -230,7 +230,7 @@ private Q_SLOTS:
     void pressOutsideTheBoxRejects()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         QSignalSpy finished(&panel, &EditorPanel::finished);
         panel.showPanel();
         const QRect box = LvTest::child<QFrame>(&panel, "box")->geometry();
@@ -248,8 +248,8 @@ private Q_SLOTS:
         HostPanel host;
         QCOMPARE(EditorPanel::activePanel(), nullptr);
         EditorPanel::hideActivePanel(); // nothing to do
-        TestPanel first(&host.window, QMargins(), 0);
-        TestPanel second(&host.window, QMargins(), 1);
+        HookCountingPanel first(&host.window, QMargins(), 0);
+        HookCountingPanel second(&host.window, QMargins(), 1);
         QSignalSpy firstFinished(&first, &EditorPanel::finished);
         QSignalSpy secondFinished(&second, &EditorPanel::finished);
         QCOMPARE(EditorPanel::activePanel(), nullptr);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(secondFinished.count(), 1);
         QCOMPARE(EditorPanel::activePanel(), nullptr);
         {
-            TestPanel third(&host.window, QMargins(), 0);
+            HookCountingPanel third(&host.window, QMargins(), 0);
             third.showPanel();
             QCOMPARE(EditorPanel::activePanel(), &third);
         }
@@ -272,7 +272,7 @@ private Q_SLOTS:
     void compareLabel()
     {
         HostPanel host;
-        TestPanel panel(&host.window, QMargins(), 0);
+        HookCountingPanel panel(&host.window, QMargins(), 0);
         auto *preview = new QWidget;
         preview->setMinimumSize(300, 200);
         panel.leftLayout()->addWidget(preview);

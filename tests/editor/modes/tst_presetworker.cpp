@@ -29,7 +29,7 @@ QVariant addressPresetworker(QImage &image)
     return QVariant::fromValue(static_cast<void *>(&image));
 }
 
-QImage photo(quint32 seed = 9)
+QImage seededPhoto(quint32 seed = 9)
 {
     return randomPremultiplied(48, 32, seed)
         .convertToFormat(QImage::Format_RGB32)
@@ -65,7 +65,7 @@ private Q_SLOTS:
     // image on.
     void uncachedRunsTheWholeChain()
     {
-        const QImage input = photo();
+        const QImage input = seededPhoto();
         const QVariantList chain{kVignette, entry("Blur", {{"radius", 9}}), kSharpen,
                                  entry("Color", {{"no", "mode"}}), kBalance};
         FilterPresetWorker worker;
@@ -90,7 +90,7 @@ private Q_SLOTS:
     {
         QFETCH(int, start);
         QFETCH(int, firstRun);
-        const QImage input = photo();
+        const QImage input = seededPhoto();
         const QVariantList chain{kVignette, kSharpen, kBalance};
         // Stage images that no run of this input could produce.
         const QList<QImage> markers{solid(qRgba(200, 10, 10, 255)), solid(qRgba(10, 200, 10, 255)),
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void unusablePointerListRunsUncached()
     {
         QFETCH(bool, withNull);
-        const QImage input = photo();
+        const QImage input = seededPhoto();
         const QVariantList chain{kVignette, kSharpen, kBalance};
         const QImage marker = solid(qRgba(1, 2, 3, 255));
         QImage a = marker.copy(), b = marker.copy();
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         if (!FilterWorkerRegistry::contains("FilterColorWorker"))
             QSKIP("no colour worker");
-        const QImage input = photo(4);
+        const QImage input = seededPhoto(4);
         const QVariantMap color = entry("Color", {{"mode", "Color"}, {"clarity", 60}});
         const QVariantMap sharpenA = entry("Sharpen", {{"radius", 1.0}, {"threshold", 0}, {"amount", 80}});
         const QVariantMap sharpenB = entry("Sharpen", {{"radius", 4.0}, {"threshold", 0}, {"amount", 300}});
@@ -172,11 +172,11 @@ private Q_SLOTS:
         auto used = manager();
         runWorker(*used, input, first);
         const QImage managerRerun = runWorker(*used, input, second);
-        const QImage otherPhoto = runWorker(*used, photo(5), second);
+        const QImage otherPhoto = runWorker(*used, seededPhoto(5), second);
         auto clean2 = manager();
         QVERIFY(firstDifference(managerRerun, runWorker(*clean2, input, second)).isEmpty());
         auto clean3 = manager();
-        QVERIFY(firstDifference(otherPhoto, runWorker(*clean3, photo(5), second)).isEmpty());
+        QVERIFY(firstDifference(otherPhoto, runWorker(*clean3, seededPhoto(5), second)).isEmpty());
     }
 
     // Chains from files: more than 256 entries are refused; known keys are held to
