@@ -1,8 +1,10 @@
 // Build-time helper for the resource bundle.
 //   lv_restool pack <bundle.rcc> <resource.rsc>
 //       writes the 512-byte header and the scrambled body of a binary resource file
-//   lv_restool render <image.svg> <image.png> [<image@2x.png>]
-//       renders an SVG at its own size and, when asked, at twice that size
+//   lv_restool render <1x|2x> <svg folder> <png folder> <path.svg>...
+//       renders each SVG <svg folder>/<path>.svg at its own size as <png folder>/<path>.png
+//       and, with 2x, at twice that size as <path>@2x.png; one process renders a whole
+//       folder, as starting the GUI application costs more than drawing an icon
 //   lv_restool texture <style> <seed> <image.jpg> <thumbnail.png> [whole]
 //       draws a procedural texture (grain, wood, marble, canvas, stone) that tiles
 //       with a period of 1000 pixels from (100, 100), or a whole-image texture
@@ -15,6 +17,8 @@
 
 #include <QFile>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -71,13 +75,22 @@ bool renderAt(QSvgRenderer &svg, int scale, const QString &output)
     return saveImage(image, "PNG", -1, output);
 }
 
-int render(const QString &input, const QString &output, const QString &output2x)
+int render(const QString &scales, const QString &svgFolder, const QString &pngFolder, const QStringList &files)
 {
-    QSvgRenderer svg(input);
-    if (!svg.isValid() || svg.defaultSize().isEmpty())
-        return fail(QStringLiteral("cannot read the SVG %1").arg(input));
-    if (!renderAt(svg, 1, output) || (!output2x.isEmpty() && !renderAt(svg, 2, output2x)))
-        return fail(QStringLiteral("cannot write the images of %1").arg(input));
+    if (scales != QLatin1String("1x") && scales != QLatin1String("2x"))
+        return fail(QStringLiteral("render: the scales are 1x or 2x, not %1").arg(scales));
+    for (const QString &file : files) {
+        if (!file.endsWith(QLatin1String(".svg")))
+            return fail(QStringLiteral("render: %1 is not an .svg file").arg(file));
+        const QString input = svgFolder + QLatin1Char('/') + file;
+        const QString stem = pngFolder + QLatin1Char('/') + file.chopped(4);
+        QSvgRenderer svg(input);
+        if (!svg.isValid() || svg.defaultSize().isEmpty())
+            return fail(QStringLiteral("cannot read the SVG %1").arg(input));
+        if (!QDir().mkpath(QFileInfo(stem).absolutePath()) || !renderAt(svg, 1, stem + QLatin1String(".png"))
+            || (scales == QLatin1String("2x") && !renderAt(svg, 2, stem + QLatin1String("@2x.png"))))
+            return fail(QStringLiteral("cannot write the images of %1").arg(input));
+    }
     return 0;
 }
 
@@ -268,13 +281,13 @@ int main(int argc, char **argv)
     const QStringList args = app->arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("pack"))
         return pack(args.at(2), args.at(3));
-    if ((args.size() == 4 || args.size() == 5) && args.at(1) == QLatin1String("render"))
-        return render(args.at(2), args.at(3), args.value(4));
+    if (args.size() >= 5 && args.at(1) == QLatin1String("render"))
+        return render(args.at(2), args.at(3), args.at(4), args.mid(5));
     if ((args.size() == 6 || args.size() == 7) && args.at(1) == QLatin1String("texture"))
         return texture(args.at(2), args.at(3).toUInt(), args.at(4), args.at(5),
                        args.size() == 7 && args.at(6) == QLatin1String("whole"));
     if (args.size() == 5 && args.at(1) == QLatin1String("grd"))
         return grd(args.at(2), args.at(3), args.at(4));
-    return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <in.svg> <out.png> [<out@2x.png>]"
+    return fail(QStringLiteral("usage: lv_restool pack <in.rcc> <out.rsc> | render <1x|2x> <svg folder> <png folder> <path.svg>..."
                                " | grd <list.txt> <section> <out.grd>"));
 }
