@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#ifndef Q_MOC_RUN
 #include <QtTest/QtTest>
+#endif
 #include <functional>
 
 namespace LvTest {

@@ -8,7 +8,7 @@
 #include <QBrush>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtTest/QtTest>
+#include "LvTest.h"
 
 namespace CanvasDoubles {
 

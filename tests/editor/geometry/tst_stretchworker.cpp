@@ -7,7 +7,6 @@
 #include "LvTest.h"
 
 #include <QPainter>
-#include <QtTest>
 
 #include <cmath>
 #include <limits>

@@ -8,7 +8,6 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
-#include <QtTest>
 
 #include <memory>
 

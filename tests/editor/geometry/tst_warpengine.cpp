@@ -8,7 +8,6 @@
 #include "LvTest.h"
 #include "WarpPasses.h"
 
-#include <QtTest>
 
 #include <cmath>
 
