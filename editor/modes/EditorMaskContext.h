@@ -24,8 +24,8 @@ class QPainter;
 //   "shapeParameters": the gradient shape's map (shape mode);
 //   "bitmapImage": the Alpha8 bitmap (brush mode).
 //
-// Shapes are turned into brushes by the gradient area, which registers its brush
-// maker; without one a shape paints nothing. Strokes are softened by the blur
+// Shapes are turned into brushes by the effects area's gradient shape, which
+// registers its brush maker; without one a shape paints nothing. Strokes are softened by the blur
 // worker that the context's owner gives it; without one they keep a hard edge.
 //
 // updatePathImage runs on the filter controller's thread and touches only the path

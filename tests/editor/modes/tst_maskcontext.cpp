@@ -497,7 +497,7 @@ private Q_SLOTS:
         source.fill(qRgb(0, 0, 255));
         context.setSourceImage(source);
         context.setShapeParameters({{QStringLiteral("alpha"), 255}});
-        // Without the gradient area a shape paints nothing: the whole picture stays unfiltered.
+        // A shape no brush can be made of paints nothing: the whole picture stays unfiltered.
         QCOMPARE(drawn(context).pixel(3, 2), qRgba(0, 0, 255, 255));
 
         ShapeHook hook;
