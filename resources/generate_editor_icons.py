@@ -273,6 +273,16 @@ ICONS = {
     'editor_glasstile_hor': ('Lying glass stripes.',
                              rect(2.5, 2.5, 11, 11) + s('M2.5 6.2 H13.5 M2.5 9.8 H13.5', 0.9)
                              + s('M4 4 H7 M4 7.7 H7 M4 11.4 H7', 0.8)),
+    # The tilt-shift panel's focus shapes (also the adjustment masks' shape tabs).
+    'editor_miniature_linear': ('A sharp side fading out over two lines.',
+                                s('M1.5 4 H14.5', 1.0, ' stroke-dasharray="1.5 1.2"') + s('M1.5 8.5 H14.5', 1.3)
+                                + f('M1.5 10.5 H14.5 V14.5 H1.5 Z')),
+    'editor_miniature_reflected': ('A sharp band between two soft sides.',
+                                   s('M1.5 2 H14.5 M1.5 14 H14.5', 1.0, ' stroke-dasharray="1.5 1.2"')
+                                   + s('M1.5 5.5 H14.5 M1.5 10.5 H14.5', 1.3) + f('M1.5 7 H14.5 V9 H1.5 Z')),
+    'editor_miniature_circular': ('A sharp disc inside a soft ring.',
+                                  circle(8, 8, 6.3, False, 1.0).replace('/>', ' stroke-dasharray="1.5 1.2"/>')
+                                  + circle(8, 8, 3.4) + circle(8, 8, 1.6, True)),
     'editor_illusion': ('Rings round a centre.', circle(8, 8, 6.2) + circle(8, 8, 3.8) + circle(8, 8, 1.4, True)),
     'editor_motionblur': ('A ball moving fast.',
                           circle(11, 8, 3.2, True) + s('M1.5 5.5 H6 M1 8 H6.6 M1.5 10.5 H6', 1.1)),

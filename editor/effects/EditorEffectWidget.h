@@ -55,12 +55,13 @@ protected:
     virtual void fillProperty(ActionProperty &property, bool full) = 0;
 
     ActionProperty makeProperty(bool full) final;
-    void onSourceImagePrepared() final;
+    // Slider boxes and other controls back to their defaults, then the first run.
+    void onSourceImagePrepared() override;
     void onApplyClicked() override;
 
 protected Q_SLOTS:
-    // One more run on the source with the controls' values.
-    void onValueChanged();
+    // One more run on the source with the controls' values (while the panel is open).
+    virtual void onValueChanged();
 
 private:
     const char *mTitleKey;

@@ -2,6 +2,7 @@
 // library loads.
 #include "EditorEffectPanels.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyMiniature.h"
 #include "EditorPropertySliderEffect.h"
 
 namespace {
@@ -40,6 +41,8 @@ namespace {
                                                    QStringLiteral("FilterEdgeWorker")),
     EditorPropertyFactory::add<EditorPropertyPosterization>(QStringLiteral("Posterization"),
                                                             QStringLiteral("filter/posterize")),
+    EditorPropertyFactory::add<EditorPropertyMiniature>(QStringLiteral("Miniature"), QStringLiteral("filter/miniature"),
+                                                        QStringLiteral("editor_miniature")),
 };
 
 } // namespace
