@@ -360,6 +360,11 @@ void EditorGradientRubberBand::reset()
     setGraphicsViewCursor(Qt::ArrowCursor);
 }
 
+GraphicsView *EditorGradientRubberBand::graphicsView() const
+{
+    return mView;
+}
+
 void EditorGradientRubberBand::setGraphicsView(GraphicsView *view)
 {
     mView = view;

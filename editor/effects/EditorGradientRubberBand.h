@@ -87,7 +87,7 @@ public:
     bool isShownFully() const;
     // Drops the grabbed handle.
     void reset();
-    GraphicsView *graphicsView() const { return mView; }
+    GraphicsView *graphicsView() const;
     // Null: the item takes no mouse input.
     void setGraphicsView(GraphicsView *view);
 

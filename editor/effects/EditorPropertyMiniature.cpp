@@ -68,6 +68,11 @@ EditorPropertyMiniature::~EditorPropertyMiniature()
     delete mItem.data();
 }
 
+EditorMiniatureItem *EditorPropertyMiniature::item() const
+{
+    return mItem;
+}
+
 CoIconButton *EditorPropertyMiniature::modeButton(int mode) const
 {
     return static_cast<CoIconButton *>(mModeGroup->button(mode));

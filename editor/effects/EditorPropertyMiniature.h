@@ -28,7 +28,7 @@ public:
     explicit EditorPropertyMiniature(EditorArea *area);
     ~EditorPropertyMiniature() override;
 
-    EditorMiniatureItem *item() const { return mItem; }
+    EditorMiniatureItem *item() const;
     CoIconButton *modeButton(int mode) const;
     CoSliderBox *amountBox() const { return mAmount; }
     CoSliderBox *contrastBox() const { return mContrast; }

@@ -167,9 +167,9 @@ private Q_SLOTS:
         f.release(QPointF(-40, 5000));
         QCOMPARE(f.outer(), 2 * m);
         // Below the outer line the centre moves.
-        f.press(QPointF(10, -10));
-        f.move(QPointF(30, -50));
-        f.release(QPointF(30, -50));
+        f.press(QPointF(10, 20));
+        f.move(QPointF(30, -20));
+        f.release(QPointF(30, -20));
         QCOMPARE(f.band->pos(), QPointF(20, -40));
         QCOMPARE(f.inner(), m);
     }

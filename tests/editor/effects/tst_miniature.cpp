@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QMutex>
 #include <QPainter>
+#include <QSignalSpy>
 
 #include <cmath>
 
@@ -481,12 +482,18 @@ private Q_SLOTS:
             QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }, 30000));
         }
         QCOMPARE(history->undoCount(), steps + 3);
-        const HistoryManager::HistoryEntry entry = history->entry(index);
-        history->startReplay(entry.action, entry.property, e.photo, index, index, index);
-        QVERIFY(LvTest::waitFor([&] { return !history->isReplaying(); }, 30000));
-        QCOMPARE(KernelHarness::firstDifference(
-                     history->entry(index).image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-                     applied.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
+        // Back by two steps: the entry's picture is made again from its recorded
+        // action when the history no longer keeps it.
+        const bool dropped = history->entry(index).image.isNull();
+        QSignalSpy replays(history, &HistoryManager::replayStarted);
+        history->undo();
+        QVERIFY(LvTest::waitFor([&] { return !history->isReplaying() && !e.area()->isWaiting(); }, 30000));
+        history->undo();
+        QVERIFY(LvTest::waitFor([&] { return !history->isReplaying() && !e.area()->isWaiting(); }, 30000));
+        QCOMPARE(history->currentIndex(), index);
+        QVERIFY(!dropped || !replays.isEmpty());
+        QCOMPARE(KernelHarness::firstDifference(e.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                                                applied.convertToFormat(QImage::Format_ARGB32_Premultiplied)),
                  QString());
     }
 

@@ -57,7 +57,8 @@ int shootTheme(const QString &out, const QString &theme)
     const double turn = -30 * M_PI / 180;
     for (int step = 1; step <= 6; ++step) {
         const double a = turn * step / 6;
-        const QPoint at = view->mapFromScene(band->mapToScene(QPointF(std::cos(a), std::sin(a)) * reach * 1.4));
+        const QPointF centre = band->mapToScene(QPointF(0, 0));
+        const QPoint at = view->mapFromScene(centre + QPointF(std::cos(a), std::sin(a)) * reach * 1.4);
         QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(port, &move);
         settle(30);
