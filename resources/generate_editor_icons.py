@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the glyphs of the editor's basic mode (its bar, the tool catalogue and the
-quick menu) as 16 x 16 SVG files into svg/themes/basic/<name>_ico.svg. Glyphs are
+quick menu) and of the decoration's shapes page as 16 x 16 SVG files into svg/themes/basic/<name>_ico.svg. Glyphs are
 black on transparent; the icon buttons tint them per state with the theme's colours.
 
 Run from anywhere: python3 resources/generate_editor_icons.py
@@ -93,6 +93,21 @@ ICONS = {
     'common_flipv': ('Two halves mirrored across a level axis.',
                      s('M1 8 H15', 1.0, ' stroke-dasharray="1.5 1.2"') + f('M3.5 6.5 H12.5 L12.5 1.5 Z')
                      + s('M3.5 9.5 H12.5 L12.5 14.5 Z')),
+    # ---- the shapes page: how a shape meets the photo ----
+    'shape_nostretch': ('A heart kept square inside a wide picture.',
+                        rect(1.5, 3.5, 13, 9, sw=1.0)
+                        + f('M8 11 C6.6 9.9 4.9 8.7 4.9 7 C4.9 5.9 5.7 5.2 6.5 5.2 C7.2 5.2 7.7 5.6 8 6.1 '
+                            'C8.3 5.6 8.8 5.2 9.5 5.2 C10.3 5.2 11.1 5.9 11.1 7 C11.1 8.7 9.4 9.9 8 11 Z')),
+    'shape_stretch': ('A heart stretched to fill a wide picture, with arrows outwards.',
+                      rect(1.5, 3.5, 13, 9, sw=1.0)
+                      + f('M8 11.2 C5.8 10.1 3.2 8.8 3.2 7 C3.2 5.8 4.4 5 5.6 5 C6.7 5 7.5 5.5 8 6.1 '
+                          'C8.5 5.5 9.3 5 10.4 5 C11.6 5 12.8 5.8 12.8 7 C12.8 8.8 10.2 10.1 8 11.2 Z')
+                      + s('M1 1.5 H4 M12 1.5 H15 M1 14.5 H4 M12 14.5 H15', 1.0)),
+    'shape_crop': ('A heart in a square cut from a wide picture.',
+                   s('M1.5 3.5 H4.5 M11.5 3.5 H14.5 M1.5 12.5 H4.5 M11.5 12.5 H14.5', 0.9,
+                     ' stroke-dasharray="1 1"') + rect(4.5, 3.5, 7, 9, sw=1.1)
+                   + f('M8 10.8 C6.8 9.9 5.5 8.9 5.5 7.4 C5.5 6.5 6.1 5.9 6.8 5.9 C7.4 5.9 7.8 6.3 8 6.7 '
+                       'C8.2 6.3 8.6 5.9 9.2 5.9 C9.9 5.9 10.5 6.5 10.5 7.4 C10.5 8.9 9.2 9.9 8 10.8 Z')),
     'editor_rotate': ('A picture inside a turning arrow.',
                       rect(5.5, 5.5, 5, 5, sw=1.1) + s('M13.6 8 A5.6 5.6 0 1 1 11.9 4') + s('M12.4 1.4 L12 4.4 L9 4.1')),
     'editor_straighten': ('A tilted horizon over a level line.',

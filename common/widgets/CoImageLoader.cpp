@@ -185,7 +185,7 @@ QImage CoImageLoader::readScaled(const QString &path, const QSize &size, int asp
 {
     if (path.isEmpty() || size.isEmpty() || tooLarge(size))
         return QImage();
-    if (path.endsWith(QLatin1String(".svg"))) {
+    if (path.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer renderer(path);
         QSize out = size;
         if (keepsAspect(aspectMode))

@@ -4,6 +4,7 @@
 #include "EditorImageItem.h"
 
 #include "CoParallel.h"
+#include "CoResource.h"
 #include "EditorDecorationRegistry.h"
 #include "EditorImageGeometry.h"
 #include "FS.h"
@@ -287,6 +288,13 @@ void EditorImageItem::_loadSvg(QSvgRenderer *renderer, const QString &path)
     renderer->load(QByteArray());
 }
 
+void EditorImageItem::_loadShape(QSvgRenderer *renderer, const QString &file)
+{
+    // Shape names reach the item from projects, recipes and the history as well as
+    // from the shape list: only the bundle's shapes are read.
+    _loadSvg(renderer, CoResource::contentFile(file, QStringLiteral(":/res/shapes")));
+}
+
 bool EditorImageItem::isShapeValid() const
 {
     return mShapeRenderer->isValid();
@@ -323,7 +331,7 @@ EditorImageItem *EditorImageItem::clone(bool withShadow) const
     copy->mShadowBlurRadiusUnit = mShadowBlurRadiusUnit;
     copy->mShadowColor = mShadowColor;
     copy->mShapeFile = mShapeFile;
-    _loadSvg(copy->mShapeRenderer, mShapeFile);
+    _loadShape(copy->mShapeRenderer, mShapeFile);
     copy->mShapeStretch = mShapeStretch;
     copy->mShapeBrush = mShapeBrush;
     copy->mShapeMargin = mShapeMargin;

@@ -143,7 +143,8 @@ public:
     void setShapeBackgroundMode(int mode);
     QTransform shapeTransform() const { return mShapeTransform; }
     void flipShape(bool horizontal);
-    // Whether the applied shape file was loaded as an SVG.
+    // Whether the applied shape file, a file of the bundle's shapes folder, was
+    // loaded as an SVG.
     bool isShapeValid() const;
 
     QString frameFile() const { return mFrameFile; }
@@ -237,6 +238,9 @@ private:
     void _dropFrameCopy();
     void _shadowRequest(QRectF &rect, int &blurRadius) const;
     static void _loadSvg(QSvgRenderer *renderer, const QString &path);
+    // Loads a shape file only when it lies below the bundle's shapes folder; any
+    // other path leaves the renderer invalid (the item keeps the text it was given).
+    static void _loadShape(QSvgRenderer *renderer, const QString &file);
 
     // image and geometry
     QImage mImage;

@@ -271,7 +271,7 @@ void EditorImageItem::setShapeFile(const QString &file)
     _change(mDecorationMode == Geo::Shape, 0, [&] {
         mShapeFile = file;
         mShapeTransform = QTransform();
-        _loadSvg(mShapeRenderer, file);
+        _loadShape(mShapeRenderer, file);
     });
 }
 
@@ -529,5 +529,5 @@ void EditorImageItem::_restoreDecoration(const QVariant &value)
     } else {
         mDecorationMode = Geo::NoDecoration;
     }
-    _loadSvg(mShapeRenderer, mShapeFile);
+    _loadShape(mShapeRenderer, mShapeFile);
 }

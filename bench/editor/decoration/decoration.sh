@@ -7,7 +7,11 @@
 # vips svgload rendering the same drawing at the same scale into a memory-backed
 # file. Ratios are ours / peer: at or below 1.0 we are as fast or faster. Then the
 # shadow's peak memory beside the shadow image's bytes and the GUI thread's time of
-# an image item restoring the frame decoration on a 24 MP photo.
+# an image item restoring the frame decoration on a 24 MP photo. The frames page: a
+# click on "classic-01" until the item holds its frame for the panel's 2560 x 1440
+# working copy (target under 100 ms) against vips svgload rendering the drawing at
+# that scale (1440 x 1440); and the first paint of the shape list with the bundle's
+# shapes (target under 50 ms).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 py=/usr/bin/python3
@@ -18,6 +22,8 @@ ours_run bench_decoration
 shadow=$(ours_ms BM_Shadow)
 frame=$(ours_ms BM_NinePartFrame)
 restore=$(ours_ms BM_RestoreFrameDecoration)
+click=$(ours_ms BM_FrameClick)
+shapes=$(ours_ms BM_ShapeListFirstPaint)
 memory=$(ours_peak BM_ShadowPeak)
 
 cv_shadow=$("$py" - "$threads" <<'PY'
@@ -48,7 +54,8 @@ PY
 peer_shm
 svg=$root/resources/res/frames/free/classic-01.svg
 vips_frame=$(peer_median_ms vips svgload "$svg" "$shm/frame.v" --scale 5.5555556)
-rm -f "$shm/frame.v"
+vips_click=$(peer_median_ms vips svgload "$svg" "$shm/click.v" --scale 2)
+rm -f "$shm/frame.v" "$shm/click.v"
 
 "$py" - "$threads" "$memory" <<PY
 import sys
@@ -62,4 +69,7 @@ row("nine-part SVG frame", $frame, "vips svgload --scale 5.56", $vips_frame)
 print(f"peak of one shadow: {peak:.1f} MB above the process before it; the shadow image is {image:.1f} MB"
       f" (target: at most {3 * image:.1f} MB)")
 print(f"GUI thread restoring a frame decoration on a 24 MP photo: {$restore:.1f} ms")
+row("frames page click, 2560x1440", $click, "vips svgload --scale 2", $vips_click)
+print(f"frames page click to frame: {$click:.1f} ms (target: under 100 ms)")
+print(f"first paint of the shape list: {$shapes:.1f} ms (target: under 50 ms)")
 PY

@@ -6,7 +6,9 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGHolder.h"
+#include "CoResource.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QSvgRenderer>
 
@@ -29,6 +31,28 @@ QImage columnPattern(QSize size)
             image.setPixel(x, y, x % 4 == 0 ? 0xffffffff : 0xff000000);
     return image;
 }
+
+// A resource folder of the test's own standing in for the bundle while it lives.
+class ImageItemShapeRoot
+{
+public:
+    ImageItemShapeRoot() : mRoot(LvTest::newTempDir(mDir)) { CoResource::setResourcePath(mRoot); }
+    ~ImageItemShapeRoot() { CoResource::setResourcePath(QString()); }
+    ImageItemShapeRoot(const ImageItemShapeRoot &) = delete;
+    ImageItemShapeRoot &operator=(const ImageItemShapeRoot &) = delete;
+    QString root() const { return mRoot; }
+    // A folder below the shapes folder, made.
+    QString shapes() const
+    {
+        const QString folder = mRoot + QStringLiteral("/res/shapes/free");
+        QDir().mkpath(folder);
+        return folder;
+    }
+
+private:
+    QTemporaryDir mDir;
+    QString mRoot;
+};
 
 QString writeCircleSvg(const QString &dir)
 {
@@ -222,8 +246,8 @@ private Q_SLOTS:
 
     void shapeMask()
     {
-        QTemporaryDir holder;
-        const QString svg = writeCircleSvg(LvTest::newTempDir(holder));
+        const ImageItemShapeRoot root;
+        const QString svg = writeCircleSvg(root.shapes());
         EditorImageItem item;
         item.setImage(solid(QSize(40, 40), Qt::red));
         item.setDecorationMode(2);
@@ -261,11 +285,13 @@ private Q_SLOTS:
 
     void shapeFilesFromOutside()
     {
-        // Stored maps name any path: only regular files below the cap are loaded, and
-        // nothing blocks.
-        QTemporaryDir holder;
-        const QString dir = LvTest::newTempDir(holder);
+        // Stored maps name any path: only regular files of the shapes folder below the
+        // cap are loaded, and nothing blocks.
+        const ImageItemShapeRoot root;
+        const QString dir = root.shapes();
         const QString svg = writeCircleSvg(dir);
+        const QString outside = writeCircleSvg(root.root());
+        const QString climbing = dir + QStringLiteral("/../../../circle.svg");
         const QString fifo = dir + QStringLiteral("/pipe.svg");
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
         const QString link = dir + QStringLiteral("/link.svg");
@@ -279,13 +305,25 @@ private Q_SLOTS:
         item.setImage(solid(QSize(10, 10), Qt::red));
         QElapsedTimer timer;
         timer.start();
-        const QList<QPair<QString, bool>> cases{{svg, true},  {link, true}, {fifo, false},
-                                                {big, false}, {dir, false}, {dir + "/missing.svg", false}};
+        const QList<QPair<QString, bool>> cases{
+            {svg, true},  {link, true},     {fifo, false},     {big, false}, {dir, false}, {dir + "/missing.svg", false},
+            {":/res/shapes/free/circle.svg", true}, {outside, false}, {climbing, false}};
         for (const auto &c : cases) {
             QVariantMap shape{{"file", c.first}};
-            item.restoreDecoration(QVariantMap{{"mode", "shape"}, {"shape", shape}}, true);
+            const QVariantMap decoration{{"mode", "shape"}, {"shape", shape}};
+            item.restoreDecoration(decoration, true);
             QVERIFY2(item.isShapeValid() == c.second, qPrintable(c.first));
-            QCOMPARE(item.shapeFile(), c.first); // stored unchanged
+            // Stored unchanged: the state reads back equal.
+            QCOMPARE(item.shapeFile(), c.first);
+            QCOMPARE(item.state(false).toMap().value("decoration").toMap().value("shape").toMap().value("file"),
+                     QVariant(c.first));
+            EditorImageItem restored;
+            restored.restoreState(item.state(false), false);
+            QCOMPARE(restored.state(false), item.state(false));
+            QCOMPARE(restored.isShapeValid(), c.second);
+            item.setShapeFile(QString());
+            item.setShapeFile(c.first);
+            QVERIFY2(item.isShapeValid() == c.second, qPrintable(c.first));
         }
         QVERIFY(timer.elapsed() < 5000);
     }

@@ -1,17 +1,23 @@
 // Shows the editor tab on a real display (the test runs it under Xvfb): first empty,
 // with the hint of its canvas, then with a photo fitted in it, then that photo with
 // a bundled frame template restored and with rounded corners and a drop shadow, the
-// way the history and editor projects restore a decoration. Saves one screenshot
-// of each per theme into the folder given as argument.
+// way the history and editor projects restore a decoration, and last masked by a
+// bundled shape with the shapes and frames pages of the decoration beside it. Saves
+// one screenshot of each per theme into the folder given as argument.
 #include "WidgetGallery.h"
 
 #include "CoBrush.h"
+#include "CoResource.h"
 #include "CoWaitingWidget.h"
 #include "EditorArea.h"
+#include "EditorFramePropWidget.h"
 #include "EditorImageItem.h"
+#include "EditorShapeListWidget.h"
+#include "EditorShapePropWidget.h"
 #include "EditorWidget.h"
 #include "GraphicsView.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -25,11 +31,17 @@ int shootTheme(const QString &out, const QString &theme)
     window.setObjectName(QStringLiteral("gallery"));
     window.setGeometry(20, 20, 1100, 720);
     Gallery::applyStyle(&window);
-    auto *layout = new QVBoxLayout(&window);
+    auto *layout = new QHBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *tab = new EditorWidget(&window);
     tab->setWaitingWidget(new CoWaitingWidget(&window));
-    layout->addWidget(tab);
+    layout->addWidget(tab, 1);
+    // The decoration's pages, shown at the last step.
+    auto *pages = new QWidget(&window);
+    pages->setObjectName(QStringLiteral("decorationPages"));
+    pages->setFixedWidth(360);
+    pages->hide();
+    layout->addWidget(pages);
     window.show();
     settle(500);
 
@@ -85,6 +97,38 @@ int shootTheme(const QString &out, const QString &theme)
     }
     settle(200);
     if (!Gallery::shoot(&window, out + QStringLiteral("/editor-shadow-%1.png").arg(theme), "lv_editor_tab_shot"))
+        ++failures;
+
+    // A bundled shape masks the photo, as the shapes page writes it.
+    const QVariantMap shape{{QStringLiteral("file"), QStringLiteral(":/res/shapes/free/heart-01.svg")},
+                            {QStringLiteral("margin"), 8},
+                            {QStringLiteral("brush"), CoBrush(QColor(236, 228, 214), QString(), 255).save()}};
+    item->restoreDecoration(QVariantMap{{QStringLiteral("mode"), QStringLiteral("shape")},
+                                        {QStringLiteral("shape"), shape}},
+                            false);
+    GraphicsView *view = tab->editorArea()->graphicsView();
+    auto *column = new QVBoxLayout(pages);
+    column->setContentsMargins(8, 8, 8, 8);
+    auto *shapePage = new EditorShapePropWidget(item, view, pages);
+    auto *framePage = new EditorFramePropWidget(item, view, pages);
+    column->addWidget(shapePage, 1);
+    column->addWidget(framePage, 1);
+    shapePage->load();
+    framePage->load();
+    shapePage->updateFromItem();
+    framePage->updateFromItem();
+    pages->show();
+    settle(800);
+    if (!item->isShapeValid()) {
+        std::fprintf(stderr, "lv_editor_tab_shot: the bundled shape does not load\n");
+        ++failures;
+    }
+    if (shapePage->shapeList()->selectedFilePath() != CoResource::path(QStringLiteral(":/res/shapes/free/heart-01.svg"))) {
+        std::fprintf(stderr, "lv_editor_tab_shot: the shape list does not show the item's shape\n");
+        ++failures;
+    }
+    if (!Gallery::shoot(&window, out + QStringLiteral("/editor-decoration-pages-%1.png").arg(theme),
+                        "lv_editor_tab_shot"))
         ++failures;
     return failures;
 }
