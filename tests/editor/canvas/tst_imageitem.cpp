@@ -514,8 +514,8 @@ private Q_SLOTS:
 
     void cloneAndHolder()
     {
-        QTemporaryDir holderDir;
-        const QString svg = writeCircleSvg(LvTest::newTempDir(holderDir));
+        const ImageItemShapeRoot root;
+        const QString svg = writeCircleSvg(root.shapes());
         EditorImageItem item;
         item.setImage(solid(QSize(30, 20), Qt::red));
         item.setDecorationMode(2);
