@@ -19,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,12 +37,15 @@ int shootTheme(const QString &out, const QString &theme)
     auto *tab = new EditorWidget(&window);
     tab->setWaitingWidget(new CoWaitingWidget(&window));
     layout->addWidget(tab, 1);
-    // The decoration's pages, shown at the last step.
-    auto *pages = new QWidget(&window);
+    // The decoration's pages, shown at the last step; a stacked widget takes the
+    // theme's window colour, as the panel's tab pages do.
+    auto *pageStack = new QStackedWidget(&window);
+    auto *pages = new QWidget;
     pages->setObjectName(QStringLiteral("decorationPages"));
-    pages->setFixedWidth(360);
-    pages->hide();
-    layout->addWidget(pages);
+    pageStack->addWidget(pages);
+    pageStack->setFixedWidth(360);
+    pageStack->hide();
+    layout->addWidget(pageStack);
     window.show();
     settle(500);
 
@@ -115,9 +119,11 @@ int shootTheme(const QString &out, const QString &theme)
     column->addWidget(framePage, 1);
     shapePage->load();
     framePage->load();
+    pageStack->show();
+    settle(300);
+    // Once shown, the list scrolls to the item's shape.
     shapePage->updateFromItem();
     framePage->updateFromItem();
-    pages->show();
     settle(800);
     if (!item->isShapeValid()) {
         std::fprintf(stderr, "lv_editor_tab_shot: the bundled shape does not load\n");
