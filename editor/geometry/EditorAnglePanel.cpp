@@ -8,8 +8,6 @@
 #include "FilterWorkerSet.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cmath>
 
@@ -46,23 +44,6 @@ EditorAnglePanel::EditorAnglePanel(QWidget *parent, const QMargins &margins, boo
 
     filterWorkerSet()->addWorker(kAnglePanelScaleJob, new FilterScaleWorker);
     filterWorkerSet()->addWorker(workerName, worker);
-}
-
-QSize EditorAnglePanel::workingSize(const QSize &photo, const QSize &screen, double factor, int reserve)
-{
-    const QSize limit(int(std::lround((screen.width() - reserve) * factor)), int(std::lround(screen.height() * factor)));
-    if (photo.width() <= limit.width() && photo.height() <= limit.height())
-        return photo;
-    return photo.scaled(limit, Qt::KeepAspectRatio);
-}
-
-QSize EditorAnglePanel::screenSizeOf(const QWidget *panel)
-{
-    const QWidget *host = panel->parentWidget() ? panel->parentWidget() : panel;
-    const QScreen *screen = host->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().size() : QSize();
 }
 
 QSize EditorAnglePanel::screenSize() const

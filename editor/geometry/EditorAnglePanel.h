@@ -24,12 +24,6 @@ public:
     // The parameters of the pending or running preview.
     ActionProperty taskProperty() const { return mTaskProperty; }
 
-    // The size of the working copy of a photo on a screen (in logical pixels) at a
-    // scale factor, with reserve pixels of its width kept for the controls: the
-    // photo's size when it fits the limit, else the photo scaled into it.
-    static QSize workingSize(const QSize &photo, const QSize &screen, double factor, int reserve);
-    // The size of the screen that shows the panel's parent (or the panel).
-    static QSize screenSizeOf(const QWidget *panel);
     // Shows the panel's busy overlay and, when the panel's photo is larger than the
     // screen allows, starts the panel's "Scale" worker on it and returns true; the
     // photo is then its own working copy.

@@ -8,15 +8,19 @@
 #include "WidgetUtil.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -405,6 +409,25 @@ void EditorPanel::taskFinished()
         mWaiting->hideWaiting();
         _close();
     }
+}
+
+// ---- the working copy ----
+
+QSize EditorPanel::screenSizeOf(const QWidget *panel)
+{
+    const QWidget *host = panel->parentWidget() ? panel->parentWidget() : panel;
+    const QScreen *screen = host->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize();
+}
+
+QSize EditorPanel::workingSize(const QSize &photo, const QSize &screen, double factor, int reserve)
+{
+    const QSize limit(int(std::lround((screen.width() - reserve) * factor)), int(std::lround(screen.height() * factor)));
+    if (photo.width() <= limit.width() && photo.height() <= limit.height())
+        return photo;
+    return photo.scaled(limit, Qt::KeepAspectRatio);
 }
 
 // ---- the list of panels ----

@@ -82,6 +82,13 @@ public:
     // Called by the derived panel when the result of a task run has arrived.
     void taskFinished();
 
+    // The size of the screen that shows the panel's parent (or the panel).
+    static QSize screenSizeOf(const QWidget *panel);
+    // The size of the working copy of a photo on a screen (in logical pixels) at a
+    // scale factor, with reserve pixels of its width kept for the controls: the
+    // photo's size when it fits the limit, else the photo scaled into it.
+    static QSize workingSize(const QSize &photo, const QSize &screen, double factor, int reserve);
+
     // The first visible panel, or null.
     static EditorPanel *activePanel();
     // The first visible panel that is closing, or null.

@@ -173,6 +173,30 @@ private:
     QList<Row> mRows;
 };
 
+// Takes the given panels out of the registry for its life and enters them again
+// afterwards (the tree's own film panel, for instance).
+class WithoutPanels
+{
+public:
+    explicit WithoutPanels(const QStringList &ids)
+    {
+        for (const QString &id : ids) {
+            if (!EditorPanelRegistry::contains(id))
+                continue;
+            mSaved.append({id, EditorPanelRegistry::entry(id)});
+            EditorPanelRegistry::remove(id);
+        }
+    }
+    ~WithoutPanels()
+    {
+        for (const auto &saved : qAsConst(mSaved))
+            EditorPanelRegistry::add(saved.first, saved.second);
+    }
+
+private:
+    QList<QPair<QString, EditorPanelRegistry::Entry>> mSaved;
+};
+
 // Whether an object deleted later is gone once the deferred deletions ran.
 template <class T>
 bool deleted(const QPointer<T> &object)

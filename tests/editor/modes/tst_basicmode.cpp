@@ -70,6 +70,8 @@ private Q_SLOTS:
     {
         {
             WithoutTools without({QStringLiteral("Color")});
+            WithoutPanels withoutPanels({QStringLiteral("Film"), QStringLiteral("Light"),
+                                         QStringLiteral("Decoration")});
             Basic b;
             for (CoIconButton *button : {b.mode()->colorButton(), b.mode()->filmButton(), b.mode()->lightButton(),
                                          b.mode()->frameButton()})

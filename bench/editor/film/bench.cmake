@@ -1,0 +1,2 @@
+# The workers run on the kernel benchmarks' generated photo and controller.
+target_include_directories(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/bench/editor/kernels)

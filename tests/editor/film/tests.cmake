@@ -1,0 +1,18 @@
+# The film tests run workers through their own controllers (the adjustment tests'
+# harness), open the panel from the basic mode with the stand-ins of the mode tests,
+# give the tabs the program's texts from the built bundle, and read
+# curve fixtures from a resource folder of their own.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/adjust
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/canvas
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/modes)
+add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The film panel on its Film tab with every thumbnail rendered, over a photo in the
+# editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_film_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_film_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_film_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                       ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_film_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/film/film_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_film_shot> ${CMAKE_BINARY_DIR}/artifacts)
