@@ -29,7 +29,7 @@ struct Tab
     {
         tab.resize(380, 600);
         tab.show();
-        QTest::qWaitForWindowExposed(&tab);
+        exposed = QTest::qWaitForWindowExposed(&tab);
         tab.setImage(FilmFixture::filled(60, 40, qRgb(128, 128, 128)), FilmFixture::filled(30, 20, qRgb(128, 128, 128)));
         QObject::connect(tab.filterProcessor(), &FilterProcessor::processFinished,
                          [this](const QImage &, const ActionProperty &a, int) {
@@ -58,6 +58,7 @@ struct Tab
 
     EditorFilmCurveWidget tab;
     QList<Job> jobs;
+    bool exposed = false;
 };
 
 ActionProperty restored(const QString &mode, const QString &path, double strength)
