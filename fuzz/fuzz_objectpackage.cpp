@@ -4,12 +4,15 @@
 // bytes as the typed JSON of the package's map, written into a package first, so
 // that the fuzzer reaches the entry itself; 2 the bytes as typed JSON whose "object"
 // value is a project object list for loadProject. The tests' plain kind stands in
-// for shapes. Whatever arrives, the objects on the layer must have finite geometry,
-// flattening must give a bounded picture or none, and the list must read back to as
-// many objects as were written.
+// for shapes; magnifiers ("glass") are the program's own, over a small picture in the
+// layer's holder. Whatever arrives, the objects on the layer must have finite
+// geometry, a magnifier's zoom and stroke must lie in their ranges, flattening must
+// give a bounded picture or none, and the list must read back to as many objects as
+// were written.
 #include "FuzzSupport.h"
 
 #include "EditorObjectControlItem.h"
+#include "EditorObjectGlassItem.h"
 #include "EditorObjectKindRegistry.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
@@ -64,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto *layer = new EditorObjectControlItem(&view, nullptr);
     view.graphicsScene()->addItem(layer);
     IMG::Holder holder;
+    QImage picture(64, 48, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(90, 140, 210));
+    holder.setImage(picture);
     layer->setBaseImageHolder(&holder);
     layer->setImageRect(QRectF(0, 0, 400, 300));
     layer->enter();
@@ -95,6 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const EditorObjectItem *item : items) {
         if (!finiteObject(item))
             abort();
+        if (const auto *glass = qobject_cast<const EditorObjectGlassItem *>(item)) {
+            const QPointF source = glass->innerHandlePos(0);
+            if (glass->zoom() < EditorObjectGlassItem::kMinZoom || glass->zoom() > EditorObjectGlassItem::kMaxZoom
+                || glass->strokeWidth() < 0 || glass->strokeWidth() > EditorObjectGlassItem::kMaxStrokeWidth
+                || !std::isfinite(source.x()) || !std::isfinite(source.y()))
+                abort();
+        }
     }
     const QImage flat = layer->toImage(-1, new QGraphicsRectItem(0, 0, 400, 300), (control & 4) != 0);
     if (!flat.isNull()

@@ -1,8 +1,10 @@
 #include "EditorObjectControlItem.h"
 
 #include "EditorLayerRegistry.h"
+#include "EditorObjectAlignGuideItem.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectRubberBand.h"
+#include "EditorObjectSizeGuideItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 
@@ -567,11 +569,30 @@ void EditorObjectControlItem::scaleTo(double factor)
 
 // ---- input ----
 
-bool EditorObjectControlItem::keyEvent(QKeyEvent *)
+bool EditorObjectControlItem::keyEvent(QKeyEvent *event)
 {
+    // Holding Alt while drawing switches the guides off; the key goes on.
+    if (mDrawingItem && event) {
+        const bool snap = !(event->modifiers() & Qt::AltModifier);
+        mRubberBand->sizeGuide()->setGuideEnabled(snap);
+        mRubberBand->alignGuide()->setGuideEnabled(snap);
+    }
     // The layer consumes no key: draw mode never does, and the selection frame has
     // no key gestures.
     return false;
+}
+
+void EditorObjectControlItem::_sizeDrawingItem(const QPointF &extent)
+{
+    // The pointer drags the bottom-right corner: the size guide squares first, the
+    // alignment guide snaps only what it left alone.
+    QRectF r(0, 0, extent.x(), extent.y());
+    const Qt::Alignment corner = Qt::AlignBottom | Qt::AlignRight;
+    if (!mRubberBand->sizeGuide()->adjustRect(r, corner))
+        mRubberBand->alignGuide()->adjustRect(r, corner);
+    mDrawingItem->setRect(r, Qt::AlignLeft | Qt::AlignTop);
+    mRubberBand->sizeGuide()->updateRect();
+    mRubberBand->alignGuide()->updateLines(true);
 }
 
 bool EditorObjectControlItem::mouseEvent(QGraphicsSceneMouseEvent *event)
@@ -594,6 +615,10 @@ bool EditorObjectControlItem::mouseEvent(QGraphicsSceneMouseEvent *event)
                 copy->setRect(QRectF(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop);
                 copy->setFastMode(true);
                 mDrawingItem = copy;
+                const bool snap = !(event->modifiers() & Qt::AltModifier);
+                mRubberBand->updateHandleItems();
+                mRubberBand->sizeGuide()->start(copy, snap);
+                mRubberBand->alignGuide()->start(copy, snap);
             }
         }
         return true;
@@ -605,18 +630,19 @@ bool EditorObjectControlItem::mouseEvent(QGraphicsSceneMouseEvent *event)
             return false;
         mDragExtent = p - mDragStart;
         if (mDrawingItem)
-            mDrawingItem->setRect(
-                QRectF(0, 0, mDragExtent.x(), mDragExtent.y()), Qt::AlignLeft | Qt::AlignTop);
+            _sizeDrawingItem(mDragExtent);
         return true;
     }
     case QEvent::GraphicsSceneMouseRelease:
         if (EditorObjectItem *item = mDrawingItem) {
-            mDrawingItem = nullptr;
-            item->setFastMode(false);
             if (p != mDragStart + mDragExtent) {
                 mDragExtent = p - mDragStart;
-                item->setRect(QRectF(0, 0, mDragExtent.x(), mDragExtent.y()), Qt::AlignLeft | Qt::AlignTop);
+                _sizeDrawingItem(mDragExtent);
             }
+            mDrawingItem = nullptr;
+            mRubberBand->sizeGuide()->finish();
+            mRubberBand->alignGuide()->finish();
+            item->setFastMode(false);
             if (item->isValidSize()) {
                 addItem(item);
             } else {

@@ -170,6 +170,8 @@ private Q_SLOTS:
 private:
     void _connectItem(EditorObjectItem *item);
     void _returnToSelectMode();
+    // The object being drawn spans extent from the press, through the guides.
+    void _sizeDrawingItem(const QPointF &extent);
     // Detaches every object and attaches list in its order.
     void _rebuildContainer(const QList<EditorObjectItem *> &list);
     void _moveInOrder(QList<EditorObjectItem *> &list, EditorObjectItem *item, int index);

@@ -646,6 +646,16 @@ void EditorObjectItem::updateDistortion()
 
 // ---- state ----
 
+double EditorObjectItem::stateNumber(const QVariantMap &map, const QString &key, double fallback)
+{
+    return objectStateNumber(map, key, fallback);
+}
+
+QPointF EditorObjectItem::statePoint(const QVariantMap &map, const QString &key)
+{
+    return objectStatePoint(map, key);
+}
+
 QVariantMap EditorObjectItem::state(StateType type) const
 {
     QVariantMap map;

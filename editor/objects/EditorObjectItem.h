@@ -231,6 +231,11 @@ public:
     virtual EditorObjectItem *clone() const = 0;
 
 protected:
+    // A kind's numbers and points from a state map, as the base reads its own: a
+    // missing or non-finite value gives the fallback, a point's coordinates are held
+    // within kMaxStateCoordinate.
+    static double stateNumber(const QVariantMap &map, const QString &key, double fallback);
+    static QPointF statePoint(const QVariantMap &map, const QString &key);
     // The setter behind setRect (no anchor) and setRectByAnchor.
     void _setRect(const QRectF &rect, Anchor anchor);
     void paintShadowImage(QPainter *painter);

@@ -1,8 +1,10 @@
 #include "EditorObjectRubberBand.h"
 
 #include "CoResource.h"
+#include "EditorObjectAlignGuideItem.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
+#include "EditorObjectSizeGuideItem.h"
 #include "GraphicsView.h"
 #include "HandleDrawer.h"
 
@@ -67,6 +69,8 @@ EditorObjectRubberBand::EditorObjectRubberBand(EditorObjectControlItem *layer)
     : QGraphicsObject(layer)
     , mLayer(layer)
     , mView(layer->graphicsView())
+    , mAlignGuide(new EditorObjectAlignGuideItem(layer, layer))
+    , mSizeGuide(new EditorObjectSizeGuideItem(layer))
     , mHandleDrawer(new HandleDrawer(HandleDrawer::Small))
     , mPendingTimer(new QTimer(this))
 {
@@ -205,8 +209,13 @@ void EditorObjectRubberBand::updateBoundingRect()
 
 void EditorObjectRubberBand::updateHandleItems()
 {
-    // The resize handles are painted at the zoom of each paint; the band places no
-    // handle items of its own.
+    // The resize handles are painted at the zoom of each paint; the guides measure
+    // their snap distance and pens in screen pixels.
+    const double z = zoom();
+    if (mAlignGuide->zoom() != z)
+        mAlignGuide->setZoom(z);
+    if (mSizeGuide->zoom() != z)
+        mSizeGuide->setZoom(z);
 }
 
 QRectF EditorObjectRubberBand::boundingRect() const

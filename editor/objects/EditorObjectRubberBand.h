@@ -11,9 +11,11 @@
 
 #include <memory>
 
+class EditorObjectAlignGuideItem;
 class EditorObjectControlItem;
 class EditorObjectEventHandler;
 class EditorObjectItem;
+class EditorObjectSizeGuideItem;
 class GraphicsView;
 class HandleDrawer;
 class QTimer;
@@ -59,6 +61,11 @@ public:
 
     explicit EditorObjectRubberBand(EditorObjectControlItem *layer);
     ~EditorObjectRubberBand() override;
+
+    // The guides of a drag on one object: hidden children of the layer, kept at the
+    // view's zoom by the band.
+    EditorObjectAlignGuideItem *alignGuide() const { return mAlignGuide; }
+    EditorObjectSizeGuideItem *sizeGuide() const { return mSizeGuide; }
 
     void setEventHandler(EditorObjectEventHandler *handler) { mEventHandler = handler; }
     EditorObjectEventHandler *eventHandler() const { return mEventHandler; }
@@ -140,6 +147,8 @@ private:
 
     EditorObjectControlItem *mLayer;
     QPointer<GraphicsView> mView;
+    EditorObjectAlignGuideItem *mAlignGuide;
+    EditorObjectSizeGuideItem *mSizeGuide;
     std::unique_ptr<HandleDrawer> mHandleDrawer;
     QTimer *mPendingTimer;
     QList<EditorObjectItem *> mSelection;

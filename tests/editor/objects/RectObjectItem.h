@@ -33,6 +33,8 @@ public:
         return image;
     }
     bool isDiagonalShape() const override { return mLineLike; }
+    // As line shapes, a line-like object is never squared.
+    bool sizeGuideEnabled() const override { return !mLineLike; }
 
     EditorObjectItem *clone() const override
     {

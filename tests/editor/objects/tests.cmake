@@ -45,3 +45,15 @@ target_link_libraries(lv_editor_gradientshapes_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_gradientshapes_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/gradientshapes_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_gradientshapes_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The alignment lines of a moved object, the size markers of a squared one and two
+# magnifiers loaded from a project on the editor's photo, on a real display per
+# theme, into build/artifacts/.
+add_executable(lv_editor_guides_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_guides_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_guides_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot
+                                                         ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(lv_editor_guides_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_guides_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/guides_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_guides_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -356,10 +356,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lineLike");
         QTest::addColumn<QPointF>("release");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("press and release in place") << false << QPointF(100, 100) << false;
-        QTest::newRow("40 x 2 line") << true << QPointF(140, 102) << true;
-        QTest::newRow("40 x 2 box") << false << QPointF(140, 102) << false;
-        QTest::newRow("box dragged up and left") << false << QPointF(40, 60) << true;
+        QTest::addColumn<QPointF>("end"); // where the drawn object ends
+        QTest::newRow("press and release in place") << false << QPointF(100, 100) << false << QPointF();
+        // Within three screen pixels of horizontal the guides straighten a line.
+        QTest::newRow("40 x 2 line") << true << QPointF(140, 102) << true << QPointF(140, 100);
+        QTest::newRow("40 x 2 box") << false << QPointF(140, 102) << false << QPointF();
+        QTest::newRow("box dragged up and left") << false << QPointF(40, 60) << true << QPointF(40, 60);
     }
 
     void drawsShapesByDragging()
@@ -367,6 +369,7 @@ private Q_SLOTS:
         QFETCH(bool, lineLike);
         QFETCH(QPointF, release);
         QFETCH(bool, kept);
+        QFETCH(QPointF, end);
 
         Layer fixture;
         EditorObjectControlItem *layer = fixture.layer;
@@ -404,7 +407,7 @@ private Q_SLOTS:
             QCOMPARE(layer->selectedItemList(), QList<EditorObjectItem *>({ drawn }));
             // It spans from the press to the release.
             const QRectF spanned = drawn->mapRectToScene(drawn->rect()).normalized();
-            QCOMPARE(spanned, QRectF(QPointF(100, 100), release).normalized());
+            QCOMPARE(spanned, QRectF(QPointF(100, 100), end).normalized());
             QVERIFY(!drawn->fastMode());
         }
     }
