@@ -573,7 +573,12 @@ bool EditorObjectControlItem::keyEvent(QKeyEvent *event)
 {
     // Holding Alt while drawing switches the guides off; the key goes on.
     if (mDrawingItem && event) {
-        const bool snap = !(event->modifiers() & Qt::AltModifier);
+        // The Alt key itself counts as held while it is down, whatever the platform
+        // put into the event's modifiers.
+        bool alt = event->modifiers() & Qt::AltModifier;
+        if (event->key() == Qt::Key_Alt)
+            alt = event->type() == QEvent::KeyPress;
+        const bool snap = !alt;
         mRubberBand->sizeGuide()->setGuideEnabled(snap);
         mRubberBand->alignGuide()->setGuideEnabled(snap);
     }

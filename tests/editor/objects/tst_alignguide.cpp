@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QRectF, expected);
         QFETCH(QList<AlignLine>, lines);
         AlignFixture f;
-        RectObjectItem *line = f.add(QPointF(5, -20), QRectF(0, 0, 40, 40), true);
+        RectObjectItem *line = f.add(QPointF(5, -20), QRectF(-20, -20, 40, 40), true);
         f.guide->start(line, true);
         QRectF r = rect;
         f.guide->adjustRect(r, Qt::Alignment(handle));
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(f.guide->lineList(), lines);
         QCOMPARE(f.guide->isVisible(), !lines.isEmpty());
         // Other objects are not straightened.
-        RectObjectItem *box = f.add(QPointF(5, -20), QRectF(0, 0, 40, 40));
+        RectObjectItem *box = f.add(QPointF(5, -20), QRectF(-20, -20, 40, 40));
         f.guide->start(box, true);
         r = rect;
         QVERIFY(!f.guide->adjustDiagonalShape(r, Qt::Alignment(handle)));
@@ -315,7 +315,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lineLike");
         QTest::addColumn<QPointF>("press");
         QTest::addColumn<QPointF>("release");
-        QTest::addColumn<int>("alt"); // 0 never, 1 held from the press, 2 pressed after a first move
+        // Alt: 0 never, 1 held from the press, 2 pressed after a first move, 3 pressed
+        // and released again before the last move.
+        QTest::addColumn<int>("alt");
         QTest::addColumn<QRectF>("drawn");
         QTest::newRow("squared") << false << QPointF(-40, -40) << QPointF(0, 1.5) << 0
                                  << QRectF(-40, -40, 40.75, 40.75);
@@ -325,6 +327,8 @@ private Q_SLOTS:
                                   << QRectF(10, -40, 38.5, 60);
         QTest::newRow("Alt pressed while dragging")
             << false << QPointF(10, -40) << QPointF(48.5, 20) << 2 << QRectF(10, -40, 38.5, 60);
+        QTest::newRow("Alt pressed and released")
+            << false << QPointF(10, -40) << QPointF(48.5, 20) << 3 << QRectF(10, -40, 40, 60);
         QTest::newRow("line straightened") << true << QPointF(-30, -30) << QPointF(10, -28) << 0
                                            << QRectF(-30, -30, 40, 0);
     }
@@ -348,16 +352,21 @@ private Q_SLOTS:
         const Qt::KeyboardModifiers held = alt == 1 ? Qt::AltModifier : Qt::NoModifier;
         alignDragEvent(layer, QEvent::GraphicsSceneMousePress, press, held);
         alignDragEvent(layer, QEvent::GraphicsSceneMouseMove, (press + release) / 2, held);
-        if (alt == 2) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-            QVERIFY(!layer->keyEvent(&key));
+        if (alt >= 2) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+            QVERIFY(!layer->keyEvent(&down));
+            QVERIFY(!size->isVisible() && !align->isVisible());
+        }
+        if (alt == 3) {
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+            QVERIFY(!layer->keyEvent(&up));
         }
         alignDragEvent(layer, QEvent::GraphicsSceneMouseMove, release, held);
         // The size guide stays up for a box until Alt goes down; the lines show where
         // the alignment guide holds the object.
         const bool squared = drawn.width() == drawn.height();
         QCOMPARE(size->isVisible(), !lineLike && alt != 2);
-        QCOMPARE(align->isVisible(), !squared && alt == 0);
+        QCOMPARE(align->isVisible(), !squared && (alt == 0 || alt == 3));
         alignDragEvent(layer, QEvent::GraphicsSceneMouseRelease, release, held);
 
         QVERIFY(!align->isVisible() && !size->isVisible());

@@ -192,9 +192,11 @@ private Q_SLOTS:
         QTest::newRow("glass without holder")
             << QVariantMap { { "objectType", "glass" } } << false << false << 65540;
         QTest::newRow("glass with holder")
-            << QVariantMap { { "objectType", "glass" } } << true << false << 65540;
+            << QVariantMap { { "objectType", "glass" } } << true << true << 65540;
         QTest::newRow("smart without holder")
             << QVariantMap { { "objectType", "smart" } } << false << false << 65542;
+        QTest::newRow("smart without its kind")
+            << QVariantMap { { "objectType", "smart" } } << true << false << 65542;
     }
 
     void entriesNameTheirKind()

@@ -149,7 +149,7 @@ private Q_SLOTS:
     void followsTheObjectAndTheModifier()
     {
         SizeFixture f;
-        RectObjectItem *item = f.add(QRectF(-50, -50, 100, 102));
+        RectObjectItem *item = f.add(QRectF(-50, -51, 100, 102));
         item->setRotation(30);
         QVERIFY(f.guide->start(item, true));
         QVERIFY(f.guide->isVisible());
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(f.guide->pos(), QPointF(220, 160));
         // Room for the markers below and to the right at any zoom.
         f.guide->setZoom(2);
-        QCOMPARE(f.guide->boundingRect(), QRectF(-50, -50, 100 + 24 + 2, 102 + 24 + 2));
+        QCOMPARE(f.guide->boundingRect(), QRectF(-50, -51, 100 + 24 + 2, 102 + 24 + 2));
 
         // The snap modifier: nothing squares or shows until it is released.
         f.guide->setGuideEnabled(false);

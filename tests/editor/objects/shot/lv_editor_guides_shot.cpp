@@ -1,6 +1,7 @@
 // Shows the object guides and magnifiers on the editor's photo on a real display
 // (the test runs it under Xvfb on a 1280 x 860 screen): an object of the plain test
-// kind moved onto another's edge with the cyan alignment lines, one squared by the
+// kind moved level with another and onto the picture's centre line, with the cyan
+// alignment lines, one squared by the
 // size guide with its two dimension markers, and two magnifiers (a ringed circle and
 // a soft-edged one) loaded from a project list. The selection frame's guides are
 // driven through their own interface, as a drag drives them. Saves one screenshot
@@ -37,12 +38,15 @@ RectObjectItem *addGuideObject(EditorObjectControlItem *layer, const QColor &fil
     return item;
 }
 
-QVariantMap glassEntry(const QPointF &centre, const QString &shape, int zoom, int stroke)
+// A magnifier entry of a project list; a source point given fixes it in the scene.
+QVariantMap glassEntry(const QPointF &centre, const QString &shape, int zoom, int stroke,
+    const QPointF &source = QPointF(), bool fixed = false)
 {
     return QVariantMap { { QStringLiteral("objectType"), QStringLiteral("glass") },
         { QStringLiteral("rect"), QRectF(-260, -260, 520, 520) }, { QStringLiteral("pos"), centre },
         { QStringLiteral("scale"), zoom }, { QStringLiteral("shapeFile"), shape },
-        { QStringLiteral("strokeWidth"), stroke }, { QStringLiteral("strokeColor"), 0xFFFFFFFFu } };
+        { QStringLiteral("strokeWidth"), stroke }, { QStringLiteral("strokeColor"), 0xFFFFFFFFu },
+        { QStringLiteral("position"), source }, { QStringLiteral("positionChanged"), fixed } };
 }
 
 int shootTheme(const QString &out, const QString &theme)
@@ -58,8 +62,10 @@ int shootTheme(const QString &out, const QString &theme)
     const double zoom = editor.area->graphicsView()->zoom();
 
     // Two magnifiers as a project brings them back.
-    layer->loadProject(QVariantList { glassEntry(QPointF(-850, 520), QStringLiteral("basic-01"), 250, 30),
-        glassEntry(QPointF(-150, 560), QStringLiteral("basic-02"), 180, 60) });
+    // Two magnifiers as a project brings them back: a ringed one over the hill's
+    // edge, and a soft-edged one in the sky whose source point was dragged to the sun.
+    layer->loadProject(QVariantList { glassEntry(QPointF(-200, 330), QStringLiteral("basic-01"), 250, 30),
+        glassEntry(QPointF(-1000, -680), QStringLiteral("basic-02"), 200, 60, QPointF(590, -100), true) });
     int glasses = 0;
     for (EditorObjectItem *item : layer->activeItemList(true))
         glasses += qobject_cast<EditorObjectGlassItem *>(item) ? 1 : 0;
@@ -73,7 +79,7 @@ int shootTheme(const QString &out, const QString &theme)
     RectObjectItem *moving = addGuideObject(layer, QColor(40, 120, 210), QStringLiteral("two"),
         QPointF(0, -100), QRectF(-250, -150, 500, 300));
     RectObjectItem *square = addGuideObject(layer, QColor(60, 150, 70), QStringLiteral("three"),
-        QPointF(780, 380), QRectF(-200, -200, 400, 406));
+        QPointF(780, 430), QRectF(-200, -200, 400, 406));
     layer->clearSelection();
 
     // The selection frame's own guides, at the view's zoom.
@@ -81,16 +87,19 @@ int shootTheme(const QString &out, const QString &theme)
     EditorObjectAlignGuideItem *align = layer->rubberBand()->alignGuide();
     EditorObjectSizeGuideItem *size = layer->rubberBand()->sizeGuide();
 
-    // A drag that leaves "two" a few screen pixels off "one"'s right edge and top.
+    // A drag that leaves "two" a few screen pixels off "one"'s middle row and off the
+    // picture's vertical centre line.
     align->start(moving, true);
     const QRectF onto = still->sceneRectForGuide(still->rect());
-    QPointF pos(onto.right() + 250 + 2 / zoom, onto.top() + 150 - 2 / zoom);
+    QPointF pos(250 + 2 / zoom, onto.center().y() + 2 / zoom);
     align->adjustPosition(pos);
     moving->setPos(pos);
     align->updateLines(false);
-    if (!align->isVisible() || align->lineList().size() < 2
-        || std::abs(moving->sceneRectForGuide(moving->rect()).left() - onto.right()) > 1e-6) {
-        std::fprintf(stderr, "%s: the moved object did not snap onto the other's edge\n", kProgram);
+    const QRectF placed = moving->sceneRectForGuide(moving->rect());
+    if (!align->isVisible() || align->lineList().size() < 2 || std::abs(placed.left()) > 1e-6
+        || std::abs(placed.center().y() - onto.center().y()) > 1e-6) {
+        std::fprintf(stderr, "%s: the moved object did not snap (%g, %g; %d lines)\n", kProgram, placed.left(),
+            placed.center().y() - onto.center().y(), int(align->lineList().size()));
         ++failures;
     }
 
