@@ -6,6 +6,7 @@
 // bitmap. Then 200 shadowed objects repainted unchanged through a scene (a frame's
 // budget is 16 ms), with the memory they hold beside one shadow bitmap each.
 #include "../../ProcessMemory.h"
+#include "ObjectBenchPhoto.h"
 #include "GraphicsScene.h"
 #include "RectObjectItem.h"
 
@@ -19,20 +20,9 @@
 namespace
 {
 
-constexpr int kPhotoWidth = 6000;
-constexpr int kPhotoHeight = 4000;
-
-QImage generatedPhoto()
-{
-    QImage photo(kPhotoWidth, kPhotoHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&photo);
-    QLinearGradient sky(0, 0, 0, kPhotoHeight);
-    sky.setColorAt(0, QColor(90, 140, 210));
-    sky.setColorAt(0.6, QColor(230, 200, 150));
-    sky.setColorAt(1, QColor(70, 110, 60));
-    painter.fillRect(photo.rect(), sky);
-    return photo;
-}
+using ObjectBench::generatedPhoto;
+using ObjectBench::kPhotoHeight;
+using ObjectBench::kPhotoWidth;
 
 // The object as the shadow benchmark and its peer define it: 3000 x 2000, drop
 // shadow radius 20 and offset (20, 20).

@@ -7,6 +7,7 @@
 // the photo's edge, so the pixels decide; target under 50 ms) and saveState of 200
 // objects (target under 5 ms).
 #include "../../ProcessMemory.h"
+#include "ObjectBenchPhoto.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
 #include "GraphicsScene.h"
@@ -29,22 +30,11 @@
 namespace
 {
 
-constexpr int kPhotoWidth = 6000;
-constexpr int kPhotoHeight = 4000;
+using ObjectBench::generatedPhoto;
+using ObjectBench::kPhotoHeight;
+using ObjectBench::kPhotoWidth;
 constexpr int kObjectCount = 20;
 constexpr int kObjectSide = 1000;
-
-QImage generatedPhoto()
-{
-    QImage photo(kPhotoWidth, kPhotoHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&photo);
-    QLinearGradient sky(0, 0, 0, kPhotoHeight);
-    sky.setColorAt(0, QColor(90, 140, 210));
-    sky.setColorAt(0.6, QColor(230, 200, 150));
-    sky.setColorAt(1, QColor(70, 110, 60));
-    painter.fillRect(photo.rect(), sky);
-    return photo;
-}
 
 // A 1 MP picture with transparent corners, one per object.
 QImage objectPicture(int index)

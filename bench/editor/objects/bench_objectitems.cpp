@@ -11,13 +11,13 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGHolder.h"
+#include "ObjectBenchPhoto.h"
 #include "RectObjectItem.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QLinearGradient>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -26,26 +26,14 @@
 namespace
 {
 
-constexpr int kItemsPhotoWidth = 6000;
-constexpr int kItemsPhotoHeight = 4000;
-
-QImage itemsGeneratedPhoto()
-{
-    QImage photo(kItemsPhotoWidth, kItemsPhotoHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&photo);
-    QLinearGradient sky(0, 0, kItemsPhotoWidth, kItemsPhotoHeight);
-    sky.setColorAt(0, QColor(90, 140, 210));
-    sky.setColorAt(0.6, QColor(230, 200, 150));
-    sky.setColorAt(1, QColor(70, 110, 60));
-    painter.fillRect(photo.rect(), sky);
-    return photo;
-}
+using ObjectBench::kPhotoHeight;
+using ObjectBench::kPhotoWidth;
 
 void BM_AlignMoveStep200(benchmark::State &state)
 {
     GraphicsView view;
     view.resize(1200, 800);
-    const QRectF picture(-kItemsPhotoWidth / 2, -kItemsPhotoHeight / 2, kItemsPhotoWidth, kItemsPhotoHeight);
+    const QRectF picture(-kPhotoWidth / 2, -kPhotoHeight / 2, kPhotoWidth, kPhotoHeight);
     view.graphicsScene()->setSceneRect(picture.adjusted(-500, -500, 500, 500));
     auto *layer = new EditorObjectControlItem(&view, nullptr);
     view.graphicsScene()->addItem(layer);
@@ -106,7 +94,7 @@ void BM_GlassPaint(benchmark::State &state)
     CoResource::setResourcePath(root.path());
 
     IMG::Holder holder;
-    holder.setImage(itemsGeneratedPhoto());
+    holder.setImage(ObjectBench::generatedPhoto());
     EditorObjectGlassItem glass(&holder, nullptr);
     glass.setRect(QRectF(-500, -500, 1000, 1000));
     glass.setPos(700, -400);
