@@ -7,25 +7,89 @@
 // that interpret the written forms of a key, the per-render and per-element
 // variables, and the mapping of user control values into element keys.
 //
+// It also holds the drawing half of an element: placement (where each instance
+// lands, turned, scaled and clipped) and colouring (hue, saturation, value,
+// brightness and tint, with the cache of recoloured images).
+//
 // Everything here is reentrant. The random draws use one generator per thread,
 // seeded per render and per instance, so that equal seeds give equal pictures.
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
 #include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <climits>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class FilterWorker;
+class QRegion;
+class QTransform;
 
 namespace LensflareEngine {
 
 // The most instances one element draws, whatever its "number" says.
 constexpr int kMaxInstances = 4096;
+
+// A number of a description truncated toward zero, kept inside int (files can
+// hold any double; not-a-number reads 0).
+inline int truncatedInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= double(INT_MAX))
+        return INT_MAX;
+    if (v <= double(INT_MIN))
+        return INT_MIN;
+    return int(v);
+}
+
+// The image of a generated resource ("$name" elements), drawn from its resolved
+// parameters for a photo size by the element renderers, which set the loader when
+// their code loads. Without a loader a resource is a null image and draws nothing.
+// Called on render threads; the loader must be reentrant.
+using ResourceImageLoader = std::function<QImage(const QVariantMap &resourceParams, const QSize &photoSize)>;
+void setResourceImageLoader(const ResourceImageLoader &loader);
+QImage loadResourceImage(const QVariantMap &resourceParams, const QSize &photoSize);
+
+// The recoloured element images of a worker, under keys made of the image
+// source's number and the integer shifts. Bounded by count and by bytes, the
+// oldest stored first out; storing a key again makes it the newest. Every call
+// locks, so that the GUI thread may clear it while a render uses it.
+class ColouredImageCache
+{
+public:
+    static constexpr int kMaxEntries = 10000;
+    static constexpr qint64 kMaxBytes = qint64(256) * 1024 * 1024;
+
+    // False (image untouched) when the key is not held.
+    bool find(const QString &key, QImage *image) const;
+    void insert(const QString &key, const QImage &image);
+    // Drops every key that begins with one of the two texts (an empty text matches all).
+    void removeStartingWith(const QString &first, const QString &second);
+    void clear();
+    bool contains(const QString &key) const;
+    int count() const;
+    qint64 bytes() const;
+    // Oldest first.
+    QStringList keys() const;
+
+private:
+    void _dropOldest();
+
+    mutable QMutex mMutex;
+    QHash<QString, QImage> mImages;
+    QStringList mKeys;
+    qint64 mBytes = 0;
+};
 
 // The description of a file, or an empty map when it cannot be read, is not JSON
 // or its top level is not an object. Holds no state.
@@ -159,7 +223,7 @@ public:
     bool clip = false;
     ClipShape clipShape = ClipRectangle;
     double clipSize[2] = {0, 0};
-    double clipPadding = 0;
+    double clipPaddingValue = 0; // "clip" third entry; clipPadding() is 0 without a clip
     QString blend;
     double angleHead = 0;
     FilterWorker *worker = nullptr;
@@ -178,6 +242,41 @@ public:
     // The current instance's opacity: its random range, the element's opacity and
     // the keyframed factor.
     double opacity() const;
+
+    // ---- Placement, for the current instance (index and imageSize set). Random
+    // ranges are drawn in a fixed order from the thread's generator: posangle,
+    // pos, posx, posy, offsetx, offsety, rotate, scale.
+    // Scale of the element image: shorter side / 960, longer side / 1024 for
+    // "gradient", 1 for a resource of a scale type other than "fix".
+    double imageScale(const QSize &photoSize, const QString &scaleType) const;
+    // Where the image's anchor lands, in photo pixels.
+    QPointF getTransformTranslate(const QSize &photoSize, const QVariantMap &parameters,
+                                  const QString &scaleType) const;
+    // The instance's rotation in degrees (without the user's angle).
+    double getTransformAngle(const QSize &photoSize, const QVariantMap &parameters) const;
+    // Element-image pixels to photo pixels.
+    QTransform getTransform(const QSize &photoSize, const QVariantMap &parameters, const QString &scaleType) const;
+    bool useStrictClip() const { return clip && clipPaddingValue == 0; }
+    double clipPadding() const { return clip ? clipPaddingValue : 0.0; }
+    // The hard clip: a centred rectangle or inscribed ellipse; empty without a clip.
+    QRegion clipRegion(const QSize &photoSize) const;
+    // The soft clip on a photo-size layer (ARGB32, not premultiplied): alpha fades
+    // to 0 over the outer clipPadding of the centred ellipse and is 0 beyond it.
+    void clipImage(QImage &layer) const;
+    // The same on a part of such a layer: layer holds the pixels of a photo of
+    // fullSize from origin on.
+    void clipImagePart(QImage &layer, const QPoint &origin, const QSize &fullSize) const;
+
+    // ---- Colouring
+    // Takes the "background" shifts from the photo pixel at point (mirrored into the photo).
+    void prepareBackground(const QImage &photo, const QPointF &point, const QSize &size);
+    // The instance's recoloured image, from the cache unless redraw; the image
+    // itself when nothing changes it (nothing is cached then).
+    QImage prepareImage(const QImage &image, int brightness, bool tint, unsigned int tintColor,
+                        ColouredImageCache &cache, bool redraw);
+    // The cache key of the shifts (without tint when tint is false).
+    QString colourKey(int hueShift, int saturationShift, int valueShift, int brightness, bool tint,
+                      unsigned int tintColor) const;
 
 private:
     std::shared_ptr<const std::vector<unsigned int>> seeds;

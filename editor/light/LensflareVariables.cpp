@@ -3,25 +3,11 @@
 
 #include <QtMath>
 
-#include <climits>
 #include <cmath>
 
 namespace LensflareEngine {
 
 namespace {
-
-// A number of a description truncated toward zero, kept inside int (files can
-// hold any double).
-int lensflareTruncated(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    return int(v);
-}
 
 bool lensflarePair(const QVariantList &list, QPointF *out, double factor = 1.0)
 {
@@ -40,7 +26,7 @@ void lensflareShift(const QVariantMap &element, const QVariantMap &defines, cons
     if (getObjectString(element, defines, key, QString()) == QLatin1String("background"))
         *fromBackground = true;
     else
-        *value = lensflareTruncated(getObjectDouble(element, defines, key, 0));
+        *value = truncatedInt(getObjectDouble(element, defines, key, 0));
 }
 
 } // namespace
@@ -124,7 +110,7 @@ bool LensflareObjVar::load(const QVariantMap &element, const QVariantMap &define
         clip = true;
         clipSize[0] = clipList.at(0).toDouble();
         clipSize[1] = clipList.at(1).toDouble();
-        clipPadding = clipList.size() > 2 ? clipList.at(2).toDouble() : 0.0;
+        clipPaddingValue = clipList.size() > 2 ? clipList.at(2).toDouble() : 0.0;
         if (clipList.size() > 3 && clipList.at(3).toString() != QLatin1String("rect"))
             clipShape = ClipEllipse;
     }
@@ -136,7 +122,7 @@ bool LensflareObjVar::load(const QVariantMap &element, const QVariantMap &define
 
     // The instance count comes from the file: bounded, so that a description
     // cannot make the seed array or the render loop arbitrarily large.
-    number = qMin(lensflareTruncated(real(QStringLiteral("number"), 1)), kMaxInstances);
+    number = qMin(truncatedInt(real(QStringLiteral("number"), 1)), kMaxInstances);
 
     lensflareShift(element, defines, QStringLiteral("hue"), &hue, &hueFromBackground);
     lensflareShift(element, defines, QStringLiteral("saturation"), &saturation, &saturationFromBackground);

@@ -124,7 +124,7 @@ private slots:
              }},
             {"a clip text with an oval shape", R"({"objects": [{"clip": "0.8,0.8,0,oval"}]})",
              [](const LensflareObjVar &v) {
-                 return v.clip && v.clipShape == LensflareObjVar::ClipEllipse && v.clipPadding == 0
+                 return v.clip && v.clipShape == LensflareObjVar::ClipEllipse && v.clipPaddingValue == 0
                      && v.clipSize[0] == 0.8;
              }},
             {"a clip of one number is no clip", R"({"objects": [{"clip": "0.8"}]})",
