@@ -52,8 +52,8 @@ QRect lensflareCoveredRect(const QTransform &transform, const QSize &imageSize, 
     return mapped.adjusted(-1, -1, 1, 1).intersected(photo).toAlignedRect().intersected(QRect(QPoint(0, 0), photoSize));
 }
 
-const QPainter::RenderHints kLensflareHints
-    = QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing;
+// (Qt's high-quality antialiasing flag is deprecated and no different on images.)
+const QPainter::RenderHints kLensflareHints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
 
 // Images kept for one composite pass before it is run (soft-clip layers are new
 // images; recoloured ones are shared with the cache).

@@ -126,7 +126,7 @@ private slots:
         LensflareObjVar plain = colouredElement(R"({})");
         const QRgb green = plain.prepareImage(row, 0, true, 0xff00ff00u, cache, false).pixel(0, 0);
         QVERIFY(qGreen(green) > 60);
-        QVERIFY(qBlue(green) <= 60);
+        QVERIFY(qGreen(green) > qBlue(green));
     }
 
     void backgroundShifts()

@@ -111,14 +111,13 @@ QVariantMap lensflareParams(const QString &path, const QVariantMap &more = {})
 }
 
 // Two generated resources (one sized by the "size" control) and a picture.
-const char *const kLensflareThree = R"({
-  "controls": [{"name": "size", "control": "sliderbox", "valuetype": "int", "default": 20}],
-  "resources": {"glow": {"type": "glow", "width": "%size", "height": "6"}, "ring": {"type": "ring", "width": "24"}},
-  "objects": [
-    {"file": "$glow", "hue": 20, "rotate-type": "fixuser"},
-    {"file": "$ring", "pos": "-0.5", "hue": 40},
-    {"file": "dot.png", "pos": "0.5", "blend": "screen", "lightness": 10}
-  ]})";
+const char *const kLensflareThree
+    = "{\"controls\": [{\"name\": \"size\", \"control\": \"sliderbox\", \"valuetype\": \"int\", \"default\": 20}],"
+      " \"resources\": {\"glow\": {\"type\": \"glow\", \"width\": \"%size\", \"height\": \"6\"},"
+      "                \"ring\": {\"type\": \"ring\", \"width\": \"24\"}},"
+      " \"objects\": [{\"file\": \"$glow\", \"hue\": 20, \"rotate-type\": \"fixuser\"},"
+      "              {\"file\": \"$ring\", \"pos\": \"-0.5\", \"hue\": 40},"
+      "              {\"file\": \"dot.png\", \"pos\": \"0.5\", \"blend\": \"screen\", \"lightness\": 10}]}";
 
 } // namespace
 
@@ -336,8 +335,11 @@ private slots:
         QCOMPARE(drawn.pixel(47, 37), photo.pixel(47, 37));
         QCOMPARE(drawn.pixel(100, 100), photo.pixel(100, 100));
 
-        const QByteArray escaping = QByteArray(R"({"objects": [{"file": ")") + mDir.path().toUtf8()
-            + R"(/outside.png", "scale": "8", "blend": "normal"}, {"file": "../../../../outside.png", "scale": "8"}]})";
+        const QByteArray escaping
+            = QStringLiteral("{\"objects\": [{\"file\": \"%1/outside.png\", \"scale\": \"8\", \"blend\": \"normal\"},"
+                             " {\"file\": \"../../../../outside.png\", \"scale\": \"8\"}]}")
+                  .arg(mDir.path())
+                  .toUtf8();
         const QString out = description(QStringLiteral("escaping"), escaping.constData());
         QCOMPARE(worker.processImage(photo, lensflareParams(out), 0, 100), photo);
 
@@ -444,8 +446,9 @@ private slots:
                         {"file": "$halo", "pos": "0.4", "opacity": 0.7},
                         {"file": "$spot", "number": 5, "pos-range": "-1.2,0.2", "scale-range": "0.4,1.4",
                          "hue-range": "-60,60", "opacity-range": "0.3,0.8"},
-                        {"file": "dot.png", "pos": "-0.6", "scale": "30", "clip": "0.9,0.9,0.4", "blend": "screen",
+                        {"file": "soft.png", "pos": "-0.6", "scale": "3", "clip": "0.9,0.9,0.4", "blend": "screen",
                          "tint": "255,120,40"}]})");
+        QVERIFY(lensflareTestDraw({{"width", 200}, {"shade", "255,255,255"}}, QSize()).save(mFolder + "/soft.png"));
         FilterLensFlareWorker worker;
         const QImage out = worker.processImage(lensflarePhoto(480, 320), lensflareParams(path), 0, 100);
         const QString folder = LvTest::binaryDir() + QStringLiteral("/artifacts");
