@@ -121,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GraphicsView again;
     auto *copy = new EditorObjectControlItem(&again, nullptr);
     again.graphicsScene()->addItem(copy);
+    // Magnifiers read the picture through the holder; without it they are not made.
+    copy->setBaseImageHolder(&holder);
     copy->loadProject(saved);
     if (copy->activeItemList(false).size() != items.size())
         abort();
