@@ -5,8 +5,9 @@
 // that the fuzzer reaches the entry itself; 2 the bytes as typed JSON whose "object"
 // value is a project object list for loadProject. The tests' plain kind stands in
 // for shapes; magnifiers ("glass") are the program's own, over a small picture in the
-// layer's holder. Whatever arrives, the objects on the layer must have finite
-// geometry, a magnifier's zoom and stroke must lie in their ranges, flattening must
+// layer's holder, and texts ("text") are the program's own too. Whatever arrives, the
+// objects on the layer must have finite geometry, a magnifier's zoom and stroke must
+// lie in their ranges, a text's height and natural size must be finite, flattening must
 // give a bounded picture or none, and the list must read back to as many objects as
 // were written.
 #include "FuzzSupport.h"
@@ -14,6 +15,7 @@
 #include "EditorObjectControlItem.h"
 #include "EditorObjectGlassItem.h"
 #include "EditorObjectKindRegistry.h"
+#include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGHolder.h"
@@ -106,6 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (glass->zoom() < EditorObjectGlassItem::kMinZoom || glass->zoom() > EditorObjectGlassItem::kMaxZoom
                 || glass->strokeWidth() < 0 || glass->strokeWidth() > EditorObjectGlassItem::kMaxStrokeWidth
                 || !std::isfinite(source.x()) || !std::isfinite(source.y()))
+                abort();
+        }
+        if (const auto *text = qobject_cast<const EditorObjectTextItem *>(item)) {
+            if (!std::isfinite(text->textHeight()) || !std::isfinite(text->naturalWidth())
+                || !std::isfinite(text->naturalHeight()) || text->lines().isEmpty())
                 abort();
         }
     }

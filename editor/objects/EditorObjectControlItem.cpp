@@ -5,6 +5,7 @@
 #include "EditorObjectItem.h"
 #include "EditorObjectRubberBand.h"
 #include "EditorObjectSizeGuideItem.h"
+#include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 
@@ -77,6 +78,11 @@ void EditorObjectControlItem::setImageRect(const QRectF &rect)
 void EditorObjectControlItem::setExifTagMap(const QMap<QString, QString> &map)
 {
     mExifTagMap = map;
+    // Deleted texts get the map when they are added or cloned again.
+    for (QGraphicsItem *child : mContainer->childItems()) {
+        if (auto *text = qobject_cast<EditorObjectTextItem *>(static_cast<EditorObjectItem *>(child)))
+            text->setExifTagMap(mExifTagMap);
+    }
 }
 
 void EditorObjectControlItem::setRefItem(const QString &key, EditorObjectItem *item)
@@ -261,6 +267,8 @@ bool EditorObjectControlItem::addItem(EditorObjectItem *item)
     if (!item || allItemList().contains(item) || item == mDrawingItem)
         return false;
     mRubberBand->commitStateChange();
+    if (auto *text = qobject_cast<EditorObjectTextItem *>(item))
+        text->setExifTagMap(mExifTagMap);
     item->setParentItem(mContainer);
     item->adjustCenter();
     item->setAnchorRefRect(mImageRect);
@@ -290,6 +298,8 @@ EditorObjectItem *EditorObjectControlItem::_cloneItem(const EditorObjectItem *it
     EditorObjectItem *copy = item->clone();
     if (!copy)
         return nullptr;
+    if (auto *text = qobject_cast<EditorObjectTextItem *>(copy))
+        text->setExifTagMap(mExifTagMap);
     copy->setParentItem(mContainer);
     copy->setAnchorRefRect(mImageRect);
     const double zoom = mView && mView->zoom() > 0 ? mView->zoom() : 1.0;

@@ -3,13 +3,15 @@
 // over it) rendered through toImage(-1, base, false), with the memory it takes
 // beside the result's size; flatten_magick.sh composites the same objects, written
 // out pre-rendered as RGBA layers by this program (--write-layers DIR), with
-// ImageMagick. Then the worst case of isAllItemsInRect (every object's bounds cross
+// ImageMagick. The same with 20 text objects in their place (a line each, outlined,
+// with a drop shadow). Then the worst case of isAllItemsInRect (every object's bounds cross
 // the photo's edge, so the pixels decide; target under 50 ms) and saveState of 200
 // objects (target under 5 ms).
 #include "../../ProcessMemory.h"
 #include "ObjectBenchPhoto.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
+#include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 
@@ -157,6 +159,24 @@ void BM_Flatten20Objects(benchmark::State &state)
     state.counters["objects_mb"] = kObjectCount * double(kObjectSide) * kObjectSide * 4 / (1024.0 * 1024.0);
 }
 
+void BM_Flatten20Texts(benchmark::State &state)
+{
+    FlattenFixture fixture(0);
+    for (int i = 0; i < kObjectCount; ++i) {
+        auto *text = new EditorObjectTextItem(nullptr);
+        text->setFontFamily(QStringLiteral("DejaVu Sans"));
+        text->setText(QStringLiteral("Text object %1").arg(i + 1));
+        text->setTextHeight(160);
+        text->setOutlineEnabled(true);
+        text->setShadowMode(EditorObjectItem::DropShadow);
+        text->setDropShadowRadius(20);
+        text->setPos(objectCentre(i));
+        fixture.layer->addItem(text);
+    }
+    ProcessMemory::peakAboveSource(state, fixture.photo,
+        [&] { return fixture.layer->toImage(-1, new FlattenBaseItem(fixture.photo), false); });
+}
+
 void BM_AllItemsInRectWorstCase(benchmark::State &state)
 {
     FlattenFixture fixture(kObjectCount, true);
@@ -228,6 +248,7 @@ int writeLayers(const QString &folder)
 } // namespace
 
 BENCHMARK(BM_Flatten20Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Flatten20Texts)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllItemsInRectWorstCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveState200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -57,3 +57,14 @@ target_link_libraries(lv_editor_guides_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_guides_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/guides_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_guides_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Text objects with outline, gradient, shadows, bars and a metadata tag on the
+# editor's photo with one selected, then the saved-template popup with its preview,
+# on a real display per theme, into build/artifacts/.
+add_executable(lv_editor_textobject_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_textobject_shot.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_textobject_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_textobject_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_textobject_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/textobject_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_textobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
