@@ -1,16 +1,17 @@
-// The film panel of the editor, entered in the panel registry when the editor
-// library loads: the basic mode's Film button and the batch editor's film step
-// appear with it.
+// The film and light panels of the editor, entered in the panel registry when the
+// editor library loads: the basic mode's Film and Light buttons and the batch
+// editor's film and light steps appear with them. The panel type also gives the
+// panel its flags: the editor's own panels (non-zero) offer every light tab.
 #include "EditorFilmPanel.h"
 #include "EditorPanelRegistry.h"
 
 namespace {
 
-bool addFilmPanel()
+bool addFilmPanel(const QString &id, int kind)
 {
     EditorPanelRegistry::Entry entry;
-    entry.create = [](QWidget *parent, const QMargins &margins, int panelType) -> EditorPanel * {
-        return new EditorFilmPanel(0, parent, margins, panelType);
+    entry.create = [kind](QWidget *parent, const QMargins &margins, int panelType) -> EditorPanel * {
+        return new EditorFilmPanel(kind, parent, margins, panelType);
     };
     entry.accepted = [](EditorPanel *panel, ActionProperty &) {
         if (auto *film = qobject_cast<EditorFilmPanel *>(panel))
@@ -21,10 +22,13 @@ bool addFilmPanel()
         if (auto *film = qobject_cast<EditorFilmPanel *>(panel))
             film->restoreSelected(current, before);
     };
-    EditorPanelRegistry::add(QStringLiteral("Film"), entry);
+    EditorPanelRegistry::add(id, entry);
     return true;
 }
 
-[[maybe_unused]] const bool filmPanelRegistered = addFilmPanel();
+[[maybe_unused]] const bool filmPanelsRegistered[] = {
+    addFilmPanel(QStringLiteral("Film"), 0),
+    addFilmPanel(QStringLiteral("Light"), 1),
+};
 
 } // namespace

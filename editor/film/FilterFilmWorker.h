@@ -2,6 +2,9 @@
 
 #include "FilterWorker.h"
 
+#include <QMutex>
+
+class FilterLensFlareWorker;
 class Lut;
 
 // The one image operation behind every film and light action. The action's
@@ -14,7 +17,15 @@ class Lut;
 // missing reads as 0.5) pulls the curve toward the identity; "Duotone" turns the
 // photo grey first. "histogram" and "histogramOriginal", when they hold a void
 // pointer to a Histogram the caller keeps alive until the result arrives, receive
-// the counts of the result and of the source. Any other mode gives the source back.
+// the counts of the result and of the source.
+//
+// "LightLeak", "Overlay", "Dirt" and "Texture" put a picture onto the photo;
+// their pictures are opened only below the resource root, any other path acts as
+// a missing picture and gives the source back. "opacity" is limited to 0 … 100
+// and a "compositionMode" the painter does not have draws as SourceOver.
+// "Lensflare", "Lights", "Bokeh" and "LightsEtc" go to one light-effect worker,
+// made on first use and kept, so that its element images serve later renders.
+// Any other mode gives the source back.
 class FilterFilmWorker : public FilterWorker
 {
 public:
@@ -34,9 +45,24 @@ public:
     // false when "path" is empty.
     static bool prepareLut(const QVariantMap &parameters, Lut &lutRgb, Lut &lutHsl);
 
+    // The most pixels of a leak, overlay or dirt picture; larger ones are read scaled down.
+    static constexpr unsigned int kMaxPicturePixels = 1u << 26;
+    // A picture of the compositing modes as premultiplied ARGB32: null when path
+    // does not lie below the resource root or cannot be read.
+    static QImage readPicture(const QString &path);
+
 private:
     void _runHistogram(const QImage &image, void *histogram, int progressStart, int progressEnd);
+    QImage processLightLeak(const QImage &source, const QVariantMap &parameters, int progressStart,
+                            int progressEnd);
+    QImage processOverlay(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
+    QImage processDirt(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
+    QImage processTexture(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
+    QImage processLensflare(const QImage &source, const QVariantMap &parameters, int progressStart,
+                            int progressEnd);
 
-    // The worker of the light modes, made on first use and kept for this worker's life.
-    FilterWorker *mLensflareWorker = nullptr;
+    // The worker of the light modes, made on first use and kept for this worker's
+    // life; the mutex guards the pointer against a reset from another thread.
+    QMutex mLensflareMutex;
+    FilterLensFlareWorker *mLensflareWorker = nullptr;
 };

@@ -16,3 +16,12 @@ target_include_directories(lv_editor_film_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(lv_editor_film_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/film/film_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_film_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The light panel on its light-leak tab with a leak chosen, likewise.
+add_executable(lv_editor_light_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_light_shot.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_light_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                        ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_light_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/film/light_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_light_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -78,6 +78,8 @@ private Q_SLOTS:
                 QVERIFY(button->isHidden());
             QVERIFY(!b.mode()->editButton()->isHidden());
         }
+        // The tree's own light panel out, so that only the entered panels show.
+        WithoutPanels withoutLight({QStringLiteral("Light")});
         Panels panels({QStringLiteral("Film"), QStringLiteral("Decoration")});
         Basic b;
         QVERIFY(!b.mode()->filmButton()->isHidden());
