@@ -1,6 +1,7 @@
 // The basic adjustment tools of the editor, entered in the tool registry when the
 // editor library loads.
 #include "EditorPropertyAutoStretch.h"
+#include "EditorPropertyBWAdjust.h"
 #include "EditorPropertyBloom.h"
 #include "EditorPropertyBlur.h"
 #include "EditorPropertyChannelMixer.h"
@@ -11,12 +12,14 @@
 #include "EditorPropertyCurve.h"
 #include "EditorPropertyDehaze.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyFill.h"
 #include "EditorPropertyHighlightShadow.h"
 #include "EditorPropertyHistogramEqualization.h"
 #include "EditorPropertyHueSaturation.h"
 #include "EditorPropertyLevel.h"
 #include "EditorPropertyLocalLevelEnhancement.h"
 #include "EditorPropertyResize.h"
+#include "EditorPropertySelectiveColor.h"
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
 #include "EditorPropertyWhiteBalance.h"
@@ -55,6 +58,10 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyHistogramEqualization>(QStringLiteral("HistEqualization"),
                                                                     QStringLiteral("filter/histogramequalization")),
     EditorPropertyFactory::add<EditorPropertyDehaze>(QStringLiteral("Dehaze"), QStringLiteral("filter/dehaze")),
+    EditorPropertyFactory::add<EditorPropertySelectiveColor>(QStringLiteral("SelectiveColor"),
+                                                             QStringLiteral("filter/selectivecolor")),
+    EditorPropertyFactory::add<EditorPropertyFill>(QStringLiteral("Fill"), QStringLiteral("filter/colorfill")),
+    EditorPropertyFactory::add<EditorPropertyBWAdjust>(QStringLiteral("BWAdjust"), QStringLiteral("filter/bw")),
 };
 
 } // namespace

@@ -4,9 +4,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
-
-#include <algorithm>
-#include <memory>
+#include "KernelColorMemo.h"
 
 namespace {
 
@@ -160,40 +158,6 @@ inline void adjust(const Settings &set, int R, int G, int B, int &outR, int &out
     }
 }
 
-// The adjusted colour of each source colour met in the band, remembered in a
-// direct-mapped table: the adjustment depends on red, green and blue alone, and a
-// photo repeats its colours often enough that a lookup mostly replaces the
-// conversions.
-class ColorMemo
-{
-public:
-    ColorMemo()
-        : mEntries(new uint64_t[kSize])
-    {
-        std::fill(mEntries.get(), mEntries.get() + kSize, 0);
-    }
-
-    // The adjusted 0x00RRGGBB of rgb (0x00RRGGBB).
-    uint32_t adjusted(const Settings &set, uint32_t rgb)
-    {
-        uint64_t &entry = mEntries[(rgb * 0x9E3779B1u) >> (32 - kBits)];
-        // Bit 24 of the stored key marks a filled entry.
-        const uint64_t key = uint64_t(rgb | 0x1000000u) << 32;
-        if ((entry & 0xFFFFFFFF00000000ull) == key)
-            return uint32_t(entry);
-        int r, g, b;
-        adjust(set, int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255), r, g, b);
-        const uint32_t out = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-        entry = key | out;
-        return out;
-    }
-
-private:
-    static constexpr int kBits = 16;
-    static constexpr int kSize = 1 << kBits;
-    std::unique_ptr<uint64_t[]> mEntries;
-};
-
 // Hue, saturation and lightness over the whole image (the master, channel 0) and
 // within hue ranges (channels 1..6; 7, 8 and 9 also test brightness), then mixed
 // with the source by "opacity" percent. Row bands, no cancellation polling.
@@ -203,7 +167,7 @@ void kernelHueSaturation(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     if (rows.first >= rows.last)
         return;
-    ColorMemo memo;
+    KernelColorMemo memo;
     const int width = req->srcWidth;
     for (int y = rows.first; y < rows.last; ++y) {
         const auto *src = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcBytesPerLine);
@@ -211,7 +175,11 @@ void kernelHueSaturation(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
         for (int x = 0; x < width; ++x) {
             const uint32_t p = src[x];
             const uint32_t a = p >> 24;
-            const uint32_t rgb = memo.adjusted(set, p & 0xFFFFFFu);
+            const uint32_t rgb = memo.get(p & 0xFFFFFFu, [&set](uint32_t c) {
+                int r, g, b;
+                adjust(set, int(c >> 16), int((c >> 8) & 255), int(c & 255), r, g, b);
+                return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            });
             if (set.opacity == 100) {
                 dst[x] = KernelBand::clampedArgb(int(a), int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255));
                 continue;

@@ -88,3 +88,13 @@ target_include_directories(lv_editor_dehaze_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_dehaze_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/dehaze_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_dehaze_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The selective colour tool with the reds adjusted, the colour fill tool and the
+# black-and-white tool with its tint, each beside its preview on a real display,
+# per theme, into build/artifacts/.
+add_executable(lv_editor_colorclass_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_colorclass_shot.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_colorclass_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_colorclass_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/colorclass_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_colorclass_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -212,16 +212,24 @@ private Q_SLOTS:
             listed << b->property("_propertyId").toString();
             titles << b->text();
         }
-        QStringList expected{"Curve",   "Level",        "HueSaturatioin", "Sharpen",
-                             "Vignette", "ChannelMixer", "ColorBalance"};
+        QStringList expected{"Curve",    "Level",        "HueSaturatioin", "SelectiveColor", "Sharpen",
+                             "Fill",     "Vignette",     "ChannelMixer",   "ColorBalance",   "BWAdjust"};
         if (EditorPropertyFactory::contains("Color"))
             expected << "Color";
         QCOMPARE(listed, expected);
-        QCOMPARE(titles.mid(0, 7), (QStringList{"Curves", "Levels", "Hue/Saturation", "Sharpen", "Vignette",
-                                                "Channel Mixer", "Colour Balance"}));
+        QCOMPARE(titles.mid(0, 10),
+                 (QStringList{"Curves", "Levels", "Hue/Saturation", "Selective Colour", "Sharpen", "Colour Fill",
+                              "Vignette", "Channel Mixer", "Colour Balance", "Black and White"}));
+        auto popupButton = [&](const QString &id) -> CoIconButton * {
+            for (CoIconButton *b : PresetEditor::popupButtons(panel))
+                if (b->property("_propertyId").toString() == id)
+                    return b;
+            return nullptr;
+        };
 
         // Cancel.
-        buttons[4]->click();
+        QVERIFY(popupButton("Vignette"));
+        popupButton("Vignette")->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!panel->popup());
         InvertWidget *tool = e.tools.value("Vignette");
@@ -234,7 +242,8 @@ private Q_SLOTS:
         QCOMPARE(PresetEditor::ids(panel), QStringList{"ColorBalance"});
 
         // Apply.
-        PresetEditor::popupButtons(panel)[3]->click();
+        QVERIFY(popupButton("Sharpen"));
+        popupButton("Sharpen")->click();
         tool = e.tools.value("Sharpen");
         QVERIFY(LvTest::waitFor([&] { return !tool->results.isEmpty(); }));
         tool->level = 4;

@@ -1,0 +1,148 @@
+#include "LvTest.h"
+
+#include "ColorUtil.h"
+#include "KernelHarness.h"
+
+using namespace KernelHarness;
+
+namespace {
+
+QImage runColorTool(const QString &kernel, const QImage &src, const QVariantMap &band)
+{
+    FilterWorkerController controller(3);
+    return run(controller, kernel, FilterParamSpec::Bands::Rows, src, band,
+               QImage(src.size(), QImage::Format_ARGB32_Premultiplied));
+}
+
+QImage colorToolPixel(QRgb p)
+{
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    setAt(image, 0, 0, p);
+    return image;
+}
+
+// Nine classes at 0 with the given changes ("cyan0" ...), at opacity 100 unless set.
+QVariantMap selectiveClasses(const QVariantMap &changes, bool relative, int opacity = 100)
+{
+    QVariantMap band{{"channel", 9}, {"relative", relative}, {"opacity", opacity}};
+    for (int i = 0; i < 9; ++i) {
+        for (const char *name : {"cyan", "magenta", "yellow", "black"})
+            band.insert(QLatin1String(name) + QString::number(i), 0);
+    }
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        band.insert(it.key(), it.value());
+    return band;
+}
+
+QVariantMap bwWeights(int red, int yellow, int green, int cyan, int blue, int magenta)
+{
+    return {{"red", red}, {"yellow", yellow}, {"green", green}, {"cyan", cyan}, {"blue", blue}, {"magenta", magenta}};
+}
+
+QVariantMap bwDefaultWeights()
+{
+    return bwWeights(40, 60, 40, 60, 20, 80);
+}
+
+QVariantMap mapWith(QVariantMap map, const QString &key, const QVariant &value)
+{
+    map.insert(key, value);
+    return map;
+}
+
+} // namespace
+
+class TstColorToolKernels : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void onePixel_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QVariantMap>("band");
+        QTest::addColumn<QRgb>("source");
+        QTest::addColumn<QRgb>("expected");
+        const QString sc = QStringLiteral("SelectiveColor");
+        // Stored colours above the alpha come out lowered to it.
+        QTest::newRow("selective, all 0") << sc << selectiveClasses({}, true) << qRgba(150, 80, 30, 100) << qRgba(100, 80, 30, 100);
+        QTest::newRow("reds cyan relative") << sc << selectiveClasses({{"cyan0", 100}}, true) << qRgb(200, 50, 50) << qRgb(167, 50, 50);
+        QTest::newRow("reds cyan absolute") << sc << selectiveClasses({{"cyan0", 100}}, false) << qRgb(200, 50, 50) << qRgb(82, 50, 50);
+        QTest::newRow("reds black absolute") << sc << selectiveClasses({{"black0", 100}}, false) << qRgb(255, 0, 0) << qRgb(0, 0, 0);
+        // The magentas' amount is mid - min = 100 there.
+        QTest::newRow("magentas cyan relative") << sc << selectiveClasses({{"cyan5", 100}}, true) << qRgb(200, 0, 100) << qRgb(178, 0, 100);
+        QTest::newRow("magentas cyan absolute") << sc << selectiveClasses({{"cyan5", 100}}, false) << qRgb(200, 0, 100) << qRgb(121, 0, 100);
+        QTest::newRow("grey, reds") << sc << selectiveClasses({{"cyan0", 100}}, true) << qRgb(128, 128, 128) << qRgb(128, 128, 128);
+        QTest::newRow("grey, neutrals") << sc << selectiveClasses({{"cyan7", 100}}, true) << qRgb(128, 128, 128) << qRgb(1, 128, 128);
+        QTest::newRow("reds at opacity 50") << sc << selectiveClasses({{"cyan0", 100}}, false, 50) << qRgb(255, 0, 0) << qRgb(128, 0, 0);
+
+        const QString bc = QStringLiteral("BlendColor");
+        const QVariantMap multiply{{"blend", "multiply"}, {"color", 0xFFFF0000u}, {"alpha", 100}};
+        QTest::newRow("fill at 0") << bc << mapWith(multiply, "alpha", 0) << qRgba(60, 20, 90, 128) << qRgba(60, 20, 90, 128);
+        QTest::newRow("fill, unknown mode")
+            << bc << QVariantMap{{"blend", "nosuchmode"}, {"color", 0xFF0000FFu}, {"alpha", 100}} << qRgba(60, 20, 90, 128)
+            << qRgba(0, 0, 128, 128);
+        QTest::newRow("fill, multiply") << bc << multiply << qRgb(200, 100, 50) << qRgb(199, 0, 0);
+        // A half-transparent colour counts half.
+        QTest::newRow("fill, translucent colour")
+            << bc << QVariantMap{{"blend", "normal"}, {"color", 0x80FF0000u}, {"alpha", 100}} << qRgb(0, 0, 0)
+            << qRgb(127, 0, 0);
+
+        const QString bw = QStringLiteral("BWAdjust");
+        QTest::newRow("red") << bw << bwDefaultWeights() << qRgb(255, 0, 0) << qRgb(102, 102, 102);
+        QTest::newRow("yellow") << bw << bwDefaultWeights() << qRgb(255, 255, 0) << qRgb(153, 153, 153);
+        QTest::newRow("blue") << bw << bwDefaultWeights() << qRgb(0, 0, 255) << qRgb(51, 51, 51);
+        QTest::newRow("grey, default") << bw << bwDefaultWeights() << qRgb(90, 90, 90) << qRgb(90, 90, 90);
+        QTest::newRow("grey, all 300") << bw << bwWeights(300, 300, 300, 300, 300, 300) << qRgb(90, 90, 90) << qRgb(90, 90, 90);
+        QTest::newRow("grey, all -200") << bw << bwWeights(-200, -200, -200, -200, -200, -200) << qRgb(90, 90, 90)
+                                        << qRgb(90, 90, 90);
+        QTest::newRow("red 300") << bw << mapWith(bwDefaultWeights(), "red", 300) << qRgb(255, 0, 0) << qRgb(255, 255, 255);
+        QTest::newRow("red -200") << bw << mapWith(bwDefaultWeights(), "red", -200) << qRgb(255, 0, 0) << qRgb(0, 0, 0);
+        QTest::newRow("grey above alpha") << bw << mapWith(bwDefaultWeights(), "red", 300) << qRgba(128, 0, 0, 128)
+                                          << qRgba(128, 128, 128, 128);
+    }
+    void onePixel()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QVariantMap, band);
+        QFETCH(QRgb, source);
+        QFETCH(QRgb, expected);
+        const QImage out = runColorTool(kernel, colorToolPixel(source), band);
+        QCOMPARE(QString::number(at(out, 0, 0), 16), QString::number(expected, 16));
+    }
+
+    // A tinted grey keeps its luminosity; a translucent tint over a half-transparent
+    // pixel stays within the alpha.
+    void tintKeepsLuminosity()
+    {
+        QVariantMap band = bwDefaultWeights();
+        band.insert("tint", true);
+        band.insert("color", 0xFF483D2Eu);
+        const QRgb out = at(runColorTool("BWAdjust", colorToolPixel(qRgb(128, 128, 128)), band), 0, 0);
+        QVERIFY2(out != qRgb(128, 128, 128), qPrintable(QString::number(out, 16)));
+        QVERIFY(qAbs(0.3 * qRed(out) + 0.59 * qGreen(out) + 0.11 * qBlue(out) - 128) <= 1.0);
+        band.insert("color", 0x80483D2Eu);
+        const QRgb half = at(runColorTool("BWAdjust", colorToolPixel(qRgba(60, 60, 60, 128)), band), 0, 0);
+        QCOMPARE(qAlpha(half), 128);
+        QVERIFY(qRed(half) <= 128 && qGreen(half) <= 128 && qBlue(half) <= 128);
+    }
+
+    // A stored map of more classes than the kernel has room for reads the first ten.
+    void classesBeyondTheSlots()
+    {
+        const QImage src = randomPremultiplied(48, 24, 5);
+        QVariantMap changes;
+        for (int i = 0; i < 12; ++i)
+            changes.insert(QStringLiteral("yellow%1").arg(i), 40 - 7 * i);
+        QVariantMap twelve = selectiveClasses(changes, true);
+        twelve.insert("channel", 12);
+        QVariantMap ten = twelve;
+        ten.insert("channel", 10);
+        const QImage bounded = runColorTool("SelectiveColor", src, ten);
+        QCOMPARE(firstDifference(runColorTool("SelectiveColor", src, twelve), bounded), QString());
+        QVERIFY(firstDifference(bounded, src) != QString());
+    }
+};
+
+LV_TEST_CLASS(TstColorToolKernels)
+#include "tst_colortoolkernels.moc"
