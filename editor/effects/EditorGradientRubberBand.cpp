@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 namespace {
@@ -252,27 +253,33 @@ void EditorGradientRubberBand::setParameters(const QVariantMap &parameters)
     GradientShape shape;
     if (!readGradientShape(parameters, &shape, false))
         return;
-    mMode = shape.mode;
-    mInverted = shape.inverted;
     const QSizeF stored = shape.rect.size();
     const double k = qMin(mRect.width() / stored.width(), mRect.height() / stored.height());
+    const QPointF inner = shape.innerPoint * k;
+    const QPointF outer = shape.outerPoint * k;
+    const QPointF position = (shape.center + shape.rect.topLeft()) * k;
+    // A shape stored on a far smaller rectangle can scale beyond any number.
+    if (!std::isfinite(k) || !finiteShapePoint(inner) || !finiteShapePoint(outer) || !finiteShapePoint(position))
+        return;
+    mMode = shape.mode;
+    mInverted = shape.inverted;
     switch (mMode) {
     case Circular:
-        mCircularInner = shape.innerPoint * k;
-        mCircularOuter = shape.outerPoint * k;
+        mCircularInner = inner;
+        mCircularOuter = outer;
         break;
     case Linear:
-        mLinearInner = shape.innerPoint.x() * k;
-        mLinearOuter = shape.outerPoint.x() * k;
+        mLinearInner = inner.x();
+        mLinearOuter = outer.x();
         break;
     case Reflected:
-        mReflectedInner = shape.innerPoint.x() * k;
-        mReflectedOuter = shape.outerPoint.x() * k;
+        mReflectedInner = inner.x();
+        mReflectedOuter = outer.x();
         break;
     default:
         break;
     }
-    setPos((shape.center + shape.rect.topLeft()) * k);
+    setPos(position);
     setRotation(shape.angle);
 }
 
@@ -301,33 +308,52 @@ bool EditorGradientRubberBand::createBrush(const QVariantMap &parameters, const 
         inner *= f;
         outer *= f;
     }
+    // Scaling to the target can carry a stored shape beyond any number, or its
+    // outer boundary down to 0, and a boundary next to 0 makes ramp positions and
+    // the ellipse's aspect that are no numbers: no brush then.
+    auto finite = [](std::initializer_list<double> values) {
+        return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+    };
+    if (!finite({cx, cy, inner.x(), inner.y(), outer.x(), outer.y()}))
+        return false;
 
+    QBrush made;
     QTransform transform;
     if (shape.mode == Reflected) {
         const double ri = inner.x();
         const double ro = outer.x();
+        const double first = (ro - ri) / (2 * ro);
+        const double second = (ro + ri) / (2 * ro);
+        if (!(ro > 0) || !finite({first, second}))
+            return false;
         QLinearGradient gradient(0, -ro, 0, ro);
-        addShapeRamp(gradient, outside, 0, inside, (ro - ri) / (2 * ro));
-        addShapeRamp(gradient, inside, (ro + ri) / (2 * ro), outside, 1);
-        brush = QBrush(gradient);
+        addShapeRamp(gradient, outside, 0, inside, first);
+        addShapeRamp(gradient, inside, second, outside, 1);
+        made = QBrush(gradient);
     } else if (shape.mode == Linear) {
         const double ri = inner.x();
         const double ro = outer.x();
+        const double end = (ro - ri) / ro;
+        if (!(ro > 0) || !finite({end}))
+            return false;
         QLinearGradient gradient(0, -ro, 0, 0);
-        addShapeRamp(gradient, outside, 0, inside, (ro - ri) / ro);
-        brush = QBrush(gradient);
+        addShapeRamp(gradient, outside, 0, inside, end);
+        made = QBrush(gradient);
     } else {
         const double ri = inner.y();
         const double rx = outer.x();
         const double ry = outer.y();
+        if (!(rx > 0) || !(ry > 0) || !finite({ri / ry, rx / ry}))
+            return false;
         QRadialGradient gradient(QPointF(0, 0), ry, QPointF(0, 0));
         addShapeRamp(gradient, inside, ri / ry, outside, 1);
-        brush = QBrush(gradient);
+        made = QBrush(gradient);
         transform.scale(rx / ry, 1);
     }
     transform *= QTransform().rotate(shape.angle);
     transform *= QTransform::fromTranslate(cx, cy);
-    brush.setTransform(transform);
+    made.setTransform(transform);
+    brush = made;
     return true;
 }
 

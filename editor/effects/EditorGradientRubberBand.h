@@ -78,7 +78,8 @@ public:
     // corner at the origin). False, with brush untouched, for an empty map, an
     // unknown mode, a "rect" that is empty or not finite, a number that is not
     // finite (but for "angle", which then counts as 0), an outer distance or radius
-    // of 0 or less, or an empty target. Any thread.
+    // of 0 or less, an empty target, or values that scaling to the target carries
+    // beyond any number. Any thread.
     static bool createBrush(const QVariantMap &parameters, const QSizeF &size, QBrush &brush);
 
     double zoom() const;

@@ -323,6 +323,8 @@ private Q_SLOTS:
         QTest::newRow("inner NaN") << shapeMap(1, kBandNaN, 40.0);
         QTest::newRow("centre infinite") << shapeMap(1, 10.0, 40.0, QRectF(0, 0, 200, 100), QPointF(kBandInf, 3));
         QTest::newRow("radius NaN") << shapeMap(0, QPointF(5, 5), QPointF(40, kBandNaN));
+        QTest::newRow("scaled beyond any number")
+            << shapeMap(1, 10.0, 40.0, QRectF(0, 0, 1e-300, 1e-300), QPointF(1e10, 1e10));
     }
     void unusableMapsAreRefused()
     {
@@ -336,6 +338,16 @@ private Q_SLOTS:
         const QVariantMap defaults = f.band->parameters();
         f.band->setParameters(map);
         QCOMPARE(f.band->parameters(), defaults);
+    }
+
+    // An outer boundary that scaling to the target brings next to 0 gives ramp
+    // positions and an aspect that are no numbers: no brush.
+    void vanishingBoundaryMakesNoBrush()
+    {
+        QBrush brush(Qt::red);
+        QVERIFY(!Band::createBrush(shapeMap(0, QPointF(5, 5), QPointF(40, 1e-320)), QSizeF(64, 64), brush));
+        QVERIFY(!Band::createBrush(shapeMap(1, 10.0, 1e-320), QSizeF(64, 64), brush));
+        QCOMPARE(brush, QBrush(Qt::red));
     }
 
     // Mode 3 has no boundaries to carry; an angle that is no number counts as 0.
