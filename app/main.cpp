@@ -2,6 +2,7 @@
 #include "BatchModule.h"
 #include "EditorBasicMode.h"
 #include "EditorBrushMode.h"
+#include "EditorObjectMode.h"
 #include "EditorLayerRegistry.h"
 #include "EditorWidget.h"
 #include "ExifTagMapper.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     ViewerModule::registerModule();
     EditorWidget::registerTab();
     EditorBasicMode::registerModule();
+    EditorObjectMode::registerModule();
     EditorBrushMode::registerModule();
     BatchModule::registerModule();
     // The explorer's map, and the media previews of the viewer's loaders (from the

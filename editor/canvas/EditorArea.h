@@ -128,6 +128,9 @@ public:
     bool loadImageToObject(const QImage &image);
 
     bool isWaiting() const;
+    // While a project's objects are put on the layer: their additions are recorded
+    // as one snapshot afterwards, not one history entry each.
+    bool isLoadingObjects() const { return mLoadingObjects; }
     // Answers whether saving was blocked before.
     bool blockSave(bool block);
     // Applies pending strokes; true when closing needs the save question (the
@@ -289,6 +292,7 @@ private:
     bool mSourceDamaged = false;
     HistoryManager *mHistoryManager = nullptr;
     bool mReplaying = false;
+    bool mLoadingObjects = false;
     int mReplayTimeSum = 1;
     int mReplayElapsed = 0;
     int mReplayStepTime = 0;

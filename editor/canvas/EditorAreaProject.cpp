@@ -102,9 +102,14 @@ void EditorArea::loadProject(ProjectReader *reader)
                              historyProperties(), 0);
     }
     // Objects belong to an object layer only.
+    // Every object added would notify a change; the history holds no entry for them,
+    // and the image entries that follow name the one snapshot taken after them.
     if (mObjectLayer && content.objects.isValid()) {
+        mLoadingObjects = true;
         mObjectLayer->loadProject(content.objects);
         mObjectLayer->clearSelection();
+        mLoadingObjects = false;
+        mObjectLayer->saveState();
     }
     for (int i = 1; i < content.images.size(); ++i) {
         const QImage &state = content.images.at(i);

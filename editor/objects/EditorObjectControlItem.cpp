@@ -581,8 +581,12 @@ void EditorObjectControlItem::scaleTo(double factor)
 
 bool EditorObjectControlItem::keyEvent(QKeyEvent *event)
 {
+    if (!event)
+        return false;
+    if (mTouchMode != 0)
+        return mRubberBand->keyEvent(event);
     // Holding Alt while drawing switches the guides off; the key goes on.
-    if (mDrawingItem && event) {
+    if (mDrawingItem) {
         // The Alt key itself counts as held while it is down, whatever the platform
         // put into the event's modifiers.
         bool alt = event->modifiers() & Qt::AltModifier;
@@ -592,8 +596,7 @@ bool EditorObjectControlItem::keyEvent(QKeyEvent *event)
         mRubberBand->sizeGuide()->setGuideEnabled(snap);
         mRubberBand->alignGuide()->setGuideEnabled(snap);
     }
-    // The layer consumes no key: draw mode never does, and the selection frame has
-    // no key gestures.
+    // Draw mode consumes no key.
     return false;
 }
 
@@ -612,9 +615,10 @@ void EditorObjectControlItem::_sizeDrawingItem(const QPointF &extent)
 
 bool EditorObjectControlItem::mouseEvent(QGraphicsSceneMouseEvent *event)
 {
-    // Select mode passes the events on: the selection frame has no mouse gestures.
-    if (mTouchMode != 0 || !event)
+    if (!event)
         return false;
+    if (mTouchMode != 0)
+        return mRubberBand->mouseEvent(event);
     const QPointF p = event->scenePos();
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress:

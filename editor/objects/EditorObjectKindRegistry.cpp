@@ -62,6 +62,12 @@ EditorObjectKindRegistry::Constructor EditorObjectKindRegistry::setConstructor(
     return previous;
 }
 
+bool EditorObjectKindRegistry::hasConstructor(const QString &id)
+{
+    const Kind *kind = kindOfId(id);
+    return kind && objectKindConstructors().contains(kind->itemType);
+}
+
 EditorObjectItem *EditorObjectKindRegistry::create(const QVariantMap &entry, IMG::Holder *holder, int *type)
 {
     const Kind *kind = kindOfId(entry.value(QStringLiteral("objectType")).toString());

@@ -41,6 +41,8 @@ public:
     // Enters the constructor of a kind of the table (null removes it) and answers
     // the one it replaces; an id outside the table is ignored (answers null).
     static Constructor setConstructor(const QString &id, Constructor constructor);
+    // Whether the kind of an id has its constructor entered (its objects can be made).
+    static bool hasConstructor(const QString &id);
 
     // The object an entry map names, or null. type (may be null) receives the item
     // type of a known kind also when no object is made (no constructor, or no

@@ -4,6 +4,7 @@
 #include "EditorObjectAlignGuideItem.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
+#include "EditorObjectRubberBandItems.h"
 #include "EditorObjectSizeGuideItem.h"
 #include "GraphicsView.h"
 #include "HandleDrawer.h"
@@ -15,6 +16,9 @@
 
 namespace
 {
+
+// Side of the rotate and delete grips, in view pixels.
+constexpr int kGripSize = 20;
 
 // A copy of image turned about its centre by degrees (clockwise on screen), at the
 // source's device pixel ratio.
@@ -69,11 +73,29 @@ EditorObjectRubberBand::EditorObjectRubberBand(EditorObjectControlItem *layer)
     : QGraphicsObject(layer)
     , mLayer(layer)
     , mView(layer->graphicsView())
-    , mAlignGuide(new EditorObjectAlignGuideItem(layer, layer))
+    , mRotateHandle(new EditorObjectRubberBandHandleItem(
+          CoResource::themePath(QStringLiteral("handle_rotate.png")), kGripSize, kGripSize, this))
+    , mDeleteHandle(new EditorObjectRubberBandHandleItem(
+          CoResource::themePath(QStringLiteral("handle_x.png")), kGripSize, kGripSize, this))
+    , mMarqueeItem(new EditorObjectRubberBandSelectItem(layer))
+    , mAngleItem(new EditorObjectRubberBandAngleItem(this))
+    , mInnerHandles { new EditorObjectRubberBandItemHandleItem(0, layer),
+        new EditorObjectRubberBandItemHandleItem(1, layer) }
+    , mAnchorGuide(new EditorObjectRubberBandAnchorGuideItem(layer))
     , mSizeGuide(new EditorObjectSizeGuideItem(layer))
+    , mAlignGuide(new EditorObjectAlignGuideItem(layer, layer))
     , mHandleDrawer(new HandleDrawer(HandleDrawer::Small))
     , mPendingTimer(new QTimer(this))
 {
+    mMarqueeItem->hide();
+    mAngleItem->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    mAngleItem->hide();
+    for (EditorObjectRubberBandItemHandleItem *handle : mInnerHandles)
+        handle->hide();
+    mAnchorGuide->hide();
+    mSizeGuide->hide();
+    mAlignGuide->hide();
+
     mPendingTimer->setInterval(kPendingStateInterval);
     mPendingTimer->setSingleShot(true);
     connect(mPendingTimer, &QTimer::timeout, this, &EditorObjectRubberBand::notifyStateChange);
@@ -85,6 +107,11 @@ EditorObjectRubberBand::EditorObjectRubberBand(EditorObjectControlItem *layer)
 }
 
 EditorObjectRubberBand::~EditorObjectRubberBand() = default;
+
+EditorObjectRubberBandItemHandleItem *EditorObjectRubberBand::innerHandleItem(int id) const
+{
+    return id == 0 || id == 1 ? mInnerHandles[id] : nullptr;
+}
 
 int EditorObjectRubberBand::_radius() const
 {
@@ -172,6 +199,9 @@ void EditorObjectRubberBand::syncSelection()
 void EditorObjectRubberBand::updateRect()
 {
     if (!mInteractive || mSelection.isEmpty()) {
+        for (EditorObjectRubberBandItemHandleItem *handle : mInnerHandles)
+            handle->setItem(nullptr);
+        mAnchorGuide->setItem(nullptr, mLayer->imageRect());
         hide();
         return;
     }
@@ -181,6 +211,13 @@ void EditorObjectRubberBand::updateRect()
         mBandRect = item->rect();
         setPos(item->pos());
         setRotation(item->rotation());
+        updateCursors();
+        updateBoundingRect();
+        updateHandleItems();
+        mRotateHandle->setVisible(!item->isDiagonalShape());
+        for (EditorObjectRubberBandItemHandleItem *handle : mInnerHandles)
+            handle->setItem(item);
+        mAnchorGuide->setItem(item, mLayer->imageRect());
     } else {
         // Outline boxes in the layer's coordinates, which are the scene's.
         QRectF united;
@@ -193,10 +230,14 @@ void EditorObjectRubberBand::updateRect()
         setPos(centre);
         setRotation(0);
         mBandRect = united.translated(-centre);
+        updateCursors();
+        updateBoundingRect();
+        updateHandleItems();
+        mRotateHandle->show();
+        for (EditorObjectRubberBandItemHandleItem *handle : mInnerHandles)
+            handle->setItem(nullptr);
+        mAnchorGuide->setItem(nullptr, mLayer->imageRect());
     }
-    updateCursors();
-    updateBoundingRect();
-    updateHandleItems();
     show();
     update();
 }
@@ -209,13 +250,27 @@ void EditorObjectRubberBand::updateBoundingRect()
 
 void EditorObjectRubberBand::updateHandleItems()
 {
-    // The resize handles are painted at the zoom of each paint; the guides measure
-    // their snap distance and pens in screen pixels.
     const double z = zoom();
-    if (mAlignGuide->zoom() != z)
-        mAlignGuide->setZoom(z);
+    const QRectF r = mBandRect.normalized();
+    const double s = 1 / z;
+    const double d = (_radius() + 14) / z;
+    mRotateHandle->setScale(s);
+    mRotateHandle->setPos(r.x() + r.width() / 2, r.y() - d);
+    // A line's delete grip sits beside the end point further right.
+    QPointF corner(r.x() + r.width(), r.y());
+    if (mSelection.size() == 1 && mSelection.first()->isDiagonalShape()) {
+        const QRectF &b = mBandRect;
+        corner = b.width() >= 0 ? QPointF(b.x() + b.width(), b.y() + b.height()) : b.topLeft();
+    }
+    mDeleteHandle->setScale(s);
+    mDeleteHandle->setPos(corner.x() + d, corner.y());
+    for (EditorObjectRubberBandItemHandleItem *handle : mInnerHandles)
+        handle->setZoom(z);
+    mAnchorGuide->setZoom(z);
     if (mSizeGuide->zoom() != z)
         mSizeGuide->setZoom(z);
+    if (mAlignGuide->zoom() != z)
+        mAlignGuide->setZoom(z);
 }
 
 QRectF EditorObjectRubberBand::boundingRect() const
@@ -326,9 +381,18 @@ int EditorObjectRubberBand::findHandle(EditorObjectItem *item, const QPointF &p)
     return id;
 }
 
-int EditorObjectRubberBand::findExtraHandle(EditorObjectItem *, const QPointF &) const
+int EditorObjectRubberBand::findExtraHandle(EditorObjectItem *item, const QPointF &scenePos) const
 {
-    // The band has no grips outside its frame (rotate, delete, inner handles).
+    if (item) {
+        if (mInnerHandles[0]->inHandle(scenePos))
+            return InnerHandle0;
+        if (mInnerHandles[1]->inHandle(scenePos))
+            return InnerHandle1;
+    }
+    if (mRotateHandle->boundingRect().contains(mRotateHandle->mapFromScene(scenePos)))
+        return item && item->isDiagonalShape() ? NoHandle : RotateHandle;
+    if (mDeleteHandle->boundingRect().contains(mDeleteHandle->mapFromScene(scenePos)))
+        return DeleteHandle;
     return NoHandle;
 }
 

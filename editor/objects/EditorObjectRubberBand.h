@@ -15,9 +15,16 @@ class EditorObjectAlignGuideItem;
 class EditorObjectControlItem;
 class EditorObjectEventHandler;
 class EditorObjectItem;
+class EditorObjectRubberBandAnchorGuideItem;
+class EditorObjectRubberBandAngleItem;
+class EditorObjectRubberBandHandleItem;
+class EditorObjectRubberBandItemHandleItem;
+class EditorObjectRubberBandSelectItem;
 class EditorObjectSizeGuideItem;
 class GraphicsView;
 class HandleDrawer;
+class QGraphicsSceneMouseEvent;
+class QKeyEvent;
 class QTimer;
 
 // The selection frame of one object layer: the selected objects (always in the
@@ -30,7 +37,15 @@ class QTimer;
 // One object: the band takes the object's position, rotation and rectangle as
 // stored, so band coordinates are the object's. Several objects: rotation 0, the
 // origin at the centre of their union. Sizes on screen are view pixels divided by
-// the zoom. GUI thread only.
+// the zoom.
+//
+// The layer hands it the scene's mouse and key events in select mode: a press
+// selects (click, Shift adds, Control toggles, a marquee on empty space), a drag
+// moves, resizes or turns the pressed objects or moves an inner handle, a click
+// on the selected object steps down through the objects under it, the arrow keys
+// nudge by one view pixel. A gesture that changed the pressed object becomes one
+// state change at its release; nudges become one after a pause. An event handler
+// hears what the band consumed and gets what it did not. GUI thread only.
 class EditorObjectRubberBand : public QGraphicsObject
 {
     Q_OBJECT
@@ -66,6 +81,16 @@ public:
     // view's zoom by the band.
     EditorObjectAlignGuideItem *alignGuide() const { return mAlignGuide; }
     EditorObjectSizeGuideItem *sizeGuide() const { return mSizeGuide; }
+    // The decoration: rotate and delete grips (children of the band), the marquee,
+    // the inner handles and the anchor line (children of the layer) and the angle
+    // label shown while turning (a child of the band ignoring its transformations).
+    EditorObjectRubberBandHandleItem *rotateHandleItem() const { return mRotateHandle; }
+    EditorObjectRubberBandHandleItem *deleteHandleItem() const { return mDeleteHandle; }
+    EditorObjectRubberBandSelectItem *marqueeItem() const { return mMarqueeItem; }
+    EditorObjectRubberBandAngleItem *angleItem() const { return mAngleItem; }
+    // id 0 or 1; null otherwise.
+    EditorObjectRubberBandItemHandleItem *innerHandleItem(int id) const;
+    EditorObjectRubberBandAnchorGuideItem *anchorGuideItem() const { return mAnchorGuide; }
 
     void setEventHandler(EditorObjectEventHandler *handler) { mEventHandler = handler; }
     EditorObjectEventHandler *eventHandler() const { return mEventHandler; }
@@ -125,6 +150,17 @@ public:
     void startPendingStateChange();
     bool isStateChangePending() const;
 
+    // ---- events ----
+    // True when the band used the event (the results follow the gesture: a drag
+    // step that moves, resizes or turns answers false, and the handler is not told).
+    bool mouseEvent(QGraphicsSceneMouseEvent *event);
+    bool keyEvent(QKeyEvent *event);
+    // One drag step of handle to the pointer; false for handles that move nothing.
+    bool adjustRect(int handle, const QPointF &scenePos);
+    // A left-button gesture is under way.
+    bool isPressed() const { return mPressed; }
+    int activeHandle() const { return mActiveHandle; }
+
 public Q_SLOTS:
     void updateRect();
     void notifyStateChange();
@@ -144,11 +180,34 @@ private:
     // The handle drawer's radius in view pixels.
     int _radius() const;
     void _setViewCursor(const QCursor &cursor);
+    // The top-most visible object whose hit path holds the scene point, or null.
+    EditorObjectItem *_itemAt(const QPointF &scenePos) const;
+    // What lies under the pointer for the current selection (hover and right press).
+    int _selectionHandleAt(const QPointF &scenePos) const;
+    bool _forwardMouse(QGraphicsSceneMouseEvent *event);
+    void _tellMouse(QGraphicsSceneMouseEvent *event);
+    bool _mousePress(QGraphicsSceneMouseEvent *event);
+    bool _rightPress(QGraphicsSceneMouseEvent *event);
+    bool _mouseMove(QGraphicsSceneMouseEvent *event);
+    bool _mouseRelease(QGraphicsSceneMouseEvent *event);
+    bool _hover(QGraphicsSceneMouseEvent *event);
+    void _clickThrough(EditorObjectItem *item, const QPointF &scenePos);
+    // Emits stateChanged when the first selected object's full state differs from
+    // its state at the press.
+    void _commitGesture();
+    QPointF _bandPoint(const QPointF &scenePos) const;
+    double _pointerAngle(const QPointF &scenePos) const;
 
     EditorObjectControlItem *mLayer;
     QPointer<GraphicsView> mView;
-    EditorObjectAlignGuideItem *mAlignGuide;
+    EditorObjectRubberBandHandleItem *mRotateHandle;
+    EditorObjectRubberBandHandleItem *mDeleteHandle;
+    EditorObjectRubberBandSelectItem *mMarqueeItem;
+    EditorObjectRubberBandAngleItem *mAngleItem;
+    EditorObjectRubberBandItemHandleItem *mInnerHandles[2];
+    EditorObjectRubberBandAnchorGuideItem *mAnchorGuide;
     EditorObjectSizeGuideItem *mSizeGuide;
+    EditorObjectAlignGuideItem *mAlignGuide;
     std::unique_ptr<HandleDrawer> mHandleDrawer;
     QTimer *mPendingTimer;
     QList<EditorObjectItem *> mSelection;
@@ -162,4 +221,19 @@ private:
     QMap<int, QCursor> mCustomCursors;
     QPixmap mResizeImage;
     int mCursorAngle = -1;
+
+    // ---- the gesture under way ----
+    bool mForwarding = false;
+    int mActiveHandle = NoHandle;
+    bool mPressed = false;
+    QPointF mPressPos;
+    QPoint mPressViewPos;
+    QPointF mBandPosAtPress;
+    bool mShiftAtPress = false;
+    bool mControlAtPress = false;
+    bool mBodyPress = false;
+    bool mMoved = false;
+    QRectF mMarqueeRect;
+    QList<EditorObjectItem *> mMarqueeItems;
+    QVariantMap mPressState;
 };

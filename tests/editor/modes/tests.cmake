@@ -65,3 +65,19 @@ target_link_libraries(lv_editor_brushmode_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/modes/brushmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_brushmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/brushes/BrushDoubles.h)
+
+# The object mode is tested with objects of the object tests' plain kind.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/objects)
+
+# The editor in its object mode on a real display: an object turned by its grip with
+# the angle read-out, one resized to a square with the size markers and one moved
+# level with another, each in the middle of a mouse drag, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_objectmode_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_objectmode_shot.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_objectmode_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot
+                                                             ${CMAKE_SOURCE_DIR}/tests/editor/objects)
+target_link_libraries(lv_editor_objectmode_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_objectmode_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/modes/objectmode_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_objectmode_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,0 +1,48 @@
+#include "EditorObjectDialogRegistry.h"
+
+namespace
+{
+
+struct ObjectDialogEntries {
+    EditorObjectDialogRegistry::DialogFactory dialog;
+    EditorObjectDialogRegistry::MergeAsker merge;
+    EditorObjectDialogRegistry::LayerFrameFactory layerFrame;
+};
+
+ObjectDialogEntries &objectDialogEntries()
+{
+    static ObjectDialogEntries entries;
+    return entries;
+}
+
+} // namespace
+
+void EditorObjectDialogRegistry::setDialogFactory(DialogFactory factory)
+{
+    objectDialogEntries().dialog = std::move(factory);
+}
+
+const EditorObjectDialogRegistry::DialogFactory &EditorObjectDialogRegistry::dialogFactory()
+{
+    return objectDialogEntries().dialog;
+}
+
+void EditorObjectDialogRegistry::setMergeAsker(MergeAsker asker)
+{
+    objectDialogEntries().merge = std::move(asker);
+}
+
+const EditorObjectDialogRegistry::MergeAsker &EditorObjectDialogRegistry::mergeAsker()
+{
+    return objectDialogEntries().merge;
+}
+
+void EditorObjectDialogRegistry::setLayerFrameFactory(LayerFrameFactory factory)
+{
+    objectDialogEntries().layerFrame = std::move(factory);
+}
+
+const EditorObjectDialogRegistry::LayerFrameFactory &EditorObjectDialogRegistry::layerFrameFactory()
+{
+    return objectDialogEntries().layerFrame;
+}
