@@ -568,6 +568,8 @@ void EditorObjectTextItem::updatePath()
     }
     mTextPath = text;
     mDecorationPath = barsOn ? decoration : QPainterPath();
+    mPieces.clear();
+    mPiecesMargin = -1;
     invalidateShadow();
 }
 
@@ -685,6 +687,91 @@ QBrush EditorObjectTextItem::_fillBrush(CoBrush &brush, const QTransform &correc
     return q;
 }
 
+// Qt's rasterizer slows down sharply on one outline of thousands of curves (its cell
+// pool overflows and the work is split into bands again and again): a paragraph took
+// ten times as long as its words one by one. Glyphs closer than the margin share a
+// piece, so pieces never meet, not even by their strokes or antialiased edges, and
+// painting them one at a time in Source mode paints what the whole path paints.
+const QVector<QPainterPath> &EditorObjectTextItem::_pieces(double margin) const
+{
+    if (margin == mPiecesMargin)
+        return mPieces;
+    mPiecesMargin = margin;
+    mPieces.clear();
+    QVector<QRectF> bounds;
+    QPainterPath contour;
+    auto place = [&](const QPainterPath &path) {
+        const QRectF b = path.boundingRect();
+        const QRectF reach = b.adjusted(-margin, -margin, margin, margin);
+        int into = -1;
+        for (int i = 0; i < mPieces.size(); ++i) {
+            if (!reach.intersects(bounds.at(i)))
+                continue;
+            if (into < 0) {
+                into = i;
+                continue;
+            }
+            // The contour joins two pieces: they become one.
+            mPieces[into].addPath(mPieces.at(i));
+            bounds[into] |= bounds.at(i);
+            mPieces.removeAt(i);
+            bounds.removeAt(i);
+            --i;
+        }
+        if (into < 0) {
+            mPieces.append(path);
+            bounds.append(b);
+        } else {
+            mPieces[into].addPath(path);
+            bounds[into] |= b;
+        }
+    };
+    for (int i = 0; i < mTextPath.elementCount(); ++i) {
+        const QPainterPath::Element e = mTextPath.elementAt(i);
+        if (e.isMoveTo()) {
+            if (contour.elementCount() > 1)
+                place(contour);
+            contour = QPainterPath();
+            contour.setFillRule(Qt::WindingFill);
+            contour.moveTo(e.x, e.y);
+        } else if (e.isLineTo()) {
+            contour.lineTo(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < mTextPath.elementCount()) {
+            contour.cubicTo(QPointF(e), QPointF(mTextPath.elementAt(i + 1)), QPointF(mTextPath.elementAt(i + 2)));
+            i += 2;
+        }
+    }
+    if (contour.elementCount() > 1)
+        place(contour);
+    return mPieces;
+}
+
+double EditorObjectTextItem::_pieceMargin(
+    const QPainter *painter, const QTransform &mapping, double strokeWidth) const
+{
+    // Two device pixels between pieces keep their antialiased edges apart; the margin
+    // is rounded up to a power of two so that zooming rarely cuts the text anew. 0
+    // when the mapping or the painter flattens everything: no pieces then.
+    const QTransform device = mapping * painter->transform();
+    const double scale = std::sqrt(std::abs(device.determinant()));
+    const double layoutScale = std::sqrt(std::abs(mapping.determinant()));
+    if (!(scale > 0) || !(layoutScale > 0) || !std::isfinite(scale) || !std::isfinite(layoutScale))
+        return 0;
+    const double wanted = 2 / scale + strokeWidth / layoutScale;
+    return std::exp2(std::ceil(std::log2(std::max(wanted, 1e-3))));
+}
+
+void EditorObjectTextItem::_drawText(QPainter *painter, const QTransform &mapping, double strokeWidth) const
+{
+    const double margin = _pieceMargin(painter, mapping, strokeWidth);
+    if (!(margin > 0)) {
+        painter->drawPath(mapping.map(mTextPath));
+        return;
+    }
+    for (const QPainterPath &piece : _pieces(margin))
+        painter->drawPath(mapping.map(piece));
+}
+
 void EditorObjectTextItem::onPaint(QPainter *painter, const QRectF &content, const QRectF &)
 {
     if (!_hasInk())
@@ -709,12 +796,11 @@ void EditorObjectTextItem::onPaint(QPainter *painter, const QRectF &content, con
             correction.scale(1 / sx, 1 / sy);
             painter->setBrush(_fillBrush(mTextBrush, correction));
         }
-        painter->drawPath(mTextPath);
+        _drawText(painter, QTransform(), 0);
         if (bars)
             painter->drawPath(mDecorationPath);
     } else {
         const QTransform m = _layoutMapping(content, checkKeepAspectRatio(), &sx, &sy);
-        const QPainterPath text = mapTextPath(m, mTextPath);
         const QPainterPath decoration = bars ? mapTextPath(m, mDecorationPath) : QPainterPath();
         const QRectF drawRect = m.mapRect(mDrawRect);
         QTransform centred;
@@ -723,7 +809,13 @@ void EditorObjectTextItem::onPaint(QPainter *painter, const QRectF &content, con
         QPen pen(_fillBrush(mOutlineBrush, centred), outlinePenWidth(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(text);
+        // While the user types or drags, the outline goes without antialiasing: its round
+        // joins cost most of a repaint. The smooth outline follows when fast mode ends.
+        const bool smooth = painter->testRenderHint(QPainter::Antialiasing);
+        if (fastMode())
+            painter->setRenderHint(QPainter::Antialiasing, false);
+        _drawText(painter, m, pen.widthF());
+        painter->setRenderHint(QPainter::Antialiasing, smooth);
         if (bars)
             painter->drawPath(decoration);
         if (!mOutlineOnly) {
@@ -732,7 +824,7 @@ void EditorObjectTextItem::onPaint(QPainter *painter, const QRectF &content, con
             painter->setPen(Qt::NoPen);
             painter->setBrush(mTextGradient.enabled() ? mTextGradient.createBrush(drawRect)
                                                       : _fillBrush(mTextBrush, centred));
-            painter->drawPath(text);
+            _drawText(painter, m, 0);
             if (bars)
                 painter->drawPath(decoration);
         }
@@ -763,30 +855,31 @@ void EditorObjectTextItem::onPaintShadow(QPainter *painter, const QRectF &rect)
     double sy;
     if (mOutlineEnabled) {
         const QTransform m = _layoutMapping(rect, checkKeepAspectRatio(), &sx, &sy);
-        const QPainterPath text = mapTextPath(m, mTextPath);
         const QPainterPath decoration = bars ? mapTextPath(m, mDecorationPath) : QPainterPath();
-        painter->setPen(QPen(color, extra + outlinePenWidth(), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double width = extra + outlinePenWidth();
+        painter->setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->setBrush(Qt::NoBrush);
-        painter->drawPath(text);
+        _drawText(painter, m, width);
         if (bars)
             painter->drawPath(decoration);
         if (!mOutlineOnly) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(color);
-            painter->drawPath(text);
+            _drawText(painter, m, 0);
             if (bars)
                 painter->drawPath(decoration);
         }
     } else {
         painter->setTransform(_layoutMapping(rect, false, &sx, &sy), true);
         if (shadowMode() == OuterShadow && extra > 0) {
-            painter->setPen(QPen(color, extra / std::max(sx, sy), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            const double width = extra / std::max(sx, sy);
+            painter->setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter->setBrush(Qt::NoBrush);
-            painter->drawPath(mTextPath);
+            _drawText(painter, QTransform(), width);
         }
         painter->setPen(Qt::NoPen);
         painter->setBrush(color);
-        painter->drawPath(mTextPath);
+        _drawText(painter, QTransform(), 0);
         if (bars)
             painter->drawPath(mDecorationPath);
     }

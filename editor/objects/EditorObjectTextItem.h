@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QStringList>
+#include <QVector>
 
 class QTimer;
 
@@ -152,6 +153,15 @@ private:
     // The layout-to-object mapping for the normalised rectangle; uniform by the
     // height when the outline is painted at the kept aspect ratio.
     QTransform _layoutMapping(const QRectF &rect, bool uniform, double *sx, double *sy) const;
+    // The text path in pieces of whole glyphs lying more than margin (layout units)
+    // apart, cached for the last margin.
+    const QVector<QPainterPath> &_pieces(double margin) const;
+    // Paints the text path with the painter's pen and brush, piece by piece, each
+    // mapped by mapping (layout to the painter's units); strokeWidth is the pen's
+    // width in the painter's units (0 for a fill).
+    void _drawText(QPainter *painter, const QTransform &mapping, double strokeWidth) const;
+    // The margin of _pieces for painting through mapping with a pen of strokeWidth.
+    double _pieceMargin(const QPainter *painter, const QTransform &mapping, double strokeWidth) const;
     // A fill's Qt brush with its opacity applied, placed by the correction transform.
     QBrush _fillBrush(CoBrush &brush, const QTransform &correction);
 
@@ -191,5 +201,7 @@ private:
     QPainterPath mTextPath;
     QPainterPath mDecorationPath;
     QRectF mDrawRect;
+    mutable QVector<QPainterPath> mPieces;
+    mutable double mPiecesMargin = -1;
     QTimer *mFastModeTimer = nullptr;
 };

@@ -407,6 +407,46 @@ private Q_SLOTS:
         QVERIFY2(outlined.first >= outlined.second + 80, qPrintable(QStringLiteral("%1 %2").arg(outlined.first).arg(outlined.second)));
     }
 
+    void paintsTheWholeTextAsOnePath_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("letterSpacing");
+        QTest::addColumn<int>("lineSpacing");
+        QTest::newRow("words") << "Hello brave new world" << 0 << 0;
+        QTest::newRow("letters overlapping") << "oooo%%WW" << -50 << 0;
+        QTest::newRow("lines overlapping") << "Top line\nBottom line\nlast" << 0 << -50;
+    }
+    void paintsTheWholeTextAsOnePath()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, letterSpacing);
+        QFETCH(int, lineSpacing);
+        std::unique_ptr<EditorObjectTextItem> item(newTextObject(text, 40));
+        item->setLetterSpacing(letterSpacing);
+        item->setLineSpacing(lineSpacing);
+        const QImage shot = renderTextObject(item.get());
+        // The layout box laid over the rectangle, the whole path filled at once.
+        const QRectF r = item->rect();
+        const QSizeF layout = item->layoutSize();
+        QImage expected(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter painter(&expected);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.translate(200, 100);
+        painter.translate(r.center());
+        painter.scale(r.width() / layout.width(), r.height() / layout.height());
+        painter.translate(-layout.width() / 2, -layout.height() / 2);
+        painter.fillPath(item->textPath(), Qt::white);
+        painter.end();
+        int worst = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                worst = std::max(worst, std::abs(qAlpha(shot.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+        }
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        QVERIFY(inkPixels(shot) > 500);
+    }
+
     void textWithoutInkPaintsNothing()
     {
         std::unique_ptr<EditorObjectTextItem> item(newTextObject(QString(QChar(0x200B))));
