@@ -1,6 +1,7 @@
 #include "FilterFilmWorker.h"
 
 #include "CoResource.h"
+#include "EditorPixelBrushRows.h"
 #include "Curve.h"
 #include "FilterLensFlareWorker.h"
 #include "FilterScaleWorker.h"
@@ -160,7 +161,7 @@ QImage FilterFilmWorker::readPicture(const QString &path)
     return picture.qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage FilterFilmWorker::processLightLeak(const QImage &image, const QVariantMap &parameters, int, int)
+QImage FilterFilmWorker::processLightLeak(const QImage &image, const QVariantMap &parameters, int progressStart, int)
 {
     const QImage source = prepareSourceImage(image);
     const QString path = parameters.value(kFilmPath).toString();
@@ -173,6 +174,8 @@ QImage FilterFilmWorker::processLightLeak(const QImage &image, const QVariantMap
     const QTransform transform = filmTransformOf(parameters);
     if (!transform.isIdentity())
         leak = leak.transformed(transform, Qt::FastTransformation);
+    if (leak.format() != QImage::Format_ARGB32_Premultiplied)
+        leak = leak.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (leak.isNull())
         return source.copy();
 
@@ -181,49 +184,68 @@ QImage FilterFilmWorker::processLightLeak(const QImage &image, const QVariantMap
     QImage destination(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (destination.isNull())
         return QImage();
-    destination.fill(0);
-    QPainter painter(&destination);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(0, 0, source);
-    painter.setCompositionMode(filmCompositionModeOf(parameters));
-    painter.setOpacity(filmOpacityOf(parameters) / 100.0);
+    const QPainter::CompositionMode mode = filmCompositionModeOf(parameters);
+    const double opacity = filmOpacityOf(parameters) / 100.0;
     const int scale = parameters.contains(QStringLiteral("scale"))
                           ? qBound(100, parameters.value(QStringLiteral("scale")).toInt(), 200)
                           : 100;
+    QTransform zoom;
     if (scale != 100) {
-        QTransform zoom;
         zoom.translate(w / 2.0, h / 2.0);
         zoom.scale(scale / 100.0, scale / 100.0);
         zoom.translate(-w / 2.0, -h / 2.0);
-        painter.setWorldTransform(zoom);
     }
     QRect target(0, 0, w, h);
     if (parameters.value(QStringLiteral("type")).toString() == QLatin1String("fill")) {
         const QSize covering = leak.size().scaled(w, h, Qt::KeepAspectRatioByExpanding);
         target = QRect((w - covering.width()) / 2, (h - covering.height()) / 2, covering.width(), covering.height());
     }
-    painter.drawImage(target, leak);
-    painter.end();
+
+    // The photo, then the leak over it, in row bands on the filter threads.
+    const int bpl = destination.bytesPerLine();
+    uchar *bits = destination.bits();
+    const uchar *from = source.constBits();
+    const auto rows = [&](int first, int last) {
+        std::memcpy(bits + qsizetype(first) * bpl, from + qsizetype(first) * source.bytesPerLine(),
+                    size_t(qsizetype(last - first) * bpl));
+        QImage band(bits + qsizetype(first) * bpl, w, last - first, bpl, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&band);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setCompositionMode(mode);
+        painter.setOpacity(opacity);
+        painter.setWorldTransform(zoom * QTransform::fromTranslate(0, -first));
+        painter.drawImage(target, leak);
+    };
+    PixelBrushRows::run(controller(), h, progressStart, progressStart, rows);
     return destination;
 }
 
 QImage FilterFilmWorker::processOverlay(const QImage &image, const QVariantMap &parameters, int progressStart,
                                         int progressEnd)
 {
-    QImage result = prepareSourceImage(image).copy();
+    const QImage source = prepareSourceImage(image);
+    QImage result;
+    if (!_blendOverlay(source, result, parameters, progressStart, progressEnd))
+        return source;
+    return result;
+}
+
+bool FilterFilmWorker::_blendOverlay(const QImage &source, QImage &destination, const QVariantMap &parameters,
+                                     int progressStart, int progressEnd)
+{
     QImage overlay = readPicture(parameters.value(kFilmPath).toString());
-    if (overlay.isNull() || result.isNull())
-        return result;
+    if (overlay.isNull() || source.isNull())
+        return false;
     const QTransform transform = filmTransformOf(parameters);
     if (!transform.isIdentity())
         overlay = overlay.transformed(transform, Qt::FastTransformation);
     if (overlay.isNull())
-        return result;
+        return false;
 
     // Cut about the centre to the photo's shape unless stretched.
     if (!parameters.value(QStringLiteral("stretch")).toBool()) {
         const double u = double(overlay.width()) / overlay.height();
-        const double v = double(result.width()) / result.height();
+        const double v = double(source.width()) / source.height();
         int mx = 0;
         int my = 0;
         if (u > v)
@@ -233,7 +255,7 @@ QImage FilterFilmWorker::processOverlay(const QImage &image, const QVariantMap &
         if (mx > 0 || my > 0) {
             const QRect inner = overlay.rect().adjusted(mx, my, -mx, -my);
             if (inner.isEmpty())
-                return result;
+                return false;
             overlay = overlay.copy(inner);
         }
     }
@@ -249,25 +271,30 @@ QImage FilterFilmWorker::processOverlay(const QImage &image, const QVariantMap &
         overlay = overlay.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     const int mid = int(progressStart + 0.5 * (progressEnd - progressStart));
-    if (overlay.size() != result.size()) {
+    if (overlay.size() != source.size()) {
         FilterScaleWorker scaler;
         scaler.setController(controller());
-        overlay = scaler.processImage(overlay, {{QStringLiteral("size"), result.size()}}, progressStart, mid);
+        overlay = scaler.processImage(overlay, {{QStringLiteral("size"), source.size()}}, progressStart, mid);
         scaler.setController(nullptr);
-        if (overlay.size() != result.size() || isAborted())
-            return result;
+        if (overlay.size() != source.size() || isAborted())
+            return false;
     }
 
+    // A new destination is written whole by the blend, so the photo is not copied first.
+    if (destination.isNull())
+        destination = QImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (destination.size() != source.size())
+        return false;
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("BlendImage");
-    req.setImages(result, result);
+    req.setImages(source, destination);
     runThreadWorkerY(&req,
                      {{QStringLiteral("blend"), parameters.value(QStringLiteral("blend")).toString()},
                       {QStringLiteral("alpha"), filmOpacityOf(parameters)},
                       {QStringLiteral("reverseorder"), parameters.value(QStringLiteral("reverseorder")).toBool()},
                       {QStringLiteral("image"), filmPointer(overlay.constBits())}},
                      true, mid, progressEnd);
-    return result;
+    return true;
 }
 
 QImage FilterFilmWorker::processDirt(const QImage &image, const QVariantMap &parameters, int progressStart,
@@ -296,8 +323,13 @@ QImage FilterFilmWorker::processDirt(const QImage &image, const QVariantMap &par
     dirt.insert(QStringLiteral("shift"), 0);
     dirt.insert(QStringLiteral("subtract"), false);
 
-    const QImage first = processOverlay(image, shadow, progressStart, mid);
-    return processOverlay(first, dirt, mid, progressEnd);
+    // The dirt pass blends onto the shadow pass's own result in place.
+    const QImage source = prepareSourceImage(image);
+    QImage result;
+    if (!_blendOverlay(source, result, shadow, progressStart, mid))
+        return source;
+    _blendOverlay(result, result, dirt, mid, progressEnd);
+    return result;
 }
 
 QImage FilterFilmWorker::processTexture(const QImage &image, const QVariantMap &parameters, int progressStart,

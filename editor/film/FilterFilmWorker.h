@@ -57,6 +57,11 @@ private:
                             int progressEnd);
     QImage processOverlay(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
     QImage processDirt(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
+    // Blends the overlay picture the parameters name over source into destination
+    // (made when null; source itself blends in place); false, destination
+    // untouched, when there is no picture.
+    bool _blendOverlay(const QImage &source, QImage &destination, const QVariantMap &parameters, int progressStart,
+                       int progressEnd);
     QImage processTexture(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
     QImage processLensflare(const QImage &source, const QVariantMap &parameters, int progressStart,
                             int progressEnd);
