@@ -30,7 +30,6 @@ const char *const kTexts[EditorPropertyBWAdjust::kWeights] = {
 } // namespace BWAdjustPanel
 } // namespace
 
-
 EditorPropertyBWAdjust::EditorPropertyBWAdjust(EditorArea *area)
     : EditorAdjustWidget(area)
     , mWorker(new FilterBWAdjustWorker)

@@ -19,7 +19,6 @@ const QColor kRed(255, 0, 0);
 } // namespace FillPanel
 } // namespace
 
-
 EditorPropertyFill::EditorPropertyFill(EditorArea *area)
     : EditorAdjustWidget(area)
 {

@@ -61,7 +61,6 @@ QString inkKey(int ink, int index)
 } // namespace SelectiveColorPanel
 } // namespace
 
-
 EditorPropertySelectiveColor::EditorPropertySelectiveColor(EditorArea *area)
     : EditorAdjustWidget(area)
 {

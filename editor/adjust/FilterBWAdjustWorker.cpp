@@ -31,7 +31,6 @@ const Level kLevels[] = {
 } // namespace BWAdjustLevels
 } // namespace
 
-
 FilterBWAdjustWorker::FilterBWAdjustWorker()
 {
     auto *preset = new FilterWorkerPreset;

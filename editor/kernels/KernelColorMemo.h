@@ -37,3 +37,33 @@ private:
     static constexpr int kSize = 1 << kBits;
     std::unique_ptr<uint64_t[]> mEntries;
 };
+
+// The same for a result of one byte (a grey) in half the room, so that more of it
+// stays in the cache: an entry holds the colour above its byte. Every entry starts
+// as black's, whose result the band gives when it makes the memo.
+class KernelGreyMemo
+{
+public:
+    explicit KernelGreyMemo(uint8_t black)
+        : mEntries(new uint32_t[kSize])
+    {
+        std::fill(mEntries.get(), mEntries.get() + kSize, uint32_t(black));
+    }
+
+    // The byte compute(rgb) for rgb (0x00RRGGBB), computed on a miss.
+    template <class Compute>
+    uint32_t get(uint32_t rgb, Compute compute)
+    {
+        uint32_t &entry = mEntries[(rgb * 0x9E3779B1u) >> (32 - kBits)];
+        if (entry >> 8 == rgb)
+            return entry & 255u;
+        const uint32_t out = compute(rgb) & 255u;
+        entry = rgb << 8 | out;
+        return out;
+    }
+
+private:
+    static constexpr int kBits = 16;
+    static constexpr int kSize = 1 << kBits;
+    std::unique_ptr<uint32_t[]> mEntries;
+};

@@ -54,34 +54,35 @@ int greyOf(const Settings &s, int R, int G, int B)
     const float w = at.weight;
     float K = float(V);
     if (at.sector >= 0) {
-        const float yg = float((0.299 * R + 0.587 * G) / 0.886);
-        const float cg = float((0.587 * G + 0.144 * B) / 0.731);
-        const float mg = float((0.299 * R + 0.144 * B) / 0.443);
+        // The two-colour grey of the sector alone.
+        const auto yg = [R, G] { return float((0.299 * R + 0.587 * G) / 0.886); };
+        const auto cg = [G, B] { return float((0.587 * G + 0.144 * B) / 0.731); };
+        const auto mg = [R, B] { return float((0.299 * R + 0.144 * B) / 0.443); };
         float first = 0.0f;
         float next = 0.0f;
         switch (at.sector) {
         case 0:
             first = float(R) * s.red * w;
-            next = yg * s.yellow;
+            next = yg() * s.yellow;
             break;
         case 1:
-            first = yg * s.yellow * w;
+            first = yg() * s.yellow * w;
             next = float(G) * s.green;
             break;
         case 2:
             first = float(G) * s.green * w;
-            next = cg * s.cyan;
+            next = cg() * s.cyan;
             break;
         case 3:
-            first = cg * s.cyan * w;
+            first = cg() * s.cyan * w;
             next = float(B) * s.blue;
             break;
         case 4:
             first = float(B) * s.blue * w;
-            next = mg * s.magenta;
+            next = mg() * s.magenta;
             break;
         default:
-            first = mg * s.magenta * w;
+            first = mg() * s.magenta * w;
             next = float(R) * s.red;
             break;
         }
@@ -101,17 +102,20 @@ void kernelBWAdjust(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     readSettings(band, set);
     const uint32_t color = band.value(QStringLiteral("color")).toUInt();
     const bool tint = band.value(QStringLiteral("tint")).toBool();
-    // An opaque tint colours a grey the same whatever the pixel's alpha, so the
-    // tinted colour is remembered with the grey.
-    const bool tintByColour = tint && color >> 24 == 255;
+    // An opaque tint colours a grey the same whatever the pixel's alpha: one
+    // table of the 256 tinted greys serves.
+    const bool tintByTable = tint && color >> 24 == 255;
+    uint32_t tinted[256];
+    for (uint32_t g = 0; g < 256; ++g) {
+        const uint32_t grey = 0xFF000000u | g * 0x010101u;
+        tinted[g] = (tintByTable ? ColorBlend::pixel(grey, color, ColorUtil::BlendColor, 100) : grey) & 0xFFFFFFu;
+    }
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     if (rows.first >= rows.last)
         return;
-    KernelColorMemo memo;
-    const auto compute = [&set, tintByColour, color](uint32_t rgb) {
-        const uint32_t g = uint32_t(greyOf(set, int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)));
-        const uint32_t grey = 0xFF000000u | g * 0x010101u;
-        return (tintByColour ? ColorBlend::pixel(grey, color, ColorUtil::BlendColor, 100) : grey) & 0xFFFFFFu;
+    KernelGreyMemo memo(uint8_t(greyOf(set, 0, 0, 0)));
+    const auto compute = [&set](uint32_t rgb) {
+        return uint32_t(greyOf(set, int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)));
     };
     const int width = req->srcWidth;
     for (int y = rows.first; y < rows.last; ++y) {
@@ -119,10 +123,10 @@ void kernelBWAdjust(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
         auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine);
         for (int x = 0; x < width; ++x) {
             const uint32_t a = src[x] >> 24;
-            uint32_t out = a << 24 | memo.get(src[x] & 0xFFFFFFu, compute);
-            if (tint && !tintByColour)
+            uint32_t out = a << 24 | tinted[memo.get(src[x] & 0xFFFFFFu, compute)];
+            if (tint && !tintByTable)
                 out = ColorBlend::pixel(out, color, ColorUtil::BlendColor, 100);
-            dst[x] = KernelBand::clampedPixel(out);
+            dst[x] = a == 255 ? out : KernelBand::clampedPixel(out);
         }
         runner->stepProgress();
     }
@@ -130,7 +134,6 @@ void kernelBWAdjust(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
 
 } // namespace BWAdjustBand
 } // namespace
-
 
 LV_FILTER_KERNEL("BWAdjust", BWAdjustBand::kernelBWAdjust, false,
                  FilterParamSpec()

@@ -53,7 +53,6 @@ void kernelBlendColor(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
 } // namespace BlendColorBand
 } // namespace
 
-
 LV_FILTER_KERNEL("BlendColor", BlendColorBand::kernelBlendColor, false,
                  FilterParamSpec()
                      .setBands(FilterParamSpec::Bands::Rows)

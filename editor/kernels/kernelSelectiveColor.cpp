@@ -248,5 +248,4 @@ FilterParamSpec selectiveColorSpec()
 } // namespace SelectiveColorBand
 } // namespace
 
-
 LV_FILTER_KERNEL("SelectiveColor", SelectiveColorBand::kernelSelectiveColor, false, SelectiveColorBand::selectiveColorSpec());
