@@ -485,6 +485,13 @@ void CoImageListWidget::setFilePath(const QString &path)
     ensureVisible();
 }
 
+void CoImageListWidget::clearSelection()
+{
+    d->list->hoverIndex = d->list->selectedIndex = -1;
+    d->list->clicked = false;
+    d->list->update();
+}
+
 int CoImageListWidget::indexOf(const QString &path) const
 {
     for (int i = 0; i < d->list->cells.size(); ++i)

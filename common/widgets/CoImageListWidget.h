@@ -118,7 +118,10 @@ public:
     QString selectedFilePath() const;
     QString filePath() const;
     QString fileDisplayName() const;
+    // Selects the entry with that path, else the first entry.
     void setFilePath(const QString &path);
+    // No entry selected: selectedFilePath() is empty until a click.
+    void clearSelection();
     int indexOf(const QString &path) const;
     void repaintIndex(int index);
     int offsetOfGroup(const QString &name) const;

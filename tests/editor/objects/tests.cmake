@@ -68,3 +68,19 @@ target_link_libraries(lv_editor_textobject_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_textobject_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/textobject_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_textobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The smart-object pictures once more on an X server, where the mesh renderer gets
+# an OpenGL context (offscreen it has none).
+lv_add_xvfb_test(NAME editor/objects/smartrender_gl SCREEN 1280x860
+                 ENVIRONMENT LV_SOURCE_DIR=${CMAKE_SOURCE_DIR} LV_BINARY_DIR=${CMAKE_BINARY_DIR}
+                 COMMAND $<TARGET_FILE:${LV_TEST_TARGET}> smartrender)
+
+# The smart-object list over the editor tab beside a teapot, a globe and a rainbow
+# rendered by their engines, on a real display per theme, into build/artifacts/.
+add_executable(lv_editor_smartlist_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_smartlist_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_smartlist_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_smartlist_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_smartlist_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/smartlist_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_smartlist_shot> ${CMAKE_BINARY_DIR}/artifacts)
