@@ -11,6 +11,7 @@
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
 #include "FilterEdgeWorker.h"
+#include "FilterFisheyeWorker.h"
 #include "FilterLeveltestWorker.h"
 #include "FilterNewsprintWorker.h"
 #include "FilterOpacityWorker.h"
@@ -37,6 +38,7 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterColorPencilWorker; }, true}, {[] { return new FilterNewsprintWorker; }, true},
     {[] { return new FilterCannyEdgeWorker; }, true},   {[] { return new FilterEdgeWorker; }, true},
     {[] { return new FilterOpacityWorker; }, true},     {[] { return new FilterLeveltestWorker; }, true},
+    {[] { return new FilterFisheyeWorker; }, true},
     {[] { return new FilterTransformWorker; }, false},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);

@@ -116,6 +116,25 @@ void EditorPropertySwirl::fillProperty(ActionProperty &property, bool)
     property.set(kPointParameters, pointSelectFrame()->parameters());
 }
 
+// ---- kaleidoscope ----
+
+EditorPropertyKaleidoscope::EditorPropertyKaleidoscope(EditorArea *area)
+    : EditorEffectWidget(area, "filter/kaleidoscope", false, new FilterSimpleWorker(QStringLiteral("Kaleidoscope")))
+    , mAmount(addSliderBox("amount", 0, 100, 50))
+    , mAngle(addSliderBox("angle", -180, 180, 0, 0))
+{
+    CoSliderBox::adjustGroupLayout({mAmount, mAngle});
+    addPointSelectFrame();
+    finishControls();
+}
+
+void EditorPropertyKaleidoscope::fillProperty(ActionProperty &property, bool)
+{
+    property.set(QStringLiteral("amount"), mAmount->value());
+    property.set(QStringLiteral("angle"), mAngle->value());
+    property.set(kPointParameters, pointSelectFrame()->parameters());
+}
+
 // ---- wave ----
 
 EditorPropertyWave::EditorPropertyWave(EditorArea *area)

@@ -92,6 +92,23 @@ private:
     QCheckBox *mReverse;
 };
 
+// "Kaleidoscope": the picture folded into mirrored wedges about the picked centre,
+// zoomed by "amount" and turned by "angle".
+class EditorPropertyKaleidoscope : public EditorEffectWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditorPropertyKaleidoscope(EditorArea *area);
+
+protected:
+    void fillProperty(ActionProperty &property, bool full) override;
+
+private:
+    CoSliderBox *mAmount;
+    CoSliderBox *mAngle;
+};
+
 // "Wave": ripples about the picked centre; the amplitude is stated for a picture
 // whose shorter side is 3264 pixels, so that the preview on a reduced copy
 // matches the applied photo.

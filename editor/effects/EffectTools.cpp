@@ -35,6 +35,8 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyGlassTile>(QStringLiteral("GlassTile"), QStringLiteral("filter/glasstile")),
     EditorPropertyFactory::add<EditorPropertyZoomBlur>(QStringLiteral("ZoomBlur"), QStringLiteral("filter/zoomblur")),
     EditorPropertyFactory::add<EditorPropertySwirl>(QStringLiteral("Swirl"), QStringLiteral("filter/swirl")),
+    EditorPropertyFactory::add<EditorPropertyKaleidoscope>(QStringLiteral("Kaleidoscope"),
+                                                           QStringLiteral("filter/kaleidoscope")),
     EditorPropertyFactory::add<EditorPropertyWave>(QStringLiteral("Wave"), QStringLiteral("filter/wave")),
     // The edge worker's area may be left out of a build; the tool then stays hidden.
     EditorPropertyFactory::add<EditorPropertyEdge>(QStringLiteral("Edge"), QStringLiteral("filter/edge"), QString(),

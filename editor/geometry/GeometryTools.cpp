@@ -1,6 +1,8 @@
 // The geometry tools of the editor, entered in the panel registry when the editor
 // library loads; an entered id makes its button appear in the basic mode's catalogue.
 #include "EditorPanelRegistry.h"
+#include "EditorPropertyFactory.h"
+#include "EditorPropertyFisheye.h"
 #include "EditorRotatePanel.h"
 #include "EditorStraightenPanel.h"
 #include "EditorStretchPanel.h"
@@ -24,6 +26,7 @@ bool addGeometryPanel(const QString &id)
     addGeometryPanel<EditorStraightenPanel>(QStringLiteral("Straighten")),
     addGeometryPanel<EditorStretchPanel>(QStringLiteral("Stretch")),
     addGeometryPanel<EditorTransformPanel>(QStringLiteral("Transform")),
+    EditorPropertyFactory::add<EditorPropertyFisheye>(QStringLiteral("Fisheye"), QStringLiteral("filter/fisheye")),
 };
 
 } // namespace

@@ -15,15 +15,19 @@
 #include "EditorPointSelectFrame.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyFisheye.h"
 #include "EditorSideFrame.h"
 #include "FilterEmbossingWorker.h"
+#include "FilterFisheyeWorker.h"
 #include "FilterKernelRegistry.h"
 #include "FilterWorkerRegistry.h"
+#include "GraphicsView.h"
 #include "HistoryManager.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QSignalSpy>
 #include <QMutex>
 #include <QThread>
 
@@ -128,6 +132,8 @@ EditorPropertyFactory::Constructor recordedConstructor(const QString &id, Probe 
         {"ZoomBlur", recordedMaker<EditorPropertyZoomBlur>},
         {"Swirl", recordedMaker<EditorPropertySwirl>},
         {"Wave", recordedMaker<EditorPropertyWave>},
+        {"Kaleidoscope", recordedMaker<EditorPropertyKaleidoscope>},
+        {"Fisheye", recordedMaker<EditorPropertyFisheye>},
         {"Edge", recordedMaker<EditorPropertyEdge>},
         {"Posterization", recordedMaker<EditorPropertyPosterization>},
     };
@@ -262,6 +268,12 @@ private Q_SLOTS:
                               << QVariantMap{{"wavelength", 100.0},
                                              {"amplitude", 50 * 80 / 3264.0},
                                              {"pointparameters", kMiddle}};
+        QTest::newRow("Kaleidoscope") << "Kaleidoscope" << false
+                                      << QVariantMap{{"amount", 50.0}, {"angle", 0.0}, {"pointparameters", kMiddle}};
+        QTest::newRow("Fisheye") << "Fisheye" << true
+                                 << QVariantMap{{"type", QStringLiteral("fisheye")},
+                                                {"amount", 50.0},
+                                                {"pointparameters", kMiddle}};
         QTest::newRow("Edge") << "Edge" << false << QVariantMap{{"type", 0}, {"amount", 50.0}};
         QTest::newRow("Posterization") << "Posterization" << false
                                        << QVariantMap{{"alpha", 100}, {"blend", QStringLiteral("hardmix")},
@@ -310,7 +322,7 @@ private Q_SLOTS:
             kept["mode"] = 1;
         }
         for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-            if (it.key() != QLatin1String("pointparameters") && it.key() != QLatin1String("blend"))
+            if (it.key() != QLatin1String("pointparameters") && it->userType() != QMetaType::QString)
                 QVERIFY2(e.lastRun().parameters.value(it.key()) != *it, qPrintable(it.key()));
 
         e.cancel();
@@ -349,7 +361,7 @@ private Q_SLOTS:
     void applyRunsAtFullSize_data()
     {
         QTest::addColumn<QString>("id");
-        for (const char *id : {"MotionBlur", "RadialBlur", "ZoomBlur", "Swirl", "Wave"})
+        for (const char *id : {"MotionBlur", "RadialBlur", "ZoomBlur", "Swirl", "Wave", "Fisheye"})
             QTest::newRow(id) << QString::fromLatin1(id);
     }
     void applyRunsAtFullSize()
@@ -376,6 +388,102 @@ private Q_SLOTS:
         QCOMPARE(typedDifference(full.parameters, expected), QString());
         QCOMPARE(e.undoCount(), steps + 1);
         QCOMPARE(qRed(e.area()->qImage().pixel(5, 5)), RecordingWorker::greyOf(2));
+    }
+
+    // The centre picked on the thumbnail reaches the next run, one run per change
+    // the picker reports; the fisheye's apply waits while the amount is 0.
+    void centreAndFisheyeApply_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("Kaleidoscope") << "Kaleidoscope";
+        QTest::newRow("Fisheye") << "Fisheye";
+    }
+    void centreAndFisheyeApply()
+    {
+        QFETCH(QString, id);
+        EffectEditor e(id, opaquePhoto(120, 80));
+        EditorEffectWidget *panel = e.open();
+        QVERIFY(panel);
+        QCOMPARE(e.runCount(), 1);
+        QVERIFY(panel->applyButton()->isEnabled());
+        EditorPointSelectFrame *picker = panel->pointSelectFrame();
+        QVERIFY(picker && picker->isReady());
+        QSignalSpy changed(picker, &EditorPointSelectFrame::changed);
+        QWidget *viewport = picker->view()->viewport();
+        const QPoint middle = viewport->rect().center();
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(middle.x() + viewport->width() / 4, middle.y()));
+        QVERIFY(changed.count() > 0);
+        QVERIFY(LvTest::waitFor([&] { return e.runCount() == 1 + changed.count(); }));
+        QTest::qWait(50);
+        QCOMPARE(e.runCount(), 1 + changed.count());
+        const QPointF centre = e.lastRun().parameters.value("pointparameters").toMap().value("centerpos").toPointF();
+        QVERIFY2(centre.x() > 0.6 && qAbs(centre.y() - 0.5) < 0.05, qPrintable(QString("%1 %2").arg(centre.x()).arg(centre.y())));
+
+        if (id == QLatin1String("Fisheye")) {
+            const int runs = e.runCount();
+            panel->sliderBoxes().first()->setValue(0);
+            QVERIFY(LvTest::waitFor([&] { return e.runCount() == runs + 1 && e.probe.shown->size() == runs + 1; }));
+            QCOMPARE(e.lastRun().parameters.value("amount"), QVariant(0.0));
+            QVERIFY(!panel->applyButton()->isEnabled());
+            panel->sliderBoxes().first()->setValue(-30);
+            QVERIFY(LvTest::waitFor([&] { return e.probe.shown->size() == runs + 2; }));
+            QVERIFY(panel->applyButton()->isEnabled());
+        }
+        // A new opening starts again from the middle.
+        e.cancel();
+        QCOMPARE(e.open(), panel);
+        QCOMPARE(e.lastRun().parameters.value("pointparameters").toMap(), kMiddle);
+        e.cancel();
+    }
+
+    // The fisheye worker hands every band the whole action and the band's rows, and
+    // clears its output first: with "border" a pixel the kernel leaves (the corner
+    // on the circle through the corners) is transparent even where an earlier
+    // result of that size lay in memory.
+    void fisheyeWorkerBandsAndBorder()
+    {
+        static QMutex mutex;
+        static QList<QVariantMap> fisheyeBands;
+        static FilterThreadWorker::WorkerFunction circle;
+        circle = FilterKernelRegistry::table().value("Circle");
+        FilterKernelRegistry::add(
+            "Circle",
+            [](FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner) {
+                {
+                    QMutexLocker lock(&mutex);
+                    fisheyeBands.append(band);
+                }
+                circle.function(req, band, runner);
+            },
+            false, circle.spec);
+        const QVariantMap action{{"type", QStringLiteral("fisheye")}, {"amount", 40.0}, {"pointparameters", kMiddle}};
+        FilterWorkerControllerHolder holder(2);
+        FilterFisheyeWorker worker;
+        const QImage one = WorkerHarness::process(holder, &worker, opaquePhoto(1, 1), action).image;
+        QCOMPARE(one.size(), QSize(1, 1));
+        QCOMPARE(one.format(), QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(qAlpha(one.pixel(0, 0)) > 0);
+        {
+            QMutexLocker lock(&mutex);
+            QVERIFY(!fisheyeBands.isEmpty());
+            QStringList keys = action.keys();
+            keys << "threadIndex" << "startY" << "endY";
+            keys.sort();
+            for (const QVariantMap &band : qAsConst(fisheyeBands)) {
+                QCOMPARE(band.keys(), keys);
+                QCOMPARE(band.value("amount"), QVariant(40.0));
+            }
+        }
+        const QImage photo = opaquePhoto(64, 48);
+        QVariantMap bordered = action;
+        bordered["border"] = 1;
+        for (const QVariantMap &parameters : {action, bordered}) {
+            const QImage out = WorkerHarness::process(holder, &worker, photo, parameters).image;
+            QCOMPARE(out.size(), photo.size());
+            QCOMPARE(out.pixel(0, 0) == 0u, parameters.contains("border"));
+            QVERIFY(qAlpha(out.pixel(32, 24)) == 255);
+        }
+        FilterKernelRegistry::add("Circle", circle.function, circle.openCl, circle.spec);
     }
 
     // A full-size panel applies its preview without another run; pressed before the

@@ -1,7 +1,8 @@
 // Opens the wave tool by its id in the editor tab's property box on a real display
 // (the test runs it under Xvfb), the way the editor's tool list does: the panel
 // with its centre picker over a thumbnail of the photo, beside the preview of the
-// ripples on the canvas. Then the glass tile tool with its three pattern tabs.
+// ripples on the canvas. Then the glass tile tool with its three pattern tabs, and
+// the kaleidoscope and fisheye tools, each with its picker beside its preview.
 // Saves one screenshot per tool and theme into the folder given as argument.
 #include "WidgetGallery.h"
 #include "EditorShotWindow.h"
@@ -24,7 +25,7 @@ int shootTheme(const QString &out, const QString &theme)
     EditorShotWindow editor(QSize(3000, 2000));
     EditorPropertyBox *box = editor.area->propertyBox();
     int failures = 0;
-    for (const char *id : {"Wave", "GlassTile"}) {
+    for (const char *id : {"Wave", "GlassTile", "Kaleidoscope", "Fisheye"}) {
         const QString tool = QString::fromLatin1(id);
         if (!EditorPropertyFactory::contains(tool)) {
             std::fprintf(stderr, "%s: no tool \"%s\" in the registry\n", kProgram, id);
@@ -41,9 +42,9 @@ int shootTheme(const QString &out, const QString &theme)
             ++failures;
         }
         EditorPointSelectFrame *picker = panel ? panel->pointSelectFrame() : nullptr;
-        if (tool == QLatin1String("Wave")
+        if (tool != QLatin1String("GlassTile")
             && (!picker || !picker->isReady() || picker->imageItem()->image().isNull() || !picker->isVisible())) {
-            std::fprintf(stderr, "%s: the wave tool shows no centre picker\n", kProgram);
+            std::fprintf(stderr, "%s: \"%s\" shows no centre picker\n", kProgram, id);
             ++failures;
         }
         if (!Gallery::shoot(&editor.window, out + QStringLiteral("/editor-%1-%2.png").arg(tool.toLower(), theme),
