@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the glyphs of the editor's basic mode (its bar, the tool catalogue and the
-quick menu) and of the decoration's shapes page as 16 x 16 SVG files into svg/themes/basic/<name>_ico.svg. Glyphs are
-black on transparent; the icon buttons tint them per state with the theme's colours.
+quick menu) and of the decoration's shapes and borders pages as 16 x 16 SVG files
+into svg/themes/basic/<name>_ico.svg. Glyphs are black on transparent; the icon
+buttons tint them per state with the theme's colours.
 
 Run from anywhere: python3 resources/generate_editor_icons.py
 """
@@ -40,6 +41,11 @@ def rect(x, y, w, h, fill=False, sw=W, rx=0):
         return f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{rx}" fill="#000000"/>'
     return (f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{rx}" fill="none" '
             f'stroke="#000000" stroke-width="{sw}"/>')
+
+
+def shade(body):
+    """A shape drawn faintly, as the shadow under a picture."""
+    return f'<g opacity="0.4">{body}</g>'
 
 
 def dots(points, r=0.9):
@@ -404,6 +410,40 @@ ICONS = {
     'editor_3dplane': ('A page with its corner curled.',
                        s('M2.5 1.5 H13.5 V8 C11 8 9 10 8.5 14.5 H2.5 Z') + s('M13.5 8 C11.6 9.6 10.8 11.6 8.5 14.5', 1.0)
                        + f('M13.5 8 C12.2 11 11 12.6 8.5 14.5 C11.8 14 13.6 11.6 13.5 8 Z')),
+    # ---- the decoration's borders page ----
+    'editor_border_round': ('A picture with rounded corners.', rect(2, 3, 12, 10, True, rx=3)),
+    'editor_border_roundshadow': ('A picture with rounded corners over its shadow.',
+                                  shade(rect(3.5, 4.5, 11, 9, True, rx=2.6)) + rect(1.5, 2.5, 11, 9, True, rx=2.6)),
+    'editor_border_shadow': ('A picture over its shadow.',
+                             shade(rect(3.5, 4.5, 11, 9, True)) + rect(1.5, 2.5, 11, 9, True)),
+    'editor_border_margin': ('A picture with room round it.',
+                             rect(1.5, 2.5, 13, 11, sw=1.0) + rect(4, 5, 8, 6, True)),
+    'editor_border_marginround': ('A picture with rounded corners and room round it.',
+                                  rect(1.5, 2.5, 13, 11, sw=1.0) + rect(4, 5, 8, 6, True, rx=1.8)),
+    'editor_border_roundstroke': ('A picture with rounded corners and a line round it.',
+                                  rect(2.5, 3.5, 11, 9, sw=2.0, rx=2.6) + rect(5, 6, 6, 4, True, rx=1)),
+    'editor_border_roundstrokeshadow': ('A picture with rounded corners and a line round it, over its shadow.',
+                                        shade(rect(3.5, 4.5, 11, 9, True, rx=2.6))
+                                        + rect(2, 3, 10, 8, sw=2.0, rx=2.4) + rect(4.5, 5.5, 5, 3, True, rx=0.8)),
+    'editor_border_strokeshadow': ('A picture with a line round it, over its shadow.',
+                                   shade(rect(3.5, 4.5, 11, 9, True)) + rect(2, 3, 10, 8, sw=2.0)
+                                   + rect(4.5, 5.5, 5, 3, True)),
+    'editor_border_circlestroke': ('A picture cut to a circle with a line round it.',
+                                   circle(8, 8, 5.6, w=2.0) + circle(8, 8, 2.8, True)),
+    'editor_border_circlestrokeshadow': ('A picture cut to a circle with a line round it, over its shadow.',
+                                         shade(circle(9.3, 9.3, 5.8, True)) + circle(7.3, 7.3, 5, w=2.0)
+                                         + circle(7.3, 7.3, 2.4, True)),
+    'editor_switch_pixel_percent': ('A per cent sign: sizes in per cent, or in pixels when off.',
+                                    circle(4.6, 4.6, 2) + circle(11.4, 11.4, 2) + s('M12.5 3.5 L3.5 12.5', 1.4)),
+    'editor_sync': ('Two links of a chain: the four sides move together.',
+                    s('M7 9 L9 7') + s('M6.2 7.4 L4.6 9 A2.3 2.3 0 0 0 7.9 12.3 L9.5 10.7')
+                    + s('M9.8 8.6 L11.4 7 A2.3 2.3 0 0 0 8.1 3.7 L6.5 5.3')),
+    'editor_border_roundtype': ('A corner cut off by a straight line.',
+                                s('M2.5 13.5 V7.5 L8.5 2.5 H13.5', 1.6)),
+    'editor_switch_circle': ('A circle in a square: a circle, or an ellipse when off.',
+                             rect(2, 2, 12, 12, sw=1.0) + circle(8, 8, 4.2, w=1.5)),
+    'common_merge': ('Two layers pressed into one.',
+                     s('M3 3.5 H13 M3 6.5 H13', 1.2) + s('M8 8 V13.5 M5.5 11 L8 13.5 L10.5 11', 1.4)),
 }
 
 
