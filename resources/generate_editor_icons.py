@@ -381,6 +381,14 @@ ICONS = {
     'editor_brush_bucket': ('A pipette picking a colour.',
                             s('M9.5 6.5 L3 13 L2.5 13.5 M3 13 L3 11.5 L9.5 5') + f('M9 4 L12 1.8 C13 1 15 3 14.2 4 '
                                                                                      'L12 7 Z') + s('M8 3.5 L12.5 8', 1.3)),
+    # ---- the adjustment masks ----
+    'editor_mask_brush': ('A brush painting a soft patch.',
+                          s('M13.5 2.5 L9 7') + f('M8.8 5.8 L10.2 7.2 C10 9.2 8.4 10.6 5.5 10.6 C6.3 9.8 6.2 8.4 7 7.4 '
+                                                  'C7.5 6.6 8.1 6 8.8 5.8 Z')
+                          + s('M1.5 14 C3 11.5 5 12.5 7 13.5', 1.0, ' stroke-dasharray="1.5 1.2"')),
+    'editor_mask_fill': ('A square filled whole.', rect(2.5, 2.5, 11, 11) + rect(4.5, 4.5, 7, 7, True)),
+    'editor_mask_clear': ('An empty square with a cross.', rect(2.5, 2.5, 11, 11) + s('M5.5 5.5 L10.5 10.5 M10.5 5.5 '
+                                                                                        'L5.5 10.5', 1.1)),
     'editor_tools_back': ('An arrow back to the list.', s('M10 3 L5 8 L10 13', 1.6)),
     'editor_paintbrush': ('A flat brush painting a stroke.',
                           s('M14 2 L9.5 6.5') + rect(6.2, 6.2, 3.6, 3.6, True, rx=0.6)

@@ -12,6 +12,7 @@
 #include "EditorGridItem.h"
 #include "EditorImageItem.h"
 #include "EditorLayerRegistry.h"
+#include "EditorMaskItem.h"
 #include "EditorModeFrame.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
@@ -123,6 +124,10 @@ EditorArea::EditorArea(EditorWidget *widget)
 
 EditorArea::~EditorArea()
 {
+    // The mask item waits for a stroke still being drawn and hands the view's
+    // listener back before the scene goes.
+    delete mMaskItem;
+    mMaskItem = nullptr;
     // The view's listener is a mode frame, which goes before the view does.
     mGraphicsView->setEventListener(nullptr);
     if (mInfoDialog)

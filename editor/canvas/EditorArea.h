@@ -18,6 +18,7 @@ class EditorBrushLayer;
 class EditorDockFrame;
 class EditorGridItem;
 class EditorImageItem;
+class EditorMaskItem;
 class EditorObjectLayer;
 class EditorPropertyBox;
 class EditorSaveDialog;
@@ -76,6 +77,8 @@ public:
     // Null without the objects or the brushes area.
     EditorObjectLayer *objectControlItem() const { return mObjectLayer; }
     EditorBrushLayer *brushControlItem() const { return mBrushLayer; }
+    // The one adjustment mask item over the canvas, made hidden on first use.
+    EditorMaskItem *maskItem();
     EditorTopFrame *topFrame() const { return mTopFrame; }
     QFrame *workFrame() const { return mWorkFrame; }
     QFrame *optionFrame() const { return mOptionFrame; }
@@ -269,6 +272,8 @@ private:
     void _buildOverlays();
     void _placeOverlays(const QSize &viewSize);
     void _updateGrid(bool hasImage);
+    // The mask item over the displayed picture's rectangle.
+    void _updateMaskRect();
     void _restoreProperties(const QVariantMap &properties);
     void _commitPending();
     // A copy of the picture (format, metadata, dpi) with the flattened pixels; false,
@@ -324,6 +329,7 @@ private:
     QGraphicsItemGroup *mExtraItemGroup = nullptr;
     EditorObjectLayer *mObjectLayer = nullptr;
     EditorBrushLayer *mBrushLayer = nullptr;
+    EditorMaskItem *mMaskItem = nullptr;
     bool mDraftPreview = false;
     bool mGridEnabled = false;
     bool mTaskProgressEnabled = true;

@@ -10,6 +10,7 @@
 #include "EditorGridItem.h"
 #include "EditorImageItem.h"
 #include "EditorLayerRegistry.h"
+#include "EditorMaskItem.h"
 #include "EditorModeFrame.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
@@ -124,6 +125,25 @@ void EditorArea::_updateGrid(bool hasImage)
 {
     mGridItem->setRect(mImageItem->boundingRect());
     mGridItem->setVisible(mGridEnabled && hasImage);
+    _updateMaskRect();
+}
+
+void EditorArea::_updateMaskRect()
+{
+    if (mMaskItem)
+        mMaskItem->setRect(mImageItem->imageRect());
+}
+
+EditorMaskItem *EditorArea::maskItem()
+{
+    if (!mMaskItem) {
+        mMaskItem = new EditorMaskItem(mGraphicsView);
+        graphicsScene()->addItem(mMaskItem);
+        connect(mMaskItem, &EditorMaskItem::showWaitingRequested, this, [this] { showWaiting(false, 500); });
+        connect(mMaskItem, &EditorMaskItem::hideWaitingRequested, this, &EditorArea::hideWaiting);
+        _updateMaskRect();
+    }
+    return mMaskItem;
 }
 
 void EditorArea::updateImage(bool reset, int animation)
@@ -226,6 +246,7 @@ void EditorArea::imageItemSizeChanged(bool fit, bool withNavigation)
         updateNavigationVisibility();
     }
     mGridItem->setRect(mImageItem->boundingRect());
+    _updateMaskRect();
     mBottomFrame->updateInfo(QStringLiteral("size"), roundedSize(mImageItem->boundingRect()));
 }
 

@@ -327,6 +327,8 @@ class Hooks
 public:
     explicit Hooks(const WidgetOptions &options = WidgetOptions())
     {
+        // The mask area's own controls stand aside; withMask puts test ones in.
+        EditorMaskControl::setMaker(nullptr);
         EditorPropertyBox::setWidgetMaker([this, options](const QString &id, EditorArea *area) {
             ++makerCalls;
             return InvertWidget::maker(options, &widgets)(id, area);

@@ -81,3 +81,14 @@ target_link_libraries(lv_editor_objectmode_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_objectmode_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/modes/objectmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_objectmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# An adjustment mask on the canvas on a real display: the bloom tool's mask
+# controls in brush mode with a soft stroke in the mask view, and a linear shape,
+# per theme, into build/artifacts/.
+add_executable(lv_editor_mask_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_mask_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_mask_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_mask_shot PRIVATE lv_editor Qt5::Test)
+add_dependencies(lv_editor_mask_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/modes/mask_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_mask_shot> ${CMAKE_BINARY_DIR}/artifacts)
