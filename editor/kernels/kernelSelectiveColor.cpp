@@ -40,7 +40,7 @@ struct Settings
 Settings readSettings(const QVariantMap &band)
 {
     Settings s;
-    // The spec bounds "channel" to the ten slots.
+    // A stored map may count more classes than there are slots; only the ten are read.
     const int n = qBound(0, band.value(QStringLiteral("channel")).toInt(), kSlots);
     for (int i = 0; i < n; ++i) {
         const QString index = QString::number(i);
