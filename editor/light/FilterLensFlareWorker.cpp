@@ -7,6 +7,7 @@
 #include "FilterWorkerRegistry.h"
 #include "IMGImage.h"
 #include "EditorPixelBrushRows.h"
+#include "ImageUtil.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <QRegion>
 #include <QReadWriteLock>
 #include <QTransform>
+
+#include <cstring>
 
 namespace {
 
@@ -185,7 +188,11 @@ QImage FilterLensFlareWorker::drawLensFlare(const QImage &image, const QString &
     const unsigned int tintColor = params.value(QStringLiteral("tintcolor")).toUInt();
     const QVariantMap values = params.value(QStringLiteral("controlparameters")).toMap();
 
-    QImage result = image.copy();
+    // The photo is copied into the result band by band on the filter threads as
+    // the first instances are laid down, into memory that lies in huge pages: a
+    // fresh photo-sized result faulted in 4 KiB at a time costs more than the flare.
+    const QImage *uncopied = image.depth() == 32 ? &image : nullptr;
+    QImage result = uncopied ? ImageUtil::newImage(image.size(), image.format()) : image.copy();
     if (result.isNull())
         return result;
     const QVariantList objects = description.value(QStringLiteral("objects")).toList();
@@ -302,7 +309,7 @@ QImage FilterLensFlareWorker::drawLensFlare(const QImage &image, const QString &
             }
             // Laid down early when the kept images grow large, in order.
             if (plan.bytes > kLensflarePlanBytes)
-                _composite(result, plan, int(progress));
+                _composite(result, uncopied, plan, int(progress));
             ov.index += 1;
         }
 
@@ -310,7 +317,7 @@ QImage FilterLensFlareWorker::drawLensFlare(const QImage &image, const QString &
         progress = progressStart + double(k) / n * (progressEnd - progressStart);
         progressChanged(int(progress));
     }
-    _composite(result, plan, int(progress));
+    _composite(result, uncopied, plan, int(progress));
     if (testing) {
         QPainter painter(&result);
         drawTestLog(painter, testLog, int(renderTimer.elapsed()));
@@ -318,13 +325,27 @@ QImage FilterLensFlareWorker::drawLensFlare(const QImage &image, const QString &
     return result;
 }
 
-void FilterLensFlareWorker::_composite(QImage &result, LensflareDrawPlan &plan, int progress)
+void FilterLensFlareWorker::_composite(QImage &result, const QImage *&uncopied, LensflareDrawPlan &plan,
+                                       int progress)
 {
-    if (plan.ops.isEmpty())
+    if (plan.ops.isEmpty() && !uncopied)
         return;
     uchar *bits = result.bits();
     const int bpl = result.bytesPerLine();
     const auto rows = [&](int first, int last) {
+        if (uncopied) {
+            const int from = uncopied->bytesPerLine();
+            const size_t row = size_t(result.width()) * 4;
+            if (from == bpl) {
+                std::memcpy(bits + qsizetype(first) * bpl, uncopied->constBits() + qsizetype(first) * from,
+                            size_t(qsizetype(last - first) * bpl));
+            } else {
+                for (int y = first; y < last; ++y)
+                    std::memcpy(bits + qsizetype(y) * bpl, uncopied->constBits() + qsizetype(y) * from, row);
+            }
+        }
+        if (plan.ops.isEmpty())
+            return;
         QImage band(bits + qsizetype(first) * bpl, result.width(), last - first, bpl, result.format());
         const QRect bandRect(0, first, result.width(), last - first);
         QPainter painter(&band);
@@ -346,6 +367,7 @@ void FilterLensFlareWorker::_composite(QImage &result, LensflareDrawPlan &plan, 
         }
     };
     PixelBrushRows::run(controller(), result.height(), progress, progress, rows);
+    uncopied = nullptr;
     plan.ops.clear();
     plan.bytes = 0;
 }

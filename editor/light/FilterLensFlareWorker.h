@@ -72,7 +72,9 @@ public:
 private:
     void _dropRenderState();
     // Lays the planned instances onto result in row bands on the filter threads.
-    void _composite(QImage &result, LensflareDrawPlan &plan, int progress);
+    // While uncopied is given, each band first copies its rows of it; it is null
+    // afterwards.
+    void _composite(QImage &result, const QImage *&uncopied, LensflareDrawPlan &plan, int progress);
     void _blurResource(QImage &image, const QVariantMap &resourceParams, int progress);
     QImage _readElementPicture(const QString &file, const QString &root) const;
 

@@ -17,6 +17,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -251,6 +252,34 @@ private slots:
             "objects": [{"file": "$glow", "view": false}]})");
         QCOMPARE(worker.processImage(photo, lensflareParams(hidden), 0, 100), photo);
         QVERIFY(lensflareRendered().isEmpty());
+    }
+
+    // The photo comes through whatever its row padding or format, also when its rows
+    // are laid down on the filter threads: with nothing drawn the result is the
+    // photo, with a drawn element the pixels of a photo of tight rows.
+    void photoRowsAndFormats()
+    {
+        const QString hidden = description(QStringLiteral("hiddendot"), R"({"objects": [{"file": "dot.png", "view": false}]})");
+        const QString dot = description(QStringLiteral("onedot"), R"({"objects": [{"file": "dot.png", "scale": "3"}]})");
+        const QImage tight = lensflarePhoto(97, 61);
+        const int paddedLine = tight.width() * 4 + 40;
+        QVector<uchar> rows(paddedLine * tight.height(), 0x5a);
+        for (int y = 0; y < tight.height(); ++y)
+            std::memcpy(rows.data() + y * paddedLine, tight.constScanLine(y), size_t(tight.width()) * 4);
+        const QImage padded(rows.constData(), tight.width(), tight.height(), paddedLine, tight.format());
+        const QImage packed = tight.convertToFormat(QImage::Format_RGB888);
+        for (const QImage &photo : {tight, padded, packed}) {
+            FilterLensFlareWorker worker;
+            QCOMPARE(worker.processImage(photo, lensflareParams(hidden), 0, 100), photo);
+        }
+        FilterLensFlareWorker plain;
+        const QImage expected = plain.processImage(tight, lensflareParams(dot), 0, 100);
+        QVERIFY(expected != tight);
+        FilterLensFlareWorker fromPadded;
+        QCOMPARE(fromPadded.processImage(padded, lensflareParams(dot), 0, 100), expected);
+        FilterWorkerControllerHolder holder(3);
+        FilterLensFlareWorker banded;
+        QCOMPARE(WorkerHarness::process(holder, &banded, padded, lensflareParams(dot)).image, expected);
     }
 
     void progressSkipsHiddenElements()
