@@ -436,6 +436,37 @@ private Q_SLOTS:
         e.cancel();
     }
 
+    // A drag along either kaleidoscope slider runs nothing until the release, which
+    // runs once with the values where the drags ended.
+    void kaleidoscopeDragRunsOnRelease()
+    {
+        EffectEditor e(QStringLiteral("Kaleidoscope"), opaquePhoto(120, 80));
+        EditorEffectWidget *panel = e.open();
+        QVERIFY(panel);
+        const QList<CoSliderBox *> boxes = panel->sliderBoxes();
+        QCOMPARE(boxes.size(), 2);
+        for (CoSliderBox *box : boxes) {
+            const int runs = e.runCount();
+            const double before = box->value();
+            CoSlider *slider = box->sliderWidget();
+            const int y = slider->height() / 2;
+            QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 5, y));
+            for (double x : {0.3, 0.5, 0.8})
+                QTest::mouseMove(slider, QPoint(int(slider->width() * x), y));
+            QTest::qWait(50);
+            QCOMPARE(e.runCount(), runs);
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(int(slider->width() * 0.8), y));
+            QVERIFY(LvTest::waitFor([&] { return e.runCount() == runs + 1; }));
+            QTest::qWait(50);
+            QCOMPARE(e.runCount(), runs + 1);
+            QVERIFY(box->value() != before);
+        }
+        const QVariantMap sent = e.lastRun().parameters;
+        QCOMPARE(sent.value("amount"), QVariant(boxes.at(0)->value()));
+        QCOMPARE(sent.value("angle"), QVariant(boxes.at(1)->value()));
+        e.cancel();
+    }
+
     // The fisheye worker hands every band the whole action and the band's rows, and
     // clears its output first: with "border" a pixel the kernel leaves (the corner
     // on the circle through the corners) is transparent even where an earlier
