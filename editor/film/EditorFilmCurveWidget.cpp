@@ -10,12 +10,10 @@
 #include "FilterFilmWorker.h"
 #include "FilterProcessor.h"
 #include "HistogramFrame.h"
-#include "WidgetUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -55,27 +53,17 @@ QVariant filmCurvePointer(const void *pointer)
 } // namespace
 
 EditorFilmCurveWidget::EditorFilmCurveWidget(EditorFilmPanel *panel, bool duotone, QWidget *parent)
-    : EditorFilmWidget(panel, parent)
-    , mList(new CoImageListWidget(this))
+    : EditorFilmListWidget(panel, parent)
     , mHistogramFrame(new HistogramFrame(this))
     , mStrengthSlider(new CoSliderBox(CoSliderBox::Integer, this))
     , mDuotone(duotone)
     , mFilmWorker(new FilterFilmWorker)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(7);
-    layout->addWidget(mList, 1);
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(parameterLayoutMargin());
-    layout->addLayout(grid);
+    list()->setImageSize(QSize(100, 100));
+    list()->setNameOverlap(true);
+    list()->setItemDelegate(new EditorFilmCurveItemDelegate);
 
-    mList->setImageSize(QSize(100, 100));
-    mList->setColumnCount(3);
-    mList->setNameVisible(true);
-    mList->setNameOverlap(true);
-    mList->setItemDelegate(new EditorFilmCurveItemDelegate);
-
+    QGridLayout *grid = parameterGrid();
     mHistogramFrame->setMinimizeEnabled(false);
     mHistogramFrame->setChannelSelectorEnabled(true);
     mHistogramFrame->setVisible(CoSettings::isTesting());
@@ -86,7 +74,6 @@ EditorFilmCurveWidget::EditorFilmCurveWidget(EditorFilmPanel *panel, bool duoton
     mStrengthSlider->setValue(100);
     grid->addWidget(mStrengthSlider, 1, 0);
 
-    connect(mList, &CoImageListWidget::fileSelected, this, &EditorFilmCurveWidget::onFileSelected);
     connect(mStrengthSlider, &CoSliderBox::valueChanged, this, &EditorFilmCurveWidget::onSliderChanged);
 }
 
@@ -109,16 +96,6 @@ QList<EditorFilmCurveInfo> EditorFilmCurveWidget::curves() const
     for (const EditorFilmCurveInfo &info : mCurves)
         out.append(info);
     return out;
-}
-
-bool EditorFilmCurveWidget::isClicked() const
-{
-    return mList->isClicked();
-}
-
-void EditorFilmCurveWidget::setClicked(bool clicked)
-{
-    mList->setClicked(clicked);
 }
 
 bool EditorFilmCurveWidget::canHandle(const ActionProperty &actionProperty) const
@@ -144,17 +121,7 @@ void EditorFilmCurveWidget::loadData()
         for (const EditorFilmCurveInfo &info : qAsConst(found))
             mCurves.append(info);
     }
-    // "none" keeps colour 0; each change of group takes the next colour.
-    QString group;
-    QColor color = titleBackgroundColor(0);
-    int changes = 0;
-    for (EditorFilmCurveInfo &info : mCurves) {
-        if (info.group != group) {
-            group = info.group;
-            color = titleBackgroundColor(++changes);
-        }
-        info.color = color;
-    }
+    colorByGroup(mCurves);
 }
 
 void EditorFilmCurveWidget::loadBasicCurves()
@@ -196,43 +163,31 @@ void EditorFilmCurveWidget::loadCurves(QList<EditorFilmCurveInfo> &curves, const
 
 void EditorFilmCurveWidget::onDataLoaded()
 {
-    QList<CoImageListItem> items;
-    for (EditorFilmCurveInfo &info : mCurves)
-        items.append(CoImageListItem(info.name, info.title, info.path, info.color, filmCurvePointer(&info)));
-    mList->setData({CoImageListGroup(QString(), items)});
+    showEntries(mCurves);
 }
 
 // ---- entering ----
 
-void EditorFilmCurveWidget::enter(const ActionProperty &actionProperty, bool resetSelection)
+void EditorFilmCurveWidget::restore(const ActionProperty &actionProperty)
 {
-    EditorFilmWidget::enter(actionProperty, resetSelection);
-    WidgetUtil::blockSignalsChildren(this, true);
-    if (resetSelection)
-        mList->setFilePath(QString());
-    if (!actionProperty.parameters().isEmpty()) {
-        // A curve that no longer exists selects "none".
-        const QString path = actionProperty.value(QStringLiteral("path")).toString();
-        const bool known =
-            std::any_of(mCurves.cbegin(), mCurves.cend(), [&](const EditorFilmCurveInfo &c) { return c.path == path; });
-        mList->setFilePath(known ? path : QString());
-        if (actionProperty.contains(QStringLiteral("strength"))) {
-            const double strength = actionProperty.value(QStringLiteral("strength")).toDouble();
-            mStrengthSlider->setValue(qBound(50.0, std::trunc(qBound(-1e6, strength * 100, 1e6)), 150.0));
-        }
+    if (actionProperty.contains(QStringLiteral("strength"))) {
+        const double strength = actionProperty.value(QStringLiteral("strength")).toDouble();
+        mStrengthSlider->setValue(qBound(50.0, std::trunc(qBound(-1e6, strength * 100, 1e6)), 150.0));
     }
-    mSelectedIndex = mList->selectedIndex();
-    WidgetUtil::blockSignalsChildren(this, false);
+}
+
+void EditorFilmCurveWidget::renderEntered()
+{
     runFilter(true);
 }
 
-void EditorFilmCurveWidget::onFileSelected(const QString &filePath, bool doubleClick)
+void EditorFilmCurveWidget::renderSelection()
 {
-    if (doubleClick) {
-        Q_EMIT accepted();
-        return;
-    }
-    mSelectedIndex = std::max(0, mList->indexOf(filePath));
+    runFilter(false);
+}
+
+void EditorFilmCurveWidget::renderTransform()
+{
     runFilter(false);
 }
 
@@ -292,7 +247,7 @@ void EditorFilmCurveWidget::runTask()
         return;
     }
     mThumbnailIndex = -1;
-    filterProcessor()->processImage(mFilmWorker, image(), _makeProperty(kCurvePreviewJob, mSelectedIndex, true), 0,
+    filterProcessor()->processImage(mFilmWorker, image(), _makeProperty(kCurvePreviewJob, previewIndex(), true), 0,
                                     0, 100);
 }
 
@@ -325,7 +280,7 @@ void EditorFilmCurveWidget::onProcessFinished(QImage image, ActionProperty actio
     }
     if (mThumbnailIndex >= 0 && mThumbnailIndex < mCurves.size()) {
         mCurves[mThumbnailIndex].thumbnail = image;
-        mList->repaintIndex(mThumbnailIndex);
+        list()->repaintIndex(mThumbnailIndex);
     }
     ++mThumbnailIndex;
     if (mThumbnailIndex < mCurves.size()) {
@@ -335,12 +290,12 @@ void EditorFilmCurveWidget::onProcessFinished(QImage image, ActionProperty actio
     }
     mThumbnailIndex = -1;
     filterProcessor()->processImage(mFilmWorker, EditorFilmWidget::image(),
-                                    _makeProperty(kCurvePreviewJob, mSelectedIndex, true), 0, 0, 100);
+                                    _makeProperty(kCurvePreviewJob, previewIndex(), true), 0, 0, 100);
 }
 
 ActionProperty EditorFilmCurveWidget::actionProperty()
 {
-    if (mList->selectedFilePath().isEmpty())
+    if (list()->selectedFilePath().isEmpty())
         return ActionProperty();
-    return _makeProperty(kCurvePreviewJob, mList->selectedIndex(), false);
+    return _makeProperty(kCurvePreviewJob, list()->selectedIndex(), false);
 }

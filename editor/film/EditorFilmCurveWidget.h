@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorFilmWidget.h"
+#include "EditorFilmListWidget.h"
 #include "Histogram.h"
 
 #include <QColor>
@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 
-class CoImageListWidget;
 class CoSliderBox;
 class FilterFilmWorker;
 class HistogramFrame;
@@ -37,7 +36,7 @@ struct EditorFilmCurveInfo
 // Every entering renders all thumbnails one after the other on the thumbnail image,
 // each as its own job, then the preview of the selected entry on the working
 // image; a strength change renders them all again, a click only the preview.
-class EditorFilmCurveWidget : public EditorFilmWidget
+class EditorFilmCurveWidget : public EditorFilmListWidget
 {
     Q_OBJECT
 
@@ -48,23 +47,19 @@ public:
     QString name() const override;
     ActionProperty actionProperty() override;
     bool canHandle(const ActionProperty &actionProperty) const override;
-    bool isClicked() const override;
-    void setClicked(bool clicked) override;
 
     bool isDuotone() const { return mDuotone; }
     // A copy of the entries, in display order.
     QList<EditorFilmCurveInfo> curves() const;
-    CoImageListWidget *list() const { return mList; }
     CoSliderBox *strengthSlider() const { return mStrengthSlider; }
     HistogramFrame *histogramFrame() const { return mHistogramFrame; }
-    int selectedIndex() const { return mSelectedIndex; }
+    int selectedIndex() const { return previewIndex(); }
     int thumbnailIndex() const { return mThumbnailIndex; }
 
     // The folder's curve files ("*.acv", not recursive), named "Group-Title.acv".
     static void loadCurves(QList<EditorFilmCurveInfo> &curves, const QString &folder, bool);
 
 public Q_SLOTS:
-    void enter(const ActionProperty &actionProperty, bool resetSelection) override;
     void loadData() override;
     void compareImage(bool on) override;
 
@@ -74,13 +69,16 @@ protected:
     // Asks for the thumbnails and the preview (true) or the preview only.
     void runFilter(bool thumbnails);
     void runTask() override;
+    void restore(const ActionProperty &actionProperty) override;
+    void renderEntered() override;
+    void renderSelection() override;
+    void renderTransform() override;
 
 protected Q_SLOTS:
     void onDataLoaded() override;
     void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
 
 private Q_SLOTS:
-    void onFileSelected(const QString &filePath, bool doubleClick);
     void onSliderChanged();
 
 private:
@@ -89,7 +87,6 @@ private:
 
     // Never copied, so that the pointers the list's items hold stay valid.
     QList<EditorFilmCurveInfo> mCurves;
-    CoImageListWidget *mList;
     Histogram mOriginalHistogram;
     Histogram mResultHistogram;
     HistogramFrame *mHistogramFrame;
@@ -100,6 +97,5 @@ private:
     int mRequestFlags = 0;
     int mPendingFlags = 0;
     int mThumbnailIndex = -1;
-    int mSelectedIndex = 0;
     FilterFilmWorker *mFilmWorker;
 };

@@ -1,7 +1,6 @@
 #include "EditorFilmLightLeakWidget.h"
 
 #include "BlendModeComboBox.h"
-#include "CoIconButton.h"
 #include "CoImageListWidget.h"
 #include "CoResource.h"
 #include "CoSettings.h"
@@ -19,7 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -32,62 +30,25 @@ constexpr int kLeakScaleDefault = 100;
 const QString kLeakThumbnailJob = QStringLiteral("Thumbnail");
 const QString kLeakPreviewJob = QStringLiteral("Film");
 
-struct LeakCommand
-{
-    const char *icon;
-    const char *command;
-};
-const LeakCommand kLeakCommands[] = {
-    {"common_fliph", "flipX"},
-    {"common_flipv", "flipY"},
-    {"common_rotate270", "rotate270"},
-    {"common_rotate90", "rotate90"},
-};
-
-QVariant leakPointer(const void *pointer)
-{
-    return QVariant::fromValue(const_cast<void *>(pointer));
-}
-
 [[maybe_unused]] const bool lightLeakTabRegistered = EditorFilmTabRegistry::add(
     {1, 0, false, {}, [](EditorFilmPanel *panel) { return new EditorFilmLightLeakWidget(panel); }});
 
 } // namespace
 
 EditorFilmLightLeakWidget::EditorFilmLightLeakWidget(EditorFilmPanel *panel, QWidget *parent)
-    : EditorFilmWidget(panel, parent)
-    , mList(new CoImageListWidget(this))
+    : EditorFilmListWidget(panel, parent)
     , mOpacitySlider(new CoSliderBox(CoSliderBox::Integer, this))
     , mScaleSlider(new CoSliderBox(CoSliderBox::Integer, this))
     , mCompositionModeBox(new CompositionModeComboBox(this))
     , mFilmWorker(new FilterFilmWorker)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(7);
-    layout->addWidget(mList, 1);
+    list()->setImageSize(QSize(100, 100));
+    list()->setNameOverlap(true);
+    list()->setItemDelegate(new EditorFilmLightLeakItemDelegate);
 
-    mList->setImageSize(QSize(100, 100));
-    mList->setColumnCount(3);
-    mList->setNameVisible(true);
-    mList->setNameOverlap(true);
-    mList->setItemDelegate(new EditorFilmLightLeakItemDelegate);
-
-    auto *grid = new QGridLayout;
-    grid->setContentsMargins(parameterLayoutMargin());
-    layout->addLayout(grid);
-
-    auto *commands = new QHBoxLayout;
-    commands->setContentsMargins(0, 0, 0, 0);
-    commands->addStretch(3);
-    for (const LeakCommand &command : kLeakCommands) {
-        auto *button = new CoIconButton(QString::fromLatin1(command.icon), this);
-        button->setProperty("_cmd", QString::fromLatin1(command.command));
-        button->setProperty("_style", QStringLiteral("minIcon"));
-        button->setObjectName(QString::fromLatin1(command.command));
-        connect(button, &CoIconButton::clicked, this, &EditorFilmLightLeakWidget::onCommandButtonClicked);
-        commands->addWidget(button, 2);
-    }
+    QGridLayout *grid = parameterGrid();
+    QHBoxLayout *commands = makeTransformRow();
+    commands->insertStretch(0, 3);
     commands->addStretch(3);
     grid->addLayout(commands, 0, 0, 1, 2);
 
@@ -115,7 +76,6 @@ EditorFilmLightLeakWidget::EditorFilmLightLeakWidget(EditorFilmPanel *panel, QWi
 
     CoSliderBox::adjustGroupLayout({mOpacitySlider, mScaleSlider});
 
-    connect(mList, &CoImageListWidget::fileSelected, this, &EditorFilmLightLeakWidget::onFileSelected);
     connect(mOpacitySlider, &CoSliderBox::valueChanged, this, &EditorFilmLightLeakWidget::onSliderChanged);
     connect(mScaleSlider, &CoSliderBox::valueChanged, this, &EditorFilmLightLeakWidget::onSliderChanged);
     connect(mCompositionModeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -148,16 +108,6 @@ bool EditorFilmLightLeakWidget::canHandle(const ActionProperty &actionProperty) 
     return actionProperty.value(QStringLiteral("mode")) == QVariant(QStringLiteral("LightLeak"));
 }
 
-bool EditorFilmLightLeakWidget::isClicked() const
-{
-    return mList->isClicked();
-}
-
-void EditorFilmLightLeakWidget::setClicked(bool clicked)
-{
-    mList->setClicked(clicked);
-}
-
 bool EditorFilmLightLeakWidget::isResetEnabled() const
 {
     return true;
@@ -168,7 +118,7 @@ void EditorFilmLightLeakWidget::reset()
     WidgetUtil::blockSignalsChildren(this, true);
     mOpacitySlider->setValue(kLeakOpacityDefault);
     mScaleSlider->setValue(kLeakScaleDefault);
-    mTransform.reset();
+    resetTransform();
     WidgetUtil::blockSignalsChildren(this, false);
     runFilter(true);
 }
@@ -209,52 +159,37 @@ void EditorFilmLightLeakWidget::loadData()
     none.type = QStringLiteral("stretch");
     mLightLeaks.prepend(none);
 
-    // "none" keeps colour 0; each change of group takes the next colour.
-    mLightLeaks[0].color = titleBackgroundColor(0);
-    QString group;
-    int index = 1;
-    for (int i = 1; i < mLightLeaks.size(); ++i) {
-        EditorFilmLightLeakInfo &info = mLightLeaks[i];
-        if (info.group != group) {
-            group = info.group;
-            ++index;
-        }
-        info.color = titleBackgroundColor(index);
-    }
+    colorByGroup(mLightLeaks);
 }
 
 void EditorFilmLightLeakWidget::onDataLoaded()
 {
-    QList<CoImageListItem> items;
-    for (EditorFilmLightLeakInfo &info : mLightLeaks)
-        items.append(CoImageListItem(info.name, info.title, info.path, info.color, leakPointer(&info)));
-    mList->setData({CoImageListGroup(QString(), items)});
+    showEntries(mLightLeaks);
 }
 
 // ---- entering and the controls ----
 
-void EditorFilmLightLeakWidget::enter(const ActionProperty &actionProperty, bool resetSelection)
+void EditorFilmLightLeakWidget::restore(const ActionProperty &actionProperty)
 {
-    EditorFilmWidget::enter(actionProperty, resetSelection);
-    WidgetUtil::blockSignalsChildren(this, true);
-    if (resetSelection)
-        mList->setFilePath(QString());
-    if (!actionProperty.parameters().isEmpty()) {
-        // A leak that no longer exists selects "none".
-        const QString path = actionProperty.value(QStringLiteral("path")).toString();
-        const bool known = !path.isEmpty()
-                           && std::any_of(mLightLeaks.cbegin(), mLightLeaks.cend(),
-                                          [&](const EditorFilmLightLeakInfo &l) { return l.path == path; });
-        mList->setFilePath(known ? path : QString());
-        if (actionProperty.contains(QStringLiteral("opacity")))
-            mOpacitySlider->setValue(qBound(20, actionProperty.value(QStringLiteral("opacity")).toInt(), 100));
-        if (actionProperty.contains(QStringLiteral("scale")))
-            mScaleSlider->setValue(qBound(100, actionProperty.value(QStringLiteral("scale")).toInt(), 200));
-    }
-    mSelectedIndex = std::max(0, mList->selectedIndex());
-    mTransformIndex = mSelectedIndex;
-    WidgetUtil::blockSignalsChildren(this, false);
+    if (actionProperty.contains(QStringLiteral("opacity")))
+        mOpacitySlider->setValue(qBound(20, actionProperty.value(QStringLiteral("opacity")).toInt(), 100));
+    if (actionProperty.contains(QStringLiteral("scale")))
+        mScaleSlider->setValue(qBound(100, actionProperty.value(QStringLiteral("scale")).toInt(), 200));
+}
+
+void EditorFilmLightLeakWidget::renderEntered()
+{
     runFilter(true);
+}
+
+void EditorFilmLightLeakWidget::renderSelection()
+{
+    runFilter(false);
+}
+
+void EditorFilmLightLeakWidget::renderTransform()
+{
+    runFilter(false);
 }
 
 void EditorFilmLightLeakWidget::onSliderChanged()
@@ -265,37 +200,6 @@ void EditorFilmLightLeakWidget::onSliderChanged()
 void EditorFilmLightLeakWidget::onCompositionModeChanged(int)
 {
     runFilter(true);
-}
-
-void EditorFilmLightLeakWidget::onCommandButtonClicked()
-{
-    const QString command = sender() ? sender()->property("_cmd").toString() : QString();
-    if (command == QLatin1String("flipX"))
-        mTransform.scale(-1, 1);
-    else if (command == QLatin1String("flipY"))
-        mTransform.scale(1, -1);
-    else if (command == QLatin1String("rotate270"))
-        mTransform.rotate(270);
-    else if (command == QLatin1String("rotate90"))
-        mTransform.rotate(90);
-    else
-        return;
-    runFilter(false);
-}
-
-void EditorFilmLightLeakWidget::onFileSelected(const QString &filePath, bool doubleClick)
-{
-    if (doubleClick) {
-        Q_EMIT accepted();
-        return;
-    }
-    mSelectedIndex = std::max(0, mList->indexOf(filePath));
-    // Another leak starts without the turns of the previous one.
-    if (mList->selectedIndex() != mTransformIndex) {
-        mTransformIndex = mList->selectedIndex();
-        mTransform.reset();
-    }
-    runFilter(false);
 }
 
 // ---- rendering ----
@@ -326,7 +230,7 @@ ActionProperty EditorFilmLightLeakWidget::_makeProperty(const QString &action, i
     property.setActionName(name() + QStringLiteral(" > ") + info.title);
     property.set(QStringLiteral("mode"), QStringLiteral("LightLeak"));
     property.set(QStringLiteral("title"), info.title);
-    property.set(QStringLiteral("transform"), withTransform ? mTransform : QTransform());
+    property.set(QStringLiteral("transform"), withTransform ? transform() : QTransform());
     if (withImage) {
         if (!info.imageLoaded) {
             info.imageLoaded = true;
@@ -355,7 +259,7 @@ void EditorFilmLightLeakWidget::_runPreview()
     mThumbnailIndex = -1;
     filterProcessor()->processImage(
         mFilmWorker, image(),
-        _makeProperty(kLeakPreviewJob, mSelectedIndex, mSelectedIndex == mTransformIndex, true), 0, 0, 100);
+        _makeProperty(kLeakPreviewJob, previewIndex(), previewsTransform(), true), 0, 0, 100);
 }
 
 void EditorFilmLightLeakWidget::runTask()
@@ -388,7 +292,7 @@ void EditorFilmLightLeakWidget::onProcessFinished(QImage image, ActionProperty a
     }
     if (mThumbnailIndex >= 0 && mThumbnailIndex < mLightLeaks.size()) {
         mLightLeaks[mThumbnailIndex].thumbnail = image;
-        mList->repaintIndex(mThumbnailIndex);
+        list()->repaintIndex(mThumbnailIndex);
     }
     if (mThumbnailIndex + 1 < mLightLeaks.size())
         _runThumbnail(mThumbnailIndex + 1);
@@ -398,7 +302,7 @@ void EditorFilmLightLeakWidget::onProcessFinished(QImage image, ActionProperty a
 
 ActionProperty EditorFilmLightLeakWidget::actionProperty()
 {
-    if (mList->selectedFilePath().isEmpty())
+    if (list()->selectedFilePath().isEmpty())
         return ActionProperty();
-    return _makeProperty(kLeakPreviewJob, mList->selectedIndex(), true, false);
+    return _makeProperty(kLeakPreviewJob, list()->selectedIndex(), true, false);
 }

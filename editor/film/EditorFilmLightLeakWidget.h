@@ -1,14 +1,12 @@
 #pragma once
 
-#include "EditorFilmWidget.h"
+#include "EditorFilmListWidget.h"
 
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QString>
-#include <QTransform>
 
-class CoImageListWidget;
 class CoSliderBox;
 class CompositionModeComboBox;
 class FilterFilmWorker;
@@ -43,7 +41,7 @@ struct EditorFilmLightLeakInfo
 // after the other on the thumbnail image, each as its own job, then the preview of
 // the chosen leak; a click or a turn renders the preview only. Requests made while
 // a pass runs are served once it has finished.
-class EditorFilmLightLeakWidget : public EditorFilmWidget
+class EditorFilmLightLeakWidget : public EditorFilmListWidget
 {
     Q_OBJECT
 
@@ -54,26 +52,21 @@ public:
     QString name() const override;
     ActionProperty actionProperty() override;
     bool canHandle(const ActionProperty &actionProperty) const override;
-    bool isClicked() const override;
-    void setClicked(bool clicked) override;
     bool isResetEnabled() const override;
     // Amount, scale and turns back to their defaults; the leak and blend mode stay.
     void reset() override;
 
     // A copy of the entries, in display order.
     QList<EditorFilmLightLeakInfo> lightLeaks() const;
-    CoImageListWidget *list() const { return mList; }
     CoSliderBox *opacitySlider() const { return mOpacitySlider; }
     CoSliderBox *scaleSlider() const { return mScaleSlider; }
     CompositionModeComboBox *compositionModeBox() const { return mCompositionModeBox; }
-    QTransform transform() const { return mTransform; }
-    int selectedIndex() const { return mSelectedIndex; }
+    int selectedIndex() const { return previewIndex(); }
 
     // The folder's leak pictures ("*.png", not recursive), in listing order.
     static void loadLightLeaks(QList<EditorFilmLightLeakInfo> &lightLeaks, const QString &folder);
 
 public Q_SLOTS:
-    void enter(const ActionProperty &actionProperty, bool resetSelection) override;
     void loadData() override;
 
 protected:
@@ -81,6 +74,10 @@ protected:
     // Asks for the thumbnails and the preview (true) or the preview only.
     void runFilter(bool thumbnails);
     void runTask() override;
+    void restore(const ActionProperty &actionProperty) override;
+    void renderEntered() override;
+    void renderSelection() override;
+    void renderTransform() override;
 
 protected Q_SLOTS:
     void onDataLoaded() override;
@@ -89,8 +86,6 @@ protected Q_SLOTS:
 private Q_SLOTS:
     void onSliderChanged();
     void onCompositionModeChanged(int index);
-    void onCommandButtonClicked();
-    void onFileSelected(const QString &filePath, bool doubleClick);
 
 private:
     void _request(int flags);
@@ -98,19 +93,14 @@ private:
     void _runThumbnail(int index);
     void _runPreview();
 
-    CoImageListWidget *mList;
     CoSliderBox *mOpacitySlider;
     CoSliderBox *mScaleSlider;
     CompositionModeComboBox *mCompositionModeBox;
     // Never copied, so that the pointers the list's items hold stay valid.
     QList<EditorFilmLightLeakInfo> mLightLeaks;
-    QTransform mTransform;
     // Bit 1: the selection or the turns changed; bit 2: the thumbnails are to be rendered again.
     int mRequestFlags = 0;
     int mPendingFlags = 0;
     int mThumbnailIndex = -1;
-    // The entry the turns belong to.
-    int mTransformIndex = 0;
-    int mSelectedIndex = 0;
     FilterFilmWorker *mFilmWorker;
 };

@@ -307,7 +307,7 @@ private Q_SLOTS:
         QVERIFY(h.panel->resetButton()->isHidden());
         // The buttons carry the row properties the style sheets select on.
         QVERIFY(h.panel->tabButton(0)->property("_first").toBool());
-        QVERIFY(h.panel->tabButton(1)->property("_last").toBool());
+        QVERIFY(h.panel->tabButton(h.panel->tabCount() - 1)->property("_last").toBool());
         QVERIFY(h.panel->tabButton(0)->property("_tab").toBool());
     }
 
