@@ -450,6 +450,15 @@ ICONS = {
                                 s('M2.5 13.5 V7.5 L8.5 2.5 H13.5', 1.6)),
     'editor_switch_circle': ('A circle in a square: a circle, or an ellipse when off.',
                              rect(2, 2, 12, 12, sw=1.0) + circle(8, 8, 4.2, w=1.5)),
+    # ---- the object style groups and the favourites list ----
+    'editor_favorite': ('A five-pointed star.',
+                        s('M8 2 L9.8 5.9 L14 6.3 L10.8 9.1 L11.8 13.3 L8 11.1 L4.2 13.3 L5.2 9.1 L2 6.3 '
+                          'L6.2 5.9 Z', 1.2)),
+    'editor_switch_text_outline': ('A letter T drawn as its outline only.',
+                                   s('M2.5 2.5 H13.5 V5.5 H9.5 V13.5 H6.5 V5.5 H2.5 Z', 1.1)),
+    'common_itemup': ('An arrow up: move the entry one place up.', s('M8 13 V3 M4 7 L8 3 L12 7', 1.5)),
+    'common_itemdn': ('An arrow down: move the entry one place down.', s('M8 3 V13 M4 9 L8 13 L12 9', 1.5)),
+    'common_add': ('A plus sign in a circle.', circle(8, 8, 6) + s('M8 5 V11 M5 8 H11', 1.4)),
     'common_merge': ('Two layers pressed into one.',
                      s('M3 3.5 H13 M3 6.5 H13', 1.2) + s('M8 8 V13.5 M5.5 11 L8 13.5 L10.5 11', 1.4)),
 }

@@ -7,6 +7,7 @@ struct ObjectDialogEntries {
     EditorObjectDialogRegistry::DialogFactory dialog;
     EditorObjectDialogRegistry::MergeAsker merge;
     EditorObjectDialogRegistry::LayerFrameFactory layerFrame;
+    EditorObjectDialogRegistry::DistortionRunner distortion;
 };
 
 ObjectDialogEntries &objectDialogEntries()
@@ -45,4 +46,19 @@ void EditorObjectDialogRegistry::setLayerFrameFactory(LayerFrameFactory factory)
 const EditorObjectDialogRegistry::LayerFrameFactory &EditorObjectDialogRegistry::layerFrameFactory()
 {
     return objectDialogEntries().layerFrame;
+}
+
+void EditorObjectDialogRegistry::setDistortionDialog(DistortionRunner runner)
+{
+    objectDialogEntries().distortion = std::move(runner);
+}
+
+const EditorObjectDialogRegistry::DistortionRunner &EditorObjectDialogRegistry::distortionDialog()
+{
+    return objectDialogEntries().distortion;
+}
+
+bool EditorObjectDialogRegistry::hasDistortionDialog()
+{
+    return bool(objectDialogEntries().distortion);
 }

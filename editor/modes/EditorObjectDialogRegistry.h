@@ -66,7 +66,8 @@ Q_SIGNALS:
 // without the dialog factory the insert buttons and the shape buttons (the mode can
 // still select, move, resize, turn and delete objects), without the layer frame
 // factory the layers button and panel. Without a merge asker a merge of objects
-// that reach beyond the picture changes nothing. GUI thread only.
+// that reach beyond the picture changes nothing; without the distortion runner the
+// object pages hide their distortion group. GUI thread only.
 class EditorObjectDialogRegistry
 {
 public:
@@ -77,6 +78,14 @@ public:
     using MergeAsker = std::function<bool(QWidget *parent, bool *expand)>;
     using LayerFrameFactory = std::function<EditorObjectLayerFrameBase *(EditorObjectControlItem *layer, QWidget *parent)>;
 
+    // Runs the modal distortion dialog of one object over the parent window and
+    // returns its QDialog result (1 when accepted). The three callbacks pass on the
+    // dialog's requests while it runs: enter fast mode, leave fast mode, turn the
+    // selection to an angle.
+    using DistortionRunner = std::function<int(EditorObjectItem *item, QWidget *parent,
+        const std::function<void()> &enterFastMode, const std::function<void()> &leaveFastMode,
+        const std::function<void(double angle)> &changeAngle)>;
+
     // A null function removes the entry. Each takes effect for modes made afterwards.
     static void setDialogFactory(DialogFactory factory);
     static const DialogFactory &dialogFactory();
@@ -84,4 +93,8 @@ public:
     static const MergeAsker &mergeAsker();
     static void setLayerFrameFactory(LayerFrameFactory factory);
     static const LayerFrameFactory &layerFrameFactory();
+    // Without a runner the object pages offer no distortion (its group stays hidden).
+    static void setDistortionDialog(DistortionRunner runner);
+    static const DistortionRunner &distortionDialog();
+    static bool hasDistortionDialog();
 };

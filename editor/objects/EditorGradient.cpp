@@ -31,6 +31,12 @@ const QString kGradientPolyColorGradientKey = QStringLiteral("polyColorGradient"
 const QString kGradientPolyOpacityGradientKey = QStringLiteral("polyOpacityGradient");
 const QString kGradientAngleKey = QStringLiteral("angle");
 
+// How a map keeps the straight course of a value whose curve was never set. An empty
+// or missing "duoCurve" has always meant the default curve, so the straight course
+// needs a text of its own; readers that do not know it take it as a path outside
+// the content, that is the default curve.
+const QString kGradientStraightCurve = QStringLiteral("straight");
+
 const QRgb kGradientDefaultDuoColor0 = qRgb(255, 0, 102);
 const QRgb kGradientDefaultDuoColor1 = qRgb(255, 153, 0);
 const QRgb kGradientDefaultMonoColor = qRgb(255, 255, 255);
@@ -202,7 +208,7 @@ QVariant EditorGradient::save() const
                                                                                  : QStringLiteral("duo"));
     map.insert(kGradientDuoColor0Key, uint(mDuoColor0.rgba()));
     map.insert(kGradientDuoColor1Key, uint(mDuoColor1.rgba()));
-    map.insert(kGradientDuoCurveKey, mDuoCurve);
+    map.insert(kGradientDuoCurveKey, mDuoCurve.isEmpty() ? kGradientStraightCurve : mDuoCurve);
     map.insert(kGradientMonoColorKey, uint(mMonoColor.rgba()));
     map.insert(kGradientMonoColorGradientKey, QVariant::fromValue(mMonoColorGradient));
     map.insert(kGradientMonoOpacityGradientKey, QVariant::fromValue(mMonoOpacityGradient));
@@ -227,7 +233,12 @@ void EditorGradient::restore(const QVariant &state)
     // The curve path comes from a project or the clipboard: only a curve of the
     // resource content is read, anything else is the default one.
     const QString curve = map.value(kGradientDuoCurveKey).toString();
-    setDuoCurve(CoResource::contentFile(curve, QStringLiteral(":/res")).isEmpty() ? QString() : curve);
+    if (curve == kGradientStraightCurve) {
+        mDuoCurve.clear();
+        std::memcpy(mCurveTable, Lut::mDefaultData, sizeof mCurveTable);
+    } else {
+        setDuoCurve(CoResource::contentFile(curve, QStringLiteral(":/res")).isEmpty() ? QString() : curve);
+    }
 
     if (map.contains(kGradientMonoColorGradientKey) && map.contains(kGradientMonoOpacityGradientKey))
         setMonoGradients(gradientOfVariant(map.value(kGradientMonoColorGradientKey)),

@@ -54,7 +54,9 @@ public:
 
     // The state map (a QVariantMap) with every key; restore() takes any variant that
     // converts to a map, a default for each key it lacks. A curve path that does not
-    // lie under the resource root reads as missing (the default curve).
+    // lie under the resource root reads as missing (the default curve). The straight
+    // course of a value whose curve was never set is kept as a text of its own and
+    // reads back straight, so a value paints the same after a round trip.
     QVariant save() const;
     void restore(const QVariant &state);
 

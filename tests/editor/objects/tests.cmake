@@ -84,3 +84,13 @@ target_link_libraries(lv_editor_smartlist_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_smartlist_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/smartlist_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_smartlist_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The style groups of the object pages with the gradient group on a duo fill, its
+# tone-curve grid open, then its favourites, on a real display per theme, into
+# build/artifacts/.
+add_executable(lv_editor_paramframe_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_paramframe_shot.cpp
+                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_link_libraries(lv_editor_paramframe_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_paramframe_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/paramframe_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_paramframe_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -375,16 +375,38 @@ private Q_SLOTS:
         fromJson.restore(JsonConverter::jsonStringToMap(json, nullptr));
         QVERIFY2(gradientSameState(fromJson.save().toMap(), saved, &difference), qPrintable(difference));
 
-        // A fresh value's second map differs only in the curve, which is then the default.
+    }
+
+    // A value whose curve was never set paints its straight course again after a
+    // round trip, through a map and through typed JSON; what stored maps say about
+    // the curve keeps its meaning (nothing or "" is the default curve).
+    void keepsTheStraightCourseThroughRoundTrips()
+    {
         EditorGradient fresh;
-        QVariantMap first = fresh.save().toMap();
-        EditorGradient again;
-        again.restore(first);
-        QVariantMap second = again.save().toMap();
-        QCOMPARE(second.value("duoCurve").toString(), CoResource::path(kGradientDefaultCurve));
-        first.remove("duoCurve");
-        second.remove("duoCurve");
-        QVERIFY2(gradientSameState(first, second, &difference), qPrintable(difference));
+        fresh.setEnabled(true);
+        const QGradientStops straight = gradientBrushStops(fresh);
+        const QVariantMap saved = fresh.save().toMap();
+        const QString json = JsonConverter::mapToJsonString(saved, true, nullptr);
+        for (const QVariantMap &map : { saved, JsonConverter::jsonStringToMap(json, nullptr) }) {
+            EditorGradient again;
+            again.restore(map);
+            QCOMPARE(gradientBrushStops(again), straight);
+            QVERIFY(again.duoCurve().isEmpty());
+            QString difference;
+            QVERIFY2(gradientSameState(again.save().toMap(), saved, &difference), qPrintable(difference));
+        }
+
+        for (const QVariant &stored : { QVariant(), QVariant(QString()) }) {
+            QVariantMap map = saved;
+            if (stored.isValid())
+                map["duoCurve"] = stored;
+            else
+                map.remove("duoCurve");
+            EditorGradient old;
+            old.restore(map);
+            QCOMPARE(old.duoCurve(), CoResource::path(kGradientDefaultCurve));
+            QCOMPARE(gradientBrushStops(old).first().second, QColor(255, 153, 0));
+        }
     }
 
     void travelsInVariants()
