@@ -3,25 +3,24 @@
 // package ("application/x-lumivandra-object") handed to pasteItemFromClipboard; 1 the
 // bytes as the typed JSON of the package's map, written into a package first, so
 // that the fuzzer reaches the entry itself; 2 the bytes as typed JSON whose "object"
-// value is a project object list for loadProject. The tests' plain kind stands in
-// for shapes; magnifiers ("glass") are the program's own, over a small picture in the
-// layer's holder, and texts ("text") are the program's own too. Whatever arrives, the
-// objects on the layer must have finite geometry, a magnifier's zoom and stroke must
-// lie in their ranges, a text's height and natural size must be finite, flattening must
-// give a bounded picture or none, and the list must read back to as many objects as
-// were written.
+// value is a project object list for loadProject. Shapes ("shape"), magnifiers
+// ("glass", over a small picture in the layer's holder) and texts ("text") are the
+// program's own. Whatever arrives, the objects on the layer must have finite geometry,
+// a magnifier's zoom and stroke must lie in their ranges, a text's height and natural
+// size must be finite, a shape's bounds and shadow lengths must be finite, flattening
+// must give a bounded picture or none, and the list must read back to as many objects
+// as were written.
 #include "FuzzSupport.h"
 
 #include "EditorObjectControlItem.h"
 #include "EditorObjectGlassItem.h"
-#include "EditorObjectKindRegistry.h"
+#include "EditorObjectShapeItem.h"
 #include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "IMGHolder.h"
 #include "JsonConverter.h"
 #include "ProjectWriter.h"
-#include "RectObjectItem.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -37,9 +36,6 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     // The layer needs a view, so a widget application; never destroyed (see FuzzSupport.h).
     static QApplication *app = new QApplication(*argc, *argv);
     (void)app;
-    EditorObjectKindRegistry::setConstructor(QStringLiteral("shape"), [](const QVariantMap &, IMG::Holder *) {
-        return new RectObjectItem(QColor(230, 90, 40), false, EditorObjectItem::ShapeItemType);
-    });
     return 0;
 }
 
@@ -108,6 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (glass->zoom() < EditorObjectGlassItem::kMinZoom || glass->zoom() > EditorObjectGlassItem::kMaxZoom
                 || glass->strokeWidth() < 0 || glass->strokeWidth() > EditorObjectGlassItem::kMaxStrokeWidth
                 || !std::isfinite(source.x()) || !std::isfinite(source.y()))
+                abort();
+        }
+        if (const auto *shape = qobject_cast<const EditorObjectShapeItem *>(item)) {
+            const QRectF b = shape->boundingRect();
+            if (!std::isfinite(b.width()) || !std::isfinite(b.height())
+                || !std::isfinite(shape->shadowLength(EditorObjectItem::OuterShadow))
+                || !std::isfinite(shape->shadowOffset(EditorObjectItem::DropShadow).x()))
                 abort();
         }
         if (const auto *text = qobject_cast<const EditorObjectTextItem *>(item)) {

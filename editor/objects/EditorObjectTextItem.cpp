@@ -2,6 +2,7 @@
 
 #include "CoFix.h"
 #include "CoResource.h"
+#include "EditorObjectFill.h"
 #include "EditorObjectKindRegistry.h"
 #include "UserSetTextPreview.h"
 
@@ -666,25 +667,7 @@ QTransform EditorObjectTextItem::_layoutMapping(const QRectF &rect, bool uniform
 
 QBrush EditorObjectTextItem::_fillBrush(CoBrush &brush, const QTransform &correction)
 {
-    const QRectF r = rect().normalized();
-    QBrush q = brush.qBrush(r.size(), referenceSize());
-    const int opacity = std::clamp(brush.opacity(), 0, 255);
-    if (q.style() == Qt::SolidPattern) {
-        QColor c = q.color();
-        c.setAlpha(opacity);
-        q.setColor(c);
-    } else if (opacity < 255 && !q.textureImage().isNull()) {
-        QImage tile = q.textureImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter fade(&tile);
-        fade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        fade.fillRect(tile.rect(), QColor(0, 0, 0, opacity));
-        fade.end();
-        const QTransform own = q.transform();
-        q = QBrush(tile);
-        q.setTransform(own);
-    }
-    q.setTransform(q.transform() * correction);
-    return q;
+    return EditorObjectFill::brush(brush, rect().normalized().size(), referenceSize(), correction);
 }
 
 // Qt's rasterizer slows down sharply on one outline of thousands of curves (its cell

@@ -94,3 +94,16 @@ target_link_libraries(lv_editor_paramframe_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_paramframe_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/paramframe_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_paramframe_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Shape objects of every type with outlines and shadows, arrows with several heads
+# and a bent line selected with its inner handles on the editor's photo, on a real
+# display per theme, into build/artifacts/. The fills gallery's figures are compiled
+# into the program.
+add_executable(lv_editor_shapeobject_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_shapeobject_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp
+                                          ${lv_gradientshapes_figures})
+target_include_directories(lv_editor_shapeobject_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_shapeobject_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_shapeobject_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/shapeobject_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_shapeobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
