@@ -10,10 +10,11 @@ QImage FilterFisheyeWorker::processImage(const QImage &image, const QVariantMap 
 {
     if (image.isNull())
         return QImage();
-    QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    // Cleared, so that pixels "Circle" leaves (with "border") are transparent; in
+    // memory handed out zeroed, which costs no clearing pass.
+    QImage result = ImageUtil::newTransparentImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
-    result.fill(Qt::transparent);
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Circle");
     req.setImages(image, result);
