@@ -135,6 +135,7 @@ EditorObjectParamFrame::EditorObjectParamFrame(QFrame *content, const QString &t
                                                QWidget *parent)
     : QFrame(parent)
 {
+    setObjectName(QStringLiteral("objectParamFrame"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -6,10 +6,12 @@
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CoScrollArea.h"
 #include "EditorGradientFavoritesPopup.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace EditorGradientFavoritesPopupPrivate;
@@ -217,6 +219,18 @@ private Q_SLOTS:
         f.popup->setDuoColor(first, Qt::white);
         QCOMPARE(f.list()->currentIndex(), selected);
         QCOMPARE(f.control(ListControlWidget::Add)->isEnabled(), canAdd);
+    }
+
+    void scrollsTheOpeningFavouriteIntoView()
+    {
+        favStore(kFavDuoKey, favGreys(10));
+        FavPopupFixture f(0);
+        QScrollBar *bar = f.popup->scrollArea()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        f.popup->setDuoColor(QColor(9, 9, 9), Qt::white);
+        QTRY_VERIFY(bar->value() > 0);
+        const QRect row = f.list()->rowRect(9).translated(0, -bar->value());
+        QVERIFY(f.popup->scrollArea()->viewport()->rect().contains(row));
     }
 
     void clicksPickRows()
