@@ -31,6 +31,8 @@ public:
     virtual ActionProperty makeProperty(bool useTransform, bool useSelectedPath) = 0;
 
     CoSliderBox *amountSlider() const { return mAmountSlider; }
+    // The list's painter, which loads the cells' pictures.
+    CoImageListFileItemDelegate *painter() const { return mPainter; }
     // Null in a tab that does not place its picture.
     QCheckBox *stretchBox() const { return mStretchBox; }
     // The resource folder (":/res/...") the list is read from.
@@ -58,8 +60,6 @@ protected:
     EditorFilmContentListWidget(EditorFilmPanel *panel, QWidget *parent, const QString &resourceFolder,
                                 const QString &action, const QString &mode,
                                 CoImageListFileItemDelegate *painter = nullptr);
-
-    CoImageListFileItemDelegate *painter() const { return mPainter; }
 
     // The list's entry title of a key.
     virtual QString displayName(const QString &key) const = 0;

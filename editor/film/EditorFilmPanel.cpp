@@ -85,7 +85,8 @@ EditorFilmPanel::EditorFilmPanel(int kind, QWidget *parent, const QMargins &marg
         const QString name = tab->name();
         if (portuguese && name.size() > kFilmPanelLongName)
             button->setProperty("_fontSize", QStringLiteral("small"));
-        button->setText(name);
+        // A tab's name is plain text; the button would take "&" for a mnemonic.
+        button->setText(QString(name).replace(QLatin1Char('&'), QLatin1String("&&")));
         button->setChecked(i == 0);
         buttonGrid->addWidget(button, row, column);
         mTabButtons->addButton(button, i);

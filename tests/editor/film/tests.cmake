@@ -25,3 +25,13 @@ target_include_directories(lv_editor_light_shot PRIVATE ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(lv_editor_light_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/film/light_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_light_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The film panel on its Overlays tab with an overlay hovered, and on its Dirt &
+# scratches tab with black dirt chosen, likewise.
+add_executable(lv_editor_filmtabs_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_filmtabs_shot.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_filmtabs_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                           ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_filmtabs_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/film/filmtabs_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_filmtabs_shot> ${CMAKE_BINARY_DIR}/artifacts)

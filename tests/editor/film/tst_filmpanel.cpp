@@ -20,6 +20,7 @@
 #include "GraphicsImageItem.h"
 #include "GraphicsView.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -365,6 +366,22 @@ private Q_SLOTS:
         QCOMPARE(view->zoom(), zoom);
         QCOMPARE(view->horizontalScrollBar()->value(), hs);
         QCOMPARE(view->verticalScrollBar()->value(), vs);
+    }
+
+    // A tab's name is shown as it is: an "&" in it (as in the English dirt tab's)
+    // is no mnemonic.
+    void tabNamesShownAsTheyAre()
+    {
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load(QStringLiteral("en"));
+        Host h(photo(QSize(40, 30)));
+        bool ampersand = false;
+        for (int i = 0; i < h.panel->tabCount(); ++i) {
+            ampersand = ampersand || h.panel->tab(i)->name().contains('&');
+            QVERIFY(QKeySequence::mnemonic(h.panel->tabButton(i)->text()).isEmpty());
+            QCOMPARE(h.panel->tabButton(i)->text().replace("&&", "&"), h.panel->tab(i)->name());
+        }
+        QVERIFY(ampersand);
     }
 
     // In Portuguese a tab name longer than 16 characters takes the small font.
