@@ -203,9 +203,28 @@ void EditorObjectItem::paintShadowImage(QPainter *painter)
         return;
     const double cw = mShadowCanvasWidth;
     const double ch = mShadowCanvasHeight;
-    painter->drawImage(
-        QRectF(n.x() - (cw - n.width()) / 2 + offset.x(), n.y() - (ch - n.height()) / 2 + offset.y(), cw, ch),
-        mShadowImage);
+    const QRectF target(n.x() - (cw - n.width()) / 2 + offset.x(), n.y() - (ch - n.height()) / 2 + offset.y(), cw, ch);
+    // Zoomed out on screen, a scaled, blended draw of the shadow costs more than the
+    // content: a copy at the screen's size, made once per zoom, is drawn unscaled.
+    const QTransform device = painter->deviceTransform();
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && device.m11() < 0.5 && device.m22() > 0
+        && device.m22() < 0.5) {
+        const QRectF onScreen = device.mapRect(target);
+        const QSize size(qRound(onScreen.width()), qRound(onScreen.height()));
+        if (size.width() <= 0 || size.height() <= 0)
+            return;
+        if (mShadowScaled.size() != size || mShadowScaledKey != mShadowImage.cacheKey()) {
+            mShadowScaled = mShadowImage.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            mShadowScaledKey = mShadowImage.cacheKey();
+        }
+        painter->save();
+        painter->resetTransform();
+        painter->drawImage(QPoint(qRound(onScreen.x()), qRound(onScreen.y())), mShadowScaled);
+        painter->restore();
+        return;
+    }
+    mShadowScaled = QImage();
+    painter->drawImage(target, mShadowImage);
 }
 
 // ---- fast mode and shadow ----

@@ -264,5 +264,8 @@ private:
     int mShadowCanvasWidth = -1;
     int mShadowCanvasHeight = -1;
     QImage mShadowImage;
+    // The shadow at the last zoomed-out screen size, and the image it was made from.
+    QImage mShadowScaled;
+    qint64 mShadowScaledKey = 0;
     EditorObjectDistortion mDistortion;
 };

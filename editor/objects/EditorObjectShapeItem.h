@@ -53,6 +53,9 @@ public:
         QRectF guideRect;
         QPainterPath outlinePath;
         QRectF outlineRect;
+        // The outline's stroke alone, which painting fills rather than stroking the
+        // path anew each time.
+        QPainterPath outlineStroke;
     };
 
     explicit EditorObjectShapeItem(const QString &shapeType, QGraphicsItem *parent = nullptr);

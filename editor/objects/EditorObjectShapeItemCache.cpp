@@ -79,6 +79,7 @@ void EditorObjectShapeItem::updatePathCache(PathCache *cache, const QRectF &rect
     cache->pathRect = path.boundingRect();
     cache->guideRect = guide.isEmpty() ? cache->pathRect : guide.boundingRect();
     cache->outlinePath = path;
+    cache->outlineStroke = QPainterPath();
     cache->outlineStrokeWidth = 0;
     if (mOutlineEnabled) {
         cache->outlineStrokeWidth = computeOutlineWidth(scale);
@@ -88,7 +89,8 @@ void EditorObjectShapeItem::updatePathCache(PathCache *cache, const QRectF &rect
             stroker.setJoinStyle(Qt::RoundJoin);
             stroker.setWidth(cache->outlineStrokeWidth);
             stroker.setMiterLimit(pen.miterLimit());
-            cache->outlinePath.addPath(stroker.createStroke(path));
+            cache->outlineStroke = stroker.createStroke(path);
+            cache->outlinePath.addPath(cache->outlineStroke);
             cache->outlinePath.setFillRule(Qt::WindingFill);
         }
     }

@@ -57,11 +57,10 @@ void EditorObjectShapeItem::onPaint(QPainter *painter, const QRectF &content, co
     const QSizeF ref = referenceSize();
 
     if (cache.outlineStrokeWidth > 0) {
-        QPen outline(EditorObjectFill::brush(mOutlineBrush, target, ref, placement), cache.outlineStrokeWidth,
-            Qt::SolidLine, mPen.capStyle(), Qt::RoundJoin);
-        painter->setPen(outline);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(cache.path);
+        // The outline pen's stroke of the path, kept in the cache.
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(EditorObjectFill::brush(mOutlineBrush, target, ref, placement));
+        painter->drawPath(cache.outlineStroke);
     }
 
     QBrush fill;
