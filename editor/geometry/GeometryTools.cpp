@@ -1,5 +1,6 @@
 // The geometry tools of the editor, entered in the panel registry when the editor
 // library loads; an entered id makes its button appear in the basic mode's catalogue.
+#include "EditorCutPanel.h"
 #include "EditorPanelRegistry.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyFisheye.h"
@@ -7,6 +8,7 @@
 #include "EditorStraightenPanel.h"
 #include "EditorStretchPanel.h"
 #include "EditorTransformPanel.h"
+#include "EditorWarpPanel.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ bool addGeometryPanel(const QString &id)
     addGeometryPanel<EditorStraightenPanel>(QStringLiteral("Straighten")),
     addGeometryPanel<EditorStretchPanel>(QStringLiteral("Stretch")),
     addGeometryPanel<EditorTransformPanel>(QStringLiteral("Transform")),
+    addGeometryPanel<EditorWarpPanel>(QStringLiteral("Warp")),
+    addGeometryPanel<EditorCutPanel>(QStringLiteral("Cut")),
     EditorPropertyFactory::add<EditorPropertyFisheye>(QStringLiteral("Fisheye"), QStringLiteral("filter/fisheye")),
 };
 

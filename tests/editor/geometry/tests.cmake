@@ -36,3 +36,24 @@ target_include_directories(lv_editor_transform_shot PRIVATE ${CMAKE_SOURCE_DIR}/
 target_link_libraries(lv_editor_transform_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/geometry/transform_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_transform_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The warp panel with the top edge bent and a corner pulled out over a photo in the
+# editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_warp_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_warp_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_warp_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                       ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_warp_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/geometry/warp_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_warp_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The scissor-cut panel with a torn paper edge chosen and the result beside the
+# band over a photo in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_cut_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_cut_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_cut_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                      ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_cut_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/geometry/cut_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_cut_shot> ${CMAKE_BINARY_DIR}/artifacts)

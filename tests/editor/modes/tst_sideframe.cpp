@@ -132,7 +132,7 @@ private Q_SLOTS:
     void theBasicModeOffersWhatCanRun()
     {
         Tools tools({QStringLiteral("Dehaze")});
-        Panels panels({QStringLiteral("Stretch"), QStringLiteral("Cut")});
+        Panels panels({QStringLiteral("Stretch"), QStringLiteral("3DObject")});
         Basic b;
         EditorSideFrame *side = b.side();
         QCOMPARE(side->basicMode(), b.mode());
@@ -149,12 +149,12 @@ private Q_SLOTS:
         QVERIFY(shown("Rotate"));
         QVERIFY(shown("Straighten"));
         QVERIFY(shown("Stretch"));
-        QVERIFY(!shown("Cut"));
+        QVERIFY(!shown("3DObject"));
         QVERIFY(!b.mode()->canRun(QStringLiteral("3DPlane")));
-        b.addWorker(QStringLiteral("Cut"));
-        QVERIFY(b.mode()->canRun(QStringLiteral("Cut")));
+        b.addWorker(QStringLiteral("3D"));
+        QVERIFY(b.mode()->canRun(QStringLiteral("3DObject")));
         side->setBasicMode(b.mode());
-        QVERIFY(shown("Cut"));
+        QVERIFY(shown("3DObject"));
         QVERIFY(!b.mode()->canRun(QStringLiteral("NoSuchTool")));
     }
 };
