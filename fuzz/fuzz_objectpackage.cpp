@@ -4,16 +4,19 @@
 // bytes as the typed JSON of the package's map, written into a package first, so
 // that the fuzzer reaches the entry itself; 2 the bytes as typed JSON whose "object"
 // value is a project object list for loadProject. Shapes ("shape"), magnifiers
-// ("glass", over a small picture in the layer's holder) and texts ("text") are the
-// program's own. Whatever arrives, the objects on the layer must have finite geometry,
-// a magnifier's zoom and stroke must lie in their ranges, a text's height and natural
-// size must be finite, a shape's bounds and shadow lengths must be finite, flattening
-// must give a bounded picture or none, and the list must read back to as many objects
-// as were written.
+// ("glass", over a small picture in the layer's holder), texts ("text") and pictures
+// ("image") are the program's own. Whatever arrives, the objects on the layer must
+// have finite geometry, a magnifier's zoom and stroke must lie in their ranges, a
+// text's height and natural size must be finite, a shape's bounds and shadow lengths
+// must be finite, a picture's sticker must lie under the resource root and its SVG
+// data and vector raster within their bounds, flattening must give a bounded picture
+// or none, and the list must read back to as many objects as were written.
 #include "FuzzSupport.h"
 
+#include "CoResource.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectGlassItem.h"
+#include "EditorObjectImageItem.h"
 #include "EditorObjectShapeItem.h"
 #include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
@@ -125,6 +128,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || flat.height() > EditorObjectControlItem::kMaxImageSide))
         abort();
     (void)layer->isAllItemsInRect(QRectF(0, 0, 400, 300));
+    for (const EditorObjectItem *item : items) {
+        const auto *image = qobject_cast<const EditorObjectImageItem *>(item);
+        if (!image)
+            continue;
+        const QImage raster = image->vectorRaster();
+        if (image->svgData().size() > EditorObjectImageItem::kMaxSvgBytes
+            || qint64(raster.width()) * raster.height() > EditorObjectImageItem::kMaxVectorPixels
+            || (image->isSticker()
+                && CoResource::contentFile(image->stickerPath(), QLatin1String(EditorObjectImageItem::kResourceRoot))
+                       .isEmpty()))
+            abort();
+    }
     layer->saveState();
 
     const QVariant saved = layer->saveProject();

@@ -47,7 +47,15 @@ void GraphicsObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *op
     const QList<QGraphicsView *> views = graphicsScene->views();
     const double f = views.isEmpty() ? 1.0 : CoSys::scaleFactor(views.first());
     const QTransform t = painter->transform();
-    const QRectF device = QRectF(t.mapRect(option->exposedRect).toAlignedRect());
+    QRectF device = QRectF(t.mapRect(option->exposedRect).toAlignedRect());
+    // Only what lands on the painted image or widget is seen: an item far larger than
+    // it (a scene rendered into a picture exposes whole items) needs no buffer beyond.
+    const QPaintDevice *target = painter->device();
+    const int type = target ? target->devType() : QInternal::UnknownDevice;
+    if (type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget) {
+        const double ratio = type == QInternal::Widget ? 1.0 : target->devicePixelRatioF();
+        device &= QRectF(0, 0, target->width() / ratio, target->height() / ratio);
+    }
     const QSize bufferSize(qRound(device.width() * f), qRound(device.height() * f));
     if (bufferSize.width() <= 0 || bufferSize.height() <= 0)
         return;

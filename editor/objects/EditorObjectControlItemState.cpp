@@ -4,6 +4,7 @@
 
 #include "EditorMaskHistory.h"
 #include "EditorObjectItem.h"
+#include "EditorObjectImageItem.h"
 #include "EditorObjectKindRegistry.h"
 #include "EditorObjectRubberBand.h"
 #include "GraphicsScene.h"
@@ -333,7 +334,10 @@ void EditorObjectControlItem::copyItemToClipboard(const EditorObjectItem *item) 
     const QByteArray bytes = writer.saveToMemory();
     if (bytes.isEmpty())
         return;
-    MimeUtils::copyDataToClipboard(mView, QLatin1String(ObjectMimeType), bytes, QString(), QImage());
+    // A picture also goes out as an ordinary image, for other programs.
+    const auto *image = qobject_cast<const EditorObjectImageItem *>(item);
+    MimeUtils::copyDataToClipboard(
+        mView, QLatin1String(ObjectMimeType), bytes, QString(), image ? image->bitmapImage() : QImage());
 }
 
 EditorObjectItem *EditorObjectControlItem::pasteItemFromClipboard(const QMimeData *mime, int *type)

@@ -12,9 +12,9 @@ bool imageVectorIsGzip(const QByteArray &data)
     return data.size() >= 2 && quint8(data.at(0)) == 0x1F && quint8(data.at(1)) == 0x8B;
 }
 
-// Inflates gzip data into *out; false when it is damaged or would pass the bound.
+// Inflates gzip data into *out; false when it is damaged or would pass bound bytes.
 // Qt's SVG loader inflates without a limit, so compressed documents pass here first.
-bool imageVectorInflate(const QByteArray &data, QByteArray *out)
+bool imageVectorInflate(const QByteArray &data, QByteArray *out, qint64 bound)
 {
     z_stream stream{};
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
@@ -26,11 +26,11 @@ bool imageVectorInflate(const QByteArray &data, QByteArray *out)
     int result = Z_OK;
     while (result != Z_STREAM_END) {
         const qint64 used = out->size();
-        if (used >= EditorObjectImageVector::kMaxInflatedSize) {
+        if (used >= bound) {
             result = Z_MEM_ERROR;
             break;
         }
-        const int grow = int(qMin<qint64>(kChunk, EditorObjectImageVector::kMaxInflatedSize - used));
+        const int grow = int(qMin<qint64>(kChunk, bound - used));
         out->resize(int(used + grow));
         stream.next_out = reinterpret_cast<Bytef *>(out->data() + used);
         stream.avail_out = uInt(grow);
@@ -75,15 +75,15 @@ void EditorObjectImageVector::reset()
     mKind = Kind::None;
 }
 
-QSizeF EditorObjectImageVector::loadSvg(const QByteArray &data)
+QSizeF EditorObjectImageVector::loadSvg(const QByteArray &data, qint64 maxText)
 {
     bool ok;
     if (imageVectorIsGzip(data)) {
         QByteArray plain;
         // Inflated data that is gzip again would be inflated by Qt without a bound.
-        ok = imageVectorInflate(data, &plain) && !imageVectorIsGzip(plain) && mRenderer->load(plain);
+        ok = imageVectorInflate(data, &plain, maxText) && !imageVectorIsGzip(plain) && mRenderer->load(plain);
     } else {
-        ok = mRenderer->load(data);
+        ok = data.size() <= maxText && mRenderer->load(data);
     }
     if (!ok) {
         mRenderer->load(QByteArray());

@@ -26,8 +26,9 @@ public:
     QSizeF size() const;
     void reset();
     // The view box size, or (0, 0) when the data is no valid document (then the
-    // content is empty). Compressed data inflating past kMaxInflatedSize is invalid.
-    QSizeF loadSvg(const QByteArray &data);
+    // content is empty). Plain data longer than maxText, or compressed data inflating
+    // past it, is invalid.
+    QSizeF loadSvg(const QByteArray &data, qint64 maxText = kMaxInflatedSize);
     // Metafiles are not rendered here: always empty, (0, 0).
     QSizeF loadEmf(const QByteArray &data);
     // Scaled into rect when it has a positive size, else at the view box (in the

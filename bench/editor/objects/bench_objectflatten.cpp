@@ -4,12 +4,14 @@
 // beside the result's size; flatten_magick.sh composites the same objects, written
 // out pre-rendered as RGBA layers by this program (--write-layers DIR), with
 // ImageMagick. The same with 20 text objects in their place (a line each, outlined,
-// with a drop shadow). Then the worst case of isAllItemsInRect (every object's bounds cross
+// with a drop shadow), and with 20 image objects of those pictures (clipped to a
+// rounded rectangle or a circle, turned, with a drop shadow). Then the worst case of isAllItemsInRect (every object's bounds cross
 // the photo's edge, so the pixels decide; target under 50 ms) and saveState of 200
 // objects (target under 5 ms).
 #include "../../ProcessMemory.h"
 #include "ObjectBenchPhoto.h"
 #include "EditorObjectControlItem.h"
+#include "EditorObjectImageItem.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
@@ -177,6 +179,25 @@ void BM_Flatten20Texts(benchmark::State &state)
         [&] { return fixture.layer->toImage(-1, new FlattenBaseItem(fixture.photo), false); });
 }
 
+void BM_Flatten20Images(benchmark::State &state)
+{
+    FlattenFixture fixture(0);
+    for (int i = 0; i < kObjectCount; ++i) {
+        auto *image = new EditorObjectImageItem(nullptr);
+        image->loadImage(objectPicture(i));
+        image->setRect(QRectF(-kObjectSide / 2.0, -kObjectSide / 2.0, kObjectSide, kObjectSide));
+        image->setClipType(i % 2 ? EditorObjectImageItem::CircleClip : EditorObjectImageItem::RoundClip);
+        image->setRoundAmount(30);
+        image->setShadowMode(EditorObjectItem::DropShadow);
+        image->setDropShadowRadius(20);
+        image->setAngle(i * 7 % 30 - 15);
+        image->setPos(objectCentre(i));
+        fixture.layer->addItem(image);
+    }
+    ProcessMemory::peakAboveSource(state, fixture.photo,
+        [&] { return fixture.layer->toImage(-1, new FlattenBaseItem(fixture.photo), false); });
+}
+
 void BM_AllItemsInRectWorstCase(benchmark::State &state)
 {
     FlattenFixture fixture(kObjectCount, true);
@@ -249,6 +270,7 @@ int writeLayers(const QString &folder)
 
 BENCHMARK(BM_Flatten20Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Flatten20Texts)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Flatten20Images)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllItemsInRectWorstCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveState200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

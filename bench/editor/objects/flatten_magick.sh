@@ -5,7 +5,8 @@
 # objects, pre-rendered by our kind as RGBA layers, over the same photo read as raw
 # RGBA from memory-backed files, on all cores. Ratio ours / peer: at or below 1.0 we
 # are as fast or faster. Then the memory of ours beside the result, 20 outlined text
-# objects flattened alike (textobject_magick.sh sets text against a peer), the worst case of
+# objects and 20 clipped image objects flattened alike (textobject_magick.sh sets text
+# against a peer), the worst case of
 # isAllItemsInRect (target under 50 ms) and saveState of 200 objects (under 5 ms).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
@@ -17,6 +18,7 @@ threads=$(( threads > 16 ? 16 : threads ))
 ours_run bench_objectflatten
 flatten=$(ours_ms BM_Flatten20Objects)
 texts=$(ours_ms BM_Flatten20Texts)
+images=$(ours_ms BM_Flatten20Images)
 inrect=$(ours_ms BM_AllItemsInRectWorstCase)
 save=$(ours_ms BM_SaveState200)
 read -r peak image <<< "$(ours_peak BM_Flatten20Objects)"
@@ -35,6 +37,7 @@ flatten, peer = $flatten, $peer
 print(f"flatten 20 objects into 6000 x 4000: ours {flatten:8.1f} ms   convert -composite ({$threads} threads) {peer:8.1f} ms   ours / peer = {flatten / peer:5.2f}")
 print(f"memory above the source while flattening: {$peak:.1f} MB (result {$image:.1f} MB; the objects' own pictures are shared)")
 print(f"flatten 20 outlined text objects with drop shadows into 6000 x 4000: ours {$texts:8.1f} ms")
+print(f"flatten 20 clipped, turned image objects with drop shadows into 6000 x 4000: ours {$images:8.1f} ms")
 print(f"isAllItemsInRect, 20 objects over the edge: {$inrect:.1f} ms (target: under 50 ms)")
 print(f"saveState of 200 objects: {$save:.2f} ms (target: under 5 ms)")
 PY

@@ -279,6 +279,25 @@ private Q_SLOTS:
         QCOMPARE(above->exposed, QRectF(-30, -20, 60, 40));
     }
 
+    // A scene rendered into a picture exposes whole items: the buffer of one far
+    // larger than the picture stays the picture's size.
+    void renderedBufferStaysWithinThePicture()
+    {
+        GraphicsScene scene;
+        auto *huge = new Swatch(QRectF(-40000, -30000, 80000, 60000), QColor(0, 128, 255));
+        huge->setOffScreenBufferEnabled(true);
+        scene.addItem(huge);
+        QImage picture(100, 80, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        scene.render(&painter, QRectF(0, 0, 100, 80), QRectF(-50, -40, 100, 80));
+        painter.end();
+        QCOMPARE(picture.pixel(0, 0), qRgb(0, 128, 255));
+        QCOMPARE(picture.pixel(99, 79), qRgb(0, 128, 255));
+        const QImage *buffer = scene.offScreenBuffer(QSize(1, 1));
+        QVERIFY(buffer->width() <= 100 && buffer->height() <= 80);
+    }
+
     void sceneBufferGrowth()
     {
         GraphicsScene scene;

@@ -107,3 +107,17 @@ target_link_libraries(lv_editor_shapeobject_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_shapeobject_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/shapeobject_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_shapeobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Image objects on the editor's photo (a rounded picture with a drop shadow, a
+# picture masked by a shape and filled with a gradient, a sticker compiled into the
+# program) and the sticker at 400 %, on a real display per theme, into
+# build/artifacts/.
+qt5_add_resources(lv_imageobject_stickers ${CMAKE_CURRENT_LIST_DIR}/shot/stickers/stickers.qrc)
+add_executable(lv_editor_imageobject_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_imageobject_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp
+                                          ${lv_imageobject_stickers})
+target_include_directories(lv_editor_imageobject_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_imageobject_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_imageobject_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/imageobject_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_imageobject_shot> ${CMAKE_BINARY_DIR}/artifacts)

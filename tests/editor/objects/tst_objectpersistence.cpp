@@ -187,8 +187,7 @@ private Q_SLOTS:
         QTest::newRow("shape") << QVariantMap { { "objectType", "shape" } } << false << true << 65537;
         QTest::newRow("capital Text") << QVariantMap { { "objectType", "Text" } } << false << false << 0;
         QTest::newRow("missing") << QVariantMap { { "rect", QRectF(0, 0, 5, 5) } } << false << false << 0;
-        QTest::newRow("image without its kind")
-            << QVariantMap { { "objectType", "image" } } << false << false << 65539;
+        QTest::newRow("image") << QVariantMap { { "objectType", "image" } } << false << true << 65539;
         QTest::newRow("glass without holder")
             << QVariantMap { { "objectType", "glass" } } << false << false << 65540;
         QTest::newRow("glass with holder")
