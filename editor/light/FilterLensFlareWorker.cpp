@@ -17,6 +17,7 @@
 #include <QReadWriteLock>
 #include <QTransform>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -332,17 +333,22 @@ void FilterLensFlareWorker::_composite(QImage &result, const QImage *&uncopied, 
         return;
     uchar *bits = result.bits();
     const int bpl = result.bytesPerLine();
+    const auto copyRows = [&](int first, int last) {
+        const int from = uncopied->bytesPerLine();
+        const size_t row = size_t(result.width()) * 4;
+        if (from == bpl) {
+            std::memcpy(bits + qsizetype(first) * bpl, uncopied->constBits() + qsizetype(first) * from,
+                        size_t(qsizetype(last - first) * bpl));
+        } else {
+            for (int y = first; y < last; ++y)
+                std::memcpy(bits + qsizetype(y) * bpl, uncopied->constBits() + qsizetype(y) * from, row);
+        }
+    };
+    std::atomic<int> copied{0};
     const auto rows = [&](int first, int last) {
         if (uncopied) {
-            const int from = uncopied->bytesPerLine();
-            const size_t row = size_t(result.width()) * 4;
-            if (from == bpl) {
-                std::memcpy(bits + qsizetype(first) * bpl, uncopied->constBits() + qsizetype(first) * from,
-                            size_t(qsizetype(last - first) * bpl));
-            } else {
-                for (int y = first; y < last; ++y)
-                    std::memcpy(bits + qsizetype(y) * bpl, uncopied->constBits() + qsizetype(y) * from, row);
-            }
+            copyRows(first, last);
+            copied += last - first;
         }
         if (plan.ops.isEmpty())
             return;
@@ -367,6 +373,10 @@ void FilterLensFlareWorker::_composite(QImage &result, const QImage *&uncopied, 
         }
     };
     PixelBrushRows::run(controller(), result.height(), progress, progress, rows);
+    // A cancelled job runs no bands: the result is then the photo, never memory
+    // nothing wrote.
+    if (uncopied && copied.load() != result.height())
+        copyRows(0, result.height());
     uncopied = nullptr;
     plan.ops.clear();
     plan.bytes = 0;

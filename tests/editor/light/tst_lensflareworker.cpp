@@ -256,7 +256,8 @@ private slots:
 
     // The photo comes through whatever its row padding or format, also when its rows
     // are laid down on the filter threads: with nothing drawn the result is the
-    // photo, with a drawn element the pixels of a photo of tight rows.
+    // photo, with a drawn element the pixels of a photo of tight rows, and the photo
+    // when the job is cancelled.
     void photoRowsAndFormats()
     {
         const QString hidden = description(QStringLiteral("hiddendot"), R"({"objects": [{"file": "dot.png", "view": false}]})");
@@ -280,6 +281,12 @@ private slots:
         FilterWorkerControllerHolder holder(3);
         FilterLensFlareWorker banded;
         QCOMPARE(WorkerHarness::process(holder, &banded, padded, lensflareParams(dot)).image, expected);
+        // A cancelled job runs no bands: the result is the photo.
+        FilterWorkerController cancelled(2);
+        cancelled.abortRequest(QStringLiteral("cancelled by the test"));
+        FilterLensFlareWorker stopped;
+        stopped.setController(&cancelled);
+        QCOMPARE(stopped.processImage(padded, lensflareParams(dot), 0, 100), tight);
     }
 
     void progressSkipsHiddenElements()
