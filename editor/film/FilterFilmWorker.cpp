@@ -11,6 +11,7 @@
 #include "IMGImage.h"
 #include "Lut.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QTransform>
 
@@ -161,6 +162,28 @@ QImage FilterFilmWorker::readPicture(const QString &path)
     return picture.qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+QImage FilterFilmWorker::_picture(const QString &path)
+{
+    const QString file = CoResource::contentFile(path, kFilmResourceRoot);
+    if (file.isEmpty())
+        return QImage();
+    const QFileInfo info(file);
+    const QDateTime time = info.lastModified();
+    const qint64 size = info.size();
+    {
+        QMutexLocker lock(&mPictureMutex);
+        if (file == mPictureFile && time == mPictureTime && size == mPictureSize)
+            return mPicture;
+    }
+    const QImage picture = readPicture(path);
+    QMutexLocker lock(&mPictureMutex);
+    mPictureFile = file;
+    mPictureTime = time;
+    mPictureSize = size;
+    mPicture = picture;
+    return picture;
+}
+
 QImage FilterFilmWorker::processLightLeak(const QImage &image, const QVariantMap &parameters, int progressStart, int)
 {
     const QImage source = prepareSourceImage(image);
@@ -168,7 +191,7 @@ QImage FilterFilmWorker::processLightLeak(const QImage &image, const QVariantMap
     const QVariant given = parameters.value(QStringLiteral("image"));
     QImage leak = given.userType() == QMetaType::QImage ? given.value<QImage>() : QImage();
     if (leak.isNull())
-        leak = path.isEmpty() ? QImage() : readPicture(path);
+        leak = path.isEmpty() ? QImage() : _picture(path);
     if (leak.isNull() || source.isNull())
         return source.copy();
     const QTransform transform = filmTransformOf(parameters);
@@ -233,7 +256,7 @@ QImage FilterFilmWorker::processOverlay(const QImage &image, const QVariantMap &
 bool FilterFilmWorker::_blendOverlay(const QImage &source, QImage &destination, const QVariantMap &parameters,
                                      int progressStart, int progressEnd)
 {
-    QImage overlay = readPicture(parameters.value(kFilmPath).toString());
+    QImage overlay = _picture(parameters.value(kFilmPath).toString());
     if (overlay.isNull() || source.isNull())
         return false;
     const QTransform transform = filmTransformOf(parameters);
@@ -272,9 +295,14 @@ bool FilterFilmWorker::_blendOverlay(const QImage &source, QImage &destination, 
 
     const int mid = int(progressStart + 0.5 * (progressEnd - progressStart));
     if (overlay.size() != source.size()) {
+        // Enlarging by area averaging repeats pixels in blocks, and costs more than a
+        // bilinear enlargement; reducing keeps the averaging, which loses no thin line.
+        QVariantMap scale{{QStringLiteral("size"), source.size()}};
+        if (overlay.width() <= source.width() && overlay.height() <= source.height())
+            scale.insert(QStringLiteral("interpolation"), QStringLiteral("bilinear"));
         FilterScaleWorker scaler;
         scaler.setController(controller());
-        overlay = scaler.processImage(overlay, {{QStringLiteral("size"), source.size()}}, progressStart, mid);
+        overlay = scaler.processImage(overlay, scale, progressStart, mid);
         scaler.setController(nullptr);
         if (overlay.size() != source.size() || isAborted())
             return false;

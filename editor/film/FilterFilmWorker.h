@@ -2,6 +2,8 @@
 
 #include "FilterWorker.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QMutex>
 
 class FilterLensFlareWorker;
@@ -21,7 +23,10 @@ class Lut;
 //
 // "LightLeak", "Overlay", "Dirt" and "Texture" put a picture onto the photo;
 // their pictures are opened only below the resource root, any other path acts as
-// a missing picture and gives the source back. "opacity" is limited to 0 … 100
+// a missing picture and gives the source back. The worker keeps the last picture
+// it decoded, so that the next run on the same unchanged file (a slider moved,
+// dirt's second pass) does not read it again. A picture smaller than the photo is
+// enlarged bilinearly, a larger one reduced by area averaging. "opacity" is limited to 0 … 100
 // and a "compositionMode" the painter does not have draws as SourceOver.
 // "Lensflare", "Lights", "Bokeh" and "LightsEtc" go to one light-effect worker,
 // made on first use and kept, so that its element images serve later renders.
@@ -65,6 +70,16 @@ private:
     QImage processTexture(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
     QImage processLensflare(const QImage &source, const QVariantMap &parameters, int progressStart,
                             int progressEnd);
+
+    // The picture of "path" as readPicture gives it: the kept one while path names
+    // the same file with the same time and size, else read and kept instead.
+    QImage _picture(const QString &path);
+
+    QMutex mPictureMutex;
+    QString mPictureFile;
+    QDateTime mPictureTime;
+    qint64 mPictureSize = -1;
+    QImage mPicture;
 
     // The worker of the light modes, made on first use and kept for this worker's
     // life; the mutex guards the pointer against a reset from another thread.

@@ -1,7 +1,8 @@
 // The film worker's picture modes on the generated 6000 x 4000 photo through the
 // filter controller: "LightLeak" filled and screened, "Overlay" in overlay mode
 // cut to the photo's shape, and "Dirt" with its shadow pass, each with its peak
-// memory above the photo. The pictures are drawn here into a resource folder of
+// memory above the photo; each on a new worker that reads its picture, and the
+// overlay and dirt again on a worker that keeps the picture it decoded. The pictures are drawn here into a resource folder of
 // the benchmark's own; "--dump-pictures DIR" writes them for the peer.
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
@@ -65,21 +66,28 @@ const QString &benchRoot()
     return root;
 }
 
-void runMode(benchmark::State &state, const QVariantMap &parameters)
+// kept false: a new worker each run, which reads its picture as the peer does;
+// true: one worker whose first run, untimed, has decoded the picture it keeps (a
+// slider moved in a tab).
+void runMode(benchmark::State &state, const QVariantMap &parameters, bool kept = false)
 {
     if (benchRoot().isEmpty()) {
         state.SkipWithError("the pictures could not be written");
         return;
     }
     CoResource::setResourcePath(benchRoot());
-    FilterFilmWorker worker;
+    FilterFilmWorker keptWorker;
     const ActionProperty property(QString(), parameters);
     const QImage &photo = BenchKernels::image24();
-    ProcessMemory::peakAboveSource(state, photo, [&] {
-        BenchKernels::Runner runner(&worker);
+    const auto once = [&] {
+        FilterFilmWorker fresh;
+        BenchKernels::Runner runner(kept ? &keptWorker : &fresh);
         BenchKernels::controller().processImage(nullptr, &runner, photo, property, 0, 0, 100);
         return runner.result;
-    });
+    };
+    if (kept)
+        once();
+    ProcessMemory::peakAboveSource(state, photo, once);
     state.counters["threads"] = BenchKernels::controller().threadCount();
 }
 
@@ -93,27 +101,45 @@ void BM_LightLeakFill(benchmark::State &state)
 }
 BENCHMARK(BM_LightLeakFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+
+
+const QVariantMap kBenchOverlayCut{{QStringLiteral("mode"), QStringLiteral("Overlay")},
+                                   {QStringLiteral("path"), QStringLiteral(":/res/bench/overlay.png")},
+                                   {QStringLiteral("stretch"), false},
+                                   {QStringLiteral("opacity"), 80},
+                                   {QStringLiteral("blend"), QStringLiteral("overlay")}};
+const QVariantMap kBenchDirtShadow{{QStringLiteral("mode"), QStringLiteral("Dirt")},
+                                   {QStringLiteral("path"), QStringLiteral(":/res/bench/overlay.png")},
+                                   {QStringLiteral("stretch"), false},
+                                   {QStringLiteral("shadow"), true},
+                                   {QStringLiteral("opacity"), 80},
+                                   {QStringLiteral("blendlight"), QStringLiteral("screen")},
+                                   {QStringLiteral("blenddark"), QStringLiteral("multiply")}};
+
 void BM_OverlayCut(benchmark::State &state)
 {
-    runMode(state, {{QStringLiteral("mode"), QStringLiteral("Overlay")},
-                    {QStringLiteral("path"), QStringLiteral(":/res/bench/overlay.png")},
-                    {QStringLiteral("stretch"), false},
-                    {QStringLiteral("opacity"), 80},
-                    {QStringLiteral("blend"), QStringLiteral("overlay")}});
+    runMode(state, kBenchOverlayCut);
 }
 BENCHMARK(BM_OverlayCut)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DirtShadow(benchmark::State &state)
 {
-    runMode(state, {{QStringLiteral("mode"), QStringLiteral("Dirt")},
-                    {QStringLiteral("path"), QStringLiteral(":/res/bench/overlay.png")},
-                    {QStringLiteral("stretch"), false},
-                    {QStringLiteral("shadow"), true},
-                    {QStringLiteral("opacity"), 80},
-                    {QStringLiteral("blendlight"), QStringLiteral("screen")},
-                    {QStringLiteral("blenddark"), QStringLiteral("multiply")}});
+    runMode(state, kBenchDirtShadow);
 }
 BENCHMARK(BM_DirtShadow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same again on a worker that keeps its decoded picture.
+void BM_OverlayCutKept(benchmark::State &state)
+{
+    runMode(state, kBenchOverlayCut, true);
+}
+BENCHMARK(BM_OverlayCutKept)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DirtShadowKept(benchmark::State &state)
+{
+    runMode(state, kBenchDirtShadow, true);
+}
+BENCHMARK(BM_DirtShadowKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

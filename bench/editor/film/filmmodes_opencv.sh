@@ -10,6 +10,9 @@
 # - "Dirt" with its shadow at 80 %: the overlay less its copy moved one pixel up and
 #   left, inverted, resized and multiplied at 37 %, then the overlay resized and
 #   screened at 80 % (two reads, as the worker's two passes).
+# The overlay and dirt also run "kept": our worker has decoded its picture in an
+# earlier run and keeps it (a slider moved in a tab); the peer then works on its
+# picture decoded once before the timing.
 # Ratios are ours / peer: below 1.0 we are faster. Also prints each mode's peak
 # memory above the photo against the photo (source + result + the overlay at photo
 # size + one scratch means at most three photos above it).
@@ -25,10 +28,12 @@ ours_run bench_filmmodes
 leak=$(ours_ms BM_LightLeakFill)
 overlay=$(ours_ms BM_OverlayCut)
 dirt=$(ours_ms BM_DirtShadow)
+overlayk=$(ours_ms BM_OverlayCutKept)
+dirtk=$(ours_ms BM_DirtShadowKept)
 peaks=$(ours_peaks LightLeakFill OverlayCut DirtShadow | tr '\n' ' ')
 read -r _ image < <(ours_peak BM_LightLeakFill)
 
-read -r pleak poverlay pdirt < <("$py" - "$work/image.bgra" "$width" "$height" "$threads" "$work/pictures" <<'PY'
+read -r pleak poverlay pdirt poverlayk pdirtk < <("$py" - "$work/image.bgra" "$width" "$height" "$threads" "$work/pictures" <<'PY'
 import statistics, sys, time
 import cv2
 import numpy as np
@@ -62,22 +67,22 @@ def leak():
     x, y = (sw - w) // 2, (sh - h) // 2
     return mix(screen(img, big[y:y + h, x:x + w]), 0.9)
 
-def overlay():
-    ov = cv2.resize(cut(read("overlay.png")), (w, h), interpolation=cv2.INTER_LINEAR)
+def overlay(picture=None):
+    ov = cv2.resize(cut(read("overlay.png") if picture is None else picture), (w, h), interpolation=cv2.INTER_LINEAR)
     low = cv2.multiply(img, ov, scale=2 / 255)
     high = cv2.bitwise_not(cv2.multiply(cv2.bitwise_not(img), cv2.bitwise_not(ov), scale=2 / 255))
     mask = cv2.compare(img, 128, cv2.CMP_LT)
     cv2.copyTo(low, mask, high)
     return mix(high, 0.8)
 
-def dirt():
-    ov = cut(read("overlay.png"))
+def dirt(picture=None):
+    ov = cut(read("overlay.png") if picture is None else picture)
     moved = np.zeros_like(ov)
     moved[:-1, :-1] = ov[1:, 1:]
     edge = cv2.bitwise_not(cv2.subtract(moved, ov))
     edge = cv2.resize(edge, (w, h), interpolation=cv2.INTER_LINEAR)
     first = cv2.addWeighted(cv2.multiply(img, edge, scale=1 / 255), 0.37, img, 0.63, 0)
-    ov = cv2.resize(cut(read("overlay.png")), (w, h), interpolation=cv2.INTER_LINEAR)
+    ov = cv2.resize(cut(read("overlay.png") if picture is None else picture), (w, h), interpolation=cv2.INTER_LINEAR)
     return cv2.addWeighted(screen(first, ov), 0.8, first, 0.2, 0)
 
 def median(fn):
@@ -89,17 +94,22 @@ def median(fn):
         times.append((time.perf_counter() - t) * 1000)
     return statistics.median(times)
 
-print(median(leak), median(overlay), median(dirt))
+kept = read("overlay.png")
+print(median(leak), median(overlay), median(dirt), median(lambda: overlay(kept)), median(lambda: dirt(kept)))
 PY
 )
 
 echo "6000 x 4000, $threads threads"
-"$py" - "$leak" "$pleak" "$overlay" "$poverlay" "$dirt" "$pdirt" "$image" $peaks <<'PY'
+"$py" - "$leak" "$pleak" "$overlay" "$poverlay" "$dirt" "$pdirt" "$overlayk" "$poverlayk" "$dirtk" "$pdirtk" \
+  "$image" $peaks <<'PY'
 import sys
 a = list(map(float, sys.argv[1:]))
 rows = [("LightLeak fill", a[0], a[1], "resize, cut, screen"),
         ("Overlay, cut", a[2], a[3], "cut, resize, overlay"),
-        ("Dirt, shadow", a[4], a[5], "shift, subtract, two blends")]
+        ("Dirt, shadow", a[4], a[5], "shift, subtract, two blends"),
+        ("Overlay, kept", a[6], a[7], "the same, picture decoded"),
+        ("Dirt, kept", a[8], a[9], "the same, picture decoded")]
+a = a[:6] + a[10:]
 for (name, o, p, peer) in rows:
     print(f"{name:15} {o:8.1f} ms   {peer:28} {p:8.1f} ms   ours / peer = {o / p:5.2f}")
 image = a[6]

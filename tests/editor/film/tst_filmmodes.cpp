@@ -11,6 +11,7 @@
 #include "FilterWorkerControllerHolder.h"
 #include "FilterWorkerRegistry.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -406,6 +407,60 @@ private Q_SLOTS:
         FilterWorkerRegistry::remove("FilterTextureWorker");
         if (real)
             FilterWorkerRegistry::add("FilterTextureWorker", real);
+    }
+
+    // The worker keeps the last picture it decoded while the file stays as it was
+    // (same time, same size): a picture rewritten in place under its old time and
+    // size still draws the kept one, a file written anew is read again.
+    void keptPicture()
+    {
+        const QString file = mRoot.path() + "/res/overlay/test/kept.png";
+        const QImage source = FilmFixture::filled(40, 30, qRgb(70, 70, 70));
+        QVERIFY(writePicture(file, FilmFixture::filled(40, 30, qRgb(200, 10, 10))));
+        const QVariantMap p = overlay({{"path", ":/res/overlay/test/kept.png"}});
+        FilterFilmWorker worker;
+        QCOMPARE(run(worker, source, p).pixel(5, 5), qRgb(200, 10, 10));
+
+        const QDateTime time = QFileInfo(file).lastModified();
+        const qint64 size = QFileInfo(file).size();
+        QVERIFY(writePicture(file, FilmFixture::filled(40, 30, qRgb(10, 10, 200))));
+        QCOMPARE(QFileInfo(file).size(), size);
+        {
+            QFile same(file);
+            QVERIFY(same.open(QIODevice::ReadWrite) && same.setFileTime(time, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(run(worker, source, p).pixel(5, 5), qRgb(200, 10, 10));
+        QCOMPARE(run(source, p).pixel(5, 5), qRgb(10, 10, 200));
+
+        QVERIFY(writePicture(file, FilmFixture::filled(20, 30, qRgb(10, 200, 10))));
+        QCOMPARE(run(worker, source, p).pixel(5, 5), qRgb(10, 200, 10));
+        // Dirt's two passes and the leak read through the same kept picture.
+        QCOMPARE(run(worker, source, leak({{"path", ":/res/overlay/test/kept.png"}, {"type", "stretch"}})).pixel(5, 5),
+                 qRgb(10, 200, 10));
+    }
+
+    // A picture smaller than the photo is enlarged smoothly: between a black and a
+    // white column the result runs through the greys; a larger one is averaged.
+    void enlargedSmoothly()
+    {
+        QImage halves = FilmFixture::filled(2, 1, qRgb(0, 0, 0));
+        halves.setPixel(1, 0, qRgb(255, 255, 255));
+        QVERIFY(writePicture(mRoot.path() + "/res/overlay/test/halves.png", halves));
+        const QImage out =
+            run(FilmFixture::filled(40, 30, qRgb(70, 70, 70)), overlay({{"path", ":/res/overlay/test/halves.png"}}));
+        QCOMPARE(out.size(), QSize(40, 30));
+        int greys = 0;
+        for (int x = 0; x < 40; ++x)
+            greys += qRed(out.pixel(x, 15)) > 20 && qRed(out.pixel(x, 15)) < 235 ? 1 : 0;
+        QVERIFY2(greys >= 10, qPrintable(QString::number(greys)));
+        for (int x = 1; x < 40; ++x)
+            QVERIFY(qRed(out.pixel(x - 1, 15)) <= qRed(out.pixel(x, 15)));
+
+        // 300 x 300 bands of 50 rows reduced to 30 x 30: the band rows average.
+        const QImage reduced = run(FilmFixture::filled(30, 30, qRgb(70, 70, 70)),
+                                   overlay({{"path", ":/res/overlay/test/bands.png"}}));
+        QVERIFY(nearRgb(reduced.pixel(15, 2), qRgb(255, 0, 0)));
+        QVERIFY(nearRgb(reduced.pixel(15, 15), qRgb(90, 90, 90)));
     }
 
     // The four light modes share one light-effect worker that keeps its element
