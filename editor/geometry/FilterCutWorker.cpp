@@ -6,6 +6,7 @@
 #include "FilterRotateWorker.h"
 #include "FilterScaleWorker.h"
 #include "FilterWorkerRegistry.h"
+#include "ImageUtil.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -199,19 +200,61 @@ FilterCutWorker::Band FilterCutWorker::getParameters(const QImage &image, const 
     return band;
 }
 
-void FilterCutWorker::fillImage(QImage &image, const QVariantMap &parameters)
+namespace {
+
+CoBrush cutFill(const QVariantMap &parameters)
 {
     CoBrush fill(Qt::transparent, QString(), 0);
     const QVariant saved = parameters.value(QStringLiteral("backgroundBrush"));
     if (saved.isValid())
         fill.restore(saved.toString());
-    const int opacity = std::clamp(fill.opacity(), 0, 255);
-    if (opacity == 0 || opacity == 255 || image.format() != QImage::Format_ARGB32_Premultiplied) {
+    fill.setOpacity(std::clamp(fill.opacity(), 0, 255));
+    return fill;
+}
+
+// A channel of the fill at its opacity. The painter's own opacity rounds 128 of 255
+// down to 127; this is exact.
+inline int cutAtOpacity(int value, int opacity)
+{
+    return (value * opacity + 127) / 255;
+}
+
+// The premultiplied pixel of a fill of one colour (or none); false for patterns
+// and textures.
+bool cutPlainFill(const CoBrush &fill, const QSize &size, QRgb *pixel)
+{
+    const int opacity = fill.opacity();
+    if (opacity == 0) {
+        *pixel = 0;
+        return true;
+    }
+    CoBrush copy = fill;
+    const QBrush brush = copy.qBrush(QSizeF(size), QSizeF(-1, -1));
+    if (brush.style() != Qt::SolidPattern)
+        return false;
+    const QColor c = brush.color();
+    const int a = cutAtOpacity(c.alpha(), opacity);
+    *pixel = qRgba(cutAtOpacity(c.red() * c.alpha() / 255, opacity), cutAtOpacity(c.green() * c.alpha() / 255, opacity),
+                   cutAtOpacity(c.blue() * c.alpha() / 255, opacity), a);
+    return true;
+}
+
+} // namespace
+
+void FilterCutWorker::fillImage(QImage &image, const QVariantMap &parameters)
+{
+    CoBrush fill = cutFill(parameters);
+    QRgb pixel = 0;
+    if (image.format() == QImage::Format_ARGB32_Premultiplied && cutPlainFill(fill, image.size(), &pixel)) {
+        image.fill(pixel);
+        return;
+    }
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || fill.opacity() == 255) {
         FilterRotateWorker::fillImage(image, parameters);
         return;
     }
-    // The fill painted whole, then its opacity applied exactly (the painter's own
-    // opacity rounds 128 of 255 down to 127).
+    // A pattern or texture painted whole, then its opacity applied exactly.
+    const int opacity = fill.opacity();
     QVariantMap whole = parameters;
     fill.setOpacity(255);
     whole.insert(QStringLiteral("backgroundBrush"), fill.save());
@@ -220,8 +263,8 @@ void FilterCutWorker::fillImage(QImage &image, const QVariantMap &parameters)
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
-            auto scaled = [opacity](int v) { return (v * opacity + 127) / 255; };
-            line[x] = qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), scaled(qAlpha(p)));
+            line[x] = qRgba(cutAtOpacity(qRed(p), opacity), cutAtOpacity(qGreen(p), opacity),
+                            cutAtOpacity(qBlue(p), opacity), cutAtOpacity(qAlpha(p), opacity));
         }
     }
 }
@@ -260,10 +303,15 @@ QImage FilterCutWorker::processImage(const QImage &input, const QVariantMap &par
     const QSize size = rows ? QSize(W, across) : QSize(across, H);
     if (qint64(size.width()) * size.height() > FilterScaleWorker::kMaxPixels)
         return QImage();
-    QImage result(size, QImage::Format_ARGB32_Premultiplied);
+    // Zeroed memory: a transparent fill costs nothing, and a fill of one colour goes
+    // only where neither piece lands.
+    QImage result = ImageUtil::newTransparentImage(size, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
-    fillImage(result, parameters);
+    QRgb plain = 0;
+    const bool isPlain = cutPlainFill(cutFill(parameters), size, &plain);
+    if (!isPlain)
+        fillImage(result, parameters);
 
     const CutEdges edges = cutEdges(profile, N, L, a, b);
     // Steps along the cut axis and along the edge, in pixels.
@@ -303,13 +351,30 @@ QImage FilterCutWorker::processImage(const QImage &input, const QVariantMap &par
         copyRun(p, from, L, offset);
     };
 
+    const int firstMin = *std::min_element(edges.firstEnd.begin(), edges.firstEnd.end());
+    const int firstMax = *std::max_element(edges.firstEnd.begin(), edges.firstEnd.end());
+    const int secondMin = *std::min_element(edges.secondStart.begin(), edges.secondStart.end());
+    const int secondMax = *std::max_element(edges.secondStart.begin(), edges.secondStart.end());
+    if (isPlain && plain != 0) {
+        // Below firstMin the first piece covers every edge position; from where
+        // secondMax lands the second does, to the end.
+        const int from = std::min(firstMin, across);
+        int to = across;
+        if (secondMax < L && L + shift >= 1)
+            to = std::clamp(secondMax + offset, 0, across);
+        to = std::max(to, from);
+        if (rows) {
+            for (int q = from; q < to; ++q)
+                std::fill_n(dst + qsizetype(q) * dstLine, W, plain);
+        } else {
+            for (int y = 0; y < H; ++y)
+                std::fill_n(dst + qsizetype(y) * dstLine + from, to - from, plain);
+        }
+    }
+
     if (rows) {
         // Whole rows where every column agrees, one pass per row: the copies run
         // along the rows in memory.
-        const int firstMin = *std::min_element(edges.firstEnd.begin(), edges.firstEnd.end());
-        const int firstMax = *std::max_element(edges.firstEnd.begin(), edges.firstEnd.end());
-        const int secondMin = *std::min_element(edges.secondStart.begin(), edges.secondStart.end());
-        const int secondMax = *std::max_element(edges.secondStart.begin(), edges.secondStart.end());
         for (int q = 0; q < std::min({firstMax, L, across}); ++q) {
             const QRgb *s = src + q * srcLine;
             QRgb *t = dst + q * dstLine;

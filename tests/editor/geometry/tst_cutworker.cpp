@@ -184,6 +184,23 @@ private Q_SLOTS:
         }
     }
 
+    void wholeBandLeavesALineOfBackground_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("rows") << 1 << QSize(400, 1);
+        QTest::newRow("columns") << 2 << QSize(1, 300);
+    }
+    void wholeBandLeavesALineOfBackground()
+    {
+        QFETCH(int, type);
+        QFETCH(QSize, size);
+        const QImage result = cut(positions(QSize(400, 300)), cutOf(type, QSize(400, 300), 0, type == 1 ? 300 : 400));
+        QCOMPARE(result.size(), size);
+        for (int i = 0; i < size.width() * size.height(); ++i)
+            QCOMPARE(result.pixel(i % size.width(), i / size.width()), kCutBackground.rgb());
+    }
+
     // Cuts that end with straight edges, the usable shape "flat" among them.
     void straightCuts_data()
     {
@@ -258,6 +275,23 @@ private Q_SLOTS:
         // Rows well before the band and after it are the photo's.
         QCOMPARE(result.pixel(20, 80), source.pixel(20, 80));
         QCOMPARE(result.pixel(20, 100), source.pixel(20, 160));
+    }
+
+    void onlyTheFileNameMarksAStretchedShape()
+    {
+        // A resource folder whose own name holds "-s" stretches nothing.
+        const QString root = mRoot.path() + "/other-s";
+        QVERIFY(LvTest::writeFile(root + "/res/filter/cut/free/notch.svg",
+                                  shapeSvg(400, 400, 100, 300).replace("V100 H0 Z", "V100 H40 V90 H0 Z")));
+        CoResource::setResourcePath(root);
+        const QImage source = positions(QSize(400, 300));
+        const QImage result = cut(source, cutOf(1, QSize(400, 300), 100, 160, shape("notch.svg")));
+        CoResource::setResourcePath(mRoot.path());
+        QVERIFY(FilterCutWorker::isStretchedShape("/a/b/torn-01-s.svg"));
+        QVERIFY(!FilterCutWorker::isStretchedShape(root + "/res/filter/cut/free/notch.svg"));
+        // Tiled: the notch again at 167 and 334.
+        for (int x : {10, 170, 340})
+            QCOMPARE(result.pixel(x, 96), kCutBackground.rgb());
     }
 
     void columnWithoutCutKeepsTheFirstPixelAndTheReach()
