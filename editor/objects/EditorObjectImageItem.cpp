@@ -136,6 +136,15 @@ void EditorObjectImageItem::_clearCaches()
     mVectorRaster = QImage();
 }
 
+void EditorObjectImageItem::_contentChanged()
+{
+    updateShapeMask();
+    invalidateShadow();
+    // The layer panel shows the name (sticker or image) and the thumbnail.
+    Q_EMIT titleTextChanged();
+    Q_EMIT titleImageChanged();
+}
+
 void EditorObjectImageItem::resetPaintParameters()
 {
     _clearCaches();
@@ -170,8 +179,7 @@ QSize EditorObjectImageItem::loadImage(const QImage &image)
     mBitmapImage = image;
     _clearCaches();
     mVector->reset();
-    updateShapeMask();
-    invalidateShadow();
+    _contentChanged();
     return image.size();
 }
 
@@ -185,8 +193,7 @@ QSize EditorObjectImageItem::loadSticker(const QString &path)
     mBitmapImage = QImage();
     _clearCaches();
     const QSize size = imageRoundedSize(mVector->loadSvg(bytes, kMaxSvgBytes));
-    updateShapeMask();
-    invalidateShadow();
+    _contentChanged();
     return size;
 }
 
@@ -201,8 +208,7 @@ QSize EditorObjectImageItem::loadSvg(const QByteArray &bytes)
     const QSize size = imageRoundedSize(mVector->loadSvg(bytes, kMaxSvgBytes));
     if (size.width() <= 0 || size.height() <= 0)
         mSvgData.clear();
-    updateShapeMask();
-    invalidateShadow();
+    _contentChanged();
     return size;
 }
 
@@ -217,8 +223,7 @@ QSize EditorObjectImageItem::loadEmf(const QByteArray &bytes)
     const QSize size = imageRoundedSize(mVector->loadEmf(bytes));
     if (size.width() <= 0 || size.height() <= 0)
         mEmfData.clear();
-    updateShapeMask();
-    invalidateShadow();
+    _contentChanged();
     return size;
 }
 

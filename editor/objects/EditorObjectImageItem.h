@@ -164,6 +164,8 @@ protected:
 
 private:
     void _clearCaches();
+    // After every load: the shape mask, the shadow and the titles follow the content.
+    void _contentChanged();
     bool _shapeActive() const;
     void _shapeChanged(bool repaintBounds);
     void _paintImage(QPainter *painter, const QRectF &rect, bool withFill);

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTransform>
 
@@ -251,6 +252,17 @@ private Q_SLOTS:
         StateItem fresh;
         fresh.restoreState(state, ImageState::Project);
         QCOMPARE(fresh.naturalSize(), QSizeF(90, 10));
+
+        // The layer panel hears of the new name and thumbnail.
+        StateItem named;
+        named.loadImage(imageStateHalves());
+        const QString pictureName = named.itemName();
+        QSignalSpy names(&named, &EditorObjectItem::titleTextChanged);
+        QSignalSpy thumbnails(&named, &EditorObjectItem::titleImageChanged);
+        named.loadSticker(mSticker);
+        QCOMPARE(names.count(), 1);
+        QCOMPARE(thumbnails.count(), 1);
+        QVERIFY(named.itemName() != pictureName);
 
         // A sticker named outside the resource root is no sticker at all.
         QTemporaryDir elsewhere;
