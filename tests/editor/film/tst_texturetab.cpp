@@ -105,6 +105,22 @@ private Q_SLOTS:
         QVERIFY(delegate.process(dir.path() + "/missing.png", QSize(100, 60), mode).isNull());
     }
 
+    // The tab's list shows its cells through the texture painter: a texture smaller
+    // than the cell is not stretched over it.
+    void listCellsAtTheTexturesScale()
+    {
+        Driven<EditorFilmTextureWidget> t;
+        t.tab.enter(ActionProperty(), true);
+        QVERIFY(t.settle(1));
+        const QString path = t.pathOf(t.indexOfFile("Canvas.png"));
+        const QSize cell(100, 60);
+        QImage shown;
+        QVERIFY(LvTest::waitFor([&] { return !(shown = t.tab.painter()->loadImage(path, cell)).isNull(); }, 10000));
+        QCOMPARE(shown.size(), cell);
+        QCOMPARE(qAlpha(shown.pixel(0, 0)), 255);
+        QCOMPARE(qAlpha(shown.pixel(50, 40)), 0);
+    }
+
     // The scale travels as a factor, the base is fixed, and the preview uses the
     // hovered or selected texture while the action takes the selected one.
     void actionAndRestore()
