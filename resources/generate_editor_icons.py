@@ -461,6 +461,43 @@ ICONS = {
     'common_add': ('A plus sign in a circle.', circle(8, 8, 6) + s('M8 5 V11 M5 8 H11', 1.4)),
     'common_merge': ('Two layers pressed into one.',
                      s('M3 3.5 H13 M3 6.5 H13', 1.2) + s('M8 8 V13.5 M5.5 11 L8 13.5 L10.5 11', 1.4)),
+    # ---- the object dialog: text styles, alignment and the command row ----
+    'text_font_bold': ('A heavy letter B.',
+                       f('M4 2.5 H8.6 A3 3 0 0 1 10.4 7.8 A3.2 3.2 0 0 1 8.9 13.5 H4 Z '
+                         'M6.4 4.5 V7 H8.3 A1.25 1.25 0 0 0 8.3 4.5 Z M6.4 9 V11.5 H8.6 A1.25 1.25 0 0 0 8.6 9 Z')),
+    'text_font_italic': ('A slanted letter I.', s('M7 2.5 H12 M4 13.5 H9 M9.5 2.5 L6.5 13.5', 1.4)),
+    'text_font_underline': ('A letter U over a line.',
+                            s('M4.5 2.5 V7.5 A3.5 3.5 0 0 0 11.5 7.5 V2.5', 1.4) + s('M3 14 H13', 1.3)),
+    'text_font_strikethrough': ('A letter S struck through.',
+                                s('M11.5 4 A3.5 2.2 0 1 0 8 6.9 A3.5 2.3 0 1 1 4.5 11.6', 1.3)
+                                + s('M2.5 8 H13.5', 1.3)),
+    'text_align_left': ('Lines set flush left.', s('M2.5 3.5 H13.5 M2.5 6.5 H9.5 M2.5 9.5 H13.5 M2.5 12.5 H8.5')),
+    'text_align_center': ('Lines set centred.', s('M2.5 3.5 H13.5 M4.5 6.5 H11.5 M2.5 9.5 H13.5 M5 12.5 H11')),
+    'text_align_right': ('Lines set flush right.', s('M2.5 3.5 H13.5 M6.5 6.5 H13.5 M2.5 9.5 H13.5 M7.5 12.5 H13.5')),
+    'object_layer_duplicate': ('Two overlapping sheets: a copy of the object.',
+                               rect(2.5, 2.5, 8, 8, sw=1.1) + rect(5.5, 5.5, 8, 8, True, rx=0.5)),
+}
+
+
+# Pictures drawn in colour (the icon buttons show them as they are, stretched):
+# <name>_nor.svg, 120 x 90.
+PICTURES = {
+    'object_merge_clip': ('The photo with two objects cut off at its edges.',
+                          '<rect x="10" y="10" width="100" height="70" rx="3" fill="#9cc3e6"/>'
+                          '<path d="M10 62 L40 40 L62 56 L84 34 L110 54 V80 H10 Z" fill="#5a8f5a"/>'
+                          '<rect x="10" y="18" width="26" height="20" fill="#f0a030"/>'
+                          '<circle cx="110" cy="70" r="10" fill="#e05050"/>'
+                          '<rect x="110" y="52" width="10" height="36" fill="#ffffff"/>'
+                          '<rect x="90" y="80" width="30" height="10" fill="#ffffff"/>'
+                          '<rect x="10" y="10" width="100" height="70" rx="3" fill="none" stroke="#3a3f47" '
+                          'stroke-width="2"/>'),
+    'object_merge_expand': ('The canvas grown round the photo so that both objects fit.',
+                            '<rect x="2" y="4" width="116" height="82" rx="3" fill="#ffffff" stroke="#3a3f47" '
+                            'stroke-width="1.5" stroke-dasharray="4 3"/>'
+                            '<rect x="12" y="12" width="90" height="62" rx="3" fill="#9cc3e6"/>'
+                            '<path d="M12 58 L38 38 L58 52 L80 32 L102 50 V74 H12 Z" fill="#5a8f5a"/>'
+                            '<rect x="4" y="8" width="26" height="20" fill="#f0a030"/>'
+                            '<circle cx="104" cy="72" r="10" fill="#e05050"/>'),
 }
 
 
@@ -475,8 +512,20 @@ def write_glyphs(icons):
     print(f'{len(icons)} glyphs written to {OUT}')
 
 
+def write_pictures(pictures):
+    """Writes each picture {name: (comment, body)} as <name>_nor.svg into OUT."""
+    os.makedirs(OUT, exist_ok=True)
+    for name, (comment, body) in sorted(pictures.items()):
+        svg = ('<svg xmlns="http://www.w3.org/2000/svg" width="120" height="90" viewBox="0 0 120 90">\n'
+               f'  <!-- {comment} -->\n  {body}\n</svg>\n')
+        with open(os.path.join(OUT, name + '_nor.svg'), 'w', encoding='utf-8') as out:
+            out.write(svg)
+    print(f'{len(pictures)} pictures written to {OUT}')
+
+
 def main():
     write_glyphs(ICONS)
+    write_pictures(PICTURES)
 
 
 if __name__ == '__main__':

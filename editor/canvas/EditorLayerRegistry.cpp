@@ -64,6 +64,11 @@ QMap<QString, QString> EditorLayerRegistry::mapTags(const IMG::Exif &exif, const
     return factories().tagMapper ? factories().tagMapper(exif, fileName, fallbackTime) : QMap<QString, QString>();
 }
 
+bool EditorLayerRegistry::hasTagMenu()
+{
+    return bool(factories().tagMenu);
+}
+
 QMenu *EditorLayerRegistry::createTagMenu(QWidget *parent, const char *propertyName, const QVariant &value)
 {
     return factories().tagMenu ? factories().tagMenu(parent, propertyName, value) : nullptr;

@@ -55,6 +55,7 @@ public:
     // Empty without a mapper.
     static QMap<QString, QString> mapTags(const IMG::Exif &exif, const QString &fileName,
                                           const QDateTime &fallbackTime);
+    static bool hasTagMenu();
     // Null without a factory.
     static QMenu *createTagMenu(QWidget *parent, const char *propertyName, const QVariant &value);
     // Empty without a reader or for a null action.

@@ -5,6 +5,7 @@ namespace
 
 struct ObjectDialogEntries {
     EditorObjectDialogRegistry::DialogFactory dialog;
+    EditorObjectDialogRegistry::PageQuery pages;
     EditorObjectDialogRegistry::MergeAsker merge;
     EditorObjectDialogRegistry::LayerFrameFactory layerFrame;
     EditorObjectDialogRegistry::DistortionRunner distortion;
@@ -26,6 +27,24 @@ void EditorObjectDialogRegistry::setDialogFactory(DialogFactory factory)
 const EditorObjectDialogRegistry::DialogFactory &EditorObjectDialogRegistry::dialogFactory()
 {
     return objectDialogEntries().dialog;
+}
+
+void EditorObjectDialogRegistry::setPageQuery(PageQuery query)
+{
+    objectDialogEntries().pages = std::move(query);
+}
+
+const EditorObjectDialogRegistry::PageQuery &EditorObjectDialogRegistry::pageQuery()
+{
+    return objectDialogEntries().pages;
+}
+
+bool EditorObjectDialogRegistry::hasPage(int itemType)
+{
+    const ObjectDialogEntries &entries = objectDialogEntries();
+    if (!entries.dialog)
+        return false;
+    return !entries.pages || entries.pages(itemType);
 }
 
 void EditorObjectDialogRegistry::setMergeAsker(MergeAsker asker)

@@ -77,6 +77,8 @@ public:
     // user cancelled; expand receives whether the canvas grows to take them in.
     using MergeAsker = std::function<bool(QWidget *parent, bool *expand)>;
     using LayerFrameFactory = std::function<EditorObjectLayerFrameBase *(EditorObjectControlItem *layer, QWidget *parent)>;
+    // Whether the dialog has a page for objects of a graphics item type.
+    using PageQuery = std::function<bool(int itemType)>;
 
     // Runs the modal distortion dialog of one object over the parent window and
     // returns its QDialog result (1 when accepted). The three callbacks pass on the
@@ -89,6 +91,11 @@ public:
     // A null function removes the entry. Each takes effect for modes made afterwards.
     static void setDialogFactory(DialogFactory factory);
     static const DialogFactory &dialogFactory();
+    // The mode offers the insert and shape buttons of the kinds the dialog serves.
+    // Without a dialog factory no kind is served; without a query every kind is.
+    static void setPageQuery(PageQuery query);
+    static const PageQuery &pageQuery();
+    static bool hasPage(int itemType);
     static void setMergeAsker(MergeAsker asker);
     static const MergeAsker &mergeAsker();
     static void setLayerFrameFactory(LayerFrameFactory factory);

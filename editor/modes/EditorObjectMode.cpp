@@ -106,12 +106,17 @@ EditorObjectMode::EditorObjectMode(EditorArea *area, EditorObjectControlItem *la
     mContentFrame->setWidgets(mInsertButton, expanded);
 
     // Without the property module nothing can be inserted; an insert button for a
-    // kind also waits for that kind.
+    // kind also waits for that kind and for the dialog's page of it.
     const bool dialog = bool(EditorObjectDialogRegistry::dialogFactory());
-    mMagnifierButton->setVisible(objectKindRegistered("glass"));
-    mFilterButton->setVisible(objectKindRegistered("filter"));
+    using Registry = EditorObjectDialogRegistry;
+    mTextButton->setVisible(Registry::hasPage(EditorObjectItem::TextItemType));
+    mImageButton->setVisible(Registry::hasPage(EditorObjectItem::ImageItemType));
+    mStickerButton->setVisible(Registry::hasPage(EditorObjectItem::ImageItemType));
+    mFigureButton->setVisible(Registry::hasPage(EditorObjectItem::ShapeItemType));
+    mMagnifierButton->setVisible(objectKindRegistered("glass") && Registry::hasPage(EditorObjectItem::GlassItemType));
+    mFilterButton->setVisible(objectKindRegistered("filter") && Registry::hasPage(EditorObjectItem::FilterItemType));
     if (mSmartButton)
-        mSmartButton->setVisible(objectKindRegistered("smart"));
+        mSmartButton->setVisible(objectKindRegistered("smart") && Registry::hasPage(EditorObjectItem::SmartItemType));
     mContentFrame->setVisible(dialog);
 
     mImageLoader = new IMG::Loader(this);
@@ -200,8 +205,8 @@ QWidget *EditorObjectMode::bottomFrame()
     connect(mCloseButton, &CoIconButton::clicked, this, &EditorObjectMode::onButtonClicked);
     layout->addWidget(mCloseButton);
 
-    // Drawing shapes needs the dialog's shape settings; the layer panel its module.
-    const bool dialog = bool(EditorObjectDialogRegistry::dialogFactory());
+    // Drawing shapes needs the dialog's shape page; the layer panel its module.
+    const bool dialog = EditorObjectDialogRegistry::hasPage(EditorObjectItem::ShapeItemType);
     mTouchModeButton->setVisible(dialog);
     for (CoIconButton *button : qAsConst(mShapeButtons))
         button->setVisible(dialog);

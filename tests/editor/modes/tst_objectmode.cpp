@@ -76,14 +76,26 @@ protected:
 
 // The object mode's modules for the life of the object; each may be left out.
 struct ObjectModeModules {
-    explicit ObjectModeModules(bool dialog = true, bool layers = true)
+    // pages: the kinds the dialog serves; empty serves every kind.
+    explicit ObjectModeModules(bool dialog = true, bool layers = true, const QList<int> &pages = {})
+        : mDialogFactory(EditorObjectDialogRegistry::dialogFactory())
+        , mPageQuery(EditorObjectDialogRegistry::pageQuery())
+        , mMergeAsker(EditorObjectDialogRegistry::mergeAsker())
+        , mLayerFrameFactory(EditorObjectDialogRegistry::layerFrameFactory())
     {
+        // The double serves every kind; the program's own entries step aside.
+        EditorObjectDialogRegistry::setDialogFactory(nullptr);
+        EditorObjectDialogRegistry::setPageQuery(nullptr);
+        EditorObjectDialogRegistry::setMergeAsker(nullptr);
+        EditorObjectDialogRegistry::setLayerFrameFactory(nullptr);
         if (dialog) {
             EditorObjectDialogRegistry::setDialogFactory(
                 [this](EditorObjectControlItem *layer, const QString &, QWidget *parent) {
                     this->dialog = new ObjectModeDialogDouble(layer, parent);
                     return this->dialog;
                 });
+            if (!pages.isEmpty())
+                EditorObjectDialogRegistry::setPageQuery([pages](int type) { return pages.contains(type); });
             EditorObjectDialogRegistry::setMergeAsker([this](QWidget *, bool *expand) {
                 ++asked;
                 *expand = expandAnswer;
@@ -98,10 +110,15 @@ struct ObjectModeModules {
     }
     ~ObjectModeModules()
     {
-        EditorObjectDialogRegistry::setDialogFactory(nullptr);
-        EditorObjectDialogRegistry::setMergeAsker(nullptr);
-        EditorObjectDialogRegistry::setLayerFrameFactory(nullptr);
+        EditorObjectDialogRegistry::setDialogFactory(mDialogFactory);
+        EditorObjectDialogRegistry::setPageQuery(mPageQuery);
+        EditorObjectDialogRegistry::setMergeAsker(mMergeAsker);
+        EditorObjectDialogRegistry::setLayerFrameFactory(mLayerFrameFactory);
     }
+    EditorObjectDialogRegistry::DialogFactory mDialogFactory;
+    EditorObjectDialogRegistry::PageQuery mPageQuery;
+    EditorObjectDialogRegistry::MergeAsker mMergeAsker;
+    EditorObjectDialogRegistry::LayerFrameFactory mLayerFrameFactory;
     ObjectModeDialogDouble *dialog = nullptr;
     int asked = 0;
     bool mergeAnswer = true;
@@ -110,8 +127,8 @@ struct ObjectModeModules {
 
 // An editor tab with a test basic mode, the object mode and a 400 x 300 photo.
 struct ObjectModeEditor {
-    explicit ObjectModeEditor(bool dialog = true, bool layers = true)
-        : modules(dialog, layers)
+    explicit ObjectModeEditor(bool dialog = true, bool layers = true, const QList<int> &pages = {})
+        : modules(dialog, layers, pages)
     {
         window.open(picture(120));
         QCoreApplication::processEvents();
@@ -225,6 +242,40 @@ private Q_SLOTS:
                     QStringLiteral("object_magnifier") }));
         }
         CoSettings::setTesting(testing);
+    }
+
+    // The dialog's pages decide which kinds can be inserted and whether shapes can be drawn.
+    void buttonsFollowTheDialogsPages_data()
+    {
+        QTest::addColumn<QList<int>>("pages");
+        QTest::addColumn<QStringList>("inserts");
+        QTest::addColumn<bool>("shapes");
+        QTest::newRow("text") << QList<int>({ EditorObjectItem::TextItemType })
+                              << QStringList({ QStringLiteral("object_text") }) << false;
+        QTest::newRow("image and magnifier")
+            << QList<int>({ EditorObjectItem::ImageItemType, EditorObjectItem::GlassItemType })
+            << QStringList({ QStringLiteral("object_sticker"), QStringLiteral("object_image"),
+                   QStringLiteral("object_magnifier") })
+            << false;
+        QTest::newRow("shape") << QList<int>({ EditorObjectItem::ShapeItemType })
+                               << QStringList({ QStringLiteral("object_figure") }) << true;
+    }
+    void buttonsFollowTheDialogsPages()
+    {
+        QFETCH(QList<int>, pages);
+        QFETCH(QStringList, inserts);
+        QFETCH(bool, shapes);
+        ObjectModeEditor editor(true, true, pages);
+        editor.enter();
+        EditorObjectMode *mode = editor.mode();
+        QStringList shown;
+        for (CoIconButton *button : mode->insertButtons())
+            if (!button->isHidden())
+                shown << button->iconName();
+        QCOMPARE(shown, inserts);
+        QCOMPARE(mode->touchModeButton()->isVisible(), shapes);
+        for (CoIconButton *button : mode->shapeButtons())
+            QCOMPARE(button->isVisible(), shapes);
     }
 
     void shapeButtonsChooseWhatDrawingMakes()
