@@ -444,7 +444,12 @@ void EditorObjectShapeItem::setInnerHandlePos(int index, const QPointF &scenePos
         v = 0;
     if (!std::isfinite(u) || !std::isfinite(v))
         return;
-    mHandleOffset[index] = QPointF(u / len, v / len);
+    // The selection frame puts a handle back where it is whenever it refreshes: that
+    // changes nothing and keeps the built paths.
+    const QPointF offset(u / len, v / len);
+    if (offset == mHandleOffset[index])
+        return;
+    mHandleOffset[index] = offset;
     _geometryChanged(false);
 }
 

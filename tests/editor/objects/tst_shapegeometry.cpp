@@ -7,6 +7,7 @@
 
 #include "EditorObjectShapeItem.h"
 #include "GraphicsScene.h"
+#include "ObjectLayerFixture.h"
 
 #include <QPainter>
 
@@ -68,11 +69,66 @@ bool geometryWriteCircle(const QString &path, double w, double h)
 
 } // namespace
 
+// One scene mouse event through the layer, the left button held while dragging.
+void geometryGesture(EditorObjectControlItem *layer, QEvent::Type type, const QPointF &p)
+{
+    QGraphicsSceneMouseEvent event(type);
+    event.setScenePos(p);
+    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
+    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
+    layer->mouseEvent(&event);
+}
+
 class TstShapeGeometry : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { QVERIFY(ObjectLayerTest::loadBundle()); }
+
+    // The user drags the inner handle of a selected line on the object layer: the
+    // line bends, or snaps straight within three screen pixels across.
+    void bendByDraggingTheHandle_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("across");
+        QTest::addColumn<double>("expectedAcross");
+
+        QTest::newRow("bent") << 1.0 << 40.0 << 40.0;
+        QTest::newRow("snapped straight") << 1.0 << 2.0 << 0.0;
+        QTest::newRow("zoomed in: 2 units is 4 pixels") << 2.0 << 2.0 << 2.0;
+    }
+
+    void bendByDraggingTheHandle()
+    {
+        QFETCH(double, zoom);
+        QFETCH(double, across);
+        QFETCH(double, expectedAcross);
+        ObjectLayerTest::Layer fixture;
+        fixture.view.setZoom(zoom);
+        fixture.layer->setZoom(zoom);
+        auto *line = new EditorObjectShapeItem(QStringLiteral("line"));
+        line->setReferenceSize(QSizeF(400, 300));
+        line->setRect(QRectF(-100, 0, 200, 0));
+        line->setPos(200, 150);
+        fixture.layer->addItem(line);
+        QCOMPARE(fixture.layer->selectedItemList(), QList<EditorObjectItem *>({ line }));
+        QSignalSpy states(fixture.layer, &EditorObjectLayer::stateChanged);
+        const QPointF handle = line->innerHandlePos(0);
+        QCOMPARE(handle, QPointF(200, 150));
+        geometryGesture(fixture.layer, QEvent::GraphicsSceneMousePress, handle);
+        geometryGesture(fixture.layer, QEvent::GraphicsSceneMouseMove, handle + QPointF(15, across / 2));
+        geometryGesture(fixture.layer, QEvent::GraphicsSceneMouseMove, handle + QPointF(30, across));
+        geometryGesture(fixture.layer, QEvent::GraphicsSceneMouseRelease, handle + QPointF(30, across));
+        const QPointF o = line->innerHandleOffset(0);
+        QVERIFY2(std::abs(o.x() - 30.0 / 200) < 1e-9 && std::abs(o.y() - expectedAcross / 200) < 1e-9,
+            qPrintable(QStringLiteral("%1 %2").arg(o.x()).arg(o.y())));
+        QCOMPARE(line->pos(), QPointF(200, 150));
+        QCOMPARE(states.count(), 1);
+        // The painted line runs through the handle.
+        QVERIFY(line->boundingPath(QSizeF(1, 1)).contains(line->mapFromScene(line->innerHandlePos(0))));
+    }
+
     void straightLines_data()
     {
         QTest::addColumn<int>("segments");
