@@ -3,6 +3,7 @@
 #include "CoResource.h"
 #include "Filter3dEngine.h"
 #include "GradientEngine.h"
+#include "ImageUtil.h"
 #include "SmartObjectContent.h"
 
 #include <QConicalGradient>
@@ -257,10 +258,12 @@ QRect FilterObjectSmartWorker::meshFrame(const QSize &target, int maxTextureSize
 QImage FilterObjectSmartWorker::processImage(const QImage &, const QVariantMap &parameters, int, int)
 {
     const QSize size = imageSize(parameters.value(QStringLiteral("rect")).toRectF());
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    // Memory the system hands out zeroed, in huge pages: no clearing pass, and rows
+    // a picture leaves empty are never faulted in (a fresh picture-sized image
+    // faulted in 4 KiB at a time costs more than drawing a polygon into it).
+    QImage image = ImageUtil::newTransparentImage(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
-    image.fill(0);
     render(image, parameters.value(QStringLiteral("parameters")).toMap());
     return image;
 }
