@@ -12,7 +12,11 @@ runs).
   with mottling, stains, creases and darkened edges.
 - dirt: light dust, scratches and hairs on black (screened over the photo, or
   inverted and multiplied for black dirt).
-- texture: grey reliefs about 128 that tile (canvas and linen weaves, rough paper)."""
+- texture: grey reliefs about 128 that tile (canvas and linen weaves, rough paper).
+
+It also writes the paper tool's pictures under res/overlay/paper (no groups): grey
+paper reliefs whose level is read against the number after a name's last "-" (128
+without one)."""
 import math
 import os
 import random
@@ -261,6 +265,34 @@ def rough_paper(size, seed, depth):
     return f.rows(), 1
 
 
+def paper(width, height, seed, level, depth, fibres):
+    """A paper relief about level: broad cloud, fine tooth and a few long fibres."""
+    rng = random.Random(seed)
+    broad = value_noise(width, height, 48, rng)
+    tooth = value_noise(width, height, 3, rng)
+    f = Field(width, height, float(level))
+    for y in range(height):
+        for x in range(width):
+            f.v[y][x] += depth * (0.4 * broad[y][x] + 0.6 * tooth[y][x])
+    for _ in range(fibres):
+        x0, y0 = rng.uniform(0, width), rng.uniform(0, height)
+        a = rng.uniform(0, math.pi)
+        n = rng.randint(20, 60)
+        for i in range(n):
+            x, y = int(x0 + i * math.cos(a)), int(y0 + i * math.sin(a))
+            if 0 <= x < width and 0 <= y < height:
+                f.v[y][x] -= depth * 0.8
+    return f.rows(), 1
+
+
+# file: (width, height, drawing) of the paper tool's folder.
+PAPERS = {
+    "canvas-140": (480, 320, lambda w, h: paper(w, h, 91, 140, 40, 0)),
+    "kraft": (480, 320, lambda w, h: paper(w, h, 92, 128, 30, 60)),
+    "rice-120": (480, 320, lambda w, h: paper(w, h, 93, 120, 22, 160)),
+}
+
+
 # kind: category.ini text and {file: (width, height, drawing)}.
 KINDS = {
     "overlay": ("""# The groups of the overlay list: each lists the name prefixes of its pictures.
@@ -350,6 +382,12 @@ def main():
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "wb") as f:
                 f.write(png(width, height, rows, channels))
+    root = os.path.join(OUT, "paper")
+    os.makedirs(root, exist_ok=True)
+    for name, (width, height, draw) in PAPERS.items():
+        rows, channels = draw(width, height)
+        with open(os.path.join(root, name + ".png"), "wb") as f:
+            f.write(png(width, height, rows, channels))
 
 
 if __name__ == "__main__":

@@ -35,3 +35,13 @@ target_include_directories(lv_editor_filmtabs_shot PRIVATE ${CMAKE_SOURCE_DIR}/t
 target_link_libraries(lv_editor_filmtabs_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/film/filmtabs_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_filmtabs_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The paper tool and the overlay list tool opened by their ids over a photo in the
+# editor tab on a real display, per theme, likewise.
+add_executable(lv_editor_bytool_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_bytool_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_bytool_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                         ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_bytool_shot PRIVATE lv_editor Qt5::Test)
+lv_add_xvfb_test(NAME editor/film/bytool_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_bytool_shot> ${CMAKE_BINARY_DIR}/artifacts)
