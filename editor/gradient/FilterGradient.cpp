@@ -72,7 +72,8 @@ QColor FilterGradient::valueForColor(double t) const
     const double u = (t - a.first) / (b.first - a.first);
     const double e = curve.valueForProgress(u);
     const double w = u * (1 - smoothness) + e * smoothness;
-    const auto mix = [w](int x, int y) { return int(x * (1 - w) + y * w); };
+    // Equal ends keep their value: x (1 - w) + x w can fall just below x.
+    const auto mix = [w](int x, int y) { return x == y ? x : int(x * (1 - w) + y * w); };
     return QColor(mix(a.second.red(), b.second.red()), mix(a.second.green(), b.second.green()),
                   mix(a.second.blue(), b.second.blue()), 255);
 }
@@ -94,7 +95,7 @@ int FilterGradient::valueForAlpha(double t) const
     const double e = curve.valueForProgress(u);
     // Opacity takes only a third of the easing: fully eased ramps look banded.
     const double w = u * (1 - smoothness) + (u + (e - u) / 3) * smoothness;
-    return int(a * (1 - w) + b * w);
+    return a == b ? a : int(a * (1 - w) + b * w);
 }
 
 void FilterLinearGradient::init()
