@@ -13,6 +13,8 @@
 #include "EditorPropertyDehaze.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyFill.h"
+#include "EditorPropertyGradientFill.h"
+#include "EditorPropertyGradientMap.h"
 #include "EditorPropertyHighlightShadow.h"
 #include "EditorPropertyHistogramEqualization.h"
 #include "EditorPropertyHueSaturation.h"
@@ -62,6 +64,10 @@ namespace {
                                                              QStringLiteral("filter/selectivecolor")),
     EditorPropertyFactory::add<EditorPropertyFill>(QStringLiteral("Fill"), QStringLiteral("filter/colorfill")),
     EditorPropertyFactory::add<EditorPropertyBWAdjust>(QStringLiteral("BWAdjust"), QStringLiteral("filter/bw")),
+    EditorPropertyFactory::add<EditorPropertyGradientFill>(QStringLiteral("GradientFill"),
+                                                           QStringLiteral("filter/gradientfill")),
+    EditorPropertyFactory::add<EditorPropertyGradientMap>(QStringLiteral("GradientMap"),
+                                                          QStringLiteral("filter/gradientmap")),
 };
 
 } // namespace

@@ -98,3 +98,13 @@ target_include_directories(lv_editor_colorclass_shot PRIVATE ${CMAKE_SOURCE_DIR}
 target_link_libraries(lv_editor_colorclass_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/adjust/colorclass_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_colorclass_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The gradient fill tool with a radial gradient and a moved centre and the gradient
+# map tool, each beside its preview on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_gradient_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_gradient_shot.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_gradient_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_gradient_shot PRIVATE lv_editor Qt5::Test)
+lv_add_xvfb_test(NAME editor/adjust/gradient_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_gradient_shot> ${CMAKE_BINARY_DIR}/artifacts)

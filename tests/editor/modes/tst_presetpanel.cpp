@@ -213,13 +213,15 @@ private Q_SLOTS:
             titles << b->text();
         }
         QStringList expected{"Curve",    "Level",        "HueSaturatioin", "SelectiveColor", "Sharpen",
-                             "Fill",     "Vignette",     "ChannelMixer",   "ColorBalance",   "BWAdjust"};
+                             "Fill",     "GradientFill", "GradientMap",    "Vignette",       "ChannelMixer",
+                             "ColorBalance", "BWAdjust"};
         if (EditorPropertyFactory::contains("Color"))
             expected << "Color";
         QCOMPARE(listed, expected);
-        QCOMPARE(titles.mid(0, 10),
+        QCOMPARE(titles.mid(0, 12),
                  (QStringList{"Curves", "Levels", "Hue/Saturation", "Selective Colour", "Sharpen", "Colour Fill",
-                              "Vignette", "Channel Mixer", "Colour Balance", "Black and White"}));
+                              "Gradient Fill", "Gradient Map", "Vignette", "Channel Mixer", "Colour Balance",
+                              "Black and White"}));
         auto popupButton = [&](const QString &id) -> CoIconButton * {
             for (CoIconButton *b : PresetEditor::popupButtons(panel))
                 if (b->property("_propertyId").toString() == id)
