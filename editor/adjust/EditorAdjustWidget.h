@@ -72,6 +72,7 @@ protected:
     // The panel's worker, kept until the panel's processor has stopped; the default
     // onFilterStarted runs it, not cancelable.
     void setWorker(FilterWorker *worker);
+    FilterWorker *worker() const { return mWorker; }
     // Runs worker on image with property as one request (options as the processor's).
     void startWorker(FilterWorker *worker, const QImage &image, const ActionProperty &property, int options);
     void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;

@@ -2,6 +2,7 @@
 
 #include "CoSliderBox.h"
 #include "EditorPointSelectFrame.h"
+#include "WidgetStateHolder.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -18,21 +19,35 @@ EditorEffectWidget::EditorEffectWidget(EditorArea *area, const char *titleKey, b
 CoSliderBox *EditorEffectWidget::addSliderBox(const char *labelKey, double min, double max, double defaultValue,
                                               double stop, bool decimal)
 {
+    return addSliderBox(labelKey, min, max, defaultValue, stop > min ? QVector<double>{stop} : QVector<double>(),
+                        decimal);
+}
+
+CoSliderBox *EditorEffectWidget::addSliderBox(const char *labelKey, double min, double max, double defaultValue,
+                                              const QVector<double> &stops, bool decimal)
+{
+    CoSliderBox *box = newSliderBox(labelKey, min, max, stops, decimal);
+    box->setDefaultValue(defaultValue);
+    box->setValue(defaultValue);
+    contentLayout()->addWidget(box);
+    mSliderBoxes.append(box);
+    return box;
+}
+
+CoSliderBox *EditorEffectWidget::newSliderBox(const char *labelKey, double min, double max,
+                                              const QVector<double> &stops, bool decimal)
+{
     auto *box = new CoSliderBox(decimal ? CoSliderBox::Decimal : CoSliderBox::Integer, this);
     if (decimal)
         box->setDecimals(2);
     box->setSliderType(CoSlider::Bar);
     box->setPrefix(QCoreApplication::translate(metaObject()->className(), labelKey));
-    if (stop > min)
-        box->setRange(min, stop, max);
-    else
+    if (stops.isEmpty())
         box->setRange(min, max);
-    box->setDefaultValue(defaultValue);
-    box->setValue(defaultValue);
+    else
+        box->setRange(min, stops, max);
     box->setTracking(false);
     connect(box, &CoSliderBox::valueChanged, this, &EditorEffectWidget::onValueChanged);
-    contentLayout()->addWidget(box);
-    mSliderBoxes.append(box);
     return box;
 }
 
@@ -45,11 +60,44 @@ EditorPointSelectFrame *EditorEffectWidget::addPointSelectFrame()
     return mPointSelect;
 }
 
-void EditorEffectWidget::finishControls()
+void EditorEffectWidget::finishControls(CompareButton compare, int buttons)
 {
-    addCompareButton(CompareSplitWide);
-    addStandardButtons(0);
+    addCompareButton(compare);
+    addStandardButtons(buttons);
     setMaskEnabled(true, 0);
+}
+
+WidgetStateHolder *EditorEffectWidget::cancellablePreviews()
+{
+    if (!mStateHolder)
+        mStateHolder = new WidgetStateHolder(this);
+    return mStateHolder;
+}
+
+void EditorEffectWidget::onFilterStarted(const QImage &image, ActionProperty property, bool preview)
+{
+    if (!mStateHolder) {
+        EditorAdjustWidget::onFilterStarted(image, property, preview);
+        return;
+    }
+    // Only a preview can be cancelled, not the apply run or a replay.
+    setWaitingCancelable(preview);
+    startWorker(worker(), image, property, preview ? 1 : 0);
+}
+
+void EditorEffectWidget::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
+{
+    if (mStateHolder && !property.fromHistory() && !isFinalRun()) {
+        if (filterResult != 0) {
+            // Cancelled: back to the last finished preview, or out when there was none.
+            if (mStateHolder->commitCount() == 0 && isActive())
+                hidePropertyWidget();
+            mStateHolder->revert();
+            return;
+        }
+        mStateHolder->commit();
+    }
+    EditorAdjustWidget::onFilterFinished(image, property, filterResult);
 }
 
 void EditorEffectWidget::onSourceImagePrepared()
@@ -60,6 +108,8 @@ void EditorEffectWidget::onSourceImagePrepared()
         box->setValue(box->defaultValue());
     }
     restoreDefaults();
+    if (mStateHolder)
+        mStateHolder->reset();
     if (mPointSelect)
         mPointSelect->setOriginalImage(sourceImage());
     else

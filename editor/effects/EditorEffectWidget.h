@@ -3,9 +3,11 @@
 #include "EditorAdjustWidget.h"
 
 #include <QList>
+#include <QVector>
 
 class CoSliderBox;
 class EditorPointSelectFrame;
+class WidgetStateHolder;
 
 // What the effect panels (emboss, blurs, distortions, edges, posterize and the
 // later ones) share on top of the adjustment panels' life cycle: controls that
@@ -20,6 +22,11 @@ class EditorPointSelectFrame;
 // apply. Panels that preview on a copy reduced to the screen always rerun on the
 // photo at apply (their size-dependent values are taken anew); full-size panels
 // apply their preview, or run once when it has not arrived yet.
+//
+// Panels of slow effects make their previews cancellable (cancellablePreviews):
+// the busy overlay then offers a cancel button; a cancelled preview puts the
+// controls back to the values of the last finished one, and cancelling the first
+// preview after opening closes the panel.
 class EditorEffectWidget : public EditorAdjustWidget
 {
     Q_OBJECT
@@ -43,11 +50,22 @@ protected:
     // detent there.
     CoSliderBox *addSliderBox(const char *labelKey, double min, double max, double defaultValue,
                               double stop = -1e300, bool decimal = false);
+    // The same with any number of stops.
+    CoSliderBox *addSliderBox(const char *labelKey, double min, double max, double defaultValue,
+                              const QVector<double> &stops, bool decimal = false);
+    // Such a slider box (value min) that the panel places and resets itself.
+    CoSliderBox *newSliderBox(const char *labelKey, double min, double max, const QVector<double> &stops,
+                              bool decimal = false);
     // The picker in centre mode below the other controls.
     EditorPointSelectFrame *addPointSelectFrame();
-    // The split compare, cancel and apply buttons and the adjustment mask; the
-    // constructor of each panel calls it after its controls.
-    void finishControls();
+    // The compare buttons (of kind compare), then the standard buttons asked for
+    // (EditorAdjustWidget::StandardButton), cancel and apply, and the adjustment
+    // mask; the constructor of each panel calls it after its controls.
+    void finishControls(CompareButton compare = CompareSplitWide, int buttons = 0);
+    // Previews run cancellable; the holder keeps the values of the last finished
+    // one (the panel registers its controls with it).
+    WidgetStateHolder *cancellablePreviews();
+    WidgetStateHolder *stateHolder() const { return mStateHolder; }
 
     // Controls other than the slider boxes back to their defaults, each with its
     // signals blocked, so that no run starts yet.
@@ -58,6 +76,8 @@ protected:
     // Slider boxes and other controls back to their defaults, then the first run.
     void onSourceImagePrepared() override;
     void onApplyClicked() override;
+    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
+    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
 
 protected Q_SLOTS:
     // One more run on the source with the controls' values (while the panel is open).
@@ -68,4 +88,5 @@ private:
     bool mDownscaled;
     QList<CoSliderBox *> mSliderBoxes;
     EditorPointSelectFrame *mPointSelect = nullptr;
+    WidgetStateHolder *mStateHolder = nullptr;
 };

@@ -1,6 +1,5 @@
 #include "EditorPropertySliderEffect.h"
 
-#include "CoSlider.h"
 #include "CoSliderBox.h"
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
@@ -11,8 +10,6 @@
 #include "FilterWatercolorPencilWorker.h"
 
 #include <QRandomGenerator>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <climits>
 
@@ -71,46 +68,23 @@ const SliderRow kLeveltestRow{"filter/leveltest", "amount", -200, 200, 3, {-100,
 } // namespace
 
 EditorPropertySliderEffect::EditorPropertySliderEffect(EditorArea *area, const Row &row)
-    : EditorAdjustWidget(area)
+    : EditorEffectWidget(area, row.actionNameKey, false, row.makeWorker())
     , mRow(row)
-    , mSliderBox(new CoSliderBox(CoSliderBox::Integer))
+    , mSliderBox(addSliderBox(row.prefixKey, row.minimum, row.maximum, row.defaultValue,
+                              QVector<double>(row.stops, row.stops + row.stopCount)))
 {
-    mSliderBox->setSliderType(CoSlider::Bar);
-    mSliderBox->setPrefix(tr(row.prefixKey));
-    if (row.stopCount > 0)
-        mSliderBox->setRange(row.minimum, QVector<double>(row.stops, row.stops + row.stopCount), row.maximum);
-    else
-        mSliderBox->setRange(row.minimum, row.maximum);
-    if (row.throughTask)
-        mSliderBox->setValue(row.defaultValue);
-    mSliderBox->setTracking(false);
-    connect(mSliderBox, &CoSliderBox::valueChanged, this, &EditorPropertySliderEffect::onSliderBoxValueChanged);
-    contentLayout()->addWidget(mSliderBox);
-    addCompareButton(CompareSplitWide);
-    addStandardButtons(0);
-    setWorker(row.makeWorker());
-    setMaskEnabled(true, 0);
+    finishControls();
 }
 
-void EditorPropertySliderEffect::onSourceImagePrepared()
-{
-    // The default on every entry, whatever the panel was left at.
-    {
-        const QSignalBlocker blocker(mSliderBox);
-        mSliderBox->setValue(mRow.defaultValue);
-    }
-    onSliderBoxValueChanged();
-}
-
-void EditorPropertySliderEffect::onSliderBoxValueChanged()
+void EditorPropertySliderEffect::onValueChanged()
 {
     if (mRow.throughTask)
         requestTask();
     else
-        runOnSource();
+        EditorEffectWidget::onValueChanged();
 }
 
-ActionProperty EditorPropertySliderEffect::makeProperty(bool)
+void EditorPropertySliderEffect::fillProperty(ActionProperty &property, bool)
 {
     const double a = mSliderBox->value();
     const QSize size = sourceImageSize();
@@ -130,12 +104,9 @@ ActionProperty EditorPropertySliderEffect::makeProperty(bool)
         value = (a + 10) / 10;
         break;
     }
-    ActionProperty property;
-    property.setActionName(tr(mRow.actionNameKey));
     property.set(QString::fromLatin1(mRow.parameterKey), value);
     if (mRow.seeded)
         property.set(QStringLiteral("seed"), int(QRandomGenerator::global()->bounded(1, INT_MAX)));
-    return property;
 }
 
 EditorPropertyJitter::EditorPropertyJitter(EditorArea *area)

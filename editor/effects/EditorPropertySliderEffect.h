@@ -1,16 +1,15 @@
 #pragma once
 
-#include "EditorAdjustWidget.h"
-
-class CoSliderBox;
+#include "EditorEffectWidget.h"
 
 // The one-slider effects: a slider, compare with the split toggle, cancel, apply
-// and an adjustment mask. Every release of the slider runs the panel's worker on
-// the full-size photo and shows the result; apply keeps that result (or runs once
-// on the photo when none has arrived yet). Each tool is a class of its own, built
-// from its row: slider range and default, the parameter it sends and how that
-// follows from the slider and the photo's size, and its worker.
-class EditorPropertySliderEffect : public EditorAdjustWidget
+// and an adjustment mask, in the effect panels' life cycle on the full-size
+// photo. Every release of the slider runs the panel's worker on the photo and
+// shows the result; apply keeps that result (or runs once on the photo when none
+// has arrived yet). Each tool is a class of its own, built from its row: slider
+// range and default, the parameter it sends and how that follows from the slider
+// and the photo's size, and its worker.
+class EditorPropertySliderEffect : public EditorEffectWidget
 {
     Q_OBJECT
 
@@ -51,11 +50,9 @@ public:
 protected:
     EditorPropertySliderEffect(EditorArea *area, const Row &row);
 
-    ActionProperty makeProperty(bool finalRun) override;
-    void onSourceImagePrepared() override;
-
-private Q_SLOTS:
-    void onSliderBoxValueChanged();
+    void fillProperty(ActionProperty &property, bool full) override;
+    // Straight to a run, or through the task timer for the rows that ask for it.
+    void onValueChanged() override;
 
 private:
     const Row mRow;

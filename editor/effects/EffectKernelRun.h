@@ -2,6 +2,7 @@
 
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
+#include "ImageUtil.h"
 
 #include <QImage>
 #include <QVariant>
@@ -31,6 +32,22 @@ inline void rows(FilterWorker &worker, const QString &kernel, const QImage &sour
         req.setImages(source, destination);
     }
     worker.runThreadWorkerY(&req, band, true, progressStart, progressEnd);
+}
+
+// The source (made premultiplied ARGB32) through kernel into a new image, over row
+// bands with band as the band map; the new image starts transparent, so that what
+// the kernel leaves unwritten is defined. Null when memory cannot be had.
+inline QImage intoNew(FilterWorker &worker, const QString &kernel, const QImage &image, const QVariantMap &band,
+                      int progressStart, int progressEnd)
+{
+    const QImage source = worker.prepareSourceImage(image);
+    if (source.isNull())
+        return QImage();
+    QImage result = ImageUtil::newTransparentImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return QImage();
+    rows(worker, kernel, source, result, band, progressStart, progressEnd);
+    return result;
 }
 
 } // namespace EffectKernelRun

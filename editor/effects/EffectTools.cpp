@@ -4,6 +4,7 @@
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyMiniature.h"
 #include "EditorPropertySliderEffect.h"
+#include "EditorToneEffectPanels.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ namespace {
                                                    QStringLiteral("FilterEdgeWorker")),
     EditorPropertyFactory::add<EditorPropertyPosterization>(QStringLiteral("Posterization"),
                                                             QStringLiteral("filter/posterize")),
+    EditorPropertyFactory::add<EditorPropertySmartBlur>(QStringLiteral("SmartBlur"), QStringLiteral("filter/smartblur")),
+    EditorPropertyFactory::add<EditorPropertyThreshold>(QStringLiteral("Threshold"), QStringLiteral("threshold")),
+    EditorPropertyFactory::add<EditorPropertyDither>(QStringLiteral("Dither"), QStringLiteral("filter/dither")),
+    EditorPropertyFactory::add<EditorPropertyNoise>(QStringLiteral("Noise"), QStringLiteral("filter/addnoise")),
+    EditorPropertyFactory::add<EditorPropertyDespeckle>(QStringLiteral("Despeckle"), QStringLiteral("filter/despeckle")),
     EditorPropertyFactory::add<EditorPropertyMiniature>(QStringLiteral("Miniature"), QStringLiteral("filter/miniature"),
                                                         QStringLiteral("editor_miniature")),
 };

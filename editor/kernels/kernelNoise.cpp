@@ -58,7 +58,9 @@ struct NoiseDraw
         int v = c;
         switch (type) {
         case NoiseUniform:
-            v = int(float(c) + s.a);
+            // The shift is truncated, not the sum: a move below zero would
+            // otherwise reach one level further than one above it.
+            v = c + int(s.a);
             break;
         case NoiseGaussian:
             v = int(double(c) + double(s.a) * std::sqrt(double(c)) + double(s.b));

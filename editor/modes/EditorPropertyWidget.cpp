@@ -66,10 +66,26 @@ QVariant address(void *object)
     return QVariant::fromValue(object);
 }
 
+// Without addresses: a void* value (the mask source, a worker's cache or answer
+// buffer) points into this run's objects and would be replayed into another's.
+QVariantMap withoutAddresses(QVariantMap map)
+{
+    for (auto it = map.begin(); it != map.end();) {
+        if (it.value().userType() == QMetaType::VoidStar) {
+            it = map.erase(it);
+            continue;
+        }
+        if (it.value().userType() == QMetaType::QVariantMap)
+            it.value() = withoutAddresses(it.value().toMap());
+        ++it;
+    }
+    return map;
+}
+
 // What the history keeps of an action: nothing that names this widget's objects or runs.
 ActionProperty recorded(ActionProperty property)
 {
-    property.remove(kMaskSourcePtr);
+    property.setParameters(withoutAddresses(property.parameters()));
     property.remove(kRun);
     return property;
 }

@@ -1,0 +1,23 @@
+#include "FilterDespeckleWorker.h"
+
+#include "EffectKernelRun.h"
+#include "FilterWorkerRegistry.h"
+
+QImage FilterDespeckleWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                                           int progressEnd)
+{
+    return EffectKernelRun::intoNew(*this, QStringLiteral("Despeckle"), image, parameters, progressStart,
+                                    progressEnd);
+}
+
+FilterParamSpec FilterDespeckleWorker::parameterSpec() const
+{
+    // The kernel's rings hold the pixels of a 61 x 61 window.
+    return FilterParamSpec()
+        .addReal(QStringLiteral("radius"), 3, 1, 30)
+        .addReal(QStringLiteral("black"), 0, 0, 255)
+        .addReal(QStringLiteral("white"), 255, 0, 255)
+        .addBool(QStringLiteral("adaptive"), false);
+}
+
+LV_FILTER_WORKER(FilterDespeckleWorker);
