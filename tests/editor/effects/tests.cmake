@@ -31,3 +31,13 @@ target_include_directories(lv_editor_miniature_shot PRIVATE ${CMAKE_SOURCE_DIR}/
 target_link_libraries(lv_editor_miniature_shot PRIVATE lv_editor Qt5::Test)
 lv_add_xvfb_test(NAME editor/effects/miniature_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_miniature_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The threshold tool at its fixed level with its "more" part open over the
+# previewed photo in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_toneeffects_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_toneeffects_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_toneeffects_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_toneeffects_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/toneeffects_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_toneeffects_shot> ${CMAKE_BINARY_DIR}/artifacts)
