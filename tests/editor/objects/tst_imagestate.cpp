@@ -2,7 +2,8 @@
 // ids, the shadow colour, stickers read once and only under the resource root, SVG
 // data within its bound (plain or compressed), the style form, vector states without
 // the smoothing key, copies that share the bitmap, and the clipboard: the package
-// with an ordinary image for bitmaps only, pasted back through the layer.
+// with an ordinary image for bitmaps only, pasted back through the layer; merging
+// into the photo, live and from a snapshot.
 #include "LvTest.h"
 
 #include "CoResource.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsRectItem>
 #include <QMimeData>
 #include <QPainter>
 #include <QSignalSpy>
@@ -362,6 +364,36 @@ private Q_SLOTS:
         QCOMPARE(imageStateRender(copy.get()), shot);
         // Mirrored: blue on the left.
         QCOMPARE(shot.pixel(100, 100), qRgb(0, 0, 255));
+    }
+
+    // Merging into the photo paints the picture with its clip over it, also from a
+    // snapshot taken before the object changed.
+    void mergingPaintsThePictureOverThePhoto()
+    {
+        ObjectLayerTest::Layer fixture;
+        auto *item = new StateItem(nullptr);
+        item->loadImage(imageStateHalves());
+        item->setRect(QRectF(-40, -20, 80, 40));
+        item->setPos(100, 80);
+        item->setClipType(StateItem::EllipseClip);
+        fixture.layer->addItem(item);
+        auto photo = [] {
+            auto *base = new QGraphicsRectItem(0, 0, 400, 300);
+            base->setPen(Qt::NoPen);
+            base->setBrush(QColor(128, 128, 128));
+            return base;
+        };
+        const int before = fixture.layer->saveState();
+        item->setPos(300, 200);
+        for (const int index : { -1, before }) {
+            const QPointF at = index < 0 ? QPointF(300, 200) : QPointF(100, 80);
+            const QImage merged = fixture.layer->toImage(index, photo(), false);
+            QCOMPARE(merged.size(), QSize(400, 300));
+            QCOMPARE(merged.pixel((at + QPointF(-25, 0)).toPoint()), qRgb(255, 0, 0));
+            QCOMPARE(merged.pixel((at + QPointF(25, 0)).toPoint()), qRgb(0, 0, 255));
+            // The ellipse leaves the corners to the photo.
+            QCOMPARE(merged.pixel((at + QPointF(-39, -19)).toPoint()), qRgb(128, 128, 128));
+        }
     }
 
     void copyingPutsAnImageBesideThePackageOfBitmapsOnly()
