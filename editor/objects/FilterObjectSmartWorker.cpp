@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextStream>
+#include <QThread>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -205,7 +206,60 @@ FilterObjectSmartWorker::FilterObjectSmartWorker()
 
 FilterObjectSmartWorker::~FilterObjectSmartWorker()
 {
+    if (mContext) {
+        // The kept objects are deleted with their context current on this thread;
+        // whatever context this thread had current is made current again.
+        QOpenGLContext *previous = QOpenGLContext::currentContext();
+        QSurface *previousSurface = previous ? previous->surface() : nullptr;
+        _takeContext();
+        _dropGl();
+        if (previous && previousSurface)
+            previous->makeCurrent(previousSurface);
+    }
     delete mSurface;
+}
+
+QOpenGLContext *FilterObjectSmartWorker::_takeContext()
+{
+    if (!mSurface)
+        return nullptr;
+    if (mContext) {
+        // A parked context and its share group belong to no thread, and an object
+        // of no thread may be pulled to the current one.
+        mContext->moveToThread(QThread::currentThread());
+        if (QOpenGLContextGroup *group = mContext->shareGroup())
+            group->moveToThread(QThread::currentThread());
+        if (mContext->makeCurrent(mSurface))
+            return mContext;
+        _dropGl();
+    }
+    mContext = glMade(new QOpenGLContext);
+    mContext->setFormat(mSurface->requestedFormat());
+    if (mContext->create() && mContext->makeCurrent(mSurface))
+        return mContext;
+    glDrop(mContext);
+    return nullptr;
+}
+
+void FilterObjectSmartWorker::_parkContext()
+{
+    if (!mContext)
+        return;
+    mContext->doneCurrent();
+    if (QOpenGLContextGroup *group = mContext->shareGroup())
+        group->moveToThread(nullptr);
+    mContext->moveToThread(nullptr);
+}
+
+void FilterObjectSmartWorker::_dropGl()
+{
+    glDrop(mTileBuffer);
+    glDrop(mTileResolved);
+    glDrop(mProgram);
+    ReleaseShader();
+    if (mContext && QOpenGLContext::currentContext() == mContext)
+        mContext->doneCurrent();
+    glDrop(mContext);
 }
 
 int FilterObjectSmartWorker::liveGlObjects()
@@ -412,8 +466,9 @@ bool FilterObjectSmartWorker::LoadShader()
     if (!ok)
         return false;
     ReleaseShader();
-    mFragmentShader = glMade(new QOpenGLShader(QOpenGLShader::Fragment));
-    mVertexShader = glMade(new QOpenGLShader(QOpenGLShader::Vertex));
+    // Children of the context, so that they follow it from thread to thread.
+    mFragmentShader = glMade(new QOpenGLShader(QOpenGLShader::Fragment, mContext));
+    mVertexShader = glMade(new QOpenGLShader(QOpenGLShader::Vertex, mContext));
     const bool fragmentOk = mFragmentShader->compileSourceCode(lightText + fragmentText);
     const bool vertexOk = mVertexShader->compileSourceCode(vertexText);
     return fragmentOk && vertexOk;
@@ -470,14 +525,9 @@ void FilterObjectSmartWorker::renderMesh(
     if (materials.isEmpty())
         materials.append(QVariantMap());
 
-    QOpenGLShaderProgram *program = glMade(new QOpenGLShaderProgram);
-    QOpenGLContext *context = glMade(new QOpenGLContext);
-    context->setFormat(worker->mSurface->requestedFormat());
-    if (!context->create() || !context->makeCurrent(worker->mSurface)) {
-        glDrop(program);
-        glDrop(context);
+    QOpenGLContext *context = worker->_takeContext();
+    if (!context)
         return;
-    }
     QOpenGLFunctions *gl = context->functions();
     // Errors of earlier users of this thread are not ours.
     for (int i = 0; i < 64 && gl->glGetError() != GL_NO_ERROR; ++i) { }
@@ -506,8 +556,16 @@ void FilterObjectSmartWorker::renderMesh(
     QMatrix4x4 projection;
     projection.perspective(45, aspect, 0.1f, 1000);
 
-    if (worker->LoadShader() && program->addShader(worker->mFragmentShader)
-        && program->addShader(worker->mVertexShader) && program->link() && program->bind()) {
+    if (!worker->mProgram) {
+        worker->mProgram = glMade(new QOpenGLShaderProgram(context));
+        if (!worker->LoadShader() || !worker->mProgram->addShader(worker->mFragmentShader)
+            || !worker->mProgram->addShader(worker->mVertexShader) || !worker->mProgram->link()) {
+            glDrop(worker->mProgram);
+            worker->ReleaseShader();
+        }
+    }
+    QOpenGLShaderProgram *program = worker->mProgram;
+    if (program && program->bind()) {
         program->setUniformValue("diffuseTexture", 0);
         program->setUniformValue("normalTexture", 1);
         program->setUniformValue("texOffset", QVector2D(offsetX / 100.0f, offsetY / 100.0f));
@@ -546,6 +604,16 @@ void FilterObjectSmartWorker::renderMesh(
             passes.append(pass);
         }
 
+        if (!worker->mTileBuffer)
+            worker->mTileBuffer = glMade(new QOpenGLFramebufferObject(kTileSize, kTileSize, fboFormat));
+        if (!worker->mTileResolved)
+            worker->mTileResolved = glMade(new QOpenGLFramebufferObject(kTileSize, kTileSize, GL_TEXTURE_2D));
+        QOpenGLFramebufferObject *fbo = worker->mTileBuffer;
+        QOpenGLFramebufferObject *resolved = worker->mTileResolved;
+        // The tile's pixels are read into memory in huge pages, bottom row first.
+        QImage tile = ImageUtil::newImage(QSize(kTileSize, kTileSize), QImage::Format_ARGB32_Premultiplied);
+        const bool tilesReady = fbo->isValid() && resolved->isValid() && !tile.isNull();
+
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const int tileRows = (h + kTileSize - 1) / kTileSize;
@@ -553,13 +621,10 @@ void FilterObjectSmartWorker::renderMesh(
         // Tiles do not overlap, so each goes straight over the target: the same as
         // a frame-sized canvas drawn over it, without the canvas.
         for (const Pass &pass : passes) {
-            for (int ty = 0; ty < tileRows && !worker->isAborted(); ++ty) {
+            for (int ty = 0; ty < tileRows && tilesReady && !worker->isAborted(); ++ty) {
                 for (int tx = 0; tx < tileColumns && !worker->isAborted(); ++tx) {
-                    auto *fbo = glMade(new QOpenGLFramebufferObject(kTileSize, kTileSize, fboFormat));
-                    if (!fbo->isValid() || !fbo->bind()) {
-                        glDrop(fbo);
+                    if (!fbo->bind())
                         continue;
-                    }
                     if (fixedPipeline)
                         gl->glEnable(GL_TEXTURE_2D);
                     gl->glFrontFace(GL_CCW);
@@ -577,11 +642,20 @@ void FilterObjectSmartWorker::renderMesh(
                     if (pass.diffuse)
                         pass.diffuse->release(0);
                     gl->glActiveTexture(GL_TEXTURE0);
-                    const QImage tile = fbo->toImage();
-                    fbo->release();
-                    glDrop(fbo);
                     const QRect inFrame(kTileSize * tx, kTileSize * ty,
                         std::min(kTileSize, w - kTileSize * tx), std::min(kTileSize, h - kTileSize * ty));
+                    // The frame's rows of the tile are its top ones, the last in GL's
+                    // bottom-up order: read those and turn them over.
+                    const int rows = inFrame.height();
+                    QOpenGLFramebufferObject::blitFramebuffer(resolved, fbo);
+                    resolved->bind();
+                    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+                    gl->glReadPixels(0, kTileSize - rows, kTileSize, rows, GL_BGRA, GL_UNSIGNED_BYTE, tile.bits());
+                    resolved->release();
+                    const qsizetype rowBytes = tile.bytesPerLine();
+                    for (int r = 0; r < rows / 2; ++r)
+                        std::swap_ranges(tile.bits() + r * rowBytes, tile.bits() + (r + 1) * rowBytes,
+                            tile.bits() + (rows - 1 - r) * rowBytes);
                     painter.drawImage(
                         frame.topLeft() + inFrame.topLeft(), tile, QRect(QPoint(0, 0), inFrame.size()));
                 }
@@ -594,12 +668,9 @@ void FilterObjectSmartWorker::renderMesh(
         }
         program->release();
     }
-    worker->ReleaseShader();
     glDrop(geometry);
-    glDrop(program);
     GLenum error = GL_NO_ERROR;
     for (int i = 0; i < 64 && (error = gl->glGetError()) != GL_NO_ERROR; ++i)
         qWarning("smart object mesh render: GL error 0x%04x", error);
-    context->doneCurrent();
-    glDrop(context);
+    worker->_parkContext();
 }

@@ -12,6 +12,8 @@
 #include <atomic>
 
 class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
 class QOpenGLShader;
 class QOpenGLShaderProgram;
 
@@ -22,10 +24,13 @@ class QOpenGLShaderProgram;
 // tiles.
 //
 // Made on the GUI thread (its offscreen surface must be); processImage runs on the
-// filter controller thread. Every mesh render makes and deletes its own context,
-// program, shaders, geometry, textures and frame buffers there, so no GL object
-// outlives a render. Without a GL context (no display) the mesh picture stays
-// transparent.
+// filter controller thread. The GL context, the linked program with its shaders
+// and the tile's frame buffers are made by the first mesh render and kept for the
+// next (making them again took most of a render); geometry and textures live for
+// one render. Between renders the context belongs to no thread: a render pulls it
+// to its own thread and makes it current there, and the destructor, on whichever
+// thread it runs once no render is running, pulls it there to delete the GL
+// objects. Without a GL context (no display) the mesh picture stays transparent.
 class FilterObjectSmartWorker : public FilterWorker
 {
 public:
@@ -69,7 +74,8 @@ public:
     static QRgb rainbowColor(int index);
 
     // GL contexts, programs, shaders, geometries, textures and frame buffers of the
-    // mesh renders that are alive now (0 between renders).
+    // mesh renders alive now: those a worker keeps between renders, and none once
+    // every worker is deleted.
     static int liveGlObjects();
 
     QOffscreenSurface *surface() const { return mSurface; }
@@ -77,8 +83,21 @@ public:
     QOpenGLShader *fragmentShader() const { return mFragmentShader; }
 
 private:
+    // The kept context made current on this thread (made first when there is none),
+    // or null when no context can be had.
+    QOpenGLContext *_takeContext();
+    // Done with the context on this thread: it then belongs to no thread.
+    void _parkContext();
+    // Deletes the kept GL objects and the context; the context must be current.
+    void _dropGl();
+
     QHash<QString, WorkerFunction> mRenderers;
     QOffscreenSurface *mSurface = nullptr;
+    QOpenGLContext *mContext = nullptr;
+    QOpenGLShaderProgram *mProgram = nullptr;
     QOpenGLShader *mVertexShader = nullptr;
     QOpenGLShader *mFragmentShader = nullptr;
+    // A multisampled tile and the plain one it is resolved into for reading.
+    QOpenGLFramebufferObject *mTileBuffer = nullptr;
+    QOpenGLFramebufferObject *mTileResolved = nullptr;
 };

@@ -10,9 +10,13 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QThread>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -271,11 +275,18 @@ private Q_SLOTS:
             { "distance", 10 }, { "rotateX", 20 }, { "brightness", 60 }, { "intensity", 80 },
             { "direction", 180 }, { "shininess", 20 }, { "color", QColor(200, 200, 200) } };
         LvTest::WarningCatcher warnings;
-        FilterObjectSmartWorker worker;
-        const QImage one = smartRender(worker, QSizeF(512, 512), teapot);
+        auto worker = std::make_unique<FilterObjectSmartWorker>();
+        // The first render runs on a thread of its own, as on the filter
+        // controller's; the later ones take the context it kept over to this one.
+        QImage one;
+        std::unique_ptr<QThread> renderThread(
+            QThread::create([&] { one = smartRender(*worker, QSizeF(512, 512), teapot); }));
+        renderThread->start();
+        QVERIFY(renderThread->wait(60000));
         QCOMPARE(one.size(), QSize(512, 512));
-        QCOMPARE(FilterObjectSmartWorker::liveGlObjects(), 0);
+        const int kept = FilterObjectSmartWorker::liveGlObjects();
         if (!hasGl()) {
+            QCOMPARE(kept, 0);
             QVERIFY(fullyTransparent(one));
             return;
         }
@@ -290,38 +301,52 @@ private Q_SLOTS:
         two.insert("materials",
             QVariantList {
                 QVariantMap { { "texture", "red.png" } }, QVariantMap { { "texture", "green.png" } } });
-        const QColor second(smartRender(worker, QSizeF(512, 512), two).pixel(256, 256));
+        const QColor second(smartRender(*worker, QSizeF(512, 512), two).pixel(256, 256));
         QVERIFY2(second.green() > 2 * second.red(), qPrintable(second.name()));
 
         // A file name that leaves the folder counts as missing: the colour texture.
         QVariantMap climbing = teapot;
         climbing.insert("materials", QVariantList { QVariantMap { { "texture", "../pro/green.png" } } });
         climbing.insert("color", QColor(20, 20, 230));
-        const QColor fallback(smartRender(worker, QSizeF(512, 512), climbing).pixel(256, 256));
+        const QColor fallback(smartRender(*worker, QSizeF(512, 512), climbing).pixel(256, 256));
         QVERIFY2(fallback.blue() > 2 * fallback.green(), qPrintable(fallback.name()));
 
         QVariantMap missing = teapot;
         missing.insert("obj", "none.obj");
-        QVERIFY(fullyTransparent(smartRender(worker, QSizeF(128, 128), missing)));
+        QVERIFY(fullyTransparent(smartRender(*worker, QSizeF(128, 128), missing)));
         missing.insert("obj", "../pro/teapot.obj");
-        QVERIFY(fullyTransparent(smartRender(worker, QSizeF(128, 128), missing)));
+        QVERIFY(fullyTransparent(smartRender(*worker, QSizeF(128, 128), missing)));
 
         // "trans" of any length but 3 moves nothing.
         QVariantMap moved = teapot;
         moved.insert("trans", QVariantList { 0.6, 0.6 });
-        const QImage small = smartRender(worker, QSizeF(128, 128), teapot);
-        QCOMPARE(smartRender(worker, QSizeF(128, 128), moved), small);
+        const QImage small = smartRender(*worker, QSizeF(128, 128), teapot);
+        QCOMPARE(smartRender(*worker, QSizeF(128, 128), moved), small);
         moved.insert("trans", QVariantList { 0.6, 0.6, 0.0 });
-        QVERIFY(smartRender(worker, QSizeF(128, 128), moved) != small);
+        QVERIFY(smartRender(*worker, QSizeF(128, 128), moved) != small);
 
         // Renders in a row leave nothing behind.
         for (int i = 0; i < 5; ++i)
-            smartRender(worker, QSizeF(512, 512), two);
+            smartRender(*worker, QSizeF(512, 512), two);
         const double before = residentMiB();
         for (int i = 0; i < 20; ++i)
-            smartRender(worker, QSizeF(512, 512), two);
-        QCOMPARE(FilterObjectSmartWorker::liveGlObjects(), 0);
+            smartRender(*worker, QSizeF(512, 512), two);
+        QCOMPARE(FilterObjectSmartWorker::liveGlObjects(), kept);
         QVERIFY2(residentMiB() - before < 80, qPrintable(QString::number(residentMiB() - before)));
+
+        // Deleting the worker on this thread, after a render on another, deletes
+        // every GL object it kept; this thread's own context stays current.
+        QOpenGLContext own;
+        QOffscreenSurface ownSurface;
+        ownSurface.create();
+        QVERIFY(own.create() && own.makeCurrent(&ownSurface));
+        renderThread.reset(QThread::create([&] { smartRender(*worker, QSizeF(64, 64), teapot); }));
+        renderThread->start();
+        QVERIFY(renderThread->wait(60000));
+        worker.reset();
+        QCOMPARE(FilterObjectSmartWorker::liveGlObjects(), 0);
+        QCOMPARE(QOpenGLContext::currentContext(), &own);
+        own.doneCurrent();
         QVERIFY2(warnings.messages().isEmpty(), qPrintable(warnings.messages().join('\n')));
     }
 };
