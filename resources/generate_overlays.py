@@ -268,8 +268,8 @@ def rough_paper(size, seed, depth):
 def paper(width, height, seed, level, depth, fibres):
     """A paper relief about level: broad cloud, fine tooth and a few long fibres."""
     rng = random.Random(seed)
-    broad = value_noise(width, height, 48, rng)
-    tooth = value_noise(width, height, 3, rng)
+    broad = value_noise(width, height, 96, rng)
+    tooth = value_noise(width, height, 2, rng)
     f = Field(width, height, float(level))
     for y in range(height):
         for x in range(width):
@@ -277,7 +277,7 @@ def paper(width, height, seed, level, depth, fibres):
     for _ in range(fibres):
         x0, y0 = rng.uniform(0, width), rng.uniform(0, height)
         a = rng.uniform(0, math.pi)
-        n = rng.randint(20, 60)
+        n = rng.randint(40, 120)
         for i in range(n):
             x, y = int(x0 + i * math.cos(a)), int(y0 + i * math.sin(a))
             if 0 <= x < width and 0 <= y < height:
@@ -287,9 +287,9 @@ def paper(width, height, seed, level, depth, fibres):
 
 # file: (width, height, drawing) of the paper tool's folder.
 PAPERS = {
-    "canvas-140": (480, 320, lambda w, h: paper(w, h, 91, 140, 40, 0)),
-    "kraft": (480, 320, lambda w, h: paper(w, h, 92, 128, 30, 60)),
-    "rice-120": (480, 320, lambda w, h: paper(w, h, 93, 120, 22, 160)),
+    "canvas-140": (960, 640, lambda w, h: paper(w, h, 91, 140, 14, 0)),
+    "kraft": (960, 640, lambda w, h: paper(w, h, 92, 128, 12, 120)),
+    "rice-120": (960, 640, lambda w, h: paper(w, h, 93, 120, 9, 320)),
 }
 
 

@@ -92,7 +92,9 @@ EditorPropertyOverlayTest::EditorPropertyOverlayTest(EditorArea *area)
         connect(box, &QCheckBox::clicked, this, &EditorPropertyOverlayTest::onValueChanged);
         contentLayout()->addWidget(box);
     }
-    addStandardButtons(WithSplitCompare);
+    // Compare with its split toggle across the row, then cancel and apply.
+    addCompareButton(CompareSplitWide);
+    addStandardButtons(0);
     setMaskEnabled(true, 0);
     setAcceptDrops(true);
 }

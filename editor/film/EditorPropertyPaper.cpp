@@ -41,7 +41,9 @@ EditorPropertyPaper::EditorPropertyPaper(EditorArea *area)
         contentLayout()->addWidget(s.box);
     }
     CoSliderBox::adjustGroupLayout({mAmountSlider, mBaseSlider});
-    addStandardButtons(WithSplitCompare);
+    // Compare with its split toggle across the row, then cancel and apply.
+    addCompareButton(CompareSplitWide);
+    addStandardButtons(0);
     setMaskEnabled(true, 0);
 }
 
