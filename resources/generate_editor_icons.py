@@ -486,9 +486,7 @@ PICTURES = {
                           '<rect x="10" y="10" width="100" height="70" rx="3" fill="#9cc3e6"/>'
                           '<path d="M10 62 L40 40 L62 56 L84 34 L110 54 V80 H10 Z" fill="#5a8f5a"/>'
                           '<rect x="10" y="18" width="26" height="20" fill="#f0a030"/>'
-                          '<circle cx="110" cy="70" r="10" fill="#e05050"/>'
-                          '<rect x="110" y="52" width="10" height="36" fill="#ffffff"/>'
-                          '<rect x="90" y="80" width="30" height="10" fill="#ffffff"/>'
+                          '<path d="M110 60 A10 10 0 0 0 110 80 Z" fill="#e05050"/>'
                           '<rect x="10" y="10" width="100" height="70" rx="3" fill="none" stroke="#3a3f47" '
                           'stroke-width="2"/>'),
     'object_merge_expand': ('The canvas grown round the photo so that both objects fit.',

@@ -22,12 +22,16 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
 {
 
 const char *const kIconNameProperty = "_iconName";
+// The dock strip takes its width from the dialog's size hint when docking, before
+// any page exists: wide enough for every page.
+constexpr int kObjectDialogWidth = 360;
 const char *const kTemplateItemProperty = "_item";
 
 struct CommandButtonSpec {
@@ -125,7 +129,7 @@ EditorObjectPropertyDialog::EditorObjectPropertyDialog(
         mButtons[i] = button;
     }
     row->addSpacing(8);
-    auto *more = new CoIconButton(QString(), mCommandFrame);
+    auto *more = new CoIconButton(mCommandFrame);
     more->setText(QStringLiteral("..."));
     more->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     connect(more, &CoIconButton::clicked, this, &EditorObjectPropertyDialog::onCommandButtonClicked);
@@ -152,6 +156,12 @@ const QList<int> &EditorObjectPropertyDialog::pageOrder()
         EditorObjectItem::ShapeItemType, EditorObjectItem::SmartItemType, EditorObjectItem::FilterItemType,
         EditorObjectItem::GlassItemType };
     return order;
+}
+
+QSize EditorObjectPropertyDialog::sizeHint() const
+{
+    const QSize hint = EditorObjectPropertyDialogBase::sizeHint();
+    return QSize(std::max(kObjectDialogWidth, hint.width()), hint.height());
 }
 
 void EditorObjectPropertyDialog::setAnchorEnabled(bool enabled)

@@ -64,6 +64,9 @@ public:
     // The kinds in the order the dialog asks its pages.
     static const QList<int> &pageOrder();
 
+    // At least the width every page needs, which the dock strip takes as its own.
+    QSize sizeHint() const override;
+
     void saveLastStates() override;
     void updateCommandButtons(const QList<EditorObjectItem *> &selection);
 

@@ -121,3 +121,14 @@ target_link_libraries(lv_editor_imageobject_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_imageobject_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/imageobject_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_imageobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The object mode's text inserted by its button and restyled on the docked object
+# dialog with the gradient group open, then the merge question, on a real display
+# per theme, into build/artifacts/.
+add_executable(lv_editor_objectdialog_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_objectdialog_shot.cpp
+                                           ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_objectdialog_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_objectdialog_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_objectdialog_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/objectdialog_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_objectdialog_shot> ${CMAKE_BINARY_DIR}/artifacts)
