@@ -1,10 +1,11 @@
 // Memory figures of the running benchmark process, from /proc/self/status.
 #pragma once
 
+#include "LvBench.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <functional>

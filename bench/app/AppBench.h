@@ -5,11 +5,11 @@
 
 #include "CoLanguage.h"
 #include "CoResource.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 

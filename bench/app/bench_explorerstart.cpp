@@ -14,12 +14,12 @@
 #include "MainWindow.h"
 #include "PathHistory.h"
 #include "ThumbnailCache.h"
+#include "LvBench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QSignalSpy>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -142,7 +142,7 @@ static void BM_WindowToFirstThumbnails(benchmark::State &state)
 }
 BENCHMARK(BM_WindowToFirstThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return runAppBenchmarks(argc, argv);
 }

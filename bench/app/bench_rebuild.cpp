@@ -11,6 +11,7 @@
 #include "CommWidget.h"
 #include "MainApplicationPrivate.h"
 #include "MainWindow.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -18,7 +19,6 @@
 #include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <benchmark/benchmark.h>
 
 namespace {
 // A tab page with a little content, standing in for the module tabs.
@@ -67,7 +67,7 @@ static void BM_RebuildAfterThemeChange(benchmark::State &state)
 }
 BENCHMARK(BM_RebuildAfterThemeChange)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return runAppBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // is no peer; the targets are 150 ms to build and 4 ms a tick on two cores.
 #include "AppBench.h"
 #include "../ProcessMemory.h"
+#include "LvBench.h"
 
 #include "CoLanguage.h"
 #include "CoResource.h"
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
-#include <benchmark/benchmark.h>
 
 namespace {
 void showAndPaint(IntroWidget &intro)
@@ -102,7 +102,7 @@ static void BM_TransitionTick(benchmark::State &state)
 }
 BENCHMARK(BM_TransitionTick)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return runAppBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 
 #include "MediaFixture.h"
 #include "PhotoFixture.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QList>
 #include <QSize>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,18 @@
+# The benchmarks of this folder: one program, benchset_viewer, of which
+# build/bench/bench_<name> runs one entry. To add a benchmark, write
+# bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
+lv_bench_program(
+  bench_fullscreenstep.cpp
+  bench_loupestep.cpp
+  bench_mediaplayer.cpp
+  bench_viewerinfo.cpp
+  bench_zoomstep.cpp
+)
+
 # The media player's benchmark reaches its decoding steps (and so FFmpeg's headers).
 target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_FFMPEG)
 
 # The zoom-step, loupe-step, full-screen step and information benchmarks make their
 # photos themselves: JPEGs from the photo fixture, DNGs with the writer of the image
 # tests.
-if(LV_BENCH_TARGET STREQUAL "bench_zoomstep" OR LV_BENCH_TARGET STREQUAL "bench_loupestep"
-   OR LV_BENCH_TARGET STREQUAL "bench_fullscreenstep" OR LV_BENCH_TARGET STREQUAL "bench_viewerinfo")
-  lv_bench_media_fixture(${LV_BENCH_TARGET})
-endif()
+lv_bench_media_fixture(${LV_BENCH_TARGET})

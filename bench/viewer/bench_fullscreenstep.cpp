@@ -12,6 +12,7 @@
 // resident size while it stepped and the size of one decoded photo, in MiB.
 #include "../PaintCounter.h"
 #include "StepBench.h"
+#include "LvBench.h"
 
 #include "CoIconButton.h"
 #include "FullScreenView.h"
@@ -22,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -161,7 +161,7 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return StepBench::runMain(argc, argv, "bench_fullscreenstep", registerAll);
 }

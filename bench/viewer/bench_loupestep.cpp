@@ -10,6 +10,7 @@
 // own that the loupe's file model lists. Each prefetched run reports the peak
 // resident size while it stepped and the size of one decoded image, in MiB.
 #include "StepBench.h"
+#include "LvBench.h"
 
 #include "FS.h"
 #include "ImageFileModel.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QScreen>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -160,7 +160,7 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return StepBench::runMain(argc, argv, "bench_loupestep", registerAll);
 }

@@ -7,6 +7,7 @@
 #include "MediaDecode.h"
 #include "MediaPlayer.h"
 #include "VideoOutputWidgets.h"
+#include "LvBench.h"
 
 #include "IMGSys.h"
 
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <benchmark/benchmark.h>
 #include <atomic>
 #include <sys/resource.h>
 
@@ -140,7 +140,7 @@ BENCHMARK(BM_RealTime1080p60)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

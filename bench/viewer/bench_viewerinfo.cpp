@@ -4,6 +4,7 @@
 // file ("exiv2 -pa"), run in the same process one after the other. Prints the
 // median of each step and the ratios: what the pane adds to the read, and the whole
 // step against the tool's run.
+#include "LvBench.h"
 #include "IMGExif.h"
 #include "IMGInfoHolder.h"
 #include "ImageInfoView.h"
@@ -105,7 +106,7 @@ void measure(const QString &label, const QString &path, const QString &tool)
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,6 +9,7 @@
 // size while it stepped (the high-water mark is reset at its start) and the size of
 // one decoded image, in MiB.
 #include "StepBench.h"
+#include "LvBench.h"
 
 #include "ImageZoomView.h"
 #include "ImageZoomViewLoader.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScreen>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -121,7 +121,7 @@ void registerAll()
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return StepBench::runMain(argc, argv, "bench_zoomstep", registerAll);
 }

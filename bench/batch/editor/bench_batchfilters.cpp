@@ -7,6 +7,7 @@
 // reports the most memory above what the process held before it
 // ("peak_mb_above_source") beside the bound of four stage images and one scratch
 // image ("boundMB"). filters_peers.sh runs it beside python3-opencv.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../../app/AppBench.h"
 #include "../../common/image/PhotoFixture.h"
@@ -130,7 +131,7 @@ BENCHMARK(BM_VignetteStepAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     const QString folder = qEnvironmentVariable("LV_BENCH_DIR", data.path());

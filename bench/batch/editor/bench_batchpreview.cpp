@@ -6,6 +6,7 @@
 // bound of the source, two stage images and one scratch image ("boundMB").
 // preview_peers.sh runs it beside python3-opencv (imread, slice, resize INTER_AREA)
 // on the same threads.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../../app/AppBench.h"
 #include "../../common/image/PhotoFixture.h"
@@ -97,7 +98,7 @@ BENCHMARK(BM_PreviewSizeRuleChange)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     const QString folder = qEnvironmentVariable("LV_BENCH_DIR", data.path());

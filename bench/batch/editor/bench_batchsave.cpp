@@ -7,6 +7,7 @@
 // temporary folder). Reports the growth of the peak resident memory during a run
 // ("peakMB") beside the bound of one decoded source, the stage images at the output
 // size and one encoded file ("boundMB"). save_peers.sh runs it beside ImageMagick.
+#include "LvBench.h"
 #include "../../app/AppBench.h"
 #include "../fileops/BatchBench.h"
 
@@ -121,7 +122,7 @@ BENCHMARK(BM_SaveAll)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     gSaveBenchDir = qEnvironmentVariable("LV_BENCH_DIR", data.path());

@@ -9,12 +9,12 @@
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
 #include "SaveOptionConfig.h"
+#include "LvBench.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
-#include <benchmark/benchmark.h>
 
 namespace BatchBench
 {

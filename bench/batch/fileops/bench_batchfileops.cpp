@@ -13,6 +13,7 @@
 #include "BatchExifWorker.h"
 #include "BatchProcessor.h"
 #include "BatchRotateWorker.h"
+#include "LvBench.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
 
 #include <functional>
@@ -185,7 +185,7 @@ BENCHMARK(BM_Duplicate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     gDir = qEnvironmentVariable("LV_BENCH_DIR", data.path());

@@ -9,6 +9,7 @@
 // Reports the growth of the peak resident memory during a run ("peakMB") beside the
 // bound of one decoded source and one encoded output ("boundMB").
 // format_peers.sh runs it beside vips and ImageMagick.
+#include "LvBench.h"
 #include "../../app/AppBench.h"
 #include "BatchBench.h"
 #include "BatchFormatWorker.h"
@@ -99,7 +100,7 @@ BENCHMARK(BM_Split2x2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     gFormatBenchDir = qEnvironmentVariable("LV_BENCH_DIR", data.path());

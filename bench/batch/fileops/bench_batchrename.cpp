@@ -10,6 +10,7 @@
 #include "BatchProcessor.h"
 #include "BatchRenameListModel.h"
 #include "BatchRenameWorker.h"
+#include "LvBench.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
 
 namespace {
@@ -188,7 +188,7 @@ BENCHMARK(BM_RuleChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     gDir = qEnvironmentVariable("LV_BENCH_DIR", data.path());

@@ -6,6 +6,7 @@
 // Reports the growth of the peak resident memory during the run ("peakMB") beside
 // the bound of one decoded source, one result and one scratch image ("boundMB").
 // resize_peers.sh runs it beside ImageMagick's mogrify and vipsthumbnail.
+#include "LvBench.h"
 #include "../../app/AppBench.h"
 #include "BatchBench.h"
 #include "BatchResizeWorker.h"
@@ -46,7 +47,7 @@ BENCHMARK(BM_ResizeLonger1600)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir data;
     gResizeBenchDir = qEnvironmentVariable("LV_BENCH_DIR", data.path());

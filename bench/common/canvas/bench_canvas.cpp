@@ -9,11 +9,11 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "ScaledImageHolder.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QThread>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -109,7 +109,7 @@ BENCHMARK(BM_PaintView1920x1080_Zoom015)->Unit(benchmark::kMillisecond)->UseReal
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

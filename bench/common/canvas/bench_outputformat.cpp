@@ -12,12 +12,12 @@
 #include "JpegPreviewDialog.h"
 #include "JpegQualityFrame.h"
 #include "SaveOptionConfig.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <unistd.h>
 
@@ -126,7 +126,7 @@ int previewPeak()
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

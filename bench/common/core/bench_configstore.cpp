@@ -1,11 +1,11 @@
 // Cost of one settings flush: 200 keys written, then written to the database.
 #include "CoConfig.h"
 #include "CoConfigStore.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 static void BM_Flush200DirtyKeys(benchmark::State &state)
 {
@@ -21,7 +21,7 @@ static void BM_Flush200DirtyKeys(benchmark::State &state)
 }
 BENCHMARK(BM_Flush200DirtyKeys)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());

@@ -4,6 +4,7 @@
 #include "FSPathInfo.h"
 #include "FSWatcher.h"
 #include "FSWatcherEngine.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <ctime>
 
@@ -71,7 +71,7 @@ static void BM_Create10000FilesInWatchedFolder(benchmark::State &state)
 // The argument is the delivery latency in milliseconds.
 BENCHMARK(BM_Create10000FilesInWatchedFolder)->Arg(100)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -2,13 +2,13 @@
 // holds the one lock around the metadata library, so more threads cannot make the
 // whole set faster; the figures show what the lock costs against a single thread.
 #include "IMGExif.h"
+#include "LvBench.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -71,7 +71,7 @@ BENCHMARK(BM_ReadMetadata500Jpegs)->ThreadRange(1, 16)->UseRealTime()->Unit(benc
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     makeFiles();

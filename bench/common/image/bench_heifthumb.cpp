@@ -4,9 +4,9 @@
 // (LV_BENCH_HEIF_THUMB). bench/common/image/heifthumb.sh makes both files with
 // heif-enc and times vipsthumbnail on them.
 #include "IMGRaw.h"
+#include "LvBench.h"
 
 #include <QGuiApplication>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -40,7 +40,7 @@ BENCHMARK(BM_HeifThumb256)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -4,11 +4,11 @@
 // vipsthumbnail.sh can time its peer tool on the same file.
 #include "IMGImage.h"
 #include "PhotoFixture.h"
+#include "LvBench.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -45,7 +45,7 @@ BENCHMARK(BM_Jpeg24MpFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

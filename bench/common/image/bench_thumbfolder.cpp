@@ -5,10 +5,10 @@
 // peer tool on the same files. LV_BENCH_THREADS overrides the worker count.
 #include "IMGImage.h"
 #include "PhotoFixture.h"
+#include "LvBench.h"
 
 #include <QDir>
 #include <QGuiApplication>
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <thread>
@@ -83,7 +83,7 @@ BENCHMARK(BM_Folder256Box)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -3,12 +3,12 @@
 // before (the picture itself, 92 MiB, is already there).
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 QTemporaryDir *gDir = nullptr;
@@ -109,7 +109,7 @@ void BM_LoadProject(benchmark::State &state)
 BENCHMARK(BM_SaveProject)->ArgName("raw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadProject)->ArgName("raw")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;

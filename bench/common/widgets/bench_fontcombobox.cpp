@@ -1,11 +1,11 @@
 // Cost of the font chooser with every installed family: building the box (reading
 // the families, queueing a placeholder outline per family) and opening its list.
 #include "CoFontComboBox.h"
+#include "LvBench.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
-#include <benchmark/benchmark.h>
 
 static void BM_BuildFontBox(benchmark::State &state)
 {
@@ -32,7 +32,7 @@ static void BM_OpenFontList(benchmark::State &state)
 }
 BENCHMARK(BM_OpenFontList)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

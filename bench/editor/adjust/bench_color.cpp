@@ -7,6 +7,7 @@
 // of a table pass), and the peak memory of the real-image pass with its three
 // cached stages. "bench_color --dump FILE" writes the photo as raw BGRA bytes for
 // color_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "Filter3DlutWorker.h"
@@ -126,7 +127,7 @@ BENCHMARK(BM_ChainOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakRealStages)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

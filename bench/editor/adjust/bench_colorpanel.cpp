@@ -7,6 +7,7 @@
 // "bench_colorpanel --dump FILE" writes the photo as raw BGRA bytes;
 // "bench_colorpanel --files DIR" writes DIR/photo.ppm and DIR/hald.png, the Hald
 // image of the same colour adjustment, for colorpanel_peers.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "Filter3DlutWorker.h"
@@ -136,7 +137,7 @@ BENCHMARK(BM_AutoLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AutoContrast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--files") == 0) {
         QCoreApplication app(argc, argv);

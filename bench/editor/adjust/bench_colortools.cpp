@@ -5,6 +5,7 @@
 // black-and-white weights of the "default" level with a tint; and the peak memory
 // of each run above the source. "bench_colortools --dump FILE" writes the photo as
 // raw BGRA bytes for colortools_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterBWAdjustWorker.h"
@@ -100,7 +101,7 @@ BENCHMARK(BM_PeakSelectiveColor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PeakBlendColor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PeakBWAdjust)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -5,6 +5,7 @@
 // every time, as clients get it; beside them one thread's memcpy of the rectangle's
 // bytes. "bench_crop --dump FILE" writes the photo as raw BGRA bytes for the peer
 // tools (crop_vips.sh).
+#include "LvBench.h"
 #include "../kernels/BenchKernels.h"
 #include "CoBrush.h"
 #include "CoResource.h"
@@ -81,7 +82,7 @@ BENCHMARK(BM_CropCircularTexture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CropPerspective)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemcpyRectangle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

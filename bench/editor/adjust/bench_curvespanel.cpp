@@ -5,6 +5,7 @@
 // the same photo through the filter controller, with its peak memory above the
 // photo. The panel's task runs at once (no gathering delay), so the figure is the
 // work itself.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../EditorBench.h"
 #include "../../ProcessMemory.h"
@@ -100,7 +101,7 @@ BENCHMARK(BM_LutPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 // "--dump FILE" writes the photo for the peer.
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
         QCoreApplication app(argc, argv);

@@ -6,6 +6,7 @@
 // memory of a first run above the source, and the engine's constant-time median of
 // the dark plane on the calling thread at radius 5 and 25. "bench_dehaze --dump
 // FILE" writes the photo as raw BGRA bytes for dehaze_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "CoResource.h"
@@ -108,7 +109,7 @@ BENCHMARK(BM_DehazeWholeOpenCL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Median)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     // pocl computes with as many threads as the CPU path.
     qputenv("POCL_MAX_PTHREAD_COUNT", QByteArray::number(BenchKernels::threads()));

@@ -9,6 +9,7 @@
 #include "FilterGradientFillWorker.h"
 #include "FilterGradientMapWorker.h"
 #include "JsonConverter.h"
+#include "LvBench.h"
 
 #include <QFile>
 #include <QGradient>
@@ -101,7 +102,7 @@ BENCHMARK(BM_GradientFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakGradientMap)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PeakGradientFill)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     JsonConverter::gradientMetaTypeId();
     if (argc == 3 && qstrcmp(argv[1], "--table") == 0)

@@ -8,6 +8,7 @@
 // the lightness step alone, writing into a kept result as the peer's calls do, show
 // the work without that. "bench_highlightshadow --dump FILE" writes the photo as raw
 // BGRA bytes for highlightshadow_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterHighlightShadowWorker.h"
@@ -110,7 +111,7 @@ BENCHMARK(BM_HighlightShadowCached)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_HighlightShadowKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     // The photo is made before the first benchmark, outside its timing.
     image24();

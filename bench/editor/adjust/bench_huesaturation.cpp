@@ -4,6 +4,7 @@
 // (1920 x 1280), the run behind one slider change of the panel; and the peak
 // memory of one run above the source. "bench_huesaturation --dump FILE" writes the
 // photo as raw BGRA bytes for huesaturation_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterHueSaturationWorker.h"
@@ -62,7 +63,7 @@ BENCHMARK(BM_HueSaturation)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HueSaturationScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Peak)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

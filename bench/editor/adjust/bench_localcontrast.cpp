@@ -5,6 +5,7 @@
 // as the editor runs it; and the peak memory of one equalization above the source.
 // "bench_localcontrast --dump FILE" writes the photo as raw BGRA bytes for
 // localcontrast_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterBlendImageWorker.h"
@@ -63,7 +64,7 @@ BENCHMARK(BM_LocalLevelEnhancement)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_BlendImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakHistEqualization)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

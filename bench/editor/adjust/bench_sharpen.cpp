@@ -4,6 +4,7 @@
 // box blur, lens blur, bloom and vignette. "bench_sharpen --dump FILE" writes the
 // photo as raw BGRA bytes for the peer; "bench_sharpen --peak" prints the memory
 // each run adds beyond its source.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "FilterBloomWorker.h"
 #include "FilterBlurWorker.h"
@@ -106,7 +107,7 @@ int peak()
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv, "--peak", peak);
 }

@@ -3,6 +3,7 @@
 // full-size run, the result back on the window's thread and the canvas repainted),
 // beside the worker alone on the same photo through the panel's controller. The
 // radius is the panel's default level for the photo (12.5) or the one given.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../EditorBench.h"
 
@@ -94,7 +95,7 @@ BENCHMARK(BM_SliderToPreview)->Arg(0)->Arg(42)->Arg(200)->Unit(benchmark::kMilli
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -3,6 +3,7 @@
 // LV_BENCH_THREADS (default: the controller's), with and without the luminosity
 // option, beside one thread's memcpy of the photo. "bench_tone --dump FILE" writes
 // the photo as raw BGRA bytes for the peer.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "FilterChannelMixerWorker.h"
 #include "FilterColorBalanceWorker.h"
@@ -79,7 +80,7 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -6,6 +6,7 @@
 // time, as clients get it; then the peak memory of one rotation beside the sizes of
 // its source and result. "bench_transform --dump FILE" writes the photo as raw BGRA
 // bytes for the peer tools (geometry_vips.sh).
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterFlipWorker.h"
@@ -117,7 +118,7 @@ BENCHMARK(BM_ResizeSharper)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResizeFast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakRotate10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

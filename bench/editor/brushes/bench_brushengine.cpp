@@ -3,6 +3,7 @@
 // an undo that replays 30 strokes, one mouse move to its repaint of a 1920 x 1200
 // view, and the peak memory of a stroke. The brush inverts its blocks, the work the
 // OpenCV peer of brushengine_opencv.sh does beside it.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "EditorBrush.h"
 #include "EditorBrushEngine.h"
@@ -158,7 +159,7 @@ BENCHMARK(BM_UndoReplay30)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_MoveToRepaint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 BENCHMARK(BM_PeakStroke)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::guiMain(argc, argv);
 }

@@ -3,6 +3,7 @@
 // runs them (on the filter threads), then blended over the photo through a full
 // stroke mask by the brush context. pixelbrushes_opencv.sh times OpenCV doing the
 // same work beside it.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "CoBrush.h"
 #include "EditorBrush.h"
@@ -110,7 +111,7 @@ BENCHMARK(BM_ColourBrighten)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mosaic)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Eraser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::guiMain(argc, argv);
 }

@@ -15,10 +15,10 @@
 #include "EditorWidget.h"
 #include "GraphicsView.h"
 #include "HistoryManager.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -145,7 +145,7 @@ BENCHMARK(BM_FirstShow)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTi
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

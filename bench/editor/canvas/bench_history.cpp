@@ -18,12 +18,12 @@
 #include "FilterWorker.h"
 #include "HistoryAction.h"
 #include "HistoryManager.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <utility>
@@ -248,7 +248,7 @@ BENCHMARK(BM_HistorySession)->Arg(24)->Arg(60)->Arg(100)->Iterations(1)->Unit(be
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     ActionProperty::registerMetaType();

@@ -8,11 +8,11 @@
 #include "EditorImageItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -129,7 +129,7 @@ BENCHMARK(BM_PaintFit)->Arg(24)->Arg(60)->Arg(100)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

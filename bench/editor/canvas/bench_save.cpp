@@ -15,6 +15,7 @@
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
 #include "ProjectReader.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -204,7 +204,7 @@ bool exportRgb(const QImage &image, const QString &path)
 
 // "--export FILE WHAT" writes what the peers of save.sh work on instead of timing:
 // WHAT 24, 60 or 100 is that photo, s1 to s3 a later state of the 24 MP photo.
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--export") == 0) {
         const QByteArray what(argv[3]);

@@ -15,6 +15,7 @@
 #include "EditorImageItem.h"
 #include "EditorShapeListWidget.h"
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -168,7 +168,7 @@ BENCHMARK(BM_RestoreFrameDecoration)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_FrameClick)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShapeListFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

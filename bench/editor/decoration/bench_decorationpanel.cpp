@@ -13,11 +13,11 @@
 #include "FilterScaleWorker.h"
 #include "GraphicsView.h"
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -146,7 +146,7 @@ BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScaleStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

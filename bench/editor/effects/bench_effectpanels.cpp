@@ -6,6 +6,7 @@
 // swirl, wave) on a 2560 x 1440 working copy, the run a slider change starts.
 // "bench_effectpanels --dump FILE" writes the photo as raw BGRA bytes for
 // effectpanels_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "EditorEffectPanels.h"
@@ -108,7 +109,7 @@ LV_LATENCY_BENCH(ZoomBlur, 2);
 LV_LATENCY_BENCH(Swirl, 1);
 LV_LATENCY_BENCH(Wave, 0);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -5,6 +5,7 @@
 // of 28), each with the peak memory of one run above the source.
 // "bench_effectworkers --dump FILE" writes the photo as raw BGRA bytes for
 // effectworkers_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterCannyEdgeWorker.h"
@@ -74,7 +75,7 @@ LV_EFFECT_BENCH(WatercolorPencil, 3);
 LV_EFFECT_BENCH(Crystallize, 4);
 LV_EFFECT_BENCH(Newsprint, 5);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -4,6 +4,7 @@
 // previewed on a 2560 x 1440 working copy, each with the peak memory of one run
 // above its source. "bench_kaleidoscope --dump FILE" writes the photo as raw BGRA
 // bytes for kaleidoscope_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterFisheyeWorker.h"
@@ -74,7 +75,7 @@ void centredPeak(benchmark::State &state, int index)
 LV_CENTRED_BENCH(Kaleidoscope, 0);
 LV_CENTRED_BENCH(FisheyePreview, 1);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -5,6 +5,7 @@
 // latency on a 2560 x 1440 working copy of a contrast change (both stages) and of
 // an amount change (the blur alone). "bench_miniature --dump FILE" writes the
 // photo as raw BGRA bytes for miniature_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "FilterMiniatureWorker.h"
@@ -102,7 +103,7 @@ BENCHMARK(BM_PeakMiniature)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LatencyContrast)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LatencyAmount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::guiMain(argc, argv);
 }

@@ -7,6 +7,7 @@
 // window's thread and the canvas repainted), with the peak memory of that release
 // above what the tab held before it. "bench_sliderpanels --dump FILE" writes the
 // photo as raw BGRA bytes for sliderpanels_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../EditorBench.h"
 #include "../kernels/BenchKernels.h"
@@ -181,7 +182,7 @@ BENCHMARK(BM_OpacityRelease)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

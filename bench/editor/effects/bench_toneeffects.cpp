@@ -12,6 +12,7 @@
 #include "FilterNoiseWorker.h"
 #include "FilterSmartBlurWorker.h"
 #include "FilterThresholdWorker.h"
+#include "LvBench.h"
 
 using namespace BenchKernels;
 
@@ -79,7 +80,7 @@ LV_TONE_BENCH(SierraLite, 4);
 LV_TONE_BENCH(GaussianNoise, 5);
 LV_TONE_BENCH(Despeckle, 6);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

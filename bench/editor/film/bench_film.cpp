@@ -3,6 +3,7 @@
 // look, each with its peak memory above the photo; and the film panel's round trip
 // from a click on a curve to its preview shown, on a 2560 x 1440 working copy. The
 // tab's task runs at once (no gathering delay), so the figure is the work itself.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 #include "../EditorBench.h"
@@ -109,7 +110,7 @@ BENCHMARK(BM_ClickToPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 // "--dump FILE" writes the photo for the peer.
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {
         QCoreApplication app(argc, argv);

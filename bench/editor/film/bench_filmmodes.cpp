@@ -4,6 +4,7 @@
 // memory above the photo; each on a new worker that reads its picture, and the
 // overlay and dirt again on a worker that keeps the picture it decoded. The pictures are drawn here into a resource folder of
 // the benchmark's own; "--dump-pictures DIR" writes them for the peer.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 
@@ -144,7 +145,7 @@ BENCHMARK(BM_DirtShadowKept)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 // "--dump FILE" writes the photo for the peer, "--dump-pictures DIR" the pictures.
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -10,6 +10,7 @@
 //   on screen have loaded.
 #include "BenchKernels.h"
 #include "../EditorBench.h"
+#include "LvBench.h"
 
 #include "CoImageListWidget.h"
 #include "CoImageListWidget_p.h"
@@ -142,7 +143,7 @@ BENCHMARK(BM_FirstEnterOf60)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

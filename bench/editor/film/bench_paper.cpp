@@ -6,6 +6,7 @@
 // of the benchmark's own; "--dump-pictures DIR" writes them for the peer.
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include "CoResource.h"
 #include "FilterOverlayTestWorker.h"
@@ -97,7 +98,7 @@ BENCHMARK(BM_OverlayList)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
 // "--dump FILE" writes the photo for the peer, "--dump-pictures DIR" the pictures.
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

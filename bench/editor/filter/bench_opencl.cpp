@@ -12,13 +12,13 @@
 #include "FilterWorkerController.h"
 #include "OpenCL.h"
 #include "OpenCLDispatch.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <benchmark/benchmark.h>
 #include <map>
 
 namespace {
@@ -136,7 +136,7 @@ public:
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     gThreads = FilterWorkerController::defaultThreadCount();
     // pocl: as many threads as the CPU path, and no kernel cache of its own, so that

@@ -7,6 +7,7 @@
 // (cut_vips.sh).
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include "CoBrush.h"
 #include "CoResource.h"
@@ -133,7 +134,7 @@ BENCHMARK(BM_WarpCommitToPreview1440)->Unit(benchmark::kMillisecond)->UseRealTim
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

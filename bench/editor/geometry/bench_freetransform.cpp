@@ -4,6 +4,7 @@
 // the transform canvas (repainted), the twelve-offset mesh warp, and the peak memory
 // of a whole-shape preview. "--dump FILE" writes the photo for the peer
 // (freetransform_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 #include "WarpPasses.h"
@@ -110,7 +111,7 @@ BENCHMARK(BM_PeakFullSizePreview1440)->Iterations(3)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

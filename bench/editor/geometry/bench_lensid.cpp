@@ -7,7 +7,7 @@
 #include "LensExifFixture.h"
 #include "LensfunExifEngine.h"
 
-#include <benchmark/benchmark.h>
+#include "LvBench.h"
 
 #include <QVector>
 
@@ -51,4 +51,10 @@ void BM_LensModel(benchmark::State &state)
 
 BENCHMARK(BM_LensModel)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+LV_BENCH_MAIN(argc, argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

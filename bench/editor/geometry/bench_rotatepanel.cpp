@@ -5,6 +5,7 @@
 // panel beside the photo, its working copy and two previews. The panel's 100 ms
 // pause that gathers control changes is left out (its fast mode), as a peer run
 // has none.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 #include "../EditorBench.h"
@@ -145,7 +146,7 @@ BENCHMARK(BM_PeakShowPanel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRe
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The stretch worker on the generated 6000 x 4000 photo: Apply with the band at the
 // thirds, vertical 150 and horizontal 70; a preview on a 2560 x 1440 working copy;
 // and the peak memory of Apply beside the photo and its result.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 
@@ -72,7 +73,7 @@ BENCHMARK(BM_PeakApplyStretch)->Iterations(3)->Unit(benchmark::kMillisecond)->Us
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::guiMain(argc, argv);
 }

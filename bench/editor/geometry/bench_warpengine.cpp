@@ -4,6 +4,7 @@
 // with all handles moved; the peak memory above the source beside what the engine's
 // buffers and the result take. "--field FOLDER" writes both images and the
 // sampling positions of their displacement fields for the peer (warp_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 #include "WarpPasses.h"
@@ -94,7 +95,7 @@ bool writeField(const QString &folder, const QString &name, const QImage &src)
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--field") == 0) {
         QCoreApplication app(argc, argv);

@@ -23,11 +23,11 @@
 #include "Gradient_SliderHandle.h"
 #include "../../PaintCounter.h"
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <thread>
@@ -256,7 +256,7 @@ BENCHMARK(BM_ColorStopDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ButtonOpensPopup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ButtonDragStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

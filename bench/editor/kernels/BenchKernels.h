@@ -8,13 +8,13 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRandomGenerator>
-#include <benchmark/benchmark.h>
 #include <cstring>
 #include <functional>
 #include <memory>

@@ -1,3 +1,19 @@
+# The benchmarks of this folder: one program, benchset_editor_kernels, of which
+# build/bench/bench_<name> runs one entry. To add a benchmark, write
+# bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
+lv_bench_program(
+  bench_blend.cpp
+  bench_blur.cpp
+  bench_colorspace.cpp
+  bench_denoise.cpp
+  bench_effects.cpp
+  bench_geometry.cpp
+  bench_lut.cpp
+  bench_morphology.cpp
+  bench_resize.cpp
+  bench_threshold.cpp
+)
+
 # The noise-reduction benchmark runs the kernels through the drivers the kernel
 # tests use (tests/editor/kernels/DenoiseRuns.h).
 target_include_directories(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels)

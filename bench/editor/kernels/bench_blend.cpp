@@ -2,6 +2,7 @@
 // 24-megapixel image through the filter controller, at the thread count of
 // LV_BENCH_THREADS (default: the controller's). "bench_blend --dump FILE" writes
 // the image as raw BGRA bytes for the peer tools (sharpen_vs_peers.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "FilterSharpenWorker.h"
 
@@ -127,7 +128,7 @@ BENCHMARK(BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -2,6 +2,7 @@
 // controller, at the thread count of LV_BENCH_THREADS (default: the controller's).
 // "bench_blur --dump FILE" writes the image as raw BGRA bytes for the peer tools;
 // "bench_blur --peak" prints the extra memory of one blur beyond its source.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "ColorMatrix.h"
 
@@ -140,7 +141,7 @@ int peak()
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv, "--peak", peak);
 }

@@ -3,6 +3,7 @@
 // (default: the controller's), with the peak memory of each run above the
 // source. "bench_colorspace --dump FILE" writes the image for the peer tool
 // (colorspace_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "CoBrush.h"
 #include "FilterScaleEngine.h"
@@ -199,7 +200,7 @@ BENCHMARK(BM_BucketUpdate)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv, "--mask", dumpMask);
 }

@@ -3,6 +3,7 @@
 // requesting worker runs it, with the peak memory of the run above the source.
 // "bench_denoise --dump FILE" writes the image for the peer tool
 // (denoise_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "DenoiseRuns.h"
 
@@ -84,7 +85,7 @@ BENCHMARK(BM_NLM10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)
 BENCHMARK(BM_Wavelet)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_YCCRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -4,6 +4,7 @@
 // texture and opacity, each with the peak memory of its run above the source.
 // "bench_effects --dump FILE" writes the image for the peer tools
 // (effects_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "../../ProcessMemory.h"
 
@@ -136,7 +137,7 @@ BENCHMARK(BM_Opacity)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -2,6 +2,7 @@
 // 24-megapixel image through the filter controller, at the thread count of
 // LV_BENCH_THREADS (default: the controller's). "bench_geometry --dump FILE" writes
 // the image as raw BGRA bytes for the peer tools (geometry_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "ColorUtil.h"
 #include "FilterPerspectiveEngine.h"
@@ -117,7 +118,7 @@ BENCHMARK(BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -2,6 +2,7 @@
 // filter controller, at the thread count of LV_BENCH_THREADS (default: the
 // controller's). "bench_lut --dump FILE" writes the image as raw BGRA bytes for the
 // peer tools (lut_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "Histogram.h"
 #include "Lut.h"
@@ -72,7 +73,7 @@ BENCHMARK(BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -3,6 +3,7 @@
 // through the filter controller at the thread count of LV_BENCH_THREADS.
 // "bench_morphology --dump FILE" writes the image for the peer tools
 // (morphology_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 
 #include <cmath>
@@ -112,7 +113,7 @@ BENCHMARK(BM_Crystallize20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

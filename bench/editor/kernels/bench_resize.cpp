@@ -6,6 +6,7 @@
 // clients run it (a new result each time) and the peak memory of one resize.
 // "bench_resize --dump FILE" writes the image as raw BGRA bytes for the peer tools
 // (resize_vs_peers.sh).
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "BenchKernels.h"
 #include "FilterScaleEngine.h"
@@ -215,7 +216,7 @@ BENCHMARK(BM_PeakLanczos75)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PeakBilinear75)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Memcpy96MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -2,6 +2,7 @@
 // through the filter controller at the thread count of LV_BENCH_THREADS.
 // "bench_threshold --dump FILE" writes the image for the peer tools
 // (threshold_vs_opencv.sh).
+#include "LvBench.h"
 #include "BenchKernels.h"
 
 using namespace BenchKernels;
@@ -52,7 +53,7 @@ BENCHMARK(BM_MedianBlurColour5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

@@ -3,6 +3,7 @@
 // element variables and their seeds. No peer reads this format; the target is
 // under 2 ms for the whole, so that a slider drag's render is not spent here.
 #include "LensflareEngine.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -130,7 +130,7 @@ BENCHMARK(BM_ReadAndPrepare)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrepareOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 // controller's filter threads (LV_BENCH_THREADS), as in the editor. lensflare_opencv.sh
 // composites the same recoloured pictures with the same transforms in OpenCV
 // ("--dump FOLDER" writes them out) and prints ours / peer.
+#include "LvBench.h"
 #include "BenchKernels.h"
 #include "CoResource.h"
 #include "FilterLensFlareWorker.h"
@@ -185,7 +186,7 @@ BENCHMARK(BM_FirstRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 BENCHMARK(BM_MovedLight)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MovedLightWorkingCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)

@@ -9,11 +9,11 @@
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
 #include "Lut3D.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -146,7 +146,7 @@ BENCHMARK(BM_LoadCube65)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--dump") == 0) {

@@ -3,6 +3,7 @@
 // by the brushes' blur worker on the filter threads and copied back into the
 // stroke image, the work maskstroke_opencv.sh times OpenCV doing beside it; and the
 // peak memory of an enabled mask with one segment drawn.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "EditorMaskContext.h"
@@ -74,7 +75,7 @@ void BM_PeakEnabledMask(benchmark::State &state)
 BENCHMARK(BM_Segment)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakEnabledMask)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::guiMain(argc, argv);
 }

@@ -8,6 +8,7 @@
 // kernel alone over weights drawn beforehand.
 // "bench_preset --dump FILE" writes the photo as raw BGRA bytes for
 // preset_opencv.sh.
+#include "LvBench.h"
 #include "../../ProcessMemory.h"
 #include "../kernels/BenchKernels.h"
 #include "EditorMaskContext.h"
@@ -202,7 +203,7 @@ BENCHMARK(BM_PeakChain)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_MaskBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskBlendKernel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     return BenchKernels::main(argc, argv);
 }

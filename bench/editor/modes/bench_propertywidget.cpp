@@ -6,6 +6,7 @@
 // resize of the same photo to the same reduced size beside them.
 #include "../EditorBench.h"
 #include "../canvas/CanvasBench.h"
+#include "LvBench.h"
 
 #include "CoResource.h"
 #include "EditorArea.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
-#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -190,7 +190,7 @@ BENCHMARK(BM_ApplyFullSize)->Arg(24)->Arg(60)->Arg(100)->Iterations(2)->Unit(ben
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

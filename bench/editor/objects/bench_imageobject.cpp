@@ -8,6 +8,7 @@
 // "sticker.svg").
 #include "../../ProcessMemory.h"
 #include "ObjectBenchPhoto.h"
+#include "LvBench.h"
 
 #include "CoResource.h"
 #include "EditorObjectImageItem.h"
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -160,7 +160,7 @@ BENCHMARK(BM_FirstZoomedOutPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaterZoomedOutPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StickerRaster2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

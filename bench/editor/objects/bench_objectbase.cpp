@@ -9,10 +9,10 @@
 #include "ObjectBenchPhoto.h"
 #include "GraphicsScene.h"
 #include "RectObjectItem.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QLinearGradient>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
@@ -121,7 +121,7 @@ BENCHMARK(BM_ShadowRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShadowCached)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Repaint200Unchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,9 +10,9 @@
 #include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "LvBench.h"
 
 #include <QApplication>
-#include <benchmark/benchmark.h>
 
 namespace
 {
@@ -77,7 +77,7 @@ void BM_RefreshOnSelectionChange(benchmark::State &state)
 BENCHMARK(BM_FirstShowOfTheTextPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefreshOnSelectionChange)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -16,6 +16,7 @@
 #include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionGraphicsItem>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -274,7 +274,7 @@ BENCHMARK(BM_Flatten20Images)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AllItemsInRectWorstCase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveState200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,10 +10,10 @@
 #include "GraphicsView.h"
 #include "ObjectBenchPhoto.h"
 #include "RectObjectItem.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QGraphicsSceneMouseEvent>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -96,7 +96,7 @@ void BM_ResizeStep200(benchmark::State &state)
 BENCHMARK(BM_MoveStep200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResizeStep200)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -13,13 +13,13 @@
 #include "IMGHolder.h"
 #include "ObjectBenchPhoto.h"
 #include "RectObjectItem.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -125,7 +125,7 @@ void BM_GlassPaint(benchmark::State &state)
 BENCHMARK(BM_AlignMoveStep200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_GlassPaint)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -12,13 +12,13 @@
 #include "EditorObjectShapeItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTextStream>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -222,7 +222,7 @@ void printMvg()
 BENCHMARK(BM_FlattenShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RepaintShapes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

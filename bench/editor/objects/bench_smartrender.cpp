@@ -8,13 +8,13 @@
 // its peak memory above the process beside the result's size: the result and one
 // tile at most. No tool of the system renders these pictures, so there is no peer.
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include "CoResource.h"
 #include "EditorObjectSmartEngine.h"
 #include "FilterObjectSmartWorker.h"
 
 #include <QGuiApplication>
-#include <benchmark/benchmark.h>
 
 namespace
 {
@@ -80,7 +80,7 @@ BENCHMARK_CAPTURE(BM_SmartRender, teapot_12mp_again, "pro/Teapot.len", QSize(400
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,12 +12,12 @@
 #include "EditorObjectTextItem.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
@@ -151,7 +151,7 @@ void printGeometry()
 BENCHMARK(BM_FlattenTextQuarter)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

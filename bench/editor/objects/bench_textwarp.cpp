@@ -5,11 +5,11 @@
 // outlines, so there is no peer to compare with.
 #include "EditorObjectDistortion.h"
 #include "TextWarpFilter.h"
+#include "LvBench.h"
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainterPath>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -46,7 +46,7 @@ void BM_WarpText(benchmark::State &state)
 
 BENCHMARK(BM_WarpText)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

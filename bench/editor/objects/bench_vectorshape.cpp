@@ -6,6 +6,7 @@
 // same files at that size; `bench_vectorshape --write-figures DIR` writes them
 // there (the compound also as one SVG of both pieces, for the peer).
 #include "../../ProcessMemory.h"
+#include "LvBench.h"
 
 #include "CoResource.h"
 #include "EditorGradient.h"
@@ -16,7 +17,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
@@ -172,7 +172,7 @@ void BM_Parse(benchmark::State &state, const QString &file)
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--write-figures") == 0)
         return writeFigures(QString::fromLocal8Bit(argv[2])).isEmpty() ? 1 : 0;

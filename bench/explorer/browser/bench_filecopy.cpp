@@ -5,6 +5,7 @@
 // untimed. filecopy.sh runs it beside cp on the same files.
 #include "FileCopier.h"
 #include "ThumbnailDatabase.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
@@ -63,7 +63,7 @@ BENCHMARK(BM_CopyFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -17,6 +17,7 @@
 // LV_BENCH_MAKE_ONLY=1 makes them and ends. The database lives below XDG_DATA_HOME.
 // The longest stall of the idle event loop over 3 s before the folder is asked
 // for is printed beside them: what the machine's other work costs alone.
+#include "LvBench.h"
 #include "../thumbnail/CameraFixture.h"
 
 #include "CoResource.h"
@@ -205,7 +206,7 @@ double ms(qint64 ns)
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (!makeFiles()) {
         std::fprintf(stderr, "bench_gridstall: the photos could not be made in %s\n", qPrintable(root()));

@@ -11,13 +11,13 @@
 #include "ImageListItemDelegate.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailFolder.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -193,7 +193,7 @@ BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -10,12 +10,12 @@
 #include "DirTreeModel.h"
 #include "FS.h"
 #include "FSPathInfo.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -122,7 +122,7 @@ BENCHMARK(BM_DeepLookup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -19,6 +19,7 @@
 #include "ThumbnailFolder.h"
 #include "TnListItemDelegate.h"
 #include "TnListModel.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,7 +31,6 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
@@ -264,7 +264,7 @@ BENCHMARK(BM_ScrollPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsSet("LV_BENCH_MAKE_ONLY"))
         return makePhotos() ? 0 : 1;

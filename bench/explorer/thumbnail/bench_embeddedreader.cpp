@@ -8,13 +8,12 @@
 #include "../../ProcessMemory.h"
 #include "CameraFixture.h"
 #include "ThumbnailImage.h"
+#include "LvBench.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <benchmark/benchmark.h>
-
 
 namespace {
 
@@ -107,7 +106,7 @@ BENCHMARK(BM_CameraJpegPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -17,13 +17,13 @@
 #include "ThumbnailDatabase.h"
 #include "ThumbnailExpunger.h"
 #include "ThumbnailFolder.h"
+#include "LvBench.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSemaphore>
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <thread>
@@ -208,7 +208,7 @@ BENCHMARK(BM_WarmRescan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

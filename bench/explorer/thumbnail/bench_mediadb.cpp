@@ -6,9 +6,9 @@
 // time the sqlite3 tool on the same statements beside us.
 #include "FileItem.h"
 #include "ThumbnailDatabase.h"
+#include "LvBench.h"
 
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
 
 #include <atomic>
 
@@ -54,7 +54,7 @@ void BM_UpdateMix(benchmark::State &state)
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("LumivandraX"));

@@ -6,6 +6,7 @@
 // bench/explorer/thumbnail/mediapreview.sh can time its peer tools on the same files.
 #include "CameraFixture.h"
 #include "ThumbnailView.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 
@@ -109,7 +109,7 @@ BENCHMARK(BM_PreviewAudioCover)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -15,6 +15,7 @@
 #include "MetaTimeEditDialog.h"
 #include "MetaTimeEditItemModel.h"
 #include "MimeUtils.h"
+#include "LvBench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -196,7 +196,7 @@ BENCHMARK(BM_UpdateDateTime100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
+LV_BENCH_MAIN(argc, argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

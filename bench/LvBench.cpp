@@ -1,0 +1,90 @@
+// The main() of every benchmark program: picks the entry by the name the program
+// was started under (build/bench/bench_<name> links to it) or by its first
+// argument, registers that entry's benchmarks and runs it. See LvBench.h.
+#include "LvBench.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry
+{
+    LvBench::EntryMain main = nullptr;
+    std::vector<std::unique_ptr<benchmark::internal::Benchmark>> benchmarks;
+};
+
+// Filled while the program's files initialise their statics, before main().
+std::map<std::string, Entry> &entries()
+{
+    static std::map<std::string, Entry> table;
+    return table;
+}
+
+// "bench_color" of ".../bench/editor/adjust/bench_color.cpp" or ".../bench/bench_color".
+std::string entryName(const char *path)
+{
+    const char *slash = std::strrchr(path, '/');
+    std::string name = slash ? slash + 1 : path;
+    const std::string::size_type dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+int usage(const char *program)
+{
+    std::fprintf(stderr, "usage: %s <entry> [arguments], or build/bench/<entry> [arguments]; entries:\n", program);
+    for (const auto &entry : entries())
+        if (entry.second.main)
+            std::fprintf(stderr, "  %s\n", entry.first.c_str());
+    return 2;
+}
+
+} // namespace
+
+benchmark::internal::Benchmark *LvBench::hold(const char *file, benchmark::internal::Benchmark *benchmark)
+{
+    entries()[entryName(file)].benchmarks.emplace_back(benchmark);
+    return benchmark;
+}
+
+bool LvBench::enter(const char *file, EntryMain main)
+{
+    entries()[entryName(file)].main = main;
+    return true;
+}
+
+int main(int argc, char **argv)
+{
+    auto found = entries().find(entryName(argv[0]));
+    if (found == entries().end() || !found->second.main) {
+        if (argc < 2)
+            return usage(argv[0]);
+        found = entries().find(argv[1]);
+        if (found == entries().end() || !found->second.main) {
+            std::fprintf(stderr, "%s: no entry \"%s\"\n", argv[0], argv[1]);
+            return usage(argv[0]);
+        }
+        // The entry sees itself as the program, started as its link beside this one
+        // (a benchmark that starts itself again, as under xvfb-run, finds it so).
+        static std::string link;
+        const char *slash = std::strrchr(argv[0], '/');
+        link = slash ? std::string(argv[0], std::size_t(slash + 1 - argv[0])) + found->first : found->first;
+        argv[1] = const_cast<char *>(link.c_str());
+        --argc;
+        ++argv;
+    }
+    Entry &entry = found->second;
+    for (auto &benchmark : entry.benchmarks)
+        benchmark::internal::RegisterBenchmarkInternal(benchmark.release());
+    // As a program of its own would be named (settings, standard paths in test mode).
+    QCoreApplication::setApplicationName(QString::fromStdString(found->first));
+    return entry.main(argc, argv);
+}

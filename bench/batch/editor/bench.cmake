@@ -1,0 +1,8 @@
+# The benchmarks of this folder: one program, benchset_batch_editor, of which
+# build/bench/bench_<name> runs one entry. To add a benchmark, write
+# bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
+lv_bench_program(
+  bench_batchfilters.cpp
+  bench_batchpreview.cpp
+  bench_batchsave.cpp
+)

@@ -1,0 +1,9 @@
+# The benchmarks of this folder: one program, benchset_common_image, of which
+# build/bench/bench_<name> runs one entry. To add a benchmark, write
+# bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
+lv_bench_program(
+  bench_exifread.cpp
+  bench_heifthumb.cpp
+  bench_jpegread.cpp
+  bench_thumbfolder.cpp
+)

@@ -1,0 +1,9 @@
+# The benchmarks of this folder: one program, benchset_editor_modes, of which
+# build/bench/bench_<name> runs one entry. To add a benchmark, write
+# bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
+lv_bench_program(
+  bench_lut3d.cpp
+  bench_maskstroke.cpp
+  bench_preset.cpp
+  bench_propertywidget.cpp
+)
