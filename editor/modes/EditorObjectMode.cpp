@@ -531,7 +531,8 @@ void EditorObjectMode::historyAction(const QImage &image, const ActionProperty &
 
 bool EditorObjectMode::addImage(const QStringList &paths, bool)
 {
-    if (!propertyDialog())
+    // Without the dialog's image page a file is not the mode's to take.
+    if (!EditorObjectDialogRegistry::hasPage(EditorObjectItem::ImageItemType) || !propertyDialog())
         return false;
     if (paths.isEmpty())
         return true;
@@ -543,7 +544,8 @@ bool EditorObjectMode::addImage(const QStringList &paths, bool)
 
 bool EditorObjectMode::addImage(const QImage &image, bool)
 {
-    EditorObjectPropertyDialogBase *dialog = propertyDialog();
+    EditorObjectPropertyDialogBase *dialog
+        = EditorObjectDialogRegistry::hasPage(EditorObjectItem::ImageItemType) ? propertyDialog() : nullptr;
     if (!dialog)
         return false;
     dialog->createNewImageItem(image);

@@ -276,6 +276,9 @@ private Q_SLOTS:
         QCOMPARE(mode->touchModeButton()->isVisible(), shapes);
         for (CoIconButton *button : mode->shapeButtons())
             QCOMPARE(button->isVisible(), shapes);
+        // A dropped file waits for the image page too.
+        if (!pages.contains(EditorObjectItem::ImageItemType))
+            QVERIFY(!editor.area()->topFrame()->loadImageToObject(QStringList({ QStringLiteral("/photos/a.jpg") })));
     }
 
     void shapeButtonsChooseWhatDrawingMakes()
