@@ -16,10 +16,16 @@ function(lv_refresh_autogen target sources)
 endfunction()
 
 # lv_moc_wrapper(<variable>): sets <variable> to the moc that targets run
-# (cmake/lv_moc.in: Qt's moc given only the tree's and Qt's include folders),
-# written into the build folder.
+# (cmake/lv_moc.in: Qt's moc given only the tree's and Qt's include folders, or
+# the tree's alone where LV_MOC_QT_HEADERS is OFF), written into the build folder.
 function(lv_moc_wrapper variable)
-  set(wrapper ${CMAKE_BINARY_DIR}/lv_moc)
+  if(DEFINED LV_MOC_QT_HEADERS AND NOT LV_MOC_QT_HEADERS)
+    set(LV_MOC_QT_HEADERS OFF)
+    set(wrapper ${CMAKE_BINARY_DIR}/lv_moc_tree)
+  else()
+    set(LV_MOC_QT_HEADERS ON)
+    set(wrapper ${CMAKE_BINARY_DIR}/lv_moc)
+  endif()
   get_target_property(lv_real_moc Qt5::moc IMPORTED_LOCATION)
   # Qt5Core_INCLUDE_DIRS: Qt's header folder, QtCore below it, the mkspec folder.
   list(GET Qt5Core_INCLUDE_DIRS 0 lv_qt_headers)
