@@ -4,6 +4,7 @@
 // painter renderers on 64 x 64. The numbers of a description (sides, softness, ring
 // sizes) are bounded by the renderers, so time and memory stay bounded.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "CoResource.h"
 #include "EditorObjectSmartEngine.h"
