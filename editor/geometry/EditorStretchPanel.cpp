@@ -13,6 +13,7 @@
 #include "GraphicsView.h"
 #include "HelpUtil.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
