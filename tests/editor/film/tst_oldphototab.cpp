@@ -14,6 +14,17 @@
 
 using ContentFixture::Driven;
 
+// The old-photo tab with its result slot reachable by a typed call.
+class OldPhotoTabProbe : public EditorFilmOldPhotoWidget
+{
+public:
+    using EditorFilmOldPhotoWidget::EditorFilmOldPhotoWidget;
+    void deliver(const QImage &image, const ActionProperty &actionProperty, int filterResult)
+    {
+        onProcessFinished(image, actionProperty, filterResult);
+    }
+};
+
 class TstOldPhotoTab : public QObject
 {
     Q_OBJECT
@@ -93,16 +104,13 @@ private Q_SLOTS:
     // A result of the overlay tab is not this tab's: it is not shown and ends no run.
     void otherResultsDropped()
     {
-        Driven<EditorFilmOldPhotoWidget> t;
+        Driven<OldPhotoTabProbe> t;
         t.tab.enter(ActionProperty(), true);
         QVERIFY(t.settle(1));
         t.tab.setTaskFastMode(true);
         t.tab.requestTask();
         QVERIFY(t.tab.isTaskRunning());
-        QVERIFY(QMetaObject::invokeMethod(&t.tab, "onProcessFinished", Qt::DirectConnection,
-                                          Q_ARG(QImage, FilmFixture::filled(4, 4, 0)),
-                                          Q_ARG(ActionProperty, ActionProperty("Overlay", {{"mode", "Overlay"}})),
-                                          Q_ARG(int, 0)));
+        t.tab.deliver(FilmFixture::filled(4, 4, 0), ActionProperty("Overlay", {{"mode", "Overlay"}}), 0);
         QVERIFY(t.tab.isTaskRunning());
         QVERIFY(t.settle(2));
     }
