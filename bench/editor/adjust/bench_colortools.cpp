@@ -49,22 +49,13 @@ template <class Worker>
 void run(benchmark::State &state, const QVariantMap &parameters)
 {
     Worker worker;
-    const ActionProperty action(QStringLiteral("ColorTool"), parameters);
-    const QImage &src = image24();
-    for (auto _ : state)
-        controller().processImage(nullptr, &worker, src, action, 0, 0, 100);
-    state.counters["threads"] = controller().threadCount();
+    timeWorker(state, &worker, ActionProperty(QStringLiteral("ColorTool"), parameters));
 }
 
 template <class Worker>
 void peak(benchmark::State &state, const QVariantMap &parameters)
 {
-    const QImage &src = image24();
-    ProcessMemory::peakAboveSource(state, src, [&] {
-        Worker worker;
-        worker.setController(&controller());
-        return worker.processImage(src, parameters, 0, 100);
-    });
+    peakWorker(state, [] { return new Worker; }, parameters);
 }
 
 void BM_SelectiveColor(benchmark::State &state)

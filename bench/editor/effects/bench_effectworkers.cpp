@@ -39,25 +39,13 @@ void effectTime(benchmark::State &state, int index)
 {
     const EffectCase &c = kEffectCases[index];
     std::unique_ptr<FilterWorker> worker(c.make());
-    const ActionProperty action(QString::fromLatin1(c.name), c.parameters);
-    for (auto _ : state) {
-        Runner runner(worker.get());
-        controller().processImage(nullptr, &runner, image24(), action, 0, 0, 100);
-        if (runner.result.isNull())
-            state.SkipWithError("no result");
-    }
-    state.counters["threads"] = controller().threadCount();
+    timeWorker(state, worker.get(), ActionProperty(QString::fromLatin1(c.name), c.parameters));
 }
 
 void effectPeak(benchmark::State &state, int index)
 {
     const EffectCase &c = kEffectCases[index];
-    const QImage &src = image24();
-    ProcessMemory::peakAboveSource(state, src, [&] {
-        std::unique_ptr<FilterWorker> worker(c.make());
-        worker->setController(&controller());
-        return worker->processImage(src, c.parameters, 0, 100);
-    });
+    peakWorker(state, c.make, c.parameters);
 }
 
 } // namespace

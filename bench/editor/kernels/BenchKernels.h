@@ -2,9 +2,11 @@
 
 // Shared by the kernel benchmarks: the generated 24-megapixel image, the filter
 // controller at the thread count of LV_BENCH_THREADS (default: the controller's),
-// one kernel run the way its worker runs it, and the single-thread copy of the
-// image that every pass over it is measured against.
+// one kernel run the way its worker runs it, the time and peak memory of a worker's
+// runs, and the single-thread copy of the image that every pass over it is
+// measured against.
 
+#include "../../ProcessMemory.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
@@ -109,6 +111,31 @@ public:
 private:
     FilterWorker *mWorker;
 };
+
+// Times runs of a worker on the photo as the controller runs them; a run that
+// gives no picture stops the benchmark with an error.
+inline void timeWorker(benchmark::State &state, FilterWorker *worker, const ActionProperty &action)
+{
+    for (auto _ : state) {
+        Runner runner(worker);
+        controller().processImage(nullptr, &runner, image24(), action, 0, 0, 100);
+        if (runner.result.isNull())
+            state.SkipWithError("no result");
+    }
+    state.counters["threads"] = controller().threadCount();
+}
+
+// The peak memory above the photo of one run of a fresh worker from make().
+inline void peakWorker(benchmark::State &state, const std::function<FilterWorker *()> &make,
+                       const QVariantMap &parameters)
+{
+    const QImage &src = image24();
+    ProcessMemory::peakAboveSource(state, src, [&] {
+        std::unique_ptr<FilterWorker> worker(make());
+        worker->setController(&controller());
+        return worker->processImage(src, parameters, 0, 100);
+    });
+}
 
 inline QImage runKernel(const QImage &src, const QString &kernel, const QVariantMap &common, bool twoPass = false,
                         const std::function<void(const QImage &, QVariantMap &)> &extraKeys = {})
