@@ -5,6 +5,7 @@
 #include "CoStandardPaths.h"
 #include "EditorObjectAnchorPropFrame.h"
 #include "EditorObjectControlItem.h"
+#include "EditorObjectGlassPropFrame.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectPropFrame.h"
 #include "EditorObjectTextItem.h"
@@ -134,8 +135,6 @@ EditorObjectPropertyDialog::EditorObjectPropertyDialog(
     more->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     connect(more, &CoIconButton::clicked, this, &EditorObjectPropertyDialog::onCommandButtonClicked);
     row->addWidget(more);
-    // The object context menu is not part of this program yet; its button waits for it.
-    more->hide();
     mButtons[More] = more;
     contentLayout()->addWidget(mCommandFrame);
 
@@ -232,6 +231,11 @@ EditorObjectPropFrame *EditorObjectPropertyDialog::propFrame(int itemType)
 EditorObjectTextPropFrame *EditorObjectPropertyDialog::textPropFrame()
 {
     return qobject_cast<EditorObjectTextPropFrame *>(propFrame(EditorObjectItem::TextItemType));
+}
+
+EditorObjectGlassPropFrame *EditorObjectPropertyDialog::glassPropFrame()
+{
+    return qobject_cast<EditorObjectGlassPropFrame *>(propFrame(EditorObjectItem::GlassItemType));
 }
 
 void EditorObjectPropertyDialog::saveLastStates()
@@ -338,7 +342,7 @@ void EditorObjectPropertyDialog::onCommandButtonClicked()
     } else if (button == mButtons[RotateRight]) {
         mLayer->rotateItems(90);
     } else if (button == mButtons[More]) {
-        showObjectContextMenu(button->mapToGlobal(QPoint(0, button->height())), selection, true);
+        showObjectContextMenu(button->mapToGlobal(QPoint(0, button->height())));
     }
 }
 
@@ -361,13 +365,7 @@ void EditorObjectPropertyDialog::onAngleChanged(double angle)
 
 void EditorObjectPropertyDialog::onObjectContextMenuRequested(QPoint globalPos)
 {
-    if (mLayer)
-        showObjectContextMenu(globalPos, mLayer->selectedItemList(), true);
-}
-
-void EditorObjectPropertyDialog::showObjectContextMenu(const QPoint &, const QList<EditorObjectItem *> &, bool)
-{
-    // The object context menu is not part of this program yet: no menu opens.
+    showObjectContextMenu(globalPos);
 }
 
 void EditorObjectPropertyDialog::onChangeAngleRequested(double angle)
@@ -423,8 +421,8 @@ void EditorObjectPropertyDialog::createNewFilterItem(
     _pickerItem(EditorObjectItem::FilterItemType, button, buttonAnchor, popupAnchor);
 }
 
-// Image files, bitmaps and magnifiers are made by the pages of their kinds, which
-// add those operations with themselves; until then the mode offers none of them.
+// Image files and bitmaps are made by the page of their kind, which adds those
+// operations with itself; until then the mode offers none of them.
 void EditorObjectPropertyDialog::createNewImageItem(const QString &)
 {
     exitCreateMode();
@@ -443,6 +441,8 @@ void EditorObjectPropertyDialog::createNewImageItems()
 void EditorObjectPropertyDialog::createNewGlassItem()
 {
     exitCreateMode();
+    if (EditorObjectGlassPropFrame *page = glassPropFrame())
+        page->createNewItem(mLayer);
 }
 
 // ---- saving a bitmap ----

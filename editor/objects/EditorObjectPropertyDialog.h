@@ -10,11 +10,14 @@
 class CoIconButton;
 class EditorObjectAnchorPropFrame;
 class EditorObjectControlItem;
+class EditorObjectGlassPropFrame;
 class EditorObjectItem;
 class EditorObjectPropFrame;
 class EditorObjectTextPropFrame;
 class GraphicsView;
+class QAction;
 class QFrame;
+class QMenu;
 
 // The floating dialog of one object layer: the anchor panel of the selected object,
 // the command row (delete, duplicate, bring forward, send backward, turn left and
@@ -58,6 +61,7 @@ public:
     // The page of a kind if it was made.
     EditorObjectPropFrame *existingPropFrame(int itemType) const { return mPages.value(itemType); }
     EditorObjectTextPropFrame *textPropFrame();
+    EditorObjectGlassPropFrame *glassPropFrame();
     EditorObjectAnchorPropFrame *anchorFrame() const { return mAnchorFrame; }
     CoIconButton *commandButton(Command command) const { return mButtons[command]; }
 
@@ -79,8 +83,20 @@ public:
     void createNewShapeVectorItem(QWidget *button, Qt::Alignment buttonAnchor, Qt::Alignment popupAnchor) override;
     void createNewSmartItem(QWidget *button, Qt::Alignment buttonAnchor, Qt::Alignment popupAnchor) override;
     void createNewFilterItem(QWidget *button, Qt::Alignment buttonAnchor, Qt::Alignment popupAnchor) override;
-    void showObjectContextMenu(const QPoint &globalPos, const QList<EditorObjectItem *> &items, bool visible)
+    // The object menu of the selection at a global point; none in create mode or
+    // without a selection.
+    void showObjectContextMenu(const QPoint &globalPos);
+    // The object menu of items (the first is the one its single-object entries act
+    // on), run at a global point; enabled false (a hidden object) leaves only
+    // deleting and merging to choose.
+    void showObjectContextMenu(const QPoint &globalPos, const QList<EditorObjectItem *> &items, bool enabled)
         override;
+    // The menu showObjectContextMenu runs, owned by the caller; null without items.
+    // Each entry carries its command in "_ctx_cmd" and an argument in "_ctx_subcmd".
+    QMenu *createObjectContextMenu(const QList<EditorObjectItem *> &items, bool enabled);
+    // Carries out the command of an entry of that menu; globalPos is where the menu
+    // opened, where notices show.
+    void runObjectContextCommand(QAction *action, const QList<EditorObjectItem *> &items, const QPoint &globalPos);
 
     // Writes a bitmap to a file the user chooses (JPEG asks for its quality).
     void saveImage(const QImage &image);
