@@ -132,3 +132,14 @@ target_link_libraries(lv_editor_objectdialog_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_objectdialog_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/objectdialog_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_objectdialog_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The object mode's magnifier inserted by its button with its source point moved,
+# beside its page, then a text object's menu, on a real display per theme, into
+# build/artifacts/.
+add_executable(lv_editor_magnifier_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_magnifier_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_magnifier_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_magnifier_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_magnifier_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/magnifier_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_magnifier_shot> ${CMAKE_BINARY_DIR}/artifacts)
