@@ -10,12 +10,14 @@
 #include "EditorObjectGlassItem.h"
 #include "EditorObjectImageItem.h"
 #include "EditorObjectPropertyDialog.h"
+#include "EditorLayerRegistry.h"
 #include "EditorObjectTextItem.h"
 #include "IMGHolder.h"
 #include "JsonConverter.h"
 #include "ObjectLayerFixture.h"
 #include "TestModal.h"
 #include "UserSetDatabase.h"
+#include "UserSetListPopup.h"
 
 #include <QMenu>
 #include <QSqlDatabase>
@@ -150,6 +152,67 @@ class TstObjectContextMenu : public QObject
 
 private Q_SLOTS:
     void initTestCase() { ObjectLayerTest::loadBundle(); }
+    void cleanup() { EditorLayerRegistry::setTagMenuFactory(nullptr, nullptr); }
+
+    void tagsComeFromTheTagMenuWhileThereIsOne()
+    {
+        ContextMenuFixture f;
+        EditorObjectTextItem *text = f.addText(QStringLiteral("by "));
+        QVERIFY(!contextCommands(f.open({ text }, true)).contains("texttag"));
+
+        EditorLayerRegistry::setTagMenuFactory(
+            [](QWidget *parent, const char *property, const QVariant &value) {
+                auto *menu = new QMenu(parent);
+                QAction *model = menu->addAction(QStringLiteral("Model"));
+                model->setData(QStringLiteral("MODEL"));
+                model->setProperty(property, value);
+                return menu;
+            },
+            [](QAction *action) { return QStringLiteral("[%1]").arg(action->data().toString()); });
+        // The page shows the text, as it does for the one selected object.
+        f.layer()->selectItem(text, true);
+        f.dialog->refresh();
+        const QList<MenuEntry> entries = f.open({ text }, true);
+        QVERIFY(contextReachable(entries, "texttag"));
+        QAction *tags = contextSubmenuOf(f.menu, "texttag");
+        QCOMPARE(tags->text(), "    " + Dialog::tr("metadata/title"));
+        f.run({ text }, "texttag");
+        QCOMPARE(text->text(), QStringLiteral("by [MODEL]"));
+    }
+
+    void templateListAppliesToItsObjectWhileItIsThere()
+    {
+        ContextMenuFixture f;
+        EditorObjectTextItem *text = f.addText(QStringLiteral("before"));
+        EditorObjectTextItem saved;
+        saved.setText(QStringLiteral("after"));
+        const QString value = JsonConverter::mapToJsonString({ { "imageSize", QSizeF(400, 300) },
+                                                                 { "object", saved.state(EditorObjectItem::StateType::Project) } },
+            true, nullptr);
+        auto openList = [&] {
+            f.open({ text }, true);
+            f.run({ text }, "loadtexttemplate");
+            UserSetListPopup *popup = f.dialog->findChild<UserSetListPopup *>();
+            if (popup)
+                popup->setObjectName(QStringLiteral("seen"));
+            return popup;
+        };
+        UserSetListPopup *popup = openList();
+        QVERIFY(popup && popup->isVisible());
+        Q_EMIT popup->selected(value, QStringLiteral("text"));
+        QCOMPARE(text->text(), QStringLiteral("after"));
+        popup->close();
+        QTRY_VERIFY(!f.dialog->findChild<UserSetListPopup *>(QStringLiteral("seen")));
+
+        // An object that left the layer while the list was open is left alone.
+        text->setText(QStringLiteral("before"));
+        popup = openList();
+        QVERIFY(popup);
+        f.layer()->deleteItems({ text });
+        Q_EMIT popup->selected(value, QStringLiteral("text"));
+        QCOMPARE(text->text(), QStringLiteral("before"));
+        popup->close();
+    }
 
     void hiddenObjectOffersOnlyDeleteAndMerge()
     {
