@@ -17,6 +17,16 @@ inline int draw()
     QT_WARNING_POP
 }
 
+// Restarts the calling thread's generator, for draws that follow from a row or a
+// band instead of from what ran on the thread before.
+inline void seed(uint value)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(value);
+    QT_WARNING_POP
+}
+
 // A draw as a fraction r / 2^31 in [0, 1).
 inline float unit()
 {

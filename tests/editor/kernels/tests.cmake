@@ -24,3 +24,6 @@ lv_kernel_sheet(lv_effect_sheet effect_sheet)
 # The colour-space, lens, resampling, light, paint-bucket and tiled highlight-and-
 # shadow kernels on the generated photo: effect-kernels-1.png.
 lv_kernel_sheet(lv_effect_sheet_1 effect_sheet_1)
+# The exemplar source map and a patch-match fill of a hole in the generated
+# photo over three levels: inpaint-kernels.png.
+lv_kernel_sheet(lv_inpaint_sheet inpaint_sheet)

@@ -1,0 +1,905 @@
+#include "ColorUtil.h"
+#include "FilterKernelRegistry.h"
+#include "FilterThreadWorkerReq.h"
+#include "KernelInpaintPatch.h"
+#include "KernelRandom.h"
+
+#include <QSize>
+
+#include <cmath>
+#include <cstring>
+
+// The steps of patch-match inpainting ("func"), each one run over the rows (for
+// "convolutionMaskedY" the columns) of its output on planar float images the
+// caller owns (KernelInpaintPatch.h): colour conversion, morphology, pyramid
+// resampling, gradients and masked box filters of the image, then the matching
+// (first field, scoring, propagation with random search) and the rebuilding of
+// the occluded pixels from their matches. A step whose buffers are missing or
+// whose sizes are empty writes nothing; any other "func" writes nothing.
+
+namespace {
+
+using InpaintPatch::kNoDistance;
+
+// Planes and tables larger than an even patch can index: a patch of at most 100
+// pixels reaches entry 2·hph·pw + 2·hpw, at most 200.
+constexpr int kCandidateEntries = 201;
+
+// Relaxed whole-word accesses of elements other bands may be writing.
+inline float ipLoad(const float *p)
+{
+    float v;
+    __atomic_load(p, &v, __ATOMIC_RELAXED);
+    return v;
+}
+
+inline void ipStore(float *p, float v)
+{
+    __atomic_store(p, &v, __ATOMIC_RELAXED);
+}
+
+// A stored displacement or radius as an int; a value that is not a number or lies
+// beyond any level's size becomes one far outside every level.
+inline int ipTrunc(float v)
+{
+    if (std::fabs(v) < 1073741824.0f)
+        return int(v);
+    return v > 0 ? (1 << 30) : -(1 << 30);
+}
+
+struct IpLevel
+{
+    int w = 0, h = 0;
+    int pw = 0, ph = 0;
+    int hpw = 0, hph = 0;
+    qint64 plane = 0;
+
+    IpLevel(const QSize &size, const QSize &patch)
+        : w(size.width()), h(size.height()), pw(patch.width()), ph(patch.height()), hpw(pw / 2), hph(ph / 2),
+          plane(qint64(qMax(w, 0)) * qMax(h, 0))
+    {
+    }
+
+    bool inside(int x, int y) const { return x >= 0 && x < w && y >= 0 && y < h; }
+    bool valid(int x, int y) const { return x >= hpw && x < w - hpw && y >= hph && y < h - hph; }
+    bool hasValidArea() const { return w > 0 && h > 0 && pw > 0 && ph > 0 && w - 2 * hpw > 0 && h - 2 * hph > 0; }
+    qint64 at(int x, int y) const { return qint64(y) * w + x; }
+};
+
+// The optional feature images come both or not at all.
+struct IpFeatures
+{
+    const float *x = nullptr;
+    const float *y = nullptr;
+    IpFeatures(const float *gradX, const float *gradY)
+    {
+        if (gradX && gradY) {
+            x = gradX;
+            y = gradY;
+        }
+    }
+};
+
+float ipDistance(const IpLevel &L, const float *image, const float *occ, const IpFeatures &grad, int xA, int yA,
+                 float bound, int xB, int yB, bool partial)
+{
+    if (L.ph <= 0)
+        return 0.0f;
+    // Columns i of the patch whose pixel of A lies in the level, and likewise rows.
+    const int iFrom = qMax(0, L.hpw - xA), iTo = qMin(L.pw, L.w - xA + L.hpw);
+    const int jFrom = qMax(0, L.hph - yA), jTo = qMin(L.ph, L.h - yA + L.hph);
+    qint64 count = 0;
+    if (partial) {
+        for (int j = jFrom; j < jTo; ++j) {
+            for (int i = iFrom; i < iTo; ++i)
+                count += !occ || occ[L.at(xA - L.hpw + i, yA - L.hph + j)] == 0.0f;
+        }
+    } else {
+        count = qint64(qMin(L.w - 1, xA + L.hpw) - qMax(xA - L.hpw, 0) + 1)
+                * (qMin(L.h - 1, yA + L.hph) - qMax(yA - L.hph, 0) + 1);
+    }
+    const float n = float(qMax<qint64>(count, 1));
+    const bool bounded = bound != -1.0f;
+    const float *i0 = image, *i1 = image + L.plane, *i2 = image + 2 * L.plane;
+    float sum = 0.0f;
+    for (int j = jFrom; j < jTo; ++j) {
+        const qint64 rowA = L.at(xA - L.hpw, yA - L.hph + j);
+        const qint64 rowB = L.at(xB - L.hpw, yB - L.hph + j);
+        for (int i = iFrom; i < iTo; ++i) {
+            const qint64 a = rowA + i, b = rowB + i;
+            if (partial && occ && occ[a] == 1.0f)
+                continue;
+            const float d0 = i0[a] - i0[b], d1 = i1[a] - i1[b], d2 = i2[a] - i2[b];
+            sum += d0 * d0 / n;
+            sum += d1 * d1 / n;
+            sum += d2 * d2 / n;
+            if (grad.x) {
+                const float gx = grad.x[a] - grad.x[b], gy = grad.y[a] - grad.y[b];
+                sum += gx * 50.0f * gx / n;
+                sum += gy * 50.0f * gy / n;
+            }
+            if (bounded && sum > bound)
+                return -1.0f;
+        }
+    }
+    return sum;
+}
+
+// The shift map's three planes.
+struct IpShift
+{
+    float *dx;
+    float *dy;
+    float *dist;
+    IpShift(float *map, const IpLevel &L) : dx(map), dy(map + L.plane), dist(map + 2 * L.plane) {}
+};
+
+void ipPropagate(const IpLevel &L, const IpShift &S, const float *image, const float *occ, const IpFeatures &grad,
+                 int iteration, int x, int y, bool partial)
+{
+    const qint64 p = L.at(x, y);
+    const float cur = ipLoad(S.dist + p);
+    const int dx = ipTrunc(ipLoad(S.dx + p)), dy = ipTrunc(ipLoad(S.dy + p));
+    const bool odd = iteration % 2 != 0;
+    const int nx[2] = {odd ? qMin(x + 1, L.w - 1) : qMax(x - 1, 0), x};
+    const int ny[2] = {y, odd ? qMin(y + 1, L.h - 1) : qMax(y - 1, 0)};
+    float d[2] = {-1.0f, -1.0f};
+    float ndx[2] = {0, 0}, ndy[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        if (nx[k] == x && ny[k] == y)
+            continue;
+        const qint64 q = L.at(nx[k], ny[k]);
+        ndx[k] = ipLoad(S.dx + q);
+        ndy[k] = ipLoad(S.dy + q);
+        const int tx = ipTrunc(ndx[k]), ty = ipTrunc(ndy[k]);
+        const int cx = x + tx, cy = y + ty;
+        if (!L.valid(cx, cy) || occ[L.at(cx, cy)] > 0.0f || (tx == dx && ty == dy))
+            continue;
+        d[k] = ipDistance(L, image, occ, grad, x, y, cur, cx, cy, partial);
+    }
+    int winner = -1;
+    float best = cur;
+    if (d[0] != -1.0f && d[0] < cur) {
+        best = d[0];
+        winner = 0;
+    }
+    if (d[1] != -1.0f && d[1] < best)
+        winner = 1;
+    if (winner < 0)
+        return;
+    ipStore(S.dx + p, ndx[winner]);
+    ipStore(S.dy + p, ndy[winner]);
+    ipStore(S.dist + p, d[winner]);
+}
+
+void ipRandomSearch(const IpLevel &L, const IpShift &S, const float *image, const float *occ, const float *mod,
+                    const IpFeatures &grad, int x, int y, const float *radii, int radiusCount, bool partial)
+{
+    const qint64 p = L.at(x, y);
+    if (mod[p] == 0.0f || !radii || radiusCount <= 0)
+        return;
+    const int hx = L.hpw, hy = L.hph;
+    float cur = ipLoad(S.dist + p);
+    for (int k = 0; k < radiusCount; ++k) {
+        const int r = ipTrunc(radii[k]);
+        const int cx = x + ipTrunc(ipLoad(S.dx + p)), cy = y + ipTrunc(ipLoad(S.dy + p));
+        const int xmin = qMax(cx - r, hx), xmax = qMin(cx + r, L.w - hx - 1);
+        const int ymin = qMax(cy - r, hy), ymax = qMin(cy + r, L.h - hy - 1);
+        if (xmax < xmin || ymax < ymin)
+            continue;
+        int xr = xmin, yr = ymin;
+        if (xmax != xmin)
+            xr += KernelRandom::draw() % (xmax - xmin + 1);
+        if (ymax != ymin)
+            yr += KernelRandom::draw() % (ymax - ymin + 1);
+        if (!L.valid(xr, yr) || occ[L.at(xr, yr)] > 0.0f)
+            continue;
+        const float d = ipDistance(L, image, occ, grad, x, y, cur, xr, yr, partial);
+        if (d != -1.0f) {
+            ipStore(S.dx + p, float(xr - x));
+            ipStore(S.dy + p, float(yr - y));
+            ipStore(S.dist + p, d);
+            cur = d;
+        }
+    }
+}
+
+// Everything a step reads from its band map.
+struct IpBand
+{
+    int first = 0, last = 0; // the band's items
+    QSize srcSize, dstSize, patchSize, maskSize, kernelSize;
+    int tupleSize = 0;
+    float factor = 0;
+    bool partial = false;
+    int iteration = 0;
+    int radiusCount = 0;
+    float sigmaColour = 0;
+    int reconstructionType = 0;
+    bool initialisation = false;
+    float *src = nullptr, *dst = nullptr, *mask = nullptr, *kernel = nullptr, *occ = nullptr, *mod = nullptr;
+    float *gradX = nullptr, *gradY = nullptr, *imgIn = nullptr, *shiftMap = nullptr, *firstGuess = nullptr;
+    const float *radii = nullptr;
+
+    explicit IpBand(const QVariantMap &band)
+    {
+        const auto pointer = [&band](const char *key) {
+            return static_cast<float *>(band.value(QLatin1String(key)).value<void *>());
+        };
+        first = band.value(QStringLiteral("startN")).toInt();
+        last = band.value(QStringLiteral("endN")).toInt();
+        srcSize = band.value(QStringLiteral("srcSize")).toSize();
+        dstSize = band.value(QStringLiteral("dstSize")).toSize();
+        patchSize = band.value(QStringLiteral("patchSize")).toSize();
+        maskSize = band.value(QStringLiteral("maskSize")).toSize();
+        kernelSize = band.value(QStringLiteral("kernelSize")).toSize();
+        tupleSize = band.value(QStringLiteral("tupleSize")).toInt();
+        factor = band.value(QStringLiteral("factor")).toFloat();
+        partial = band.value(QStringLiteral("partialComparison")).toBool();
+        iteration = band.value(QStringLiteral("iteration")).toInt();
+        radiusCount = band.value(QStringLiteral("wValuesNum")).toInt();
+        sigmaColour = band.value(QStringLiteral("sigmaColour")).toFloat();
+        reconstructionType = band.value(QStringLiteral("reconstructionType")).toInt();
+        initialisation = band.value(QStringLiteral("initialisation")).toBool();
+        src = pointer("src");
+        dst = pointer("dst");
+        mask = pointer("mask");
+        kernel = pointer("kernel");
+        occ = pointer("occ");
+        mod = pointer("mod");
+        gradX = pointer("gradX");
+        gradY = pointer("gradY");
+        imgIn = pointer("imgIn");
+        shiftMap = pointer("shiftMap");
+        firstGuess = pointer("firstGuess");
+        radii = pointer("wValues");
+    }
+
+    // The band's items that exist among count.
+    int from() const { return qMax(first, 0); }
+    int to(int count) const { return qMin(last, count); }
+};
+
+bool ipEmpty(const QSize &size)
+{
+    return size.width() < 1 || size.height() < 1;
+}
+
+// --- colour ---------------------------------------------------------------
+
+void ipRgbToLab(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    if (!req->src || !b.dst || w < 1 || h < 1)
+        return;
+    const qint64 plane = qint64(w) * h;
+    for (int y = b.from(); y < b.to(h); ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcBytesPerLine);
+        float *L = b.dst + qint64(y) * w;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t s = row[x];
+            ColorUtil::RgbToLab(int(s >> 16 & 255), int(s >> 8 & 255), int(s & 255), L[x], L[x + plane],
+                                L[x + 2 * plane]);
+        }
+        runner->stepProgress();
+    }
+}
+
+void ipLabToRgb(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
+{
+    const int w = req->srcWidth, h = req->srcHeight;
+    if (!req->src || !b.src || !b.dst || w < 1 || h < 1)
+        return;
+    const qint64 plane = qint64(w) * h;
+    auto *out = reinterpret_cast<uint32_t *>(b.dst);
+    for (int y = b.from(); y < b.to(h); ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcBytesPerLine);
+        const float *L = b.src + qint64(y) * w;
+        uint32_t *o = out + qint64(y) * w;
+        for (int x = 0; x < w; ++x) {
+            int r, g, bl;
+            ColorUtil::LabToRgb(L[x], L[x + plane], L[x + 2 * plane], r, g, bl);
+            o[x] = (row[x] & 0xff000000u) | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(bl & 255);
+        }
+        runner->stepProgress();
+    }
+}
+
+// --- morphology -----------------------------------------------------------
+
+// The extreme of each pixel and the element's entries that fall in the image:
+// the largest for dilation, the smallest for erosion. Entries come in element
+// order; a whole-numbered entry runs along the row at once.
+void ipMorphology(const IpBand &b, FilterThreadWorker *runner, bool dilate)
+{
+    const int w = b.srcSize.width(), h = b.srcSize.height();
+    const int mw = b.maskSize.width(), mh = b.maskSize.height();
+    if (!b.src || !b.dst || !b.mask || ipEmpty(b.srcSize) || mw < 0 || mh < 0)
+        return;
+    const qint64 entries = qint64(mw) * mh;
+    const auto take = [dilate](float s, float v) { return dilate ? s > v : s < v; };
+    for (int y = b.from(); y < b.to(h); ++y) {
+        float *out = b.dst + qint64(y) * w;
+        std::memcpy(out, b.src + qint64(y) * w, size_t(w) * sizeof(float));
+        for (qint64 e = 0; e < entries; ++e) {
+            const float fx = b.mask[e], fy = b.mask[entries + e];
+            const int ox = ipTrunc(fx), oy = ipTrunc(fy);
+            if (float(ox) == fx && float(oy) == fy && std::abs(ox) < (1 << 24) && std::abs(oy) < (1 << 24)) {
+                const int yy = y + oy;
+                if (yy < 0 || yy >= h)
+                    continue;
+                const float *row = b.src + qint64(yy) * w;
+                const int xFrom = qMax(0, -ox), xTo = qMin(w, w - ox);
+                for (int x = xFrom; x < xTo; ++x) {
+                    const float s = row[x + ox];
+                    out[x] = take(s, out[x]) ? s : out[x];
+                }
+            } else {
+                for (int x = 0; x < w; ++x) {
+                    const int xx = ipTrunc(fx + float(x)), yy = ipTrunc(fy + float(y));
+                    if (xx < 0 || yy < 0 || yy >= h || xx >= w)
+                        continue;
+                    const float s = b.src[qint64(y + oy) * w + x + ox];
+                    out[x] = take(s, out[x]) ? s : out[x];
+                }
+            }
+        }
+        runner->stepProgress();
+    }
+}
+
+// --- pyramid --------------------------------------------------------------
+
+void ipResample(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner, bool up)
+{
+    const int sw = b.srcSize.width(), sh = b.srcSize.height();
+    const int dw = b.dstSize.width(), dh = b.dstSize.height();
+    const int T = b.tupleSize;
+    const float f = b.factor;
+    if (!b.src || !b.dst || ipEmpty(b.srcSize) || ipEmpty(b.dstSize) || T < 1 || !(f > 0.0f))
+        return;
+    const int from = b.from(), to = b.to(dh);
+    runner->initProgressSteps(req, T * (b.last - b.first));
+    const qint64 srcPlane = qint64(sw) * sh, dstPlane = qint64(dw) * dh;
+    const float r = 1.0f / f;
+    const qint64 rowStep = qint64(f);
+    for (int c = 0; c < T; ++c) {
+        const float *s = b.src + c * srcPlane;
+        float *d = b.dst + c * dstPlane;
+        for (int y = from; y < to; ++y) {
+            float *out = d + qint64(y) * dw;
+            if (up) {
+                const int sy = int(qMin(std::floor(float(y) * r), float(sh - 1)));
+                const float *row = s + qint64(sy) * sw;
+                for (int x = 0; x < dw; ++x)
+                    out[x] = row[int(qMin(std::floor(float(x) * r), float(sw - 1)))] * f;
+            } else {
+                const float *row = s + qMin(qint64(y) * rowStep, qint64(sh - 1)) * sw;
+                for (int x = 0; x < dw; ++x)
+                    out[x] = row[int(qMin(std::trunc(float(x) * f), float(sw - 1)))];
+            }
+            runner->stepProgress();
+        }
+    }
+}
+
+// --- gradients ------------------------------------------------------------
+
+void ipGradient(const IpBand &b, FilterThreadWorker *runner, float *out, bool alongX)
+{
+    const int w = b.srcSize.width(), h = b.srcSize.height();
+    if (!b.src || !out || ipEmpty(b.srcSize))
+        return;
+    const qint64 plane = qint64(w) * h;
+    for (int y = b.from(); y < b.to(h); ++y) {
+        for (int x = 0; x < w; ++x) {
+            int xa = x, xb = x, ya = y, yb = y;
+            if (alongX) {
+                xa = qMin(x + 1, w - 1);
+                xb = qMax(x - 1, 0);
+            } else {
+                ya = qMin(y + 1, h - 1);
+                yb = qMax(y - 1, 0);
+            }
+            const int span = alongX ? xa - xb : ya - yb;
+            const qint64 a = qint64(ya) * w + xa, bb = qint64(yb) * w + xb;
+            float g[3];
+            for (int c = 0; c < 3; ++c)
+                g[c] = span ? (b.src[c * plane + a] - b.src[c * plane + bb]) / float(span) : 0.0f;
+            out[qint64(y) * w + x] = std::sqrt(g[2] * g[2] + (g[0] * g[0] + g[1] * g[1]));
+        }
+        runner->stepProgress();
+    }
+}
+
+// --- masked convolutions ---------------------------------------------------
+
+// Whether (x, y) takes part: inside the image and not occluded.
+inline bool ipCounts(const float *occ, int w, int h, int x, int y)
+{
+    return x >= 0 && x < w && y >= 0 && y < h && (!occ || occ[qint64(y) * w + x] == 0.0f);
+}
+
+void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
+{
+    const int w = b.srcSize.width(), h = b.srcSize.height();
+    const int kw = b.kernelSize.width(), kh = b.kernelSize.height();
+    const int T = b.tupleSize;
+    if (!b.src || !b.dst || !b.kernel || ipEmpty(b.srcSize) || ipEmpty(b.kernelSize) || T < 1)
+        return;
+    runner->initProgressSteps(req, T * (b.last - b.first));
+    const qint64 plane = qint64(w) * h;
+    for (int c = 0; c < T; ++c) {
+        const float *s = b.src + c * plane;
+        for (int y = b.from(); y < b.to(h); ++y) {
+            float *out = b.dst + c * plane + qint64(y) * w;
+            for (int x = 0; x < w; ++x) {
+                float W = 0.0f, S = 0.0f;
+                for (int i = 0; i < kw; ++i) {
+                    const int xx = x + i - kw / 2;
+                    for (int j = 0; j < kh; ++j) {
+                        const int yy = y + j - kh / 2;
+                        if (!ipCounts(b.occ, w, h, xx, yy))
+                            continue;
+                        const float k = b.kernel[i + qint64(j) * kw];
+                        W += k;
+                        S += k * s[qint64(yy) * w + xx];
+                    }
+                }
+                out[x] = W != 0.0f ? S / W : 0.0f;
+            }
+            runner->stepProgress();
+        }
+    }
+}
+
+// The average of the counting pixels of a window of kw columns, by running sums.
+void ipConvolutionX(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
+{
+    const int w = b.srcSize.width(), h = b.srcSize.height();
+    const int kw = b.kernelSize.width();
+    const int T = b.tupleSize;
+    if (!b.src || !b.dst || ipEmpty(b.srcSize) || kw < 1 || T < 1)
+        return;
+    runner->initProgressSteps(req, T * (b.last - b.first));
+    const qint64 plane = qint64(w) * h;
+    for (int c = 0; c < T; ++c) {
+        for (int y = b.from(); y < b.to(h); ++y) {
+            const float *s = b.src + c * plane + qint64(y) * w;
+            float *out = b.dst + c * plane + qint64(y) * w;
+            float n = 0.0f, sum = 0.0f;
+            for (int i = 0; i < kw; ++i) {
+                const int xx = i - kw / 2;
+                if (ipCounts(b.occ, w, h, xx, y)) {
+                    n += 1.0f;
+                    sum += s[xx];
+                }
+            }
+            for (int x = 0; x < w; ++x) {
+                out[x] = n != 0.0f ? sum / n : 0.0f;
+                const int xl = x - kw / 2;
+                if (xl >= 0 && ipCounts(b.occ, w, h, xl, y)) {
+                    n -= 1.0f;
+                    sum -= s[xl];
+                }
+                const int xe = x - kw / 2 + kw;
+                if (xe < w && ipCounts(b.occ, w, h, xe, y)) {
+                    n += 1.0f;
+                    sum += s[xe];
+                }
+            }
+            runner->stepProgress();
+        }
+    }
+}
+
+// The vertical running average over kh rows, in place when src is dst: the sum
+// follows the values stored, so the rows above take part with their new values.
+// Columns go in groups that walk the rows together; each column's arithmetic is
+// its own.
+void ipConvolutionY(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
+{
+    const int w = b.srcSize.width(), h = b.srcSize.height();
+    const int kh = b.kernelSize.height();
+    const int T = b.tupleSize;
+    if (!b.src || !b.dst || ipEmpty(b.srcSize) || kh < 1 || T < 1)
+        return;
+    runner->initProgressSteps(req, T * (b.last - b.first));
+    constexpr int kGroup = 64;
+    const qint64 plane = qint64(w) * h;
+    float n[kGroup], sum[kGroup];
+    for (int c = 0; c < T; ++c) {
+        const float *s = b.src + c * plane;
+        float *d = b.dst + c * plane;
+        for (int x0 = b.from(); x0 < b.to(w); x0 += kGroup) {
+            const int G = qMin(kGroup, b.to(w) - x0);
+            for (int g = 0; g < G; ++g) {
+                n[g] = 0.0f;
+                sum[g] = 0.0f;
+            }
+            for (int j = 0; j < kh; ++j) {
+                const int yy = j - kh / 2;
+                for (int g = 0; g < G; ++g) {
+                    if (ipCounts(b.occ, w, h, x0 + g, yy)) {
+                        n[g] += 1.0f;
+                        sum[g] += s[qint64(yy) * w + x0 + g];
+                    }
+                }
+            }
+            for (int y = 0; y < h; ++y) {
+                float *row = d + qint64(y) * w + x0;
+                for (int g = 0; g < G; ++g) {
+                    const float old = row[g];
+                    const float now = n[g] != 0.0f ? sum[g] / n[g] : 0.0f;
+                    row[g] = now;
+                    if (ipCounts(b.occ, w, h, x0 + g, y))
+                        sum[g] = (sum[g] - old) + now;
+                }
+                const int yl = y - kh / 2;
+                if (yl >= 0) {
+                    const float *leaving = s + qint64(yl) * w + x0;
+                    for (int g = 0; g < G; ++g) {
+                        if (ipCounts(b.occ, w, h, x0 + g, yl)) {
+                            n[g] -= 1.0f;
+                            sum[g] -= leaving[g];
+                        }
+                    }
+                }
+                const int ye = y - kh / 2 + kh;
+                if (ye < h) {
+                    const float *entering = s + qint64(ye) * w + x0;
+                    for (int g = 0; g < G; ++g) {
+                        if (ipCounts(b.occ, w, h, x0 + g, ye)) {
+                            sum[g] += entering[g];
+                            n[g] += 1.0f;
+                        }
+                    }
+                }
+            }
+            for (int g = 0; g < G; ++g)
+                runner->stepProgress();
+        }
+    }
+}
+
+// --- matching -------------------------------------------------------------
+
+void ipCalcDistances(const IpBand &b, FilterThreadWorker *runner)
+{
+    const IpLevel L(b.srcSize, b.patchSize);
+    if (!b.imgIn || !b.shiftMap || !b.occ || ipEmpty(b.srcSize) || ipEmpty(b.patchSize))
+        return;
+    const IpShift S(b.shiftMap, L);
+    const IpFeatures grad(b.gradX, b.gradY);
+    for (int y = b.from(); y < b.to(L.h); ++y) {
+        for (int x = 0; x < L.w; ++x) {
+            const qint64 p = L.at(x, y);
+            float d = kNoDistance;
+            if (L.valid(x, y)) {
+                const int cx = x + ipTrunc(S.dx[p]), cy = y + ipTrunc(S.dy[p]);
+                // A displacement off the valid area has no patch to compare.
+                if (L.valid(cx, cy))
+                    d = ipDistance(L, b.imgIn, b.occ, grad, x, y, -1.0f, cx, cy, b.partial);
+            }
+            S.dist[p] = d;
+        }
+        runner->stepProgress();
+    }
+}
+
+// One coordinate of a first-field draw: inside the window [lo, hi] when there is
+// one, else from the first valid centre on. A level too small for the draw's
+// divisor takes the first valid centre.
+int ipDrawCentre(bool window, int lo, int hi, int size, int patch, int half)
+{
+    if (window) {
+        if (lo == hi)
+            return lo;
+        const float v = float(lo) + float(KernelRandom::draw()) * (1.0f / 2147483648.0f) * float(hi - lo);
+        return int(std::floor(v + 0.5f));
+    }
+    const int divisor = qMax(1, size - 2 * ((patch + 1) / 2) - 1);
+    return half + KernelRandom::draw() % divisor;
+}
+
+void ipInitField(const IpBand &b)
+{
+    const IpLevel L(b.srcSize, b.patchSize);
+    if (!b.src || !b.shiftMap || !b.firstGuess || !b.occ || ipEmpty(b.srcSize) || !L.hasValidArea())
+        return;
+    const IpShift S(b.shiftMap, L);
+    const IpShift guess(b.firstGuess, L);
+    const IpFeatures grad(b.gradX, b.gradY);
+    const int hx = L.hpw, hy = L.hph;
+    for (int y = b.from(); y < b.to(L.h); ++y) {
+        KernelRandom::seed(uint(y + 77));
+        KernelRandom::seed(uint(KernelRandom::draw()));
+        for (int x = 0; x < L.w; ++x) {
+            const qint64 p = L.at(x, y);
+            const int gx = x + ipTrunc(guess.dx[p]), gy = y + ipTrunc(guess.dy[p]);
+            int cx = x, cy = y;
+            for (int attempt = 0; attempt <= 500; ++attempt) {
+                const bool guessValid = L.valid(gx, gy);
+                if (guessValid && !(b.occ[L.at(gx, gy)] > 0.0f)) {
+                    cx = gx;
+                    cy = gy;
+                    break;
+                }
+                cx = ipDrawCentre(guessValid, qMax(gx - L.w, hx), qMin(gx + L.w, L.w - hx - 1), L.w, L.pw, hx);
+                cy = ipDrawCentre(guessValid, qMax(gy - L.w, hy), qMin(gy + L.w, L.h - hy - 1), L.h, L.ph, hy);
+                if (L.valid(cx, cy) && !(b.occ[L.at(cx, cy)] > 0.0f))
+                    break;
+            }
+            S.dx[p] = float(cx - x);
+            S.dy[p] = float(cy - y);
+            float d = kNoDistance;
+            if (L.valid(x, y) && L.valid(cx, cy)) {
+                d = ipDistance(L, b.src, b.occ, grad, x, y, -1.0f, cx, cy, b.partial);
+                if (d == -1.0f)
+                    d = kNoDistance;
+            }
+            S.dist[p] = d;
+        }
+    }
+}
+
+void ipIteration(const IpBand &b, FilterThreadWorker *runner)
+{
+    const IpLevel L(b.srcSize, b.patchSize);
+    if (!b.src || !b.shiftMap || !b.occ || !b.mod || ipEmpty(b.srcSize) || !L.hasValidArea())
+        return;
+    KernelRandom::seed(uint(b.first + 10));
+    const IpShift S(b.shiftMap, L);
+    const IpFeatures grad(b.gradX, b.gradY);
+    const bool odd = b.iteration % 2 != 0;
+    const int from = b.from(), to = b.to(L.h);
+    for (int k = 0; k < to - from; ++k) {
+        const int y = odd ? to - 1 - k : from + k;
+        for (int i = 0; i < L.w; ++i) {
+            const int x = odd ? L.w - 1 - i : i;
+            ipPropagate(L, S, b.src, b.occ, grad, b.iteration, x, y, b.partial);
+            ipRandomSearch(L, S, b.src, b.occ, b.mod, grad, x, y, b.radii, b.radiusCount, b.partial);
+        }
+        runner->stepProgress();
+    }
+}
+
+// --- reconstruction -------------------------------------------------------
+
+// Rebuilds the band's pixels whose occlusion is neither 0 nor 2 from the patches
+// that cover them: type 1 the pixel's own match, type 3 the closest covering
+// patch, any other type their average weighted by closeness against the
+// "sigmaColour" percentile of the covering distances. With features, the feature
+// images are averaged alike.
+void ipReconstruct(const IpBand &b, FilterThreadWorker *runner, bool features)
+{
+    const IpLevel L(b.srcSize, b.patchSize);
+    if (!b.src || !b.shiftMap || !b.occ || ipEmpty(b.srcSize) || ipEmpty(b.patchSize) || L.w < L.pw || L.h < L.ph)
+        return;
+    if (features && (!b.gradX || !b.gradY))
+        return;
+    if (2 * L.hph * L.pw + 2 * L.hpw >= kCandidateEntries)
+        return;
+    const int entries = 2 * L.hph * L.pw + 2 * L.hpw + 1;
+    const IpShift S(b.shiftMap, L);
+    float *img = b.src;
+    const float p = b.sigmaColour / 100.0f;
+    float weight[kCandidateEntries];
+    float colour[kCandidateEntries][3];
+    qint64 source[kCandidateEntries];
+    float sorted[kCandidateEntries];
+    for (int y = b.from(); y < b.to(L.h); ++y) {
+        for (int x = 0; x < L.w; ++x) {
+            const qint64 at = L.at(x, y);
+            const float o = b.occ[at];
+            if (o == 0.0f || o == 2.0f)
+                continue;
+            if (b.reconstructionType == 1) {
+                const int sx = x + ipTrunc(S.dx[at]), sy = y + ipTrunc(S.dy[at]);
+                if (!L.inside(sx, sy))
+                    continue;
+                const qint64 s = L.at(sx, sy);
+                for (int c = 0; c < 3; ++c)
+                    ipStore(img + c * L.plane + at, ipLoad(img + c * L.plane + s));
+                continue;
+            }
+            for (int k = 0; k < entries; ++k) {
+                weight[k] = -1.0f;
+                colour[k][0] = colour[k][1] = colour[k][2] = -1.0f;
+            }
+            bool any = false;
+            for (int yn = qMax(y - L.hph, 0); yn <= qMin(y + L.hph, L.h - 1); ++yn) {
+                for (int xn = qMax(x - L.hpw, 0); xn <= qMin(x + L.hpw, L.w - 1); ++xn) {
+                    const qint64 q = L.at(xn, yn);
+                    if (b.initialisation) {
+                        const float on = b.occ[q];
+                        if (!(on == 0.0f || (!features && on == -1.0f)))
+                            continue;
+                    }
+                    const int sx = x + ipTrunc(S.dx[q]), sy = y + ipTrunc(S.dy[q]);
+                    // A match that would put a pixel from outside the level is left out.
+                    if (!L.inside(sx, sy))
+                        continue;
+                    const int k = (yn - y + L.hph) * L.pw + (xn - x + L.hpw);
+                    const qint64 s = L.at(sx, sy);
+                    weight[k] = S.dist[q];
+                    source[k] = s;
+                    for (int c = 0; c < 3; ++c)
+                        colour[k][c] = ipLoad(img + c * L.plane + s);
+                    any = true;
+                }
+            }
+            if (!any)
+                continue;
+            if (b.reconstructionType == 3) {
+                int chosen = 0;
+                float smallest = 0;
+                bool found = false;
+                for (int k = 0; k < entries; ++k) {
+                    if (weight[k] == -1.0f || !(weight[k] < 2147483648.0f))
+                        continue;
+                    if (!found || weight[k] < smallest) {
+                        found = true;
+                        smallest = weight[k];
+                        chosen = k;
+                    }
+                }
+                for (int c = 0; c < 3; ++c)
+                    ipStore(img + c * L.plane + at, colour[chosen][c]);
+                continue;
+            }
+            // The percentile of the covering distances; the last one copied keeps
+            // its place.
+            int m = 0;
+            for (int k = 0; k < entries; ++k) {
+                if (weight[k] != -1.0f)
+                    sorted[m++] = weight[k];
+            }
+            for (int i = 1; i < m - 1; ++i) {
+                const float v = sorted[i];
+                int j = i;
+                for (; j > 0 && v < sorted[j - 1]; --j)
+                    sorted[j] = sorted[j - 1];
+                sorted[j] = v;
+            }
+            const float index = std::floor(float(m - 1) * p);
+            const int pick = index > 0.0f ? qMin(int(index), m - 1) : 0;
+            const float sigma = qMax(std::sqrt(sorted[pick]), 0.1f);
+            const float D = (sigma + sigma) * sigma;
+            float total = 0.0f;
+            for (int k = 0; k < entries; ++k) {
+                if (weight[k] == -1.0f)
+                    continue;
+                weight[k] = features && b.initialisation ? std::exp(-(weight[k] / D))
+                                                         : float(std::exp(-(double(weight[k]) / double(D))));
+                total += weight[k];
+            }
+            if (!(total > 0.0f))
+                continue;
+            float sum[5] = {0, 0, 0, 0, 0};
+            for (int k = 0; k < entries; ++k) {
+                if (weight[k] == -1.0f)
+                    continue;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += weight[k] * ipLoad(img + c * L.plane + source[k]);
+                if (features) {
+                    sum[3] += weight[k] * ipLoad(b.gradX + source[k]);
+                    sum[4] += weight[k] * ipLoad(b.gradY + source[k]);
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                ipStore(img + c * L.plane + at, sum[c] / total);
+            if (features) {
+                ipStore(b.gradX + at, sum[3] / total);
+                ipStore(b.gradY + at, sum[4] / total);
+            }
+        }
+        runner->stepProgress();
+    }
+}
+
+void kernelInpaintPatch(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const IpBand b(band);
+    const QString func = band.value(QStringLiteral("func")).toString();
+    runner->initProgress(req, b.first, b.last);
+    if (b.last <= b.first)
+        return;
+    if (func == QLatin1String("rgb2lab"))
+        ipRgbToLab(req, b, runner);
+    else if (func == QLatin1String("lab2rgb"))
+        ipLabToRgb(req, b, runner);
+    else if (func == QLatin1String("dilate"))
+        ipMorphology(b, runner, true);
+    else if (func == QLatin1String("erode"))
+        ipMorphology(b, runner, false);
+    else if (func == QLatin1String("subsample"))
+        ipResample(req, b, runner, false);
+    else if (func == QLatin1String("upsample"))
+        ipResample(req, b, runner, true);
+    else if (func == QLatin1String("gradientX"))
+        ipGradient(b, runner, b.gradX, true);
+    else if (func == QLatin1String("gradientY"))
+        ipGradient(b, runner, b.gradY, false);
+    else if (func == QLatin1String("calcPatchDistances"))
+        ipCalcDistances(b, runner);
+    else if (func == QLatin1String("initDisplacementField"))
+        ipInitField(b);
+    else if (func == QLatin1String("iterationPatch"))
+        ipIteration(b, runner);
+    else if (func == QLatin1String("convolutionMasked"))
+        ipConvolution(req, b, runner);
+    else if (func == QLatin1String("convolutionMaskedX"))
+        ipConvolutionX(req, b, runner);
+    else if (func == QLatin1String("convolutionMaskedY"))
+        ipConvolutionY(req, b, runner);
+    else if (func == QLatin1String("reconstructImage"))
+        ipReconstruct(b, runner, false);
+    else if (func == QLatin1String("reconstructImageFeatures"))
+        ipReconstruct(b, runner, true);
+}
+
+FilterParamSpec inpaintPatchSpec()
+{
+    // Levels up to the largest picture; elements, kernels and patches far smaller.
+    constexpr int kSide = 1 << 16;
+    constexpr qint64 kPixels = qint64(1) << 30;
+    FilterParamSpec spec;
+    spec.setBands(FilterParamSpec::Bands::Items)
+        .setRandom(true)
+        .addText(QStringLiteral("func"), QString())
+        .addSize(QStringLiteral("srcSize"), QSize(), kSide, kPixels)
+        .addSize(QStringLiteral("dstSize"), QSize(), kSide, kPixels)
+        .addSize(QStringLiteral("maskSize"), QSize(), 1 << 10, 1 << 16)
+        .addSize(QStringLiteral("kernelSize"), QSize(), kSide, 1 << 16)
+        // The reconstruction's candidate tables hold the patches covering a pixel.
+        .addSize(QStringLiteral("patchSize"), QSize(), 100, 100)
+        .addInt(QStringLiteral("tupleSize"), 0, 0, 16)
+        .addReal(QStringLiteral("factor"), 0, 0, 1024)
+        .addBool(QStringLiteral("partialComparison"), false)
+        .addInt(QStringLiteral("iteration"), 0, -(1 << 30), 1 << 30)
+        .addInt(QStringLiteral("wValuesNum"), 0, 0, 64)
+        .addReal(QStringLiteral("sigmaColour"), 0, 0, 100)
+        .addInt(QStringLiteral("reconstructionType"), 0, -(1 << 30), 1 << 30)
+        .addBool(QStringLiteral("initialisation"), false);
+    for (const char *key : {"src", "dst", "mask", "kernel", "occ", "mod", "gradX", "gradY", "imgIn", "shiftMap",
+                            "firstGuess", "wValues"})
+        spec.addPointer(QLatin1String(key), false);
+    return spec;
+}
+
+} // namespace
+
+namespace InpaintPatch {
+
+float patchDistance(const float *image, const float *occ, const float *gradX, const float *gradY, int xA, int yA,
+                    float bound, int xB, int yB, const QSize &size, const QSize &patchSize, bool partial)
+{
+    if (!image || ipEmpty(size))
+        return 0.0f;
+    return ipDistance(IpLevel(size, patchSize), image, occ, IpFeatures(gradX, gradY), xA, yA, bound, xB, yB, partial);
+}
+
+void propagatePatch(float *shiftMap, const float *image, const float *occ, const float *gradX, const float *gradY,
+                    int iteration, int x, int y, const QSize &size, const QSize &patchSize, bool partial)
+{
+    const IpLevel L(size, patchSize);
+    if (!shiftMap || !image || !occ || !L.hasValidArea() || !L.inside(x, y))
+        return;
+    ipPropagate(L, IpShift(shiftMap, L), image, occ, IpFeatures(gradX, gradY), iteration, x, y, partial);
+}
+
+void randomSearchPatch(float *shiftMap, const float *image, const float *occ, const float *mod, const float *gradX,
+                       const float *gradY, int x, int y, const float *radii, int radiusCount, const QSize &size,
+                       const QSize &patchSize, bool partial)
+{
+    const IpLevel L(size, patchSize);
+    if (!shiftMap || !image || !occ || !mod || !L.hasValidArea() || !L.inside(x, y))
+        return;
+    ipRandomSearch(L, IpShift(shiftMap, L), image, occ, mod, IpFeatures(gradX, gradY), x, y, radii, radiusCount,
+                   partial);
+}
+
+} // namespace InpaintPatch
+
+LV_FILTER_KERNEL("InpaintPatch", kernelInpaintPatch, false, inpaintPatchSpec());
