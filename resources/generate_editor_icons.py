@@ -365,6 +365,13 @@ ICONS = {
     'editor_moleremove': ('A spot on the skin lifted away by a small brush.',
                           circle(5.5, 10, 2.2, True) + s('M8.5 7 L13.5 2', 1.6) + s('M7.4 8.1 L9.2 6.3', 2.4)
                           + s('M2 4 C3.5 2.5 5 2.5 6.5 4', 0.9)),
+    'editor_inpaint': ('A plaster over a patch of skin.',
+                       s('M3.2 10.4 L10.4 3.2 C11.4 2.2 12.8 2.2 13.8 3.2 C14.8 4.2 14.8 5.6 13.8 6.6 L6.6 13.8 '
+                         'C5.6 14.8 4.2 14.8 3.2 13.8 C2.2 12.8 2.2 11.4 3.2 10.4 Z', 1.1)
+                       + rect(6.6, 6.6, 2.8, 2.8, True) + dots([(4.6, 11.4), (11.4, 4.6)], 0.6)),
+    'editor_fremoval': ('Freckles, one of them being lifted away.',
+                        dots([(3.5, 4), (6.5, 2.8), (2.8, 7.5), (5.8, 6.5)], 1.0) + circle(9, 11, 1.2, True, 0)
+                        + s('M10.5 9.5 L14 6', 1.5) + s('M7 14.2 C8.5 13 10.5 13 12 14.2', 0.9)),
     'editor_clonestamp': ('A rubber stamp over the print it leaves.',
                           s('M6.5 2 H9.5 V6 H12.5 V9 H3.5 V6 H6.5 Z') + rect(3, 10.2, 10, 1.6, True)
                           + s('M2.5 14 H13.5', 1.0, ' stroke-dasharray="1.5 1.2"')),

@@ -33,7 +33,7 @@ FilterBloomWorker::FilterBloomWorker()
     setPreset(preset);
 }
 
-double FilterBloomWorker::blurRadius(int width, int height, int level) const
+double FilterBloomWorker::blurRadius(int width, int height, int level)
 {
     return level * (qMin(width, height) / 960.0 * 36.0) / 100.0;
 }

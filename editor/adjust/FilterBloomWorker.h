@@ -18,7 +18,7 @@ public:
 
     // The blur radius in pixels of an image of that size at a "radius" level,
     // unrounded: level x (min(width, height) / 960 x 36) / 100.
-    double blurRadius(int width, int height, int level) const;
+    static double blurRadius(int width, int height, int level);
 
     // Progress: blur two steps, table one step (contrast > 0), blend the rest. The
     // input is never written.

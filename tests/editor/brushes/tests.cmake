@@ -3,3 +3,13 @@
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The filter brushes on a real display: the brush list and the blur brush's page
+# after a stroke, per theme, into build/artifacts/.
+add_executable(lv_editor_filterbrushes_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_filterbrushes_shot.cpp
+                                            ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_filterbrushes_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                                ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_filterbrushes_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/brushes/filterbrushes_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_filterbrushes_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,0 +1,263 @@
+// The healing and freckle brushes: what their workers receive, their controls in
+// and out of developer testing mode, and when the factory offers them.
+#include "BrushDoubles.h"
+#include "BrushEditor.h"
+#include "BrushWorkerDoubles.h"
+
+#include "CoSettings.h"
+#include "EditorBrushFreckleRemoval.h"
+#include "EditorBrushInpaint.h"
+#include "LvTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+
+using namespace BrushTest;
+
+namespace {
+
+// Every pixel tells its place: red x, green y.
+QImage healingPhoto(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+    return image;
+}
+
+void *healingPointerOf(const QVariant &value)
+{
+    return value.value<void *>();
+}
+
+QAbstractButton *healingButton(QWidget *controls, const QString &text)
+{
+    for (QAbstractButton *button : controls->findChildren<QAbstractButton *>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+void healingClick(QAbstractButton *button)
+{
+    QVERIFY(button);
+    // On the mark: radio buttons and check boxes take clicks on their mark and caption only.
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+} // namespace
+
+class TstHealingBrushes : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(EditorTest::loadTexts()); }
+    void cleanup() { CoSettings::setTesting(false); }
+
+    void healingHasNoControlsOutsideTestingMode()
+    {
+        ScopedWorker worker(QStringLiteral("FilterInpaintWorker"));
+        EditorBrushInpaint brush;
+        QWidget parent;
+        QVERIFY(!brush.createControlWidget(&parent));
+        QCOMPARE(brush.parameters(), (QVariantMap{{"opacity", 100},
+                                                  {"opacityAdaptive", false},
+                                                  {"method", 0},
+                                                  {"type", 2},
+                                                  {"antialias", true},
+                                                  {"iteration", 3}}));
+        QCOMPARE(brush.flags(), 0x58);
+    }
+
+    void healingSendsScaleMaskAndRect_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("auto") << 0 << 0;
+        QTest::newRow("8") << 1 << 8;
+        QTest::newRow("4") << 2 << 4;
+        QTest::newRow("1") << 3 << 1;
+    }
+    void healingSendsScaleMaskAndRect()
+    {
+        QFETCH(int, method);
+        QFETCH(int, scale);
+        ScopedWorker worker(QStringLiteral("FilterInpaintWorker"));
+        EditorBrushInpaint brush;
+        QImage mask(60, 40, QImage::Format_Alpha8);
+        mask.fill(0);
+        brush.setMaskImage(&mask);
+        const QImage source = healingPhoto(QSize(60, 40));
+        const QRect rect(10, 5, 20, 10);
+        const QImage result = brush.processImage(
+            source, rect, {{"method", method}, {"type", 1}, {"iteration", 10}, {"antialias", false}}, 0, 100);
+        QCOMPARE(result, source.copy(rect));
+        QCOMPARE(worker.record->imageSize, source.size());
+        const QVariantMap sent = worker.record->parameters;
+        QCOMPARE(sent.value("scale").toInt(), scale);
+        QCOMPARE(sent.value("type").toInt(), 1);
+        QCOMPARE(sent.value("iteration").toInt(), 10);
+        QCOMPARE(sent.value("antialias").toBool(), false);
+        QCOMPARE(sent.value("srcRect").toRect(), rect);
+        QCOMPARE(healingPointerOf(sent.value("maskImage")), static_cast<void *>(&mask));
+    }
+
+    void healingOfNothing()
+    {
+        ScopedWorker worker(QStringLiteral("FilterInpaintWorker"));
+        EditorBrushInpaint brush;
+        QVERIFY(brush.processImage(healingPhoto(QSize(20, 20)), QRect(3, 3, 0, 5), brush.parameters(), 0, 100).isNull());
+        QCOMPARE(worker.record->runs, 0);
+        // A worker that gives nothing (a cancelled job) changes nothing either.
+        ScopedWorker nothing(QStringLiteral("FilterInpaintWorker"), ScopedWorker::GivingNothing);
+        EditorBrushInpaint cancelled;
+        QVERIFY(cancelled.processImage(healingPhoto(QSize(20, 20)), QRect(3, 3, 4, 5), brush.parameters(), 0, 100)
+                    .isNull());
+    }
+
+    // In testing mode the page chooses the engine, and the scale row belongs to the
+    // exemplar engine; jobs then heal with what the page shows.
+    void healingPageInTestingMode()
+    {
+        CoSettings::setTesting(true);
+        ScopedWorker worker(QStringLiteral("FilterInpaintWorker"));
+        EditorBrushInpaint brush;
+        QWidget parent;
+        QWidget *controls = brush.createControlWidget(&parent);
+        QVERIFY(controls);
+        showInWindow(parent, controls);
+        const QList<QComboBox *> boxes = controls->findChildren<QComboBox *>();
+        QCOMPARE(boxes.size(), 2);
+        QComboBox *types = boxes.at(0)->count() == 4 && boxes.at(0)->itemText(0).startsWith("Patch") ? boxes.at(0)
+                                                                                                     : boxes.at(1);
+        QComboBox *iterations = types == boxes.at(0) ? boxes.at(1) : boxes.at(0);
+        QVERIFY(brush.scaleRow() && !brush.scaleRow()->isVisible());
+        QSignalSpy changed(&brush, &EditorBrush::parameterChanged);
+
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_End);
+        QCOMPARE(types->currentText(), QStringLiteral("Exemplar"));
+        QVERIFY(brush.scaleRow()->isVisible());
+        QCOMPARE(changed.count(), 1);
+        QTest::keyClick(types, Qt::Key_End);
+        QCOMPARE(changed.count(), 1);
+        QTest::keyClick(types, Qt::Key_Up);
+        QCOMPARE(types->currentText(), QStringLiteral("Patch Match (Single)"));
+        QVERIFY(!brush.scaleRow()->isVisible());
+        QCOMPARE(changed.count(), 2);
+        QTest::keyClick(types, Qt::Key_End);
+
+        healingClick(healingButton(controls, QStringLiteral("EX4")));
+        QCOMPARE(changed.count(), 4);
+        healingClick(healingButton(controls, QStringLiteral("EX4")));
+        QCOMPARE(changed.count(), 4);
+        healingClick(healingButton(controls, QStringLiteral("Antialias")));
+        iterations->setFocus();
+        QTest::keyClick(iterations, Qt::Key_End);
+        QCOMPARE(changed.count(), 6);
+        QCOMPARE(brush.parameters().value("method").toInt(), 2);
+
+        // The job's own map says otherwise; testing mode heals with the page's values.
+        const QImage source = healingPhoto(QSize(30, 30));
+        brush.processImage(source, QRect(1, 1, 5, 5),
+                           {{"method", 2}, {"type", 2}, {"iteration", 3}, {"antialias", true}}, 0, 100);
+        const QVariantMap sent = worker.record->parameters;
+        QCOMPARE(sent.value("type").toInt(), 0);
+        QCOMPARE(sent.value("iteration").toInt(), 15);
+        QCOMPARE(sent.value("antialias").toBool(), false);
+        QCOMPARE(sent.value("scale").toInt(), 4);
+    }
+
+    void freckleMap()
+    {
+        ScopedWorker worker(QStringLiteral("FilterFreckleRemovalWorker"));
+        EditorBrushFreckleRemoval brush;
+        const QVariantMap first = brush.parameters();
+        QCOMPARE(first, (QVariantMap{{"opacity", 100},
+                                     {"opacityAdaptive", false},
+                                     {"detail", 1},
+                                     {"viewThreshold", false},
+                                     {"erode", true},
+                                     {"brushRadius", 0}}));
+        brush.setRadius(12);
+        QCOMPARE(brush.parameters().value("brushRadius").toInt(), 12);
+
+        QImage mask(40, 30, QImage::Format_Alpha8);
+        mask.fill(0);
+        brush.setMaskImage(&mask);
+        const QImage source = healingPhoto(QSize(40, 30));
+        const QRect rect(4, 6, 10, 8);
+        const QImage result = brush.processImage(
+            source, rect, {{"detail", 2}, {"viewThreshold", true}, {"erode", false}, {"brushRadius", 7}}, 0, 100);
+        QCOMPARE(result, source.copy(rect));
+        const QVariantMap sent = worker.record->parameters;
+        QCOMPARE(sent.value("detail").toInt(), 2);
+        QCOMPARE(sent.value("viewThreshold").toBool(), true);
+        QCOMPARE(sent.value("erode").toBool(), false);
+        QCOMPARE(sent.value("brushRadius").toInt(), 7);
+        QCOMPARE(sent.value("srcRect").toRect(), rect);
+        QCOMPARE(healingPointerOf(sent.value("maskImage")), static_cast<void *>(&mask));
+    }
+
+    void freckleControls()
+    {
+        ScopedWorker worker(QStringLiteral("FilterFreckleRemovalWorker"));
+        EditorBrushFreckleRemoval brush;
+        QWidget parent;
+        QWidget *controls = brush.createControlWidget(&parent);
+        showInWindow(parent, controls);
+        QSignalSpy changed(&brush, &EditorBrush::parameterChanged);
+        healingClick(healingButton(controls, QStringLiteral("Medium")));
+        QCOMPARE(changed.count(), 0);
+        healingClick(healingButton(controls, QStringLiteral("High")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(brush.parameters().value("detail").toInt(), 2);
+        QAbstractButton *threshold = healingButton(controls, QStringLiteral("Threshold"));
+        healingClick(threshold);
+        QCOMPARE(brush.parameters().value("viewThreshold").toBool(), true);
+        healingClick(threshold);
+        QCOMPARE(brush.parameters().value("viewThreshold").toBool(), false);
+        healingClick(healingButton(controls, QStringLiteral("Erode")));
+        QCOMPARE(brush.parameters().value("erode").toBool(), false);
+        QCOMPARE(changed.count(), 4);
+    }
+
+    void offeredWhileTheirWorkersAreEntered_data()
+    {
+        QTest::addColumn<bool>("testing");
+        QTest::addColumn<bool>("workers");
+        QTest::addColumn<bool>("healing");
+        QTest::addColumn<bool>("freckles");
+        QTest::newRow("no workers, testing") << true << false << false << false;
+        QTest::newRow("workers") << false << true << true << false;
+        QTest::newRow("workers, testing") << true << true << true << true;
+    }
+    void offeredWhileTheirWorkersAreEntered()
+    {
+        QFETCH(bool, testing);
+        QFETCH(bool, workers);
+        QFETCH(bool, healing);
+        QFETCH(bool, freckles);
+        CoSettings::setTesting(testing);
+        const ScopedWorker::Kind kind = workers ? ScopedWorker::Recording : ScopedWorker::Absent;
+        ScopedWorker inpaint(QStringLiteral("FilterInpaintWorker"), kind);
+        ScopedWorker freckle(QStringLiteral("FilterFreckleRemovalWorker"), kind);
+        BrushEditor editor;
+        editor.enter();
+        EditorBrushPropertyDialog *dialog = editor.dialog();
+        QVERIFY(dialog);
+        QCOMPARE(bool(dialog->brushButton(15)), healing);
+        QCOMPARE(bool(dialog->brushButton(18)), freckles);
+        if (healing) {
+            CoIconButton *button = dialog->brushButton(15);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            QVERIFY(qobject_cast<EditorBrushInpaint *>(editor.layer()->brush()));
+        }
+    }
+};
+
+LV_TEST_CLASS(TstHealingBrushes)
+#include "tst_healingbrushes.moc"
