@@ -271,7 +271,8 @@ void EditorObjectGlassPropFrame::onItemDestroyed()
 
 void EditorObjectGlassPropFrame::onFileSelected(QString filePath, bool)
 {
-    if (mUpdating || !mItem)
+    // The list reports no path when the pointer leaves it with nothing selected.
+    if (mUpdating || !mItem || filePath.isEmpty())
         return;
     mItem->setShapeFile(filePath);
     updateState();

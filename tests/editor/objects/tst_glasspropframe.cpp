@@ -213,6 +213,26 @@ private Q_SLOTS:
         QCOMPARE(page.lastState().value("shapeFile").toString(), glass.shapeFile());
     }
 
+    void pointerLeavingAListWithoutSelectionKeepsAShape()
+    {
+        IMG::Holder holder;
+        EditorObjectGlassItem glass(&holder, nullptr);
+        Page page { QString() };
+        page.resize(360, 500);
+        page.show();
+        page.setItem(&glass);
+        page.shapeList()->clearSelection();
+        auto *list = page.shapeList()->listWidget();
+        const QPoint over = list->cells.at(0).hitRect.center();
+        QMouseEvent move(QEvent::MouseMove, over, list->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list, &move);
+        // Hovering previews the shape under the pointer.
+        QCOMPARE(glass.shapeFile(), list->cells.at(0).filePath);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(list, &leave);
+        QVERIFY(!glass.shapeFile().isEmpty());
+    }
+
     void slidersEditTheMagnifier()
     {
         IMG::Holder holder;
