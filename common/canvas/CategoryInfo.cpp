@@ -21,8 +21,9 @@ QStringList splitList(const QString &value)
     return out;
 }
 
-// A folder entry must stay below the ini file's folder.
-bool isContainedFolder(const QString &entry)
+} // namespace
+
+bool CategoryInfo::isContainedEntry(const QString &entry)
 {
     if (entry.startsWith(QLatin1Char('/')) || entry.startsWith(QLatin1Char('\\')) || entry.startsWith(QLatin1Char(':')) ||
         QDir::isAbsolutePath(entry))
@@ -30,8 +31,6 @@ bool isContainedFolder(const QString &entry)
     const QStringList parts = entry.split(QRegularExpression(QStringLiteral("[/\\\\]")));
     return !parts.contains(QStringLiteral(".."));
 }
-
-} // namespace
 
 CategoryInfo::CategoryInfo(const QString &id, const QString &title, const QString &path,
                            const QMap<QString, QString> &settings)
@@ -110,7 +109,7 @@ void CategoryInfo::_mergeCategory(const QString &name, const QMap<QString, QStri
     CategoryInfo category(name, map.value(QStringLiteral("title")), folder, map);
     const QStringList entries = splitList(map.value(QStringLiteral("folder")));
     for (const QString &entry : entries) {
-        if (isContainedFolder(entry))
+        if (isContainedEntry(entry))
             category.folders << folder + QLatin1Char('/') + entry;
     }
     category.prefixes = splitList(map.value(QStringLiteral("prefix")));

@@ -43,6 +43,10 @@ public:
     // Adds the categories of the text of a "category.ini" found in folder.
     static void readCategoryText(const QByteArray &text, const QString &folder, QList<CategoryInfo> &list);
 
+    // Whether a path entry of a category (a folder, an icon) stays below the ini
+    // file's folder: not absolute and never climbing with "..".
+    static bool isContainedEntry(const QString &entry);
+
     static constexpr qint64 kMaxFileSize = 1024 * 1024;
 
 private:

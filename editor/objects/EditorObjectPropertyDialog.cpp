@@ -6,6 +6,7 @@
 #include "EditorObjectAnchorPropFrame.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectGlassPropFrame.h"
+#include "EditorObjectImagePropFrame.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectPropFrame.h"
 #include "EditorObjectTextItem.h"
@@ -238,6 +239,11 @@ EditorObjectGlassPropFrame *EditorObjectPropertyDialog::glassPropFrame()
     return qobject_cast<EditorObjectGlassPropFrame *>(propFrame(EditorObjectItem::GlassItemType));
 }
 
+EditorObjectImagePropFrame *EditorObjectPropertyDialog::imagePropFrame()
+{
+    return qobject_cast<EditorObjectImagePropFrame *>(propFrame(EditorObjectItem::ImageItemType));
+}
+
 void EditorObjectPropertyDialog::saveLastStates()
 {
     for (int type : pageOrder())
@@ -421,21 +427,39 @@ void EditorObjectPropertyDialog::createNewFilterItem(
     _pickerItem(EditorObjectItem::FilterItemType, button, buttonAnchor, popupAnchor);
 }
 
-// Image files and bitmaps are made by the page of their kind, which adds those
-// operations with itself; until then the mode offers none of them.
-void EditorObjectPropertyDialog::createNewImageItem(const QString &)
+void EditorObjectPropertyDialog::createNewImageItem()
 {
     exitCreateMode();
+    if (EditorObjectImagePropFrame *page = imagePropFrame())
+        page->createNewItem(mLayer);
 }
 
-void EditorObjectPropertyDialog::createNewImageItem(const QImage &)
+void EditorObjectPropertyDialog::createNewImageItem(const QString &path)
 {
     exitCreateMode();
+    if (EditorObjectImagePropFrame *page = imagePropFrame())
+        page->createNewItem(mLayer, path);
+}
+
+void EditorObjectPropertyDialog::createNewImageItem(const QImage &image)
+{
+    exitCreateMode();
+    if (EditorObjectImagePropFrame *page = imagePropFrame())
+        page->createNewItem(mLayer, image);
+}
+
+void EditorObjectPropertyDialog::createNewImageItemFromClipboard()
+{
+    exitCreateMode();
+    if (EditorObjectImagePropFrame *page = imagePropFrame())
+        page->createNewItemFromClipboard(mLayer);
 }
 
 void EditorObjectPropertyDialog::createNewImageItems()
 {
     exitCreateMode();
+    if (EditorObjectImagePropFrame *page = imagePropFrame())
+        page->createNewItems(mLayer);
 }
 
 void EditorObjectPropertyDialog::createNewGlassItem()

@@ -11,6 +11,7 @@ class CoIconButton;
 class EditorObjectAnchorPropFrame;
 class EditorObjectControlItem;
 class EditorObjectGlassPropFrame;
+class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectPropFrame;
 class EditorObjectTextPropFrame;
@@ -62,6 +63,7 @@ public:
     EditorObjectPropFrame *existingPropFrame(int itemType) const { return mPages.value(itemType); }
     EditorObjectTextPropFrame *textPropFrame();
     EditorObjectGlassPropFrame *glassPropFrame();
+    EditorObjectImagePropFrame *imagePropFrame();
     EditorObjectAnchorPropFrame *anchorFrame() const { return mAnchorFrame; }
     CoIconButton *commandButton(Command command) const { return mButtons[command]; }
 
@@ -75,8 +77,11 @@ public:
     void updateCommandButtons(const QList<EditorObjectItem *> &selection);
 
     void createNewTextItem() override;
+    // One image file chosen in a file dialog.
+    void createNewImageItem();
     void createNewImageItem(const QString &path) override;
     void createNewImageItem(const QImage &image) override;
+    void createNewImageItemFromClipboard();
     void createNewImageItems() override;
     void createNewGlassItem() override;
     void createNewStickerItem(QWidget *button, Qt::Alignment buttonAnchor, Qt::Alignment popupAnchor) override;
