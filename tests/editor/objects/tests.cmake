@@ -143,3 +143,14 @@ target_link_libraries(lv_editor_magnifier_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_magnifier_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/magnifier_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_magnifier_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# A photo inserted into the object mode, clipped round with a drop shadow on the
+# image page, then the sticker picker on a category, on a real display per theme,
+# into build/artifacts/.
+add_executable(lv_editor_images_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_images_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_images_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_images_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_images_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/images_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_images_shot> ${CMAKE_BINARY_DIR}/artifacts)
