@@ -369,9 +369,9 @@ ICONS = {
                        s('M3.2 10.4 L10.4 3.2 C11.4 2.2 12.8 2.2 13.8 3.2 C14.8 4.2 14.8 5.6 13.8 6.6 L6.6 13.8 '
                          'C5.6 14.8 4.2 14.8 3.2 13.8 C2.2 12.8 2.2 11.4 3.2 10.4 Z', 1.1)
                        + rect(6.6, 6.6, 2.8, 2.8, True) + dots([(4.6, 11.4), (11.4, 4.6)], 0.6)),
-    'editor_fremoval': ('Freckles, one of them being lifted away.',
+    'editor_fremoval': ('Freckles, one of them being lifted away with a sparkle.',
                         dots([(3.5, 4), (6.5, 2.8), (2.8, 7.5), (5.8, 6.5)], 1.0) + circle(9, 11, 1.2, True, 0)
-                        + s('M10.5 9.5 L14 6', 1.5) + s('M7 14.2 C8.5 13 10.5 13 12 14.2', 0.9)),
+                        + s('M10.5 9.5 L14 6', 1.5) + s('M7.5 13.5 L8.5 14.5 M11.5 13.5 L10.5 14.5', 0.9)),
     'editor_clonestamp': ('A rubber stamp over the print it leaves.',
                           s('M6.5 2 H9.5 V6 H12.5 V9 H3.5 V6 H6.5 Z') + rect(3, 10.2, 10, 1.6, True)
                           + s('M2.5 14 H13.5', 1.0, ' stroke-dasharray="1.5 1.2"')),
