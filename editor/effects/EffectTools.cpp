@@ -4,6 +4,7 @@
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyMiniature.h"
 #include "EditorPropertySliderEffect.h"
+#include "EditorPropertyStipple.h"
 #include "EditorToneEffectPanels.h"
 
 namespace {
@@ -49,6 +50,7 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyDither>(QStringLiteral("Dither"), QStringLiteral("filter/dither")),
     EditorPropertyFactory::add<EditorPropertyNoise>(QStringLiteral("Noise"), QStringLiteral("filter/addnoise")),
     EditorPropertyFactory::add<EditorPropertyDespeckle>(QStringLiteral("Despeckle"), QStringLiteral("filter/despeckle")),
+    EditorPropertyFactory::add<EditorPropertyStipple>(QStringLiteral("Stipple"), QStringLiteral("filter/stipple")),
     EditorPropertyFactory::add<EditorPropertyMiniature>(QStringLiteral("Miniature"), QStringLiteral("filter/miniature"),
                                                         QStringLiteral("editor_miniature")),
 };

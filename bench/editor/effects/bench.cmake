@@ -7,5 +7,6 @@ lv_bench_program(
   bench_kaleidoscope.cpp
   bench_miniature.cpp
   bench_sliderpanels.cpp
+  bench_stipple.cpp
   bench_toneeffects.cpp
 )

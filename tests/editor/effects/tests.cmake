@@ -41,3 +41,12 @@ target_include_directories(lv_editor_toneeffects_shot PRIVATE ${CMAKE_SOURCE_DIR
 target_link_libraries(lv_editor_toneeffects_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/toneeffects_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_toneeffects_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The stipple tool at mid detail in colour beside the photo redrawn as dots in the
+# editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_stipple_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_stipple_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_stipple_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_stipple_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/stipple_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_stipple_shot> ${CMAKE_BINARY_DIR}/artifacts)
