@@ -10,6 +10,7 @@ lv_bench_program(
   bench_objectitems.cpp
   bench_shapeobject.cpp
   bench_smartrender.cpp
+  bench_stickerpicker.cpp
   bench_textobject.cpp
   bench_textwarp.cpp
   bench_vectorshape.cpp
