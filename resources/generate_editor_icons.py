@@ -187,6 +187,9 @@ ICONS = {
     'editor_colorreplacement': ('One swatch turned into another.',
                                 rect(1.5, 1.5, 6, 6, True) + rect(8.5, 8.5, 6, 6) + s('M10 3 C12.5 3 13 4 13 6.5 '
                                                                                       'M11.5 5.2 L13 6.8 L14.5 5.2', 1.0)),
+    'editor_colorpicker': ('An eyedropper tilted over a drop.',
+                           s('M10.5 2.5 L13.5 5.5 M12 4 L5 11 L3.5 12.5 M5 11 L3.5 11 L3.5 12.5')
+                           + f('M10 1.8 L14.2 6 L12.8 7.4 L8.6 3.2 Z') + circle(2.5, 14, 1.2, True)),
     'editor_wb': ('A thermometer beside a grey card.',
                   s('M5 2.5 V10') + circle(5, 12, 2.2) + rect(9.5, 3.5, 5, 9, sw=1.1) + s('M9.5 8 H14.5', 1.0)),
     'editor_vignette': ('Darkened corners round a clear middle.',

@@ -7,6 +7,8 @@
 #include "EditorPropertyChannelMixer.h"
 #include "EditorPropertyColor.h"
 #include "EditorPropertyColorBalance.h"
+#include "EditorPropertyColorEmphasis.h"
+#include "EditorPropertyColorReplacement.h"
 #include "EditorPropertyColorize.h"
 #include "EditorPropertyCrop.h"
 #include "EditorPropertyCurve.h"
@@ -20,6 +22,7 @@
 #include "EditorPropertyHueSaturation.h"
 #include "EditorPropertyLevel.h"
 #include "EditorPropertyLocalLevelEnhancement.h"
+#include "EditorPropertyReflection.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySelectiveColor.h"
 #include "EditorPropertySharpen.h"
@@ -68,6 +71,12 @@ namespace {
                                                            QStringLiteral("filter/gradientfill")),
     EditorPropertyFactory::add<EditorPropertyGradientMap>(QStringLiteral("GradientMap"),
                                                           QStringLiteral("filter/gradientmap")),
+    EditorPropertyFactory::add<EditorPropertyColorEmphasis>(QStringLiteral("ColorEmphasis"),
+                                                            QStringLiteral("filter/coloremphasis")),
+    EditorPropertyFactory::add<EditorPropertyColorReplacement>(QStringLiteral("ColorReplacement"),
+                                                               QStringLiteral("filter/colorreplacement")),
+    EditorPropertyFactory::add<EditorPropertyReflection>(QStringLiteral("Reflection"),
+                                                         QStringLiteral("filter/reflection")),
 };
 
 } // namespace

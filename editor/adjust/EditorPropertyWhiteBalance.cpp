@@ -1,19 +1,14 @@
 #include "EditorPropertyWhiteBalance.h"
 
-#include "CoColorPicker.h"
 #include "FilterWhiteBalanceWorker.h"
-#include "GraphicsView.h"
 
 #include <QCheckBox>
-#include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 EditorPropertyWhiteBalance::EditorPropertyWhiteBalance(EditorArea *area)
-    : EditorAdjustWidget(area)
+    : EditorColorPickWidget(area)
 {
-    // A press on the canvas picks; it does not show the unfiltered photo.
-    setFlags(ViewCompareFlag, false);
     auto *comment = new QLabel(QObject::tr("filter/whitebalancecomment"));
     comment->setWordWrap(true);
     contentLayout()->addWidget(comment);
@@ -28,9 +23,7 @@ EditorPropertyWhiteBalance::~EditorPropertyWhiteBalance() = default;
 
 void EditorPropertyWhiteBalance::onSourceImagePrepared()
 {
-    setDragScrollingEnabled(false);
-    setGraphicsViewCursor(colorMagnifierCursor());
-    setObjectEnabled(false);
+    startPicking();
     mPickedColor = 0;
     {
         const QSignalBlocker blocker(mPreserve);
@@ -39,34 +32,10 @@ void EditorPropertyWhiteBalance::onSourceImagePrepared()
     showModified(false);
 }
 
-void EditorPropertyWhiteBalance::sceneMouseEvent(QGraphicsSceneMouseEvent *event)
+void EditorPropertyWhiteBalance::colorPicked(QRgb color, const QPoint &)
 {
-    EditorAdjustWidget::sceneMouseEvent(event);
-    if (event->isAccepted() || !isActive())
-        return;
-    const QImage source = sourceImage();
-    const QPoint p = mapSceneToImage(event->scenePos());
-    if (event->type() == QEvent::GraphicsSceneMouseMove) {
-        GraphicsView *view = graphicsView();
-        CoColorMagnifier *magnifier = colorMagnifier();
-        if (!view || !magnifier)
-            return;
-        const QPoint global = view->viewport()->mapToGlobal(view->mapFromScene(event->scenePos()));
-        QWidget *parent = magnifier->parentWidget();
-        magnifier->updateFromImage(source, QPointF(p), view->zoom(), parent ? parent->mapFromGlobal(global) : global);
-    } else if (event->type() == QEvent::GraphicsSceneMousePress) {
-        if (p.x() < 0 || p.y() < 0 || p.x() >= source.width() || p.y() >= source.height())
-            return;
-        event->accept();
-        mPickedColor = source.pixel(p);
-        runOnSource();
-    }
-}
-
-void EditorPropertyWhiteBalance::viewLeaveEvent(QEvent *)
-{
-    if (CoColorMagnifier *magnifier = colorMagnifier())
-        magnifier->hide();
+    mPickedColor = color;
+    runOnSource();
 }
 
 void EditorPropertyWhiteBalance::onValueChanged()
@@ -88,7 +57,7 @@ void EditorPropertyWhiteBalance::onFilterFinished(const QImage &image, ActionPro
 {
     if (!image.isNull())
         setActionButtonsEnabled(true);
-    EditorAdjustWidget::onFilterFinished(image, property, filterResult);
+    EditorColorPickWidget::onFilterFinished(image, property, filterResult);
 }
 
 void EditorPropertyWhiteBalance::onResetClicked()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EditorAdjustWidget.h"
+
+#include <QRgb>
+
+// What the panels that start from a colour picked on the photo share: a press
+// inside the source image picks its pixel (a press outside is ignored, and a press
+// never shows the unfiltered photo), the colour magnifier follows the pointer over
+// the canvas and hides when the pointer leaves the view.
+class EditorColorPickWidget : public EditorAdjustWidget
+{
+    Q_OBJECT
+
+public:
+    explicit EditorColorPickWidget(EditorArea *area);
+
+    void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
+    void viewLeaveEvent(QEvent *event) override;
+
+protected:
+    // The canvas made ready for picking once the source is prepared: no drag
+    // scrolling, the picking cursor, the object layer hidden.
+    void startPicking();
+    // A press picked color, the source image's pixel at point.
+    virtual void colorPicked(QRgb color, const QPoint &point) = 0;
+};
