@@ -108,3 +108,13 @@ target_include_directories(lv_editor_gradient_shot PRIVATE ${CMAKE_SOURCE_DIR}/t
 target_link_libraries(lv_editor_gradient_shot PRIVATE lv_editor Qt5::Test)
 lv_add_xvfb_test(NAME editor/adjust/gradient_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_gradient_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The colour emphasis tool after a pick on the photo and the reflection tool with a
+# 30 % turn over a pattern background, each opened from the basic mode's tool
+# catalogue beside its preview on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_colorselect_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_colorselect_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_colorselect_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_colorselect_shot PRIVATE lv_editor Qt5::Test)
+lv_add_xvfb_test(NAME editor/adjust/colorselect_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_colorselect_shot> ${CMAKE_BINARY_DIR}/artifacts)
