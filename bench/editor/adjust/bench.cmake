@@ -4,6 +4,7 @@
 lv_bench_program(
   bench_color.cpp
   bench_colorpanel.cpp
+  bench_colorselect.cpp
   bench_colortools.cpp
   bench_crop.cpp
   bench_curvespanel.cpp
