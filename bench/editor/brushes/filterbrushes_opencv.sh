@@ -4,9 +4,9 @@
 # both (LV_BENCH_THREADS, by default all cores; cv2.setNumThreads the same). OpenCV
 # filters the stroke's square grown by the brush's margin in one piece and blends
 # the square back through the stroke mask: sharpen as GaussianBlur + addWeighted at
-# amount 100 %, blur as GaussianBlur (deviation radius / 3), smart blur as
-# bilateralFilter (window 2r + 1, colour deviation 20, space deviation r / 3), bloom
-# as GaussianBlur + screen. Our brushes filter 512 x 512 blocks each with its own
+# amount 100 %, blur as GaussianBlur, smart blur as bilateralFilter (window 2r + 1,
+# colour deviation 20, space deviation r / 3), bloom as GaussianBlur + screen; each
+# GaussianBlur has the window 2r + 1 and the deviation of our tent of radius r. Our brushes filter 512 x 512 blocks each with its own
 # margin (bloom the square at once). Ratios are ours / peer: below 1.0 we are faster.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
@@ -66,8 +66,7 @@ def sharpen():
 
 def blur():
     m = margins[1]
-    k = int(math.ceil(blur_r))
-    return blend(cut(cv2.GaussianBlur(crop(m), (2 * k + 1, 2 * k + 1), blur_r / 3), m))
+    return blend(cut(tent_blur(crop(m), blur_r), m))
 
 def smart():
     m = margins[2]
