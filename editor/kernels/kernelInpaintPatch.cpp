@@ -2,6 +2,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelInpaintPatch.h"
+#include "KernelLab.h"
 #include "KernelRandom.h"
 
 #include <QSize>
@@ -276,11 +277,7 @@ void ipRgbToLab(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker 
     for (int y = b.from(); y < b.to(h); ++y) {
         const auto *row = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcBytesPerLine);
         float *L = b.dst + qint64(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t s = row[x];
-            ColorUtil::RgbToLab(int(s >> 16 & 255), int(s >> 8 & 255), int(s & 255), L[x], L[x + plane],
-                                L[x + 2 * plane]);
-        }
+        KernelLab::rgbToLabRow(row, L, L + plane, L + 2 * plane, 1, w);
         runner->stepProgress();
     }
 }
@@ -310,14 +307,20 @@ void ipLabToRgb(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker 
 // The extreme of each pixel and the element's entries that fall in the image:
 // the largest for dilation, the smallest for erosion. Entries come in element
 // order; a whole-numbered entry runs along the row at once.
-void ipMorphology(const IpBand &b, FilterThreadWorker *runner, bool dilate)
+template <bool Dilate>
+inline bool ipTakes(float s, float v)
+{
+    return Dilate ? s > v : s < v;
+}
+
+template <bool Dilate>
+void ipMorphology(const IpBand &b, FilterThreadWorker *runner)
 {
     const int w = b.srcSize.width(), h = b.srcSize.height();
     const int mw = b.maskSize.width(), mh = b.maskSize.height();
     if (!b.src || !b.dst || !b.mask || ipEmpty(b.srcSize) || mw < 0 || mh < 0)
         return;
     const qint64 entries = qint64(mw) * mh;
-    const auto take = [dilate](float s, float v) { return dilate ? s > v : s < v; };
     for (int y = b.from(); y < b.to(h); ++y) {
         float *out = b.dst + qint64(y) * w;
         std::memcpy(out, b.src + qint64(y) * w, size_t(w) * sizeof(float));
@@ -328,19 +331,17 @@ void ipMorphology(const IpBand &b, FilterThreadWorker *runner, bool dilate)
                 const int yy = y + oy;
                 if (yy < 0 || yy >= h)
                     continue;
-                const float *row = b.src + qint64(yy) * w;
+                const float *row = b.src + qint64(yy) * w + ox;
                 const int xFrom = qMax(0, -ox), xTo = qMin(w, w - ox);
-                for (int x = xFrom; x < xTo; ++x) {
-                    const float s = row[x + ox];
-                    out[x] = take(s, out[x]) ? s : out[x];
-                }
+                for (int x = xFrom; x < xTo; ++x)
+                    out[x] = ipTakes<Dilate>(row[x], out[x]) ? row[x] : out[x];
             } else {
                 for (int x = 0; x < w; ++x) {
                     const int xx = ipTrunc(fx + float(x)), yy = ipTrunc(fy + float(y));
                     if (xx < 0 || yy < 0 || yy >= h || xx >= w)
                         continue;
                     const float s = b.src[qint64(y + oy) * w + x + ox];
-                    out[x] = take(s, out[x]) ? s : out[x];
+                    out[x] = ipTakes<Dilate>(s, out[x]) ? s : out[x];
                 }
             }
         }
@@ -453,6 +454,41 @@ void ipConvolution(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWork
     }
 }
 
+// Whether pixel x of a row counts, the row's occlusion being occ (null: none).
+template <bool HasOcc>
+inline bool ipCountsAt(const float *occ, qint64 x)
+{
+    return !HasOcc || occ[x] == 0.0f;
+}
+
+// One row of the running average over kw columns; positions outside the row
+// never count.
+template <bool HasOcc>
+void ipBoxRow(const float *s, float *out, const float *occ, int w, int kw)
+{
+    float n = 0.0f, sum = 0.0f;
+    for (int i = 0; i < kw; ++i) {
+        const int xx = i - kw / 2;
+        if (xx >= 0 && xx < w && ipCountsAt<HasOcc>(occ, xx)) {
+            n += 1.0f;
+            sum += s[xx];
+        }
+    }
+    for (int x = 0; x < w; ++x) {
+        out[x] = n != 0.0f ? sum / n : 0.0f;
+        const int xl = x - kw / 2;
+        if (xl >= 0 && ipCountsAt<HasOcc>(occ, xl)) {
+            n -= 1.0f;
+            sum -= s[xl];
+        }
+        const int xe = x - kw / 2 + kw;
+        if (xe < w && ipCountsAt<HasOcc>(occ, xe)) {
+            n += 1.0f;
+            sum += s[xe];
+        }
+    }
+}
+
 // The average of the counting pixels of a window of kw columns, by running sums.
 void ipConvolutionX(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
 {
@@ -465,38 +501,78 @@ void ipConvolutionX(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWor
     const qint64 plane = qint64(w) * h;
     for (int c = 0; c < T; ++c) {
         for (int y = b.from(); y < b.to(h); ++y) {
-            const float *s = b.src + c * plane + qint64(y) * w;
-            float *out = b.dst + c * plane + qint64(y) * w;
-            float n = 0.0f, sum = 0.0f;
-            for (int i = 0; i < kw; ++i) {
-                const int xx = i - kw / 2;
-                if (ipCounts(b.occ, w, h, xx, y)) {
-                    n += 1.0f;
-                    sum += s[xx];
-                }
-            }
-            for (int x = 0; x < w; ++x) {
-                out[x] = n != 0.0f ? sum / n : 0.0f;
-                const int xl = x - kw / 2;
-                if (xl >= 0 && ipCounts(b.occ, w, h, xl, y)) {
-                    n -= 1.0f;
-                    sum -= s[xl];
-                }
-                const int xe = x - kw / 2 + kw;
-                if (xe < w && ipCounts(b.occ, w, h, xe, y)) {
-                    n += 1.0f;
-                    sum += s[xe];
-                }
-            }
+            const qint64 row = c * plane + qint64(y) * w;
+            if (b.occ)
+                ipBoxRow<true>(b.src + row, b.dst + row, b.occ + qint64(y) * w, w, kw);
+            else
+                ipBoxRow<false>(b.src + row, b.dst + row, nullptr, w, kw);
             runner->stepProgress();
+        }
+    }
+}
+
+// Columns x0 .. x0 + G - 1 of the vertical running average over kh rows, walking
+// the rows together; each column's arithmetic is its own.
+template <bool HasOcc>
+void ipBoxColumns(const float *s, float *d, const float *occ, int w, int h, int kh, int x0, int G)
+{
+    constexpr int kGroup = 64;
+    float n[kGroup], sum[kGroup];
+    for (int g = 0; g < G; ++g) {
+        n[g] = 0.0f;
+        sum[g] = 0.0f;
+    }
+    const auto occRow = [occ, w, x0](int y) { return HasOcc ? occ + qint64(y) * w + x0 : nullptr; };
+    for (int j = 0; j < kh; ++j) {
+        const int yy = j - kh / 2;
+        if (yy < 0 || yy >= h)
+            continue;
+        const float *in = s + qint64(yy) * w + x0;
+        const float *o = occRow(yy);
+        for (int g = 0; g < G; ++g) {
+            if (ipCountsAt<HasOcc>(o, g)) {
+                n[g] += 1.0f;
+                sum[g] += in[g];
+            }
+        }
+    }
+    for (int y = 0; y < h; ++y) {
+        float *row = d + qint64(y) * w + x0;
+        const float *o = occRow(y);
+        for (int g = 0; g < G; ++g) {
+            const float old = row[g];
+            const float now = n[g] != 0.0f ? sum[g] / n[g] : 0.0f;
+            row[g] = now;
+            if (ipCountsAt<HasOcc>(o, g))
+                sum[g] = (sum[g] - old) + now;
+        }
+        const int yl = y - kh / 2;
+        if (yl >= 0) {
+            const float *leaving = s + qint64(yl) * w + x0;
+            const float *ol = occRow(yl);
+            for (int g = 0; g < G; ++g) {
+                if (ipCountsAt<HasOcc>(ol, g)) {
+                    n[g] -= 1.0f;
+                    sum[g] -= leaving[g];
+                }
+            }
+        }
+        const int ye = y - kh / 2 + kh;
+        if (ye < h) {
+            const float *entering = s + qint64(ye) * w + x0;
+            const float *oe = occRow(ye);
+            for (int g = 0; g < G; ++g) {
+                if (ipCountsAt<HasOcc>(oe, g)) {
+                    sum[g] += entering[g];
+                    n[g] += 1.0f;
+                }
+            }
         }
     }
 }
 
 // The vertical running average over kh rows, in place when src is dst: the sum
 // follows the values stored, so the rows above take part with their new values.
-// Columns go in groups that walk the rows together; each column's arithmetic is
-// its own.
 void ipConvolutionY(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker *runner)
 {
     const int w = b.srcSize.width(), h = b.srcSize.height();
@@ -507,55 +583,13 @@ void ipConvolutionY(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWor
     runner->initProgressSteps(req, T * (b.last - b.first));
     constexpr int kGroup = 64;
     const qint64 plane = qint64(w) * h;
-    float n[kGroup], sum[kGroup];
     for (int c = 0; c < T; ++c) {
-        const float *s = b.src + c * plane;
-        float *d = b.dst + c * plane;
         for (int x0 = b.from(); x0 < b.to(w); x0 += kGroup) {
             const int G = qMin(kGroup, b.to(w) - x0);
-            for (int g = 0; g < G; ++g) {
-                n[g] = 0.0f;
-                sum[g] = 0.0f;
-            }
-            for (int j = 0; j < kh; ++j) {
-                const int yy = j - kh / 2;
-                for (int g = 0; g < G; ++g) {
-                    if (ipCounts(b.occ, w, h, x0 + g, yy)) {
-                        n[g] += 1.0f;
-                        sum[g] += s[qint64(yy) * w + x0 + g];
-                    }
-                }
-            }
-            for (int y = 0; y < h; ++y) {
-                float *row = d + qint64(y) * w + x0;
-                for (int g = 0; g < G; ++g) {
-                    const float old = row[g];
-                    const float now = n[g] != 0.0f ? sum[g] / n[g] : 0.0f;
-                    row[g] = now;
-                    if (ipCounts(b.occ, w, h, x0 + g, y))
-                        sum[g] = (sum[g] - old) + now;
-                }
-                const int yl = y - kh / 2;
-                if (yl >= 0) {
-                    const float *leaving = s + qint64(yl) * w + x0;
-                    for (int g = 0; g < G; ++g) {
-                        if (ipCounts(b.occ, w, h, x0 + g, yl)) {
-                            n[g] -= 1.0f;
-                            sum[g] -= leaving[g];
-                        }
-                    }
-                }
-                const int ye = y - kh / 2 + kh;
-                if (ye < h) {
-                    const float *entering = s + qint64(ye) * w + x0;
-                    for (int g = 0; g < G; ++g) {
-                        if (ipCounts(b.occ, w, h, x0 + g, ye)) {
-                            sum[g] += entering[g];
-                            n[g] += 1.0f;
-                        }
-                    }
-                }
-            }
+            if (b.occ)
+                ipBoxColumns<true>(b.src + c * plane, b.dst + c * plane, b.occ, w, h, kh, x0, G);
+            else
+                ipBoxColumns<false>(b.src + c * plane, b.dst + c * plane, nullptr, w, h, kh, x0, G);
             for (int g = 0; g < G; ++g)
                 runner->stepProgress();
         }
@@ -810,9 +844,9 @@ void kernelInpaintPatch(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     else if (func == QLatin1String("lab2rgb"))
         ipLabToRgb(req, b, runner);
     else if (func == QLatin1String("dilate"))
-        ipMorphology(b, runner, true);
+        ipMorphology<true>(b, runner);
     else if (func == QLatin1String("erode"))
-        ipMorphology(b, runner, false);
+        ipMorphology<false>(b, runner);
     else if (func == QLatin1String("subsample"))
         ipResample(req, b, runner, false);
     else if (func == QLatin1String("upsample"))

@@ -8,6 +8,7 @@ lv_bench_program(
   bench_denoise.cpp
   bench_effects.cpp
   bench_geometry.cpp
+  bench_inpaint.cpp
   bench_lut.cpp
   bench_morphology.cpp
   bench_resize.cpp
