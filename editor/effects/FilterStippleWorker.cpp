@@ -3,10 +3,10 @@
 #include "EffectKernelRun.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
+#include "StippleDots.h"
 #include "Stippler.h"
 
 #include <QMutexLocker>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -234,16 +234,10 @@ void FilterStippleWorker::drawStipple(void *handle, QImage &result, const QVaria
     const unsigned int count = stippler_getStippleCount(handle);
     std::vector<StipplePoint> stipples(count);
     stippler_getStipples(handle, stipples.data());
-
-    result.fill(Qt::white);
-    if (count == 0 || scaledWidth <= 0 || scaledHeight <= 0)
+    if (count == 0 || scaledWidth <= 0 || scaledHeight <= 0) {
+        result.fill(Qt::white);
         return;
-    QPainter painter(&result);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-    QPen pen(QColor(Qt::black));
-    QBrush brush(QColor(Qt::black), Qt::SolidPattern);
-    painter.setPen(pen);
-    painter.setBrush(brush);
+    }
 
     const float k = dotScale(radius);
     const float half = float(scaledWidth / 2);
@@ -258,26 +252,21 @@ void FilterStippleWorker::drawStipple(void *handle, QImage &result, const QVaria
     const double sx = (w + 2 * w / 960) / scaledWidth;
     const double sy = (h + 2 * h / 540) / scaledHeight;
 
-    int lastProgress = progressStart;
-    for (unsigned int i = 0; i < count; ++i) {
-        const StipplePoint &s = stipples[i];
+    StippleDots list;
+    list.dots.reserve(count);
+    for (const StipplePoint &s : stipples) {
         if (s.radius <= 0)
             continue;
-        if (useColor) {
-            const QColor color(s.red, s.green, s.blue);
-            pen.setColor(color);
-            brush.setColor(color);
-            painter.setPen(pen);
-            painter.setBrush(brush);
-        }
         const float r = s.radius > half ? capRadius : (fixedRadius ? fixedSize : s.radius) * k;
-        painter.drawEllipse(QRectF(s.x * sx - r * sx, s.y * sy - r * sy, 2 * r * sx, 2 * r * sy));
-        const int p = progressStart + int((i + 1) * qint64(progressEnd - progressStart) / count);
-        if (p != lastProgress) {
-            progressChanged(p);
-            lastProgress = p;
-        }
+        list.dots.push_back({QRectF(s.x * sx - r * sx, s.y * sy - r * sy, 2 * r * sx, 2 * r * sy),
+                             useColor ? qRgb(s.red, s.green, s.blue) : qRgb(0, 0, 0)});
     }
+    // Painted in row bands on every filter thread, each over white.
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("StippleDots");
+    req.setImages(result, result);
+    runThreadWorkerY(&req, {{QStringLiteral("dots"), EffectKernelRun::address(&list)}}, false, progressStart,
+                     progressEnd);
 }
 
 FilterParamSpec FilterStippleWorker::parameterSpec() const

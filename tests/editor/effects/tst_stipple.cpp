@@ -289,6 +289,22 @@ private Q_SLOTS:
                 QCOMPARE(qAlpha(fromTransparent.pixel(x, y)), 255);
     }
 
+    // The dots painted in row bands on five threads, large ones crossing the bands'
+    // edges, are what one thread paints in one band.
+    void bandsPaintAsOneThread()
+    {
+        const QImage photo = stipplePhoto(300, 200);
+        for (int radius : {50, 100}) {
+            const QVariantMap parameters{{"detail", 2}, {"radius", radius}};
+            FilterStippleWorker one, five;
+            FilterWorkerControllerHolder single(1), several(5);
+            const QImage a = WorkerHarness::process(single, &one, photo, parameters).image;
+            const QImage b = WorkerHarness::process(several, &five, photo, parameters).image;
+            QVERIFY(!a.isNull());
+            QCOMPARE(b, a);
+        }
+    }
+
     // A page without darkness comes out white; one with four dark pixels finishes.
     void pagesWithLittleDarknessFinish()
     {
