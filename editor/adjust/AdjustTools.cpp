@@ -15,6 +15,7 @@
 #include "EditorPropertyDehaze.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyFill.h"
+#include "EditorPropertyFilmGrain.h"
 #include "EditorPropertyGradientFill.h"
 #include "EditorPropertyGradientMap.h"
 #include "EditorPropertyHighlightShadow.h"
@@ -22,6 +23,7 @@
 #include "EditorPropertyHueSaturation.h"
 #include "EditorPropertyLevel.h"
 #include "EditorPropertyLocalLevelEnhancement.h"
+#include "EditorPropertyMagicColor.h"
 #include "EditorPropertyReflection.h"
 #include "EditorPropertyResize.h"
 #include "EditorPropertySelectiveColor.h"
@@ -63,6 +65,8 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyHistogramEqualization>(QStringLiteral("HistEqualization"),
                                                                     QStringLiteral("filter/histogramequalization")),
     EditorPropertyFactory::add<EditorPropertyDehaze>(QStringLiteral("Dehaze"), QStringLiteral("filter/dehaze")),
+    EditorPropertyFactory::add<EditorPropertyMagicColor>(QStringLiteral("MagicColor"), QStringLiteral("filter/magiccolor")),
+    EditorPropertyFactory::add<EditorPropertyFilmGrain>(QStringLiteral("FilmGrain"), QStringLiteral("filter/filmgrain")),
     EditorPropertyFactory::add<EditorPropertySelectiveColor>(QStringLiteral("SelectiveColor"),
                                                              QStringLiteral("filter/selectivecolor")),
     EditorPropertyFactory::add<EditorPropertyFill>(QStringLiteral("Fill"), QStringLiteral("filter/colorfill")),
