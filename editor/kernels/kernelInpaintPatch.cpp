@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The steps of patch-match inpainting ("func"), each one run over the rows (for
 // "convolutionMaskedY" the columns) of its output on planar float images the
@@ -313,6 +314,55 @@ inline bool ipTakes(float s, float v)
     return Dilate ? s > v : s < v;
 }
 
+// The element of whole-numbered entries (i − mw/2, j − mh/2) in row order over
+// rows that hold no NaN: the extreme over the rectangle, which is the extreme of
+// the column extremes, whatever the order. False, having written nothing, for any
+// other element or data.
+template <bool Dilate>
+bool ipMorphologyRectangle(const IpBand &b, FilterThreadWorker *runner)
+{
+    const int w = b.srcSize.width(), h = b.srcSize.height();
+    const int mw = b.maskSize.width(), mh = b.maskSize.height();
+    if (mw < 1 || mh < 1)
+        return false;
+    const qint64 entries = qint64(mw) * mh;
+    for (int j = 0; j < mh; ++j) {
+        for (int i = 0; i < mw; ++i) {
+            const qint64 e = qint64(j) * mw + i;
+            if (b.mask[e] != float(i - mw / 2) || b.mask[entries + e] != float(j - mh / 2))
+                return false;
+        }
+    }
+    const int from = b.from(), to = b.to(h);
+    const int rowFrom = qMax(0, from - mh / 2), rowTo = qMin(h, to - mh / 2 + mh);
+    for (qint64 k = qint64(rowFrom) * w; k < qint64(rowTo) * w; ++k) {
+        if (std::isnan(b.src[k]))
+            return false;
+    }
+    std::vector<float> column(static_cast<size_t>(w));
+    for (int y = from; y < to; ++y) {
+        const int yFrom = qMax(0, y - mh / 2), yTo = qMin(h, y - mh / 2 + mh);
+        std::memcpy(column.data(), b.src + qint64(yFrom) * w, size_t(w) * sizeof(float));
+        for (int yy = yFrom + 1; yy < yTo; ++yy) {
+            const float *row = b.src + qint64(yy) * w;
+            for (int x = 0; x < w; ++x)
+                column[size_t(x)] = ipTakes<Dilate>(row[x], column[size_t(x)]) ? row[x] : column[size_t(x)];
+        }
+        float *out = b.dst + qint64(y) * w;
+        std::memcpy(out, column.data(), size_t(w) * sizeof(float));
+        for (int o = -(mw / 2); o < mw - mw / 2; ++o) {
+            if (o == 0)
+                continue;
+            const float *c = column.data() + o;
+            const int xFrom = qMax(0, -o), xTo = qMin(w, w - o);
+            for (int x = xFrom; x < xTo; ++x)
+                out[x] = ipTakes<Dilate>(c[x], out[x]) ? c[x] : out[x];
+        }
+        runner->stepProgress();
+    }
+    return true;
+}
+
 template <bool Dilate>
 void ipMorphology(const IpBand &b, FilterThreadWorker *runner)
 {
@@ -321,6 +371,8 @@ void ipMorphology(const IpBand &b, FilterThreadWorker *runner)
     if (!b.src || !b.dst || !b.mask || ipEmpty(b.srcSize) || mw < 0 || mh < 0)
         return;
     const qint64 entries = qint64(mw) * mh;
+    if (ipMorphologyRectangle<Dilate>(b, runner))
+        return;
     for (int y = b.from(); y < b.to(h); ++y) {
         float *out = b.dst + qint64(y) * w;
         std::memcpy(out, b.src + qint64(y) * w, size_t(w) * sizeof(float));

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using InpaintPatchRun::Planes;
@@ -301,6 +302,29 @@ private Q_SLOTS:
             inpaintStep(keys, 4);
             // The top row's pixels see no row above, so the cut block keeps them.
             QCOMPARE(back.data, (std::vector<float>{0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+            // Any element: the entries (0, 0) and (2, 0).
+            Planes row(QSize(5, 1), 1), out(QSize(5, 1), 1);
+            row.data = {0, 0, 0, 5, 0};
+            Planes pair(QSize(2, 1), 2);
+            pair.data = {0, 2, 0, 0};
+            inpaintStep({{"func", "dilate"}, {"srcSize", row.size}, {"maskSize", QSize(2, 1)},
+                         {"src", InpaintPatchRun::pointer(row.p())}, {"dst", InpaintPatchRun::pointer(out.p())},
+                         {"mask", InpaintPatchRun::pointer(pair.p())}},
+                        1);
+            QCOMPARE(out.data, (std::vector<float>{0, 5, 0, 5, 0}));
+            // A pixel that is not a number stays so; its neighbours pass over it.
+            Planes column(QSize(1, 3), 1), grownColumn(QSize(1, 3), 1);
+            column.data = {1, std::numeric_limits<float>::quiet_NaN(), 1};
+            Planes upright = InpaintPatchRun::rectangleElement(QSize(1, 3));
+            inpaintStep({{"func", "dilate"}, {"srcSize", column.size}, {"maskSize", QSize(1, 3)},
+                         {"src", InpaintPatchRun::pointer(column.p())},
+                         {"dst", InpaintPatchRun::pointer(grownColumn.p())},
+                         {"mask", InpaintPatchRun::pointer(upright.p())}},
+                        3);
+            QCOMPARE(grownColumn.data[0], 1.0f);
+            QVERIFY(std::isnan(grownColumn.data[1]));
+            QCOMPARE(grownColumn.data[2], 1.0f);
         }
         // Lab of opaque white and back, alpha taken from the request's image.
         {
