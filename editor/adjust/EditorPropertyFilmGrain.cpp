@@ -12,12 +12,14 @@ EditorPropertyFilmGrain::EditorPropertyFilmGrain(EditorArea *area)
     , mWorker(new FilterFilmGrainWorker)
 {
     setWorker(mWorker);
+    // The bar type first: it shows the prefix inside the bar.
+    mAmountBox->setSliderType(CoSlider::Bar);
+    mScaleBox->setSliderType(CoSlider::Bar);
     mAmountBox->setPrefix(tr("amount"));
     mAmountBox->setRange(0, QVector<double>{50, 100, 150}, 200);
     mScaleBox->setPrefix(tr("scale"));
     mScaleBox->setRange(50, QVector<double>{75, 100, 150}, 200);
     for (CoSliderBox *box : {mAmountBox, mScaleBox}) {
-        box->setSliderType(CoSlider::Bar);
         box->setTracking(false);
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyFilmGrain::onSliderBoxValueChanged);
         contentLayout()->addWidget(box);

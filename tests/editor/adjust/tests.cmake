@@ -118,3 +118,12 @@ target_include_directories(lv_editor_colorselect_shot PRIVATE ${CMAKE_SOURCE_DIR
 target_link_libraries(lv_editor_colorselect_shot PRIVATE lv_editor Qt5::Test)
 lv_add_xvfb_test(NAME editor/adjust/colorselect_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_colorselect_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The magic colour tool and the film grain tool with its preset menu open, each
+# beside its preview on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_grain_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_grain_shot.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_grain_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_grain_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/adjust/grain_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_grain_shot> ${CMAKE_BINARY_DIR}/artifacts)
