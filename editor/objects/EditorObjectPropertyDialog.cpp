@@ -5,6 +5,7 @@
 #include "CoStandardPaths.h"
 #include "EditorObjectAnchorPropFrame.h"
 #include "EditorObjectControlItem.h"
+#include "EditorObjectFilterPropFrame.h"
 #include "EditorObjectGlassPropFrame.h"
 #include "EditorObjectImagePropFrame.h"
 #include "EditorObjectItem.h"
@@ -242,6 +243,11 @@ EditorObjectGlassPropFrame *EditorObjectPropertyDialog::glassPropFrame()
 EditorObjectImagePropFrame *EditorObjectPropertyDialog::imagePropFrame()
 {
     return qobject_cast<EditorObjectImagePropFrame *>(propFrame(EditorObjectItem::ImageItemType));
+}
+
+EditorObjectFilterPropFrame *EditorObjectPropertyDialog::filterPropFrame()
+{
+    return qobject_cast<EditorObjectFilterPropFrame *>(propFrame(EditorObjectItem::FilterItemType));
 }
 
 void EditorObjectPropertyDialog::saveLastStates()

@@ -10,6 +10,7 @@
 class CoIconButton;
 class EditorObjectAnchorPropFrame;
 class EditorObjectControlItem;
+class EditorObjectFilterPropFrame;
 class EditorObjectGlassPropFrame;
 class EditorObjectImagePropFrame;
 class EditorObjectItem;
@@ -64,6 +65,7 @@ public:
     EditorObjectTextPropFrame *textPropFrame();
     EditorObjectGlassPropFrame *glassPropFrame();
     EditorObjectImagePropFrame *imagePropFrame();
+    EditorObjectFilterPropFrame *filterPropFrame();
     EditorObjectAnchorPropFrame *anchorFrame() const { return mAnchorFrame; }
     CoIconButton *commandButton(Command command) const { return mButtons[command]; }
 

@@ -2,6 +2,7 @@
 # build/bench/bench_<name> runs one entry. To add a benchmark, write
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
+  bench_filterobject.cpp
   bench_imageobject.cpp
   bench_objectbase.cpp
   bench_objectdialog.cpp

@@ -231,7 +231,8 @@ private Q_SLOTS:
             EditorObjectMode *mode = editor.mode();
             QVERIFY(mode->layerButton()->isVisible());
             QCOMPARE(mode->insertButtons().size(), on ? 7 : 6);
-            // The magnifier is the one kind of the three that this program has built.
+            // The magnifier and the filter object are the kinds of the three that this
+            // program has built.
             QStringList shown;
             for (CoIconButton *button : mode->insertButtons())
                 if (!button->isHidden())
@@ -239,7 +240,7 @@ private Q_SLOTS:
             QCOMPARE(shown,
                 QStringList({ QStringLiteral("object_sticker"), QStringLiteral("object_image"),
                     QStringLiteral("object_figure"), QStringLiteral("object_text"),
-                    QStringLiteral("object_magnifier") }));
+                    QStringLiteral("object_magnifier"), QStringLiteral("object_mosaic") }));
         }
         CoSettings::setTesting(testing);
     }
