@@ -7,13 +7,17 @@
 #include "FuzzSupport.h"
 #include "LeakSuppressions.h"
 
+#include "FilterBorderLineWorker.h"
 #include "FilterCannyEdgeWorker.h"
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
 #include "FilterEdgeWorker.h"
+#include "FilterFillPatternWorker.h"
 #include "FilterFisheyeWorker.h"
 #include "FilterLeveltestWorker.h"
+#include "FilterMarginWorker.h"
 #include "FilterNewsprintWorker.h"
+#include "FilterOffsetWorker.h"
 #include "FilterOpacityWorker.h"
 #include "FilterTransformWorker.h"
 #include "FilterWatercolorPencilWorker.h"
@@ -38,7 +42,9 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterColorPencilWorker; }, true}, {[] { return new FilterNewsprintWorker; }, true},
     {[] { return new FilterCannyEdgeWorker; }, true},   {[] { return new FilterEdgeWorker; }, true},
     {[] { return new FilterOpacityWorker; }, true},     {[] { return new FilterLeveltestWorker; }, true},
-    {[] { return new FilterFisheyeWorker; }, true},
+    {[] { return new FilterFisheyeWorker; }, true},     {[] { return new FilterFillPatternWorker; }, true},
+    {[] { return new FilterOffsetWorker; }, true},      {[] { return new FilterBorderLineWorker; }, true},
+    {[] { return new FilterMarginWorker; }, false},
     {[] { return new FilterTransformWorker; }, false},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);

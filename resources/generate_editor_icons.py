@@ -453,6 +453,9 @@ ICONS = {
                                          + circle(7.3, 7.3, 2.4, True)),
     'editor_switch_pixel_percent': ('A per cent sign: sizes in per cent, or in pixels when off.',
                                     circle(4.6, 4.6, 2) + circle(11.4, 11.4, 2) + s('M12.5 3.5 L3.5 12.5', 1.4)),
+    'editor_margin_nsew': ('A picture framed by a margin on all four sides.',
+                           rect(2.5, 2.5, 11, 11, sw=1.0) + rect(5.5, 5.5, 5, 5, fill=True)),
+    'editor_round': ('A corner rounded off.', s('M3 13.5 V9 A6 6 0 0 1 9 3 H13.5', 1.6)),
     'editor_sync': ('Two links of a chain: the four sides move together.',
                     s('M7 9 L9 7') + s('M6.2 7.4 L4.6 9 A2.3 2.3 0 0 0 7.9 12.3 L9.5 10.7')
                     + s('M9.8 8.6 L11.4 7 A2.3 2.3 0 0 0 8.1 3.7 L6.5 5.3')),

@@ -1,8 +1,12 @@
 // The effect tools of the editor, entered in the tool registry when the editor
 // library loads.
 #include "EditorEffectPanels.h"
+#include "EditorPropertyBorderLine.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyFillPattern.h"
+#include "EditorPropertyMargin.h"
 #include "EditorPropertyMiniature.h"
+#include "EditorPropertyOffset.h"
 #include "EditorPropertySliderEffect.h"
 #include "EditorPropertyStipple.h"
 #include "EditorToneEffectPanels.h"
@@ -53,6 +57,12 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyStipple>(QStringLiteral("Stipple"), QStringLiteral("filter/stipple")),
     EditorPropertyFactory::add<EditorPropertyMiniature>(QStringLiteral("Miniature"), QStringLiteral("filter/miniature"),
                                                         QStringLiteral("editor_miniature")),
+    EditorPropertyFactory::add<EditorPropertyFillPattern>(QStringLiteral("PatternFill"),
+                                                          QStringLiteral("filter/patternfill")),
+    EditorPropertyFactory::add<EditorPropertyOffset>(QStringLiteral("Offset"), QStringLiteral("filter/offset")),
+    EditorPropertyFactory::add<EditorPropertyMargin>(QStringLiteral("Margin"), QStringLiteral("filter/margin")),
+    EditorPropertyFactory::add<EditorPropertyBorderLine>(QStringLiteral("BorderLine"),
+                                                         QStringLiteral("filter/borderline")),
 };
 
 } // namespace

@@ -1,0 +1,54 @@
+#include "FilterFillPatternWorker.h"
+
+#include "CoBrush.h"
+#include "EffectKernelRun.h"
+#include "FilterWorkerRegistry.h"
+#include "ImageUtil.h"
+
+#include <QBrush>
+#include <QPainter>
+
+QImage FilterFillPatternWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                                             int progressEnd)
+{
+    const int alpha = parameters.value(QStringLiteral("alpha")).toInt();
+    const QString text = parameters.value(QStringLiteral("pattern")).toString();
+    if (alpha == 0 || text.isEmpty() || image.isNull())
+        return image;
+    const QImage source = prepareSourceImage(image);
+    QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (source.isNull() || result.isNull())
+        return QImage();
+    QImage canvas = ImageUtil::newTransparentImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return image;
+    {
+        CoBrush fill;
+        fill.restore(text);
+        QBrush brush = fill.qBrush(QSizeF(image.size()), QSizeF(-1, -1));
+        // The pattern's origin at the picture's centre, so that its angle turns about it.
+        brush.setTransform(brush.transform() * QTransform::fromTranslate(image.width() / 2, image.height() / 2));
+        QPainter painter(&canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                               | QPainter::HighQualityAntialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.fillRect(canvas.rect(), brush);
+    }
+    QVariantMap band = parameters;
+    band.insert(QStringLiteral("pattern"), EffectKernelRun::address(&canvas));
+    band.insert(QStringLiteral("blendMode"), parameters.value(QStringLiteral("blend")));
+    EffectKernelRun::rows(*this, QStringLiteral("Blend"), source, result, band, progressStart, progressEnd);
+    return result;
+}
+
+FilterParamSpec FilterFillPatternWorker::parameterSpec() const
+{
+    // An unknown blend id blends as the normal mode.
+    return FilterParamSpec()
+        .addText(QStringLiteral("pattern"), QString())
+        .addText(QStringLiteral("blend"), QStringLiteral("normal"))
+        .addReal(QStringLiteral("alpha"), 0, 0, 100);
+}
+
+LV_FILTER_WORKER(FilterFillPatternWorker);
