@@ -50,3 +50,13 @@ target_include_directories(lv_editor_stipple_shot PRIVATE ${CMAKE_SOURCE_DIR}/te
 target_link_libraries(lv_editor_stipple_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/stipple_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_stipple_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The margin tool with an outside margin and rounded corners, and the border line
+# tool with a dashed line, each beside its preview in the editor tab on a real
+# display, per theme, into build/artifacts/.
+add_executable(lv_editor_frame_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_frame_shot.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_frame_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_frame_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/frame_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_frame_shot> ${CMAKE_BINARY_DIR}/artifacts)
