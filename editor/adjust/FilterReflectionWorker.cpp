@@ -65,10 +65,10 @@ QImage FilterReflectionWorker::processImage(const QImage &image, const QVariantM
     if (Rh < 1)
         return image;
 
-    QImage canvas = ImageUtil::newImage(QSize(W, H + Rh), QImage::Format_ARGB32_Premultiplied);
+    // Zeroed by the system: no clearing pass.
+    QImage canvas = ImageUtil::newTransparentImage(QSize(W, H + Rh), QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return QImage();
-    canvas.fill(0);
     const int S = progressStart;
     const int E = progressEnd;
     const int step = int((E - S) * (turn == 0 ? 0.2 : 0.05));
@@ -76,7 +76,10 @@ QImage FilterReflectionWorker::processImage(const QImage &image, const QVariantM
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         progressChanged(S + step);
+        // Onto transparency the photo's own pixels are the result: copied, not blended.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, source);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         progressChanged(S + 2 * step);
 
         // Logical row y lands on canvas row 2H - 1 - y: the strip below the photo

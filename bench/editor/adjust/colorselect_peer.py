@@ -64,6 +64,10 @@ def main():
         lab = cv2.cvtColor(floats, cv2.COLOR_BGR2Lab)
         hls = np.empty_like(bgr)
         turned = np.empty_like(bgr)
+        # Half degrees: the hue turned by 180 degrees, lightness and saturation kept.
+        ident = np.arange(256, dtype=np.uint8)
+        rotate = np.stack([(ident.astype(np.int32) + 90) % 180, ident, ident], axis=1).astype(np.uint8)
+        rotate = rotate.reshape(1, 256, 3)
         out = np.empty_like(bgr)
         make_lab = operation == "replacement"
 
@@ -74,7 +78,7 @@ def main():
             w = np.clip((T - distance) / T, 0, 1)
             w = cv2.multiply(w, w)
             cv2.cvtColor(bgr, cv2.COLOR_BGR2HLS, dst=hls)
-            cv2.add(hls[:, :, 0], 90, dst=hls[:, :, 0])
+            cv2.LUT(hls, rotate, dst=hls)
             cv2.cvtColor(hls, cv2.COLOR_HLS2BGR, dst=turned)
             f = bgr.astype(np.float32)
             out[:] = np.clip(f + (turned.astype(np.float32) - f) * w[:, :, None], 0, 255)
