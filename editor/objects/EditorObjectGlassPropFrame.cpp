@@ -2,13 +2,11 @@
 
 #include "CategoryInfo.h"
 #include "CoColorButton.h"
-#include "CoConfig.h"
 #include "CoResource.h"
 #include "CoSlider.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectGlassItem.h"
 #include "GraphicsView.h"
-#include "JsonConverter.h"
 #include "WheelEventEater.h"
 
 #include <QDir>
@@ -128,8 +126,7 @@ EditorObjectGlassPropFrame::EditorObjectGlassPropFrame(const QString &category, 
     grid->addWidget(rows, 2, 0, 1, 3);
 
     if (!mCategory.isEmpty()) {
-        const QVariantMap stored
-            = JsonConverter::jsonStringToMap(CoConfig::stringValue(settingsKey(mCategory), QString()), nullptr);
+        const QVariantMap stored = storedState(settingsKey(mCategory));
         if (!stored.isEmpty())
             mLastState = stored;
     }
@@ -246,7 +243,7 @@ void EditorObjectGlassPropFrame::saveLastState()
 {
     if (mCategory.isEmpty())
         return;
-    CoConfig::setValue(settingsKey(mCategory), JsonConverter::mapToJsonString(mLastState, true, nullptr));
+    storeState(settingsKey(mCategory), mLastState);
 }
 
 void EditorObjectGlassPropFrame::updateState()

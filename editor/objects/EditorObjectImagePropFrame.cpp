@@ -15,7 +15,6 @@
 #include "EditorShapeListWidget.h"
 #include "GraphicsView.h"
 #include "IMGImage.h"
-#include "JsonConverter.h"
 #include "MimeUtils.h"
 #include "WheelEventEater.h"
 
@@ -262,21 +261,13 @@ EditorObjectImagePropFrame::EditorObjectImagePropFrame(const QString &category, 
     mParamFrame->setGroupEnabled(EditorObjectParamFrame::OutlineGroup, false);
     mParamFrame->setGroupEnabled(EditorObjectParamFrame::OuterGlowGroup, false);
     layout->addWidget(mParamFrame);
-    connect(mParamFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
-        &EditorObjectImagePropFrame::requestEnterFastMode);
-    connect(mParamFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
-        &EditorObjectImagePropFrame::requestLeaveFastMode);
-    connect(mParamFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
-        &EditorObjectImagePropFrame::requestCommitStateChange);
-    connect(mParamFrame, &EditorObjectParamFrame::requestChangeAngle, this,
-        &EditorObjectImagePropFrame::requestChangeAngle);
+    forwardRequests(mParamFrame);
     connect(mParamFrame, &EditorObjectParamFrame::parameterChanged, this,
         &EditorObjectImagePropFrame::onParameterChanged);
 
     mTemplateItem = new ImageItem(nullptr);
     if (!mCategory.isEmpty()) {
-        const QVariantMap stored
-            = JsonConverter::jsonStringToMap(CoConfig::stringValue(settingsKey(mCategory), QString()), nullptr);
+        const QVariantMap stored = storedState(settingsKey(mCategory));
         if (!stored.isEmpty())
             mTemplateItem->restoreState(stored, EditorObjectItem::StateType::Full);
     }
@@ -403,7 +394,7 @@ void EditorObjectImagePropFrame::saveLastState()
 {
     if (mCategory.isEmpty())
         return;
-    CoConfig::setValue(settingsKey(mCategory), JsonConverter::mapToJsonString(mLastState, true, nullptr));
+    storeState(settingsKey(mCategory), mLastState);
 }
 
 void EditorObjectImagePropFrame::updateState()

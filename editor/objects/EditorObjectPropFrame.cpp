@@ -1,5 +1,9 @@
 #include "EditorObjectPropFrame.h"
 
+#include "CoConfig.h"
+#include "EditorObjectParamFrame.h"
+#include "JsonConverter.h"
+
 #include <QHash>
 
 namespace
@@ -17,6 +21,25 @@ EditorObjectItem *EditorObjectPropFrame::createNewItem(
     EditorObjectControlItem *, QWidget *, Qt::Alignment, Qt::Alignment)
 {
     return nullptr;
+}
+
+void EditorObjectPropFrame::forwardRequests(EditorObjectParamFrame *frame)
+{
+    connect(frame, &EditorObjectParamFrame::requestEnterFastMode, this, &EditorObjectPropFrame::requestEnterFastMode);
+    connect(frame, &EditorObjectParamFrame::requestLeaveFastMode, this, &EditorObjectPropFrame::requestLeaveFastMode);
+    connect(frame, &EditorObjectParamFrame::requestCommitStateChange, this,
+        &EditorObjectPropFrame::requestCommitStateChange);
+    connect(frame, &EditorObjectParamFrame::requestChangeAngle, this, &EditorObjectPropFrame::requestChangeAngle);
+}
+
+QVariantMap EditorObjectPropFrame::storedState(const QString &key)
+{
+    return JsonConverter::jsonStringToMap(CoConfig::stringValue(key, QString()), nullptr);
+}
+
+void EditorObjectPropFrame::storeState(const QString &key, const QVariantMap &state)
+{
+    CoConfig::setValue(key, JsonConverter::mapToJsonString(state, true, nullptr));
 }
 
 EditorObjectPropFrameRegistry::Factory EditorObjectPropFrameRegistry::setFactory(int itemType, Factory factory)

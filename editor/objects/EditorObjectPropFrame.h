@@ -5,8 +5,11 @@
 
 #include <functional>
 
+#include <QVariantMap>
+
 class EditorObjectControlItem;
 class EditorObjectItem;
+class EditorObjectParamFrame;
 
 // One page of the object dialog: the settings of one object kind. The dialog makes
 // a page through the registry below the first time an object of its kind is shown
@@ -41,6 +44,14 @@ Q_SIGNALS:
     void requestLeaveFastMode();
     void requestCommitStateChange();
     void requestChangeAngle(double angle);
+
+protected:
+    // The shared rows' requests for fast rendering, an undo step and a turn, passed
+    // on as this page's own.
+    void forwardRequests(EditorObjectParamFrame *frame);
+    // The remembered style stored under the settings key; empty when there is none.
+    static QVariantMap storedState(const QString &key);
+    static void storeState(const QString &key, const QVariantMap &state);
 };
 
 // The pages by object kind (the graphics item type of EditorObjectItem). Each page

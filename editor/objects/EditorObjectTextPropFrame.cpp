@@ -3,7 +3,6 @@
 #include "BlendModeComboBox.h"
 #include "CoBrush.h"
 #include "CoBrushButton.h"
-#include "CoConfig.h"
 #include "CoFix.h"
 #include "CoFontComboBox.h"
 #include "CoIconButton.h"
@@ -13,7 +12,6 @@
 #include "EditorObjectParamFrame.h"
 #include "EditorObjectTextItem.h"
 #include "GraphicsView.h"
-#include "JsonConverter.h"
 #include "SymbolSelectDialog.h"
 #include "WheelEventEater.h"
 
@@ -201,21 +199,13 @@ EditorObjectTextPropFrame::EditorObjectTextPropFrame(const QString &category, QW
 
     mParamFrame = new EditorObjectParamFrame(content, tr("moreoptions"), true, this);
     layout->addWidget(mParamFrame);
-    connect(mParamFrame, &EditorObjectParamFrame::requestEnterFastMode, this,
-        &EditorObjectTextPropFrame::requestEnterFastMode);
-    connect(mParamFrame, &EditorObjectParamFrame::requestLeaveFastMode, this,
-        &EditorObjectTextPropFrame::requestLeaveFastMode);
-    connect(mParamFrame, &EditorObjectParamFrame::requestCommitStateChange, this,
-        &EditorObjectTextPropFrame::requestCommitStateChange);
-    connect(mParamFrame, &EditorObjectParamFrame::requestChangeAngle, this,
-        &EditorObjectTextPropFrame::requestChangeAngle);
+    forwardRequests(mParamFrame);
     connect(mParamFrame, &EditorObjectParamFrame::parameterChanged, this,
         &EditorObjectTextPropFrame::onParameterChanged);
 
     mTemplateItem = new EditorObjectTextItem(nullptr);
     if (!mCategory.isEmpty()) {
-        const QVariantMap stored
-            = JsonConverter::jsonStringToMap(CoConfig::stringValue(settingsKey(mCategory), QString()), nullptr);
+        const QVariantMap stored = storedState(settingsKey(mCategory));
         if (!stored.isEmpty())
             mTemplateItem->restoreState(stored, EditorObjectItem::StateType::Full);
     }
@@ -328,7 +318,7 @@ void EditorObjectTextPropFrame::saveLastState()
 {
     if (mCategory.isEmpty())
         return;
-    CoConfig::setValue(settingsKey(mCategory), JsonConverter::mapToJsonString(mLastState, true, nullptr));
+    storeState(settingsKey(mCategory), mLastState);
 }
 
 void EditorObjectTextPropFrame::setExifMapEnabled(bool enabled)
