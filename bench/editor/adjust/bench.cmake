@@ -13,6 +13,7 @@ lv_bench_program(
   bench_highlightshadow.cpp
   bench_huesaturation.cpp
   bench_localcontrast.cpp
+  bench_magiccolor.cpp
   bench_sharpen.cpp
   bench_sharpenpanel.cpp
   bench_tone.cpp
