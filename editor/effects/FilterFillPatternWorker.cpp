@@ -19,15 +19,23 @@ QImage FilterFillPatternWorker::processImage(const QImage &image, const QVariant
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (source.isNull() || result.isNull())
         return QImage();
-    QImage canvas = ImageUtil::newTransparentImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+    CoBrush fill;
+    fill.restore(text);
+    QBrush brush = fill.qBrush(QSizeF(image.size()), QSizeF(-1, -1));
+    // The pattern's origin at the picture's centre, so that its angle turns about it.
+    brush.setTransform(brush.transform() * QTransform::fromTranslate(image.width() / 2, image.height() / 2));
+    // A pattern moved by whole pixels only repeats with its tile: one period of it
+    // is the canvas, which the kernel tiles over the picture.
+    QSize canvasSize = image.size();
+    const QTransform &t = brush.transform();
+    const QImage tile = brush.textureImage();
+    if (t.type() <= QTransform::TxTranslate && t.dx() == qRound(t.dx()) && t.dy() == qRound(t.dy())
+        && !tile.isNull())
+        canvasSize = canvasSize.boundedTo(tile.size());
+    QImage canvas = ImageUtil::newTransparentImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return image;
     {
-        CoBrush fill;
-        fill.restore(text);
-        QBrush brush = fill.qBrush(QSizeF(image.size()), QSizeF(-1, -1));
-        // The pattern's origin at the picture's centre, so that its angle turns about it.
-        brush.setTransform(brush.transform() * QTransform::fromTranslate(image.width() / 2, image.height() / 2));
         QPainter painter(&canvas);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform

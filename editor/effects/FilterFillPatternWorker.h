@@ -7,7 +7,9 @@
 // shorter side, then blended into the picture by the blend mode "blend" at
 // "alpha" percent through the "Blend" kernel; the pattern's transparent gaps
 // leave the picture as it is. "alpha" 0, no pattern, or a pattern canvas that
-// cannot be allocated give the input itself. The pattern file is read only
+// cannot be allocated give the input itself. A pattern moved by whole pixels only
+// is painted for one tile, which the kernel repeats; a turned one for the whole
+// picture. The pattern file is read only
 // through the fill's own checks (a path outside the libraries paints the default
 // pattern).
 class FilterFillPatternWorker : public FilterWorker

@@ -110,7 +110,8 @@ private Q_SLOTS:
     }
 
     // Normal at 100: the stripes replace the photo, the gaps keep it; the tile
-    // grows with the shorter side; an angle of 90 turns the stripes about the centre.
+    // grows with the shorter side; an offset of 25 % moves them by a quarter tile;
+    // an angle of 90 turns them about the centre.
     void tilingAndTurning()
     {
         const QVariantMap normal{{"alpha", 100}, {"blend", "normal"}, {"pattern", patternText(mStripes)}};
@@ -123,6 +124,13 @@ private Q_SLOTS:
         const int narrow = stripeFromCentre(small);
         QVERIFY(narrow > 10);
         QVERIFY(qAbs(stripeFromCentre(large) - 2 * narrow) <= 1);
+
+        QVariantMap shifted = normal;
+        shifted.insert("pattern", patternText(mStripes, 0, 1.0, QPoint(25, 0)));
+        const QImage moved = patternFilled(QSize(360, 480), shifted);
+        QCOMPARE(moved.pixel(185, 240), kPatternPhoto);
+        QVERIFY(black(moved, 195, 240));
+        QVERIFY(black(moved, 195 - 3 * 36, 400));
 
         QVariantMap turned = normal;
         turned.insert("pattern", patternText(mStripes, 90));
