@@ -4,6 +4,7 @@
 lv_bench_program(
   bench_effectpanels.cpp
   bench_effectworkers.cpp
+  bench_fillframe.cpp
   bench_kaleidoscope.cpp
   bench_miniature.cpp
   bench_sliderpanels.cpp
