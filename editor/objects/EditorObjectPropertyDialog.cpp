@@ -10,6 +10,8 @@
 #include "EditorObjectImagePropFrame.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectPropFrame.h"
+#include "EditorObjectShapeItem.h"
+#include "EditorObjectShapePropFrame.h"
 #include "EditorObjectTextItem.h"
 #include "EditorObjectTextPropFrame.h"
 #include "GraphicsView.h"
@@ -174,6 +176,8 @@ void EditorObjectPropertyDialog::setAnchorEnabled(bool enabled)
 void EditorObjectPropertyDialog::setBasicShapeEnabled(bool enabled)
 {
     mBasicShapeEnabled = enabled;
+    if (auto *shape = qobject_cast<EditorObjectShapePropFrame *>(existingPropFrame(EditorObjectItem::ShapeItemType)))
+        shape->setBasicShapeEnabled(enabled);
 }
 
 void EditorObjectPropertyDialog::setTextExifMapEnabled(bool enabled)
@@ -215,6 +219,8 @@ EditorObjectPropFrame *EditorObjectPropertyDialog::propFrame(int itemType)
         page->layout()->setContentsMargins(0, 0, 0, 4);
     if (auto *text = qobject_cast<EditorObjectTextPropFrame *>(page))
         text->setExifMapEnabled(mTextExifMapEnabled);
+    if (auto *shape = qobject_cast<EditorObjectShapePropFrame *>(page))
+        shape->setBasicShapeEnabled(mBasicShapeEnabled);
     page->hide();
     WidgetUtil::setNoFocusChildren(page);
     if (mView) {
@@ -248,6 +254,11 @@ EditorObjectImagePropFrame *EditorObjectPropertyDialog::imagePropFrame()
 EditorObjectFilterPropFrame *EditorObjectPropertyDialog::filterPropFrame()
 {
     return qobject_cast<EditorObjectFilterPropFrame *>(propFrame(EditorObjectItem::FilterItemType));
+}
+
+EditorObjectShapePropFrame *EditorObjectPropertyDialog::shapePropFrame()
+{
+    return qobject_cast<EditorObjectShapePropFrame *>(propFrame(EditorObjectItem::ShapeItemType));
 }
 
 void EditorObjectPropertyDialog::saveLastStates()
@@ -290,12 +301,20 @@ bool EditorObjectPropertyDialog::onRefresh()
         return true;
     }
 
-    // Create mode: the page of the shape being drawn edits the shape the next drawn
-    // one copies. Without that page there is nothing to edit, and the layer draws
-    // no copy of a stale reference.
-    if (mCreateType.startsWith(QLatin1String("shape:")))
-        mLayer->setRefItem(QStringLiteral("shape"), nullptr);
-    return false;
+    // Create mode: the page of the shape being drawn edits the reference shape the
+    // next drawn one copies. Without a reference there is nothing to edit, and the
+    // layer draws no copy of a stale one.
+    if (!mCreateType.startsWith(QLatin1String("shape:")))
+        return false;
+    EditorObjectShapePropFrame *page = shapePropFrame();
+    EditorObjectShapeItem *reference = page ? page->refItem(mCreateType.mid(6)) : nullptr;
+    mLayer->setRefItem(QStringLiteral("shape"), reference);
+    if (!reference)
+        return false;
+    page->setItem(reference);
+    page->show();
+    setTitle(reference->itemName(), QString());
+    return true;
 }
 
 void EditorObjectPropertyDialog::_setBlankIcon(CoIconButton *button, bool blank)

@@ -15,6 +15,7 @@ class EditorObjectGlassPropFrame;
 class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectPropFrame;
+class EditorObjectShapePropFrame;
 class EditorObjectTextPropFrame;
 class GraphicsView;
 class QAction;
@@ -66,6 +67,7 @@ public:
     EditorObjectGlassPropFrame *glassPropFrame();
     EditorObjectImagePropFrame *imagePropFrame();
     EditorObjectFilterPropFrame *filterPropFrame();
+    EditorObjectShapePropFrame *shapePropFrame();
     EditorObjectAnchorPropFrame *anchorFrame() const { return mAnchorFrame; }
     CoIconButton *commandButton(Command command) const { return mButtons[command]; }
 

@@ -171,7 +171,9 @@ void EditorObjectShapeItem::setShapeTypeOfState(QVariantMap &state, const QStrin
 
 void EditorObjectShapeItem::copySharedParametersOfState(QVariantMap &to, const QVariantMap &from)
 {
-    for (const char *key : { "brush", "outlineBrush", "dropShadowColor", "outerShadowColor" })
+    // "gradient" holds the gradient fill's colours; the state has no key of its own
+    // for them.
+    for (const char *key : { "brush", "gradient", "outlineBrush", "dropShadowColor", "outerShadowColor" })
         to.insert(QLatin1String(key), from.value(QLatin1String(key)));
 }
 

@@ -198,9 +198,10 @@ private Q_SLOTS:
             QVERIFY(f.shown);
             QCOMPARE(f.dialog->title(), Dialog::tr("object/figureselect"));
             QVERIFY(f.dialog->anchorFrame()->isHidden());
-            QVERIFY(f.dialog->existingPropFrame(EditorObjectItem::ShapeItemType) == nullptr);
+            EditorObjectPropFrame *shapePage = f.dialog->existingPropFrame(EditorObjectItem::ShapeItemType);
+            QVERIFY(shapePage && shapePage->isHidden());
         }
-        if (selection.isEmpty() || selection == "create")
+        if (selection.isEmpty())
             QVERIFY(!f.shown);
     }
 
@@ -285,8 +286,8 @@ private Q_SLOTS:
         QCOMPARE(f.imagePage->saved, 1);
 
         // A kind without a page hides the dialog.
-        RectObjectItem *shape = f.add(QPointF(50, 250));
-        f.select({ shape });
+        RectObjectItem *smart = f.add(QPointF(50, 250), false, EditorObjectItem::SmartItemType);
+        f.select({ smart });
         QVERIFY(!f.shown);
     }
 
