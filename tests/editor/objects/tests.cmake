@@ -165,3 +165,14 @@ target_link_libraries(lv_editor_filterobject_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_filterobject_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/filterobject_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_filterobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The object mode drawing a filled rounded rectangle and an outlined arrow with the
+# shape page showing the rectangle, then the figure picker open on a category, on a
+# real display per theme, into build/artifacts/.
+add_executable(lv_editor_shapes_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_shapes_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_shapes_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_shapes_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_shapes_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/shapes_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_shapes_shot> ${CMAKE_BINARY_DIR}/artifacts)
