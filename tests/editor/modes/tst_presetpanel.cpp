@@ -212,16 +212,16 @@ private Q_SLOTS:
             listed << b->property("_propertyId").toString();
             titles << b->text();
         }
-        QStringList expected{"Curve",    "Level",        "HueSaturatioin", "SelectiveColor", "Sharpen",
-                             "Fill",     "GradientFill", "GradientMap",    "Vignette",       "ChannelMixer",
-                             "ColorBalance", "BWAdjust"};
+        QStringList expected{"Curve",        "Level",       "HueSaturatioin", "SelectiveColor", "Sharpen",
+                             "Fill",         "FilmGrain",   "GradientFill",   "GradientMap",    "Vignette",
+                             "ChannelMixer", "ColorBalance", "BWAdjust"};
         if (EditorPropertyFactory::contains("Color"))
             expected << "Color";
         QCOMPARE(listed, expected);
-        QCOMPARE(titles.mid(0, 12),
+        QCOMPARE(titles.mid(0, 13),
                  (QStringList{"Curves", "Levels", "Hue/Saturation", "Selective Colour", "Sharpen", "Colour Fill",
-                              "Gradient Fill", "Gradient Map", "Vignette", "Channel Mixer", "Colour Balance",
-                              "Black and White"}));
+                              "Film Grain", "Gradient Fill", "Gradient Map", "Vignette", "Channel Mixer",
+                              "Colour Balance", "Black and White"}));
         auto popupButton = [&](const QString &id) -> CoIconButton * {
             for (CoIconButton *b : PresetEditor::popupButtons(panel))
                 if (b->property("_propertyId").toString() == id)
