@@ -9,13 +9,16 @@
 #include "CoBrush.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CoSlider.h"
 #include "CoSliderBox.h"
 #include "EditorPropertyMargin.h"
 #include "FilterMarginWorker.h"
 #include "HistoryManager.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 
 using namespace FrameToolTest;
 
@@ -47,6 +50,14 @@ QImage framed(const QVariantMap &parameters, const QSize &size = QSize(100, 80))
 void clickMarginBox(QCheckBox *box)
 {
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+}
+
+// A mouse event on a slider at x, the left button held from press to release.
+void dragMarginSlider(CoSlider *slider, QEvent::Type type, int x)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(x, slider->height() / 2), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(slider, &event);
 }
 
 } // namespace
@@ -149,6 +160,29 @@ private Q_SLOTS:
             QCOMPARE(big.lastParameters.value(key).toInt(), 150);
         QCOMPARE(panel->currentImage().size(), QSize(700, 600));
         QVERIFY(panel->applyButton()->isEnabled());
+    }
+
+    // Dragging the all-sides slider moves the four sides with it and runs nothing
+    // until the release, which runs once with those margins.
+    void allSidesFollowTheDrag()
+    {
+        FrameToolEditor e(QStringLiteral("Margin"), EditorTest::picture(60, QSize(400, 300)));
+        auto *panel = e.open<EditorPropertyMargin>();
+        QVERIFY(panel);
+        CoSlider *slider = panel->percentBox(EditorPropertyMargin::All)->sliderWidget();
+        dragMarginSlider(slider, QEvent::MouseButtonPress, 4);
+        dragMarginSlider(slider, QEvent::MouseMove, slider->width() / 3);
+        dragMarginSlider(slider, QEvent::MouseMove, slider->width() / 2);
+        const double all = panel->percentBox(EditorPropertyMargin::All)->value();
+        QVERIFY(all > 10);
+        for (int side = EditorPropertyMargin::Top; side < EditorPropertyMargin::SideCount; ++side)
+            QCOMPARE(panel->percentBox(EditorPropertyMargin::Side(side))->value(), all);
+        QVERIFY(e.quiet());
+        dragMarginSlider(slider, QEvent::MouseButtonRelease, slider->width() / 2);
+        QVERIFY(e.finished(panel));
+        QCOMPARE(e.lastParameters.value("marginLeft").toInt(), qRound(all * 150 / 100));
+        QCOMPARE(e.lastParameters.value("marginBottom").toInt(), qRound(all * 150 / 100));
+        QVERIFY(e.quiet());
     }
 
     // An outside margin of 40 on the left of a 400-wide photo moves the objects 20
