@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVector>
 
 #include <climits>
 #include <cmath>
@@ -31,7 +32,10 @@
 #include <vector>
 
 class FilterWorker;
+class QLayout;
+class QObject;
 class QRegion;
+class QWidget;
 class QTransform;
 
 namespace LensflareEngine {
@@ -293,5 +297,23 @@ QVariantMap makeGroupParams(const QVariantMap &params, const QVariantMap &groups
 double getDrawDouble(const QString &key, const QVariantMap &params, double fallback);
 int getDrawInt(const QString &key, const QVariantMap &params, int fallback);
 bool getDrawBool(const QString &key, const QVariantMap &params, bool fallback);
+
+// ---- Generated controls (GUI thread only)
+// Builds the widgets of a description's "controls" into layout (a QGridLayout, or
+// else a QBoxLayout): "sliderbox" a CoSliderBox, "checkbox" a QCheckBox, "color" a
+// label and a CoColorButton; "constant" and "value" build nothing, and a
+// "lightshape" builds nothing here (it has no picker in this program). Each widget
+// is set from values[name] when present, else from "default", appended to widgets
+// and connected to member of receiver. The returned list is the controls list with
+// "widget" (a QObject pointer) added to each control that got one.
+QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidget *> &widgets,
+                             const QObject *receiver, const char *member, const QVariantMap &values);
+// The parameter map of a list makeControls returned, read from its widgets: slider
+// boxes as doubles (reversed ones as minimum + maximum - value), check boxes as
+// bools, colours as 0xAARRGGBB numbers with alpha 255, and "constant" and "value"
+// controls as their "default".
+QVariantMap getControlParam(const QList<QVariant> &controls);
+// The widget a control map of makeControls carries, or null.
+QWidget *controlWidget(const QVariantMap &control);
 
 } // namespace LensflareEngine

@@ -12,6 +12,7 @@
 #include "EditorObjectPropFrame.h"
 #include "EditorObjectShapeItem.h"
 #include "EditorObjectShapePropFrame.h"
+#include "EditorObjectSmartPropFrame.h"
 #include "EditorObjectTextItem.h"
 #include "EditorObjectTextPropFrame.h"
 #include "GraphicsView.h"
@@ -259,6 +260,11 @@ EditorObjectFilterPropFrame *EditorObjectPropertyDialog::filterPropFrame()
 EditorObjectShapePropFrame *EditorObjectPropertyDialog::shapePropFrame()
 {
     return qobject_cast<EditorObjectShapePropFrame *>(propFrame(EditorObjectItem::ShapeItemType));
+}
+
+EditorObjectSmartPropFrame *EditorObjectPropertyDialog::smartPropFrame()
+{
+    return qobject_cast<EditorObjectSmartPropFrame *>(propFrame(EditorObjectItem::SmartItemType));
 }
 
 void EditorObjectPropertyDialog::saveLastStates()

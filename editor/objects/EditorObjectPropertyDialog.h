@@ -16,6 +16,7 @@ class EditorObjectImagePropFrame;
 class EditorObjectItem;
 class EditorObjectPropFrame;
 class EditorObjectShapePropFrame;
+class EditorObjectSmartPropFrame;
 class EditorObjectTextPropFrame;
 class GraphicsView;
 class QAction;
@@ -68,6 +69,7 @@ public:
     EditorObjectImagePropFrame *imagePropFrame();
     EditorObjectFilterPropFrame *filterPropFrame();
     EditorObjectShapePropFrame *shapePropFrame();
+    EditorObjectSmartPropFrame *smartPropFrame();
     EditorObjectAnchorPropFrame *anchorFrame() const { return mAnchorFrame; }
     CoIconButton *commandButton(Command command) const { return mButtons[command]; }
 

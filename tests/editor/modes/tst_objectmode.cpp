@@ -231,16 +231,17 @@ private Q_SLOTS:
             EditorObjectMode *mode = editor.mode();
             QVERIFY(mode->layerButton()->isVisible());
             QCOMPARE(mode->insertButtons().size(), on ? 7 : 6);
-            // The magnifier and the filter object are the kinds of the three that this
-            // program has built.
+            // Smart objects show only in developer testing mode.
             QStringList shown;
             for (CoIconButton *button : mode->insertButtons())
                 if (!button->isHidden())
                     shown << button->iconName();
-            QCOMPARE(shown,
-                QStringList({ QStringLiteral("object_sticker"), QStringLiteral("object_image"),
-                    QStringLiteral("object_figure"), QStringLiteral("object_text"),
-                    QStringLiteral("object_magnifier"), QStringLiteral("object_mosaic") }));
+            QStringList expected({ QStringLiteral("object_sticker"), QStringLiteral("object_image"),
+                QStringLiteral("object_figure"), QStringLiteral("object_text"), QStringLiteral("object_magnifier"),
+                QStringLiteral("object_mosaic") });
+            if (on)
+                expected << QStringLiteral("object_smart");
+            QCOMPARE(shown, expected);
         }
         CoSettings::setTesting(testing);
     }

@@ -194,8 +194,8 @@ private Q_SLOTS:
             << QVariantMap { { "objectType", "glass" } } << true << true << 65540;
         QTest::newRow("smart without holder")
             << QVariantMap { { "objectType", "smart" } } << false << false << 65542;
-        QTest::newRow("smart without its kind")
-            << QVariantMap { { "objectType", "smart" } } << true << false << 65542;
+        QTest::newRow("smart with holder")
+            << QVariantMap { { "objectType", "smart" } } << true << true << 65542;
     }
 
     void entriesNameTheirKind()

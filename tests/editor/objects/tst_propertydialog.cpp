@@ -286,8 +286,8 @@ private Q_SLOTS:
         QCOMPARE(f.imagePage->saved, 1);
 
         // A kind without a page hides the dialog.
-        RectObjectItem *smart = f.add(QPointF(50, 250), false, EditorObjectItem::SmartItemType);
-        f.select({ smart });
+        RectObjectItem *unknown = f.add(QPointF(50, 250), false, QGraphicsItem::UserType + 50);
+        f.select({ unknown });
         QVERIFY(!f.shown);
     }
 
