@@ -5,16 +5,20 @@
 // 1 ms). vectorshape_rsvg.sh compares the drawing with rsvg-convert rendering the
 // same files at that size; `bench_vectorshape --write-figures DIR` writes them
 // there (the compound also as one SVG of both pieces, for the peer).
+// BM_PickerFirstPaint: the figure picker's first paint of a category of 25 figures
+// (each read once, while painting), target under 30 ms; printed beside its target,
+// with no peer to run side by side.
 #include "../../ProcessMemory.h"
 #include "LvBench.h"
 
 #include "CoResource.h"
 #include "EditorGradient.h"
 #include "EditorObjectShapeVector.h"
+#include "EditorObjectShapeVectorListPopup.h"
 
 #include <QBrush>
 #include <QDir>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -170,6 +174,52 @@ void BM_Parse(benchmark::State &state, const QString &file)
         state.SkipWithError("the figure is empty");
 }
 
+// A category of 25 figures (stars of 5 to 29 points) in a figure library under the
+// resource root; false when a file cannot be written.
+bool writePickerFigures(const QString &root)
+{
+    const QString folder = root + QStringLiteral("/res/object/shapes");
+    QDir().mkpath(folder + QStringLiteral("/free"));
+    QFile ini(folder + QStringLiteral("/category.ini"));
+    if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write("[stars]\ntitle = Stars\nprefix = star\n") < 0)
+        return false;
+    for (int n = 0; n < 25; ++n) {
+        const int points = 5 + n;
+        QString d;
+        for (int k = 0; k < 2 * points; ++k) {
+            const double r = k % 2 ? 20 : 48;
+            const double a = M_PI * k / points - M_PI / 2;
+            d += QStringLiteral("%1%2 %3 ").arg(k ? QStringLiteral("L") : QStringLiteral("M"),
+                number(50 + r * std::cos(a)), number(50 + r * std::sin(a)));
+        }
+        QFile out(folder + QStringLiteral("/free/star-%1.svg").arg(n, 2, 10, QLatin1Char('0')));
+        const QByteArray text = svgDocument(100, 100, "<path d=\"" + d.toUtf8() + "Z\"/>");
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size())
+            return false;
+    }
+    return true;
+}
+
+void BM_PickerFirstPaint(benchmark::State &state)
+{
+    int loads = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto *picker = new EditorObjectShapeVectorListPopup(false);
+        picker->resize(picker->sizeHint());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(picker->grab());
+        state.PauseTiming();
+        loads = picker->delegate()->loadCount();
+        delete picker;
+        state.ResumeTiming();
+    }
+    state.counters["figures_read"] = loads;
+    state.counters["target_ms"] = 30;
+    if (loads != 25)
+        state.SkipWithError("the figures were not each read once");
+}
+
 } // namespace
 
 LV_BENCH_MAIN(argc, argv)
@@ -179,7 +229,7 @@ LV_BENCH_MAIN(argc, argv)
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTemporaryDir root;
     CoResource::setResourcePath(root.path());
     figureFolder() = root.path() + QStringLiteral("/res/bench");
@@ -200,6 +250,13 @@ LV_BENCH_MAIN(argc, argv)
             ->Unit(benchmark::kMicrosecond)
             ->UseRealTime();
     }
+    if (!writePickerFigures(root.path())) {
+        std::fprintf(stderr, "bench_vectorshape: cannot write the picker's figures\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_PickerFirstPaint", BM_PickerFirstPaint)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
