@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "LeakSuppressions.h"
 
+#include "FilterBokehblurWorker.h"
 #include "FilterBorderLineWorker.h"
 #include "FilterCannyEdgeWorker.h"
 #include "FilterColorPencilWorker.h"
@@ -45,7 +46,7 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterFisheyeWorker; }, true},     {[] { return new FilterFillPatternWorker; }, true},
     {[] { return new FilterOffsetWorker; }, true},      {[] { return new FilterBorderLineWorker; }, true},
     {[] { return new FilterMarginWorker; }, false},
-    {[] { return new FilterTransformWorker; }, false},
+    {[] { return new FilterTransformWorker; }, false},  {[] { return new FilterBokehblurWorker; }, false},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 

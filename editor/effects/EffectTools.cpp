@@ -1,6 +1,7 @@
 // The effect tools of the editor, entered in the tool registry when the editor
 // library loads.
 #include "EditorEffectPanels.h"
+#include "EditorPropertyBokeh.h"
 #include "EditorPropertyBorderLine.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyFillPattern.h"
@@ -55,6 +56,7 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyNoise>(QStringLiteral("Noise"), QStringLiteral("filter/addnoise")),
     EditorPropertyFactory::add<EditorPropertyDespeckle>(QStringLiteral("Despeckle"), QStringLiteral("filter/despeckle")),
     EditorPropertyFactory::add<EditorPropertyStipple>(QStringLiteral("Stipple"), QStringLiteral("filter/stipple")),
+    EditorPropertyFactory::add<EditorPropertyBokeh>(QStringLiteral("Bokeh"), QStringLiteral("filter/bokehblur")),
     EditorPropertyFactory::add<EditorPropertyMiniature>(QStringLiteral("Miniature"), QStringLiteral("filter/miniature"),
                                                         QStringLiteral("editor_miniature")),
     EditorPropertyFactory::add<EditorPropertyFillPattern>(QStringLiteral("PatternFill"),

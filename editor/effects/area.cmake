@@ -4,3 +4,9 @@
 lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterNewsprintEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/kernelNewsprint.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/kernelCannyEdge.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterDespeckleEngine.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/kernelDespeckle.cpp)
+
+# The bokeh engine's transforms run on FFTW in single precision (libfftw3-dev); its
+# reference transform keeps its single-precision order like the band loops.
+find_library(LV_FFTW3F_LIBRARY fftw3f REQUIRED)
+target_link_libraries(${LV_TARGET} PRIVATE ${LV_FFTW3F_LIBRARY})
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterBokehblurEngine.cpp)

@@ -60,3 +60,12 @@ target_include_directories(lv_editor_frame_shot PRIVATE ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(lv_editor_frame_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/frame_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_frame_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The bokeh tool with the star aperture over a night street of small lights in the
+# editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_bokeh_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_bokeh_shot.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_bokeh_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_bokeh_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/bokeh_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_bokeh_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,0 +1,7 @@
+#include "FilterFourier.h"
+
+QMutex &FilterFourier::plannerMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
