@@ -176,3 +176,14 @@ target_link_libraries(lv_editor_shapes_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_shapes_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/shapes_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_shapes_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# A smart teapot picked from the list in the object mode (developer testing mode),
+# turned and shadowed, beside its page with the generated controls, on a real
+# display per theme, into build/artifacts/.
+add_executable(lv_editor_smartobject_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_smartobject_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_smartobject_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_smartobject_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_smartobject_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/smartobject_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_smartobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
