@@ -51,10 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Made once: each engine has its own processor and worker.
     static EditorObjectSmartItem *item = new EditorObjectSmartItem(nullptr);
     item->restoreState(map, (control & 1) ? EditorObjectItem::StateType::Project : EditorObjectItem::StateType::Full);
-    if (item->dropShadowAngle() < 0 || item->dropShadowAngle() > EditorObjectSmartItem::kMaxDropShadowAngle
-        || item->dropShadowLength() < EditorObjectSmartItem::kMinDropShadowLength
-        || item->dropShadowLength() > EditorObjectSmartItem::kMaxDropShadowLength || item->dropShadowRadius() < 0
-        || item->dropShadowRadius() > EditorObjectSmartItem::kMaxDropShadowRadius)
+    // The ranges of the drop-shadow controls.
+    if (item->dropShadowAngle() < 0 || item->dropShadowAngle() > 360 || item->dropShadowLength() < 1
+        || item->dropShadowLength() > 100 || item->dropShadowRadius() < 0 || item->dropShadowRadius() > 100)
         abort();
     if (!smartStateIsFlip(item->flipTransform()))
         abort();

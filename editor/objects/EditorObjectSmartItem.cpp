@@ -1,8 +1,8 @@
 #include "EditorObjectSmartItem.h"
 
 #include "EditorObjectKindRegistry.h"
+#include "EditorObjectRenderedPicture.h"
 #include "EditorObjectSmartEngine.h"
-#include "SmartObjectContent.h"
 
 #include <QEventLoop>
 #include <QPainter>
@@ -16,10 +16,6 @@ namespace
 
 const QString kSmartParameters = QStringLiteral("parameters");
 const QString kSmartShadowMode = QStringLiteral("shadowMode");
-const QString kSmartShadowAngle = QStringLiteral("dropShadowAngle");
-const QString kSmartShadowLength = QStringLiteral("dropShadowLength");
-const QString kSmartShadowRadius = QStringLiteral("dropShadowRadius");
-const QString kSmartShadowColor = QStringLiteral("dropShadowColor");
 const QString kSmartKeepAspect = QStringLiteral("keepAspectRatio");
 const QString kSmartTransform = QStringLiteral("transform");
 
@@ -41,15 +37,6 @@ QTransform smartFlipFromState(const QVariant &value)
         || t.dx() != 0 || t.dy() != 0 || t.m33() != 1)
         return QTransform();
     return QTransform::fromScale(t.m11(), t.m22());
-}
-
-QColor smartShadowColorFromState(const QVariant &value)
-{
-    if (!value.isValid())
-        return QColor(0, 0, 0, 255);
-    if (value.type() == QVariant::Color)
-        return value.value<QColor>();
-    return QColor::fromRgba(value.toUInt());
 }
 
 } // namespace
@@ -282,14 +269,7 @@ void EditorObjectSmartItem::onDistortionChanged(bool enabledChanged)
 
 void EditorObjectSmartItem::_updateDropShadow()
 {
-    const QRectF r = rect();
-    const double m = std::min(std::abs(r.width()), std::abs(r.height()));
-    const double length = mDropShadowLength * 0.3 * m / 100;
-    const double theta = (90.0 - mDropShadowAngle - angle()) * M_PI / 180.0;
-    const double sx = r.x() + r.width() < r.x() ? -1 : 1;
-    const double sy = r.y() + r.height() < r.y() ? -1 : 1;
-    setShadowOffset(DropShadow, QPointF(std::cos(theta) * length * sx, std::sin(theta) * length * sy));
-    setShadowRadius(DropShadow, mDropShadowRadius * 0.1 * m / 100);
+    EditorObjectRenderedPicture::applyDropShadow(this, mDropShadowAngle, mDropShadowLength, mDropShadowRadius);
 }
 
 void EditorObjectSmartItem::setDropShadowAngle(int angle)
@@ -386,10 +366,12 @@ void EditorObjectSmartItem::onState(QVariantMap &map, StateType type) const
 {
     map.insert(kSmartParameters, mEngine->parameters());
     map.insert(kSmartShadowMode, convertShadowModeToString(shadowMode()));
-    map.insert(kSmartShadowAngle, mDropShadowAngle);
-    map.insert(kSmartShadowLength, mDropShadowLength);
-    map.insert(kSmartShadowRadius, mDropShadowRadius);
-    map.insert(kSmartShadowColor, uint(mDropShadowColor.rgba()));
+    EditorObjectRenderedPicture::DropShadow shadow;
+    shadow.angle = mDropShadowAngle;
+    shadow.length = mDropShadowLength;
+    shadow.radius = mDropShadowRadius;
+    shadow.color = mDropShadowColor.rgba();
+    EditorObjectRenderedPicture::writeDropShadow(map, shadow);
     map.insert(kSmartKeepAspect, mKeepAspectRatio);
     map.insert(kSmartTransform, mFlipTransform);
     if (type == StateType::Style) {
@@ -405,12 +387,11 @@ void EditorObjectSmartItem::onRestoreState(const QVariantMap &map, StateType)
     mEngine->load(map.value(kSmartParameters).toMap());
     setShadowMode(convertStringToShadowMode(map.value(kSmartShadowMode).toString()));
     // Numbers from projects and the clipboard are held to the controls' ranges.
-    mDropShadowAngle = SmartObjectContent::intValue(map.value(kSmartShadowAngle), 45, 0, kMaxDropShadowAngle);
-    mDropShadowLength = SmartObjectContent::intValue(
-        map.value(kSmartShadowLength), 15, kMinDropShadowLength, kMaxDropShadowLength);
-    mDropShadowRadius
-        = SmartObjectContent::intValue(map.value(kSmartShadowRadius), 0, 0, kMaxDropShadowRadius);
-    mDropShadowColor = smartShadowColorFromState(map.value(kSmartShadowColor));
+    const EditorObjectRenderedPicture::DropShadow shadow = EditorObjectRenderedPicture::readDropShadow(map);
+    mDropShadowAngle = shadow.angle;
+    mDropShadowLength = shadow.length;
+    mDropShadowRadius = shadow.radius;
+    mDropShadowColor = QColor::fromRgba(shadow.color);
     mKeepAspectRatio = map.value(kSmartKeepAspect, true).toBool();
     mFlipTransform = smartFlipFromState(map.value(kSmartTransform));
     _updateDropShadow();

@@ -21,12 +21,6 @@ class EditorObjectSmartItem : public EditorObjectItem
     Q_OBJECT
 
 public:
-    // Ranges of the drop-shadow controls, to which values from state maps are held.
-    static constexpr int kMaxDropShadowAngle = 360;
-    static constexpr int kMinDropShadowLength = 1;
-    static constexpr int kMaxDropShadowLength = 100;
-    static constexpr int kMaxDropShadowRadius = 100;
-
     explicit EditorObjectSmartItem(QGraphicsItem *parent = nullptr);
     // With a worker of the caller's for the engine, which owns it (tests).
     EditorObjectSmartItem(FilterWorker *worker, QGraphicsItem *parent);
