@@ -10,11 +10,13 @@
 #include "FilterBokehblurWorker.h"
 #include "FilterBorderLineWorker.h"
 #include "FilterCannyEdgeWorker.h"
+#include "FilterChromakeyWorker.h"
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
 #include "FilterEdgeWorker.h"
 #include "FilterFillPatternWorker.h"
 #include "FilterFisheyeWorker.h"
+#include "FilterHueReplacementWorker.h"
 #include "FilterLeveltestWorker.h"
 #include "FilterMarginWorker.h"
 #include "FilterNewsprintWorker.h"
@@ -46,6 +48,8 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterFisheyeWorker; }, true},     {[] { return new FilterFillPatternWorker; }, true},
     {[] { return new FilterOffsetWorker; }, true},      {[] { return new FilterBorderLineWorker; }, true},
     {[] { return new FilterMarginWorker; }, false},
+    {[] { return new FilterChromakeyWorker; }, true},
+    {[] { return new FilterHueReplacementWorker; }, true},
     {[] { return new FilterTransformWorker; }, false},  {[] { return new FilterBokehblurWorker; }, false},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);

@@ -2,6 +2,9 @@
 
 #include "EditorAdjustWidget.h"
 
+#include <QColor>
+#include <QList>
+#include <QPixmap>
 #include <QRgb>
 
 // What the panels that start from a colour picked on the photo share: a press
@@ -17,6 +20,11 @@ public:
 
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
     void viewLeaveEvent(QEvent *event) override;
+
+    // A swatch of the mode buttons, 13 x 15 times scale device pixels: a rounded
+    // shape filled with bands stacked from the top (one band fills it), or with
+    // Qt's grey at alpha 64 for no bands, the disabled look.
+    static QPixmap swatchPixmap(const QList<QColor> &bands, double scale);
 
 protected:
     // The canvas made ready for picking once the source is prepared: no drag

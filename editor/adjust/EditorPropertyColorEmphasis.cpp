@@ -11,8 +11,6 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,31 +40,14 @@ QFrame *emphasisFrame(QWidget *parent)
 
 QPixmap EditorPropertyColorEmphasis::swatchPixmap(int mode, double scale, bool disabled)
 {
-    const int w = int(13 * scale);
-    const int h = int(15 * scale);
-    QPixmap pixmap(qMax(1, w), qMax(1, h));
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    if (w <= h)
-        shape.addRoundedRect(QRectF(0, 0, w, h), 30, int(30.0 * w / h), Qt::RelativeSize);
+    QList<QColor> bands;
+    if (disabled)
+        return EditorColorPickWidget::swatchPixmap(bands, scale);
+    if (mode == PrimariesMode)
+        bands << QColor::fromHsv(0, 170, 255) << QColor::fromHsv(120, 170, 255) << QColor::fromHsv(240, 170, 255);
     else
-        shape.addRoundedRect(QRectF(0, 0, w, h), int(30.0 * h / w), 30, Qt::RelativeSize);
-    painter.setClipPath(shape);
-    if (disabled) {
-        QColor grey(Qt::gray);
-        grey.setAlpha(64);
-        painter.fillRect(pixmap.rect(), grey);
-    } else if (mode == PrimariesMode) {
-        const int t = h / 3;
-        painter.fillRect(QRect(0, 0, w, t), QColor::fromHsv(0, 170, 255));
-        painter.fillRect(QRect(0, t, w, h - 2 * t), QColor::fromHsv(120, 170, 255));
-        painter.fillRect(QRect(0, h - t, w, t), QColor::fromHsv(240, 170, 255));
-    } else {
-        painter.fillRect(pixmap.rect(), QColor::fromHsv(30 * (mode - 1), 204, 255));
-    }
-    return pixmap;
+        bands << QColor::fromHsv(30 * (mode - 1), 204, 255);
+    return EditorColorPickWidget::swatchPixmap(bands, scale);
 }
 
 EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea *area)

@@ -3,8 +3,10 @@
 #include "EditorEffectPanels.h"
 #include "EditorPropertyBokeh.h"
 #include "EditorPropertyBorderLine.h"
+#include "EditorPropertyChromakey.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyFillPattern.h"
+#include "EditorPropertyHueReplacement.h"
 #include "EditorPropertyMargin.h"
 #include "EditorPropertyMiniature.h"
 #include "EditorPropertyOffset.h"
@@ -65,6 +67,10 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyMargin>(QStringLiteral("Margin"), QStringLiteral("filter/margin")),
     EditorPropertyFactory::add<EditorPropertyBorderLine>(QStringLiteral("BorderLine"),
                                                          QStringLiteral("filter/borderline")),
+    EditorPropertyFactory::add<EditorPropertyChromakey>(QStringLiteral("Chromakey"), QStringLiteral("filter/chromakey")),
+    EditorPropertyFactory::add<EditorPropertyHueReplacement>(QStringLiteral("HueReplacement"),
+                                                             QStringLiteral("filter/colorreplacement"),
+                                                             QStringLiteral("editor_replacecolor")),
 };
 
 } // namespace

@@ -224,14 +224,16 @@ void kernelLabDistance(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
     }
 }
 
+// Hue handles lie in 0..359; the brightness handles of the grey ramp keep the
+// shape of the range beyond black and white, so they may lie outside 0..360.
 FilterParamSpec rangeSpec()
 {
     return FilterParamSpec()
         .setBands(FilterParamSpec::Bands::Rows)
-        .addInt(QStringLiteral("hr0"), 0, 0, 360)
-        .addInt(QStringLiteral("hr1"), 0, 0, 360)
-        .addInt(QStringLiteral("hr2"), 0, 0, 360)
-        .addInt(QStringLiteral("hr3"), 0, 0, 360)
+        .addInt(QStringLiteral("hr0"), 0, -720, 1080)
+        .addInt(QStringLiteral("hr1"), 0, -720, 1080)
+        .addInt(QStringLiteral("hr2"), 0, -720, 1080)
+        .addInt(QStringLiteral("hr3"), 0, -720, 1080)
         .addPointer(QStringLiteral("maskBitmapPtr"), false);
 }
 

@@ -69,3 +69,13 @@ target_include_directories(lv_editor_bokeh_shot PRIVATE ${CMAKE_SOURCE_DIR}/test
 target_link_libraries(lv_editor_bokeh_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/bokeh_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_bokeh_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The chroma key tool after a pick of a green backdrop and the colour replacement
+# tool after a pick of red, in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_chromakey_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_chromakey_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_chromakey_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_chromakey_shot PRIVATE lv_editor Qt5::Test)
+lv_add_xvfb_test(NAME editor/effects/chromakey_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_chromakey_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -25,7 +25,7 @@ constexpr Row kRows[] = {
     {"ChannelMixer", "EditorPropertyChannelMixer", "filter/channelmixer"},
     {"ColorBalance", "EditorPropertyColorBalance", "filter/colorbalance"},
     {"ColorEmphasis", "EditorPropertyColorEmphasis", "filter/coloremphasis"},
-    {"HueReplacement", "EditorPropertyHueReplacement", "filter/colorreplacement"},
+    {"HueReplacement", "EditorPropertyHueReplacement", "filter/colorreplacement", "editor_replacecolor"},
     {"ColorReplacement", "EditorPropertyColorReplacement", "filter/colorreplacement"},
     {"Crop", "EditorPropertyCrop", "crop/title"},
     {"HighlightShadow", "EditorPropertyHighlightShadow", "highlights/highlightsshadows"},
