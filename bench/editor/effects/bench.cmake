@@ -3,6 +3,7 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_bokeh.cpp
+  bench_chromakey.cpp
   bench_effectpanels.cpp
   bench_effectworkers.cpp
   bench_fillframe.cpp
