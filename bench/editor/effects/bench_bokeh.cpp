@@ -26,10 +26,10 @@ QVariantMap bokehPanelValues()
             {"usescale", true}};
 }
 
-void BM_BokehConvolution(benchmark::State &state)
+void bokehConvolution(benchmark::State &state, int radius)
 {
     FilterBokehblurWorker worker;
-    const QVariantMap parameters{{"bokehtype", "circle"}, {"radius", int(state.range(0))}, {"bloom", 0},
+    const QVariantMap parameters{{"bokehtype", "circle"}, {"radius", radius}, {"bloom", 0},
                                  {"dilate", 0}, {"usescale", true}};
     for (auto _ : state) {
         Runner runner(&worker);
@@ -39,6 +39,16 @@ void BM_BokehConvolution(benchmark::State &state)
             state.SkipWithError("no result");
     }
     state.counters["threads"] = controller().threadCount();
+}
+
+void BM_BokehR15(benchmark::State &state)
+{
+    bokehConvolution(state, 15);
+}
+
+void BM_BokehR50(benchmark::State &state)
+{
+    bokehConvolution(state, 50);
 }
 
 void BM_BokehWhole(benchmark::State &state)
@@ -54,7 +64,8 @@ void BM_PeakBokeh(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BokehConvolution)->Arg(15)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BokehR15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BokehR50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BokehWhole)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeakBokeh)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -16,8 +16,8 @@ peer_shm
 read -r width height < <("$build/bench/bench_bokeh" --dump "$shm/image.bgra")
 
 ours_run bench_bokeh
-r15=$(ours_ms BM_BokehConvolution/15)
-r50=$(ours_ms BM_BokehConvolution/50)
+r15=$(ours_ms BM_BokehR15)
+r50=$(ours_ms BM_BokehR50)
 whole=$(ours_ms BM_BokehWhole)
 peak=$(ours_peak BM_PeakBokeh)
 p15=$("$py" "$here/bokeh_peer.py" "$shm/image.bgra" "$width" "$height" "$threads" 15)
