@@ -304,10 +304,12 @@ bool getDrawBool(const QString &key, const QVariantMap &params, bool fallback);
 // label and a CoColorButton; "constant" and "value" build nothing, and a
 // "lightshape" builds nothing here (it has no picker in this program). Each widget
 // is set from values[name] when present, else from "default", appended to widgets
-// and connected to member of receiver. The returned list is the controls list with
-// "widget" (a QObject pointer) added to each control that got one.
+// and made to call changed (within the life of context) whenever the user changes
+// it. The returned list is the controls list with "widget" (a QObject pointer)
+// added to each control that got one.
 QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidget *> &widgets,
-                             const QObject *receiver, const char *member, const QVariantMap &values);
+                             const QObject *context, const std::function<void()> &changed,
+                             const QVariantMap &values);
 // The parameter map of a list makeControls returned, read from its widgets: slider
 // boxes as doubles (reversed ones as minimum + maximum - value), check boxes as
 // bools, colours as 0xAARRGGBB numbers with alpha 255, and "constant" and "value"

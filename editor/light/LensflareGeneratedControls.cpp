@@ -60,7 +60,8 @@ QWidget *controlWidget(const QVariantMap &control)
 }
 
 QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidget *> &widgets,
-                             const QObject *receiver, const char *member, const QVariantMap &values)
+                             const QObject *context, const std::function<void()> &changed,
+                             const QVariantMap &values)
 {
     QList<QVariant> controls = readControls(path);
     if (controls.isEmpty() || !layout)
@@ -120,7 +121,7 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
                     value = slider->minimum();
                 value = std::clamp(value, slider->minimum(), slider->maximum());
                 slider->setValue(reverse ? slider->minimum() + slider->maximum() - value : value);
-                QObject::connect(slider, SIGNAL(valueChanged(double)), receiver, member);
+                QObject::connect(slider, &CoSliderBox::valueChanged, context, [changed](double) { changed(); });
                 if (grid)
                     grid->addWidget(slider, gridRow, 1, 1, 3);
                 else
@@ -137,7 +138,7 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
                 box->addWidget(check);
             check->setChecked(values.contains(name) ? values.value(name).toBool()
                                                     : m.value(QStringLiteral("default")).toBool());
-            QObject::connect(check, SIGNAL(clicked(bool)), receiver, member);
+            QObject::connect(check, &QCheckBox::clicked, context, [changed](bool) { changed(); });
             m.insert(kControlWidget, widgetVariant(check));
             widgets.append(check);
         } else if (type == QLatin1String("color")) {
@@ -186,7 +187,7 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
             button->setOpacityEnabled(false);
             button->setColor(QColor(red, green, blue, 255));
             target->addWidget(button, r, column + 1, Qt::AlignLeft);
-            QObject::connect(button, SIGNAL(colorChanged(QColor)), receiver, member);
+            QObject::connect(button, &CoColorButton::colorChanged, context, [changed](const QColor &) { changed(); });
             m.insert(kControlWidget, widgetVariant(button));
             widgets.append(button);
         }

@@ -279,7 +279,7 @@ void EditorObjectSmartPropFrame::_makeControls()
     mDescriptionPath = path;
     mDescriptionName = LensflareEngine::readLenFile(path).value(QStringLiteral("name")).toString();
     mControls = LensflareEngine::makeControls(
-        path, mControlLayout, mWidgets, this, SLOT(onValueChanged()), parameters);
+        path, mControlLayout, mWidgets, this, [this] { onValueChanged(); }, parameters);
 }
 
 void EditorObjectSmartPropFrame::_removeControls()

@@ -92,7 +92,7 @@ private Q_SLOTS:
         QVector<QWidget *> widgets;
         GeneratedControlsReceiver receiver;
         const QList<QVariant> controls
-            = makeControls(path, grid, widgets, &receiver, SLOT(onValueChanged()), { { "s", value } });
+            = makeControls(path, grid, widgets, &receiver, [&receiver] { receiver.onValueChanged(); }, { { "s", value } });
         auto *slider = qobject_cast<CoSliderBox *>(controlWidget(generatedControl(controls, "s")));
         QVERIFY(slider);
         QCOMPARE(slider->sliderWidget()->stops(), stops);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVector<QWidget *> widgets;
         GeneratedControlsReceiver receiver;
         const QList<QVariant> controls
-            = makeControls(path, grid, widgets, &receiver, SLOT(onValueChanged()), QVariantMap());
+            = makeControls(path, grid, widgets, &receiver, [&receiver] { receiver.onValueChanged(); }, QVariantMap());
         QCOMPARE(controls.size(), 9);
 
         auto *slider = qobject_cast<CoSliderBox *>(controlWidget(generatedControl(controls, "size")));
@@ -172,7 +172,7 @@ private Q_SLOTS:
         const QVariantMap values { { "size", 7 }, { "on", false }, { "tint", 0xFF102030u },
             { "shade", QColor(9, 8, 7) } };
         const QList<QVariant> controls
-            = makeControls(path, box, widgets, &receiver, SLOT(onValueChanged()), values);
+            = makeControls(path, box, widgets, &receiver, [&receiver] { receiver.onValueChanged(); }, values);
         auto *slider = qobject_cast<CoSliderBox *>(controlWidget(generatedControl(controls, "size")));
         QVERIFY(slider);
         QCOMPARE(slider->prefix(), QObject::tr("opacity"));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVector<QWidget *> widgets;
         GeneratedControlsReceiver receiver;
         QVERIFY(makeControls(QStringLiteral("/nonexistent/x.len"), grid, widgets, &receiver,
-            SLOT(onValueChanged()), QVariantMap())
+            [&receiver] { receiver.onValueChanged(); }, QVariantMap())
                     .isEmpty());
         QVERIFY(widgets.isEmpty());
         QCOMPARE(grid->count(), 0);
