@@ -9,6 +9,7 @@
 #include "EditorObjectControlItem.h"
 #include "EditorObjectFilterItem.h"
 #include "EditorObjectParamFrame.h"
+#include "EditorObjectShadowParameters.h"
 #include "FilterObjectFilterWorker.h"
 #include "GraphicsView.h"
 #include "JsonConverter.h"
@@ -373,24 +374,6 @@ void EditorObjectFilterPropFrame::onParameterChanged(int type, QVariant value)
 {
     if (mUpdating || !mItem)
         return;
-    switch (type) {
-    case FilterParam::DropShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::DropShadow : EditorObjectItem::NoShadow);
-        break;
-    case FilterParam::DropShadowColor:
-        mItem->setDropShadowColor(value.value<QColor>());
-        break;
-    case FilterParam::DropShadowLength:
-        mItem->setDropShadowLength(value.toInt());
-        break;
-    case FilterParam::DropShadowRadius:
-        mItem->setDropShadowRadius(value.toInt());
-        break;
-    case FilterParam::DropShadowAngle:
-        mItem->setDropShadowAngle(value.toInt());
-        break;
-    default:
-        break;
-    }
+    EditorObjectShadowParameters::applyDropShadow(mItem.data(), type, value);
     updateState();
 }

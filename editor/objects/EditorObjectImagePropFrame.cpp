@@ -11,6 +11,7 @@
 #include "EditorObjectControlItem.h"
 #include "EditorObjectImageItem.h"
 #include "EditorObjectParamFrame.h"
+#include "EditorObjectShadowParameters.h"
 #include "EditorObjectStickerListPopup.h"
 #include "EditorShapeListWidget.h"
 #include "GraphicsView.h"
@@ -555,22 +556,11 @@ void EditorObjectImagePropFrame::onParameterChanged(int type, QVariant value)
 {
     if (mUpdating)
         return;
+    if (EditorObjectShadowParameters::applyDropShadow(mItem, type, value)) {
+        updateState();
+        return;
+    }
     switch (type) {
-    case Param::DropShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::DropShadow : EditorObjectItem::NoShadow);
-        break;
-    case Param::DropShadowColor:
-        mItem->setDropShadowColor(value.canConvert<QColor>() ? value.value<QColor>() : QColor());
-        break;
-    case Param::DropShadowLength:
-        mItem->setDropShadowLength(value.toInt());
-        break;
-    case Param::DropShadowRadius:
-        mItem->setDropShadowRadius(value.toInt());
-        break;
-    case Param::DropShadowAngle:
-        mItem->setDropShadowAngle(value.toInt());
-        break;
     case Param::FillGradient:
         mItem->setFillGradient(value.canConvert<EditorGradient>() ? value.value<EditorGradient>() : EditorGradient());
         mFillCheckBox->setChecked(mItem->fillBrushEnabled());

@@ -7,6 +7,7 @@
 #include "CoSlider.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectParamFrame.h"
+#include "EditorObjectShadowParameters.h"
 #include "EditorObjectShapeItem.h"
 #include "EditorObjectShapeVectorListPopup.h"
 #include "GraphicsView.h"
@@ -447,6 +448,10 @@ void EditorObjectShapePropFrame::onParameterChanged(int type, QVariant value)
 {
     if (mUpdating || !mItem)
         return;
+    if (EditorObjectShadowParameters::applyShadow(mItem, type, value)) {
+        updateState();
+        return;
+    }
     switch (type) {
     case Param::OutlineEnabled:
         mItem->setOutlineEnabled(value.toBool());
@@ -459,33 +464,6 @@ void EditorObjectShapePropFrame::onParameterChanged(int type, QVariant value)
     }
     case Param::OutlineWidth:
         mItem->setOutlineWidth(value.toInt());
-        break;
-    case Param::DropShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::DropShadow : EditorObjectItem::NoShadow);
-        break;
-    case Param::DropShadowColor:
-        mItem->setDropShadowColor(value.value<QColor>());
-        break;
-    case Param::DropShadowLength:
-        mItem->setDropShadowLength(value.toInt());
-        break;
-    case Param::DropShadowRadius:
-        mItem->setDropShadowRadius(value.toInt());
-        break;
-    case Param::DropShadowAngle:
-        mItem->setDropShadowAngle(value.toInt());
-        break;
-    case Param::OuterShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::OuterShadow : EditorObjectItem::NoShadow);
-        break;
-    case Param::OuterShadowColor:
-        mItem->setOuterShadowColor(value.value<QColor>());
-        break;
-    case Param::OuterShadowLength:
-        mItem->setOuterShadowLength(value.toInt());
-        break;
-    case Param::OuterShadowRadius:
-        mItem->setOuterShadowRadius(value.toInt());
         break;
     case Param::FillGradient:
         mItem->setGradient(value.value<EditorGradient>());

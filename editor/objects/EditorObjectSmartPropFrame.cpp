@@ -6,6 +6,7 @@
 #include "CoSliderBox.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectParamFrame.h"
+#include "EditorObjectShadowParameters.h"
 #include "EditorObjectSmartItem.h"
 #include "EditorObjectSmartListPopup.h"
 #include "GraphicsView.h"
@@ -367,22 +368,11 @@ void EditorObjectSmartPropFrame::onParameterChanged(int type, QVariant value)
 {
     if (mUpdating || !mItem)
         return;
+    if (EditorObjectShadowParameters::applyDropShadow(mItem.data(), type, value)) {
+        updateState();
+        return;
+    }
     switch (type) {
-    case EditorObjectParamFrame::DropShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::DropShadow : EditorObjectItem::NoShadow);
-        break;
-    case EditorObjectParamFrame::DropShadowColor:
-        mItem->setDropShadowColor(value.value<QColor>());
-        break;
-    case EditorObjectParamFrame::DropShadowLength:
-        mItem->setDropShadowLength(value.toInt());
-        break;
-    case EditorObjectParamFrame::DropShadowRadius:
-        mItem->setDropShadowRadius(value.toInt());
-        break;
-    case EditorObjectParamFrame::DropShadowAngle:
-        mItem->setDropShadowAngle(value.toInt());
-        break;
     case EditorObjectParamFrame::DistortionEnabled:
         mAspectCheckBox->setChecked(mItem->keepAspectRatio());
         mAspectCheckBox->setEnabled(!value.toBool());

@@ -10,6 +10,7 @@
 #include "EditorLayerRegistry.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectParamFrame.h"
+#include "EditorObjectShadowParameters.h"
 #include "EditorObjectTextItem.h"
 #include "GraphicsView.h"
 #include "SymbolSelectDialog.h"
@@ -488,6 +489,10 @@ void EditorObjectTextPropFrame::onParameterChanged(int type, QVariant value)
 {
     if (mUpdating || !mItem)
         return;
+    if (EditorObjectShadowParameters::applyShadow(mItem, type, value)) {
+        updateState();
+        return;
+    }
     switch (type) {
     case Param::OutlineEnabled:
         mItem->setOutlineEnabled(value.toBool());
@@ -503,33 +508,6 @@ void EditorObjectTextPropFrame::onParameterChanged(int type, QVariant value)
     }
     case Param::OutlineWidth:
         mItem->setOutlineWidth(value.toInt());
-        break;
-    case Param::DropShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::DropShadow : EditorObjectItem::NoShadow);
-        break;
-    case Param::DropShadowColor:
-        mItem->setDropShadowColor(value.value<QColor>());
-        break;
-    case Param::DropShadowLength:
-        mItem->setDropShadowLength(value.toInt());
-        break;
-    case Param::DropShadowRadius:
-        mItem->setDropShadowRadius(value.toInt());
-        break;
-    case Param::DropShadowAngle:
-        mItem->setDropShadowAngle(value.toInt());
-        break;
-    case Param::OuterShadowEnabled:
-        mItem->setShadowMode(value.toBool() ? EditorObjectItem::OuterShadow : EditorObjectItem::NoShadow);
-        break;
-    case Param::OuterShadowColor:
-        mItem->setOuterShadowColor(value.value<QColor>());
-        break;
-    case Param::OuterShadowLength:
-        mItem->setOuterShadowLength(value.toInt());
-        break;
-    case Param::OuterShadowRadius:
-        mItem->setOuterShadowRadius(value.toInt());
         break;
     case Param::FillGradient:
         mItem->setTextGradient(value.canConvert<EditorGradient>() ? value.value<EditorGradient>() : EditorGradient());
