@@ -48,16 +48,10 @@ QImage FilterColorReplacementWorker::processImage(const QImage &image, const QVa
     }
     if (table.isNull()) {
         // Twelve bytes per pixel: a picture too large for them fails the run.
-        table = ImageUtil::newImage(tableSize, QImage::Format_ARGB32);
+        const auto range = progress.range("lab");
+        table = makeLabTable(*this, source, int(range.first), int(range.second));
         if (table.isNull())
             return QImage();
-        FilterThreadWorkerReq labReq;
-        labReq.name = QStringLiteral("Rgb2LAB");
-        QImage none;
-        labReq.setImages(source, none);
-        const auto range = progress.range("lab");
-        runThreadWorkerY(&labReq, {{QStringLiteral("labTable"), replacementPointer(table.constBits())}}, true,
-                         int(range.first), int(range.second));
         if (isAborted())
             return QImage();
         QMutexLocker lock(&mCacheMutex);
@@ -110,3 +104,18 @@ FilterParamSpec FilterColorReplacementWorker::parameterSpec() const
 }
 
 LV_FILTER_WORKER(FilterColorReplacementWorker);
+
+QImage FilterColorReplacementWorker::makeLabTable(FilterWorker &worker, const QImage &source, int progressStart,
+                                                  int progressEnd)
+{
+    QImage table = ImageUtil::newImage(QSize(source.width(), 3 * source.height()), QImage::Format_ARGB32);
+    if (table.isNull())
+        return QImage();
+    FilterThreadWorkerReq labReq;
+    labReq.name = QStringLiteral("Rgb2LAB");
+    QImage none;
+    labReq.setImages(source, none);
+    worker.runThreadWorkerY(&labReq, {{QStringLiteral("labTable"), replacementPointer(table.constBits())}}, true,
+                            progressStart, progressEnd);
+    return table;
+}

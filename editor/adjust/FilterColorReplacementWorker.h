@@ -24,6 +24,11 @@ public:
     void reset(const QVariant &value) override;
     FilterParamSpec parameterSpec() const override;
 
+    // A new L*a*b* table of source (three floats per pixel in rows three times as
+    // many, as kernel "Rgb2LAB" writes it) filled on worker's filter threads over
+    // progressStart .. progressEnd; null when its memory cannot be had.
+    static QImage makeLabTable(FilterWorker &worker, const QImage &source, int progressStart, int progressEnd);
+
 private:
     QMutex mCacheMutex;
     ImageUtil::ImageCache mCache;

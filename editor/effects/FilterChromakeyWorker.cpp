@@ -1,5 +1,7 @@
 #include "FilterChromakeyWorker.h"
 
+#include "FilterColorReplacementWorker.h"
+
 #include "ColorUtil.h"
 #include "EditorMaskSource.h"
 #include "FilterThreadWorkerReq.h"
@@ -83,16 +85,10 @@ QImage FilterChromakeyWorker::processImage(const QImage &image, const QVariantMa
         if (table.isNull()) {
             progress.analyze();
             // Twelve bytes per pixel: a picture too large for them fails the run.
-            table = ImageUtil::newImage(tableSize, QImage::Format_ARGB32);
+            const auto range = progress.range("lab");
+            table = FilterColorReplacementWorker::makeLabTable(*this, source, int(range.first), int(range.second));
             if (table.isNull())
                 return QImage();
-            FilterThreadWorkerReq labReq;
-            labReq.name = QStringLiteral("Rgb2LAB");
-            QImage none;
-            labReq.setImages(source, none);
-            const auto range = progress.range("lab");
-            runThreadWorkerY(&labReq, {{QStringLiteral("labTable"), chromaPointer(table.constBits())}}, true,
-                             int(range.first), int(range.second));
             if (isAborted())
                 return QImage();
             QMutexLocker lock(&mCacheMutex);
