@@ -24,11 +24,6 @@ int emphasisTolerance(const QVariantMap &parameters)
     return ok && std::isfinite(v) ? int(qBound(0.0, v, 180.0)) : 0;
 }
 
-QVariant emphasisPointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 } // namespace
 
 int FilterColorEmphasisWorker::saturationTable(const QVariantList &colors, int tolerance, double saturationIn,
@@ -84,7 +79,7 @@ QImage FilterColorEmphasisWorker::processImage(const QImage &image, const QVaria
     if (source.isNull() || result.isNull())
         return QImage();
     QVariantMap band{
-        {QStringLiteral("saturationTable"), emphasisPointer(table)},
+        {QStringLiteral("saturationTable"), bandAddress(table)},
         {QStringLiteral("saturationIn"), sIn},
         {QStringLiteral("saturationOut"), sOut},
         {QStringLiteral("saturationInAll"), parameters.value(QStringLiteral("saturationInAll")).toBool()},
@@ -95,13 +90,13 @@ QImage FilterColorEmphasisWorker::processImage(const QImage &image, const QVaria
             mask->createSource(source.size());
             if (mask->sourceImage().isNull())
                 return QImage();
-            band.insert(QStringLiteral("maskSourcePtr"), emphasisPointer(&mask->sourceImage()));
+            band.insert(QStringLiteral("maskSourcePtr"), bandAddress(&mask->sourceImage()));
         }
         if (parameters.value(QStringLiteral("makeMaskBitmapImage")).toBool()) {
             mask->createBitmap(source.size());
             if (mask->bitmapImage().isNull())
                 return QImage();
-            band.insert(QStringLiteral("maskBitmapPtr"), emphasisPointer(&mask->bitmapImage()));
+            band.insert(QStringLiteral("maskBitmapPtr"), bandAddress(&mask->bitmapImage()));
         }
     }
     FilterThreadWorkerReq req;

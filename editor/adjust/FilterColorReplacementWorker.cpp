@@ -11,11 +11,6 @@ namespace {
 
 const QString kLabStage = QStringLiteral("lab");
 
-QVariant replacementPointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 } // namespace
 
 QImage FilterColorReplacementWorker::processImage(const QImage &image, const QVariantMap &parameters,
@@ -66,14 +61,14 @@ QImage FilterColorReplacementWorker::processImage(const QImage &image, const QVa
         {QStringLiteral("color"), ok ? color : 0u},
         {QStringLiteral("saturation"), parameters.value(QStringLiteral("saturation"))},
         {QStringLiteral("lightness"), parameters.value(QStringLiteral("lightness"))},
-        {QStringLiteral("labTable"), replacementPointer(table.constBits())},
+        {QStringLiteral("labTable"), bandAddress(table.constBits())},
     };
     auto *mask = static_cast<EditorMaskSource *>(parameters.value(QStringLiteral("_maskSourcePtr")).value<void *>());
     if (mask && parameters.value(QStringLiteral("makeMaskBitmapImage")).toBool()) {
         mask->createBitmap(source.size());
         if (mask->bitmapImage().isNull())
             return QImage();
-        band.insert(QStringLiteral("maskBitmapPtr"), replacementPointer(&mask->bitmapImage()));
+        band.insert(QStringLiteral("maskBitmapPtr"), bandAddress(&mask->bitmapImage()));
     }
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("ColorReplacement");
@@ -115,7 +110,7 @@ QImage FilterColorReplacementWorker::makeLabTable(FilterWorker &worker, const QI
     labReq.name = QStringLiteral("Rgb2LAB");
     QImage none;
     labReq.setImages(source, none);
-    worker.runThreadWorkerY(&labReq, {{QStringLiteral("labTable"), replacementPointer(table.constBits())}}, true,
+    worker.runThreadWorkerY(&labReq, {{QStringLiteral("labTable"), bandAddress(table.constBits())}}, true,
                             progressStart, progressEnd);
     return table;
 }

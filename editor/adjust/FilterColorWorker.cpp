@@ -23,11 +23,6 @@
 
 namespace {
 
-QVariant ptr(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 ColorMatrix grayMatrix()
 {
     ColorMatrix m;
@@ -379,7 +374,7 @@ void FilterColorWorker::runRows(const QString &kernel, const QImage &src, QImage
 QImage FilterColorWorker::greyThenLut(const QImage &image, const Lut &lut, int start, int end)
 {
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("Lut"), image, result, {{QStringLiteral("grayscale"), true}, {QStringLiteral("lutRgb"), ptr(&lut)}},
+    runRows(QStringLiteral("Lut"), image, result, {{QStringLiteral("grayscale"), true}, {QStringLiteral("lutRgb"), bandAddress(&lut)}},
             start, end);
     return result;
 }
@@ -443,7 +438,7 @@ QImage FilterColorWorker::blend(const QImage &image, const QVariantMap &paramete
 {
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     runRows(QStringLiteral("Blend"), image, result,
-            {{QStringLiteral("pattern"), ptr(nullptr)},
+            {{QStringLiteral("pattern"), bandAddress(nullptr)},
              {QStringLiteral("blendMode"), parameters.value(QStringLiteral("blendMode"))},
              {QStringLiteral("alpha"), parameters.value(QStringLiteral("alpha"))}},
             start, end);
@@ -486,8 +481,8 @@ QImage FilterColorWorker::autoContrast(const QImage &image, float threshold, int
         req.srcBytesPerLine = image.bytesPerLine();
         const auto r = progress.range("histogram");
         runThreadWorkerN(&req,
-                         {{QStringLiteral("src"), ptr(image.constBits())},
-                          {QStringLiteral("histogram"), ptr(counts)},
+                         {{QStringLiteral("src"), bandAddress(image.constBits())},
+                          {QStringLiteral("histogram"), bandAddress(counts)},
                           {QStringLiteral("srcbytes"), 4},
                           {QStringLiteral("width"), width}},
                          height, int(r.first), int(r.second));
@@ -539,9 +534,9 @@ QImage FilterColorWorker::autoContrast(const QImage &image, float threshold, int
     req.setImages(image, result);
     const auto r = progress.range("stretch");
     runThreadWorkerN(&req,
-                     {{QStringLiteral("src"), ptr(image.constBits())},
-                      {QStringLiteral("dst"), ptr(result.bits())},
-                      {QStringLiteral("table"), ptr(table)},
+                     {{QStringLiteral("src"), bandAddress(image.constBits())},
+                      {QStringLiteral("dst"), bandAddress(result.bits())},
+                      {QStringLiteral("table"), bandAddress(table)},
                       {QStringLiteral("srcbytes"), 4},
                       {QStringLiteral("width"), width}},
                      height, int(r.first), int(r.second));
@@ -563,7 +558,7 @@ Lut FilterColorWorker::autoLevelLut(const QImage &image, float threshold, int st
 {
     Histogram histogram;
     QImage none;
-    runRows(QStringLiteral("Histogram"), image, none, {{QStringLiteral("histogram"), ptr(&histogram)}}, start, end);
+    runRows(QStringLiteral("Histogram"), image, none, {{QStringLiteral("histogram"), bandAddress(&histogram)}}, start, end);
     const unsigned n = levelClipCount(image, threshold);
     unsigned char tables[3][256];
     bool any = false;
@@ -576,7 +571,7 @@ Lut FilterColorWorker::autoContrastLut(const QImage &image, float threshold, int
 {
     Histogram histogram;
     QImage none;
-    runRows(QStringLiteral("HistogramYuv"), image, none, {{QStringLiteral("histogram"), ptr(&histogram)}}, start,
+    runRows(QStringLiteral("HistogramYuv"), image, none, {{QStringLiteral("histogram"), bandAddress(&histogram)}}, start,
             end);
     unsigned char table[256];
     if (!histogram.stretch(0, levelClipCount(image, threshold), table))
@@ -596,14 +591,14 @@ QImage FilterColorWorker::autoLevel(const QImage &image, float threshold, int st
 QImage FilterColorWorker::processLut(const QImage &image, const Lut &lut, int start, int end)
 {
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("Lut"), image, result, {{QStringLiteral("lutRgb"), ptr(&lut)}}, start, end);
+    runRows(QStringLiteral("Lut"), image, result, {{QStringLiteral("lutRgb"), bandAddress(&lut)}}, start, end);
     return result;
 }
 
 QImage FilterColorWorker::processLutY(const QImage &image, const Lut &lut, int start, int end)
 {
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("LutY"), image, result, {{QStringLiteral("lutYuv"), ptr(&lut)}}, start, end);
+    runRows(QStringLiteral("LutY"), image, result, {{QStringLiteral("lutYuv"), bandAddress(&lut)}}, start, end);
     return result;
 }
 
@@ -630,7 +625,7 @@ QImage FilterColorWorker::contrastMasking(const QImage &image, double radius, in
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Blur");
     req.setImages(result, mask);
-    runThreadWorkerYX(&req, {{QStringLiteral("radius"), radius}, {QStringLiteral("tempImage"), ptr(&blurTemp)}},
+    runThreadWorkerYX(&req, {{QStringLiteral("radius"), radius}, {QStringLiteral("tempImage"), bandAddress(&blurTemp)}},
                       true, step, 2 * step);
     int position = 2 * step;
 
@@ -639,7 +634,7 @@ QImage FilterColorWorker::contrastMasking(const QImage &image, double radius, in
         for (int i = 0; i < 256; ++i)
             t[i] = uchar(qMax(i, 128));
         const Lut lift(t, t, t);
-        runRows(QStringLiteral("Lut"), mask, mask, {{QStringLiteral("lutRgb"), ptr(&lift)}}, position,
+        runRows(QStringLiteral("Lut"), mask, mask, {{QStringLiteral("lutRgb"), bandAddress(&lift)}}, position,
                 position + step);
         position += step;
     }
@@ -650,7 +645,7 @@ QImage FilterColorWorker::contrastMasking(const QImage &image, double radius, in
     while (remaining > 0) {
         const int alpha = remaining >= 100 ? 100 : remaining;
         remaining -= alpha;
-        const QVariantMap blendParameters{{QStringLiteral("pattern"), ptr(&mask)},
+        const QVariantMap blendParameters{{QStringLiteral("pattern"), bandAddress(&mask)},
                                           {QStringLiteral("blendMode"), overlay},
                                           {QStringLiteral("alpha"), alpha}};
         const int to = remaining > 0 ? position + step : 100;
@@ -778,7 +773,7 @@ QImage FilterColorWorker::colorHald(const QImage &image, const QVariantMap &para
     if (anyTone) {
         range("pass2", from, to);
         QImage toned = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-        runRows(QStringLiteral("Lut"), working, toned, {{QStringLiteral("lutRgb"), ptr(&tones)}}, from, to);
+        runRows(QStringLiteral("Lut"), working, toned, {{QStringLiteral("lutRgb"), bandAddress(&tones)}}, from, to);
         working = toned;
     }
 
@@ -965,13 +960,13 @@ QImage FilterColorWorker::colorHald3dlut(const QImage &image, const QVariantMap 
 {
     const int split = progressStart + (progressEnd - progressStart) * 2 / 3;
     QVariantMap haldParameters = parameters;
-    haldParameters.insert(QStringLiteral("orgImage"), ptr(&image));
+    haldParameters.insert(QStringLiteral("orgImage"), bandAddress(&image));
     const QImage hald = colorHald(Lut3D::generateHaldImage(), haldParameters, progressStart, split);
     Lut3D table;
     if (!table.loadFromHaldimage(hald))
         return image;
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-    runRows(QStringLiteral("Lut3D"), image, result, {{QStringLiteral("lut"), ptr(&table)}}, split, progressEnd);
+    runRows(QStringLiteral("Lut3D"), image, result, {{QStringLiteral("lut"), bandAddress(&table)}}, split, progressEnd);
     return result;
 }
 

@@ -14,11 +14,6 @@
 
 namespace {
 
-QVariant dehazePointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 QPair<int, int> dehazeRange(ProgressUtil::ProgressHelper &progress, const char *stage)
 {
     const QPair<double, double> r = progress.range(stage);
@@ -122,7 +117,7 @@ void FilterDehazeWorker::preProcessImage(const QImage &image, const QVariantMap 
         runThreadWorkerY(&req,
                          {{QStringLiteral("inverse"), parameters.value(QStringLiteral("inverse"))},
                           {QStringLiteral("type"), 1},
-                          {QStringLiteral("dst"), dehazePointer(dark.data())}},
+                          {QStringLiteral("dst"), bandAddress(dark.data())}},
                          true, r.first, r.second);
     }
     {
@@ -137,9 +132,9 @@ void FilterDehazeWorker::preProcessImage(const QImage &image, const QVariantMap 
         runThreadWorkerYX(&req,
                           {{QStringLiteral("cutoff"), parameters.value(QStringLiteral("cutoff"))},
                            {QStringLiteral("type"), 3},
-                           {QStringLiteral("src"), dehazePointer(dark.data())},
-                           {QStringLiteral("dst"), dehazePointer(mDarkFill)},
-                           {QStringLiteral("buf"), dehazePointer(between.data())}},
+                           {QStringLiteral("src"), bandAddress(dark.data())},
+                           {QStringLiteral("dst"), bandAddress(mDarkFill)},
+                           {QStringLiteral("buf"), bandAddress(between.data())}},
                           true, r.first, r.second);
     }
     mAirlight = 0;
@@ -153,8 +148,8 @@ void FilterDehazeWorker::preProcessImage(const QImage &image, const QVariantMap 
         const QPair<int, int> r = dehazeRange(progress, "maxval");
         runThreadWorkerY(&req,
                          {{QStringLiteral("type"), 6},
-                          {QStringLiteral("src"), dehazePointer(mDarkFill)},
-                          {QStringLiteral("airlight"), dehazePointer(&mAirlight)}},
+                          {QStringLiteral("src"), bandAddress(mDarkFill)},
+                          {QStringLiteral("airlight"), bandAddress(&mAirlight)}},
                          true, r.first, r.second);
     }
 }
@@ -207,7 +202,7 @@ QImage FilterDehazeWorker::postProcessImage(const QImage &image, const QVariantM
         QVariantMap band = key;
         band.remove(QStringLiteral("source"));
         band.insert(QStringLiteral("type"), 8);
-        band.insert(QStringLiteral("dark"), dehazePointer(mDark));
+        band.insert(QStringLiteral("dark"), bandAddress(mDark));
         const QPair<int, int> r = dehazeRange(progress, "dehaze");
         runThreadWorkerY(&req, band, true, r.first, r.second);
         if (isAborted())
@@ -247,7 +242,7 @@ QImage FilterDehazeWorker::scaleImage(const QImage &image, const QVariantMap &pa
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Scale");
         req.setImages(image, scaled);
-        runThreadWorkerY(&req, {{QStringLiteral("scaleInfo"), dehazePointer(info)}}, false, progressStart,
+        runThreadWorkerY(&req, {{QStringLiteral("scaleInfo"), bandAddress(info)}}, false, progressStart,
                          progressEnd);
     }
     FilterScaleEngine::freeScaleInfo(info);

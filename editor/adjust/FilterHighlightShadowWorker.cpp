@@ -28,11 +28,6 @@ double highlightShadowReal(const QVariantMap &parameters, const char *key, doubl
     return ok && std::isfinite(d) ? d : defaultValue;
 }
 
-QVariant highlightShadowPointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 } // namespace
 
 FilterHighlightShadowWorker::FilterHighlightShadowWorker()
@@ -113,7 +108,7 @@ QImage FilterHighlightShadowWorker::processImage(const QImage &image, const QVar
     req.name = QStringLiteral("HighlightShadow");
     req.setImages(image, result);
     const QVariantMap band{
-        {QStringLiteral("pattern"), highlightShadowPointer(&blurred)},
+        {QStringLiteral("pattern"), bandAddress(&blurred)},
         {QStringLiteral("highlightAlpha"), highlightAlpha},
         {QStringLiteral("shadowAlpha"), shadowAlpha},
         {QStringLiteral("highlightGamma"), highlightGamma},

@@ -11,11 +11,6 @@
 
 namespace {
 
-QVariant magicPointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 QPair<int, int> magicRange(ProgressUtil::ProgressHelper &progress, const char *stage)
 {
     const QPair<double, double> r = progress.range(stage);
@@ -123,7 +118,7 @@ bool FilterMagicColorWorker::preProcessImage(bool inverse, const QImage &image, 
         QVariantMap band = common;
         band.insert(QStringLiteral("type"), 1);
         band.insert(QStringLiteral("inverse"), inverse);
-        band.insert(QStringLiteral("dst"), magicPointer(smooth ? scratch.data() : mFill));
+        band.insert(QStringLiteral("dst"), bandAddress(smooth ? scratch.data() : mFill));
         const QPair<int, int> r = magicRange(progress, "darkest");
         runThreadWorkerY(&req, band, true, r.first, r.second);
     }
@@ -134,9 +129,9 @@ bool FilterMagicColorWorker::preProcessImage(bool inverse, const QImage &image, 
         runThreadWorkerYX(&req,
                           {{QStringLiteral("cutoff"), keyParameters.value(QStringLiteral("cutoff"))},
                            {QStringLiteral("type"), 3},
-                           {QStringLiteral("src"), magicPointer(scratch.data())},
-                           {QStringLiteral("dst"), magicPointer(mFill)},
-                           {QStringLiteral("buf"), magicPointer(between.data())}},
+                           {QStringLiteral("src"), bandAddress(scratch.data())},
+                           {QStringLiteral("dst"), bandAddress(mFill)},
+                           {QStringLiteral("buf"), bandAddress(between.data())}},
                           true, r.first, r.second);
     }
     int &airlight = inverse ? mBrightAirlight : mDarkAirlight;
@@ -145,8 +140,8 @@ bool FilterMagicColorWorker::preProcessImage(bool inverse, const QImage &image, 
         FilterThreadWorkerReq req = magicRequest(QStringLiteral("DehazeNogpu"), image);
         QVariantMap band = common;
         band.insert(QStringLiteral("type"), 6);
-        band.insert(QStringLiteral("src"), magicPointer(mFill));
-        band.insert(QStringLiteral("airlight"), magicPointer(&airlight));
+        band.insert(QStringLiteral("src"), bandAddress(mFill));
+        band.insert(QStringLiteral("airlight"), bandAddress(&airlight));
         const QPair<int, int> r = magicRange(progress, "maxval");
         runThreadWorkerY(&req, band, true, r.first, r.second);
     }
@@ -200,7 +195,7 @@ QImage FilterMagicColorWorker::postProcessImage(const QImage &image, const QVari
             req.setImages(image, result);
             QVariantMap band = parameters;
             band.insert(QStringLiteral("type"), 8);
-            band.insert(QStringLiteral("dark"), magicPointer(mDark));
+            band.insert(QStringLiteral("dark"), bandAddress(mDark));
             band.insert(QStringLiteral("airlight"), mDarkAirlight);
             band.insert(QStringLiteral("amount"), dark);
             // Only the brightening pass works on the inverted photo.
@@ -257,7 +252,7 @@ QImage FilterMagicColorWorker::postProcessImage(const QImage &image, const QVari
         req.setImages(base, lifted);
         QVariantMap band = parameters;
         band.insert(QStringLiteral("type"), 8);
-        band.insert(QStringLiteral("dark"), magicPointer(mBright));
+        band.insert(QStringLiteral("dark"), bandAddress(mBright));
         band.insert(QStringLiteral("airlight"), mBrightAirlight);
         band.insert(QStringLiteral("amount"), bright);
         band.insert(QStringLiteral("inverse"), true);

@@ -28,11 +28,6 @@ const QString kCustomJob = QStringLiteral("Custom");
 constexpr int kCloneStampType = 17;
 constexpr int kPaintBrushType = 3;
 
-QVariant brushJobPointer(const void *pointer)
-{
-    return QVariant::fromValue(const_cast<void *>(pointer));
-}
-
 // A pointer carried in a job; null when the value is none.
 template<typename T> T *brushJobPointerOf(const QVariant &value)
 {
@@ -418,8 +413,8 @@ void EditorBrushEngine::emitCreateStroke(EditorBrushEngineContext *context, cons
     record->insert(QStringLiteral("cmd"), cmd);
     record->insert(QStringLiteral("path"), QVariant::fromValue(path));
     record->insert(QStringLiteral("isPlusBrush"), isPlus);
-    const ActionProperty job(kStrokeJob, {{QStringLiteral("_context"), brushJobPointer(context)},
-                                          {QStringLiteral("_parameters"), brushJobPointer(record.get())}});
+    const ActionProperty job(kStrokeJob, {{QStringLiteral("_context"), bandAddress(context)},
+                                          {QStringLiteral("_parameters"), bandAddress(record.get())}});
     mStrokeRecords.push_back(std::move(record));
     static const QImage unit = [] {
         QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -543,7 +538,7 @@ void EditorBrushEngine::processBrush(const QString &cmd, EditorBrushEngineContex
         return;
     }
     QVariantMap job{{QStringLiteral("cmd"), cmd},
-                    {QStringLiteral("context"), brushJobPointer(context)},
+                    {QStringLiteral("context"), bandAddress(context)},
                     {QStringLiteral("sourceRect"), rect},
                     {QStringLiteral("brushParameters"), parameters},
                     {QStringLiteral("cancelEanbled"), cancelEnabled}};
@@ -648,10 +643,10 @@ void EditorBrushEngine::processFinished(const QString &cmd, EditorBrushEngineCon
 void EditorBrushEngine::requestCustom(const QString &cmd, EditorBrushEngineContext *context,
                                       const QVariantMap &parameters)
 {
-    const ActionProperty job(kCustomJob, {{QStringLiteral("_context"), brushJobPointer(context)},
+    const ActionProperty job(kCustomJob, {{QStringLiteral("_context"), bandAddress(context)},
                                           {QStringLiteral("_cmd"), cmd},
-                                          {QStringLiteral("sourceImage"), brushJobPointer(context->sourceImagePtr())},
-                                          {QStringLiteral("resultImage"), brushJobPointer(context->filterImagePtr())},
+                                          {QStringLiteral("sourceImage"), bandAddress(context->sourceImagePtr())},
+                                          {QStringLiteral("resultImage"), bandAddress(context->filterImagePtr())},
                                           {QStringLiteral("brushParameters"), parameters}});
     _queueJob(mCustomWorker.get(), context->sourceImage(), job, false);
 }
@@ -722,7 +717,7 @@ void EditorBrushEngine::_apply()
         emit rectUpdated(QRectF());
         return;
     }
-    const QVariantMap state{{QStringLiteral("brush"), brushJobPointer(current)},
+    const QVariantMap state{{QStringLiteral("brush"), bandAddress(current)},
                             {QStringLiteral("brushStrokeList"), mContext->brushStrokeList()},
                             {QStringLiteral("brushParameters"), current->parameters()}};
     const QImage result = mContext->resultImage();

@@ -148,7 +148,7 @@ void EditorPropertyThreshold::onValueChanged()
     ActionProperty property = makeProperty(false);
     // While the cache waits to be emptied, runs make their own.
     if (!mPreImageStale)
-        property.set(kTonePreImage, EffectKernelRun::address(&mPreImage));
+        property.set(kTonePreImage, bandAddress(&mPreImage));
     runFilter(sourceImage(), property);
 }
 
@@ -168,7 +168,7 @@ void EditorPropertyThreshold::fillProperty(ActionProperty &property, bool full)
     property.set(QStringLiteral("threshold"), int(mLevel->value()));
     if (mLevelFound == -1 && !full) {
         property.set(QStringLiteral("threshold"), -1);
-        property.set(QStringLiteral("threshold_buf"), EffectKernelRun::address(&mLevelFound));
+        property.set(QStringLiteral("threshold_buf"), bandAddress(&mLevelFound));
     } else {
         mLevelFound = int(mLevel->value());
     }

@@ -8,14 +8,8 @@
 #include <QVariant>
 
 // What the effect workers share when they chain band kernels: the kernel run from
-// one image into another over row bands, and the addresses handed in band maps.
+// one image into another over row bands.
 namespace EffectKernelRun {
-
-// An object's address as a band-map value; the receiver never frees it.
-inline QVariant address(const void *object)
-{
-    return QVariant::fromValue(const_cast<void *>(object));
-}
 
 // Runs kernel from source into destination in row bands of the source, reporting
 // progressStart .. progressEnd. With source and destination the same image the

@@ -129,7 +129,7 @@ QImage FilterBokehblurWorker::_resized(const QImage &from, const QSize &size, in
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("ScaleQt");
         req.setImages(from, scaled);
-        runThreadWorkerY(&req, {{QStringLiteral("scaleInfo"), EffectKernelRun::address(info)}}, false, progressStart,
+        runThreadWorkerY(&req, {{QStringLiteral("scaleInfo"), bandAddress(info)}}, false, progressStart,
                          progressEnd);
     }
     FilterScaleEngine::freeScaleInfo(info);
@@ -221,7 +221,7 @@ QImage FilterBokehblurWorker::processImage(const QImage &image, const QVariantMa
 
     const size_t pixels = size_t(working.width()) * size_t(working.height());
     std::unique_ptr<uint32_t[]> lights;
-    const QVariant original = EffectKernelRun::address(working.constBits());
+    const QVariant original = bandAddress(working.constBits());
     if (l.bloom != 0 && !isAborted()) {
         lights.reset(new (std::nothrow) uint32_t[pixels]());
         if (!lights)
@@ -236,7 +236,7 @@ QImage FilterBokehblurWorker::processImage(const QImage &image, const QVariantMa
                           {QStringLiteral("orgImage"), original},
                           {QStringLiteral("bloom"), l.bloom},
                           {QStringLiteral("bloomThreshold"), l.threshold},
-                          {QStringLiteral("lights"), EffectKernelRun::address(lights.get())}},
+                          {QStringLiteral("lights"), bandAddress(lights.get())}},
                          true, s, e);
         s = e;
     }
@@ -253,13 +253,13 @@ QImage FilterBokehblurWorker::processImage(const QImage &image, const QVariantMa
                           {QStringLiteral("orgImage"), original},
                           {QStringLiteral("bloom"), l.bloom},
                           {QStringLiteral("bloomThreshold"), l.threshold},
-                          {QStringLiteral("lights"), EffectKernelRun::address(lights.get())},
+                          {QStringLiteral("lights"), bandAddress(lights.get())},
                           {QStringLiteral("xcount"), l.xcount},
                           {QStringLiteral("ycount"), l.ycount},
                           {QStringLiteral("tileWidth"), W},
                           {QStringLiteral("tileHeight"), H},
-                          {QStringLiteral("fft"), EffectKernelRun::address(transform)},
-                          {QStringLiteral("mask"), EffectKernelRun::address(mask.data())}},
+                          {QStringLiteral("fft"), bandAddress(transform)},
+                          {QStringLiteral("mask"), bandAddress(mask.data())}},
                          l.xcount * l.ycount, s, m);
     }
     mask = std::vector<float>();

@@ -46,7 +46,7 @@ QImage FilterCannyEdgeWorker::processImage(const QImage &image, const QVariantMa
     blur.setImages(result, result);
     runThreadWorkerYX(&blur,
                       {{QStringLiteral("radius"), kCannyBlurRadius},
-                       {QStringLiteral("tempImage"), EffectKernelRun::address(&blurTemp)}},
+                       {QStringLiteral("tempImage"), bandAddress(&blurTemp)}},
                       true, progressStart + t10, blurEnd);
 
     result = sobelImage(result, angles.get(), amount, blurEnd, blurEnd + t10);
@@ -67,7 +67,7 @@ QImage FilterCannyEdgeWorker::sobelImage(const QImage &grey, float *angles, int 
     EffectKernelRun::rows(*this, QStringLiteral("SobelEdgeGray"), grey, magnitude,
                           {{QStringLiteral("reverse"), true},
                            {QStringLiteral("amount"), amount},
-                           {QStringLiteral("anglemap"), EffectKernelRun::address(angles)}},
+                           {QStringLiteral("anglemap"), bandAddress(angles)}},
                           progressStart, progressEnd);
     return magnitude;
 }
@@ -79,7 +79,7 @@ QImage FilterCannyEdgeWorker::nonMaxSuppImage(const QImage &magnitude, const flo
         return QImage();
     // Silent: the steps after the gradients report no progress.
     EffectKernelRun::rows(*this, QStringLiteral("CannyNonMaxSuppression"), magnitude, suppressed,
-                          {{QStringLiteral("anglemap"), EffectKernelRun::address(angles)}}, 0, 0);
+                          {{QStringLiteral("anglemap"), bandAddress(angles)}}, 0, 0);
     return suppressed;
 }
 

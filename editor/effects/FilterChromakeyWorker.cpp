@@ -14,11 +14,6 @@ namespace {
 
 const QString kChromaLabStage = QStringLiteral("lab");
 
-QVariant chromaPointer(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 int chromaInt(const QVariantMap &parameters, const QString &name, int lo, int hi)
 {
     bool ok = false;
@@ -97,7 +92,7 @@ QImage FilterChromakeyWorker::processImage(const QImage &image, const QVariantMa
             progress.remove("lab", false);
             progress.analyze();
         }
-        band.insert(QStringLiteral("labTable"), chromaPointer(table.constBits()));
+        band.insert(QStringLiteral("labTable"), bandAddress(table.constBits()));
     } else {
         progress.analyze();
     }
@@ -107,7 +102,7 @@ QImage FilterChromakeyWorker::processImage(const QImage &image, const QVariantMa
         mask->createBitmap(source.size());
         if (mask->bitmapImage().isNull())
             return QImage();
-        band.insert(QStringLiteral("maskBitmapPtr"), chromaPointer(&mask->bitmapImage()));
+        band.insert(QStringLiteral("maskBitmapPtr"), bandAddress(&mask->bitmapImage()));
     }
     FilterThreadWorkerReq req;
     if (type != 0)

@@ -24,7 +24,7 @@ QImage FilterColorPencilWorker::processImage(const QImage &image, const QVariant
         if (inverted.isNull())
             return QImage();
         EffectKernelRun::rows(*this, QStringLiteral("Lut"), image, inverted,
-                              {{QStringLiteral("lutRgb"), EffectKernelRun::address(&negative)}}, progressStart, p1);
+                              {{QStringLiteral("lutRgb"), bandAddress(&negative)}}, progressStart, p1);
         eroded = ImageUtil::newImage(inverted.size(), QImage::Format_ARGB32_Premultiplied);
         if (eroded.isNull())
             return QImage();
@@ -34,7 +34,7 @@ QImage FilterColorPencilWorker::processImage(const QImage &image, const QVariant
     // The blend reads each pattern pixel of its own rows before it writes it, so
     // the eroded negative is the pattern and the destination at once.
     EffectKernelRun::rows(*this, QStringLiteral("Blend"), image, eroded,
-                          {{QStringLiteral("pattern"), EffectKernelRun::address(&eroded)},
+                          {{QStringLiteral("pattern"), bandAddress(&eroded)},
                            {QStringLiteral("blendMode"), ColorUtil::idOfBlendMode(ColorUtil::BlendColorDodge)},
                            {QStringLiteral("alpha"), 100}},
                           p2, progressEnd);

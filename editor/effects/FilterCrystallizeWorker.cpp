@@ -58,7 +58,7 @@ QImage FilterCrystallizeWorker::processImage(const QImage &image, const QVariant
         {QStringLiteral("cellSize"), d},
         {QStringLiteral("rows"), rows},
         {QStringLiteral("cols"), cols},
-        {QStringLiteral("pts"), EffectKernelRun::address(seeds.get())},
+        {QStringLiteral("pts"), bandAddress(seeds.get())},
     };
     EffectKernelRun::rows(*this, QStringLiteral("Crystallize"), image, result, band, progressStart, progressEnd);
     return result;

@@ -122,7 +122,7 @@ QImage FilterDitherWorker::processImage(const QImage &image, const QVariantMap &
                            {QStringLiteral("threshold"), type == 0 ? threshold : 2 * threshold},
                            {QStringLiteral("tableWidth"), side},
                            {QStringLiteral("tableHeight"), side},
-                           {QStringLiteral("table"), EffectKernelRun::address(orderedMatrix(side))}};
+                           {QStringLiteral("table"), bandAddress(orderedMatrix(side))}};
     EffectKernelRun::rows(*this, QStringLiteral("Dither"), source, result, band, progressStart, progressEnd);
     return result;
 }

@@ -44,7 +44,7 @@ QImage FilterFillPatternWorker::processImage(const QImage &image, const QVariant
         painter.fillRect(canvas.rect(), brush);
     }
     QVariantMap band = parameters;
-    band.insert(QStringLiteral("pattern"), EffectKernelRun::address(&canvas));
+    band.insert(QStringLiteral("pattern"), bandAddress(&canvas));
     band.insert(QStringLiteral("blendMode"), parameters.value(QStringLiteral("blend")));
     EffectKernelRun::rows(*this, QStringLiteral("Blend"), source, result, band, progressStart, progressEnd);
     return result;

@@ -58,7 +58,7 @@ QImage FilterMiniatureWorker::processImage(const QImage &image, const QVariantMa
     mMaskWorker->setController(controller());
     QVariantMap mask;
     mask.insert(QStringLiteral("parameters"), parameters.value(QStringLiteral("miniatureParameters")));
-    mask.insert(QStringLiteral("sourceImagePtr"), EffectKernelRun::address(&contrast));
+    mask.insert(QStringLiteral("sourceImagePtr"), bandAddress(&contrast));
     return mMaskWorker->processImage(blurred, mask, blurEnd, progressEnd);
 }
 
@@ -77,7 +77,7 @@ QImage FilterMiniatureWorker::processContrast(const QImage &image, const QVarian
     const int middle = progressStart + (progressEnd - progressStart) / 2;
     // Without a pattern the blend mixes every channel with itself: a tone table.
     EffectKernelRun::rows(*this, QStringLiteral("Blend"), image, result,
-                          {{QStringLiteral("pattern"), EffectKernelRun::address(nullptr)},
+                          {{QStringLiteral("pattern"), bandAddress(nullptr)},
                            {QStringLiteral("blendMode"), ColorUtil::idOfBlendMode(ColorUtil::BlendOverlay)},
                            {QStringLiteral("alpha"), alpha}},
                           progressStart, middle);
@@ -86,7 +86,7 @@ QImage FilterMiniatureWorker::processContrast(const QImage &image, const QVarian
     Lut lut;
     lut.setLight(0, light);
     EffectKernelRun::rows(*this, QStringLiteral("Lut"), result, result,
-                          {{QStringLiteral("lutRgb"), EffectKernelRun::address(&lut)}}, middle, progressEnd);
+                          {{QStringLiteral("lutRgb"), bandAddress(&lut)}}, middle, progressEnd);
     return isAborted() ? QImage() : result;
 }
 

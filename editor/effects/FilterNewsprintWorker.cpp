@@ -16,7 +16,7 @@ QImage FilterNewsprintWorker::processImage(const QImage &image, const QVariantMa
     if (!engine.isValid() || result.isNull())
         return QImage();
     EffectKernelRun::rows(*this, QStringLiteral("Newsprint"), image, result,
-                          {{QStringLiteral("engine"), EffectKernelRun::address(&engine)}}, progressStart,
+                          {{QStringLiteral("engine"), bandAddress(&engine)}}, progressStart,
                           progressEnd);
     return result;
 }

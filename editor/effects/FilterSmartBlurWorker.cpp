@@ -85,7 +85,7 @@ QImage FilterSmartBlurWorker::processSmartBlur(const QImage &image, const QVaria
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("SmartBlur");
     req.setImages(prepareSourceImage(image), result);
-    const QVariantMap band{{QStringLiteral("kernel"), EffectKernelRun::address(weights.data())},
+    const QVariantMap band{{QStringLiteral("kernel"), bandAddress(weights.data())},
                            {QStringLiteral("kernelSize"), int(weights.size())},
                            {kSmartBlurThreshold, kSmartBlurLimit}};
     runThreadWorkerYX(&req, band, true, progressStart, progressEnd);

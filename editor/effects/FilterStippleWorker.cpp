@@ -178,7 +178,7 @@ QImage FilterStippleWorker::processImage(const QImage &image, const QVariantMap 
                                               QImage::Format_ARGB32_Premultiplied);
             if (grid.isNull())
                 return QImage();
-            const QVariantMap band{{QStringLiteral("handle"), EffectKernelRun::address(fresh->handle)}};
+            const QVariantMap band{{QStringLiteral("handle"), bandAddress(fresh->handle)}};
             int lastProgress = 10;
             float lastDisplacement = 100.0f;
             float firstDisplacement = 0;
@@ -265,7 +265,7 @@ void FilterStippleWorker::drawStipple(void *handle, QImage &result, const QVaria
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("StippleDots");
     req.setImages(result, result);
-    runThreadWorkerY(&req, {{QStringLiteral("dots"), EffectKernelRun::address(&list)}}, false, progressStart,
+    runThreadWorkerY(&req, {{QStringLiteral("dots"), bandAddress(&list)}}, false, progressStart,
                      progressEnd);
 }
 

@@ -77,7 +77,7 @@ QImage FilterTextureWorker::processImage(const QImage &image, const QVariantMap 
         return QImage();
     const QVariantMap band{{kTextureAmount, parameters.value(kTextureAmount).toInt()},
                            {kTextureBase, base},
-                           {QStringLiteral("image"), EffectKernelRun::address(&fitted)}};
+                           {QStringLiteral("image"), bandAddress(&fitted)}};
     EffectKernelRun::rows(*this, QStringLiteral("Texture"), prepareSourceImage(image), result, band, progressStart,
                           progressEnd);
     return result;

@@ -176,7 +176,7 @@ int FilterThresholdWorker::getOtsuThreshold(const QImage &image, int progressSta
     req.name = QStringLiteral("HistogramGray");
     QImage none;
     req.setImages(image, none);
-    runThreadWorkerY(&req, {{QStringLiteral("histogram"), EffectKernelRun::address(&histogram)}}, true,
+    runThreadWorkerY(&req, {{QStringLiteral("histogram"), bandAddress(&histogram)}}, true,
                      progressStart, progressEnd);
     return otsuLevel(histogram.bins(0));
 }
@@ -198,7 +198,7 @@ QImage FilterThresholdWorker::preProcessImage(const QImage &source, QImage &scra
     Lut light;
     light.setLight(5, 10);
     EffectKernelRun::rows(*this, QStringLiteral("Lut"), scratch, scratch,
-                          {{QStringLiteral("lutRgb"), EffectKernelRun::address(&light)}}, (s + q) / 2, q);
+                          {{QStringLiteral("lutRgb"), bandAddress(&light)}}, (s + q) / 2, q);
     if (median) {
         // The median reads the neighbours of each pixel, so it writes elsewhere.
         QImage out = ImageUtil::newImage(source.size(), QImage::Format_ARGB32_Premultiplied);
@@ -248,7 +248,7 @@ QImage FilterThresholdWorker::postProcessImage(const QImage &pre, QImage &scratc
     req.name = QStringLiteral("Threshold");
     scratch.bits();
     req.setImages(pre, scratch);
-    runThreadWorkerY(&req, {{QStringLiteral("table"), EffectKernelRun::address(table)}}, true, split, progressEnd);
+    runThreadWorkerY(&req, {{QStringLiteral("table"), bandAddress(table)}}, true, split, progressEnd);
     return scratch;
 }
 

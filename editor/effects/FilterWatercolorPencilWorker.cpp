@@ -26,7 +26,7 @@ QImage FilterWatercolorPencilWorker::processImage(const QImage &image, const QVa
     EffectKernelRun::rows(*this, QStringLiteral("SobelEdge"), image, edges,
                           {{QStringLiteral("amount"), kWatercolorSobelAmount}}, progressStart, middle);
     EffectKernelRun::rows(*this, QStringLiteral("Blend"), image, result,
-                          {{QStringLiteral("pattern"), EffectKernelRun::address(&edges)},
+                          {{QStringLiteral("pattern"), bandAddress(&edges)},
                            {QStringLiteral("blendMode"), ColorUtil::idOfBlendMode(ColorUtil::BlendOverlay)},
                            {QStringLiteral("alpha"), amount * 40 / 100 + 60}},
                           middle, progressEnd);

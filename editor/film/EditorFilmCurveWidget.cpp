@@ -38,11 +38,6 @@ const FilmBasicCurve kFilmBasicCurves[] = {
     {"Kinsfolk.acv", nullptr},           {"Primavera.acv", nullptr},
 };
 
-QVariant filmCurvePointer(const void *pointer)
-{
-    return QVariant::fromValue(const_cast<void *>(pointer));
-}
-
 [[maybe_unused]] const bool filmCurveTabsRegistered[] = {
     EditorFilmTabRegistry::add({0, 0, false, {},
                                 [](EditorFilmPanel *panel) { return new EditorFilmCurveWidget(panel, false); }}),
@@ -231,9 +226,9 @@ ActionProperty EditorFilmCurveWidget::_makeProperty(const QString &action, int i
     property.set(QStringLiteral("strength"), mStrengthSlider->value() / 100.0);
     property.set(QStringLiteral("path"), info.path);
     if (withHistograms) {
-        property.set(QStringLiteral("histogram"), filmCurvePointer(&mResultHistogram));
+        property.set(QStringLiteral("histogram"), bandAddress(&mResultHistogram));
         if (!mOriginalHistogramShown)
-            property.set(QStringLiteral("histogramOriginal"), filmCurvePointer(&mOriginalHistogram));
+            property.set(QStringLiteral("histogramOriginal"), bandAddress(&mOriginalHistogram));
     }
     return property;
 }

@@ -42,11 +42,6 @@ Histogram *filmHistogramOf(const QVariantMap &parameters, const QString &key)
     return static_cast<Histogram *>(value.value<void *>());
 }
 
-QVariant filmPointer(const void *pointer)
-{
-    return QVariant::fromValue(const_cast<void *>(pointer));
-}
-
 // The picture's flips and turns; the identity when absent or not a transform.
 QTransform filmTransformOf(const QVariantMap &parameters)
 {
@@ -320,7 +315,7 @@ bool FilterFilmWorker::_blendOverlay(const QImage &source, QImage &destination, 
                      {{QStringLiteral("blend"), parameters.value(QStringLiteral("blend")).toString()},
                       {QStringLiteral("alpha"), filmOpacityOf(parameters)},
                       {QStringLiteral("reverseorder"), parameters.value(QStringLiteral("reverseorder")).toBool()},
-                      {QStringLiteral("image"), filmPointer(overlay.constBits())}},
+                      {QStringLiteral("image"), bandAddress(overlay.constBits())}},
                      true, mid, progressEnd);
     return true;
 }
@@ -402,7 +397,7 @@ void FilterFilmWorker::_runHistogram(const QImage &image, void *histogram, int p
     req.name = QStringLiteral("Histogram");
     QImage none;
     req.setImages(image, none);
-    runThreadWorkerY(&req, {{kFilmHistogram, filmPointer(histogram)}}, true, progressStart, progressEnd);
+    runThreadWorkerY(&req, {{kFilmHistogram, bandAddress(histogram)}}, true, progressStart, progressEnd);
 }
 
 QImage FilterFilmWorker::processFilm(const QImage &image, const QVariantMap &parameters, bool grayscale,
@@ -438,8 +433,8 @@ QImage FilterFilmWorker::processFilm(const QImage &image, const QVariantMap &par
     req.setImages(source, destination);
     runThreadWorkerY(&req,
                      {{QStringLiteral("grayscale"), grayscale},
-                      {QStringLiteral("lutRgb"), filmPointer(&lutRgb)},
-                      {QStringLiteral("lutHsl"), filmPointer(&lutHsl)}},
+                      {QStringLiteral("lutRgb"), bandAddress(&lutRgb)},
+                      {QStringLiteral("lutHsl"), bandAddress(&lutHsl)}},
                      true, lutStart, lutEnd);
     if (result)
         _runHistogram(destination, result, lutEnd, progressEnd);

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <QVariantMap>
 
 class QImage;
@@ -34,3 +35,10 @@ struct FilterThreadWorkerReq
 };
 
 Q_DECLARE_METATYPE(FilterThreadWorkerReq *)
+
+// An object's address as a band-map value, read back by the kernel with
+// value<void *>(); the kernel never frees it.
+inline QVariant bandAddress(const void *object)
+{
+    return QVariant::fromValue(const_cast<void *>(object));
+}

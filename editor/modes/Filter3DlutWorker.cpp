@@ -7,18 +7,13 @@
 
 namespace {
 
-QVariant pointerOf(const void *p)
-{
-    return QVariant::fromValue(const_cast<void *>(p));
-}
-
 // The table over the rows of src into dst.
 void runLut3D(FilterWorker *worker, const Lut3D &table, const QImage &src, QImage &dst, int from, int to)
 {
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Lut3D");
     req.setImages(src, dst);
-    worker->runThreadWorkerY(&req, {{QStringLiteral("lut"), pointerOf(&table)}}, true, from, to);
+    worker->runThreadWorkerY(&req, {{QStringLiteral("lut"), bandAddress(&table)}}, true, from, to);
 }
 
 } // namespace
@@ -106,7 +101,7 @@ QImage Filter3DlutManagerWorker::processImage(const QImage &image, const QVarian
         QVariantMap p = step.parameters;
         if (step.item.type == Filter3DLutWorkerItem::LutAndReal)
             p.insert(QStringLiteral("lut3dmode"), QStringLiteral("hald"));
-        p.insert(QStringLiteral("orgImage"), pointerOf(&image));
+        p.insert(QStringLiteral("orgImage"), bandAddress(&image));
         step.item.worker->setController(controller());
         const QImage out = step.item.worker->processImage(hald, p, progressStart, progressStart);
         if (!out.isNull())
