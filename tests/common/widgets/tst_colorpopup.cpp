@@ -14,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 
+using namespace CoColorButtonPrivate;
+
 using ColorPopup = CoColorButtonPrivate::Popup;
 
 namespace {

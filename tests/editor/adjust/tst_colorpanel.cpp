@@ -9,6 +9,7 @@
 #include "EditorMaskControl.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyColor.h"
+#include "FilterWorker.h"
 #include "FilterWorkerRegistry.h"
 #include "HistoryManager.h"
 

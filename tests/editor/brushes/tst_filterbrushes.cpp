@@ -14,6 +14,8 @@
 #include "EditorBrushSmartBlur.h"
 #include "LvTest.h"
 
+#include "CoIconButton.h"
+
 #include <QRadioButton>
 #include <QRandomGenerator>
 

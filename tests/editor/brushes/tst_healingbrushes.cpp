@@ -9,6 +9,8 @@
 #include "EditorBrushInpaint.h"
 #include "LvTest.h"
 
+#include "CoIconButton.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>

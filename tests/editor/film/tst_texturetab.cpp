@@ -8,6 +8,7 @@
 #include "CoSliderBox.h"
 #include "EditorFilmPanel.h"
 #include "EditorFilmTextureWidget.h"
+#include "FilterWorker.h"
 #include "FilterWorkerRegistry.h"
 #include "TextureImageLoaderDelegate.h"
 

@@ -62,7 +62,7 @@ class TstStretchBand : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(loadTexts()); }
+    void initTestCase() { QVERIFY(EditorTest::loadTexts()); }
 
     void defaultLinesLieAtTheSixths()
     {

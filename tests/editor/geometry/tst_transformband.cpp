@@ -75,7 +75,7 @@ class TstTransformBand : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(loadTexts()); }
+    void initTestCase() { QVERIFY(EditorTest::loadTexts()); }
 
     void canvasMapsSceneUnitsOntoWholePixels()
     {

@@ -10,6 +10,9 @@
 #include "HistoryManager.h"
 #include "LvTest.h"
 
+#include "CoSliderBox.h"
+#include "EditorBrush.h"
+
 #include <QKeyEvent>
 
 using namespace BrushTest;
