@@ -3,7 +3,10 @@
 # editor/filter/area.cmake).
 lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterNewsprintEngine.cpp ${CMAKE_CURRENT_LIST_DIR}/kernelNewsprint.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/kernelCannyEdge.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterDespeckleEngine.cpp
-                     ${CMAKE_CURRENT_LIST_DIR}/kernelDespeckle.cpp)
+                     ${CMAKE_CURRENT_LIST_DIR}/kernelDespeckle.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterPerlinNoiseEngine.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/kernelSwim.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterStainedGlassEngine.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/kernelStainedGlass.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterStrokesEngine.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/kernelStrokes.cpp)
 
 # The bokeh engine's transforms run on FFTW in single precision (libfftw3-dev); its
 # reference transform keeps its single-precision order like the band loops.

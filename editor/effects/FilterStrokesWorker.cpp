@@ -1,0 +1,58 @@
+#include "FilterStrokesWorker.h"
+
+#include "FilterStrokesEngine.h"
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
+
+#include <cmath>
+#include <memory>
+
+QImage FilterStrokesWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                                         int progressEnd)
+{
+    const QImage source = prepareSourceImage(image);
+    if (source.isNull())
+        return QImage();
+    // Starts as the photo, so that nothing unwritten is ever shown.
+    QImage result = source.copy();
+    if (result.isNull())
+        return QImage();
+    const int type = parameters.value(QStringLiteral("type")).toInt();
+    const int amount = parameters.value(QStringLiteral("amount")).toInt();
+    const int angle = int(std::lround(parameters.value(QStringLiteral("angle")).toDouble()));
+    const int radius = parameters.value(QStringLiteral("radius")).toInt();
+
+    auto engine = std::make_unique<FilterStrokesEngine>();
+    engine->setAngle(angle);
+    engine->setJitterRadius(float(radius) / 100.0f);
+    engine->init(source.width(), source.height());
+    engine->generateShapes(amount, type);
+
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("Strokes");
+    req.setImages(source, result);
+    QVariantMap band{{QStringLiteral("engine"), bandAddress(engine.get())}, {QStringLiteral("type"), 0}};
+    const int mid = progressStart + (progressEnd - progressStart) / 2;
+    // Pass 0 over the shapes: one column of shape indices.
+    req.srcWidth = 1;
+    req.srcHeight = int(engine->shapes().size());
+    if (req.srcHeight > 0)
+        runThreadWorkerY(&req, band, true, progressStart, mid);
+    band.insert(QStringLiteral("type"), 1);
+    req.srcWidth = source.width();
+    req.srcHeight = source.height();
+    req.bands.clear();
+    runThreadWorkerY(&req, band, true, mid, progressEnd);
+    return result;
+}
+
+FilterParamSpec FilterStrokesWorker::parameterSpec() const
+{
+    return FilterParamSpec()
+        .addInt(QStringLiteral("type"), 1, 0, 3)
+        .addInt(QStringLiteral("amount"), 10, 1, 100)
+        .addReal(QStringLiteral("angle"), 135, 0, 360)
+        .addReal(QStringLiteral("radius"), 20, 0, 100);
+}
+
+LV_FILTER_WORKER(FilterStrokesWorker);
