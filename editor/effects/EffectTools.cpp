@@ -1,5 +1,6 @@
 // The effect tools of the editor, entered in the tool registry when the editor
 // library loads.
+#include "EditorArtisticPanels.h"
 #include "EditorEffectPanels.h"
 #include "EditorPropertyBokeh.h"
 #include "EditorPropertyBorderLine.h"
@@ -67,6 +68,13 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyMargin>(QStringLiteral("Margin"), QStringLiteral("filter/margin")),
     EditorPropertyFactory::add<EditorPropertyBorderLine>(QStringLiteral("BorderLine"),
                                                          QStringLiteral("filter/borderline")),
+    EditorPropertyFactory::add<EditorPropertyFrostedGlass>(QStringLiteral("FrostedGlass"),
+                                                           QStringLiteral("filter/frostedglass")),
+    EditorPropertyFactory::add<EditorPropertyStainedGlass>(QStringLiteral("StainedGlass"),
+                                                           QStringLiteral("filter/stainedglass")),
+    EditorPropertyFactory::add<EditorPropertySwim>(QStringLiteral("Swim"), QStringLiteral("filter/underwater")),
+    EditorPropertyFactory::add<EditorPropertyMosaic>(QStringLiteral("Mosaic"), QStringLiteral("brush/mosaic")),
+    EditorPropertyFactory::add<EditorPropertyStrokes>(QStringLiteral("Strokes"), QStringLiteral("filter/brushstrokes")),
     EditorPropertyFactory::add<EditorPropertyChromakey>(QStringLiteral("Chromakey"), QStringLiteral("filter/chromakey")),
     EditorPropertyFactory::add<EditorPropertyHueReplacement>(QStringLiteral("HueReplacement"),
                                                              QStringLiteral("filter/colorreplacement"),
