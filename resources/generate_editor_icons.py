@@ -119,6 +119,23 @@ ICONS = {
     'editor_straighten': ('A tilted horizon over a level line.',
                           s('M1.5 10.5 L14.5 5.5') + s('M1.5 13.5 H14.5', 1.0, ' stroke-dasharray="1.4 1.2"')
                           + circle(8, 8, 1.4, True)),
+    # ---- the lens-correction rows: each slider's two ends ----
+    'editor_lc_vertical_01': ('A frame whose top edge is narrower than its bottom.', s('M5 3 H11 L14 13 H2 Z')),
+    'editor_lc_vertical_02': ('A frame whose bottom edge is narrower than its top.', s('M2 3 H14 L11 13 H5 Z')),
+    'editor_lc_horizontal_01': ('A frame whose left edge is shorter than its right.', s('M3 5.5 L13 2 V14 L3 10.5 Z')),
+    'editor_lc_horizontal_02': ('A frame whose right edge is shorter than its left.', s('M3 2 L13 5.5 V10.5 L3 14 Z')),
+    'editor_lc_distortion_01': ('A frame bulging outwards on every side.',
+                                s('M3 3 Q8 0.6 13 3 Q15.4 8 13 13 Q8 15.4 3 13 Q0.6 8 3 3 Z')
+                                + s('M8 4.5 V11.5 M4.5 8 H11.5', 0.9)),
+    'editor_lc_distortion_02': ('A frame pinched inwards on every side.',
+                                s('M2 2 Q8 5 14 2 Q11 8 14 14 Q8 11 2 14 Q5 8 2 2 Z')
+                                + s('M8 5.5 V10.5 M5.5 8 H10.5', 0.9)),
+    'editor_lc_rotation_01': ('A frame turned to the left under an arrow turning left.',
+                              s('M4.2 7.2 L11.6 5.2 L13.4 11.8 L6 13.8 Z', 1.1) + s('M12.5 3.2 A6 6 0 0 0 3.2 4.6')
+                              + s('M2.6 1.8 L3.1 4.8 L6 4.2')),
+    'editor_lc_rotation_02': ('A frame turned to the right under an arrow turning right.',
+                              s('M11.8 7.2 L4.4 5.2 L2.6 11.8 L10 13.8 Z', 1.1) + s('M3.5 3.2 A6 6 0 0 1 12.8 4.6')
+                              + s('M13.4 1.8 L12.9 4.8 L10 4.2')),
     # ---- the head grid ----
     'editor_resize': ('A small picture growing into a large one.',
                       rect(1.5, 1.5, 13, 13, sw=1.0) + rect(1.5, 8.5, 6, 6, True) + s('M8.5 7.5 L12.5 3.5 M9.3 3.5 H12.5 V6.7')),

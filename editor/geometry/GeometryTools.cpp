@@ -3,7 +3,11 @@
 #include "EditorCutPanel.h"
 #include "EditorPanelRegistry.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyChromaticAberration.h"
 #include "EditorPropertyFisheye.h"
+#include "EditorPropertyLensCorrection.h"
+#include "EditorPropertyPerspective.h"
+#include "EditorPropertyTinyPlanet.h"
 #include "EditorRotatePanel.h"
 #include "EditorStraightenPanel.h"
 #include "EditorStretchPanel.h"
@@ -31,6 +35,14 @@ bool addGeometryPanel(const QString &id)
     addGeometryPanel<EditorWarpPanel>(QStringLiteral("Warp")),
     addGeometryPanel<EditorCutPanel>(QStringLiteral("Cut")),
     EditorPropertyFactory::add<EditorPropertyFisheye>(QStringLiteral("Fisheye"), QStringLiteral("filter/fisheye")),
+    EditorPropertyFactory::add<EditorPropertyPerspective>(QStringLiteral("Perspective"),
+                                                          QStringLiteral("filter/perspective")),
+    EditorPropertyFactory::add<EditorPropertyTinyPlanet>(QStringLiteral("TinyPlanet"), QStringLiteral("filter/tinyplanet"),
+                                                         QStringLiteral("editor_tinyplanet")),
+    EditorPropertyFactory::add<EditorPropertyLensCorrection>(QStringLiteral("LensCorrection"),
+                                                             QStringLiteral("filter/lenscorrection")),
+    EditorPropertyFactory::add<EditorPropertyChromaticAberration>(QStringLiteral("ChromaticAberration"),
+                                                                  QStringLiteral("filter/chromaticaberration")),
 };
 
 } // namespace

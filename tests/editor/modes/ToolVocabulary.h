@@ -48,7 +48,7 @@ constexpr Row kRows[] = {
     {"LensFlare", "EditorPropertyLensFlare", "filter/lensflares"},
     {"Lightleak", "EditorPropertyLightleak", "filter/lightleak"},
     {"Perspective", "EditorPropertyPerspective", "filter/perspective"},
-    {"TinyPlanet", "EditorPropertyTinyPlanet", "filter/tinyplanet"},
+    {"TinyPlanet", "EditorPropertyTinyPlanet", "filter/tinyplanet", "editor_tinyplanet"},
     {"Dehaze", "EditorPropertyDehaze", "filter/dehaze"},
     {"MagicColor", "EditorPropertyMagicColor", "filter/magiccolor"},
     {"Denoise", "EditorPropertyDenoise", "filter/denoise"},
