@@ -10,6 +10,7 @@
 #include "FilterBokehblurWorker.h"
 #include "FilterBorderLineWorker.h"
 #include "FilterCannyEdgeWorker.h"
+#include "FilterChromaticAberrationWorker.h"
 #include "FilterChromakeyWorker.h"
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
@@ -17,11 +18,14 @@
 #include "FilterFillPatternWorker.h"
 #include "FilterFisheyeWorker.h"
 #include "FilterHueReplacementWorker.h"
+#include "FilterLensCorrectionWorker.h"
 #include "FilterLeveltestWorker.h"
 #include "FilterMarginWorker.h"
 #include "FilterNewsprintWorker.h"
 #include "FilterOffsetWorker.h"
 #include "FilterOpacityWorker.h"
+#include "FilterPerspectiveWorker.h"
+#include "FilterTinyPlanetWorker.h"
 #include "FilterTransformWorker.h"
 #include "FilterWatercolorPencilWorker.h"
 #include "FilterWorkerController.h"
@@ -51,6 +55,8 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterChromakeyWorker; }, true},
     {[] { return new FilterHueReplacementWorker; }, true},
     {[] { return new FilterTransformWorker; }, false},  {[] { return new FilterBokehblurWorker; }, false},
+    {[] { return new FilterPerspectiveWorker; }, false}, {[] { return new FilterLensCorrectionWorker; }, false},
+    {[] { return new FilterChromaticAberrationWorker; }, true}, {[] { return new FilterTinyPlanetWorker; }, true},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 
