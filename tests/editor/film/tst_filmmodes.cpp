@@ -322,23 +322,31 @@ private Q_SLOTS:
 
     // Without shadow dirt is an overlay; with it the shadow pass blends at half the
     // opacity with the dark mode, then the dirt at the full one with the light mode
-    // (the other way round when inverted).
+    // (the other way round when inverted); an opacity from a file beyond 0 … 100 is
+    // held to it before it is halved.
     void dirtPasses_data()
     {
         QTest::addColumn<bool>("invert");
+        QTest::addColumn<int>("opacity");
         QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("firstAlpha");
         QTest::addColumn<QString>("second");
-        QTest::newRow("plain") << false << "multiply" << "screen";
-        QTest::newRow("inverted") << true << "screen" << "multiply";
+        QTest::addColumn<int>("secondAlpha");
+        QTest::newRow("plain") << false << 75 << "multiply" << 37 << "screen" << 75;
+        QTest::newRow("inverted") << true << 75 << "screen" << 37 << "multiply" << 75;
+        QTest::newRow("above 100") << false << 250 << "multiply" << 50 << "screen" << 100;
     }
 
     void dirtPasses()
     {
         QFETCH(bool, invert);
+        QFETCH(int, opacity);
         QFETCH(QString, first);
+        QFETCH(int, firstAlpha);
         QFETCH(QString, second);
+        QFETCH(int, secondAlpha);
         const QImage source = modesPhoto(40, 30);
-        QVariantMap keys{{"path", ":/res/overlay/test/step.png"}, {"opacity", 75},       {"blend", "overlay"},
+        QVariantMap keys{{"path", ":/res/overlay/test/step.png"}, {"opacity", opacity},  {"blend", "overlay"},
                          {"blendlight", "screen"},                {"blenddark", "multiply"}, {"invert", invert},
                          {"stretch", true}};
         QVariantMap dirt = keys;
@@ -372,9 +380,9 @@ private Q_SLOTS:
         QMutexLocker lock(&gBlendMutex);
         QCOMPARE(gBlendCalls.size(), 2);
         QCOMPARE(gBlendCalls.at(0).blend, first);
-        QCOMPARE(gBlendCalls.at(0).alpha, 37);
+        QCOMPARE(gBlendCalls.at(0).alpha, firstAlpha);
         QCOMPARE(gBlendCalls.at(1).blend, second);
-        QCOMPARE(gBlendCalls.at(1).alpha, 75);
+        QCOMPARE(gBlendCalls.at(1).alpha, secondAlpha);
     }
 
     // "Texture" runs the texture worker entered by name, once, with the same
