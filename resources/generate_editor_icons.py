@@ -506,6 +506,9 @@ ICONS = {
     'text_align_right': ('Lines set flush right.', s('M2.5 3.5 H13.5 M6.5 6.5 H13.5 M2.5 9.5 H13.5 M7.5 12.5 H13.5')),
     'object_layer_duplicate': ('Two overlapping sheets: a copy of the object.',
                                rect(2.5, 2.5, 8, 8, sw=1.1) + rect(5.5, 5.5, 8, 8, True, rx=0.5)),
+    'object_merge': ('Three stacked objects pressed down into the photo.',
+                     rect(3.5, 2, 6, 4, sw=1.1) + rect(6.5, 4.5, 6, 4, sw=1.1)
+                     + s('M8 9.5 V12 M6.2 10.6 L8 12.4 L9.8 10.6', 1.2) + rect(2, 13, 12, 1.6, True)),
 }
 
 
