@@ -187,3 +187,14 @@ target_link_libraries(lv_editor_smartobject_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_smartobject_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/objects/smartobject_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_smartobject_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The object mode with its layer panel listing a text, an SVG image and a hidden
+# shape, then the distortion dialog on the text with a warp style, on a real display
+# per theme, into build/artifacts/.
+add_executable(lv_editor_layers_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_layers_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_layers_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_layers_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_layers_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/objects/layers_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_layers_shot> ${CMAKE_BINARY_DIR}/artifacts)
