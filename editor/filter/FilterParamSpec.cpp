@@ -63,12 +63,13 @@ FilterParamSpec &FilterParamSpec::addReal(const QString &name, double defaultVal
     return add(k);
 }
 
-FilterParamSpec &FilterParamSpec::addText(const QString &name, const QString &defaultValue)
+FilterParamSpec &FilterParamSpec::addText(const QString &name, const QString &defaultValue, int maxLength)
 {
     Key k;
     k.name = name;
     k.type = Type::Text;
     k.defaultValue = defaultValue;
+    k.maximum = qMax(0, maxLength);
     return add(k);
 }
 
@@ -271,11 +272,17 @@ bool FilterParamSpec::apply(QVariantMap &map) const
             if (!unchanged && !result.isValid())
                 result = k.defaultValue;
             break;
-        case Type::Text:
-            unchanged = v.userType() == QMetaType::QString;
-            if (!unchanged)
-                result = isNumberType(v.userType()) ? QVariant(v.toString()) : k.defaultValue;
+        case Type::Text: {
+            const int longest = int(k.maximum);
+            unchanged = v.userType() == QMetaType::QString && (longest <= 0 || v.toString().size() <= longest);
+            if (!unchanged) {
+                result = v.userType() == QMetaType::QString || isNumberType(v.userType()) ? QVariant(v.toString())
+                                                                                        : k.defaultValue;
+                if (longest > 0 && result.toString().size() > longest)
+                    result = result.toString().left(longest);
+            }
             break;
+        }
         case Type::Value:
             unchanged = v.userType() == k.metaType;
             if (!unchanged) {

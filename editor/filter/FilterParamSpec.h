@@ -49,7 +49,7 @@ public:
         Type type = Type::Int;
         QVariant defaultValue;
         double minimum = 0;
-        double maximum = 0;     // Type::Size: the largest side
+        double maximum = 0;     // Type::Size: the largest side; Type::Text: the longest text (0: any)
         double maximumArea = 0; // Type::Size: the most pixels
         int metaType = 0; // Type::Value
         // Type::Pointer: the size of the buffer behind it, bytesPerPixel per source
@@ -67,7 +67,8 @@ public:
     FilterParamSpec &addBool(const QString &name, bool defaultValue);
     FilterParamSpec &addInt(const QString &name, int defaultValue, int minimum, int maximum);
     FilterParamSpec &addReal(const QString &name, double defaultValue, double minimum, double maximum);
-    FilterParamSpec &addText(const QString &name, const QString &defaultValue);
+    // A text longer than maxLength characters (when above 0) keeps its first maxLength.
+    FilterParamSpec &addText(const QString &name, const QString &defaultValue, int maxLength = 0);
     FilterParamSpec &addValue(const QString &name, int metaType, const QVariant &defaultValue);
     // A size: a side above maxSide becomes maxSide, and a size of more than
     // maxPixels pixels is reduced to fit, keeping its shape; sides below 1 are

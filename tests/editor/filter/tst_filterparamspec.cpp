@@ -14,6 +14,7 @@ FilterParamSpec spec()
         .addReal("r", 1.5, 0, 50)
         .addBool("b", true)
         .addText("t", "def")
+        .addText("short", "", 4)
         .addValue("m", qMetaTypeId<ColorMatrix>(), QVariant::fromValue(ColorMatrix()))
         .addBuffer("buf", 4, 0, true);
 }
@@ -52,6 +53,9 @@ private Q_SLOTS:
         QTest::newRow("bool map") << "b" << QVariant(QVariantMap()) << QVariant(true);
         QTest::newRow("text from number") << "t" << QVariant(3) << QVariant("3");
         QTest::newRow("text map") << "t" << QVariant(QVariantMap()) << QVariant("def");
+        QTest::newRow("text at its longest") << "short" << QVariant("abcd") << QVariant("abcd");
+        QTest::newRow("text too long") << "short" << QVariant("abcdef") << QVariant("abcd");
+        QTest::newRow("long number text") << "short" << QVariant(123456) << QVariant("1234");
         QTest::newRow("value wrong") << "m" << QVariant(4) << QVariant::fromValue(ColorMatrix());
         QTest::newRow("pointer from number") << "buf" << QVariant(qulonglong(0x1000)) << QVariant();
         QTest::newRow("pointer kept") << "buf" << QVariant::fromValue(static_cast<void *>(this))
