@@ -27,6 +27,7 @@
 #include "FilterPerspectiveWorker.h"
 #include "FilterTinyPlanetWorker.h"
 #include "FilterTransformWorker.h"
+#include "FilterTypemaskWorker.h"
 #include "FilterWatercolorPencilWorker.h"
 #include "FilterWorkerController.h"
 #include "JsonConverter.h"
@@ -57,6 +58,7 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterTransformWorker; }, false},  {[] { return new FilterBokehblurWorker; }, false},
     {[] { return new FilterPerspectiveWorker; }, false}, {[] { return new FilterLensCorrectionWorker; }, false},
     {[] { return new FilterChromaticAberrationWorker; }, true}, {[] { return new FilterTinyPlanetWorker; }, true},
+    {[] { return new FilterTypemaskWorker; }, true},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 
