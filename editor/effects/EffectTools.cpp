@@ -13,6 +13,7 @@
 #include "EditorPropertyOffset.h"
 #include "EditorPropertySliderEffect.h"
 #include "EditorPropertyStipple.h"
+#include "EditorPropertyTypemask.h"
 #include "EditorToneEffectPanels.h"
 
 namespace {
@@ -79,6 +80,7 @@ namespace {
     EditorPropertyFactory::add<EditorPropertyHueReplacement>(QStringLiteral("HueReplacement"),
                                                              QStringLiteral("filter/colorreplacement"),
                                                              QStringLiteral("editor_replacecolor")),
+    EditorPropertyFactory::add<EditorPropertyTypemask>(QStringLiteral("TypeMask"), QStringLiteral("filter/typemask")),
 };
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "EditorPropertyWidget.h"
 #include "FilterProcessor.h"
 
+#include <QVariantMap>
+
+#include <iterator>
+
 namespace FrameToolTest {
 
 struct FrameToolEditor
@@ -29,7 +33,7 @@ struct FrameToolEditor
                                  // The panel's own runs, not its working copy.
                                  if (property.action().isEmpty()) {
                                      ++runs;
-                                     lastParameters = property.parameters();
+                                     lastParameters = withoutAddresses(property.parameters());
                                  }
                              });
         }
@@ -42,11 +46,19 @@ struct FrameToolEditor
         box()->showPropertyWidget(id);
         return tool && box()->currentWidget() == tool && finished(tool) ? tool : nullptr;
     }
+    // The addresses of buffers a panel hands its worker for one run (a panel may
+    // drop them from its kept property once the run is over).
+    static QVariantMap withoutAddresses(QVariantMap parameters)
+    {
+        for (auto it = parameters.begin(); it != parameters.end();)
+            it = it->userType() == QMetaType::VoidStar ? parameters.erase(it) : std::next(it);
+        return parameters;
+    }
     // A run has finished since the last call and reached the panel.
     bool finished(EditorPropertyWidget *tool)
     {
         const bool ran = LvTest::waitFor([&] {
-            return runs > seen && tool->lastActionProperty().parameters() == lastParameters
+            return runs > seen && withoutAddresses(tool->lastActionProperty().parameters()) == lastParameters
                    && !tool->currentImage().isNull() && !tool->isTaskRunning();
         }, 20000);
         seen = runs;
