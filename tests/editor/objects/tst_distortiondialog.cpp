@@ -10,8 +10,11 @@
 #include "EditorObjectDistortion.h"
 #include "EditorObjectDistortionDialog.h"
 #include "EditorObjectDistortionItem.h"
+#include "EditorObjectFilterItem.h"
 #include "EditorObjectTextItem.h"
+#include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "IMGHolder.h"
 #include "ObjectLayerFixture.h"
 #include "TestModal.h"
 #include "TextWarpFilter.h"
@@ -431,6 +434,32 @@ private Q_SLOTS:
         f.drag(f.at(QPointF(30, 20)), { f.at(QPointF(60, 40)) });
         QCOMPARE(f.dialog->perspetiveQuad(), EditorObjectDistortionDialog::presetQuad(0));
         QCOMPARE(f.dialog->canvasItem()->itemRectSize(), QSizeF(200, 100));
+    }
+
+    void filterPreviewShowsThePhotoUnderTheObject()
+    {
+        IMG::Holder holder;
+        QImage ramp(400, 300, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < ramp.height(); ++y)
+            for (int x = 0; x < ramp.width(); ++x)
+                ramp.setPixel(x, y, qRgb(x * 255 / 399, y * 255 / 299, 60));
+        holder.setImage(ramp);
+        GraphicsScene scene;
+        auto *item = new EditorObjectFilterItem(&holder, nullptr);
+        scene.addItem(item);
+        item->restoreState({ { "filter", "mosaic" }, { "rect", QRectF(-30, -20, 60, 40) } },
+            EditorObjectItem::StateType::Full);
+        item->setPos(90, -60);
+        item->setAngle(20);
+        item->sync();
+        EditorObjectDistortionDialog dialog(item, nullptr);
+        QCOMPARE(dialog.previewItem()->type(), int(EditorObjectItem::FilterItemType));
+        auto *copy = static_cast<EditorObjectFilterItem *>(dialog.previewItem());
+        QCOMPARE(copy->pos(), QPointF(0, 0));
+        QCOMPARE(copy->angle(), 0);
+        copy->sync();
+        QVERIFY(!item->renderedImage().isNull());
+        QCOMPARE(copy->renderedImage(), item->renderedImage());
     }
 
     void dialogIsEnteredForTheObjectPages()

@@ -3,6 +3,7 @@
 // dragged across, selection beside them, the drag payload and where a drop lands.
 #include "LvTest.h"
 
+#include "CoToolTip.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectLayer_ItemDelegate.h"
 #include "EditorObjectLayer_Model.h"
@@ -122,9 +123,14 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 2);
         QCOMPARE(clicked.at(1).at(0).value<QModelIndex>().row(), 2);
         QCOMPARE(clicked.at(1).at(2).toBool(), false);
-        // Once released, moving over a box changes nothing.
+        // Once released, moving over a box changes nothing; it tells what a press does.
         sendMouse(viewport, QEvent::MouseMove, list.boxCentre(0), Qt::NoButton, Qt::NoButton);
         QCOMPARE(clicked.count(), 2);
+        QVERIFY(CoToolTip::isVisible());
+        QCOMPARE(CoToolTip::text(), QCoreApplication::translate("EditorObjectLayer_TreeView", "cmd/showhide"));
+        QCOMPARE(viewport->cursor().shape(), Qt::PointingHandCursor);
+        sendMouse(viewport, QEvent::MouseMove, QPoint(40, list.boxCentre(0).y()), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
         // Pressing a hidden object's box shows it again.
         sendMouse(viewport, QEvent::MouseButtonPress, list.boxCentre(2), Qt::LeftButton, Qt::LeftButton);
         sendMouse(viewport, QEvent::MouseButtonRelease, list.boxCentre(2), Qt::LeftButton, Qt::NoButton);
