@@ -79,3 +79,12 @@ target_include_directories(lv_editor_chromakey_shot PRIVATE ${CMAKE_SOURCE_DIR}/
 target_link_libraries(lv_editor_chromakey_shot PRIVATE lv_editor Qt5::Test)
 lv_add_xvfb_test(NAME editor/effects/chromakey_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_chromakey_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The stained-glass tool, and the mosaic tool on pattern #2, each beside its
+# preview in the editor tab on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_artistic_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_artistic_shot.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_artistic_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_artistic_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/artistic_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_artistic_shot> ${CMAKE_BINARY_DIR}/artifacts)
