@@ -5,6 +5,7 @@
 #include "KernelSimd.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -115,14 +116,24 @@ void nlmPixel(Band &b, int x, int y, int r)
 
 // ---------------------------------------------------------------------------
 // Interior pixels (whose whole patch of radius p lies inside the image) in
-// strips of up to kNlmStrip pixels of a row, window position by window position:
-// each position's distances, weights and patch sums are taken for eight pixels
-// at once. Every pixel sees the positions in the order above (rows, then
-// columns), each sum is formed term by term in the same order and the pixels add
-// into the private sums from left to right, so a strip gives exactly what
-// nlmPixel gives pixel by pixel.
+// strips of up to kNlmStrip pixels of a row, window position by window position,
+// eight pixels at a time.
+//
+// For one position (offset di, j - y) the distance of every pixel's patch is a
+// box sum over the position's squared differences: their column sums are taken
+// once for the strip and each pixel adds the 2p + 1 of its patch. The weights of
+// all positions are kept for the strip; once every pixel knows its weight sum,
+// its estimate of pixel (x + dx, y + dy), the weighted mean of the patch values
+// at (x + di + dx, j + dy), is added position by position: the strip's pixels
+// whose patches cover column u at a position all read the same value there, so
+// u takes that value times the sum of their normalised weights. That is
+// (2p + 1) · ch multiply-adds per position and column instead of (2p + 1)² · ch
+// per position and pixel. The sums are those nlmPixel forms, in another order.
 
 constexpr int kNlmStrip = 128;
+// Patch radius of the largest strip shape, and the padding of the strip rows.
+constexpr int kNlmMaxP = 5;
+constexpr int kNlmPad = 2 * kNlmMaxP;
 
 using KernelSimd::v8f;
 typedef double v4d __attribute__((vector_size(32)));
@@ -141,6 +152,18 @@ template <typename V>
 LV_KERNEL_INLINE void storeNlm(float *p, V v)
 {
     std::memcpy(p, &v, sizeof v);
+}
+
+// f(V{}, i) for i = begin .. end - 1, eight at a time (V = v8f) and then one by
+// one (V = float).
+template <typename F>
+LV_KERNEL_INLINE void eachNlm(int begin, int end, F f)
+{
+    int i = begin;
+    for (; i + 8 <= end; i += 8)
+        f(v8f{}, i);
+    for (; i < end; ++i)
+        f(0.0f, i);
 }
 
 // Table entries at four indices, one load each.
@@ -195,102 +218,157 @@ LV_KERNEL_INLINE v8f weightOf(v8f t, const float *lut, Gather gather)
     return inTable ? w : zero;
 }
 
-// What the pixels x .. x + lanes - 1 of row y (V: float or v8f) take from the
-// window position (x + di, j): the distance of the two patches, its weight, and
-// the weighted patch into each pixel's patch sums. acc is the first pixel's entry
-// of the accumulator planes, kNlmStrip floats apart.
-template <int kP, int kCh, typename V, typename Gather>
-LV_KERNEL_INLINE void nlmPosition(const Band &b, float *acc, float *sumW, float *maxW, int x, int y, int j, int di,
-                                  Gather gather)
+// The scratch of one band's strips.
+struct NlmStripScratch
 {
-    constexpr int side = 2 * kP + 1;
-    const qint64 W = b.W;
-    const V zero = {};
-    V d = zero;
-    for (int c = 0; c < kCh; ++c) {
-        for (int dy = -kP; dy <= kP; ++dy) {
-            const float *a = b.P[c] + (y + dy) * W + x;
-            const float *q = b.P[c] + (j + dy) * W + x + di;
-            for (int dx = -kP; dx <= kP; ++dx) {
-                const V e = loadNlm<V>(a + dx) - loadNlm<V>(q + dx);
-                d += e * e;
-            }
-        }
+    std::vector<float> weights; // per position kNlmStrip weights
+    std::vector<float> colSum;  // squared differences summed down a patch column
+    std::vector<float> norm;    // normalised weights, kNlmPad zeros either side
+    std::vector<float> cover;   // their sums over the patches covering a column
+    std::vector<float> out;     // ch x (2p + 1) rows of the strip's estimates
+    float sumW[kNlmStrip], maxW[kNlmStrip], inv[kNlmStrip];
+
+    explicit NlmStripScratch(int R)
+        : weights(size_t(2 * R + 1) * size_t(2 * R + 1) * kNlmStrip),
+          colSum(kNlmStrip + 2 * kNlmPad),
+          norm(kNlmStrip + 2 * kNlmPad, 0.0f),
+          cover(kNlmStrip + 2 * kNlmPad),
+          out(size_t(3) * (2 * kNlmMaxP + 1) * (kNlmStrip + 2 * kNlmPad))
+    {
     }
-    V v = d - b.bias;
-    v = v < zero ? zero : v;
-    const V w = weightOf(v / b.h2, b.lut, gather);
-    const V m = loadNlm<V>(maxW);
-    storeNlm(maxW, m < w ? w : m);
-    storeNlm(sumW, loadNlm<V>(sumW) + w);
-    // Positions out of the table add nothing (not even 0 times a value that is not
-    // finite).
-    const auto live = w != zero;
-    for (int c = 0; c < kCh; ++c) {
-        for (int dy = -kP; dy <= kP; ++dy) {
-            const float *q = b.P[c] + (j + dy) * W + x + di;
-            float *o = acc + qint64((c * side + kP + dy) * side + kP) * kNlmStrip;
-            for (int dx = -kP; dx <= kP; ++dx) {
-                float *at = o + dx * kNlmStrip;
-                storeNlm(at, loadNlm<V>(at) + (live ? w * loadNlm<V>(q + dx) : zero));
-            }
-        }
-    }
-}
+};
 
 template <int kP, int kCh, typename Gather>
-LV_KERNEL_INLINE void nlmStripOf(Band &b, float *acc, int y, int xs, int xe, Gather gather)
+LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int xe, Gather gather)
 {
     constexpr int side = 2 * kP + 1;
-    constexpr int area = side * side;
-    const int W = b.W, R = b.R;
-    float sumW[kNlmStrip], maxW[kNlmStrip];
-    std::memset(sumW, 0, sizeof sumW);
-    std::memset(maxW, 0, sizeof maxW);
-    FilterDenoiseNLMEngine::fpClear(acc, 0, kCh * area * kNlmStrip);
+    const int W = b.W, R = b.R, n = xe - xs;
+    const qint64 Wq = W;
+    std::memset(s.sumW, 0, sizeof s.sumW);
+    std::memset(s.maxW, 0, sizeof s.maxW);
     const int j0 = qMax(y - R, kP), j1 = qMin(y + R, b.H - 1 - kP);
+
+    // Pass 1: every position's weights, their sums and maxima.
+    float *wrow = s.weights.data();
     for (int j = j0; j <= j1; ++j) {
         for (int di = -R; di <= R; ++di) {
             if (j == y && di == 0)
                 continue;
             // The pixels whose window holds the column x + di.
             const int a0 = qMax(xs, kP - di), a1 = qMin(xe, W - kP - di);
-            int x = a0;
-            for (; x + 8 <= a1; x += 8)
-                nlmPosition<kP, kCh, v8f>(b, acc + (x - xs), sumW + (x - xs), maxW + (x - xs), x, y, j, di, gather);
-            for (; x < a1; ++x)
-                nlmPosition<kP, kCh, float>(b, acc + (x - xs), sumW + (x - xs), maxW + (x - xs), x, y, j, di, gather);
+            std::memset(wrow, 0, sizeof(float) * size_t(n));
+            if (a0 < a1) {
+                float *col = s.colSum.data() - (a0 - kP);
+                eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) {
+                    using V = decltype(v);
+                    V sum = {};
+                    for (int c = 0; c < kCh; ++c) {
+                        for (int dy = -kP; dy <= kP; ++dy) {
+                            const V e = loadNlm<V>(b.P[c] + (y + dy) * Wq + u)
+                                        - loadNlm<V>(b.P[c] + (j + dy) * Wq + u + di);
+                            sum += e * e;
+                        }
+                    }
+                    storeNlm(col + u, sum);
+                });
+                eachNlm(a0, a1, [&](auto v, int x) {
+                    using V = decltype(v);
+                    V d = {};
+                    for (int dx = -kP; dx <= kP; ++dx)
+                        d += loadNlm<V>(col + x + dx);
+                    V t = d - b.bias;
+                    t = t < V{} ? V{} : t;
+                    const V w = weightOf(t / b.h2, b.lut, gather);
+                    const int i = x - xs;
+                    storeNlm(wrow + i, w);
+                    const V m = loadNlm<V>(s.maxW + i);
+                    storeNlm(s.maxW + i, m < w ? w : m);
+                    storeNlm(s.sumW + i, loadNlm<V>(s.sumW + i) + w);
+                });
+            }
+            wrow += kNlmStrip;
         }
     }
-    // The pixel's own patch with the largest weight, then the estimates into the
-    // private sums, pixel by pixel from the left.
-    const qint64 Wq = W;
-    float *privCount = b.priv + b.privPlane * kCh;
-    for (int x = xs; x < xe; ++x) {
-        float *a = acc + (x - xs);
-        const float mw = maxW[x - xs];
+
+    // Each pixel's own patch weighs its largest weight; a pixel whose weights
+    // sum to nothing gives no estimate.
+    eachNlm(0, n, [&](auto v, int i) {
+        using V = decltype(v);
+        const V sw = loadNlm<V>(s.sumW + i) + loadNlm<V>(s.maxW + i);
+        const V one = V{} + 1.0f;
+        storeNlm(s.inv + i, sw > V{} + 1e-8f ? one / sw : V{});
+    });
+
+    // Pass 2: the estimates, position by position, into the strip's rows.
+    const int ox = xs - kP;                           // column of out[0]
+    const int rowLen = n + 2 * kP;
+    float *out = s.out.data();
+    std::memset(out, 0, sizeof(float) * size_t(kCh * side * rowLen));
+    std::fill(s.norm.begin(), s.norm.end(), 0.0f);
+    float *norm = s.norm.data() + kNlmPad - xs;       // norm[x], zero outside xs .. xe - 1
+    float *cover = s.cover.data() - ox;               // cover[u]
+    auto addPosition = [&](const float *weights, int j, int di) {
+        const int a0 = qMax(xs, kP - di), a1 = qMin(xe, W - kP - di);
+        if (a0 >= a1)
+            return;
+        eachNlm(xs, xe, [&](auto v, int x) {
+            using V = decltype(v);
+            storeNlm(norm + x, loadNlm<V>(weights + (x - xs)) * loadNlm<V>(s.inv + (x - xs)));
+        });
+        // Columns a0 - p .. a1 + p - 1 are the ones these patches cover, all inside
+        // the image at this position.
+        eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) {
+            using V = decltype(v);
+            V k = {};
+            for (int dx = -kP; dx <= kP; ++dx)
+                k += loadNlm<V>(norm + u - dx);
+            storeNlm(cover + u, k);
+        });
         for (int c = 0; c < kCh; ++c) {
             for (int dy = -kP; dy <= kP; ++dy) {
-                const float *q = b.P[c] + (y + dy) * Wq + x;
-                float *o = a + qint64((c * side + kP + dy) * side + kP) * kNlmStrip;
-                for (int dx = -kP; dx <= kP; ++dx)
-                    o[dx * kNlmStrip] += mw * q[dx];
+                const float *q = b.P[c] + (j + dy) * Wq + di;
+                float *o = out + (c * side + kP + dy) * rowLen - ox;
+                eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) {
+                    using V = decltype(v);
+                    const V k = loadNlm<V>(cover + u);
+                    // A column no pixel weighs adds nothing (not even 0 times a
+                    // value that is not finite).
+                    storeNlm(o + u, loadNlm<V>(o + u) + (k != V{} ? k * loadNlm<V>(q + u) : V{}));
+                });
             }
         }
-        const float sw = sumW[x - xs] + mw;
-        if (!(sw > 1e-8f))
+    };
+    wrow = s.weights.data();
+    for (int j = j0; j <= j1; ++j) {
+        for (int di = -R; di <= R; ++di) {
+            if (j == y && di == 0)
+                continue;
+            addPosition(wrow, j, di);
+            wrow += kNlmStrip;
+        }
+    }
+    addPosition(s.maxW, y, 0);
+
+    // The strip's estimates and counts into the private sums.
+    float *privCount = b.priv + b.privPlane * kCh;
+    for (int x = xs; x < xe; ++x) {
+        if (!(s.inv[x - xs] > 0))
             continue;
         b.any = true;
         for (int dy = -kP; dy <= kP; ++dy) {
-            const qint64 row = (y + dy - b.top) * Wq + x;
+            float *row = privCount + (y + dy - b.top) * Wq + x;
             for (int dx = -kP; dx <= kP; ++dx)
-                privCount[row + dx] += 1;
-            for (int c = 0; c < kCh; ++c) {
-                const float *o = a + qint64((c * side + kP + dy) * side + kP) * kNlmStrip;
-                float *out = b.priv + c * b.privPlane + row;
-                for (int dx = -kP; dx <= kP; ++dx)
-                    out[dx] += o[dx * kNlmStrip] / sw;
-            }
+                row[dx] += 1;
+        }
+    }
+    for (int c = 0; c < kCh; ++c) {
+        for (int dy = -kP; dy <= kP; ++dy) {
+            const float *o = out + (c * side + kP + dy) * rowLen;
+            float *to = b.priv + c * b.privPlane + (y + dy - b.top) * Wq + ox;
+            eachNlm(0, rowLen, [&](auto v, int u) {
+                using V = decltype(v);
+                storeNlm(to + u, loadNlm<V>(to + u) + loadNlm<V>(o + u));
+            });
         }
     }
 }
@@ -298,40 +376,40 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, float *acc, int y, int xs, int xe, Gat
 // The strip shapes built: one plane with patch radius 1 .. 5 and three planes
 // with 1 .. 3, as the parameters of the noise levels give them.
 template <typename Gather>
-LV_KERNEL_INLINE bool nlmStripWith(Band &b, float *acc, int y, int xs, int xe, Gather gather)
+LV_KERNEL_INLINE bool nlmStripWith(Band &b, NlmStripScratch &s, int y, int xs, int xe, Gather gather)
 {
     switch (b.ch * 8 + b.p) {
-    case 8 + 1: nlmStripOf<1, 1>(b, acc, y, xs, xe, gather); return true;
-    case 8 + 2: nlmStripOf<2, 1>(b, acc, y, xs, xe, gather); return true;
-    case 8 + 3: nlmStripOf<3, 1>(b, acc, y, xs, xe, gather); return true;
-    case 8 + 4: nlmStripOf<4, 1>(b, acc, y, xs, xe, gather); return true;
-    case 8 + 5: nlmStripOf<5, 1>(b, acc, y, xs, xe, gather); return true;
-    case 24 + 1: nlmStripOf<1, 3>(b, acc, y, xs, xe, gather); return true;
-    case 24 + 2: nlmStripOf<2, 3>(b, acc, y, xs, xe, gather); return true;
-    case 24 + 3: nlmStripOf<3, 3>(b, acc, y, xs, xe, gather); return true;
+    case 8 + 1: nlmStripOf<1, 1>(b, s, y, xs, xe, gather); return true;
+    case 8 + 2: nlmStripOf<2, 1>(b, s, y, xs, xe, gather); return true;
+    case 8 + 3: nlmStripOf<3, 1>(b, s, y, xs, xe, gather); return true;
+    case 8 + 4: nlmStripOf<4, 1>(b, s, y, xs, xe, gather); return true;
+    case 8 + 5: nlmStripOf<5, 1>(b, s, y, xs, xe, gather); return true;
+    case 24 + 1: nlmStripOf<1, 3>(b, s, y, xs, xe, gather); return true;
+    case 24 + 2: nlmStripOf<2, 3>(b, s, y, xs, xe, gather); return true;
+    case 24 + 3: nlmStripOf<3, 3>(b, s, y, xs, xe, gather); return true;
     default: return false;
     }
 }
 
-bool nlmStripBaseline(Band &b, float *acc, int y, int xs, int xe)
+bool nlmStripBaseline(Band &b, NlmStripScratch &s, int y, int xs, int xe)
 {
-    return nlmStripWith(b, acc, y, xs, xe, GatherEach());
+    return nlmStripWith(b, s, y, xs, xe, GatherEach());
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) bool nlmStripAvx2(Band &b, float *acc, int y, int xs, int xe)
+__attribute__((target("avx2"))) bool nlmStripAvx2(Band &b, NlmStripScratch &s, int y, int xs, int xe)
 {
-    return nlmStripWith(b, acc, y, xs, xe, GatherAvx2());
+    return nlmStripWith(b, s, y, xs, xe, GatherAvx2());
 }
 #endif
 
-bool nlmStrip(Band &b, float *acc, int y, int xs, int xe)
+bool nlmStrip(Band &b, NlmStripScratch &s, int y, int xs, int xe)
 {
 #if defined(__x86_64__)
     if (KernelShortcuts::avx2())
-        return nlmStripAvx2(b, acc, y, xs, xe);
+        return nlmStripAvx2(b, s, y, xs, xe);
 #endif
-    return nlmStripBaseline(b, acc, y, xs, xe);
+    return nlmStripBaseline(b, s, y, xs, xe);
 }
 
 void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -377,7 +455,7 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     b.priv = priv.data();
     b.acc = acc.data();
 
-    std::vector<float> strip(size_t(3 * 7 * 7 > 11 * 11 ? 3 * 7 * 7 : 11 * 11) * kNlmStrip);
+    NlmStripScratch strip(b.R);
     for (int y = first; y < last; ++y) {
         // Rows whose interior pixels have the whole patch go through strips,
         // when their shape has one; the rest pixel by pixel.
@@ -387,7 +465,7 @@ void kernelNLM(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
                 nlmPixel(b, x, y, x);
             bool strips = true;
             for (int xs = p; strips && xs < W - p; xs += kNlmStrip) {
-                strips = nlmStrip(b, strip.data(), y, xs, qMin(xs + kNlmStrip, W - p));
+                strips = nlmStrip(b, strip, y, xs, qMin(xs + kNlmStrip, W - p));
                 if (strips)
                     x = qMin(xs + kNlmStrip, W - p);
             }
