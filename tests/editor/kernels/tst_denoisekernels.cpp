@@ -537,6 +537,49 @@ private Q_SLOTS:
         }
     }
 
+    // Every output is the weighted median of its clipped window: the smallest
+    // value v at which the weight at or below v reaches the weight above it, the
+    // weights those of the centre's row of the table (sums taken here in double
+    // precision, so near ties are allowed their rounding).
+    void weightedMedianMeetsItsDefinition_data()
+    {
+        QTest::addColumn<int>("radius");
+        QTest::addColumn<double>("sigma");
+        QTest::newRow("r 1, sigma 10") << 1 << 10.0;
+        QTest::newRow("r 3, sigma 25.5") << 3 << 25.5;
+        QTest::newRow("r 5, sigma 60, wider than the plane") << 5 << 60.0;
+    }
+    void weightedMedianMeetsItsDefinition()
+    {
+        QFETCH(int, radius);
+        QFETCH(double, sigma);
+        FilterWorkerController controller(3);
+        const int w = 31, h = 9, r = radius;
+        // Shading with noise, so that the windows hold values far apart and near.
+        const QImage bytes = KernelHarness::randomBytes(w, h, 57);
+        std::vector<uchar> plane(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plane[size_t(y) * w + x] = uchar((x * 8 + bytes.constScanLine(y)[x] / 4) % 256);
+        const std::vector<float> table = weightTable(sigma);
+        const std::vector<uchar> out = weightedMedianPlane(controller, plane, w, h, r, table);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const float *wt = table.data() + size_t(plane[size_t(y) * w + x]) * 256;
+                double below[257] = {}; // below[v + 1]: weight of the window's values at or below v
+                for (int yy = qMax(0, y - r); yy <= qMin(h - 1, y + r); ++yy)
+                    for (int xx = qMax(0, x - r); xx <= qMin(w - 1, x + r); ++xx)
+                        below[plane[size_t(yy) * w + xx] + 1] += wt[plane[size_t(yy) * w + xx]];
+                for (int v = 0; v < 256; ++v)
+                    below[v + 1] += below[v];
+                const double total = below[256], slack = 1e-5 * total;
+                const int o = out[size_t(y) * w + x];
+                QVERIFY2(below[o + 1] >= total - below[o + 1] - slack, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+                QVERIFY2(o == 0 || below[o] < total - below[o] + slack, qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+
     void weightedMedianKeepsConstantPlane_data()
     {
         QTest::addColumn<int>("value");
