@@ -7,7 +7,9 @@
 # image, non-local means at sigma 10 and the five-level wavelet on Y, Cb and Cr
 # both beside fastNlMeansDenoisingColored at strength 10, and the YCbCr round trip
 # beside cvtColor to YCrCb and back on floats 0..1 (the planes our wavelet works
-# on are floats; the same call on bytes is printed below for reference). Ratios are ours / peer: below 1.0 we are
+# on are floats; the same call on bytes is printed below for reference), both
+# between arrays kept from run to run (ours made by the first of its three runs,
+# which gives its peak memory; the figure is their median). Ratios are ours / peer: below 1.0 we are
 # faster. Then the peak memory of each of our runs above the source, beside what
 # the run holds by design: the result and the kernels' planes and private sums.
 set -euo pipefail

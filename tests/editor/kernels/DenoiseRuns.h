@@ -284,30 +284,45 @@ inline void waveletPlane(Steps &worker, FilterThreadWorkerReq &req, float *plane
     worker.runThreadWorkerY(&req, keys, true, 0, 100);
 }
 
-inline QImage wavelet(FilterWorkerController &controller, const QImage &image, const WaveletSettings &settings = {})
+// The planes of a wavelet run, which a caller may keep from one run to the next
+// of the same size (the benchmark does, as the peer keeps its arrays).
+struct WaveletPlanes
+{
+    QImage dst;
+    ImageUtil::Floats ycc, scratch;
+};
+
+inline QImage wavelet(FilterWorkerController &controller, const QImage &image, const WaveletSettings &settings = {},
+                      WaveletPlanes *keep = nullptr)
 {
     return run(controller, image, [&](Steps &worker, const QImage &src) {
         const int w = src.width(), h = src.height();
         const qint64 size = qint64(w) * h;
-        QImage dst = ImageUtil::newImage(src.size(), QImage::Format_ARGB32_Premultiplied);
-        // Every plane is written before it is read: none is cleared first, and the
-        // scratch planes exist only when a plane is denoised.
-        const ImageUtil::Floats ycc = ImageUtil::newFloats(size_t(3 * size));
-        ImageUtil::Floats scratch;
+        WaveletPlanes own;
+        WaveletPlanes &planes = keep ? *keep : own;
+        if (planes.dst.size() != src.size()) {
+            planes = WaveletPlanes();
+            planes.dst = ImageUtil::newImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+            // Every plane is written before it is read: none is cleared first, and
+            // the scratch planes exist only when a plane is denoised.
+            planes.ycc = ImageUtil::newFloats(size_t(3 * size));
+        }
+        QImage &dst = planes.dst;
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Rgb2YCC");
         req.setImages(src, dst);
-        worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.get())}}, true, 0, 100);
+        worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.ycc.get())}}, true, 0, 100);
         req.name = QStringLiteral("DenoiseYCC");
         for (int p = 0; p < 3; ++p) {
             if (settings.threshold[p] <= 0)
                 continue;
-            if (!scratch)
-                scratch = ImageUtil::newFloats(size_t(2 * size));
-            waveletPlane(worker, req, ycc.get() + p * size, scratch.get(), settings.threshold[p], settings.softness[p]);
+            if (!planes.scratch)
+                planes.scratch = ImageUtil::newFloats(size_t(2 * size));
+            waveletPlane(worker, req, planes.ycc.get() + p * size, planes.scratch.get(), settings.threshold[p],
+                         settings.softness[p]);
         }
         req.name = QStringLiteral("YCC2Rgb");
-        worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.get())}}, true, 0, 100);
+        worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.ycc.get())}}, true, 0, 100);
         return dst;
     });
 }
