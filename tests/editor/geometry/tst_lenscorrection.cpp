@@ -235,6 +235,20 @@ private Q_SLOTS:
         QVERIFY(qAbs(panel->gridItem()->rect().height() - whole.height() / panel->imageScaleY()) <= 1);
         QVERIFY(panel->gridItem()->rect().width() > 2000);
 
+        // The transparent toggle changes the fill alone: the panel's run takes the
+        // geometric result from the cache, no kernel reports progress.
+        QSignalSpy progress(panel->filterProcessor(), &FilterProcessor::progressChanged);
+        panel->backgroundButton()->transparentButton()->click();
+        QVERIFY(LvTest::waitFor([&] {
+            CoBrush sentFill;
+            sentFill.restore(panel->lastActionProperty().value("backgroundBrush").toString());
+            return sentFill.opacity() == 0 && !e.area()->isWaiting();
+        }));
+        QCOMPARE(progress.count(), 0);
+        QCOMPARE(qAlpha(at(panel->currentImage(), whole.width() - 2, 1)), 0);
+        QCOMPARE(at(panel->currentImage(), whole.width() / 2, whole.height() / 2),
+                 at(whole, whole.width() / 2, whole.height() / 2));
+
         // "crop": the fill is hidden and sent transparent.
         panel->cropBox()->setCurrentIndex(1);
         QVERIFY(panel->backgroundButton()->isHidden());
@@ -258,8 +272,9 @@ private Q_SLOTS:
         QCOMPARE(e.undoCount(), steps + 1);
         QCOMPARE(e.area()->qImage().size(), photo.size());
         QVERIFY(!panel->gridItem()->scene());
+        // The fill as left, written back after the apply.
         QCOMPARE(CoConfig::mapValue(QStringLiteral("Editor/Filter.TransformBack")).value("transparent").toBool(),
-                 false);
+                 true);
     }
 
     // The grid hides while compare is held and when its box is off.
