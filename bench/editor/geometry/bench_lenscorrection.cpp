@@ -72,11 +72,12 @@ BENCHMARK(BM_BlueYellow24)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LensChain1440(benchmark::State &state)
 {
+    const QImage &copy = preview1440();
     FilterLensCorrectionWorker worker;
     const QVariantMap parameters = lensChain(CoBrush(Qt::white, QString(), 255).save());
     for (auto _ : state) {
         worker.reset(QVariant());
-        benchmark::DoNotOptimize(runOn(worker, preview1440(), parameters).constBits());
+        benchmark::DoNotOptimize(runOn(worker, copy, parameters).constBits());
     }
 }
 BENCHMARK(BM_LensChain1440)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -85,21 +86,23 @@ void BM_LensBackground1440(benchmark::State &state)
 {
     FilterLensCorrectionWorker worker;
     const QString fills[2] = {CoBrush(Qt::white, QString(), 255).save(), CoBrush(Qt::darkBlue, QString(), 255).save()};
-    runOn(worker, preview1440(), lensChain(fills[0]));
+    const QImage &copy = preview1440();
+    runOn(worker, copy, lensChain(fills[0]));
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(runOn(worker, preview1440(), lensChain(fills[++i % 2])).constBits());
+        benchmark::DoNotOptimize(runOn(worker, copy, lensChain(fills[++i % 2])).constBits());
 }
 BENCHMARK(BM_LensBackground1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TinyPlanet1440(benchmark::State &state)
 {
+    const QImage &copy = preview1440();
     FilterTinyPlanetWorker worker;
     const QVariantMap parameters{{QStringLiteral("zoom"), 0.2},  {QStringLiteral("blend"), 0.2},
                                  {QStringLiteral("angle"), 0.0}, {QStringLiteral("twist"), 0.0},
                                  {QStringLiteral("mirror"), false}, {QStringLiteral("flip"), false}};
     for (auto _ : state)
-        benchmark::DoNotOptimize(runOn(worker, preview1440(), parameters).constBits());
+        benchmark::DoNotOptimize(runOn(worker, copy, parameters).constBits());
 }
 BENCHMARK(BM_TinyPlanet1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 
