@@ -277,6 +277,34 @@ private Q_SLOTS:
                  true);
     }
 
+    // A correction that the preview can show but whose full-size result would pass
+    // the image layer's limit: the apply fails, the photo and the history stay as
+    // they were and the panel stays open.
+    void oversizedApplyFails()
+    {
+        QImage photo(4100, 4100, QImage::Format_ARGB32_Premultiplied);
+        photo.fill(QColor(90, 120, 150));
+        ColorPickDriver::PickEditor e(photo);
+        photo = QImage();
+        auto *panel = e.open<EditorPropertyLensCorrection>("LensCorrection");
+        QVERIFY(panel);
+        QVERIFY(panel->isPreviewScaled());
+        panel->cropBox()->setCurrentIndex(0);
+        panel->horizontalBox()->setValue(100);
+        panel->verticalBox()->setValue(100);
+        QVERIFY(LvTest::waitFor([&] {
+            return panel->lastActionProperty().value("perspectiveY").toDouble() == 1.0 && !e.area()->isWaiting();
+        }));
+        QVERIFY(panel->currentImage().width() > 3 * panel->sourceImage().width());
+        const int steps = e.undoCount();
+        panel->applyButton()->click();
+        QVERIFY(LvTest::waitFor([&] { return !panel->isFinalRun() && !e.area()->isWaiting(); }, 30000));
+        QVERIFY(EditorTest::toastShows(QObject::tr("editor/applyfailed")));
+        QVERIFY(panel->isActive());
+        QCOMPARE(e.undoCount(), steps);
+        QCOMPARE(e.area()->qImage().size(), QSize(4100, 4100));
+    }
+
     // The grid hides while compare is held and when its box is off.
     void gridAndCompare()
     {
