@@ -52,7 +52,14 @@ public:
     // Moves every object's centre by offset, as the picture under them is cropped.
     virtual void translateCenterRef(const QPointF &offset) = 0;
     virtual bool hasItem() const = 0;
+    // The objects on the layer in stacking order, bottom-most first.
     virtual QList<EditorObjectItem *> activeItemList(bool visibleOnly) const = 0;
+    virtual QList<EditorObjectItem *> selectedItemList() const = 0;
+    // Takes ownership of a new object and selects it (itemAdded with clone false); an
+    // object the layer already holds is refused (false).
+    virtual bool addItem(EditorObjectItem *item) = 0;
+    // Takes an object off the layer (itemDeleted); the layer keeps it until clear().
+    virtual void deleteItem(EditorObjectItem *item) = 0;
     virtual bool isAllItemsInRect(const QRectF &rect) const = 0;
     // Detaches and hides every object and deselects; notify also reports each
     // deletion, the state change and the count.
@@ -64,6 +71,10 @@ public:
     // Selects the top-most object whose outline (widened by the handles) holds the
     // scene point; false when none is hit.
     virtual bool selectItemAt(const QPointF &scenePos, bool flag) = 0;
+    virtual void selectItem(EditorObjectItem *item, bool exclusive) = 0;
+    virtual void unselectItem(EditorObjectItem *item) = 0;
+    // Brings the selection frame in line after objects were shown, hidden or moved.
+    virtual void syncSelection() = 0;
     virtual void clearSelection() = 0;
     // The reference item that drawing in touch mode 0 copies, registered under name.
     virtual void setRefItem(const QString &name, EditorObjectItem *item) = 0;
@@ -79,6 +90,11 @@ public:
     virtual int saveState() = 0;
     virtual QVariant saveProject() const = 0;
     virtual void loadProject(const QVariant &project) = 0;
+    // One object's project entry (its state and "objectType"), and a new object made
+    // from such an entry, not yet on the layer (null when it names no known kind;
+    // type, may be null, receives the kind's graphics item type).
+    virtual QVariant saveProjectItem(const EditorObjectItem *item) const = 0;
+    virtual EditorObjectItem *loadProjectItem(const QVariant &value, int *type) const = 0;
     // Renders base (which this call takes and deletes) with the objects of snapshot
     // index (-1: as they are now) into a premultiplied ARGB image of base's bounding
     // rectangle, grown to the objects' bounds when grow; at least 1 x 1. A null image
@@ -104,6 +120,9 @@ Q_SIGNALS:
     void stateChanged();
     void selectionChanged(QList<EditorObjectItem *> itemList);
     void contextMenuRequested(QPoint globalPos);
+    // An object came onto the layer: added (clone false) or made as a duplicate of
+    // another one (clone true).
+    void itemAdded(EditorObjectItem *item, bool clone);
     void itemDeleted(EditorObjectItem *item);
     void countChanged(int count);
     void layerChanged();

@@ -12,6 +12,7 @@
 
 class EditorObjectControlItem;
 class EditorObjectItem;
+class EditorObjectLayer;
 
 // The floating settings dialog of the object mode, as the mode drives it: the kind
 // that drawing creates ("" for selecting, or "shape:rect" and the other shape
@@ -28,7 +29,19 @@ public:
     virtual QString createType() const = 0;
     virtual void setCreateType(const QString &type) = 0;
 
+    // What the dialog offers: the anchor panel, the basic shapes on the shape page,
+    // merging all layers, and duplicating only while the layer stays within count
+    // objects (0 or less: no limit).
+    virtual void setAnchorEnabled(bool enabled) = 0;
+    virtual void setBasicShapeEnabled(bool enabled) = 0;
+    virtual void setMergeAllLayersEnabled(bool enabled) = 0;
+    virtual void setMaxNumberOfObject(int count) = 0;
+
     virtual void createNewTextItem() = 0;
+    // One image file chosen in a file dialog; nothing when it is cancelled.
+    virtual void createNewImageItem() = 0;
+    // An image object of the clipboard's first image file or image data.
+    virtual void createNewImageItemFromClipboard() = 0;
     // A vector image object of an SVG file.
     virtual void createNewImageItem(const QString &path) = 0;
     virtual void createNewImageItem(const QImage &image) = 0;
@@ -71,8 +84,9 @@ Q_SIGNALS:
 class EditorObjectDialogRegistry
 {
 public:
+    // The layer is the one the objects area made (null for another implementation).
     using DialogFactory = std::function<EditorObjectPropertyDialogBase *(
-        EditorObjectControlItem *layer, const QString &name, QWidget *parent)>;
+        EditorObjectLayer *layer, const QString &name, QWidget *parent)>;
     // Asks whether objects that reach beyond the picture are merged: false when the
     // user cancelled; expand receives whether the canvas grows to take them in.
     using MergeAsker = std::function<bool(QWidget *parent, bool *expand)>;

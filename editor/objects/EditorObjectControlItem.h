@@ -83,23 +83,23 @@ public:
     EditorObjectItem *firstActiveItem(bool visibleOnly) const;
     EditorObjectItem *lastActiveItem(bool visibleOnly) const;
     QList<EditorObjectItem *> activeItemListInRect(const QRectF &sceneRect, bool visibleOnly) const;
-    QList<EditorObjectItem *> selectedItemList() const;
+    QList<EditorObjectItem *> selectedItemList() const override;
     int stateIndex() const override { return mStateIndex; }
     int stateCount() const { return mSnapshots.size(); }
 
     // ---- selection ----
-    void selectItem(EditorObjectItem *item, bool exclusive);
+    void selectItem(EditorObjectItem *item, bool exclusive) override;
     bool selectItemAt(const QPointF &scenePos, bool exclusive) override;
-    void unselectItem(EditorObjectItem *item);
-    void syncSelection();
+    void unselectItem(EditorObjectItem *item) override;
+    void syncSelection() override;
 
     // ---- editing ----
     // Takes ownership of a new object; an object the layer already holds is refused
     // (false).
-    bool addItem(EditorObjectItem *item);
+    bool addItem(EditorObjectItem *item) override;
     EditorObjectItem *cloneItem(const EditorObjectItem *item);
     QList<EditorObjectItem *> cloneItems(const QList<EditorObjectItem *> &list);
-    void deleteItem(EditorObjectItem *item);
+    void deleteItem(EditorObjectItem *item) override;
     void deleteItems(const QList<EditorObjectItem *> &list);
     void deleteAllItems(bool notify) override;
     void clear() override;
@@ -137,8 +137,8 @@ public:
     void copyItemsToMask(const QList<EditorObjectItem *> &list) const;
 
     // ---- projects and the clipboard ----
-    QVariant saveProjectItem(const EditorObjectItem *item) const;
-    EditorObjectItem *loadProjectItem(const QVariant &value, int *type) const;
+    QVariant saveProjectItem(const EditorObjectItem *item) const override;
+    EditorObjectItem *loadProjectItem(const QVariant &value, int *type) const override;
     QVariant saveProject() const override;
     void loadProject(const QVariant &project) override;
     void copyItemToClipboard(const EditorObjectItem *item) const;
@@ -153,7 +153,6 @@ Q_SIGNALS:
     void anchorChanged();
     void angleChanged(double angle);
     void objectContextMenuRequested(QPoint globalPos);
-    void itemAdded(EditorObjectItem *item, bool clone);
     void itemTitleTextChanged(EditorObjectItem *item);
     void itemTitleImageChanged(EditorObjectItem *item);
 

@@ -95,8 +95,9 @@ bool templatePoint(const QVariant &value, QPointF *point)
 
 [[maybe_unused]] const bool registeredObjectPropertyDialog = [] {
     EditorObjectDialogRegistry::setDialogFactory(
-        [](EditorObjectControlItem *layer, const QString &name, QWidget *parent) -> EditorObjectPropertyDialogBase * {
-            return new EditorObjectPropertyDialog(layer, name, parent);
+        [](EditorObjectLayer *layer, const QString &name, QWidget *parent) -> EditorObjectPropertyDialogBase * {
+            auto *objects = qobject_cast<EditorObjectControlItem *>(layer);
+            return objects ? new EditorObjectPropertyDialog(objects, name, parent) : nullptr;
         });
     EditorObjectDialogRegistry::setPageQuery(
         [](int itemType) { return EditorObjectPropFrameRegistry::hasFactory(itemType); });

@@ -44,16 +44,16 @@ public:
     EditorObjectControlItem *layer() const { return mLayer; }
 
     bool anchorEnabled() const { return mAnchorEnabled; }
-    void setAnchorEnabled(bool enabled);
+    void setAnchorEnabled(bool enabled) override;
     bool basicShapeEnabled() const { return mBasicShapeEnabled; }
-    void setBasicShapeEnabled(bool enabled);
+    void setBasicShapeEnabled(bool enabled) override;
     bool textExifMapEnabled() const { return mTextExifMapEnabled; }
     void setTextExifMapEnabled(bool enabled);
     bool mergeAllLayersEnabled() const { return mMergeAllLayersEnabled; }
-    void setMergeAllLayersEnabled(bool enabled);
+    void setMergeAllLayersEnabled(bool enabled) override;
     int maxNumberOfObject() const { return mMaxNumberOfObject; }
     // 0 or less: no limit. Duplicating is not offered beyond the limit.
-    void setMaxNumberOfObject(int count);
+    void setMaxNumberOfObject(int count) override;
 
     QString createType() const override { return mCreateType; }
     void setCreateType(const QString &type) override;
@@ -84,10 +84,10 @@ public:
 
     void createNewTextItem() override;
     // One image file chosen in a file dialog.
-    void createNewImageItem();
+    void createNewImageItem() override;
     void createNewImageItem(const QString &path) override;
     void createNewImageItem(const QImage &image) override;
-    void createNewImageItemFromClipboard();
+    void createNewImageItemFromClipboard() override;
     void createNewImageItems() override;
     void createNewGlassItem() override;
     void createNewStickerItem(QWidget *button, Qt::Alignment buttonAnchor, Qt::Alignment popupAnchor) override;

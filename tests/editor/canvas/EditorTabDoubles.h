@@ -206,6 +206,14 @@ public:
     void translateCenterRef(const QPointF &offset) override { translations << offset; }
     bool hasItem() const override { return items; }
     QList<EditorObjectItem *> activeItemList(bool) const override { return {}; }
+    QList<EditorObjectItem *> selectedItemList() const override { return {}; }
+    bool addItem(EditorObjectItem *) override { return false; }
+    void deleteItem(EditorObjectItem *) override {}
+    void selectItem(EditorObjectItem *, bool) override {}
+    void unselectItem(EditorObjectItem *) override {}
+    void syncSelection() override {}
+    QVariant saveProjectItem(const EditorObjectItem *) const override { return QVariant(); }
+    EditorObjectItem *loadProjectItem(const QVariant &, int *) const override { return nullptr; }
     bool isAllItemsInRect(const QRectF &) const override { return inRect; }
     void deleteAllItems(bool) override {}
     EditorObjectItem *pasteItemFromClipboard(const QMimeData *, int *) override { return nullptr; }

@@ -29,7 +29,7 @@ namespace
 class ObjectModeDialogDouble : public EditorObjectPropertyDialogBase
 {
 public:
-    ObjectModeDialogDouble(EditorObjectControlItem *layer, QWidget *parent)
+    ObjectModeDialogDouble(EditorObjectLayer *layer, QWidget *parent)
         : EditorObjectPropertyDialogBase(parent)
         , layer(layer)
         , reference(ObjectLayerTest::object(QPointF(0, 0), QRectF(-5, -5, 10, 10), Qt::blue))
@@ -44,7 +44,13 @@ public:
         if (type.startsWith(QLatin1String("shape:")))
             layer->setRefItem(QStringLiteral("shape"), reference);
     }
+    void setAnchorEnabled(bool) override {}
+    void setBasicShapeEnabled(bool) override {}
+    void setMergeAllLayersEnabled(bool) override {}
+    void setMaxNumberOfObject(int) override {}
     void createNewTextItem() override { calls << QStringLiteral("text"); }
+    void createNewImageItem() override { calls << QStringLiteral("image"); }
+    void createNewImageItemFromClipboard() override { calls << QStringLiteral("clipboard"); }
     void createNewImageItem(const QString &path) override { calls << QStringLiteral("svg:") + path; }
     void createNewImageItem(const QImage &image) override
     {
@@ -65,7 +71,7 @@ public:
     }
     void saveLastStates() override { }
 
-    EditorObjectControlItem *layer;
+    EditorObjectLayer *layer;
     EditorObjectItem *reference;
     QString type;
     QStringList calls;
@@ -90,7 +96,7 @@ struct ObjectModeModules {
         EditorObjectDialogRegistry::setLayerFrameFactory(nullptr);
         if (dialog) {
             EditorObjectDialogRegistry::setDialogFactory(
-                [this](EditorObjectControlItem *layer, const QString &, QWidget *parent) {
+                [this](EditorObjectLayer *layer, const QString &, QWidget *parent) {
                     this->dialog = new ObjectModeDialogDouble(layer, parent);
                     return this->dialog;
                 });
