@@ -2,12 +2,15 @@
 
 #include "BatchControlFilmListFrame.h"
 #include "BatchControlGroupFrame.h"
+#include "BatchControlObjectListFrame.h"
 #include "BatchRecipeFile.h"
 #include "BatchResizeWorker.h"
 #include "BatchWidget.h"
 #include "CoIconButton.h"
 #include "CoScrollArea.h"
 #include "EditorImageItem.h"
+#include "EditorObjectDialogRegistry.h"
+#include "EditorObjectItem.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
 #include "FilterBatchParameter.h"
@@ -100,6 +103,10 @@ BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
             &BatchControlFrame::onLightAddOrEditRequested);
     mLightGroup = _addGroup(tr("filter/light"), lightContent);
 
+    // Objects need the layer, and the property dialog that makes and edits them.
+    if (mObjectLayer && EditorObjectDialogRegistry::dialogFactory())
+        mInsertGroup = _addGroup(tr("editor/insert"), _buildInsert());
+
     mCurveRow = _buildExtraRow(tr("curves/title"), "curve", mCurveCheck, mCurveEditButton, mCurveClearButton);
     connect(mCurveCheck, &QCheckBox::clicked, this, &BatchControlFrame::onCurveCheckBoxClicked);
     connect(mCurveEditButton, &CoIconButton::clicked, this, &BatchControlFrame::onCurveButtonClicked);
@@ -126,9 +133,13 @@ BatchControlFrame::BatchControlFrame(BatchWidget *owner, QWidget *parent)
     mRefreshTimer->setSingleShot(true);
     mRefreshTimer->setInterval(kRefreshIntervalMs);
     connect(mRefreshTimer, &QTimer::timeout, this, &BatchControlFrame::onTimeout);
-    if (mObjectLayer)
+    if (mObjectLayer) {
         connect(mObjectLayer, &EditorObjectLayer::contextMenuRequested, this,
                 &BatchControlFrame::contextMenuRequested);
+        if (mObjectList)
+            connect(mObjectLayer, &EditorObjectLayer::selectionChanged, this,
+                    &BatchControlFrame::onObjectSelectionChanged);
+    }
     // A clear button shows only while there is something to clear.
     _updateCurveClearButton();
     _updateDecorationClearButton();
@@ -142,6 +153,8 @@ BatchControlFrame::~BatchControlFrame()
     // preview items.
     for (EditorPanel *panel : {mFilmPanel.data(), mLightPanel.data(), mCurvePanel.data(), mDecorationPanel.data()})
         delete panel;
+    // A top-level child of the window, which outlives the panel.
+    delete mPropertyDialog.data();
     delete mFilmPreviewItem;
     delete mLightPreviewItem;
     delete mCurvePreviewItem;
@@ -517,6 +530,7 @@ QVariantMap BatchControlFrame::saveState() const
     state.insert(QStringLiteral("curve"), curve);
     state.insert(QStringLiteral("film"), mFilmList->saveState());
     state.insert(QStringLiteral("light"), mLightList->saveState());
+    state.insert(QStringLiteral("object"), mObjectList ? mObjectList->saveState() : QVariant(QVariantList()));
 
     QVariantMap decoration;
     decoration.insert(QStringLiteral("enabled"), mDecorationCheck->isChecked());
@@ -527,6 +541,9 @@ QVariantMap BatchControlFrame::saveState() const
 
 void BatchControlFrame::restoreState(const QVariantMap &input)
 {
+    // The recipe's objects replace the ones on the layer.
+    if (mObjectLayer)
+        mObjectLayer->clear();
     mUpdating = true;
     const QVariantMap state = BatchRecipeFile::normalized(input);
 
@@ -596,6 +613,11 @@ void BatchControlFrame::restoreState(const QVariantMap &input)
     mDecorationCheck->setChecked(decorationOn);
     _updateDecorationClearButton();
 
+    if (mObjectList) {
+        mObjectList->restoreState(state.value(QStringLiteral("object")));
+        updateObjectView();
+    }
+
     mUpdating = false;
     _clearObjectSelection();
 }
@@ -652,11 +674,13 @@ void BatchControlFrame::updateLightView()
 void BatchControlFrame::clearModified()
 {
     mModified = false;
+    if (mObjectList)
+        mObjectList->setModified(false);
 }
 
 bool BatchControlFrame::isModified() const
 {
-    return mModified;
+    return mModified || (mObjectList && mObjectList->isModified());
 }
 
 void BatchControlFrame::runBatch()

@@ -14,11 +14,14 @@
 
 class BatchControlFilmListFrame;
 class BatchControlGroupFrame;
+class BatchControlObjectListFrame;
 class BatchWidget;
 class CoIconButton;
 class CoSliderBox;
 class EditorImageItem;
+class EditorObjectItem;
 class EditorObjectLayer;
+class EditorObjectPropertyDialogBase;
 class EditorPanel;
 class FilterBatchParameter;
 class FilterWorkerSet;
@@ -46,7 +49,8 @@ struct BatchFilterRecord
 };
 
 // The recipe panel of the batch editor: a column of collapsible groups (crop,
-// resize, colour filter, filter, film, light) and the curve and decoration rows,
+// resize, colour filter, filter, film, light, inserted objects) and the curve and
+// decoration rows,
 // holding one edit recipe. The processing chain listens to its change signals and
 // reads the recipe back through cropRect, calculateSize and the lists. Geometry
 // edits are gathered by a single-shot timer into one geometryChanged() after the
@@ -59,7 +63,9 @@ struct BatchFilterRecord
 // decoration steps are edited in the editor's panels, taken from
 // EditorPanelRegistry and shown over the tab's content area; a step is offered
 // only while its panel entry (with the hooks the batch needs) and, for the chain's
-// steps, its worker exist.
+// steps, its worker exist. Objects are inserted through the object property dialog
+// of the tab's object layer, which the objects area supplies; without both the
+// insert group is absent.
 class BatchControlFrame : public QFrame
 {
     Q_OBJECT
@@ -120,6 +126,8 @@ public:
     void updateFilterView(int category);
     void updateFilmView();
     void updateLightView();
+    // Marks the insert group while at least one listed object is switched on.
+    void updateObjectView();
     void clearModified();
     bool isModified() const;
     bool isUpdating() const { return mUpdating; }
@@ -139,6 +147,20 @@ public:
     BatchControlGroupFrame *lightGroup() const { return mLightGroup; }
     BatchControlFilmListFrame *filmList() const { return mFilmList; }
     BatchControlFilmListFrame *lightList() const { return mLightList; }
+    BatchControlGroupFrame *insertGroup() const { return mInsertGroup; }
+    // Null without an object layer.
+    BatchControlObjectListFrame *objectList() const { return mObjectList; }
+
+    // ---- objects ----
+    // The object property dialog of the tab's layer, made on first use ("Batch":
+    // anchors and basic shapes on, no merging of all layers, at most eight
+    // objects); null without the layer or the dialog's module.
+    EditorObjectPropertyDialogBase *propertyDialog();
+    // Anchors the dialog to the tab's content area and shows it while an object is
+    // selected.
+    void refreshPropertyDialog();
+    // The popup of object kinds last opened from a row, while it is open.
+    QWidget *objectPopup() const { return mObjectPopup.data(); }
     QFrame *curveRow() const { return mCurveRow; }
     QFrame *decorationRow() const { return mDecorationRow; }
 
@@ -186,7 +208,17 @@ private Q_SLOTS:
     void openDecorationEditor();
     void onPanelFinished(bool accepted);
 
+    void onObjectChanged();
+    void onObjectAddRequested(CoIconButton *button, int index);
+    void onObjectAddButtonClicked();
+    void onObjectSelectionChanged(const QList<EditorObjectItem *> &items);
+    void onObjectItemAdded(EditorObjectItem *item, bool clone);
+
 private:
+    QFrame *_buildInsert();
+    // A new object for the row waiting for one: anchored, visible and listed.
+    void _placeNewObject(int index, EditorObjectItem *item);
+    void _pasteObject(int index);
     // The curve or decoration row: a check box, a title button and a clear button.
     QFrame *_buildExtraRow(const QString &title, const char *name, QCheckBox *&check, CoIconButton *&edit,
                            CoIconButton *&clear);
@@ -270,6 +302,12 @@ private:
 
     BatchControlFilmListFrame *mFilmList = nullptr;
     BatchControlFilmListFrame *mLightList = nullptr;
+    BatchControlGroupFrame *mInsertGroup = nullptr;
+    BatchControlObjectListFrame *mObjectList = nullptr;
+    QPointer<EditorObjectPropertyDialogBase> mPropertyDialog;
+    QPointer<QWidget> mObjectPopup;
+    // The row that the object the dialog is making fills, or -1.
+    int mPendingObjectRow = -1;
     // Empty means no curve.
     QVariantMap mCurveParameters;
     // The decoration map of the tab's image item; invalid means none.

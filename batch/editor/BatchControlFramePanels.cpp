@@ -9,6 +9,7 @@
 #include "BatchWidget.h"
 #include "CoIconButton.h"
 #include "EditorImageItem.h"
+#include "EditorObjectDialogRegistry.h"
 #include "EditorObjectLayer.h"
 #include "EditorPanel.h"
 #include "EditorPanelRegistry.h"
@@ -290,6 +291,11 @@ void BatchControlFrame::hidePanel()
 
 void BatchControlFrame::processVisibilityChange(bool visible)
 {
-    if (!visible)
+    if (!visible) {
+        if (mPropertyDialog)
+            mPropertyDialog->hide();
         hidePanel();
+    } else if (mPropertyDialog) {
+        refreshPropertyDialog();
+    }
 }
