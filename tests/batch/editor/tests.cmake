@@ -30,6 +30,17 @@ add_dependencies(lv_batchsave_shot lv_bundle)
 lv_add_xvfb_test(NAME batch/editor/batchsave_screenshot SCREEN 1600x1000 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_batchsave_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
+# The insert group with a text and an image object over a previewed photo and the
+# popup of object kinds open, per theme.
+add_executable(lv_batchobjects_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_batchobjects_shot.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_batchobjects_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                        ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_batchobjects_shot PRIVATE lv_app lv_batch Qt5::Test)
+add_dependencies(lv_batchobjects_shot lv_bundle)
+lv_add_xvfb_test(NAME batch/editor/batchobjects_screenshot SCREEN 1600x1100 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_batchobjects_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
 # Camera raw photos (a DNG written with libtiff) come from the image layer's tests.
 find_package(PkgConfig REQUIRED)
 if(NOT TARGET PkgConfig::LV_TEST_TIFF)
