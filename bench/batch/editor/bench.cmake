@@ -3,6 +3,7 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_batchfilters.cpp
+  bench_batchobjects.cpp
   bench_batchpreview.cpp
   bench_batchsave.cpp
 )
