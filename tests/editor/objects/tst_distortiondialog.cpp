@@ -32,11 +32,11 @@
 namespace
 {
 
-using Item = EditorObjectDistortionItem;
+using DistortionItem = EditorObjectDistortionItem;
 
 // A 200 x 100 shape at (150, 120) with a drop shadow, shown in a dialog of its own.
-struct ShapeDialog {
-    ShapeDialog()
+struct DistortionShapeDialog {
+    DistortionShapeDialog()
     {
         object.reset(ObjectLayerTest::object(QPointF(150, 120), QRectF(-100, -50, 200, 100)));
         object->setDistortionEnabled(true);
@@ -70,7 +70,7 @@ struct ShapeDialog {
     std::unique_ptr<EditorObjectDistortionDialog> dialog;
 };
 
-std::unique_ptr<EditorObjectTextItem> textObject()
+std::unique_ptr<EditorObjectTextItem> distortionTextObject()
 {
     auto text = std::make_unique<EditorObjectTextItem>(nullptr);
     text->setText(QStringLiteral("Warp me"));
@@ -80,7 +80,7 @@ std::unique_ptr<EditorObjectTextItem> textObject()
     return text;
 }
 
-void chooseStyle(EditorObjectDistortionDialog *dialog, const QString &id)
+void chooseDistortionStyle(EditorObjectDistortionDialog *dialog, const QString &id)
 {
     const int index = dialog->styleCombo()->findData(id);
     QVERIFY(index >= 0);
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void textWithoutStyleShowsTheStyleComboAndHelpOnly()
     {
-        auto text = textObject();
+        auto text = distortionTextObject();
         EditorObjectDistortionDialog dialog(text.get(), nullptr);
         dialog.show();
         QVERIFY(dialog.warpFrame()->isVisible());
@@ -134,10 +134,10 @@ private Q_SLOTS:
 
     void choosingAStyleShowsItsControls()
     {
-        auto text = textObject();
+        auto text = distortionTextObject();
         EditorObjectDistortionDialog dialog(text.get(), nullptr);
         dialog.show();
-        chooseStyle(&dialog, QStringLiteral("Arch"));
+        chooseDistortionStyle(&dialog, QStringLiteral("Arch"));
         QVERIFY(text->distortion()->hasTextWarp());
         QCOMPARE(text->distortion()->textWarpFilter()->id(), QStringLiteral("Arch"));
         QVERIFY(dialog.amountSlider()->isVisible());
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.previewItem()->distortion()->textWarpFilter()->id(), QStringLiteral("Arch"));
 
         // A style without an option hides that slider.
-        chooseStyle(&dialog, QStringLiteral("ArcLower"));
+        chooseDistortionStyle(&dialog, QStringLiteral("ArcLower"));
         QVERIFY(dialog.amountSlider()->isVisible());
         QVERIFY(!dialog.optionSlider()->isVisible());
 
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(text->distortion()->textWarpAmount(), -30);
         QCOMPARE(dialog.previewItem()->distortion()->textWarpAmount(), -30);
 
-        chooseStyle(&dialog, QString());
+        chooseDistortionStyle(&dialog, QString());
         QVERIFY(!text->distortion()->hasTextWarp());
         QVERIFY(!dialog.amountSlider()->isVisible());
         QVERIFY(!dialog.optionSlider()->isVisible());
@@ -170,7 +170,7 @@ private Q_SLOTS:
 
     void openingOnAStyleSelectsIt()
     {
-        auto text = textObject();
+        auto text = distortionTextObject();
         text->distortion()->setTextWarpFilter(QStringLiteral("Flag"));
         text->distortion()->setTextWarpAmount(-20);
         text->distortion()->setTextWarpOrientation(Qt::Vertical);
@@ -207,7 +207,7 @@ private Q_SLOTS:
 
     void cornerStopsWhereTheQuadWouldStopBeingConvex()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         const double zoom = f.dialog->view()->zoom();
         QVERIFY(zoom > 1);
         // The top-left corner dragged right along the top edge, past the top-right one.
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(f.corner(0), lastValid);
         const QPolygonF quad = f.dialog->perspetiveQuad();
         auto local = [&](int i) { return f.dialog->canvasItem()->toLocalPoint(quad.at(i)); };
-        QVERIFY(Item::checkTransform(local(0), local(1), local(2), local(3)));
+        QVERIFY(DistortionItem::checkTransform(local(0), local(1), local(2), local(3)));
         // The object changes when the drag ends.
         QCOMPARE(f.object->perspectiveQuad().at(0), QPointF(0, 0));
         f.mouse(QEvent::MouseButtonRelease, f.at(QPointF(160, -50)), Qt::NoButton);
@@ -237,7 +237,7 @@ private Q_SLOTS:
 
     void cornerKeepsItsDistanceToThePointer()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         const double zoom = f.dialog->view()->zoom();
         // Pressed two screen pixels right of the corner's centre, moved ten right.
         const QPoint press = f.at(QPointF(-100, -50)) + QPoint(2, 0);
@@ -250,7 +250,7 @@ private Q_SLOTS:
 
     void cornerDraggedOutsideIsPinnedToTheEdge()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         f.drag(f.at(QPointF(100, -50)), { f.at(QPointF(80, -70)), f.at(QPointF(60, -140)) });
         QVERIFY(std::abs(f.corner(1).x() - 0.8) < 0.01);
         QCOMPARE(f.corner(1).y(), 0.0);
@@ -260,7 +260,7 @@ private Q_SLOTS:
 
     void sideHandleResizesAboutTheCentre()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         const QPointF centre = f.object->pos() + f.object->rect().center();
         f.drag(f.at(QPointF(100, 0)), { f.at(QPointF(50, 0)) });
         QVERIFY(std::abs(f.dialog->canvasItem()->itemRectSize().width() - 100) < 1);
@@ -276,7 +276,7 @@ private Q_SLOTS:
 
     void sideHandleStopsAtThePreview()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         const QRectF limit = f.dialog->canvasItem()->itemMaxRect();
         QVERIFY(limit.height() > 100);
         f.drag(f.at(QPointF(0, 50)), { f.at(QPointF(0, 48)) + QPoint(0, 2000) });
@@ -285,7 +285,7 @@ private Q_SLOTS:
 
     void wheelNeitherZoomsNorScrolls()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         GraphicsView *view = f.dialog->view();
         const double zoom = view->zoom();
         const int h = view->horizontalScrollBar()->value();
@@ -303,7 +303,7 @@ private Q_SLOTS:
 
     void cancelRestoresTheStateAtOpening()
     {
-        auto text = textObject();
+        auto text = distortionTextObject();
         text->setAngle(30);
         text->setShadowMode(EditorObjectItem::DropShadow);
         const QVariantMap before = text->state(EditorObjectItem::StateType::Full);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(text->shadowMode(), EditorObjectItem::NoShadow);
         whenModal<EditorObjectDistortionDialog>([](EditorObjectDistortionDialog *shown) {
             QTest::mouseClick(shown->presetButtons().at(3), Qt::LeftButton);
-            chooseStyle(shown, QStringLiteral("Arch"));
+            chooseDistortionStyle(shown, QStringLiteral("Arch"));
             shown->angleSlider()->setValue(-45);
             const QPointF right(shown->canvasItem()->itemRectSize().width() / 2, 0);
             QWidget *viewport = shown->view()->viewport();
@@ -339,7 +339,7 @@ private Q_SLOTS:
 
     void okKeepsTheChangesAndGivesTheShadowBack()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         QCOMPARE(f.object->shadowMode(), EditorObjectItem::NoShadow);
         QSignalSpy angles(f.dialog.get(), &EditorObjectDistortionDialog::requestChangeAngle);
         f.dialog->hide();
@@ -370,7 +370,7 @@ private Q_SLOTS:
     {
         QFETCH(int, row);
         QFETCH(QPolygonF, quad);
-        ShapeDialog f;
+        DistortionShapeDialog f;
         // From another quad, so that the identity preset changes something too.
         f.drag(f.at(QPointF(100, 50)), { f.at(QPointF(60, 20)) });
         QTest::mouseClick(f.dialog->presetButtons().at(row), Qt::LeftButton);
@@ -407,23 +407,23 @@ private Q_SLOTS:
     {
         QFETCH(QPolygonF, quad);
         QFETCH(bool, valid);
-        QCOMPARE(Item::checkTransform(quad.at(0), quad.at(1), quad.at(2), quad.at(3)), valid);
+        QCOMPARE(DistortionItem::checkTransform(quad.at(0), quad.at(1), quad.at(2), quad.at(3)), valid);
     }
 
     void handlesAreFoundAndShowTheirCursor()
     {
-        ShapeDialog f;
+        DistortionShapeDialog f;
         QWidget *viewport = f.dialog->view()->viewport();
         const struct {
             QPointF point;
             int handle;
             Qt::CursorShape cursor;
         } cases[] = {
-            { { -100, -50 }, Item::TopLeftCorner, Qt::SizeFDiagCursor },
-            { { 100, -50 }, Item::TopRightCorner, Qt::SizeBDiagCursor },
-            { { 0, 50 }, Item::BottomSide, Qt::SizeVerCursor },
-            { { 100, 0 }, Item::RightSide, Qt::SizeHorCursor },
-            { { 30, 20 }, Item::NoHandle, Qt::ArrowCursor },
+            { { -100, -50 }, DistortionItem::TopLeftCorner, Qt::SizeFDiagCursor },
+            { { 100, -50 }, DistortionItem::TopRightCorner, Qt::SizeBDiagCursor },
+            { { 0, 50 }, DistortionItem::BottomSide, Qt::SizeVerCursor },
+            { { 100, 0 }, DistortionItem::RightSide, Qt::SizeHorCursor },
+            { { 30, 20 }, DistortionItem::NoHandle, Qt::ArrowCursor },
         };
         for (const auto &c : cases) {
             QCOMPARE(f.dialog->canvasItem()->findHandle(c.point), c.handle);

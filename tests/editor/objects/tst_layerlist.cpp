@@ -19,8 +19,8 @@ namespace
 {
 
 // The list as the layer panel makes it.
-struct LayerList {
-    explicit LayerList(EditorObjectControlItem *layer)
+struct LayerListUnderTest {
+    explicit LayerListUnderTest(EditorObjectControlItem *layer)
     {
         model = new EditorObjectLayer_Model(layer, &view);
         view.setModel(model);
@@ -41,7 +41,7 @@ struct LayerList {
     EditorObjectLayer_ItemDelegate *delegate;
 };
 
-int distanceOf(QRgb pixel, const QColor &colour)
+int layerListDistance(QRgb pixel, const QColor &colour)
 {
     return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green())
         + std::abs(qBlue(pixel) - colour.blue());
@@ -59,7 +59,7 @@ private Q_SLOTS:
     void rowsListTopmostFirstWithHiddenObjects()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         objects.layer.layer->setVisibilityOfItem(objects.b, false);
         QCOMPARE(list.model->rowCount(), 3);
         QCOMPARE(list.objectAt(0), objects.c);
@@ -76,7 +76,7 @@ private Q_SLOTS:
     void hiddenRowIsPaintedAtHalfOpacityWithTheEmptyBox()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         objects.layer.layer->setVisibilityOfItem(objects.b, false);
         QCoreApplication::processEvents();
         const QImage shot = list.view.viewport()->grab().toImage();
@@ -87,8 +87,8 @@ private Q_SLOTS:
         const QColor red(255, 0, 0);
         const QColor ticked(0x2c, 0x7b, 0xe5);
         // Visible rows: the red thumbnail and the ticked blue box at full strength.
-        QVERIFY(distanceOf(shot.pixel(iconCentre(0)), red) < 30);
-        QVERIFY(distanceOf(shot.pixel(list.boxCentre(0) + QPoint(-7, -3)), ticked) < 60);
+        QVERIFY(layerListDistance(shot.pixel(iconCentre(0)), red) < 30);
+        QVERIFY(layerListDistance(shot.pixel(list.boxCentre(0) + QPoint(-7, -3)), ticked) < 60);
         // (The drawn box lies 4 pixels left of where a press lands.)
         // The hidden row: the thumbnail half faded towards the row's ground, the box
         // an empty light one, half faded too.
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void boxPressHidesAndDraggingDownTheBoxesSetsTheSameValue()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         QSignalSpy clicked(&list.view, &EditorObjectLayer_TreeView::menuClicked);
         connect(&list.view, &EditorObjectLayer_TreeView::menuClicked, &list.view,
             [&](QModelIndex index, int menu, QVariant value) {
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void pressBesideTheBoxesSelectsTheRow()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         QSignalSpy clicked(&list.view, &EditorObjectLayer_TreeView::menuClicked);
         const QRect row = list.view.visualRect(list.model->index(1));
         click(list.view.viewport(), QPoint(row.left() + 40, row.center().y()));
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QFETCH(int, y);
         QFETCH(int, destination);
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         QCOMPARE(list.view.visualRect(list.model->index(2)).top(), 64);
         QSignalSpy moved(&list.view, &EditorObjectLayer_TreeView::moveRequested);
         std::unique_ptr<QMimeData> data(list.model->mimeData({ list.model->index(source) }));
@@ -204,7 +204,7 @@ private Q_SLOTS:
     void dragMoveShowsTheIndicatorOnTheRowLine()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         std::unique_ptr<QMimeData> data(list.model->mimeData({ list.model->index(2) }));
         QDragEnterEvent enter(QPoint(60, 40), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list.view.viewport(), &enter);
@@ -223,7 +223,7 @@ private Q_SLOTS:
     void foreignDragIsRefusedOnEnter()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         QSignalSpy moved(&list.view, &EditorObjectLayer_TreeView::moveRequested);
         QMimeData text;
         text.setText(QStringLiteral("0"));
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void titleOrThumbnailChangePatchesOnlyThatRow()
     {
         ThreeObjects objects;
-        LayerList list(objects.layer.layer);
+        LayerListUnderTest list(objects.layer.layer);
         QSignalSpy changed(list.model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(list.model, &QAbstractItemModel::modelReset);
         objects.b->title = QStringLiteral("Bee");

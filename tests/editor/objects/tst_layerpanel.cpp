@@ -22,8 +22,8 @@ using namespace LayerListTest;
 namespace
 {
 
-struct Panel {
-    explicit Panel(EditorObjectControlItem *layer)
+struct LayerPanelUnderTest {
+    explicit LayerPanelUnderTest(EditorObjectControlItem *layer)
         : frame(layer, nullptr)
     {
         frame.resize(220, 420);
@@ -59,7 +59,7 @@ private Q_SLOTS:
     void stackingButtonsFollowTheCurrentRow()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         panel.clickRow(0);
         QCOMPARE(objects.layer.layer->selectedItemList(), QList<EditorObjectItem *>({ objects.c }));
         QCOMPARE(panel.currentRow(), 0);
@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         ObjectLayerTest::Layer single;
         single.layer->addItem(new TitledObject(QStringLiteral("only"), Qt::blue));
-        Panel one(single.layer);
+        LayerPanelUnderTest one(single.layer);
         one.clickRow(0);
         QCOMPARE(one.currentRow(), 0);
         QVERIFY(one.frame.deleteButton()->isEnabled());
@@ -86,7 +86,7 @@ private Q_SLOTS:
     void rowFollowsTheCanvasSelection()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         objects.layer.layer->selectItem(objects.a, true);
         QCOMPARE(panel.currentRow(), 2);
         QCOMPARE(panel.frame.currentItem(), objects.a);
@@ -102,7 +102,7 @@ private Q_SLOTS:
     void hidingTheCurrentObjectFromItsBoxKeepsItsRow()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         panel.clickRow(1);
         QCOMPARE(panel.currentRow(), 1);
         sendMouse(panel.viewport(), QEvent::MouseButtonPress, panel.boxCentre(1), Qt::LeftButton, Qt::LeftButton);
@@ -122,7 +122,7 @@ private Q_SLOTS:
     void mergeNeedsAnObject()
     {
         ObjectLayerTest::Layer empty;
-        Panel panel(empty.layer);
+        LayerPanelUnderTest panel(empty.layer);
         QCOMPARE(panel.frame.model()->rowCount(), 0);
         QVERIFY(!panel.frame.mergeButton()->isEnabled());
         QVERIFY(!panel.frame.deleteButton()->isEnabled());
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void deletingTheCurrentObjectRebuildsTheList()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         panel.clickRow(0);
         QTest::mouseClick(panel.frame.deleteButton(), Qt::LeftButton);
         QCOMPARE(panel.frame.model()->rowCount(), 2);
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void buttonsActOnTheCurrentObject()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         panel.clickRow(2);
         QTest::mouseClick(panel.frame.forwardButton(), Qt::LeftButton);
         QCOMPARE(objects.order(), QStringLiteral("BAC"));
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void hiddenObjectMovedByTheButtonsStaysCurrent()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         sendMouse(panel.viewport(), QEvent::MouseButtonPress, panel.boxCentre(2), Qt::LeftButton, Qt::LeftButton);
         sendMouse(panel.viewport(), QEvent::MouseButtonRelease, panel.boxCentre(2), Qt::LeftButton, Qt::NoButton);
         QVERIFY(!objects.a->isVisible());
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void droppedRowIsRestacked()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         std::unique_ptr<QMimeData> top(panel.frame.model()->mimeData({ panel.frame.model()->index(0) }));
         // C onto the lower half of A's row: the list asks for row 2, the bottom.
         QVERIFY(dropAt(panel.viewport(), QPoint(60, panel.rowRect(2).bottom() - 6), top.get()).dropped);
@@ -214,7 +214,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, payload);
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         objects.layer.layer->selectItem(objects.b, true);
         QSignalSpy state(objects.layer.layer, &EditorObjectControlItem::stateChanged);
         std::unique_ptr<QMimeData> data(layerPayload(payload));
@@ -227,7 +227,7 @@ private Q_SLOTS:
     void numberBeforeANulNamesTheRow()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         std::unique_ptr<QMimeData> data(layerPayload(QByteArray("2\0" "0", 3)));
         QVERIFY(dropAt(panel.viewport(), QPoint(60, 8), data.get()).dropped);
         QCOMPARE(objects.order(), QStringLiteral("BCA"));
@@ -236,7 +236,7 @@ private Q_SLOTS:
     void mergeAndTheObjectMenuOnlyAsk()
     {
         ThreeObjects objects;
-        Panel panel(objects.layer.layer);
+        LayerPanelUnderTest panel(objects.layer.layer);
         QSignalSpy merge(&panel.frame, &EditorObjectLayerFrameBase::mergeRequested);
         QSignalSpy menu(&panel.frame, &EditorObjectLayerFrameBase::contextMenuRequested);
         QSignalSpy state(objects.layer.layer, &EditorObjectControlItem::stateChanged);
