@@ -1,6 +1,8 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
+#include "KernelBilinear.h"
+#include "KernelShortcuts.h"
 
 #include <cmath>
 #include <vector>
@@ -15,6 +17,60 @@ float underwaterWaves(double position, double phase)
     const double a = float(2.0 * M_PI * (position + phase));
     return float(std::sin(a) + std::sin(0.7 * a + 0.3) + std::sin(0.8 * a + 1.0));
 }
+
+// Pixels first .. last - 1 of a row: pixel x reads the source at (x +
+// shiftX[x], y + shiftY[2 x]), the tables already offset to the row.
+void underwaterRow(const KernelBand::Images &im, int y, int first, int last, const float *shiftX,
+                   const float *shiftY, uint32_t *dst)
+{
+    for (int x = first; x < last; ++x) {
+        const uint32_t p = ImageMath::bilinearInterpolate(im.src, im.width, im.height, float(x) + shiftX[x],
+                                                          float(y) + shiftY[2 * x], ImageMath::OverflowMirror, 0);
+        dst[x] = KernelBand::clampedPixel(p);
+    }
+}
+
+#if defined(__x86_64__)
+// The same four pixels at a time: where all four positions have their 2 x 2
+// neighbours inside the source, the integer bilinear samples come four at once
+// (the same arithmetic as the portable sampler); other pixels take it one by one.
+LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, const float *shiftX, const float *shiftY,
+                               uint32_t *dst)
+{
+    const __m128 yf = _mm_set1_ps(float(y));
+    const __m128i lastX = _mm_set1_epi32(im.width - 1), lastY = _mm_set1_epi32(im.height - 1);
+    const __m128i minusOne = _mm_set1_epi32(-1);
+    const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
+    int x = 0;
+    for (; x + 4 <= im.width; x += 4) {
+        const __m128 u = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps)), _mm_loadu_ps(shiftX + x));
+        const __m128 dy = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_loadu_ps(shiftY + 2 * x), evens));
+        const __m128 v = _mm_add_ps(yf, dy);
+        const __m128i x0 = _mm_cvttps_epi32(u), y0 = _mm_cvttps_epi32(v);
+        const __m128i inside = _mm_and_si128(
+            _mm_and_si128(_mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero))),
+                          _mm_and_si128(_mm_cmpgt_epi32(x0, minusOne), _mm_cmpgt_epi32(y0, minusOne))),
+            _mm_and_si128(_mm_cmpgt_epi32(lastX, x0), _mm_cmpgt_epi32(lastY, y0)));
+        if (_mm_movemask_ps(_mm_castsi128_ps(inside)) != 15) {
+            underwaterRow(im, y, x, x + 4, shiftX, shiftY, dst);
+            continue;
+        }
+        const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
+        const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
+        alignas(16) int32_t ix[4], iy[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(ix), x0);
+        _mm_store_si128(reinterpret_cast<__m128i *>(iy), y0);
+        const uint32_t *p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = im.src + ix[k] + int64_t(iy[k]) * im.width;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
+                         KernelBilinear::clampToAlpha(KernelBilinear::samples4(p, im.width, a, b)));
+    }
+    underwaterRow(im, y, x, im.width, shiftX, shiftY, dst);
+}
+#endif
 
 // Under water: each pixel is sampled bilinearly (edges mirrored) at a position
 // moved by sums of sine waves, horizontally by a wave along x / 2 + y over the
@@ -39,15 +95,21 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         shiftX[size_t(k)] = underwaterWaves(k / 2.0 * 6.0 / H, phase) * A / 12.0f;
     for (int k = rows.first; k < sumsY; ++k)
         shiftY[size_t(k)] = underwaterWaves(k / 2.0 * 6.0 / W, phase) * A / 15.0f;
+    // Room past the row's last entries for the four-pixel loads.
+    shiftX.resize(shiftX.size() + 8);
+    shiftY.resize(shiftY.size() + 8);
     for (int y = rows.first; y < rows.last; ++y) {
         uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < im.width; ++x) {
-            const float dx = shiftX[size_t(x + 2 * y)];
-            const float dy = shiftY[size_t(2 * x + y)];
-            const uint32_t p = ImageMath::bilinearInterpolate(im.src, im.width, im.height, float(x) + dx,
-                                                              float(y) + dy, ImageMath::OverflowMirror, 0);
-            dst[x] = KernelBand::clampedPixel(p);
+        const float *rowX = shiftX.data() + 2 * y;
+        const float *rowY = shiftY.data() + y;
+#if defined(__x86_64__)
+        if (KernelShortcuts::avx2()) {
+            underwaterRowAvx2(im, y, rowX, rowY, dst);
+            runner->stepProgress();
+            continue;
         }
+#endif
+        underwaterRow(im, y, 0, im.width, rowX, rowY, dst);
         runner->stepProgress();
     }
 }

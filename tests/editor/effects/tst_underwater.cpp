@@ -6,6 +6,7 @@
 #include "FilterPerlinNoiseEngine.h"
 #include "FilterSwimWorker.h"
 #include "FilterWorkerController.h"
+#include "KernelShortcuts.h"
 #include "KernelRandom.h"
 
 namespace {
@@ -135,6 +136,23 @@ private Q_SLOTS:
             const QImage out = KernelHarness::runWorker(worker, src, {{"type", type}, {"amount", 100.0}, {"turbulence", 70.0}});
             QVERIFY(underwaterOpaque(out));
             QVERIFY(!KernelHarness::firstDifference(out, src).isEmpty());
+        }
+    }
+
+    // The four-pixel loop gives the portable loop's pixels, at the borders too.
+    void shortcutMatchesPortable()
+    {
+        FilterSwimWorker worker;
+        for (const QSize &size : {QSize(203, 61), QSize(960, 37), QSize(7, 300)}) {
+            const QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 8);
+            for (double amount : {1.0, 55.0, 100.0}) {
+                const QVariantMap action{{"type", 1}, {"amount", amount}, {"turbulence", 63.0}};
+                KernelShortcuts::setAvx2(false);
+                const QImage portable = KernelHarness::runWorker(worker, src, action);
+                KernelShortcuts::setAvx2(true);
+                const QImage shortcut = KernelHarness::runWorker(worker, src, action);
+                QCOMPARE(KernelHarness::firstDifference(shortcut, portable), QString());
+            }
         }
     }
 
