@@ -88,3 +88,13 @@ target_include_directories(lv_editor_artistic_shot PRIVATE ${CMAKE_SOURCE_DIR}/t
 target_link_libraries(lv_editor_artistic_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/artistic_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_artistic_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The type mask tool with a two-line bold text, a pattern fill and a drop shadow
+# over the photo in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_typemask_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_typemask_shot.cpp
+                                       ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_typemask_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_typemask_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/typemask_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_typemask_shot> ${CMAKE_BINARY_DIR}/artifacts)
