@@ -13,4 +13,5 @@ lv_bench_program(
   bench_sliderpanels.cpp
   bench_stipple.cpp
   bench_toneeffects.cpp
+  bench_typemask.cpp
 )
