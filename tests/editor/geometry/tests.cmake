@@ -59,7 +59,8 @@ lv_add_xvfb_test(NAME editor/geometry/cut_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_cut_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
 # The lens-correction panel with a distortion of -40 and its guide grid over a
-# photo in the editor tab on a real display, per theme, into build/artifacts/.
+# photo, then the perspective, chromatic-aberration and tiny-planet panels, in the
+# editor tab on a real display, per theme, into build/artifacts/.
 add_executable(lv_editor_lens_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lens_shot.cpp
                                    ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_editor_lens_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery

@@ -1,7 +1,9 @@
 // Opens the lens-correction tool by its id in the editor tab's property box on a
 // real display (the test runs it under Xvfb), sets the distortion to -40 and
-// waits for the corrected preview with the guide grid over it. Saves one
-// screenshot per theme into the folder given as argument.
+// waits for the corrected preview with the guide grid over it; then the
+// perspective tool tilted by -30 with its fill, the chromatic-aberration tool and
+// the tiny planet with its extra rows shown, each beside its preview. Saves one
+// screenshot per tool and theme into the folder given as argument.
 #include "WidgetGallery.h"
 #include "EditorShotWindow.h"
 
@@ -9,9 +11,14 @@
 #include "EditorLensCorrectionItem.h"
 #include "EditorPropertyBox.h"
 #include "EditorPropertyFactory.h"
+#include "EditorPropertyChromaticAberration.h"
 #include "EditorPropertyLensCorrection.h"
+#include "EditorPropertyPerspective.h"
+#include "EditorPropertyTinyPlanet.h"
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,6 +59,41 @@ int shootTheme(const QString &out, const QString &theme)
         ++failures;
     box->hidePropertyWidget();
     settle(200);
+
+    // The other three tools, each after one change of its own.
+    const std::pair<const char *, std::function<void(EditorPropertyWidget *)>> others[] = {
+        {"Perspective", [](EditorPropertyWidget *w) {
+             static_cast<EditorPropertyPerspective *>(w)->horizontalBox()->setValue(-30);
+         }},
+        {"ChromaticAberration", [](EditorPropertyWidget *w) {
+             static_cast<EditorPropertyChromaticAberration *>(w)->redCyanBox()->setValue(60);
+         }},
+        {"TinyPlanet", [](EditorPropertyWidget *w) { w->setMoreButtonChecked(true, 0); }},
+    };
+    for (const auto &other : others) {
+        const QString id = QString::fromLatin1(other.first);
+        if (!EditorPropertyFactory::contains(id)) {
+            std::fprintf(stderr, "%s: no tool \"%s\" in the registry\n", kProgram, other.first);
+            ++failures;
+            continue;
+        }
+        box->showPropertyWidget(id);
+        EditorPropertyWidget *widget = box->currentWidget();
+        for (int i = 0; i < 200 && !(widget && !widget->currentImage().isNull()); ++i)
+            settle(50);
+        if (!widget || widget->currentImage().isNull()) {
+            std::fprintf(stderr, "%s: \"%s\" shows no preview\n", kProgram, other.first);
+            ++failures;
+            continue;
+        }
+        other.second(widget);
+        settle(1200);
+        if (!Gallery::shoot(&editor.window, out + QStringLiteral("/editor-%1-%2.png").arg(id.toLower(), theme),
+                            kProgram))
+            ++failures;
+        box->hidePropertyWidget();
+        settle(200);
+    }
     return failures;
 }
 
