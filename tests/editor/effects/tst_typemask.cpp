@@ -392,6 +392,21 @@ private Q_SLOTS:
         QCOMPARE(out.pixel(240 - 19, y), qRgb(255, 0, 0));
     }
 
+    // A family that is not installed draws in the font system's stand-in; no
+    // photo gives no result.
+    void missingFamilyAndPhoto()
+    {
+        FilterTypemaskWorker worker;
+        QVariantMap parameters = typemaskParameters(QStringLiteral("HI"));
+        parameters.insert("fontname", QStringLiteral("No Such Family Here"));
+        QPainterPath text;
+        QPainterPath bars;
+        const QSizeF block = worker.makePath(parameters, text, bars);
+        QVERIFY(!text.isEmpty());
+        QVERIFY(!inkBounds(worker.makeTextImageMask(text, bars, QSize(200, 100), block, parameters)).isNull());
+        QVERIFY(KernelHarness::runWorker(worker, QImage(), parameters).isNull());
+    }
+
     // Values from presets, the history or files are held to the panel's ranges;
     // a "mask" that is no address is dropped.
     void boundsFromOutside_data()
