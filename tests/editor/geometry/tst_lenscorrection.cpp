@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
 #include <QSignalSpy>
 
 using KernelHarness::at;
@@ -332,6 +333,58 @@ private Q_SLOTS:
         panel->cancelButton()->click();
         QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }));
         QVERIFY(!panel->gridItem()->scene());
+    }
+
+    // The grid's lines: seven light ones and seven grey ones beside them on each
+    // axis, one screen pixel wide at the view's zoom, inside the grid's rectangle.
+    void gridLines()
+    {
+        ColorPickDriver::PickEditor e(lensPhoto(400, 240));
+        auto *panel = e.open<EditorPropertyLensCorrection>("LensCorrection");
+        QVERIFY(panel);
+        QVERIFY(LvTest::waitFor([&] { return !e.area()->isWaiting(); }));
+        EditorLensCorrectionItem *grid = panel->gridItem();
+        QCOMPARE(grid->rect(), QRectF(-200, -120, 400, 240));
+        panel->graphicsView()->setZoom(2);
+        QCOMPARE(panel->graphicsView()->zoom(), 2.0);
+        QImage canvas(800, 480, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            painter.scale(2, 2);
+            painter.translate(200, 120);
+            grid->paint(&painter, grid->boundingRect());
+        }
+        // Columns lit anywhere in a band of rows between two horizontal lines (the
+        // dashes leave gaps, so a band of rows).
+        auto litColumns = [&](int fromY, int toY) {
+            QList<int> columns;
+            for (int x = 0; x < canvas.width(); ++x)
+                for (int y = fromY; y < toY; ++y)
+                    if (qRed(at(canvas, x, y)) > 0) {
+                        columns << x;
+                        break;
+                    }
+            return columns;
+        };
+        // sy = (240 - 2) / 8: the first horizontal lines near photo row 30.
+        const QList<int> columns = litColumns(20, 50);
+        QCOMPARE(columns.size(), 14);
+        // Light then grey, one photo pixel (two screen pixels) apart.
+        for (int i = 0; i < 14; i += 2) {
+            QCOMPARE(columns[i + 1] - columns[i], 2);
+            int light = 0, grey = 0;
+            for (int y = 20; y < 50; ++y) {
+                light = qMax(light, qRed(at(canvas, columns[i], y)));
+                grey = qMax(grey, qRed(at(canvas, columns[i + 1], y)));
+            }
+            QVERIFY2(light > 140 && grey > 40 && grey < 100, qPrintable(QStringLiteral("%1 %2").arg(light).arg(grey)));
+        }
+        // The first light line runs from photo column 51 at the top to 50 at the
+        // bottom (its ends truncated from 1 + (400 - 2) / 8 and one less).
+        QVERIFY2(columns.first() >= 100 && columns.first() <= 102, qPrintable(QString::number(columns.first())));
+        panel->cancelButton()->click();
+        QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }));
     }
 
     // The chromatic-aberration panel: off at 0 with the source as preview; a
