@@ -37,17 +37,17 @@ namespace {
 const QString kTypemaskFamily = QStringLiteral("DejaVu Sans");
 const QRgb kTypemaskPhoto = qRgb(30, 160, 220);
 
-QFont layoutFont()
+QFont typemaskFont()
 {
     QFont font(kTypemaskFamily);
     font.setPixelSize(100);
     return font;
 }
 
-QRectF glyphBox(const QString &text)
+QRectF typemaskGlyphBox(const QString &text)
 {
     QPainterPath path;
-    path.addText(0, 0, layoutFont(), text);
+    path.addText(0, 0, typemaskFont(), text);
     return path.boundingRect();
 }
 
@@ -59,7 +59,7 @@ QVariantMap typemaskParameters(const QString &text, const QVariantMap &more = QV
     return parameters;
 }
 
-QString colourFill(QRgb colour, int opacity = 255)
+QString typemaskColourFill(QRgb colour, int opacity = 255)
 {
     CoBrush fill;
     fill.setType(CoBrush::Color);
@@ -68,7 +68,7 @@ QString colourFill(QRgb colour, int opacity = 255)
     return fill.save();
 }
 
-struct Layout
+struct TypemaskLayout
 {
     QPainterPath text;
     QPainterPath bars;
@@ -76,17 +76,17 @@ struct Layout
     int lines = 0;
 };
 
-Layout laidOut(const QVariantMap &parameters)
+TypemaskLayout typemaskLaidOut(const QVariantMap &parameters)
 {
     FilterTypemaskWorker worker;
-    Layout layout;
+    TypemaskLayout layout;
     layout.block = worker.makePath(parameters, layout.text, layout.bars);
     layout.lines = worker.lineCount();
     return layout;
 }
 
 // The outline polygons of a path whose points all lie below y.
-QRectF boxBelow(const QPainterPath &path, double y)
+QRectF typemaskBoxBelow(const QPainterPath &path, double y)
 {
     QRectF box;
     for (const QPolygonF &polygon : path.toSubpathPolygons()) {
@@ -99,7 +99,7 @@ QRectF boxBelow(const QPainterPath &path, double y)
 
 // Columns and rows of an 8-bit mask (or of the alpha of a 32-bit image) that hold
 // anything above level.
-QRect inkBounds(const QImage &image, int level = 0)
+QRect typemaskInk(const QImage &image, int level = 0)
 {
     int left = image.width(), right = -1, top = image.height(), bottom = -1;
     for (int y = 0; y < image.height(); ++y) {
@@ -117,7 +117,7 @@ QRect inkBounds(const QImage &image, int level = 0)
 }
 
 // The centre of the alpha of an image, weighted by it.
-QPointF alphaCentre(const QImage &image)
+QPointF typemaskAlphaCentre(const QImage &image)
 {
     double sum = 0, sx = 0, sy = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -131,7 +131,7 @@ QPointF alphaCentre(const QImage &image)
     return sum > 0 ? QPointF(sx / sum, sy / sum) : QPointF(-1, -1);
 }
 
-int partialPixels(const QImage &image)
+int typemaskPartialPixels(const QImage &image)
 {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -176,22 +176,22 @@ private Q_SLOTS:
     // box over two line steps to the bottom of the last's.
     void blankLinesKeepTheirHeight()
     {
-        const Layout three = laidOut(typemaskParameters(QStringLiteral("A\n\nB")));
+        const TypemaskLayout three = typemaskLaidOut(typemaskParameters(QStringLiteral("A\n\nB")));
         QCOMPARE(three.lines, 3);
-        const double step = QFontMetricsF(layoutFont()).height();
-        QVERIFY(std::abs(three.block.height() - (-glyphBox("A").top() + 2 * step + glyphBox("B").bottom())) < 0.01);
+        const double step = QFontMetricsF(typemaskFont()).height();
+        QVERIFY(std::abs(three.block.height() - (-typemaskGlyphBox("A").top() + 2 * step + typemaskGlyphBox("B").bottom())) < 0.01);
         // The "B" sits two steps under the "A".
         QVERIFY(std::abs(three.text.boundingRect().bottom() - three.block.height()) < 0.01);
 
-        const Layout spaces = laidOut(typemaskParameters(QStringLiteral("    ")));
+        const TypemaskLayout spaces = typemaskLaidOut(typemaskParameters(QStringLiteral("    ")));
         QCOMPARE(spaces.lines, 1);
         QVERIFY(spaces.text.isEmpty());
-        QVERIFY(std::abs(spaces.block.height() - glyphBox("A").height()) < 0.01);
+        QVERIFY(std::abs(spaces.block.height() - typemaskGlyphBox("A").height()) < 0.01);
         FilterTypemaskWorker worker;
         const QImage mask = worker.makeTextImageMask(spaces.text, spaces.bars, QSize(200, 100), spaces.block,
                                                      typemaskParameters(QStringLiteral("    ")));
         QCOMPARE(mask.format(), QImage::Format_Alpha8);
-        QVERIFY(inkBounds(mask).isNull());
+        QVERIFY(typemaskInk(mask).isNull());
     }
 
     // The alignment's bits are read centre first, then right, else left: 6 lays
@@ -199,17 +199,17 @@ private Q_SLOTS:
     void alignmentByItsBits()
     {
         const QString text = QStringLiteral("WWWWW\nI");
-        const Layout centred = laidOut(typemaskParameters(text, {{"alignment", 4}}));
-        const Layout both = laidOut(typemaskParameters(text, {{"alignment", 6}}));
-        const Layout left = laidOut(typemaskParameters(text, {{"alignment", 1}}));
-        const Layout none = laidOut(typemaskParameters(text, {{"alignment", 0}}));
-        const Layout right = laidOut(typemaskParameters(text, {{"alignment", 2}}));
+        const TypemaskLayout centred = typemaskLaidOut(typemaskParameters(text, {{"alignment", 4}}));
+        const TypemaskLayout both = typemaskLaidOut(typemaskParameters(text, {{"alignment", 6}}));
+        const TypemaskLayout left = typemaskLaidOut(typemaskParameters(text, {{"alignment", 1}}));
+        const TypemaskLayout none = typemaskLaidOut(typemaskParameters(text, {{"alignment", 0}}));
+        const TypemaskLayout right = typemaskLaidOut(typemaskParameters(text, {{"alignment", 2}}));
         QCOMPARE(both.text, centred.text);
         QCOMPARE(none.text, left.text);
-        const double below = -glyphBox("W").top() + 1;
-        const QRectF iCentred = boxBelow(centred.text, below);
-        const QRectF iLeft = boxBelow(left.text, below);
-        const QRectF iRight = boxBelow(right.text, below);
+        const double below = -typemaskGlyphBox("W").top() + 1;
+        const QRectF iCentred = typemaskBoxBelow(centred.text, below);
+        const QRectF iLeft = typemaskBoxBelow(left.text, below);
+        const QRectF iRight = typemaskBoxBelow(right.text, below);
         QVERIFY(!iCentred.isNull() && !iLeft.isNull() && !iRight.isNull());
         QVERIFY2(std::abs(iCentred.center().x() - centred.block.width() / 2) <= 1.0, qPrintable(QString::number(iCentred.center().x())));
         QVERIFY(iLeft.left() < 15);
@@ -228,8 +228,8 @@ private Q_SLOTS:
     void barsSpanTrailingSpaces()
     {
         QFETCH(QString, key);
-        const Layout layout = laidOut(typemaskParameters(QStringLiteral("AB   "), {{key, true}}));
-        const QFontMetricsF metrics(layoutFont());
+        const TypemaskLayout layout = typemaskLaidOut(typemaskParameters(QStringLiteral("AB   "), {{key, true}}));
+        const QFontMetricsF metrics(typemaskFont());
         const QRectF bars = layout.bars.boundingRect();
         QVERIFY(std::abs(bars.width() - metrics.horizontalAdvance(QStringLiteral("AB   "))) < 0.01);
         QVERIFY(bars.right() > layout.text.boundingRect().right() + 2 * metrics.horizontalAdvance(QLatin1Char(' ')));
@@ -248,7 +248,7 @@ private Q_SLOTS:
             QPainterPath text;
             QPainterPath bars;
             const QSizeF block = worker.makePath(parameters, text, bars);
-            const QRect ink = inkBounds(worker.makeTextImageMask(text, bars, size, block, parameters));
+            const QRect ink = typemaskInk(worker.makeTextImageMask(text, bars, size, block, parameters));
             QVERIFY(ink.left() <= 1);
             QVERIFY(ink.right() >= 398);
             if (stretch) {
@@ -265,11 +265,11 @@ private Q_SLOTS:
         QPainterPath text;
         QPainterPath bars;
         const QSizeF block = worker.makePath(moved, text, bars);
-        const QRect half = inkBounds(worker.makeTextImageMask(text, bars, size, block, moved));
+        const QRect half = typemaskInk(worker.makeTextImageMask(text, bars, size, block, moved));
         QVERIFY(std::abs(half.width() - 200) <= 2);
         QVERIFY(std::abs(half.center().x() - 300) <= 2);
         QVariantMap turned = typemaskParameters(QStringLiteral("HHHHHH"), {{"angle", 90}});
-        const QRect upright = inkBounds(worker.makeTextImageMask(text, bars, size, block, turned));
+        const QRect upright = typemaskInk(worker.makeTextImageMask(text, bars, size, block, turned));
         QVERIFY(upright.height() >= 397);
         QVERIFY(upright.width() < 150);
     }
@@ -301,14 +301,14 @@ private Q_SLOTS:
         QCOMPARE(shadow.format(), QImage::Format_ARGB32_Premultiplied);
         const double scale = std::min(300 / block.width(), 300 / block.height()) * 0.6;
         const double distance = 50 * (0.4 * block.height() * scale) / 100;
-        const QPointF shift = alphaCentre(shadow) - alphaCentre(mask);
+        const QPointF shift = typemaskAlphaCentre(shadow) - typemaskAlphaCentre(mask);
         QVERIFY2(std::abs(shift.x() - direction.x() * distance) < 0.5 && std::abs(shift.y() - direction.y() * distance) < 0.5,
                  qPrintable(QStringLiteral("%1, %2 for %3").arg(shift.x()).arg(shift.y()).arg(distance)));
         // Hard: only the antialiased rim lies between clear and opaque.
-        QVERIFY(partialPixels(shadow) < inkBounds(mask).width() * 4 + inkBounds(mask).height() * 8);
+        QVERIFY(typemaskPartialPixels(shadow) < typemaskInk(mask).width() * 4 + typemaskInk(mask).height() * 8);
         QVariantMap soft = parameters;
         soft.insert("dropshadowradius", 30);
-        QVERIFY(partialPixels(worker.makeDropShadowImage(text, bars, size, block, soft)) > 4 * partialPixels(shadow));
+        QVERIFY(typemaskPartialPixels(worker.makeDropShadowImage(text, bars, size, block, soft)) > 4 * typemaskPartialPixels(shadow));
     }
 
     // Transparent without shadow: the photo inside the letters, nothing around
@@ -319,7 +319,7 @@ private Q_SLOTS:
             QImage mask;
             const QVariantMap parameters = typemaskParameters(
                 QStringLiteral("HI"), {{"transparent", true}, {"invert", invert}, {"mask", bandAddress(&mask)},
-                                       {"backgroundBrush", colourFill(qRgb(255, 0, 0))}});
+                                       {"backgroundBrush", typemaskColourFill(qRgb(255, 0, 0))}});
             FilterTypemaskWorker worker;
             const QImage out = KernelHarness::runWorker(worker, typemaskPhoto(), parameters);
             QCOMPARE(out.size(), QSize(240, 160));
@@ -350,14 +350,14 @@ private Q_SLOTS:
     {
         FilterTypemaskWorker worker;
         const QImage empty = KernelHarness::runWorker(
-            worker, typemaskPhoto(), typemaskParameters(QString(), {{"backgroundBrush", colourFill(qRgb(255, 0, 0))}}));
+            worker, typemaskPhoto(), typemaskParameters(QString(), {{"backgroundBrush", typemaskColourFill(qRgb(255, 0, 0))}}));
         QCOMPARE(empty.size(), QSize(240, 160));
         for (int y = 0; y < empty.height(); y += 7)
             for (int x = 0; x < empty.width(); x += 5)
                 QCOMPARE(empty.pixel(x, y), qRgb(255, 0, 0));
         const QImage half = KernelHarness::runWorker(
             worker, typemaskPhoto(),
-            typemaskParameters(QString(), {{"backgroundBrush", colourFill(qRgb(255, 0, 0), 128)}}));
+            typemaskParameters(QString(), {{"backgroundBrush", typemaskColourFill(qRgb(255, 0, 0), 128)}}));
         const QRgb p = half.pixel(10, 10);
         QVERIFY(std::abs(qRed(p) - (30 + (255 - 30) * 128 / 255)) <= 1);
         QVERIFY(std::abs(qBlue(p) - (220 - 220 * 128 / 255)) <= 1);
@@ -403,7 +403,7 @@ private Q_SLOTS:
         QPainterPath bars;
         const QSizeF block = worker.makePath(parameters, text, bars);
         QVERIFY(!text.isEmpty());
-        QVERIFY(!inkBounds(worker.makeTextImageMask(text, bars, QSize(200, 100), block, parameters)).isNull());
+        QVERIFY(!typemaskInk(worker.makeTextImageMask(text, bars, QSize(200, 100), block, parameters)).isNull());
         QVERIFY(KernelHarness::runWorker(worker, QImage(), parameters).isNull());
     }
 
@@ -454,7 +454,7 @@ private Q_SLOTS:
              {"dropshadowlength", 100}, {"dropshadowradius", 100}, {"dropshadowangle", 0}, {"transparent", true}}));
         const QImage out = KernelHarness::runWorker(worker, typemaskPhoto(), parameters);
         QCOMPARE(out.size(), QSize(240, 160));
-        QVERIFY(partialPixels(out) > 100);
+        QVERIFY(typemaskPartialPixels(out) > 100);
     }
 
     // Opening twice keeps the font, bold, italic, underline and alignment; the
