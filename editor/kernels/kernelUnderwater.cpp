@@ -43,6 +43,9 @@ LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, const float 
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
     const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
+    const __m128i width = _mm_set1_epi32(im.width);
+    // Pixel pairs (k, k + 1) of eight loaded ones, k = 0 .. 3.
+    const __m256i pairs = _mm256_setr_epi32(0, 1, 1, 2, 2, 3, 3, 4);
     int x = 0;
     for (; x + 4 <= im.width; x += 4) {
         const __m128 u = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps)), _mm_loadu_ps(shiftX + x));
@@ -59,14 +62,26 @@ LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, const float 
         }
         const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
         const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
-        alignas(16) int32_t ix[4], iy[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(ix), x0);
-        _mm_store_si128(reinterpret_cast<__m128i *>(iy), y0);
-        const uint32_t *p[4];
-        for (int k = 0; k < 4; ++k)
-            p[k] = im.src + ix[k] + int64_t(iy[k]) * im.width;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x),
-                         KernelBilinear::clampToAlpha(KernelBilinear::samples4(p, im.width, a, b)));
+        const __m128i offsets = _mm_add_epi32(x0, _mm_mullo_epi32(y0, width));
+        const int first = _mm_cvtsi128_si32(offsets);
+        __m128i four;
+        // The waves move neighbours alike: mostly the four blocks follow one
+        // another on one row, and two loads of eight pixels hold them all.
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_sub_epi32(offsets, _mm_set1_epi32(first)), steps)))
+                == 15
+            && _mm_cvtsi128_si32(x0) + 8 <= im.width) {
+            const uint32_t *p = im.src + first;
+            four = KernelBilinear::samples4(
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), pairs),
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + im.width)), pairs),
+                a, b);
+        } else {
+            alignas(16) int32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(at), offsets);
+            const uint32_t *p[4] = {im.src + at[0], im.src + at[1], im.src + at[2], im.src + at[3]};
+            four = KernelBilinear::samples4(p, im.width, a, b);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), KernelBilinear::clampToAlpha(four));
     }
     underwaterRow(im, y, x, im.width, shiftX, shiftY, dst);
 }
