@@ -9,7 +9,7 @@
 #include <vector>
 
 // The median kernels of the noise reduction: a weighted median of one byte plane
-// (the joint-histogram method with its balance counting box, the guide being the
+// (joint histogram, necklace tables and balance counting box, the guide being the
 // plane itself) and two sliding-histogram medians of premultiplied pixels over a
 // square and over a diamond window. Each keeps its cost per pixel independent of
 // the window's area.
@@ -223,57 +223,91 @@ void kernelHistogramBilateral(FilterThreadWorkerReq *req, const QVariantMap &ban
 
 // ---------------------------------------------------------------------------
 // The weighted median's working state. Since the guide is the plane itself only
-// the diagonal cells H[v][v] of the joint histogram are ever filled, so row v of
-// it holds the window's count of v alone, and its necklace (the ring of the row's
-// non-empty cells through the sentinel 0) holds v or nothing. The balance
-// counting box therefore says everything: B[v] is the count of v, positive at or
-// below the cut m and negative above it, and moving the cut over row v is
-// flipping the sign of B[v]. The balance is summed over the box in blocks of 32
-// cells (four sums of eight lanes side by side), from the block of the lowest
-// value in the window to that of the highest: the blocks left out hold only
-// zeros, so the sum is the one over the whole box.
+// the diagonal cells H[v][v] of the joint histogram are ever filled, but the
+// walks go through the necklaces, which link the non-empty cells of each row
+// in a ring through the sentinel 0. The balance counting box is summed whole
+// (256 cells, eight at a time), which costs less than following a ring of it.
 struct WeightedMedianState
 {
+    std::vector<int> hist, histNext, histPrev; // 256 x 256
     int box[256];
     int m = -1;
-    int lo = 256, hi = -1; // no value of the window lies outside lo .. hi
 
-    void clear()
+    WeightedMedianState()
+        : hist(65536, 0)
+        , histNext(65536, 0)
+        , histPrev(65536, 0)
     {
-        std::memset(box, 0, sizeof box);
-        m = -1;
-        lo = 256;
-        hi = -1;
     }
 
+    // Empties the histogram, the box and every ring (only the diagonal and the
+    // sentinels are ever set, so only they are cleared).
+    void clear()
+    {
+        for (int v = 0; v < 256; ++v) {
+            hist[v * 256 + v] = 0;
+            histNext[v * 256] = histPrev[v * 256] = 0;
+        }
+        std::memset(box, 0, sizeof box);
+        m = -1;
+    }
+
+    static void link(int *next, int *prev, int g)
+    {
+        next[g] = next[0];
+        prev[g] = 0;
+        prev[next[0]] = g;
+        next[0] = g;
+    }
+    static void unlink(int *next, int *prev, int g)
+    {
+        next[prev[g]] = next[g];
+        prev[next[g]] = prev[g];
+    }
+
+    void changeBox(int g, int d)
+    {
+        box[g] += d;
+    }
     void enter(int v, int d)
     {
-        box[v] += d;
-        lo = qMin(lo, v);
-        hi = qMax(hi, v);
+        int &cell = hist[v * 256 + v];
+        if (cell == 0 && v != 0)
+            link(&histNext[v * 256], &histPrev[v * 256], v);
+        ++cell;
+        changeBox(v, d);
     }
     void leave(int v)
     {
-        box[v] += v <= m ? -1 : 1;
+        int &cell = hist[v * 256 + v];
+        if (--cell == 0 && v != 0)
+            unlink(&histNext[v * 256], &histPrev[v * 256], v);
+        changeBox(v, v <= m ? -1 : 1);
     }
     // Moves the cut over row v of the histogram: sign -1 takes its cells above
     // the cut, +1 below; returns their weight sum, doubled.
     float moveRow(int v, const float *w, int sign)
     {
-        const int h = box[v] < 0 ? -box[v] : box[v];
-        box[v] += sign * 2 * h;
-        return 2 * h * w[v];
+        float sum = 0;
+        const int *row = &hist[v * 256];
+        const int *next = &histNext[v * 256];
+        int g = 0;
+        do {
+            const int h = row[g];
+            sum += 2 * h * w[g];
+            changeBox(g, sign * 2 * h);
+            g = next[g];
+        } while (g != 0);
+        return sum;
     }
     // The balance of the cut for a centre of weights w: the box counts times their
-    // weights.
-    LV_KERNEL_INLINE float balanceOf(const float *w)
+    // weights. Cells outside the box's necklace hold 0, so the sum runs over the
+    // whole box, eight lanes at a time, without following links.
+    LV_KERNEL_INLINE float balanceOf(const float *w) const
     {
-        while (lo < hi && box[lo] == 0)
-            ++lo;
-        while (hi > lo && box[hi] == 0)
-            --hi;
+        // Four sums side by side, so that each addition need not wait for the last.
         KernelSimd::v8f sums[4] = {};
-        for (int g = lo & ~31; g <= hi; g += 32) {
+        for (int g = 0; g < 256; g += 32) {
             for (int k = 0; k < 4; ++k) {
                 KernelSimd::v8i b;
                 KernelSimd::v8f weights;
