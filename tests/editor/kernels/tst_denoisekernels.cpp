@@ -733,6 +733,77 @@ private Q_SLOTS:
         QVERIFY(std::abs(one[2] - 0.5f) < 1e-6f);
     }
 
+    // Both conversions give exactly what their formulas give, written out here in
+    // double precision: every byte value in each channel forwards, and backwards
+    // plane values around the rounding halves, out of range and not finite, over
+    // a row that is not a multiple of the vector width.
+    void yccConversionsAreTheirFormulas()
+    {
+        FilterWorkerController controller(3);
+        const int w = 256, h = 3;
+        QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) // channel y runs through every value
+                src.setPixel(x, y, qRgba(y == 0 ? x : 255 - x, y == 1 ? x : (x * 7) % 256, y == 2 ? x : 40, 255));
+        std::vector<float> ycc(size_t(3) * w * h);
+        run(controller, src, [&](Steps &worker, const QImage &image) {
+            QImage dst = image.copy();
+            FilterThreadWorkerReq req;
+            req.name = "Rgb2YCC";
+            req.setImages(image, dst);
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(ycc.data())}}, true, 0, 100);
+            return dst;
+        });
+        const size_t plane = size_t(w) * h;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = src.pixel(x, y);
+                const double b = float(qBlue(p) / 255.0), g = float(qGreen(p) / 255.0), r = float(qRed(p) / 255.0);
+                const size_t i = size_t(y) * w + x;
+                QCOMPARE(ycc[i], float(0.114 * b + 0.587 * g + 0.299 * r));
+                QCOMPARE(ycc[plane + i], float(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5));
+                QCOMPARE(ycc[2 * plane + i], float(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5));
+            }
+        }
+
+        const int n = 23;
+        const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+        // Y values whose red lands on, just below and just above halves of 1/255.
+        std::vector<float> planes(size_t(3) * n, 0.5f);
+        const float values[n] = {0.5f / 255, std::nextafter(0.5f / 255, 0.0f), 100.5f / 255, 254.5f / 255,
+                                 std::nextafter(254.5f / 255, 1.0f), -0.2f, -1e-9f, 0.0f, 1.0f, 1.0001f, 7.0f,
+                                 1e30f, -1e30f, inf, -inf, nan, 0.25f, 0.75f, 0.123f, 0.999f, 0.002f, 0.61f, 0.39f};
+        std::copy(values, values + n, planes.begin());
+        for (int x = 0; x < n; ++x) { // chroma that is not neutral for some
+            planes[size_t(n) + x] = x % 3 == 0 ? 0.5f : 0.3f + 0.02f * x;
+            planes[size_t(2 * n) + x] = x % 4 == 0 ? 0.5f : 0.7f - 0.015f * x;
+        }
+        QImage alpha(n, 1, QImage::Format_ARGB32_Premultiplied);
+        for (int x = 0; x < n; ++x)
+            alpha.setPixel(x, 0, qRgba(0, 0, 0, x % 5 == 1 ? 90 : 255));
+        const QImage out = run(controller, alpha, [&](Steps &worker, const QImage &image) {
+            QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
+            FilterThreadWorkerReq req;
+            req.name = "YCC2Rgb";
+            req.setImages(image, dst);
+            worker.runThreadWorkerY(&req, {{"ycc", pointer(planes.data())}}, true, 0, 100);
+            return dst;
+        });
+        auto byte = [](float v) {
+            const double s = std::floor(double(v) * 255.0 + 0.5);
+            return std::isfinite(s) ? int(qBound(0.0, s, 255.0)) : 0;
+        };
+        for (int x = 0; x < n; ++x) {
+            const float Y = planes[x], cb = planes[size_t(n) + x] - 0.5f, cr = planes[size_t(2 * n) + x] - 0.5f;
+            const int a = qAlpha(alpha.pixel(x, 0));
+            const QRgb expected = qRgba(qMin(byte(float(Y + 1.402 * cr)), a),
+                                        qMin(byte(float(Y - 0.34414 * cb - 0.71414 * cr)), a),
+                                        qMin(byte(float(Y + 1.772 * cb)), a), a);
+            QVERIFY2(out.pixel(x, 0) == expected,
+                     qPrintable(QStringLiteral("%1: %2 vs %3").arg(x).arg(out.pixel(x, 0), 8, 16).arg(expected, 8, 16)));
+        }
+    }
+
     // Five levels on an image narrower than the largest scale (16): without
     // thresholding the levels add back up to the source, with it every value stays
     // a colour within its alpha.
