@@ -1,5 +1,7 @@
 #include "BatchRecipeFile.h"
 
+#include "BatchControlObjectListFrame.h"
+
 #include "ProjectReader.h"
 
 #include <QSize>
@@ -199,6 +201,12 @@ QVariantMap normalized(const QVariantMap &input)
 
     result.insert(recipeKey("film"), recipeSlots(state.value(recipeKey("film"))));
     result.insert(recipeKey("light"), recipeSlots(state.value(recipeKey("light"))));
+
+    // The objects' rows and states are checked as the object list restores them.
+    const QVariant objects = state.value(recipeKey("object"));
+    result.insert(recipeKey("object"), objects.userType() == QMetaType::QVariantList
+                                           ? objects.toList().mid(0, BatchControlObjectListFrame::kMaxRestoredEntries)
+                                           : QVariantList());
 
     const QVariantMap oldDecoration = state.value(recipeKey("decoration")).toMap();
     QVariantMap decoration;

@@ -17,7 +17,8 @@ extern const char kEntryName[];
 // restores within its control's range: old recipes (version below 2) are migrated,
 // resize fields out of range take their defaults, crop margins are clamped, and the
 // film, light and curve parameters lose their internal keys ("_" prefix) and
-// pointer values. Pure and total: any map gives a usable recipe.
+// pointer values, and the object list keeps at most the entries the object rows
+// read. Pure and total: any map gives a usable recipe.
 QVariantMap normalized(const QVariantMap &state);
 
 // The normalized recipe of a loaded container; false when it has no recipe entry.

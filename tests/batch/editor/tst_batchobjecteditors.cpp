@@ -15,6 +15,7 @@
 #include "EditorObjectImageItem.h"
 #include "EditorObjectKindRegistry.h"
 #include "EditorObjectTextItem.h"
+#include "ProjectWriter.h"
 #include "SaveLocationConfig.h"
 #include "SaveNameConfig.h"
 #include "SaveOptionConfig.h"
@@ -348,6 +349,41 @@ private Q_SLOTS:
             QCOMPARE(objectEditorsMagenta(middle), visible);
             QVERIFY(!objectEditorsMagenta(written.pixelColor(1, written.height() - 2)));
         }
+    }
+
+    // Objects go into a recipe file with their rows and come back in another tab,
+    // replacing what its layer held; the object rows take part in the panel's
+    // modified flag.
+    void objectsInRecipeFiles()
+    {
+        const QString path = freshFolder("recipe") + "/objects.lvqbat";
+        {
+            BatchWidget tab;
+            objectEditorsShow(tab);
+            BatchControlFrame *panel = tab.controlFrame();
+            panel->clearModified();
+            QVERIFY(!panel->isModified());
+            QTest::mouseClick(objectEditorsKind(objectEditorsPopup(panel, 3), "text"), Qt::LeftButton);
+            QVERIFY(panel->objectList()->itemAt(3));
+            QVERIFY(panel->isModified());
+            panel->clearModified();
+            QVERIFY(!panel->isModified() && !panel->objectList()->isModified());
+            addPicture(panel, tab.objectControlItem(), 6);
+            QVERIFY(panel->isModified());
+            tab.saveBatch(path);
+            QVERIFY(LvTest::waitFor([&] { return tab.findChildren<ProjectWriter *>().isEmpty(); }, 10000));
+        }
+        BatchWidget other;
+        objectEditorsShow(other);
+        addPicture(other.controlFrame(), other.objectControlItem(), 0);
+        other.loadBatch(path);
+        BatchControlObjectListFrame *rows = other.controlFrame()->objectList();
+        QVERIFY(LvTest::waitFor([&] { return rows->itemAt(6) != nullptr; }, 10000));
+        QVERIFY(qobject_cast<EditorObjectTextItem *>(rows->itemAt(3)));
+        QVERIFY(qobject_cast<EditorObjectImageItem *>(rows->itemAt(6)));
+        QVERIFY(!rows->itemAt(0));
+        QCOMPARE(other.objectControlItem()->activeItemList(false).size(), 2);
+        QVERIFY(other.controlFrame()->insertGroup()->isModified());
     }
 
     // A text object's tags take each photo's values as the run reaches the photo.
