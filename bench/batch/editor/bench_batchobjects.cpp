@@ -86,14 +86,18 @@ void BM_MakeImageWithObjects(benchmark::State &state)
         return;
     }
     const QImage result = tab->previewImage();
-    QSize made;
-    ProcessMemory::peakAboveSource(state, result, [&tab, &made] {
+    // The picture's disc covers the middle of the photo.
+    const QPoint middle(result.width() / 2, result.height() / 2);
+    QSize madeSize;
+    QRgb madeMiddle = result.pixel(middle);
+    ProcessMemory::peakAboveSource(state, result, [&] {
         const QImage image = tab->makeImage();
-        made = image.size();
+        madeSize = image.size();
+        madeMiddle = image.isNull() ? result.pixel(middle) : image.pixel(middle);
         return image;
     });
-    if (made != result.size()) {
-        state.SkipWithError("the final image is not the photo's size");
+    if (madeSize != result.size() || madeMiddle == result.pixel(middle)) {
+        state.SkipWithError("the final image is not the photo with its objects");
         return;
     }
     const double resultMb = double(result.sizeInBytes()) / (1 << 20);
