@@ -15,6 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+// The source file whose entry the macros below fill. A unity batch of entries
+// (bench/CMakeLists.txt) names each of its files here before including it.
+#ifndef LV_BENCH_FILE
+#define LV_BENCH_FILE __BASE_FILE__
+#endif
+
 namespace LvBench {
 
 using EntryMain = int (*)(int, char **);
@@ -29,23 +35,23 @@ bool enter(const char *file, EntryMain main);
 } // namespace LvBench
 
 // The registration macros of Google Benchmark, holding their benchmark for the
-// entry of the file being compiled (__BASE_FILE__, also from a header) instead of
+// entry of the file being compiled (LV_BENCH_FILE, also from a header) instead of
 // registering it for the whole program.
 #undef BENCHMARK
 #define BENCHMARK(...)                                                                                                 \
     BENCHMARK_PRIVATE_DECLARE(_benchmark_) = ::LvBench::hold(                                                          \
-        __BASE_FILE__, new ::benchmark::internal::FunctionBenchmark(#__VA_ARGS__, &__VA_ARGS__))
+        LV_BENCH_FILE, new ::benchmark::internal::FunctionBenchmark(#__VA_ARGS__, &__VA_ARGS__))
 
 #undef BENCHMARK_CAPTURE
 #define BENCHMARK_CAPTURE(func, test_case_name, ...)                                                                   \
     BENCHMARK_PRIVATE_DECLARE(func) = ::LvBench::hold(                                                                 \
-        __BASE_FILE__, new ::benchmark::internal::FunctionBenchmark(                                                   \
+        LV_BENCH_FILE, new ::benchmark::internal::FunctionBenchmark(                                                   \
                            #func "/" #test_case_name, [](::benchmark::State &st) { func(st, __VA_ARGS__); }))
 
 #undef BENCHMARK_TEMPLATE
 #define BENCHMARK_TEMPLATE(n, ...)                                                                                     \
     BENCHMARK_PRIVATE_DECLARE(n) = ::LvBench::hold(                                                                    \
-        __BASE_FILE__, new ::benchmark::internal::FunctionBenchmark(#n "<" #__VA_ARGS__ ">", n<__VA_ARGS__>))
+        LV_BENCH_FILE, new ::benchmark::internal::FunctionBenchmark(#n "<" #__VA_ARGS__ ">", n<__VA_ARGS__>))
 
 // Registering for the whole program would run a benchmark under every entry.
 #undef BENCHMARK_MAIN
@@ -58,5 +64,5 @@ bool enter(const char *file, EntryMain main);
 // The entry of this source file, written where a program writes main().
 #define LV_BENCH_MAIN(argc, argv)                                                                                      \
     static int lvBenchMain(int argc, char **argv);                                                                     \
-    BENCHMARK_UNUSED static const bool lvBenchEntered = ::LvBench::enter(__BASE_FILE__, lvBenchMain);                  \
+    BENCHMARK_UNUSED static const bool lvBenchEntered = ::LvBench::enter(LV_BENCH_FILE, lvBenchMain);                  \
     static int lvBenchMain(int argc, char **argv)
