@@ -405,6 +405,15 @@ private Q_SLOTS:
         QVERIFY(!text.isEmpty());
         QVERIFY(!typemaskInk(worker.makeTextImageMask(text, bars, QSize(200, 100), block, parameters)).isNull());
         QVERIFY(KernelHarness::runWorker(worker, QImage(), parameters).isNull());
+        // A text of no ink and no width (a zero-width space) fits nothing: the fill
+        // covers the photo.
+        const QImage none = KernelHarness::runWorker(
+            worker, typemaskPhoto(),
+            typemaskParameters(QStringLiteral("\u200b"), {{"backgroundBrush", typemaskColourFill(qRgb(0, 0, 255))},
+                                                         {"dropshadow", true}, {"dropshadowradius", 50},
+                                                         {"dropshadowcolor", QColor(Qt::black)}}));
+        QCOMPARE(none.size(), QSize(240, 160));
+        QCOMPARE(none.pixel(120, 80), qRgb(0, 0, 255));
     }
 
     // Values from presets, the history or files are held to the panel's ranges;
