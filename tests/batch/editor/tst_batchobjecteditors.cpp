@@ -10,6 +10,7 @@
 #include "CoIconButton.h"
 #include "CoPopup.h"
 #include "CoSettings.h"
+#include "CoToast.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectDialogRegistry.h"
 #include "EditorObjectImageItem.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
     }
 
     // Pasted objects come without an anchor and get the middle; a package that
-    // cannot be read adds nothing.
+    // cannot be read adds nothing and says so.
     void pastedObjects()
     {
         BatchWidget tab;
@@ -224,6 +225,15 @@ private Q_SLOTS:
         QTest::mouseClick(clipboard, Qt::LeftButton);
         QVERIFY(!panel->objectList()->itemAt(5));
         QCOMPARE(layer->activeItemList(false).size(), 2);
+        const QString unsupported = QCoreApplication::translate("BatchControlFrame", "error/unsupportedformat");
+        QVERIFY(LvTest::waitFor([&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *toast = qobject_cast<CoToastWidget *>(widget);
+                if (toast && toast->isVisible() && toast->currentText() == unsupported)
+                    return true;
+            }
+            return false;
+        }));
         QApplication::clipboard()->clear();
     }
 
