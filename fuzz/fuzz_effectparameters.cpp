@@ -15,6 +15,7 @@
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
 #include "FilterEdgeWorker.h"
+#include "FilterEnhanceScansWorker.h"
 #include "FilterFillPatternWorker.h"
 #include "FilterFisheyeWorker.h"
 #include "FilterHueReplacementWorker.h"
@@ -59,6 +60,7 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterPerspectiveWorker; }, false}, {[] { return new FilterLensCorrectionWorker; }, false},
     {[] { return new FilterChromaticAberrationWorker; }, true}, {[] { return new FilterTinyPlanetWorker; }, true},
     {[] { return new FilterTypemaskWorker; }, true},
+    {[] { return new FilterEnhanceScansWorker; }, true},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 

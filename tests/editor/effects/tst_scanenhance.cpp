@@ -1,0 +1,296 @@
+// Scan enhancement: the paper estimate and the dodge on a uniform page, the
+// strength and shadow mixes, the text path's white page with coloured letters, the
+// greyscale and pass-through types; the prepared-image cache (reused for strength,
+// shadow and the document types, recomputed for the radius, never filled with an
+// estimate that a clear retired); the panel's defaults, its text type and what the
+// history records of it.
+#include "ToneEffectFixture.h"
+
+#include "EditorPropertyEnhanceScans.h"
+#include "FilterColorWorker.h"
+#include "FilterEnhanceScansWorker.h"
+#include "FilterProcessor.h"
+#include "FilterWorkerControllerHolder.h"
+#include "../adjust/WorkerHarness.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+using ToneEffectFixture::ToneEditor;
+
+namespace {
+
+using Prepared = FilterEnhanceScansWorker::PreparedImage;
+
+QVariant scanAddress(void *p)
+{
+    return QVariant::fromValue(p);
+}
+
+QVariantMap scanParameters(int type, int radius, int strength, int shadow)
+{
+    return {{"type", type}, {"amount", double(radius)}, {"strength", double(strength)}, {"shadow", double(shadow)}};
+}
+
+// A light page (grey 230) with thin dark-red strokes, two pixels wide.
+QImage scanLetterPage(int w, int h)
+{
+    QImage page = WorkerHarness::grey(w, h, 230);
+    for (int y = 8; y < h - 8; ++y)
+        for (int x : {10, 11, 30, 31, 50, 51})
+            if (x < w)
+                page.setPixel(x, y, qRgba(150, 20, 20, 255));
+    for (int x = 10; x < qMin(52, w); ++x)
+        for (int y : {20, 21})
+            page.setPixel(x, y, qRgba(150, 20, 20, 255));
+    return page;
+}
+
+bool scanIsLetter(int x, int y, int h)
+{
+    const bool stroke = (x == 10 || x == 11 || x == 30 || x == 31 || x == 50 || x == 51) && y >= 8 && y < h - 8;
+    return stroke || ((y == 20 || y == 21) && x >= 10 && x < 52);
+}
+
+// Every pixel of image within tolerance of grey g (opaque).
+bool scanAllGrey(const QImage &image, int g, int tolerance)
+{
+    for (QRgb p : KernelHarness::pixelsOf(image))
+        if (qAlpha(p) != 255 || std::abs(qRed(p) - g) > tolerance || std::abs(qGreen(p) - g) > tolerance
+            || std::abs(qBlue(p) - g) > tolerance)
+            return false;
+    return true;
+}
+
+int scanMin(const QList<int> &values)
+{
+    return values.isEmpty() ? 1000 : *std::min_element(values.cbegin(), values.cend());
+}
+
+} // namespace
+
+class TstScanEnhance : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(EditorTest::loadTexts()); }
+
+    // A uniform grey-200 page: the estimate is its negative (55) unchanged by the
+    // erosion, so the dodge reaches 200 * 255 / 200 = 255.
+    void uniformPage_data()
+    {
+        QTest::addColumn<int>("strength");
+        QTest::addColumn<int>("shadow");
+        QTest::addColumn<int>("grey");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("full strength") << 100 << 100 << 255 << 0;
+        QTest::newRow("half strength") << 50 << 100 << 227 << 0;
+        QTest::newRow("no strength") << 0 << 100 << 200 << 1;
+        QTest::newRow("no strength, vivid light mixed in") << 0 << 40 << 200 << 1;
+    }
+    void uniformPage()
+    {
+        QFETCH(int, strength);
+        QFETCH(int, shadow);
+        QFETCH(int, grey);
+        QFETCH(int, tolerance);
+        FilterEnhanceScansWorker worker;
+        FilterWorkerController controller(3);
+        worker.setController(&controller);
+        const QImage page = WorkerHarness::grey(40, 30, 200);
+        const QVariantMap parameters = scanParameters(0, 50, strength, shadow);
+        const QImage prepared = worker.prepareImage(page, parameters, 0, 100);
+        QVERIFY(scanAllGrey(prepared, 55, 0));
+        QVERIFY(scanAllGrey(worker.enhanceDarkenImage(page, prepared, parameters, 0, 100), 255, 0));
+        const QImage out = worker.processImage(page, parameters, 0, 100);
+        worker.setController(nullptr);
+        QCOMPARE(out.size(), page.size());
+        QVERIFY2(scanAllGrey(out, grey, tolerance), qPrintable(QString::number(out.pixel(3, 3), 16)));
+        // The black-and-white document is the same page through the greyscale step.
+        FilterColorWorker colour;
+        const QImage bw = KernelHarness::runWorker(worker, page, scanParameters(1, 50, strength, shadow));
+        QCOMPARE(bw, KernelHarness::runWorker(colour, out, {{"mode", "GrayScale"}}));
+    }
+
+    // Text: white wherever the page is, the letters in their own colours; radius,
+    // strength and shadow change nothing.
+    void textPage()
+    {
+        const QImage page = scanLetterPage(64, 48);
+        FilterEnhanceScansWorker worker;
+        const QImage out = KernelHarness::runWorker(worker, page, scanParameters(2, 50, 50, 100));
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QRgb want = scanIsLetter(x, y, page.height()) ? page.pixel(x, y) : qRgba(255, 255, 255, 255);
+                QVERIFY2(out.pixel(x, y) == want, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            }
+        QCOMPARE(KernelHarness::runWorker(worker, page, scanParameters(2, 0, 100, 0)), out);
+    }
+
+    // Type 3 is the colour worker's greyscale; other types pass the source.
+    void greyAndOtherTypes()
+    {
+        const QImage photo = ToneEffectFixture::opaquePicture(30, 20, 5);
+        FilterEnhanceScansWorker worker;
+        FilterColorWorker colour;
+        const QImage grey = KernelHarness::runWorker(colour, photo, {{"mode", "GrayScale"}});
+        QCOMPARE(KernelHarness::runWorker(worker, photo, scanParameters(3, 50, 50, 100)), grey);
+        QVERIFY(grey != photo);
+        QCOMPARE(KernelHarness::runWorker(worker, photo, scanParameters(7, 50, 50, 100)), photo);
+        QCOMPARE(KernelHarness::runWorker(worker, photo, scanParameters(-1, 50, 50, 100)), photo);
+    }
+
+    // The declaration drops a "preimage" that is not an address and keeps types
+    // outside 0 .. 3 (they pass the source).
+    void parameterSpec()
+    {
+        FilterEnhanceScansWorker worker;
+        Prepared cache;
+        const QVariantMap forged{{"preimage", qulonglong(quintptr(&cache))}, {"type", 7}};
+        const QVariantMap bounded = worker.parameterSpec().bounded(forged);
+        QVERIFY(!bounded.contains("preimage"));
+        QCOMPARE(bounded.value("type").toInt(), 7);
+        const QVariantMap kept = worker.parameterSpec().bounded({{"preimage", scanAddress(&cache)}});
+        QCOMPARE(kept.value("preimage").userType(), int(QMetaType::VoidStar));
+    }
+
+    // A document run fills an empty cache and the next one skips the estimate (no
+    // progress below 60 of 0..100) with the same result; a cache of another size
+    // is not used. Text and greyscale runs leave it alone.
+    void cacheAcrossRuns()
+    {
+        FilterWorkerControllerHolder holder(3);
+        FilterEnhanceScansWorker worker;
+        const QImage page = scanLetterPage(64, 48);
+        Prepared cache;
+        QVariantMap parameters = scanParameters(1, 30, 60, 80);
+        parameters.insert("preimage", scanAddress(&cache));
+        const WorkerHarness::Finished first = WorkerHarness::process(holder, &worker, page, parameters);
+        QVERIFY(!cache.isNull());
+        QCOMPARE(cache.image().size(), page.size());
+        QVERIFY(scanMin(first.progress) < 60);
+        const qint64 key = cache.image().cacheKey();
+
+        for (const QVariantMap &change : {QVariantMap{{"strength", 20.0}}, QVariantMap{{"shadow", 10.0}},
+                                          QVariantMap{{"type", 0}}}) {
+            QVariantMap next = parameters;
+            for (auto it = change.cbegin(); it != change.cend(); ++it)
+                next.insert(it.key(), it.value());
+            const WorkerHarness::Finished again = WorkerHarness::process(holder, &worker, page, next);
+            QVERIFY(scanMin(again.progress) >= 60);
+            QCOMPARE(cache.image().cacheKey(), key);
+            QVariantMap uncached = next;
+            uncached.remove("preimage");
+            QCOMPARE(again.image, WorkerHarness::process(holder, &worker, page, uncached).image);
+        }
+        QVariantMap text = parameters;
+        text.insert("type", 2);
+        WorkerHarness::process(holder, &worker, page, text);
+        QCOMPARE(cache.image().cacheKey(), key);
+
+        // An estimate of another photo's size is made anew.
+        const QImage other = scanLetterPage(50, 40);
+        const WorkerHarness::Finished resized = WorkerHarness::process(holder, &worker, other, parameters);
+        QVERIFY(scanMin(resized.progress) < 60);
+        QVariantMap uncached = parameters;
+        uncached.remove("preimage");
+        QCOMPARE(resized.image, WorkerHarness::process(holder, &worker, other, uncached).image);
+    }
+
+    // A clear retires the estimate a run is making: its fill is refused, so an
+    // estimate for an earlier radius never lands after a radius change.
+    void clearRetiresFill()
+    {
+        Prepared cache;
+        quint64 generation = 0;
+        QVERIFY(cache.image(&generation).isNull());
+        cache.clear();
+        QVERIFY(!cache.fill(WorkerHarness::grey(4, 4, 9), generation));
+        QVERIFY(cache.isNull());
+        cache.image(&generation);
+        QVERIFY(cache.fill(WorkerHarness::grey(4, 4, 9), generation));
+        QCOMPARE(cache.image().size(), QSize(4, 4));
+        cache.clear();
+        QVERIFY(cache.isNull());
+    }
+
+    // A new panel: black and white, radius 50, strength 50, shadow 100, one
+    // preview. Text hides the three sliders.
+    void panelDefaultsAndText()
+    {
+        ToneEditor<EditorPropertyEnhanceScans> e("EnhanceScans", scanLetterPage(64, 48), true);
+        EditorPropertyEnhanceScans *panel = e.openShown();
+        QVERIFY(panel);
+        QCOMPARE(panel->typeGroup()->checkedId(), 1);
+        QCOMPARE(panel->radiusBox()->value(), 50.0);
+        QCOMPARE(panel->strengthBox()->value(), 50.0);
+        QCOMPARE(panel->shadowBox()->value(), 100.0);
+        QCOMPARE(e.stand->runCount(), 1);
+        const QVariantMap first = e.stand->runs().first();
+        QCOMPARE(first.value("type").toInt(), 1);
+        QCOMPARE(first.value("amount").toInt(), 50);
+        QCOMPARE(first.value("shadow").toInt(), 100);
+        QCOMPARE(first.value("preimage").userType(), int(QMetaType::VoidStar));
+        for (CoSliderBox *box : {panel->radiusBox(), panel->strengthBox(), panel->shadowBox()})
+            QVERIFY(box->isVisible());
+
+        auto *text = qobject_cast<QRadioButton *>(panel->typeGroup()->button(2));
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(6, text->height() / 2));
+        QVERIFY(LvTest::waitFor([&] { return e.stand->runCount() == 2; }));
+        QCOMPARE(e.stand->runs().last().value("type").toInt(), 2);
+        for (CoSliderBox *box : {panel->radiusBox(), panel->strengthBox(), panel->shadowBox()})
+            QVERIFY(box->isHidden());
+        auto *colour = qobject_cast<QRadioButton *>(panel->typeGroup()->button(0));
+        QTest::mouseClick(colour, Qt::LeftButton, Qt::NoModifier, QPoint(6, colour->height() / 2));
+        QVERIFY(LvTest::waitFor([&] { return e.stand->runCount() == 3; }));
+        QVERIFY(panel->shadowBox()->isVisible());
+    }
+
+    // With the real worker: strength and the document types keep the panel's
+    // estimate, the radius replaces it, leaving drops it; the kept and the recorded
+    // action hold no "preimage", and that action on another photo gives that
+    // photo's own result.
+    void panelCacheAndHistory()
+    {
+        const QImage page = scanLetterPage(64, 48);
+        ToneEditor<EditorPropertyEnhanceScans> e("EnhanceScans", page, false);
+        EditorPropertyEnhanceScans *panel = e.openShown();
+        QVERIFY(panel);
+        QVERIFY(LvTest::waitFor([&] { return !panel->preparedImage().isNull(); }));
+        const qint64 key = panel->preparedImage().image().cacheKey();
+        QVERIFY(!panel->lastActionProperty().contains("preimage"));
+
+        panel->strengthBox()->setValue(80);
+        QVERIFY(LvTest::waitFor([&] { return ToneEffectFixture::lastSent(panel).value("strength") == 80.0; }));
+        auto *colour = qobject_cast<QRadioButton *>(panel->typeGroup()->button(0));
+        QTest::mouseClick(colour, Qt::LeftButton, Qt::NoModifier, QPoint(6, colour->height() / 2));
+        QVERIFY(LvTest::waitFor([&] { return ToneEffectFixture::lastSent(panel).value("type") == 0; }));
+        QCOMPARE(panel->preparedImage().image().cacheKey(), key);
+
+        panel->radiusBox()->setValue(10);
+        QVERIFY(LvTest::waitFor([&] { return ToneEffectFixture::lastSent(panel).value("amount") == 10.0; }));
+        QVERIFY(LvTest::waitFor([&] { return !panel->preparedImage().isNull(); }));
+        QVERIFY(panel->preparedImage().image().cacheKey() != key);
+
+        const int undo = e.undoCount();
+        const QImage shown = panel->currentImage();
+        panel->applyButton()->click();
+        QVERIFY(LvTest::waitFor([&] { return e.undoCount() == undo + 1; }));
+        QVERIFY(panel->preparedImage().isNull());
+        HistoryManager *history = e.area()->historyManager();
+        const QVariantMap recorded = history->entry(history->entryCount() - 1).property.parameters();
+        QVERIFY(!recorded.contains("preimage"));
+        QCOMPARE(recorded.value("type").toInt(), 0);
+
+        FilterEnhanceScansWorker worker;
+        QCOMPARE(KernelHarness::runWorker(worker, page, recorded), shown);
+        const QImage other = scanLetterPage(64, 48).mirrored(true, false);
+        QCOMPARE(KernelHarness::runWorker(worker, other, recorded),
+                 KernelHarness::runWorker(worker, other, scanParameters(0, 10, 80, 100)));
+    }
+};
+
+LV_TEST_CLASS(TstScanEnhance)
+#include "tst_scanenhance.moc"
