@@ -1,14 +1,18 @@
 // The effect tools of the editor, entered in the tool registry when the editor
-// library loads.
+// library loads, and the curves panel of the batch editor's curve step, entered in
+// the panel registry.
 #include "EditorArtisticPanels.h"
+#include "EditorCurvePanel.h"
 #include "EditorEffectPanels.h"
 #include "EditorPropertyBokeh.h"
 #include "EditorPropertyBorderLine.h"
 #include "EditorPropertyChromakey.h"
+#include "EditorPropertyEnhanceScans.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyFillPattern.h"
 #include "EditorPropertyHueReplacement.h"
 #include "EditorPropertyMargin.h"
+#include "EditorPanelRegistry.h"
 #include "EditorPropertyMiniature.h"
 #include "EditorPropertyOffset.h"
 #include "EditorPropertySliderEffect.h"
@@ -18,7 +22,26 @@
 
 namespace {
 
+bool effectToolsAddCurvePanel()
+{
+    EditorPanelRegistry::Entry entry;
+    entry.create = [](QWidget *parent, const QMargins &margins, int panelType) -> EditorPanel * {
+        return new EditorCurvePanel(parent, margins, panelType);
+    };
+    entry.saveState = [](EditorPanel *panel) {
+        auto *curves = qobject_cast<EditorCurvePanel *>(panel);
+        return curves ? curves->save() : QVariantMap();
+    };
+    entry.restoreState = [](EditorPanel *panel, const QVariantMap &state) {
+        if (auto *curves = qobject_cast<EditorCurvePanel *>(panel))
+            curves->restore(state);
+    };
+    EditorPanelRegistry::add(QStringLiteral("CurvePanel"), entry);
+    return true;
+}
+
 [[maybe_unused]] const bool registeredEffectTools[] = {
+    effectToolsAddCurvePanel(),
     EditorPropertyFactory::add<EditorPropertyJitter>(QStringLiteral("Jitter"), QStringLiteral("filter/jitter")),
     EditorPropertyFactory::add<EditorPropertyCrystallize>(QStringLiteral("Crystallize"),
                                                           QStringLiteral("filter/crystallize")),
@@ -81,6 +104,8 @@ namespace {
                                                              QStringLiteral("filter/colorreplacement"),
                                                              QStringLiteral("editor_replacecolor")),
     EditorPropertyFactory::add<EditorPropertyTypemask>(QStringLiteral("TypeMask"), QStringLiteral("filter/typemask")),
+    EditorPropertyFactory::add<EditorPropertyEnhanceScans>(QStringLiteral("EnhanceScans"),
+                                                           QStringLiteral("filter/enhancescans")),
 };
 
 } // namespace
