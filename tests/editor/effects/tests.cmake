@@ -98,3 +98,21 @@ target_include_directories(lv_editor_typemask_shot PRIVATE ${CMAKE_SOURCE_DIR}/t
 target_link_libraries(lv_editor_typemask_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/typemask_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_typemask_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The scan enhancement tool beside a cleaned photographed page in the editor tab on
+# a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_scan_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_scan_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_scan_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_scan_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/scan_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_scan_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The batch editor's curves panel with an S-curve and its histograms over a photo
+# on a real display, per theme, into build/artifacts/.
+add_executable(lv_editor_curvepanel_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_curvepanel_shot.cpp
+                                           ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_curvepanel_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_curvepanel_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/effects/curves_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_curvepanel_shot> ${CMAKE_BINARY_DIR}/artifacts)
