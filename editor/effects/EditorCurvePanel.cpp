@@ -161,6 +161,8 @@ void EditorCurvePanel::restore(const QVariantMap &state)
         const QSignalBlocker blocker(mCurveFrame);
         mCurveFrame->setCurve(qvariant_cast<Curve>(state.value(kCurvePanelCurveKey)));
     }
+    // Save and reset follow the restored curve; the state report starts no run.
+    mCurveFrame->emitStateChanged();
     const QSignalBlocker blocker(mAmount);
     mAmount->setValue(state.value(kCurvePanelAmountKey, 100).toInt());
 }

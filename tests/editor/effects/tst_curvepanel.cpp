@@ -135,6 +135,9 @@ private Q_SLOTS:
         const Curve s = curvePanelSCurve();
         h.panel->restore({{"curve", QVariant::fromValue(s)}});
         QCOMPARE(h.panel->amountBox()->value(), 100.0);
+        QVERIFY(h.panel->saveButton()->isEnabled());
+        QVERIFY(h.panel->resetButton()->isEnabled());
+        QVERIFY(!h.panel->undoButton()->isEnabled());
         QVariantMap saved = h.panel->save();
         QCOMPARE(saved.value("curve").value<Curve>(), s);
         QCOMPARE(saved.value("amount").toDouble(), 100.0);
@@ -142,6 +145,7 @@ private Q_SLOTS:
         QCOMPARE(h.panel->save().value("amount").toDouble(), 30.0);
         h.panel->restore(QVariantMap());
         QVERIFY(h.panel->curveFrame()->curve().isIdentity());
+        QVERIFY(!h.panel->resetButton()->isEnabled());
         QCOMPARE(h.panel->save(), QVariantMap());
         QCoreApplication::processEvents();
         QVERIFY(h.jobs.isEmpty());
