@@ -56,7 +56,7 @@ void kernelStippleDots(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
     QPainter painter(&whole);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.setClipRect(QRect(0, startY, req->dstWidth, endY - startY));
-    QPen pen(QColor(Qt::black));
+    QPen pen { QColor(Qt::black) };
     QBrush brush(QColor(Qt::black), Qt::SolidPattern);
     QRgb current = qRgb(0, 0, 0);
     painter.setPen(pen);
