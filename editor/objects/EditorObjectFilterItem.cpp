@@ -3,7 +3,6 @@
 #include "EditorObjectFilterEngine.h"
 #include "EditorObjectKindRegistry.h"
 #include "IMGHolder.h"
-#include "CoSettings.h"
 
 #include <QPainter>
 
@@ -153,9 +152,8 @@ void EditorObjectFilterItem::requestUpdate(bool srcImageChanged, bool force)
 
 void EditorObjectFilterItem::sync()
 {
-    requestUpdate(true, true);
-    if (!EditorObjectRenderedPicture::waitFor(mEngine, &EditorObjectFilterEngine::imageUpdated))
-        CoSettings::addLog(QStringLiteral("EditorObjectFilterItem"), QStringLiteral("sync: no rendering in time"));
+    EditorObjectRenderedPicture::waitForRendering(
+        mEngine, [this] { requestUpdate(true, true); }, QStringLiteral("EditorObjectFilterItem"));
 }
 
 void EditorObjectFilterItem::setRect(const QRectF &rect, Qt::Alignment align)

@@ -1,5 +1,6 @@
 #include "EditorObjectRenderedPicture.h"
 
+#include "CoSettings.h"
 #include "EditorObjectItem.h"
 
 #include <QPainter>
@@ -36,7 +37,8 @@ void EditorObjectRenderedPicture::dropScaledCopy()
     mScaledImage = QImage();
 }
 
-void EditorObjectRenderedPicture::paint(QPainter *painter, const EditorObjectItem *item, const QRectF &rect)
+void EditorObjectRenderedPicture::paint(
+    QPainter *painter, const EditorObjectItem *item, const QRectF &rect, const QTransform &flip)
 {
     bool smooth = int(item->rotation()) % 90 != 0;
     if (item->hasPerspectiveTransform()) {
@@ -48,12 +50,15 @@ void EditorObjectRenderedPicture::paint(QPainter *painter, const EditorObjectIte
     if (mImage.isNull())
         return;
     if (item->fastMode()) {
+        painter->setTransform(flip, true);
         painter->drawImage(target, mImage);
         return;
     }
-    // The content starts on a whole scene pixel, so an unturned rendering stays crisp.
+    // The content starts on a whole scene pixel, so an unturned rendering stays
+    // crisp; the shift is made before the mirroring, which would turn it round.
     const QPointF corner = item->mapToScene(item->boundingRect().topLeft());
     painter->translate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y());
+    painter->setTransform(flip, true);
     if (mImage.width() > target.width() || mImage.height() > target.height()) {
         const double fx = target.width() / mImage.width();
         const double fy = target.height() / mImage.height();
@@ -68,6 +73,12 @@ void EditorObjectRenderedPicture::paint(QPainter *painter, const EditorObjectIte
         return;
     }
     painter->drawImage(target, mImage);
+}
+
+void EditorObjectRenderedPicture::logSyncTimeout(const QString &tag, int timeoutMs)
+{
+    const QString text = QStringLiteral("sync: no picture within %1 ms, the last one is kept").arg(timeoutMs);
+    CoSettings::addLog(tag, text);
 }
 
 void EditorObjectRenderedPicture::applyDropShadow(EditorObjectItem *item, int angle, int length, int radius)

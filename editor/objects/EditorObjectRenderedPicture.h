@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QObject>
 #include <QTimer>
+#include <QTransform>
 #include <QVariantMap>
 
 class EditorObjectItem;
@@ -11,9 +12,10 @@ class QPainter;
 
 // What the objects that render asynchronously (filter and smart objects) share:
 // the latest rendering with its smoothly reduced copy, painted into the object's
-// rectangle on whole scene pixels; the drop-shadow geometry measured on the
-// object's rectangle; the drop-shadow numbers of a state map held to the ranges of
-// the parameter frame; and the bounded wait of sync(). GUI thread.
+// rectangle on whole scene pixels and mirrored by the object's flip; the
+// drop-shadow geometry measured on the object's rectangle; the drop-shadow numbers
+// of a state map held to the ranges of the parameter frame; and the bounded wait of
+// sync(). GUI thread.
 class EditorObjectRenderedPicture
 {
 public:
@@ -32,7 +34,10 @@ public:
     // item's perspective when it has one. A rendering larger than the rectangle (the
     // object was made smaller and the new one has not arrived) is drawn from a
     // smooth reduced copy made once per pair of factors; a smaller one is stretched.
-    void paint(QPainter *painter, const EditorObjectItem *item, const QRectF &rect);
+    // flip (one of the four mirrorings about the centre) mirrors the picture inside
+    // the rectangle.
+    void paint(QPainter *painter, const EditorObjectItem *item, const QRectF &rect,
+        const QTransform &flip = QTransform());
 
     // The drop shadow of an object from its angle (degrees), length and radius
     // (percent of the shorter side of its rectangle): the offset turns against the
@@ -51,23 +56,40 @@ public:
     static DropShadow readDropShadow(const QVariantMap &map);
     static void writeDropShadow(QVariantMap &map, const DropShadow &shadow);
 
-    // Runs a local event loop until sender emits signal or the timeout passes;
-    // false on the timeout.
-    template <typename Sender, typename Signal>
-    static bool waitFor(const Sender *sender, Signal signal, int timeoutMs = kSyncTimeoutMs)
+    // What sync() of an object does with its engine: calls request (which asks the
+    // engine to render now) and runs a local event loop until the engine's
+    // imageUpdated answers it (a render already under way answers for an older
+    // request first and is passed over) or timeoutMs pass. On the timeout the
+    // object keeps its last picture; the wait is logged under tag and false is
+    // returned, so that a render that never answers cannot freeze the caller.
+    template <typename Engine, typename Request>
+    static bool waitForRendering(
+        const Engine *engine, Request request, const QString &tag, int timeoutMs = kSyncTimeoutMs)
     {
+        int earlier = engine->isRendering() ? 1 : 0;
         QEventLoop loop;
         bool arrived = false;
-        QObject::connect(sender, signal, &loop, [&loop, &arrived] {
-            arrived = true;
-            loop.quit();
-        });
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
+        const QMetaObject::Connection answer
+            = QObject::connect(engine, &Engine::imageUpdated, &loop, [&loop, &arrived, &earlier] {
+                  if (earlier-- > 0)
+                      return;
+                  arrived = true;
+                  loop.quit();
+              });
+        request();
+        if (!arrived) {
+            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QObject::disconnect(answer);
+        if (!arrived)
+            logSyncTimeout(tag, timeoutMs);
         return arrived;
     }
 
 private:
+    static void logSyncTimeout(const QString &tag, int timeoutMs);
+
     QImage mImage;
     QImage mScaledImage;
     double mCachedScaleX = 0;

@@ -1,12 +1,9 @@
 #include "EditorObjectSmartItem.h"
 
 #include "EditorObjectKindRegistry.h"
-#include "EditorObjectRenderedPicture.h"
 #include "EditorObjectSmartEngine.h"
 
-#include <QEventLoop>
 #include <QPainter>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +98,7 @@ bool EditorObjectSmartItem::isFlipContentSupported() const
 QSize EditorObjectSmartItem::load(const QVariantMap &parameters)
 {
     const QSizeF size = mEngine->load(parameters);
-    mRenderedImage = QImage();
-    mScaledImage = QImage();
-    mCacheFactorX = mCacheFactorY = 0;
+    mPicture.setImage(QImage());
     requestUpdate(false);
     return QSize(qRound(size.width()), qRound(size.height()));
 }
@@ -131,35 +126,15 @@ void EditorObjectSmartItem::requestUpdate(bool force)
 
 void EditorObjectSmartItem::onImageUpdated(QImage image)
 {
-    mRenderedImage = image;
-    mCacheFactorX = mCacheFactorY = 0;
+    mPicture.setImage(image);
     invalidateShadow();
     update();
 }
 
 void EditorObjectSmartItem::sync()
 {
-    // A render already under way answers for the older request first; ours follows.
-    int skip = mEngine->isRendering() ? 1 : 0;
-    requestUpdate(true);
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timedOut = false;
-    connect(&timer, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        loop.quit();
-    });
-    const QMetaObject::Connection answered
-        = connect(mEngine, &EditorObjectSmartEngine::imageUpdated, &loop, [&](const QImage &) {
-              if (skip-- <= 0)
-                  loop.quit();
-          });
-    timer.start(mSyncTimeout);
-    loop.exec();
-    disconnect(answered);
-    if (timedOut)
-        qWarning("smart object: no picture within %d ms, the last one is kept", mSyncTimeout);
+    EditorObjectRenderedPicture::waitForRendering(
+        mEngine, [this] { requestUpdate(true); }, QStringLiteral("EditorObjectSmartItem"), mSyncTimeout);
 }
 
 EditorObjectItem *EditorObjectSmartItem::clone() const
@@ -312,40 +287,7 @@ void EditorObjectSmartItem::setDropShadowColor(const QColor &color)
 
 void EditorObjectSmartItem::onPaint(QPainter *painter, const QRectF &content, const QRectF &)
 {
-    _paintObject(painter, content);
-}
-
-void EditorObjectSmartItem::_paintObject(QPainter *painter, const QRectF &rect)
-{
-    const bool perspective = hasPerspectiveTransform();
-    const bool smooth = perspective || angle() % 90 != 0;
-    if (perspective)
-        painter->setTransform(perspectiveTransform(rect), true);
-    painter->translate(rect.center());
-    const QRectF target = rect.translated(-rect.center());
-    if (!mFlipTransform.isIdentity())
-        painter->setTransform(mFlipTransform, true);
-    if (fastMode()) {
-        painter->drawImage(target, mRenderedImage);
-        return;
-    }
-    // Whole pixels on the canvas keep the picture sharp.
-    const QPointF corner = mapToScene(boundingRect().topLeft());
-    painter->translate(std::round(corner.x()) - corner.x(), std::round(corner.y()) - corner.y());
-    if (mRenderedImage.width() > target.width() || mRenderedImage.height() > target.height()) {
-        const double fx = target.width() / mRenderedImage.width();
-        const double fy = target.height() / mRenderedImage.height();
-        if (fx != mCacheFactorX || fy != mCacheFactorY) {
-            mCacheFactorX = fx;
-            mCacheFactorY = fy;
-            mScaledImage = mRenderedImage.scaled(
-                int(target.width()), int(target.height()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        }
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        painter->drawImage(target, mScaledImage);
-        return;
-    }
-    painter->drawImage(target, mRenderedImage);
+    mPicture.paint(painter, this, content, mFlipTransform);
 }
 
 void EditorObjectSmartItem::onPaintShadow(QPainter *painter, const QRectF &rect)
@@ -353,7 +295,7 @@ void EditorObjectSmartItem::onPaintShadow(QPainter *painter, const QRectF &rect)
     if (shadowMode() != DropShadow)
         return;
     painter->save();
-    _paintObject(painter, rect);
+    mPicture.paint(painter, this, rect, mFlipTransform);
     painter->restore();
     painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter->fillRect(rect, mDropShadowColor);

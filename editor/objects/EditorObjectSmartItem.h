@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorObjectItem.h"
+#include "EditorObjectRenderedPicture.h"
 
 #include <QColor>
 #include <QImage>
@@ -70,8 +71,8 @@ public:
 
     QTransform flipTransform() const { return mFlipTransform; }
     // The last picture of the engine and the reduced copy painting made of it.
-    QImage renderedImage() const { return mRenderedImage; }
-    QImage scaledImage() const { return mScaledImage; }
+    QImage renderedImage() const { return mPicture.image(); }
+    QImage scaledImage() const { return mPicture.scaledImage(); }
     EditorObjectSmartEngine *engine() const { return mEngine; }
 
     int syncTimeout() const { return mSyncTimeout; }
@@ -93,7 +94,6 @@ protected:
 
 private:
     void _init();
-    void _paintObject(QPainter *painter, const QRectF &rect);
     void _updateDropShadow();
     // Fits the rectangle to the default aspect ratio about its centre; with check,
     // an aspect more than 10 % away turns the switch off instead.
@@ -101,14 +101,11 @@ private:
 
     EditorObjectSmartEngine *mEngine;
     QTransform mFlipTransform;
-    QImage mRenderedImage;
-    QImage mScaledImage;
-    double mCacheFactorX = 0;
-    double mCacheFactorY = 0;
+    EditorObjectRenderedPicture mPicture;
     int mDropShadowAngle = 45;
     int mDropShadowLength = 15;
     int mDropShadowRadius = 0;
     QColor mDropShadowColor = QColor(0, 0, 0, 255);
     bool mKeepAspectRatio = true;
-    int mSyncTimeout = 10000;
+    int mSyncTimeout = EditorObjectRenderedPicture::kSyncTimeoutMs;
 };

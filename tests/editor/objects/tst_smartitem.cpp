@@ -4,6 +4,7 @@
 // template, round trips, bounds on outside values, flips) and waiting for a picture.
 #include "LvTest.h"
 
+#include "CoSettings.h"
 #include "EditorObjectSmartEngine.h"
 #include "EditorObjectSmartItem.h"
 #include "FilterWorker.h"
@@ -94,6 +95,19 @@ private:
         QPainter painter(&image);
         painter.translate(-b.topLeft() + QPointF(1, 1));
         item->paint(&painter, b);
+        return image;
+    }
+
+    // Paints the object as the scene does, in scene pixels of a 60 x 40 canvas whose
+    // centre is the scene's origin.
+    QImage sceneLikePaintOf(EditorObjectSmartItem *item)
+    {
+        QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(30, 20);
+        painter.translate(item->pos());
+        item->paint(&painter, item->boundingRect());
         return image;
     }
 
@@ -353,6 +367,13 @@ private Q_SLOTS:
         item->flipContent(true);
         item->resetFlipContent();
         QCOMPARE(paintOf(item.get()), plain);
+
+        // Off a whole pixel, the flipped picture lands on the same whole pixels as
+        // the plain one, mirrored about the object's centre.
+        item->setPos(0.3, 0.4);
+        const QImage plainOnCanvas = sceneLikePaintOf(item.get());
+        item->flipContent(true);
+        QCOMPARE(sceneLikePaintOf(item.get()), plainOnCanvas.mirrored(true, false));
     }
 
     void undoOfTheControlsRendersAtOnce()
@@ -389,12 +410,12 @@ private Q_SLOTS:
         mLog->hang = true;
         item->setSyncTimeout(400);
         item->setRect(QRectF(-40, -20, 80, 40));
-        LvTest::WarningCatcher catcher;
+        const int logged = CoSettings::getLogs().count(QStringLiteral("EditorObjectSmartItem sync:"));
         QElapsedTimer clock;
         clock.start();
         item->sync();
         QVERIFY(clock.elapsed() >= 350);
-        QCOMPARE(catcher.messages().size(), 1);
+        QCOMPARE(CoSettings::getLogs().count(QStringLiteral("EditorObjectSmartItem sync:")), logged + 1);
         QCOMPARE(item->renderedImage(), before);
         mLog->hang = false;
         mLog->release.release();
