@@ -6,6 +6,7 @@
 #include "EditorPropertyChromaticAberration.h"
 #include "EditorPropertyFisheye.h"
 #include "EditorPropertyLensCorrection.h"
+#include "EditorPropertyLensfun.h"
 #include "EditorPropertyPerspective.h"
 #include "EditorPropertyTinyPlanet.h"
 #include "EditorRotatePanel.h"
@@ -43,6 +44,8 @@ bool addGeometryPanel(const QString &id)
                                                              QStringLiteral("filter/lenscorrection")),
     EditorPropertyFactory::add<EditorPropertyChromaticAberration>(QStringLiteral("ChromaticAberration"),
                                                                   QStringLiteral("filter/chromaticaberration")),
+    EditorPropertyFactory::add<EditorPropertyLensfun>(QStringLiteral("Lensfun"),
+                                                      QStringLiteral("filter/lensprofilecorrection")),
 };
 
 } // namespace

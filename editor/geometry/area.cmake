@@ -22,3 +22,12 @@ target_sources(${LV_TARGET} PRIVATE ${lv_lenstypes_header})
 # compiled alone rather than in the folder's unity batch.
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/LensfunExifEngine.cpp PROPERTIES
   INCLUDE_DIRECTORIES ${lv_lenstypes_dir} SKIP_UNITY_BUILD_INCLUSION ON)
+
+# The lens-profile correction reads its camera and lens profiles through lensfun
+# (liblensfun-dev). Public, so that the tests and benchmarks that prepare a modifier
+# for the "Lensfun" kernel find its header.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::LV_LENSFUN)
+  pkg_check_modules(LV_LENSFUN REQUIRED IMPORTED_TARGET GLOBAL lensfun)
+endif()
+target_link_libraries(${LV_TARGET} PUBLIC PkgConfig::LV_LENSFUN)
