@@ -105,7 +105,9 @@ inline LanczosTaps lanczosTaps(float v, int n)
     LanczosTaps t;
     for (int k = 0; k < 3; ++k) {
         const float d = f + float(1 - k); // distance to tap i - 1 + k: f + 1, f, f - 1
-        int entry = int(d * 256.0f + 512.0f);
+        // The nearest table entry: a position a rounding error off a whole pixel
+        // (as lensfun's identity mappings are) still weighs that pixel alone.
+        int entry = int(d * 256.0f + 512.5f);
         entry = std::min(std::max(entry, 0), 1023);
         t.weight[k] = FilterLensfunEngine::LanczosLUT[entry];
         t.index[k] = lanczosReflect(i - 1 + k, n);
@@ -184,7 +186,7 @@ QStringList FilterLensfunEngine::getCameraModels(const QString &maker)
     return lensSorted(models);
 }
 
-QStringList FilterLensfunEngine::getLensModels(const char *mount, bool firstOnly)
+QStringList FilterLensfunEngine::getLensModels(char *mount, bool firstOnly)
 {
     if (!mount)
         return QStringList();

@@ -20,8 +20,8 @@ struct lfDatabase;
 // folder or unreadable files give an empty database: every query answers empty.
 //
 // Sampling: a window of three taps per axis (the pixel at or below the position,
-// its left and right neighbours) weighted by the Lanczos-2 kernel from a table at
-// 1/256-pixel steps, normalised by the weights' sum. Taps beyond a border reflect
+// its left and right neighbours) weighted by the Lanczos-2 kernel from the nearest
+// entry of a table at 1/256-pixel steps, normalised by the weights' sum. Taps beyond a border reflect
 // about the edge pixel (-1 reads 1, W reads W - 2), so an integer position inside
 // the image returns its pixel exactly. InitInterpolation fills the table once (any
 // thread may call it, any number of times); it must have run before either sampler
@@ -41,7 +41,8 @@ public:
     static QStringList getLensModels(const QString &maker, const QString &model);
     // The lenses of a mount (byte-equal mount names, or one of the mount's
     // compatible mounts), in plain code-unit order; firstOnly stops at the first.
-    static QStringList getLensModels(const char *mount, bool firstOnly);
+    // (Two string literals would pick this form: give the camera form QStrings.)
+    static QStringList getLensModels(char *mount, bool firstOnly);
     // The database's names of the best camera match for model (the maker text takes
     // no part in the search); false, and both unchanged, when nothing matches.
     static bool dbCameraNames(QString &maker, QString &model);

@@ -1,8 +1,15 @@
+// The Lanczos sampling routines, the "Lensfun" kernel over modifiers made here, and
+// the lens database when its folder is absent (this class runs without profiles).
 #include "LvTest.h"
 
+#include "../kernels/KernelHarness.h"
+#include "CoResource.h"
 #include "FilterLensfunEngine.h"
+#include "FilterWorkerController.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <lensfun.h>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -23,6 +30,30 @@ unsigned column(const std::vector<unsigned> &p, int w, int x, int y)
     return p[size_t(y) * w + x];
 }
 
+// A rectilinear 50 mm lens whose distortion terms are all zero, or without any
+// calibration.
+struct PlainLens
+{
+    lfLens lens;
+    explicit PlainLens(bool calibrated)
+    {
+        lens.Type = LF_RECTILINEAR;
+        lens.MinFocal = lens.MaxFocal = 50.0f;
+        lens.CropFactor = 1.0f;
+        if (calibrated) {
+            const lfLensCalibDistortion zero = {LF_DIST_MODEL_POLY3, 50.0f, {0.0f, 0.0f, 0.0f}};
+            lens.AddCalibDistortion(&zero);
+        }
+    }
+};
+
+QImage lensKernelRun(const QString &func, const lfModifier &modifier, const QImage &src, const QImage &start)
+{
+    FilterWorkerController controller(3);
+    return KernelHarness::run(controller, "Lensfun", KernelHarness::Bands::Rows, src,
+                              {{"func", func}, {"modifier", bandAddress(&modifier)}}, start);
+}
+
 } // namespace
 
 class TstLensfunEngine : public QObject
@@ -30,7 +61,55 @@ class TstLensfunEngine : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { FilterLensfunEngine::InitInterpolation(); }
+    void initTestCase()
+    {
+        FilterLensfunEngine::InitInterpolation();
+        QVERIFY(mEmpty.isValid());
+        CoResource::setResourcePath(mEmpty.path());
+    }
+
+    // No profile folder: an empty but valid database.
+    void absentDatabase()
+    {
+        QVERIFY(FilterLensfunEngine::getDatabases());
+        QVERIFY(FilterLensfunEngine::getCameraMakers().isEmpty());
+        QVERIFY(FilterLensfunEngine::getLensInfo("Zeta Zoom 18-55mm f/2.8-22").isEmpty());
+        QVERIFY(FilterLensfunEngine::getLensModels(QString("Zeta"), QString("Zeta Z5")).isEmpty());
+        QString maker = "Zeta", model = "Zeta Z5";
+        QVERIFY(!FilterLensfunEngine::dbCameraNames(maker, model));
+        QCOMPARE(FilterLensfunEngine::getDatabases(), FilterLensfunEngine::getDatabases());
+    }
+
+    // Zero distortion maps every pixel onto itself: both geometry forms return the
+    // source, channel for channel.
+    void zeroDistortionKernel()
+    {
+        const PlainLens plain(true);
+        const QImage src = KernelHarness::randomPremultiplied(37, 23, 5);
+        lfModifier modifier(&plain.lens, 1.0f, src.width(), src.height());
+        QCOMPARE(modifier.Initialize(&plain.lens, LF_PF_U8, 50.0f, 2.8f, 1.0f, 1.0f, LF_RECTILINEAR,
+                                     LF_MODIFY_DISTORTION, false),
+                 int(LF_MODIFY_DISTORTION));
+        QImage cleared(src.size(), QImage::Format_ARGB32_Premultiplied);
+        cleared.fill(0u);
+        for (const char *func : {"distortion", "geometry"})
+            QCOMPARE(KernelHarness::firstDifference(lensKernelRun(func, modifier, src, cleared), src), QString());
+        // Another func writes nothing.
+        QCOMPARE(lensKernelRun("Distortion", modifier, src, cleared), cleared);
+    }
+
+    // Rows lensfun refuses to map stay as the destination was cleared.
+    void refusedRowsKernel()
+    {
+        const PlainLens bare(false);
+        const QImage src = KernelHarness::randomPremultiplied(16, 12, 6);
+        lfModifier modifier(&bare.lens, 1.0f, src.width(), src.height());
+        modifier.Initialize(&bare.lens, LF_PF_U8, 50.0f, 2.8f, 1.0f, 1.0f, LF_RECTILINEAR, 0, false);
+        QImage cleared(src.size(), QImage::Format_ARGB32_Premultiplied);
+        cleared.fill(0x11223344u);
+        for (const char *func : {"distortion", "geometry", "vignetting"})
+            QCOMPARE(lensKernelRun(func, modifier, src, cleared), cleared);
+    }
 
     // The Lanczos-2 window sinc(d) sinc(d / 2) at 1/256-pixel steps from -2.
     void weightTable()
@@ -48,29 +127,34 @@ private Q_SLOTS:
         }
     }
 
-    // Inner integer positions return the pixel; x = 0 mirrors to 2, x = W - 2
-    // reads W - 3 and x = W - 1 reads W - 4.
+    // Every integer position, borders included, returns its own pixel: taps
+    // beyond a border reflect about the edge pixel instead of the position moving.
     void positions()
     {
         const int W = 12, H = 9;
         const std::vector<unsigned> p = randomPixels(W, H, 1);
-        for (int y = 1; y < H - 2; ++y) {
-            for (int x = 1; x < W - 2; ++x)
-                QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, float(x), float(y)), column(p, W, x, y));
-            QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, 0.0f, float(y)), column(p, W, 2, y));
-            QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, float(W - 2), float(y)),
-                     column(p, W, W - 3, y));
-            QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, float(W - 1), float(y)),
-                     column(p, W, W - 4, y));
-        }
-        // The 8-bit form samples one channel of interleaved bytes the same way.
         const auto *bytes = reinterpret_cast<const unsigned char *>(p.data());
-        for (int channel = 0; channel < 4; ++channel) {
-            QCOMPARE(FilterLensfunEngine::InterpolateLanczos(bytes, W, H, 4, 5.0f, 4.0f, channel),
-                     int((column(p, W, 5, 4) >> (8 * channel)) & 255));
-            QCOMPARE(FilterLensfunEngine::InterpolateLanczos(bytes, W, H, 4, 0.0f, 4.0f, channel),
-                     int((column(p, W, 2, 4) >> (8 * channel)) & 255));
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, float(x), float(y)), column(p, W, x, y));
+                for (int channel = 0; channel < 4; ++channel)
+                    QCOMPARE(FilterLensfunEngine::InterpolateLanczos(bytes, W, H, 4, float(x), float(y), channel),
+                             int((column(p, W, x, y) >> (8 * channel)) & 255));
+            }
         }
+    }
+
+    // One pixel beyond a border reads the pixel one inside it (-1 reads 1, W reads
+    // W - 2).
+    void reflectedTaps()
+    {
+        const int W = 6, H = 4;
+        std::vector<unsigned> p(size_t(W) * H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                p[size_t(y) * W + x] = 0xff000000u | unsigned(x * 40);
+        QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, -1.0f, 1.0f) & 255, 40u);
+        QCOMPARE(FilterLensfunEngine::InterpolateLanczos(p.data(), W, H, float(W), 1.0f) & 255, unsigned(40 * (W - 2)));
     }
 
     // Halfway between two equal columns and two others the weights are symmetric.
@@ -115,6 +199,9 @@ private Q_SLOTS:
             }
         }
     }
+
+private:
+    QTemporaryDir mEmpty;
 };
 
 LV_TEST_CLASS(TstLensfunEngine)

@@ -145,15 +145,15 @@ private Q_SLOTS:
         QCOMPARE(hex(px(out, 1, 6)), hex(mid));
     }
 
-    // Lanczos sampling keeps inner pixels at their own positions (the table is
-    // set up by the kernel itself); pixels are stored with the premultiplied clamp.
+    // Lanczos sampling at unit size keeps every pixel, borders included (the table
+    // is set up by the kernel itself); pixels are stored with the premultiplied clamp.
     void scaleLanczos()
     {
         FilterWorkerController controller(3);
         const QImage src = randomPremultiplied(30, 20, 4);
         const QImage out = into(controller, "Scale", src, src.size(), {{"interpolation", "lanczos"}});
-        for (int y = 1; y < 17; ++y) {
-            for (int x = 1; x < 27; ++x)
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 30; ++x)
                 QCOMPARE(hex(px(out, x, y)), hex(px(src, x, y)));
         }
         const QImage down = into(controller, "Scale", src, QSize(13, 7), {{"interpolation", "lanczos"}});
