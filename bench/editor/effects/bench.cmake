@@ -10,6 +10,7 @@ lv_bench_program(
   bench_fillframe.cpp
   bench_kaleidoscope.cpp
   bench_miniature.cpp
+  bench_scanenhance.cpp
   bench_sliderpanels.cpp
   bench_stipple.cpp
   bench_toneeffects.cpp
