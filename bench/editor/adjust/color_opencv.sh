@@ -42,6 +42,6 @@ row("grey", ${ours[Gray]}, "cv2.cvtColor + cv2.LUT", $cv_grey + $cv_lut)
 row("auto level", ${ours[AutoLevel]}, "3 x cv2.calcHist + cv2.LUT", $cv_hist + $cv_lut)
 row("colour route (4 matrix steps)", ${ours[ColorRoute]}, "cv2.transform", $cv_transform)
 row("4-step chain, baked", ${ours[ChainBaked]}, "the same steps one by one (ours)", ${ours[ChainOneByOne]})
-print(f"negative / memcpy (1 thread) = {${ours[Negative]} / ${ours[Memcpy]}:5.2f}")
+print(f"negative / memcpy (1 thread) = {${ours[Negative]} / ${ours[Memcpy]}:5.2f} (target 1.5)")
 print(f"peak of the real-image pass with 3 cached stages: {peak:.0f} MB above the source ({peak / image:.1f} images of {image:.0f} MB)")
 PY
