@@ -223,46 +223,43 @@ void kernelHistogramBilateral(FilterThreadWorkerReq *req, const QVariantMap &ban
 
 // ---------------------------------------------------------------------------
 // The weighted median's working state. Since the guide is the plane itself only
-// the diagonal cells H[v][v] of the joint histogram are ever filled, but the
-// walks go through the necklaces, which link the non-empty cells of each row
-// in a ring through the sentinel 0. The balance counting box is summed whole
-// (256 cells, eight at a time), which costs less than following a ring of it.
+// the diagonal cells H[v][v] of the joint histogram are ever filled, so each
+// row v keeps two cells, column 0 (the sentinel) and column v, and its
+// necklace, the ring of the row's non-empty cells through the sentinel, links
+// those two slots: the whole state is a few kilobytes and stays in the first
+// level cache. The walks go through the necklaces. The balance counting box is
+// summed whole (256 cells, eight at a time), which costs less than following a
+// ring of it.
 struct WeightedMedianState
 {
-    std::vector<int> hist, histNext, histPrev; // 256 x 256
+    int diag[256];                         // H[v][v]
+    int ringNext[256][2], ringPrev[256][2]; // row v's ring: slot 0 column 0, slot 1 column v
     int box[256];
     int m = -1;
 
-    WeightedMedianState()
-        : hist(65536, 0)
-        , histNext(65536, 0)
-        , histPrev(65536, 0)
-    {
-    }
-
-    // Empties the histogram, the box and every ring (only the diagonal and the
-    // sentinels are ever set, so only they are cleared).
     void clear()
     {
-        for (int v = 0; v < 256; ++v) {
-            hist[v * 256 + v] = 0;
-            histNext[v * 256] = histPrev[v * 256] = 0;
-        }
+        std::memset(diag, 0, sizeof diag);
+        std::memset(ringNext, 0, sizeof ringNext);
+        std::memset(ringPrev, 0, sizeof ringPrev);
         std::memset(box, 0, sizeof box);
         m = -1;
     }
 
-    static void link(int *next, int *prev, int g)
+    // Cell v into (or out of) the ring of row v, after the sentinel.
+    void link(int v)
     {
-        next[g] = next[0];
-        prev[g] = 0;
-        prev[next[0]] = g;
-        next[0] = g;
+        int *next = ringNext[v], *prev = ringPrev[v];
+        next[1] = next[0];
+        prev[1] = 0;
+        prev[next[0]] = 1;
+        next[0] = 1;
     }
-    static void unlink(int *next, int *prev, int g)
+    void unlink(int v)
     {
-        next[prev[g]] = next[g];
-        prev[next[g]] = prev[g];
+        int *next = ringNext[v], *prev = ringPrev[v];
+        next[prev[1]] = next[1];
+        prev[next[1]] = prev[1];
     }
 
     void changeBox(int g, int d)
@@ -271,33 +268,33 @@ struct WeightedMedianState
     }
     void enter(int v, int d)
     {
-        int &cell = hist[v * 256 + v];
+        int &cell = diag[v];
         if (cell == 0 && v != 0)
-            link(&histNext[v * 256], &histPrev[v * 256], v);
+            link(v);
         ++cell;
         changeBox(v, d);
     }
     void leave(int v)
     {
-        int &cell = hist[v * 256 + v];
+        int &cell = diag[v];
         if (--cell == 0 && v != 0)
-            unlink(&histNext[v * 256], &histPrev[v * 256], v);
+            unlink(v);
         changeBox(v, v <= m ? -1 : 1);
     }
     // Moves the cut over row v of the histogram: sign -1 takes its cells above
-    // the cut, +1 below; returns their weight sum, doubled.
+    // the cut, +1 below; returns their weight sum, doubled. The walk starts at
+    // the sentinel, column 0, which holds a count only in row 0.
     float moveRow(int v, const float *w, int sign)
     {
         float sum = 0;
-        const int *row = &hist[v * 256];
-        const int *next = &histNext[v * 256];
-        int g = 0;
+        int slot = 0;
         do {
-            const int h = row[g];
+            const int g = slot ? v : 0;
+            const int h = slot || v == 0 ? diag[v] : 0;
             sum += 2 * h * w[g];
             changeBox(g, sign * 2 * h);
-            g = next[g];
-        } while (g != 0);
+            slot = ringNext[v][slot];
+        } while (slot != 0);
         return sum;
     }
     // The balance of the cut for a centre of weights w: the box counts times their
