@@ -2,7 +2,8 @@
 // shown on the dialog's page, a generated control changed, the change undone and
 // redone through the layer's snapshots, and the layer written into a project's
 // typed JSON and read into another layer, where the object has the same
-// parameters, rectangle and picture); and in an editor tab, from the object mode's
+// parameters, rectangle and picture, and pasted from the object clipboard into a
+// third); and in an editor tab, from the object mode's
 // smart button through the tab's undo and redo to a project file saved from the
 // tab's save dialog and opened in another tab.
 #include "LvTest.h"
@@ -30,6 +31,8 @@
 #include "HistoryManager.h"
 #include "SmartContentFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -193,6 +196,26 @@ private Q_SLOTS:
         copy->sync();
         QVERIFY(!item->renderedImage().isNull());
         QCOMPARE(copy->renderedImage().convertToFormat(QImage::Format_ARGB32),
+            item->renderedImage().convertToFormat(QImage::Format_ARGB32));
+
+        // The object clipboard brings it back as well, flip and drop shadow included.
+        item->flipContent(true);
+        item->setShadowMode(EditorObjectItem::DropShadow);
+        item->setDropShadowAngle(120);
+        source.layer->copyItemToClipboard(item);
+        SmartProjectLayer pasteTarget;
+        int type = -1;
+        auto *pasted = qobject_cast<EditorObjectSmartItem *>(
+            pasteTarget.layer->pasteItemFromClipboard(QApplication::clipboard()->mimeData(), &type));
+        QVERIFY(pasted);
+        QCOMPARE(type, int(EditorObjectItem::SmartItemType));
+        QCOMPARE(pasted->parameters(), item->parameters());
+        QCOMPARE(pasted->rect(), item->rect());
+        QCOMPARE(pasted->flipTransform(), QTransform::fromScale(-1, 1));
+        QCOMPARE(pasted->shadowMode(), EditorObjectItem::DropShadow);
+        QCOMPARE(pasted->dropShadowAngle(), 120);
+        pasted->sync();
+        QCOMPARE(pasted->renderedImage().convertToFormat(QImage::Format_ARGB32),
             item->renderedImage().convertToFormat(QImage::Format_ARGB32));
     }
 
