@@ -102,21 +102,22 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     const double W = im.width;
     const double H = im.height;
     // The horizontal shift depends on x + 2y only, the vertical one on 2x + y
-    // only: one table of each serves the band (x / 2 + y = (x + 2y) / 2 exactly).
-    const int sumsX = im.width + 2 * rows.last;
-    const int sumsY = 2 * im.width + rows.last;
-    std::vector<float> shiftX(static_cast<size_t>(sumsX)), shiftY(static_cast<size_t>(sumsY));
-    for (int k = 2 * rows.first; k < sumsX; ++k)
-        shiftX[size_t(k)] = underwaterWaves(k / 2.0 * 6.0 / H, phase) * A / 12.0f;
-    for (int k = rows.first; k < sumsY; ++k)
-        shiftY[size_t(k)] = underwaterWaves(k / 2.0 * 6.0 / W, phase) * A / 15.0f;
-    // Room past the row's last entries for the four-pixel loads.
-    shiftX.resize(shiftX.size() + 8);
-    shiftY.resize(shiftY.size() + 8);
+    // only: one table of each serves the band (x / 2 + y = (x + 2y) / 2 exactly),
+    // from the band's first row on.
+    const int firstX = 2 * rows.first;
+    const int firstY = rows.first;
+    const int sumsX = im.width + 2 * rows.last - firstX;
+    const int sumsY = 2 * im.width + rows.last - firstY;
+    // Room past the last entries for the four-pixel loads.
+    std::vector<float> shiftX(static_cast<size_t>(sumsX) + 8), shiftY(static_cast<size_t>(sumsY) + 8);
+    for (int k = 0; k < sumsX; ++k)
+        shiftX[size_t(k)] = underwaterWaves((k + firstX) / 2.0 * 6.0 / H, phase) * A / 12.0f;
+    for (int k = 0; k < sumsY; ++k)
+        shiftY[size_t(k)] = underwaterWaves((k + firstY) / 2.0 * 6.0 / W, phase) * A / 15.0f;
     for (int y = rows.first; y < rows.last; ++y) {
         uint32_t *dst = im.dstRow(y);
-        const float *rowX = shiftX.data() + 2 * y;
-        const float *rowY = shiftY.data() + y;
+        const float *rowX = shiftX.data() + (2 * y - firstX);
+        const float *rowY = shiftY.data() + (y - firstY);
 #if defined(__x86_64__)
         if (KernelShortcuts::avx2()) {
             underwaterRowAvx2(im, y, rowX, rowY, dst);

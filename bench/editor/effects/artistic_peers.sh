@@ -49,8 +49,10 @@ for name in FrostedGlass Underwater Mosaic Strokes; do
 done
 "$py" -c "import sys; o = float(sys.argv[1]); print(f'StainedGlass {o:9.1f} ms   no peer; target 1.5 s: ' + ('met' if o <= 1500 else 'MISSED'))" "${ours[StainedGlass]}"
 # The engine's tables: the strokes grid of 1024 x 768 points of 8 bytes and its
-# shape list; the others hold well under a megabyte.
-declare -A tables=([FrostedGlass]=1 [Underwater]=1 [Mosaic]=1 [StainedGlass]=1 [Strokes]=9)
+# shape list; the others hold well under a megabyte (the stained-glass jitter, the
+# mosaic tiles, the under-water wave rows of each band). Each has 2 MB more for
+# the filter threads' own heaps.
+declare -A tables=([FrostedGlass]=2 [Underwater]=2 [Mosaic]=2 [StainedGlass]=2 [Strokes]=10)
 for name in "${names[@]}"; do
   "$py" -c "import sys; n, p, i, t = sys.argv[1], *map(float, sys.argv[2].split()), float(sys.argv[3]); limit = i + t; print(f'peak {n:<13}{p:7.1f} MB above the source, limit {limit:.1f} MB (result + tables)' + ('' if p <= limit else '  OVER'))" \
     "$name" "${peak[$name]}" "${tables[$name]}"
