@@ -228,18 +228,20 @@ void kernelHistogramBilateral(FilterThreadWorkerReq *req, const QVariantMap &ban
 // necklace, the ring of the row's non-empty cells through the sentinel, links
 // those two slots: the whole state is a few kilobytes and stays in the first
 // level cache. The walks go through the necklaces. The balance counting box is
-// summed whole (256 cells, eight at a time), which costs less than following a
-// ring of it.
+// summed eight cells at a time over the blocks that hold the window's values
+// (a bit per value says which), which costs less than following a ring of it.
 struct WeightedMedianState
 {
     int diag[256];                         // H[v][v]
     int ringNext[256][2], ringPrev[256][2]; // row v's ring: slot 0 column 0, slot 1 column v
     int box[256];
+    uint64_t present[4]; // bit v: the window holds v
     int m = -1;
 
     void clear()
     {
         std::memset(diag, 0, sizeof diag);
+        std::memset(present, 0, sizeof present);
         std::memset(ringNext, 0, sizeof ringNext);
         std::memset(ringPrev, 0, sizeof ringPrev);
         std::memset(box, 0, sizeof box);
@@ -269,16 +271,22 @@ struct WeightedMedianState
     void enter(int v, int d)
     {
         int &cell = diag[v];
-        if (cell == 0 && v != 0)
-            link(v);
+        if (cell == 0) {
+            present[v >> 6] |= uint64_t(1) << (v & 63);
+            if (v != 0)
+                link(v);
+        }
         ++cell;
         changeBox(v, d);
     }
     void leave(int v)
     {
         int &cell = diag[v];
-        if (--cell == 0 && v != 0)
-            unlink(v);
+        if (--cell == 0) {
+            present[v >> 6] &= ~(uint64_t(1) << (v & 63));
+            if (v != 0)
+                unlink(v);
+        }
         changeBox(v, v <= m ? -1 : 1);
     }
     // Moves the cut over row v of the histogram: sign -1 takes its cells above
@@ -299,12 +307,21 @@ struct WeightedMedianState
     }
     // The balance of the cut for a centre of weights w: the box counts times their
     // weights. Cells outside the box's necklace hold 0, so the sum runs over the
-    // whole box, eight lanes at a time, without following links.
+    // box eight lanes at a time, without following links.
     LV_KERNEL_INLINE float balanceOf(const float *w) const
     {
+        // Only the blocks of 32 cells from the lowest value in the window to the
+        // highest: the others hold zeros, so the sums are those of the whole box.
         // Four sums side by side, so that each addition need not wait for the last.
+        int first = 0, last = 3;
+        while (first < 3 && !present[first])
+            ++first;
+        while (last > first && !present[last])
+            --last;
+        const int lo = present[first] ? first * 64 + __builtin_ctzll(present[first]) : 0;
+        const int hi = present[last] ? last * 64 + 63 - __builtin_clzll(present[last]) : 255;
         KernelSimd::v8f sums[4] = {};
-        for (int g = 0; g < 256; g += 32) {
+        for (int g = lo & ~31; g <= hi; g += 32) {
             for (int k = 0; k < 4; ++k) {
                 KernelSimd::v8i b;
                 KernelSimd::v8f weights;
