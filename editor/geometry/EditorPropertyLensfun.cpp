@@ -80,6 +80,7 @@ EditorPropertyLensfun::EditorPropertyLensfun(EditorArea *area)
     focalLengthBox->setSliderType(CoSlider::Bar);
     focalLengthBox->setPrefix(tr("metadata/focallength") + QStringLiteral(" (mm)"));
     focalLengthBox->setRange(1, 50, 100);
+    focalLengthBox->setDecimals(1);
     focalLengthBox->setTracking(false);
     layout->addWidget(focalLengthBox);
     connect(focalLengthBox, &CoSliderBox::valueChanged, this, &EditorPropertyLensfun::onValueChanged);
@@ -89,6 +90,7 @@ EditorPropertyLensfun::EditorPropertyLensfun(EditorArea *area)
     distanceBox->setSliderType(CoSlider::Bar);
     distanceBox->setPrefix(tr("metadata/subjectdistance") + QStringLiteral(" (m)"));
     distanceBox->setRange(0, 50, 1000);
+    distanceBox->setDecimals(1);
     distanceBox->setTracking(false);
     distanceBox->hide();
     layout->addWidget(distanceBox);

@@ -5,6 +5,7 @@ lv_bench_program(
   bench_cut.cpp
   bench_freetransform.cpp
   bench_lenscorrection.cpp
+  bench_lensfun.cpp
   bench_lensid.cpp
   bench_rotatepanel.cpp
   bench_stretch.cpp

@@ -68,3 +68,14 @@ target_include_directories(lv_editor_lens_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests
 target_link_libraries(lv_editor_lens_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/geometry/lens_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_lens_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The lens-profile correction with the camera and lens of the photo's metadata
+# preselected from the bundled lens database, over a photo in the editor tab on a
+# real display, per theme, into build/artifacts/.
+add_executable(lv_editor_lensfun_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lensfun_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_lensfun_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                          ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_lensfun_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/geometry/lensfun_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_lensfun_shot> ${CMAKE_BINARY_DIR}/artifacts)
