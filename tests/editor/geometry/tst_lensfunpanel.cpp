@@ -20,7 +20,7 @@
 
 namespace {
 
-QString lensAperture(const char *number)
+QString panelAperture(const char *number)
 {
     return FilterLensfunEngine::getAperturePrefix() + QLatin1String(number);
 }
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(panel->makerBox()->itemText(0), QString("<Camera Maker>"));
         QCOMPARE(panel->modelBox()->currentText(), QString("Zeta Z5"));
         QCOMPARE(panel->lensBox()->currentText(), QString("Zeta Zoom 18-55mm f/2.8-22"));
-        QCOMPARE(panel->apertureBox()->currentText(), lensAperture("2.8"));
+        QCOMPARE(panel->apertureBox()->currentText(), panelAperture("2.8"));
         QVERIFY(panel->apertureBox()->isEnabled());
         QCOMPARE(panel->focalBox()->value(), 35.0);
         QVERIFY(panel->focalBox()->isEnabled());
@@ -141,7 +141,7 @@ private Q_SLOTS:
                  (QStringList{"<Lens Model>", "Orbis Tele 90mm f/4", "Orbis Wide 20mm f/2.8-3.2"}));
         QCOMPARE(panel->lensBox()->currentIndex(), 1);
         // The photo's 2.8 is held to the lens's smallest f-number.
-        QCOMPARE(panel->apertureBox()->currentText(), lensAperture("4.0"));
+        QCOMPARE(panel->apertureBox()->currentText(), panelAperture("4.0"));
         QVERIFY(!panel->focalBox()->isEnabled());
         QCOMPARE(panel->focalBox()->value(), 90.0);
         QVERIFY(!panel->vignettingBox()->isEnabled() && !panel->vignettingBox()->isChecked());
@@ -157,7 +157,7 @@ private Q_SLOTS:
         QCOMPARE(panel->makerBox()->currentText(), QString("Zeta"));
         QCOMPARE(panel->modelBox()->currentText(), QString("Zeta Z5"));
         QCOMPARE(panel->lensBox()->currentText(), QString("Zeta Zoom 18-55mm f/2.8-22"));
-        QCOMPARE(panel->apertureBox()->currentText(), lensAperture("2.8"));
+        QCOMPARE(panel->apertureBox()->currentText(), panelAperture("2.8"));
         QCOMPARE(panel->focalBox()->value(), 35.0);
         QVERIFY(panel->vignettingBox()->isChecked());
         QVERIFY(!panel->scaleBox()->isChecked());
@@ -185,10 +185,10 @@ private Q_SLOTS:
                           {"lensmodel", "Orbis Wide 20mm f/2.8-3.2"},
                           {"fstop", "3/1"},
                           {"focallength", "20/1"}};
-        QTest::newRow("3.0 between 2.8 and 3.2: the first stays") << orbis << lensAperture("2.8");
-        QTest::newRow("1.4 below 2.8: 2.8") << zetaTags("14/10") << lensAperture("2.8");
-        QTest::newRow("32 above 22: 22") << zetaTags("32/1") << lensAperture("22.0");
-        QTest::newRow("5.6 listed") << zetaTags("56/10") << lensAperture("5.6");
+        QTest::newRow("3.0 between 2.8 and 3.2: the first stays") << orbis << panelAperture("2.8");
+        QTest::newRow("1.4 below 2.8: 2.8") << zetaTags("14/10") << panelAperture("2.8");
+        QTest::newRow("32 above 22: 22") << zetaTags("32/1") << panelAperture("22.0");
+        QTest::newRow("5.6 listed") << zetaTags("56/10") << panelAperture("5.6");
     }
 
     void aperture()
