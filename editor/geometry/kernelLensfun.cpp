@@ -7,8 +7,10 @@
 //   the modifier maps it to, all channels at one position;
 // - "distortion": the same with one position per colour (red, green, blue; alpha
 //   at the blue one), which also realigns the colour fringes.
-// A row the modifier refuses to map is left as it was. Without a modifier, or for
-// another "func", nothing is written.
+// Pixels are premultiplied: lensfun's gains and the Lanczos lobes can lift a colour
+// above its alpha, so written colours are held at most at their alpha. A row the
+// modifier refuses to map is left as it was. Without a modifier, or for another
+// "func", nothing is written.
 
 #include "FilterKernelRegistry.h"
 #include "FilterLensfunEngine.h"
@@ -21,6 +23,16 @@
 
 namespace {
 
+inline unsigned int lensfunPremultiplied(unsigned int p)
+{
+    const unsigned int a = p >> 24;
+    unsigned int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+    r = r < a ? r : a;
+    g = g < a ? g : a;
+    b = b < a ? b : a;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
 void lensfunVignetting(FilterThreadWorkerReq *req, const lfModifier &modifier, int first, int last,
                        FilterThreadWorker *runner)
 {
@@ -29,7 +41,11 @@ void lensfunVignetting(FilterThreadWorkerReq *req, const lfModifier &modifier, i
     const int roles = LF_CR_4(BLUE, GREEN, RED, UNKNOWN);
     for (int y = first; y < last; ++y) {
         uchar *row = req->dst + qint64(y) * req->dstBytesPerLine;
-        modifier.ApplyColorModification(row, 0.0f, float(y), W, 1, roles, W * 4);
+        if (modifier.ApplyColorModification(row, 0.0f, float(y), W, 1, roles, W * 4)) {
+            auto *pixels = reinterpret_cast<unsigned int *>(row);
+            for (int x = 0; x < W; ++x)
+                pixels[x] = lensfunPremultiplied(pixels[x]);
+        }
         runner->stepProgress();
     }
 }
@@ -44,8 +60,8 @@ void lensfunGeometry(FilterThreadWorkerReq *req, const lfModifier &modifier, int
         if (modifier.ApplyGeometryDistortion(0.0f, float(y), W, 1, positions.data())) {
             auto *out = reinterpret_cast<unsigned int *>(req->dst + qint64(y) * req->dstBytesPerLine);
             for (int x = 0; x < W; ++x)
-                out[x] = FilterLensfunEngine::InterpolateLanczos(src, W, H, positions[size_t(2 * x)],
-                                                                 positions[size_t(2 * x + 1)]);
+                out[x] = lensfunPremultiplied(FilterLensfunEngine::InterpolateLanczos(
+                    src, W, H, positions[size_t(2 * x)], positions[size_t(2 * x + 1)]));
         }
         runner->stepProgress();
     }
@@ -68,7 +84,10 @@ void lensfunSubpixel(FilterThreadWorkerReq *req, const lfModifier &modifier, int
                 o[0] = uchar(FilterLensfunEngine::InterpolateLanczos(src, W, H, 4, p[4], p[5], 0));
                 o[1] = uchar(FilterLensfunEngine::InterpolateLanczos(src, W, H, 4, p[2], p[3], 1));
                 o[2] = uchar(FilterLensfunEngine::InterpolateLanczos(src, W, H, 4, p[0], p[1], 2));
-                o[3] = uchar(FilterLensfunEngine::InterpolateLanczos(src, W, H, 4, p[4], p[5], 3));
+                const int alpha = FilterLensfunEngine::InterpolateLanczos(src, W, H, 4, p[4], p[5], 3);
+                o[3] = uchar(alpha);
+                for (int c = 0; c < 3; ++c)
+                    o[c] = uchar(qMin(int(o[c]), alpha));
             }
         }
         runner->stepProgress();

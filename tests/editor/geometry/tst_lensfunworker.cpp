@@ -174,6 +174,10 @@ private Q_SLOTS:
         }
         QTEST(funcs, "funcs");
         QTEST(ranges, "ranges");
+        // The photo has semi-transparent pixels: every result stays premultiplied.
+        for (const QRgb p : KernelHarness::pixelsOf(f.image))
+            QVERIFY2(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p),
+                     qPrintable(QString::number(p, 16)));
         if (funcs.isEmpty())
             QCOMPARE(f.image, photo);
         if (funcs == QStringList{"vignetting"}) {
