@@ -37,7 +37,7 @@ const float kLensApertures[51] = {1.0f,  1.1f,  1.2f,  1.4f,  1.6f,  1.7f,  1.8f
                                   54.0f, 57.0f, 64.0f, 72.0f, 76.0f, 80.0f, 90.0f};
 
 // lensfun's default name of a multi-language text.
-QString lensName(const char *text)
+QString lensDefaultName(const char *text)
 {
     return text ? QString::fromUtf8(text) : QString();
 }
@@ -167,7 +167,7 @@ QStringList FilterLensfunEngine::getCameraMakers()
     if (const lfCamera *const *cameras = getDatabases()->GetCameras()) {
         for (int i = 0; cameras[i]; ++i)
             if (lensNamePresent(cameras[i]->Maker))
-                makers.insert(lensName(cameras[i]->Maker));
+                makers.insert(lensDefaultName(cameras[i]->Maker));
     }
     return lensSorted(makers);
 }
@@ -181,7 +181,7 @@ QStringList FilterLensfunEngine::getCameraModels(const QString &maker)
     QSet<QString> models;
     for (int i = 0; cameras[i]; ++i)
         if (lensNamePresent(cameras[i]->Model))
-            models.insert(lensName(cameras[i]->Model));
+            models.insert(lensDefaultName(cameras[i]->Model));
     lf_free(cameras);
     return lensSorted(models);
 }
@@ -209,7 +209,7 @@ QStringList FilterLensfunEngine::getLensModels(char *mount, bool firstOnly)
             }
             if (!fits)
                 continue;
-            names.insert(lensName(lens->Model));
+            names.insert(lensDefaultName(lens->Model));
             if (firstOnly)
                 break;
         }
@@ -240,8 +240,8 @@ bool FilterLensfunEngine::dbCameraNames(QString &maker, QString &model)
         lf_free(cameras);
         return false;
     }
-    maker = lensName(cameras[0]->Maker);
-    model = lensName(cameras[0]->Model);
+    maker = lensDefaultName(cameras[0]->Maker);
+    model = lensDefaultName(cameras[0]->Model);
     lf_free(cameras);
     return true;
 }
@@ -253,7 +253,7 @@ bool FilterLensfunEngine::dbLensModelNames(QString &lens)
     found.lenses = getDatabases()->FindLenses(static_cast<const lfCamera *>(nullptr), nullptr, n.constData(), 0);
     if (!found.first())
         return false;
-    lens = lensName(found.first()->Model);
+    lens = lensDefaultName(found.first()->Model);
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString lensAperture(const char *number)
+QString lensDbAperture(const char *number)
 {
     return FilterLensfunEngine::getAperturePrefix() + QLatin1String(number);
 }
@@ -95,18 +95,18 @@ private Q_SLOTS:
         for (const char *f : {"2.8", "3.2", "3.3", "3.5", "4.0", "4.5", "4.8", "5.0", "5.6", "6.3", "6.7", "7.1",
                               "8.0", "9.0", "9.5", "10.0", "11.0", "13.0", "14.0", "16.0", "18.0", "19.0", "20.0",
                               "22.0", "17.0"})
-            wide << lensAperture(f);
+            wide << lensDbAperture(f);
         QTest::newRow("zoom 2.8 to 22: 17 listed last")
             << "Zeta Zoom 18-55mm f/2.8-22" << QStringList{"useDistortion", "useTCA", "useVignetting"} << wide
             << 2.8f << 22.0f << 18.0f << 55.0f;
         QTest::newRow("no maximum aperture, TCA only")
             << "Zeta Prime 50mm f/2.8" << QStringList{"useDistortion", "useTCA"}
-            << QStringList{lensAperture("2.8")} << 2.8f << 2.8f << 50.0f << 50.0f;
+            << QStringList{lensDbAperture("2.8")} << 2.8f << 2.8f << 50.0f << 50.0f;
         QTest::newRow("2.7 is no table value, no calibration")
             << "Zeta Pancake 35mm f/2.7" << QStringList() << QStringList() << 90.0f << 0.0f << 35.0f << 35.0f;
         QTest::newRow("2.8 to 3.2")
             << "Orbis Wide 20mm f/2.8-3.2" << QStringList{"useDistortion", "useVignetting"}
-            << QStringList{lensAperture("2.8"), lensAperture("3.2")} << 2.8f << 3.2f << 20.0f << 20.0f;
+            << QStringList{lensDbAperture("2.8"), lensDbAperture("3.2")} << 2.8f << 3.2f << 20.0f << 20.0f;
     }
 
     void lensInformation()
