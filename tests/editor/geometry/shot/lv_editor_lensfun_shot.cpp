@@ -1,5 +1,6 @@
 // Opens the lens-profile correction by its id in the editor tab's property box on
-// a real display (the test runs it under Xvfb), beside a photo whose metadata names
+// a real display (the test runs it under Xvfb), beside a photo with a grid of
+// straight lines whose metadata names
 // a camera and lens of the bundled lens database, and waits for the corrected
 // preview with the camera, lens and the profile's switches preselected. Saves one
 // screenshot per theme into the folder given as argument.
@@ -14,6 +15,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
+#include <QPen>
 
 #include <cstdio>
 
@@ -25,7 +28,17 @@ const char kProgram[] = "lv_editor_lensfun_shot";
 int shootTheme(const QString &out, const QString &theme)
 {
     EditorShotWindow editor(QSize(3000, 2000));
-    IMG::Image photo(Gallery::landscape(QSize(3000, 2000)));
+    // Straight lines over the landscape show the lens's distortion being corrected.
+    QImage picture = Gallery::landscape(QSize(3000, 2000));
+    {
+        QPainter painter(&picture);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 8));
+        for (int x = 150; x < picture.width(); x += 300)
+            painter.drawLine(x, 0, x, picture.height());
+        for (int y = 100; y < picture.height(); y += 300)
+            painter.drawLine(0, y, picture.width(), y);
+    }
+    IMG::Image photo(picture);
     photo.setExif(LensExifFixture::exif({{"make", "PENTAX"},
                                           {"model", "PENTAX K-5"},
                                           {"lensmodel", "smc PENTAX-DA 16-45mm F4 ED AL"},
