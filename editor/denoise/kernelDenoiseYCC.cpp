@@ -7,6 +7,7 @@
 
 #include <QMutexLocker>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -199,9 +200,38 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     }
 }
 
+typedef double v4d __attribute__((vector_size(32)));
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+typedef uint32_t v4u __attribute__((vector_size(16)));
+
+// A byte over 255.0 rounded to float: for every byte the product with the
+// reciprocal rounds to the same float as the quotient, without a division.
+template <typename V, typename D>
+LV_KERNEL_INLINE D unitOf(V v)
+{
+    return __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(v, D) * (1.0 / 255.0), v4f), D);
+}
+
 LV_KERNEL_CLONES void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *Cr, int width)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    // Four pixels at a time, in the same double-precision arithmetic as below.
+    for (; x + 4 <= width; x += 4) {
+        v4u p;
+        std::memcpy(&p, src + 4 * x, sizeof p);
+        const v4i mask = {0xff, 0xff, 0xff, 0xff};
+        const v4d b = unitOf<v4i, v4d>((v4i)p & mask);
+        const v4d g = unitOf<v4i, v4d>((v4i)(p >> 8) & mask);
+        const v4d r = unitOf<v4i, v4d>((v4i)(p >> 16) & mask);
+        const v4f y = __builtin_convertvector(0.114 * b + 0.587 * g + 0.299 * r, v4f);
+        const v4f cb = __builtin_convertvector(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5, v4f);
+        const v4f cr = __builtin_convertvector(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5, v4f);
+        std::memcpy(Y + x, &y, sizeof y);
+        std::memcpy(Cb + x, &cb, sizeof cb);
+        std::memcpy(Cr + x, &cr, sizeof cr);
+    }
+    for (; x < width; ++x) {
         const double b = float(src[4 * x] / 255.0);
         const double g = float(src[4 * x + 1] / 255.0);
         const double r = float(src[4 * x + 2] / 255.0);
@@ -227,7 +257,7 @@ void kernelRgb2YCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 }
 
 // A plane value 0..1 as a byte: v·255 rounded half up, held to 0..255; a value
-// that is not finite (or rounds to one) gives 0.
+// that is not finite gives 0.
 LV_KERNEL_INLINE int byteOf(float v)
 {
     const double s = std::floor(double(v) * 255.0 + 0.5);
@@ -235,10 +265,44 @@ LV_KERNEL_INLINE int byteOf(float v)
     return s - s == 0.0 ? int(held) : 0;
 }
 
+// byteOf for four values. Holding v to 0..1 first gives the same bytes (below 0
+// the rounded product is at most 0, above 1 at least 255), and the product plus
+// one half is then never negative, so truncation rounds it down.
+LV_KERNEL_INLINE v4u bytesOf(v4f v)
+{
+    const v4f zero = {}, one = zero + 1.0f;
+    v4f c = v < zero ? zero : v;
+    c = c > one ? one : c;
+    c = (v - v) == zero ? c : zero;
+    return (v4u)__builtin_convertvector(__builtin_convertvector(c, v4d) * 255.0 + 0.5, v4i);
+}
+
+LV_KERNEL_INLINE v4f loadYcc(const float *p)
+{
+    v4f v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 LV_KERNEL_CLONES void yccRowToRgb(const float *Y, const float *Cb, const float *Cr, const uint32_t *src, uint32_t *dst,
                                   int width)
 {
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+    // Four pixels at a time, in the same double-precision arithmetic as below.
+    for (; x + 4 <= width; x += 4) {
+        const v4d y = __builtin_convertvector(loadYcc(Y + x), v4d);
+        const v4d cb = __builtin_convertvector(loadYcc(Cb + x) - 0.5f, v4d);
+        const v4d cr = __builtin_convertvector(loadYcc(Cr + x) - 0.5f, v4d);
+        const v4u r = bytesOf(__builtin_convertvector(y + 1.402 * cr, v4f));
+        const v4u g = bytesOf(__builtin_convertvector(y - 0.34414 * cb - 0.71414 * cr, v4f));
+        const v4u b = bytesOf(__builtin_convertvector(y + 1.772 * cb, v4f));
+        v4u s;
+        std::memcpy(&s, src + x, sizeof s);
+        const v4u a = s >> 24;
+        const v4u out = a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+        std::memcpy(dst + x, &out, sizeof out);
+    }
+    for (; x < width; ++x) {
         const float cb = Cb[x] - 0.5f, cr = Cr[x] - 0.5f;
         const int r = byteOf(float(Y[x] + 1.402 * cr));
         const int g = byteOf(float(Y[x] - 0.34414 * cb - 0.71414 * cr));
