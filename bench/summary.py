@@ -61,7 +61,10 @@ def _peer_row(bench, line, ratio_match):
     """A row with ours, a peer and their ratio."""
     before = line[:ratio_match.start()]
     ratio = float(ratio_match.group(1))
-    values = [(m.start(), m.end(), m.group(1) + ' ' + m.group(2)) for m in WITH_UNIT.finditer(before)]
+    timed = list(WITH_UNIT.finditer(before))
+    # Ours is the last figure before the peer's in the peer's unit ("96 MB" may name the peer).
+    timed = [m for m in timed if m.group(2) == timed[-1].group(2)] if timed else []
+    values = [(m.start(), m.end(), m.group(1) + ' ' + m.group(2)) for m in timed]
     if len(values) < 2:
         values = [(m.start(), m.end(), m.group(1)) for m in BARE.finditer(before)]
     after = line[ratio_match.end():]

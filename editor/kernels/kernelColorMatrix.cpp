@@ -110,6 +110,36 @@ LV_KERNEL_CLONES void colorMatrixRow(const uint8_t *src, uint8_t *dst, int width
     forEightPixels(src, dst, width, eight);
 }
 
+// The grey mode (colorMatrixMode 2) in one channel: its three colour rows are equal
+// with no alpha term and its alpha row keeps the alpha, so the full product gives
+// this grey in red, green and blue (the alpha term adds an exact zero) and the alpha
+// unchanged. Large results go around the caches.
+LV_KERNEL_CLONES void colorMatrixGreyRow(const uint8_t *src, uint8_t *dst, int width, const float *m, bool stream)
+{
+    auto grey = [m](v8u w) {
+        const v8f R = __builtin_convertvector((w >> 16) & 255, v8f);
+        const v8f G = __builtin_convertvector((w >> 8) & 255, v8f);
+        const v8f B = __builtin_convertvector(w & 255, v8f);
+        const v8i a = __builtin_convertvector(w >> 24, v8i);
+        v8i g = truncateToByte(((R * m[0] + G * m[1]) + B * m[2]) + m[4]);
+        g = g < a ? g : a;
+        const v8u u = __builtin_convertvector(g, v8u);
+        return (w & 0xff000000u) | u | u << 8 | u << 16;
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8u w;
+        std::memcpy(&w, src + 4 * x, sizeof w);
+        putEight(reinterpret_cast<uint32_t *>(dst + 4 * x), grey(w), stream);
+    }
+    if (x < width) {
+        v8u w = {};
+        std::memcpy(&w, src + 4 * x, size_t(4 * (width - x)));
+        const v8u p = grey(w);
+        std::memcpy(dst + 4 * x, &p, size_t(4 * (width - x)));
+    }
+}
+
 // The whole image through the program "colormatrix", piece by piece; false on any
 // failure (the controller then reruns the operation on the CPU).
 bool colorMatrixOpenCl(FilterThreadWorkerReq *req, const ColorMatrix &matrix, FilterThreadWorker *runner)
@@ -143,6 +173,16 @@ void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
         return;
     }
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (colorMatrixMode(matrix) == 2) {
+        const bool stream = qint64(req->srcWidth) * req->srcHeight * 4 > kStreamBytes;
+        for (int y = rows.first; y < rows.last; ++y) {
+            colorMatrixGreyRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
+                               req->srcWidth, matrix.data(), stream);
+            runner->stepProgress();
+        }
+        endStream(stream);
+        return;
+    }
     for (int y = rows.first; y < rows.last; ++y) {
         colorMatrixRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
                        req->srcWidth, matrix.data());

@@ -57,6 +57,8 @@ private Q_SLOTS:
                                             << "negative" << "46.7 ms cv2.LUT 20.6 ms 2.27 <= 1 missed";
         QTest::newRow("peer ratio below 1") << "grey   30.0 ms   3 x cv2.calcHist + cv2.LUT   40.0 ms   ours / peer =  0.75"
                                             << "grey" << "30.0 ms 3 x cv2.calcHist + cv2.LUT 40.0 ms 0.75 <= 1 met";
+        QTest::newRow("a size in the peer's name") << "grey   13.3 ms   memcpy 96 MB, one thread   12.6 ms   ours / peer =  1.06"
+                                                   << "grey" << "13.3 ms memcpy 96 MB, one thread 12.6 ms 1.06 <= 1 missed";
         QTest::newRow("peer ratio, stated target")
             << "  change   ours   12.0   step alone   11.0   ratio  1.09  target <= 1.1" << "change"
             << "12.0 step alone 11.0 1.09 <= 1.1 met";

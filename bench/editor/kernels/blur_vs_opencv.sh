@@ -25,7 +25,7 @@ dispatch=$(ours_ms BM_Dispatch256)
 peer() { "$py" "$here/opencv_peer.py" "$work/image.bgra" "$width" "$height" "$threads" "$@"; }
 cv_gauss=$(peer gaussian "$sigma")
 cv_box=$(peer box $((2 * radius + 1)))
-cv_grey=$(peer grey)
+cv_grey=$(peer grey4)
 cv_full=$(peer transform)
 
 # vips: one program run per call (process start, load of its own .v file and write included).
@@ -48,17 +48,17 @@ import sys
 threads = sys.argv[1]
 gauss, tent, box, grey, full, copy, dispatch, cv_gauss, cv_box, cv_grey, cv_full, vips_gauss = map(float, sys.argv[2:])
 print(f"24 MP, {threads} threads, radius 10 (sigma 3.33, box 21)")
-def row(name, ours, peer_name, peer):
-    print(f"{name:<28}{ours:9.1f} ms   {peer_name:<26}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+def row(name, ours, peer_name, peer, target=""):
+    print(f"{name:<28}{ours:9.1f} ms   {peer_name:<26}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}{target}")
 row("GaussianBlur", gauss, "cv2.GaussianBlur", cv_gauss)
 row("GaussianBlur", gauss, "vips gaussblur (program)", vips_gauss)
 row("Blur (tent)", tent, "cv2.GaussianBlur", cv_gauss)
 row("Blur (tent)", tent, "vips gaussblur (program)", vips_gauss)
 row("BoxBlur", box, "cv2.blur", cv_box)
-row("ColorMatrix grey", grey, "cv2.cvtColor BGRA2GRAY", cv_grey)
+row("ColorMatrix grey", grey, "cvtColor GRAY, back to BGRA", cv_grey)
 row("ColorMatrix full", full, "cv2.transform", cv_full)
-row("ColorMatrix grey", grey, "memcpy 96 MB, one thread", copy)
-row("ColorMatrix full", full, "memcpy 96 MB, one thread", copy)
+row("ColorMatrix grey", grey, "memcpy 96 MB, one thread", copy, "   (target 1.5)")
+row("ColorMatrix full", full, "memcpy 96 MB, one thread", copy, "   (target 1.5)")
 print(f"{'dispatch, 256 x 256':<28}{dispatch:9.1f} us")
 PY
 echo "$peak"

@@ -4,8 +4,9 @@
 usage: opencv_peer.py RAW WIDTH HEIGHT THREADS OPERATION [ARGUMENT]
 RAW holds WIDTH x HEIGHT premultiplied BGRA pixels (bench_blur --dump). Prints the
 median wall time of one call in milliseconds. Operations: gaussian SIGMA,
-box KSIZE, grey, transform, lab (BGR to Lab, alpha dropped beforehand), lut (a
-table on blue, green and red, alpha kept), hist (256-bin histograms of blue,
+box KSIZE, grey, grey4 (grey, then written back as BGRA with the alpha kept),
+transform, lab (BGR to Lab, alpha dropped beforehand), lut (a table on blue,
+green and red, alpha kept), hist (256-bin histograms of blue,
 green and red), luty (a table on the luma of a YUV conversion and back), dilate
 KSIZE, erode KSIZE, dilatef (the mean of the 3 x 3 and 5 x 5 dilations), sobel
 (magnitude of the x and y derivatives, back to bytes), disk RADIUS (filter2D with
@@ -161,6 +162,14 @@ def main():
     elif operation == "grey":
         grey = np.empty((height, width), dtype=np.uint8)
         call = lambda: cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY, dst=grey)
+    elif operation == "grey4":
+        # The grey written back into the four channels with the alpha kept, as ours.
+        grey = np.empty((height, width), dtype=np.uint8)
+
+        def grey4():
+            cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY, dst=grey)
+            cv2.mixChannels([grey, image], [out], [0, 0, 0, 1, 0, 2, 4, 3])
+        call = grey4
     elif operation == "transform":
         # A full 4 x 5 matrix on BGRA channels, offsets in the last column.
         matrix = np.array([[0.9, 0.1, 0.05, 0.0, 3.0],

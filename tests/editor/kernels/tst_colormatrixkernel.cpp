@@ -110,6 +110,18 @@ private Q_SLOTS:
             r.set(values);
             matrices.append(r);
         }
+        // Grey-mode matrices of any weights and offset take the kernel's one-channel path.
+        for (int i = 0; i < 8; ++i) {
+            float w[4];
+            for (float &v : w)
+                v = float(rng.generateDouble() * 600 - 300) / (i < 4 ? 255 : 1);
+            if (i == 6)
+                w[rng.bounded(3)] = inf;
+            const ColorMatrix grey = matrixOf({w[0], w[1], w[2], 0, w[3], w[0], w[1], w[2], 0, w[3], w[0], w[1], w[2], 0,
+                                               w[3], 0, 0, 0, 1, 0});
+            QCOMPARE(colorMatrixMode(grey), 2);
+            matrices.append(grey);
+        }
         FilterWorkerController controller(3);
         const QImage src = randomPremultiplied(31, 7, 11);
         for (const ColorMatrix &matrix : matrices) {
@@ -123,6 +135,25 @@ private Q_SLOTS:
                     QCOMPARE(applyColorMatrixPixel(matrix, mode, p), fullProduct(matrix, p));
                     QVERIFY2(got.pixel(x, y) == expected, qPrintable(matrix.toString()));
                 }
+            }
+        }
+    }
+
+    // Past the size whose results go around the caches, on a width whose rows do not
+    // all begin on a 16-byte boundary.
+    void largeGreyFollowsTheFullProduct()
+    {
+        ColorMatrix m;
+        m.setGrayscale();
+        FilterWorkerController controller(4);
+        const QImage src = randomPremultiplied(3001, 3000, 5);
+        const QImage got = run(controller, "ColorMatrix", FilterParamSpec::Bands::Rows, src, {{"matrix", QVariant::fromValue(m)}});
+        for (int y = 0; y < src.height(); ++y) {
+            const quint32 *in = reinterpret_cast<const quint32 *>(src.constScanLine(y));
+            const quint32 *out = reinterpret_cast<const quint32 *>(got.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                if (out[x] != clampToAlpha(fullProduct(m, in[x])))
+                    QFAIL(qPrintable(QString("pixel %1, %2").arg(x).arg(y)));
             }
         }
     }
