@@ -6,7 +6,6 @@
 #include "KernelBand.h"
 #include "KernelRandom.h"
 
-#include <QEasingCurve>
 #include <cmath>
 #include <cstring>
 
@@ -65,48 +64,60 @@ void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     const int J = 2 * j;
     const double cx = w * 0.5;
     const double cy = req->srcHeight * 0.5;
-    const QEasingCurve curve(QEasingCurve::InOutQuad);
     const qint64 innerSquare = largestSquareWithin(g.inner);
     const qint64 outerSquare = largestSquareWithin(g.outer);
     const int fullOpacity = int(1.0 * g.strength * 100);
-    for (int y = rows.first; y < rows.last; ++y) {
-        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
-        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        for (int x = 0; x < w; ++x) {
-            const int r1 = KernelRandom::draw() % J;
-            const int r2 = KernelRandom::draw();
-            const qint64 dx = qint64((x - cx) - (r1 - j));
-            const qint64 dy = qint64((y - cy) - ((r2 % J) - j));
-            const qint64 squared = dx * dx + dy * dy;
-            uint32_t p = s[x];
-            if (squared <= innerSquare) {
-                d[x] = p;
-                continue;
+    // draw % J of non-negative draws by one multiplication instead of a division:
+    // exact for every 32-bit dividend.
+    const quint64 inverseJ = ~quint64(0) / quint64(J) + 1;
+    auto modJ = [inverseJ, J](int draw) {
+        return int((unsigned __int128)(inverseJ * quint64(quint32(draw))) * quint64(J) >> 64);
+    };
+    // The blend type is fixed for the band: one row loop per type, the blend folded in.
+    auto rowsOf = [&](auto blend) {
+        for (int y = rows.first; y < rows.last; ++y) {
+            const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
+            auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+            // One draw of the thread's generator seeds the row's jitter, so that runs
+            // differ while the pixels draw from a generator without thread storage.
+            KernelRandom::Sequence jitter(quint32(KernelRandom::draw()), quint32(y));
+            for (int x = 0; x < w; ++x) {
+                const int r1 = modJ(jitter.draw());
+                const int r2 = modJ(jitter.draw());
+                const qint64 dx = qint64((x - cx) - (r1 - j));
+                const qint64 dy = qint64((y - cy) - (r2 - j));
+                const qint64 squared = dx * dx + dy * dy;
+                const uint32_t p = s[x];
+                if (squared <= innerSquare) {
+                    d[x] = p;
+                    continue;
+                }
+                const int opacity = squared > outerSquare
+                                        ? fullOpacity
+                                        : vignetteRampOpacity(g, squared);
+                const uint32_t q = blend(p, opacity);
+                d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(q), KernelBand::redOf(q), KernelBand::greenOf(q),
+                                               KernelBand::blueOf(q));
             }
-            const int opacity = squared > outerSquare
-                                    ? fullOpacity
-                                    : int(curve.valueForProgress((std::sqrt(double(squared)) - g.inner) / g.width)
-                                          * g.strength * 100);
-            switch (blendType) {
-            case 0:
-                p = ColorBlend::pixel(p, 0xff000000u, ColorUtil::BlendNormal, opacity);
-                break;
-            case 1:
-                p = ColorBlend::pixel(p, 0xffffffffu, ColorUtil::BlendNormal, opacity);
-                break;
-            case 2:
-                p = ColorBlend::pixel(p, p, ColorUtil::BlendColorDodge, opacity);
-                break;
-            case 3:
-                p = ColorBlend::pixel(p, p, ColorUtil::BlendColorBurn, opacity);
-                break;
-            default:
-                break;
-            }
-            d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p),
-                                           KernelBand::blueOf(p));
+            runner->stepProgress();
         }
-        runner->stepProgress();
+    };
+    switch (blendType) {
+    case 0:
+        rowsOf([](uint32_t p, int o) { return ColorBlend::pixel(p, 0xff000000u, ColorUtil::BlendNormal, o); });
+        break;
+    case 1:
+        rowsOf([](uint32_t p, int o) { return ColorBlend::pixel(p, 0xffffffffu, ColorUtil::BlendNormal, o); });
+        break;
+    case 2:
+        rowsOf([](uint32_t p, int o) { return ColorBlend::pixel(p, p, ColorUtil::BlendColorDodge, o); });
+        break;
+    case 3:
+        rowsOf([](uint32_t p, int o) { return ColorBlend::pixel(p, p, ColorUtil::BlendColorBurn, o); });
+        break;
+    default:
+        rowsOf([](uint32_t p, int) { return p; });
+        break;
     }
 }
 

@@ -6,7 +6,9 @@
 #include "KernelHarness.h"
 #include "kernelVignette.h"
 
+#include <QEasingCurve>
 #include <QtMath>
+#include <cstring>
 
 using namespace KernelFixtures;
 using namespace KernelHarness;
@@ -235,6 +237,32 @@ private Q_SLOTS:
         QVERIFY(vignetteGeometry(1000, 750, 100, 0).inner < g.inner);
         // Images wider than the square root of the int range still have a diagonal.
         QCOMPARE(vignetteGeometry(60000, 0, 80, 0).diagonal, 60000.0);
+    }
+
+    // The kernel's inline ramp against QEasingCurve on every square of the ramp of
+    // photos of several sizes, amounts and sizes, and on fractions around the ends.
+    void vignetteRampFollowsTheEasingCurve()
+    {
+        const QEasingCurve curve(QEasingCurve::InOutQuad);
+        struct Case { int w, h, amount, size; };
+        for (const Case c : {Case{6000, 4000, 80, 0}, Case{6000, 4000, 20, -100}, Case{4000, 6000, 100, 100},
+                             Case{1000, 750, 50, 30}, Case{7, 5, 1, 0}}) {
+            const VignetteGeometry g = vignetteGeometry(c.w, c.h, c.amount, c.size);
+            const qint64 first = qMax<qint64>(0, qint64(g.inner * g.inner) - 2);
+            const qint64 last = qint64(g.outer * g.outer) + 2;
+            for (qint64 squared = first; squared <= last; ++squared) {
+                const int old = int(curve.valueForProgress((std::sqrt(double(squared)) - g.inner) / g.width)
+                                    * g.strength * 100);
+                if (vignetteRampOpacity(g, squared) != old)
+                    QFAIL(qPrintable(QString("%1 x %2, amount %3: square %4").arg(c.w).arg(c.h).arg(c.amount).arg(squared)));
+            }
+        }
+        for (int i = -1000; i <= 1000; ++i) {
+            for (double t : {i / 1e6, 0.5 + i / 1e6, 1 + i / 1e6, i / 999.0}) {
+                const double a = curve.valueForProgress(t), b = vignetteEase(t);
+                QVERIFY2(std::memcmp(&a, &b, sizeof a) == 0, qPrintable(QString::number(t, 'g', 17)));
+            }
+        }
     }
 
     void vignetteCornersAndCentre()
