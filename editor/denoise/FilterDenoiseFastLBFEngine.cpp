@@ -1,10 +1,53 @@
 #include "FilterDenoiseFastLBFEngine.h"
 
+#include "KernelSimd.h"
+
+#include <cstring>
+
 void FilterDenoiseFastLBFEngine::getElementMinMax(const std::vector<double> &values, double &min, double &max,
                                                   double &delta)
 {
     getElementMinMax(values.data(), values.size(), min, max, delta);
 }
+
+namespace {
+
+typedef double v4dMinMax __attribute__((vector_size(32)));
+
+// Sixteen running minima and maxima side by side, each lane starting from the
+// first value, so that no comparison waits for the last: the same extremes as
+// one pass from the left (a value that is not a number is never taken, unless it
+// is the first).
+LV_KERNEL_CLONES void minMaxOfValues(const double *values, size_t count, double &min, double &max)
+{
+    const v4dMinMax first = {values[0], values[0], values[0], values[0]};
+    v4dMinMax lo[4] = {first, first, first, first}, hi[4] = {first, first, first, first};
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        for (int k = 0; k < 4; ++k) {
+            v4dMinMax v;
+            std::memcpy(&v, values + i + 4 * k, sizeof v);
+            lo[k] = v < lo[k] ? v : lo[k];
+            hi[k] = v > hi[k] ? v : hi[k];
+        }
+    }
+    double l = values[0], h = values[0];
+    for (int k = 0; k < 4; ++k) {
+        for (int j = 0; j < 4; ++j) {
+            l = lo[k][j] < l ? lo[k][j] : l;
+            h = hi[k][j] > h ? hi[k][j] : h;
+        }
+    }
+    for (; i < count; ++i) {
+        const double v = values[i];
+        l = v < l ? v : l;
+        h = v > h ? v : h;
+    }
+    min = l;
+    max = h;
+}
+
+} // namespace
 
 void FilterDenoiseFastLBFEngine::getElementMinMax(const double *values, size_t count, double &min, double &max,
                                                   double &delta)
@@ -13,13 +56,6 @@ void FilterDenoiseFastLBFEngine::getElementMinMax(const double *values, size_t c
         min = max = delta = 0;
         return;
     }
-    double lo = values[0], hi = values[0];
-    for (size_t i = 1; i < count; ++i) {
-        const double v = values[i];
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
-    min = lo;
-    max = hi;
-    delta = hi - lo;
+    minMaxOfValues(values, count, min, max);
+    delta = max - min;
 }

@@ -103,6 +103,39 @@ private Q_SLOTS:
         QCOMPARE(delta, 0.0);
     }
 
+    // Long lists, whose values are taken many at a time: the extremes wherever
+    // they lie (first, last, in the middle of a block, in the tail after the last
+    // whole block), and a value that is not a number anywhere but first is never
+    // taken.
+    void minMaxOfLongList_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lowAt");
+        QTest::addColumn<int>("highAt");
+        QTest::newRow("first and last") << 1000 << 0 << 999;
+        QTest::newRow("inside blocks") << 1000 << 517 << 6;
+        QTest::newRow("in the tail") << 1003 << 1001 << 1002;
+        QTest::newRow("one whole block") << 16 << 15 << 9;
+    }
+    void minMaxOfLongList()
+    {
+        QFETCH(int, count);
+        QFETCH(int, lowAt);
+        QFETCH(int, highAt);
+        std::vector<double> values(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            values[size_t(i)] = 100 + 50 * std::sin(i * 0.37);
+        values[size_t(lowAt)] = -3.5;
+        values[size_t(highAt)] = 400.25;
+        if (count > 20)
+            values[size_t(count / 3)] = std::nan("");
+        double min = 0, max = 0, delta = 0;
+        FilterDenoiseFastLBFEngine::getElementMinMax(values, min, max, delta);
+        QCOMPARE(min, -3.5);
+        QCOMPARE(max, 400.25);
+        QCOMPARE(delta, 403.75);
+    }
+
     // Element (i, j, k) lies at (i * ny + j) * nz + k.
     void gridLayout()
     {
