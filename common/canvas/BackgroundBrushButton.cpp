@@ -58,6 +58,14 @@ void BackgroundBrushButton::setTransparent(bool transparent)
     mTransparentButton->setChecked(transparent);
 }
 
+CoBrush BackgroundBrushButton::renderBrush() const
+{
+    CoBrush fill = brush();
+    if (transparent())
+        fill.setOpacity(0);
+    return fill;
+}
+
 void BackgroundBrushButton::setTracking(bool tracking)
 {
     mBrushButton->setTracking(tracking);

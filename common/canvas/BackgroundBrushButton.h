@@ -25,6 +25,8 @@ public:
     void setBrush(const CoBrush &brush);
     bool transparent() const;
     void setTransparent(bool transparent);
+    // The fill as the owner renders it: brush(), its opacity 0 while transparent.
+    CoBrush renderBrush() const;
     void setTracking(bool tracking);
     void setOpacitySliderEnabled(bool enabled);
 

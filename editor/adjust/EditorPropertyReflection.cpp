@@ -4,14 +4,13 @@
 #include "CoConfig.h"
 #include "CoSlider.h"
 #include "CoSliderBox.h"
+#include "EditorRotatePanel.h"
 #include "FilterReflectionWorker.h"
 #include "WidgetUtil.h"
 
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kReflectionBackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
 
 CoSliderBox *reflectionBox(QWidget *parent, const char *prefix, int min, int max)
 {
@@ -50,7 +49,7 @@ void EditorPropertyReflection::onSourceImagePrepared()
     mSizeBox->setValue(50);
     mLevelBox->setValue(120);
     mPerspectiveBox->setValue(0);
-    mBackground->restore(CoConfig::mapValue(kReflectionBackgroundKey));
+    mBackground->restore(CoConfig::mapValue(EditorRotatePanel::backgroundSettingKey()));
     WidgetUtil::blockSignalsChildren(this, false);
     requestTask();
 }
@@ -62,9 +61,7 @@ void EditorPropertyReflection::onValueChanged()
 
 ActionProperty EditorPropertyReflection::makeProperty(bool)
 {
-    CoBrush fill = mBackground->brush();
-    if (mBackground->transparent())
-        fill.setOpacity(0);
+    const CoBrush fill = mBackground->renderBrush();
     ActionProperty property;
     property.setActionName(tr("filter/reflection"));
     property.set(QStringLiteral("refSize"), mSizeBox->value() / 100);
@@ -76,6 +73,6 @@ ActionProperty EditorPropertyReflection::makeProperty(bool)
 
 void EditorPropertyReflection::leave()
 {
-    CoConfig::setValue(kReflectionBackgroundKey, mBackground->save());
+    CoConfig::setValue(EditorRotatePanel::backgroundSettingKey(), mBackground->save());
     EditorAdjustWidget::leave();
 }

@@ -218,9 +218,7 @@ ActionProperty EditorPropertyMargin::makeProperty(bool)
     property.set(QStringLiteral("marginLeft"), margins[Left]);
     property.set(QStringLiteral("marginRight"), margins[Right]);
     property.set(QStringLiteral("round"), round);
-    CoBrush fill = mBackground->brush();
-    if (mBackground->transparent())
-        fill.setOpacity(0);
+    const CoBrush fill = mBackground->renderBrush();
     property.set(QStringLiteral("backgroundBrush"), fill.save());
     applyButton()->setEnabled(round != 0 || margins[Top] != 0 || margins[Bottom] != 0 || margins[Left] != 0
                               || margins[Right] != 0);

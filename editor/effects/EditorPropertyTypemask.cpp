@@ -9,6 +9,7 @@
 #include "CoSlider.h"
 #include "CoSliderBox.h"
 #include "EditorObjectTextItem.h"
+#include "EditorRotatePanel.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterTypemaskWorker.h"
 #include "WheelEventEater.h"
@@ -30,7 +31,6 @@
 namespace {
 
 const QString kTypemaskStateKey = QStringLiteral("Editor/Filter.TextLastState");
-const QString kTypemaskBackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
 
 const char *const kTypemaskStyleIcons[EditorPropertyTypemask::StyleButtonCount] = {
     "text_font_bold",  "text_font_italic",  "text_font_underline", "text_font_strikethrough",
@@ -200,7 +200,7 @@ void EditorPropertyTypemask::onSourceImagePrepared()
     mShadowBlur->setValue(50);
     mShadowAngle->setValue(style.dropShadowAngle());
 
-    mBackground->restore(CoConfig::mapValue(kTypemaskBackgroundKey));
+    mBackground->restore(CoConfig::mapValue(EditorRotatePanel::backgroundSettingKey()));
     mInvert->setChecked(false);
     WidgetUtil::blockSignalsChildren(this, false);
 
@@ -307,5 +307,5 @@ void EditorPropertyTypemask::saveLastState()
     style.setUnderline(property.value(QStringLiteral("underline")).toBool());
     style.setAlignment(Qt::Alignment(property.value(QStringLiteral("alignment")).toInt()));
     CoConfig::setValue(kTypemaskStateKey, style.state(EditorObjectItem::StateType::Style));
-    CoConfig::setValue(kTypemaskBackgroundKey, mBackground->save());
+    CoConfig::setValue(EditorRotatePanel::backgroundSettingKey(), mBackground->save());
 }

@@ -80,9 +80,7 @@ void EditorCopyTransformPanel::onShow()
 
 void EditorCopyTransformPanel::makeProperty()
 {
-    CoBrush fill = mBackground->brush();
-    if (mBackground->transparent())
-        fill.setOpacity(0);
+    const CoBrush fill = mBackground->renderBrush();
     ActionProperty property(kCopyTransformAction, QVariantMap());
     // Written as it always was; nothing reads it.
     property.set(QStringLiteral("mode"), QStringLiteral("Transfrom"));

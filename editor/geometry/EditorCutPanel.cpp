@@ -253,9 +253,7 @@ void EditorCutPanel::onShow()
 
 ActionProperty EditorCutPanel::makeProperty(bool applied) const
 {
-    CoBrush fill = mBackground->brush();
-    if (mBackground->transparent())
-        fill.setOpacity(0);
+    const CoBrush fill = mBackground->renderBrush();
     ActionProperty property(kCutPanelAction, QVariantMap());
     property.set(QStringLiteral("mode"), kCutPanelAction);
     property.set(QStringLiteral("type"), mOrientationGroup->checkedId());

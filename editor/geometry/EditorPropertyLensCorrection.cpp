@@ -5,6 +5,7 @@
 #include "CoConfig.h"
 #include "CoSliderBox.h"
 #include "EditorLensCorrectionItem.h"
+#include "EditorRotatePanel.h"
 #include "EditorTiltSliderRow.h"
 #include "FilterLensCorrectionWorker.h"
 #include "WheelEventEater.h"
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kLensBackgroundSetting = QStringLiteral("Editor/Filter.TransformBack");
 
 // The rows of the crop list.
 enum LensCropMode { LensCropNone = 0, LensCropCrop = 1, LensCropKeepSize = 2 };
@@ -91,7 +90,7 @@ void EditorPropertyLensCorrection::onSourceImagePrepared()
         apply->setEnabled(false);
     addGraphicsItem(mGridItem);
     mGridItem->enter(originalImageSize());
-    mBackground->restore(CoConfig::mapValue(kLensBackgroundSetting));
+    mBackground->restore(CoConfig::mapValue(EditorRotatePanel::backgroundSettingKey()));
     mBackground->hide();
     WidgetUtil::blockSignalsChildren(this, false);
     onValueChanged();
@@ -107,8 +106,8 @@ void EditorPropertyLensCorrection::onValueChanged()
 ActionProperty EditorPropertyLensCorrection::makeProperty(bool)
 {
     const int mode = mCrop->currentIndex();
-    CoBrush fill = mBackground->brush();
-    if (mode != LensCropNone || mBackground->transparent())
+    CoBrush fill = mBackground->renderBrush();
+    if (mode != LensCropNone)
         fill.setOpacity(0);
     const double distortion = mDistortion->value();
     const double x = mHorizontal->value() / 100;
@@ -153,6 +152,6 @@ void EditorPropertyLensCorrection::leave()
     mGridItem->leave();
     removeGraphicsItem(mGridItem);
     worker()->reset(QVariant());
-    CoConfig::setValue(kLensBackgroundSetting, mBackground->save());
+    CoConfig::setValue(EditorRotatePanel::backgroundSettingKey(), mBackground->save());
     EditorAdjustWidget::leave();
 }

@@ -4,18 +4,13 @@
 #include "CoBrush.h"
 #include "CoConfig.h"
 #include "CoSliderBox.h"
+#include "EditorRotatePanel.h"
 #include "EditorTiltSliderRow.h"
 #include "FilterPerspectiveWorker.h"
 #include "WidgetUtil.h"
 
 #include <QAbstractButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kPerspectiveBackgroundKey = QStringLiteral("Editor/Filter.TransformBack");
-
-} // namespace
 
 EditorPropertyPerspective::EditorPropertyPerspective(EditorArea *area)
     : EditorAdjustWidget(area)
@@ -40,7 +35,7 @@ void EditorPropertyPerspective::onSourceImagePrepared()
     WidgetUtil::blockSignalsChildren(this, true);
     mVertical->setValue(0);
     mHorizontal->setValue(0);
-    mBackground->restore(CoConfig::mapValue(kPerspectiveBackgroundKey));
+    mBackground->restore(CoConfig::mapValue(EditorRotatePanel::backgroundSettingKey()));
     WidgetUtil::blockSignalsChildren(this, false);
     if (QAbstractButton *apply = applyButton())
         apply->setEnabled(false);
@@ -54,9 +49,7 @@ void EditorPropertyPerspective::onValueChanged()
 
 ActionProperty EditorPropertyPerspective::makeProperty(bool)
 {
-    CoBrush fill = mBackground->brush();
-    if (mBackground->transparent())
-        fill.setOpacity(0);
+    const CoBrush fill = mBackground->renderBrush();
     const double x = mHorizontal->value() / 100;
     const double y = mVertical->value() / 100;
     ActionProperty property;
@@ -73,6 +66,6 @@ ActionProperty EditorPropertyPerspective::makeProperty(bool)
 
 void EditorPropertyPerspective::leave()
 {
-    CoConfig::setValue(kPerspectiveBackgroundKey, mBackground->save());
+    CoConfig::setValue(EditorRotatePanel::backgroundSettingKey(), mBackground->save());
     EditorAdjustWidget::leave();
 }

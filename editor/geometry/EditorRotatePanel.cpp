@@ -47,9 +47,7 @@ QString EditorRotatePanel::backgroundSettingKey()
 
 ActionProperty EditorRotatePanel::makeProperty(bool applied) const
 {
-    CoBrush fill = mBackground->brush();
-    if (mBackground->transparent())
-        fill.setOpacity(0);
+    const CoBrush fill = mBackground->renderBrush();
     const double angle = angleBox()->value();
     ActionProperty property(kRotatePanelAction, QVariantMap());
     property.set(QStringLiteral("mode"), kRotatePanelAction);
