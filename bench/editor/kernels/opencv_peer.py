@@ -49,7 +49,10 @@ our mesh warp's displacement field, read as float32 planes from RAW.x and RAW.y)
 clahe TILE (the BGR copy to Lab, createCLAHE on L with tiles of about TILE pixels,
 and back), localminmax SIZE (erode and dilate over SIZE x SIZE, each channel
 stretched between them), blurthreshold RADIUS (GaussianBlur of size 2r + 1 with
-our tent's deviation, then a binary threshold at 128).
+our tent's deviation, then a binary threshold at 128), fisheye (cv2.remap, bicubic,
+transparent outside, by the map of our circle fisheye at amount 50: inside the
+circle through the corners a pixel at distance r samples along its ray at
+(r + r^2 / R) / 2; the map made beforehand).
 """
 import statistics
 import sys
@@ -292,6 +295,19 @@ def main():
     elif operation == "rot90":
         turned = np.empty((width, height, 4), dtype=np.uint8)
         call = lambda: cv2.rotate(image, cv2.ROTATE_90_CLOCKWISE, dst=turned)
+    elif operation == "fisheye":
+        ys, xs = np.mgrid[0:height, 0:width]
+        cx, cy = width // 2, height // 2
+        R = np.hypot(max(width - cx, cx), max(height - cy, cy))
+        dx, dy = cx - xs.astype(np.float64), cy - ys.astype(np.float64)
+        r = np.hypot(dx, dy)
+        scale = np.where(r > 0, (r + (r * r / R - r) * 0.5) / np.where(r > 0, r, 1), 0)
+        inside = r < R
+        mapx = np.where(inside, cx - dx * scale, xs).astype(np.float32)
+        mapy = np.where(inside, cy - dy * scale, ys).astype(np.float32)
+        del ys, xs, dx, dy, r, scale, inside
+        call = lambda: cv2.remap(image, mapx, mapy, cv2.INTER_CUBIC, dst=out, borderMode=cv2.BORDER_CONSTANT,
+                                 borderValue=0)
     elif operation == "median":
         grey = cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY)
         smooth = np.empty_like(grey)
