@@ -10,7 +10,6 @@ namespace KernelLuminosity {
 
 using KernelSimd::v8f;
 using KernelSimd::v8i;
-typedef double v8d __attribute__((vector_size(64)));
 
 // True when any lane of the comparison result m is set.
 LV_KERNEL_INLINE bool anyLane(v8i m)
@@ -21,16 +20,13 @@ LV_KERNEL_INLINE bool anyLane(v8i m)
     return any != 0;
 }
 
-// The luminosity 0.3 r + 0.59 g + 0.11 b, summed in double, then as a float
-// rounded half up.
+// The luminosity of channels 0..255: 0.3 r + 0.59 g + 0.11 b rounded half up, as
+// getL sums it in double and rounds it as a float. For bytes that is exactly
+// (30 r + 59 g + 11 b + 50) / 100 in integers (the sum is below 2^15, and
+// x * 5243 >> 19 divides such sums by 100), without the double lanes.
 LV_KERNEL_INLINE v8i luminosity(v8i r, v8i g, v8i b)
 {
-    const v8d sum = (__builtin_convertvector(r, v8d) * 0.3 + __builtin_convertvector(g, v8d) * 0.59)
-                    + __builtin_convertvector(b, v8d) * 0.11;
-    const v8f l = __builtin_convertvector(sum, v8f) + 0.5f;
-    // floor: truncation, one less where that rounded up (negative values).
-    const v8i t = __builtin_convertvector(l, v8i);
-    return t + (__builtin_convertvector(t, v8f) > l);
+    return ((r * 30 + g * 59 + b * 11 + 50) * 5243) >> 19;
 }
 
 // v x 255 as a byte: the float product rounded half up (as floor(x + 0.5) in

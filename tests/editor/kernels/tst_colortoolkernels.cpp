@@ -2,6 +2,7 @@
 
 #include "ColorUtil.h"
 #include "KernelHarness.h"
+#include "KernelLuminosity.h"
 
 using namespace KernelHarness;
 
@@ -57,6 +58,24 @@ class TstColorToolKernels : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The kernels' eight-lane luminosity is getL's on every triple of bytes.
+    void luminosityOfEveryByteTripleIsGetL()
+    {
+        for (int r = 0; r < 256; ++r) {
+            for (int g = 0; g < 256; ++g) {
+                for (int b = 0; b < 256; b += 8) {
+                    const KernelSimd::v8i R = KernelSimd::v8i{} + r, G = KernelSimd::v8i{} + g;
+                    const KernelSimd::v8i B = {b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7};
+                    const KernelSimd::v8i l = KernelLuminosity::luminosity(R, G, B);
+                    for (int j = 0; j < 8; ++j) {
+                        if (l[j] != ColorUtil::getL(r, g, b + j))
+                            QFAIL(qPrintable(QString("%1 %2 %3: %4").arg(r).arg(g).arg(b + j).arg(l[j])));
+                    }
+                }
+            }
+        }
+    }
+
     void onePixel_data()
     {
         QTest::addColumn<QString>("kernel");
