@@ -3,6 +3,7 @@
 // makes its perspective transform. Everything it keeps must be within the ranges
 // the dialog offers, finite, and written back as it was read.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "EditorObjectDistortion.h"
 #include "JsonConverter.h"
