@@ -4,8 +4,8 @@
 # the same thread count (LV_BENCH_THREADS, by default all cores, at most 16):
 # cv2.transform with the same 3 x 4 matrix, cv2.LUT with three tables, and
 # cv2.multiply by the channel gains plus cv2.LUT. Ratios are ours / peer: below 1.0
-# we are faster. Also prints each run against one thread's memcpy of the photo and
-# the luminosity-keeping variants.
+# we are faster. Also prints each run against one thread's memcpy of the photo
+# (target 1.5 times) and the luminosity-keeping variants.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_tone python3 python3
@@ -64,7 +64,7 @@ PY
 read -r -d '' cv_mixer cv_balance cv_white <<<"$peers" || true
 
 echo "6000 x 4000, $threads threads; memcpy of the photo on one thread: ${ours[Memcpy]} ms"
-row() { "$py" -c "import sys; n, o, p, q, c = sys.argv[1:]; print(f'{n:<24}{float(o):8.1f} ms   {p:<28}{float(q):8.1f} ms   ours / peer = {float(o) / float(q):5.2f}   ours / memcpy = {float(o) / float(c):5.2f}')" "$@" "${ours[Memcpy]}"; }
+row() { "$py" -c "import sys; n, o, p, q, c = sys.argv[1:]; print(f'{n:<24}{float(o):8.1f} ms   {p:<28}{float(q):8.1f} ms   ours / peer = {float(o) / float(q):5.2f}'); print(f'{n:<24}/ memcpy = {float(o) / float(c):5.2f} (target 1.5)')" "$@" "${ours[Memcpy]}"; }
 row ChannelMixer "${ours[ChannelMixer]}" "cv2.transform 3 x 4" "$cv_mixer"
 row ColorBalance "${ours[ColorBalance]}" "cv2.LUT" "$cv_balance"
 row ColorBalanceLuminosity "${ours[ColorBalanceLuminosity]}" "cv2.LUT" "$cv_balance"
