@@ -1,6 +1,5 @@
 #include "UserSetListView.h"
 
-#include "AutoScroller.h"
 #include "CoSys.h"
 #include "CoTouchScroller.h"
 
@@ -137,7 +136,7 @@ bool UserSetListView::_Model::renameItem(int row, const QString &name)
 
 UserSetListView::UserSetListView(QWidget *parent)
     : QTreeView(parent)
-    , mAutoScroller(new AutoScroller(this))
+    , mDropLine(this)
 {
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -178,32 +177,21 @@ QPixmap UserSetListView::renderToPixmap(const QModelIndex &index, QRect *rect) c
     return pixmap;
 }
 
-QAbstractItemView::DropIndicatorPosition UserSetListView::position(const QPoint &point, const QRect &rect,
-                                                                   const QModelIndex &) const
-{
-    if (point.y() - rect.top() < 2)
-        return AboveItem;
-    if (rect.bottom() - point.y() < 2)
-        return BelowItem;
-    if (rect.contains(point, true))
-        return point.y() < (rect.top() + rect.bottom()) / 2 ? AboveItem : BelowItem;
-    return OnViewport;
-}
-
 int UserSetListView::insertionRow(const QPoint &point) const
 {
     const QModelIndex index = indexAt(point);
     const int count = model() ? model()->rowCount() : 0;
     if (!index.isValid())
         return count;
-    switch (position(point, visualRect(index), index)) {
-    case AboveItem:
+    switch (RowDropLine::position(point, visualRect(index))) {
+    case RowDropLine::AboveRow:
         return index.row();
-    case BelowItem:
+    case RowDropLine::BelowRow:
         return index.row() + 1;
-    default:
-        return count;
+    case RowDropLine::OffRow:
+        break;
     }
+    return count;
 }
 
 void UserSetListView::paintEvent(QPaintEvent *event)
@@ -215,18 +203,8 @@ void UserSetListView::paintEvent(QPaintEvent *event)
 
 void UserSetListView::paintDropIndicator(QPainter *painter)
 {
-    if (state() != DraggingState)
-        return;
-    if (mAutoScroller->isScrolling()) {
-        mDropIndicator = QRect();
-        return;
-    }
-    if (mDropIndicator.isNull())
-        return;
-    QStyleOption option;
-    option.initFrom(this);
-    option.rect = mDropIndicator;
-    style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, painter, this);
+    if (state() == DraggingState)
+        mDropLine.paint(painter);
 }
 
 void UserSetListView::dragEnterEvent(QDragEnterEvent *event)
@@ -241,42 +219,14 @@ void UserSetListView::dragEnterEvent(QDragEnterEvent *event)
 
 void UserSetListView::dragMoveEvent(QDragMoveEvent *event)
 {
-    mDropIndicator = QRect();
-    event->ignore();
-    const QPoint point = event->posF().toPoint();
-    const QModelIndex index = indexAt(point);
-    bool accept = true;
-    if (index.isValid()) {
-        const QRect row = visualRect(index);
-        int y = -1;
-        switch (position(point, row, index)) {
-        case AboveItem:
-            y = row.top();
-            break;
-        case BelowItem:
-            y = row.bottom();
-            break;
-        default:
-            accept = false;
-            break;
-        }
-        if (accept)
-            mDropIndicator = QRect(QPoint(row.left(), y), QPoint(row.right(), y - 1));
-    }
-    if (accept) {
-        event->accept();
-        viewport()->update();
-    }
-    if (mAutoScroller->shouldAutoScroll(point))
-        mAutoScroller->startAutoScroll();
+    mDropLine.dragMove(event);
 }
 
 void UserSetListView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     event->accept();
-    mAutoScroller->stopAutoScrollDelayed();
+    mDropLine.leave();
     setState(NoState);
-    mDropIndicator = QRect();
     viewport()->update();
 }
 
@@ -293,9 +243,8 @@ void UserSetListView::dropEvent(QDropEvent *event)
         --row;
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    mAutoScroller->stopAutoScroll();
+    mDropLine.drop();
     setState(NoState);
-    mDropIndicator = QRect();
     viewport()->update();
     if (known && model_())
         model_()->moveItem(source, row);

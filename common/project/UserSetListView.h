@@ -1,12 +1,11 @@
 #pragma once
 
+#include "RowDropLine.h"
 #include "UserSetDatabase.h"
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QTreeView>
-
-class AutoScroller;
 
 // The list of the saved items of one type inside the saved-items popup: a row
 // number and the name in two columns, reordered by dragging a row (the payload
@@ -60,11 +59,8 @@ public:
     // One cell painted as selected, for the drag image; rect receives the part of the
     // cell inside the viewport.
     QPixmap renderToPixmap(const QModelIndex &index, QRect *rect) const;
-    // Where a drop at point (viewport coordinates) over an item rectangle goes.
-    QAbstractItemView::DropIndicatorPosition position(const QPoint &point, const QRect &rect,
-                                                     const QModelIndex &index) const;
     // The line drawn for the drop position; null when none is drawn.
-    QRect dropIndicator() const { return mDropIndicator; }
+    QRect dropIndicator() const { return mDropLine.rect(); }
     // Between a drag entering the list and its drop or leave.
     bool isDragging() const { return state() == DraggingState; }
     // The row a drop at point would insert before (the row count for the end).
@@ -82,6 +78,5 @@ protected:
 private:
     _Model *model_() const;
 
-    AutoScroller *mAutoScroller;
-    QRect mDropIndicator;
+    RowDropLine mDropLine;
 };

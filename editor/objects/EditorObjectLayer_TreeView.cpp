@@ -1,6 +1,5 @@
 #include "EditorObjectLayer_TreeView.h"
 
-#include "AutoScroller.h"
 #include "CoToolTip.h"
 #include "CoTouchScroller.h"
 #include "EditorObjectItem.h"
@@ -13,11 +12,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOption>
 
 EditorObjectLayer_TreeView::EditorObjectLayer_TreeView(QWidget *parent)
     : QTreeView(parent)
-    , mAutoScroller(new AutoScroller(this))
+    , mDropLine(this)
 {
     setFrameShape(QFrame::NoFrame);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -37,18 +35,6 @@ EditorObjectLayer_TreeView::EditorObjectLayer_TreeView(QWidget *parent)
 }
 
 EditorObjectLayer_TreeView::~EditorObjectLayer_TreeView() = default;
-
-EditorObjectLayer_TreeView::DropPosition EditorObjectLayer_TreeView::position(
-    const QPoint &point, const QRect &rect, const QModelIndex &)
-{
-    if (point.y() - rect.top() < 2)
-        return AboveItem;
-    if (rect.bottom() - point.y() < 2)
-        return BelowItem;
-    if (rect.contains(point, true))
-        return point.y() < (rect.top() + rect.bottom()) / 2 ? AboveItem : BelowItem;
-    return OnViewport;
-}
 
 QRect EditorObjectLayer_TreeView::_visibilityRect(const QModelIndex &index) const
 {
@@ -150,35 +136,13 @@ void EditorObjectLayer_TreeView::dragEnterEvent(QDragEnterEvent *event)
 
 void EditorObjectLayer_TreeView::dragMoveEvent(QDragMoveEvent *event)
 {
-    event->ignore();
-    mDropIndicatorRect = QRect();
-    const QModelIndex index = indexAt(event->pos());
-    if (index.isValid()) {
-        const QRect rect = visualRect(index);
-        switch (position(event->pos(), rect, index)) {
-        case AboveItem:
-            mDropIndicatorRect = QRect(QPoint(rect.left(), rect.top()), QPoint(rect.right(), rect.top() - 1));
-            break;
-        case BelowItem:
-            mDropIndicatorRect = QRect(QPoint(rect.left(), rect.bottom()), QPoint(rect.right(), rect.bottom() - 1));
-            break;
-        case OnViewport:
-            if (mAutoScroller->shouldAutoScroll(event->pos()))
-                mAutoScroller->startAutoScroll();
-            return;
-        }
-    }
-    event->accept();
-    viewport()->update();
-    if (mAutoScroller->shouldAutoScroll(event->pos()))
-        mAutoScroller->startAutoScroll();
+    mDropLine.dragMove(event);
 }
 
 void EditorObjectLayer_TreeView::dragLeaveEvent(QDragLeaveEvent *event)
 {
     event->accept();
-    mAutoScroller->stopAutoScrollDelayed();
-    mDropIndicatorRect = QRect();
+    mDropLine.leave();
     setState(NoState);
     viewport()->update();
 }
@@ -192,14 +156,14 @@ void EditorObjectLayer_TreeView::dropEvent(QDropEvent *event)
     // above the bottom one.
     int target = rows - 1;
     if (index.isValid()) {
-        switch (position(event->pos(), visualRect(index), index)) {
-        case AboveItem:
+        switch (RowDropLine::position(event->pos(), visualRect(index))) {
+        case RowDropLine::AboveRow:
             target = index.row();
             break;
-        case BelowItem:
+        case RowDropLine::BelowRow:
             target = index.row() + 1;
             break;
-        case OnViewport:
+        case RowDropLine::OffRow:
             break;
         }
     }
@@ -216,8 +180,7 @@ void EditorObjectLayer_TreeView::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    mAutoScroller->stopAutoScroll();
-    mDropIndicatorRect = QRect();
+    mDropLine.drop();
     setState(NoState);
     viewport()->update();
     Q_EMIT moveRequested(source, target);
@@ -232,16 +195,6 @@ void EditorObjectLayer_TreeView::paintEvent(QPaintEvent *event)
 
 void EditorObjectLayer_TreeView::paintDropIndicator(QPainter *painter)
 {
-    if (state() != DraggingState)
-        return;
-    if (mAutoScroller->isScrolling()) {
-        mDropIndicatorRect = QRect();
-        return;
-    }
-    if (mDropIndicatorRect.isNull())
-        return;
-    QStyleOption option;
-    option.initFrom(this);
-    option.rect = mDropIndicatorRect;
-    style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, painter, this);
+    if (state() == DraggingState)
+        mDropLine.paint(painter);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "RowDropLine.h"
+
 #include <QModelIndex>
 #include <QRect>
 #include <QTreeView>
 #include <QVariant>
-
-class AutoScroller;
 
 // The layer list's view. A press on a row's visibility box asks to flip that
 // object's visibility without touching the selection, and dragging on with the
@@ -20,15 +20,10 @@ public:
     // menuClicked's menu for the visibility box; its parameter is the bool to set.
     static constexpr int VisibilityMenu = 1;
 
-    enum DropPosition { AboveItem, BelowItem, OnViewport };
-
     explicit EditorObjectLayer_TreeView(QWidget *parent = nullptr);
     ~EditorObjectLayer_TreeView() override;
 
-    // Where a point lies against a row rectangle: within 2 pixels of its top or
-    // bottom line, else by the half it falls in; outside it, on the viewport.
-    static DropPosition position(const QPoint &point, const QRect &rect, const QModelIndex &index);
-    QRect dropIndicatorRect() const { return mDropIndicatorRect; }
+    QRect dropIndicatorRect() const { return mDropLine.rect(); }
 
 Q_SIGNALS:
     void menuClicked(QModelIndex index, int menu, QVariant parameter);
@@ -50,8 +45,7 @@ private:
     // The box's hit rectangle of a row, or a null one when the delegate has none.
     QRect _visibilityRect(const QModelIndex &index) const;
 
-    AutoScroller *mAutoScroller;
-    QRect mDropIndicatorRect;
+    RowDropLine mDropLine;
     bool mPressing = false;
     QVariant mPressValue;
     int mLastRow = -1;
