@@ -224,16 +224,23 @@ struct NlmStripScratch
     std::vector<float> weights; // per position kNlmStrip weights
     std::vector<float> colSum;  // squared differences summed down a patch column
     std::vector<float> norm;    // normalised weights, kNlmPad zeros either side
-    std::vector<float> cover;   // their sums over the patches covering a column
+    std::vector<float> cover;   // their sums over the patches covering a column, per position
     std::vector<float> out;     // ch x (2p + 1) rows of the strip's estimates
+    std::vector<int> posJ, posDi; // the positions of the strip's row, the pixel's own last
+    std::vector<char> posClipped; // whether the image's edge clips a position's columns
     float sumW[kNlmStrip], maxW[kNlmStrip], inv[kNlmStrip];
+
+    static constexpr int kCoverRow = kNlmStrip + 2 * kNlmPad;
 
     explicit NlmStripScratch(int R)
         : weights(size_t(2 * R + 1) * size_t(2 * R + 1) * kNlmStrip),
           colSum(kNlmStrip + 2 * kNlmPad),
           norm(kNlmStrip + 2 * kNlmPad, 0.0f),
-          cover(kNlmStrip + 2 * kNlmPad),
-          out(size_t(3) * (2 * kNlmMaxP + 1) * (kNlmStrip + 2 * kNlmPad))
+          cover(size_t(2 * R + 1) * size_t(2 * R + 1) * kCoverRow),
+          out(size_t(3) * (2 * kNlmMaxP + 1) * (kNlmStrip + 2 * kNlmPad)),
+          posJ(size_t(2 * R + 1) * size_t(2 * R + 1)),
+          posDi(size_t(2 * R + 1) * size_t(2 * R + 1)),
+          posClipped(size_t(2 * R + 1) * size_t(2 * R + 1))
     {
     }
 };
@@ -299,55 +306,97 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
         storeNlm(s.inv + i, sw > V{} + 1e-8f ? one / sw : V{});
     });
 
-    // Pass 2: the estimates, position by position, into the strip's rows.
+    // Pass 2: the estimates into the strip's rows. First each position's sums of
+    // the normalised weights of the patches covering each column; then each
+    // column's estimates, the positions' values times those sums added in the
+    // order of the positions.
     const int ox = xs - kP;                           // column of out[0]
     const int rowLen = n + 2 * kP;
     float *out = s.out.data();
-    std::memset(out, 0, sizeof(float) * size_t(kCh * side * rowLen));
     std::fill(s.norm.begin(), s.norm.end(), 0.0f);
     float *norm = s.norm.data() + kNlmPad - xs;       // norm[x], zero outside xs .. xe - 1
-    float *cover = s.cover.data() - ox;               // cover[u]
-    auto addPosition = [&](const float *weights, int j, int di) {
+    int count = 0;
+    auto coverOf = [&](const float *weights, int j, int di) LV_KERNEL_LAMBDA {
         const int a0 = qMax(xs, kP - di), a1 = qMin(xe, W - kP - di);
         if (a0 >= a1)
             return;
-        eachNlm(xs, xe, [&](auto v, int x) {
+        eachNlm(xs, xe, [&](auto v, int x) LV_KERNEL_LAMBDA {
             using V = decltype(v);
             storeNlm(norm + x, loadNlm<V>(weights + (x - xs)) * loadNlm<V>(s.inv + (x - xs)));
         });
         // Columns a0 - p .. a1 + p - 1 are the ones these patches cover, all inside
-        // the image at this position.
-        eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) {
+        // the image at this position; the others hold 0.
+        float *cover = s.cover.data() + size_t(count) * NlmStripScratch::kCoverRow - ox;
+        std::memset(cover + ox, 0, sizeof(float) * size_t(rowLen));
+        eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) LV_KERNEL_LAMBDA {
             using V = decltype(v);
             V k = {};
             for (int dx = -kP; dx <= kP; ++dx)
                 k += loadNlm<V>(norm + u - dx);
             storeNlm(cover + u, k);
         });
-        for (int c = 0; c < kCh; ++c) {
-            for (int dy = -kP; dy <= kP; ++dy) {
-                const float *q = b.P[c] + (j + dy) * Wq + di;
-                float *o = out + (c * side + kP + dy) * rowLen - ox;
-                eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) {
-                    using V = decltype(v);
-                    const V k = loadNlm<V>(cover + u);
-                    // A column no pixel weighs adds nothing (not even 0 times a
-                    // value that is not finite).
-                    storeNlm(o + u, loadNlm<V>(o + u) + (k != V{} ? k * loadNlm<V>(q + u) : V{}));
-                });
-            }
-        }
+        s.posJ[size_t(count)] = j;
+        s.posDi[size_t(count)] = di;
+        s.posClipped[size_t(count)] = a0 != xs || a1 != xe;
+        ++count;
     };
     wrow = s.weights.data();
     for (int j = j0; j <= j1; ++j) {
         for (int di = -R; di <= R; ++di) {
             if (j == y && di == 0)
                 continue;
-            addPosition(wrow, j, di);
+            coverOf(wrow, j, di);
             wrow += kNlmStrip;
         }
     }
-    addPosition(s.maxW, y, 0);
+    coverOf(s.maxW, y, 0);
+    // A position clipped by the image's left or right edge covers only part of
+    // the strip's columns, and the values beside that part lie outside the image:
+    // such strips add position by position over each position's own columns.
+    bool clipped = false;
+    for (int i = 0; i < count; ++i)
+        clipped = clipped || s.posClipped[size_t(i)];
+    const int *posJ = s.posJ.data(), *posDi = s.posDi.data();
+    if (!clipped) {
+        eachNlm(0, rowLen, [&](auto v, int u) LV_KERNEL_LAMBDA {
+            using V = decltype(v);
+            V acc[kCh * side] = {};
+            const float *cover = s.cover.data() + u;
+            for (int i = 0; i < count; ++i) {
+                const V k = loadNlm<V>(cover + size_t(i) * NlmStripScratch::kCoverRow);
+                const auto live = k != V{};
+                const qint64 at = ox + u + posDi[i];
+                for (int c = 0; c < kCh; ++c) {
+                    for (int dy = -kP; dy <= kP; ++dy) {
+                        // A column no pixel weighs adds nothing (not even 0 times
+                        // a value that is not finite).
+                        V &sum = acc[c * side + kP + dy];
+                        sum = sum + (live ? k * loadNlm<V>(b.P[c] + (posJ[i] + dy) * Wq + at) : V{});
+                    }
+                }
+            }
+            for (int r = 0; r < kCh * side; ++r)
+                storeNlm(out + r * rowLen + u, acc[r]);
+        });
+    } else {
+        std::memset(out, 0, sizeof(float) * size_t(kCh * side * rowLen));
+        for (int i = 0; i < count; ++i) {
+            const int di = posDi[i];
+            const int a0 = qMax(xs, kP - di), a1 = qMin(xe, W - kP - di);
+            const float *cover = s.cover.data() + size_t(i) * NlmStripScratch::kCoverRow - ox;
+            for (int c = 0; c < kCh; ++c) {
+                for (int dy = -kP; dy <= kP; ++dy) {
+                    const float *q = b.P[c] + (posJ[i] + dy) * Wq + di;
+                    float *o = out + (c * side + kP + dy) * rowLen - ox;
+                    eachNlm(a0 - kP, a1 + kP, [&](auto v, int u) LV_KERNEL_LAMBDA {
+                        using V = decltype(v);
+                        const V k = loadNlm<V>(cover + u);
+                        storeNlm(o + u, loadNlm<V>(o + u) + (k != V{} ? k * loadNlm<V>(q + u) : V{}));
+                    });
+                }
+            }
+        }
+    }
 
     // The strip's estimates and counts into the private sums.
     float *privCount = b.priv + b.privPlane * kCh;

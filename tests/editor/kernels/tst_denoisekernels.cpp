@@ -284,6 +284,9 @@ private Q_SLOTS:
         QTest::newRow("1 plane, patch 3") << 21 << 13 << 10 << 1;
         QTest::newRow("1 plane, patch 11, narrower than a patch row") << 14 << 30 << 90 << 1;
         QTest::newRow("2 planes") << 17 << 11 << 20 << 2;
+        // Strips whose every window lies inside the image, beside ones at the edges.
+        QTest::newRow("3 planes, patch 3, strips clear of the edges") << 300 << 6 << 10 << 3;
+        QTest::newRow("1 plane, patch 5, strips clear of the edges") << 330 << 5 << 20 << 1;
     }
 
     void nlmIsPlainMeans()
