@@ -31,8 +31,9 @@ LV_BLEND_INLINE V absOf(V a)
     return a < 0 ? -a : a;
 }
 
-// Modes whose channel divides by a value of the top: a vector of lanes must not
-// run them (a zero divisor in any lane would trap).
+// Modes whose channel divides by a value of the top: channel must not run them on
+// a vector of ints (a zero divisor in any lane would trap); vectors of lanes divide
+// in float with the zero divisors replaced.
 constexpr bool dividesByTop(int mode)
 {
     return mode == ColorUtil::BlendColorBurn || mode == ColorUtil::BlendColorDodge

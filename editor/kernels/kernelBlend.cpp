@@ -14,8 +14,44 @@
 
 namespace {
 
+using KernelSimd::v8f;
 using KernelSimd::v8i;
 using KernelSimd::v8u;
+
+// n / d truncated, lane by lane, for numerators 0 .. 255 * 255 and divisors
+// 1 .. 255. The float quotient is correctly rounded, so it is off the exact one by
+// less than 255 * 255 / d * 2^-24, well below 1 / d, the least distance from a
+// fraction of d to a whole number: its truncation is the integer quotient.
+LV_KERNEL_INLINE v8i blendQuotientLanes(v8i n, v8i d)
+{
+    return __builtin_convertvector(__builtin_convertvector(n, v8f) / __builtin_convertvector(d, v8f), v8i);
+}
+
+// One channel of the modes that divide by the top (ColorBlend::dividesByTop), as
+// ColorBlend::channel computes it; lanes whose divisor would be 0 divide by 1 and
+// take the mode's own result for that top instead.
+template <int Mode>
+LV_KERNEL_INLINE v8i blendDividingLanes(v8i B, v8i T)
+{
+    const v8i zero = {};
+    const v8i one = zero + 1;
+    const v8i full = zero + 255;
+    if constexpr (Mode == ColorUtil::BlendColorBurn) {
+        const v8i q = blendQuotientLanes((255 - B) * 255, T == 0 ? one : T);
+        return T == 0 ? zero : ColorBlend::maxOf(255 - q, zero);
+    } else if constexpr (Mode == ColorUtil::BlendColorDodge) {
+        const v8i q = blendQuotientLanes(B * 255, T == 255 ? one : 255 - T);
+        return T == 255 ? full : ColorBlend::minOf(q, full);
+    } else {
+        static_assert(Mode == ColorUtil::BlendVividLight, "a mode that divides by the top");
+        // Below 128 a burn by 2 T, from 128 a dodge by 511 - 2 T: one division.
+        const v8i low = T < 128;
+        const v8i d = low ? (T == 0 ? one : 2 * T) : (T == 255 ? one : 511 - 2 * T);
+        const v8i q = blendQuotientLanes((low ? 255 - B : B) * 255, d);
+        const v8i c = low ? ColorBlend::maxOf(255 - q, zero) : ColorBlend::minOf(q, full);
+        return T == 0 ? zero : (T == 255 ? full : c);
+    }
+}
 
 // Eight pixels of the separable modes lane by lane, as ColorBlend::pixel computes
 // each; false (nothing written) when a top is translucent over a base that is not
@@ -37,7 +73,11 @@ LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int o
     auto channel = [&](int shift) LV_KERNEL_LAMBDA {
         const v8i b = __builtin_convertvector((base >> shift) & 255, v8i);
         const v8i t = __builtin_convertvector((over >> shift) & 255, v8i);
-        v8i c = ColorBlend::channel<v8i>(b, t, Mode);
+        v8i c;
+        if constexpr (ColorBlend::dividesByTop(Mode))
+            c = blendDividingLanes<Mode>(b, t);
+        else
+            c = ColorBlend::channel<v8i>(b, t, Mode);
         if (opacity < 100)
             c = b + (c - b) * opacity / 100;
         c &= 255;
@@ -66,8 +106,8 @@ template <int Mode>
 LV_KERNEL_INLINE void blendRowOf(const uint32_t *src, const uint32_t *top, int topWidth, int width, int opacity,
                                  uint32_t *dst)
 {
-    // Eight lanes for the modes that need no division and no floating point.
-    constexpr bool lanes = Mode <= ColorUtil::BlendPinLight && !ColorBlend::dividesByTop(Mode);
+    // Eight lanes for the separable modes.
+    constexpr bool lanes = Mode <= ColorUtil::BlendPinLight;
     // Whole repeats of the top row: the column index advances without a division.
     for (int x0 = 0; x0 < width; x0 += topWidth) {
         const int n = qMin(topWidth, width - x0);

@@ -204,6 +204,44 @@ private Q_SLOTS:
         }
     }
 
+    // The modes that divide by the top over every pair of base and top bytes: an
+    // opaque 256 x 256 base and top whose red and green meet each pair (blue meets
+    // x ^ y with y), at full and partial opacity, against ColorUtil::blendPixel.
+    void dividingModesOverEveryPair_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode : {int(ColorUtil::BlendColorBurn), int(ColorUtil::BlendColorDodge), int(ColorUtil::BlendVividLight)})
+            QTest::newRow(qPrintable(ColorUtil::idOfBlendMode(ColorUtil::BlendMode(mode)))) << mode;
+    }
+    void dividingModesOverEveryPair()
+    {
+        QFETCH(int, mode);
+        QImage src(256, 256, QImage::Format_ARGB32_Premultiplied);
+        QImage top(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                setAt(src, x, y, qRgb(x, y, x ^ y));
+                setAt(top, x, y, qRgb(y, x, y));
+            }
+        }
+        for (int alpha : {100, 60}) {
+            const QImage out = runRows("Blend", src,
+                                       {{"pattern", pointer(&top)},
+                                        {"blendMode", ColorUtil::idOfBlendMode(ColorUtil::BlendMode(mode))},
+                                        {"alpha", alpha}},
+                                       3);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const QRgb expected =
+                        clamped(ColorUtil::blendPixel(at(src, x, y), at(top, x, y), ColorUtil::BlendMode(mode), alpha));
+                    QVERIFY2(at(out, x, y) == expected,
+                             qPrintable(QStringLiteral("%1,%2 at %3: %4 for %5").arg(x).arg(y).arg(alpha)
+                                            .arg(at(out, x, y), 8, 16).arg(expected, 8, 16)));
+                }
+            }
+        }
+    }
+
     // ------------------------------------------------------------ BlendBloom
 
     void bloomBlendsTheSourceWithTheDestination()

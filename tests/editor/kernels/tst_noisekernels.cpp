@@ -4,6 +4,8 @@
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
 
+#include <QRandomGenerator>
+
 using namespace KernelHarness;
 using KernelFixtures::pointer;
 using KernelFixtures::filledImage;
@@ -27,6 +29,53 @@ QImage stripe(int w, int h, int left, int width)
 QVariantMap despeckleKeys(int radius, bool adaptive, int black = 0, int white = 255)
 {
     return {{"radius", radius}, {"adaptive", adaptive}, {"black", black}, {"white", white}};
+}
+
+// Any 32-bit words, colours above the alpha included.
+QImage enhanceScansWords(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            setAt(image, x, y, rng.generate());
+    }
+    return image;
+}
+
+// The scan enhancement of one pixel p whose target is the red of target, mixed
+// with the red of light (when given) by the shadow share: the luminance of
+// ColorUtil::RgbToYuv moved toward the target, back through ColorUtil::YuvToRgb,
+// the colours lowered to the alpha.
+QRgb enhanceScansReference(QRgb p, QRgb target, const QRgb *light, int strength, int shadow)
+{
+    const double s = shadow / 100.0;
+    const double w = strength / 100.0;
+    int Y, U, V;
+    ColorUtil::RgbToYuv(qRed(p), qGreen(p), qBlue(p), Y, U, V);
+    int T = qRed(target);
+    if (light && 1.0 - s != 0.0)
+        T = int((T * s + qRed(*light) * (1.0 - s)) / (s + (1.0 - s)));
+    int r, g, b;
+    ColorUtil::YuvToRgb(int(Y * (1.0 - w) + T * w), U, V, r, g, b);
+    const int a = qAlpha(p);
+    return qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a);
+}
+
+// The first pixel of out that is not the reference of src, targets and light.
+QString enhanceScansMismatch(const QImage &out, const QImage &src, const QImage &targets, const QImage *light,
+                             int strength, int shadow)
+{
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb l = light ? at(*light, x, y) : 0;
+            const QRgb want =
+                enhanceScansReference(at(src, x, y), at(targets, x, y), light ? &l : nullptr, strength, shadow);
+            if (at(out, x, y) != want)
+                return QStringLiteral("%1,%2: %3 for %4").arg(x).arg(y).arg(at(out, x, y), 8, 16).arg(want, 8, 16);
+        }
+    }
+    return QString();
 }
 
 } // namespace
@@ -208,6 +257,57 @@ private Q_SLOTS:
             ColorUtil::RgbToYuv(qRed(p), qGreen(p), qBlue(p), y, u, v);
             QVERIFY2(qAbs(y - target) <= 2, qPrintable(QString::number(y)));
             QCOMPARE(qAlpha(p), 255);
+        }
+    }
+
+    // Random pixels (colours above the alpha among them) with random targets, with
+    // and without "brighten", over rows of 53 pixels (the last few left over by
+    // the runs of eight): every pixel is the reference's.
+    void enhanceScansIsThePixelFormula_data()
+    {
+        QTest::addColumn<int>("strength");
+        QTest::addColumn<int>("shadow");
+        QTest::addColumn<bool>("withBrighten");
+        QTest::newRow("50, no brighten") << 50 << 100 << false;
+        QTest::newRow("37, shadow 60") << 37 << 60 << true;
+        QTest::newRow("100, shadow 0") << 100 << 0 << true;
+        QTest::newRow("0, shadow 30") << 0 << 30 << true;
+        QTest::newRow("73, shadow 100 with brighten") << 73 << 100 << true;
+        QTest::newRow("9, shadow 7") << 9 << 7 << true;
+    }
+    void enhanceScansIsThePixelFormula()
+    {
+        QFETCH(int, strength);
+        QFETCH(int, shadow);
+        QFETCH(bool, withBrighten);
+        const QImage src = enhanceScansWords(53, 41, 21);
+        const QImage targets = enhanceScansWords(53, 41, 22);
+        const QImage brighten = enhanceScansWords(53, 41, 23);
+        QVariantMap keys{{"strength", strength}, {"shadow", shadow}};
+        if (withBrighten)
+            keys.insert("brighten", pointer(brighten.constBits()));
+        const QImage out = runRows("EnhanceScans", src, keys, targets);
+        const QString mismatch = enhanceScansMismatch(out, src, targets, withBrighten ? &brighten : nullptr, strength, shadow);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // Every colour once, opaque, in strips of 4096 x 256, with random targets and
+    // a brightened image: every pixel is the reference's.
+    void enhanceScansOverEveryColour()
+    {
+        for (int red = 0; red < 256; red += 16) {
+            QImage src(4096, 256, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < src.height(); ++y) {
+                for (int x = 0; x < src.width(); ++x)
+                    setAt(src, x, y, qRgb(red + y / 16, (y % 16) * 16 + x / 256, x % 256));
+            }
+            const QImage targets = enhanceScansWords(src.width(), src.height(), quint32(100 + red));
+            const QImage brighten = enhanceScansWords(src.width(), src.height(), quint32(400 + red));
+            const QImage out = runRows("EnhanceScans", src,
+                                       {{"strength", 43}, {"shadow", 65}, {"brighten", pointer(brighten.constBits())}},
+                                       targets);
+            const QString mismatch = enhanceScansMismatch(out, src, targets, &brighten, 43, 65);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         }
     }
 
