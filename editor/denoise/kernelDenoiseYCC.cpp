@@ -205,12 +205,13 @@ typedef float v4f __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 typedef uint32_t v4u __attribute__((vector_size(16)));
 
-// A byte over 255.0 rounded to float: for every byte the product with the
-// reciprocal rounds to the same float as the quotient, without a division.
-template <typename V, typename D>
-LV_KERNEL_INLINE D unitOf(V v)
+// Bytes over 255.0 rounded to float: for every byte the product with the
+// reciprocal rounds to the same float as the quotient, without a division. The
+// floats come back in a 16-byte vector: a 32-byte one is returned differently with
+// and without AVX, and clang refuses that call from the AVX2 clone.
+LV_KERNEL_INLINE v4f yccUnitFloats(v4i v)
 {
-    return __builtin_convertvector(__builtin_convertvector(__builtin_convertvector(v, D) * (1.0 / 255.0), v4f), D);
+    return __builtin_convertvector(__builtin_convertvector(v, v4d) * (1.0 / 255.0), v4f);
 }
 
 LV_KERNEL_CLONES void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *Cr, int width)
@@ -221,9 +222,9 @@ LV_KERNEL_CLONES void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *
         v4u p;
         std::memcpy(&p, src + 4 * x, sizeof p);
         const v4i mask = {0xff, 0xff, 0xff, 0xff};
-        const v4d b = unitOf<v4i, v4d>((v4i)p & mask);
-        const v4d g = unitOf<v4i, v4d>((v4i)(p >> 8) & mask);
-        const v4d r = unitOf<v4i, v4d>((v4i)(p >> 16) & mask);
+        const v4d b = __builtin_convertvector(yccUnitFloats((v4i)p & mask), v4d);
+        const v4d g = __builtin_convertvector(yccUnitFloats((v4i)(p >> 8) & mask), v4d);
+        const v4d r = __builtin_convertvector(yccUnitFloats((v4i)(p >> 16) & mask), v4d);
         const v4f y = __builtin_convertvector(0.114 * b + 0.587 * g + 0.299 * r, v4f);
         const v4f cb = __builtin_convertvector(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5, v4f);
         const v4f cr = __builtin_convertvector(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5, v4f);

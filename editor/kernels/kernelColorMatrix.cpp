@@ -126,18 +126,24 @@ LV_KERNEL_CLONES void colorMatrixGreyRow(const uint8_t *src, uint8_t *dst, int w
         const v8u u = __builtin_convertvector(g, v8u);
         return (w & 0xff000000u) | u | u << 8 | u << 16;
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    // The calls that pass 32-byte vectors stay inside lambdas: the clone itself
+    // passes only pointers, as a 32-byte vector goes differently with and without AVX.
+    auto greyEight = [&grey, stream](const uint8_t *in, uint8_t *out) {
         v8u w;
-        std::memcpy(&w, src + 4 * x, sizeof w);
-        putEight(reinterpret_cast<uint32_t *>(dst + 4 * x), grey(w), stream);
-    }
-    if (x < width) {
+        std::memcpy(&w, in, sizeof w);
+        putEight(reinterpret_cast<uint32_t *>(out), grey(w), stream);
+    };
+    auto greyFew = [&grey](const uint8_t *in, uint8_t *out, int count) {
         v8u w = {};
-        std::memcpy(&w, src + 4 * x, size_t(4 * (width - x)));
+        std::memcpy(&w, in, size_t(4 * count));
         const v8u p = grey(w);
-        std::memcpy(dst + 4 * x, &p, size_t(4 * (width - x)));
-    }
+        std::memcpy(out, &p, size_t(4 * count));
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        greyEight(src + 4 * x, dst + 4 * x);
+    if (x < width)
+        greyFew(src + 4 * x, dst + 4 * x, width - x);
 }
 
 // The whole image through the program "colormatrix", piece by piece; false on any

@@ -80,7 +80,8 @@ void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
             auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
             // One draw of the thread's generator seeds the row's jitter, so that runs
             // differ while the pixels draw from a generator without thread storage.
-            KernelRandom::Sequence jitter(quint32(KernelRandom::draw()), quint32(y));
+            const quint32 seed = quint32(KernelRandom::draw());
+            KernelRandom::Sequence jitter(seed, quint32(y));
             for (int x = 0; x < w; ++x) {
                 const int r1 = modJ(jitter.draw());
                 const int r2 = modJ(jitter.draw());
