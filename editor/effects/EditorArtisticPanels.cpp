@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,21 +20,6 @@ namespace {
 const QString kArtisticType = QStringLiteral("type");
 const QString kArtisticRadius = QStringLiteral("radius");
 const QString kArtisticAmount = QStringLiteral("amount");
-
-// A column of radio buttons in one exclusive group, indented under its label.
-QVBoxLayout *artisticRadioColumn(QWidget *parent, QButtonGroup *group, const QStringList &texts, const QList<int> &ids)
-{
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(11, 0, 0, 0);
-    column->setSpacing(0);
-    for (int i = 0; i < texts.size(); ++i) {
-        auto *radio = new QRadioButton(texts.at(i), parent);
-        group->addButton(radio, ids.at(i));
-        column->addWidget(radio);
-    }
-    group->setExclusive(true);
-    return column;
-}
 
 void artisticCheck(QAbstractButton *button, bool checked)
 {
@@ -135,12 +119,11 @@ EditorPropertyMosaic::EditorPropertyMosaic(EditorArea *area)
     : EditorEffectWidget(area, "filter/mosaic", false, new FilterMosaicWorker)
     , mTypeGroup(new QButtonGroup(this))
 {
-    contentLayout()->addWidget(new QLabel(tr("type"), this));
     const QString name = tr("brush/mosaic");
-    contentLayout()->addLayout(artisticRadioColumn(this, mTypeGroup,
-                                                   {name + QStringLiteral(" #1"), name + QStringLiteral(" #2"),
-                                                    name + QStringLiteral(" #3"), name + QStringLiteral(" #4")},
-                                                   {0, 1, 2, 3}));
+    addRadioColumn(tr("type"), mTypeGroup,
+                   {name + QStringLiteral(" #1"), name + QStringLiteral(" #2"), name + QStringLiteral(" #3"),
+                    name + QStringLiteral(" #4")},
+                   {0, 1, 2, 3});
     mTypeGroup->button(0)->setChecked(true);
     connect(mTypeGroup, &QButtonGroup::idClicked, this, &EditorPropertyMosaic::onValueChanged);
     mAmount = addSliderBox("amount", 1, 100, 50);
@@ -164,12 +147,10 @@ EditorPropertyStrokes::EditorPropertyStrokes(EditorArea *area)
     : EditorEffectWidget(area, "filter/brushstrokes", false, new FilterStrokesWorker)
     , mTypeGroup(new QButtonGroup(this))
 {
-    contentLayout()->addWidget(new QLabel(tr("type"), this));
-    contentLayout()->addLayout(artisticRadioColumn(
-        this, mTypeGroup,
-        {tr("filter/crosshatch"), tr("filter/sprayedstrokes"), tr("object/circle"), tr("object/square")},
-        {FilterStrokesEngine::Cross, FilterStrokesEngine::Line, FilterStrokesEngine::Disc,
-         FilterStrokesEngine::Square}));
+    addRadioColumn(tr("type"), mTypeGroup,
+                   {tr("filter/crosshatch"), tr("filter/sprayedstrokes"), tr("object/circle"), tr("object/square")},
+                   {FilterStrokesEngine::Cross, FilterStrokesEngine::Line, FilterStrokesEngine::Disc,
+                    FilterStrokesEngine::Square});
     mTypeGroup->button(1)->setChecked(true);
     connect(mTypeGroup, &QButtonGroup::idClicked, this, &EditorPropertyStrokes::onButtonClicked);
     mAmount = addSliderBox("amount", 1, 100, 20);

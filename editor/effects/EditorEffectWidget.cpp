@@ -4,7 +4,10 @@
 #include "EditorPointSelectFrame.h"
 #include "WidgetStateHolder.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 EditorEffectWidget::EditorEffectWidget(EditorArea *area, const char *titleKey, bool downscaled, FilterWorker *worker)
@@ -58,6 +61,22 @@ EditorPointSelectFrame *EditorEffectWidget::addPointSelectFrame()
     connect(mPointSelect, &EditorPointSelectFrame::changed, this, &EditorEffectWidget::onValueChanged);
     contentLayout()->addWidget(mPointSelect);
     return mPointSelect;
+}
+
+void EditorEffectWidget::addRadioColumn(const QString &label, QButtonGroup *group, const QStringList &texts,
+                                        const QList<int> &ids)
+{
+    contentLayout()->addWidget(new QLabel(label, this));
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(11, 0, 0, 0);
+    column->setSpacing(0);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *radio = new QRadioButton(texts.at(i), this);
+        group->addButton(radio, ids.at(i));
+        column->addWidget(radio);
+    }
+    group->setExclusive(true);
+    contentLayout()->addLayout(column);
 }
 
 void EditorEffectWidget::finishControls(CompareButton compare, int buttons)

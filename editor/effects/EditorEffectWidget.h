@@ -3,10 +3,12 @@
 #include "EditorAdjustWidget.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVector>
 
 class CoSliderBox;
 class EditorPointSelectFrame;
+class QButtonGroup;
 class WidgetStateHolder;
 
 // What the effect panels (emboss, blurs, distortions, edges, posterize and the
@@ -58,6 +60,10 @@ protected:
                               bool decimal = false);
     // The picker in centre mode below the other controls.
     EditorPointSelectFrame *addPointSelectFrame();
+    // The label, then below it a column of radio buttons without spacing, indented
+    // under it, texts[i] with the id ids[i] in the exclusive group; appended to the
+    // content.
+    void addRadioColumn(const QString &label, QButtonGroup *group, const QStringList &texts, const QList<int> &ids);
     // The compare buttons (of kind compare), then the standard buttons asked for
     // (EditorAdjustWidget::StandardButton), cancel and apply, and the adjustment
     // mask; the constructor of each panel calls it after its controls.

@@ -3,9 +3,8 @@
 #include "CoSliderBox.h"
 #include "FilterThreadWorkerReq.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,19 +21,9 @@ EditorPropertyEnhanceScans::EditorPropertyEnhanceScans(EditorArea *area)
     , mType(new QButtonGroup(this))
     , mWorker(static_cast<FilterEnhanceScansWorker *>(worker()))
 {
-    contentLayout()->addWidget(new QLabel(tr("type"), this));
-    auto *types = new QVBoxLayout;
-    types->setSpacing(0);
-    types->setContentsMargins(11, 0, 0, 0);
-    const std::pair<int, QString> rows[] = {{kEnhanceScansBlackWhite, tr("filteroption/bwdocument")},
-                                            {kEnhanceScansColour, tr("filteroption/colordocument")},
-                                            {kEnhanceScansText, tr("object/text")}};
-    for (const auto &row : rows) {
-        auto *button = new QRadioButton(row.second, this);
-        mType->addButton(button, row.first);
-        types->addWidget(button);
-    }
-    contentLayout()->addLayout(types);
+    addRadioColumn(tr("type"), mType,
+                   {tr("filteroption/bwdocument"), tr("filteroption/colordocument"), tr("object/text")},
+                   {kEnhanceScansBlackWhite, kEnhanceScansColour, kEnhanceScansText});
     connect(mType, &QButtonGroup::idClicked, this, &EditorPropertyEnhanceScans::onValueChanged);
 
     mRadius = addSliderBox("radius", 0, 100, 50);

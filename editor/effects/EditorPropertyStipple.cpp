@@ -6,8 +6,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,19 +22,9 @@ EditorPropertyStipple::EditorPropertyStipple(EditorArea *area)
     , mOverlap(new QCheckBox(tr("overlap"), this))
 {
     mWorker = static_cast<FilterStippleWorker *>(worker());
-    contentLayout()->addWidget(new QLabel(tr("filteroption/detail"), this));
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(11, 0, 0, 0);
-    column->setSpacing(0);
-    const char *const levels[] = {QT_TR_NOOP("filter/low"), QT_TR_NOOP("filter/mid"), QT_TR_NOOP("filter/high")};
-    for (int i = 0; i < 3; ++i) {
-        auto *radio = new QRadioButton(tr(levels[i]), this);
-        mDetailGroup->addButton(radio, i);
-        column->addWidget(radio);
-    }
-    mDetailGroup->setExclusive(true);
+    addRadioColumn(tr("filteroption/detail"), mDetailGroup, {tr("filter/low"), tr("filter/mid"), tr("filter/high")},
+                   {0, 1, 2});
     mDetailGroup->button(kStippleMidDetail)->setChecked(true);
-    contentLayout()->addLayout(column);
 
     mColor->setChecked(true);
     const bool testing = CoSettings::isTesting();

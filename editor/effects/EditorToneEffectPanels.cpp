@@ -14,8 +14,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QLabel>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -248,21 +246,12 @@ EditorPropertyNoise::EditorPropertyNoise(EditorArea *area)
     , mTypes(new QButtonGroup(this))
     , mMono(new QCheckBox(tr("filteroption/monochromatic"), this))
 {
-    contentLayout()->addWidget(new QLabel(tr("type"), this));
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(11, 0, 0, 0);
-    column->setSpacing(0);
-    const char *const types[] = {QT_TR_NOOP("filteroption/uniform"), QT_TR_NOOP("filteroption/gaussian"),
-                                 QT_TR_NOOP("filteroption/impulse"), QT_TR_NOOP("filteroption/laplacian")};
-    for (int i = 0; i < 4; ++i) {
-        auto *radio = new QRadioButton(tr(types[i]), this);
-        mTypes->addButton(radio, i);
-        column->addWidget(radio);
-    }
-    mTypes->setExclusive(true);
+    addRadioColumn(tr("type"), mTypes,
+                   {tr("filteroption/uniform"), tr("filteroption/gaussian"), tr("filteroption/impulse"),
+                    tr("filteroption/laplacian")},
+                   {0, 1, 2, 3});
     mTypes->button(0)->setChecked(true);
     connect(mTypes, &QButtonGroup::idClicked, this, &EditorPropertyNoise::onValueChanged);
-    contentLayout()->addLayout(column);
     contentLayout()->addWidget(mMono);
     mMono->setChecked(true);
     connect(mMono, &QCheckBox::clicked, this, &EditorPropertyNoise::onValueChanged);
