@@ -74,7 +74,7 @@ def _peer_row(bench, line, ratio_match):
         (s0, e0, ours), (s1, e1, peer) = values[-2], values[-1]
         name = _clean(re.sub(r'\bours\s*$', '', line[:s0].strip()))
         peer_name = _clean(line[e0:s1])
-        peer = (peer_name + ' ' + peer).strip()
+        peer = (peer_name[:40] + ' ' + peer).strip()
     else:
         name, ours, peer = _clean(before), '', ''
     return Row(bench, name, ours, peer, ratio, '<= %g' % target, _verdict(after, ratio, target))
@@ -221,7 +221,7 @@ def main():
         rows.extend(found)
 
     head = ('benchmark', 'row', 'ours', 'peer', 'ratio', 'target', 'met / missed')
-    table = [head] + [(r.bench, r.name[:60], r.ours, r.peer[:40], '' if r.ratio is None else '%.2f' % r.ratio,
+    table = [head] + [(r.bench, r.name[:60], r.ours, r.peer, '' if r.ratio is None else '%.2f' % r.ratio,
                        r.target, r.status or '-') for r in rows]
     widths = [max(len(t[i]) for t in table) for i in range(len(head))]
     print()

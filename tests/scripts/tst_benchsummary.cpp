@@ -59,6 +59,9 @@ private Q_SLOTS:
                                             << "grey" << "30.0 ms 3 x cv2.calcHist + cv2.LUT 40.0 ms 0.75 <= 1 met";
         QTest::newRow("a size in the peer's name") << "grey   13.3 ms   memcpy 96 MB, one thread   12.6 ms   ours / peer =  1.06"
                                                    << "grey" << "13.3 ms memcpy 96 MB, one thread 12.6 ms 1.06 <= 1 missed";
+        QTest::newRow("a long peer name keeps the figure")
+            << "Bloom   101.4 ms   cv2.GaussianBlur + LUT + screen blend, each time   2230.0 ms   ours / peer =  0.05"
+            << "Bloom" << "101.4 ms cv2.GaussianBlur + LUT + screen blend, e 2230.0 ms 0.05 <= 1 met";
         QTest::newRow("peer ratio, stated target")
             << "  change   ours   12.0   step alone   11.0   ratio  1.09  target <= 1.1" << "change"
             << "12.0 step alone 11.0 1.09 <= 1.1 met";
