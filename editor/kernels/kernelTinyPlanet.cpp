@@ -1,10 +1,12 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <QPointF>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The tiny planet: a polar projection of a panorama. Every destination pixel's
 // distance from the reference point picks a source row (compressed so that it
@@ -16,6 +18,41 @@ namespace {
 
 constexpr double kMaxZoom = 1000.0;
 constexpr int kMaxPlanetAngle = 3600;
+
+// What every row of one band shares.
+struct TinyPlanetRow
+{
+    const uint32_t *src;
+    int W, H, D, R, count;
+    double zoom, kappa, alpha, tau, factor;
+    bool mirror, flip;
+    ImageMath::OverflowMethod overflow;
+};
+
+// Columns 0 .. count - 1 of one destination row, dy from the reference point.
+// The columns' dx run from -reach (or 1 - reach) to reach - 1 (or reach), through
+// 0; the compressed distance depends on dx only through dx * dx, the same for dx
+// and -dx: each |dx| is computed once, into radii (reach + 1 entries).
+LV_KERNEL_CLONES void tinyPlanetRow(const TinyPlanetRow &r, double dy, int reach, double *radii, uint32_t *dst)
+{
+    for (int a = 0; a <= reach; ++a) {
+        const double dx = a;
+        double rho = std::sqrt(dx * dx + dy * dy) / (2 * r.zoom);
+        if (rho > 0)
+            rho = (1 - std::exp(r.kappa * rho / r.R)) * r.R;
+        radii[a] = r.flip ? rho : r.R - rho;
+    }
+    for (int k = 0; k < r.count; ++k) {
+        const int column = r.mirror ? (r.W - 1 - r.W / 2) - k : k - r.D / 2;
+        const double dx = column;
+        const double rr = radii[std::abs(column)];
+        const double theta =
+            std::fmod(std::atan2(dy, dx) + 25.132741228718345 - r.alpha - r.tau * rr, 6.283185307179586);
+        const uint32_t p = ImageMath::bilinearInterpolate(r.src, r.W, r.H, float(theta / 6.283185307179586 * r.factor),
+                                                          float(rr), r.overflow, 0);
+        dst[k] = KernelBand::clampedPixel(p);
+    }
+}
 
 void kernelTinyPlanet(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -58,6 +95,25 @@ void kernelTinyPlanet(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         factor = W;
         overflow = ImageMath::OverflowClamp;
     }
+    TinyPlanetRow row;
+    row.src = src;
+    row.W = W;
+    row.H = H;
+    row.D = D;
+    row.R = R;
+    row.count = count;
+    row.zoom = zoom;
+    row.kappa = kappa;
+    row.alpha = alpha;
+    row.tau = tau;
+    row.factor = factor;
+    row.mirror = mirror;
+    row.flip = flip;
+    row.overflow = overflow;
+    // The farthest |dx| of a row: W / 2 or D / 2 columns left of the reference
+    // column (at most as many right of it).
+    const int reach = mirror ? W / 2 : D / 2;
+    std::vector<double> radii(size_t(reach) + 1);
     for (int y = rows.first; y < rows.last; ++y) {
         auto *dst = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * D * 4);
         if (!(zoom > 0)) {
@@ -65,19 +121,7 @@ void kernelTinyPlanet(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
             runner->stepProgress();
             continue;
         }
-        const double dy = (flip ? H - 1 - y : y) - c0;
-        for (int k = 0; k < count; ++k) {
-            const double dx = mirror ? double((W - 1 - W / 2) - k) : double(k - D / 2);
-            double rho = std::sqrt(dx * dx + dy * dy) / (2 * zoom);
-            if (rho > 0)
-                rho = (1 - std::exp(kappa * rho / R)) * R;
-            const double rr = flip ? rho : R - rho;
-            const double theta =
-                std::fmod(std::atan2(dy, dx) + 25.132741228718345 - alpha - tau * rr, 6.283185307179586);
-            const uint32_t p = ImageMath::bilinearInterpolate(
-                src, W, H, float(theta / 6.283185307179586 * factor), float(rr), overflow, 0);
-            dst[k] = KernelBand::clampedPixel(p);
-        }
+        tinyPlanetRow(row, (flip ? H - 1 - y : y) - c0, reach, radii.data(), dst);
         runner->stepProgress();
     }
 }
