@@ -57,6 +57,18 @@ double objectStateNumber(const QVariantMap &map, const QString &key, double fall
     return std::isfinite(value) ? value : fallback;
 }
 
+// The editor turns objects by whole degrees held in an int, far below this; a
+// stored rotation beyond it (only from outside) is reduced by whole turns, exactly
+// and with the same look, so that angle() and the int steps of the rubber band
+// stay within the int range.
+constexpr double kObjectStateRotationLimit = double(1 << 30);
+
+double objectStateRotation(const QVariantMap &map, const QString &key)
+{
+    const double value = objectStateNumber(map, key, 0);
+    return std::abs(value) <= kObjectStateRotationLimit ? value : std::fmod(value, 360.0);
+}
+
 // Each number of a rectangle, point or size on its own: not finite gives 0.
 QRectF objectStateRect(const QVariantMap &map, const QString &key)
 {
@@ -706,7 +718,7 @@ void EditorObjectItem::restoreState(const QVariantMap &map, StateType type)
     prepareGeometryChange();
     mRect = objectStateRect(map, QStringLiteral("rect"));
     setPos(objectStatePoint(map, QStringLiteral("pos")));
-    setRotation(objectStateNumber(map, QStringLiteral("rotation"), 0));
+    setRotation(objectStateRotation(map, QStringLiteral("rotation")));
     setOpacity(std::clamp(objectStateNumber(map, QStringLiteral("opacity"), 1.0), 0.0, 1.0));
     setVisible(map.value(QStringLiteral("visible"), true).toBool());
     mReferenceSize = objectStateSize(map, QStringLiteral("refSize"));

@@ -530,6 +530,34 @@ private Q_SLOTS:
         QVERIFY(!item.shadowImage().isNull());
     }
 
+    // A rotation from outside beyond any the editor makes is reduced by whole turns
+    // (the look kept), so that the angle in whole degrees is defined; the rotations
+    // the editor makes, also of more than one turn, are kept as they are.
+    void restoreReducesHugeRotations_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<double>("rotation");
+        QTest::newRow("uint beyond the int range") << QVariant(4278190080u) << 120.0;
+        QTest::newRow("negative, of 13 digits") << QVariant(-7770000000013.0) << -133.0;
+        QTest::newRow("3e30") << QVariant(3e30) << 272.0;
+        QTest::newRow("with a fraction") << QVariant(5000000000.25) << 320.25;
+        QTest::newRow("two turns kept") << QVariant(725.0) << 725.0;
+        QTest::newRow("at the limit kept") << QVariant(-1073741824.0) << -1073741824.0;
+    }
+    void restoreReducesHugeRotations()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(double, rotation);
+        RectObjectItem item;
+        item.restoreState(QVariantMap{{QStringLiteral("rotation"), stored}}, EditorObjectItem::StateType::Full);
+        QCOMPARE(item.rotation(), rotation);
+        QCOMPARE(item.angle(), int(rotation));
+        // Read back as kept.
+        RectObjectItem again;
+        again.restoreState(item.state(EditorObjectItem::StateType::Full), EditorObjectItem::StateType::Full);
+        QCOMPARE(again.rotation(), rotation);
+    }
+
     void perspectiveThroughTheObject()
     {
         RectObjectItem item;
