@@ -25,19 +25,22 @@ QImage FilterSwimWorker::processImage(const QImage &image, const QVariantMap &pa
     if (result.isNull())
         return QImage();
     const int type = parameters.value(QStringLiteral("type")).toInt();
-    // The same tables on every run: the seed is set on this thread just before.
-    KernelRandom::seed(345);
-    auto engine = std::make_unique<FilterPerlinNoiseEngine>();
-    engine->init();
+    QVariantMap band{{QStringLiteral("amount"), parameters.value(QStringLiteral("amount"))},
+                     {QStringLiteral("turbulence"), parameters.value(QStringLiteral("turbulence"))},
+                     {QStringLiteral("rate"), rate(source.size())}};
     QString kernel = QStringLiteral("Underwater");
+    // Only the turbulence field reads the noise tables.
+    std::unique_ptr<FilterPerlinNoiseEngine> engine;
     if (type == 0) {
+        // The same tables on every run: the seed is set on this thread just before,
+        // and the field takes the tables of the second init().
+        KernelRandom::seed(345);
+        engine = std::make_unique<FilterPerlinNoiseEngine>();
         engine->init();
+        engine->init();
+        band.insert(QStringLiteral("engine"), bandAddress(engine.get()));
         kernel = QStringLiteral("Swim");
     }
-    const QVariantMap band{{QStringLiteral("amount"), parameters.value(QStringLiteral("amount"))},
-                           {QStringLiteral("engine"), bandAddress(engine.get())},
-                           {QStringLiteral("turbulence"), parameters.value(QStringLiteral("turbulence"))},
-                           {QStringLiteral("rate"), rate(source.size())}};
     EffectKernelRun::rows(*this, kernel, source, result, band, progressStart, progressEnd);
     return result;
 }
