@@ -80,6 +80,19 @@ QImage FilterEnhanceScansWorker::negateImage(const QImage &image, const QVariant
                                     {{QStringLiteral("lutRgb"), bandAddress(&lut)}}, progressStart, progressEnd);
 }
 
+void FilterEnhanceScansWorker::_negateOwnImage(QImage &image, const QVariantMap &parameters, int progressStart,
+                                               int progressEnd)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        image = negateImage(image, parameters, progressStart, progressEnd);
+        return;
+    }
+    Lut lut;
+    lut.setNegative();
+    EffectKernelRun::rows(*this, QStringLiteral("Lut"), image, image, {{QStringLiteral("lutRgb"), bandAddress(&lut)}},
+                          progressStart, progressEnd);
+}
+
 QImage FilterEnhanceScansWorker::blendImage(const QImage &image, const QImage &pattern, const QVariantMap &,
                                             int progressStart, int progressEnd, ColorUtil::BlendMode mode)
 {
@@ -185,10 +198,12 @@ QImage FilterEnhanceScansWorker::_text(const QImage &source, const QVariantMap &
     const int t50 = int(0.5 * span);
     const int t = start + t10 + t50;
 
-    const QImage grey = _grey(source, start, start);
-    if (grey.isNull() || isAborted())
+    // The grey and the letters are this run's own images: each is negated over its
+    // own pixels.
+    QImage inverted = _grey(source, start, start);
+    if (inverted.isNull() || isAborted())
         return QImage();
-    QImage inverted = negateImage(grey, parameters, start, start + t10);
+    _negateOwnImage(inverted, parameters, start, start + t10);
     if (inverted.isNull() || isAborted())
         return QImage();
     QVariantMap band = parameters;
@@ -196,12 +211,12 @@ QImage FilterEnhanceScansWorker::_text(const QImage &source, const QVariantMap &
     band.insert(QStringLiteral("radius"), 12);
     band.insert(QStringLiteral("offset"), 7);
     // White where the inverted grey stands out of its neighbourhood: the letters.
-    const QImage letters =
+    QImage mask =
         EffectKernelRun::intoNew(*this, QStringLiteral("AdaptiveThresholdGray"), inverted, band, start + t10, t);
     inverted = QImage();
-    if (letters.isNull() || isAborted())
+    if (mask.isNull() || isAborted())
         return QImage();
-    const QImage mask = negateImage(letters, parameters, t, t + t10);
+    _negateOwnImage(mask, parameters, t, t + t10);
     if (mask.isNull() || isAborted())
         return QImage();
     // Lighten against black letters on white keeps the letters' own colours.

@@ -60,4 +60,7 @@ private:
     QImage _document(const QImage &source, const QVariantMap &parameters, int type, int start, int end);
     QImage _text(const QImage &source, const QVariantMap &parameters, int start, int end);
     QImage _grey(const QImage &image, int start, int end);
+    // negateImage written over image's own pixels (into a new image when image is
+    // not premultiplied ARGB32).
+    void _negateOwnImage(QImage &image, const QVariantMap &parameters, int progressStart, int progressEnd);
 };

@@ -53,9 +53,19 @@ LV_KERNEL_INLINE v8i blendDividingLanes(v8i B, v8i T)
     }
 }
 
+// True when any lane is set.
+LV_KERNEL_INLINE bool blendAnyLane(v8i m)
+{
+    uint64_t words[4];
+    std::memcpy(words, &m, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
 // Eight pixels of the separable modes lane by lane, as ColorBlend::pixel computes
-// each; false (nothing written) when a top is translucent over a base that is not
-// transparent, whose opacity the scalar path scales pixel by pixel.
+// each: where a top is translucent over a base that is not transparent, the
+// opacity of that lane is scaled by the top's alpha over the base's (a quotient
+// of at most 255 * 100 by 1 .. 255). False (nothing written) for such lanes at an
+// opacity above 100, which the scalar path takes.
 template <int Mode>
 LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int opacity, uint32_t *dst)
 {
@@ -66,10 +76,15 @@ LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int o
     const v8i bA = __builtin_convertvector(base >> 24, v8i);
     const v8i tA = __builtin_convertvector(over >> 24, v8i);
     const v8i scaled = (bA != 0) & (tA != 255);
-    for (int i = 0; i < 8; ++i) {
-        if (scaled[i])
+    v8i lanesOpacity = v8i{} + opacity;
+    if (blendAnyLane(scaled)) {
+        if (opacity > 100)
             return false;
+        const v8i one = v8i{} + 1;
+        lanesOpacity = scaled ? blendQuotientLanes(tA * opacity, bA == 0 ? one : bA) : lanesOpacity;
     }
+    const v8i partial = lanesOpacity < 100;
+    const bool anyPartial = blendAnyLane(partial);
     auto channel = [&](int shift) LV_KERNEL_LAMBDA {
         const v8i b = __builtin_convertvector((base >> shift) & 255, v8i);
         const v8i t = __builtin_convertvector((over >> shift) & 255, v8i);
@@ -78,8 +93,8 @@ LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int o
             c = blendDividingLanes<Mode>(b, t);
         else
             c = ColorBlend::channel<v8i>(b, t, Mode);
-        if (opacity < 100)
-            c = b + (c - b) * opacity / 100;
+        if (anyPartial)
+            c = partial ? b + (c - b) * lanesOpacity / 100 : c;
         c &= 255;
         return c < bA ? c : bA;
     };

@@ -242,6 +242,47 @@ private Q_SLOTS:
         }
     }
 
+    // Every pair of base and top alphas (256 x 256 pixels, the colours within the
+    // alphas and varied from pixel to pixel) in each separable mode at opacities
+    // 100, 60 and 1, against ColorUtil::blendPixel.
+    void everyPairOfAlphas_data()
+    {
+        QTest::addColumn<int>("mode");
+        for (int mode = 0; mode <= ColorUtil::BlendPinLight; ++mode) {
+            const QString id = ColorUtil::idOfBlendMode(ColorUtil::BlendMode(mode));
+            if (!id.isEmpty())
+                QTest::newRow(qPrintable(id)) << mode;
+        }
+    }
+    void everyPairOfAlphas()
+    {
+        QFETCH(int, mode);
+        QImage src(256, 256, QImage::Format_ARGB32_Premultiplied);
+        QImage top(256, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                setAt(src, x, y, qRgba((x * 37 + y * 11) % (x + 1), (x * 5 + y * 3) % (x + 1), (x ^ y) % (x + 1), x));
+                setAt(top, x, y, qRgba((x * 13 + y * 7) % (y + 1), (x * 29 + y) % (y + 1), (x + y) % (y + 1), y));
+            }
+        }
+        for (int alpha : {100, 60, 1}) {
+            const QImage out = runRows("Blend", src,
+                                       {{"pattern", pointer(&top)},
+                                        {"blendMode", ColorUtil::idOfBlendMode(ColorUtil::BlendMode(mode))},
+                                        {"alpha", alpha}},
+                                       3);
+            for (int y = 0; y < 256; ++y) {
+                for (int x = 0; x < 256; ++x) {
+                    const QRgb expected =
+                        clamped(ColorUtil::blendPixel(at(src, x, y), at(top, x, y), ColorUtil::BlendMode(mode), alpha));
+                    QVERIFY2(at(out, x, y) == expected,
+                             qPrintable(QStringLiteral("%1,%2 at %3: %4 for %5").arg(x).arg(y).arg(alpha)
+                                            .arg(at(out, x, y), 8, 16).arg(expected, 8, 16)));
+                }
+            }
+        }
+    }
+
     // ------------------------------------------------------------ BlendBloom
 
     void bloomBlendsTheSourceWithTheDestination()
