@@ -128,12 +128,12 @@ LV_KERNEL_CLONES void colorMatrixGreyRow(const uint8_t *src, uint8_t *dst, int w
     };
     // The calls that pass 32-byte vectors stay inside lambdas: the clone itself
     // passes only pointers, as a 32-byte vector goes differently with and without AVX.
-    auto greyEight = [&grey, stream](const uint8_t *in, uint8_t *out) {
+    auto greyEight = [&grey, stream](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
         v8u w;
         std::memcpy(&w, in, sizeof w);
         putEight(reinterpret_cast<uint32_t *>(out), grey(w), stream);
     };
-    auto greyFew = [&grey](const uint8_t *in, uint8_t *out, int count) {
+    auto greyFew = [&grey](const uint8_t *in, uint8_t *out, int count) LV_KERNEL_LAMBDA {
         v8u w = {};
         std::memcpy(&w, in, size_t(4 * count));
         const v8u p = grey(w);

@@ -82,12 +82,15 @@ LV_KERNEL_CLONES void enhanceScansRow(const uint32_t *src, uint32_t *dst, const 
 {
     const double s = k.s;
     const double w = k.w;
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    // Eight pixels from src8 into dst8 (which holds their targets), with light8's
+    // brightened targets when set. A lambda that takes pointers: the helpers that
+    // take 32-byte vectors are called from it, never from the clone itself, as a
+    // 32-byte vector goes differently with and without AVX.
+    auto eight = [s, w](const uint32_t *src8, uint32_t *dst8, const uint32_t *light8) LV_KERNEL_LAMBDA {
         v8u p;
         v8u t;
-        std::memcpy(&p, src + x, sizeof p);
-        std::memcpy(&t, dst + x, sizeof t);
+        std::memcpy(&p, src8, sizeof p);
+        std::memcpy(&t, dst8, sizeof t);
         const v8i r = scanByteLanes(p, 16);
         const v8i g = scanByteLanes(p, 8);
         const v8i b = scanByteLanes(p, 0);
@@ -100,9 +103,9 @@ LV_KERNEL_CLONES void enhanceScansRow(const uint32_t *src, uint32_t *dst, const 
         const v8i U = scanClampLanes(__builtin_convertvector(__builtin_convertvector(b - Y, v8f) * 0.565f + 128.0f, v8i));
         const v8i V = scanClampLanes(__builtin_convertvector(__builtin_convertvector(r - Y, v8f) * 0.713f + 128.0f, v8i));
         v8i T = scanByteLanes(t, 16);
-        if (light) {
+        if (light8) {
             v8u l;
-            std::memcpy(&l, light + x, sizeof l);
+            std::memcpy(&l, light8, sizeof l);
             T = scanMixLanes(T, scanByteLanes(l, 16), s, 1.0 - s, true, s + (1.0 - s));
         }
         const v8i y = scanMixLanes(scanClampLanes(Y), T, 1.0 - w, w, false, 1.0);
@@ -114,8 +117,11 @@ LV_KERNEL_CLONES void enhanceScansRow(const uint32_t *src, uint32_t *dst, const 
         const v8i go = scanClampLanes(__builtin_convertvector(-0.344f * Uf + Yf - 0.714f * Vf, v8i));
         const v8i bo = scanClampLanes(__builtin_convertvector(1.77f * Uf + Yf, v8i));
         const v8u out = KernelSimd::packPremultiplied(a, ro, go, bo);
-        std::memcpy(dst + x, &out, sizeof out);
-    }
+        std::memcpy(dst8, &out, sizeof out);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + x, dst + x, light ? light + x : nullptr);
     for (; x < width; ++x)
         dst[x] = enhanceScansPixel(src[x], dst[x], light ? light + x : nullptr, k);
 }
