@@ -1,4 +1,5 @@
 #include "FilterKernelRegistry.h"
+#include "FilterMath.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
 #include "KernelSimd.h"
@@ -47,7 +48,7 @@ LV_KERNEL_CLONES void tinyPlanetRow(const TinyPlanetRow &r, double dy, int reach
         const double dx = column;
         const double rr = radii[std::abs(column)];
         const double theta =
-            std::fmod(std::atan2(dy, dx) + 25.132741228718345 - r.alpha - r.tau * rr, 6.283185307179586);
+            FilterMath::remainderOfTurn(std::atan2(dy, dx) + 25.132741228718345 - r.alpha - r.tau * rr);
         const uint32_t p = ImageMath::bilinearInterpolate(r.src, r.W, r.H, float(theta / 6.283185307179586 * r.factor),
                                                           float(rr), r.overflow, 0);
         dst[k] = KernelBand::clampedPixel(p);

@@ -1,10 +1,14 @@
 #include "LvTest.h"
 
+#include "FilterMath.h"
 #include "FilterPerspectiveEngine.h"
 #include "ImageMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -29,6 +33,14 @@ unsigned at(int x, int y)
 
 using Sampler = unsigned (*)(const unsigned *, int, int, float, float, ImageMath::OverflowMethod, unsigned);
 
+// The bits of a double, so that -0 and 0 differ and equal NaNs compare equal.
+uint64_t bitsOfDouble(double v)
+{
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
 } // namespace
 
 class TstImageMath : public QObject
@@ -36,6 +48,48 @@ class TstImageMath : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The remainder after whole turns is std::fmod's number, bit for bit: next to
+    // every multiple of the turn up to the range's end (where the quotient's guess
+    // is one off), for random angles of either sign, zeros, and the values left to
+    // std::fmod.
+    void remainderOfTurnIsFmod()
+    {
+        constexpr double turn = 6.283185307179586;
+        std::vector<double> values{0.0, -0.0, 1e-300, -1e-300, turn, -turn, 1048575.0, 1048576.0, -1048576.0,
+                                   1e300, std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN()};
+        for (int k = 1; k < 170000; k += (k < 64 ? 1 : 997)) {
+            double v = k * turn;
+            for (int step = 0; step < 4; ++step)
+                v = std::nextafter(v, 0.0);
+            for (int step = 0; step < 9; ++step) {
+                values.push_back(v);
+                values.push_back(-v);
+                v = std::nextafter(v, 2e6);
+            }
+        }
+        std::mt19937_64 random(131);
+        std::uniform_real_distribution<double> near(-200.0, 200.0), far(-2.1e6, 2.1e6);
+        for (int i = 0; i < 200000; ++i) {
+            values.push_back(near(random));
+            values.push_back(far(random));
+        }
+        for (double v : values) {
+            const double expected = std::fmod(v, turn);
+            const double got = FilterMath::remainderOfTurn(v);
+            if (std::isnan(expected)) {
+                QVERIFY2(std::isnan(got), qPrintable(QString::number(v, 'g', 17)));
+                continue;
+            }
+            QVERIFY2(bitsOfDouble(got) == bitsOfDouble(expected),
+                     qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                    .arg(v, 0, 'g', 17)
+                                    .arg(got, 0, 'g', 17)
+                                    .arg(expected, 0, 'g', 17)));
+        }
+    }
+
     // What a position outside a 10 x 4 image reads under each method.
     void sampling_data()
     {
