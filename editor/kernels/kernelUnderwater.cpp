@@ -10,6 +10,12 @@
 namespace {
 
 constexpr double kUnderwaterMaxRate = 100000.0;
+// The waves carry the rows read up and down along a destination row, so that row
+// by row the lines one row reads have left the nearest caches before the next
+// row reads most of them again: the band goes through blocks of this many rows,
+// each in strips of this many columns (a multiple of four) from top to bottom.
+constexpr int kUnderwaterBlockRows = 64;
+constexpr int kUnderwaterStrip = 128;
 
 // Three sine waves of one angle, a wave crest that is not a plain sine.
 float underwaterWaves(double position, double phase)
@@ -31,11 +37,12 @@ void underwaterRow(const KernelBand::Images &im, int y, int first, int last, con
 }
 
 #if defined(__x86_64__)
-// The same four pixels at a time: where all four positions have their 2 x 2
-// neighbours inside the source, the integer bilinear samples come four at once
-// (the same arithmetic as the portable sampler); other pixels take it one by one.
-LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, const float *shiftX, const float *shiftY,
-                               uint32_t *dst)
+// Pixels first .. last - 1 of a row, four at a time: where all four positions
+// have their 2 x 2 neighbours inside the source, the integer bilinear samples come
+// four at once (the same arithmetic as the portable sampler); other pixels take
+// it one by one.
+LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, int first, int last, const float *shiftX,
+                               const float *shiftY, uint32_t *dst)
 {
     const __m128 yf = _mm_set1_ps(float(y));
     const __m128i lastX = _mm_set1_epi32(im.width - 1), lastY = _mm_set1_epi32(im.height - 1);
@@ -46,8 +53,8 @@ LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, const float 
     const __m128i width = _mm_set1_epi32(im.width);
     // Pixel pairs (k, k + 1) of eight loaded ones, k = 0 .. 3.
     const __m256i pairs = _mm256_setr_epi32(0, 1, 1, 2, 2, 3, 3, 4);
-    int x = 0;
-    for (; x + 4 <= im.width; x += 4) {
+    int x = first;
+    for (; x + 4 <= last; x += 4) {
         const __m128 u = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), steps)), _mm_loadu_ps(shiftX + x));
         const __m128 dy = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(_mm256_loadu_ps(shiftY + 2 * x), evens));
         const __m128 v = _mm_add_ps(yf, dy);
@@ -83,7 +90,7 @@ LV_AVX2 void underwaterRowAvx2(const KernelBand::Images &im, int y, const float 
         }
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), KernelBilinear::clampToAlpha(four));
     }
-    underwaterRow(im, y, x, im.width, shiftX, shiftY, dst);
+    underwaterRow(im, y, x, last, shiftX, shiftY, dst);
 }
 #endif
 
@@ -114,19 +121,28 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         shiftX[size_t(k)] = underwaterWaves((k + firstX) / 2.0 * 6.0 / H, phase) * A / 12.0f;
     for (int k = 0; k < sumsY; ++k)
         shiftY[size_t(k)] = underwaterWaves((k + firstY) / 2.0 * 6.0 / W, phase) * A / 15.0f;
-    for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = im.dstRow(y);
-        const float *rowX = shiftX.data() + (2 * y - firstX);
-        const float *rowY = shiftY.data() + (y - firstY);
 #if defined(__x86_64__)
-        if (KernelShortcuts::avx2()) {
-            underwaterRowAvx2(im, y, rowX, rowY, dst);
-            runner->stepProgress();
-            continue;
-        }
+    const bool avx2 = KernelShortcuts::avx2();
 #endif
-        underwaterRow(im, y, 0, im.width, rowX, rowY, dst);
-        runner->stepProgress();
+    for (int top = rows.first; top < rows.last; top += kUnderwaterBlockRows) {
+        const int bottom = qMin(rows.last, top + kUnderwaterBlockRows);
+        for (int left = 0; left < im.width; left += kUnderwaterStrip) {
+            const int right = qMin(im.width, left + kUnderwaterStrip);
+            for (int y = top; y < bottom; ++y) {
+                uint32_t *dst = im.dstRow(y);
+                const float *rowX = shiftX.data() + (2 * y - firstX);
+                const float *rowY = shiftY.data() + (y - firstY);
+#if defined(__x86_64__)
+                if (avx2) {
+                    underwaterRowAvx2(im, y, left, right, rowX, rowY, dst);
+                    continue;
+                }
+#endif
+                underwaterRow(im, y, left, right, rowX, rowY, dst);
+            }
+        }
+        for (int y = top; y < bottom; ++y)
+            runner->stepProgress();
     }
 }
 

@@ -139,11 +139,12 @@ private Q_SLOTS:
         }
     }
 
-    // The four-pixel loop gives the portable loop's pixels, at the borders too.
+    // The four-pixel loop gives the portable loop's pixels, at the borders too, and
+    // over several blocks of rows and strips of columns.
     void shortcutMatchesPortable()
     {
         FilterSwimWorker worker;
-        for (const QSize &size : {QSize(203, 61), QSize(960, 37), QSize(7, 300)}) {
+        for (const QSize &size : {QSize(203, 61), QSize(960, 37), QSize(7, 300), QSize(517, 150)}) {
             const QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 8);
             for (double amount : {1.0, 55.0, 100.0}) {
                 const QVariantMap action{{"type", 1}, {"amount", amount}, {"turbulence", 63.0}};
