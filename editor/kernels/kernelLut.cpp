@@ -66,6 +66,40 @@ void rgbRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
     }
 }
 
+// The tables of the negative (each entry 255 - its index), eight pixels at a
+// time: the three colours inverted and lowered to the alpha, which is what
+// rgbRow writes for them.
+LV_KERNEL_CLONES void negativeRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8u w;
+        std::memcpy(&w, src + x, sizeof w);
+        const v8i a = __builtin_convertvector(w >> 24, v8i);
+        const v8i r = 255 - __builtin_convertvector((w >> 16) & 255, v8i);
+        const v8i g = 255 - __builtin_convertvector((w >> 8) & 255, v8i);
+        const v8i b = 255 - __builtin_convertvector(w & 255, v8i);
+        const v8u out = packPremultiplied(a, r, g, b);
+        std::memcpy(dst + x, &out, sizeof out);
+    }
+    for (; x < width; ++x) {
+        const uint32_t p = src[x];
+        dst[x] = pack(p >> 24, 255 - ((p >> 16) & 255), 255 - ((p >> 8) & 255), 255 - (p & 255));
+    }
+}
+
+// True when each of the three tables holds 255 - i at i.
+bool isNegativeLut(const Lut &lut)
+{
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            if (lut.table(c)[i] != 255 - i)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The grey of eight pixels at once (the sums of greyOf in the same order), then
 // each through the placed table; opaque pixels need no clamp.
 LV_KERNEL_CLONES void greyRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
@@ -193,6 +227,8 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
         const unsigned char *B = t.rgb ? t.rgb->table(2) : Lut::mDefaultData;
         for (int i = 0; i < 256; ++i)
             t.placed[0][i] = uint32_t(R[i]) << 16 | uint32_t(G[i]) << 8 | B[i];
+    } else if (t.rgb && isNegativeLut(*t.rgb)) {
+        row = negativeRow;
     } else if (t.rgb) {
         row = rgbRow;
         for (int i = 0; i < 256; ++i) {

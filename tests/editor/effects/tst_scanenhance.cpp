@@ -10,8 +10,10 @@
 #include "FilterColorWorker.h"
 #include "FilterEnhanceScansWorker.h"
 #include "FilterProcessor.h"
+#include "FilterWorkerController.h"
 #include "FilterWorkerControllerHolder.h"
 #include "../adjust/WorkerHarness.h"
+#include "../kernels/KernelHarness.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -127,6 +129,31 @@ private Q_SLOTS:
                 QVERIFY2(out.pixel(x, y) == want, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
             }
         QCOMPARE(KernelHarness::runWorker(worker, page, scanParameters(2, 0, 100, 0)), out);
+    }
+
+    // The text type negates its grey and its letters over their own pixels: the
+    // result is the chain of the steps into new images (the colour worker's grey,
+    // negateImage, "AdaptiveThresholdGray", negateImage, the lighten blend), on a
+    // page of random pixels, translucent ones among them.
+    void textIsTheChainOfItsSteps()
+    {
+        const QImage page = KernelHarness::randomPremultiplied(71, 45, 37);
+        FilterWorkerController controller(3);
+        FilterEnhanceScansWorker worker;
+        FilterColorWorker colour;
+        worker.setController(&controller);
+        colour.setController(&controller);
+        const QImage grey = colour.processImage(page, {{"mode", "GrayScale"}}, 0, 100);
+        const QImage inverted = worker.negateImage(grey, {}, 0, 100);
+        const QImage letters = KernelHarness::run(controller, "AdaptiveThresholdGray", KernelHarness::Bands::Rows,
+                                                  inverted, {{"radius", 12}, {"offset", 7}});
+        const QImage mask = worker.negateImage(letters, {}, 0, 100);
+        const QImage expected = worker.blendImage(page, mask, {}, 0, 100, ColorUtil::BlendLighten);
+        const QImage out = worker.processImage(page, scanParameters(2, 50, 50, 100), 0, 100);
+        worker.setController(nullptr);
+        colour.setController(nullptr);
+        QVERIFY(expected != page);
+        QCOMPARE(KernelHarness::firstDifference(out, expected), QString());
     }
 
     // Type 3 is the colour worker's greyscale; other types pass the source.

@@ -65,6 +65,36 @@ private Q_SLOTS:
         }
     }
 
+    // The negative over every pair of alpha and colour byte (colours above the
+    // alpha among them), in rows of 259 pixels (runs of eight and a few left
+    // over): the tables' entries lowered to the alpha, as for any other tables; one
+    // entry changed leaves the negative and changes only the pixels that read it.
+    void lutNegativeOverEveryByte()
+    {
+        QImage src(259, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const int a = x % 256;
+                setAt(src, x, y, qRgba(y, 255 - y, y ^ (x & 255), a));
+            }
+        }
+        Lut negative;
+        negative.setNegative();
+        Lut almost = negative;
+        almost.table(2)[17] = 3;
+        for (const Lut *lut : {&negative, &almost}) {
+            const QImage out = runOn("Lut", src, {{"lutRgb", pointer(lut)}});
+            for (int y = 0; y < src.height(); ++y) {
+                for (int x = 0; x < src.width(); ++x) {
+                    const QRgb p = at(src, x, y);
+                    const QRgb want = clampedLutkernels(qAlpha(p), lut->table(0)[qRed(p)], lut->table(1)[qGreen(p)],
+                                                        lut->table(2)[qBlue(p)]);
+                    QVERIFY2(at(out, x, y) == want, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                }
+            }
+        }
+    }
+
     void lutGreyStep()
     {
         const QImage src = rowOf({qRgba(255, 255, 255, 255), qRgba(128, 128, 128, 255), qRgba(255, 0, 0, 255),
