@@ -4,6 +4,7 @@
 // ranges, and the rendering must be empty or a tile of the size the rectangle
 // gives, with premultiplied pixels.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "EditorObjectFilterItem.h"
 #include "FilterObjectFilterWorker.h"

@@ -5,6 +5,7 @@
 // The item's brush mode, whatever arrives, must keep its bitmap at 64 x 64 in
 // Alpha8, and the mask must still draw into a 64 x 64 picture and make a thumbnail.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "EditorMaskContext.h"
 #include "EditorMaskHistory.h"

@@ -12,6 +12,7 @@
 // data and vector raster within their bounds, flattening must give a bounded picture
 // or none, and the list must read back to as many objects as were written.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "CoResource.h"
 #include "EditorObjectControlItem.h"
