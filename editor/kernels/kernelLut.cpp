@@ -71,17 +71,22 @@ void rgbRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
 // rgbRow writes for them.
 LV_KERNEL_CLONES void negativeRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &)
 {
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    // A lambda that takes pointers: packPremultiplied's 32-byte vector arguments are
+    // passed from it, never from the clone itself, as a 32-byte vector goes
+    // differently with and without AVX.
+    auto eight = [](const uint32_t *in, uint32_t *out) LV_KERNEL_LAMBDA {
         v8u w;
-        std::memcpy(&w, src + x, sizeof w);
+        std::memcpy(&w, in, sizeof w);
         const v8i a = __builtin_convertvector(w >> 24, v8i);
         const v8i r = 255 - __builtin_convertvector((w >> 16) & 255, v8i);
         const v8i g = 255 - __builtin_convertvector((w >> 8) & 255, v8i);
         const v8i b = 255 - __builtin_convertvector(w & 255, v8i);
-        const v8u out = packPremultiplied(a, r, g, b);
-        std::memcpy(dst + x, &out, sizeof out);
-    }
+        const v8u packed = packPremultiplied(a, r, g, b);
+        std::memcpy(out, &packed, sizeof packed);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + x, dst + x);
     for (; x < width; ++x) {
         const uint32_t p = src[x];
         dst[x] = pack(p >> 24, 255 - ((p >> 16) & 255), 255 - ((p >> 8) & 255), 255 - (p & 255));
