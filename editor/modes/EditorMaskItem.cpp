@@ -91,13 +91,20 @@ EditorMaskItem::~EditorMaskItem()
     delete mProcessor;
     mProcessor = nullptr;
     mStrokeWorker.reset();
-    // A view that is going away has left the scene's views already: its parts may be
-    // gone, so it is left alone.
-    const bool viewAlive = mView && scene() && scene()->views().contains(mView.data());
-    if (viewAlive && mView->eventListener() == this) {
-        mView->setEventListener(mSavedListener);
-        mView->setDragScrollingEnabled(mSavedDragScrolling);
-        mView->viewport()->setCursor(mSavedCursor);
+    // A view that is going away has left the scene's views already and its parts
+    // may be gone, so it is left alone: only the views still in the scene are looked
+    // at, never the pointer kept to ours, which points at a view in the middle of its
+    // destruction when the scene goes with the view (an object that is no longer a
+    // GraphicsView).
+    if (QGraphicsScene *itemScene = scene()) {
+        for (QGraphicsView *sceneView : itemScene->views()) {
+            auto *view = qobject_cast<GraphicsView *>(sceneView);
+            if (view && view->eventListener() == this) {
+                view->setEventListener(mSavedListener);
+                view->setDragScrollingEnabled(mSavedDragScrolling);
+                view->viewport()->setCursor(mSavedCursor);
+            }
+        }
     }
 }
 
