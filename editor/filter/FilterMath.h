@@ -28,20 +28,22 @@ inline int truncateToByte(double v)
 // double nearest 2 pi, c), the same number without the library call: the
 // remainder t - q c with q = trunc(t / c) is a number, and with c split into hi
 // (24 bits) and lo = c - hi, q times either is exact and so are both subtractions
-// for |t| below 2^20; a quotient one off (t next to a multiple of c) shows as a
-// remainder below 0 or from c on and is corrected. Larger, infinite and NaN t go
-// to std::fmod.
+// for |t| below 2^20. q is guessed from t times the reciprocal of c (no
+// division); a guess one off (t next to a multiple of c) shows as a remainder
+// below 0 or from c on and is corrected. Larger, infinite and NaN t go to
+// std::fmod.
 inline double remainderOfTurn(double t)
 {
     constexpr double c = 6.283185307179586;
     constexpr double hi = double(float(c));
     constexpr double lo = c - hi;
+    constexpr double perTurn = 1.0 / c;
     const double a = std::fabs(t);
     if (!(a < 1048576.0))
         return std::fmod(t, c);
     if (a < c)
         return t;
-    double q = double(int(a / c));
+    double q = double(int(a * perTurn));
     double r = (a - q * hi) - q * lo;
     if (r < 0.0) {
         q -= 1.0;
