@@ -4,6 +4,7 @@
 // "position" are asked for. Whatever arrives, the object keeps a finite position,
 // rectangle and text height, and stays on the layer.
 #include "FuzzSupport.h"
+#include "LeakSuppressions.h"
 
 #include "EditorObjectControlItem.h"
 #include "EditorObjectPropertyDialog.h"
