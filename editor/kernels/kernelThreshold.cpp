@@ -2,6 +2,7 @@
 #include "KernelBand.h"
 #include "KernelSimd.h"
 
+#include <cstring>
 #include <vector>
 
 // Binarising kernels: by a table of the difference to a reference image, by a
@@ -85,6 +86,50 @@ LV_KERNEL_CLONES void addRedRow(const uint32_t *row, int width, int sign, int32_
         sums[x] += sign * int32_t((row[x] >> 16) & 255);
 }
 
+// Windows up to this wide sum the columns of the row's inner part as shifted runs
+// of eight: no chain of running sums and no mirrored index.
+constexpr int kShiftedSumWindow = 16;
+
+// The window sums of one row: sums[x] the columns colFold[x] .. colFold[x + n - 1]
+// (the mirrored indices of x - o .. x - o + n - 1). Running sums along the row;
+// with n up to kShiftedSumWindow the windows inside the row, from x = o to
+// W - n + o, as n shifted runs of eight columns added, the same integers.
+LV_KERNEL_CLONES void adaptiveWindowSums(const int32_t *columns, const int *colFold, int W, int n, int o,
+                                         int32_t *sums)
+{
+    using KernelSimd::v8i;
+    int32_t S = 0;
+    for (int t = 0; t < n; ++t)
+        S += columns[colFold[t]];
+    sums[0] = S;
+    int x = 1;
+    if (n <= kShiftedSumWindow) {
+        const int innerLast = W - n + o;
+        for (; x < o && x < W; ++x) {
+            S += columns[colFold[x + n - 1]] - columns[colFold[x - 1]];
+            sums[x] = S;
+        }
+        if (x >= o) {
+            for (; x + 7 <= innerLast; x += 8) {
+                v8i acc;
+                std::memcpy(&acc, columns + x - o, sizeof acc);
+                for (int t = 1; t < n; ++t) {
+                    v8i c;
+                    std::memcpy(&c, columns + x - o + t, sizeof c);
+                    acc += c;
+                }
+                std::memcpy(sums + x, &acc, sizeof acc);
+            }
+            if (x > 0)
+                S = sums[x - 1];
+        }
+    }
+    for (; x < W; ++x) {
+        S += columns[colFold[x + n - 1]] - columns[colFold[x - 1]];
+        sums[x] = S;
+    }
+}
+
 // Opaque black where the window mean plus the offset reaches the pixel's red,
 // else opaque white; window sums per pixel in sums.
 LV_KERNEL_CLONES void adaptiveGrayRow(
@@ -125,14 +170,7 @@ void kernelAdaptiveThresholdGray(FilterThreadWorkerReq *req, const QVariantMap &
             addRedRow(im.srcRow(KernelBand::mirror(y - 1 - o, H)), W, -1, columns.data());
             addRedRow(im.srcRow(KernelBand::mirror(y - o + n - 1, H)), W, 1, columns.data());
         }
-        int32_t S = 0;
-        for (int t = 0; t < n; ++t)
-            S += columns[size_t(colFold[size_t(t)])];
-        sums[0] = S;
-        for (int x = 1; x < W; ++x) {
-            S += columns[size_t(colFold[size_t(x + n - 1)])] - columns[size_t(colFold[size_t(x - 1)])];
-            sums[size_t(x)] = S;
-        }
+        adaptiveWindowSums(columns.data(), colFold.data(), W, n, o, sums.data());
         adaptiveGrayRow(im.srcRow(y), sums.data(), W, area, offset, im.dstRow(y));
         runner->stepProgress();
     }

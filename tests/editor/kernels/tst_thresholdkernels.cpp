@@ -365,6 +365,13 @@ private Q_SLOTS:
         QTest::newRow("larger than the image") << QSize(5, 4) << 11 << 2;
         QTest::newRow("one pixel") << QSize(1, 1) << 3 << 0;
         QTest::newRow("one column") << QSize(1, 9) << 5 << 1;
+        QTest::newRow("16 on 203, shifted runs and a rest") << QSize(203, 11) << 16 << 3;
+        QTest::newRow("17 on 203, running sums") << QSize(203, 9) << 17 << -2;
+        QTest::newRow("12 on 100") << QSize(100, 15) << 12 << 7;
+        QTest::newRow("5 on 12, inner part under eight") << QSize(12, 8) << 5 << 0;
+        QTest::newRow("8 on 15") << QSize(15, 8) << 8 << 1;
+        QTest::newRow("1 on 33") << QSize(33, 4) << 1 << 0;
+        QTest::newRow("2 on 33") << QSize(33, 4) << 2 << 4;
     }
     void adaptiveGrey()
     {
