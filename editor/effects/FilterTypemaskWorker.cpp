@@ -171,8 +171,6 @@ QSizeF FilterTypemaskWorker::makePath(const QVariantMap &parameters, QPainterPat
         if (!line.bars.isEmpty())
             decorationPath.addPath(line.bars.translated(x, y));
     }
-    textPath.setFillRule(Qt::WindingFill);
-    decorationPath.setFillRule(Qt::WindingFill);
     return QSizeF(blockWidth, blockHeight);
 }
 
@@ -187,16 +185,6 @@ QImage FilterTypemaskWorker::makeTextImageMask(const QPainterPath &textPath, con
     typemaskPaint(mask, textPath, decorationPath, typemaskPlacement(imageSize, blockSize, parameters), Qt::white,
                   false);
     return mask;
-}
-
-QImage FilterTypemaskWorker::makeTextImage(const QPainterPath &textPath, const QPainterPath &decorationPath,
-                                           const QSize &imageSize, const QSizeF &blockSize,
-                                           const QVariantMap &parameters) const
-{
-    QImage image = ImageUtil::newTransparentImage(imageSize, QImage::Format_ARGB32_Premultiplied);
-    typemaskPaint(image, textPath, decorationPath, typemaskPlacement(imageSize, blockSize, parameters), Qt::white,
-                  false);
-    return image;
 }
 
 QImage FilterTypemaskWorker::makeDropShadowImage(const QPainterPath &textPath, const QPainterPath &decorationPath,

@@ -32,9 +32,6 @@ public:
     // The placed text as an 8-bit alpha mask of imageSize.
     QImage makeTextImageMask(const QPainterPath &textPath, const QPainterPath &decorationPath, const QSize &imageSize,
                              const QSizeF &blockSize, const QVariantMap &parameters) const;
-    // The same as white letters on a transparent premultiplied ARGB32 image.
-    QImage makeTextImage(const QPainterPath &textPath, const QPainterPath &decorationPath, const QSize &imageSize,
-                         const QSizeF &blockSize, const QVariantMap &parameters) const;
     // The letters' drop shadow ("dropshadowcolor", "dropshadowlength",
     // "dropshadowradius", "dropshadowangle"), measured by the lines of the last
     // makePath.
