@@ -29,6 +29,14 @@ typedef int32_t v8i __attribute__((vector_size(32)));
 typedef uint32_t v8u __attribute__((vector_size(32)));
 typedef uint8_t v8b __attribute__((vector_size(8)));
 
+// True when any lane of the comparison result m is set.
+LV_KERNEL_INLINE bool anyLane(v8i m)
+{
+    uint64_t words[4];
+    std::memcpy(words, &m, sizeof words);
+    return (words[0] | words[1] | words[2] | words[3]) != 0;
+}
+
 LV_KERNEL_INLINE v8i load8(const uint8_t *p)
 {
     v8b b;

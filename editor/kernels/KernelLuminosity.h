@@ -9,16 +9,8 @@
 namespace KernelLuminosity {
 
 using KernelSimd::v8f;
+using KernelSimd::anyLane;
 using KernelSimd::v8i;
-
-// True when any lane of the comparison result m is set.
-LV_KERNEL_INLINE bool anyLane(v8i m)
-{
-    int any = 0;
-    for (int j = 0; j < 8; ++j)
-        any |= m[j];
-    return any != 0;
-}
 
 // The luminosity of channels 0..255: 0.3 r + 0.59 g + 0.11 b rounded half up, as
 // getL sums it in double and rounds it as a float. For bytes that is exactly

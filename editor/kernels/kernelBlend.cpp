@@ -53,14 +53,6 @@ LV_KERNEL_INLINE v8i blendDividingLanes(v8i B, v8i T)
     }
 }
 
-// True when any lane is set.
-LV_KERNEL_INLINE bool blendAnyLane(v8i m)
-{
-    uint64_t words[4];
-    std::memcpy(words, &m, sizeof words);
-    return (words[0] | words[1] | words[2] | words[3]) != 0;
-}
-
 // Eight pixels of the separable modes lane by lane, as ColorBlend::pixel computes
 // each: where a top is translucent over a base that is not transparent, the
 // opacity of that lane is scaled by the top's alpha over the base's (a quotient
@@ -77,14 +69,14 @@ LV_KERNEL_INLINE bool blendEight(const uint32_t *src, const uint32_t *top, int o
     const v8i tA = __builtin_convertvector(over >> 24, v8i);
     const v8i scaled = (bA != 0) & (tA != 255);
     v8i lanesOpacity = v8i{} + opacity;
-    if (blendAnyLane(scaled)) {
+    if (KernelSimd::anyLane(scaled)) {
         if (opacity > 100)
             return false;
         const v8i one = v8i{} + 1;
         lanesOpacity = scaled ? blendQuotientLanes(tA * opacity, bA == 0 ? one : bA) : lanesOpacity;
     }
     const v8i partial = lanesOpacity < 100;
-    const bool anyPartial = blendAnyLane(partial);
+    const bool anyPartial = KernelSimd::anyLane(partial);
     auto channel = [&](int shift) LV_KERNEL_LAMBDA {
         const v8i b = __builtin_convertvector((base >> shift) & 255, v8i);
         const v8i t = __builtin_convertvector((over >> shift) & 255, v8i);
