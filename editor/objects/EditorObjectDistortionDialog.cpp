@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -80,12 +79,7 @@ QPolygonF EditorObjectDistortionDialog::presetQuad(int row)
 
 double EditorObjectDistortionDialog::foldAngle(double degrees)
 {
-    double v = degrees - std::trunc(degrees / 360) * 360;
-    if (v > 180)
-        v -= 360;
-    else if (v < -180)
-        v += 360;
-    return v;
+    return EditorObjectItem::fixAngle(degrees);
 }
 
 EditorObjectDistortionDialog::EditorObjectDistortionDialog(EditorObjectItem *item, QWidget *parent)
