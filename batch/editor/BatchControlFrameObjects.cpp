@@ -257,14 +257,7 @@ void BatchControlFrame::_placeNewObject(int index, EditorObjectItem *item)
     item->setVisible(true);
     // The row was empty when it asked; should it be taken meanwhile, the lowest
     // empty row takes the object.
-    int row = index;
-    if (mObjectList->itemAt(row)) {
-        row = -1;
-        for (int i = 0; i < BatchControlObjectListFrame::RowCount && row < 0; ++i) {
-            if (!mObjectList->itemAt(i))
-                row = i;
-        }
-    }
+    const int row = mObjectList->itemAt(index) ? mObjectList->firstEmptyRow() : index;
     // An object without a row would be drawn on every photo out of the user's reach.
     if (row >= 0)
         mObjectList->addItem(row, item);

@@ -99,6 +99,15 @@ EditorObjectItem *BatchControlObjectListFrame::itemAt(int index) const
     return index >= 0 && index < RowCount ? mRows[index]->item.data() : nullptr;
 }
 
+int BatchControlObjectListFrame::firstEmptyRow() const
+{
+    for (int i = 0; i < RowCount; ++i) {
+        if (!mRows[i]->item)
+            return i;
+    }
+    return -1;
+}
+
 int BatchControlObjectListFrame::visibleObjectCount() const
 {
     int count = 0;
@@ -304,13 +313,11 @@ void BatchControlObjectListFrame::onItemAdded(EditorObjectItem *item, bool clone
     // take the lowest empty row.
     if (!clone || !item)
         return;
-    for (int i = 0; i < RowCount; ++i) {
-        if (!mRows[i]->item) {
-            addItem(i, item);
-            Q_EMIT changed();
-            return;
-        }
-    }
+    const int row = firstEmptyRow();
+    if (row < 0)
+        return;
+    addItem(row, item);
+    Q_EMIT changed();
 }
 
 void BatchControlObjectListFrame::onItemDeleted(EditorObjectItem *item)

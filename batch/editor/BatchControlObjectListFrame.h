@@ -37,6 +37,8 @@ public:
     int findIndexOfItem(EditorObjectItem *item) const;
     // Null for an empty row or an index outside the rows.
     EditorObjectItem *itemAt(int index) const;
+    // The lowest row without an object, or -1 when every row holds one.
+    int firstEmptyRow() const;
     // Rows whose visibility switch is on.
     int visibleObjectCount() const;
 
