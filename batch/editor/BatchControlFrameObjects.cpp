@@ -231,7 +231,6 @@ void BatchControlFrame::_pasteObject(int index)
     }
     if (package) {
         // A package is there but could not be read: nothing is added.
-        mPendingObjectRow = -1;
         QWidget *view = mOwner && mOwner->graphicsView() ? static_cast<QWidget *>(mOwner->graphicsView()) : this;
         CoToast::showMessage(CoToast::centerOfWidget(view), tr("error/unsupportedformat"), true, 0);
         return;
