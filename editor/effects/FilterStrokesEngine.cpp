@@ -1,6 +1,7 @@
 #include "FilterStrokesEngine.h"
 
 #include "ImageMath.h"
+#include "KernelBand.h"
 #include "KernelRandom.h"
 
 #include <cmath>
@@ -212,9 +213,5 @@ void FilterStrokesEngine::updateBuff(int x, int y, const unsigned *source, unsig
     }
     const unsigned p = ImageMath::bilinearInterpolate(source, width, height, float(sx * mHorizontalScale),
                                                       float(sy * mVerticalScale), ImageMath::OverflowMirror, 0);
-    const unsigned a = p >> 24;
-    const unsigned r = qMin((p >> 16) & 255u, a);
-    const unsigned g = qMin((p >> 8) & 255u, a);
-    const unsigned b = qMin(p & 255u, a);
-    destination[qint64(y) * width + x] = a << 24 | r << 16 | g << 8 | b;
+    destination[qint64(y) * width + x] = KernelBand::clampedPixel(p);
 }
