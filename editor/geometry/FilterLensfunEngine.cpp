@@ -135,7 +135,6 @@ FilterLensfunEngine::_LensfunInit::~_LensfunInit()
 lfDatabase *FilterLensfunEngine::_LensfunInit::databases()
 {
     std::call_once(gLensDatabaseOnce, [this] {
-        loaded = true;
         const QString folder = CoResource::path(QStringLiteral(":/res/filter/lensfun"));
         const QFileInfoList files =
             QDir(folder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::NoDotAndDotDot);

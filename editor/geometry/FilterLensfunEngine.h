@@ -82,7 +82,6 @@ public:
         lfDatabase *databases();
 
     private:
-        bool loaded = false;
         lfDatabase *database = nullptr;
     };
 };
