@@ -6,16 +6,11 @@
 
 #include <cmath>
 
-namespace {
-
-// A stored value of 0.7 is 0 to the worker, as the slider never sends it.
-int aberrationAmount(const QVariantMap &parameters, const char *key)
+int FilterChromaticAberrationWorker::aberrationAmount(const QVariantMap &parameters, const char *key)
 {
     const double v = parameters.value(QLatin1String(key)).toDouble();
     return std::isfinite(v) ? int(qBound(-100.0, v, 100.0)) : 0;
 }
-
-} // namespace
 
 QImage FilterChromaticAberrationWorker::aberrationPass(FilterWorker *worker, const QImage &source,
                                                        const QString &key, int value, int progressStart,

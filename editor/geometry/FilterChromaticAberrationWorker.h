@@ -18,4 +18,7 @@ public:
     // lens-correction worker runs the same passes.
     static QImage aberrationPass(FilterWorker *worker, const QImage &source, const QString &key, int value,
                                  int progressStart, int progressEnd);
+    // The integer amount at key: the value held to -100..100 and truncated; 0 when
+    // it is not a finite number (a stored 0.7 is 0, as the slider never sends it).
+    static int aberrationAmount(const QVariantMap &parameters, const char *key);
 };

@@ -8,8 +8,6 @@
 
 #include <QMutexLocker>
 
-#include <cmath>
-
 namespace {
 
 const QString kLensBackgroundKey = QStringLiteral("backgroundBrush");
@@ -17,12 +15,6 @@ const QString kLensCacheName = QStringLiteral("image");
 // The source the cached result was made from: a replay of the same correction on
 // another picture of the same size must not find it.
 const QString kLensSourceKey = QStringLiteral("&&_source_");
-
-int lensAmount(const QVariantMap &parameters, const char *key)
-{
-    const double v = parameters.value(QLatin1String(key)).toDouble();
-    return std::isfinite(v) ? int(qBound(-100.0, v, 100.0)) : 0;
-}
 
 } // namespace
 
@@ -44,9 +36,9 @@ QImage FilterLensCorrectionWorker::processImage(const QImage &source, const QVar
 {
     if (source.isNull())
         return QImage();
-    const int redCyan = lensAmount(parameters, "redcyan");
-    const int blueYellow = lensAmount(parameters, "blueyellow");
-    const int distortion = lensAmount(parameters, "distortion");
+    const int redCyan = FilterChromaticAberrationWorker::aberrationAmount(parameters, "redcyan");
+    const int blueYellow = FilterChromaticAberrationWorker::aberrationAmount(parameters, "blueyellow");
+    const int distortion = FilterChromaticAberrationWorker::aberrationAmount(parameters, "distortion");
 
     // The geometry alone decides the cached result; the run's own bookkeeping
     // ("_" keys) changes from run to run and is left out.
