@@ -227,7 +227,6 @@ struct NlmStripScratch
     std::vector<float> cover;   // their sums over the patches covering a column, per position
     std::vector<float> out;     // ch x (2p + 1) rows of the strip's estimates
     std::vector<int> posJ, posDi; // the positions of the strip's row, the pixel's own last
-    std::vector<char> posClipped; // whether the image's edge clips a position's columns
     float sumW[kNlmStrip], maxW[kNlmStrip], inv[kNlmStrip];
 
     static constexpr int kCoverRow = kNlmStrip + 2 * kNlmPad;
@@ -239,8 +238,7 @@ struct NlmStripScratch
           cover(size_t(2 * R + 1) * size_t(2 * R + 1) * kCoverRow),
           out(size_t(3) * (2 * kNlmMaxP + 1) * (kNlmStrip + 2 * kNlmPad)),
           posJ(size_t(2 * R + 1) * size_t(2 * R + 1)),
-          posDi(size_t(2 * R + 1) * size_t(2 * R + 1)),
-          posClipped(size_t(2 * R + 1) * size_t(2 * R + 1))
+          posDi(size_t(2 * R + 1) * size_t(2 * R + 1))
     {
     }
 };
@@ -316,6 +314,10 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
     std::fill(s.norm.begin(), s.norm.end(), 0.0f);
     float *norm = s.norm.data() + kNlmPad - xs;       // norm[x], zero outside xs .. xe - 1
     int count = 0;
+    // A position clipped by the image's left or right edge covers only part of
+    // the strip's columns, and the values beside that part lie outside the image:
+    // such strips add position by position over each position's own columns.
+    bool clipped = false;
     auto coverOf = [&](const float *weights, int j, int di) LV_KERNEL_LAMBDA {
         const int a0 = qMax(xs, kP - di), a1 = qMin(xe, W - kP - di);
         if (a0 >= a1)
@@ -337,7 +339,7 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
         });
         s.posJ[size_t(count)] = j;
         s.posDi[size_t(count)] = di;
-        s.posClipped[size_t(count)] = a0 != xs || a1 != xe;
+        clipped = clipped || a0 != xs || a1 != xe;
         ++count;
     };
     wrow = s.weights.data();
@@ -350,12 +352,6 @@ LV_KERNEL_INLINE void nlmStripOf(Band &b, NlmStripScratch &s, int y, int xs, int
         }
     }
     coverOf(s.maxW, y, 0);
-    // A position clipped by the image's left or right edge covers only part of
-    // the strip's columns, and the values beside that part lie outside the image:
-    // such strips add position by position over each position's own columns.
-    bool clipped = false;
-    for (int i = 0; i < count; ++i)
-        clipped = clipped || s.posClipped[size_t(i)];
     const int *posJ = s.posJ.data(), *posDi = s.posDi.data();
     if (!clipped) {
         eachNlm(0, rowLen, [&](auto v, int u) LV_KERNEL_LAMBDA {
