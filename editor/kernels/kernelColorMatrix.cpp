@@ -133,17 +133,7 @@ LV_KERNEL_CLONES void colorMatrixGreyRow(const uint8_t *src, uint8_t *dst, int w
         std::memcpy(&w, in, sizeof w);
         putEight(reinterpret_cast<uint32_t *>(out), grey(w), stream);
     };
-    auto greyFew = [&grey](const uint8_t *in, uint8_t *out, int count) LV_KERNEL_LAMBDA {
-        v8u w = {};
-        std::memcpy(&w, in, size_t(4 * count));
-        const v8u p = grey(w);
-        std::memcpy(out, &p, size_t(4 * count));
-    };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        greyEight(src + 4 * x, dst + 4 * x);
-    if (x < width)
-        greyFew(src + 4 * x, dst + 4 * x, width - x);
+    forEightPixels(src, dst, width, greyEight);
 }
 
 // The whole image through the program "colormatrix", piece by piece; false on any
