@@ -151,7 +151,7 @@ EditorPropertyStrokes::EditorPropertyStrokes(EditorArea *area)
                    {tr("filter/crosshatch"), tr("filter/sprayedstrokes"), tr("object/circle"), tr("object/square")},
                    {FilterStrokesEngine::Cross, FilterStrokesEngine::Line, FilterStrokesEngine::Disc,
                     FilterStrokesEngine::Square});
-    mTypeGroup->button(1)->setChecked(true);
+    mTypeGroup->button(FilterStrokesEngine::Cross)->setChecked(true);
     connect(mTypeGroup, &QButtonGroup::idClicked, this, &EditorPropertyStrokes::onButtonClicked);
     mAmount = addSliderBox("amount", 1, 100, 20);
     mAngle = addSliderBox("angle", 0, 360, 135);
@@ -164,13 +164,13 @@ void EditorPropertyStrokes::restoreDefaults()
 {
     mAngle->setVisible(true);
     mThickness->setVisible(true);
-    artisticCheck(mTypeGroup->button(1), true);
+    artisticCheck(mTypeGroup->button(FilterStrokesEngine::Cross), true);
 }
 
 void EditorPropertyStrokes::onButtonClicked(int id)
 {
     // Squares and discs have no direction and no scatter.
-    const bool line = id != 2 && id != 3;
+    const bool line = id != FilterStrokesEngine::Square && id != FilterStrokesEngine::Disc;
     mAngle->setVisible(line);
     mThickness->setVisible(line);
     onValueChanged();
@@ -182,7 +182,8 @@ void EditorPropertyStrokes::fillProperty(ActionProperty &property, bool)
     const int value = int(mAmount->value());
     property.set(kArtisticType, id);
     // Lines are as long as half the slider's value, squares and discs its whole.
-    property.set(kArtisticAmount, id == 2 || id == 3 ? value : qMax(1, value / 2));
+    const bool whole = id == FilterStrokesEngine::Square || id == FilterStrokesEngine::Disc;
+    property.set(kArtisticAmount, whole ? value : qMax(1, value / 2));
     property.set(QStringLiteral("angle"), mAngle->value());
     property.set(kArtisticRadius, mThickness->value());
 }
