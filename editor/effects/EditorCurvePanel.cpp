@@ -291,15 +291,7 @@ void EditorCurvePanel::onCurveButtonClicked()
 
 void EditorCurvePanel::_fitZoom(const QSize &viewSize)
 {
-    const QRectF rect = mPreviewItem->boundingRect();
-    if (rect.isEmpty() || viewSize.isEmpty())
-        return;
-    mView->setSceneRectWithMargin(rect);
-    const double zoom = std::min(
-        std::min(viewSize.width() / rect.width(), viewSize.height() / rect.height()) * 0.95, 1.0);
-    mView->setZoomRange(zoom, zoom);
-    mView->setZoom(zoom);
-    mView->centerOn(mPreviewItem);
+    fitViewToItem(mView, mPreviewItem, viewSize);
 }
 
 void EditorCurvePanel::onContentResize(const QSize &size)

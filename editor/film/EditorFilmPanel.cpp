@@ -339,15 +339,7 @@ QRectF EditorFilmPanel::boundingRect() const
 
 void EditorFilmPanel::fitScale(const QSize &viewSize)
 {
-    const QRectF rect = mPreviewItem->boundingRect();
-    if (rect.isEmpty() || viewSize.isEmpty())
-        return;
-    mView->setSceneRectWithMargin(rect);
-    const double zoom =
-        qMin(1.0, 0.95 * qMin(viewSize.width() / rect.width(), viewSize.height() / rect.height()));
-    mView->setZoomRange(zoom, zoom);
-    mView->setZoom(zoom);
-    mView->centerOn(mPreviewItem);
+    fitViewToItem(mView, mPreviewItem, viewSize);
 }
 
 void EditorFilmPanel::relocateFilterNameLabel(const QSize &viewSize)

@@ -5,10 +5,12 @@
 #include "EditorImageItem.h"
 #include "FilterProcessor.h"
 #include "FilterWorkerSet.h"
+#include "GraphicsView.h"
 #include "WidgetUtil.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QGraphicsItem>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -428,6 +430,19 @@ QSize EditorPanel::workingSize(const QSize &photo, const QSize &screen, double f
     if (photo.width() <= limit.width() && photo.height() <= limit.height())
         return photo;
     return photo.scaled(limit, Qt::KeepAspectRatio);
+}
+
+void EditorPanel::fitViewToItem(GraphicsView *view, QGraphicsItem *item, const QSize &viewSize)
+{
+    const QRectF rect = item->boundingRect();
+    if (rect.isEmpty() || viewSize.isEmpty())
+        return;
+    view->setSceneRectWithMargin(rect);
+    const double zoom =
+        qMin(1.0, 0.95 * qMin(viewSize.width() / rect.width(), viewSize.height() / rect.height()));
+    view->setZoomRange(zoom, zoom);
+    view->setZoom(zoom);
+    view->centerOn(item);
 }
 
 // ---- the list of panels ----

@@ -14,6 +14,8 @@ class CoWaitingWidget;
 class EditorImageItem;
 class FilterProcessor;
 class FilterWorkerSet;
+class GraphicsView;
+class QGraphicsItem;
 class QGridLayout;
 class QLabel;
 class QLayout;
@@ -88,6 +90,10 @@ public:
     // scale factor, with reserve pixels of its width kept for the controls: the
     // photo's size when it fits the limit, else the photo scaled into it.
     static QSize workingSize(const QSize &photo, const QSize &screen, double factor, int reserve);
+    // Fits item into view at viewSize: the scene rect around the item with a margin,
+    // the zoom fixed at 95 % of the fit (at most 1) and the item centred; nothing
+    // when the item or the size is empty.
+    static void fitViewToItem(GraphicsView *view, QGraphicsItem *item, const QSize &viewSize);
 
     // The first visible panel, or null.
     static EditorPanel *activePanel();
