@@ -1,5 +1,7 @@
 #include "ImageUtil.h"
 
+#include "FilterImagePool.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -203,23 +205,9 @@ Floats newFloats(size_t count)
 
 QImage newImage(const QSize &size, QImage::Format format)
 {
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
-    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    if (size.width() > 0 && size.height() > 0 && depth > 0) {
-        const qint64 bytesPerLine = (qint64(size.width()) * depth + 31) / 32 * 4;
-        const qint64 bytes = bytesPerLine * size.height();
-        if (bytes >= 4 * kHugePage && bytesPerLine <= std::numeric_limits<int>::max()) {
-            if (void *pixels = newBuffer(size_t(bytes))) {
-                QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), int(bytesPerLine), format,
-                             std::free, pixels);
-                if (!image.isNull())
-                    return image;
-                std::free(pixels);
-            }
-        }
-    }
-#endif
-    return QImage(size, format);
+    if (size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    return FilterImagePool::shared().image(size.width(), size.height(), format);
 }
 
 QImage newTransparentImage(const QSize &size, QImage::Format format)

@@ -18,10 +18,11 @@ class QPainter;
 namespace ImageUtil {
 
 // A new image for a worker's result, its pixels not initialised (as QImage's own
-// constructor leaves them). A large one lies in transparent huge pages where the
-// system offers them, so that its first writes fault in a page per 2 MiB rather
-// than per 4 KiB (for 24 megapixels about 15 ms instead of 100). Null when the
-// memory cannot be had.
+// constructor leaves them). A large one comes from FilterImagePool::shared(): a
+// recycled buffer of its byte size when one is free (already mapped: no page
+// faults), else a new one in transparent huge pages where the system offers them,
+// so that its first writes fault in a page per 2 MiB rather than per 4 KiB (for 24
+// megapixels about 15 ms instead of 100). Null when the memory cannot be had.
 QImage newImage(const QSize &size, QImage::Format format);
 // A new image whose pixels are all 0 (transparent), in memory the system hands out
 // already zeroed: no clearing pass, and rows nothing draws on (a frame's window) are

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QtGlobal>
+
+#include <memory>
+
+// Large pixel buffers kept for the next image of the same byte size. A worker run
+// on a 24-megapixel photo makes a 96 MB result; a fresh buffer pays a page fault
+// for every page its first writes touch, while a recycled one is already mapped.
+//
+// image() answers a plain QImage over a buffer of its own: when the last QImage
+// sharing it goes, on whatever thread, the buffer comes back to the pool (or to
+// the system when the pool is full or gone). Copies share and detach as any
+// QImage's do; a detached copy lives on the heap. Free buffers are bounded in
+// count and bytes and go back to the system once they have lain unused for the
+// idle time.
+class FilterImagePool
+{
+public:
+    struct Limits
+    {
+        // Buffers below this are served by the heap and never kept.
+        qint64 minBytes = qint64(4) << 20;
+        // Free buffers kept at most, in number and in bytes.
+        int maxFree = 2;
+        qint64 maxFreeBytes = qint64(512) << 20;
+        // A free buffer unused this long goes back to the system.
+        int idleMs = 3000;
+    };
+
+    FilterImagePool();
+    explicit FilterImagePool(const Limits &limits);
+    // Frees the free buffers; buffers still in images are freed when they go.
+    ~FilterImagePool();
+
+    FilterImagePool(const FilterImagePool &) = delete;
+    FilterImagePool &operator=(const FilterImagePool &) = delete;
+
+    // The pool behind the workers' result images.
+    static FilterImagePool &shared();
+
+    // A width x height image of format with QImage's own row layout, its pixels not
+    // initialised: on a free buffer of its byte size when there is one, else on a
+    // new one. Null for an empty size or when the memory cannot be had.
+    QImage image(int width, int height, QImage::Format format);
+
+    // The free buffers held now, and their bytes.
+    int freeCount() const;
+    qint64 freeBytes() const;
+
+private:
+    struct State;
+    struct Lease;
+    // QImage's cleanup: gives the buffer of a Lease back to its pool's state.
+    static void _returnLease(void *info);
+
+    std::shared_ptr<State> d;
+};
