@@ -152,6 +152,49 @@ private Q_SLOTS:
             QVERIFY(std::abs(int((got >> shift) & 255) - int((expected >> shift) & 255)) <= 1);
     }
 
+    void circleShortcutMatchesThePortableLoop_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<QPointF>("centre"); // negative: the middle
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("fisheye 50") << "fisheye" << 50 << QPointF(-1, -1) << QSize(517, 150);
+        QTest::newRow("fisheye 100 (plain square)") << "fisheye" << 100 << QPointF(-1, -1) << QSize(203, 131);
+        QTest::newRow("punch -60, off the middle") << "punch" << -60 << QPointF(0.3, 0.8) << QSize(301, 170);
+        QTest::newRow("fisheye 37, corner centre") << "fisheye" << 37 << QPointF(0.0, 0.0) << QSize(129, 97);
+        QTest::newRow("fisheye -100, far corner") << "fisheye" << -100 << QPointF(1.0, 1.0) << QSize(140, 90);
+        QTest::newRow("pinch 80") << "pinch" << 80 << QPointF(-1, -1) << QSize(250, 163);
+        QTest::newRow("reverse fisheye -45") << "reverseFisheye" << -45 << QPointF(0.7, 0.2) << QSize(187, 120);
+        QTest::newRow("narrower than eight") << "fisheye" << 50 << QPointF(-1, -1) << QSize(7, 40);
+        QTest::newRow("eight and a tail") << "pinch" << 30 << QPointF(-1, -1) << QSize(11, 9);
+    }
+    void circleShortcutMatchesThePortableLoop()
+    {
+        // Noise with transparent patches, so that rounding, the clamp to 0 .. 255
+        // and the clamp to the alpha all show; with and without "border".
+        QFETCH(QString, type);
+        QFETCH(int, amount);
+        QFETCH(QPointF, centre);
+        QFETCH(QSize, size);
+        QImage src = randomPremultiplied(size.width(), size.height(), quint32(amount + 300));
+        for (int y = 0; y < size.height(); y += 3) {
+            for (int x = (y / 3) % 5; x < size.width(); x += 5)
+                setAt(src, x, y, 0);
+        }
+        for (int border : {0, 1}) {
+            QVariantMap keys{{"type", type}, {"amount", amount}, {"border", border}};
+            if (centre.x() >= 0)
+                keys.insert("pointparameters", QVariantMap{{"centerpos", centre}});
+            const QImage start = filled(size, 0x01020304);
+            const QImage fast = runRows("Circle", src, keys, 3, start);
+            KernelShortcuts::setAvx2(false);
+            const QImage portable = runRows("Circle", src, keys, 3, start);
+            KernelShortcuts::setAvx2(true);
+            QVERIFY2(firstDifference(fast, portable).isEmpty(),
+                     qPrintable(QString("border %1: %2").arg(border).arg(firstDifference(fast, portable))));
+        }
+    }
+
     // ------------------------------------------------------------ Illusion
 
     void illusionPullsAlongTheSectorMiddle()
