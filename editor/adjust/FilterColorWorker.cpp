@@ -396,11 +396,16 @@ QImage FilterColorWorker::bandicoot(const QImage &image, int start, int end)
     return greyThenLut(image, c.toLut(1.0), start, end);
 }
 
-QImage FilterColorWorker::grayscale(const QImage &image, int start, int end)
+Lut FilterColorWorker::grayscaleTable()
 {
     Lut lut;
     lut.setLight(5, 10);
-    return greyThenLut(image, lut, start, end);
+    return lut;
+}
+
+QImage FilterColorWorker::grayscale(const QImage &image, int start, int end)
+{
+    return greyThenLut(image, grayscaleTable(), start, end);
 }
 
 QImage FilterColorWorker::negative(const QImage &image, int start, int end)

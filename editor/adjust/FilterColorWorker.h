@@ -66,6 +66,8 @@ public:
     // Grey toned by the curve file ":/res/curves/basic/bandicoot.acv".
     QImage bandicoot(const QImage &image, int start, int end);
     QImage grayscale(const QImage &image, int start, int end);
+    // The tables grayscale() applies to each pixel's grey ("Lut" with "grayscale").
+    static Lut grayscaleTable();
     QImage negative(const QImage &image, int start, int end);
     // Grey with contrast / 100 added: each channel (1 + k) x grey - 128 k.
     QImage blackAndWhite(const QImage &image, int contrast, int start, int end);

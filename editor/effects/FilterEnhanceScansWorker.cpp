@@ -4,6 +4,7 @@
 #include "FilterColorWorker.h"
 #include "FilterParamSpec.h"
 #include "FilterThreadWorkerReq.h"
+#include "ImageUtil.h"
 #include "Lut.h"
 
 #include <QMutexLocker>
@@ -138,56 +139,55 @@ QImage FilterEnhanceScansWorker::_grey(const QImage &image, int start, int end)
     return colour.processImage(image, {{QStringLiteral("mode"), QStringLiteral("GrayScale")}}, start, end);
 }
 
+QImage FilterEnhanceScansWorker::_paper(const QImage &source, const QVariantMap &parameters, int progressStart,
+                                        int progressEnd)
+{
+    QImage paper = ImageUtil::newImage(source.size(), QImage::Format_Grayscale8);
+    if (paper.isNull())
+        return QImage();
+    const int amount = parameters.value(kScanRadius).toInt();
+    EffectKernelRun::rows(*this, QStringLiteral("EnhanceScansPaper"), source, paper,
+                          {{QStringLiteral("kernelSize"), (amount + 10) / 10.0}}, progressStart, progressEnd);
+    return paper;
+}
+
 QImage FilterEnhanceScansWorker::_document(const QImage &source, const QVariantMap &parameters, int type, int start,
                                            int end)
 {
     const double span = end - start;
     const int t10 = int(0.1 * span);
-    const int t20 = int(0.2 * span);
     const int t50 = int(0.5 * span);
     const int p0 = start + t10;
     const int p1 = p0 + t50;
 
     PreparedImage *cache = scanPreparedCache(parameters);
     quint64 generation = 0;
-    QImage prepared = cache ? cache->image(&generation) : QImage();
+    QImage paper = cache ? cache->image(&generation) : QImage();
     // An estimate of another size belongs to another photo.
-    if (prepared.size() != source.size())
-        prepared = QImage();
-    if (prepared.isNull()) {
-        prepared = prepareImage(source, parameters, p0, p1);
-        if (prepared.isNull() || isAborted())
+    if (paper.size() != source.size() || paper.format() != QImage::Format_Grayscale8)
+        paper = QImage();
+    if (paper.isNull()) {
+        paper = _paper(source, parameters, p0, p1);
+        if (paper.isNull() || isAborted())
             return QImage();
         if (cache)
-            cache->fill(prepared, generation);
+            cache->fill(paper, generation);
     }
 
-    QImage result = enhanceDarkenImage(source, prepared, parameters, p1, p1 + t20 / 2);
-    if (result.isNull() || isAborted())
+    // The dodge, the vivid light at shadows below 100, "EnhanceScans" and for
+    // type 1 the grey, pixel by pixel in one pass.
+    QImage result = ImageUtil::newImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
         return QImage();
-    const int shadow = parameters.value(kScanShadow).toInt();
-    // At shadow 100 the kernel reads nothing of the vivid-light blend.
-    QImage bright;
-    if (shadow < 100) {
-        bright = enhanceBrightenImage(source, prepared, parameters, p1 + t20 / 2, p1 + t20);
-        if (bright.isNull() || isAborted())
-            return QImage();
-    }
-    prepared = QImage();
-
-    const int length = type == 1 ? t20 : t10;
     QVariantMap band = parameters;
     band.remove(kScanPreImage);
-    if (!bright.isNull())
-        band.insert(QStringLiteral("brighten"), bandAddress(bright.constBits()));
-    else
-        band.remove(QStringLiteral("brighten"));
-    EffectKernelRun::rows(*this, QStringLiteral("EnhanceScans"), source, result, band, p1 + t20, p1 + t20 + length);
-    bright = QImage();
+    band.insert(QStringLiteral("paper"), bandAddress(&paper));
+    const Lut grey = FilterColorWorker::grayscaleTable();
+    if (type == 1)
+        band.insert(QStringLiteral("lutRgb"), bandAddress(&grey));
+    EffectKernelRun::rows(*this, QStringLiteral("EnhanceScansPage"), source, result, band, p1, end);
     if (isAborted())
         return QImage();
-    if (type == 1)
-        return _grey(result, p1 + t20 + length, end);
     return result;
 }
 

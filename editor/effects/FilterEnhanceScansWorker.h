@@ -17,7 +17,9 @@
 // - 3 the greyscale source; any other type the source unchanged.
 // "preimage", a void pointer to a PreparedImage, is the caller's cache of the
 // paper estimate: a document run reuses it while it holds one of the source's
-// size and fills it otherwise.
+// size and fills it otherwise. The document types read the estimate, the dodge and
+// the vivid light only through their red channels, so a run keeps the estimate as
+// one byte per pixel and makes each enhanced pixel from it and the source at once.
 class FilterEnhanceScansWorker : public FilterWorker
 {
 public:
@@ -57,6 +59,9 @@ public:
                                 int progressStart, int progressEnd);
 
 private:
+    // The paper estimate as one byte per pixel (the red channel of
+    // prepareImage's, whose alpha is the source's).
+    QImage _paper(const QImage &source, const QVariantMap &parameters, int progressStart, int progressEnd);
     QImage _document(const QImage &source, const QVariantMap &parameters, int type, int start, int end);
     QImage _text(const QImage &source, const QVariantMap &parameters, int start, int end);
     QImage _grey(const QImage &image, int start, int end);

@@ -1,10 +1,17 @@
+#include "ColorBlend.h"
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelMorphology.h"
 #include "KernelSimd.h"
+#include "Lut.h"
 
+#include <QImage>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 // Scan enhancement: the luminance of each pixel is moved toward a prepared target
 // by "strength" / 100, its chroma kept (YUV). The target is the red channel of the
@@ -144,6 +151,271 @@ void kernelEnhanceScans(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     }
 }
 
+// ---- a photographed page from its paper estimate, one byte per pixel ----
+//
+// The document types run on the red channel alone up to the last step: the
+// negative's red (255 - red, lowered to the alpha), its grey erosion (the red
+// minimum of two odd windows mixed by the fractional window, lowered to the
+// alpha, as "ErodeGray" writes it), the colour dodge and vivid light of the page
+// by that estimate (whose alpha is the page's own, so the blend is at full
+// opacity) are each read only through their red channel by "EnhanceScans".
+// "EnhanceScansPaper" writes the estimate as one byte per pixel, and
+// "EnhanceScansPage" makes the whole enhanced pixel from the page and that byte.
+
+// The red minima of the negative over clipped square windows of one band.
+class ScanPaperWindows
+{
+public:
+    ScanPaperWindows(const uchar *src, qint64 srcLine, int width, int height, int d)
+        : mSrc(src)
+        , mSrcLine(srcLine)
+        , mWidth(width)
+        , mHeight(height)
+        , mD(d)
+        , mSpan(2 * d + 1)
+        , mPadded(width + 2 * d + 32)
+        , mRing(size_t(mSpan) * size_t(mPadded), 255)
+        , mInnerColumns(size_t(mPadded), 255)
+        , mOuterColumns(size_t(mPadded), 255)
+        , mInner(size_t(width) + 32)
+        , mOuter(size_t(width) + 32)
+    {
+    }
+
+    // The minima of row y over the squares of 2d - 1 and 2d + 1 pixels centred on
+    // each pixel; rows are asked for in increasing order.
+    void row(int y);
+    const uint8_t *inner() const { return mInner.data(); }
+    const uint8_t *outer() const { return mOuter.data(); }
+
+private:
+    uint8_t *ringRow(int y) { return mRing.data() + size_t(y % mSpan) * size_t(mPadded); }
+    void ensureRows(int last);
+
+    const uchar *mSrc;
+    qint64 mSrcLine;
+    int mWidth;
+    int mHeight;
+    int mD;
+    int mSpan;
+    int mPadded;
+    // The negative's red of the last 2d + 1 rows, framed by d bytes of 255 each side.
+    std::vector<uint8_t> mRing;
+    int mFirstRow = -1;
+    int mLastRow = -1;
+    std::vector<uint8_t> mInnerColumns;
+    std::vector<uint8_t> mOuterColumns;
+    std::vector<uint8_t> mInner;
+    std::vector<uint8_t> mOuter;
+};
+
+// The negative's red of n pixels: 255 - red, lowered to the alpha.
+LV_KERNEL_CLONES void scanPaperNegativeRow(const uint32_t *src, uint8_t *out, int n)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t r = 255 - ((p >> 16) & 255);
+        const uint32_t a = p >> 24;
+        out[x] = uint8_t(r < a ? r : a);
+    }
+}
+
+LV_KERNEL_CLONES void scanPaperMinRow(uint8_t *acc, const uint8_t *row, int n)
+{
+    for (int x = 0; x < n; ++x)
+        acc[x] = std::min(acc[x], row[x]);
+}
+
+// out[x] = the minimum of c[x .. x + size - 1] for x below n.
+LV_KERNEL_CLONES void scanPaperWindowRow(const uint8_t *c, uint8_t *out, int n, int size)
+{
+    std::memcpy(out, c, size_t(n));
+    for (int j = 1; j < size; ++j) {
+        const uint8_t *s = c + j;
+        for (int x = 0; x < n; ++x)
+            out[x] = std::min(out[x], s[x]);
+    }
+}
+
+// The estimate: trunc(outer * w + inner * v) in single precision, lowered to the
+// pixel's alpha.
+LV_KERNEL_CLONES void scanPaperMixRow(const uint8_t *outer, const uint8_t *inner, const uint32_t *src, uint8_t *out,
+                                      int n, float w, float v)
+{
+    for (int x = 0; x < n; ++x) {
+        const int e = int(float(outer[x]) * w + float(inner[x]) * v);
+        const int a = int(src[x] >> 24);
+        out[x] = uint8_t(e < a ? e : a);
+    }
+}
+
+void ScanPaperWindows::ensureRows(int last)
+{
+    last = std::min(last, mHeight - 1);
+    while (mLastRow < last) {
+        ++mLastRow;
+        if (mFirstRow < 0)
+            mFirstRow = mLastRow;
+        scanPaperNegativeRow(reinterpret_cast<const uint32_t *>(mSrc + mLastRow * mSrcLine), ringRow(mLastRow) + mD,
+                             mWidth);
+    }
+}
+
+void ScanPaperWindows::row(int y)
+{
+    const int first = std::max(y - mD, 0);
+    if (mLastRow < first - 1 || mFirstRow < 0) {
+        // A band starts: its first rows are read afresh.
+        mFirstRow = -1;
+        mLastRow = first - 1;
+    }
+    ensureRows(y + mD);
+    const int n = mWidth + 2 * mD;
+    // Column minima over the inner rows y - d + 1 .. y + d - 1, then the two outer rows.
+    std::fill(mInnerColumns.begin(), mInnerColumns.end(), uint8_t(255));
+    for (int r = std::max(y - mD + 1, 0); r <= std::min(y + mD - 1, mHeight - 1); ++r)
+        scanPaperMinRow(mInnerColumns.data(), ringRow(r), n);
+    std::memcpy(mOuterColumns.data(), mInnerColumns.data(), size_t(n));
+    if (y - mD >= 0)
+        scanPaperMinRow(mOuterColumns.data(), ringRow(y - mD), n);
+    if (y + mD < mHeight)
+        scanPaperMinRow(mOuterColumns.data(), ringRow(y + mD), n);
+    // Along the row: column x of the framed rows is pixel x - d.
+    scanPaperWindowRow(mInnerColumns.data() + 1, mInner.data(), mWidth, 2 * mD - 1);
+    scanPaperWindowRow(mOuterColumns.data(), mOuter.data(), mWidth, 2 * mD + 1);
+}
+
+// The paper estimate of the page (the source) into an 8-bit destination of its size.
+void kernelEnhanceScansPaper(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const int w = req->srcWidth;
+    const int h = req->srcHeight;
+    if (rows.first >= rows.last || req->dstWidth != w || req->dstHeight != h || req->srcBytesPerLine < 4 * w
+        || req->dstBytesPerLine < w)
+        return;
+    const float k = std::min(band.value(QStringLiteral("kernelSize")).toFloat(),
+                             float(KernelMorphology::kMaxKernelSize));
+    auto srcRow = [&](int y) { return reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcBytesPerLine); };
+    auto dstRow = [&](int y) { return req->dst + qint64(y) * req->dstBytesPerLine; };
+    if (!(k > 1.0f)) {
+        // No window: the negative itself.
+        for (int y = rows.first; y < rows.last; ++y) {
+            scanPaperNegativeRow(srcRow(y), dstRow(y), w);
+            runner->stepProgress();
+        }
+        return;
+    }
+    const KernelMorphology::FractionalWindow f(k);
+    ScanPaperWindows windows(req->src, req->srcBytesPerLine, w, h, f.d);
+    for (int y = rows.first; y < rows.last; ++y) {
+        windows.row(y);
+        scanPaperMixRow(windows.outer(), windows.inner(), srcRow(y), dstRow(y), w, f.w, f.v);
+        runner->stepProgress();
+    }
+}
+
+// Colour dodge and vivid light of a base byte by a top byte, [top][base].
+struct ScanBlendTables
+{
+    uint8_t dodge[256][256];
+    uint8_t vivid[256][256];
+};
+
+const ScanBlendTables &scanBlendTables()
+{
+    static const ScanBlendTables *tables = [] {
+        auto *t = new ScanBlendTables;
+        for (int top = 0; top < 256; ++top) {
+            for (int base = 0; base < 256; ++base) {
+                t->dodge[top][base] = uint8_t(ColorBlend::channel<int>(base, top, ColorUtil::BlendColorDodge));
+                t->vivid[top][base] = uint8_t(ColorBlend::channel<int>(base, top, ColorUtil::BlendVividLight));
+            }
+        }
+        return t;
+    }();
+    return *tables;
+}
+
+// The targets of one row in the red channel of target (and of light when set):
+// the dodge (vivid light) of the pixel's red by its estimate, lowered to the alpha.
+void scanPageTargets(const uint32_t *src, const uint8_t *paper, uint32_t *target, uint32_t *light, int n,
+                     const ScanBlendTables &t)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t a = p >> 24;
+        const uint32_t r = (p >> 16) & 255;
+        const uint32_t e = paper[x];
+        const uint32_t d = t.dodge[e][r];
+        target[x] = (d < a ? d : a) << 16;
+        if (light) {
+            const uint32_t l = t.vivid[e][r];
+            light[x] = (l < a ? l : a) << 16;
+        }
+    }
+}
+
+// Each pixel's grey, (red 0.299 + green 0.587) + blue 0.114 in single precision,
+// through the placed tables, colours lowered to the alpha.
+LV_KERNEL_CLONES void scanPageGreyRow(uint32_t *row, uint8_t *grey, int n, const uint32_t *placed)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = row[x];
+        const float v = (float((p >> 16) & 255) * 0.299f + float((p >> 8) & 255) * 0.587f) + float(p & 255) * 0.114f;
+        grey[x] = uint8_t(int(v) & 255);
+    }
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = row[x];
+        const uint32_t v = placed[grey[x]];
+        if (p >= 0xff000000u) {
+            row[x] = v | 0xff000000u;
+        } else {
+            const uint32_t a = p >> 24;
+            const uint32_t r = v >> 16, g = (v >> 8) & 255, b = v & 255;
+            row[x] = a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+        }
+    }
+}
+
+// The enhanced page from the page (the source) and its estimate ("paper", an 8-bit
+// image of the source's size): "EnhanceScans" by "strength" and "shadow" with the
+// dodge as the target and the vivid light as the brightened one, then with
+// "lutRgb" the grey through those tables.
+void kernelEnhanceScansPage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const auto *paper = static_cast<const QImage *>(band.value(QStringLiteral("paper")).value<void *>());
+    if (!paper || paper->format() != QImage::Format_Grayscale8 || paper->width() != im.width
+        || paper->height() != im.height)
+        return;
+    ScanShares k;
+    k.s = band.value(QStringLiteral("shadow")).toInt() / 100.0;
+    k.w = band.value(QStringLiteral("strength")).toInt() / 100.0;
+    const bool mixBrighten = 1.0 - k.s != 0.0;
+    const auto *lut = static_cast<const Lut *>(band.value(QStringLiteral("lutRgb")).value<void *>());
+    uint32_t placed[256];
+    if (lut) {
+        for (int i = 0; i < 256; ++i)
+            placed[i] = uint32_t(lut->table(0)[i]) << 16 | uint32_t(lut->table(1)[i]) << 8 | lut->table(2)[i];
+    }
+    const ScanBlendTables &tables = scanBlendTables();
+    std::vector<uint32_t> light(mixBrighten ? size_t(im.width) : 0);
+    std::vector<uint8_t> grey(lut ? size_t(im.width) : 0);
+    for (int y = rows.first; y < rows.last; ++y) {
+        const uint32_t *src = im.srcRow(y);
+        uint32_t *dst = im.dstRow(y);
+        scanPageTargets(src, paper->constScanLine(y), dst, mixBrighten ? light.data() : nullptr, im.width, tables);
+        enhanceScansRow(src, dst, mixBrighten ? light.data() : nullptr, im.width, k);
+        if (lut)
+            scanPageGreyRow(dst, grey.data(), im.width, placed);
+        runner->stepProgress();
+    }
+}
+
 } // namespace
 
 LV_FILTER_KERNEL("EnhanceScans", kernelEnhanceScans, false,
@@ -152,3 +424,14 @@ LV_FILTER_KERNEL("EnhanceScans", kernelEnhanceScans, false,
         .addInt(QStringLiteral("strength"), 50, 0, 100)
         .addInt(QStringLiteral("shadow"), 50, 0, 100)
         .addBuffer(QStringLiteral("brighten"), 4, 0, false));
+LV_FILTER_KERNEL("EnhanceScansPaper", kernelEnhanceScansPaper, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addReal(QStringLiteral("kernelSize"), 1.0, 0.0, KernelMorphology::kMaxKernelSize));
+LV_FILTER_KERNEL("EnhanceScansPage", kernelEnhanceScansPage, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("strength"), 50, 0, 100)
+        .addInt(QStringLiteral("shadow"), 50, 0, 100)
+        .addPointer(QStringLiteral("paper"), false)
+        .addPointer(QStringLiteral("lutRgb"), false));

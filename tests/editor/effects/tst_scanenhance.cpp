@@ -7,6 +7,7 @@
 #include "ToneEffectFixture.h"
 
 #include "EditorPropertyEnhanceScans.h"
+#include "EffectKernelRun.h"
 #include "FilterColorWorker.h"
 #include "FilterEnhanceScansWorker.h"
 #include "FilterProcessor.h"
@@ -17,6 +18,7 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 using ToneEffectFixture::ToneEditor;
@@ -70,6 +72,48 @@ int scanMin(const QList<int> &values)
     return values.isEmpty() ? 1000 : *std::min_element(values.cbegin(), values.cend());
 }
 
+// A photographed page: noisy paper (180..239) with dark strokes (20..89) every few
+// columns and rows, and a translucent right third (alpha 100..255, colours within it).
+QImage scanNoisyPage(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    QImage page(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(page.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const bool stroke = x % 9 < 2 || y % 13 == 4;
+            const int a = x * 3 >= w * 2 ? 100 + int(rng.bounded(156u)) : 255;
+            auto channel = [&] {
+                return (stroke ? 20 + int(rng.bounded(70u)) : 180 + int(rng.bounded(60u))) * a / 255;
+            };
+            const int r = channel(), g = channel(), b = channel();
+            line[x] = quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+        }
+    }
+    return page;
+}
+
+// The document types step by step, each step into a new image: the estimate, its
+// dodge, its vivid light below shadow 100, "EnhanceScans" over the dodge, then for
+// type 1 the colour worker's greyscale.
+QImage scanDocumentBySteps(FilterEnhanceScansWorker &worker, const QImage &page, const QVariantMap &parameters)
+{
+    const QImage prepared = worker.prepareImage(page, parameters, 0, 100);
+    QImage result = worker.enhanceDarkenImage(page, prepared, parameters, 0, 100);
+    QImage bright;
+    QVariantMap band{{"strength", parameters.value("strength")}, {"shadow", parameters.value("shadow")}};
+    if (parameters.value("shadow").toInt() < 100) {
+        bright = worker.enhanceBrightenImage(page, prepared, parameters, 0, 100);
+        band.insert("brighten", QVariant::fromValue(static_cast<void *>(bright.bits())));
+    }
+    EffectKernelRun::rows(worker, "EnhanceScans", page, result, band, 0, 100);
+    if (parameters.value("type").toInt() != 1)
+        return result;
+    FilterColorWorker colour;
+    colour.setController(worker.controller());
+    return colour.processImage(result, {{"mode", "GrayScale"}}, 0, 100);
+}
+
 } // namespace
 
 class TstScanEnhance : public QObject
@@ -114,6 +158,42 @@ private Q_SLOTS:
         FilterColorWorker colour;
         const QImage bw = KernelHarness::runWorker(worker, page, scanParameters(1, 50, strength, shadow));
         QCOMPARE(bw, KernelHarness::runWorker(colour, out, {{"mode", "GrayScale"}}));
+    }
+
+    // The document types in one pass from the one-byte estimate give, pixel for
+    // pixel, the chain of their steps: random pixels (translucent and transparent
+    // among them) and a noisy page with strokes, widths off the eight-pixel groups,
+    // pages smaller than the window; radius 0 (no erosion), the smallest and the
+    // largest windows, shadows below and at 100.
+    void documentIsTheChainOfItsSteps_data()
+    {
+        QTest::addColumn<QImage>("page");
+        QTest::addColumn<QVariantMap>("parameters");
+        const QImage noise = KernelHarness::randomPremultiplied(71, 45, 11);
+        const QImage page = scanNoisyPage(130, 37, 5);
+        QTest::newRow("noise, bw 50/50/100") << noise << scanParameters(1, 50, 50, 100);
+        QTest::newRow("noise, colour 0/70/30") << noise << scanParameters(0, 0, 70, 30);
+        QTest::newRow("noise, bw 100/37/63") << noise << scanParameters(1, 100, 37, 63);
+        QTest::newRow("page, colour 50/50/100") << page << scanParameters(0, 50, 50, 100);
+        QTest::newRow("page, bw 5/100/0") << page << scanParameters(1, 5, 100, 0);
+        QTest::newRow("page, colour 73/25/50") << page << scanParameters(0, 73, 25, 50);
+        QTest::newRow("page, bw 14/80/99") << page << scanParameters(1, 14, 80, 99);
+        QTest::newRow("one column") << scanNoisyPage(1, 9, 3) << scanParameters(1, 50, 60, 20);
+        QTest::newRow("one row") << scanNoisyPage(9, 1, 4) << scanParameters(0, 50, 60, 20);
+        QTest::newRow("smaller than the window") << KernelHarness::randomPremultiplied(3, 2, 8)
+                                                 << scanParameters(1, 100, 90, 10);
+    }
+    void documentIsTheChainOfItsSteps()
+    {
+        QFETCH(QImage, page);
+        QFETCH(QVariantMap, parameters);
+        FilterWorkerController controller(3);
+        FilterEnhanceScansWorker worker;
+        worker.setController(&controller);
+        const QImage expected = scanDocumentBySteps(worker, page, parameters);
+        const QImage out = worker.processImage(page, parameters, 0, 100);
+        worker.setController(nullptr);
+        QCOMPARE(KernelHarness::firstDifference(out, expected), QString());
     }
 
     // Text: white wherever the page is, the letters in their own colours; radius,
