@@ -88,5 +88,25 @@ LV_AVX2 inline __m128i clampToAlpha(__m128i p)
     return _mm_min_epu8(p, alpha);
 }
 
+// Four pixels p laid over four pixels d, channel by channel: the new alpha
+// A = d.alpha x (255 - p.alpha) / 255 + p.alpha, each colour
+// min(d.colour x (255 - p.alpha) / 255 + p.colour, A), every division rounding
+// down (as x * 0x8081 >> 23, exact for x < 65536).
+LV_AVX2 inline __m128i overFour(__m128i p, __m128i d)
+{
+    // Words: pixels 0 and 1 in the low lane, 2 and 3 in the high one.
+    const __m256i P = _mm256_cvtepu8_epi16(p);
+    const __m256i D = _mm256_cvtepu8_epi16(d);
+    const __m256i alphaWords = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15, 6, 7, 6, 7, 6,
+                                                7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+    const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shuffle_epi8(P, alphaWords));
+    const __m256i part = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(_mm256_mullo_epi16(D, rest), _mm256_set1_epi16(int16_t(0x8081))), 7);
+    const __m256i sum = _mm256_add_epi16(part, P);
+    const __m256i out = _mm256_min_epu16(sum, _mm256_shuffle_epi8(sum, alphaWords));
+    const __m256i bytes = _mm256_packus_epi16(out, out);
+    return _mm_unpacklo_epi64(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+}
+
 } // namespace KernelBilinear
 #endif

@@ -45,10 +45,11 @@ LV_KERNEL_CLONES void rotateRow(const uint32_t *src, int W, int H, uint32_t *out
 }
 
 #if defined(__x86_64__)
-// The same row four pixels at a time: where all four sample positions have their
-// 2 x 2 neighbours inside the source, the integer bilinear samples come four at
-// once and opaque ones are stored as they are; other pixels take the portable
-// steps one by one.
+// The same row four pixels at a time: where each of the four sample positions
+// has its 2 x 2 neighbours inside the source or lies beyond the sampler's reach
+// (a sample of 0), the integer bilinear samples come four at once, opaque ones
+// stored as they are and the others laid over the destination four at once;
+// other pixels take the portable steps one by one.
 LV_AVX2 void rotateRowAvx2(const uint32_t *src, int W, int H, uint32_t *out, int w, int xi, float yf, float cosA,
                            float sinA, float cx, float cy)
 {
@@ -59,6 +60,7 @@ LV_AVX2 void rotateRowAvx2(const uint32_t *src, int W, int H, uint32_t *out, int
     const __m128i minusOne = _mm_set1_epi32(-1), opaque = _mm_set1_epi32(255);
     const __m128i steps = _mm_setr_epi32(0, 1, 2, 3);
     const __m128 zero = _mm_setzero_ps(), scale = _mm_set1_ps(256.0f);
+    const __m128 reachLow = _mm_set1_ps(-1.0f), reachU = _mm_set1_ps(float(W)), reachV = _mm_set1_ps(float(H));
     int x = 0;
     for (; x + 4 <= w; x += 4) {
         const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(xi + x), steps));
@@ -71,32 +73,50 @@ LV_AVX2 void rotateRowAvx2(const uint32_t *src, int W, int H, uint32_t *out, int
             _mm_and_si128(_mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmpge_ps(v, zero))),
                           _mm_and_si128(_mm_cmpgt_epi32(x0, minusOne), _mm_cmpgt_epi32(y0, minusOne))),
             _mm_and_si128(_mm_cmpgt_epi32(lastX, x0), _mm_cmpgt_epi32(lastY, y0)));
-        if (_mm_movemask_ps(_mm_castsi128_ps(inside)) == 15) {
-            const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
-            const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
-            alignas(16) int32_t ix[4], iy[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(ix), x0);
-            _mm_store_si128(reinterpret_cast<__m128i *>(iy), y0);
-            const uint32_t *p[4];
-            for (int k = 0; k < 4; ++k)
-                p[k] = src + ix[k] + int64_t(iy[k]) * W;
-            const __m128i four = KernelBilinear::samples4(p, W, a, b);
-            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(four, 24), opaque))) == 15) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), four);
-            } else {
-                alignas(16) uint32_t px[4];
-                _mm_store_si128(reinterpret_cast<__m128i *>(px), four);
-                for (int k = 0; k < 4; ++k)
-                    out[x + k] = over(px[k], out[x + k]);
+        const int insideLanes = _mm_movemask_ps(_mm_castsi128_ps(inside));
+        __m128i far = _mm_setzero_si128();
+        if (insideLanes != 15) {
+            // Beyond reach: not inside (-1, W) x (-1, H), or not a number.
+            far = _mm_xor_si128(
+                _mm_castps_si128(_mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(u, reachLow), _mm_cmplt_ps(u, reachU)),
+                                            _mm_and_ps(_mm_cmpgt_ps(v, reachLow), _mm_cmplt_ps(v, reachV)))),
+                minusOne);
+            const int farLanes = _mm_movemask_ps(_mm_castsi128_ps(far));
+            if (farLanes == 15) {
+                auto *d = reinterpret_cast<__m128i *>(out + x);
+                _mm_storeu_si128(d, KernelBilinear::overFour(_mm_setzero_si128(), _mm_loadu_si128(d)));
+                continue;
             }
-            continue;
+            if ((insideLanes | farLanes) != 15) {
+                for (int k = x; k < x + 4; ++k) {
+                    const float kf = float(xi + k);
+                    const float uk = (cosA * kf + sinA * yf) + cx;
+                    const float vk = (cosA * yf - sinA * kf) + cy;
+                    out[k] = over(ImageMath::bilinearInterpolate(src, W, H, uk, vk, ImageMath::OverflowNone, 0),
+                                  out[k]);
+                }
+                continue;
+            }
         }
-        for (int k = x; k < x + 4; ++k) {
-            const float kf = float(xi + k);
-            const float uk = (cosA * kf + sinA * yf) + cx;
-            const float vk = (cosA * yf - sinA * kf) + cy;
-            out[k] = over(ImageMath::bilinearInterpolate(src, W, H, uk, vk, ImageMath::OverflowNone, 0), out[k]);
-        }
+        // Lanes beyond reach sample the first block (there is one: another lane is
+        // inside) and are set to 0.
+        const __m128i ix0 = _mm_and_si128(x0, inside), iy0 = _mm_and_si128(y0, inside);
+        const __m128i a =
+            _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(ix0)), scale)), inside);
+        const __m128i b =
+            _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(iy0)), scale)), inside);
+        alignas(16) int32_t ix[4], iy[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(ix), ix0);
+        _mm_store_si128(reinterpret_cast<__m128i *>(iy), iy0);
+        const uint32_t *p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = src + ix[k] + int64_t(iy[k]) * W;
+        const __m128i four = _mm_andnot_si128(far, KernelBilinear::samples4(p, W, a, b));
+        auto *d = reinterpret_cast<__m128i *>(out + x);
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(four, 24), opaque))) == 15)
+            _mm_storeu_si128(d, four);
+        else
+            _mm_storeu_si128(d, KernelBilinear::overFour(four, _mm_loadu_si128(d)));
     }
     if (x < w)
         rotateRow(src, W, H, out + x, w - x, xi + x, yf, cosA, sinA, cx, cy);

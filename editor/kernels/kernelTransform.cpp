@@ -16,14 +16,18 @@ namespace {
 struct Background
 {
     uint8_t part[4][256]; // blue, green, red, alpha
+    uint32_t color;
+    uint32_t outside; // a sample of nothing (0) laid over the background
 
     explicit Background(uint32_t B)
+        : color(B)
     {
         for (int c = 0; c < 4; ++c) {
             const int v = int((B >> (8 * c)) & 255);
             for (int k = 0; k < 256; ++k)
                 part[c][k] = uint8_t(k * v / 255);
         }
+        outside = over(0);
     }
 
     // The sample's colours limited to its alpha, laid over the background unless opaque.
@@ -39,43 +43,66 @@ struct Background
 };
 
 #if defined(__x86_64__)
-// Four pixels at a time from x on while all four positions are inside
-// [0, W - 1) x [0, H - 1), where the sampler takes its integer path (and truncation
-// is its floor); returns the first column left.
-LV_AVX2 int innerFourAvx2(const float *pos, const uint32_t *src, int W, int H, const Background &background, int x,
-                          int w, uint32_t *out)
+// Four pixels at a time from x on while each of the four positions is either
+// inside [0, W - 1) x [0, H - 1), where the sampler takes its integer path (and
+// truncation is its floor), or, when nothing is read outside the source (outside
+// true), beyond the sampler's reach, where it gives 0; returns the first column
+// left. A sample over the background is the sample with its colours limited to
+// its alpha laid over the background colour, opaque ones as they are.
+LV_AVX2 int innerFourAvx2(const float *pos, const uint32_t *src, int W, int H, const Background &background,
+                          bool outside, int x, int w, uint32_t *out)
 {
     const __m128 zero = _mm_setzero_ps();
     const __m128 lastU = _mm_set1_ps(float(W - 1)), lastV = _mm_set1_ps(float(H - 1));
+    const __m128 minusOne = _mm_set1_ps(-1.0f), width = _mm_set1_ps(float(W)), height = _mm_set1_ps(float(H));
     const __m128 scale = _mm_set1_ps(256.0f);
+    const __m128i under = _mm_set1_epi32(int(background.color));
+    const __m128i nothing = _mm_set1_epi32(int(background.outside));
+    const bool plain = background.color == 0;
     for (; x + 4 <= w; x += 4) {
         const __m128 lo = _mm_loadu_ps(pos + 2 * x), hi = _mm_loadu_ps(pos + 2 * x + 4);
         const __m128 u = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 v = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 inner = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmplt_ps(u, lastU)),
                                         _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmplt_ps(v, lastV)));
-        if (_mm_movemask_ps(inner) != 15)
-            return x;
-        const __m128i x0 = _mm_cvttps_epi32(u), y0 = _mm_cvttps_epi32(v);
-        const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale));
-        const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale));
+        const int innerLanes = _mm_movemask_ps(inner);
+        __m128 far = _mm_setzero_ps();
+        if (innerLanes != 15) {
+            if (!outside)
+                return x;
+            far = _mm_andnot_ps(_mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(u, minusOne), _mm_cmplt_ps(u, width)),
+                                           _mm_and_ps(_mm_cmpgt_ps(v, minusOne), _mm_cmplt_ps(v, height))),
+                                _mm_castsi128_ps(_mm_set1_epi32(-1)));
+            const int farLanes = _mm_movemask_ps(far);
+            if ((innerLanes | farLanes) != 15)
+                return x;
+            if (farLanes == 15) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), nothing);
+                continue;
+            }
+        }
+        // Lanes beyond reach sample the first block (there is one: another lane
+        // is inside) and are set to 0.
+        const __m128i keep = _mm_castps_si128(inner);
+        const __m128i x0 = _mm_and_si128(_mm_cvttps_epi32(u), keep), y0 = _mm_and_si128(_mm_cvttps_epi32(v), keep);
+        const __m128i a = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale)), keep);
+        const __m128i b = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale)), keep);
         alignas(16) int xs[4], ys[4];
         _mm_store_si128(reinterpret_cast<__m128i *>(xs), x0);
         _mm_store_si128(reinterpret_cast<__m128i *>(ys), y0);
         const uint32_t *p[4];
         for (int k = 0; k < 4; ++k)
             p[k] = src + xs[k] + int64_t(W) * ys[k];
-        const __m128i S = KernelBilinear::samples4(p, W, a, b);
+        const __m128i S = _mm_andnot_si128(_mm_castps_si128(far), KernelBilinear::samples4(p, W, a, b));
         // Opaque samples are written as they are.
         const __m128i alpha = _mm_srli_epi32(S, 24);
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)))) == 15) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), S);
             continue;
         }
-        alignas(16) uint32_t samples[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(samples), S);
-        for (int k = 0; k < 4; ++k)
-            out[x + k] = background.over(samples[k]);
+        const __m128i limited = KernelBilinear::clampToAlpha(S);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         plain ? limited : KernelBilinear::overFour(limited, under));
     }
     return x;
 }
@@ -88,11 +115,13 @@ void sampleRow(const float *pos, const uint32_t *src, int W, int H, ImageMath::O
 {
 #if defined(__x86_64__)
     const bool avx2 = KernelShortcuts::avx2();
+    const bool readsNothingOutside = method != ImageMath::OverflowClamp && method != ImageMath::OverflowWrap
+                                     && method != ImageMath::OverflowMirror;
 #endif
     for (int x = 0; x < w;) {
 #if defined(__x86_64__)
         if (avx2) {
-            const int next = innerFourAvx2(pos, src, W, H, background, x, w, out);
+            const int next = innerFourAvx2(pos, src, W, H, background, readsNothingOutside, x, w, out);
             if (next != x) {
                 x = next;
                 continue;

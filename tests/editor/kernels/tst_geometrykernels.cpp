@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "FilterPerspectiveEngine.h"
+#include "KernelBilinear.h"
 #include "KernelFixtures.h"
 #include "KernelShortcuts.h"
 
@@ -293,6 +294,45 @@ private Q_SLOTS:
         }
     }
 
+#if defined(__x86_64__)
+    // Four pixels laid over four others at once: every alpha of the upper pixel
+    // against every value of the lower one's channels, upper colours below, at and
+    // above the alpha.
+    void overFourIsTheChannelRule()
+    {
+        if (!KernelShortcuts::avx2())
+            QSKIP("no AVX2 shortcuts here");
+        for (int pa = 0; pa < 256; ++pa) {
+            for (int d = 0; d < 256; ++d) {
+                const quint32 p[4] = {quint32(pa) << 24 | quint32(pa / 2) << 16 | quint32(pa) << 8 | 255u,
+                                      quint32(pa) << 24, quint32(pa) << 24 | 0x00ffffffu,
+                                      quint32(pa) << 24 | quint32(255 - pa) << 16 | quint32(d) << 8 | quint32(pa)};
+                const quint32 q[4] = {quint32(d) * 0x01010101u, quint32(d) << 24 | quint32(255 - d),
+                                      quint32(255 - d) << 24 | quint32(d) << 16, quint32(d) << 8 | 0xff000000u};
+                alignas(16) quint32 out[4];
+                _mm_store_si128(reinterpret_cast<__m128i *>(out),
+                                KernelBilinear::overFour(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)),
+                                                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(q))));
+                for (int k = 0; k < 4; ++k) {
+                    const int rest = 255 - pa;
+                    const int A = int(q[k] >> 24) * rest / 255 + pa;
+                    quint32 expected = quint32(A) << 24;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        const int c = int((q[k] >> shift) & 255) * rest / 255 + int((p[k] >> shift) & 255);
+                        expected |= quint32(qMin(c, A)) << shift;
+                    }
+                    if (out[k] != expected)
+                        QFAIL(qPrintable(QString("%1 over %2: %3, expected %4")
+                                             .arg(p[k], 8, 16, QChar('0'))
+                                             .arg(q[k], 8, 16, QChar('0'))
+                                             .arg(out[k], 8, 16, QChar('0'))
+                                             .arg(expected, 8, 16, QChar('0'))));
+                }
+            }
+        }
+    }
+#endif
+
     // A perspective engine's rows of positions are its positions one by one.
     void perspectiveRowsAreItsPositions()
     {
@@ -315,32 +355,49 @@ private Q_SLOTS:
 
     // Through a perspective engine every destination pixel is the bilinear sample at
     // its engine position laid over the background, on the four-pixel path and the
-    // portable one, under every overflow method.
+    // portable one, under every overflow method; with the corners drawn in, whole
+    // runs of the destination lie beyond the source. A quarter of the source and
+    // one background hold colours above their alpha.
     void transformThroughAPerspectiveEngine_data()
     {
         QTest::addColumn<int>("method");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("none") << 0 << QSize(41, 29);
-        QTest::newRow("clamp") << 1 << QSize(41, 29);
-        QTest::newRow("wrap") << 2 << QSize(16, 9);
-        QTest::newRow("mirror") << 3 << QSize(23, 31);
+        QTest::addColumn<double>("inset");
+        QTest::addColumn<QRgb>("background");
+        const QRgb translucent = qRgba(0, 40, 80, 128);
+        QTest::newRow("none") << 0 << QSize(41, 29) << 0.0 << translucent;
+        QTest::newRow("clamp") << 1 << QSize(41, 29) << 0.0 << translucent;
+        QTest::newRow("wrap") << 2 << QSize(16, 9) << 0.0 << translucent;
+        QTest::newRow("mirror") << 3 << QSize(23, 31) << 0.0 << translucent;
+        QTest::newRow("none, drawn in, no background") << 0 << QSize(67, 45) << 0.3 << QRgb(0);
+        QTest::newRow("none, drawn in, background") << 0 << QSize(67, 45) << 0.3 << translucent;
+        QTest::newRow("none, drawn in, colours above alpha") << 0 << QSize(53, 38) << 0.25 << QRgb(0x80ff4020u);
+        QTest::newRow("clamp, drawn in") << 1 << QSize(53, 38) << 0.25 << translucent;
     }
     void transformThroughAPerspectiveEngine()
     {
         QFETCH(int, method);
         QFETCH(QSize, size);
+        QFETCH(double, inset);
+        QFETCH(QRgb, background);
         QImage src = randomPremultiplied(size.width(), size.height(), 21);
-        // Opaque on the left half, so that whole runs of four take the shortcut.
+        // Opaque on the left half, so that whole runs of four take the shortcut;
+        // alpha 64 under random colours on the right quarter.
         for (int y = 0; y < src.height(); ++y) {
             for (int x = 0; x < src.width() / 2; ++x)
                 setAt(src, x, y, at(src, x, y) | 0xff000000u);
+            for (int x = src.width() * 3 / 4; x < src.width(); ++x)
+                setAt(src, x, y, (at(src, x, y) & 0x00ffffffu) | 0x40000000u
+                                    | (quint32(x * 37 + y * 11) & 255) << 16);
         }
         const double w = size.width(), h = size.height();
         FilterPerspectiveEngine engine;
         engine.setRect(QRect(QPoint(0, 0), size));
         engine.setOverflowMethod(ImageMath::OverflowMethod(method));
-        engine.setBackgroundColor(qRgba(0, 40, 80, 128));
-        engine.setCorners(QPointF(0.1 * w, -2), QPointF(0.95 * w, 1), QPointF(w + 3, h), QPointF(-1.5, 0.9 * h), true);
+        engine.setBackgroundColor(background);
+        const double dx = inset * w, dy = inset * h;
+        engine.setCorners(QPointF(0.1 * w + dx, -2 + dy), QPointF(0.95 * w - dx, 1 + dy), QPointF(w + 3, h),
+                          QPointF(-1.5, 0.9 * h), true);
         const QVariantMap keys{{"engine", pointer(&engine)}, {"offsetX", 1}};
         const QImage fast = runRows("Transform", src, keys, 3, filled(size, 0));
         KernelShortcuts::setAvx2(false);

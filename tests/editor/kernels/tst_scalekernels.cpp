@@ -209,7 +209,8 @@ private Q_SLOTS:
 
     // The AVX2 rotation rows give the portable rows' pixels: opaque and
     // translucent sources over a translucent destination, angles that take part
-    // of each row outside the source, widths that end in part of a group of four.
+    // of each row outside the source, widths that end in part of a group of four;
+    // a source and destination whose colours exceed their alpha.
     void rotateShortcutMatchesThePortableRows()
     {
         if (!KernelShortcuts::avx2())
@@ -221,8 +222,17 @@ private Q_SLOTS:
                 reinterpret_cast<QRgb *>(opaque.scanLine(y))[x] |= 0xff000000u;
         }
         const QImage translucent = randomPremultiplied(61, 47, 41);
+        const auto unclampedOf = [](QImage image) {
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    reinterpret_cast<QRgb *>(image.scanLine(y))[x] ^= 0x00c0a050u;
+            }
+            return image;
+        };
+        const QImage unclamped = unclampedOf(randomPremultiplied(61, 47, 43));
         quint32 seed = 42;
-        for (const QImage &src : {opaque, translucent}) {
+        const QImage sources[] = {opaque, translucent, unclamped};
+        for (const QImage &src : sources) {
             for (const double degrees : {7.0, -33.0, 120.0, 90.5, 0.3}) {
                 for (const QSize &size : {QSize(61, 47), QSize(70, 39), QSize(5, 9)}) {
                     const double a = degrees * M_PI / 180.0;
@@ -233,7 +243,9 @@ private Q_SLOTS:
                                               {"ssy", (47 - size.height()) / 2.0},
                                               {"centerOffsetX", 30.0 - c * 30.0 + s * 23.0},
                                               {"centerOffsetY", 23.0 - c * 23.0 - s * 30.0}};
-                    const QImage under = randomPremultiplied(size.width(), size.height(), seed++);
+                    QImage under = randomPremultiplied(size.width(), size.height(), seed++);
+                    if (&src == &sources[2])
+                        under = unclampedOf(under);
                     const QImage fast = run(controller, "Rotate", kRows, src, keys, under, false);
                     KernelShortcuts::setAvx2(false);
                     const QImage portable = run(controller, "Rotate", kRows, src, keys, under, false);
