@@ -200,34 +200,33 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     }
 }
 
-typedef double v4d __attribute__((vector_size(32)));
-typedef float v4f __attribute__((vector_size(16)));
-typedef int32_t v4i __attribute__((vector_size(16)));
-typedef uint32_t v4u __attribute__((vector_size(16)));
+typedef double v8d __attribute__((vector_size(64)));
+typedef float v8f __attribute__((vector_size(32)));
+typedef int32_t v8i __attribute__((vector_size(32)));
+typedef uint32_t v8u __attribute__((vector_size(32)));
 
-// Bytes over 255.0 rounded to float: for every byte the product with the
-// reciprocal rounds to the same float as the quotient, without a division. The
-// floats come back in a 16-byte vector: a 32-byte one is returned differently with
-// and without AVX, and clang refuses that call from the AVX2 clone.
-LV_KERNEL_INLINE v4f yccUnitFloats(v4i v)
-{
-    return __builtin_convertvector(__builtin_convertvector(v, v4d) * (1.0 / 255.0), v4f);
-}
-
-LV_KERNEL_CLONES void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *Cr, int width)
+// Eight pixels at a time, in the same double-precision arithmetic as the tail
+// loop. Bytes over 255.0 are taken as the product with the reciprocal: for every
+// byte it rounds to the same float as the quotient, without a division. The
+// vector steps are written out in the loop itself rather than in helpers: a
+// helper taking or returning these vectors is called differently with and
+// without AVX, which clang refuses from a clone.
+LV_KERNEL_CLONES_WIDE void rgbRowToYcc(const uchar *src, float *Y, float *Cb, float *Cr, int width)
 {
     int x = 0;
-    // Four pixels at a time, in the same double-precision arithmetic as below.
-    for (; x + 4 <= width; x += 4) {
-        v4u p;
+    for (; x + 8 <= width; x += 8) {
+        v8u p;
         std::memcpy(&p, src + 4 * x, sizeof p);
-        const v4i mask = {0xff, 0xff, 0xff, 0xff};
-        const v4d b = __builtin_convertvector(yccUnitFloats((v4i)p & mask), v4d);
-        const v4d g = __builtin_convertvector(yccUnitFloats((v4i)(p >> 8) & mask), v4d);
-        const v4d r = __builtin_convertvector(yccUnitFloats((v4i)(p >> 16) & mask), v4d);
-        const v4f y = __builtin_convertvector(0.114 * b + 0.587 * g + 0.299 * r, v4f);
-        const v4f cb = __builtin_convertvector(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5, v4f);
-        const v4f cr = __builtin_convertvector(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5, v4f);
+        const v8u mask = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+        const v8d b = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector((v8i)(p & mask), v8d) * (1.0 / 255.0), v8f), v8d);
+        const v8d g = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector((v8i)(p >> 8 & mask), v8d) * (1.0 / 255.0), v8f), v8d);
+        const v8d r = __builtin_convertvector(
+            __builtin_convertvector(__builtin_convertvector((v8i)(p >> 16 & mask), v8d) * (1.0 / 255.0), v8f), v8d);
+        const v8f y = __builtin_convertvector(0.114 * b + 0.587 * g + 0.299 * r, v8f);
+        const v8f cb = __builtin_convertvector(0.5 * b - 0.3313 * g - 0.1687 * r + 0.5, v8f);
+        const v8f cr = __builtin_convertvector(-0.0813 * b - 0.4187 * g + 0.5 * r + 0.5, v8f);
         std::memcpy(Y + x, &y, sizeof y);
         std::memcpy(Cb + x, &cb, sizeof cb);
         std::memcpy(Cr + x, &cr, sizeof cr);
@@ -266,41 +265,38 @@ LV_KERNEL_INLINE int byteOf(float v)
     return s - s == 0.0 ? int(held) : 0;
 }
 
-// byteOf for four values. Holding v to 0..1 first gives the same bytes (below 0
-// the rounded product is at most 0, above 1 at least 255), and the product plus
-// one half is then never negative, so truncation rounds it down.
-LV_KERNEL_INLINE v4u bytesOf(v4f v)
-{
-    const v4f zero = {}, one = zero + 1.0f;
-    v4f c = v < zero ? zero : v;
-    c = c > one ? one : c;
-    c = (v - v) == zero ? c : zero;
-    return (v4u)__builtin_convertvector(__builtin_convertvector(c, v4d) * 255.0 + 0.5, v4i);
-}
-
-LV_KERNEL_INLINE v4f loadYcc(const float *p)
-{
-    v4f v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-LV_KERNEL_CLONES void yccRowToRgb(const float *Y, const float *Cb, const float *Cr, const uint32_t *src, uint32_t *dst,
-                                  int width)
+// Eight pixels at a time, as byteOf per channel: holding v to 0..1 first gives the
+// same bytes (below 0 the rounded product is at most 0, above 1 at least 255), and
+// the product plus one half is then never negative, so truncation rounds it down.
+LV_KERNEL_CLONES_WIDE void yccRowToRgb(const float *Y, const float *Cb, const float *Cr, const uint32_t *src,
+                                       uint32_t *dst, int width)
 {
     int x = 0;
-    // Four pixels at a time, in the same double-precision arithmetic as below.
-    for (; x + 4 <= width; x += 4) {
-        const v4d y = __builtin_convertvector(loadYcc(Y + x), v4d);
-        const v4d cb = __builtin_convertvector(loadYcc(Cb + x) - 0.5f, v4d);
-        const v4d cr = __builtin_convertvector(loadYcc(Cr + x) - 0.5f, v4d);
-        const v4u r = bytesOf(__builtin_convertvector(y + 1.402 * cr, v4f));
-        const v4u g = bytesOf(__builtin_convertvector(y - 0.34414 * cb - 0.71414 * cr, v4f));
-        const v4u b = bytesOf(__builtin_convertvector(y + 1.772 * cb, v4f));
-        v4u s;
+    for (; x + 8 <= width; x += 8) {
+        v8f yf, cbf, crf;
+        std::memcpy(&yf, Y + x, sizeof yf);
+        std::memcpy(&cbf, Cb + x, sizeof cbf);
+        std::memcpy(&crf, Cr + x, sizeof crf);
+        const v8d y = __builtin_convertvector(yf, v8d);
+        const v8d cb = __builtin_convertvector(cbf - 0.5f, v8d);
+        const v8d cr = __builtin_convertvector(crf - 0.5f, v8d);
+        v8f channel[3] = {__builtin_convertvector(y + 1.402 * cr, v8f),
+                          __builtin_convertvector(y - 0.34414 * cb - 0.71414 * cr, v8f),
+                          __builtin_convertvector(y + 1.772 * cb, v8f)};
+        v8u bytes[3];
+        const v8f zero = {}, one = zero + 1.0f;
+        for (int c = 0; c < 3; ++c) {
+            const v8f v = channel[c];
+            v8f held = v < zero ? zero : v;
+            held = held > one ? one : held;
+            held = (v - v) == zero ? held : zero;
+            bytes[c] = (v8u)__builtin_convertvector(__builtin_convertvector(held, v8d) * 255.0 + 0.5, v8i);
+        }
+        v8u s;
         std::memcpy(&s, src + x, sizeof s);
-        const v4u a = s >> 24;
-        const v4u out = a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+        const v8u a = s >> 24;
+        const v8u out = a << 24 | (bytes[0] < a ? bytes[0] : a) << 16 | (bytes[1] < a ? bytes[1] : a) << 8
+                        | (bytes[2] < a ? bytes[2] : a);
         std::memcpy(dst + x, &out, sizeof out);
     }
     for (; x < width; ++x) {

@@ -18,6 +18,14 @@
 #define LV_KERNEL_CLONES
 #endif
 
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+// For loops whose lanes are doubles: an AVX-512 version too, which holds eight
+// doubles in a register where AVX2 holds four.
+#define LV_KERNEL_CLONES_WIDE __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define LV_KERNEL_CLONES_WIDE LV_KERNEL_CLONES
+#endif
+
 #define LV_KERNEL_INLINE inline __attribute__((always_inline))
 // For lambdas passed to the inlined line engines.
 #define LV_KERNEL_LAMBDA __attribute__((always_inline))

@@ -743,11 +743,14 @@ private Q_SLOTS:
     void yccConversionsAreTheirFormulas()
     {
         FilterWorkerController controller(3);
-        const int w = 256, h = 3;
+        // Rows longer than the eight pixels taken at a time, with a tail of three.
+        const int w = 259, h = 3;
         QImage src(w, h, QImage::Format_ARGB32_Premultiplied);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) // channel y runs through every value
-                src.setPixel(x, y, qRgba(y == 0 ? x : 255 - x, y == 1 ? x : (x * 7) % 256, y == 2 ? x : 40, 255));
+            for (int i = 0; i < w; ++i) { // channel y runs through every value
+                const int x = i % 256;
+                src.setPixel(i, y, qRgba(y == 0 ? x : 255 - x, y == 1 ? x : (x * 7) % 256, y == 2 ? x : 40, 255));
+            }
         std::vector<float> ycc(size_t(3) * w * h);
         run(controller, src, [&](Steps &worker, const QImage &image) {
             QImage dst = image.copy();
@@ -769,18 +772,23 @@ private Q_SLOTS:
             }
         }
 
-        const int n = 23;
+        // Y values whose red lands on, just below and just above halves of 1/255,
+        // then random values in and around 0..1 in all three planes.
+        const int fixed = 23, n = fixed + 1000;
         const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-        // Y values whose red lands on, just below and just above halves of 1/255.
         std::vector<float> planes(size_t(3) * n, 0.5f);
-        const float values[n] = {0.5f / 255, std::nextafter(0.5f / 255, 0.0f), 100.5f / 255, 254.5f / 255,
+        const float values[fixed] = {0.5f / 255, std::nextafter(0.5f / 255, 0.0f), 100.5f / 255, 254.5f / 255,
                                  std::nextafter(254.5f / 255, 1.0f), -0.2f, -1e-9f, 0.0f, 1.0f, 1.0001f, 7.0f,
                                  1e30f, -1e30f, inf, -inf, nan, 0.25f, 0.75f, 0.123f, 0.999f, 0.002f, 0.61f, 0.39f};
-        std::copy(values, values + n, planes.begin());
-        for (int x = 0; x < n; ++x) { // chroma that is not neutral for some
+        std::copy(values, values + fixed, planes.begin());
+        for (int x = 0; x < fixed; ++x) { // chroma that is not neutral for some
             planes[size_t(n) + x] = x % 3 == 0 ? 0.5f : 0.3f + 0.02f * x;
             planes[size_t(2 * n) + x] = x % 4 == 0 ? 0.5f : 0.7f - 0.015f * x;
         }
+        QRandomGenerator rng(5);
+        for (int x = fixed; x < n; ++x)
+            for (int q = 0; q < 3; ++q)
+                planes[size_t(q) * n + x] = float(rng.generateDouble() * 1.6 - 0.3);
         QImage alpha(n, 1, QImage::Format_ARGB32_Premultiplied);
         for (int x = 0; x < n; ++x)
             alpha.setPixel(x, 0, qRgba(0, 0, 0, x % 5 == 1 ? 90 : 255));
