@@ -56,8 +56,11 @@ design = [
     ("result 4P", 4 * P),
     ("plane P, result P, tables", 2 * P + (1 + threads_n) * 0.75),
     ("planes 12P, sums 12P, counts 4P, result 4P, private 16P + 2p rows", (12 + 12 + 4 + 4 + 16) * P * 1.02),
-    ("YCbCr 12P, scratch 8P, result 4P", 24 * P),
-    ("YCbCr 12P, scratch 8P, result 4P", 24 * P),
+    # Each band of the column transform reads its columns in strips of 16 through
+    # a strip of 16 columns and a line buffer of its own.
+    ("YCbCr 12P, scratch 8P, result 4P, column strips", 24 * P
+     + threads_n * (16 * height + max(width, height)) * 4 / 1048576.0),
+    ("YCbCr 12P, result 4P", 16 * P),
 ]
 print("peak above the source (the source is %.0f MiB):" % (4 * P))
 for (name, _), peak, (what, mb) in zip(rows, peaks, design):
