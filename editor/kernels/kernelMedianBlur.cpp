@@ -16,33 +16,30 @@ namespace {
 
 constexpr int kMaxWindow = 100;
 
-// The quick-select of medianOfInts; every swap of two keys also calls
-// alsoSwap(i, j), so that a parallel list follows the keys. Returns the median
-// position (count - 1) / 2.
-template <typename AlsoSwap>
-inline int quickSelect(int *v, int count, AlsoSwap alsoSwap)
+// The quick-select of medianOfInts over values compared by keyFor(value); returns
+// the median position (count - 1) / 2.
+template <typename T, typename KeyFor>
+inline int quickSelect(T *v, int count, KeyFor keyFor)
 {
     const int k = (count - 1) / 2;
     int low = 0;
     int high = count - 1;
-    auto swap = [&](int i, int j) {
-        std::swap(v[i], v[j]);
-        alsoSwap(i, j);
-    };
+    auto greater = [&](int i, int j) { return keyFor(v[i]) > keyFor(v[j]); };
+    auto swap = [&](int i, int j) { std::swap(v[i], v[j]); };
     for (;;) {
         if (high <= low)
             return k;
         if (high == low + 1) {
-            if (v[low] > v[high])
+            if (greater(low, high))
                 swap(low, high);
             return k;
         }
         const int middle = (low + high) / 2;
-        if (v[middle] > v[high])
+        if (greater(middle, high))
             swap(middle, high);
-        if (v[low] > v[high])
+        if (greater(low, high))
             swap(low, high);
-        if (v[middle] > v[low])
+        if (greater(middle, low))
             swap(middle, low);
         swap(middle, low + 1);
         int ll = low + 1;
@@ -50,10 +47,10 @@ inline int quickSelect(int *v, int count, AlsoSwap alsoSwap)
         for (;;) {
             do
                 ++ll;
-            while (v[low] > v[ll]);
+            while (greater(low, ll));
             do
                 --hh;
-            while (v[hh] > v[low]);
+            while (greater(hh, low));
             if (hh < ll)
                 break;
             swap(ll, hh);
@@ -226,9 +223,192 @@ inline int keyOf(uint32_t p)
     return int((g * 0.587f + r * 0.299f) + b * 0.114f) & 0xff;
 }
 
+// The keys of one row, eight pixels at a time in the order of keyOf.
+LV_KERNEL_CLONES void keyRow(const uint32_t *src, int width, uint8_t *out)
+{
+    using namespace KernelSimd;
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
+        v8i p;
+        std::memcpy(&p, src + x, sizeof p);
+        const v8f r = __builtin_convertvector(p >> 16 & 255, v8f);
+        const v8f g = __builtin_convertvector(p >> 8 & 255, v8f);
+        const v8f b = __builtin_convertvector(p & 255, v8f);
+        store8(out + x, __builtin_convertvector((g * 0.587f + r * 0.299f) + b * 0.114f, v8i) & 0xff);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(x);
+    for (; x < width; ++x)
+        out[x] = uint8_t(keyOf(src[x]));
+}
+
+// The largest window side whose counts fit the byte lanes of medianKeyRow.
+constexpr int kMaxByteWindow = 15;
+
+// The lower median key of the n x n windows whose top left keys are at
+// rows[dy] + x (dy = 0 .. n - 1), for x = 0 .. count - 1, found bit by bit: the
+// median is the largest t with at most (n * n - 1) / 2 keys below it. Reads up to
+// 31 + n - 1 bytes past count in each row and writes up to 31 past it.
+LV_KERNEL_CLONES void medianKeyRow(const uint8_t *const *rows, int n, int count, uint8_t *med)
+{
+    const v32b rank = v32b {} + uint8_t((n * n - 1) / 2);
+    auto thirtyTwo = [&](int x) LV_KERNEL_LAMBDA {
+        v32b m = {};
+        for (int bit = 128; bit > 0; bit >>= 1) {
+            const v32b t = m | uint8_t(bit);
+            v32b below = {};
+            for (int dy = 0; dy < n; ++dy) {
+                const uint8_t *row = rows[dy] + x;
+                for (int dx = 0; dx < n; ++dx)
+                    below -= v32b(load32(row + dx) < t);
+            }
+            m = below <= rank ? t : m;
+        }
+        store32(med + x, m);
+    };
+    for (int x = 0; x < count; x += 32)
+        thirtyTwo(x);
+}
+
+// For x = 0 .. count - 1 in groups of eight (count a multiple of eight): the pixel
+// of the window at pixels[dy] + x (n x n, keys at keys[dy] + x) whose key is
+// med[x], written to dst[x]; ambiguous[x] is set where pixels of different values
+// share that key, and their choice is left to the caller.
+LV_KERNEL_CLONES void pickRow(const uint32_t *const *pixels, const uint8_t *const *keys, int n, int count,
+    const uint8_t *med, uint32_t *dst, uint8_t *ambiguous)
+{
+    using namespace KernelSimd;
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
+        const v8i m = load8(med + x);
+        v8i pick = {}, seen = {}, clash = {};
+        for (int dy = 0; dy < n; ++dy) {
+            const uint32_t *prow = pixels[dy] + x;
+            const uint8_t *krow = keys[dy] + x;
+            for (int dx = 0; dx < n; ++dx) {
+                v8i p;
+                std::memcpy(&p, prow + dx, sizeof p);
+                const v8i match = load8(krow + dx) == m;
+                clash |= match & seen & (p != pick);
+                pick = (match & ~seen) != 0 ? p : pick;
+                seen |= match;
+            }
+        }
+        std::memcpy(dst + x, &pick, sizeof pick);
+        store8(ambiguous + x, clash & 1);
+    };
+    for (int x = 0; x < count; x += 8)
+        eight(x);
+}
+
+#if defined(__SSE2__)
+// The bits of the 32 keys that are at least (ge) and at most (le) the pivot.
+inline void pivotMasks(const uint8_t *keys, uint8_t pivot, uint32_t &ge, uint32_t &le)
+{
+    const __m128i p = _mm_set1_epi8(char(pivot));
+    __m128i a, b;
+    std::memcpy(&a, keys, sizeof a);
+    std::memcpy(&b, keys + 16, sizeof b);
+    ge = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, p), a)))
+        | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, p), b))) << 16;
+    le = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, p), a)))
+        | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, p), b))) << 16;
+}
+
+// quickSelect over fewer than 32 keys (the array holds 32), each with its place
+// following it: the same comparisons and swaps, the partition's scans found in
+// bit masks of the keys against the pivot instead of key by key. Returns the
+// median position (count - 1) / 2.
+inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count)
+{
+    const int k = (count - 1) / 2;
+    int low = 0;
+    int high = count - 1;
+    auto swap = [&](int i, int j) {
+        std::swap(key[i], key[j]);
+        std::swap(place[i], place[j]);
+    };
+    auto order = [&](int i, int j) {
+        const uint8_t a = key[i], b = key[j], pa = place[i], pb = place[j];
+        const bool greater = a > b;
+        key[i] = greater ? b : a;
+        key[j] = greater ? a : b;
+        place[i] = greater ? pb : pa;
+        place[j] = greater ? pa : pb;
+    };
+    for (;;) {
+        if (high <= low)
+            return k;
+        if (high == low + 1) {
+            order(low, high);
+            return k;
+        }
+        const int middle = (low + high) / 2;
+        order(middle, high);
+        order(low, high);
+        order(middle, low);
+        swap(middle, low + 1);
+        uint32_t ge, le;
+        pivotMasks(key, key[low], ge, le);
+        // The pivot's neighbours stop both scans inside low + 1 .. high.
+        int ll = low + 1;
+        int hh = high;
+        for (;;) {
+            ll = __builtin_ctz(ge & (~0u << (ll + 1)));
+            hh = 31 - __builtin_clz(le & ((1u << hh) - 1));
+            if (hh < ll)
+                break;
+            swap(ll, hh);
+            const uint32_t both = 1u << ll | 1u << hh;
+            ge ^= ((ge >> ll ^ ge >> hh) & 1) != 0 ? both : 0;
+            le ^= ((le >> ll ^ le >> hh) & 1) != 0 ? both : 0;
+        }
+        swap(low, hh);
+        const int nextLow = hh <= k ? ll : low;
+        high = hh >= k ? hh - 1 : high;
+        low = nextLow;
+    }
+}
+#endif
+
+// The colour median of one window (columns x0 .. x1, rows y0 .. y1): the window's
+// keys gathered column by column, each with its place, through the quick-select;
+// the pixel whose key it leaves at the median position.
+inline uint32_t selectedPixel(const KernelBand::Images &im, const uint8_t *keys, size_t keyStride, int top, int x0,
+    int x1, int y0, int y1, uint32_t *places)
+{
+    const int rowsOf = y1 - y0 + 1;
+    const int count = (x1 - x0 + 1) * rowsOf;
+    const uint8_t *first = keys + size_t(y0 - top) * keyStride + size_t(x0);
+    int slot;
+#if defined(__SSE2__)
+    if (count < 32) {
+        uint8_t key[32] = {}, place[32];
+        int i = 0;
+        for (int xx = 0; xx <= x1 - x0; ++xx) {
+            for (int yy = 0; yy < rowsOf; ++yy, ++i) {
+                key[i] = first[size_t(yy) * keyStride + size_t(xx)];
+                place[i] = uint8_t(i);
+            }
+        }
+        slot = place[quickSelectSmall(key, place, count)];
+    } else
+#endif
+    {
+        int i = 0;
+        for (int xx = 0; xx <= x1 - x0; ++xx) {
+            for (int yy = 0; yy < rowsOf; ++yy, ++i)
+                places[i] = uint32_t(first[size_t(yy) * keyStride + size_t(xx)]) << 16 | uint32_t(i);
+        }
+        slot = int(places[quickSelect(places, count, [](uint32_t s) { return s >> 16; })] & 0xffff);
+    }
+    return im.srcRow(y0 + slot % rowsOf)[x0 + slot / rowsOf];
+}
+
 // Each pixel becomes the source pixel of its window (columns and rows x - w ..
 // x - w + n - 1, pixels outside skipped, gathered column by column) whose key the
 // quick-select leaves at the median position; keys are computed once per pixel.
+// Where the window lies inside the image and the pixels of its median key are
+// all alike, that pixel is found without the quick-select.
 void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int n, FilterThreadWorker *runner)
 {
     const int W = im.width;
@@ -236,31 +416,42 @@ void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, in
     const int w = n / 2;
     const int top = qMax(0, rows.first - w);
     const int bottom = qMin(H - 1, rows.last - 1 - w + n - 1);
-    std::vector<uint8_t> keys(size_t(W) * size_t(bottom - top + 1));
-    for (int y = top; y <= bottom; ++y) {
-        const uint32_t *src = im.srcRow(y);
-        uint8_t *k = keys.data() + size_t(y - top) * W;
-        for (int x = 0; x < W; ++x)
-            k[x] = uint8_t(keyOf(src[x]));
-    }
-    std::vector<int> values(size_t(n) * size_t(n) + 1);
-    std::vector<uint32_t> pixels(size_t(n) * size_t(n) + 1);
+    const size_t keyStride = size_t(W) + 64;
+    std::vector<uint8_t> keys(keyStride * size_t(bottom - top + 1));
+    for (int y = top; y <= bottom; ++y)
+        keyRow(im.srcRow(y), W, keys.data() + size_t(y - top) * keyStride);
+    std::vector<uint32_t> places(size_t(n) * size_t(n));
+    // Windows x - w .. x - w + n - 1 inside the image: x = w .. W - n + w, of which
+    // the first inner (a multiple of eight) go through the vector rows.
+    const int innerFrom = w;
+    const int inner = n <= kMaxByteWindow && W >= n ? (W - n + 1) / 8 * 8 : 0;
+    std::vector<uint8_t> med(keyStride), ambiguous(keyStride);
+    std::vector<const uint8_t *> keyRows(static_cast<size_t>(n));
+    std::vector<const uint32_t *> pixelRows(static_cast<size_t>(n));
+    auto exact = [&](int x, int y) {
+        return selectedPixel(im, keys.data(), keyStride, top, qMax(0, x - w), qMin(W - 1, x - w + n - 1),
+            qMax(0, y - w), qMin(H - 1, y - w + n - 1), places.data());
+    };
     for (int y = rows.first; y < rows.last; ++y) {
-        const int y0 = qMax(0, y - w), y1 = qMin(H - 1, y - w + n - 1);
         uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < W; ++x) {
-            const int x0 = qMax(0, x - w), x1 = qMin(W - 1, x - w + n - 1);
-            int count = 0;
-            for (int xx = x0; xx <= x1; ++xx) {
-                for (int yy = y0; yy <= y1; ++yy) {
-                    values[size_t(count)] = keys[size_t(yy - top) * W + xx];
-                    pixels[size_t(count)] = im.srcRow(yy)[xx];
-                    ++count;
-                }
+        const bool innerRow = inner > 0 && y - w >= 0 && y - w + n - 1 < H;
+        if (innerRow) {
+            for (int dy = 0; dy < n; ++dy) {
+                keyRows[size_t(dy)] = keys.data() + size_t(y - w + dy - top) * keyStride;
+                pixelRows[size_t(dy)] = im.srcRow(y - w + dy);
             }
-            const int k = quickSelect(values.data(), count,
-                [&](int i, int j) { std::swap(pixels[size_t(i)], pixels[size_t(j)]); });
-            dst[x] = pixels[size_t(k)];
+            medianKeyRow(keyRows.data(), n, inner, med.data());
+            pickRow(pixelRows.data(), keyRows.data(), n, inner, med.data(), dst + innerFrom, ambiguous.data());
+            for (int i = 0; i < inner; ++i) {
+                if (ambiguous[size_t(i)])
+                    dst[innerFrom + i] = exact(innerFrom + i, y);
+            }
+        }
+        for (int x = 0; x < W; ++x) {
+            if (innerRow && x == innerFrom)
+                x += inner;
+            if (x < W)
+                dst[x] = exact(x, y);
         }
         runner->stepProgress();
     }
@@ -325,7 +516,7 @@ int medianOfInts(int *values, int count)
 {
     if (!values || count < 1)
         return 0;
-    return values[quickSelect(values, count, [](int, int) {})];
+    return values[quickSelect(values, count, [](int v) { return v; })];
 }
 
 LV_FILTER_KERNEL("MedianBlur", kernelMedianBlur, false,

@@ -4,6 +4,7 @@
 #include "kernelMedianBlur.h"
 
 #include <QRandomGenerator>
+#include <QVector>
 #include <algorithm>
 #include <vector>
 
@@ -40,6 +41,100 @@ QImage greyMedianReference(const QImage &src, int left, int right)
 int keyOf(QRgb p)
 {
     return int((float(qGreen(p)) * 0.587f + float(qRed(p)) * 0.299f) + float(qBlue(p)) * 0.114f) & 0xff;
+}
+
+// The colour median as a plain loop: the window's keys and pixels gathered column
+// by column, the keys through the quick-select with median-of-three pivots, each
+// swap of two keys swapping their pixels too; the pixel left at the median place.
+QImage colourMedianReference(const QImage &src, int n)
+{
+    QImage out(src.size(), src.format());
+    const int w = n / 2;
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            std::vector<int> v;
+            std::vector<QRgb> p;
+            for (int xx = qMax(0, x - w); xx <= qMin(src.width() - 1, x - w + n - 1); ++xx) {
+                for (int yy = qMax(0, y - w); yy <= qMin(src.height() - 1, y - w + n - 1); ++yy) {
+                    v.push_back(keyOf(at(src, xx, yy)));
+                    p.push_back(at(src, xx, yy));
+                }
+            }
+            auto swap = [&](int i, int j) {
+                std::swap(v[size_t(i)], v[size_t(j)]);
+                std::swap(p[size_t(i)], p[size_t(j)]);
+            };
+            const int k = (int(v.size()) - 1) / 2;
+            int low = 0, high = int(v.size()) - 1;
+            while (high > low) {
+                if (high == low + 1) {
+                    if (v[size_t(low)] > v[size_t(high)])
+                        swap(low, high);
+                    break;
+                }
+                const int middle = (low + high) / 2;
+                if (v[size_t(middle)] > v[size_t(high)])
+                    swap(middle, high);
+                if (v[size_t(low)] > v[size_t(high)])
+                    swap(low, high);
+                if (v[size_t(middle)] > v[size_t(low)])
+                    swap(middle, low);
+                swap(middle, low + 1);
+                int ll = low + 1, hh = high;
+                for (;;) {
+                    do
+                        ++ll;
+                    while (v[size_t(low)] > v[size_t(ll)]);
+                    do
+                        --hh;
+                    while (v[size_t(hh)] > v[size_t(low)]);
+                    if (hh < ll)
+                        break;
+                    swap(ll, hh);
+                }
+                swap(low, hh);
+                if (hh <= k)
+                    low = ll;
+                if (hh >= k)
+                    high = hh - 1;
+            }
+            setAt(out, x, y, p[size_t(k)]);
+        }
+    }
+    return out;
+}
+
+// Pixels drawn from a palette of colours in pairs of equal key (grey g and a
+// tinted pixel of the same key), some with alpha, so that most windows hold
+// several different pixels of their median key; a flat patch and a gradient strip
+// on top.
+QImage tiedKeys(int w, int h, quint32 seed)
+{
+    QVector<QRgb> palette;
+    for (int g = 40; g <= 200; g += 20) {
+        palette << qRgba(g, g, g, 255);
+        for (int db = 1; db < 60; ++db) {
+            const QRgb tinted = qRgba(g, g - db / 3, qMin(255, g + db), 255);
+            if (keyOf(tinted) == keyOf(palette.last())) {
+                palette << tinted;
+                break;
+            }
+        }
+        palette << qRgba(g / 2, g / 2, g / 2, 128);
+    }
+    QRandomGenerator rng(seed);
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            QRgb p = palette[int(rng.bounded(palette.size()))];
+            if (x < w / 4 && y < h / 3)
+                p = 0xff808080;
+            else if (y >= h - 3)
+                p = qRgba(x * 255 / w, 100, 255 - x * 255 / w, 255);
+            setAt(image, x, y, p);
+        }
+    }
+    return image;
 }
 
 int mirrored(int v, int size)
@@ -215,6 +310,34 @@ private Q_SLOTS:
                 QCOMPARE(keyOf(at(out, x, y)), keys[(keys.size() - 1) / 2]);
             }
         }
+    }
+
+    // The pixel chosen among those of equal key is the plain loop's, for every
+    // window side of the vector rows and one beyond them, with rows and columns
+    // that are not multiples of the vector width.
+    void colourMedianTies_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QSize>("size");
+        for (int n : { 1, 2, 3, 5, 6, 15, 16 })
+            QTest::newRow(qPrintable(QString("ties %1").arg(n))) << "ties" << n << QSize(77, 29);
+        QTest::newRow("ties 5 narrow") << "ties" << 5 << QSize(12, 9);
+        QTest::newRow("ties 5 thinner than the window") << "ties" << 5 << QSize(4, 40);
+        QTest::newRow("ties 3 wide") << "ties" << 3 << QSize(301, 7);
+        QTest::newRow("random 5") << "random" << 5 << QSize(70, 23);
+        QTest::newRow("random 4") << "random" << 4 << QSize(41, 17);
+    }
+    void colourMedianTies()
+    {
+        QFETCH(QString, image);
+        QFETCH(int, n);
+        QFETCH(QSize, size);
+        const QImage src = image == "ties" ? tiedKeys(size.width(), size.height(), quint32(n))
+                                           : randomPremultiplied(size.width(), size.height(), quint32(n));
+        const QImage out = run("MedianBlur", src, { { "radius", n } });
+        const QImage expected = colourMedianReference(src, n);
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
     // A uniform image sums to exactly 0: each channel is the bias plus 128, and
