@@ -84,6 +84,34 @@ LV_KERNEL_INLINE v8i scanMixLanes(v8i a, v8i b, double ka, double kb, bool divid
     return r;
 }
 
+// The enhanced pixels p by their targets T, mixed first with the brightened targets
+// *L when set.
+LV_KERNEL_INLINE v8u scanEnhanceLanes(v8u p, v8i T, const v8i *L, double s, double w)
+{
+    const v8i r = scanByteLanes(p, 16);
+    const v8i g = scanByteLanes(p, 8);
+    const v8i b = scanByteLanes(p, 0);
+    const v8i a = __builtin_convertvector(p >> 24, v8i);
+    // ColorUtil::RgbToYuv.
+    const v8i Y = __builtin_convertvector(0.299f * __builtin_convertvector(r, v8f)
+                                              + 0.587f * __builtin_convertvector(g, v8f)
+                                              + 0.114f * __builtin_convertvector(b, v8f),
+                                          v8i);
+    const v8i U = scanClampLanes(__builtin_convertvector(__builtin_convertvector(b - Y, v8f) * 0.565f + 128.0f, v8i));
+    const v8i V = scanClampLanes(__builtin_convertvector(__builtin_convertvector(r - Y, v8f) * 0.713f + 128.0f, v8i));
+    if (L)
+        T = scanMixLanes(T, *L, s, 1.0 - s, true, s + (1.0 - s));
+    const v8i y = scanMixLanes(scanClampLanes(Y), T, 1.0 - w, w, false, 1.0);
+    // ColorUtil::YuvToRgb.
+    const v8f Uf = __builtin_convertvector(U - 128, v8f);
+    const v8f Vf = __builtin_convertvector(V - 128, v8f);
+    const v8f Yf = __builtin_convertvector(y, v8f);
+    const v8i ro = scanClampLanes(__builtin_convertvector(1.403f * Vf + Yf, v8i));
+    const v8i go = scanClampLanes(__builtin_convertvector(-0.344f * Uf + Yf - 0.714f * Vf, v8i));
+    const v8i bo = scanClampLanes(__builtin_convertvector(1.77f * Uf + Yf, v8i));
+    return KernelSimd::packPremultiplied(a, ro, go, bo);
+}
+
 LV_KERNEL_CLONES void enhanceScansRow(const uint32_t *src, uint32_t *dst, const uint32_t *light, int width,
                                       ScanShares k)
 {
@@ -98,32 +126,13 @@ LV_KERNEL_CLONES void enhanceScansRow(const uint32_t *src, uint32_t *dst, const 
         v8u t;
         std::memcpy(&p, src8, sizeof p);
         std::memcpy(&t, dst8, sizeof t);
-        const v8i r = scanByteLanes(p, 16);
-        const v8i g = scanByteLanes(p, 8);
-        const v8i b = scanByteLanes(p, 0);
-        const v8i a = __builtin_convertvector(p >> 24, v8i);
-        // ColorUtil::RgbToYuv.
-        const v8i Y = __builtin_convertvector(0.299f * __builtin_convertvector(r, v8f)
-                                                  + 0.587f * __builtin_convertvector(g, v8f)
-                                                  + 0.114f * __builtin_convertvector(b, v8f),
-                                              v8i);
-        const v8i U = scanClampLanes(__builtin_convertvector(__builtin_convertvector(b - Y, v8f) * 0.565f + 128.0f, v8i));
-        const v8i V = scanClampLanes(__builtin_convertvector(__builtin_convertvector(r - Y, v8f) * 0.713f + 128.0f, v8i));
-        v8i T = scanByteLanes(t, 16);
+        v8i L;
         if (light8) {
             v8u l;
             std::memcpy(&l, light8, sizeof l);
-            T = scanMixLanes(T, scanByteLanes(l, 16), s, 1.0 - s, true, s + (1.0 - s));
+            L = scanByteLanes(l, 16);
         }
-        const v8i y = scanMixLanes(scanClampLanes(Y), T, 1.0 - w, w, false, 1.0);
-        // ColorUtil::YuvToRgb.
-        const v8f Uf = __builtin_convertvector(U - 128, v8f);
-        const v8f Vf = __builtin_convertvector(V - 128, v8f);
-        const v8f Yf = __builtin_convertvector(y, v8f);
-        const v8i ro = scanClampLanes(__builtin_convertvector(1.403f * Vf + Yf, v8i));
-        const v8i go = scanClampLanes(__builtin_convertvector(-0.344f * Uf + Yf - 0.714f * Vf, v8i));
-        const v8i bo = scanClampLanes(__builtin_convertvector(1.77f * Uf + Yf, v8i));
-        const v8u out = KernelSimd::packPremultiplied(a, ro, go, bo);
+        const v8u out = scanEnhanceLanes(p, scanByteLanes(t, 16), light8 ? &L : nullptr, s, w);
         std::memcpy(dst8, &out, sizeof out);
     };
     int x = 0;
@@ -315,66 +324,102 @@ void kernelEnhanceScansPaper(FilterThreadWorkerReq *req, const QVariantMap &band
     }
 }
 
-// Colour dodge and vivid light of a base byte by a top byte, [top][base].
-struct ScanBlendTables
+// The colour dodge and the vivid light of a channel B by a top T, lane by lane as
+// ColorBlend::channel computes them: each divides a numerator of at most 255 * 255
+// by a divisor of 1 .. 255, and the truncated float quotient of such a pair is the
+// integer one (the float is off by less than 255 * 255 / d * 2^-24, below 1 / d).
+LV_KERNEL_INLINE v8i scanQuotientLanes(v8i n, v8i d)
 {
-    uint8_t dodge[256][256];
-    uint8_t vivid[256][256];
-};
-
-const ScanBlendTables &scanBlendTables()
-{
-    static const ScanBlendTables *tables = [] {
-        auto *t = new ScanBlendTables;
-        for (int top = 0; top < 256; ++top) {
-            for (int base = 0; base < 256; ++base) {
-                t->dodge[top][base] = uint8_t(ColorBlend::channel<int>(base, top, ColorUtil::BlendColorDodge));
-                t->vivid[top][base] = uint8_t(ColorBlend::channel<int>(base, top, ColorUtil::BlendVividLight));
-            }
-        }
-        return t;
-    }();
-    return *tables;
+    return __builtin_convertvector(__builtin_convertvector(n, v8f) / __builtin_convertvector(d, v8f), v8i);
 }
 
-// The targets of one row in the red channel of target (and of light when set):
-// the dodge (vivid light) of the pixel's red by its estimate, lowered to the alpha.
-void scanPageTargets(const uint32_t *src, const uint8_t *paper, uint32_t *target, uint32_t *light, int n,
-                     const ScanBlendTables &t)
+LV_KERNEL_INLINE v8i scanDodgeLanes(v8i B, v8i T)
 {
-    for (int x = 0; x < n; ++x) {
-        const uint32_t p = src[x];
-        const uint32_t a = p >> 24;
-        const uint32_t r = (p >> 16) & 255;
-        const uint32_t e = paper[x];
-        const uint32_t d = t.dodge[e][r];
-        target[x] = (d < a ? d : a) << 16;
-        if (light) {
-            const uint32_t l = t.vivid[e][r];
-            light[x] = (l < a ? l : a) << 16;
-        }
-    }
+    const v8i one = v8i{} + 1;
+    const v8i full = v8i{} + 255;
+    const v8i q = scanQuotientLanes(B * 255, T == 255 ? one : 255 - T);
+    return T == 255 ? full : (q < full ? q : full);
+}
+
+LV_KERNEL_INLINE v8i scanVividLanes(v8i B, v8i T)
+{
+    const v8i zero = {};
+    const v8i one = zero + 1;
+    const v8i full = zero + 255;
+    // Below 128 a burn by 2 T, from 128 a dodge by 511 - 2 T.
+    const v8i low = T < 128;
+    const v8i d = low ? (T == 0 ? one : 2 * T) : (T == 255 ? one : 511 - 2 * T);
+    const v8i q = scanQuotientLanes((low ? 255 - B : B) * 255, d);
+    const v8i burnt = 255 - q;
+    const v8i c = low ? (burnt > zero ? burnt : zero) : (q < full ? q : full);
+    return T == 0 ? zero : (T == 255 ? full : c);
 }
 
 // Each pixel's grey, (red 0.299 + green 0.587) + blue 0.114 in single precision,
-// through the placed tables, colours lowered to the alpha.
-LV_KERNEL_CLONES void scanPageGreyRow(uint32_t *row, uint8_t *grey, int n, const uint32_t *placed)
+// through the placed tables (red, green, blue entries of a grey in one word),
+// colours lowered to the alpha.
+LV_KERNEL_INLINE v8u scanGreyLanes(v8u p, const uint32_t *placed)
 {
-    for (int x = 0; x < n; ++x) {
-        const uint32_t p = row[x];
-        const float v = (float((p >> 16) & 255) * 0.299f + float((p >> 8) & 255) * 0.587f) + float(p & 255) * 0.114f;
-        grey[x] = uint8_t(int(v) & 255);
-    }
-    for (int x = 0; x < n; ++x) {
-        const uint32_t p = row[x];
-        const uint32_t v = placed[grey[x]];
-        if (p >= 0xff000000u) {
-            row[x] = v | 0xff000000u;
-        } else {
-            const uint32_t a = p >> 24;
-            const uint32_t r = v >> 16, g = (v >> 8) & 255, b = v & 255;
-            row[x] = a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+    const v8f R = __builtin_convertvector((p >> 16) & 255, v8f);
+    const v8f G = __builtin_convertvector((p >> 8) & 255, v8f);
+    const v8f B = __builtin_convertvector(p & 255, v8f);
+    const v8i grey = __builtin_convertvector((R * 0.299f + G * 0.587f) + B * 0.114f, v8i) & 255;
+    v8u v;
+    for (int j = 0; j < 8; ++j)
+        v[j] = placed[grey[j]];
+    return KernelSimd::packPremultiplied(__builtin_convertvector(p >> 24, v8i), __builtin_convertvector(v >> 16, v8i),
+                                         __builtin_convertvector((v >> 8) & 255, v8i),
+                                         __builtin_convertvector(v & 255, v8i));
+}
+
+LV_KERNEL_INLINE uint32_t scanGreyPixel(uint32_t p, const uint32_t *placed)
+{
+    const float g = (float((p >> 16) & 255) * 0.299f + float((p >> 8) & 255) * 0.587f) + float(p & 255) * 0.114f;
+    const uint32_t v = placed[uint32_t(int(g)) & 255];
+    return KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(v), KernelBand::greenOf(v),
+                                   KernelBand::blueOf(v));
+}
+
+// One row of the page: the target of each pixel is the dodge of its red by its
+// estimate, the brightened one (with brighten) the vivid light, each lowered to
+// the alpha; with placed the enhanced pixel goes through the grey tables.
+LV_KERNEL_CLONES void scanPageRow(const uint32_t *src, const uint8_t *paper, uint32_t *dst, int width, ScanShares k,
+                                  bool brighten, const uint32_t *placed)
+{
+    const double s = k.s;
+    const double w = k.w;
+    // A lambda that takes pointers, as in enhanceScansRow.
+    auto eight = [s, w, brighten, placed](const uint32_t *src8, const uint8_t *paper8,
+                                          uint32_t *dst8) LV_KERNEL_LAMBDA {
+        v8u p;
+        std::memcpy(&p, src8, sizeof p);
+        const v8i e = KernelSimd::load8(paper8);
+        const v8i a = __builtin_convertvector(p >> 24, v8i);
+        const v8i r = scanByteLanes(p, 16);
+        v8i T = scanDodgeLanes(r, e);
+        T = T < a ? T : a;
+        v8i L;
+        if (brighten) {
+            L = scanVividLanes(r, e);
+            L = L < a ? L : a;
         }
+        v8u out = scanEnhanceLanes(p, T, brighten ? &L : nullptr, s, w);
+        if (placed)
+            out = scanGreyLanes(out, placed);
+        std::memcpy(dst8, &out, sizeof out);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + x, paper + x, dst + x);
+    for (; x < width; ++x) {
+        const uint32_t p = src[x];
+        const int a = KernelBand::alphaOf(p);
+        const int r = KernelBand::redOf(p);
+        const int e = paper[x];
+        const uint32_t target = uint32_t(std::min(ColorBlend::channel<int>(r, e, ColorUtil::BlendColorDodge), a)) << 16;
+        const uint32_t light = uint32_t(std::min(ColorBlend::channel<int>(r, e, ColorUtil::BlendVividLight), a)) << 16;
+        const uint32_t out = enhanceScansPixel(p, target, brighten ? &light : nullptr, k);
+        dst[x] = placed ? scanGreyPixel(out, placed) : out;
     }
 }
 
@@ -402,16 +447,9 @@ void kernelEnhanceScansPage(FilterThreadWorkerReq *req, const QVariantMap &band,
         for (int i = 0; i < 256; ++i)
             placed[i] = uint32_t(lut->table(0)[i]) << 16 | uint32_t(lut->table(1)[i]) << 8 | lut->table(2)[i];
     }
-    const ScanBlendTables &tables = scanBlendTables();
-    std::vector<uint32_t> light(mixBrighten ? size_t(im.width) : 0);
-    std::vector<uint8_t> grey(lut ? size_t(im.width) : 0);
     for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *src = im.srcRow(y);
-        uint32_t *dst = im.dstRow(y);
-        scanPageTargets(src, paper->constScanLine(y), dst, mixBrighten ? light.data() : nullptr, im.width, tables);
-        enhanceScansRow(src, dst, mixBrighten ? light.data() : nullptr, im.width, k);
-        if (lut)
-            scanPageGreyRow(dst, grey.data(), im.width, placed);
+        scanPageRow(im.srcRow(y), paper->constScanLine(y), im.dstRow(y), im.width, k, mixBrighten,
+                    lut ? placed : nullptr);
         runner->stepProgress();
     }
 }
