@@ -33,7 +33,7 @@ QImage FilterChromaticAberrationWorker::processImage(const QImage &source, const
         return QImage();
     const int redCyan = aberrationAmount(parameters, "redcyan");
     const int blueYellow = aberrationAmount(parameters, "blueyellow");
-    QImage result = source.copy();
+    QImage result = source;
     int start = progressStart;
     int t = progressEnd - progressStart;
     if (redCyan != 0) {

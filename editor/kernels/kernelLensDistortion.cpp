@@ -3,8 +3,12 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 // Lens distortion with an arctangent profile: a destination pixel at the relative
 // radius rn (0 at the centre, 1 at the corners) samples the source at its offset
@@ -24,20 +28,26 @@ inline double lensProfile(double rn, double k, bool barrel)
     return lensProfileScale(barrel ? rn * k : (1.0 - rn) * k * 0.5 + 1.0);
 }
 
-// The source position of the destination offset (dx, dy), or false when it lies
-// beyond the radius R or outside the source.
+// The source position of the destination offset (dx, dy) in two steps: the
+// profile's scale at its radius (false beyond the radius R), then the position at
+// that scale (false outside the source).
 struct LensMapping
 {
     double cx = 0, cy = 0, R = 0, zoomX = 1, zoomY = 1, k = 0;
     bool barrel = false;
     int W = 0, H = 0;
 
-    bool map(double dx, double dy, float &sx, float &sy) const
+    bool scale(double dx, double dy, double &a) const
     {
         const double r = std::sqrt(dx * dx + dy * dy);
         if (r > R)
             return false;
-        const double a = lensProfile(R > 0.0 ? r / R : 0.0, k, barrel);
+        a = lensProfile(R > 0.0 ? r / R : 0.0, k, barrel);
+        return true;
+    }
+
+    bool place(double dx, double dy, double a, float &sx, float &sy) const
+    {
         const double x = cx + dx * a * zoomX;
         const double y = cy + dy * a * zoomY;
         // The zoom puts the corners on the source's corners up to rounding, which
@@ -51,6 +61,232 @@ struct LensMapping
     }
 };
 
+// The channels a lens pass takes from the bicubic sample: all four (the whole
+// image moves), blue alone (red-cyan fringes) or green and blue (blue-yellow).
+enum class LensChannels { All, Blue, GreenBlue };
+
+// One band's rows: the mapping, the source, and per-column scratch of one row.
+struct LensRows
+{
+    LensMapping m;
+    const uint32_t *src = nullptr;
+    // Columns x and mirrorSum - x lie at the same distance from the centre.
+    int mirrorSum = 0;
+    std::vector<double> scale;
+    std::vector<float> sx, sy;
+    std::vector<uint8_t> within, mapped;
+
+    void resize(int width)
+    {
+        scale.assign(size_t(width), 1.0);
+        sx.assign(size_t(width), 0.0f);
+        sy.assign(size_t(width), 0.0f);
+        within.assign(size_t(width), 0);
+        mapped.assign(size_t(width), 0);
+    }
+};
+
+// The source position of every column of row y. The profile depends on the
+// column only through dx * dx: a column mirrored about the centre takes the scale
+// of its twin (the same number: -dx squares as dx does). The positions follow
+// four columns at a time, each lane as LensMapping::place computes it.
+LV_KERNEL_INLINE void mapLensRow(LensRows &r, int y)
+{
+    typedef double v4d __attribute__((vector_size(32)));
+    typedef int64_t v4l __attribute__((vector_size(32)));
+    typedef float v4f __attribute__((vector_size(16)));
+    const LensMapping &m = r.m;
+    const double dy = y - m.cy;
+    for (int x = 0; x < m.W; ++x) {
+        const int twin = r.mirrorSum - x;
+        if (twin >= 0 && twin < x) {
+            r.within[size_t(x)] = r.within[size_t(twin)];
+            r.scale[size_t(x)] = r.scale[size_t(twin)];
+        } else {
+            r.within[size_t(x)] = m.scale(x - m.cx, dy, r.scale[size_t(x)]) ? 1 : 0;
+        }
+    }
+    constexpr double slack = 1e-9;
+    const double lowX = -slack, highX = m.W - 1 + slack, lowY = -slack, highY = m.H - 1 + slack;
+    const double lastX = double(m.W - 1), lastY = double(m.H - 1);
+    int x = 0;
+    for (; x + 4 <= m.W; x += 4) {
+        v4d a;
+        std::memcpy(&a, r.scale.data() + x, sizeof a);
+        const v4d dx = {double(x) - m.cx, double(x + 1) - m.cx, double(x + 2) - m.cx, double(x + 3) - m.cx};
+        const v4d px = m.cx + dx * a * m.zoomX;
+        const v4d py = m.cy + dy * a * m.zoomY;
+        const v4l inside = (px >= lowX) & (px <= highX) & (py >= lowY) & (py <= highY);
+        // qBound(0, v, last): the lower of last and v, then the higher of 0 and that.
+        const v4d zero = {};
+        v4d cx = lastX < px ? zero + lastX : px;
+        cx = zero < cx ? cx : zero;
+        v4d cy = lastY < py ? zero + lastY : py;
+        cy = zero < cy ? cy : zero;
+        const v4f fx = __builtin_convertvector(cx, v4f);
+        const v4f fy = __builtin_convertvector(cy, v4f);
+        std::memcpy(r.sx.data() + x, &fx, sizeof fx);
+        std::memcpy(r.sy.data() + x, &fy, sizeof fy);
+        for (int l = 0; l < 4; ++l)
+            r.mapped[size_t(x + l)] = r.within[size_t(x + l)] && inside[l] ? 1 : 0;
+    }
+    for (; x < m.W; ++x) {
+        r.mapped[size_t(x)] = r.within[size_t(x)]
+                                      && m.place(x - m.cx, dy, r.scale[size_t(x)], r.sx[size_t(x)], r.sy[size_t(x)])
+                                  ? 1
+                                  : 0;
+    }
+}
+
+// The bicubic sampler's kernel on eight distances at once, in its own order.
+LV_KERNEL_INLINE KernelSimd::v8f lensCubicWeight(KernelSimd::v8f t)
+{
+    using namespace KernelSimd;
+    const v8f a = (v8f)((v8i)t & 0x7fffffff);
+    const v8f nearW = (7.5f * a * a * a - 13.5f * a * a + 6.0f) / 6.0f;
+    const v8f farW = (22.5f * a * a - 4.5f * a * a * a - 36.0f * a + 18.0f) / 6.0f;
+    const v8f zero = {};
+    return a < 1.0f ? nearW : a < 2.0f ? farW : zero;
+}
+
+// The bicubic samples (ImageMath::bicubicInterpolate, the same sums in the same
+// order) of the eight positions (sx, sy), whose 4 x 4 windows lie inside the
+// source; each wanted channel c (0 blue .. 3 alpha) rounded into out[c].
+template <LensChannels C>
+LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const float *sx, const float *sy,
+                                       KernelSimd::v8i out[4])
+{
+    using namespace KernelSimd;
+    constexpr int first = 0;
+    constexpr int last = C == LensChannels::All ? 4 : C == LensChannels::GreenBlue ? 2 : 1;
+    v8f X, Y;
+    std::memcpy(&X, sx, sizeof X);
+    std::memcpy(&Y, sy, sizeof Y);
+    // Positions are at or above 0: truncation is the floor.
+    const v8i x0 = __builtin_convertvector(X, v8i);
+    const v8i y0 = __builtin_convertvector(Y, v8i);
+    v8f wx[4], wy[4];
+    for (int k = 0; k < 4; ++k) {
+        wx[k] = lensCubicWeight(__builtin_convertvector(x0 + (k - 1), v8f) - X);
+        wy[k] = lensCubicWeight(__builtin_convertvector(y0 + (k - 1), v8f) - Y);
+    }
+    const uint32_t *q[8];
+    for (int l = 0; l < 8; ++l)
+        q[l] = src + (x0[l] - 1) + int64_t(W) * (y0[l] - 1);
+    v8f v[4] = {};
+    for (int j = 0; j < 4; ++j) {
+        v8f row[4] = {};
+        const int64_t o = int64_t(W) * j;
+        for (int i = 0; i < 4; ++i) {
+            const v8u t = {q[0][o + i], q[1][o + i], q[2][o + i], q[3][o + i],
+                           q[4][o + i], q[5][o + i], q[6][o + i], q[7][o + i]};
+            for (int c = first; c < last; ++c)
+                row[c] += wx[i] * __builtin_convertvector((v8i)((t >> (8 * c)) & 255u), v8f);
+        }
+        for (int c = first; c < last; ++c)
+            v[c] += wy[j] * row[c];
+    }
+    const v8f zero = {};
+    const v8f full = zero + 255.0f;
+    for (int c = first; c < last; ++c) {
+        const v8f clamped = v[c] < zero ? zero : v[c] > full ? full : v[c];
+        // Above zero: truncation is the floor.
+        out[c] = __builtin_convertvector(clamped + 0.5f, v8i);
+    }
+}
+
+// Whether the 4 x 4 windows of all eight positions lie inside the source (the
+// sampler's inside case).
+LV_KERNEL_INLINE bool lensWindowsInside(const float *sx, const float *sy, int W, int H)
+{
+    using namespace KernelSimd;
+    v8f X, Y;
+    std::memcpy(&X, sx, sizeof X);
+    std::memcpy(&Y, sy, sizeof Y);
+    const v8i x0 = __builtin_convertvector(X, v8i);
+    const v8i y0 = __builtin_convertvector(Y, v8i);
+    const v8i outside = (x0 < 1) | (x0 + 2 >= W) | (y0 < 1) | (y0 + 2 >= H);
+    return !anyLane(outside);
+}
+
+// The pixel of column x as the per-pixel sampler gives it, or false where the
+// column is not mapped.
+template <LensChannels C>
+LV_KERNEL_INLINE bool lensPixel(const LensRows &r, const uint32_t *srcRow, int x, uint32_t &out)
+{
+    if (!r.mapped[size_t(x)])
+        return false;
+    const uint32_t s = ImageMath::bicubicInterpolate(r.src, r.m.W, r.m.H, r.sx[size_t(x)], r.sy[size_t(x)],
+                                                     ImageMath::OverflowNone, 0);
+    if (C == LensChannels::All) {
+        out = KernelBand::clampedPixel(s);
+        return true;
+    }
+    const uint32_t p = srcRow[x];
+    out = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p),
+                                  C == LensChannels::GreenBlue ? KernelBand::greenOf(s) : KernelBand::greenOf(p),
+                                  KernelBand::blueOf(s));
+    return true;
+}
+
+// Row y into dst: eight columns at a time where all eight are mapped with their
+// windows inside the source, the others one by one. Unmapped columns are left
+// as they are (all channels) or copied from the source (fringes).
+template <LensChannels C>
+LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst)
+{
+    using namespace KernelSimd;
+    mapLensRow(r, y);
+    const int W = r.m.W;
+    const uint32_t *srcRow = r.src + int64_t(W) * y;
+    auto single = [&](int x) LV_KERNEL_LAMBDA {
+        uint32_t p;
+        if (lensPixel<C>(r, srcRow, x, p))
+            dst[x] = p;
+        else if (C != LensChannels::All)
+            dst[x] = srcRow[x];
+    };
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        uint64_t mapped;
+        std::memcpy(&mapped, r.mapped.data() + x, sizeof mapped);
+        if (mapped != 0x0101010101010101ULL || !lensWindowsInside(r.sx.data() + x, r.sy.data() + x, W, r.m.H)) {
+            for (int k = x; k < x + 8; ++k)
+                single(k);
+            continue;
+        }
+        v8i s[4];
+        lensBicubicEight<C>(r.src, W, r.sx.data() + x, r.sy.data() + x, s);
+        v8u out;
+        if (C == LensChannels::All) {
+            out = packPremultiplied(s[3], s[2], s[1], s[0]);
+        } else {
+            v8u p;
+            std::memcpy(&p, srcRow + x, sizeof p);
+            const v8i a = (v8i)(p >> 24);
+            const v8i red = (v8i)((p >> 16) & 255u);
+            const v8i green = C == LensChannels::GreenBlue ? s[1] : (v8i)((p >> 8) & 255u);
+            out = packPremultiplied(a, red, green, s[0]);
+        }
+        std::memcpy(dst + x, &out, sizeof out);
+    }
+    for (; x < W; ++x)
+        single(x);
+}
+
+LV_KERNEL_CLONES void distortionRow(LensRows &r, int y, uint32_t *dst)
+{
+    lensRow<LensChannels::All>(r, y, dst);
+}
+
+LV_KERNEL_CLONES void aberrationRow(LensRows &r, int y, bool greenToo, uint32_t *dst)
+{
+    if (greenToo)
+        lensRow<LensChannels::GreenBlue>(r, y, dst);
+    else
+        lensRow<LensChannels::Blue>(r, y, dst);
+}
+
 void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const int amount = band.value(QStringLiteral("amount")).toInt();
@@ -62,7 +298,8 @@ void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     KernelBand::Images im;
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    LensMapping m;
+    LensRows r;
+    LensMapping &m = r.m;
     m.W = im.width;
     m.H = im.height;
     m.k = multiply * double(float(amount) / 100.0f) * 4.0;
@@ -71,15 +308,11 @@ void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     m.cx = m.W / 2.0;
     m.cy = m.H / 2.0;
     m.R = std::sqrt(m.cx * m.cx + m.cy * m.cy);
+    r.src = im.src;
+    r.mirrorSum = m.W;
+    r.resize(m.W);
     for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < m.W; ++x) {
-            float sx, sy;
-            if (!m.map(x - m.cx, y - m.cy, sx, sy))
-                continue;
-            dst[x] = KernelBand::clampedPixel(
-                ImageMath::bicubicInterpolate(im.src, m.W, m.H, sx, sy, ImageMath::OverflowNone, 0));
-        }
+        distortionRow(r, y, im.dstRow(y));
         runner->stepProgress();
     }
 }
@@ -94,7 +327,8 @@ void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, 
         return;
     // One fringe per request; red-cyan when both are asked.
     const bool greenToo = redCyan == 0;
-    LensMapping m;
+    LensRows r;
+    LensMapping &m = r.m;
     m.W = im.width;
     m.H = im.height;
     m.k = (redCyan != 0 ? redCyan : blueYellow) / 400.0;
@@ -104,21 +338,11 @@ void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, 
     m.cx = cx;
     m.cy = cy;
     m.R = std::sqrt(double(cx) * cx + double(cy) * cy);
+    r.src = im.src;
+    r.mirrorSum = 2 * cx;
+    r.resize(m.W);
     for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *src = im.srcRow(y);
-        uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < m.W; ++x) {
-            const uint32_t p = src[x];
-            float sx, sy;
-            if (!m.map(x - cx, y - cy, sx, sy)) {
-                dst[x] = p;
-                continue;
-            }
-            const uint32_t s = ImageMath::bicubicInterpolate(im.src, m.W, m.H, sx, sy, ImageMath::OverflowNone, 0);
-            dst[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p),
-                                             greenToo ? KernelBand::greenOf(s) : KernelBand::greenOf(p),
-                                             KernelBand::blueOf(s));
-        }
+        aberrationRow(r, y, greenToo, im.dstRow(y));
         runner->stepProgress();
     }
 }
