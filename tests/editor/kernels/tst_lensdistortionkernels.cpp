@@ -170,6 +170,48 @@ private Q_SLOTS:
         QVERIFY(premultipliedValid(out));
     }
 
+    // Larger images of odd and even sizes, where most pixels go eight at a time and
+    // the rest (near the edges, at the ends of rows) one by one: every pixel as the
+    // mapping written out says.
+    void lensKernelsFollowTheMapping_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QVariantMap>("keys");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("k");
+        QTest::addColumn<bool>("crop");
+        QTest::addColumn<int>("fringe");
+        QTest::newRow("pincushion, odd width") << "Distortion" << QVariantMap{{"amount", 75}} << QSize(97, 61) << 3.0
+                                              << false << 0;
+        QTest::newRow("barrel, crop, odd height")
+            << "Distortion" << QVariantMap{{"amount", -50}, {"crop", true}} << QSize(130, 77) << -2.0 << true << 0;
+        QTest::newRow("barrel") << "Distortion" << QVariantMap{{"amount", -25}} << QSize(83, 90) << -1.0 << false << 0;
+        QTest::newRow("narrow") << "Distortion" << QVariantMap{{"amount", 50}} << QSize(11, 9) << 2.0 << false << 0;
+        QTest::newRow("red-cyan, odd") << "ColorAberration" << QVariantMap{{"redcyan", 70}} << QSize(99, 65) << 0.175
+                                       << true << 1;
+        QTest::newRow("red-cyan -45") << "ColorAberration" << QVariantMap{{"redcyan", -45}} << QSize(128, 48)
+                                      << -0.1125 << true << 1;
+        QTest::newRow("blue-yellow 40") << "ColorAberration" << QVariantMap{{"blueyellow", 40}} << QSize(121, 80)
+                                        << 0.1 << true << 2;
+        QTest::newRow("blue-yellow -90, odd height") << "ColorAberration" << QVariantMap{{"blueyellow", -90}}
+                                                     << QSize(76, 101) << -0.225 << true << 2;
+    }
+    void lensKernelsFollowTheMapping()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QVariantMap, keys);
+        QFETCH(QSize, size);
+        QFETCH(double, k);
+        QFETCH(bool, crop);
+        QFETCH(int, fringe);
+        const QImage src = randomPremultiplied(size.width(), size.height(), 17);
+        const QImage out = runRows(kernel, src, keys, 3, markedLike(src));
+        double zx, zy;
+        distortionZoomFactors(size.width(), size.height(), zx, zy, crop, fringe && k < 0 ? k + 1 : k);
+        const QImage expected = lensByHand(src, markedLike(src), k, !fringe && k < 0, zx, zy, fringe != 0, fringe);
+        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+    }
+
     void aberrationWithoutAmountWritesNothing()
     {
         const QImage src = randomPremultiplied(9, 7, 2);
