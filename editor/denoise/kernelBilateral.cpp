@@ -5,6 +5,11 @@
 
 #include <QMutexLocker>
 #include <cmath>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 // The four phases of a bilateral-grid filter on one 8-bit channel, chosen by
@@ -163,6 +168,116 @@ void blur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorke
     }
 }
 
+// The smallest value of the channel, which every band of the slice needs whole.
+// The bands of one dispatch share out its blocks: each takes blocks until none is
+// left, then waits for the blocks other bands are still working on. A band never
+// waits for one that has not started, so a band that runs alone, or comes after
+// the others have gone, scans everything itself. The sharing lasts while a band
+// of the dispatch is inside; the next dispatch over the same request and channel
+// (after the channel was written again) starts afresh.
+class BilateralChannelMinimum
+{
+public:
+    static double of(const FilterThreadWorkerReq *req, const double *values, size_t count)
+    {
+        if (count == 0)
+            return 0;
+        const Key key{req, values};
+        std::shared_ptr<Share> share;
+        {
+            std::lock_guard<std::mutex> lock(registryMutex());
+            std::shared_ptr<Share> &entry = registry()[key];
+            if (!entry)
+                entry = std::make_shared<Share>(values, count);
+            share = entry;
+            ++share->inside;
+        }
+        const double min = share->compute();
+        {
+            std::lock_guard<std::mutex> lock(registryMutex());
+            if (--share->inside == 0)
+                registry().erase(key);
+        }
+        return min;
+    }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 18;
+    using Key = std::pair<const void *, const void *>;
+
+    struct Share
+    {
+        Share(const double *v, size_t n)
+            : values(v), count(n), blocks((n + kBlock - 1) / kBlock), min(v[0])
+        {
+        }
+
+        double compute()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (next < blocks) {
+                const size_t block = next++;
+                lock.unlock();
+                const double low = blockMinimum(block);
+                lock.lock();
+                // Block minima are taken in any order: the smallest wins, and a
+                // value that is not a number is never taken (unless the first is
+                // one, which keeps the result what it is).
+                min = low < min ? low : min;
+                if (++done == blocks)
+                    finished.notify_all();
+            }
+            finished.wait(lock, [this] { return done == blocks; });
+            return min;
+        }
+
+        // The smallest value of a block, or the channel's first value when none
+        // is smaller.
+        double blockMinimum(size_t block) const
+        {
+            const size_t begin = block * kBlock, n = qMin(kBlock, count - begin);
+            double low = 0, high = 0, delta = 0;
+            FilterDenoiseFastLBFEngine::getElementMinMax(values + begin, n, low, high, delta);
+            if (low == low)
+                return low;
+            // The block starts with a value that is not a number, which the
+            // vector scan keeps: scan the rest one by one.
+            low = values[0];
+            for (size_t i = begin; i < begin + n; ++i)
+                low = values[i] < low ? values[i] : low;
+            return low;
+        }
+
+        const double *values;
+        size_t count, blocks;
+        std::mutex mutex;
+        std::condition_variable finished;
+        size_t next = 0, done = 0;
+        double min;
+        int inside = 0;
+    };
+
+    static std::mutex &registryMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::map<Key, std::shared_ptr<Share>> &registry()
+    {
+        static std::map<Key, std::shared_ptr<Share>> shares;
+        return shares;
+    }
+};
+
+} // namespace
+
+double bilateralChannelMinimum(const FilterThreadWorkerReq *req, const double *values, size_t count)
+{
+    return BilateralChannelMinimum::of(req, values, count);
+}
+
+namespace {
+
 void slice(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, const double *channel,
            const Grid *grid)
 {
@@ -175,8 +290,7 @@ void slice(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
     runner->initProgress(req, startX, endX);
     if (!req->src || !req->dst || req->dstWidth != W || req->dstHeight != H || ss <= 0 || sr <= 0)
         return;
-    double min = 0, max = 0, delta = 0;
-    FilterDenoiseFastLBFEngine::getElementMinMax(channel, size_t(qint64(W) * H), min, max, delta);
+    const double min = bilateralChannelMinimum(req, channel, size_t(qint64(W) * H));
     const int first = qMax(startX, 0), last = qMin(endX, W);
     for (int xs = first; xs < last; xs += kStripColumns) {
         const int xe = qMin(xs + kStripColumns, last);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 using namespace DenoiseRuns;
@@ -447,6 +448,53 @@ private Q_SLOTS:
             weights += one.data()[e].second;
         }
         QCOMPARE(weights, double(w * h));
+    }
+
+    // The slice's minimum of a channel of several scan blocks, asked by eight bands
+    // at once and then once more over new contents at the same address: always the
+    // minimum of the whole list.
+    void channelMinimumSharedByBands_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lowAt");
+        QTest::addColumn<int>("nanAt");
+        const int block = 1 << 18;
+        QTest::newRow("lowest first") << 3 * block + 77 << 0 << -1;
+        QTest::newRow("lowest in the short last block") << 3 * block + 77 << 3 * block + 5 << -1;
+        QTest::newRow("lowest inside a block") << 2 * block << block + 1000 << -1;
+        QTest::newRow("block opening with NaN holds the lowest") << 2 * block + 3 << block + 9 << block;
+        QTest::newRow("NaN first") << 2 * block << block + 9 << 0;
+        QTest::newRow("one short block") << 1000 << 999 << -1;
+    }
+    void channelMinimumSharedByBands()
+    {
+        QFETCH(int, count);
+        QFETCH(int, lowAt);
+        QFETCH(int, nanAt);
+        QRandomGenerator rng(quint32(count + lowAt));
+        std::vector<double> values(static_cast<size_t>(count));
+        FilterThreadWorkerReq req;
+        for (double low : {-0.25, -0.5}) {
+            for (double &v : values)
+                v = rng.generateDouble();
+            values[size_t(lowAt)] = low;
+            if (nanAt >= 0)
+                values[size_t(nanAt)] = std::numeric_limits<double>::quiet_NaN();
+            double expected = 0, high = 0, delta = 0;
+            FilterDenoiseFastLBFEngine::getElementMinMax(values.data(), values.size(), expected, high, delta);
+            std::vector<double> got(8, 0.0);
+            std::vector<std::thread> bands;
+            for (int b = 0; b < 8; ++b)
+                bands.emplace_back([&, b] { got[size_t(b)] = bilateralChannelMinimum(&req, values.data(), values.size()); });
+            for (std::thread &t : bands)
+                t.join();
+            for (double g : got) {
+                if (std::isnan(expected))
+                    QVERIFY(std::isnan(g));
+                else
+                    QCOMPARE(g, expected);
+            }
+        }
     }
 
     // ---- medians
