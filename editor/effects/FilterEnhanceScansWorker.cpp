@@ -81,19 +81,6 @@ QImage FilterEnhanceScansWorker::negateImage(const QImage &image, const QVariant
                                     {{QStringLiteral("lutRgb"), bandAddress(&lut)}}, progressStart, progressEnd);
 }
 
-void FilterEnhanceScansWorker::_negateOwnImage(QImage &image, const QVariantMap &parameters, int progressStart,
-                                               int progressEnd)
-{
-    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
-        image = negateImage(image, parameters, progressStart, progressEnd);
-        return;
-    }
-    Lut lut;
-    lut.setNegative();
-    EffectKernelRun::rows(*this, QStringLiteral("Lut"), image, image, {{QStringLiteral("lutRgb"), bandAddress(&lut)}},
-                          progressStart, progressEnd);
-}
-
 QImage FilterEnhanceScansWorker::blendImage(const QImage &image, const QImage &pattern, const QVariantMap &,
                                             int progressStart, int progressEnd, ColorUtil::BlendMode mode)
 {
@@ -195,32 +182,27 @@ QImage FilterEnhanceScansWorker::_text(const QImage &source, const QVariantMap &
 {
     const double span = end - start;
     const int t10 = int(0.1 * span);
-    const int t50 = int(0.5 * span);
-    const int t = start + t10 + t50;
 
-    // The grey and the letters are this run's own images: each is negated over its
-    // own pixels.
-    QImage inverted = _grey(source, start, start);
-    if (inverted.isNull() || isAborted())
+    // The inverted grey as one byte per pixel, then the letters against their
+    // neighbourhood made white around them in one pass.
+    QImage ink = ImageUtil::newImage(source.size(), QImage::Format_Grayscale8);
+    QImage result = ImageUtil::newImage(source.size(), QImage::Format_ARGB32_Premultiplied);
+    if (ink.isNull() || result.isNull())
         return QImage();
-    _negateOwnImage(inverted, parameters, start, start + t10);
-    if (inverted.isNull() || isAborted())
+    const Lut grey = FilterColorWorker::grayscaleTable();
+    EffectKernelRun::rows(*this, QStringLiteral("EnhanceScansInk"), source, ink,
+                          {{QStringLiteral("lutRgb"), bandAddress(&grey)}}, start, start + t10);
+    if (isAborted())
         return QImage();
     QVariantMap band = parameters;
     band.remove(kScanPreImage);
     band.insert(QStringLiteral("radius"), 12);
     band.insert(QStringLiteral("offset"), 7);
-    // White where the inverted grey stands out of its neighbourhood: the letters.
-    QImage mask =
-        EffectKernelRun::intoNew(*this, QStringLiteral("AdaptiveThresholdGray"), inverted, band, start + t10, t);
-    inverted = QImage();
-    if (mask.isNull() || isAborted())
+    band.insert(QStringLiteral("ink"), bandAddress(&ink));
+    EffectKernelRun::rows(*this, QStringLiteral("EnhanceScansText"), source, result, band, start + t10, end);
+    if (isAborted())
         return QImage();
-    _negateOwnImage(mask, parameters, t, t + t10);
-    if (mask.isNull() || isAborted())
-        return QImage();
-    // Lighten against black letters on white keeps the letters' own colours.
-    return blendImage(source, mask, parameters, t + t10, end, ColorUtil::BlendLighten);
+    return result;
 }
 
 QImage FilterEnhanceScansWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,

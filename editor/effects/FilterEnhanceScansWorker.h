@@ -19,7 +19,8 @@
 // paper estimate: a document run reuses it while it holds one of the source's
 // size and fills it otherwise. The document types read the estimate, the dodge and
 // the vivid light only through their red channels, so a run keeps the estimate as
-// one byte per pixel and makes each enhanced pixel from it and the source at once.
+// one byte per pixel and makes each enhanced pixel from it and the source at once;
+// the text type likewise thresholds its inverted grey as one byte per pixel.
 class FilterEnhanceScansWorker : public FilterWorker
 {
 public:
@@ -65,7 +66,4 @@ private:
     QImage _document(const QImage &source, const QVariantMap &parameters, int type, int start, int end);
     QImage _text(const QImage &source, const QVariantMap &parameters, int start, int end);
     QImage _grey(const QImage &image, int start, int end);
-    // negateImage written over image's own pixels (into a new image when image is
-    // not premultiplied ARGB32).
-    void _negateOwnImage(QImage &image, const QVariantMap &parameters, int progressStart, int progressEnd);
 };

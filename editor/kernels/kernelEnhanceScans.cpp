@@ -454,6 +454,125 @@ void kernelEnhanceScansPage(FilterThreadWorkerReq *req, const QVariantMap &band,
     }
 }
 
+// ---- the text type on one byte per pixel ----
+//
+// The text type thresholds the red channel of the negative of the page's grey
+// ("Lut" with "grayscale" and the greyscale tables, then the negative): a pixel is
+// a letter where that red exceeds its window mean plus the offset
+// ("AdaptiveThresholdGray"). The letters keep their colours and the rest turns
+// white within the alpha (the lighten blend by the inverted threshold).
+// "EnhanceScansInk" writes that red as one byte per pixel and "EnhanceScansText"
+// the page from it.
+
+// The inverted grey of n pixels: 255 - red[grey], the grey's red lowered to the
+// alpha, then lowered to the alpha itself.
+LV_KERNEL_CLONES void scanInkRow(const uint32_t *src, uint8_t *out, int n, const uint8_t *red, uint8_t *grey)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = src[x];
+        const float g = (float((p >> 16) & 255) * 0.299f + float((p >> 8) & 255) * 0.587f) + float(p & 255) * 0.114f;
+        grey[x] = uint8_t(int(g) & 255);
+    }
+    for (int x = 0; x < n; ++x) {
+        const int a = int(src[x] >> 24);
+        const int r = std::min(int(red[grey[x]]), a);
+        out[x] = uint8_t(std::min(255 - r, a));
+    }
+}
+
+// The inverted grey of the page (the source) into an 8-bit destination of its size,
+// through the red table of "lutRgb" (the identity without one).
+void kernelEnhanceScansInk(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    const int w = req->srcWidth;
+    if (rows.first >= rows.last || req->dstWidth != w || req->dstHeight != req->srcHeight
+        || req->srcBytesPerLine < 4 * w || req->dstBytesPerLine < w)
+        return;
+    const auto *lut = static_cast<const Lut *>(band.value(QStringLiteral("lutRgb")).value<void *>());
+    const uint8_t *red = lut ? lut->table(0) : Lut::mDefaultData;
+    std::vector<uint8_t> grey(static_cast<size_t>(w));
+    for (int y = rows.first; y < rows.last; ++y) {
+        scanInkRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcBytesPerLine),
+                   req->dst + qint64(y) * req->dstBytesPerLine, w, red, grey.data());
+        runner->stepProgress();
+    }
+}
+
+LV_KERNEL_CLONES void scanInkColumns(int32_t *columns, const uint8_t *row, int n, int sign)
+{
+    for (int x = 0; x < n; ++x)
+        columns[x] += sign * int32_t(row[x]);
+}
+
+// sums[x] = framed[x] + .. + framed[x + size - 1] for x below n.
+LV_KERNEL_CLONES void scanInkWindowSums(const int32_t *framed, int32_t *sums, int n, int size)
+{
+    std::memcpy(sums, framed, size_t(n) * sizeof(int32_t));
+    for (int j = 1; j < size; ++j) {
+        const int32_t *f = framed + j;
+        for (int x = 0; x < n; ++x)
+            sums[x] += f[x];
+    }
+}
+
+// Each pixel of the page where its ink is not above the window mean plus the
+// offset turns white within its alpha; the letters keep their colours.
+LV_KERNEL_CLONES void scanTextRow(const uint32_t *src, const uint8_t *ink, const int32_t *sums, uint32_t *dst, int n,
+                                  float area, float offset)
+{
+    for (int x = 0; x < n; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t a = p >> 24;
+        const float mean = float(sums[x]) / area;
+        const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        const uint32_t letter = a << 24 | (r < a ? r : a) << 16 | (g < a ? g : a) << 8 | (b < a ? b : a);
+        dst[x] = mean + offset >= float(ink[x]) ? a * 0x01010101u : letter;
+    }
+}
+
+// The text page from the page (the source) and its inverted grey ("ink", an 8-bit
+// image of the source's size): windows of "radius" pixels with the pixel at
+// radius / 2 from their top and left, mirrored at the borders, and "offset".
+void kernelEnhanceScansText(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    KernelBand::Rows rows;
+    KernelBand::Images im;
+    if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
+        return;
+    const auto *ink = static_cast<const QImage *>(band.value(QStringLiteral("ink")).value<void *>());
+    if (!ink || ink->format() != QImage::Format_Grayscale8 || ink->width() != im.width
+        || ink->height() != im.height)
+        return;
+    const int W = im.width;
+    const int H = im.height;
+    const int n = qBound(1, band.value(QStringLiteral("radius")).toInt(), 255);
+    const int o = n / 2;
+    const float offset = float(band.value(QStringLiteral("offset")).toInt());
+    const float area = float(n * n);
+    std::vector<int32_t> columns(size_t(W), 0);
+    std::vector<int32_t> framed(size_t(W + n - 1) + 8, 0);
+    std::vector<int32_t> sums(size_t(W), 0);
+    for (int j = 0; j < n; ++j)
+        scanInkColumns(columns.data(), ink->constScanLine(KernelBand::mirror(rows.first - o + j, H)), W, 1);
+    for (int y = rows.first; y < rows.last; ++y) {
+        if (y > rows.first) {
+            scanInkColumns(columns.data(), ink->constScanLine(KernelBand::mirror(y - 1 - o, H)), W, -1);
+            scanInkColumns(columns.data(), ink->constScanLine(KernelBand::mirror(y - o + n - 1, H)), W, 1);
+        }
+        // The columns framed by their mirrors: framed[i] is column i - o.
+        for (int i = 0; i < o && i < W + n - 1; ++i)
+            framed[size_t(i)] = columns[size_t(KernelBand::mirror(i - o, W))];
+        if (W > 0)
+            std::memcpy(framed.data() + o, columns.data(), size_t(std::min(W, W + n - 1 - o)) * sizeof(int32_t));
+        for (int i = o + W; i < W + n - 1; ++i)
+            framed[size_t(i)] = columns[size_t(KernelBand::mirror(i - o, W))];
+        scanInkWindowSums(framed.data(), sums.data(), W, n);
+        scanTextRow(im.srcRow(y), ink->constScanLine(y), sums.data(), im.dstRow(y), W, area, offset);
+        runner->stepProgress();
+    }
+}
+
 } // namespace
 
 LV_FILTER_KERNEL("EnhanceScans", kernelEnhanceScans, false,
@@ -473,3 +592,13 @@ LV_FILTER_KERNEL("EnhanceScansPage", kernelEnhanceScansPage, false,
         .addInt(QStringLiteral("shadow"), 50, 0, 100)
         .addPointer(QStringLiteral("paper"), false)
         .addPointer(QStringLiteral("lutRgb"), false));
+LV_FILTER_KERNEL("EnhanceScansInk", kernelEnhanceScansInk, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addPointer(QStringLiteral("lutRgb"), false));
+LV_FILTER_KERNEL("EnhanceScansText", kernelEnhanceScansText, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addInt(QStringLiteral("radius"), 12, 1, 255)
+        .addInt(QStringLiteral("offset"), 7, -255, 255)
+        .addPointer(QStringLiteral("ink"), false));

@@ -93,6 +93,30 @@ QImage scanNoisyPage(int w, int h, quint32 seed)
     return page;
 }
 
+// Opaque grey stripes a column wide whose inverted greys (255 - the colour
+// worker's grey) differ by exactly 14: inside the page each window of 12 x 12
+// averages to 7 below the darker stripes' inverted grey, the text type's offset.
+QImage scanThresholdStripes(int w, int h)
+{
+    FilterColorWorker colour;
+    QImage levels(256, 1, QImage::Format_ARGB32_Premultiplied);
+    for (int v = 0; v < 256; ++v)
+        levels.setPixel(v, 0, qRgb(v, v, v));
+    const QImage grey = KernelHarness::runWorker(colour, levels, {{"mode", "GrayScale"}});
+    for (int light = 255; light > 0; --light) {
+        for (int dark = light - 1; dark >= 0; --dark) {
+            if (qRed(grey.pixel(light, 0)) - qRed(grey.pixel(dark, 0)) != 14)
+                continue;
+            QImage page(w, h, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    page.setPixel(x, y, x % 2 ? qRgb(dark, dark, dark) : qRgb(light, light, light));
+            return page;
+        }
+    }
+    return QImage();
+}
+
 // The document types step by step, each step into a new image: the estimate, its
 // dodge, its vivid light below shadow 100, "EnhanceScans" over the dodge, then for
 // type 1 the colour worker's greyscale.
@@ -211,13 +235,24 @@ private Q_SLOTS:
         QCOMPARE(KernelHarness::runWorker(worker, page, scanParameters(2, 0, 100, 0)), out);
     }
 
-    // The text type negates its grey and its letters over their own pixels: the
-    // result is the chain of the steps into new images (the colour worker's grey,
-    // negateImage, "AdaptiveThresholdGray", negateImage, the lighten blend), on a
-    // page of random pixels, translucent ones among them.
+    // The text type from its one-byte inverted grey gives the chain of its steps into
+    // new images (the colour worker's grey, negateImage, "AdaptiveThresholdGray",
+    // negateImage, the lighten blend): random pixels, translucent ones among them,
+    // a noisy page with strokes, pages narrower and lower than the window.
+    void textIsTheChainOfItsSteps_data()
+    {
+        QTest::addColumn<QImage>("page");
+        QTest::newRow("random") << KernelHarness::randomPremultiplied(71, 45, 37);
+        QTest::newRow("noisy page") << scanNoisyPage(130, 37, 6);
+        QTest::newRow("stripes at the threshold") << scanThresholdStripes(40, 30);
+        QTest::newRow("smaller than the window") << scanNoisyPage(5, 3, 7);
+        QTest::newRow("one column") << scanNoisyPage(1, 20, 8);
+        QTest::newRow("one row") << scanNoisyPage(20, 1, 9);
+    }
     void textIsTheChainOfItsSteps()
     {
-        const QImage page = KernelHarness::randomPremultiplied(71, 45, 37);
+        QFETCH(QImage, page);
+        QVERIFY(!page.isNull());
         FilterWorkerController controller(3);
         FilterEnhanceScansWorker worker;
         FilterColorWorker colour;
