@@ -316,9 +316,12 @@ inline void pivotMasks(const uint8_t *keys, uint8_t pivot, uint32_t &ge, uint32_
 
 // quickSelect over fewer than 32 keys (the array holds 32), each with its place
 // following it: the same comparisons and swaps, the partition's scans found in
-// bit masks of the keys against the pivot instead of key by key. Returns the
-// median position (count - 1) / 2.
-inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count)
+// bit masks of the keys against the pivot instead of key by key. Returns a
+// position whose place is the one quickSelect leaves at the median position
+// (count - 1) / 2: given the median key (median >= 0), the place of the only key
+// equal to it in the part still to be ordered, as soon as there is one, since the
+// median position takes its element from that part.
+inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count, int median)
 {
     const int k = (count - 1) / 2;
     int low = 0;
@@ -335,9 +338,20 @@ inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count)
         place[i] = greater ? pb : pa;
         place[j] = greater ? pa : pb;
     };
+    const __m128i medianKey = _mm_set1_epi8(char(median));
     for (;;) {
-        if (high <= low)
+        if (high <= low || k < low || k > high)
             return k;
+        if (median >= 0) {
+            __m128i a, b;
+            std::memcpy(&a, key, sizeof a);
+            std::memcpy(&b, key + 16, sizeof b);
+            const uint32_t equal = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, medianKey)))
+                                       | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, medianKey))) << 16)
+                & ~0u << low & ~0u >> (31 - high);
+            if ((equal & (equal - 1)) == 0)
+                return __builtin_ctz(equal);
+        }
         if (high == low + 1) {
             order(low, high);
             return k;
@@ -372,9 +386,10 @@ inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count)
 
 // The colour median of one window (columns x0 .. x1, rows y0 .. y1): the window's
 // keys gathered column by column, each with its place, through the quick-select;
-// the pixel whose key it leaves at the median position.
+// the pixel whose key it leaves at the median position. median is the window's
+// median key, or -1 when it is not known.
 inline uint32_t selectedPixel(const KernelBand::Images &im, const uint8_t *keys, size_t keyStride, int top, int x0,
-    int x1, int y0, int y1, uint32_t *places)
+    int x1, int y0, int y1, int median, uint32_t *places)
 {
     const int rowsOf = y1 - y0 + 1;
     const int count = (x1 - x0 + 1) * rowsOf;
@@ -390,7 +405,7 @@ inline uint32_t selectedPixel(const KernelBand::Images &im, const uint8_t *keys,
                 place[i] = uint8_t(i);
             }
         }
-        slot = place[quickSelectSmall(key, place, count)];
+        slot = place[quickSelectSmall(key, place, count, median)];
     } else
 #endif
     {
@@ -428,9 +443,9 @@ void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, in
     std::vector<uint8_t> med(keyStride), ambiguous(keyStride);
     std::vector<const uint8_t *> keyRows(static_cast<size_t>(n));
     std::vector<const uint32_t *> pixelRows(static_cast<size_t>(n));
-    auto exact = [&](int x, int y) {
+    auto exact = [&](int x, int y, int median) {
         return selectedPixel(im, keys.data(), keyStride, top, qMax(0, x - w), qMin(W - 1, x - w + n - 1),
-            qMax(0, y - w), qMin(H - 1, y - w + n - 1), places.data());
+            qMax(0, y - w), qMin(H - 1, y - w + n - 1), median, places.data());
     };
     for (int y = rows.first; y < rows.last; ++y) {
         uint32_t *dst = im.dstRow(y);
@@ -444,14 +459,14 @@ void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, in
             pickRow(pixelRows.data(), keyRows.data(), n, inner, med.data(), dst + innerFrom, ambiguous.data());
             for (int i = 0; i < inner; ++i) {
                 if (ambiguous[size_t(i)])
-                    dst[innerFrom + i] = exact(innerFrom + i, y);
+                    dst[innerFrom + i] = exact(innerFrom + i, y, med[size_t(i)]);
             }
         }
         for (int x = 0; x < W; ++x) {
             if (innerRow && x == innerFrom)
                 x += inner;
             if (x < W)
-                dst[x] = exact(x, y);
+                dst[x] = exact(x, y, -1);
         }
         runner->stepProgress();
     }
