@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -28,6 +29,10 @@ struct FilterThreadWorkerReq
     QList<QVariantMap> bands;
     int progressStart = 0;
     int progressEnd = 100;
+    // The next run of rows to hand out, for kernels whose threads share the rows of
+    // the whole dispatch instead of keeping to their bands (KernelBand::SharedRows);
+    // the controller sets it to 0 before each dispatch.
+    QAtomicInt nextRun;
 
     // Points the request at the pixels, sizes and row strides of two images
     // (dst is detached first, so the kernel writes its own copy).

@@ -3,13 +3,15 @@
 // destination pixel sampled at (x * scaleX + offX, y * scaleY + offY) with
 // positions outside the source read at the nearest edge.
 //
-// It writes destination rows "startY" .. "endY" - 1 of a destination whose size
-// may differ from the source's; the destination is never the source.
+// Its threads share the destination rows of the whole dispatch (the bands'
+// "startY" .. "endY" - 1) of a destination whose size may differ from the
+// source's; the destination is never the source.
 
 #include "FilterKernelRegistry.h"
 #include "FilterLensfunEngine.h"
 #include "FilterThreadWorkerReq.h"
 #include "ImageMath.h"
+#include "KernelBand.h"
 #include "KernelBilinear.h"
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
@@ -39,14 +41,6 @@ LV_KERNEL_INLINE uint32_t premultipliedClamp(uint32_t p)
     g = g < a ? g : a;
     b = b < a ? b : a;
     return a << 24 | r << 16 | g << 8 | b;
-}
-
-// The destination rows of a band that exist, or an empty range.
-bool bandRows(const QVariantMap &band, int height, int &first, int &last)
-{
-    first = qMax(band.value(QStringLiteral("startY")).toInt(), 0);
-    last = qMin(band.value(QStringLiteral("endY")).toInt(), height);
-    return first < last;
 }
 
 // The sampling position of every destination column of a band, and what the
@@ -147,8 +141,7 @@ void kernelScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     const int endY = band.value(QStringLiteral("endY")).toInt();
     runner->initProgress(req, startY, endY);
     const int W = req->srcWidth, H = req->srcHeight, w = req->dstWidth, h = req->dstHeight;
-    int first, last;
-    if (!req->src || !req->dst || W < 1 || H < 1 || w < 1 || !bandRows(band, h, first, last))
+    if (!req->src || !req->dst || W < 1 || H < 1 || w < 1)
         return;
     const auto *src = reinterpret_cast<const uint32_t *>(req->src);
     auto *dst = reinterpret_cast<uint32_t *>(req->dst);
@@ -179,30 +172,36 @@ void kernelScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
         for (int x = 0; x < w; ++x)
             nearest[size_t(x)] = qBound(0, int(std::floor(cols.pos[size_t(x)] + 0.5f)), W - 1);
     }
-    for (int y = first; y < last; ++y) {
-        const float fy = float(y * scaleY + offY);
-        uint32_t *out = dst + int64_t(y) * w;
-        switch (sampling) {
-        case Sampling::Nearest: {
-            const uint32_t *row = src + int64_t(qBound(0, int(std::floor(fy + 0.5f)), H - 1)) * W;
-            for (int x = 0; x < w; ++x)
-                out[x] = premultipliedClamp(row[nearest[size_t(x)]]);
-            break;
+    // Rows are independent: the threads share them in runs of eight.
+    KernelBand::SharedRows rows(req, h, 8);
+    int first, last;
+    while (rows.next(first, last)) {
+        for (int y = first; y < last; ++y) {
+            const float fy = float(y * scaleY + offY);
+            uint32_t *out = dst + int64_t(y) * w;
+            switch (sampling) {
+            case Sampling::Nearest: {
+                const uint32_t *row = src + int64_t(qBound(0, int(std::floor(fy + 0.5f)), H - 1)) * W;
+                for (int x = 0; x < w; ++x)
+                    out[x] = premultipliedClamp(row[nearest[size_t(x)]]);
+                break;
+            }
+            case Sampling::Bilinear:
+                bilinearRow(src, W, H, cols, fy, out, w);
+                break;
+            case Sampling::Bicubic:
+                for (int x = 0; x < w; ++x)
+                    out[x] = premultipliedClamp(ImageMath::bicubicInterpolate(src, W, H, cols.pos[size_t(x)], fy,
+                                                                              ImageMath::OverflowClamp, 0));
+                break;
+            case Sampling::Lanczos:
+                for (int x = 0; x < w; ++x)
+                    out[x] = premultipliedClamp(
+                        FilterLensfunEngine::InterpolateLanczos(src, W, H, cols.pos[size_t(x)], fy));
+                break;
+            }
+            runner->stepProgress();
         }
-        case Sampling::Bilinear:
-            bilinearRow(src, W, H, cols, fy, out, w);
-            break;
-        case Sampling::Bicubic:
-            for (int x = 0; x < w; ++x)
-                out[x] = premultipliedClamp(ImageMath::bicubicInterpolate(src, W, H, cols.pos[size_t(x)], fy,
-                                                                          ImageMath::OverflowClamp, 0));
-            break;
-        case Sampling::Lanczos:
-            for (int x = 0; x < w; ++x)
-                out[x] = premultipliedClamp(FilterLensfunEngine::InterpolateLanczos(src, W, H, cols.pos[size_t(x)], fy));
-            break;
-        }
-        runner->stepProgress();
     }
 }
 

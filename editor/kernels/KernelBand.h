@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <cmath>
+#include <cstdint>
 
 namespace KernelBand {
 
@@ -37,6 +38,41 @@ inline Rows rows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     r.last = qMin(endY, writes ? qMin(req->srcHeight, req->dstHeight) : req->srcHeight);
     return r;
 }
+
+// The rows of a whole dispatch, from the first band's "startY" to the last band's
+// "endY" within 0 .. limit, in runs of up to run rows, each taken by whichever
+// filter thread asks next: for kernels whose rows do not depend on the band they
+// fall in, so that a thread the machine holds up leaves its rows to the others
+// instead of keeping the run waiting.
+class SharedRows
+{
+public:
+    SharedRows(FilterThreadWorkerReq *req, int limit, int run)
+        : mReq(req), mRun(qMax(1, run))
+    {
+        if (!req->bands.isEmpty()) {
+            mFirst = qMax(req->bands.first().value(QStringLiteral("startY")).toInt(), 0);
+            mLast = qMin(req->bands.last().value(QStringLiteral("endY")).toInt(), limit);
+        }
+    }
+
+    // The next run into from .. to - 1; false when every row is taken.
+    bool next(int &from, int &to)
+    {
+        const int64_t start = mFirst + int64_t(mReq->nextRun.fetchAndAddRelaxed(1)) * mRun;
+        if (start >= mLast)
+            return false;
+        from = int(start);
+        to = int(qMin<int64_t>(mLast, start + mRun));
+        return true;
+    }
+
+private:
+    FilterThreadWorkerReq *mReq;
+    int mRun;
+    int mFirst = 0;
+    int mLast = 0;
+};
 
 // Runs gpuPath(), which returns false on failure.
 template <typename GpuPath>

@@ -8,6 +8,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "ImageMath.h"
+#include "KernelBand.h"
 #include "KernelBilinear.h"
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
@@ -143,17 +144,22 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     // on how the rows are split.
     const int yi = startY + int(ssy);
     const int xi = int(ssx);
-    for (int y = qMax(startY, 0); y < qMin(endY, req->dstHeight); ++y) {
-        const float yf = float(yi + (y - startY));
+    // Rows are independent: the threads share them in runs of eight.
+    KernelBand::SharedRows rows(req, req->dstHeight, 8);
+    int first, last;
+    while (rows.next(first, last)) {
+        for (int y = first; y < last; ++y) {
+            const float yf = float(yi + (y - startY));
 #if defined(__x86_64__)
-        if (KernelShortcuts::avx2()) {
-            rotateRowAvx2(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
-            runner->stepProgress();
-            continue;
-        }
+            if (KernelShortcuts::avx2()) {
+                rotateRowAvx2(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
+                runner->stepProgress();
+                continue;
+            }
 #endif
-        rotateRow(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
-        runner->stepProgress();
+            rotateRow(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
+            runner->stepProgress();
+        }
     }
 }
 
