@@ -9,8 +9,7 @@
 #include <QPointF>
 #include <cmath>
 
-namespace
-{
+namespace {
 
 enum class Mapping { Square, Root, Swirl, Cylinder };
 
@@ -28,7 +27,8 @@ Mapping mappingOf(const QString &type)
 
 // What a band of "Circle" needs: the mapping, its centre, radius, strength s and
 // divisor q, and the image sides.
-struct Circle {
+struct Circle
+{
     Mapping mapping = Mapping::Square;
     bool border = false;
     int cx = 0, cy = 0;
@@ -86,10 +86,9 @@ LV_KERNEL_CLONES void circleRow(const Circle &c, const uint32_t *src, int y, int
         } else if (c.border) {
             continue;
         }
-        const uint32_t p
-            = ImageMath::bicubicInterpolate(src, W, H, float(sx), float(sy), ImageMath::OverflowNone, 0);
-        d[x] = KernelBand::clampedArgb(
-            KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p), KernelBand::blueOf(p));
+        const uint32_t p = ImageMath::bicubicInterpolate(src, W, H, float(sx), float(sy), ImageMath::OverflowNone, 0);
+        d[x] = KernelBand::clampedArgb(KernelBand::alphaOf(p), KernelBand::redOf(p), KernelBand::greenOf(p),
+                                       KernelBand::blueOf(p));
     }
 }
 
@@ -101,16 +100,15 @@ LV_AVX2 inline __m256 circleCubicWeights(__m256 t)
     const __m256 a = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), t);
     const __m256 aa = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(7.5f), a), a);
     const __m256 near = _mm256_div_ps(
-        _mm256_add_ps(
-            _mm256_sub_ps(_mm256_mul_ps(aa, a), _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(13.5f), a), a)),
-            _mm256_set1_ps(6.0f)),
+        _mm256_add_ps(_mm256_sub_ps(_mm256_mul_ps(aa, a), _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(13.5f), a), a)),
+                      _mm256_set1_ps(6.0f)),
         _mm256_set1_ps(6.0f));
+    const __m256 bb = _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(4.5f), a), a);
     const __m256 far = _mm256_div_ps(
-        _mm256_add_ps(
-            _mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(22.5f), a), a),
-                              _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(4.5f), a), a), a)),
-                _mm256_mul_ps(_mm256_set1_ps(36.0f), a)),
-            _mm256_set1_ps(18.0f)),
+        _mm256_add_ps(_mm256_sub_ps(_mm256_sub_ps(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(22.5f), a), a),
+                                                  _mm256_mul_ps(bb, a)),
+                                    _mm256_mul_ps(_mm256_set1_ps(36.0f), a)),
+                      _mm256_set1_ps(18.0f)),
         _mm256_set1_ps(6.0f));
     const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
     const __m256 w = _mm256_blendv_ps(far, near, _mm256_cmp_ps(a, one, _CMP_LT_OQ));
@@ -121,8 +119,8 @@ LV_AVX2 inline __m256 circleCubicWeights(__m256 t)
 // of row y (the double-precision arithmetic of circleRow), with the lanes whose
 // result is written: all of them without "border", else those inside the circle
 // whose sample lies within the image.
-LV_AVX2 inline void circlePositions4(
-    const Circle &c, int x, int y, double dy, double dy2, __m128 &sx, __m128 &sy, __m128i &written)
+LV_AVX2 inline void circlePositions4(const Circle &c, int x, int y, double dy, double dy2, __m128 &sx, __m128 &sy,
+                                     __m128i &written)
 {
     const __m256d xs = _mm256_add_pd(_mm256_set1_pd(double(x)), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
     const __m256d cx = _mm256_set1_pd(double(c.cx)), cy = _mm256_set1_pd(double(c.cy));
@@ -149,11 +147,10 @@ LV_AVX2 inline void circlePositions4(
     py = _mm256_blendv_pd(_mm256_set1_pd(double(y)), py, inCircle);
     __m256d keep = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     if (c.border) {
-        const __m256d within
-            = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ),
-                                _mm256_cmp_pd(px, _mm256_set1_pd(double(c.W - 1)), _CMP_LE_OQ)),
-                _mm256_and_pd(_mm256_cmp_pd(py, zero, _CMP_GE_OQ),
-                    _mm256_cmp_pd(py, _mm256_set1_pd(double(c.H - 1)), _CMP_LE_OQ)));
+        const __m256d right = _mm256_set1_pd(double(c.W - 1)), bottom = _mm256_set1_pd(double(c.H - 1));
+        const __m256d within =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, zero, _CMP_GE_OQ), _mm256_cmp_pd(px, right, _CMP_LE_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(py, zero, _CMP_GE_OQ), _mm256_cmp_pd(py, bottom, _CMP_LE_OQ)));
         keep = _mm256_and_pd(inCircle, within);
     }
     sx = _mm256_cvtpd_ps(px);
@@ -174,17 +171,17 @@ LV_AVX2 void circleRowAvx2(const Circle &c, const uint32_t *src, int y, uint32_t
     const double dy = c.cy - y;
     const double dy2 = dy * dy;
     const __m256i one = _mm256_set1_epi32(1);
-    const __m256i left = _mm256_set1_epi32(0), right = _mm256_set1_epi32(W - 2),
-                  bottom = _mm256_set1_epi32(H - 2);
+    const __m256i left = _mm256_set1_epi32(0), right = _mm256_set1_epi32(W - 2), bottom = _mm256_set1_epi32(H - 2);
     // The bytes of pixel i of a 16-byte half as four 32-bit lanes.
-    const __m256i tap[4] = { _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 0,
-                                 -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1),
-        _mm256_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1, 4, -1, -1, -1, 5, -1, -1,
-            -1, 6, -1, -1, -1, 7, -1, -1, -1),
-        _mm256_setr_epi8(8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1, 8, -1, -1, -1, 9, -1,
-            -1, -1, 10, -1, -1, -1, 11, -1, -1, -1),
-        _mm256_setr_epi8(12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1, 12, -1, -1, -1, 13,
-            -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1) };
+    const __m256i tap[4] = {
+        _mm256_setr_epi8(0, -1, -1, -1, 1, -1, -1, -1, 2, -1, -1, -1, 3, -1, -1, -1, 0, -1, -1, -1, 1, -1, -1, -1, 2,
+                         -1, -1, -1, 3, -1, -1, -1),
+        _mm256_setr_epi8(4, -1, -1, -1, 5, -1, -1, -1, 6, -1, -1, -1, 7, -1, -1, -1, 4, -1, -1, -1, 5, -1, -1, -1, 6,
+                         -1, -1, -1, 7, -1, -1, -1),
+        _mm256_setr_epi8(8, -1, -1, -1, 9, -1, -1, -1, 10, -1, -1, -1, 11, -1, -1, -1, 8, -1, -1, -1, 9, -1, -1, -1,
+                         10, -1, -1, -1, 11, -1, -1, -1),
+        _mm256_setr_epi8(12, -1, -1, -1, 13, -1, -1, -1, 14, -1, -1, -1, 15, -1, -1, -1, 12, -1, -1, -1, 13, -1, -1,
+                         -1, 14, -1, -1, -1, 15, -1, -1, -1)};
     const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps(255.0f), half = _mm256_set1_ps(0.5f);
     int x = 0;
     for (; x + 8 <= W; x += 8) {
@@ -192,34 +189,33 @@ LV_AVX2 void circleRowAvx2(const Circle &c, const uint32_t *src, int y, uint32_t
         __m128i w0, w1;
         circlePositions4(c, x, y, dy, dy2, sx0, sy0, w0);
         circlePositions4(c, x + 4, y, dy, dy2, sx1, sy1, w1);
-        const int writtenMask
-            = _mm_movemask_ps(_mm_castsi128_ps(w0)) | _mm_movemask_ps(_mm_castsi128_ps(w1)) << 4;
+        const int writtenMask = _mm_movemask_ps(_mm_castsi128_ps(w0)) | _mm_movemask_ps(_mm_castsi128_ps(w1)) << 4;
         if (writtenMask == 0)
             continue;
         const __m256 sx = _mm256_set_m128(sx1, sx0), sy = _mm256_set_m128(sy1, sy0);
         // floorIndex: the truncation, less one below zero (NaN and huge values give
         // a lane that is not inside).
-        const __m256i x0 = _mm256_sub_epi32(_mm256_cvttps_epi32(sx),
-            _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(sx, zero, _CMP_LT_OQ)), one));
-        const __m256i y0 = _mm256_sub_epi32(_mm256_cvttps_epi32(sy),
-            _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(sy, zero, _CMP_LT_OQ)), one));
+        const __m256i xBelow = _mm256_castps_si256(_mm256_cmp_ps(sx, zero, _CMP_LT_OQ));
+        const __m256i yBelow = _mm256_castps_si256(_mm256_cmp_ps(sy, zero, _CMP_LT_OQ));
+        const __m256i x0 = _mm256_sub_epi32(_mm256_cvttps_epi32(sx), _mm256_and_si256(xBelow, one));
+        const __m256i y0 = _mm256_sub_epi32(_mm256_cvttps_epi32(sy), _mm256_and_si256(yBelow, one));
         // x0 > 0, x0 + 2 < W, y0 > 0, y0 + 2 < H.
-        const __m256i inside
-            = _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(x0, left), _mm256_cmpgt_epi32(right, x0)),
-                _mm256_and_si256(_mm256_cmpgt_epi32(y0, left), _mm256_cmpgt_epi32(bottom, y0)));
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(x0, left), _mm256_cmpgt_epi32(right, x0)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(y0, left), _mm256_cmpgt_epi32(bottom, y0)));
         const int insideMask = _mm256_movemask_ps(_mm256_castsi256_ps(inside));
         alignas(32) float wx[4][8], wy[4][8];
         for (int k = 0; k < 4; ++k) {
             const __m256i offset = _mm256_set1_epi32(k - 1);
-            _mm256_store_ps(wx[k],
-                circleCubicWeights(_mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(x0, offset)), sx)));
-            _mm256_store_ps(wy[k],
-                circleCubicWeights(_mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(y0, offset)), sy)));
+            const __m256 tx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(x0, offset)), sx);
+            const __m256 ty = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(y0, offset)), sy);
+            _mm256_store_ps(wx[k], circleCubicWeights(tx));
+            _mm256_store_ps(wy[k], circleCubicWeights(ty));
         }
         alignas(32) int32_t corner[8];
         _mm256_store_si256(reinterpret_cast<__m256i *>(corner),
-            _mm256_add_epi32(_mm256_sub_epi32(x0, one),
-                _mm256_mullo_epi32(_mm256_sub_epi32(y0, one), _mm256_set1_epi32(W))));
+                           _mm256_add_epi32(_mm256_sub_epi32(x0, one),
+                                            _mm256_mullo_epi32(_mm256_sub_epi32(y0, one), _mm256_set1_epi32(W))));
         alignas(32) float fx[8], fy[8];
         _mm256_store_ps(fx, sx);
         _mm256_store_ps(fy, sy);
@@ -230,8 +226,7 @@ LV_AVX2 void circleRowAvx2(const Circle &c, const uint32_t *src, int y, uint32_t
                 // Either lane has its window across the edge: both take the
                 // portable sampler.
                 for (int m = l; m < l + 2; ++m)
-                    out[m]
-                        = ImageMath::bicubicInterpolate(src, W, H, fx[m], fy[m], ImageMath::OverflowNone, 0);
+                    out[m] = ImageMath::bicubicInterpolate(src, W, H, fx[m], fy[m], ImageMath::OverflowNone, 0);
                 continue;
             }
             const uint32_t *pa = src + corner[l], *pb = src + corner[l + 1];
@@ -242,26 +237,22 @@ LV_AVX2 void circleRowAvx2(const Circle &c, const uint32_t *src, int y, uint32_t
                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(pb + int64_t(W) * j)));
                 __m256 row = zero;
                 for (int i = 0; i < 4; ++i) {
-                    const __m256 w
-                        = _mm256_setr_m128(_mm_broadcast_ss(&wx[i][l]), _mm_broadcast_ss(&wx[i][l + 1]));
-                    row = _mm256_add_ps(
-                        row, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows, tap[i]))));
+                    const __m256 w = _mm256_setr_m128(_mm_broadcast_ss(&wx[i][l]), _mm_broadcast_ss(&wx[i][l + 1]));
+                    row = _mm256_add_ps(row, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows, tap[i]))));
                 }
-                const __m256 w
-                    = _mm256_setr_m128(_mm_broadcast_ss(&wy[j][l]), _mm_broadcast_ss(&wy[j][l + 1]));
+                const __m256 w = _mm256_setr_m128(_mm_broadcast_ss(&wy[j][l]), _mm_broadcast_ss(&wy[j][l + 1]));
                 v = _mm256_add_ps(v, _mm256_mul_ps(w, row));
             }
             v = _mm256_min_ps(_mm256_max_ps(v, zero), full);
             const __m256i ints = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(v, half)));
-            const __m256i bytes
-                = _mm256_packus_epi16(_mm256_packus_epi32(ints, ints), _mm256_setzero_si256());
+            const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(ints, ints), _mm256_setzero_si256());
             out[l] = uint32_t(_mm256_cvtsi256_si32(bytes));
             out[l + 1] = uint32_t(_mm_cvtsi128_si32(_mm256_extracti128_si256(bytes, 1)));
         }
         const __m256i pixels = _mm256_load_si256(reinterpret_cast<const __m256i *>(out));
-        const __m256i alpha = _mm256_shuffle_epi8(pixels,
-            _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7,
-                11, 11, 11, 11, 15, 15, 15, 15));
+        const __m256i alpha = _mm256_shuffle_epi8(
+            pixels, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11,
+                                     11, 11, 11, 15, 15, 15, 15));
         const __m256i clamped = _mm256_min_epu8(pixels, alpha);
         if (writtenMask == 255) {
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(d + x), clamped);
@@ -329,8 +320,8 @@ void kernelCircle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
 
 // The fisheye panel sends -100 .. 100 and the type "fisheye".
 LV_FILTER_KERNEL("Circle", kernelCircle, false,
-    FilterParamSpec()
-        .setBands(FilterParamSpec::Bands::Rows)
-        .addText(QStringLiteral("type"), QStringLiteral("fisheye"))
-        .addInt(QStringLiteral("amount"), 50, -100, 100)
-        .addInt(QStringLiteral("border"), 0, 0, 1));
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addText(QStringLiteral("type"), QStringLiteral("fisheye"))
+                     .addInt(QStringLiteral("amount"), 50, -100, 100)
+                     .addInt(QStringLiteral("border"), 0, 0, 1));
