@@ -2,6 +2,7 @@
 #include "ImageMath.h"
 #include "KernelBand.h"
 #include "KernelBilinear.h"
+#include "KernelRowQueue.h"
 #include "KernelShortcuts.h"
 
 #include <cmath>
@@ -23,6 +24,47 @@ float underwaterWaves(double position, double phase)
     const double a = float(2.0 * M_PI * (position + phase));
     return float(std::sin(a) + std::sin(0.7 * a + 0.3) + std::sin(0.8 * a + 1.0));
 }
+
+// The shifts of one direction over the whole image, indexed by the sum (x + 2y
+// horizontally, 2x + y vertically) and filled in chunks as the rows a band takes
+// need them: a band that keeps to its own rows fills only its part.
+class UnderwaterShifts
+{
+public:
+    // Entry k is underwaterWaves(k / 2 * 6 / side, phase) * A / divisor.
+    UnderwaterShifts(int sums, double side, double phase, float A, float divisor)
+        : mValues(size_t(sums) + kRoom)
+        , mDone((size_t(sums) + kRoom + kChunk - 1) / kChunk, false)
+        , mSide(side)
+        , mPhase(phase)
+        , mA(A)
+        , mDivisor(divisor)
+    {
+    }
+    // Entries first .. last - 1 filled, with room past the last for the
+    // four-pixel loads; returns the table.
+    const float *fill(int first, int last)
+    {
+        last = qMin(last + int(kRoom), int(mValues.size()));
+        for (int c = first / int(kChunk); c * int(kChunk) < last; ++c) {
+            if (mDone[size_t(c)])
+                continue;
+            mDone[size_t(c)] = true;
+            const int end = qMin(int(mValues.size()), (c + 1) * int(kChunk));
+            for (int k = c * int(kChunk); k < end; ++k)
+                mValues[size_t(k)] = underwaterWaves(k / 2.0 * 6.0 / mSide, mPhase) * mA / mDivisor;
+        }
+        return mValues.data();
+    }
+
+private:
+    static constexpr size_t kChunk = 256;
+    static constexpr size_t kRoom = 8;
+    std::vector<float> mValues;
+    std::vector<bool> mDone;
+    double mSide, mPhase;
+    float mA, mDivisor;
+};
 
 // Pixels first .. last - 1 of a row: pixel x reads the source at (x +
 // shiftX[x], y + shiftY[2 x]), the tables already offset to the row.
@@ -106,32 +148,42 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         return;
     const float A = band.value(QStringLiteral("rate")).toFloat() * float(band.value(QStringLiteral("amount")).toInt());
     const double phase = double(band.value(QStringLiteral("turbulence")).toFloat()) / 100.0;
-    const double W = im.width;
-    const double H = im.height;
     // The horizontal shift depends on x + 2y only, the vertical one on 2x + y
-    // only: one table of each serves the band (x / 2 + y = (x + 2y) / 2 exactly),
-    // from the band's first row on.
-    const int firstX = 2 * rows.first;
-    const int firstY = rows.first;
-    const int sumsX = im.width + 2 * rows.last - firstX;
-    const int sumsY = 2 * im.width + rows.last - firstY;
-    // Room past the last entries for the four-pixel loads.
-    std::vector<float> shiftX(static_cast<size_t>(sumsX) + 8), shiftY(static_cast<size_t>(sumsY) + 8);
-    for (int k = 0; k < sumsX; ++k)
-        shiftX[size_t(k)] = underwaterWaves((k + firstX) / 2.0 * 6.0 / H, phase) * A / 12.0f;
-    for (int k = 0; k < sumsY; ++k)
-        shiftY[size_t(k)] = underwaterWaves((k + firstY) / 2.0 * 6.0 / W, phase) * A / 15.0f;
+    // only: one table of each serves the image (x / 2 + y = (x + 2y) / 2 exactly).
+    const int height = qMin(req->srcHeight, req->dstHeight);
+    UnderwaterShifts shiftX(im.width + 2 * height, im.height, phase, A, 12.0f);
+    UnderwaterShifts shiftY(2 * im.width + height, im.width, phase, A, 15.0f);
+    // Blocks of rows from the run's queue when it holds this band's rows (the
+    // band's own first, then other bands' rest), else the band's own in order.
+    auto *queue = static_cast<KernelRowQueue *>(band.value(QStringLiteral("rowQueue")).value<void *>());
+    const int bandIndex = band.value(QStringLiteral("threadIndex")).toInt();
+    if (queue && !queue->rangeMatches(bandIndex, rows.first, rows.last))
+        queue = nullptr;
+    int nextTop = rows.first;
+    const auto take = [&](int &top, int &bottom) {
+        if (queue)
+            return queue->next(bandIndex, top, bottom);
+        if (nextTop >= rows.last)
+            return false;
+        top = nextTop;
+        bottom = nextTop = qMin(rows.last, nextTop + kUnderwaterBlockRows);
+        return true;
+    };
 #if defined(__x86_64__)
     const bool avx2 = KernelShortcuts::avx2();
 #endif
-    for (int top = rows.first; top < rows.last; top += kUnderwaterBlockRows) {
-        const int bottom = qMin(rows.last, top + kUnderwaterBlockRows);
+    // One progress step per row of the band's own count, whichever rows it did.
+    int steps = rows.last - rows.first;
+    int top = 0, bottom = 0;
+    while (take(top, bottom)) {
+        const float *tableX = shiftX.fill(2 * top, im.width + 2 * bottom);
+        const float *tableY = shiftY.fill(top, 2 * im.width + bottom);
         for (int left = 0; left < im.width; left += kUnderwaterStrip) {
             const int right = qMin(im.width, left + kUnderwaterStrip);
             for (int y = top; y < bottom; ++y) {
                 uint32_t *dst = im.dstRow(y);
-                const float *rowX = shiftX.data() + (2 * y - firstX);
-                const float *rowY = shiftY.data() + (y - firstY);
+                const float *rowX = tableX + 2 * y;
+                const float *rowY = tableY + y;
 #if defined(__x86_64__)
                 if (avx2) {
                     underwaterRowAvx2(im, y, left, right, rowX, rowY, dst);
@@ -141,9 +193,11 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
                 underwaterRow(im, y, left, right, rowX, rowY, dst);
             }
         }
-        for (int y = top; y < bottom; ++y)
+        for (int y = top; y < bottom && steps > 0; ++y, --steps)
             runner->stepProgress();
     }
+    for (; steps > 0; --steps)
+        runner->stepProgress();
 }
 
 } // namespace

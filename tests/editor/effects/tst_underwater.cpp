@@ -74,6 +74,27 @@ private Q_SLOTS:
         QCOMPARE(KernelHarness::firstDifference(out, expected), QString());
     }
 
+    // The worker shares the rows out among the filter threads as they come free
+    // (a thread may take rows of another's band): the pixels stay those of one
+    // band over the whole image.
+    void rowsSharedOutKeepThePixels()
+    {
+        const QImage src = KernelHarness::randomPremultiplied(517, 300, 6);
+        const QVariantMap action{{"type", 1}, {"amount", 70.0}, {"turbulence", 20.0}};
+        FilterWorkerController single(1);
+        const QImage expected =
+            KernelHarness::run(single, "Underwater", KernelHarness::Bands::Rows, src,
+                               {{"amount", 70}, {"turbulence", 20.0}, {"rate", FilterSwimWorker::rate(src.size())}});
+        FilterSwimWorker worker;
+        for (int threads : {2, 5, 8}) {
+            for (int round = 0; round < 4; ++round) {
+                const QString difference =
+                    KernelHarness::firstDifference(KernelHarness::runWorker(worker, src, action, threads), expected);
+                QVERIFY2(difference.isEmpty(), qPrintable(QString("%1 threads: %2").arg(threads).arg(difference)));
+            }
+        }
+    }
+
     // Amount 1 moves a pixel at most a quarter of the rate across and a fifth down:
     // a stripe one pixel wide takes at most that much of its neighbours' grey.
     void reachOfTheWaves()
