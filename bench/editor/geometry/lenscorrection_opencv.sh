@@ -8,8 +8,8 @@
 # beforehand. Target: ours / peer at or below 1.0. Then, without a peer, on a
 # 2560 x 1440 preview: the lens-correction chain (target under 100 ms), a change of
 # its background alone (under 30 ms), the tiny planet (under 100 ms) and the peak
-# memory of the lens model at a horizontal tilt of 100 (at most two results above
-# the source).
+# memory of the lens model at a horizontal tilt of 100 (at most the source and two
+# results).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 py=/usr/bin/python3
@@ -98,6 +98,8 @@ print(f"{'blue-yellow fringe 40':<34}{fringe:9.1f} ms   {'cv2.remap of 2 channel
 print(f"{'lens chain, 2560 x 1440':<34}{chain:9.1f} ms   (target < 100 ms)")
 print(f"{'background change, 2560 x 1440':<34}{fill:9.1f} ms   (target < 30 ms)")
 print(f"{'tiny planet, 2560 x 1440':<34}{planet:9.1f} ms   (target < 100 ms)")
-print(f"{'peak of the lens tilt 100':<34}{peak:9.1f} MB above the {copy:.1f} MB source"
-      f" = {peak / outmb:4.2f} results of {outmb:.1f} MB   (target <= 2)")
+# The run's memory counted with its source (the peak above the source plus the
+# source) against the bound of the source and two results.
+print(f"{'peak of the lens tilt 100':<34}the {copy:.1f} MB source and its {outmb:.1f} MB result:"
+      f" {copy + peak:.1f} MB   (target <= {copy + 2 * outmb:.1f} MB, the source and two results)")
 PY
