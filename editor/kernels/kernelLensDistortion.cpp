@@ -97,20 +97,35 @@ LV_KERNEL_INLINE void mapLensRow(LensRows &r, int y)
     typedef float v4f __attribute__((vector_size(16)));
     const LensMapping &m = r.m;
     const double dy = y - m.cy;
-    for (int x = 0; x < m.W; ++x) {
+    // Columns from twinned on have their twin left of them.
+    const int twinned = qMin(m.W, r.mirrorSum / 2 + 1);
+    int x = 0;
+    // Four at a time, each lane as LensMapping::scale computes it.
+    for (; x + 4 <= twinned; x += 4) {
+        const v4d dx = {double(x) - m.cx, double(x + 1) - m.cx, double(x + 2) - m.cx, double(x + 3) - m.cx};
+        const v4d square = dx * dx + dy * dy;
+        const v4d radius = {std::sqrt(square[0]), std::sqrt(square[1]), std::sqrt(square[2]), std::sqrt(square[3])};
+        const v4l beyond = radius > m.R;
+        const v4d zero = {};
+        const v4d rn = m.R > 0.0 ? radius / m.R : zero;
+        const v4d f = m.barrel ? rn * m.k : (1.0 - rn) * m.k * 0.5 + 1.0;
+        const v4d turn = {std::atan(f[0]), std::atan(f[1]), std::atan(f[2]), std::atan(f[3])};
+        const v4d a = f == 0.0 ? zero + 1.0 : turn / f;
+        std::memcpy(r.scale.data() + x, &a, sizeof a);
+        for (int l = 0; l < 4; ++l)
+            r.within[size_t(x + l)] = beyond[l] ? 0 : 1;
+    }
+    for (; x < twinned; ++x)
+        r.within[size_t(x)] = m.scale(x - m.cx, dy, r.scale[size_t(x)]) ? 1 : 0;
+    for (; x < m.W; ++x) {
         const int twin = r.mirrorSum - x;
-        if (twin >= 0 && twin < x) {
-            r.within[size_t(x)] = r.within[size_t(twin)];
-            r.scale[size_t(x)] = r.scale[size_t(twin)];
-        } else {
-            r.within[size_t(x)] = m.scale(x - m.cx, dy, r.scale[size_t(x)]) ? 1 : 0;
-        }
+        r.within[size_t(x)] = r.within[size_t(twin)];
+        r.scale[size_t(x)] = r.scale[size_t(twin)];
     }
     constexpr double slack = 1e-9;
     const double lowX = -slack, highX = m.W - 1 + slack, lowY = -slack, highY = m.H - 1 + slack;
     const double lastX = double(m.W - 1), lastY = double(m.H - 1);
-    int x = 0;
-    for (; x + 4 <= m.W; x += 4) {
+    for (x = 0; x + 4 <= m.W; x += 4) {
         v4d a;
         std::memcpy(&a, r.scale.data() + x, sizeof a);
         const v4d dx = {double(x) - m.cx, double(x + 1) - m.cx, double(x + 2) - m.cx, double(x + 3) - m.cx};
