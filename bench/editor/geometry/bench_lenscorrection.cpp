@@ -11,6 +11,7 @@
 
 #include "CoBrush.h"
 #include "FilterChromaticAberrationWorker.h"
+#include "FilterImagePool.h"
 #include "FilterLensCorrectionWorker.h"
 #include "FilterPerspectiveWorker.h"
 #include "FilterTinyPlanetWorker.h"
@@ -107,7 +108,9 @@ void BM_TinyPlanet1440(benchmark::State &state)
 BENCHMARK(BM_TinyPlanet1440)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The lens model at a horizontal tilt of 100 spreads the preview over six times its
-// area; the counter out_mb gives the result's size.
+// area; the counter out_mb gives the result's size. The free buffers of the result
+// pool count as the run's: a rerun takes its result from them instead of raising
+// the peak, and they are memory the process holds while it runs.
 void BM_PeakLensTilt1440(benchmark::State &state)
 {
     const QImage &copy = preview1440();
@@ -117,12 +120,24 @@ void BM_PeakLensTilt1440(benchmark::State &state)
     parameters.insert(QStringLiteral("perspectiveY"), 0.0);
     parameters.insert(QStringLiteral("angle"), 0.0);
     double outMb = 0;
-    ProcessMemory::peakAboveSource(state, copy, [&] {
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool resettable = ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusKb("VmRSS:") - FilterImagePool::shared().freeBytes() / 1024;
+        state.ResumeTiming();
         FilterLensCorrectionWorker worker;
         const QImage out = runOn(worker, copy, parameters);
+        state.PauseTiming();
+        const qint64 peakKb = ProcessMemory::statusKb("VmHWM:");
+        if (!resettable || before < 0 || peakKb < 0 || out.isNull())
+            state.SkipWithError("cannot read the memory figures");
+        peakMb = qMax(peakMb, double(peakKb - before) / 1024.0);
         outMb = double(out.sizeInBytes()) / (1024.0 * 1024.0);
-        return out;
-    });
+        state.ResumeTiming();
+    }
+    state.counters["peak_mb_above_source"] = peakMb;
+    state.counters["image_mb"] = double(copy.sizeInBytes()) / (1024.0 * 1024.0);
     state.counters["out_mb"] = outMb;
 }
 BENCHMARK(BM_PeakLensTilt1440)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
