@@ -66,22 +66,20 @@ LV_KERNEL_INLINE v8i scanClampLanes(v8i v)
 }
 
 // int(a * ka + b * kb) lane by lane in double, the sum divided by divisor first
-// when divide is set.
+// when divide is set. The halves are taken and joined by shuffles, in registers: a
+// pass through memory would load 32 bytes written as two 16-byte stores, which the
+// processor cannot forward.
 LV_KERNEL_INLINE v8i scanMixLanes(v8i a, v8i b, double ka, double kb, bool divide, double divisor)
 {
-    scanV4i half[4];
-    std::memcpy(&half[0], &a, sizeof a);
-    std::memcpy(&half[2], &b, sizeof b);
-    scanV4i out[2];
-    for (int i = 0; i < 2; ++i) {
-        scanV4d m = __builtin_convertvector(half[i], scanV4d) * ka + __builtin_convertvector(half[i + 2], scanV4d) * kb;
+    auto half = [&](scanV4i x, scanV4i y) {
+        scanV4d m = __builtin_convertvector(x, scanV4d) * ka + __builtin_convertvector(y, scanV4d) * kb;
         if (divide)
             m = m / divisor;
-        out[i] = __builtin_convertvector(m, scanV4i);
-    }
-    v8i r;
-    std::memcpy(&r, out, sizeof r);
-    return r;
+        return __builtin_convertvector(m, scanV4i);
+    };
+    const scanV4i low = half(__builtin_shufflevector(a, a, 0, 1, 2, 3), __builtin_shufflevector(b, b, 0, 1, 2, 3));
+    const scanV4i high = half(__builtin_shufflevector(a, a, 4, 5, 6, 7), __builtin_shufflevector(b, b, 4, 5, 6, 7));
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
 }
 
 // The enhanced pixels p by their targets T, mixed first with the brightened targets
