@@ -23,30 +23,42 @@
 using Grid = FilterDenoiseFastLBFEngine::Grid;
 using Cell = FilterDenoiseFastLBFEngine::Cell;
 
-Cell sampleBilateralGrid(const Grid &grid, double x, double y, double z)
+namespace {
+
+// One axis of a grid sample: the lower corner index (the position truncated and
+// held inside the grid), the upper one, and the weights of both.
+struct BilateralAxis
 {
-    auto corner = [](double v, int size, int &lo, int &hi) {
-        const double t = std::isfinite(v) ? qBound(-1.0, v, double(size)) : 0.0;
-        lo = qBound(0, int(t), size - 1);
-        hi = qBound(0, lo + 1, size - 1);
-    };
-    const int nx = grid.x_size(), ny = grid.y_size(), nz = grid.z_size();
-    if (nx <= 0 || ny <= 0 || nz <= 0)
-        return Cell();
-    int i0, i1, j0, j1, k0, k1;
-    corner(x, nx, i0, i1);
-    corner(y, ny, j0, j1);
-    corner(z, nz, k0, k1);
-    const float fx = float(x - i0), fy = float(y - j0), fz = float(z - k0);
-    const float gx = 1.0f - fx, gy = 1.0f - fy, gz = 1.0f - fz;
-    const int is[2] = {i0, i1}, js[2] = {j0, j1}, ks[2] = {k0, k1};
-    const float wx[2] = {gx, fx}, wy[2] = {gy, fy}, wz[2] = {gz, fz};
+    int lo = 0, hi = 0;
+    float upper = 0, lower = 0;
+};
+
+inline BilateralAxis bilateralAxis(double v, int size)
+{
+    const double t = std::isfinite(v) ? qBound(-1.0, v, double(size)) : 0.0;
+    BilateralAxis a;
+    a.lo = qBound(0, int(t), size - 1);
+    a.hi = qBound(0, a.lo + 1, size - 1);
+    a.upper = float(v - a.lo);
+    a.lower = 1.0f - a.upper;
+    return a;
+}
+
+// The eight corners weighted in single precision and summed in double, x outer,
+// z inner, value and weight apart.
+inline Cell bilateralSample(const Cell *cells, size_t ny, size_t nz, const BilateralAxis &ax, const BilateralAxis &ay,
+                            const BilateralAxis &az)
+{
+    const size_t is[2] = {size_t(ax.lo), size_t(ax.hi)}, js[2] = {size_t(ay.lo), size_t(ay.hi)};
+    const size_t ks[2] = {size_t(az.lo), size_t(az.hi)};
+    const float wx[2] = {ax.lower, ax.upper}, wy[2] = {ay.lower, ay.upper}, wz[2] = {az.lower, az.upper};
     Cell out;
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
+            const Cell *line = cells + (is[a] * ny + js[b]) * nz;
             for (int c = 0; c < 2; ++c) {
                 const float w = wx[a] * wy[b] * wz[c];
-                const Cell &cell = grid(is[a], js[b], ks[c]);
+                const Cell &cell = line[ks[c]];
                 out.first += double(w) * cell.first;
                 out.second += double(w) * cell.second;
             }
@@ -55,9 +67,20 @@ Cell sampleBilateralGrid(const Grid &grid, double x, double y, double z)
     return out;
 }
 
+} // namespace
+
+Cell sampleBilateralGrid(const Grid &grid, double x, double y, double z)
+{
+    const int nx = grid.x_size(), ny = grid.y_size(), nz = grid.z_size();
+    if (nx <= 0 || ny <= 0 || nz <= 0)
+        return Cell();
+    return bilateralSample(grid.data(), size_t(ny), size_t(nz), bilateralAxis(x, nx), bilateralAxis(y, ny),
+                           bilateralAxis(z, nz));
+}
+
 namespace {
 
-// Columns of a splat or slice strip: the strip's cells of a row and its part of
+// Columns of a splat strip: the strip's cells of a row and its part of
 // each channel row stay in the caches while the rows go by.
 constexpr int kStripColumns = 64;
 
@@ -292,21 +315,32 @@ void slice(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
         return;
     const double min = bilateralChannelMinimum(req, channel, size_t(qint64(W) * H));
     const int first = qMax(startX, 0), last = qMin(endX, W);
-    for (int xs = first; xs < last; xs += kStripColumns) {
-        const int xe = qMin(xs + kStripColumns, last);
-        for (int y = 0; y < H; ++y) {
-            const double *row = channel + qint64(y) * W;
-            const uchar *in = req->src + qint64(y) * W * 4;
-            uchar *out = req->dst + qint64(y) * W * 4;
-            for (int x = xs; x < xe; ++x) {
-                const Cell c = sampleBilateralGrid(*grid, x / ss + 2, y / ss + 2, (row[x] - min) / sr + 2);
-                const double q = c.first / c.second * 255;
-                out[qint64(x) * 4 + pos] = uchar(std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0);
-                out[qint64(x) * 4 + 3] = in[qint64(x) * 4 + 3];
-            }
+    const int nx = grid->x_size(), ny = grid->y_size(), nz = grid->z_size();
+    const bool empty = nx <= 0 || ny <= 0 || nz <= 0;
+    if (first >= last)
+        return;
+    // The band is sliced row by row, so that the channel and the pixels are read
+    // along their rows (each pixel stands alone: the order changes no result). The
+    // sample's x axis is the same down a column and its y axis along a row: both
+    // are taken once, only the value's axis per pixel.
+    std::vector<BilateralAxis> columns(size_t(last - first));
+    for (int x = first; x < last && !empty; ++x)
+        columns[size_t(x - first)] = bilateralAxis(x / ss + 2, nx);
+    runner->initProgressSteps(req, H);
+    for (int y = 0; y < H; ++y) {
+        const double *row = channel + qint64(y) * W;
+        const uchar *in = req->src + qint64(y) * W * 4;
+        uchar *out = req->dst + qint64(y) * W * 4;
+        const BilateralAxis ay = empty ? BilateralAxis() : bilateralAxis(y / ss + 2, ny);
+        for (int x = first; x < last; ++x) {
+            const Cell c = empty ? Cell()
+                                 : bilateralSample(grid->data(), size_t(ny), size_t(nz), columns[size_t(x - first)],
+                                                   ay, bilateralAxis((row[x] - min) / sr + 2, nz));
+            const double q = c.first / c.second * 255;
+            out[qint64(x) * 4 + pos] = uchar(std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0);
+            out[qint64(x) * 4 + 3] = in[qint64(x) * 4 + 3];
         }
-        for (int x = xs; x < xe; ++x)
-            runner->stepProgress();
+        runner->stepProgress();
         if (runner->isCanceled())
             return;
     }

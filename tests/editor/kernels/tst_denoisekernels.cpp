@@ -398,6 +398,42 @@ private Q_SLOTS:
         }
     }
 
+    // Phase 4 over a random grid and channel, values outside the grid's range and
+    // not numbers among them, in strips that do not divide the width: every
+    // byte is the grid sample of its pixel, truncated and held to 0..255.
+    void bilateralSliceIsGridSample()
+    {
+        const int w = 150, h = 37;
+        const double ss = 3.5, sr = 0.125;
+        QRandomGenerator rng(17);
+        std::vector<double> ch(size_t(w) * h);
+        for (double &v : ch)
+            v = rng.generateDouble() * 1.4 - 0.2;
+        ch[5] = std::numeric_limits<double>::quiet_NaN();
+        ch[size_t(w) * 20 + 99] = std::numeric_limits<double>::infinity();
+        Grid data(int((w - 1) / ss) + 5, int((h - 1) / ss) + 5, int(1 / sr) + 5);
+        for (size_t e = 0; e < data.size(); ++e)
+            data.data()[e] = Cell(rng.generateDouble() * 3, 0.5 + rng.generateDouble() * 2);
+        const QImage src = KernelHarness::randomPremultiplied(w, h, 19);
+        QImage dst = solid(w, h, 0);
+        runRequest(3, "Bilateral", FilterParamSpec::Bands::Columns, src.constBits(), dst.bits(), w, h, 4,
+                   {{"type", 4}, {"src", pointer(ch.data())}, {"data", pointer(&data)}, {"space_sigma", ss},
+                    {"range_sigma", sr}, {"pos", 1}});
+        double min = 0, max = 0, delta = 0;
+        FilterDenoiseFastLBFEngine::getElementMinMax(ch, min, max, delta);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const Cell c = sampleBilateralGrid(data, x / ss + 2, y / ss + 2, (ch[size_t(y) * w + x] - min) / sr + 2);
+                const double q = c.first / c.second * 255;
+                const int expected = std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0;
+                const QRgb p = KernelHarness::at(dst, x, y);
+                QVERIFY2(qGreen(p) == expected, qPrintable(QStringLiteral("%1, %2: %3 vs %4").arg(x).arg(y)
+                                                               .arg(qGreen(p)).arg(expected)));
+                QCOMPARE(qAlpha(p), qAlpha(KernelHarness::at(src, x, y)));
+            }
+        }
+    }
+
     void gridSample_data()
     {
         QTest::addColumn<double>("x");
