@@ -1,13 +1,17 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace ImageUtil {
-void *newBuffer(size_t bytes);
+void *newZeroedBuffer(size_t count, size_t size);
 }
 
 // The data of the bilateral grid that the "Bilateral" kernel splats into, blurs
@@ -16,80 +20,98 @@ void *newBuffer(size_t bytes);
 class FilterDenoiseFastLBFEngine
 {
 public:
-    // Storage of the grids: a grid of 24 megapixels is about 90 MiB, which lies in
-    // huge pages (ImageUtil::newBuffer), so that clearing it faults in a page per
-    // 2 MiB.
-    template <typename T>
-    struct LargeAllocator
-    {
-        using value_type = T;
-        LargeAllocator() = default;
-        template <typename U>
-        LargeAllocator(const LargeAllocator<U> &)
-        {
-        }
-        T *allocate(size_t n)
-        {
-            if (n > size_t(-1) / sizeof(T))
-                throw std::bad_alloc();
-            void *p = ImageUtil::newBuffer(n * sizeof(T));
-            if (!p)
-                throw std::bad_alloc();
-            return static_cast<T *>(p);
-        }
-        void deallocate(T *p, size_t) { std::free(p); }
-        template <typename U>
-        bool operator==(const LargeAllocator<U> &) const
-        {
-            return true;
-        }
-        template <typename U>
-        bool operator!=(const LargeAllocator<U> &) const
-        {
-            return false;
-        }
-    };
-
     // Three sizes and nx * ny * nz elements; element (i, j, k) at (i * ny + j) * nz + k.
+    // A grid of 24 megapixels is about 90 MiB. A grid of elements whose bytes are
+    // all zero is a fresh zeroed mapping (ImageUtil::newZeroedBuffer) in huge
+    // pages: nothing clears it, each page is zeroed when the filter threads first
+    // write into it.
     template <typename T>
     class Array_3D
     {
+        static_assert(std::is_trivially_copyable<T>::value, "grid elements are copied as bytes");
+
     public:
         Array_3D() = default;
         Array_3D(int nx, int ny, int nz, const T &value = T())
         {
             resize(nx, ny, nz, value);
         }
+        Array_3D(const Array_3D &other)
+        {
+            *this = other;
+        }
+        Array_3D &operator=(const Array_3D &other)
+        {
+            if (this != &other) {
+                allocate(other.mX, other.mY, other.mZ);
+                if (mSize)
+                    std::memcpy(mData.get(), other.mData.get(), mSize * sizeof(T));
+            }
+            return *this;
+        }
         void resize(int nx, int ny, int nz, const T &value = T())
         {
-            mX = nx > 0 ? nx : 0;
-            mY = ny > 0 ? ny : 0;
-            mZ = nz > 0 ? nz : 0;
-            mData.assign(size_t(mX) * size_t(mY) * size_t(mZ), value);
+            allocate(nx, ny, nz);
+            if (!isZero(value))
+                fill(value);
         }
-        void fill(const T &value) { mData.assign(mData.size(), value); }
+        void fill(const T &value) { std::fill_n(mData.get(), mSize, value); }
         int x_size() const { return mX; }
         int y_size() const { return mY; }
         int z_size() const { return mZ; }
-        size_t size() const { return mData.size(); }
+        size_t size() const { return mSize; }
         size_t index(int i, int j, int k) const { return (size_t(i) * size_t(mY) + size_t(j)) * size_t(mZ) + size_t(k); }
-        T &operator()(int i, int j, int k) { return mData[index(i, j, k)]; }
-        const T &operator()(int i, int j, int k) const { return mData[index(i, j, k)]; }
-        T *data() { return mData.data(); }
-        const T *data() const { return mData.data(); }
+        T &operator()(int i, int j, int k) { return mData.get()[index(i, j, k)]; }
+        const T &operator()(int i, int j, int k) const { return mData.get()[index(i, j, k)]; }
+        T *data() { return mData.get(); }
+        const T *data() const { return mData.get(); }
         void swap(Array_3D &other)
         {
             std::swap(mX, other.mX);
             std::swap(mY, other.mY);
             std::swap(mZ, other.mZ);
+            std::swap(mSize, other.mSize);
             mData.swap(other.mData);
         }
 
     private:
+        struct Free
+        {
+            void operator()(T *p) const { std::free(p); }
+        };
+
+        static bool isZero(const T &value)
+        {
+            static const T zero = [] {
+                T z;
+                std::memset(static_cast<void *>(&z), 0, sizeof z);
+                return z;
+            }();
+            return std::memcmp(static_cast<const void *>(&value), static_cast<const void *>(&zero), sizeof(T)) == 0;
+        }
+
+        // A fresh zeroed block of nx * ny * nz elements.
+        void allocate(int nx, int ny, int nz)
+        {
+            const size_t x = nx > 0 ? size_t(nx) : 0, y = ny > 0 ? size_t(ny) : 0, z = nz > 0 ? size_t(nz) : 0;
+            if (y && z && x > size_t(-1) / y / z / sizeof(T))
+                throw std::bad_alloc();
+            const size_t count = x * y * z;
+            T *block = static_cast<T *>(ImageUtil::newZeroedBuffer(count ? count : 1, sizeof(T)));
+            if (!block)
+                throw std::bad_alloc();
+            mData.reset(block);
+            mX = int(x);
+            mY = int(y);
+            mZ = int(z);
+            mSize = count;
+        }
+
         int mX = 0;
         int mY = 0;
         int mZ = 0;
-        std::vector<T, LargeAllocator<T>> mData;
+        size_t mSize = 0;
+        std::unique_ptr<T, Free> mData;
     };
 
     // A pair summed component by component: first the value sum, second the weight sum.

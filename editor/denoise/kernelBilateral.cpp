@@ -17,8 +17,8 @@
 // the grid (column bands), 3 blurs the grid along one axis (bands of grid
 // columns), 4 slices the grid back into the channel of the destination (column
 // bands). Column bands whose border falls inside a grid cell reach the same cells,
-// so phase 2 splats into the band's own slab of grid columns and adds it into the
-// shared grid once, under the user mutex.
+// so phase 2 splats a band's first and last grid columns into a slab of its own
+// and adds it into the shared grid once, under the user mutex.
 
 using Grid = FilterDenoiseFastLBFEngine::Grid;
 using Cell = FilterDenoiseFastLBFEngine::Cell;
@@ -125,22 +125,32 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
     const int nx = grid->x_size(), ny = grid->y_size(), nz = grid->z_size();
     if (first >= last || ss <= 0 || sr <= 0 || nx <= 0 || ny <= 0 || nz <= 0)
         return;
-    // The band's slab: grid columns i0 .. i1. The band is walked in strips of
-    // kStripColumns columns, row by row within a strip, so that the channel is read
-    // along its rows.
+    // The band reaches grid columns i0 .. i1. Another band reaches at most the
+    // first or the last of them (the cell of a column never decreases with x), so
+    // the columns between are splatted straight into the grid, and the first and
+    // last into a slab of the band's own, added into the grid once, under the user
+    // mutex. The grid is zeroed beforehand, so a cell summed in place or in the
+    // slab holds the same sum. The band is walked in strips of kStripColumns
+    // columns, row by row within a strip, so that the channel is read along its
+    // rows.
     const int i0 = cellOf(first / ss, nx), i1 = cellOf((last - 1) / ss, nx);
-    Grid slab(i1 - i0 + 1, ny, nz);
-    int column[kStripColumns];
+    const size_t columnCells = size_t(ny) * size_t(nz);
+    Grid slab(i1 > i0 ? 2 : 1, ny, nz);
+    Cell *columnOf[kStripColumns];
     for (int xs = first; xs < last; xs += kStripColumns) {
         const int xe = qMin(xs + kStripColumns, last);
-        for (int x = xs; x < xe; ++x)
-            column[x - xs] = cellOf(x / ss, nx) - i0;
+        for (int x = xs; x < xe; ++x) {
+            const int i = cellOf(x / ss, nx);
+            columnOf[x - xs] = i == i0   ? slab.data()
+                               : i == i1 ? slab.data() + columnCells
+                                         : grid->data() + size_t(i) * columnCells;
+        }
         for (int y = 0; y < H; ++y) {
             const double *row = channel + qint64(y) * W;
             const size_t j = size_t(cellOf(y / ss, ny));
             for (int x = xs; x < xe; ++x) {
                 const double v = row[x];
-                Cell &cell = slab.data()[(size_t(column[x - xs]) * ny + j) * nz + cellOf((v - baseMin) / sr, nz)];
+                Cell &cell = columnOf[x - xs][j * nz + cellOf((v - baseMin) / sr, nz)];
                 cell.first += v;
                 cell.second += 1;
             }
@@ -151,11 +161,13 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
             break;
     }
     QMutexLocker lock(runner->userMutex());
-    const size_t count = slab.size();
-    const Cell *from = slab.data();
-    Cell *to = grid->data() + grid->index(i0, 0, 0);
-    for (size_t e = 0; e < count; ++e)
-        to[e] += from[e];
+    const int borders[2] = {i0, i1};
+    for (int b = 0; b < slab.x_size(); ++b) {
+        const Cell *from = slab.data() + size_t(b) * columnCells;
+        Cell *to = grid->data() + size_t(borders[b]) * columnCells;
+        for (size_t e = 0; e < columnCells; ++e)
+            to[e] += from[e];
+    }
 }
 
 void blur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Grid *data)

@@ -50,9 +50,10 @@ print(f"(cvtColor YCrCb both ways on bytes: {bytes_ms:.1f} ms, ours / that = {ou
 # What each run holds by design, in MiB: P bytes per byte of a pixel plane.
 P = width * height / 1048576.0
 threads_n = int(threads)
-grid = 2 * ((width - 1) // 8 + 5) * ((height - 1) // 8 + 5) * (int(1 / 0.1) + 5) * 16 / 1048576.0
+column = ((height - 1) // 8 + 5) * (int(1 / 0.1) + 5) * 16 / 1048576.0
+grid = 2 * ((width - 1) // 8 + 5) * column
 design = [
-    ("result 4P, channel 8P, two grids, slabs of one grid", 4 * P + 8 * P + 1.5 * grid),
+    ("result 4P, channel 8P, two grids, two grid columns a band", 4 * P + 8 * P + grid + 2 * threads_n * column),
     ("result 4P", 4 * P),
     ("plane P, result P, tables", 2 * P + (1 + threads_n) * 0.75),
     ("planes 12P, sums 12P, counts 4P, result 4P, private 16P + 2p rows", (12 + 12 + 4 + 4 + 16) * P * 1.02),
