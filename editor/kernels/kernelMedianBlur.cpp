@@ -89,13 +89,6 @@ inline int clippedMedian(const KernelBand::Images &im, int x, int y, int left, i
     return medianOfInts(values, count);
 }
 
-// The red channel of one row as bytes.
-LV_KERNEL_CLONES void redPlane(const uint32_t *src, int width, uint8_t *out)
-{
-    for (int x = 0; x < width; ++x)
-        out[x] = uint8_t(src[x] >> 16);
-}
-
 typedef uint8_t v32b __attribute__((vector_size(32)));
 
 LV_KERNEL_INLINE v32b load32(const uint8_t *p)
@@ -108,64 +101,47 @@ LV_KERNEL_INLINE void store32(uint8_t *p, v32b v)
 {
     std::memcpy(p, &v, sizeof v);
 }
-LV_KERNEL_INLINE v32b vmin(v32b a, v32b b)
-{
-    return a < b ? a : b;
-}
-LV_KERNEL_INLINE v32b vmax(v32b a, v32b b)
-{
-    return a < b ? b : a;
-}
 
-// Pixels 1 .. width - 2 of a row whose 3 x 3 windows lie inside the image: each
-// column of three sorted once (lo, mid, hi), then the median of a window is the
-// median of the largest lo, the middle mid and the smallest hi of its columns.
-// The byte planes hold width + 64 bytes, so that every step reads and writes
-// whole vectors of 32.
-LV_KERNEL_CLONES void median3Row(const uint8_t *above, const uint8_t *middle, const uint8_t *below, int width,
-    uint8_t *lo, uint8_t *mi, uint8_t *hi, uint8_t *med)
+// Pixels 1 .. 8 * groups of a row whose 3 x 3 windows lie inside the image, eight
+// at a time on the red channels left in place: the three columns of a window
+// sorted (lo, mid, hi), then its median is the median of the largest lo, the
+// middle mid and the smallest hi. Each grey is clamped to the pixel's alpha.
+LV_KERNEL_CLONES void median3GreyRow(const uint32_t *above, const uint32_t *middle, const uint32_t *below,
+    int groups, bool stream, uint32_t *dst)
 {
-    // Through lambdas of pointers: clang does not pass 256-bit vectors to the
-    // helpers from the baseline clone.
-    auto sortColumns = [&](int x) LV_KERNEL_LAMBDA {
-        const v32b a = load32(above + x), b = load32(middle + x), c = load32(below + x);
-        const v32b l = vmin(a, b), h = vmax(a, b);
-        store32(lo + x, vmin(l, c));
-        store32(hi + x, vmax(h, c));
-        store32(mi + x, vmax(l, vmin(h, c)));
+    using KernelSimd::v8i;
+    auto red = [](const uint32_t *p) LV_KERNEL_LAMBDA {
+        v8i v;
+        std::memcpy(&v, p, sizeof v);
+        return v & 0xff0000;
     };
-    auto medians = [&](int x) LV_KERNEL_LAMBDA {
-        const v32b maxLo = vmax(vmax(load32(lo + x - 1), load32(lo + x)), load32(lo + x + 1));
-        const v32b minHi = vmin(vmin(load32(hi + x - 1), load32(hi + x)), load32(hi + x + 1));
-        const v32b p = load32(mi + x - 1), q = load32(mi + x), r = load32(mi + x + 1);
-        const v32b medMid = vmax(vmin(p, q), vmin(vmax(p, q), r));
-        store32(med + x, vmax(vmin(maxLo, medMid), vmin(vmax(maxLo, medMid), minHi)));
-    };
-    for (int x = 0; x < width; x += 32)
-        sortColumns(x);
-    for (int x = 1; x + 1 < width; x += 32)
-        medians(x);
-}
-
-// The grey pixels of a row from its medians, each clamped to the source alpha.
-LV_KERNEL_CLONES void greyRow(const uint32_t *src, const uint8_t *med, int width, bool stream, uint32_t *dst)
-{
-    using KernelSimd::v8u;
+    auto vmin = [](v8i a, v8i b) LV_KERNEL_LAMBDA { return a < b ? a : b; };
+    auto vmax = [](v8i a, v8i b) LV_KERNEL_LAMBDA { return a < b ? b : a; };
     auto eight = [&](int x) LV_KERNEL_LAMBDA {
-        KernelSimd::v8b m8;
-        std::memcpy(&m8, med + x, sizeof m8);
-        const v8u m = __builtin_convertvector(m8, v8u);
-        v8u a;
-        std::memcpy(&a, src + x, sizeof a);
-        a >>= 24;
-        const v8u v = m < a ? m : a;
-        KernelSimd::putEight(dst + x, a << 24 | v * 0x010101u, stream);
+        v8i lo[3], mi[3], hi[3];
+        for (int d = 0; d < 3; ++d) {
+            const v8i a = red(above + x - 1 + d), b = red(middle + x - 1 + d), c = red(below + x - 1 + d);
+            const v8i l = vmin(a, b), h = vmax(a, b);
+            lo[d] = vmin(l, c);
+            hi[d] = vmax(h, c);
+            mi[d] = vmax(l, vmin(h, c));
+        }
+        const v8i maxLo = vmax(vmax(lo[0], lo[1]), lo[2]);
+        const v8i minHi = vmin(vmin(hi[0], hi[1]), hi[2]);
+        const v8i medMid = vmax(vmin(mi[0], mi[1]), vmin(vmax(mi[0], mi[1]), mi[2]));
+        const v8i m = vmax(vmin(maxLo, medMid), vmin(vmax(maxLo, medMid), minHi)) >> 16;
+        v8i a;
+        std::memcpy(&a, middle + x, sizeof a);
+        a = a >> 24 & 255;
+        const v8i v = vmin(m, a);
+        KernelSimd::putEight(dst + x, KernelSimd::v8u(a << 24 | v * 0x010101), stream);
     };
-    int x = 0;
-    for (; x + 8 <= width; x += 8)
-        eight(x);
-    for (; x < width; ++x)
-        dst[x] = greyPixel(src[x], med[x]);
+    // The row below is the one read from memory: asked for 4 KB ahead, it keeps
+    // arriving while the row ahead is written.
+    for (int g = 0; g < groups; ++g) {
+        __builtin_prefetch(below + 8 * g + 1024);
+        eight(1 + 8 * g);
+    }
 }
 
 // The grey median of the band's rows over windows x - left .. x + right (and the
@@ -177,39 +153,22 @@ void greyMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int 
     const int W = im.width;
     const int H = im.height;
     std::vector<int> values(size_t(left + right + 1) * size_t(left + right + 1) + 1);
-    const bool network = left == 1 && right == 1 && W >= 3;
-    std::vector<uint8_t> planes, sorted;
-    int planeRow[3] = { -1, -1, -1 };
-    const size_t stride = size_t(W) + 64;
+    // Pixels 1 .. 8 * groups have their 3 x 3 windows inside the row.
+    const int groups = left == 1 && right == 1 ? qMax(0, (W - 2) / 8) : 0;
     const bool stream = qint64(W) * H * 4 > KernelSimd::kStreamBytes;
-    if (network) {
-        planes.resize(stride * 3);
-        sorted.resize(stride * 4);
-    }
-    auto plane = [&](int y) {
-        uint8_t *p = planes.data() + size_t(y % 3) * stride;
-        if (planeRow[y % 3] != y) {
-            redPlane(im.srcRow(y), W, p);
-            planeRow[y % 3] = y;
-        }
-        return p;
-    };
     for (int y = rows.first; y < rows.last; ++y) {
         const uint32_t *src = im.srcRow(y);
         uint32_t *dst = im.dstRow(y);
-        if (network && y > 0 && y + 1 < H) {
-            const uint8_t *above = plane(y - 1);
-            const uint8_t *middle = plane(y);
-            const uint8_t *below = plane(y + 1);
-            uint8_t *scratch = sorted.data();
-            uint8_t *med = scratch + 3 * stride;
-            median3Row(above, middle, below, W, scratch, scratch + stride, scratch + 2 * stride, med);
-            med[0] = uint8_t(clippedMedian(im, 0, y, 1, 1, values.data()));
-            med[W - 1] = uint8_t(clippedMedian(im, W - 1, y, 1, 1, values.data()));
-            greyRow(src, med, W, stream, dst);
-        } else {
-            for (int x = 0; x < W; ++x)
-                dst[x] = greyPixel(src[x], clippedMedian(im, x, y, left, right, values.data()));
+        int x = 0;
+        const bool network = groups > 0 && y > 0 && y + 1 < H;
+        for (; x < W; ++x) {
+            if (network && x == 1) {
+                median3GreyRow(im.srcRow(y - 1), src, im.srcRow(y + 1), groups, stream, dst);
+                x += 8 * groups;
+                if (x >= W)
+                    break;
+            }
+            dst[x] = greyPixel(src[x], clippedMedian(im, x, y, left, right, values.data()));
         }
         runner->stepProgress();
     }
