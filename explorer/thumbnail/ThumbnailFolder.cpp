@@ -2,6 +2,7 @@
 
 #include "CoStringUtil.h"
 #include "CoSys.h"
+#include "ThumbnailBacklog.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailExpunger.h"
@@ -45,6 +46,13 @@ void ThumbnailFolder::_stop()
     wait();
     for (ThumbnailWorker *worker : qAsConst(mWorkers))
         worker->wait();
+    ThumbnailBacklog::instance()->setPending(this, false);
+}
+
+void ThumbnailFolder::_updateBacklog()
+{
+    // Under the mutex, so that reports from several threads arrive in order.
+    ThumbnailBacklog::instance()->setPending(this, !mQuitRequested && (mHasRequest || mListing || !mQueue.empty()));
 }
 
 int ThumbnailFolder::poolSize(int idealThreadCount)
@@ -58,6 +66,7 @@ void ThumbnailFolder::loadFolder(const FS::PathInfo &folder, const QList<QString
     mFolder = folder;
     mNameFilters = nameFilters;
     mHasRequest = true;
+    _updateBacklog();
     if (isRunning()) {
         mRestartRequested = true;
         mCondition.wakeOne();
@@ -75,6 +84,12 @@ void ThumbnailFolder::setListingHook(const std::function<void(const QString &)> 
 {
     QMutexLocker lock(&mMutex);
     mListingHook = hook;
+}
+
+void ThumbnailFolder::setWorkerHook(const std::function<void(const FileItem &item)> &hook)
+{
+    QMutexLocker lock(&mMutex);
+    mWorkerHook = hook;
 }
 
 bool ThumbnailFolder::inProcessing(const FileItem &item)
@@ -96,6 +111,12 @@ bool ThumbnailFolder::nextItem(int workerIndex, FileItem &item)
     item = mQueue.front();
     mQueued.remove(item.filePath);
     mQueue.pop_front();
+    if (mQueue.empty())
+        _updateBacklog();
+    const std::function<void(const FileItem &)> hook = mWorkerHook;
+    lock.unlock();
+    if (hook)
+        hook(item);
     return true;
 }
 
@@ -168,6 +189,7 @@ void ThumbnailFolder::run()
             mHasRequest = false;
             mRestartRequested = false;
             mTotal = 0;
+            mListing = true;
         }
         if (mQuitRequested)
             return;
@@ -175,15 +197,19 @@ void ThumbnailFolder::run()
         expunger->pause();
         QSet<QString> folders;
         const QList<FileItem> list = _list(folder, nameFilters, folders);
-        if (!_interrupted()) {
-            {
-                QMutexLocker lock(&mMutex);
+        {
+            QMutexLocker lock(&mMutex);
+            mListing = false;
+            if (!_interrupted()) {
                 mQueue.assign(list.cbegin(), list.cend());
                 mQueued.clear();
                 for (auto entry = mQueue.begin(); entry != mQueue.end(); ++entry)
                     mQueued.insert(entry->filePath, entry);
                 mTotal = list.size();
             }
+            _updateBacklog();
+        }
+        if (!_interrupted()) {
             emit folderStarted(folder, list);
             database->updatePathTime(folders.values());
         }
@@ -203,6 +229,7 @@ void ThumbnailFolder::run()
         QMutexLocker lock(&mMutex);
         mQueue.clear();
         mQueued.clear();
+        _updateBacklog();
         while (!mHasRequest && !mQuitRequested)
             mCondition.wait(&mMutex);
         mRestartRequested = false;

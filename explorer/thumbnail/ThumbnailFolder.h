@@ -53,6 +53,9 @@ public:
 
     // Called on the scan thread after each listed file, before the stop check.
     void setListingHook(const std::function<void(const QString &path)> &hook);
+    // Called on a worker's thread with each entry it takes, before the entry is
+    // brought up to date.
+    void setWorkerHook(const std::function<void(const FileItem &item)> &hook);
 
     bool nextItem(int workerIndex, FileItem &item) override;
     void itemFinished(const FileItem &item, bool valid) override;
@@ -67,6 +70,8 @@ protected:
 
 private:
     void _stop();
+    // Tells ThumbnailBacklog whether files wait; called under the mutex.
+    void _updateBacklog();
     bool _interrupted() const { return mQuitRequested.load() || mRestartRequested.load(); }
     QList<FileItem> _list(const FS::PathInfo &folder, const QStringList &nameFilters, QSet<QString> &folders);
 
@@ -76,6 +81,7 @@ private:
     std::atomic<bool> mRestartRequested{false};
     std::atomic<bool> mQuitRequested{false};
     bool mHasRequest = false;
+    bool mListing = false;
     FS::PathInfo mFolder;
     QStringList mNameFilters;
     // Entries not yet handed to a worker, in listing order, and where each path is.
@@ -85,4 +91,5 @@ private:
     QList<ThumbnailWorker *> mWorkers;
     ThumbnailCache *mCache;
     std::function<void(const QString &)> mListingHook;
+    std::function<void(const FileItem &)> mWorkerHook;
 };

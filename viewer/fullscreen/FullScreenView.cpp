@@ -243,7 +243,7 @@ void FullScreenView::onStartLoading()
     mCurrentRow = qMax(0, qMin(mStartRow, count - 1));
     if (count > 0) {
         _setStripRow(mCurrentRow);
-        mZoomView->loadImagesCurrentFirst(_windowList(mCurrentRow, true));
+        mZoomView->loadImagesCurrentFirst({_pathOf(mCurrentRow)}, _aheadList(mCurrentRow, true));
         mZoomView->setImagePath(_pathOf(mCurrentRow), 0);
     }
     updateInfoView();
@@ -308,11 +308,11 @@ int FullScreenView::nextRow(int row) const
     return n > 0 ? (row + 1) % n : 0;
 }
 
-QList<QString> FullScreenView::_windowList(int row, bool forwardOrder) const
+QList<QString> FullScreenView::_aheadList(int row, bool forwardOrder) const
 {
     const int second = forwardOrder ? nextRow(row) : prevRow(row);
     const int third = forwardOrder ? prevRow(row) : nextRow(row);
-    return {_pathOf(row), _pathOf(second), _pathOf(third)};
+    return {_pathOf(second), _pathOf(third)};
 }
 
 void FullScreenView::_setStripRow(int row)
@@ -325,7 +325,7 @@ void FullScreenView::_step(int row, bool forwardOrder, int direction)
     mSlideshowTimer->stop();
     mCurrentRow = row;
     _setStripRow(row);
-    mZoomView->loadImagesCurrentFirst(_windowList(row, forwardOrder));
+    mZoomView->loadImagesCurrentFirst({_pathOf(row)}, _aheadList(row, forwardOrder));
     mZoomView->setImagePath(_pathOf(row), direction);
     updateInfoView();
 }

@@ -170,8 +170,9 @@ private:
     int prevRow(int row) const;
     int nextRow(int row) const;
     QString _pathOf(int row) const;
-    // The row, its next and its previous row (forward) or the other way round.
-    QList<QString> _windowList(int row, bool forwardOrder) const;
+    // The rows beside the row: its next and its previous (forward) or the other way
+    // round.
+    QList<QString> _aheadList(int row, bool forwardOrder) const;
     void _setStripRow(int row);
     void _step(int row, bool forwardOrder, int direction);
     void updateInfoView();

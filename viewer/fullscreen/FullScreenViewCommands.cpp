@@ -294,7 +294,7 @@ void FullScreenView::onFileRenamed(const QString &srcFilePath, const QString &ds
         // The photo on screen goes on under its new name, so that the commands that
         // follow act on the file as it is now called.
         mZoomView->unloadImage(srcFilePath);
-        mZoomView->loadImagesCurrentFirst(_windowList(mCurrentRow, true));
+        mZoomView->loadImagesCurrentFirst({_pathOf(mCurrentRow)}, _aheadList(mCurrentRow, true));
         mZoomView->setImagePath(dstFilePath, 0);
         updateInfoView();
     }

@@ -283,10 +283,12 @@ void LoupeView::_fillWindow(int row, const QList<int> &loadOrder, int animationD
 {
     const int count = mModel->rowCount();
     auto pathAt = [&](int position) { return _rowPath(calcRow(row, position - mZoomViewIndex, count)); };
+    // The cells on screen are shown; the neighbours beyond them are decoded ahead.
     QList<QString> paths;
+    QList<QString> ahead;
     for (int position : loadOrder)
-        paths << pathAt(position);
-    mLoader->loadImagesCurrentFirst(paths);
+        (position >= 0 && position < mViewCount ? paths : ahead) << pathAt(position);
+    mLoader->loadImagesCurrentFirst(paths, ahead);
     for (int k = 0; k < mViewCount; ++k)
         mCells.at(k)->setImagePath(pathAt(k), animationDirection);
     updateInfoView();

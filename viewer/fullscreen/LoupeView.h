@@ -141,7 +141,8 @@ private:
     CoIconButton *_newTopButton(const QString &image, const QString &tip);
     QString _rowPath(int row) const;
     // Fills the visible cells around the current row c with the current cell at
-    // zoomViewIndex; the loader gets the positions in the order given.
+    // zoomViewIndex; the loader gets the positions in the order given, those of
+    // the cells beyond the visible ones as paths ahead.
     void _fillWindow(int row, const QList<int> &loadOrder, int animationDirection);
     // The visible cell that shows the path; null when none does.
     LoupeZoomView *_visibleCellOf(const QString &path) const;

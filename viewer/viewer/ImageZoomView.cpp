@@ -139,10 +139,10 @@ void ImageZoomView::loadImages(const QList<QString> &paths)
         mLoader->loadImages(paths);
 }
 
-void ImageZoomView::loadImagesCurrentFirst(const QList<QString> &paths)
+void ImageZoomView::loadImagesCurrentFirst(const QList<QString> &paths, const QList<QString> &ahead)
 {
     if (mLoader)
-        mLoader->loadImagesCurrentFirst(paths);
+        mLoader->loadImagesCurrentFirst(paths, ahead);
 }
 
 void ImageZoomView::loadImage(const QString &path)

@@ -59,8 +59,9 @@ public:
     void setLoader(ImageZoomViewLoader *loader);
     ImageZoomViewLoader *loader() const { return mLoader; }
     void loadImages(const QList<QString> &paths);
-    // The first path is the file on screen; see ImageZoomViewLoader.
-    void loadImagesCurrentFirst(const QList<QString> &paths);
+    // The first path is the file on screen, those ahead are decoded in advance; see
+    // ImageZoomViewLoader.
+    void loadImagesCurrentFirst(const QList<QString> &paths, const QList<QString> &ahead = QList<QString>());
     void loadImage(const QString &path);
     void unloadImage(const QString &path);
 

@@ -1,6 +1,7 @@
 #include "ImageZoomViewLoader.h"
 
 #include "IMGLoader.h"
+#include "ThumbnailBacklog.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ ImageZoomViewLoader::ImageZoomViewLoader(QObject *parent) : QObject(parent), mHa
         connect(thread, &IMG::Loader::loaded, this, &ImageZoomViewLoader::onImageLoaded, Qt::QueuedConnection);
         mThreads.append(thread);
     }
+    // Queued: the backlog ends on a scan thread, or inside a call that holds a lock.
+    connect(ThumbnailBacklog::instance(), &ThumbnailBacklog::drained, this, &ImageZoomViewLoader::onBacklogDrained,
+            Qt::QueuedConnection);
 }
 
 ImageZoomViewLoader::~ImageZoomViewLoader()
@@ -61,19 +65,25 @@ void ImageZoomViewLoader::_reset(ImageZoomViewImageData &entry)
 void ImageZoomViewLoader::loadImages(const QList<QString> &paths)
 {
     mPending.clear();
+    mPendingAhead.clear();
+    mAhead.clear();
     _keep(paths);
 }
 
-void ImageZoomViewLoader::loadImagesCurrentFirst(const QList<QString> &paths)
+void ImageZoomViewLoader::loadImagesCurrentFirst(const QList<QString> &paths, const QList<QString> &ahead)
 {
     mPending.clear();
+    mPendingAhead.clear();
+    mAhead.clear();
     if (!paths.isEmpty() && !paths.first().isEmpty() && imageData(paths.first()).image.isNull()) {
+        const QList<QString> all = paths + ahead;
         QList<QString> first{paths.first()};
-        for (const QString &path : paths)
+        for (const QString &path : all)
             if (path != paths.first() && !imageData(path).image.isNull())
                 first << path;
-        if (first.size() < paths.size()) {
+        if (first.size() < all.size()) {
             mPending = paths;
+            mPendingAhead = ahead;
             _keep(first);
             // A kept entry that failed or was unloaded is not decoded again, so
             // nothing waits for it.
@@ -82,13 +92,47 @@ void ImageZoomViewLoader::loadImagesCurrentFirst(const QList<QString> &paths)
             return;
         }
     }
-    _keep(paths);
+    _keepWithAhead(paths, ahead);
 }
 
 void ImageZoomViewLoader::_release()
 {
     const QList<QString> paths = mPending;
+    const QList<QString> ahead = mPendingAhead;
     mPending.clear();
+    mPendingAhead.clear();
+    _keepWithAhead(paths, ahead);
+}
+
+void ImageZoomViewLoader::_keepWithAhead(const QList<QString> &paths, const QList<QString> &ahead)
+{
+    mAhead.clear();
+    if (ahead.isEmpty() || !ThumbnailBacklog::instance()->isPending()) {
+        _keep(paths + ahead);
+        return;
+    }
+    // Paths ahead that are decoded or on their way stay; the others wait.
+    QList<QString> kept = paths;
+    for (const QString &path : ahead) {
+        if (path.isEmpty() || paths.contains(path))
+            continue;
+        if (_hasEntry(path))
+            kept << path;
+        else if (!mAhead.contains(path))
+            mAhead << path;
+    }
+    _keep(kept);
+}
+
+void ImageZoomViewLoader::onBacklogDrained()
+{
+    if (mAhead.isEmpty() || ThumbnailBacklog::instance()->isPending())
+        return;
+    QList<QString> paths;
+    for (const ImageZoomViewImageData &entry : qAsConst(mEntries))
+        paths << entry.path;
+    paths += mAhead;
+    mAhead.clear();
     _keep(paths);
 }
 
@@ -164,6 +208,15 @@ void ImageZoomViewLoader::unloadImage(const QString &path)
     }
     if (!mPending.isEmpty() && mPending.first() == path)
         _release();
+}
+
+bool ImageZoomViewLoader::_hasEntry(const QString &path) const
+{
+    for (const ImageZoomViewImageData &entry : mEntries) {
+        if (entry.path == path)
+            return true;
+    }
+    return false;
 }
 
 ImageZoomViewImageData ImageZoomViewLoader::imageData(const QString &path) const

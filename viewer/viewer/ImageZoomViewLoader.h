@@ -45,9 +45,13 @@ public:
     void loadImages(const QList<QString> &paths);
     // As loadImages, but when the first path (the file on screen) still has to be
     // decoded, the other paths that are not decoded either wait until it has arrived,
-    // so that the decoders work for the file the user waits for. The whole list is
-    // kept from then on; a later loadImages or loadImagesCurrentFirst replaces it.
-    void loadImagesCurrentFirst(const QList<QString> &paths);
+    // so that the decoders work for the file the user waits for. The paths ahead
+    // (those the user may step to next, kept after the others) are decoded in
+    // advance only while no folder scan has files waiting for its workers
+    // (ThumbnailBacklog): until then they have no entry, and they are asked for when
+    // the backlog ends. The whole list is kept from then on; a later loadImages or
+    // loadImagesCurrentFirst replaces it.
+    void loadImagesCurrentFirst(const QList<QString> &paths, const QList<QString> &ahead = QList<QString>());
     // Decodes one path again (after it changed on disk); an empty path only gets an
     // entry.
     void loadImage(const QString &path);
@@ -62,18 +66,27 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void onImageLoaded(QString path, IMG::Image image, QSize size);
+    void onBacklogDrained();
 
 private:
     void _keep(const QList<QString> &paths);
     // Asks for the whole held-back list.
     void _release();
+    // Keeps the paths and those ahead, holding back the paths ahead not yet asked
+    // for while a scan has a backlog.
+    void _keepWithAhead(const QList<QString> &paths, const QList<QString> &ahead);
     void _request(const QString &path);
     void _cancel(const QString &path);
     static void _reset(ImageZoomViewImageData &entry);
+    bool _hasEntry(const QString &path) const;
 
     QList<ImageZoomViewImageData> mEntries;
-    // The whole list while its first path is decoded alone; empty otherwise.
+    // The whole list (and the paths ahead) while its first path is decoded alone;
+    // empty otherwise.
     QList<QString> mPending;
+    QList<QString> mPendingAhead;
+    // The paths ahead that wait for the scans' backlog to end.
+    QList<QString> mAhead;
     std::unique_ptr<IMG::ThumbnailHandler> mHandler;
     QList<IMG::Loader *> mThreads;
     int mNext = 0;

@@ -6,6 +6,7 @@
 
 #include "FSPathInfo.h"
 #include "FileItem.h"
+#include "ThumbnailBacklog.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailExpunger.h"
@@ -13,6 +14,8 @@
 #include "ThumbnailFixture.h"
 #include "ThumbnailFolder.h"
 #include "ThumbnailWorker.h"
+
+#include <QSemaphore>
 
 #include <atomic>
 
@@ -292,6 +295,52 @@ private Q_SLOTS:
         QCOMPARE(order.size(), 5);
         // The listing is in name order; the fourth listed came first.
         QCOMPARE(order, (QStringList{"p3.png", "p0.png", "p1.png", "p2.png", "p4.png"}));
+    }
+
+    // The backlog runs from the request until the last file is in a worker's hand,
+    // whatever the worker still does with it; an abandoned scan ends it too.
+    void backlogUntilTheLastFileIsTaken()
+    {
+        ThumbnailBacklog *backlog = ThumbnailBacklog::instance();
+        ThumbnailFolder folder(nullptr, 1);
+        Recorder recorder(&folder);
+        QSignalSpy drained(backlog, &ThumbnailBacklog::drained);
+        QSemaphore go;
+        std::atomic<int> taken{0};
+        folder.setWorkerHook([&](const FileItem &) {
+            ++taken;
+            go.acquire();
+        });
+        const QString dir = folderOf(3);
+        QVERIFY(!backlog->isPending());
+        folder.loadFolder(location(dir), {});
+        QVERIFY(backlog->isPending());
+        QVERIFY(LvTest::waitFor([&] { return taken.load() == 1; }));
+        go.release();
+        QVERIFY(LvTest::waitFor([&] { return taken.load() == 2; }));
+        QVERIFY(backlog->isPending());
+        QCOMPARE(drained.size(), 0);
+        go.release();
+        QVERIFY(LvTest::waitFor([&] { return taken.load() == 3; }));
+        // The last file is held by its worker: nothing waits any more.
+        QVERIFY(!backlog->isPending());
+        QVERIFY(LvTest::waitFor([&] { return drained.size() == 1; }));
+        QCOMPARE(recorder.count("finished"), 0);
+        go.release();
+        QVERIFY(recorder.waitFor("finished"));
+
+        // Abandoned while files wait: the empty scan that replaces it has none.
+        taken = 0;
+        folder.loadFolder(location(folderOf(5)), {});
+        QVERIFY(LvTest::waitFor([&] { return taken.load() == 1; }));
+        QVERIFY(backlog->isPending());
+        folder.reset();
+        go.release();
+        QVERIFY(recorder.waitFor("finished", 2));
+        QVERIFY(LvTest::waitFor([&] { return !backlog->isPending(); }));
+        QCOMPARE(taken.load(), 1);
+        QCOMPARE(drained.size(), 2);
+        folder.setWorkerHook(nullptr);
     }
 
     void nameFilters_data()

@@ -2,6 +2,7 @@
 
 #include "IMGLoader.h"
 #include "ImageZoomViewLoader.h"
+#include "ThumbnailBacklog.h"
 #include "ZoomViewFixture.h"
 
 #include <QSignalSpy>
@@ -262,6 +263,50 @@ private Q_SLOTS:
         QVERIFY(loader.imageData(clipImagezoomviewloader("w")).loading);
         handler->open();
         QVERIFY(LvTest::waitFor([&] { return handler->decodeCount("w") == 1; }));
+    }
+
+    // While a folder scan has files waiting, only the shown paths are decoded: the
+    // paths ahead have no entry until the backlog ends, then they are asked for. A
+    // path ahead that becomes the shown one is decoded at once; without a backlog
+    // the paths ahead follow the shown one as before.
+    void aheadWaitsForTheScansBacklog()
+    {
+        ImageZoomViewLoader loader;
+        PreviewDouble *handler = PreviewDouble::last();
+        QSignalSpy loaded(&loader, &ImageZoomViewLoader::loaded);
+        ThumbnailBacklog *backlog = ThumbnailBacklog::instance();
+        const int scan = 0;
+        backlog->setPending(&scan, true);
+        loader.loadImagesCurrentFirst(clips({"c"}), clips({"n", "p"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 1; }));
+        QTest::qWait(150);
+        QCOMPARE(handler->started(), 1);
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("n")).loading);
+
+        // A step to n: shown now, so decoded; c stays, m and p wait.
+        loader.loadImagesCurrentFirst(clips({"n"}), clips({"m", "c"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 2; }));
+        QTest::qWait(150);
+        QCOMPARE(handler->started(), 2);
+        QCOMPARE(deliveredPaths(loaded), QStringList({clipImagezoomviewloader("c"), clipImagezoomviewloader("n")}));
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("c")).image.isNull());
+        QVERIFY(!loader.imageData(clipImagezoomviewloader("m")).loading);
+
+        // A second scan's backlog keeps them waiting after the first has ended.
+        const int other = 0;
+        backlog->setPending(&other, true);
+        backlog->setPending(&scan, false);
+        QTest::qWait(150);
+        QCOMPARE(handler->started(), 2);
+        backlog->setPending(&other, false);
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 3; }));
+        QCOMPARE(deliveredPaths(loaded).last(), clipImagezoomviewloader("m"));
+        QCOMPARE(handler->decodeCount("p"), 0);
+        QCOMPARE(handler->decodeCount("c"), 1);
+
+        loader.loadImagesCurrentFirst(clips({"q"}), clips({"r"}));
+        QVERIFY(LvTest::waitFor([&] { return loaded.size() == 5; }));
+        QCOMPARE(deliveredPaths(loaded).mid(3), QStringList({clipImagezoomviewloader("q"), clipImagezoomviewloader("r")}));
     }
 };
 

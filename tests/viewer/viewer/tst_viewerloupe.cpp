@@ -9,8 +9,10 @@
 #include "ImageInfoView.h"
 #include "ImageListView.h"
 #include "ImageTreeView.h"
+#include "ImageZoomViewLoader.h"
 #include "LoupeView.h"
 #include "LoupeZoomView.h"
+#include "ThumbnailFolder.h"
 #include "ViewerActions.h"
 #include "ViewerActionsDoubles.h"
 #include "ViewerTabFixture.h"
@@ -19,7 +21,10 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSemaphore>
 #include <QTimer>
+
+#include <atomic>
 
 using namespace ViewerTabFixture;
 
@@ -30,6 +35,8 @@ class TstViewerLoupe : public QObject
     QTemporaryDir mHolder;
     QString mRoot;
     qint64 mNow = 1000000;
+    // More than the scan has workers, so that files wait while the workers are held.
+    static constexpr int kManyPhotos = 40;
 
     QString dir(const QString &name) const { return mRoot + '/' + name; }
 
@@ -53,6 +60,9 @@ private Q_SLOTS:
         for (const char *name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
             QVERIFY(LvTest::writeFile(dir("photos/") + name, ratedJpeg(0)));
         QVERIFY(LvTest::writeFile(dir("other/x.jpg"), ratedJpeg(0)));
+        for (int i = 0; i < kManyPhotos; ++i)
+            QVERIFY(LvTest::writeFile(dir(QStringLiteral("many/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))),
+                                      ratedJpeg(0)));
     }
     void init() { CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon")); }
 
@@ -195,6 +205,66 @@ private Q_SLOTS:
         QVERIFY(tab->loupeView()->isVisible());
         QCOMPARE(loupeFile(tab), QStringLiteral("d.jpg"));
         QCOMPARE(selectedNames(tab), QStringList{"d.jpg"});
+    }
+
+    // Opened from outside on a file of a folder being scanned: the file is decoded
+    // first, the scan's files all go to its workers before the loupe decodes a
+    // neighbour it was not asked to show, and a step during the scan decodes the
+    // new file at once. Once the scan is through, the neighbours are decoded and a
+    // step shows the next photo without a decode.
+    void openedFileBeforeThumbnailsBeforeNeighbours()
+    {
+        auto s = stage("other");
+        QVERIFY(s);
+        ViewerWidget *tab = s->tab.get();
+        QSemaphore workersGo;
+        std::atomic<int> taken{0};
+        tab->fileModel()->thumbnailFolder()->setWorkerHook([&](const FileItem &) {
+            ++taken;
+            workersGo.acquire();
+        });
+        struct Release
+        {
+            QSemaphore &gate;
+            ~Release() { gate.release(1000); }
+        } release{workersGo};
+        auto many = [this](int i) { return dir(QStringLiteral("many/p%1.jpg").arg(i, 2, 10, QLatin1Char('0'))); };
+
+        tab->openFile(many(20), true);
+        QVERIFY(LvTest::waitFor([tab] { return tab->pendingOpenState() == ViewerWidget::OpenIdle; }, 20000));
+        LoupeView *loupe = tab->loupeView();
+        QVERIFY(loupe && loupe->isVisible());
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(many(20)).image.isNull(); }));
+        QTest::qWait(200);
+        QVERIFY(taken.load() < kManyPhotos);
+        for (int neighbour : {19, 21})
+            QVERIFY2(loader->imageData(many(neighbour)).image.isNull() && !loader->imageData(many(neighbour)).loading,
+                     "a neighbour was decoded while the scan's files waited");
+
+        QApplication::setActiveWindow(tab);
+        loupe->setFocus();
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QCOMPARE(loupeFile(tab), QStringLiteral("p21.jpg"));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(many(21)).image.isNull(); }));
+        QTest::qWait(200);
+        QVERIFY(loader->imageData(many(22)).image.isNull() && !loader->imageData(many(22)).loading);
+        QVERIFY(!loader->imageData(many(20)).image.isNull());
+
+        // Each neighbour's decode ends after every file of the scan was taken.
+        QList<int> takenAtNeighbour;
+        connect(loader, &ImageZoomViewLoader::loaded, this,
+                [&](const ImageZoomViewImageData &data) { takenAtNeighbour << (data.path == many(22) ? taken.load() : -1); });
+        QSignalSpy finished(tab->fileModel(), &ImageFileModel::finished);
+        workersGo.release(1000);
+        QVERIFY(finished.wait(20000));
+        QVERIFY(LvTest::waitFor([&] { return !loader->imageData(many(22)).image.isNull(); }));
+        QCOMPARE(takenAtNeighbour, QList<int>{kManyPhotos});
+
+        QTest::keyClick(loupe, Qt::Key_Right);
+        QCOMPARE(loupeFile(tab), QStringLiteral("p22.jpg"));
+        QVERIFY(loupe->currentCell()->contentWidth() > 0);
+        QVERIFY(!loader->imageData(many(22)).loading);
     }
 
     // The information dialog's steps move the loupe while it is shown.
