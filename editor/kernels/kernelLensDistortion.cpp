@@ -185,21 +185,38 @@ LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const float *
         wx[k] = lensCubicWeight(__builtin_convertvector(x0 + (k - 1), v8f) - X);
         wy[k] = lensCubicWeight(__builtin_convertvector(y0 + (k - 1), v8f) - Y);
     }
+    v8f v[4] = {};
+    // fetch(o): the eight pixels at offset o from each window's top left corner.
+    auto accumulate = [&](auto fetch) LV_KERNEL_LAMBDA {
+        for (int j = 0; j < 4; ++j) {
+            v8f row[4] = {};
+            const int64_t o = int64_t(W) * j;
+            for (int i = 0; i < 4; ++i) {
+                const v8u t = fetch(o + i);
+                for (int c = first; c < last; ++c)
+                    row[c] += wx[i] * __builtin_convertvector((v8i)((t >> (8 * c)) & 255u), v8f);
+            }
+            for (int c = first; c < last; ++c)
+                v[c] += wy[j] * row[c];
+        }
+    };
     const uint32_t *q[8];
     for (int l = 0; l < 8; ++l)
         q[l] = src + (x0[l] - 1) + int64_t(W) * (y0[l] - 1);
-    v8f v[4] = {};
-    for (int j = 0; j < 4; ++j) {
-        v8f row[4] = {};
-        const int64_t o = int64_t(W) * j;
-        for (int i = 0; i < 4; ++i) {
-            const v8u t = {q[0][o + i], q[1][o + i], q[2][o + i], q[3][o + i],
-                           q[4][o + i], q[5][o + i], q[6][o + i], q[7][o + i]};
-            for (int c = first; c < last; ++c)
-                row[c] += wx[i] * __builtin_convertvector((v8i)((t >> (8 * c)) & 255u), v8f);
-        }
-        for (int c = first; c < last; ++c)
-            v[c] += wy[j] * row[c];
+    // Windows side by side on one row (a mapping close to the identity, as the
+    // fringes' is): each tap of the eight is one run of eight pixels.
+    const v8i along = {0, 1, 2, 3, 4, 5, 6, 7};
+    if (!anyLane((x0 - x0[0] - along) | (y0 - y0[0]))) {
+        accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
+            v8u t;
+            std::memcpy(&t, q[0] + o, sizeof t);
+            return t;
+        });
+    } else {
+        accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
+            const v8u t = {q[0][o], q[1][o], q[2][o], q[3][o], q[4][o], q[5][o], q[6][o], q[7][o]};
+            return t;
+        });
     }
     const v8f zero = {};
     const v8f full = zero + 255.0f;
