@@ -12,12 +12,13 @@ namespace {
 
 // Three channel tables on the pixels of a row, each pixel's luminosity restored
 // afterwards (ColorUtil::getL and setL, eight pixels at once), colours limited to
-// the alpha.
-LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const unsigned char *const t[3])
+// the alpha. The tables hold their entries divided by 255, as setL takes them.
+LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const float (*t)[256])
 {
+    using KernelSimd::v8f;
     using KernelSimd::v8i;
     using KernelSimd::v8u;
-    const unsigned char *R = t[0], *G = t[1], *B = t[2];
+    const float *R = t[0], *G = t[1], *B = t[2];
     auto eight = [R, G, B](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
         v8u w;
         std::memcpy(&w, in, sizeof w);
@@ -25,12 +26,13 @@ LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, c
         v8i g = __builtin_convertvector((w >> 8) & 255, v8i);
         v8i b = __builtin_convertvector(w & 255, v8i);
         const v8i l = KernelLuminosity::luminosity(r, g, b);
+        v8f fr, fg, fb;
         for (int j = 0; j < 8; ++j) {
-            r[j] = R[r[j]];
-            g[j] = G[g[j]];
-            b[j] = B[b[j]];
+            fr[j] = R[r[j]];
+            fg[j] = G[g[j]];
+            fb[j] = B[b[j]];
         }
-        KernelLuminosity::setLuminosity(r, g, b, l);
+        KernelLuminosity::setLuminosityOfUnits(fr, fg, fb, l, r, g, b);
         const v8u p = KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b);
         std::memcpy(out, &p, sizeof p);
     };
@@ -40,9 +42,14 @@ LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, c
 void luminosityRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, const unsigned char *const t[3],
                     FilterThreadWorker *runner)
 {
+    float units[3][256];
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i)
+            units[c][i] = float(t[c][i]) / 255.0f;
+    }
     for (int y = rows.first; y < rows.last; ++y) {
         luminosityRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-                      reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
+                      reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, units);
         runner->stepProgress();
     }
 }

@@ -35,13 +35,10 @@ LV_KERNEL_INLINE v8i byteOf(v8f v)
     return q - ((x - __builtin_convertvector(q, v8f)) >= 0.5f);
 }
 
-// Moves the colours to the luminosity l (0..255), keeping them inside 0..1 by
-// pulling them toward their luminosity; each result a byte.
-LV_KERNEL_INLINE void setLuminosity(v8i &r, v8i &g, v8i &b, v8i l)
+// setLuminosity on colours already divided by 255 (R, G, B: byte / 255.0f, from a
+// table, say); the results are bytes in r, g, b.
+LV_KERNEL_INLINE void setLuminosityOfUnits(v8f R, v8f G, v8f B, v8i l, v8i &r, v8i &g, v8i &b)
 {
-    v8f R = __builtin_convertvector(r, v8f) / 255.0f;
-    v8f G = __builtin_convertvector(g, v8f) / 255.0f;
-    v8f B = __builtin_convertvector(b, v8f) / 255.0f;
     const v8f d = __builtin_convertvector(l, v8f) / 255.0f - ((0.3f * R + 0.59f * G) + 0.11f * B);
     R += d;
     G += d;
@@ -70,6 +67,14 @@ LV_KERNEL_INLINE void setLuminosity(v8i &r, v8i &g, v8i &b, v8i l)
     r = byteOf(R);
     g = byteOf(G);
     b = byteOf(B);
+}
+
+// Moves the colours to the luminosity l (0..255), keeping them inside 0..1 by
+// pulling them toward their luminosity; each result a byte.
+LV_KERNEL_INLINE void setLuminosity(v8i &r, v8i &g, v8i &b, v8i l)
+{
+    setLuminosityOfUnits(__builtin_convertvector(r, v8f) / 255.0f, __builtin_convertvector(g, v8f) / 255.0f,
+                         __builtin_convertvector(b, v8f) / 255.0f, l, r, g, b);
 }
 
 } // namespace KernelLuminosity
