@@ -149,6 +149,27 @@ private Q_SLOTS:
         QCOMPARE(cell.first, 1.5);
         QCOMPARE(cell.second, 5.0);
     }
+
+    // A grid is filled with its value, copied whole, and zeroed again when
+    // resized over used cells.
+    void gridValues()
+    {
+        using Cell = FilterDenoiseFastLBFEngine::Cell;
+        FilterDenoiseFastLBFEngine::Grid grid(3, 4, 5, Cell(1.5, 2));
+        grid(2, 3, 4) = Cell(-1, 7);
+        const FilterDenoiseFastLBFEngine::Grid copy = grid;
+        QCOMPARE(copy.size(), size_t(60));
+        for (size_t e = 0; e + 1 < copy.size(); ++e) {
+            QCOMPARE(copy.data()[e].first, 1.5);
+            QCOMPARE(copy.data()[e].second, 2.0);
+        }
+        QCOMPARE(copy(2, 3, 4).second, 7.0);
+        grid.resize(4, 4, 5);
+        for (size_t e = 0; e < grid.size(); ++e)
+            QVERIFY(grid.data()[e].first == 0 && grid.data()[e].second == 0);
+        grid.fill(Cell(0, 3));
+        QCOMPARE(grid(3, 3, 4).second, 3.0);
+    }
 };
 
 LV_TEST_CLASS(TstDenoiseHelpers)
