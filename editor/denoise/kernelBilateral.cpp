@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -52,19 +53,23 @@ inline Cell bilateralSample(const Cell *cells, size_t ny, size_t nz, const Bilat
     const size_t is[2] = {size_t(ax.lo), size_t(ax.hi)}, js[2] = {size_t(ay.lo), size_t(ay.hi)};
     const size_t ks[2] = {size_t(az.lo), size_t(az.hi)};
     const float wx[2] = {ax.lower, ax.upper}, wy[2] = {ay.lower, ay.upper}, wz[2] = {az.lower, az.upper};
-    Cell out;
+    // Value and weight side by side in one vector: each lane is the sum it would
+    // be alone.
+    typedef double v2dCell __attribute__((vector_size(16)));
+    static_assert(sizeof(Cell) == sizeof(v2dCell), "a cell is two doubles");
+    v2dCell out = {0.0, 0.0};
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
             const Cell *line = cells + (is[a] * ny + js[b]) * nz;
             for (int c = 0; c < 2; ++c) {
                 const float w = wx[a] * wy[b] * wz[c];
-                const Cell &cell = line[ks[c]];
-                out.first += double(w) * cell.first;
-                out.second += double(w) * cell.second;
+                v2dCell cell;
+                std::memcpy(&cell, &line[ks[c]], sizeof cell);
+                out += double(w) * cell;
             }
         }
     }
-    return out;
+    return Cell(out[0], out[1]);
 }
 
 } // namespace
