@@ -169,8 +169,23 @@ QImage FilterImagePool::image(int width, int height, QImage::Format format)
     }
     if (!data)
         data = ImageUtil::newBuffer(size_t(bytes));
-    if (!data)
-        return QImage();
+    if (!data) {
+        // The memory the free buffers of other sizes hold may be what is missing.
+        std::vector<void *> dropped;
+        {
+            std::lock_guard<std::mutex> lock(d->mutex);
+            for (const PoolBuffer &buffer : d->free)
+                dropped.push_back(buffer.data);
+            d->free.clear();
+            d->freeBytes = 0;
+        }
+        if (dropped.empty())
+            return QImage();
+        releasePoolBuffers(dropped);
+        data = ImageUtil::newBuffer(size_t(bytes));
+        if (!data)
+            return QImage();
+    }
     auto *lease = new Lease{d, data, size_t(bytes)};
     QImage result(static_cast<uchar *>(data), width, height, int(bytesPerLine), format, _returnLease, lease);
     if (result.isNull())

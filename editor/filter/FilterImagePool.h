@@ -42,7 +42,8 @@ public:
 
     // A width x height image of format with QImage's own row layout, its pixels not
     // initialised: on a free buffer of its byte size when there is one, else on a
-    // new one. Null for an empty size or when the memory cannot be had.
+    // new one (for which the free buffers are given up when memory is short). Null
+    // for an empty size or when the memory cannot be had.
     QImage image(int width, int height, QImage::Format format);
 
     // The free buffers held now, and their bytes.

@@ -1,5 +1,7 @@
 #include "LvTest.h"
 
+#include "AddressSpaceLimit.h"
+
 #include "FilterImagePool.h"
 #include "ImageUtil.h"
 
@@ -288,6 +290,28 @@ private Q_SLOTS:
         QCOMPARE(faults.load(), 0);
         QVERIFY(pool.freeCount() <= 2);
         QVERIFY(pool.freeBytes() <= 4 * kPoolMiB);
+    }
+
+    // When a new buffer cannot be had, the free ones of other sizes are given up
+    // for it; with nothing to give up the image is null.
+    void freeBuffersGivenUpWhenMemoryIsShort()
+    {
+        FilterImagePool pool(poolLimits(2, 256 * kPoolMiB));
+        QImage a = poolImageOfBytes(pool, 48 * kPoolMiB);
+        QImage b = poolImageOfBytes(pool, 48 * kPoolMiB);
+        a.fill(0);
+        b.fill(0);
+        a = QImage();
+        b = QImage();
+        QCOMPARE(pool.freeCount(), 2);
+        LvTest::AddressSpaceLimit limit(32 * kPoolMiB);
+        QVERIFY(limit.isSet());
+        QImage large = poolImageOfBytes(pool, 64 * kPoolMiB);
+        QVERIFY(!large.isNull());
+        QCOMPARE(pool.freeCount(), 0);
+        large.fill(0xff000000u);
+        QImage more = poolImageOfBytes(pool, 80 * kPoolMiB);
+        QVERIFY(more.isNull());
     }
 
     // An image outlives its pool: its buffer is freed when it goes.
