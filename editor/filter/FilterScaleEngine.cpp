@@ -354,6 +354,9 @@ LV_AVX2 inline void quadSums(const uint32_t *row, const QuadSteps::Step *s, cons
                                                 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     sum01 = _mm256_setzero_si256();
     sum23 = _mm256_setzero_si256();
+    // The row a kilobyte ahead: the processor's own prefetching falls behind on
+    // these reads.
+    _mm_prefetch(reinterpret_cast<const char *>(row + s->offset[0] + 256), _MM_HINT_T0);
     for (; s < end; ++s) {
         __m256i four;
         if (s->sideBySide)

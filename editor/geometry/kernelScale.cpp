@@ -88,6 +88,10 @@ LV_AVX2 int bilinearInnerAvx2(const uint32_t *r0, int64_t stride, const int *sta
     int x = from;
     for (; x + 4 <= to; x += 4) {
         const int *c = start + x;
+        // The two source rows a kilobyte ahead: the processor's own prefetching
+        // falls behind on these reads.
+        _mm_prefetch(reinterpret_cast<const char *>(r0 + c[0] + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(r0 + c[0] + stride + 256), _MM_HINT_T0);
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(weight + x));
         __m128i four;
         if (c[1] == c[0] + 2 && c[2] == c[0] + 4 && c[3] == c[0] + 6) {
