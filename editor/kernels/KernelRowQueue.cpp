@@ -1,5 +1,7 @@
 #include "KernelRowQueue.h"
 
+#include "FilterThreadWorker.h"
+
 #include <algorithm>
 
 KernelRowQueue::KernelRowQueue(int rows, int bands, int blockRows, int stealRows)
@@ -68,4 +70,39 @@ bool KernelRowQueue::_steal(int &first, int &last)
             }
         }
     }
+}
+
+KernelRowBlocks::KernelRowBlocks(const QVariantMap &band, int first, int last, int blockRows,
+                                 FilterThreadWorker *runner)
+    : mRunner(runner)
+    , mBand(band.value(QStringLiteral("threadIndex")).toInt())
+    , mNext(first)
+    , mLast(last)
+    , mBlock(std::max(1, blockRows))
+    , mSteps(std::max(0, last - first))
+{
+    auto *queue = static_cast<KernelRowQueue *>(band.value(QStringLiteral("rowQueue")).value<void *>());
+    if (queue && queue->rangeMatches(mBand, first, last))
+        mQueue = queue;
+}
+
+bool KernelRowBlocks::next(int &top, int &bottom)
+{
+    for (; mTaken > 0 && mSteps > 0; --mTaken, --mSteps)
+        mRunner->stepProgress();
+    bool found = false;
+    if (mQueue) {
+        found = mQueue->next(mBand, top, bottom);
+    } else if (mNext < mLast) {
+        top = mNext;
+        bottom = mNext = std::min(mLast, mNext + mBlock);
+        found = true;
+    }
+    if (found) {
+        mTaken = bottom - top;
+        return true;
+    }
+    for (; mSteps > 0; --mSteps)
+        mRunner->stepProgress();
+    return false;
 }

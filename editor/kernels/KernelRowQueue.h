@@ -9,11 +9,16 @@
 // its rows in order (what it reads stays near what it read before).
 //
 // The caller makes the queue for the run and hands its address to every band
-// (bandAddress); the kernel asks rangeMatches() before taking rows from it.
+// (bandAddress) as "rowQueue"; the kernel goes through its rows with
+// KernelRowBlocks.
+
+#include <QVariantMap>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+
+class FilterThreadWorker;
 
 class KernelRowQueue
 {
@@ -44,4 +49,26 @@ private:
     int mBands = 0;
     int mBlock = 1;
     int mSteal = 1;
+};
+
+// The blocks of rows one band of a kernel works through: from the run's queue
+// when the band map's "rowQueue" holds this band's rows, else the band's own rows
+// first .. last - 1 in blocks of blockRows. Progress: one step per row of the
+// band's own count, whichever rows it did.
+class KernelRowBlocks
+{
+public:
+    KernelRowBlocks(const QVariantMap &band, int first, int last, int blockRows, FilterThreadWorker *runner);
+
+    // The next block top .. bottom - 1, after the progress of the one before;
+    // false (with the band's progress complete) when no row is left.
+    bool next(int &top, int &bottom);
+
+private:
+    KernelRowQueue *mQueue = nullptr;
+    FilterThreadWorker *mRunner;
+    int mBand = 0;
+    int mNext, mLast, mBlock;
+    int mSteps;     // progress steps left of the band's own count
+    int mTaken = 0; // rows of the block handed out last
 };

@@ -3,6 +3,7 @@
 #include "ImageMath.h"
 #include "KernelBand.h"
 #include "KernelBilinear.h"
+#include "KernelRowQueue.h"
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
@@ -305,14 +306,18 @@ void kernelCircle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
 #if defined(__x86_64__)
     const bool avx2 = KernelShortcuts::avx2() && (c.mapping == Mapping::Square || c.mapping == Mapping::Root);
 #endif
-    for (int y = rows.first; y < rows.last; ++y) {
+    // The band's own rows, or rows of any band from the run's queue.
+    KernelRowBlocks blocks(band, rows.first, rows.last, 16, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y) {
 #if defined(__x86_64__)
-        if (avx2)
-            circleRowAvx2(c, im.src, y, im.dstRow(y));
-        else
+            if (avx2)
+                circleRowAvx2(c, im.src, y, im.dstRow(y));
+            else
 #endif
-            circleRow(c, im.src, y, 0, c.W, im.dstRow(y));
-        runner->stepProgress();
+                circleRow(c, im.src, y, 0, c.W, im.dstRow(y));
+        }
     }
 }
 

@@ -153,29 +153,13 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     const int height = qMin(req->srcHeight, req->dstHeight);
     UnderwaterShifts shiftX(im.width + 2 * height, im.height, phase, A, 12.0f);
     UnderwaterShifts shiftY(2 * im.width + height, im.width, phase, A, 15.0f);
-    // Blocks of rows from the run's queue when it holds this band's rows (the
-    // band's own first, then other bands' rest), else the band's own in order.
-    auto *queue = static_cast<KernelRowQueue *>(band.value(QStringLiteral("rowQueue")).value<void *>());
-    const int bandIndex = band.value(QStringLiteral("threadIndex")).toInt();
-    if (queue && !queue->rangeMatches(bandIndex, rows.first, rows.last))
-        queue = nullptr;
-    int nextTop = rows.first;
-    const auto take = [&](int &top, int &bottom) {
-        if (queue)
-            return queue->next(bandIndex, top, bottom);
-        if (nextTop >= rows.last)
-            return false;
-        top = nextTop;
-        bottom = nextTop = qMin(rows.last, nextTop + kUnderwaterBlockRows);
-        return true;
-    };
 #if defined(__x86_64__)
     const bool avx2 = KernelShortcuts::avx2();
 #endif
-    // One progress step per row of the band's own count, whichever rows it did.
-    int steps = rows.last - rows.first;
+    // The band's own rows, or rows of any band from the run's queue.
+    KernelRowBlocks blocks(band, rows.first, rows.last, kUnderwaterBlockRows, runner);
     int top = 0, bottom = 0;
-    while (take(top, bottom)) {
+    while (blocks.next(top, bottom)) {
         const float *tableX = shiftX.fill(2 * top, im.width + 2 * bottom);
         const float *tableY = shiftY.fill(top, 2 * im.width + bottom);
         for (int left = 0; left < im.width; left += kUnderwaterStrip) {
@@ -193,11 +177,7 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
                 underwaterRow(im, y, left, right, rowX, rowY, dst);
             }
         }
-        for (int y = top; y < bottom && steps > 0; ++y, --steps)
-            runner->stepProgress();
     }
-    for (; steps > 0; --steps)
-        runner->stepProgress();
 }
 
 } // namespace

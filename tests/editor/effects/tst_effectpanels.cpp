@@ -467,8 +467,8 @@ private Q_SLOTS:
         e.cancel();
     }
 
-    // The fisheye worker hands every band the whole action and the band's rows, and
-    // clears its output first: with "border" a pixel the kernel leaves (the corner
+    // The fisheye worker hands every band the whole action, the band's rows and the
+    // run's row queue, and clears its output first: with "border" a pixel the kernel leaves (the corner
     // on the circle through the corners) is transparent even where an earlier
     // result of that size lay in memory.
     void fisheyeWorkerBandsAndBorder()
@@ -498,7 +498,8 @@ private Q_SLOTS:
             QMutexLocker lock(&mutex);
             QVERIFY(!fisheyeBands.isEmpty());
             QStringList keys = action.keys();
-            keys << "threadIndex" << "startY" << "endY";
+            // The run's row queue beside the band's rows.
+            keys << "threadIndex" << "startY" << "endY" << "rowQueue";
             keys.sort();
             for (const QVariantMap &band : qAsConst(fisheyeBands)) {
                 QCOMPARE(band.keys(), keys);

@@ -1,5 +1,6 @@
 #include "LvTest.h"
 
+#include "FilterFisheyeWorker.h"
 #include "FilterPerspectiveEngine.h"
 #include "KernelBilinear.h"
 #include "KernelFixtures.h"
@@ -193,6 +194,23 @@ private Q_SLOTS:
             KernelShortcuts::setAvx2(true);
             QVERIFY2(firstDifference(fast, portable).isEmpty(),
                      qPrintable(QString("border %1: %2").arg(border).arg(firstDifference(fast, portable))));
+        }
+    }
+
+    // The fisheye worker shares the rows out among the filter threads as they come
+    // free (a thread may take rows of another's band): the pixels stay those of
+    // one band over the whole image.
+    void circleRowsSharedOutKeepThePixels()
+    {
+        const QImage src = randomPremultiplied(333, 250, 31);
+        const QVariantMap keys{{"type", "pinch"}, {"amount", 45}, {"border", 1}};
+        const QImage expected = runRows("Circle", src, keys, 1, filled(src.size(), 0));
+        FilterFisheyeWorker worker;
+        for (int threads : {2, 5, 8}) {
+            for (int round = 0; round < 4; ++round) {
+                const QString difference = firstDifference(runWorker(worker, src, keys, threads), expected);
+                QVERIFY2(difference.isEmpty(), qPrintable(QString("%1 threads: %2").arg(threads).arg(difference)));
+            }
         }
     }
 
