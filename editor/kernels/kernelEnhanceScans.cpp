@@ -27,8 +27,7 @@ namespace {
 using KernelSimd::v8f;
 using KernelSimd::v8i;
 using KernelSimd::v8u;
-typedef double scanV4d __attribute__((vector_size(32)));
-typedef int32_t scanV4i __attribute__((vector_size(16)));
+typedef double scanV8d __attribute__((vector_size(64)));
 
 // The shares of one band: s of the target against the brightened one, w of the
 // target against the pixel's own luminance.
@@ -66,20 +65,13 @@ LV_KERNEL_INLINE v8i scanClampLanes(v8i v)
 }
 
 // int(a * ka + b * kb) lane by lane in double, the sum divided by divisor first
-// when divide is set. The halves are taken and joined by shuffles, in registers: a
-// pass through memory would load 32 bytes written as two 16-byte stores, which the
-// processor cannot forward.
+// when divide is set.
 LV_KERNEL_INLINE v8i scanMixLanes(v8i a, v8i b, double ka, double kb, bool divide, double divisor)
 {
-    auto half = [&](scanV4i x, scanV4i y) {
-        scanV4d m = __builtin_convertvector(x, scanV4d) * ka + __builtin_convertvector(y, scanV4d) * kb;
-        if (divide)
-            m = m / divisor;
-        return __builtin_convertvector(m, scanV4i);
-    };
-    const scanV4i low = half(__builtin_shufflevector(a, a, 0, 1, 2, 3), __builtin_shufflevector(b, b, 0, 1, 2, 3));
-    const scanV4i high = half(__builtin_shufflevector(a, a, 4, 5, 6, 7), __builtin_shufflevector(b, b, 4, 5, 6, 7));
-    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    scanV8d m = __builtin_convertvector(a, scanV8d) * ka + __builtin_convertvector(b, scanV8d) * kb;
+    if (divide)
+        m = m / divisor;
+    return __builtin_convertvector(m, v8i);
 }
 
 // The enhanced pixels p by their targets T, mixed first with the brightened targets
@@ -110,7 +102,7 @@ LV_KERNEL_INLINE v8u scanEnhanceLanes(v8u p, v8i T, const v8i *L, double s, doub
     return KernelSimd::packPremultiplied(a, ro, go, bo);
 }
 
-LV_KERNEL_CLONES void enhanceScansRow(const uint32_t *src, uint32_t *dst, const uint32_t *light, int width,
+LV_KERNEL_CLONES_WIDE void enhanceScansRow(const uint32_t *src, uint32_t *dst, const uint32_t *light, int width,
                                       ScanShares k)
 {
     const double s = k.s;
@@ -381,7 +373,7 @@ LV_KERNEL_INLINE uint32_t scanGreyPixel(uint32_t p, const uint32_t *placed)
 // One row of the page: the target of each pixel is the dodge of its red by its
 // estimate, the brightened one (with brighten) the vivid light, each lowered to
 // the alpha; with placed the enhanced pixel goes through the grey tables.
-LV_KERNEL_CLONES void scanPageRow(const uint32_t *src, const uint8_t *paper, uint32_t *dst, int width, ScanShares k,
+LV_KERNEL_CLONES_WIDE void scanPageRow(const uint32_t *src, const uint8_t *paper, uint32_t *dst, int width, ScanShares k,
                                   bool brighten, const uint32_t *placed)
 {
     const double s = k.s;
