@@ -5,6 +5,7 @@ lv_bench_program(
   bench_fullscreenstep.cpp
   bench_loupestep.cpp
   bench_mediaplayer.cpp
+  bench_openonfile.cpp
   bench_viewerinfo.cpp
   bench_zoomstep.cpp
 )
@@ -16,3 +17,9 @@ target_link_libraries(${LV_BENCH_TARGET} PRIVATE PkgConfig::LV_FFMPEG)
 # photos themselves: JPEGs from the photo fixture, DNGs with the writer of the image
 # tests.
 lv_bench_media_fixture(${LV_BENCH_TARGET})
+
+# The folder opened on one of its files drives the main window (the application
+# shell, and the start of the shell's benchmarks).
+target_link_libraries(${LV_BENCH_TARGET} PRIVATE lv_app)
+target_include_directories(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/bench/app)
+add_dependencies(${LV_BENCH_TARGET} lv_bundle)
