@@ -1,6 +1,7 @@
 // Pictures of the main window on the viewer tab over a generated folder, in both
 // themes: the grid, full screen opened from it, the details list, a filter that
-// hides every file, and the options popup. Under an X server (the xvfb entry of this folder) they are taken
+// hides every file, and the options popup; the program handed one photo of a
+// larger folder, in the loupe and back in the grid. Under an X server (the xvfb entry of this folder) they are taken
 // from the screen; on the offscreen platform the window renders itself. Kept in
 // the build tree under "artifacts/".
 #include "LvTest.h"
@@ -14,6 +15,9 @@
 #include "TnListModel.h"
 #include "ImageFileModel.h"
 #include "ImageListView.h"
+#include "ImageZoomViewLoader.h"
+#include "LoupeView.h"
+#include "LoupeZoomView.h"
 #include "MainWindow.h"
 #include "PathHistory.h"
 #include "TestScreens.h"
@@ -33,6 +37,8 @@ class TstViewerShot : public QObject
 
     QTemporaryDir mHolder;
     QString mFolder;
+    QString mCoast;
+    static constexpr int kCoastPhotos = 36;
 
     // The window's picture with the open popup drawn where it stands over it.
     static QImage withPopup(QWidget &window, QWidget *popup)
@@ -73,6 +79,25 @@ private Q_SLOTS:
         QImage chart(300, 300, QImage::Format_RGB32);
         chart.fill(QColor(240, 240, 230));
         QVERIFY(chart.save(mFolder + "/chart.png", "PNG"));
+        // A folder of larger photos for the program opened on one of them.
+        mCoast = LvTest::newTempDir(mHolder) + "/Coast";
+        QVERIFY(QDir().mkpath(mCoast));
+        for (int i = 0; i < kCoastPhotos; ++i) {
+            QImage image(1500, 1000, QImage::Format_RGB32);
+            QPainter painter(&image);
+            QLinearGradient sky(0, 0, 0, image.height());
+            sky.setColorAt(0, QColor::fromHsv((i * 23) % 360, 90, 250));
+            sky.setColorAt(0.6, QColor::fromHsv((i * 23 + 30) % 360, 160, 190));
+            sky.setColorAt(1, QColor::fromHsv((i * 23 + 200) % 360, 200, 90));
+            painter.fillRect(image.rect(), sky);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor::fromHsv((i * 23 + 180) % 360, 180, 120));
+            painter.drawEllipse(QPoint(300 + (i * 97) % 900, 650), 260, 180);
+            painter.setBrush(QColor(250, 240, 200));
+            painter.drawEllipse(QPoint(1200 - (i * 53) % 800, 220), 70, 70);
+            painter.end();
+            QVERIFY(image.save(QStringLiteral("%1/DSC_%2.jpg").arg(mCoast).arg(2100 + i), "JPEG", 88));
+        }
         ViewerModule::registerModule();
     }
     void cleanupTestCase() { CommTabRegistry::unregisterTab(QStringLiteral("viewer")); }
@@ -152,6 +177,66 @@ private Q_SLOTS:
             popup->close();
             window.close();
         }
+    }
+
+    // The program handed one photo of a folder it was not showing: the loupe shows
+    // it, the scan brings the folder's thumbnails up to date behind it and the
+    // photos beside it are decoded; back in the grid every cell has its thumbnail.
+    void openedOnFile()
+    {
+        const QString theme = QStringLiteral("darkgray");
+        CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+        PathHistory stored;
+        stored.changePath(FS::PathInfo::fromPath(mFolder));
+        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+
+        MainWindow window(false);
+        window.resize(1400, 900);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto path = [this](int i) { return QStringLiteral("%1/DSC_%2.jpg").arg(mCoast).arg(2100 + i); };
+        window.processFileOpen(path(7));
+        auto *tab = qobject_cast<ViewerWidget *>(window.tabs().value("viewer"));
+        QVERIFY(tab);
+        bool scanned = false;
+        connect(tab->fileModel(), &ImageFileModel::finished, this,
+                [&] { scanned = tab->fileModel()->rowCount() == kCoastPhotos; });
+        QVERIFY(LvTest::waitFor([&] { return tab->loupeView() && tab->loupeView()->isVisible(); }, 20000));
+        LoupeView *loupe = tab->loupeView();
+        QCOMPARE(loupe->currentPath(), path(7));
+        QVERIFY(LvTest::waitFor([&] { return scanned; }, 30000));
+        ImageZoomViewLoader *loader = loupe->loader();
+        QVERIFY(LvTest::waitFor([&] {
+            return !loader->imageData(path(6)).image.isNull() && !loader->imageData(path(7)).image.isNull() &&
+                   !loader->imageData(path(8)).image.isNull();
+        }));
+        QTest::qWait(600);
+        QVERIFY(loupe->currentCell()->contentWidth() > 0);
+        QVERIFY(screenPicture(window).save(artifact("viewer-openonfile-loupe", theme)));
+
+        // The loupe's grid button: the list, scrolled to the photo, every cell drawn.
+        loupe->topButton(QStringLiteral("viewer_grid_mode"))->click();
+        QVERIFY(!loupe->isVisible());
+        ImageListView *grid = tab->listView();
+        QVERIFY(LvTest::waitFor([&] {
+            int seen = 0;
+            for (int row = 0; row < tab->fileModel()->rowCount(); ++row) {
+                const QModelIndex index = tab->fileModel()->index(row, 0);
+                if (!grid->viewport()->rect().intersects(grid->visualRect(index)))
+                    continue;
+                if (index.data(ImageFileModel::CachedThumbnailRole).value<QImage>().isNull())
+                    return false;
+                ++seen;
+            }
+            return seen > 0;
+        }, 20000));
+        QTest::qWait(400);
+        QVERIFY(screenPicture(window).save(artifact("viewer-openonfile-grid", theme)));
+        window.close();
     }
 };
 
