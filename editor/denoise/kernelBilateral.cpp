@@ -2,10 +2,13 @@
 
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelSimd.h"
 
 #include <QMutexLocker>
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -70,6 +73,76 @@ inline Cell bilateralSample(const Cell *cells, size_t ny, size_t nz, const Bilat
         }
     }
     return Cell(out[0], out[1]);
+}
+
+typedef double v8dSlice __attribute__((vector_size(64)));
+typedef float v8fSlice __attribute__((vector_size(32)));
+typedef int32_t v8iSlice __attribute__((vector_size(32)));
+typedef int64_t v8lSlice __attribute__((vector_size(64)));
+
+// The value axes of a row of the slice, eight at a time: lane x holds what
+// bilateralAxis((row[x] - min) / sr + 2, nz) holds, in the same operations.
+LV_KERNEL_CLONES_WIDE void bilateralValueAxes(const double *row, int n, double min, double sr, int nz, int *lo,
+                                              int *hi, float *upper, float *lower)
+{
+    int x = 0;
+    const double size = double(nz);
+    for (; x + 8 <= n; x += 8) {
+        v8dSlice v;
+        std::memcpy(&v, row + x, sizeof v);
+        v = (v - min) / sr + 2;
+        const v8dSlice zero = {}, below = zero - 1.0, top = zero + size;
+        const v8dSlice m = top < v ? top : v;
+        v8dSlice t = below < m ? m : below;
+        t = (v - v) == zero ? t : zero;
+        v8iSlice l = __builtin_convertvector(t, v8iSlice);
+        const v8iSlice none = {}, last = none + (nz - 1);
+        l = last < l ? last : l;
+        l = none < l ? l : none;
+        v8iSlice h = l + 1;
+        h = last < h ? last : h;
+        h = none < h ? h : none;
+        const v8fSlice up = __builtin_convertvector(v - __builtin_convertvector(l, v8dSlice), v8fSlice);
+        const v8fSlice down = 1.0f - up;
+        std::memcpy(lo + x, &l, sizeof l);
+        std::memcpy(hi + x, &h, sizeof h);
+        std::memcpy(upper + x, &up, sizeof up);
+        std::memcpy(lower + x, &down, sizeof down);
+    }
+    for (; x < n; ++x) {
+        const BilateralAxis a = bilateralAxis((row[x] - min) / sr + 2, nz);
+        lo[x] = a.lo;
+        hi[x] = a.hi;
+        upper[x] = a.upper;
+        lower[x] = a.lower;
+    }
+}
+
+// The slice's byte of a value and weight sum: the quotient times 255, truncated
+// and held to 0..255, 0 when it is not a number; eight at a time.
+LV_KERNEL_INLINE int bilateralByte(double value, double weight)
+{
+    const double q = value / weight * 255;
+    return std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0;
+}
+
+LV_KERNEL_CLONES_WIDE void bilateralBytes(const double *value, const double *weight, int n, int *bytes)
+{
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        v8dSlice a, b;
+        std::memcpy(&a, value + x, sizeof a);
+        std::memcpy(&b, weight + x, sizeof b);
+        const v8dSlice q = a / b * 255;
+        const v8dSlice zero = {}, top = zero + 255.0;
+        const v8dSlice m = top < q ? top : q;
+        v8dSlice held = zero < m ? m : zero;
+        held = (q - q) == zero ? held : zero;
+        const v8iSlice out = __builtin_convertvector(held, v8iSlice);
+        std::memcpy(bytes + x, &out, sizeof out);
+    }
+    for (; x < n; ++x)
+        bytes[x] = bilateralByte(value[x], weight[x]);
 }
 
 } // namespace
@@ -340,22 +413,43 @@ void slice(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
     // along their rows (each pixel stands alone: the order changes no result). The
     // sample's x axis is the same down a column and its y axis along a row: both
     // are taken once, only the value's axis per pixel.
-    std::vector<BilateralAxis> columns(size_t(last - first));
+    const size_t n = size_t(last - first);
+    std::vector<BilateralAxis> columns(n);
     for (int x = first; x < last && !empty; ++x)
         columns[size_t(x - first)] = bilateralAxis(x / ss + 2, nx);
+    // A row's value axes are taken before its samples and its bytes after them,
+    // eight pixels at a time.
+    std::vector<int> lo(n), hi(n), bytes(n);
+    std::vector<float> upper(n), lower(n);
+    std::vector<double> sums(2 * n);
+    double *values = sums.data(), *weights = sums.data() + n;
     runner->initProgressSteps(req, H);
     for (int y = 0; y < H; ++y) {
         const double *row = channel + qint64(y) * W;
         const uchar *in = req->src + qint64(y) * W * 4;
         uchar *out = req->dst + qint64(y) * W * 4;
-        const BilateralAxis ay = empty ? BilateralAxis() : bilateralAxis(y / ss + 2, ny);
-        for (int x = first; x < last; ++x) {
-            const Cell c = empty ? Cell()
-                                 : bilateralSample(grid->data(), size_t(ny), size_t(nz), columns[size_t(x - first)],
-                                                   ay, bilateralAxis((row[x] - min) / sr + 2, nz));
-            const double q = c.first / c.second * 255;
-            out[qint64(x) * 4 + pos] = uchar(std::isfinite(q) ? int(qBound(0.0, q, 255.0)) : 0);
-            out[qint64(x) * 4 + 3] = in[qint64(x) * 4 + 3];
+        if (empty) {
+            std::fill(values, values + n, 0.0);
+            std::fill(weights, weights + n, 0.0);
+        } else {
+            const BilateralAxis ay = bilateralAxis(y / ss + 2, ny);
+            bilateralValueAxes(row + first, int(n), min, sr, nz, lo.data(), hi.data(), upper.data(), lower.data());
+            for (size_t i = 0; i < n; ++i) {
+                BilateralAxis az;
+                az.lo = lo[i];
+                az.hi = hi[i];
+                az.upper = upper[i];
+                az.lower = lower[i];
+                const Cell c = bilateralSample(grid->data(), size_t(ny), size_t(nz), columns[i], ay, az);
+                values[i] = c.first;
+                weights[i] = c.second;
+            }
+        }
+        bilateralBytes(values, weights, int(n), bytes.data());
+        for (size_t i = 0; i < n; ++i) {
+            const qint64 x = first + qint64(i);
+            out[x * 4 + pos] = uchar(bytes[i]);
+            out[x * 4 + 3] = in[x * 4 + 3];
         }
         runner->stepProgress();
         if (runner->isCanceled())
