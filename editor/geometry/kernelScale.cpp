@@ -79,13 +79,53 @@ Axis columnAxis(int w, int W, double scale, double offset)
 }
 
 #if defined(__x86_64__)
-// Inner columns from .. to - 1 of a bilinear row, four at a time; returns the
-// first column left.
+// Eight inner columns whose blocks lie side by side (columns c .. c + 15 of rows
+// r0 and r0 + stride) at fractions of one half both ways: every weight is 64, so
+// each channel is the block's sum / 4, rounded down; colours limited to the alpha.
+LV_AVX2 inline void halfBlocksEight(const uint32_t *p, int64_t stride, uint32_t *out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i sums[2];
+    for (int k = 0; k < 2; ++k) {
+        const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8 * k));
+        const __m256i bottom = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + stride + 8 * k));
+        // Words of pixels 0, 1 | 4, 5 and 2, 3 | 6, 7 of the eight, both rows added.
+        const __m256i lo = _mm256_add_epi16(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero));
+        const __m256i hi = _mm256_add_epi16(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero));
+        // Blocks 0, 1 | 2, 3 of the four.
+        sums[k] = _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(lo, hi), _mm256_unpackhi_epi64(lo, hi)), 2);
+    }
+    // Bytes of blocks 0, 1, 4, 5 | 2, 3, 6, 7, then in order.
+    const __m256i eight = _mm256_permute4x64_epi64(_mm256_packus_epi16(sums[0], sums[1]), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i alpha = _mm256_shuffle_epi8(eight, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15,
+                                                                      15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
+                                                                      15, 15, 15));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm256_min_epu8(eight, alpha));
+}
+
+// Inner columns from .. to - 1 of a bilinear row, four at a time (eight where
+// both fractions are one half and the blocks lie side by side, as at half
+// size); returns the first column left.
 LV_AVX2 int bilinearInnerAvx2(const uint32_t *r0, int64_t stride, const int *start, const int *weight, int b,
                                      uint32_t *out, int from, int to)
 {
     const __m128i bv = _mm_set1_epi32(b);
     int x = from;
+    if (b == 128) {
+        const __m256i halves = _mm256_set1_epi32(128);
+        const __m256i sideBySide = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+        for (; x + 8 <= to; x += 8) {
+            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(start + x));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weight + x));
+            const __m256i steps = _mm256_sub_epi32(c, _mm256_set1_epi32(start[x]));
+            const __m256i fits = _mm256_and_si256(_mm256_cmpeq_epi32(w, halves), _mm256_cmpeq_epi32(steps, sideBySide));
+            if (_mm256_movemask_epi8(fits) != -1)
+                break;
+            _mm_prefetch(reinterpret_cast<const char *>(r0 + start[x] + 256), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char *>(r0 + start[x] + stride + 256), _MM_HINT_T0);
+            halfBlocksEight(r0 + start[x], stride, out + x);
+        }
+    }
     for (; x + 4 <= to; x += 4) {
         const int *c = start + x;
         // The two source rows a kilobyte ahead: the processor's own prefetching

@@ -102,7 +102,7 @@ private Q_SLOTS:
 
     // The AVX2 bilinear rows give the portable rows' pixels, reducing and
     // enlarging, stretched and filled, at widths that end in part of a group of
-    // four, and halving (blocks side by side).
+    // four, and halving (blocks side by side), also of colours above their alpha.
     void scaleBilinearShortcutMatchesThePortableRows()
     {
         if (!KernelShortcuts::avx2())
@@ -122,6 +122,19 @@ private Q_SLOTS:
                 QVERIFY2(diff.isEmpty(), qPrintable(QString("%1 %2x%3: %4").arg(mode).arg(target.width())
                                                         .arg(target.height()).arg(diff)));
             }
+        }
+        for (const QSize &half : {QSize(40, 20), QSize(37, 18), QSize(9, 4)}) {
+            QImage src = randomPremultiplied(2 * half.width(), 2 * half.height(), seed++);
+            for (int y = 0; y < src.height(); y += 2) {
+                for (int x = 0; x < src.width(); ++x)
+                    reinterpret_cast<QRgb *>(src.scanLine(y))[x] ^= 0x0060c030u;
+            }
+            const QImage fast = into(controller, "Scale", src, half, {});
+            KernelShortcuts::setAvx2(false);
+            const QImage portable = into(controller, "Scale", src, half, {});
+            KernelShortcuts::setAvx2(true);
+            const QString diff = firstDifference(fast, portable);
+            QVERIFY2(diff.isEmpty(), qPrintable(QString("half %1x%2: %3").arg(half.width()).arg(half.height()).arg(diff)));
         }
     }
 
