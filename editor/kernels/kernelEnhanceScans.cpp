@@ -495,14 +495,33 @@ LV_KERNEL_CLONES void scanInkColumns(int32_t *columns, const uint8_t *row, int n
         columns[x] += sign * int32_t(row[x]);
 }
 
-// sums[x] = framed[x] + .. + framed[x + size - 1] for x below n.
+// sums[x] = framed[x] + .. + framed[x + size - 1] for x below n: windows up to 16
+// wide as shifted runs of eight added in a register, the rest by a running sum
+// (the same integers in any order).
 LV_KERNEL_CLONES void scanInkWindowSums(const int32_t *framed, int32_t *sums, int n, int size)
 {
-    std::memcpy(sums, framed, size_t(n) * sizeof(int32_t));
-    for (int j = 1; j < size; ++j) {
-        const int32_t *f = framed + j;
-        for (int x = 0; x < n; ++x)
-            sums[x] += f[x];
+    int x = 0;
+    if (size <= 16) {
+        for (; x + 8 <= n; x += 8) {
+            v8i acc;
+            std::memcpy(&acc, framed + x, sizeof acc);
+            for (int j = 1; j < size; ++j) {
+                v8i c;
+                std::memcpy(&c, framed + x + j, sizeof c);
+                acc += c;
+            }
+            std::memcpy(sums + x, &acc, sizeof acc);
+        }
+    }
+    if (x >= n)
+        return;
+    int32_t S = 0;
+    for (int j = 0; j < size; ++j)
+        S += framed[x + j];
+    sums[x] = S;
+    for (++x; x < n; ++x) {
+        S += framed[x + size - 1] - framed[x - 1];
+        sums[x] = S;
     }
 }
 
