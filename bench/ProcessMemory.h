@@ -11,6 +11,13 @@
 #include <functional>
 #include <malloc.h>
 
+#if __has_include("FilterImagePool.h")
+#include "FilterImagePool.h"
+#define LV_BENCH_HAS_IMAGE_POOL 1
+#else
+#define LV_BENCH_HAS_IMAGE_POOL 0
+#endif
+
 namespace ProcessMemory {
 
 // A size in kB ("VmRSS:" now, "VmHWM:" the peak so far); -1 when unreadable.
@@ -26,10 +33,14 @@ inline qint64 statusKb(const char *field)
     return -1;
 }
 
-// Freed heap goes back to the system, so that what follows has to fault in what it
+// Freed heap (and the free buffers of the workers' image pool, in programs that
+// have it) goes back to the system, so that what follows has to fault in what it
 // uses, and the peak ("VmHWM:") starts again from here; false when it cannot be reset.
 inline bool resetPeak()
 {
+#if LV_BENCH_HAS_IMAGE_POOL
+    FilterImagePool::shared().releaseFree();
+#endif
     malloc_trim(0);
     QFile reset(QStringLiteral("/proc/self/clear_refs"));
     return reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;

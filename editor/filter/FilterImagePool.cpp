@@ -171,17 +171,8 @@ QImage FilterImagePool::image(int width, int height, QImage::Format format)
         data = ImageUtil::newBuffer(size_t(bytes));
     if (!data) {
         // The memory the free buffers of other sizes hold may be what is missing.
-        std::vector<void *> dropped;
-        {
-            std::lock_guard<std::mutex> lock(d->mutex);
-            for (const PoolBuffer &buffer : d->free)
-                dropped.push_back(buffer.data);
-            d->free.clear();
-            d->freeBytes = 0;
-        }
-        if (dropped.empty())
+        if (releaseFree() == 0)
             return QImage();
-        releasePoolBuffers(dropped);
         data = ImageUtil::newBuffer(size_t(bytes));
         if (!data)
             return QImage();
@@ -191,6 +182,22 @@ QImage FilterImagePool::image(int width, int height, QImage::Format format)
     if (result.isNull())
         _returnLease(lease);
     return result;
+}
+
+qint64 FilterImagePool::releaseFree()
+{
+    std::vector<void *> dropped;
+    qint64 bytes = 0;
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        for (const PoolBuffer &buffer : d->free)
+            dropped.push_back(buffer.data);
+        d->free.clear();
+        bytes = d->freeBytes;
+        d->freeBytes = 0;
+    }
+    releasePoolBuffers(dropped);
+    return bytes;
 }
 
 int FilterImagePool::freeCount() const

@@ -46,6 +46,9 @@ public:
     // for an empty size or when the memory cannot be had.
     QImage image(int width, int height, QImage::Format format);
 
+    // Gives every free buffer back to the system now; answers their bytes.
+    qint64 releaseFree();
+
     // The free buffers held now, and their bytes.
     int freeCount() const;
     qint64 freeBytes() const;

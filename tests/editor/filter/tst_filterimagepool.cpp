@@ -230,6 +230,25 @@ private Q_SLOTS:
         }
     }
 
+    // Released on demand: every free buffer goes, images in use stay.
+    void freeBuffersReleasedOnDemand()
+    {
+        FilterImagePool pool(poolLimits());
+        QImage kept = poolImageOfBytes(pool, 2 * kPoolMiB);
+        kept.fill(0xff102030u);
+        QImage a = poolImageOfBytes(pool, 4 * kPoolMiB);
+        QImage b = poolImageOfBytes(pool, 3 * kPoolMiB);
+        a = QImage();
+        b = QImage();
+        QCOMPARE(pool.releaseFree(), 7 * kPoolMiB);
+        QCOMPARE(pool.freeCount(), 0);
+        QCOMPARE(pool.freeBytes(), qint64(0));
+        QCOMPARE(pool.releaseFree(), qint64(0));
+        QCOMPARE(kept.pixel(1023, 511), 0xff102030u);
+        kept = QImage();
+        QCOMPARE(pool.freeBytes(), 2 * kPoolMiB);
+    }
+
     // Many threads take, write and drop images at once, some dropped on another
     // thread than the one that took them, with the idle release racing them: no
     // two live images share a buffer and the bounds hold.
