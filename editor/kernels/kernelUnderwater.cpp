@@ -17,6 +17,10 @@ constexpr double kUnderwaterMaxRate = 100000.0;
 // each in strips of this many columns (a multiple of four) from top to bottom.
 constexpr int kUnderwaterBlockRows = 64;
 constexpr int kUnderwaterStrip = 128;
+// The lines one row of a strip reads lie a source row apart, where the
+// processor's own prefetch does not look: while a row is sampled, the lines of
+// the row this many rows further down the strip are asked for.
+constexpr int kUnderwaterAhead = 4;
 
 // Three sine waves of one angle, a wave crest that is not a plain sine.
 float underwaterWaves(double position, double phase)
@@ -165,6 +169,18 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         for (int left = 0; left < im.width; left += kUnderwaterStrip) {
             const int right = qMin(im.width, left + kUnderwaterStrip);
             for (int y = top; y < bottom; ++y) {
+                if (y + kUnderwaterAhead < bottom) {
+                    // The 2 x 2 blocks of one position per 16 pixels (a line).
+                    const int ahead = y + kUnderwaterAhead;
+                    const float *aheadX = tableX + 2 * ahead;
+                    const float *aheadY = tableY + ahead;
+                    for (int x = left; x < right; x += 16) {
+                        const int ix = int(qBound(0.0f, float(x) + aheadX[x], float(im.width - 1)));
+                        const int iy = int(qBound(0.0f, float(ahead) + aheadY[2 * x], float(im.height - 1)));
+                        __builtin_prefetch(im.src + int64_t(iy) * im.width + ix);
+                        __builtin_prefetch(im.src + int64_t(qMin(iy + 1, im.height - 1)) * im.width + ix);
+                    }
+                }
                 uint32_t *dst = im.dstRow(y);
                 const float *rowX = tableX + 2 * y;
                 const float *rowY = tableY + y;
