@@ -25,7 +25,8 @@ class ThumbnailWorker;
 // each as it is finished (folderItemUpdated, with the share handed out so far) and
 // the end (folderFinished). A new request abandons the current scan: a listing in
 // progress ends without signals, workers finish the entry in hand. The thumbnail
-// expunger is paused while a scan runs. Any thread may call the public operations;
+// expunger is paused while a scan runs, and ThumbnailBacklog knows while files
+// wait for a worker. Any thread may call the public operations;
 // signals are emitted on the scan threads.
 class ThumbnailFolder : public QThread, public ThumbnailThread
 {
