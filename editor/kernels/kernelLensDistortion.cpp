@@ -158,10 +158,11 @@ LV_KERNEL_INLINE KernelSimd::v8f lensCubicWeight(KernelSimd::v8f t)
 {
     using namespace KernelSimd;
     const v8f a = (v8f)((v8i)t & 0x7fffffff);
-    const v8f nearW = (7.5f * a * a * a - 13.5f * a * a + 6.0f) / 6.0f;
-    const v8f farW = (22.5f * a * a - 4.5f * a * a * a - 36.0f * a + 18.0f) / 6.0f;
+    const v8f nearW = 7.5f * a * a * a - 13.5f * a * a + 6.0f;
+    const v8f farW = 22.5f * a * a - 4.5f * a * a * a - 36.0f * a + 18.0f;
     const v8f zero = {};
-    return a < 1.0f ? nearW : a < 2.0f ? farW : zero;
+    // One division for the branch each lane takes (0 / 6 is the 0 beyond reach).
+    return (a < 1.0f ? nearW : a < 2.0f ? farW : zero) / 6.0f;
 }
 
 // The bicubic samples (ImageMath::bicubicInterpolate, the same sums in the same
