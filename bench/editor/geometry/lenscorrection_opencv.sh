@@ -5,11 +5,12 @@
 # corners and output size (bilinear, transparent border), and a blue-yellow fringe
 # correction of 40 against cv2.remap of the two channels it moves (green and blue,
 # bilinear; ours samples bicubically) by the maps of the same radial profile, made
-# beforehand. Target: ours / peer at or below 1.0. Then, without a peer, on a
-# 2560 x 1440 preview: the lens-correction chain (target under 100 ms), a change of
-# its background alone (under 30 ms), the tiny planet (under 100 ms) and the peak
-# memory of the lens model at a horizontal tilt of 100 (at most the source and two
-# results).
+# beforehand; beside it, for like for like, the same remap with cubic sampling of
+# the two channels and of all four. Target: ours / peer at or below 1.0. Then,
+# without a peer, on a 2560 x 1440 preview: the lens-correction chain (target under
+# 100 ms), a change of its background alone (under 30 ms), the tiny planet (under
+# 100 ms) and the peak memory of the lens model at a horizontal tilt of 100 (at
+# most the source and two results).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 py=/usr/bin/python3
@@ -33,7 +34,7 @@ for b in json.load(open(sys.argv[1]))['benchmarks']:
 PY
 )
 
-read -r peer_tilt peer_fringe < <("$py" - "$work/image.bgra" "$width" "$height" "$threads" <<'PY'
+read -r peer_tilt peer_fringe peer_cubic2 peer_cubic4 < <("$py" - "$work/image.bgra" "$width" "$height" "$threads" <<'PY'
 import math, statistics, sys, time
 import cv2
 import numpy as np
@@ -81,20 +82,32 @@ moved = np.ascontiguousarray(image[:, :, 0:2])
 out = np.empty_like(moved)
 fringe = median_ms(lambda: cv2.remap(moved, map_x, map_y, cv2.INTER_LINEAR, dst=out,
                                      borderMode=cv2.BORDER_CONSTANT, borderValue=(0, 0)))
-print(f"{tilt:.2f} {fringe:.2f}")
+# Ours samples bicubically: the same remap with cubic sampling, of the two moved
+# channels and of all four.
+cubic2 = median_ms(lambda: cv2.remap(moved, map_x, map_y, cv2.INTER_CUBIC, dst=out,
+                                     borderMode=cv2.BORDER_CONSTANT, borderValue=(0, 0)))
+out4 = np.empty_like(image)
+cubic4 = median_ms(lambda: cv2.remap(image, map_x, map_y, cv2.INTER_CUBIC, dst=out4,
+                                     borderMode=cv2.BORDER_CONSTANT, borderValue=(0, 0, 0, 0)))
+print(f"{tilt:.2f} {fringe:.2f} {cubic2:.2f} {cubic4:.2f}")
 PY
 )
 
 "$py" - "$threads" "$width" "$height" "$tilt" "$peer_tilt" "$fringe" "$peer_fringe" "$chain" "$fill" "$planet" \
-  "$peak" "$copy" "$outmb" <<'PY'
+  "$peak" "$copy" "$outmb" "$peer_cubic2" "$peer_cubic4" <<'PY'
 import sys
 threads, width, height = sys.argv[1:4]
-tilt, peer_tilt, fringe, peer_fringe, chain, fill, planet, peak, copy, outmb = map(float, sys.argv[4:14])
+tilt, peer_tilt, fringe, peer_fringe, chain, fill, planet, peak, copy, outmb, cubic2, cubic4 = \
+    map(float, sys.argv[4:16])
 print(f"{width} x {height}, {threads} threads")
 print(f"{'perspective -50':<34}{tilt:9.1f} ms   {'cv2.warpPerspective, linear':<30}{peer_tilt:9.1f} ms"
       f"   ours / peer = {tilt / peer_tilt:5.2f}   (target <= 1.0)")
 print(f"{'blue-yellow fringe 40':<34}{fringe:9.1f} ms   {'cv2.remap of 2 channels':<30}{peer_fringe:9.1f} ms"
       f"   ours / peer = {fringe / peer_fringe:5.2f}   (target <= 1.0)")
+print(f"{'  fringe beside cubic, moved ones':<34}{fringe:9.1f} ms   {'cv2.remap of 2 channels, cubic':<30}{cubic2:9.1f} ms"
+      f"   ours / peer = {fringe / cubic2:5.2f}")
+print(f"{'  fringe beside cubic, all four':<34}{fringe:9.1f} ms   {'cv2.remap of 4 channels, cubic':<30}{cubic4:9.1f} ms"
+      f"   ours / peer = {fringe / cubic4:5.2f}")
 print(f"{'lens chain, 2560 x 1440':<34}{chain:9.1f} ms   (target < 100 ms)")
 print(f"{'background change, 2560 x 1440':<34}{fill:9.1f} ms   (target < 30 ms)")
 print(f"{'tiny planet, 2560 x 1440':<34}{planet:9.1f} ms   (target < 100 ms)")
