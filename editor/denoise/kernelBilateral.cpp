@@ -29,6 +29,10 @@ using Cell = FilterDenoiseFastLBFEngine::Cell;
 
 namespace {
 
+// A cell's value and weight sums as one vector.
+typedef double v2dCell __attribute__((vector_size(16)));
+static_assert(sizeof(Cell) == sizeof(v2dCell), "a cell is two doubles");
+
 // One axis of a grid sample: the lower corner index (the position truncated and
 // held inside the grid), the upper one, and the weights of both.
 struct BilateralAxis
@@ -58,8 +62,6 @@ inline Cell bilateralSample(const Cell *cells, size_t ny, size_t nz, const Bilat
     const float wx[2] = {ax.lower, ax.upper}, wy[2] = {ay.lower, ay.upper}, wz[2] = {az.lower, az.upper};
     // Value and weight side by side in one vector: each lane is the sum it would
     // be alone.
-    typedef double v2dCell __attribute__((vector_size(16)));
-    static_assert(sizeof(Cell) == sizeof(v2dCell), "a cell is two doubles");
     v2dCell out = {0.0, 0.0};
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
@@ -78,7 +80,6 @@ inline Cell bilateralSample(const Cell *cells, size_t ny, size_t nz, const Bilat
 typedef double v8dSlice __attribute__((vector_size(64)));
 typedef float v8fSlice __attribute__((vector_size(32)));
 typedef int32_t v8iSlice __attribute__((vector_size(32)));
-typedef int64_t v8lSlice __attribute__((vector_size(64)));
 
 // The value axes of a row of the slice, eight at a time: lane x holds what
 // bilateralAxis((row[x] - min) / sr + 2, nz) holds, in the same operations.
@@ -169,6 +170,31 @@ inline int cellOf(double v, int size)
     return qBound(0, int(t) + 2, size - 1);
 }
 
+// The value cells of n channel values, eight at a time: lane x holds
+// cellOf((row[x] - baseMin) / sr, nz), in the same operations.
+LV_KERNEL_CLONES_WIDE void bilateralValueCells(const double *row, int n, double baseMin, double sr, int nz, int *k)
+{
+    int x = 0;
+    const double size = double(nz);
+    for (; x + 8 <= n; x += 8) {
+        v8dSlice v;
+        std::memcpy(&v, row + x, sizeof v);
+        v = (v - baseMin) / sr;
+        const v8dSlice zero = {}, top = zero + size;
+        const v8dSlice u = v + 0.5;
+        const v8dSlice m = top < u ? top : u;
+        v8dSlice t = zero < m ? m : zero;
+        t = (v - v) == zero ? t : zero;
+        v8iSlice i = __builtin_convertvector(t, v8iSlice) + 2;
+        const v8iSlice none = {}, last = none + (nz - 1);
+        i = last < i ? last : i;
+        i = none < i ? i : none;
+        std::memcpy(k + x, &i, sizeof i);
+    }
+    for (; x < n; ++x)
+        k[x] = cellOf((row[x] - baseMin) / sr, nz);
+}
+
 void extract(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, double *channel)
 {
     const int startY = band.value(QStringLiteral("startY")).toInt();
@@ -215,6 +241,7 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
     const size_t columnCells = size_t(ny) * size_t(nz);
     Grid slab(i1 > i0 ? 2 : 1, ny, nz);
     Cell *columnOf[kStripColumns];
+    int valueCell[kStripColumns];
     for (int xs = first; xs < last; xs += kStripColumns) {
         const int xe = qMin(xs + kStripColumns, last);
         for (int x = xs; x < xe; ++x) {
@@ -226,11 +253,15 @@ void splat(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWork
         for (int y = 0; y < H; ++y) {
             const double *row = channel + qint64(y) * W;
             const size_t j = size_t(cellOf(y / ss, ny));
+            bilateralValueCells(row + xs, xe - xs, baseMin, sr, nz, valueCell);
             for (int x = xs; x < xe; ++x) {
-                const double v = row[x];
-                Cell &cell = columnOf[x - xs][j * nz + cellOf((v - baseMin) / sr, nz)];
-                cell.first += v;
-                cell.second += 1;
+                // Value and count side by side: each lane is the sum it would be alone.
+                const v2dCell add = {row[x], 1.0};
+                Cell *cell = columnOf[x - xs] + j * nz + size_t(valueCell[x - xs]);
+                v2dCell sum;
+                std::memcpy(&sum, cell, sizeof sum);
+                sum += add;
+                std::memcpy(static_cast<void *>(cell), &sum, sizeof sum);
             }
         }
         for (int x = xs; x < xe; ++x)

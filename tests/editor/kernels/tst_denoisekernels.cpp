@@ -463,24 +463,34 @@ private Q_SLOTS:
     }
 
     // Band borders inside grid cells (space sigma 3): the splats of neighbouring
-    // bands meet in the same cells and none is lost.
+    // bands meet in the same cells and none is lost; every value lands in the cell
+    // of its position and value (values past the range in the grid's edge cells).
     void bilateralSplatDoesNotDependOnBands()
     {
         const int w = 47, h = 13;
         QRandomGenerator rng(11);
         std::vector<double> ch(size_t(w) * h);
         for (double &v : ch)
-            v = rng.generateDouble();
+            v = rng.generateDouble() * 1.6 - 0.3;
         const int nx = int((w - 1) / 3.0) + 5, ny = int((h - 1) / 3.0) + 5, nz = int(1 / 0.1) + 5;
         Grid one(nx, ny, nz), eight(nx, ny, nz);
         for (auto [threads, grid] : {std::pair<int, Grid *>{1, &one}, {8, &eight}})
             runRequest(threads, "Bilateral", FilterParamSpec::Bands::Columns, nullptr, nullptr, w, h, 4,
                        {{"type", 2}, {"src", pointer(ch.data())}, {"data", pointer(grid)}, {"space_sigma", 3.0},
                         {"range_sigma", 0.1}, {"base_min", 0.0}});
+        Grid expected(nx, ny, nz);
+        auto cell = [](double v, int size) { return qBound(0, int(qBound(0.0, v + 0.5, double(size))) + 2, size - 1); };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double v = ch[size_t(y) * w + x];
+                expected(cell(x / 3.0, nx), cell(y / 3.0, ny), cell(v / 0.1, nz)) += Cell(v, 1);
+            }
         double weights = 0;
         for (size_t e = 0; e < one.size(); ++e) {
             QVERIFY(std::abs(one.data()[e].first - eight.data()[e].first) <= 1e-9);
             QCOMPARE(one.data()[e].second, eight.data()[e].second);
+            QVERIFY(std::abs(one.data()[e].first - expected.data()[e].first) <= 1e-9);
+            QCOMPARE(one.data()[e].second, expected.data()[e].second);
             weights += one.data()[e].second;
         }
         QCOMPARE(weights, double(w * h));
