@@ -231,18 +231,23 @@ LV_AVX2 void circleRowAvx2(const Circle &c, const uint32_t *src, int y, uint32_t
                 continue;
             }
             const uint32_t *pa = src + corner[l], *pb = src + corner[l + 1];
-            __m256 v = zero;
+            // The weights of sample l in the low half, of l + 1 in the high one.
+            const __m256i halves = _mm256_setr_epi32(l, l, l, l, l + 1, l + 1, l + 1, l + 1);
+            // Sums start from their first product: adding it to zero gives the same
+            // value (at most the sign of a zero differs, which no later step shows).
+            __m256 v;
             for (int j = 0; j < 4; ++j) {
                 const __m256i rows = _mm256_setr_m128i(
                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(pa + int64_t(W) * j)),
                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(pb + int64_t(W) * j)));
-                __m256 row = zero;
+                __m256 row;
                 for (int i = 0; i < 4; ++i) {
-                    const __m256 w = _mm256_setr_m128(_mm_broadcast_ss(&wx[i][l]), _mm_broadcast_ss(&wx[i][l + 1]));
-                    row = _mm256_add_ps(row, _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows, tap[i]))));
+                    const __m256 w = _mm256_permutevar8x32_ps(_mm256_load_ps(wx[i]), halves);
+                    const __m256 term = _mm256_mul_ps(w, _mm256_cvtepi32_ps(_mm256_shuffle_epi8(rows, tap[i])));
+                    row = i == 0 ? term : _mm256_add_ps(row, term);
                 }
-                const __m256 w = _mm256_setr_m128(_mm_broadcast_ss(&wy[j][l]), _mm_broadcast_ss(&wy[j][l + 1]));
-                v = _mm256_add_ps(v, _mm256_mul_ps(w, row));
+                const __m256 term = _mm256_mul_ps(_mm256_permutevar8x32_ps(_mm256_load_ps(wy[j]), halves), row);
+                v = j == 0 ? term : _mm256_add_ps(v, term);
             }
             v = _mm256_min_ps(_mm256_max_ps(v, zero), full);
             const __m256i ints = _mm256_cvttps_epi32(_mm256_floor_ps(_mm256_add_ps(v, half)));
