@@ -183,8 +183,8 @@ QImage FilterEnhanceScansWorker::_text(const QImage &source, const QVariantMap &
     const double span = end - start;
     const int t10 = int(0.1 * span);
 
-    // The inverted grey as one byte per pixel, then the letters against their
-    // neighbourhood made white around them in one pass.
+    // The inverted grey as one byte per pixel, then in one pass the page with all
+    // but the letters (pixels that stand out of their neighbourhood) made white.
     QImage ink = ImageUtil::newImage(source.size(), QImage::Format_Grayscale8);
     QImage result = ImageUtil::newImage(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (ink.isNull() || result.isNull())
