@@ -385,12 +385,70 @@ LV_AVX2 inline void storeQuad(uint32_t *out, __m256i sum01, __m256i sum23)
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_min_epu8(four, alpha));
 }
 
-// The AVX2 tables of a band.
+// The AVX2 tables of a band; halving when every column averages the two source
+// columns 2i, 2i + 1 from the band's first (an exact halving of the width).
 struct ReduceScratch
 {
     QuadSteps quads;
     std::vector<int> rows;
+    bool halving = false;
 };
+
+// The weight entry of a reducing axis halved exactly: 8193 for the first source
+// pixel, 8191 for the second.
+constexpr int kHalvingWeights = 8193 << 16 | 8193;
+
+// Four target pixels of an exact halving of both axes, as words (pixels 0, 1 in
+// the low lane, 2, 3 in the high one): top holds source pixels 0 .. 7 of the upper
+// row, bottom those of the lower one. Per channel, with a, b the upper pair and
+// c, d the lower one, the area sum ((8193 a + 8191 b) >> 5) x 8193 +
+// ((8193 c + 8191 d) >> 5) x 8191, >> 23, is S / 4 rounded down, S = a + b + c + d,
+// less one where S is a multiple of 4 and 32 Q + e0 - e1 is negative, with
+// e0 = (a - b) >> 5, e1 = (c - d) >> 5 (rounding down) and
+// Q = 32 (e0 + e1) + a + b - c - d: the sum is 2^21 S plus 256 Q + e0 - e1, whose
+// size stays below 2^18, and |e0 - e1| <= 16, so the sign of 32 Q + e0 - e1 (a
+// word) is the sign of the rest.
+LV_AVX2 inline __m256i halvedFour(__m256i top, __m256i bottom)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    // Words of the left (even) and right (odd) pixel of each pair.
+    const __m256i tl = _mm256_unpacklo_epi8(top, zero), th = _mm256_unpackhi_epi8(top, zero);
+    const __m256i bl = _mm256_unpacklo_epi8(bottom, zero), bh = _mm256_unpackhi_epi8(bottom, zero);
+    const __m256i a = _mm256_unpacklo_epi64(tl, th), b = _mm256_unpackhi_epi64(tl, th);
+    const __m256i c = _mm256_unpacklo_epi64(bl, bh), d = _mm256_unpackhi_epi64(bl, bh);
+    const __m256i upper = _mm256_add_epi16(a, b), lower = _mm256_add_epi16(c, d);
+    const __m256i e0 = _mm256_srai_epi16(_mm256_sub_epi16(a, b), 5);
+    const __m256i e1 = _mm256_srai_epi16(_mm256_sub_epi16(c, d), 5);
+    const __m256i q = _mm256_sub_epi16(_mm256_add_epi16(_mm256_slli_epi16(_mm256_add_epi16(e0, e1), 5), upper), lower);
+    const __m256i rest = _mm256_sub_epi16(_mm256_add_epi16(_mm256_slli_epi16(q, 5), e0), e1);
+    const __m256i sum = _mm256_add_epi16(upper, lower);
+    const __m256i whole = _mm256_cmpeq_epi16(_mm256_and_si256(sum, _mm256_set1_epi16(3)), zero);
+    const __m256i lessOne = _mm256_and_si256(whole, _mm256_cmpgt_epi16(zero, rest));
+    return _mm256_add_epi16(_mm256_srli_epi16(sum, 2), lessOne);
+}
+
+// Target columns 0 .. 8k - 1 of a row of an exact halving of both axes, eight at
+// a time from the source rows row and row + stride (the band's first column
+// first); returns the first column left.
+LV_AVX2 int halvedRowAvx2(const uint32_t *row, int64_t stride, uint32_t *out, int width)
+{
+    int i = 0;
+    for (; i + 8 <= width; i += 8, row += 16) {
+        _mm_prefetch(reinterpret_cast<const char *>(row + 256), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char *>(row + stride + 256), _MM_HINT_T0);
+        const auto *p = reinterpret_cast<const __m256i *>(row);
+        const auto *q = reinterpret_cast<const __m256i *>(row + stride);
+        const __m256i first = halvedFour(_mm256_loadu_si256(p), _mm256_loadu_si256(q));
+        const __m256i second = halvedFour(_mm256_loadu_si256(p + 1), _mm256_loadu_si256(q + 1));
+        // Bytes of pixels 0, 1, 4, 5 | 2, 3, 6, 7, then in order.
+        const __m256i eight = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i alpha = _mm256_shuffle_epi8(eight, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15,
+                                                                          15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11,
+                                                                          15, 15, 15, 15));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), _mm256_min_epu8(eight, alpha));
+    }
+    return i;
+}
 
 // Both reducing (vertical area weights), or width reducing and height enlarging
 // (two rows interpolated), for the columns in groups of four. Returns the first
@@ -455,6 +513,8 @@ LV_AVX2 int scaleDownXAvx2(const Block &b, ReduceScratch &t, int y)
     uint32_t *out = b.destRow(y);
     const int weight = b.info->yapoints[b.tableY + y];
     const int64_t stride = b.srcStride;
+    if (t.halving && b.info->xup_yup == 0 && weight == kHalvingWeights)
+        return halvedRowAvx2(row + b.column(0), stride, out, b.width);
     int count = 0;
     const int *wy = nullptr;
     if (b.info->xup_yup == 0) {
@@ -636,6 +696,10 @@ void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, i
         taps.build(info->xapoints, tableX, width);
         if (scratch.quads.build(b, taps))
             fast = &scratch;
+        scratch.halving = true;
+        for (int i = 0; i < width && scratch.halving; ++i)
+            scratch.halving = info->xapoints[tableX + i] == kHalvingWeights
+                              && info->xpoints[tableX + i] == info->xpoints[tableX] + 2 * i;
     }
 #endif
     switch (info->xup_yup) {

@@ -244,7 +244,8 @@ private Q_SLOTS:
 
     // The AVX2 loops of the reducing axis give the portable loops' pixels: both
     // axes reducing and width reducing with height enlarging, columns of odd and
-    // even tap counts, odd target widths, a mirrored axis and a block at an offset.
+    // even tap counts, odd target widths, a mirrored axis and a block at an offset;
+    // exact halvings (eight columns at a time) also of colours above their alpha.
     void reducingShortcutsMatchThePortableLoops()
     {
         if (!KernelShortcuts::avx2())
@@ -254,10 +255,14 @@ private Q_SLOTS:
             {{64, 48}, {32, 24}}, {{37, 9}, {12, 23}},  {{101, 5}, {7, 40}},   {{8, 8}, {3, 30}},
             {{37, 29}, {-12, 9}}, {{37, 29}, {13, -5}}, {{3, 3}, {2, 2}},      {{4000, 3}, {9, 2}},
             {{40, 30}, {30, 22}}, {{61, 9}, {45, 40}},  {{96, 20}, {48, 10}},  {{203, 7}, {101, 5}},
+            {{78, 14}, {39, 7}},  {{34, 6}, {17, 3}},   {{78, 14}, {-39, 7}},  {{80, 13}, {40, 6}},
         };
+        const QList<QPair<QSize, QSize>> unpremultiplied = {{{78, 14}, {39, 7}}, {{64, 18}, {32, 9}}};
         quint32 seed = 60;
-        for (const auto &c : cases) {
-            const QImage src = randomImage(c.first.width(), c.first.height(), seed++);
+        for (int i = 0; i < cases.size() + unpremultiplied.size(); ++i) {
+            const bool premultiplied = i < cases.size();
+            const auto &c = premultiplied ? cases[i] : unpremultiplied[i - cases.size()];
+            const QImage src = randomImage(c.first.width(), c.first.height(), seed++, premultiplied);
             const QImage fast = scaled(src, c.second.width(), c.second.height());
             KernelShortcuts::setAvx2(false);
             const QImage portable = scaled(src, c.second.width(), c.second.height());
@@ -266,17 +271,20 @@ private Q_SLOTS:
             QVERIFY2(fast == portable, qPrintable(QString("%1x%2 to %3x%4").arg(c.first.width()).arg(c.first.height())
                                                        .arg(c.second.width()).arg(c.second.height())));
         }
-        // A block at an offset (odd first column) equals that block of the whole.
-        const QImage src = randomImage(90, 40, 9);
-        const QImage whole = scaled(src, 31, 13);
-        const Info info = tables(src, 31, 13);
-        QImage block(12, 14, QImage::Format_ARGB32_Premultiplied);
-        block.fill(0);
-        FilterScaleEngine::scale(info.get(), reinterpret_cast<unsigned *>(block.bits()), 5, 2, 1, 1, 11, 12, 12, 90, 0,
-                                 11, nullptr);
-        for (int y = 0; y < 11; ++y) {
-            for (int x = 0; x < 11; ++x)
-                QCOMPARE(hex(px(block, x + 1, y + 1)), hex(px(whole, x + 5, y + 2)));
+        // A block at an offset (odd first column) equals that block of the whole,
+        // also of a halving.
+        for (const QSize &target : {QSize(31, 13), QSize(45, 20)}) {
+            const QImage src = randomImage(90, 40, 9);
+            const QImage whole = scaled(src, target.width(), target.height());
+            const Info info = tables(src, target.width(), target.height());
+            QImage block(12, 14, QImage::Format_ARGB32_Premultiplied);
+            block.fill(0);
+            FilterScaleEngine::scale(info.get(), reinterpret_cast<unsigned *>(block.bits()), 5, 2, 1, 1, 11, 12, 12, 90,
+                                     0, 11, nullptr);
+            for (int y = 0; y < 11; ++y) {
+                for (int x = 0; x < 11; ++x)
+                    QCOMPARE(hex(px(block, x + 1, y + 1)), hex(px(whole, x + 5, y + 2)));
+            }
         }
     }
 
