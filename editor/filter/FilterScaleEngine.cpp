@@ -678,6 +678,54 @@ void FilterScaleEngine::freeScaleInfo(ScaleInfo *info)
     delete info;
 }
 
+namespace {
+
+// The rows that nextRows gives, each run as a block of b, through one set of
+// column tables.
+void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, void *runner)
+{
+    const FilterScaleEngine::ScaleInfo *info = b.info;
+    ColumnTaps taps;
+    ReduceScratch *fast = nullptr;
+#if defined(__x86_64__)
+    ReduceScratch scratch;
+    if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
+        taps.build(info->xapoints, b.tableX, b.width);
+        if (scratch.quads.build(b, taps))
+            fast = &scratch;
+        scratch.halving = true;
+        for (int i = 0; i < b.width && scratch.halving; ++i)
+            scratch.halving = info->xapoints[b.tableX + i] == kHalvingWeights
+                              && info->xpoints[b.tableX + i] == info->xpoints[b.tableX] + 2 * i;
+    }
+#endif
+    if ((info->xup_yup == 0 || info->xup_yup == 2) && taps.offset.empty())
+        taps.build(info->xapoints, b.tableX, b.width);
+    auto *thread = static_cast<FilterThreadWorker *>(runner);
+    while (nextRows(b.startY, b.endY)) {
+        if (b.startY >= b.endY)
+            continue;
+        switch (info->xup_yup) {
+        case 3:
+            scaleUpXY(b, runner);
+            break;
+        case 1:
+            scaleUpXDownY(b, runner);
+            break;
+        case 2:
+            scaleDownXUpY(b, taps, fast, runner);
+            break;
+        default:
+            scaleDownXY(b, taps, fast, runner);
+            break;
+        }
+        if (thread && thread->isCanceled())
+            break;
+    }
+}
+
+} // namespace
+
 void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, int tableY, int destX, int destY,
                               int width, int height, int destStride, int srcStride, int startY, int endY,
                               void *runner)
@@ -688,38 +736,27 @@ void FilterScaleEngine::scale(ScaleInfo *info, unsigned int *dest, int tableX, i
         return;
     const Block b{info, reinterpret_cast<uint32_t *>(dest), tableX, tableY, destX, destY, width, destStride,
                   srcStride, startY, endY};
-    ColumnTaps taps;
-    ReduceScratch *fast = nullptr;
-#if defined(__x86_64__)
-    ReduceScratch scratch;
-    if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
-        taps.build(info->xapoints, tableX, width);
-        if (scratch.quads.build(b, taps))
-            fast = &scratch;
-        scratch.halving = true;
-        for (int i = 0; i < width && scratch.halving; ++i)
-            scratch.halving = info->xapoints[tableX + i] == kHalvingWeights
-                              && info->xpoints[tableX + i] == info->xpoints[tableX] + 2 * i;
-    }
-#endif
-    switch (info->xup_yup) {
-    case 3:
-        scaleUpXY(b, runner);
-        break;
-    case 1:
-        scaleUpXDownY(b, runner);
-        break;
-    case 2:
-        if (taps.offset.empty())
-            taps.build(info->xapoints, tableX, width);
-        scaleDownXUpY(b, taps, fast, runner);
-        break;
-    default:
-        if (taps.offset.empty())
-            taps.build(info->xapoints, tableX, width);
-        scaleDownXY(b, taps, fast, runner);
-        break;
-    }
+    bool given = false;
+    scaleBlocks(
+        b,
+        [&](int &from, int &to) {
+            if (given)
+                return false;
+            given = true;
+            from = startY;
+            to = endY;
+            return true;
+        },
+        runner);
+}
+
+void FilterScaleEngine::scaleRuns(ScaleInfo *info, unsigned int *dest, int width, int destStride, int srcStride,
+                                  const std::function<bool(int &, int &)> &nextRows, void *runner)
+{
+    if (!info || !dest || !info->xpoints || !info->ypoints || !info->xapoints || !info->yapoints || width <= 0)
+        return;
+    const Block b{info, reinterpret_cast<uint32_t *>(dest), 0, 0, 0, 0, width, destStride, srcStride, 0, 0};
+    scaleBlocks(b, nextRows, runner);
 }
 
 void FilterScaleEngine::SetMaximumUpscale(int percent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <functional>
 #include <vector>
 
 // Two resamplers of 32-bit pixels.
@@ -45,6 +46,11 @@ public:
     // plain copy has its colours limited to its alpha.
     static void scale(ScaleInfo *info, unsigned int *dest, int tableX, int tableY, int destX, int destY, int width,
                       int height, int destStride, int srcStride, int startY, int endY, void *runner);
+    // As scale(), for each run of target rows from .. to - 1 that nextRows gives
+    // until it returns false (threads sharing the rows of one target): the column
+    // tables are made once for all of them.
+    static void scaleRuns(ScaleInfo *info, unsigned int *dest, int width, int destStride, int srcStride,
+                          const std::function<bool(int &from, int &to)> &nextRows, void *runner);
 
     // The table builders (new[] arrays of d + 1, d + 1 and d entries).
     static int *calcXPoints(int sw, int dw);

@@ -1,10 +1,12 @@
-// "ScaleQt": the area-averaging scaler over a band of rows. It writes destination
-// rows "startY" .. "endY" - 1 of a destination whose size may differ from the
-// source's; the destination is never the source.
+// "ScaleQt": the area-averaging scaler over rows. Its threads share the
+// destination rows of the whole dispatch (the bands' "startY" .. "endY" - 1) of a
+// destination whose size may differ from the source's; the destination is never
+// the source.
 
 #include "FilterKernelRegistry.h"
 #include "FilterScaleEngine.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 
 namespace {
 
@@ -18,9 +20,10 @@ void kernelScaleQt(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     runner->initProgress(req, startY, endY);
     if (!req->dst)
         return;
-    FilterScaleEngine::scale(info, reinterpret_cast<unsigned int *>(req->dst), 0, 0, 0, 0, req->dstWidth,
-                             req->dstHeight, req->dstWidth, req->srcWidth, qMax(startY, 0),
-                             qMin(endY, req->dstHeight), runner);
+    // Rows are independent: the threads share them in runs of eight.
+    KernelBand::SharedRows rows(req, req->dstHeight, 8);
+    FilterScaleEngine::scaleRuns(info, reinterpret_cast<unsigned int *>(req->dst), req->dstWidth, req->dstWidth,
+                                 req->srcWidth, [&rows](int &from, int &to) { return rows.next(from, to); }, runner);
 }
 
 } // namespace

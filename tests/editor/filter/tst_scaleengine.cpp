@@ -242,6 +242,44 @@ private Q_SLOTS:
         QCOMPARE(px(block, 0, 0), 0u);
     }
 
+    // Rows handed out in runs, in any order, give the whole target's pixels, on
+    // every path; rows never handed out stay as they were.
+    void runsOfRowsGiveTheWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("both reducing") << QSize(17, 13);
+        QTest::newRow("halving") << QSize(20, 15);
+        QTest::newRow("width enlarging") << QSize(61, 13);
+        QTest::newRow("height enlarging") << QSize(17, 47);
+        QTest::newRow("both enlarging") << QSize(61, 47);
+    }
+    void runsOfRowsGiveTheWhole()
+    {
+        QFETCH(QSize, size);
+        const QImage src = randomImage(40, 30, 12);
+        const QImage whole = scaled(src, size.width(), size.height());
+        const Info info = tables(src, size.width(), size.height());
+        QImage runs(size, QImage::Format_ARGB32_Premultiplied);
+        runs.fill(0xdeadbeefu);
+        // Runs of three from the bottom up, the first row left out.
+        int next = size.height();
+        FilterScaleEngine::scaleRuns(
+            info.get(), reinterpret_cast<unsigned *>(runs.bits()), size.width(), size.width(), src.width(),
+            [&next](int &from, int &to) {
+                if (next <= 1)
+                    return false;
+                to = next;
+                from = qMax(1, next - 3);
+                next = from;
+                return true;
+            },
+            nullptr);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x)
+                QCOMPARE(hex(px(runs, x, y)), y == 0 ? hex(0xdeadbeefu) : hex(px(whole, x, y)));
+        }
+    }
+
     // The AVX2 loops of the reducing axis give the portable loops' pixels: both
     // axes reducing and width reducing with height enlarging, columns of odd and
     // even tap counts, odd target widths, a mirrored axis and a block at an offset;
