@@ -207,12 +207,26 @@ LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const float *
     // Windows side by side on one row (a mapping close to the identity, as the
     // fringes' is): each tap of the eight is one run of eight pixels.
     const v8i along = {0, 1, 2, 3, 4, 5, 6, 7};
-    if (!anyLane((x0 - x0[0] - along) | (y0 - y0[0]))) {
+    const v8i step = x0 - x0[0];
+    const bool oneRow = !anyLane(y0 - y0[0]);
+    if (oneRow && !anyLane(step - along)) {
         accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
             v8u t;
             std::memcpy(&t, q[0] + o, sizeof t);
             return t;
         });
+#if !defined(__clang__)
+    } else if (oneRow && x0[0] + 9 < W && !anyLane((step < 0) | (step > 7))) {
+        // Windows on one row within eight pixels of the first (a mapping that
+        // shrinks or stretches a little): each tap picks its eight from one run,
+        // which ends within the row.
+        const v8u pick = (v8u)step;
+        accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
+            v8u t;
+            std::memcpy(&t, q[0] + o, sizeof t);
+            return __builtin_shuffle(t, pick);
+        });
+#endif
     } else {
         accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
             const v8u t = {q[0][o], q[1][o], q[2][o], q[3][o], q[4][o], q[5][o], q[6][o], q[7][o]};
