@@ -144,22 +144,29 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     // on how the rows are split.
     const int yi = startY + int(ssy);
     const int xi = int(ssx);
-    // Rows are independent: the threads share them in runs of eight.
-    KernelBand::SharedRows rows(req, req->dstHeight, 8);
+    // Rows are independent: the threads share them in runs of sixteen, each run
+    // written in blocks 128 columns wide, whose samples come from a compact part
+    // of the source (a whole turned row crosses hundreds of source rows).
+    constexpr int kBlock = 128;
+    KernelBand::SharedRows rows(req, req->dstHeight, 16);
     int first, last;
     while (rows.next(first, last)) {
-        for (int y = first; y < last; ++y) {
-            const float yf = float(yi + (y - startY));
+        for (int x0 = 0; x0 < w; x0 += kBlock) {
+            const int n = qMin(kBlock, w - x0);
+            for (int y = first; y < last; ++y) {
+                const float yf = float(yi + (y - startY));
+                uint32_t *out = dst + int64_t(y) * w + x0;
 #if defined(__x86_64__)
-            if (KernelShortcuts::avx2()) {
-                rotateRowAvx2(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
-                runner->stepProgress();
-                continue;
-            }
+                if (KernelShortcuts::avx2()) {
+                    rotateRowAvx2(src, W, H, out, n, xi + x0, yf, cosA, sinA, cx, cy);
+                    continue;
+                }
 #endif
-            rotateRow(src, W, H, dst + int64_t(y) * w, w, xi, yf, cosA, sinA, cx, cy);
-            runner->stepProgress();
+                rotateRow(src, W, H, out, n, xi + x0, yf, cosA, sinA, cx, cy);
+            }
         }
+        for (int y = first; y < last; ++y)
+            runner->stepProgress();
     }
 }
 
