@@ -7,6 +7,7 @@
 #include "kernelVignette.h"
 
 #include <QEasingCurve>
+#include <QRandomGenerator>
 #include <QtMath>
 #include <cstring>
 
@@ -423,6 +424,13 @@ private Q_SLOTS:
             << QList<QRgb>{qRgb(101, 200, 50), qRgb(7, 0, 0)}
             // (101 * 50 + 200 * 50) * 0.01 = 150.5; 200 - 50; 101 - 25.5.
             << QList<QRgb>{qRgb(150, 150, 75), qRgb(3, 0, 0)};
+        // Sums that are whole in percent: (255 * 200 + 28 * 10) * 0.01 - 196 * 2.55
+        // is 13 exactly but lands just below it in double precision (12), while
+        // 50 * 100 * 0.01 + 20 * 2.55 gives 101 and 255 * 100 * 0.01 + 20 * 2.55 gives 306 (255).
+        QTest::newRow("whole percentages")
+            << QVariantMap{{"rr", 200}, {"rg", 10}, {"cr", -196}, {"gr", 100}, {"cg", 20}, {"bg", 200}}
+            << QList<QRgb>{qRgb(255, 28, 0), qRgb(50, 0, 0), qRgb(0, 100, 0)}
+            << QList<QRgb>{qRgb(12, 255, 56), qRgb(0, 101, 0), qRgb(0, 51, 200)};
     }
     void channelMixer()
     {
@@ -432,6 +440,73 @@ private Q_SLOTS:
         FilterWorkerController controller(3);
         const QImage out = run(controller, "ChannelMixer", FilterParamSpec::Bands::RowsThenColumns, rowOf(src), keys);
         QCOMPARE(pixelsOf(out), expected);
+    }
+
+    // Random weights and constants: every pixel is the mix of its own channels in
+    // percent, plus the constant in percent of 255, in double precision, truncated,
+    // limited to 0..255 and to the alpha (on rows with a few pixels after the last
+    // group of eight).
+    void channelMixerFollowsTheMix_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("range");
+        for (quint32 seed = 1; seed <= 6; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("panel range %1").arg(seed))) << seed << 200;
+        // Past the panel's bounds the kernel is reached only directly.
+        QTest::newRow("weights past the panel") << quint32(7) << 2000;
+        QTest::newRow("weights far past the panel") << quint32(8) << 150000;
+    }
+    void channelMixerFollowsTheMix()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, range);
+        QRandomGenerator rng(seed);
+        QVariantMap keys;
+        int w[3][3];
+        int k[3];
+        const char *names[3][4] = {{"rr", "rg", "rb", "cr"}, {"gr", "gg", "gb", "cg"}, {"br", "bg", "bb", "cb"}};
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < 4; ++i) {
+                // Small weights and constants now and then, so that sums land on
+                // whole percentages often.
+                const int span = rng.bounded(4u) == 0 ? 3 : range;
+                const int v = int(rng.bounded(quint32(2 * span + 1))) - span;
+                keys.insert(QLatin1String(names[c][i]), v);
+                (i < 3 ? w[c][i] : k[c]) = v;
+            }
+        }
+        const QImage src = randomPremultiplied(1003, 300, seed);
+        QImage out;
+        if (range <= 200) {
+            FilterWorkerController controller(3);
+            out = run(controller, "ChannelMixer", FilterParamSpec::Bands::RowsThenColumns, src, keys);
+        } else {
+            out = QImage(src.size(), src.format());
+            FilterThreadWorkerReq req;
+            req.name = QStringLiteral("ChannelMixer");
+            req.setImages(src, out);
+            FilterThreadWorker runner(nullptr);
+            QVariantMap band = keys;
+            band.insert("pass", 1);
+            band.insert("startY", 0);
+            band.insert("endY", src.height());
+            runner.table().value("ChannelMixer").function(&req, band, &runner);
+        }
+        for (int y = 0; y < src.height(); ++y) {
+            const QRgb *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            const QRgb *got = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                const QRgb p = in[x];
+                int v[3];
+                for (int c = 0; c < 3; ++c) {
+                    const double mixed = double(qRed(p) * w[c][0] + qGreen(p) * w[c][1] + qBlue(p) * w[c][2]) * 0.01
+                                         + k[c] * 255 / 100.0;
+                    v[c] = qBound(0, int(mixed), 255);
+                }
+                if (got[x] != clamped(qRgba(v[0], v[1], v[2], qAlpha(p))))
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+            }
+        }
     }
 
     // The column pass of runThreadWorkerYX carries no rows: it writes nothing.
