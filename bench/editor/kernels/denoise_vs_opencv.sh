@@ -53,7 +53,9 @@ threads_n = int(threads)
 column = ((height - 1) // 8 + 5) * (int(1 / 0.1) + 5) * 16 / 1048576.0
 grid = 2 * ((width - 1) // 8 + 5) * column
 design = [
-    ("result 4P, channel 8P, two grids, two grid columns a band", 4 * P + 8 * P + grid + 2 * threads_n * column),
+    # Each band of the slice keeps a row of its value axes, sums and bytes: 36 bytes a column.
+    ("result 4P, channel 8P, two grids, two grid columns a band, slice rows",
+     4 * P + 8 * P + grid + 2 * threads_n * column + 36 * width / 1048576.0),
     ("result 4P", 4 * P),
     ("plane P, result P, tables", 2 * P + (1 + threads_n) * 0.75),
     ("planes 12P, sums 12P, counts 4P, result 4P, private 16P + 2p rows", (12 + 12 + 4 + 4 + 16) * P * 1.02),
