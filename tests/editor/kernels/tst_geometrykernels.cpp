@@ -189,11 +189,16 @@ private Q_SLOTS:
                 keys.insert("pointparameters", QVariantMap{{"centerpos", centre}});
             const QImage start = filled(size, 0x01020304);
             const QImage fast = runRows("Circle", src, keys, 3, start);
+            KernelShortcuts::setAvx512(false);
+            const QImage avx2 = runRows("Circle", src, keys, 3, start);
+            KernelShortcuts::setAvx512(true);
             KernelShortcuts::setAvx2(false);
             const QImage portable = runRows("Circle", src, keys, 3, start);
             KernelShortcuts::setAvx2(true);
             QVERIFY2(firstDifference(fast, portable).isEmpty(),
                      qPrintable(QString("border %1: %2").arg(border).arg(firstDifference(fast, portable))));
+            QVERIFY2(firstDifference(avx2, portable).isEmpty(),
+                     qPrintable(QString("AVX2, border %1: %2").arg(border).arg(firstDifference(avx2, portable))));
         }
     }
 
