@@ -245,14 +245,20 @@ void kernelRgb2YCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 {
     float *ycc = planeOf(band, "ycc");
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
-    if (!ycc)
+    if (!ycc || rows.last <= rows.first)
         return;
     const int W = req->srcWidth;
     const qint64 plane = qint64(W) * req->srcHeight;
-    for (int y = rows.first; y < rows.last; ++y) {
-        float *Y = ycc + qint64(y) * W;
-        rgbRowToYcc(req->src + qint64(y) * W * 4, Y, Y + plane, Y + 2 * plane, W);
-        runner->stepProgress();
+    // Rows stand alone: the threads share the dispatch's rows in runs of sixteen,
+    // so that a thread the machine holds up does not keep the others waiting.
+    KernelBand::SharedRows shared(req, req->srcHeight, 16);
+    int first = 0, last = 0;
+    while (shared.next(first, last)) {
+        for (int y = first; y < last; ++y) {
+            float *Y = ycc + qint64(y) * W;
+            rgbRowToYcc(req->src + qint64(y) * W * 4, Y, Y + plane, Y + 2 * plane, W);
+            runner->stepProgress();
+        }
     }
 }
 
@@ -314,15 +320,20 @@ void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 {
     const float *ycc = planeOf(band, "ycc");
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (!ycc)
+    if (!ycc || rows.last <= rows.first)
         return;
     const int W = req->srcWidth;
     const qint64 plane = qint64(W) * req->srcHeight;
-    for (int y = rows.first; y < rows.last; ++y) {
-        const float *Y = ycc + qint64(y) * W;
-        yccRowToRgb(Y, Y + plane, Y + 2 * plane, reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4),
-                    reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine), W);
-        runner->stepProgress();
+    // Shared rows, as in "Rgb2YCC".
+    KernelBand::SharedRows shared(req, qMin(req->srcHeight, req->dstHeight), 16);
+    int first = 0, last = 0;
+    while (shared.next(first, last)) {
+        for (int y = first; y < last; ++y) {
+            const float *Y = ycc + qint64(y) * W;
+            yccRowToRgb(Y, Y + plane, Y + 2 * plane, reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4),
+                        reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine), W);
+            runner->stepProgress();
+        }
     }
 }
 

@@ -797,13 +797,15 @@ private Q_SLOTS:
         QCOMPARE(hpass, (std::vector<float>{0.25f, -0.25f}));
     }
 
+    // Rows enough for the threads to share them in several runs, one of them short.
     void yccRoundTrip()
     {
         FilterWorkerController controller(3);
-        const QImage src = KernelHarness::randomPremultiplied(37, 23, 51);
-        std::vector<float> ycc(size_t(3) * 37 * 23);
+        const QImage src = KernelHarness::randomPremultiplied(37, 71, 51);
+        std::vector<float> ycc(size_t(3) * 37 * 71);
         const QImage out = run(controller, src, [&](Steps &worker, const QImage &image) {
             QImage dst(image.size(), QImage::Format_ARGB32_Premultiplied);
+            dst.fill(0);
             FilterThreadWorkerReq req;
             req.name = "Rgb2YCC";
             req.setImages(image, dst);
