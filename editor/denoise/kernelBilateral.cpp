@@ -2,6 +2,7 @@
 
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 #include "KernelSimd.h"
 
 #include <QMutexLocker>
@@ -202,16 +203,22 @@ void extract(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
     const int pos = qBound(0, band.value(QStringLiteral("pos")).toInt(), 3);
     const int W = req->srcWidth;
     runner->initProgress(req, startY, endY);
-    if (!req->src)
+    if (!req->src || endY <= startY)
         return;
-    for (int y = qMax(startY, 0); y < qMin(endY, req->srcHeight); ++y) {
-        const uchar *row = req->src + qint64(y) * W * 4 + pos;
-        double *out = channel + qint64(y) * W;
-        for (int x = 0; x < W; ++x)
-            out[x] = row[x * 4] / 255.0;
-        runner->stepProgress();
-        if (runner->isCanceled())
-            return;
+    // Rows stand alone: the threads share the dispatch's rows in runs of sixteen,
+    // so that a thread the machine holds up does not keep the others waiting.
+    KernelBand::SharedRows shared(req, req->srcHeight, 16);
+    int first = 0, last = 0;
+    while (shared.next(first, last)) {
+        for (int y = first; y < last; ++y) {
+            const uchar *row = req->src + qint64(y) * W * 4 + pos;
+            double *out = channel + qint64(y) * W;
+            for (int x = 0; x < W; ++x)
+                out[x] = row[x * 4] / 255.0;
+            runner->stepProgress();
+            if (runner->isCanceled())
+                return;
+        }
     }
 }
 
