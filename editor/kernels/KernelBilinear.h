@@ -74,37 +74,6 @@ LV_AVX2 inline __m128i samples4(const uint32_t *const p[4], int64_t stride, __m1
                     a, b);
 }
 
-// Samples whose blocks start at columns x0[k] of rows y0[k] of a source W
-// pixels wide (stride pixels a row): where all four lie on one row within eight
-// pixels of the first, which lies eight pixels or more from the row's end, two
-// loads of eight pixels sorted into the four pairs; else four pairs a row loaded
-// one by one.
-LV_AVX2 inline __m128i samples4Near(const uint32_t *src, int W, int64_t stride, __m128i x0, __m128i y0, __m128i a,
-                                    __m128i b)
-{
-    const int firstX = _mm_cvtsi128_si32(x0), firstY = _mm_cvtsi128_si32(y0);
-    const __m128i d = _mm_sub_epi32(x0, _mm_set1_epi32(firstX));
-    const __m128i sameRow = _mm_cmpeq_epi32(y0, _mm_set1_epi32(firstY));
-    const __m128i near = _mm_cmpeq_epi32(_mm_min_epu32(d, _mm_set1_epi32(6)), d);
-    if (firstX <= W - 8 && _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(sameRow, near))) == 15) {
-        const uint32_t *p = src + firstX + int64_t(firstY) * stride;
-        const __m256i pairs = _mm256_add_epi32(
-            _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(d), _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3)),
-            _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1));
-        return samples4(
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), pairs),
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + stride)), pairs), a,
-            b);
-    }
-    alignas(16) int32_t xs[4], ys[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(xs), x0);
-    _mm_store_si128(reinterpret_cast<__m128i *>(ys), y0);
-    const uint32_t *p[4];
-    for (int k = 0; k < 4; ++k)
-        p[k] = src + xs[k] + int64_t(ys[k]) * stride;
-    return samples4(p, stride, a, b);
-}
-
 // Samples whose blocks lie side by side (p, p + 2, p + 4, p + 6): two loads.
 LV_AVX2 inline __m128i samples4SideBySide(const uint32_t *p, int64_t stride, __m128i a, __m128i b)
 {

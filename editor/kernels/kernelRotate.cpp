@@ -106,7 +106,13 @@ LV_AVX2 void rotateRowAvx2(const uint32_t *src, int W, int H, uint32_t *out, int
             _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(ix0)), scale)), inside);
         const __m128i b =
             _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(iy0)), scale)), inside);
-        const __m128i four = _mm_andnot_si128(far, KernelBilinear::samples4Near(src, W, W, ix0, iy0, a, b));
+        alignas(16) int32_t ix[4], iy[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(ix), ix0);
+        _mm_store_si128(reinterpret_cast<__m128i *>(iy), iy0);
+        const uint32_t *p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = src + ix[k] + int64_t(iy[k]) * W;
+        const __m128i four = _mm_andnot_si128(far, KernelBilinear::samples4(p, W, a, b));
         auto *d = reinterpret_cast<__m128i *>(out + x);
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_srli_epi32(four, 24), opaque))) == 15)
             _mm_storeu_si128(d, four);

@@ -87,8 +87,13 @@ LV_AVX2 int innerFourAvx2(const float *pos, const uint32_t *src, int W, int H, c
         const __m128i x0 = _mm_and_si128(_mm_cvttps_epi32(u), keep), y0 = _mm_and_si128(_mm_cvttps_epi32(v), keep);
         const __m128i a = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u, _mm_cvtepi32_ps(x0)), scale)), keep);
         const __m128i b = _mm_and_si128(_mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v, _mm_cvtepi32_ps(y0)), scale)), keep);
-        const __m128i S
-            = _mm_andnot_si128(_mm_castps_si128(far), KernelBilinear::samples4Near(src, W, W, x0, y0, a, b));
+        alignas(16) int xs[4], ys[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(xs), x0);
+        _mm_store_si128(reinterpret_cast<__m128i *>(ys), y0);
+        const uint32_t *p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = src + xs[k] + int64_t(W) * ys[k];
+        const __m128i S = _mm_andnot_si128(_mm_castps_si128(far), KernelBilinear::samples4(p, W, a, b));
         // Opaque samples are written as they are.
         const __m128i alpha = _mm_srli_epi32(S, 24);
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255)))) == 15) {
