@@ -5,7 +5,6 @@
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
 #include "KernelRandom.h"
-#include "KernelRowQueue.h"
 
 #include <climits>
 #include <memory>
@@ -42,12 +41,6 @@ QImage FilterSwimWorker::processImage(const QImage &image, const QVariantMap &pa
         band.insert(QStringLiteral("engine"), bandAddress(engine.get()));
         kernel = QStringLiteral("Swim");
     }
-    // The sine waves' rows go to the filter threads as they come free: blocks of
-    // 64 rows of a thread's own band (the kernel's cache blocks), 16 taken from
-    // another's.
-    KernelRowQueue queue(source.height(), threadCount(), 64, 16);
-    if (type != 0)
-        band.insert(QStringLiteral("rowQueue"), bandAddress(&queue));
     EffectKernelRun::rows(*this, kernel, source, result, band, progressStart, progressEnd);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAtomicInt>
+#include "KernelRowQueue.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -29,10 +30,10 @@ struct FilterThreadWorkerReq
     QList<QVariantMap> bands;
     int progressStart = 0;
     int progressEnd = 100;
-    // The next run of rows to hand out, for kernels whose threads share the rows of
-    // the whole dispatch instead of keeping to their bands (KernelBand::SharedRows);
-    // the controller sets it to 0 before each dispatch.
-    QAtomicInt nextRun;
+    // The rows of the bands, for kernels whose threads share them as they come free
+    // (KernelBand::RowBlocks); the controller fills it from the bands before each
+    // dispatch.
+    KernelRowQueue rowQueue;
 
     // Points the request at the pixels, sizes and row strides of two images
     // (dst is detached first, so the kernel writes its own copy).

@@ -226,7 +226,7 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
     QMutexLocker lock(&mMutex);
     mLastProgress = 0;
     req->useOpenCL = openCl;
-    req->nextRun.storeRelaxed(0);
+    req->rowQueue.reset(req->bands);
     req->runCount = openCl ? 1 : qMax(1, qMin(mThreads.size(), req->bandCount));
     for (int i = 0; i < mThreads.size(); ++i) {
         ThreadInfo *info = mThreads.at(i);

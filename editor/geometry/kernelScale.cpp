@@ -216,8 +216,8 @@ void kernelScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
         for (int x = 0; x < w; ++x)
             nearest[size_t(x)] = qBound(0, int(std::floor(cols.pos[size_t(x)] + 0.5f)), W - 1);
     }
-    // Rows are independent: the threads share them in runs of eight.
-    KernelBand::SharedRows rows(req, h, 8);
+    // Rows are independent: the threads share them in blocks of eight.
+    KernelBand::RowBlocks rows(req, band, h, 8, 8, runner);
     int first, last;
     while (rows.next(first, last)) {
         for (int y = first; y < last; ++y) {
@@ -244,7 +244,6 @@ void kernelScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
                         FilterLensfunEngine::InterpolateLanczos(src, W, H, cols.pos[size_t(x)], fy));
                 break;
             }
-            runner->stepProgress();
         }
     }
 }

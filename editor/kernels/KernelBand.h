@@ -39,39 +39,70 @@ inline Rows rows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     return r;
 }
 
-// The rows of a whole dispatch, from the first band's "startY" to the last band's
-// "endY" within 0 .. limit, in runs of up to run rows, each taken by whichever
-// filter thread asks next: for kernels whose rows do not depend on the band they
-// fall in, so that a thread the machine holds up leaves its rows to the others
-// instead of keeping the run waiting.
-class SharedRows
+// The blocks of rows one band of a kernel goes through, within rows 0 .. limit - 1:
+// from the dispatch's row queue (req->rowQueue) when the controller filled it, its
+// own rows from the top in blocks of blockRows, then blocks of stealRows from the
+// bottom of the band with the most rows left; else the band's own rows "startY" ..
+// "endY" - 1 in blocks of blockRows. Every row of the dispatch's bands is then done
+// once, whichever band it falls to: for kernels whose rows do not depend on the band
+// that does them. With a runner, one progress step per row of the band's own count,
+// whichever rows it did.
+class RowBlocks
 {
 public:
-    SharedRows(FilterThreadWorkerReq *req, int limit, int run)
-        : mReq(req), mRun(qMax(1, run))
+    RowBlocks(FilterThreadWorkerReq *req, const QVariantMap &band, int limit, int blockRows, int stealRows,
+              FilterThreadWorker *runner)
+        : mRunner(runner), mLimit(limit), mBlock(qMax(1, blockRows)), mSteal(qMax(1, stealRows))
     {
-        if (!req->bands.isEmpty()) {
-            mFirst = qMax(req->bands.first().value(QStringLiteral("startY")).toInt(), 0);
-            mLast = qMin(req->bands.last().value(QStringLiteral("endY")).toInt(), limit);
+        const int startY = qMax(0, band.value(QStringLiteral("startY")).toInt());
+        const int endY = band.value(QStringLiteral("endY")).toInt();
+        mNext = startY;
+        mLast = qMin(endY, limit);
+        mSteps = qMax(0, mLast - mNext);
+        if (req->rowQueue.isActive()) {
+            mQueue = &req->rowQueue;
+            mBand = mQueue->bandOf(startY, endY);
         }
     }
 
-    // The next run into from .. to - 1; false when every row is taken.
-    bool next(int &from, int &to)
+    // The next block top .. bottom - 1, after the progress of the one before; false
+    // (with the band's progress complete) when no row is left.
+    bool next(int &top, int &bottom)
     {
-        const int64_t start = mFirst + int64_t(mReq->nextRun.fetchAndAddRelaxed(1)) * mRun;
-        if (start >= mLast)
-            return false;
-        from = int(start);
-        to = int(qMin<int64_t>(mLast, start + mRun));
-        return true;
+        for (; mTaken > 0 && mSteps > 0; --mTaken, --mSteps)
+            mRunner->stepProgress();
+        mTaken = 0;
+        if (mQueue) {
+            while (mQueue->next(mBand, mBlock, mSteal, top, bottom)) {
+                bottom = qMin(bottom, mLimit);
+                if (top < bottom)
+                    return _taken(top, bottom);
+            }
+        } else if (mNext < mLast) {
+            top = mNext;
+            bottom = mNext = qMin(mLast, mNext + mBlock);
+            return _taken(top, bottom);
+        }
+        for (; mRunner && mSteps > 0; --mSteps)
+            mRunner->stepProgress();
+        return false;
     }
 
 private:
-    FilterThreadWorkerReq *mReq;
-    int mRun;
-    int mFirst = 0;
-    int mLast = 0;
+    bool _taken(int top, int bottom)
+    {
+        if (mRunner)
+            mTaken = bottom - top;
+        return true;
+    }
+
+    KernelRowQueue *mQueue = nullptr;
+    FilterThreadWorker *mRunner;
+    int mBand = -1;
+    int mLimit, mBlock, mSteal;
+    int mNext, mLast;
+    int mSteps;     // progress steps left of the band's own count
+    int mTaken = 0; // rows of the block handed out last, still to step
 };
 
 // Runs gpuPath(), which returns false on failure.

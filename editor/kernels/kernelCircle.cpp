@@ -3,7 +3,6 @@
 #include "ImageMath.h"
 #include "KernelBand.h"
 #include "KernelBilinear.h"
-#include "KernelRowQueue.h"
 #include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
@@ -389,8 +388,8 @@ void kernelCircle(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     const bool avx2 = KernelShortcuts::avx2() && (c.mapping == Mapping::Square || c.mapping == Mapping::Root);
     const CircleSamples samples = KernelShortcuts::avx512() ? circleSamplesAvx512 : circleSamplesAvx2;
 #endif
-    // The band's own rows, or rows of any band from the run's queue.
-    KernelRowBlocks blocks(band, rows.first, rows.last, 16, runner);
+    // Rows go to the filter threads as they come free.
+    KernelBand::RowBlocks blocks(req, band, im.height, 16, 4, runner);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
         for (int y = top; y < bottom; ++y) {

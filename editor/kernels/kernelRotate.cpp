@@ -144,11 +144,11 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     // on how the rows are split.
     const int yi = startY + int(ssy);
     const int xi = int(ssx);
-    // Rows are independent: the threads share them in runs of sixteen, each run
+    // Rows are independent: the threads share them in blocks of sixteen, each block
     // written in blocks 128 columns wide, whose samples come from a compact part
     // of the source (a whole turned row crosses hundreds of source rows).
     constexpr int kBlock = 128;
-    KernelBand::SharedRows rows(req, req->dstHeight, 16);
+    KernelBand::RowBlocks rows(req, band, req->dstHeight, 16, 16, runner);
     int first, last;
     while (rows.next(first, last)) {
         for (int x0 = 0; x0 < w; x0 += kBlock) {
@@ -165,8 +165,6 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
                 rotateRow(src, W, H, out, n, xi + x0, yf, cosA, sinA, cx, cy);
             }
         }
-        for (int y = first; y < last; ++y)
-            runner->stepProgress();
     }
 }
 

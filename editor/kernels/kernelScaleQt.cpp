@@ -1,5 +1,5 @@
 // "ScaleQt": the area-averaging scaler over rows. Its threads share the
-// destination rows of the whole dispatch (the bands' "startY" .. "endY" - 1) of a
+// destination rows of the dispatch's bands ("startY" .. "endY" - 1) of a
 // destination whose size may differ from the source's; the destination is never
 // the source.
 
@@ -20,8 +20,9 @@ void kernelScaleQt(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     runner->initProgress(req, startY, endY);
     if (!req->dst)
         return;
-    // Rows are independent: the threads share them in runs of eight.
-    KernelBand::SharedRows rows(req, req->dstHeight, 8);
+    // Rows are independent: the threads share them in blocks of eight (the scaler
+    // steps the progress of the rows it does).
+    KernelBand::RowBlocks rows(req, band, req->dstHeight, 8, 8, nullptr);
     FilterScaleEngine::scaleRuns(info, reinterpret_cast<unsigned int *>(req->dst), req->dstWidth, req->dstWidth,
                                  req->srcWidth, [&rows](int &from, int &to) { return rows.next(from, to); }, runner);
 }

@@ -163,15 +163,14 @@ void kernelTransform(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
     const int Y0 = offsetY + rect.top();
     const auto *src = reinterpret_cast<const uint32_t *>(req->src);
     std::vector<float> pos(size_t(w) * 2);
-    // Rows are independent: the threads share them in runs of eight.
-    KernelBand::SharedRows rows(req, req->dstHeight, 8);
+    // Rows are independent: the threads share them in blocks of eight.
+    KernelBand::RowBlocks rows(req, band, req->dstHeight, 8, 8, runner);
     int first, last;
     while (rows.next(first, last)) {
         for (int y = first; y < last; ++y) {
             auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * w * 4);
             engine->transformInverseRow(X0, y + Y0, w, pos.data());
             sampleRow(pos.data(), src, W, H, method, background, w, d);
-            runner->stepProgress();
         }
     }
 }

@@ -2,7 +2,6 @@
 #include "ImageMath.h"
 #include "KernelBand.h"
 #include "KernelBilinear.h"
-#include "KernelRowQueue.h"
 #include "KernelShortcuts.h"
 
 #include <cmath>
@@ -16,6 +15,7 @@ constexpr double kUnderwaterMaxRate = 100000.0;
 // row reads most of them again: the band goes through blocks of this many rows,
 // each in strips of this many columns (a multiple of four) from top to bottom.
 constexpr int kUnderwaterBlockRows = 64;
+constexpr int kUnderwaterStealRows = 16;
 constexpr int kUnderwaterStrip = 128;
 // The lines one row of a strip reads lie a source row apart, where the
 // processor's own prefetch does not look: while a row is sampled, the lines of
@@ -160,8 +160,9 @@ void kernelUnderwater(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
 #if defined(__x86_64__)
     const bool avx2 = KernelShortcuts::avx2();
 #endif
-    // The band's own rows, or rows of any band from the run's queue.
-    KernelRowBlocks blocks(band, rows.first, rows.last, kUnderwaterBlockRows, runner);
+    // The sine waves' rows as the filter threads come free: blocks of the band's own
+    // rows (the kernel's cache blocks), smaller ones taken from another band's.
+    KernelBand::RowBlocks blocks(req, band, height, kUnderwaterBlockRows, kUnderwaterStealRows, runner);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
         const float *tableX = shiftX.fill(2 * top, im.width + 2 * bottom);

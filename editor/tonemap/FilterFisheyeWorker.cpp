@@ -4,7 +4,6 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
-#include "KernelRowQueue.h"
 
 QImage FilterFisheyeWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                          int progressEnd)
@@ -19,11 +18,7 @@ QImage FilterFisheyeWorker::processImage(const QImage &image, const QVariantMap 
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Circle");
     req.setImages(image, result);
-    // Rows go to the filter threads as they come free.
-    KernelRowQueue queue(image.height(), threadCount(), 16, 4);
-    QVariantMap band = parameters;
-    band.insert(QStringLiteral("rowQueue"), bandAddress(&queue));
-    runThreadWorkerY(&req, band, true, progressStart, progressEnd);
+    runThreadWorkerY(&req, parameters, true, progressStart, progressEnd);
     return result;
 }
 

@@ -6,9 +6,7 @@
 #include "BenchKernels.h"
 #include "ColorUtil.h"
 #include "FilterPerspectiveEngine.h"
-#include "KernelRowQueue.h"
 
-#include <memory>
 #include <thread>
 
 using namespace BenchKernels;
@@ -71,17 +69,10 @@ void BM_TransformPerspective(benchmark::State &state)
 void BM_CircleFisheye(benchmark::State &state)
 {
     const QImage &src = image24();
-    // As the fisheye worker runs it: the rows shared out through a queue of the run.
-    std::unique_ptr<KernelRowQueue> queue;
-    const auto shareRows = [&queue](const QImage &image, QVariantMap &keys) {
-        queue = std::make_unique<KernelRowQueue>(image.height(), controller().threadCount(), 16, 4);
-        keys.insert(QStringLiteral("rowQueue"), bandAddress(queue.get()));
-    };
     for (auto _ : state)
         benchmark::DoNotOptimize(runKernel(src, QStringLiteral("Circle"),
                                            {{QStringLiteral("type"), QStringLiteral("fisheye")},
-                                            {QStringLiteral("amount"), 50}},
-                                           false, shareRows));
+                                            {QStringLiteral("amount"), 50}}));
 }
 
 // "type" 1 .. 4: CIE 1976, CIE94, CIEDE2000, CMC.

@@ -498,8 +498,7 @@ private Q_SLOTS:
             QMutexLocker lock(&mutex);
             QVERIFY(!fisheyeBands.isEmpty());
             QStringList keys = action.keys();
-            // The run's row queue beside the band's rows.
-            keys << "threadIndex" << "startY" << "endY" << "rowQueue";
+            keys << "threadIndex" << "startY" << "endY";
             keys.sort();
             for (const QVariantMap &band : qAsConst(fisheyeBands)) {
                 QCOMPARE(band.keys(), keys);
