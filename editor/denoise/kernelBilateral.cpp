@@ -205,9 +205,9 @@ void extract(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
     runner->initProgress(req, startY, endY);
     if (!req->src || endY <= startY)
         return;
-    // Rows stand alone: the threads share the dispatch's rows in runs of sixteen,
+    // Rows stand alone: the threads share the dispatch's rows in blocks of sixteen,
     // so that a thread the machine holds up does not keep the others waiting.
-    KernelBand::SharedRows shared(req, req->srcHeight, 16);
+    KernelBand::RowBlocks shared(req, band, req->srcHeight, 16, 16, runner);
     int first = 0, last = 0;
     while (shared.next(first, last)) {
         for (int y = first; y < last; ++y) {
@@ -215,7 +215,6 @@ void extract(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
             double *out = channel + qint64(y) * W;
             for (int x = 0; x < W; ++x)
                 out[x] = row[x * 4] / 255.0;
-            runner->stepProgress();
             if (runner->isCanceled())
                 return;
         }

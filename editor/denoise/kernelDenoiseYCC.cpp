@@ -249,15 +249,14 @@ void kernelRgb2YCC(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
         return;
     const int W = req->srcWidth;
     const qint64 plane = qint64(W) * req->srcHeight;
-    // Rows stand alone: the threads share the dispatch's rows in runs of sixteen,
+    // Rows stand alone: the threads share the dispatch's rows in blocks of sixteen,
     // so that a thread the machine holds up does not keep the others waiting.
-    KernelBand::SharedRows shared(req, req->srcHeight, 16);
+    KernelBand::RowBlocks shared(req, band, req->srcHeight, 16, 16, runner);
     int first = 0, last = 0;
     while (shared.next(first, last)) {
         for (int y = first; y < last; ++y) {
             float *Y = ycc + qint64(y) * W;
             rgbRowToYcc(req->src + qint64(y) * W * 4, Y, Y + plane, Y + 2 * plane, W);
-            runner->stepProgress();
         }
     }
 }
@@ -325,14 +324,13 @@ void kernelYCC2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const int W = req->srcWidth;
     const qint64 plane = qint64(W) * req->srcHeight;
     // Shared rows, as in "Rgb2YCC".
-    KernelBand::SharedRows shared(req, qMin(req->srcHeight, req->dstHeight), 16);
+    KernelBand::RowBlocks shared(req, band, qMin(req->srcHeight, req->dstHeight), 16, 16, runner);
     int first = 0, last = 0;
     while (shared.next(first, last)) {
         for (int y = first; y < last; ++y) {
             const float *Y = ycc + qint64(y) * W;
             yccRowToRgb(Y, Y + plane, Y + 2 * plane, reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4),
                         reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine), W);
-            runner->stepProgress();
         }
     }
 }

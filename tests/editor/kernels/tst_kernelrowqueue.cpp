@@ -62,10 +62,12 @@ void rowQueueMapCases()
                                                          {50, 60}, {60, 70}, {70, 80}, {80, 90}, {90, 100}};
 }
 
-// Counts, for the dispatch's "counts" array, each row the band is given.
+// Counts, in the dispatch's "counts" array (when it has one), each row the band is given.
 void kernelTestRowBlocks(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     auto *counts = static_cast<std::atomic<int> *>(band.value(QStringLiteral("counts")).value<void *>());
+    if (!counts)
+        return;
     if (runner)
         runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(), band.value(QStringLiteral("endY")).toInt());
     KernelBand::RowBlocks blocks(req, band, req->dstHeight, band.value(QStringLiteral("block")).toInt(),
