@@ -1,8 +1,31 @@
 #include "FilterDenoiseFastLBFEngine.h"
 
+#include "ImageUtil.h"
 #include "KernelSimd.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+void *FilterDenoiseFastLBFEngine::newGridBlock(size_t count, size_t size)
+{
+    void *data = ImageUtil::newZeroedBuffer(count, size);
+    if (!data)
+        return nullptr;
+    const size_t bytes = count * size;
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end <= begin || madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE) == 0)
+        return data;
+#endif
+    std::memset(data, 0, bytes);
+    return data;
+}
 
 void FilterDenoiseFastLBFEngine::getElementMinMax(const std::vector<double> &values, double &min, double &max,
                                                   double &delta)

@@ -10,9 +10,6 @@
 #include <utility>
 #include <vector>
 
-namespace ImageUtil {
-void *newZeroedBuffer(size_t count, size_t size);
-}
 
 // The data of the bilateral grid that the "Bilateral" kernel splats into, blurs
 // and slices: a 3-D array of (value sum, weight sum) pairs over image columns,
@@ -20,11 +17,15 @@ void *newZeroedBuffer(size_t count, size_t size);
 class FilterDenoiseFastLBFEngine
 {
 public:
+    // A zeroed block of count elements of size bytes (null when it cannot be had),
+    // its pages already in memory: faulted in here, on one thread, by the system
+    // where it can (no clearing pass of our own), else by clearing it. Faults taken
+    // later by the filter threads at once would queue on the process's page tables.
+    static void *newGridBlock(size_t count, size_t size);
+
     // Three sizes and nx * ny * nz elements; element (i, j, k) at (i * ny + j) * nz + k.
     // A grid of 24 megapixels is about 90 MiB. A grid of elements whose bytes are
-    // all zero is a fresh zeroed mapping (ImageUtil::newZeroedBuffer) in huge
-    // pages: nothing clears it, each page is zeroed when the filter threads first
-    // write into it.
+    // all zero is a fresh zeroed block (newGridBlock), not filled again.
     template <typename T>
     class Array_3D
     {
@@ -97,7 +98,7 @@ public:
             if (y && z && x > size_t(-1) / y / z / sizeof(T))
                 throw std::bad_alloc();
             const size_t count = x * y * z;
-            T *block = static_cast<T *>(ImageUtil::newZeroedBuffer(count ? count : 1, sizeof(T)));
+            T *block = static_cast<T *>(FilterDenoiseFastLBFEngine::newGridBlock(count ? count : 1, sizeof(T)));
             if (!block)
                 throw std::bad_alloc();
             mData.reset(block);
