@@ -113,3 +113,29 @@ vips_photo() {
   vips linear "$2.black.v" "$2" 1 128 --uchar
   rm -f "$2.black.v"
 }
+
+# peer_vipsthumbnail_ms FOLDER CORES [PIN...]: the median wall time (ms) of three runs,
+# after one warm-up run, of vipsthumbnail making 256-pixel thumbnails of every JPEG
+# in FOLDER on CORES single-threaded processes, each taking its share of the files
+# (into $work/out); PIN (taskset -c LIST, say) runs the processes on those cores.
+peer_vipsthumbnail_ms() {
+  local folder=$1 cores=$2
+  shift 2
+  local count
+  count=$(find "$folder" -name '*.jpg' | wc -l)
+  mkdir -p "$work/out"
+  _peer_vipsthumbnail() {
+    find "$folder" -name '*.jpg' -print0 | sort -z |
+      VIPS_CONCURRENCY=1 "$@" xargs -0 -P "$cores" -n $(( (count + cores - 1) / cores )) \
+        vipsthumbnail -s 256 -o "$work/out/%s.jpg"
+  }
+  _peer_vipsthumbnail "$@" # warm the page cache and the library
+  local times=() start end
+  for _ in 1 2 3; do
+    start=$(date +%s%N)
+    _peer_vipsthumbnail "$@"
+    end=$(date +%s%N)
+    times+=("$(( (end - start) / 1000000 ))")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+}

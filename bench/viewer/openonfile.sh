@@ -23,21 +23,7 @@ fi
 QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 "${pin[@]}" "$build/bench/bench_openonfile" --benchmark_format=json \
   --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
 
-mkdir -p "$work/out"
-peer() {
-  find "$LV_BENCH_FOLDER" -name '*.jpg' -print0 | sort -z |
-    VIPS_CONCURRENCY=1 "${pin[@]}" xargs -0 -P "$cores" -n $(( (LV_BENCH_COUNT + cores - 1) / cores )) \
-      vipsthumbnail -s 256 -o "$work/out/%s.jpg"
-}
-peer # warm the page cache and the library
-times=()
-for _ in 1 2 3; do
-  start=$(date +%s%N)
-  peer
-  end=$(date +%s%N)
-  times+=("$(( (end - start) / 1000000 ))")
-done
-vips=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+vips=$(peer_vipsthumbnail_ms "$LV_BENCH_FOLDER" "$cores" "${pin[@]}")
 
 python3 - "$work/ours.json" "$vips" "$LV_BENCH_COUNT" "$cores" <<'PY'
 import json, statistics, sys

@@ -18,21 +18,7 @@ export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/jpeg24mp-$LV_BENCH_C
 ours_run bench_thumbfolder
 ours=$(ours_ms BM_Folder256Box)
 
-mkdir -p "$work/out"
-peer() {
-  find "$LV_BENCH_FOLDER" -name '*.jpg' -print0 | sort -z |
-    VIPS_CONCURRENCY=1 xargs -0 -P "$cores" -n $(( (LV_BENCH_COUNT + cores - 1) / cores )) \
-      vipsthumbnail -s 256 -o "$work/out/%s.jpg"
-}
-peer # warm the page cache and the library
-times=()
-for _ in 1 2 3; do
-  start=$(date +%s%N)
-  peer
-  end=$(date +%s%N)
-  times+=("$(( (end - start) / 1000000 ))")
-done
-vips=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 2p)
+vips=$(peer_vipsthumbnail_ms "$LV_BENCH_FOLDER" "$cores")
 
 python3 - "$ours" "$vips" "$LV_BENCH_COUNT" "$cores" <<'PY'
 import sys

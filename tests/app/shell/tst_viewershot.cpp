@@ -40,6 +40,19 @@ class TstViewerShot : public QObject
     QString mCoast;
     static constexpr int kCoastPhotos = 36;
 
+    // The settings of a start on the viewer tab in theme, its grid in icons over mFolder.
+    void startOnViewerTab(const QString &theme)
+    {
+        CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
+        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
+        PathHistory stored;
+        stored.changePath(FS::PathInfo::fromPath(mFolder));
+        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+    }
+
     // The window's picture with the open popup drawn where it stands over it.
     static QImage withPopup(QWidget &window, QWidget *popup)
     {
@@ -105,14 +118,7 @@ private Q_SLOTS:
     void viewerTab()
     {
         for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
-            CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-            CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-            CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-            CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-            CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-            PathHistory stored;
-            stored.changePath(FS::PathInfo::fromPath(mFolder));
-            CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+            startOnViewerTab(theme);
 
             MainWindow window(false);
             window.resize(1400, 900);
@@ -185,14 +191,7 @@ private Q_SLOTS:
     void openedOnFile()
     {
         const QString theme = QStringLiteral("darkgray");
-        CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-        CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-        CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-        CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-        CoConfig::setValue(QStringLiteral("Viewer/ListMode"), QStringLiteral("icon"));
-        PathHistory stored;
-        stored.changePath(FS::PathInfo::fromPath(mFolder));
-        CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), stored.save());
+        startOnViewerTab(theme);
 
         MainWindow window(false);
         window.resize(1400, 900);
