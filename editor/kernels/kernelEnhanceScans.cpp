@@ -413,6 +413,17 @@ LV_KERNEL_CLONES_WIDE void scanPageRow(const uint32_t *src, const uint8_t *paper
     }
 }
 
+// The 8-bit plane under key of the band map, or null unless it is one of the
+// page's size.
+const QImage *scanPlaneOfPage(const QVariantMap &band, const QString &key, const KernelBand::Images &im)
+{
+    const auto *plane = static_cast<const QImage *>(band.value(key).value<void *>());
+    if (!plane || plane->format() != QImage::Format_Grayscale8 || plane->width() != im.width
+        || plane->height() != im.height)
+        return nullptr;
+    return plane;
+}
+
 // The enhanced page from the page (the source) and its estimate ("paper", an 8-bit
 // image of the source's size): "EnhanceScans" by "strength" and "shadow" with the
 // dodge as the target and the vivid light as the brightened one, then with
@@ -423,9 +434,8 @@ void kernelEnhanceScansPage(FilterThreadWorkerReq *req, const QVariantMap &band,
     KernelBand::Images im;
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    const auto *paper = static_cast<const QImage *>(band.value(QStringLiteral("paper")).value<void *>());
-    if (!paper || paper->format() != QImage::Format_Grayscale8 || paper->width() != im.width
-        || paper->height() != im.height)
+    const QImage *paper = scanPlaneOfPage(band, QStringLiteral("paper"), im);
+    if (!paper)
         return;
     ScanShares k;
     k.s = band.value(QStringLiteral("shadow")).toInt() / 100.0;
@@ -549,9 +559,8 @@ void kernelEnhanceScansText(FilterThreadWorkerReq *req, const QVariantMap &band,
     KernelBand::Images im;
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
-    const auto *ink = static_cast<const QImage *>(band.value(QStringLiteral("ink")).value<void *>());
-    if (!ink || ink->format() != QImage::Format_Grayscale8 || ink->width() != im.width
-        || ink->height() != im.height)
+    const QImage *ink = scanPlaneOfPage(band, QStringLiteral("ink"), im);
+    if (!ink)
         return;
     const int W = im.width;
     const int H = im.height;
