@@ -144,11 +144,17 @@ LV_KERNEL_CLONES void median3GreyRow(const uint32_t *above, const uint32_t *midd
     }
 }
 
-// The grey median of the band's rows over windows x - left .. x + right (and the
-// same rows), clipped to the image: the full 3 x 3 windows through the column
-// network, every other window through medianOfInts.
-void greyMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int left, int right,
-    FilterThreadWorker *runner)
+// Rows go to the filter threads in blocks as they come free: the windows near the
+// transparent borders of a photo cost more than the others, and a band holding
+// many of them would otherwise finish last.
+constexpr int kMedianBlockRows = 16;
+constexpr int kMedianStealRows = 4;
+
+// The grey median of the rows of the band's blocks over windows x - left .. x +
+// right (and the same rows), clipped to the image: the full 3 x 3 windows through
+// the column network, every other window through medianOfInts.
+void greyMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const KernelBand::Images &im, int left,
+    int right, FilterThreadWorker *runner)
 {
     const int W = im.width;
     const int H = im.height;
@@ -156,21 +162,24 @@ void greyMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int 
     // Pixels 1 .. 8 * groups have their 3 x 3 windows inside the row.
     const int groups = left == 1 && right == 1 ? qMax(0, (W - 2) / 8) : 0;
     const bool stream = qint64(W) * H * 4 > KernelSimd::kStreamBytes;
-    for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *src = im.srcRow(y);
-        uint32_t *dst = im.dstRow(y);
-        int x = 0;
-        const bool network = groups > 0 && y > 0 && y + 1 < H;
-        for (; x < W; ++x) {
-            if (network && x == 1) {
-                median3GreyRow(im.srcRow(y - 1), src, im.srcRow(y + 1), groups, stream, dst);
-                x += 8 * groups;
-                if (x >= W)
-                    break;
+    KernelBand::RowBlocks blocks(req, band, H, kMedianBlockRows, kMedianStealRows, runner);
+    int first = 0, last = 0;
+    while (blocks.next(first, last)) {
+        for (int y = first; y < last; ++y) {
+            const uint32_t *src = im.srcRow(y);
+            uint32_t *dst = im.dstRow(y);
+            int x = 0;
+            const bool network = groups > 0 && y > 0 && y + 1 < H;
+            for (; x < W; ++x) {
+                if (network && x == 1) {
+                    median3GreyRow(im.srcRow(y - 1), src, im.srcRow(y + 1), groups, stream, dst);
+                    x += 8 * groups;
+                    if (x >= W)
+                        break;
+                }
+                dst[x] = greyPixel(src[x], clippedMedian(im, x, y, left, right, values.data()));
             }
-            dst[x] = greyPixel(src[x], clippedMedian(im, x, y, left, right, values.data()));
         }
-        runner->stepProgress();
     }
     KernelSimd::endStream(stream);
 }
@@ -383,17 +392,15 @@ inline uint32_t selectedPixel(const KernelBand::Images &im, const uint8_t *keys,
 // quick-select leaves at the median position; keys are computed once per pixel.
 // Where the window lies inside the image and the pixels of its median key are
 // all alike, that pixel is found without the quick-select.
-void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, int n, FilterThreadWorker *runner)
+void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const KernelBand::Images &im, int n,
+    FilterThreadWorker *runner)
 {
     const int W = im.width;
     const int H = im.height;
     const int w = n / 2;
-    const int top = qMax(0, rows.first - w);
-    const int bottom = qMin(H - 1, rows.last - 1 - w + n - 1);
     const size_t keyStride = size_t(W) + 64;
-    std::vector<uint8_t> keys(keyStride * size_t(bottom - top + 1));
-    for (int y = top; y <= bottom; ++y)
-        keyRow(im.srcRow(y), W, keys.data() + size_t(y - top) * keyStride);
+    // The keys of a block's rows and of the rows its windows reach above and below.
+    std::vector<uint8_t> keys(keyStride * size_t(qMax(kMedianBlockRows, kMedianStealRows) + n - 1));
     std::vector<uint32_t> places(size_t(n) * size_t(n));
     // Windows x - w .. x - w + n - 1 inside the image: x = w .. W - n + w, of which
     // the first inner (a multiple of eight) go through the vector rows.
@@ -402,32 +409,39 @@ void colourMedian(const KernelBand::Images &im, const KernelBand::Rows &rows, in
     std::vector<uint8_t> med(keyStride), ambiguous(keyStride);
     std::vector<const uint8_t *> keyRows(static_cast<size_t>(n));
     std::vector<const uint32_t *> pixelRows(static_cast<size_t>(n));
-    auto exact = [&](int x, int y, int median) {
-        return selectedPixel(im, keys.data(), keyStride, top, qMax(0, x - w), qMin(W - 1, x - w + n - 1),
-            qMax(0, y - w), qMin(H - 1, y - w + n - 1), median, places.data());
-    };
-    for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = im.dstRow(y);
-        const bool innerRow = inner > 0 && y - w >= 0 && y - w + n - 1 < H;
-        if (innerRow) {
-            for (int dy = 0; dy < n; ++dy) {
-                keyRows[size_t(dy)] = keys.data() + size_t(y - w + dy - top) * keyStride;
-                pixelRows[size_t(dy)] = im.srcRow(y - w + dy);
+    KernelBand::RowBlocks blocks(req, band, H, kMedianBlockRows, kMedianStealRows, runner);
+    int first = 0, last = 0;
+    while (blocks.next(first, last)) {
+        const int top = qMax(0, first - w);
+        const int bottom = qMin(H - 1, last - 1 - w + n - 1);
+        for (int y = top; y <= bottom; ++y)
+            keyRow(im.srcRow(y), W, keys.data() + size_t(y - top) * keyStride);
+        auto exact = [&](int x, int y, int median) {
+            return selectedPixel(im, keys.data(), keyStride, top, qMax(0, x - w), qMin(W - 1, x - w + n - 1),
+                qMax(0, y - w), qMin(H - 1, y - w + n - 1), median, places.data());
+        };
+        for (int y = first; y < last; ++y) {
+            uint32_t *dst = im.dstRow(y);
+            const bool innerRow = inner > 0 && y - w >= 0 && y - w + n - 1 < H;
+            if (innerRow) {
+                for (int dy = 0; dy < n; ++dy) {
+                    keyRows[size_t(dy)] = keys.data() + size_t(y - w + dy - top) * keyStride;
+                    pixelRows[size_t(dy)] = im.srcRow(y - w + dy);
+                }
+                medianKeyRow(keyRows.data(), n, inner, med.data());
+                pickRow(pixelRows.data(), keyRows.data(), n, inner, med.data(), dst + innerFrom, ambiguous.data());
+                for (int i = 0; i < inner; ++i) {
+                    if (ambiguous[size_t(i)])
+                        dst[innerFrom + i] = exact(innerFrom + i, y, med[size_t(i)]);
+                }
             }
-            medianKeyRow(keyRows.data(), n, inner, med.data());
-            pickRow(pixelRows.data(), keyRows.data(), n, inner, med.data(), dst + innerFrom, ambiguous.data());
-            for (int i = 0; i < inner; ++i) {
-                if (ambiguous[size_t(i)])
-                    dst[innerFrom + i] = exact(innerFrom + i, y, med[size_t(i)]);
+            for (int x = 0; x < W; ++x) {
+                if (innerRow && x == innerFrom)
+                    x += inner;
+                if (x < W)
+                    dst[x] = exact(x, y, -1);
             }
         }
-        for (int x = 0; x < W; ++x) {
-            if (innerRow && x == innerFrom)
-                x += inner;
-            if (x < W)
-                dst[x] = exact(x, y, -1);
-        }
-        runner->stepProgress();
     }
 }
 
@@ -439,9 +453,9 @@ void kernelMedianBlur(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         return;
     const int n = windowOf(band);
     if (band.value(QStringLiteral("isgray")).toInt() != 0)
-        greyMedian(im, rows, n / 2, n - 1 - n / 2, runner);
+        greyMedian(req, band, im, n / 2, n - 1 - n / 2, runner);
     else
-        colourMedian(im, rows, n, runner);
+        colourMedian(req, band, im, n, runner);
 }
 
 // The whole image through "median3": each piece comes with n / 2 rows above and
@@ -481,7 +495,7 @@ void kernelMedianBlurGray3(FilterThreadWorkerReq *req, const QVariantMap &band, 
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int h = windowOf(band) / 2;
-    greyMedian(im, rows, h, h, runner);
+    greyMedian(req, band, im, h, h, runner);
 }
 
 } // namespace

@@ -340,6 +340,44 @@ private Q_SLOTS:
         QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
     }
 
+    // Rows handed out in blocks to the threads as they come free, blocks taken
+    // from other bands included: every row once, with the windows reaching into the
+    // rows of neighbouring blocks, whichever thread does it.
+    void mediansOverSharedRows_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("isgray");
+        QTest::addColumn<int>("threads");
+        for (int threads : { 2, 5, 8 }) {
+            QTest::newRow(qPrintable(QString("colour 5, %1 threads").arg(threads)))
+                << "MedianBlur" << 5 << 0 << threads;
+            QTest::newRow(qPrintable(QString("colour 4, %1 threads").arg(threads)))
+                << "MedianBlur" << 4 << 0 << threads;
+            QTest::newRow(qPrintable(QString("grey 4, %1 threads").arg(threads)))
+                << "MedianBlur" << 4 << 1 << threads;
+            QTest::newRow(qPrintable(QString("Gray3 3, %1 threads").arg(threads)))
+                << "MedianBlurGray3" << 3 << 0 << threads;
+        }
+    }
+    void mediansOverSharedRows()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(int, n);
+        QFETCH(int, isgray);
+        QFETCH(int, threads);
+        const QImage src = tiedKeys(45, 157, quint32(n + threads));
+        const QImage expected = kernel == "MedianBlur" && isgray == 0 ? colourMedianReference(src, n)
+            : kernel == "MedianBlur"                                  ? greyMedianReference(src, n / 2, n - 1 - n / 2)
+                                                                      : greyMedianReference(src, n / 2, n / 2);
+        FilterWorkerController controller(threads);
+        for (int round = 0; round < 3; ++round) {
+            const QImage out = KernelHarness::run(controller, kernel, Bands::Rows, src,
+                { { "radius", n }, { "isgray", isgray } });
+            QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+        }
+    }
+
     // A uniform image sums to exactly 0: each channel is the bias plus 128, and
     // the grey 128 is limited by the alpha.
     void embossUniform_data()
