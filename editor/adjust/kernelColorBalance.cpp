@@ -3,6 +3,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
 #include "KernelLuminosity.h"
+#include "KernelShortcuts.h"
 #include "Lut.h"
 #include "kernelLut.h"
 
@@ -10,14 +11,15 @@
 
 namespace {
 
+using KernelSimd::v8f;
+using KernelSimd::v8i;
+using KernelSimd::v8u;
+
 // Three channel tables on the pixels of a row, each pixel's luminosity restored
 // afterwards (ColorUtil::getL and setL, eight pixels at once), colours limited to
 // the alpha. The tables hold their entries divided by 255, as setL takes them.
 LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const float (*t)[256])
 {
-    using KernelSimd::v8f;
-    using KernelSimd::v8i;
-    using KernelSimd::v8u;
     const float *R = t[0], *G = t[1], *B = t[2];
     auto eight = [R, G, B](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
         v8u w;
@@ -39,18 +41,107 @@ LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, c
     KernelSimd::forEightPixels(reinterpret_cast<const uint8_t *>(s), reinterpret_cast<uint8_t *>(d), width, eight);
 }
 
-void luminosityRows(FilterThreadWorkerReq *req, const KernelBand::Rows &rows, const unsigned char *const t[3],
+#if defined(LV_LUMINOSITY_WIDE)
+#define LV_BALANCE_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
+
+// Entry w of the 256-byte table q (four 64-byte quarters) for each byte of w: two
+// two-register permutes and a blend on the index's top bit.
+LV_BALANCE_WIDE LV_KERNEL_INLINE KernelLuminosity::v16u balanceLook(const __m512i *q, __m512i w, __mmask64 top)
+{
+    const __m512i low = _mm512_permutex2var_epi8(q[0], w, q[1]);
+    const __m512i high = _mm512_permutex2var_epi8(q[2], w, q[3]);
+    return KernelLuminosity::v16u(_mm512_mask_blend_epi8(top, low, high));
+}
+
+// luminosityRow on sixteen pixels at in (AVX-512): the byte tables looked up in
+// registers instead of 48 loads, each entry then divided by 255 as the float
+// tables hold it.
+LV_BALANCE_WIDE LV_KERNEL_INLINE void balanceSixteen(const __m512i (*q)[4], const uint32_t *in, uint32_t *out,
+                                                      bool stream)
+{
+    using KernelLuminosity::v16f;
+    using KernelLuminosity::v16i;
+    using KernelLuminosity::v16u;
+    const __m512i w = _mm512_loadu_si512(in);
+    const __mmask64 top = _mm512_movepi8_mask(w);
+    const v16u p = v16u(w);
+    const v16i l = KernelLuminosity::luminosity(v16i((p >> 16) & 255), v16i((p >> 8) & 255), v16i(p & 255));
+    v16i r = v16i((balanceLook(q[0], w, top) >> 16) & 255);
+    v16i g = v16i((balanceLook(q[1], w, top) >> 8) & 255);
+    v16i b = v16i(balanceLook(q[2], w, top) & 255);
+    KernelLuminosity::setLuminosityOfUnits<v16f, v16i>(__builtin_convertvector(r, v16f) / 255.0f,
+                                                       __builtin_convertvector(g, v16f) / 255.0f,
+                                                       __builtin_convertvector(b, v16f) / 255.0f, l, r, g, b);
+    const v16i a = v16i(p >> 24);
+    const v16u o = v16u(b < a ? b : a) | v16u(g < a ? g : a) << 8 | v16u(r < a ? r : a) << 16 | v16u(a) << 24;
+    if (stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(out), __m512i(o));
+    else
+        _mm512_storeu_si512(out, __m512i(o));
+}
+
+// luminosityRow sixteen pixels at a time; with stream (large results) the rows go
+// around the caches.
+LV_BALANCE_WIDE void balanceLuminosityRowWide(const uint32_t *s, uint32_t *d, int width,
+                                              const unsigned char *const t[3], bool stream)
+{
+    __m512i q[3][4];
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 0; k < 4; ++k)
+            q[c][k] = _mm512_loadu_si512(t[c] + 64 * k);
+    }
+    const bool streamed = stream && (reinterpret_cast<uintptr_t>(d) & 63) == 0;
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+        balanceSixteen(q, s + x, d + x, streamed);
+    if (x < width) {
+        uint32_t in[16] = {};
+        uint32_t out[16];
+        std::memcpy(in, s + x, size_t(width - x) * 4);
+        balanceSixteen(q, in, out, false);
+        std::memcpy(d + x, out, size_t(width - x) * 4);
+    }
+}
+
+bool balanceWideAvailable()
+{
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
+    return vbmi && KernelShortcuts::avx512();
+}
+#endif
+
+// The tables with setL on the pixels of the band's rows, rows shared out between
+// the filter threads.
+void luminosityRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsigned char *const t[3],
                     FilterThreadWorker *runner)
 {
+    const KernelBand::Rows own = KernelBand::rows(req, band, runner, true);
+    if (own.first >= own.last)
+        return;
+    const int height = qMin(req->srcHeight, req->dstHeight);
+    auto srcRow = [req](int y) { return reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4); };
+    auto dstRow = [req](int y) { return reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4); };
+    KernelBand::RowBlocks blocks(req, band, height, 16, 4, runner);
+    int top = 0, bottom = 0;
+#if defined(LV_LUMINOSITY_WIDE)
+    if (balanceWideAvailable()) {
+        const bool stream = qint64(req->dstWidth) * 4 * height >= KernelSimd::kStreamBytes;
+        while (blocks.next(top, bottom)) {
+            for (int y = top; y < bottom; ++y)
+                balanceLuminosityRowWide(srcRow(y), dstRow(y), req->srcWidth, t, stream);
+        }
+        KernelSimd::endStream(stream);
+        return;
+    }
+#endif
     float units[3][256];
     for (int c = 0; c < 3; ++c) {
         for (int i = 0; i < 256; ++i)
             units[c][i] = float(t[c][i]) / 255.0f;
     }
-    for (int y = rows.first; y < rows.last; ++y) {
-        luminosityRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-                      reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, units);
-        runner->stepProgress();
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            luminosityRow(srcRow(y), dstRow(y), req->srcWidth, units);
     }
 }
 
@@ -63,12 +154,12 @@ void kernelColorBalanceLut(FilterThreadWorkerReq *req, const QVariantMap &band, 
         kernelLut(req, band, runner);
         return;
     }
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     if (lut && !lut->isIdentity()) {
         const unsigned char *const t[3] = {lut->table(0), lut->table(1), lut->table(2)};
-        luminosityRows(req, rows, t, runner);
+        luminosityRows(req, band, t, runner);
         return;
     }
+    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     for (int y = rows.first; y < rows.last; ++y) {
         std::memcpy(req->dst + qint64(y) * req->dstWidth * 4, req->src + qint64(y) * req->srcWidth * 4,
                     size_t(req->srcWidth) * 4);
@@ -101,9 +192,8 @@ void kernelColorBalance(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
         kernelLut(req, lutBand, runner);
         return;
     }
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     const unsigned char *const t[3] = {lut.table(0), lut.table(1), lut.table(2)};
-    luminosityRows(req, rows, t, runner);
+    luminosityRows(req, band, t, runner);
 }
 
 FilterParamSpec balanceSpec()

@@ -6,8 +6,10 @@
 #include "FilterColorBalanceWorker.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerRegistry.h"
+#include "KernelShortcuts.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <climits>
@@ -179,16 +181,24 @@ private Q_SLOTS:
     // ColorUtil::setL to the source's ColorUtil::getL, then the alpha clamp: for
     // tables after which keeping the luminosity pushes colours below 0 (red and
     // green lifted), above 1 (green and blue lowered), and random ones.
+    // Both with the sixteen-lane rows of AVX-512 and without them.
     void luminosityRowsMatchColorUtil_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::newRow("red and green lifted") << 0;
-        QTest::newRow("green and blue lowered") << 1;
-        QTest::newRow("random") << 2;
+        QTest::addColumn<bool>("wide");
+        for (bool wide : {true, false}) {
+            const char *lanes = wide ? "" : ", eight lanes";
+            QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(lanes))) << 0 << wide;
+            QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(lanes))) << 1 << wide;
+            QTest::newRow(qPrintable(QStringLiteral("random%1").arg(lanes))) << 2 << wide;
+        }
     }
     void luminosityRowsMatchColorUtil()
     {
         QFETCH(int, kind);
+        QFETCH(bool, wide);
+        KernelShortcuts::setAvx512(wide);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         Lut lut;
         QRandomGenerator rng{quint32(kind) + 3};
         for (int c = 0; c < 3; ++c) {
@@ -211,6 +221,49 @@ private Q_SLOTS:
                 int r = lut.table(0)[qRed(s)], g = lut.table(1)[qGreen(s)], b = lut.table(2)[qBlue(s)];
                 ColorUtil::setL(r, g, b, l);
                 QCOMPARE(at(out, x, y), qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a));
+            }
+        }
+    }
+
+    // Every colour once (a 4096 x 4096 image, the alpha running over all values
+    // across each row) through random tables with the luminosity kept, with and
+    // without the sixteen-lane rows: each pixel is ColorUtil's.
+    void everyColourKeepsColorUtilsLuminosity_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("sixteen lanes") << true;
+        QTest::newRow("eight lanes") << false;
+    }
+    void everyColourKeepsColorUtilsLuminosity()
+    {
+        QFETCH(bool, wide);
+        KernelShortcuts::setAvx512(wide);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
+        Lut lut;
+        QRandomGenerator rng{11};
+        for (int c = 0; c < 3; ++c) {
+            for (int i = 0; i < 256; ++i)
+                lut.table(c)[i] = uchar(rng.bounded(256));
+        }
+        QImage src(4096, 4096, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < src.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
+            for (int x = 0; x < src.width(); ++x)
+                row[x] = quint32(255 - (x & 255)) << 24 | quint32(y) << 12 | quint32(x);
+        }
+        FilterWorkerController controller(4);
+        const QImage out = KernelHarness::run(controller, "ColorBalanceLut", FilterParamSpec::Bands::Rows, src,
+                                              {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", true}});
+        for (int y = 0; y < src.height(); ++y) {
+            const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                const int a = qAlpha(s[x]);
+                const int l = ColorUtil::getL(qRed(s[x]), qGreen(s[x]), qBlue(s[x]));
+                int r = lut.table(0)[qRed(s[x])], g = lut.table(1)[qGreen(s[x])], b = lut.table(2)[qBlue(s[x])];
+                ColorUtil::setL(r, g, b, l);
+                if (d[x] != qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a))
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
             }
         }
     }
