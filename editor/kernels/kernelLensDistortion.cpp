@@ -86,15 +86,19 @@ struct LensRows
     }
 };
 
-// The source position of every column of row y. The profile depends on the
-// column only through dx * dx: a column mirrored about the centre takes the scale
-// of its twin (the same number: -dx squares as dx does). The positions follow
-// four columns at a time, each lane as LensMapping::place computes it.
-LV_KERNEL_INLINE void mapLensRow(LensRows &r, int y)
+typedef double LensV4d __attribute__((vector_size(32)));
+typedef int64_t LensV4l __attribute__((vector_size(32)));
+typedef float LensV4f __attribute__((vector_size(16)));
+
+// The profile's scale and whether it is within the radius R for every column of
+// row y. The profile depends on the column only through dx * dx: a column
+// mirrored about the centre takes the scale of its twin (the same number: -dx
+// squares as dx does). The same holds for rows: a row mirrored about the centre
+// has the same scales.
+LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
 {
-    typedef double v4d __attribute__((vector_size(32)));
-    typedef int64_t v4l __attribute__((vector_size(32)));
-    typedef float v4f __attribute__((vector_size(16)));
+    typedef LensV4d v4d;
+    typedef LensV4l v4l;
     const LensMapping &m = r.m;
     const double dy = y - m.cy;
     // Columns from twinned on have their twin left of them.
@@ -122,10 +126,22 @@ LV_KERNEL_INLINE void mapLensRow(LensRows &r, int y)
         r.within[size_t(x)] = r.within[size_t(twin)];
         r.scale[size_t(x)] = r.scale[size_t(twin)];
     }
+}
+
+// The source position of every column of row y from the scales of scaleLensRow,
+// four columns at a time, each lane as LensMapping::place computes it.
+LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y)
+{
+    typedef LensV4d v4d;
+    typedef LensV4l v4l;
+    typedef LensV4f v4f;
+    const LensMapping &m = r.m;
+    const double dy = y - m.cy;
+    int x = 0;
     constexpr double slack = 1e-9;
     const double lowX = -slack, highX = m.W - 1 + slack, lowY = -slack, highY = m.H - 1 + slack;
     const double lastX = double(m.W - 1), lastY = double(m.H - 1);
-    for (x = 0; x + 4 <= m.W; x += 4) {
+    for (; x + 4 <= m.W; x += 4) {
         v4d a;
         std::memcpy(&a, r.scale.data() + x, sizeof a);
         const v4d dx = {double(x) - m.cx, double(x + 1) - m.cx, double(x + 2) - m.cx, double(x + 3) - m.cx};
@@ -278,12 +294,15 @@ LV_KERNEL_INLINE bool lensPixel(const LensRows &r, const uint32_t *srcRow, int x
 
 // Row y into dst: eight columns at a time where all eight are mapped with their
 // windows inside the source, the others one by one. Unmapped columns are left
-// as they are (all channels) or copied from the source (fringes).
+// as they are (all channels) or copied from the source (fringes). With twin, the
+// row before was y's mirror about the centre, whose scales y takes.
 template <LensChannels C>
-LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst)
+LV_KERNEL_INLINE void lensRow(LensRows &r, int y, bool twin, uint32_t *dst)
 {
     using namespace KernelSimd;
-    mapLensRow(r, y);
+    if (!twin)
+        scaleLensRow(r, y);
+    placeLensRow(r, y);
     const int W = r.m.W;
     const uint32_t *srcRow = r.src + int64_t(W) * y;
     auto single = [&](int x) LV_KERNEL_LAMBDA {
@@ -321,17 +340,57 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst)
         single(x);
 }
 
-LV_KERNEL_CLONES void distortionRow(LensRows &r, int y, uint32_t *dst)
+LV_KERNEL_CLONES void distortionRow(LensRows &r, int y, bool twin, uint32_t *dst)
 {
-    lensRow<LensChannels::All>(r, y, dst);
+    lensRow<LensChannels::All>(r, y, twin, dst);
 }
 
-LV_KERNEL_CLONES void aberrationRow(LensRows &r, int y, bool greenToo, uint32_t *dst)
+LV_KERNEL_CLONES void aberrationRow(LensRows &r, int y, bool twin, bool greenToo, uint32_t *dst)
 {
     if (greenToo)
-        lensRow<LensChannels::GreenBlue>(r, y, dst);
+        lensRow<LensChannels::GreenBlue>(r, y, twin, dst);
     else
-        lensRow<LensChannels::Blue>(r, y, dst);
+        lensRow<LensChannels::Blue>(r, y, twin, dst);
+}
+
+// The rows of an image of height rows in the order the lens kernels take them:
+// each row y with its mirror mirrorSum - y about the centre, where that exists,
+// then the rows without one. Positions in this order are what the bands share out.
+std::vector<int> lensRowOrder(int rows, int mirrorSum)
+{
+    std::vector<int> order;
+    order.reserve(size_t(rows));
+    for (int y = 0; y < rows; ++y) {
+        const int twin = mirrorSum - y;
+        if (y < twin && twin < rows) {
+            order.push_back(y);
+            order.push_back(twin);
+        }
+    }
+    for (int y = 0; y < rows; ++y) {
+        const int twin = mirrorSum - y;
+        if (twin == y || twin < 0 || twin >= rows)
+            order.push_back(y);
+    }
+    return order;
+}
+
+// The band's share of the rows through KernelBand::RowBlocks, in the order of
+// lensRowOrder: a row that follows its mirror in the same block takes the
+// mirror's scales. row(y, twin) does one row.
+template <typename Row>
+void lensRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int height,
+              int mirrorSum, Row row)
+{
+    const std::vector<int> order = lensRowOrder(height, mirrorSum);
+    KernelBand::RowBlocks blocks(req, band, height, 16, 4, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int i = top; i < bottom; ++i) {
+            const int y = order[size_t(i)];
+            row(y, i > top && order[size_t(i - 1)] == mirrorSum - y);
+        }
+    }
 }
 
 void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -358,10 +417,7 @@ void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     r.src = im.src;
     r.mirrorSum = m.W;
     r.resize(m.W);
-    for (int y = rows.first; y < rows.last; ++y) {
-        distortionRow(r, y, im.dstRow(y));
-        runner->stepProgress();
-    }
+    lensRows(req, band, runner, m.H, m.H, [&](int y, bool twin) { distortionRow(r, y, twin, im.dstRow(y)); });
 }
 
 void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -388,10 +444,8 @@ void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, 
     r.src = im.src;
     r.mirrorSum = 2 * cx;
     r.resize(m.W);
-    for (int y = rows.first; y < rows.last; ++y) {
-        aberrationRow(r, y, greenToo, im.dstRow(y));
-        runner->stepProgress();
-    }
+    lensRows(req, band, runner, m.H, 2 * cy,
+             [&](int y, bool twin) { aberrationRow(r, y, twin, greenToo, im.dstRow(y)); });
 }
 
 } // namespace
