@@ -340,12 +340,12 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, bool twin, uint32_t *dst)
         single(x);
 }
 
-LV_KERNEL_CLONES void distortionRow(LensRows &r, int y, bool twin, uint32_t *dst)
+LV_KERNEL_CLONES_WIDE void distortionRow(LensRows &r, int y, bool twin, uint32_t *dst)
 {
     lensRow<LensChannels::All>(r, y, twin, dst);
 }
 
-LV_KERNEL_CLONES void aberrationRow(LensRows &r, int y, bool twin, bool greenToo, uint32_t *dst)
+LV_KERNEL_CLONES_WIDE void aberrationRow(LensRows &r, int y, bool twin, bool greenToo, uint32_t *dst)
 {
     if (greenToo)
         lensRow<LensChannels::GreenBlue>(r, y, twin, dst);
