@@ -4,15 +4,23 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 #include "Lut.h"
 #include "OpenCLDispatch.h"
 
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using namespace KernelSimd;
 
 namespace {
+
+// Rows a thread takes at a time from its own band, and from another's at the end.
+constexpr int kLutBlockRows = 8;
+constexpr int kLutStealRows = 2;
 
 // Stores a pixel with each colour lowered to the alpha.
 LV_KERNEL_INLINE uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
@@ -105,29 +113,70 @@ bool isNegativeLut(const Lut &lut)
     return true;
 }
 
-// The grey of eight pixels at once (the sums of greyOf in the same order), then
-// each through the placed table; opaque pixels need no clamp.
+// The grey of eight pixels at once (the sums of greyOf in the same order), each
+// through the placed table, then the colours lowered to the alpha (which leaves
+// opaque pixels as they are).
 LV_KERNEL_CLONES void greyRow(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
 {
     const uint32_t *placed = t.placed[0];
-    auto one = [placed](uint32_t p, uint32_t grey) {
-        const uint32_t v = placed[grey];
-        return p >= 0xff000000u ? v | 0xff000000u : pack(p >> 24, v >> 16, (v >> 8) & 255, v & 255);
-    };
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
+    // Takes pointers, as negativeRow's lambda does.
+    auto eight = [placed](const uint32_t *in, uint32_t *out) LV_KERNEL_LAMBDA {
         v8u w;
-        std::memcpy(&w, src + x, sizeof w);
+        std::memcpy(&w, in, sizeof w);
         const v8f R = __builtin_convertvector((w >> 16) & 255, v8f);
         const v8f G = __builtin_convertvector((w >> 8) & 255, v8f);
         const v8f B = __builtin_convertvector(w & 255, v8f);
         const v8i grey = __builtin_convertvector((R * 0.299f + G * 0.587f) + B * 0.114f, v8i) & 255;
-        for (int j = 0; j < 8; ++j)
-            dst[x + j] = one(w[j], uint32_t(grey[j]));
+        const v8i v = {int32_t(placed[grey[0]]), int32_t(placed[grey[1]]), int32_t(placed[grey[2]]),
+                       int32_t(placed[grey[3]]), int32_t(placed[grey[4]]), int32_t(placed[grey[5]]),
+                       int32_t(placed[grey[6]]), int32_t(placed[grey[7]])};
+        const v8i a = __builtin_convertvector(w >> 24, v8i);
+        const v8u packed = packPremultiplied(a, v >> 16, (v >> 8) & 255, v & 255);
+        std::memcpy(out, &packed, sizeof packed);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+        eight(src + x, dst + x);
+    for (; x < width; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t v = placed[greyOf(p)];
+        dst[x] = pack(p >> 24, v >> 16, (v >> 8) & 255, v & 255);
     }
-    for (; x < width; ++x)
-        dst[x] = one(src[x], greyOf(src[x]));
 }
+
+#if defined(__x86_64__)
+// greyRow with AVX2: the same sums in the same order, the eight table entries
+// gathered in one load.
+__attribute__((target("avx2"))) void greyRowAvx2(const uint32_t *src, uint32_t *dst, int width, const LutBand &t)
+{
+    const int *placed = reinterpret_cast<const int *>(t.placed[0]);
+    const __m256i bytes = _mm256_set1_epi32(255);
+    const __m256 kR = _mm256_set1_ps(0.299f);
+    const __m256 kG = _mm256_set1_ps(0.587f);
+    const __m256 kB = _mm256_set1_ps(0.114f);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + x));
+        const __m256 R = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(w, 16), bytes));
+        const __m256 G = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(w, 8), bytes));
+        const __m256 B = _mm256_cvtepi32_ps(_mm256_and_si256(w, bytes));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(R, kR), _mm256_mul_ps(G, kG)), _mm256_mul_ps(B, kB));
+        const __m256i grey = _mm256_and_si256(_mm256_cvttps_epi32(sum), bytes);
+        const __m256i v = _mm256_i32gather_epi32(placed, grey, 4);
+        // Each colour lowered to the alpha; the alpha kept.
+        const __m256i a = _mm256_srli_epi32(w, 24);
+        const __m256i alphaEverywhere = _mm256_or_si256(_mm256_or_si256(a, _mm256_slli_epi32(a, 8)), _mm256_slli_epi32(a, 16));
+        const __m256i colours = _mm256_min_epu8(v, alphaEverywhere);
+        const __m256i out = _mm256_or_si256(colours, _mm256_slli_epi32(a, 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x), out);
+    }
+    for (; x < width; ++x) {
+        const uint32_t p = src[x];
+        const uint32_t v = t.placed[0][greyOf(p)];
+        dst[x] = pack(p >> 24, v >> 16, (v >> 8) & 255, v & 255);
+    }
+}
+#endif
 
 // The general case: grey step and RGB tables when asked, then the HSL tables on
 // every pixel that has a hue.
@@ -242,10 +291,19 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
             t.placed[2][i] = t.rgb->table(2)[i];
         }
     }
-    for (int y = rows.first; y < rows.last; ++y) {
-        row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-            reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
-        runner->stepProgress();
+#if defined(__x86_64__)
+    if (row == greyRow && KernelShortcuts::avx2())
+        row = greyRowAvx2;
+#endif
+    if (rows.last <= rows.first)
+        return;
+    // Every row stands alone: rows go to the threads as they come free.
+    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kLutBlockRows, kLutStealRows, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+                reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ColorUtil.h"
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 #include "Lut.h"
 
 using namespace KernelFixtures;
@@ -28,6 +29,22 @@ QImage unclampedImageLutkernels()
 {
     return rowOf({qRgba(255, 128, 32, 64), qRgba(10, 20, 30, 255), qRgba(200, 200, 200, 0),
                     qRgba(0, 255, 0, 255), qRgba(128, 128, 128, 255), qRgba(90, 40, 250, 200)});
+}
+
+// The grey step per pixel: the grey summed in single precision in the order red,
+// green, blue and truncated, through the tables, each colour lowered to the alpha.
+QImage greyStepReferenceLutkernels(const QImage &src, const Lut &lut)
+{
+    QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < src.height(); ++y) {
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb p = at(src, x, y);
+            const float sum = (float(qRed(p)) * 0.299f + float(qGreen(p)) * 0.587f) + float(qBlue(p)) * 0.114f;
+            const int grey = int(sum) & 255;
+            setAt(out, x, y, clampedLutkernels(qAlpha(p), lut.table(0)[grey], lut.table(1)[grey], lut.table(2)[grey]));
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -130,6 +147,33 @@ private Q_SLOTS:
             }
             const QImage twoPasses = runOn("Lut", matrix, tablesOnly);
             QCOMPARE(firstDifference(runOn("Lut", src, keys), twoPasses), QString());
+        }
+    }
+
+    // The grey step with a different table on each colour, over every alpha (a
+    // quarter of the pixels opaque) and colours above their alpha, in rows of 259
+    // pixels (runs of eight and a few left over), with and without the AVX2 loop:
+    // the pixels of the step written out per pixel.
+    void lutGreyStepPerPixel()
+    {
+        QImage src(259, 256, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x) {
+                const int a = x % 4 == 0 ? 255 : (x * 7 + y) & 255;
+                setAt(src, x, y, qRgba(y, (x * 13) & 255, (x ^ (3 * y)) & 255, a));
+            }
+        }
+        Lut lut;
+        lut.setNegative();
+        Lut::makeLight(40, 0, lut.table(1));
+        for (int i = 0; i < 256; ++i)
+            lut.table(2)[i] = uchar(i * i / 255);
+        for (bool shortcut : {true, false}) {
+            KernelShortcuts::setAvx2(shortcut);
+            const QImage out = runOn("Lut", src, {{"grayscale", true}, {"lutRgb", pointer(&lut)}}, 4);
+            KernelShortcuts::setAvx2(true);
+            QVERIFY(!out.isNull());
+            QCOMPARE(firstDifference(out, greyStepReferenceLutkernels(src, lut)), QString());
         }
     }
 
