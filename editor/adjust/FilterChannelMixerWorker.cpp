@@ -21,7 +21,7 @@ QImage FilterChannelMixerWorker::processImage(const QImage &image, const QVarian
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("ChannelMixer");
     req.setImages(image, result);
-    runThreadWorkerYX(&req, band, true, progressStart, progressEnd);
+    runThreadWorkerY(&req, band, true, progressStart, progressEnd);
     return result;
 }
 

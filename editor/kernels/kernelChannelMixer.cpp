@@ -5,6 +5,10 @@
 
 namespace {
 
+using namespace KernelSimd;
+
+typedef double v8d __attribute__((vector_size(64)));
+
 // Truncated toward zero and limited to 0..255.
 LV_KERNEL_INLINE int toChannel(double v)
 {
@@ -18,19 +22,33 @@ struct Mix
     double constant[3];
 };
 
-LV_KERNEL_CLONES void mixRow(const uint32_t *s, uint32_t *d, int width, const Mix &m)
+// toChannel(double(sum) * 0.01 + constant) of eight sums, in double precision.
+LV_KERNEL_INLINE v8i mixedChannel(v8i sum, double constant)
 {
-    for (int x = 0; x < width; ++x) {
-        const uint32_t p = s[x];
-        const int a = int(p >> 24);
-        const int r = int((p >> 16) & 255);
-        const int g = int((p >> 8) & 255);
-        const int b = int(p & 255);
-        int out[3];
-        for (int c = 0; c < 3; ++c)
-            out[c] = toChannel(double(r * m.w[c][0] + g * m.w[c][1] + b * m.w[c][2]) * 0.01 + m.constant[c]);
-        d[x] = KernelBand::clampedArgb(a, out[0], out[1], out[2]);
-    }
+    v8i v = __builtin_convertvector(__builtin_convertvector(sum, v8d) * 0.01 + constant, v8i);
+    const v8i zero = {};
+    const v8i top = zero + 255;
+    v = v > top ? top : v;
+    return v > zero ? v : zero;
+}
+
+// Eight pixels at a time; with stream (large results) the rows go around the caches.
+LV_KERNEL_CLONES_WIDE void mixRow(const uint32_t *s, uint32_t *d, int width, const Mix &m, bool stream)
+{
+    // The calls that pass 32-byte vectors stay inside the lambda: the clone itself
+    // passes only pointers, as a 32-byte vector goes differently with and without AVX.
+    auto eight = [&m, stream](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+        v8u p;
+        std::memcpy(&p, in, sizeof p);
+        const v8i r = v8i((p >> 16) & 255);
+        const v8i g = v8i((p >> 8) & 255);
+        const v8i b = v8i(p & 255);
+        v8i c[3];
+        for (int k = 0; k < 3; ++k)
+            c[k] = mixedChannel(r * m.w[k][0] + g * m.w[k][1] + b * m.w[k][2], m.constant[k]);
+        putEight(reinterpret_cast<uint32_t *>(out), packPremultiplied(v8i(p >> 24), c[0], c[1], c[2]), stream);
+    };
+    forEightPixels(reinterpret_cast<const uint8_t *>(s), reinterpret_cast<uint8_t *>(d), width, eight);
 }
 
 // Grey from the weights of each channel, as tables of their 256 terms.
@@ -60,8 +78,8 @@ int key(const QVariantMap &band, const char *name)
 
 // New red, green and blue as percentages of the old ones plus a constant in
 // percent of 255 ("rr" .. "bb", "cr", "cg", "cb"), or with "mono" one grey from
-// "mr", "mg", "mb" and "cm". Works in the row pass of runThreadWorkerYX; the column
-// pass carries no rows and writes nothing.
+// "mr", "mg", "mb" and "cm", over the rows of runThreadWorkerY; a band without rows
+// writes nothing.
 void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
@@ -88,22 +106,29 @@ void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
             mix.constant[c] = key(band, names[c][3]) * 255 / 100.0;
         }
     }
-    for (int y = rows.first; y < rows.last; ++y) {
-        const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
-        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
-        if (mono)
-            greyRow(s, d, req->srcWidth, grey);
-        else
-            mixRow(s, d, req->srcWidth, mix);
-        runner->stepProgress();
+    // Rows stand alone: the threads share the dispatch's rows in blocks of sixteen,
+    // so that a thread the machine holds up does not keep the others waiting.
+    const bool stream = !mono && qint64(req->srcWidth) * req->srcHeight * 4 > kStreamBytes;
+    KernelBand::RowBlocks shared(req, band, qMin(req->srcHeight, req->dstHeight), 16, 16, runner);
+    int top = 0, bottom = 0;
+    while (shared.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y) {
+            const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4);
+            auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
+            if (mono)
+                greyRow(s, d, req->srcWidth, grey);
+            else
+                mixRow(s, d, req->srcWidth, mix, stream);
+        }
     }
+    endStream(stream);
 }
 
 FilterParamSpec mixerSpec()
 {
     // The panels offer -200 .. 200 percent for every weight and constant.
     FilterParamSpec spec;
-    spec.setBands(FilterParamSpec::Bands::RowsThenColumns).addBool(QStringLiteral("mono"), false);
+    spec.setBands(FilterParamSpec::Bands::Rows).addBool(QStringLiteral("mono"), false);
     for (const char *name : {"rr", "rg", "rb", "gr", "gg", "gb", "br", "bg", "bb", "cr", "cg", "cb", "mr", "mg", "mb", "cm"}) {
         const QString n = QLatin1String(name);
         const bool diagonal = n == QLatin1String("rr") || n == QLatin1String("gg") || n == QLatin1String("bb");

@@ -450,16 +450,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<int>("range");
+        QTest::addColumn<QSize>("size");
         for (quint32 seed = 1; seed <= 6; ++seed)
-            QTest::newRow(qPrintable(QStringLiteral("panel range %1").arg(seed))) << seed << 200;
+            QTest::newRow(qPrintable(QStringLiteral("panel range %1").arg(seed))) << seed << 200 << QSize(1003, 300);
         // Past the panel's bounds the kernel is reached only directly.
-        QTest::newRow("weights past the panel") << quint32(7) << 2000;
-        QTest::newRow("weights far past the panel") << quint32(8) << 150000;
+        QTest::newRow("weights past the panel") << quint32(7) << 2000 << QSize(1003, 300);
+        QTest::newRow("weights far past the panel") << quint32(8) << 150000 << QSize(1003, 300);
+        // Results past 32 MiB are written around the caches; rows of 4001 pixels
+        // begin at every 4-byte offset from a 16-byte boundary.
+        QTest::newRow("large result") << quint32(9) << 200 << QSize(4001, 2100);
+        QTest::newRow("large result, weights far past the panel") << quint32(12) << 150000 << QSize(4001, 2100);
     }
     void channelMixerFollowsTheMix()
     {
         QFETCH(quint32, seed);
         QFETCH(int, range);
+        QFETCH(QSize, size);
         QRandomGenerator rng(seed);
         QVariantMap keys;
         int w[3][3];
@@ -475,7 +481,7 @@ private Q_SLOTS:
                 (i < 3 ? w[c][i] : k[c]) = v;
             }
         }
-        const QImage src = randomPremultiplied(1003, 300, seed);
+        const QImage src = randomPremultiplied(size.width(), size.height(), seed);
         QImage out;
         if (range <= 200) {
             FilterWorkerController controller(3);
@@ -509,7 +515,7 @@ private Q_SLOTS:
         }
     }
 
-    // The column pass of runThreadWorkerYX carries no rows: it writes nothing.
+    // A band without rows (a column pass of runThreadWorkerYX) writes nothing.
     void channelMixerColumnPassWritesNothing()
     {
         const QImage src = rowOf({qRgb(1, 2, 3), qRgb(4, 5, 6)});
