@@ -2,10 +2,12 @@
 
 #include "ColorUtil.h"
 #include "KernelLuminosity.h"
+#include "KernelShortcuts.h"
 
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 struct FilterWhiteBalanceEnginePrivate
 {
@@ -181,12 +183,78 @@ LV_KERNEL_CLONES void adjustEights(const RowModel &m, const uint32_t *src, uint3
     forEightPixels(reinterpret_cast<const uint8_t *>(src), reinterpret_cast<uint8_t *>(dst), count, eight);
 }
 
+#if defined(LV_LUMINOSITY_WIDE)
+#define LV_WHITE_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+
+// adjustEights on sixteen pixels at in (AVX-512): the tone table's gains gathered
+// in one instruction, the products in double as before; with stream the result
+// goes around the caches.
+LV_WHITE_WIDE LV_KERNEL_INLINE void adjustSixteen(const RowModel &m, const uint32_t *in, uint32_t *out, bool stream)
+{
+    using KernelLuminosity::v16f;
+    using KernelLuminosity::v16i;
+    using KernelLuminosity::v16u;
+    typedef double v16d __attribute__((vector_size(128)));
+    const int top = m.range - 1;
+    const v16u w = v16u(_mm512_loadu_si512(in));
+    const v16i byte[3] = {v16i((w >> 16) & 255), v16i((w >> 8) & 255), v16i(w & 255)};
+    v16i c[3];
+    for (int k = 0; k < 3; ++k)
+        c[k] = __builtin_convertvector(__builtin_convertvector(byte[k], v16f) * m.multiplier[k], v16i);
+    v16i v = c[1] > c[2] ? c[1] : c[2];
+    v = c[0] > v ? c[0] : v;
+    v = v < top ? v : top;
+    const v16f gains = v16f(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), __mmask16(0xffff), __m512i(v), m.curve, 4));
+    const v16d gain = __builtin_convertvector(gains, v16d);
+    const v16d vd = __builtin_convertvector(v, v16d);
+    for (int k = 0; k < 3; ++k) {
+        const v16i u = c[k] > m.range ? m.range : c[k];
+        const v16i value =
+            __builtin_convertvector((vd - m.saturation * __builtin_convertvector(v - u, v16d)) * gain, v16i);
+        c[k] = value < 0 ? 0 : (value > top ? top : value);
+    }
+    if (m.preserveLuminosity)
+        KernelLuminosity::setLuminosityIn<v16f, v16i>(c[0], c[1], c[2],
+                                                      KernelLuminosity::luminosity(byte[0], byte[1], byte[2]));
+    const v16i a = v16i(w >> 24);
+    const v16u o = v16u(c[2] < a ? c[2] : a) | v16u(c[1] < a ? c[1] : a) << 8 | v16u(c[0] < a ? c[0] : a) << 16
+                   | v16u(a) << 24;
+    if (stream)
+        _mm512_stream_si512(reinterpret_cast<__m512i *>(out), __m512i(o));
+    else
+        _mm512_storeu_si512(out, __m512i(o));
+}
+
+LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32_t *dst, int count, bool stream)
+{
+    const RowModel model = m;
+    const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 63) == 0;
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        adjustSixteen(model, src + x, dst + x, streamed);
+    if (x < count) {
+        uint32_t in[16] = {};
+        uint32_t out[16];
+        std::memcpy(in, src + x, size_t(count - x) * 4);
+        adjustSixteen(model, in, out, false);
+        std::memcpy(dst + x, out, size_t(count - x) * 4);
+    }
+}
+#endif
+
 } // namespace
 
-void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *dst, int count) const
+void FilterWhiteBalanceEngine::adjustRow(const unsigned int *src, unsigned int *dst, int count, bool stream) const
 {
     const RowModel model{{d->redMultiplier, d->greenMultiplier, d->blueMultiplier}, d->saturation, d->range, d->curve,
                          preserveLuminosity};
+#if defined(LV_LUMINOSITY_WIDE)
+    if (KernelShortcuts::avx512()) {
+        adjustSixteens(model, src, dst, count, stream);
+        return;
+    }
+#endif
+    Q_UNUSED(stream);
     adjustEights(model, src, dst, count);
 }
 

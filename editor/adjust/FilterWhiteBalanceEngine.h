@@ -34,9 +34,11 @@ public:
     void setLUTv();
     // One premultiplied ARGB pixel corrected; each colour limited to the alpha.
     unsigned int adjustPixel(unsigned int pixel) const;
-    // adjustPixel on count pixels from src into dst (which may be src), eight at
-    // a time: the same results.
-    void adjustRow(const unsigned int *src, unsigned int *dst, int count) const;
+    // adjustPixel on count pixels from src into dst (which may be src), eight or
+    // sixteen at a time: the same results. With stream, where the processor can,
+    // the results go around the caches (for results larger than the caches; the
+    // caller ends the band with KernelSimd::endStream).
+    void adjustRow(const unsigned int *src, unsigned int *dst, int count, bool stream = false) const;
     // The temperature (2000 .. 12000 K) and green tint that make color (ARGB, alpha
     // ignored) neutral. Channel bytes of 0 count as 1, so every result is finite.
     static void autoWBAdjustementFromColor(const unsigned int &color, double &temperature, double &green);

@@ -2,6 +2,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterWhiteBalanceEngine.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 namespace {
 
@@ -11,13 +12,20 @@ void kernelWhiteBalance(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
 {
     const auto *engine = static_cast<const FilterWhiteBalanceEngine *>(band.value(QStringLiteral("engine")).value<void *>());
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (!engine)
+    if (!engine || rows.first >= rows.last)
         return;
-    for (int y = rows.first; y < rows.last; ++y) {
-        engine->adjustRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-                          reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth);
-        runner->stepProgress();
+    // Rows shared out between the filter threads as they come free.
+    const int height = qMin(req->srcHeight, req->dstHeight);
+    const bool stream = qint64(req->dstWidth) * 4 * height >= KernelSimd::kStreamBytes;
+    KernelBand::RowBlocks blocks(req, band, height, 16, 4, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            engine->adjustRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+                              reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth,
+                              stream);
     }
+    KernelSimd::endStream(stream);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "FilterWhiteBalanceEngine.h"
 #include "FilterWhiteBalanceWorker.h"
 #include "FilterWorkerController.h"
+#include "KernelShortcuts.h"
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -164,15 +167,21 @@ private Q_SLOTS:
     // The kernel's rows (eight pixels at once) give adjustPixel's pixels, with and
     // without the luminosity kept, for warm and cold corrections, with some
     // saturation, and rows that end part way through a group of eight.
+    // Both with the sixteen-lane rows of AVX-512 and without them.
     void kernelMatchesAdjustPixel_data()
     {
         QTest::addColumn<double>("temperature");
         QTest::addColumn<double>("saturation");
         QTest::addColumn<bool>("preserve");
-        for (bool preserve : {false, true}) {
-            const char *kept = preserve ? ", luminance kept" : "";
-            QTest::newRow(qPrintable(QStringLiteral("3000 K%1").arg(kept))) << 3000.0 << 1.0 << preserve;
-            QTest::newRow(qPrintable(QStringLiteral("11000 K, saturation 1.6%1").arg(kept))) << 11000.0 << 1.6 << preserve;
+        QTest::addColumn<bool>("wide");
+        for (bool wide : {true, false}) {
+            for (bool preserve : {false, true}) {
+                const QString kept = QString::fromLatin1(preserve ? ", luminance kept" : "")
+                                     + QString::fromLatin1(wide ? "" : ", eight lanes");
+                QTest::newRow(qPrintable(QStringLiteral("3000 K%1").arg(kept))) << 3000.0 << 1.0 << preserve << wide;
+                QTest::newRow(qPrintable(QStringLiteral("11000 K, saturation 1.6%1").arg(kept)))
+                    << 11000.0 << 1.6 << preserve << wide;
+            }
         }
     }
     void kernelMatchesAdjustPixel()
@@ -180,6 +189,9 @@ private Q_SLOTS:
         QFETCH(double, temperature);
         QFETCH(double, saturation);
         QFETCH(bool, preserve);
+        QFETCH(bool, wide);
+        KernelShortcuts::setAvx512(wide);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         FilterWhiteBalanceEngine engine;
         engine.prepare(0, 10, temperature, 1.1, 0.5, 1.2, saturation);
         engine.preserveLuminosity = preserve;
@@ -190,6 +202,48 @@ private Q_SLOTS:
         for (int y = 0; y < src.height(); ++y) {
             for (int x = 0; x < src.width(); ++x)
                 QCOMPARE(at(out, x, y), QRgb(engine.adjustPixel(at(src, x, y))));
+        }
+    }
+
+    // Every colour once (a 4096 x 4096 image, the alpha running over all values
+    // across each row) through the worker's warm correction, with and without the
+    // luminance kept and the sixteen-lane rows: each pixel is adjustPixel's.
+    void everyColourIsAdjustPixels_data()
+    {
+        QTest::addColumn<bool>("preserve");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("sixteen lanes") << false << true;
+        QTest::newRow("sixteen lanes, luminance kept") << true << true;
+        QTest::newRow("eight lanes") << false << false;
+        QTest::newRow("eight lanes, luminance kept") << true << false;
+    }
+    void everyColourIsAdjustPixels()
+    {
+        QFETCH(bool, preserve);
+        QFETCH(bool, wide);
+        KernelShortcuts::setAvx512(wide);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
+        double temperature = 0, green = 0;
+        FilterWhiteBalanceEngine::autoWBAdjustementFromColor(qRgb(200, 170, 140), temperature, green);
+        FilterWhiteBalanceEngine engine;
+        engine.preserveLuminosity = preserve;
+        engine.prepare(0, 0, temperature, green, 0.5, 1, 1);
+        QImage src(4096, 4096, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < src.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
+            for (int x = 0; x < src.width(); ++x)
+                row[x] = quint32(255 - (x & 255)) << 24 | quint32(y) << 12 | quint32(x);
+        }
+        FilterWorkerController controller(4);
+        const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
+                                              {{"engine", QVariant::fromValue<void *>(&engine)}});
+        for (int y = 0; y < src.height(); ++y) {
+            const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+            const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                if (d[x] != QRgb(engine.adjustPixel(s[x])))
+                    QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
+            }
         }
     }
 
