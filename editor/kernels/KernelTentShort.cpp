@@ -3,6 +3,11 @@
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include "KernelTapsAvx2.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #define LV_SHORT_TENT 1
 #else
 #define LV_SHORT_TENT 0
@@ -163,13 +168,132 @@ struct TentChunk
     }
 };
 
+// Both passes over the band's rows at once, in strips of columns, as bandByTaps
+// runs them, but down the columns the sums of each window are carried from row to
+// row instead of summed anew. With q_j the filtered row j (clamped to the image),
+// the weighted sum S, the plain sum W, P = q_(t+1) + .. + q_(t+r+1) and
+// M = q_(t-r) + .. + q_t of row t give those of row t + 1 as
+//     S += P - M,  P += q_(t+r+2) - q_(t+1),  M += q_(t+1) - q_(t-r),
+//     W += q_(t+r+1) - q_(t-r),
+// in 16-bit lanes modulo 2^16: S and W themselves stay below 2^16, so they are
+// the sums tapSums gives. The ring holds the 2r + 3 rows t - r - 1 .. t + r + 1.
 template <bool Whole, bool Sharpened>
 LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
 {
     const Rounding k(tent);
     const TentChunk<Whole, false> alongRow{k, tent.r, {}};
-    const TentChunk<Whole, Sharpened> down{k, tent.r, sharpenLanes(sh)};
-    bandByTaps(p, height, tent.r, alongRow, down, runner, true);
+    const SharpenLanes lanes = sharpenLanes(sh);
+    const int r = tent.r;
+    const int n = p.n;
+    const int rows = p.last - p.first;
+    if (rows <= 0 || n <= 0 || height <= 0)
+        return;
+    const int ringRows = std::min(2 * r + 3, height);
+    const int stripWords = std::min(stripWidth(ringRows), (n + kBlock32 - 1) / kBlock32 * kBlock32);
+    const int strips = (n + stripWords - 1) / stripWords;
+    const size_t stride = size_t(stripWords); // words per ring row
+    std::vector<uint32_t> even(size_t(ringRows) * stride), odd(size_t(ringRows) * stride);
+    const size_t segment = size_t(stripWords) + size_t(2 * r + 2 * kBlock32);
+    std::vector<uint32_t> segmentEven(segment), segmentOdd(segment);
+    const size_t taps = size_t(2 * r + 1);
+    std::vector<const uint8_t *> rowEven(taps), rowOdd(taps);
+    for (size_t i = 0; i < taps; ++i) {
+        rowEven[i] = reinterpret_cast<const uint8_t *>(segmentEven.data() + i);
+        rowOdd[i] = reinterpret_cast<const uint8_t *>(segmentOdd.data() + i);
+    }
+    const Taps alongRowTaps{rowEven.data(), rowOdd.data()};
+    // The carried sums of the strip's columns: S, W, P and M, even and odd words.
+    std::vector<uint32_t> carried(8 * stride);
+    uint8_t *const sums = reinterpret_cast<uint8_t *>(carried.data());
+    const size_t plane = stride * sizeof(uint32_t);
+    uint32_t tailSource[kBlock32] = {};
+    KernelLines::ColumnProgress progress(runner, rows, rows * strips);
+    for (int strip = 0; strip < strips; ++strip) {
+        const int first = strip * stripWords;
+        const int width = std::min(stripWords, n - first);
+        const size_t blocks = size_t(width / kBlock32) * kBlock32 * sizeof(uint32_t);
+        const size_t rest = size_t(width) * sizeof(uint32_t) - blocks;
+        const size_t chunkBytes = size_t((width + kBlock32 - 1) / kBlock32) * kBlock32 * sizeof(uint32_t);
+        int entered = std::max(p.first - r, 0); // the next row to filter into the ring
+        auto enterTo = [&](int last) LV_AVX2 {
+            last = std::min(last, height - 1);
+            for (; entered <= last; ++entered) {
+                const size_t slot = size_t(entered % ringRows) * stride;
+                filterSegment(p.in.at(entered, 0), n, first, width, r, alongRow, alongRowTaps, segmentEven.data(),
+                              segmentOdd.data(), even.data() + slot, odd.data() + slot);
+            }
+        };
+        auto ringEven = [&](int j) LV_AVX2 {
+            return reinterpret_cast<const uint8_t *>(even.data() + size_t(std::clamp(j, 0, height - 1) % ringRows) * stride);
+        };
+        auto ringOdd = [&](int j) LV_AVX2 {
+            return reinterpret_cast<const uint8_t *>(odd.data() + size_t(std::clamp(j, 0, height - 1) % ringRows) * stride);
+        };
+        // The sums of the band's first row, tap by tap.
+        const int t0 = p.first;
+        enterTo(t0 + r + 1);
+        for (size_t x = 0; x < chunkBytes; x += 32) {
+            __m256i s[2] = {}, w[2] = {}, plus[2] = {}, minus[2] = {};
+            for (int i = -r; i <= r + 1; ++i) {
+                const __m256i q[2] = {load32(ringEven(t0 + i) + x), load32(ringOdd(t0 + i) + x)};
+                for (int c = 0; c < 2; ++c) {
+                    if (i <= r) {
+                        const __m256i weight = _mm256_set1_epi16(short(r + 1 - std::abs(i)));
+                        s[c] = _mm256_add_epi16(s[c], _mm256_mullo_epi16(q[c], weight));
+                        w[c] = _mm256_add_epi16(w[c], q[c]);
+                    }
+                    if (i >= 1)
+                        plus[c] = _mm256_add_epi16(plus[c], q[c]);
+                    else
+                        minus[c] = _mm256_add_epi16(minus[c], q[c]);
+                }
+            }
+            for (int c = 0; c < 2; ++c) {
+                store32(sums + c * plane + x, s[c]);
+                store32(sums + (2 + c) * plane + x, w[c]);
+                store32(sums + (4 + c) * plane + x, plus[c]);
+                store32(sums + (6 + c) * plane + x, minus[c]);
+            }
+        }
+        for (int t = p.first; t < p.last; ++t) {
+            enterTo(t + r + 2);
+            const uint8_t *nextEven = ringEven(t + 1), *nextOdd = ringOdd(t + 1);
+            const uint8_t *inEven = ringEven(t + r + 1), *inOdd = ringOdd(t + r + 1);
+            const uint8_t *aheadEven = ringEven(t + r + 2), *aheadOdd = ringOdd(t + r + 2);
+            const uint8_t *outEven = ringEven(t - r), *outOdd = ringOdd(t - r);
+            const auto *src = reinterpret_cast<const uint8_t *>(p.source.at(t, first));
+            auto *out = reinterpret_cast<uint8_t *>(p.out.at(t, first));
+            auto chunk = [&](size_t x, const uint8_t *source) LV_AVX2 {
+                uint8_t *const at = sums + x;
+                const Sums now{load32(at), load32(at + plane), load32(at + 2 * plane), load32(at + 3 * plane)};
+                __m256i e, o;
+                roundSums<Whole>(k, now, e, o);
+                const __m256i px = Sharpened ? sharpenedPixels(lanes, true, e, o, source) : clampedPixels(e, o);
+                const __m256i plusE = load32(at + 4 * plane), plusO = load32(at + 5 * plane);
+                const __m256i minusE = load32(at + 6 * plane), minusO = load32(at + 7 * plane);
+                const __m256i qE = load32(nextEven + x), qO = load32(nextOdd + x);
+                const __m256i goneE = load32(outEven + x), goneO = load32(outOdd + x);
+                store32(at, _mm256_add_epi16(now.sE, _mm256_sub_epi16(plusE, minusE)));
+                store32(at + plane, _mm256_add_epi16(now.sO, _mm256_sub_epi16(plusO, minusO)));
+                store32(at + 2 * plane, _mm256_add_epi16(now.wE, _mm256_sub_epi16(load32(inEven + x), goneE)));
+                store32(at + 3 * plane, _mm256_add_epi16(now.wO, _mm256_sub_epi16(load32(inOdd + x), goneO)));
+                store32(at + 4 * plane, _mm256_add_epi16(plusE, _mm256_sub_epi16(load32(aheadEven + x), qE)));
+                store32(at + 5 * plane, _mm256_add_epi16(plusO, _mm256_sub_epi16(load32(aheadOdd + x), qO)));
+                store32(at + 6 * plane, _mm256_add_epi16(minusE, _mm256_sub_epi16(qE, goneE)));
+                store32(at + 7 * plane, _mm256_add_epi16(minusO, _mm256_sub_epi16(qO, goneO)));
+                return px;
+            };
+            for (size_t x = 0; x < blocks; x += 32)
+                store32(out + x, chunk(x, src + x));
+            if (rest) {
+                std::memcpy(tailSource, src + blocks, rest);
+                const __m256i px = chunk(blocks, reinterpret_cast<const uint8_t *>(tailSource));
+                std::memcpy(out + blocks, &px, rest);
+            }
+            if (!progress.rowDone(strip * rows + (t - p.first)))
+                return;
+        }
+    }
 }
 
 } // namespace
