@@ -25,7 +25,11 @@ struct Mix
 // toChannel(double(sum) * 0.01 + constant) of eight sums, in double precision.
 LV_KERNEL_INLINE v8i mixedChannel(v8i sum, double constant)
 {
-    v8i v = __builtin_convertvector(__builtin_convertvector(sum, v8d) * 0.01 + constant, v8i);
+    // Built lane by lane, the doubles come from one conversion where the AVX-512
+    // version has it (__builtin_convertvector takes four lanes at a time there).
+    const v8d d = {double(sum[0]), double(sum[1]), double(sum[2]), double(sum[3]),
+                   double(sum[4]), double(sum[5]), double(sum[6]), double(sum[7])};
+    v8i v = __builtin_convertvector(d * 0.01 + constant, v8i);
     const v8i zero = {};
     const v8i top = zero + 255;
     v = v > top ? top : v;
