@@ -214,8 +214,7 @@ LV_WHITE_WIDE LV_KERNEL_INLINE void adjustSixteen(const RowModel &m, const uint3
         c[k] = value < 0 ? 0 : (value > top ? top : value);
     }
     if (m.preserveLuminosity)
-        KernelLuminosity::setLuminosityIn<v16f, v16i>(c[0], c[1], c[2],
-                                                      KernelLuminosity::luminosity(byte[0], byte[1], byte[2]));
+        KernelLuminosity::setLuminosity16(c[0], c[1], c[2], KernelLuminosity::luminosity(byte[0], byte[1], byte[2]));
     const v16i a = v16i(w >> 24);
     const v16u o = v16u(c[2] < a ? c[2] : a) | v16u(c[1] < a ? c[1] : a) << 8 | v16u(c[0] < a ? c[0] : a) << 16
                    | v16u(a) << 24;

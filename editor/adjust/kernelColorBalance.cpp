@@ -54,12 +54,11 @@ LV_BALANCE_WIDE LV_KERNEL_INLINE KernelLuminosity::v16u balanceLook(const __m512
 }
 
 // luminosityRow on sixteen pixels at in (AVX-512): the byte tables looked up in
-// registers instead of 48 loads, each entry then divided by 255 as the float
-// tables hold it.
+// registers instead of 48 loads, each entry then divided by 255 (as the float
+// tables hold it) by unitsOfBytes.
 LV_BALANCE_WIDE LV_KERNEL_INLINE void balanceSixteen(const __m512i (*q)[4], const uint32_t *in, uint32_t *out,
                                                       bool stream)
 {
-    using KernelLuminosity::v16f;
     using KernelLuminosity::v16i;
     using KernelLuminosity::v16u;
     const __m512i w = _mm512_loadu_si512(in);
@@ -69,9 +68,7 @@ LV_BALANCE_WIDE LV_KERNEL_INLINE void balanceSixteen(const __m512i (*q)[4], cons
     v16i r = v16i((balanceLook(q[0], w, top) >> 16) & 255);
     v16i g = v16i((balanceLook(q[1], w, top) >> 8) & 255);
     v16i b = v16i(balanceLook(q[2], w, top) & 255);
-    KernelLuminosity::setLuminosityOfUnits<v16f, v16i>(__builtin_convertvector(r, v16f) / 255.0f,
-                                                       __builtin_convertvector(g, v16f) / 255.0f,
-                                                       __builtin_convertvector(b, v16f) / 255.0f, l, r, g, b);
+    KernelLuminosity::setLuminosity16(r, g, b, l);
     const v16i a = v16i(p >> 24);
     const v16u o = v16u(b < a ? b : a) | v16u(g < a ? g : a) << 8 | v16u(r < a ? r : a) << 16 | v16u(a) << 24;
     if (stream)

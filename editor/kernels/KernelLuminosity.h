@@ -59,12 +59,12 @@ LV_KERNEL_INLINE I byteOf(F v)
     return q - ((x - __builtin_convertvector(q, F)) >= 0.5f);
 }
 
-// setLuminosity on colours already divided by 255 (R, G, B: byte / 255.0f, from a
-// table, say); the results are bytes in r, g, b.
+// setLuminosity on colours and a luminosity already divided by 255 (R, G, B, Lu:
+// byte / 255.0f, from a table, say); the results are bytes in r, g, b.
 template <typename F, typename I>
-LV_KERNEL_INLINE void setLuminosityOfUnits(F R, F G, F B, I l, I &r, I &g, I &b)
+LV_KERNEL_INLINE void setLuminosityOfAllUnits(F R, F G, F B, F Lu, I &r, I &g, I &b)
 {
-    const F d = __builtin_convertvector(l, F) / 255.0f - ((0.3f * R + 0.59f * G) + 0.11f * B);
+    const F d = Lu - ((0.3f * R + 0.59f * G) + 0.11f * B);
     R += d;
     G += d;
     B += d;
@@ -93,6 +93,35 @@ LV_KERNEL_INLINE void setLuminosityOfUnits(F R, F G, F B, I l, I &r, I &g, I &b)
     g = byteOf<I>(G);
     b = byteOf<I>(B);
 }
+
+// setLuminosity on colours already divided by 255; the luminosity l 0..255.
+template <typename F, typename I>
+LV_KERNEL_INLINE void setLuminosityOfUnits(F R, F G, F B, I l, I &r, I &g, I &b)
+{
+    setLuminosityOfAllUnits<F, I>(R, G, B, __builtin_convertvector(l, F) / 255.0f, r, g, b);
+}
+
+#if defined(LV_LUMINOSITY_WIDE)
+#define LV_LUMINOSITY_TARGET __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+
+// c / 255.0f for whole numbers c 0..255 without a division: the product with the
+// float nearest 1/255, corrected by its fused residual. For each of those 256
+// values the quotient's bits.
+LV_LUMINOSITY_TARGET LV_KERNEL_INLINE v16f unitsOfBytes(v16i c)
+{
+    const __m512 x = __m512(__builtin_convertvector(c, v16f));
+    const __m512 k = _mm512_set1_ps(255.0f);
+    const __m512 inverse = _mm512_set1_ps(1.0f / 255.0f);
+    const __m512 q = _mm512_mul_ps(x, inverse);
+    return v16f(_mm512_fmadd_ps(_mm512_fnmadd_ps(q, k, x), inverse, q));
+}
+
+// setLuminosityIn on sixteen lanes of bytes, the divisions by 255 done by unitsOfBytes.
+LV_LUMINOSITY_TARGET LV_KERNEL_INLINE void setLuminosity16(v16i &r, v16i &g, v16i &b, v16i l)
+{
+    setLuminosityOfAllUnits<v16f, v16i>(unitsOfBytes(r), unitsOfBytes(g), unitsOfBytes(b), unitsOfBytes(l), r, g, b);
+}
+#endif
 
 // Moves the colours to the luminosity l (0..255), keeping them inside 0..1 by
 // pulling them toward their luminosity; each result a byte.

@@ -4,9 +4,25 @@
 #include "KernelHarness.h"
 #include "KernelLuminosity.h"
 
+#include <cstring>
+
 using namespace KernelHarness;
 
 namespace {
+
+#if defined(LV_LUMINOSITY_WIDE)
+// KernelLuminosity::unitsOfBytes of 0..255, sixteen at a time.
+LV_LUMINOSITY_TARGET void unitsOfEveryByte(float out[256])
+{
+    for (int c = 0; c < 256; c += 16) {
+        KernelLuminosity::v16i v;
+        for (int j = 0; j < 16; ++j)
+            v[j] = c + j;
+        const KernelLuminosity::v16f u = KernelLuminosity::unitsOfBytes(v);
+        std::memcpy(out + c, &u, sizeof u);
+    }
+}
+#endif
 
 QImage runColorTool(const QString &kernel, const QImage &src, const QVariantMap &band)
 {
@@ -74,6 +90,27 @@ private Q_SLOTS:
                 }
             }
         }
+    }
+
+    // The sixteen-lane division by 255 without a divide gives the quotient's bits
+    // for every byte (and for no wrong constant: 1/255 alone misses 126 of them).
+    void unitsOfEveryByteAreQuotients()
+    {
+#if defined(LV_LUMINOSITY_WIDE)
+        if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512dq")
+            || !__builtin_cpu_supports("avx512bw") || !__builtin_cpu_supports("avx512vl"))
+            QSKIP("no AVX-512 on this processor");
+        float units[256];
+        unitsOfEveryByte(units);
+        for (int c = 0; c < 256; ++c) {
+            volatile float byte = float(c);
+            const float quotient = byte / 255.0f;
+            if (std::memcmp(&units[c], &quotient, sizeof quotient) != 0)
+                QFAIL(qPrintable(QString("%1: %2 against %3").arg(c).arg(double(units[c]), 0, 'g', 9).arg(double(quotient), 0, 'g', 9)));
+        }
+#else
+        QSKIP("no sixteen-lane rows on this processor");
+#endif
     }
 
     void onePixel_data()
