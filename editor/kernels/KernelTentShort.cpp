@@ -70,24 +70,6 @@ struct Sums
     __m256i wE, wO; // plain
 };
 
-// The sums at byte offset at of taps 0 .. 2r (tap r the centre). Boxes grow from
-// the centre, B_k = B_(k-1) + p[-k] + p[k], and S is B_0 + ... + B_r, so p[+-k]
-// counts r + 1 - k times; W is B_r. Every sum stays below 2^16 for r <= 15.
-LV_AVX2_INLINE Sums tapSums(const Taps &taps, size_t at, int r)
-{
-    __m256i bE = load32(taps.even[r] + at);
-    __m256i bO = load32(taps.odd[r] + at);
-    __m256i sE = bE;
-    __m256i sO = bO;
-    for (int i = 1; i <= r; ++i) {
-        bE = _mm256_add_epi16(bE, _mm256_add_epi16(load32(taps.even[r - i] + at), load32(taps.even[r + i] + at)));
-        bO = _mm256_add_epi16(bO, _mm256_add_epi16(load32(taps.odd[r - i] + at), load32(taps.odd[r + i] + at)));
-        sE = _mm256_add_epi16(sE, bE);
-        sO = _mm256_add_epi16(sO, bO);
-    }
-    return {sE, sO, bE, bO};
-}
-
 // How far (in 2^-16) the scaled product may lie from the quotient before the
 // lanes are divided: it lies within 4.
 constexpr int kNear = 16;
@@ -151,22 +133,82 @@ LV_AVX2_INLINE void roundSums(const Rounding &k, const Sums &s, __m256i &e, __m2
     o = _mm256_or_si256(g, _mm256_slli_epi32(a, 16));
 }
 
-// Eight result pixels of a tent of radius r: clamped, or with Sharpened the
-// unsharp mask of all four channels of the source.
-template <bool Whole, bool Sharpened>
-struct TentChunk
+// out[0] = 0 and out[j + 1] = in[0] + .. + in[j] for j < count (a multiple of
+// eight), in 16-bit lanes modulo 2^16.
+LV_AVX2_INLINE void prefixWords(const uint32_t *in, uint32_t *out, size_t count)
 {
-    Rounding k;
-    int r;
-    SharpenLanes sh;
+    __m256i carry = _mm256_setzero_si256();
+    out[0] = 0;
+    for (size_t j = 0; j < count; j += kBlock32) {
+        __m256i x = load32(reinterpret_cast<const uint8_t *>(in + j));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+        x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+        const __m256i lowLast = _mm256_shuffle_epi32(x, 0xff);
+        x = _mm256_add_epi16(x, _mm256_permute2x128_si256(lowLast, lowLast, 0x08));
+        x = _mm256_add_epi16(x, carry);
+        store32(reinterpret_cast<uint8_t *>(out + j + 1), x);
+        carry = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7));
+    }
+}
 
-    LV_AVX2_INLINE __m256i operator()(const Taps &taps, size_t at, const uint8_t *src) const
+// The row pass of one strip: the row's pixels from first - r on (edge pixels
+// repeated, as filterSegment lays them out) and their sums from two running
+// prefixes: with P1 the prefix of the segment and P2 that of P1, the result at
+// segment word x (taps x .. x + 2r) has W = P1[x + 2r + 1] - P1[x] and
+// S = P2[x + 2r + 2] - 2 P2[x + r + 1] + P2[x] (modulo 2^16; both stay below it for
+// r <= 15). The results go split into toEven and toOdd.
+struct RowPrefixes
+{
+    std::vector<uint32_t> segmentEven, segmentOdd, p1Even, p1Odd, p2Even, p2Odd;
+    explicit RowPrefixes(size_t words)
+        : segmentEven(words), segmentOdd(words), p1Even(words + 1), p1Odd(words + 1), p2Even(words + 1),
+          p2Odd(words + 1)
     {
-        __m256i even, odd;
-        roundSums<Whole>(k, tapSums(taps, at, r), even, odd);
-        return Sharpened ? sharpenedPixels(sh, true, even, odd, src) : clampedPixels(even, odd);
     }
 };
+
+template <bool Whole>
+LV_AVX2_INLINE void filterRowByPrefixes(const uint32_t *in, int n, int first, int width, int r, const Rounding &k,
+                                        RowPrefixes &b, uint32_t *toEven, uint32_t *toOdd)
+{
+    const int from = first - r;
+    const int lo = std::max(from, 0);
+    const int hi = std::min(first + width + r, n);
+    const int lead = lo - from;
+    const int chunks = (width + kBlock32 - 1) / kBlock32 * kBlock32;
+    const int read = chunks + 2 * r;
+    uint32_t *segmentEven = b.segmentEven.data();
+    uint32_t *segmentOdd = b.segmentOdd.data();
+    std::fill_n(segmentEven, lead, evenWord(in[0]));
+    std::fill_n(segmentOdd, lead, oddWord(in[0]));
+    splitPixels(in + lo, hi - lo, segmentEven + lead, segmentOdd + lead);
+    std::fill(segmentEven + lead + (hi - lo), segmentEven + read, evenWord(in[n - 1]));
+    std::fill(segmentOdd + lead + (hi - lo), segmentOdd + read, oddWord(in[n - 1]));
+    // P2 is read up to word read + 1: both prefixes run over whole groups past it.
+    const size_t count = size_t(read + 2 + kBlock32 - 1) / kBlock32 * kBlock32;
+    prefixWords(segmentEven, b.p1Even.data(), count);
+    prefixWords(segmentOdd, b.p1Odd.data(), count);
+    prefixWords(b.p1Even.data(), b.p2Even.data(), count);
+    prefixWords(b.p1Odd.data(), b.p2Odd.data(), count);
+    auto word = [](const std::vector<uint32_t> &v, int at) LV_AVX2 {
+        return load32(reinterpret_cast<const uint8_t *>(v.data() + at));
+    };
+    for (int x = 0; x < chunks; x += kBlock32) {
+        Sums sums;
+        sums.wE = _mm256_sub_epi16(word(b.p1Even, x + 2 * r + 1), word(b.p1Even, x));
+        sums.wO = _mm256_sub_epi16(word(b.p1Odd, x + 2 * r + 1), word(b.p1Odd, x));
+        const __m256i middleE = word(b.p2Even, x + r + 1), middleO = word(b.p2Odd, x + r + 1);
+        sums.sE = _mm256_sub_epi16(_mm256_add_epi16(word(b.p2Even, x + 2 * r + 2), word(b.p2Even, x)),
+                                   _mm256_add_epi16(middleE, middleE));
+        sums.sO = _mm256_sub_epi16(_mm256_add_epi16(word(b.p2Odd, x + 2 * r + 2), word(b.p2Odd, x)),
+                                   _mm256_add_epi16(middleO, middleO));
+        __m256i e, o;
+        roundSums<Whole>(k, sums, e, o);
+        const __m256i px = clampedPixels(e, o);
+        store32(reinterpret_cast<uint8_t *>(toEven + x), evenBytes(px));
+        store32(reinterpret_cast<uint8_t *>(toOdd + x), oddBytes(px));
+    }
+}
 
 // Both passes over the band's rows at once, in strips of columns, as bandByTaps
 // runs them, but down the columns the sums of each window are carried from row to
@@ -176,12 +218,11 @@ struct TentChunk
 //     S += P - M,  P += q_(t+r+2) - q_(t+1),  M += q_(t+1) - q_(t-r),
 //     W += q_(t+r+1) - q_(t-r),
 // in 16-bit lanes modulo 2^16: S and W themselves stay below 2^16, so they are
-// the sums tapSums gives. The ring holds the 2r + 3 rows t - r - 1 .. t + r + 1.
+// the sums themselves. The ring holds the 2r + 3 rows t - r - 1 .. t + r + 1.
 template <bool Whole, bool Sharpened>
 LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &sh, FilterThreadWorker *runner)
 {
     const Rounding k(tent);
-    const TentChunk<Whole, false> alongRow{k, tent.r, {}};
     const SharpenLanes lanes = sharpenLanes(sh);
     const int r = tent.r;
     const int n = p.n;
@@ -193,15 +234,7 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
     const int strips = (n + stripWords - 1) / stripWords;
     const size_t stride = size_t(stripWords); // words per ring row
     std::vector<uint32_t> even(size_t(ringRows) * stride), odd(size_t(ringRows) * stride);
-    const size_t segment = size_t(stripWords) + size_t(2 * r + 2 * kBlock32);
-    std::vector<uint32_t> segmentEven(segment), segmentOdd(segment);
-    const size_t taps = size_t(2 * r + 1);
-    std::vector<const uint8_t *> rowEven(taps), rowOdd(taps);
-    for (size_t i = 0; i < taps; ++i) {
-        rowEven[i] = reinterpret_cast<const uint8_t *>(segmentEven.data() + i);
-        rowOdd[i] = reinterpret_cast<const uint8_t *>(segmentOdd.data() + i);
-    }
-    const Taps alongRowTaps{rowEven.data(), rowOdd.data()};
+    RowPrefixes prefixes(size_t(stripWords) + size_t(2 * r + 3 * kBlock32));
     // The carried sums of the strip's columns: S, W, P and M, even and odd words.
     std::vector<uint32_t> carried(8 * stride);
     uint8_t *const sums = reinterpret_cast<uint8_t *>(carried.data());
@@ -219,8 +252,8 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
             last = std::min(last, height - 1);
             for (; entered <= last; ++entered) {
                 const size_t slot = size_t(entered % ringRows) * stride;
-                filterSegment(p.in.at(entered, 0), n, first, width, r, alongRow, alongRowTaps, segmentEven.data(),
-                              segmentOdd.data(), even.data() + slot, odd.data() + slot);
+                filterRowByPrefixes<Whole>(p.in.at(entered, 0), n, first, width, r, k, prefixes, even.data() + slot,
+                                           odd.data() + slot);
             }
         };
         auto ringEven = [&](int j) LV_AVX2 {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The tent of "Blur" for short radii on AVX2 machines. Each result sums its 2r + 1
-// taps directly in 16-bit lanes: along a row's interleaved channels, then down the
-// rows of the window, both walking memory in order with no transposes, in one pass
-// over a band of rows. The sums are the general loops' running sums and are
+// The tent of "Blur" for short radii on AVX2 machines, in one pass over a band of
+// rows. The sums of each result's 2r + 1 taps come in 16-bit lanes from running
+// sums: along a row from two prefix sums of its interleaved channels, down the
+// rows from sums carried from one row to the next, both walking memory in order
+// with no transposes. The sums are the general loops' running sums and are
 // rounded as those round them, so the pixels are the same; whole radii round in
 // integers.
 
