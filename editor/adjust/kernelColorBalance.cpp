@@ -53,34 +53,43 @@ LV_BALANCE_WIDE LV_KERNEL_INLINE KernelLuminosity::v16u balanceLook(const __m512
     return KernelLuminosity::v16u(_mm512_mask_blend_epi8(top, low, high));
 }
 
-// luminosityRow on sixteen pixels at in (AVX-512): the byte tables looked up in
-// registers instead of 48 loads, each entry then divided by 255 (as the float
-// tables hold it) by unitsOfBytes.
+// The three tables on sixteen pixels at in (AVX-512), looked up in registers
+// instead of 48 loads; with keep, luminosityRow's steps after them (each entry
+// divided by 255, as the float tables hold it, by unitsOfBytes). Colours are
+// limited to the alpha; with stream the result goes around the caches.
 LV_BALANCE_WIDE LV_KERNEL_INLINE void balanceSixteen(const __m512i (*q)[4], const uint32_t *in, uint32_t *out,
-                                                      bool stream)
+                                                      bool keep, bool stream)
 {
     using KernelLuminosity::v16i;
     using KernelLuminosity::v16u;
     const __m512i w = _mm512_loadu_si512(in);
     const __mmask64 top = _mm512_movepi8_mask(w);
     const v16u p = v16u(w);
-    const v16i l = KernelLuminosity::luminosity(v16i((p >> 16) & 255), v16i((p >> 8) & 255), v16i(p & 255));
-    v16i r = v16i((balanceLook(q[0], w, top) >> 16) & 255);
-    v16i g = v16i((balanceLook(q[1], w, top) >> 8) & 255);
-    v16i b = v16i(balanceLook(q[2], w, top) & 255);
-    KernelLuminosity::setLuminosity16(r, g, b, l);
-    const v16i a = v16i(p >> 24);
-    const v16u o = v16u(b < a ? b : a) | v16u(g < a ? g : a) << 8 | v16u(r < a ? r : a) << 16 | v16u(a) << 24;
+    v16u o;
+    if (keep) {
+        const v16i l = KernelLuminosity::luminosity(v16i((p >> 16) & 255), v16i((p >> 8) & 255), v16i(p & 255));
+        v16i r = v16i((balanceLook(q[0], w, top) >> 16) & 255);
+        v16i g = v16i((balanceLook(q[1], w, top) >> 8) & 255);
+        v16i b = v16i(balanceLook(q[2], w, top) & 255);
+        KernelLuminosity::setLuminosity16(r, g, b, l);
+        const v16i a = v16i(p >> 24);
+        o = v16u(b < a ? b : a) | v16u(g < a ? g : a) << 8 | v16u(r < a ? r : a) << 16 | v16u(a) << 24;
+    } else {
+        const v16u v = (balanceLook(q[0], w, top) & 0xff0000u) | (balanceLook(q[1], w, top) & 0xff00u)
+                       | (balanceLook(q[2], w, top) & 0xffu);
+        const v16u a = p >> 24;
+        const __m512i alphas = __m512i(a | a << 8 | a << 16);
+        o = v16u(_mm512_min_epu8(__m512i(v), alphas)) | a << 24;
+    }
     if (stream)
         _mm512_stream_si512(reinterpret_cast<__m512i *>(out), __m512i(o));
     else
         _mm512_storeu_si512(out, __m512i(o));
 }
 
-// luminosityRow sixteen pixels at a time; with stream (large results) the rows go
-// around the caches.
-LV_BALANCE_WIDE void balanceLuminosityRowWide(const uint32_t *s, uint32_t *d, int width,
-                                              const unsigned char *const t[3], bool stream)
+// balanceSixteen along a row.
+LV_BALANCE_WIDE void balanceRowWide(const uint32_t *s, uint32_t *d, int width, const unsigned char *const t[3],
+                                    bool keep, bool stream)
 {
     __m512i q[3][4];
     for (int c = 0; c < 3; ++c) {
@@ -89,13 +98,18 @@ LV_BALANCE_WIDE void balanceLuminosityRowWide(const uint32_t *s, uint32_t *d, in
     }
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(d) & 63) == 0;
     int x = 0;
-    for (; x + 16 <= width; x += 16)
-        balanceSixteen(q, s + x, d + x, streamed);
+    if (keep) {
+        for (; x + 16 <= width; x += 16)
+            balanceSixteen(q, s + x, d + x, true, streamed);
+    } else {
+        for (; x + 16 <= width; x += 16)
+            balanceSixteen(q, s + x, d + x, false, streamed);
+    }
     if (x < width) {
         uint32_t in[16] = {};
         uint32_t out[16];
         std::memcpy(in, s + x, size_t(width - x) * 4);
-        balanceSixteen(q, in, out, false);
+        balanceSixteen(q, in, out, keep, false);
         std::memcpy(d + x, out, size_t(width - x) * 4);
     }
 }
@@ -107,10 +121,11 @@ bool balanceWideAvailable()
 }
 #endif
 
-// The tables with setL on the pixels of the band's rows, rows shared out between
-// the filter threads.
-void luminosityRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsigned char *const t[3],
-                    FilterThreadWorker *runner)
+// The tables (with keep, then setL) on the pixels of the band's rows, rows shared
+// out between the filter threads. Without keep only for the sixteen-lane rows
+// (kernelLut serves the others).
+void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsigned char *const t[3], bool keep,
+                 FilterThreadWorker *runner)
 {
     const KernelBand::Rows own = KernelBand::rows(req, band, runner, true);
     if (own.first >= own.last)
@@ -125,7 +140,7 @@ void luminosityRows(FilterThreadWorkerReq *req, const QVariantMap &band, const u
         const bool stream = qint64(req->dstWidth) * 4 * height >= KernelSimd::kStreamBytes;
         while (blocks.next(top, bottom)) {
             for (int y = top; y < bottom; ++y)
-                balanceLuminosityRowWide(srcRow(y), dstRow(y), req->srcWidth, t, stream);
+                balanceRowWide(srcRow(y), dstRow(y), req->srcWidth, t, keep, stream);
         }
         KernelSimd::endStream(stream);
         return;
@@ -142,18 +157,33 @@ void luminosityRows(FilterThreadWorkerReq *req, const QVariantMap &band, const u
     }
 }
 
+// The tables lut alone ("lutRgb" of band): the sixteen-lane rows where the
+// processor has them, else (and on the GPU) the "Lut" kernel.
+void tableRows(FilterThreadWorkerReq *req, const QVariantMap &band, const Lut &lut, FilterThreadWorker *runner)
+{
+#if defined(LV_LUMINOSITY_WIDE)
+    if (!req->useOpenCL && balanceWideAvailable()) {
+        const unsigned char *const t[3] = {lut.table(0), lut.table(1), lut.table(2)};
+        balanceRows(req, band, t, false, runner);
+        return;
+    }
+#endif
+    Q_UNUSED(lut);
+    kernelLut(req, band, runner);
+}
+
 // The red, green and blue tables of "lutRgb" on the band's rows; a missing or
 // identity table copies the pixels as they are.
 void kernelColorBalanceLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const auto *lut = static_cast<const Lut *>(band.value(QStringLiteral("lutRgb")).value<void *>());
     if (lut && !lut->isIdentity() && !band.value(QStringLiteral("preserve_luminosity")).toBool()) {
-        kernelLut(req, band, runner);
+        tableRows(req, band, *lut, runner);
         return;
     }
     if (lut && !lut->isIdentity()) {
         const unsigned char *const t[3] = {lut->table(0), lut->table(1), lut->table(2)};
-        luminosityRows(req, band, t, runner);
+        balanceRows(req, band, t, true, runner);
         return;
     }
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
@@ -186,11 +216,11 @@ void kernelColorBalance(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     if (!preserve) {
         QVariantMap lutBand = band;
         lutBand.insert(QStringLiteral("lutRgb"), QVariant::fromValue<void *>(&lut));
-        kernelLut(req, lutBand, runner);
+        tableRows(req, lutBand, lut, runner);
         return;
     }
     const unsigned char *const t[3] = {lut.table(0), lut.table(1), lut.table(2)};
-    luminosityRows(req, band, t, runner);
+    balanceRows(req, band, t, true, runner);
 }
 
 FilterParamSpec balanceSpec()

@@ -226,17 +226,23 @@ private Q_SLOTS:
     }
 
     // Every colour once (a 4096 x 4096 image, the alpha running over all values
-    // across each row) through random tables with the luminosity kept, with and
-    // without the sixteen-lane rows: each pixel is ColorUtil's.
+    // across each row) through random tables, with the luminosity kept and
+    // without, with and without the sixteen-lane rows: each pixel is the tables'
+    // entries, then ColorUtil's setL to the source's getL when kept, then the
+    // alpha clamp.
     void everyColourKeepsColorUtilsLuminosity_data()
     {
         QTest::addColumn<bool>("wide");
-        QTest::newRow("sixteen lanes") << true;
-        QTest::newRow("eight lanes") << false;
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("sixteen lanes") << true << true;
+        QTest::newRow("eight lanes") << false << true;
+        QTest::newRow("sixteen lanes, tables alone") << true << false;
+        QTest::newRow("tables alone") << false << false;
     }
     void everyColourKeepsColorUtilsLuminosity()
     {
         QFETCH(bool, wide);
+        QFETCH(bool, keep);
         KernelShortcuts::setAvx512(wide);
         auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         Lut lut;
@@ -253,7 +259,7 @@ private Q_SLOTS:
         }
         FilterWorkerController controller(4);
         const QImage out = KernelHarness::run(controller, "ColorBalanceLut", FilterParamSpec::Bands::Rows, src,
-                                              {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", true}});
+                                              {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", keep}});
         for (int y = 0; y < src.height(); ++y) {
             const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
             const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
@@ -261,7 +267,8 @@ private Q_SLOTS:
                 const int a = qAlpha(s[x]);
                 const int l = ColorUtil::getL(qRed(s[x]), qGreen(s[x]), qBlue(s[x]));
                 int r = lut.table(0)[qRed(s[x])], g = lut.table(1)[qGreen(s[x])], b = lut.table(2)[qBlue(s[x])];
-                ColorUtil::setL(r, g, b, l);
+                if (keep)
+                    ColorUtil::setL(r, g, b, l);
                 if (d[x] != qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a))
                     QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
             }
