@@ -65,7 +65,9 @@ struct LensMapping
 // image moves), blue alone (red-cyan fringes) or green and blue (blue-yellow).
 enum class LensChannels { All, Blue, GreenBlue };
 
-// One band's rows: the mapping, the source, and per-column scratch of one row.
+// One band's rows: the mapping, the source, and per-column scratch of a row and
+// of its mirror about the centre (slots 0 and 1), whose columns have the same
+// scales and the same sx.
 struct LensRows
 {
     LensMapping m;
@@ -73,16 +75,18 @@ struct LensRows
     // Columns x and mirrorSum - x lie at the same distance from the centre.
     int mirrorSum = 0;
     std::vector<double> scale;
-    std::vector<float> sx, sy;
-    std::vector<uint8_t> within, mapped;
+    std::vector<float> sx, sy[2];
+    std::vector<uint8_t> within, mapped[2];
 
     void resize(int width)
     {
         scale.assign(size_t(width), 1.0);
         sx.assign(size_t(width), 0.0f);
-        sy.assign(size_t(width), 0.0f);
         within.assign(size_t(width), 0);
-        mapped.assign(size_t(width), 0);
+        for (int slot = 0; slot < 2; ++slot) {
+            sy[slot].assign(size_t(width), 0.0f);
+            mapped[slot].assign(size_t(width), 0);
+        }
     }
 };
 
@@ -129,8 +133,9 @@ LV_KERNEL_INLINE void scaleLensRow(LensRows &r, int y)
 }
 
 // The source position of every column of row y from the scales of scaleLensRow,
-// four columns at a time, each lane as LensMapping::place computes it.
-LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y)
+// four columns at a time, each lane as LensMapping::place computes it, into
+// slot's sy and mapped (and sx, which does not depend on the row).
+LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y, int slot)
 {
     typedef LensV4d v4d;
     typedef LensV4l v4l;
@@ -157,15 +162,16 @@ LV_KERNEL_INLINE void placeLensRow(LensRows &r, int y)
         const v4f fx = __builtin_convertvector(cx, v4f);
         const v4f fy = __builtin_convertvector(cy, v4f);
         std::memcpy(r.sx.data() + x, &fx, sizeof fx);
-        std::memcpy(r.sy.data() + x, &fy, sizeof fy);
+        std::memcpy(r.sy[slot].data() + x, &fy, sizeof fy);
         for (int l = 0; l < 4; ++l)
-            r.mapped[size_t(x + l)] = r.within[size_t(x + l)] && inside[l] ? 1 : 0;
+            r.mapped[slot][size_t(x + l)] = r.within[size_t(x + l)] && inside[l] ? 1 : 0;
     }
     for (; x < m.W; ++x) {
-        r.mapped[size_t(x)] = r.within[size_t(x)]
-                                      && m.place(x - m.cx, dy, r.scale[size_t(x)], r.sx[size_t(x)], r.sy[size_t(x)])
-                                  ? 1
-                                  : 0;
+        r.mapped[slot][size_t(x)] =
+            r.within[size_t(x)]
+                    && m.place(x - m.cx, dy, r.scale[size_t(x)], r.sx[size_t(x)], r.sy[slot][size_t(x)])
+                ? 1
+                : 0;
     }
 }
 
@@ -181,27 +187,46 @@ LV_KERNEL_INLINE KernelSimd::v8f lensCubicWeight(KernelSimd::v8f t)
     return (a < 1.0f ? nearW : a < 2.0f ? farW : zero) / 6.0f;
 }
 
+// The columns of eight positions sx: their windows' first columns plus one and
+// the horizontal weights, the same for a row and its mirror.
+struct LensColumns
+{
+    KernelSimd::v8i x0;
+    KernelSimd::v8f wx[4];
+};
+
+LV_KERNEL_INLINE LensColumns lensColumnsOf(const float *sx)
+{
+    using namespace KernelSimd;
+    LensColumns c;
+    v8f X;
+    std::memcpy(&X, sx, sizeof X);
+    // Positions are at or above 0: truncation is the floor.
+    c.x0 = __builtin_convertvector(X, v8i);
+    for (int k = 0; k < 4; ++k)
+        c.wx[k] = lensCubicWeight(__builtin_convertvector(c.x0 + (k - 1), v8f) - X);
+    return c;
+}
+
 // The bicubic samples (ImageMath::bicubicInterpolate, the same sums in the same
-// order) of the eight positions (sx, sy), whose 4 x 4 windows lie inside the
-// source; each wanted channel c (0 blue .. 3 alpha) rounded into out[c].
+// order) of the eight positions (sx, sy) of the columns cols, whose 4 x 4 windows
+// lie inside the source; each wanted channel c (0 blue .. 3 alpha) rounded into
+// out[c].
 template <LensChannels C>
-LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const float *sx, const float *sy,
+LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const LensColumns &cols, const float *sy,
                                        KernelSimd::v8i out[4])
 {
     using namespace KernelSimd;
     constexpr int first = 0;
     constexpr int last = C == LensChannels::All ? 4 : C == LensChannels::GreenBlue ? 2 : 1;
-    v8f X, Y;
-    std::memcpy(&X, sx, sizeof X);
+    v8f Y;
     std::memcpy(&Y, sy, sizeof Y);
-    // Positions are at or above 0: truncation is the floor.
-    const v8i x0 = __builtin_convertvector(X, v8i);
+    const v8i x0 = cols.x0;
+    const v8f *wx = cols.wx;
     const v8i y0 = __builtin_convertvector(Y, v8i);
-    v8f wx[4], wy[4];
-    for (int k = 0; k < 4; ++k) {
-        wx[k] = lensCubicWeight(__builtin_convertvector(x0 + (k - 1), v8f) - X);
+    v8f wy[4];
+    for (int k = 0; k < 4; ++k)
         wy[k] = lensCubicWeight(__builtin_convertvector(y0 + (k - 1), v8f) - Y);
-    }
     v8f v[4] = {};
     // fetch(o): the eight pixels at offset o from each window's top left corner.
     auto accumulate = [&](auto fetch) LV_KERNEL_LAMBDA {
@@ -275,11 +300,11 @@ LV_KERNEL_INLINE bool lensWindowsInside(const float *sx, const float *sy, int W,
 // The pixel of column x as the per-pixel sampler gives it, or false where the
 // column is not mapped.
 template <LensChannels C>
-LV_KERNEL_INLINE bool lensPixel(const LensRows &r, const uint32_t *srcRow, int x, uint32_t &out)
+LV_KERNEL_INLINE bool lensPixel(const LensRows &r, int slot, const uint32_t *srcRow, int x, uint32_t &out)
 {
-    if (!r.mapped[size_t(x)])
+    if (!r.mapped[slot][size_t(x)])
         return false;
-    const uint32_t s = ImageMath::bicubicInterpolate(r.src, r.m.W, r.m.H, r.sx[size_t(x)], r.sy[size_t(x)],
+    const uint32_t s = ImageMath::bicubicInterpolate(r.src, r.m.W, r.m.H, r.sx[size_t(x)], r.sy[slot][size_t(x)],
                                                      ImageMath::OverflowNone, 0);
     if (C == LensChannels::All) {
         out = KernelBand::clampedPixel(s);
@@ -292,67 +317,81 @@ LV_KERNEL_INLINE bool lensPixel(const LensRows &r, const uint32_t *srcRow, int x
     return true;
 }
 
-// Row y into dst: eight columns at a time where all eight are mapped with their
-// windows inside the source, the others one by one. Unmapped columns are left
-// as they are (all channels) or copied from the source (fringes). With twin, the
-// row before was y's mirror about the centre, whose scales y takes.
+// Row y into dst, and with twin >= 0 its mirror twin about the centre into
+// twinDst: eight columns at a time where all eight are mapped with their windows
+// inside the source, the others one by one. Unmapped columns are left as they
+// are (all channels) or copied from the source (fringes).
 template <LensChannels C>
-LV_KERNEL_INLINE void lensRow(LensRows &r, int y, bool twin, uint32_t *dst)
+LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint32_t *twinDst)
 {
     using namespace KernelSimd;
-    if (!twin)
-        scaleLensRow(r, y);
-    placeLensRow(r, y);
     const int W = r.m.W;
-    const uint32_t *srcRow = r.src + int64_t(W) * y;
-    auto single = [&](int x) LV_KERNEL_LAMBDA {
+    const int slotCount = twin >= 0 ? 2 : 1;
+    const uint32_t *srcRows[2] = {r.src + int64_t(W) * y, twin >= 0 ? r.src + int64_t(W) * twin : nullptr};
+    uint32_t *dsts[2] = {dst, twinDst};
+    scaleLensRow(r, y);
+    placeLensRow(r, y, 0);
+    if (twin >= 0)
+        placeLensRow(r, twin, 1);
+    auto single = [&](int slot, int x) LV_KERNEL_LAMBDA {
         uint32_t p;
-        if (lensPixel<C>(r, srcRow, x, p))
-            dst[x] = p;
+        if (lensPixel<C>(r, slot, srcRows[slot], x, p))
+            dsts[slot][x] = p;
         else if (C != LensChannels::All)
-            dst[x] = srcRow[x];
+            dsts[slot][x] = srcRows[slot][x];
     };
     int x = 0;
     for (; x + 8 <= W; x += 8) {
-        uint64_t mapped;
-        std::memcpy(&mapped, r.mapped.data() + x, sizeof mapped);
-        if (mapped != 0x0101010101010101ULL || !lensWindowsInside(r.sx.data() + x, r.sy.data() + x, W, r.m.H)) {
-            for (int k = x; k < x + 8; ++k)
-                single(k);
-            continue;
+        LensColumns cols;
+        bool haveColumns = false;
+        for (int slot = 0; slot < slotCount; ++slot) {
+            uint64_t mapped;
+            std::memcpy(&mapped, r.mapped[slot].data() + x, sizeof mapped);
+            if (mapped != 0x0101010101010101ULL
+                || !lensWindowsInside(r.sx.data() + x, r.sy[slot].data() + x, W, r.m.H)) {
+                for (int k = x; k < x + 8; ++k)
+                    single(slot, k);
+                continue;
+            }
+            if (!haveColumns) {
+                cols = lensColumnsOf(r.sx.data() + x);
+                haveColumns = true;
+            }
+            v8i s[4];
+            lensBicubicEight<C>(r.src, W, cols, r.sy[slot].data() + x, s);
+            v8u out;
+            if (C == LensChannels::All) {
+                out = packPremultiplied(s[3], s[2], s[1], s[0]);
+            } else {
+                v8u p;
+                std::memcpy(&p, srcRows[slot] + x, sizeof p);
+                const v8i a = (v8i)(p >> 24);
+                const v8i red = (v8i)((p >> 16) & 255u);
+                const v8i green = C == LensChannels::GreenBlue ? s[1] : (v8i)((p >> 8) & 255u);
+                out = packPremultiplied(a, red, green, s[0]);
+            }
+            std::memcpy(dsts[slot] + x, &out, sizeof out);
         }
-        v8i s[4];
-        lensBicubicEight<C>(r.src, W, r.sx.data() + x, r.sy.data() + x, s);
-        v8u out;
-        if (C == LensChannels::All) {
-            out = packPremultiplied(s[3], s[2], s[1], s[0]);
-        } else {
-            v8u p;
-            std::memcpy(&p, srcRow + x, sizeof p);
-            const v8i a = (v8i)(p >> 24);
-            const v8i red = (v8i)((p >> 16) & 255u);
-            const v8i green = C == LensChannels::GreenBlue ? s[1] : (v8i)((p >> 8) & 255u);
-            out = packPremultiplied(a, red, green, s[0]);
-        }
-        std::memcpy(dst + x, &out, sizeof out);
     }
-    for (; x < W; ++x)
-        single(x);
+    for (; x < W; ++x) {
+        for (int slot = 0; slot < slotCount; ++slot)
+            single(slot, x);
+    }
 }
 
-LV_KERNEL_CLONES_WIDE void distortionRow(LensRows &r, int y, bool twin, uint32_t *dst)
+LV_KERNEL_CLONES_WIDE void distortionRow(LensRows &r, int y, uint32_t *dst, int twin, uint32_t *twinDst)
 {
-    lensRow<LensChannels::All>(r, y, twin, dst);
+    lensRow<LensChannels::All>(r, y, dst, twin, twinDst);
 }
 
-LV_KERNEL_CLONES_WIDE void aberrationRow(LensRows &r, int y, bool twin, bool greenToo, uint32_t *dst)
+LV_KERNEL_CLONES_WIDE void aberrationRow(LensRows &r, int y, uint32_t *dst, int twin, uint32_t *twinDst,
+                                         bool greenToo)
 {
     if (greenToo)
-        lensRow<LensChannels::GreenBlue>(r, y, twin, dst);
+        lensRow<LensChannels::GreenBlue>(r, y, dst, twin, twinDst);
     else
-        lensRow<LensChannels::Blue>(r, y, twin, dst);
+        lensRow<LensChannels::Blue>(r, y, dst, twin, twinDst);
 }
-
 // The rows of an image of height rows in the order the lens kernels take them:
 // each row y with its mirror mirrorSum - y about the centre, where that exists,
 // then the rows without one. Positions in this order are what the bands share out.
@@ -376,8 +415,8 @@ std::vector<int> lensRowOrder(int rows, int mirrorSum)
 }
 
 // The band's share of the rows through KernelBand::RowBlocks, in the order of
-// lensRowOrder: a row that follows its mirror in the same block takes the
-// mirror's scales. row(y, twin) does one row.
+// lensRowOrder: a row and its mirror in the same block go together. row(y, twin)
+// does row y, and its mirror twin too when twin >= 0.
 template <typename Row>
 void lensRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int height,
               int mirrorSum, Row row)
@@ -388,7 +427,8 @@ void lensRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
     while (blocks.next(top, bottom)) {
         for (int i = top; i < bottom; ++i) {
             const int y = order[size_t(i)];
-            row(y, i > top && order[size_t(i - 1)] == mirrorSum - y);
+            const bool paired = i + 1 < bottom && order[size_t(i + 1)] == mirrorSum - y && mirrorSum - y != y;
+            row(y, paired ? order[size_t(++i)] : -1);
         }
     }
 }
@@ -417,7 +457,9 @@ void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     r.src = im.src;
     r.mirrorSum = m.W;
     r.resize(m.W);
-    lensRows(req, band, runner, m.H, m.H, [&](int y, bool twin) { distortionRow(r, y, twin, im.dstRow(y)); });
+    lensRows(req, band, runner, m.H, m.H, [&](int y, int twin) {
+        distortionRow(r, y, im.dstRow(y), twin, twin >= 0 ? im.dstRow(twin) : nullptr);
+    });
 }
 
 void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -445,7 +487,9 @@ void kernelColorAberration(FilterThreadWorkerReq *req, const QVariantMap &band, 
     r.mirrorSum = 2 * cx;
     r.resize(m.W);
     lensRows(req, band, runner, m.H, 2 * cy,
-             [&](int y, bool twin) { aberrationRow(r, y, twin, greenToo, im.dstRow(y)); });
+             [&](int y, int twin) {
+        aberrationRow(r, y, im.dstRow(y), twin, twin >= 0 ? im.dstRow(twin) : nullptr, greenToo);
+    });
 }
 
 } // namespace
