@@ -333,6 +333,9 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint3
     placeLensRow(r, y, 0);
     if (twin >= 0)
         placeLensRow(r, twin, 1);
+    // Whole runs of eight go to memory without being read into the cache first
+    // (the result is far larger than the cache); the band ends with a fence.
+    const bool streamed = (reinterpret_cast<uintptr_t>(dst) | reinterpret_cast<uintptr_t>(twinDst)) % 16 == 0;
     auto single = [&](int slot, int x) LV_KERNEL_LAMBDA {
         uint32_t p;
         if (lensPixel<C>(r, slot, srcRows[slot], x, p))
@@ -370,7 +373,13 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint3
                 const v8i green = C == LensChannels::GreenBlue ? s[1] : (v8i)((p >> 8) & 255u);
                 out = packPremultiplied(a, red, green, s[0]);
             }
-            std::memcpy(dsts[slot] + x, &out, sizeof out);
+            if (streamed) {
+                __m128i halves[2];
+                std::memcpy(halves, &out, sizeof out);
+                _mm_stream_si128(reinterpret_cast<__m128i *>(dsts[slot] + x), halves[0]);
+                _mm_stream_si128(reinterpret_cast<__m128i *>(dsts[slot] + x + 4), halves[1]);
+            } else
+                std::memcpy(dsts[slot] + x, &out, sizeof out);
         }
     }
     for (; x < W; ++x) {
@@ -431,6 +440,7 @@ void lensRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
             row(y, paired ? order[size_t(++i)] : -1);
         }
     }
+    _mm_sfence();
 }
 
 void kernelDistortion(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
