@@ -22,37 +22,63 @@ struct Mix
     double constant[3];
 };
 
-// toChannel(double(sum) * 0.01 + constant) of eight sums, in double precision.
-LV_KERNEL_INLINE v8i mixedChannel(v8i sum, double constant)
+typedef int32_t v16i __attribute__((vector_size(64)));
+typedef uint32_t v16u __attribute__((vector_size(64)));
+
+// toChannel(double(sum) * 0.01 + constant) of sixteen sums, in double precision.
+// Vectors are built lane by lane: the AVX-512 version then converts eight lanes in
+// one instruction (__builtin_convertvector takes four at a time there) and keeps
+// the halves in registers.
+LV_KERNEL_INLINE v16i mixedChannel(v16i sum, double constant)
 {
-    // Built lane by lane, the doubles come from one conversion where the AVX-512
-    // version has it (__builtin_convertvector takes four lanes at a time there).
-    const v8d d = {double(sum[0]), double(sum[1]), double(sum[2]), double(sum[3]),
-                   double(sum[4]), double(sum[5]), double(sum[6]), double(sum[7])};
-    v8i v = __builtin_convertvector(d * 0.01 + constant, v8i);
-    const v8i zero = {};
-    const v8i top = zero + 255;
+    const v8d low = {double(sum[0]), double(sum[1]), double(sum[2]),  double(sum[3]),
+                     double(sum[4]), double(sum[5]), double(sum[6]),  double(sum[7])};
+    const v8d high = {double(sum[8]),  double(sum[9]),  double(sum[10]), double(sum[11]),
+                      double(sum[12]), double(sum[13]), double(sum[14]), double(sum[15])};
+    const v8i l = __builtin_convertvector(low * 0.01 + constant, v8i);
+    const v8i h = __builtin_convertvector(high * 0.01 + constant, v8i);
+    v16i v = {l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]};
+    const v16i zero = {};
+    const v16i top = zero + 255;
     v = v > top ? top : v;
     return v > zero ? v : zero;
 }
 
-// Eight pixels at a time; with stream (large results) the rows go around the caches.
+// Sixteen pixels at a time (the last few through a zero-padded copy); with stream
+// (large results) the rows go around the caches.
 LV_KERNEL_CLONES_WIDE void mixRow(const uint32_t *s, uint32_t *d, int width, const Mix &m, bool stream)
 {
-    // The calls that pass 32-byte vectors stay inside the lambda: the clone itself
-    // passes only pointers, as a 32-byte vector goes differently with and without AVX.
-    auto eight = [&m, stream](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
-        v8u p;
+    // The calls that pass vectors stay inside the lambda: the clone itself passes
+    // only pointers, as a vector of 32 bytes or more goes differently with and
+    // without AVX.
+    auto sixteen = [&m](const uint32_t *in, uint32_t *out, bool around) LV_KERNEL_LAMBDA {
+        v16u p;
         std::memcpy(&p, in, sizeof p);
-        const v8i r = v8i((p >> 16) & 255);
-        const v8i g = v8i((p >> 8) & 255);
-        const v8i b = v8i(p & 255);
-        v8i c[3];
-        for (int k = 0; k < 3; ++k)
+        const v16i a = v16i(p >> 24);
+        const v16i r = v16i((p >> 16) & 255);
+        const v16i g = v16i((p >> 8) & 255);
+        const v16i b = v16i(p & 255);
+        v16i c[3];
+        for (int k = 0; k < 3; ++k) {
             c[k] = mixedChannel(r * m.w[k][0] + g * m.w[k][1] + b * m.w[k][2], m.constant[k]);
-        putEight(reinterpret_cast<uint32_t *>(out), packPremultiplied(v8i(p >> 24), c[0], c[1], c[2]), stream);
+            c[k] = c[k] < a ? c[k] : a;
+        }
+        const v16u o = v16u(c[2]) | v16u(c[1]) << 8 | v16u(c[0]) << 16 | v16u(a) << 24;
+        const v8u low = {o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]};
+        const v8u high = {o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]};
+        putEight(out, low, around);
+        putEight(out + 8, high, around);
     };
-    forEightPixels(reinterpret_cast<const uint8_t *>(s), reinterpret_cast<uint8_t *>(d), width, eight);
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+        sixteen(s + x, d + x, stream);
+    if (x < width) {
+        uint32_t in[16] = {};
+        uint32_t out[16];
+        std::memcpy(in, s + x, size_t(width - x) * 4);
+        sixteen(in, out, false);
+        std::memcpy(d + x, out, size_t(width - x) * 4);
+    }
 }
 
 // Grey from the weights of each channel, as tables of their 256 terms.
