@@ -133,6 +133,9 @@ LV_AVX2_INLINE void roundSums(const Rounding &k, const Sums &s, __m256i &e, __m2
     o = _mm256_or_si256(g, _mm256_slli_epi32(a, 16));
 }
 
+// How many rows ahead the row pass asks for a row's source segment.
+constexpr int kTentAheadRows = 2;
+
 // out[0] = 0 and out[j + 1] = in[0] + .. + in[j] for j < count (a multiple of
 // eight), in 16-bit lanes modulo 2^16.
 LV_AVX2_INLINE void prefixWords(const uint32_t *in, uint32_t *out, size_t count)
@@ -251,6 +254,16 @@ LV_AVX2 void band(const Pass32 &p, int height, const Tent &tent, const Sharpen &
         auto enterTo = [&](int last) LV_AVX2 {
             last = std::min(last, height - 1);
             for (; entered <= last; ++entered) {
+                // The source segment of a row further down is asked for ahead:
+                // rows of a strip are far apart, past what the processor
+                // fetches ahead by itself.
+                if (entered + kTentAheadRows < height) {
+                    const uint32_t *ahead = p.in.at(entered + kTentAheadRows, 0);
+                    const int from = std::max(first - r, 0), to = std::min(first + width + r, n);
+                    for (int x = from; x < to; x += 16)
+                        __builtin_prefetch(ahead + x);
+                    __builtin_prefetch(ahead + to - 1);
+                }
                 const size_t slot = size_t(entered % ringRows) * stride;
                 filterRowByPrefixes<Whole>(p.in.at(entered, 0), n, first, width, r, k, prefixes, even.data() + slot,
                                            odd.data() + slot);
