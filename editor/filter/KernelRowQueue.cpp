@@ -10,6 +10,7 @@ void KernelRowQueue::reset(const QList<QVariantMap> &bands)
     if (mBands > mCapacity) {
         mSpans.reset(new Span[size_t(mBands)]);
         mCarried.reset(new int[2 * size_t(mBands)]);
+        mOrder.reset(new int[size_t(mBands)]);
         mCapacity = mBands;
     }
     for (int i = 0; i < mBands; ++i) {
@@ -22,12 +23,15 @@ void KernelRowQueue::reset(const QList<QVariantMap> &bands)
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [this](int a, int b) { return mCarried[2 * a] < mCarried[2 * b]; });
     int held = 0;
-    for (int i : order) {
+    for (int k = 0; k < mBands; ++k) {
+        const int i = order[size_t(k)];
         const int first = std::max(held, mCarried[2 * i]);
         const int last = std::max(first, mCarried[2 * i + 1]);
         mSpans[i].rows.store(_pack(first, last), std::memory_order_relaxed);
+        mOrder[k] = i;
         held = last;
     }
+    mLowest.store(0, std::memory_order_relaxed);
     mActive = true;
 }
 
@@ -56,6 +60,28 @@ bool KernelRowQueue::next(int band, int blockRows, int stealRows, int &first, in
         }
     }
     return _steal(std::max(1, stealRows), first, last);
+}
+
+bool KernelRowQueue::nextInOrder(int blockRows, int &first, int &last)
+{
+    const int block = std::max(1, blockRows);
+    for (int k = mLowest.load(std::memory_order_relaxed); k < mBands; ++k) {
+        std::atomic<uint64_t> &span = mSpans[mOrder[k]].rows;
+        uint64_t v = span.load(std::memory_order_relaxed);
+        while (_first(v) < _last(v)) {
+            const int end = _first(v) + std::min(_last(v) - _first(v), block);
+            if (span.compare_exchange_weak(v, _pack(end, _last(v)), std::memory_order_relaxed)) {
+                first = _first(v);
+                last = end;
+                return true;
+            }
+        }
+        // This band has no rows left: later calls start past it.
+        int seen = k;
+        while (seen <= k && !mLowest.compare_exchange_weak(seen, k + 1, std::memory_order_relaxed)) {
+        }
+    }
+    return false;
 }
 
 bool KernelRowQueue::_steal(int stealRows, int &first, int &last)

@@ -8,6 +8,9 @@
 // left. A thread that the system holds back then delays the run by about one
 // block instead of by the rest of its band, and a band that is not held back
 // keeps its rows in order (what it reads stays near what it read before).
+// Kernels whose threads do best moving through one part of the source together
+// (which then stays in the shared cache) take the lowest rows left instead, all
+// from one cursor over the dispatch's rows (nextInOrder).
 //
 // FilterWorkerController fills the request's queue from its band maps before each
 // dispatch; kernels go through their rows with KernelBand::RowBlocks.
@@ -43,6 +46,10 @@ public:
     // other bands): own blocks of blockRows rows, blocks of other bands of stealRows
     // rows; false when no row is left.
     bool next(int band, int blockRows, int stealRows, int &first, int &last);
+    // The next block first .. last - 1 of up to blockRows rows from the top of the
+    // lowest rows no band has taken, whichever band they fall in; false when no
+    // row is left. Mixes with next(): each row is still taken once.
+    bool nextInOrder(int blockRows, int &first, int &last);
 
 private:
     // A band's rows not yet taken: the first in the low 32 bits, the end in the
@@ -58,6 +65,9 @@ private:
 
     std::unique_ptr<Span[]> mSpans;
     std::unique_ptr<int[]> mCarried; // band i's map carried mCarried[2i] .. mCarried[2i + 1] - 1
+    std::unique_ptr<int[]> mOrder;   // the bands in the order of the rows they hold
+    // mOrder[0 .. mLowest - 1] have no rows left (nextInOrder's cursor).
+    std::atomic<int> mLowest{0};
     int mBands = 0;
     int mCapacity = 0;
     bool mActive = false;

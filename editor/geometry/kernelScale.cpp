@@ -216,8 +216,9 @@ void kernelScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
         for (int x = 0; x < w; ++x)
             nearest[size_t(x)] = qBound(0, int(std::floor(cols.pos[size_t(x)] + 0.5f)), W - 1);
     }
-    // Rows are independent: the threads share them in blocks of eight.
-    KernelBand::RowBlocks rows(req, band, h, 8, 8, runner);
+    // Rows are independent: the threads take them in blocks of eight in order down
+    // the image, all reading one part of the source at a time.
+    KernelBand::RowBlocks rows(req, band, h, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
     int first, last;
     while (rows.next(first, last)) {
         for (int y = first; y < last; ++y) {

@@ -43,16 +43,23 @@ inline Rows rows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
 // from the dispatch's row queue (req->rowQueue) when the controller filled it, its
 // own rows from the top in blocks of blockRows, then blocks of stealRows from the
 // bottom of the band with the most rows left; else the band's own rows "startY" ..
-// "endY" - 1 in blocks of blockRows. Every row of the dispatch's bands is then done
-// once, whichever band it falls to: for kernels whose rows do not depend on the band
-// that does them. With a runner, one progress step per row of the band's own count,
+// "endY" - 1 in blocks of blockRows. With Order::Interleaved every band takes
+// instead the lowest blockRows rows left of the whole dispatch (stealRows is then
+// not used): all threads move through one part of the source together, which
+// then stays in the shared cache, and a thread the machine holds back delays the
+// run by one block. Every row of the dispatch's bands is done once, whichever
+// band it falls to: for kernels whose rows do not depend on the band that does
+// them. With a runner, one progress step per row of the band's own count,
 // whichever rows it did.
 class RowBlocks
 {
 public:
+    enum class Order { OwnBandFirst, Interleaved };
+
     RowBlocks(FilterThreadWorkerReq *req, const QVariantMap &band, int limit, int blockRows, int stealRows,
-              FilterThreadWorker *runner)
-        : mRunner(runner), mLimit(limit), mBlock(qMax(1, blockRows)), mSteal(qMax(1, stealRows))
+              FilterThreadWorker *runner, Order order = Order::OwnBandFirst)
+        : mRunner(runner), mLimit(limit), mBlock(qMax(1, blockRows)), mSteal(qMax(1, stealRows)),
+          mInterleaved(order == Order::Interleaved)
     {
         const int startY = qMax(0, band.value(QStringLiteral("startY")).toInt());
         const int endY = band.value(QStringLiteral("endY")).toInt();
@@ -73,7 +80,8 @@ public:
             mRunner->stepProgress();
         mTaken = 0;
         if (mQueue) {
-            while (mQueue->next(mBand, mBlock, mSteal, top, bottom)) {
+            while (mInterleaved ? mQueue->nextInOrder(mBlock, top, bottom)
+                                : mQueue->next(mBand, mBlock, mSteal, top, bottom)) {
                 bottom = qMin(bottom, mLimit);
                 if (top < bottom)
                     return _taken(top, bottom);
@@ -100,6 +108,7 @@ private:
     FilterThreadWorker *mRunner;
     int mBand = -1;
     int mLimit, mBlock, mSteal;
+    bool mInterleaved;
     int mNext, mLast;
     int mSteps;     // progress steps left of the band's own count
     int mTaken = 0; // rows of the block handed out last, still to step

@@ -144,11 +144,12 @@ void kernelRotate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThr
     // on how the rows are split.
     const int yi = startY + int(ssy);
     const int xi = int(ssx);
-    // Rows are independent: the threads share them in blocks of sixteen, each block
-    // written in blocks 128 columns wide, whose samples come from a compact part
+    // Rows are independent: the threads take them in blocks of sixteen in order down
+    // the image (all in one part of the source at a time), each block written in
+    // blocks 128 columns wide, whose samples come from a compact part
     // of the source (a whole turned row crosses hundreds of source rows).
     constexpr int kBlock = 128;
-    KernelBand::RowBlocks rows(req, band, req->dstHeight, 16, 16, runner);
+    KernelBand::RowBlocks rows(req, band, req->dstHeight, 16, 16, runner, KernelBand::RowBlocks::Order::Interleaved);
     int first, last;
     while (rows.next(first, last)) {
         for (int x0 = 0; x0 < w; x0 += kBlock) {

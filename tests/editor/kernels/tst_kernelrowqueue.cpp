@@ -70,8 +70,10 @@ void kernelTestRowBlocks(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
         return;
     if (runner)
         runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(), band.value(QStringLiteral("endY")).toInt());
+    const auto order = band.value(QStringLiteral("interleaved")).toBool() ? KernelBand::RowBlocks::Order::Interleaved
+                                                                           : KernelBand::RowBlocks::Order::OwnBandFirst;
     KernelBand::RowBlocks blocks(req, band, req->dstHeight, band.value(QStringLiteral("block")).toInt(),
-                                 band.value(QStringLiteral("steal")).toInt(), runner);
+                                 band.value(QStringLiteral("steal")).toInt(), runner, order);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
         for (int y = top; y < bottom; ++y)
@@ -175,6 +177,48 @@ private Q_SLOTS:
         }
     }
 
+    // Blocks taken in order start at the lowest row no one has taken, also when
+    // bands taking their own rows and stealing are mixed in, and run down from it.
+    void inOrderTakesTheLowestRowsLeft_data() { rowQueueMapCases(); }
+    void inOrderTakesTheLowestRowsLeft()
+    {
+        QFETCH(RowSpans, spans);
+        QRandomGenerator rng(11);
+        const std::vector<int> expected = rowQueueExpected(spans, 140, 140);
+        KernelRowQueue queue;
+        for (int round = 0; round < 200; ++round) {
+            queue.reset(rowQueueMaps(spans));
+            std::vector<int> taken(140, 0);
+            // Rounds after the first mix in bands taking their own rows or stealing.
+            const bool mixed = round > 0;
+            for (;;) {
+                int first = 0, last = 0;
+                const int block = 1 + int(rng.bounded(40u));
+                if (mixed && rng.bounded(3u) == 0) {
+                    const int band = int(rng.bounded(quint32(spans.size() + 1))) - 1;
+                    if (!queue.next(band, block, 1 + int(rng.bounded(40u)), first, last))
+                        break;
+                } else {
+                    if (!queue.nextInOrder(block, first, last))
+                        break;
+                    int lowest = 0;
+                    while (lowest < 140 && (taken[size_t(lowest)] || !expected[size_t(lowest)]))
+                        ++lowest;
+                    QVERIFY2(first == lowest && last - first <= block,
+                             qPrintable(QString("block %1 .. %2 of %3 rows, lowest row left %4")
+                                            .arg(first).arg(last).arg(block).arg(lowest)));
+                }
+                QVERIFY2(0 <= first && first < last && last <= 140, qPrintable(QString("%1 .. %2").arg(first).arg(last)));
+                for (int y = first; y < last; ++y)
+                    ++taken[size_t(y)];
+            }
+            const QString wrong = rowQueueMismatch(taken, expected);
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+            int first = 0, last = 0;
+            QVERIFY(!queue.nextInOrder(8, first, last));
+        }
+    }
+
     // Threads racing for the rows take each row exactly once, also when some
     // bands never come to take any.
     void everyRowOnceUnderRacingThreads_data()
@@ -184,10 +228,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("running");
         QTest::addColumn<int>("block");
         QTest::addColumn<int>("steal");
-        QTest::newRow("all bands") << 4000 << 8 << 8 << 64 << 16;
-        QTest::newRow("two of seven bands") << 997 << 7 << 2 << 5 << 3;
-        QTest::newRow("blocks larger than the bands") << 50 << 6 << 6 << 100 << 100;
-        QTest::newRow("single rows") << 600 << 8 << 8 << 1 << 1;
+        QTest::addColumn<int>("inOrder"); // how many of the running threads take rows in order
+        QTest::newRow("all bands") << 4000 << 8 << 8 << 64 << 16 << 0;
+        QTest::newRow("two of seven bands") << 997 << 7 << 2 << 5 << 3 << 0;
+        QTest::newRow("blocks larger than the bands") << 50 << 6 << 6 << 100 << 100 << 0;
+        QTest::newRow("single rows") << 600 << 8 << 8 << 1 << 1 << 0;
+        QTest::newRow("all in order") << 4000 << 15 << 15 << 8 << 8 << 15;
+        QTest::newRow("in order, single rows") << 600 << 8 << 8 << 1 << 1 << 8;
+        QTest::newRow("in order, three of nine bands") << 997 << 9 << 3 << 7 << 7 << 3;
+        QTest::newRow("in order beside own bands") << 3000 << 8 << 8 << 16 << 4 << 4;
     }
     void everyRowOnceUnderRacingThreads()
     {
@@ -196,6 +245,7 @@ private Q_SLOTS:
         QFETCH(int, running);
         QFETCH(int, block);
         QFETCH(int, steal);
+        QFETCH(int, inOrder);
         RowSpans spans;
         for (int i = 0; i < bands; ++i)
             spans.append({i * rows / bands, (i + 1) * rows / bands});
@@ -208,7 +258,8 @@ private Q_SLOTS:
             for (int band = 0; band < running; ++band) {
                 threads.emplace_back([&, band] {
                     int first = 0, last = 0;
-                    while (queue.next(band, block, steal, first, last)) {
+                    while (band < inOrder ? queue.nextInOrder(block, first, last)
+                                          : queue.next(band, block, steal, first, last)) {
                         if (first < 0 || last > rows || first >= last) {
                             valid = false;
                             return;
@@ -240,13 +291,15 @@ private Q_SLOTS:
             RowQueueMapWorker worker;
             worker.setController(&controller);
             for (const QPair<int, int> &sizes : {qMakePair(1, 1), qMakePair(8, 8), qMakePair(64, 16)}) {
-                for (int round = 0; round < 5; ++round) {
+                for (int round = 0; round < 10; ++round) {
+                    const bool interleaved = round % 2 == 1;
                     std::vector<std::atomic<int>> counts(100);
                     worker.maps = rowQueueMaps(spans);
                     for (QVariantMap &map : worker.maps) {
                         map.insert("counts", bandAddress(counts.data()));
                         map.insert("block", sizes.first);
                         map.insert("steal", sizes.second);
+                        map.insert("interleaved", interleaved);
                     }
                     worker.processImage(image, {}, 0, 100);
                     std::vector<int> taken(100);
@@ -254,7 +307,10 @@ private Q_SLOTS:
                         taken[size_t(y)] = counts[size_t(y)].load();
                     // Bands past the thread count never run: their rows fall to the others.
                     const QString wrong = rowQueueMismatch(taken, rowQueueExpected(spans, 100, 100));
-                    QVERIFY2(wrong.isEmpty(), qPrintable(QString("%1 threads: %2").arg(threads).arg(wrong)));
+                    QVERIFY2(wrong.isEmpty(), qPrintable(QString("%1 threads%2: %3")
+                                                             .arg(threads)
+                                                             .arg(interleaved ? ", interleaved" : "")
+                                                             .arg(wrong)));
                 }
             }
         }
@@ -264,22 +320,25 @@ private Q_SLOTS:
     // rows within the limit, in blocks.
     void withoutAQueueABandDoesItsOwnRows()
     {
-        FilterThreadWorkerReq req;
-        QCOMPARE(req.rowQueue.isActive(), false);
-        std::vector<std::atomic<int>> counts(100);
-        req.dstHeight = 30;
-        const RowSpans spans{{-5, 12}, {20, 60}};
-        for (QVariantMap map : rowQueueMaps(spans)) {
-            map.insert("counts", bandAddress(counts.data()));
-            map.insert("block", 7);
-            map.insert("steal", 3);
-            kernelTestRowBlocks(&req, map, nullptr);
+        for (const bool interleaved : {false, true}) {
+            FilterThreadWorkerReq req;
+            QCOMPARE(req.rowQueue.isActive(), false);
+            std::vector<std::atomic<int>> counts(100);
+            req.dstHeight = 30;
+            const RowSpans spans{{-5, 12}, {20, 60}};
+            for (QVariantMap map : rowQueueMaps(spans)) {
+                map.insert("counts", bandAddress(counts.data()));
+                map.insert("block", 7);
+                map.insert("steal", 3);
+                map.insert("interleaved", interleaved);
+                kernelTestRowBlocks(&req, map, nullptr);
+            }
+            std::vector<int> taken(100);
+            for (int y = 0; y < 100; ++y)
+                taken[size_t(y)] = counts[size_t(y)].load();
+            const QString wrong = rowQueueMismatch(taken, rowQueueExpected(spans, 100, 30));
+            QVERIFY2(wrong.isEmpty(), qPrintable(QString("%1%2").arg(interleaved ? "interleaved: " : "").arg(wrong)));
         }
-        std::vector<int> taken(100);
-        for (int y = 0; y < 100; ++y)
-            taken[size_t(y)] = counts[size_t(y)].load();
-        const QString wrong = rowQueueMismatch(taken, rowQueueExpected(spans, 100, 30));
-        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 };
 
