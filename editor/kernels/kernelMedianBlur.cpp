@@ -149,6 +149,10 @@ LV_KERNEL_CLONES void median3GreyRow(const uint32_t *above, const uint32_t *midd
 // many of them would otherwise finish last.
 constexpr int kMedianBlockRows = 16;
 constexpr int kMedianStealRows = 4;
+// The grey medians read the source from memory about as fast as it arrives: their
+// blocks are longer, since each reads the rows beside it once more.
+constexpr int kGreyBlockRows = 64;
+constexpr int kGreyStealRows = 16;
 
 // The grey median of the rows of the band's blocks over windows x - left .. x +
 // right (and the same rows), clipped to the image: the full 3 x 3 windows through
@@ -162,7 +166,7 @@ void greyMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Kerne
     // Pixels 1 .. 8 * groups have their 3 x 3 windows inside the row.
     const int groups = left == 1 && right == 1 ? qMax(0, (W - 2) / 8) : 0;
     const bool stream = qint64(W) * H * 4 > KernelSimd::kStreamBytes;
-    KernelBand::RowBlocks blocks(req, band, H, kMedianBlockRows, kMedianStealRows, runner);
+    KernelBand::RowBlocks blocks(req, band, H, kGreyBlockRows, kGreyStealRows, runner);
     int first = 0, last = 0;
     while (blocks.next(first, last)) {
         for (int y = first; y < last; ++y) {

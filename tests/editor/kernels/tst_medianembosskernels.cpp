@@ -366,7 +366,7 @@ private Q_SLOTS:
         QFETCH(int, n);
         QFETCH(int, isgray);
         QFETCH(int, threads);
-        const QImage src = tiedKeys(45, 157, quint32(n + threads));
+        const QImage src = tiedKeys(45, 301, quint32(n + threads));
         const QImage expected = kernel == "MedianBlur" && isgray == 0 ? colourMedianReference(src, n)
             : kernel == "MedianBlur"                                  ? greyMedianReference(src, n / 2, n - 1 - n / 2)
                                                                       : greyMedianReference(src, n / 2, n / 2);
