@@ -25,11 +25,12 @@ struct Mix
 typedef int32_t v16i __attribute__((vector_size(64)));
 typedef uint32_t v16u __attribute__((vector_size(64)));
 
-// toChannel(double(sum) * 0.01 + constant) of sixteen sums, in double precision.
+// toChannel(double(sum) * 0.01 + constant) of sixteen sums, in double precision,
+// lowered to the alphas a (at most 255, so that the limit of 255 falls within it).
 // Vectors are built lane by lane: the AVX-512 version then converts eight lanes in
 // one instruction (__builtin_convertvector takes four at a time there) and keeps
 // the halves in registers.
-LV_KERNEL_INLINE v16i mixedChannel(v16i sum, double constant)
+LV_KERNEL_INLINE v16i mixedChannel(v16i sum, double constant, v16i a)
 {
     const v8d low = {double(sum[0]), double(sum[1]), double(sum[2]),  double(sum[3]),
                      double(sum[4]), double(sum[5]), double(sum[6]),  double(sum[7])};
@@ -39,8 +40,7 @@ LV_KERNEL_INLINE v16i mixedChannel(v16i sum, double constant)
     const v8i h = __builtin_convertvector(high * 0.01 + constant, v8i);
     v16i v = {l[0], l[1], l[2], l[3], l[4], l[5], l[6], l[7], h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7]};
     const v16i zero = {};
-    const v16i top = zero + 255;
-    v = v > top ? top : v;
+    v = v > a ? a : v;
     return v > zero ? v : zero;
 }
 
@@ -59,10 +59,8 @@ LV_KERNEL_CLONES_WIDE void mixRow(const uint32_t *s, uint32_t *d, int width, con
         const v16i g = v16i((p >> 8) & 255);
         const v16i b = v16i(p & 255);
         v16i c[3];
-        for (int k = 0; k < 3; ++k) {
-            c[k] = mixedChannel(r * m.w[k][0] + g * m.w[k][1] + b * m.w[k][2], m.constant[k]);
-            c[k] = c[k] < a ? c[k] : a;
-        }
+        for (int k = 0; k < 3; ++k)
+            c[k] = mixedChannel(r * m.w[k][0] + g * m.w[k][1] + b * m.w[k][2], m.constant[k], a);
         const v16u o = v16u(c[2]) | v16u(c[1]) << 8 | v16u(c[0]) << 16 | v16u(a) << 24;
         const v8u low = {o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7]};
         const v8u high = {o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]};
