@@ -348,6 +348,8 @@ LV_KERNEL_INLINE void lensRow(LensRows &r, int y, uint32_t *dst, int twin, uint3
         LensColumns cols;
         bool haveColumns = false;
         for (int slot = 0; slot < slotCount; ++slot) {
+            if (C != LensChannels::All)
+                __builtin_prefetch(srcRows[slot] + qMin(x + 64, W - 1));
             uint64_t mapped;
             std::memcpy(&mapped, r.mapped[slot].data() + x, sizeof mapped);
             if (mapped != 0x0101010101010101ULL
