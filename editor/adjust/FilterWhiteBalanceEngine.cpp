@@ -186,10 +186,45 @@ LV_KERNEL_CLONES void adjustEights(const RowModel &m, const uint32_t *src, uint3
 #if defined(LV_LUMINOSITY_WIDE)
 #define LV_WHITE_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
 
+// The products u x gain truncated toward zero as the exact product (in double, as
+// adjustColours has it) truncates, in single precision: a product p rounded to
+// the nearest float has no whole number strictly between it and the exact
+// product, so only a whole p moves, by one toward zero when the fused residual
+// (exact - p) points there. False when a lane is out of that reasoning's range
+// (u below 0, a product of 2^30 or more, NaN): the caller then takes the doubles.
+LV_WHITE_WIDE LV_KERNEL_INLINE bool truncatedProducts(const KernelLuminosity::v16i *u, __m512 gain,
+                                                       KernelLuminosity::v16i *out)
+{
+    using KernelLuminosity::v16f;
+    using KernelLuminosity::v16i;
+    const __m512 zero = _mm512_setzero_ps();
+    const __m512i one = _mm512_set1_epi32(1);
+    __mmask16 far = 0;
+    for (int k = 0; k < 3; ++k) {
+        const __m512 x = __m512(__builtin_convertvector(u[k], v16f));
+        const __m512 p = _mm512_mul_ps(x, gain);
+        const __m512 residual = _mm512_fmsub_ps(x, gain, p);
+        __m512i t = __m512i(__builtin_convertvector(v16f(p), v16i));
+        const __mmask16 whole = _mm512_cmp_ps_mask(__m512(__builtin_convertvector(v16i(t), v16f)), p, _CMP_EQ_OQ);
+        const __mmask16 down = whole & _mm512_cmp_ps_mask(p, zero, _CMP_GT_OQ)
+                               & _mm512_cmp_ps_mask(residual, zero, _CMP_LT_OQ);
+        const __mmask16 up = whole & _mm512_cmp_ps_mask(p, zero, _CMP_LT_OQ)
+                             & _mm512_cmp_ps_mask(residual, zero, _CMP_GT_OQ);
+        t = _mm512_mask_sub_epi32(t, down, t, one);
+        t = _mm512_mask_add_epi32(t, up, t, one);
+        far |= _mm512_cmp_ps_mask(_mm512_abs_ps(p), _mm512_set1_ps(1073741824.0f), _CMP_NLT_UQ);
+        far |= _mm512_cmp_epi32_mask(__m512i(u[k]), _mm512_setzero_si512(), _MM_CMPINT_LT);
+        out[k] = v16i(t);
+    }
+    return far == 0;
+}
+
 // adjustEights on sixteen pixels at in (AVX-512): the tone table's gains gathered
-// in one instruction, the products in double as before; with stream the result
-// goes around the caches.
-LV_WHITE_WIDE LV_KERNEL_INLINE void adjustSixteen(const RowModel &m, const uint32_t *in, uint32_t *out, bool stream)
+// in one instruction, the products in double as before, or with plain (a
+// saturation of 1, where (v - 1 x (v - u)) is u) by truncatedProducts; with stream
+// the result goes around the caches.
+LV_WHITE_WIDE LV_KERNEL_INLINE void adjustSixteen(const RowModel &m, const uint32_t *in, uint32_t *out, bool plain,
+                                                  bool stream)
 {
     using KernelLuminosity::v16f;
     using KernelLuminosity::v16i;
@@ -205,14 +240,18 @@ LV_WHITE_WIDE LV_KERNEL_INLINE void adjustSixteen(const RowModel &m, const uint3
     v = c[0] > v ? c[0] : v;
     v = v < top ? v : top;
     const v16f gains = v16f(_mm512_mask_i32gather_ps(_mm512_setzero_ps(), __mmask16(0xffff), __m512i(v), m.curve, 4));
-    const v16d gain = __builtin_convertvector(gains, v16d);
-    const v16d vd = __builtin_convertvector(v, v16d);
-    for (int k = 0; k < 3; ++k) {
-        const v16i u = c[k] > m.range ? m.range : c[k];
-        const v16i value =
-            __builtin_convertvector((vd - m.saturation * __builtin_convertvector(v - u, v16d)) * gain, v16i);
-        c[k] = value < 0 ? 0 : (value > top ? top : value);
+    v16i u[3], value[3];
+    for (int k = 0; k < 3; ++k)
+        u[k] = c[k] > m.range ? m.range : c[k];
+    if (!plain || !truncatedProducts(u, __m512(gains), value)) {
+        const v16d gain = __builtin_convertvector(gains, v16d);
+        const v16d vd = __builtin_convertvector(v, v16d);
+        for (int k = 0; k < 3; ++k)
+            value[k] = __builtin_convertvector((vd - m.saturation * __builtin_convertvector(v - u[k], v16d)) * gain,
+                                               v16i);
     }
+    for (int k = 0; k < 3; ++k)
+        c[k] = value[k] < 0 ? 0 : (value[k] > top ? top : value[k]);
     if (m.preserveLuminosity)
         KernelLuminosity::setLuminosity16(c[0], c[1], c[2], KernelLuminosity::luminosity(byte[0], byte[1], byte[2]));
     const v16i a = v16i(w >> 24);
@@ -228,14 +267,20 @@ LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32
 {
     const RowModel model = m;
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 63) == 0;
+    const bool plain = model.saturation == 1.0;
     int x = 0;
-    for (; x + 16 <= count; x += 16)
-        adjustSixteen(model, src + x, dst + x, streamed);
+    if (plain) {
+        for (; x + 16 <= count; x += 16)
+            adjustSixteen(model, src + x, dst + x, true, streamed);
+    } else {
+        for (; x + 16 <= count; x += 16)
+            adjustSixteen(model, src + x, dst + x, false, streamed);
+    }
     if (x < count) {
         uint32_t in[16] = {};
         uint32_t out[16];
         std::memcpy(in, src + x, size_t(count - x) * 4);
-        adjustSixteen(model, in, out, false);
+        adjustSixteen(model, in, out, plain, false);
         std::memcpy(dst + x, out, size_t(count - x) * 4);
     }
 }

@@ -247,6 +247,47 @@ private Q_SLOTS:
         }
     }
 
+    // Tone tables whose gains make products that lie next to whole numbers (no
+    // shadow deepening and a white point of 255: gains a hair below and above 1),
+    // and ordinary ones, at a saturation of 1 and beside it: the sixteen-lane rows
+    // truncate each product as adjustPixel does, over a million random pixels.
+    void productsTruncateAsAdjustPixel_data()
+    {
+        QTest::addColumn<double>("exposure");
+        QTest::addColumn<double>("dark");
+        QTest::addColumn<double>("gamma");
+        QTest::addColumn<double>("saturation");
+        QTest::newRow("white point 255") << 0.003 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("white point 255, gamma 0.9") << 0.003 << 0.0 << 0.9 << 1.0;
+        QTest::newRow("no exposure, no deepening") << 0.0 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("exposure 1.5, deepening") << 1.5 << 0.5 << 1.3 << 1.0;
+        QTest::newRow("white point 255, saturation 0.7") << 0.003 << 0.0 << 1.0 << 0.7;
+    }
+    void productsTruncateAsAdjustPixel()
+    {
+        QFETCH(double, exposure);
+        QFETCH(double, dark);
+        QFETCH(double, gamma);
+        QFETCH(double, saturation);
+        for (bool preserve : {false, true}) {
+            FilterWhiteBalanceEngine engine;
+            engine.preserveLuminosity = preserve;
+            engine.prepare(0, exposure, 5200, 1.05, dark, gamma, saturation);
+            const QImage src = KernelHarness::randomPremultiplied(1000, 1000, 5);
+            FilterWorkerController controller(4);
+            const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
+                                                  {{"engine", QVariant::fromValue<void *>(&engine)}});
+            for (int y = 0; y < src.height(); ++y) {
+                const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+                const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
+                for (int x = 0; x < src.width(); ++x) {
+                    if (d[x] != QRgb(engine.adjustPixel(s[x])))
+                        QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
+                }
+            }
+        }
+    }
+
     // The bands split the rows; the result does not depend on how many there are.
     void sameForAnyThreadCount()
     {
