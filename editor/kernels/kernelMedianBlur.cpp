@@ -344,19 +344,24 @@ inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count, int median)
         swap(middle, low + 1);
         uint32_t ge, le;
         pivotMasks(key, key[low], ge, le);
-        // The pivot's neighbours stop both scans inside low + 1 .. high.
+        // The pivot's neighbours stop both scans inside low + 1 .. high. The masks
+        // stay those before the swaps: a scan reaches a swapped key only by
+        // passing the last pair, where it stops, so the last pair (other than a
+        // key swapped with itself, which ends the pass) bounds where the scans end.
         int ll = low + 1;
         int hh = high;
+        int pairLl = -1, pairHh = 32;
         for (;;) {
             ll = __builtin_ctz(ge & (~0u << (ll + 1)));
             hh = 31 - __builtin_clz(le & ((1u << hh) - 1));
             if (hh < ll)
                 break;
             swap(ll, hh);
-            const uint32_t both = 1u << ll | 1u << hh;
-            ge ^= ((ge >> ll ^ ge >> hh) & 1) != 0 ? both : 0;
-            le ^= ((le >> ll ^ le >> hh) & 1) != 0 ? both : 0;
+            pairLl = ll == hh ? pairLl : ll;
+            pairHh = ll == hh ? pairHh : hh;
         }
+        ll = qMin(ll, pairHh);
+        hh = qMax(hh, pairLl);
         swap(low, hh);
         const int nextLow = hh <= k ? ll : low;
         high = hh >= k ? hh - 1 : high;
