@@ -685,12 +685,18 @@ namespace {
 void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, void *runner)
 {
     const FilterScaleEngine::ScaleInfo *info = b.info;
-    ColumnTaps taps;
+    // The column tables are rebuilt for every run but their storage stays with the
+    // thread: freed after each run (over a hundred kilobytes a thread), it went back
+    // to the system, and each thread's release flushed the address translations of
+    // every core running the filter threads.
+    thread_local ColumnTaps taps;
+    bool tapsBuilt = false;
     ReduceScratch *fast = nullptr;
 #if defined(__x86_64__)
-    ReduceScratch scratch;
+    thread_local ReduceScratch scratch;
     if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
         taps.build(info->xapoints, b.tableX, b.width);
+        tapsBuilt = true;
         if (scratch.quads.build(b, taps))
             fast = &scratch;
         scratch.halving = true;
@@ -699,7 +705,7 @@ void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, voi
                               && info->xpoints[b.tableX + i] == info->xpoints[b.tableX] + 2 * i;
     }
 #endif
-    if ((info->xup_yup == 0 || info->xup_yup == 2) && taps.offset.empty())
+    if ((info->xup_yup == 0 || info->xup_yup == 2) && !tapsBuilt)
         taps.build(info->xapoints, b.tableX, b.width);
     auto *thread = static_cast<FilterThreadWorker *>(runner);
     while (nextRows(b.startY, b.endY)) {

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -324,6 +325,38 @@ private Q_SLOTS:
                     QCOMPARE(hex(px(block, x + 1, y + 1)), hex(px(whole, x + 5, y + 2)));
             }
         }
+    }
+
+    // A thread keeps no column tables of one scaling for the next: scalings of
+    // different sizes one after the other on this thread give what each gives on
+    // a thread that has scaled nothing before, on the portable and AVX2 loops.
+    void eachScalingBuildsItsOwnColumns()
+    {
+        const QList<QPair<QSize, QSize>> cases = {
+            {{40, 30}, {17, 13}}, {{90, 20}, {45, 10}}, {{37, 29}, {12, 9}}, {{100, 40}, {33, 17}},
+            {{61, 9}, {45, 40}},  {{40, 30}, {17, 13}}, {{23, 19}, {11, 7}}, {{64, 48}, {32, 24}},
+        };
+        const bool avx2 = KernelShortcuts::avx2();
+        for (const bool shortcuts : {false, true}) {
+            if (shortcuts && !avx2)
+                continue;
+            KernelShortcuts::setAvx2(shortcuts);
+            quint32 seed = 80;
+            for (const auto &c : cases) {
+                const QImage src = randomImage(c.first.width(), c.first.height(), seed++);
+                const QImage here = scaled(src, c.second.width(), c.second.height());
+                QImage fresh;
+                std::thread([&] { fresh = scaled(src, c.second.width(), c.second.height()); }).join();
+                QVERIFY(!fresh.isNull());
+                QVERIFY2(here == fresh, qPrintable(QString("%1x%2 to %3x%4%5")
+                                                       .arg(c.first.width())
+                                                       .arg(c.first.height())
+                                                       .arg(c.second.width())
+                                                       .arg(c.second.height())
+                                                       .arg(shortcuts ? ", AVX2" : "")));
+            }
+        }
+        KernelShortcuts::setAvx2(avx2);
     }
 
     void refusals()
