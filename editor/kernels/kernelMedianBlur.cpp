@@ -282,54 +282,56 @@ LV_KERNEL_CLONES void pickRow(const uint32_t *const *pixels, const uint8_t *cons
 }
 
 #if defined(__SSE2__)
-// The bits of the 32 keys that are at least (ge) and at most (le) the pivot.
-inline void pivotMasks(const uint8_t *keys, uint8_t pivot, uint32_t &ge, uint32_t &le)
+// The bits of the 32 entries (key << 8 | place) whose keys are at least
+// (returned) and at most (le) the key t.
+inline uint32_t keyMasks(const uint16_t *entry, int t, uint32_t &le)
 {
-    const __m128i p = _mm_set1_epi8(char(pivot));
-    __m128i a, b;
-    std::memcpy(&a, keys, sizeof a);
-    std::memcpy(&b, keys + 16, sizeof b);
-    ge = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(a, p), a)))
-        | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(b, p), b))) << 16;
-    le = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(a, p), a)))
-        | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(b, p), b))) << 16;
+    // Unsigned comparisons through the sign bit flipped.
+    const __m128i flip = _mm_set1_epi16(short(0x8000));
+    const __m128i least = _mm_set1_epi16(short((t << 8) ^ 0x8000));
+    const __m128i most = _mm_set1_epi16(short((t << 8 | 255) ^ 0x8000));
+    uint32_t ge = 0;
+    le = 0;
+    for (int q = 0; q < 2; ++q) {
+        __m128i a, b;
+        std::memcpy(&a, entry + 16 * q, sizeof a);
+        std::memcpy(&b, entry + 16 * q + 8, sizeof b);
+        a = _mm_xor_si128(a, flip);
+        b = _mm_xor_si128(b, flip);
+        const __m128i below = _mm_packs_epi16(_mm_cmplt_epi16(a, least), _mm_cmplt_epi16(b, least));
+        const __m128i above = _mm_packs_epi16(_mm_cmpgt_epi16(a, most), _mm_cmpgt_epi16(b, most));
+        ge |= uint32_t(~_mm_movemask_epi8(below) & 0xffff) << (16 * q);
+        le |= uint32_t(~_mm_movemask_epi8(above) & 0xffff) << (16 * q);
+    }
+    return ge;
 }
 
-// quickSelect over fewer than 32 keys (the array holds 32), each with its place
-// following it: the same comparisons and swaps, the partition's scans found in
-// bit masks of the keys against the pivot instead of key by key. Returns a
-// position whose place is the one quickSelect leaves at the median position
-// (count - 1) / 2: given the median key (median >= 0), the place of the only key
-// equal to it in the part still to be ordered, as soon as there is one, since the
-// median position takes its element from that part.
-inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count, int median)
+// quickSelect over fewer than 32 keys, each entry the key in the high byte and
+// its place in the low one (the array holds 32): the same comparisons of keys and
+// swaps, the partition's scans found in bit masks of the keys against the pivot
+// instead of key by key. Returns a position whose place is the one quickSelect
+// leaves at the median position (count - 1) / 2: given the median key (median >=
+// 0), the place of the only key equal to it in the part still to be ordered, as
+// soon as there is one, since the median position takes its element from that
+// part.
+inline int quickSelectSmall(uint16_t *entry, int count, int median)
 {
     const int k = (count - 1) / 2;
     int low = 0;
     int high = count - 1;
-    auto swap = [&](int i, int j) {
-        std::swap(key[i], key[j]);
-        std::swap(place[i], place[j]);
-    };
+    auto swap = [&](int i, int j) { std::swap(entry[i], entry[j]); };
     auto order = [&](int i, int j) {
-        const uint8_t a = key[i], b = key[j], pa = place[i], pb = place[j];
-        const bool greater = a > b;
-        key[i] = greater ? b : a;
-        key[j] = greater ? a : b;
-        place[i] = greater ? pb : pa;
-        place[j] = greater ? pa : pb;
+        const uint16_t a = entry[i], b = entry[j];
+        const bool greater = (a >> 8) > (b >> 8);
+        entry[i] = greater ? b : a;
+        entry[j] = greater ? a : b;
     };
-    const __m128i medianKey = _mm_set1_epi8(char(median));
     for (;;) {
         if (high <= low || k < low || k > high)
             return k;
         if (median >= 0) {
-            __m128i a, b;
-            std::memcpy(&a, key, sizeof a);
-            std::memcpy(&b, key + 16, sizeof b);
-            const uint32_t equal = (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(a, medianKey)))
-                                       | uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(b, medianKey))) << 16)
-                & ~0u << low & ~0u >> (31 - high);
+            uint32_t atMost;
+            const uint32_t equal = keyMasks(entry, median, atMost) & atMost & ~0u << low & ~0u >> (31 - high);
             if ((equal & (equal - 1)) == 0)
                 return __builtin_ctz(equal);
         }
@@ -342,8 +344,8 @@ inline int quickSelectSmall(uint8_t *key, uint8_t *place, int count, int median)
         order(low, high);
         order(middle, low);
         swap(middle, low + 1);
-        uint32_t ge, le;
-        pivotMasks(key, key[low], ge, le);
+        uint32_t le;
+        const uint32_t ge = keyMasks(entry, entry[low] >> 8, le);
         // The pivot's neighbours stop both scans inside low + 1 .. high. The masks
         // stay those before the swaps: a scan reaches a swapped key only by
         // passing the last pair, where it stops, so the last pair (other than a
@@ -383,15 +385,13 @@ inline uint32_t selectedPixel(const KernelBand::Images &im, const uint8_t *keys,
     int slot;
 #if defined(__SSE2__)
     if (count < 32) {
-        uint8_t key[32] = {}, place[32];
+        uint16_t entry[32] = {};
         int i = 0;
         for (int xx = 0; xx <= x1 - x0; ++xx) {
-            for (int yy = 0; yy < rowsOf; ++yy, ++i) {
-                key[i] = first[size_t(yy) * keyStride + size_t(xx)];
-                place[i] = uint8_t(i);
-            }
+            for (int yy = 0; yy < rowsOf; ++yy, ++i)
+                entry[i] = uint16_t(first[size_t(yy) * keyStride + size_t(xx)] << 8 | i);
         }
-        slot = place[quickSelectSmall(key, place, count, median)];
+        slot = entry[quickSelectSmall(entry, count, median)] & 255;
     } else
 #endif
     {
