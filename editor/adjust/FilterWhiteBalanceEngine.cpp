@@ -269,12 +269,19 @@ LV_WHITE_WIDE void adjustSixteens(const RowModel &m, const uint32_t *src, uint32
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(dst) & 63) == 0;
     const bool plain = model.saturation == 1.0;
     int x = 0;
+    // The line kWhiteAhead pixels on is asked for: the stream the processor's own
+    // prefetch keeps runs short of the work's pace.
+    constexpr int kWhiteAhead = 256;
     if (plain) {
-        for (; x + 16 <= count; x += 16)
+        for (; x + 16 <= count; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char *>(src + x + kWhiteAhead), _MM_HINT_T0);
             adjustSixteen(model, src + x, dst + x, true, streamed);
+        }
     } else {
-        for (; x + 16 <= count; x += 16)
+        for (; x + 16 <= count; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char *>(src + x + kWhiteAhead), _MM_HINT_T0);
             adjustSixteen(model, src + x, dst + x, false, streamed);
+        }
     }
     if (x < count) {
         uint32_t in[16] = {};

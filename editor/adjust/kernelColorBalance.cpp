@@ -87,6 +87,10 @@ LV_BALANCE_WIDE LV_KERNEL_INLINE void balanceSixteen(const __m512i (*q)[4], cons
         _mm512_storeu_si512(out, __m512i(o));
 }
 
+// Pixels ahead of the group being worked whose line is asked for: the stream the
+// processor's own prefetch keeps runs short of the work's pace.
+constexpr int kBalanceAhead = 256;
+
 // balanceSixteen along a row.
 LV_BALANCE_WIDE void balanceRowWide(const uint32_t *s, uint32_t *d, int width, const unsigned char *const t[3],
                                     bool keep, bool stream)
@@ -99,11 +103,15 @@ LV_BALANCE_WIDE void balanceRowWide(const uint32_t *s, uint32_t *d, int width, c
     const bool streamed = stream && (reinterpret_cast<uintptr_t>(d) & 63) == 0;
     int x = 0;
     if (keep) {
-        for (; x + 16 <= width; x += 16)
+        for (; x + 16 <= width; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char *>(s + x + kBalanceAhead), _MM_HINT_T0);
             balanceSixteen(q, s + x, d + x, true, streamed);
+        }
     } else {
-        for (; x + 16 <= width; x += 16)
+        for (; x + 16 <= width; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char *>(s + x + kBalanceAhead), _MM_HINT_T0);
             balanceSixteen(q, s + x, d + x, false, streamed);
+        }
     }
     if (x < width) {
         uint32_t in[16] = {};
