@@ -252,8 +252,11 @@ LV_WHITE_WIDE LV_KERNEL_INLINE void adjustSixteen(const RowModel &m, const uint3
     }
     for (int k = 0; k < 3; ++k)
         c[k] = value[k] < 0 ? 0 : (value[k] > top ? top : value[k]);
-    if (m.preserveLuminosity)
-        KernelLuminosity::setLuminosity16(c[0], c[1], c[2], KernelLuminosity::luminosity(byte[0], byte[1], byte[2]));
+    if (m.preserveLuminosity) {
+        v16i l;
+        KernelLuminosity::luminosityOf(byte[0], byte[1], byte[2], l);
+        KernelLuminosity::setLuminosity16(c[0], c[1], c[2], l);
+    }
     const v16i a = v16i(w >> 24);
     const v16u o = v16u(c[2] < a ? c[2] : a) | v16u(c[1] < a ? c[1] : a) << 8 | v16u(c[0] < a ? c[0] : a) << 16
                    | v16u(a) << 24;

@@ -67,7 +67,9 @@ LV_BALANCE_WIDE LV_KERNEL_INLINE void balanceSixteen(const __m512i (*q)[4], cons
     const v16u p = v16u(w);
     v16u o;
     if (keep) {
-        const v16i l = KernelLuminosity::luminosity(v16i((p >> 16) & 255), v16i((p >> 8) & 255), v16i(p & 255));
+        const v16i sr = v16i((p >> 16) & 255), sg = v16i((p >> 8) & 255), sb = v16i(p & 255);
+        v16i l;
+        KernelLuminosity::luminosityOf(sr, sg, sb, l);
         v16i r = v16i((balanceLook(q[0], w, top) >> 16) & 255);
         v16i g = v16i((balanceLook(q[1], w, top) >> 8) & 255);
         v16i b = v16i(balanceLook(q[2], w, top) & 255);
@@ -167,7 +169,7 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
 
 // The tables lut alone ("lutRgb" of band): the sixteen-lane rows where the
 // processor has them, else (and on the GPU) the "Lut" kernel.
-void tableRows(FilterThreadWorkerReq *req, const QVariantMap &band, const Lut &lut, FilterThreadWorker *runner)
+void balanceTableRows(FilterThreadWorkerReq *req, const QVariantMap &band, const Lut &lut, FilterThreadWorker *runner)
 {
 #if defined(LV_LUMINOSITY_WIDE)
     if (!req->useOpenCL && balanceWideAvailable()) {
@@ -186,7 +188,7 @@ void kernelColorBalanceLut(FilterThreadWorkerReq *req, const QVariantMap &band, 
 {
     const auto *lut = static_cast<const Lut *>(band.value(QStringLiteral("lutRgb")).value<void *>());
     if (lut && !lut->isIdentity() && !band.value(QStringLiteral("preserve_luminosity")).toBool()) {
-        tableRows(req, band, *lut, runner);
+        balanceTableRows(req, band, *lut, runner);
         return;
     }
     if (lut && !lut->isIdentity()) {
@@ -224,7 +226,7 @@ void kernelColorBalance(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     if (!preserve) {
         QVariantMap lutBand = band;
         lutBand.insert(QStringLiteral("lutRgb"), QVariant::fromValue<void *>(&lut));
-        tableRows(req, lutBand, lut, runner);
+        balanceTableRows(req, lutBand, lut, runner);
         return;
     }
     const unsigned char *const t[3] = {lut.table(0), lut.table(1), lut.table(2)};

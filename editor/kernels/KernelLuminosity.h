@@ -24,7 +24,7 @@ typedef uint32_t v16u __attribute__((vector_size(64)));
 
 // True when any lane of the comparison result m is set.
 template <typename I>
-LV_KERNEL_INLINE bool anyOf(I m)
+LV_KERNEL_INLINE bool anyOf(const I &m)
 {
     uint64_t words[sizeof(I) / 8];
     std::memcpy(words, &m, sizeof words);
@@ -39,16 +39,23 @@ LV_KERNEL_INLINE bool anyOf(I m)
 // (30 r + 59 g + 11 b + 50) / 100 in integers (the sum is below 2^15, and
 // x * 5243 >> 19 divides such sums by 100), without the double lanes.
 template <typename I>
-LV_KERNEL_INLINE I luminosity(I r, I g, I b)
+LV_KERNEL_INLINE void luminosityOf(const I &r, const I &g, const I &b, I &l)
 {
-    return ((r * 30 + g * 59 + b * 11 + 50) * 5243) >> 19;
+    l = ((r * 30 + g * 59 + b * 11 + 50) * 5243) >> 19;
+}
+
+LV_KERNEL_INLINE v8i luminosity(v8i r, v8i g, v8i b)
+{
+    v8i l;
+    luminosityOf(r, g, b, l);
+    return l;
 }
 
 // v x 255 as a byte: the float product rounded half up (as floor(x + 0.5) in
 // double gives it: the fraction is exact in float), NaN and values below 0 to 0,
 // above 255 to 255.
 template <typename I, typename F>
-LV_KERNEL_INLINE I byteOf(F v)
+LV_KERNEL_INLINE void byteOf(const F &v, I &out)
 {
     F x = v * 255.0f;
     const F zero = {};
@@ -56,14 +63,16 @@ LV_KERNEL_INLINE I byteOf(F v)
     x = x > zero ? x : zero;
     x = x < top ? x : top;
     const I q = __builtin_convertvector(x, I);
-    return q - ((x - __builtin_convertvector(q, F)) >= 0.5f);
+    out = q - ((x - __builtin_convertvector(q, F)) >= 0.5f);
 }
 
 // setLuminosity on colours and a luminosity already divided by 255 (R, G, B, Lu:
-// byte / 255.0f, from a table, say); the results are bytes in r, g, b.
+// byte / 255.0f, from a table, say); the results are bytes in r, g, b. (Vectors
+// go by reference: a caller of sixteen lanes may then be an AVX-512 function.)
 template <typename F, typename I>
-LV_KERNEL_INLINE void setLuminosityOfAllUnits(F R, F G, F B, F Lu, I &r, I &g, I &b)
+LV_KERNEL_INLINE void setLuminosityOfAllUnits(const F &R0, const F &G0, const F &B0, const F &Lu, I &r, I &g, I &b)
 {
+    F R = R0, G = G0, B = B0;
     const F d = Lu - ((0.3f * R + 0.59f * G) + 0.11f * B);
     R += d;
     G += d;
@@ -89,9 +98,9 @@ LV_KERNEL_INLINE void setLuminosityOfAllUnits(F R, F G, F B, F Lu, I &r, I &g, I
         G = high ? L + (G - L) * (one - L) / (x - L) : G;
         B = high ? L + (B - L) * (one - L) / (x - L) : B;
     }
-    r = byteOf<I>(R);
-    g = byteOf<I>(G);
-    b = byteOf<I>(B);
+    byteOf(R, r);
+    byteOf(G, g);
+    byteOf(B, b);
 }
 
 // setLuminosity on colours already divided by 255; the luminosity l 0..255.
@@ -119,7 +128,8 @@ LV_LUMINOSITY_TARGET LV_KERNEL_INLINE v16f unitsOfBytes(v16i c)
 // setLuminosityIn on sixteen lanes of bytes, the divisions by 255 done by unitsOfBytes.
 LV_LUMINOSITY_TARGET LV_KERNEL_INLINE void setLuminosity16(v16i &r, v16i &g, v16i &b, v16i l)
 {
-    setLuminosityOfAllUnits<v16f, v16i>(unitsOfBytes(r), unitsOfBytes(g), unitsOfBytes(b), unitsOfBytes(l), r, g, b);
+    const v16f R = unitsOfBytes(r), G = unitsOfBytes(g), B = unitsOfBytes(b), Lu = unitsOfBytes(l);
+    setLuminosityOfAllUnits(R, G, B, Lu, r, g, b);
 }
 #endif
 
