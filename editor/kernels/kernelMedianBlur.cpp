@@ -2,12 +2,17 @@
 
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // Median filters: the colour median picks the whole pixel whose luminance key is
 // the median of its window, the grey medians the median red value.
@@ -281,6 +286,42 @@ LV_KERNEL_CLONES void pickRow(const uint32_t *const *pixels, const uint8_t *cons
         eight(x);
 }
 
+#if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics start from self-initialised vectors, which its
+// uninitialised-value warnings report inside every caller.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// pickRow sixteen windows at a time with AVX-512 (count a multiple of sixteen),
+// the lanes' choices kept in mask registers.
+__attribute__((target("arch=x86-64-v4"))) void pickRowWide(const uint32_t *const *pixels,
+    const uint8_t *const *keys, int n, int count, const uint8_t *med, uint32_t *dst, uint8_t *ambiguous)
+{
+    for (int x = 0; x < count; x += 16) {
+        const __m512i m = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(med + x)));
+        __m512i pick = _mm512_setzero_si512();
+        __mmask16 seen = 0, clash = 0;
+        for (int dy = 0; dy < n; ++dy) {
+            const uint32_t *prow = pixels[dy] + x;
+            const uint8_t *krow = keys[dy] + x;
+            for (int dx = 0; dx < n; ++dx) {
+                const __m512i p = _mm512_loadu_si512(prow + dx);
+                const __m512i k = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(krow + dx)));
+                const __mmask16 match = _mm512_cmpeq_epi32_mask(k, m);
+                clash = __mmask16(clash | (match & seen & _mm512_cmpneq_epi32_mask(p, pick)));
+                pick = _mm512_mask_mov_epi32(pick, __mmask16(match & ~seen), p);
+                seen = __mmask16(seen | match);
+            }
+        }
+        _mm512_storeu_si512(dst + x, pick);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(ambiguous + x), _mm_maskz_set1_epi8(clash, 1));
+    }
+}
+
+#pragma GCC diagnostic pop
+#endif
+
 #if defined(__SSE2__)
 // The bits of the 32 entries (key << 8 | place) whose keys are at least
 // (returned) and at most (le) the key t.
@@ -427,6 +468,7 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
     std::vector<uint8_t> med(keyStride), ambiguous(keyStride);
     std::vector<const uint8_t *> keyRows(static_cast<size_t>(n));
     std::vector<const uint32_t *> pixelRows(static_cast<size_t>(n));
+    const bool wide = KernelShortcuts::avx512();
     KernelBand::RowBlocks blocks(req, band, H, kMedianBlockRows, kMedianStealRows, runner);
     int first = 0, last = 0;
     while (blocks.next(first, last)) {
@@ -447,7 +489,21 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
                     pixelRows[size_t(dy)] = im.srcRow(y - w + dy);
                 }
                 medianKeyRow(keyRows.data(), n, inner, med.data());
-                pickRow(pixelRows.data(), keyRows.data(), n, inner, med.data(), dst + innerFrom, ambiguous.data());
+                int picked = 0;
+#if defined(__x86_64__)
+            if (wide) {
+                picked = inner / 16 * 16;
+                pickRowWide(pixelRows.data(), keyRows.data(), n, picked, med.data(), dst + innerFrom, ambiguous.data());
+            }
+#endif
+            if (picked < inner) {
+                for (int dy = 0; dy < n; ++dy)
+                    pixelRows[size_t(dy)] += picked;
+                for (int dy = 0; dy < n; ++dy)
+                    keyRows[size_t(dy)] += picked;
+                pickRow(pixelRows.data(), keyRows.data(), n, inner - picked, med.data() + picked,
+                    dst + innerFrom + picked, ambiguous.data() + picked);
+            }
                 for (int i = 0; i < inner; ++i) {
                     if (ambiguous[size_t(i)])
                         dst[innerFrom + i] = exact(innerFrom + i, y, med[size_t(i)]);

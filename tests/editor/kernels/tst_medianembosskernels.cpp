@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 #include "kernelMedianBlur.h"
 
 #include <QRandomGenerator>
@@ -335,9 +336,15 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         const QImage src = image == "ties" ? tiedKeys(size.width(), size.height(), quint32(n))
                                            : randomPremultiplied(size.width(), size.height(), quint32(n));
-        const QImage out = run("MedianBlur", src, { { "radius", n } });
         const QImage expected = colourMedianReference(src, n);
-        QVERIFY2(firstDifference(out, expected).isEmpty(), qPrintable(firstDifference(out, expected)));
+        // With the AVX-512 rows where the processor has them, and without.
+        for (bool wide : { true, false }) {
+            KernelShortcuts::setAvx512(wide);
+            const QImage out = run("MedianBlur", src, { { "radius", n } });
+            KernelShortcuts::setAvx512(true);
+            QVERIFY2(firstDifference(out, expected).isEmpty(),
+                qPrintable(QString("wide %1: %2").arg(wide).arg(firstDifference(out, expected))));
+        }
     }
 
     // Rows handed out in blocks to the threads as they come free, blocks taken
