@@ -236,11 +236,21 @@ LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, Redu
     }
 }
 
+// The row sums of scaleDownXY for width columns: the thread's own, kept from one
+// block of rows to the next (each sum is set by the first row it adds).
+std::vector<Lanes> &scaleDownSums(int width)
+{
+    thread_local std::vector<Lanes> sums;
+    if (sums.size() < size_t(width))
+        sums.resize(size_t(width));
+    return sums;
+}
+
 // Both reducing: horizontal box sums of every covered row, weighted down the rows.
 LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, ReduceScratch *fast, void *runner)
 {
     RowLoop loop(runner);
-    std::vector<Lanes> acc(size_t(b.width));
+    std::vector<Lanes> &acc = scaleDownSums(b.width);
     std::vector<int> rows;
     const int *weights = taps.weights.data();
     const int *offset = taps.offset.data();
