@@ -22,16 +22,26 @@ typedef float v16f __attribute__((vector_size(64)));
 typedef int32_t v16i __attribute__((vector_size(64)));
 typedef uint32_t v16u __attribute__((vector_size(64)));
 
-// True when any lane of the comparison result m is set.
+// True when any lane of the comparison result m is set: the halves of a wide
+// vector or'd together first, then the words of the last 32 bytes tested.
 template <typename I>
 LV_KERNEL_INLINE bool anyOf(const I &m)
 {
-    uint64_t words[sizeof(I) / 8];
-    std::memcpy(words, &m, sizeof words);
-    uint64_t any = 0;
-    for (uint64_t w : words)
-        any |= w;
-    return any != 0;
+    if constexpr (sizeof(I) > 32) {
+        v8i half[sizeof(I) / 32];
+        std::memcpy(half, &m, sizeof half);
+        v8i any = half[0];
+        for (size_t i = 1; i < sizeof(I) / 32; ++i)
+            any |= half[i];
+        return anyOf(any);
+    } else {
+        uint64_t words[sizeof(I) / 8];
+        std::memcpy(words, &m, sizeof words);
+        uint64_t any = 0;
+        for (uint64_t w : words)
+            any |= w;
+        return any != 0;
+    }
 }
 
 // The luminosity of channels 0..255: 0.3 r + 0.59 g + 0.11 b rounded half up, as
