@@ -468,7 +468,7 @@ void colourMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Ker
     std::vector<uint8_t> med(keyStride), ambiguous(keyStride);
     std::vector<const uint8_t *> keyRows(static_cast<size_t>(n));
     std::vector<const uint32_t *> pixelRows(static_cast<size_t>(n));
-    const bool wide = KernelShortcuts::avx512();
+    [[maybe_unused]] const bool wide = KernelShortcuts::avx512();
     KernelBand::RowBlocks blocks(req, band, H, kMedianBlockRows, kMedianStealRows, runner);
     int first = 0, last = 0;
     while (blocks.next(first, last)) {
