@@ -251,28 +251,19 @@ private Q_SLOTS:
             for (int i = 0; i < 256; ++i)
                 lut.table(c)[i] = uchar(rng.bounded(256));
         }
-        QImage src(4096, 4096, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < src.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
-            for (int x = 0; x < src.width(); ++x)
-                row[x] = quint32(255 - (x & 255)) << 24 | quint32(y) << 12 | quint32(x);
-        }
+        const QImage src = KernelHarness::everyColour();
         FilterWorkerController controller(4);
         const QImage out = KernelHarness::run(controller, "ColorBalanceLut", FilterParamSpec::Bands::Rows, src,
                                               {{"lutRgb", QVariant::fromValue<void *>(&lut)}, {"preserve_luminosity", keep}});
-        for (int y = 0; y < src.height(); ++y) {
-            const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-            const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
-            for (int x = 0; x < src.width(); ++x) {
-                const int a = qAlpha(s[x]);
-                const int l = ColorUtil::getL(qRed(s[x]), qGreen(s[x]), qBlue(s[x]));
-                int r = lut.table(0)[qRed(s[x])], g = lut.table(1)[qGreen(s[x])], b = lut.table(2)[qBlue(s[x])];
-                if (keep)
-                    ColorUtil::setL(r, g, b, l);
-                if (d[x] != qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a))
-                    QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
-            }
-        }
+        const QString wrong = KernelHarness::firstPixelNot(src, out, [&](QRgb p) {
+            const int a = qAlpha(p);
+            const int l = ColorUtil::getL(qRed(p), qGreen(p), qBlue(p));
+            int r = lut.table(0)[qRed(p)], g = lut.table(1)[qGreen(p)], b = lut.table(2)[qBlue(p)];
+            if (keep)
+                ColorUtil::setL(r, g, b, l);
+            return qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a);
+        });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // "ColorBalance" builds the same tables from the engine in every band, while

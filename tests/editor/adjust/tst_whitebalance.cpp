@@ -228,23 +228,12 @@ private Q_SLOTS:
         FilterWhiteBalanceEngine engine;
         engine.preserveLuminosity = preserve;
         engine.prepare(0, 0, temperature, green, 0.5, 1, 1);
-        QImage src(4096, 4096, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < src.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(src.scanLine(y));
-            for (int x = 0; x < src.width(); ++x)
-                row[x] = quint32(255 - (x & 255)) << 24 | quint32(y) << 12 | quint32(x);
-        }
+        const QImage src = KernelHarness::everyColour();
         FilterWorkerController controller(4);
         const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
                                               {{"engine", QVariant::fromValue<void *>(&engine)}});
-        for (int y = 0; y < src.height(); ++y) {
-            const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-            const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
-            for (int x = 0; x < src.width(); ++x) {
-                if (d[x] != QRgb(engine.adjustPixel(s[x])))
-                    QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
-            }
-        }
+        const QString wrong = KernelHarness::firstPixelNot(src, out, [&](QRgb p) { return engine.adjustPixel(p); });
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Tone tables whose gains make products that lie next to whole numbers (no
@@ -277,14 +266,8 @@ private Q_SLOTS:
             FilterWorkerController controller(4);
             const QImage out = KernelHarness::run(controller, "WhiteBalance", FilterParamSpec::Bands::Rows, src,
                                                   {{"engine", QVariant::fromValue<void *>(&engine)}});
-            for (int y = 0; y < src.height(); ++y) {
-                const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-                const auto *d = reinterpret_cast<const QRgb *>(out.constScanLine(y));
-                for (int x = 0; x < src.width(); ++x) {
-                    if (d[x] != QRgb(engine.adjustPixel(s[x])))
-                        QFAIL(qPrintable(QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16)));
-                }
-            }
+            const QString wrong = KernelHarness::firstPixelNot(src, out, [&](QRgb p) { return engine.adjustPixel(p); });
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
         }
     }
 

@@ -148,4 +148,35 @@ inline QString firstDifference(const QImage &a, const QImage &b)
     return QString();
 }
 
+// Every 24-bit colour once: a 4096 x 4096 image whose alpha runs over all values
+// across each row, so colours also stand above their alpha.
+inline QImage everyColour()
+{
+    QImage image(4096, 4096, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = quint32(255 - (x & 255)) << 24 | quint32(y) << 12 | quint32(x);
+    }
+    return image;
+}
+
+// The first pixel of out that is not expected(the source's pixel there), as
+// "source at x, y: result"; empty when every pixel is.
+template <typename Expected>
+QString firstPixelNot(const QImage &src, const QImage &out, Expected expected)
+{
+    if (src.size() != out.size())
+        return QStringLiteral("size");
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *s = reinterpret_cast<const quint32 *>(src.constScanLine(y));
+        const auto *d = reinterpret_cast<const quint32 *>(out.constScanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+            if (d[x] != quint32(expected(s[x])))
+                return QStringLiteral("%1 at %2, %3: %4").arg(s[x], 8, 16).arg(x).arg(y).arg(d[x], 8, 16);
+        }
+    }
+    return QString();
+}
+
 } // namespace KernelHarness
