@@ -250,6 +250,17 @@ LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const LensCol
     const v8i along = {0, 1, 2, 3, 4, 5, 6, 7};
     const v8i step = x0 - x0[0];
     const bool oneRow = !anyLane(y0 - y0[0]);
+    // Windows whose first rows are lowRow or the one below it (down).
+    const v8i rise = y0 - y0[0];
+    const bool risesOne = !anyLane((rise < 0) | (rise > 1));
+    const bool twoRows = risesOne || !anyLane((rise < -1) | (rise > 0));
+    const int lowRow = risesOne ? y0[0] : y0[0] - 1;
+    const v8i down = risesOne ? rise == 1 : rise == 0;
+#if defined(__clang__)
+    const bool columnsNear = !anyLane(step - along);
+#else
+    const bool columnsNear = x0[0] + 9 < W && !anyLane((step < 0) | (step > 7));
+#endif
     if (oneRow && !anyLane(step - along)) {
         accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
             v8u t;
@@ -268,6 +279,21 @@ LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const LensCol
             return __builtin_shuffle(t, pick);
         });
 #endif
+    } else if (C != LensChannels::All && twoRows && columnsNear) {
+        // The fringes' windows on two neighbouring rows (a group across the line
+        // where the source row steps): each tap reads the run of both rows and
+        // each window takes its own.
+        const uint32_t *run = src + (x0[0] - 1) + int64_t(W) * (lowRow - 1);
+        accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
+            v8u upper, lower;
+            std::memcpy(&upper, run + o, sizeof upper);
+            std::memcpy(&lower, run + o + W, sizeof lower);
+#if !defined(__clang__)
+            upper = __builtin_shuffle(upper, (v8u)step);
+            lower = __builtin_shuffle(lower, (v8u)step);
+#endif
+            return (lower & (v8u)down) | (upper & ~(v8u)down);
+        });
     } else {
         accumulate([&](int64_t o) LV_KERNEL_LAMBDA {
             const v8u t = {q[0][o], q[1][o], q[2][o], q[3][o], q[4][o], q[5][o], q[6][o], q[7][o]};

@@ -193,6 +193,9 @@ private Q_SLOTS:
                                       << -0.1125 << true << 1;
         QTest::newRow("blue-yellow 40") << "ColorAberration" << QVariantMap{{"blueyellow", 40}} << QSize(121, 80)
                                         << 0.1 << true << 2;
+        // Wide enough that groups of eight windows reach across two source rows.
+        QTest::newRow("blue-yellow 100, wide") << "ColorAberration" << QVariantMap{{"blueyellow", 100}}
+                                               << QSize(301, 120) << 0.25 << true << 2;
         QTest::newRow("blue-yellow -90, odd height") << "ColorAberration" << QVariantMap{{"blueyellow", -90}}
                                                      << QSize(76, 101) << -0.225 << true << 2;
     }
