@@ -147,7 +147,7 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
     int top = 0, bottom = 0;
 #if defined(LV_LUMINOSITY_WIDE)
     if (balanceWideAvailable()) {
-        const bool stream = qint64(req->dstWidth) * 4 * height >= KernelSimd::kStreamBytes;
+        const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
         while (blocks.next(top, bottom)) {
             for (int y = top; y < bottom; ++y)
                 balanceRowWide(srcRow(y), dstRow(y), req->srcWidth, t, keep, stream);

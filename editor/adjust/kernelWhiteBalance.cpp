@@ -16,7 +16,7 @@ void kernelWhiteBalance(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
         return;
     // Rows shared out between the filter threads as they come free.
     const int height = qMin(req->srcHeight, req->dstHeight);
-    const bool stream = qint64(req->dstWidth) * 4 * height >= KernelSimd::kStreamBytes;
+    const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
     KernelBand::RowBlocks blocks(req, band, height, 16, 4, runner);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {

@@ -109,6 +109,12 @@ LV_KERNEL_INLINE void forEightPixels(const uint8_t *src, uint8_t *dst, int width
 // destination is not read for ownership, and the caches keep the source.
 constexpr long long kStreamBytes = 32LL << 20;
 
+// Whether a result of width x height 4-byte pixels is one to write around the caches.
+inline bool streamsResult(long long width, long long height)
+{
+    return width * height * 4 > kStreamBytes;
+}
+
 // Eight results at d: with stream (and d on a 16-byte boundary) around the caches.
 LV_KERNEL_INLINE void putEight(uint32_t *d, v8u p, bool stream)
 {

@@ -452,7 +452,7 @@ void runBand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWo
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int w = im.width;
-    const bool stream = qint64(w) * im.height * 4 > KernelSimd::kStreamBytes;
+    const bool stream = KernelSimd::streamsResult(w, im.height);
     if (window == Window::Integer) {
         const int s = std::min(size.toInt(), kMaxKernelSize);
         if (s <= 0) {

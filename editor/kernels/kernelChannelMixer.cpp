@@ -136,7 +136,7 @@ void kernelChannelMixer(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     }
     // Rows stand alone: the threads share the dispatch's rows in blocks of sixteen,
     // so that a thread the machine holds up does not keep the others waiting.
-    const bool stream = !mono && qint64(req->srcWidth) * req->srcHeight * 4 > kStreamBytes;
+    const bool stream = !mono && streamsResult(req->srcWidth, req->srcHeight);
     KernelBand::RowBlocks shared(req, band, qMin(req->srcHeight, req->dstHeight), 16, 16, runner);
     int top = 0, bottom = 0;
     while (shared.next(top, bottom)) {

@@ -170,7 +170,7 @@ void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
     }
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     if (colorMatrixMode(matrix) == 2) {
-        const bool stream = qint64(req->srcWidth) * req->srcHeight * 4 > kStreamBytes;
+        const bool stream = streamsResult(req->srcWidth, req->srcHeight);
         for (int y = rows.first; y < rows.last; ++y) {
             colorMatrixGreyRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
                                req->srcWidth, matrix.data(), stream);

@@ -361,7 +361,7 @@ void kernelColorize(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
             byLightness[l] = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
         }
     }
-    const bool stream = qint64(w) * req->srcHeight * 4 > KernelSimd::kStreamBytes;
+    const bool stream = KernelSimd::streamsResult(w, req->srcHeight);
     for (int y = rows.first; y < rows.last; ++y) {
         const uint32_t *s = srcRow(req, y);
         uint32_t *d = dstRow(req, y);

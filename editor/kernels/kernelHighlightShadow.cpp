@@ -209,7 +209,7 @@ void highlightShadowCpu(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     if (!p.maskFits(req) || rows.first >= rows.last)
         return;
     const std::vector<unsigned char> opaque = opaqueLightnessTable(p);
-    const bool stream = qint64(req->srcWidth) * req->srcHeight * 4 > KernelSimd::kStreamBytes;
+    const bool stream = KernelSimd::streamsResult(req->srcWidth, req->srcHeight);
     for (int y = rows.first; y < rows.last; ++y) {
         highlightShadowRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
                            reinterpret_cast<const uint32_t *>(p.mask->constScanLine(y)),

@@ -170,7 +170,7 @@ void greyMedian(FilterThreadWorkerReq *req, const QVariantMap &band, const Kerne
     std::vector<int> values(size_t(left + right + 1) * size_t(left + right + 1) + 1);
     // Pixels 1 .. 8 * groups have their 3 x 3 windows inside the row.
     const int groups = left == 1 && right == 1 ? qMax(0, (W - 2) / 8) : 0;
-    const bool stream = qint64(W) * H * 4 > KernelSimd::kStreamBytes;
+    const bool stream = KernelSimd::streamsResult(W, H);
     KernelBand::RowBlocks blocks(req, band, H, kGreyBlockRows, kGreyStealRows, runner);
     int first = 0, last = 0;
     while (blocks.next(first, last)) {

@@ -70,7 +70,7 @@ void kernelThresholdOtsu(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
 {
     const int amount = qBound(0, band.value(QStringLiteral("amount")).toInt(), 256);
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    const bool stream = qint64(req->srcWidth) * req->srcHeight * 4 > KernelSimd::kStreamBytes;
+    const bool stream = KernelSimd::streamsResult(req->srcWidth, req->srcHeight);
     for (int y = rows.first; y < rows.last; ++y) {
         otsuRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
             reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, amount, stream);
