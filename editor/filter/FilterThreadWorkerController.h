@@ -17,7 +17,7 @@ public:
     FilterThreadWorkerController(int threadIndex, FilterWorkerController *owner);
     ~FilterThreadWorkerController() override;
 
-    // Slot of the owner's threadWorkerRequested, on the filter thread.
+    // On the filter thread: runs its band of req, then reports finished to the owner.
     void runWorker(FilterThreadWorkerReq *req);
 
     int threadIndex() const { return mThreadIndex; }

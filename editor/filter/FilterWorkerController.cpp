@@ -25,8 +25,9 @@ void logFailure(const QString &text)
 // ------------------------------------------------------------------ ThreadInfo
 
 FilterWorkerController::ThreadInfo::ThreadInfo(int index, FilterWorkerController *owner)
-    : thread(new QThread), controller(new FilterThreadWorkerController(index, owner))
+    : controller(new FilterThreadWorkerController(index, owner))
 {
+    thread = QThread::create([owner, this] { owner->_serve(this); });
     CoSys::initThreadStackSize(thread);
     thread->setObjectName(QStringLiteral("filter %1").arg(index));
     controller->moveToThread(thread);
@@ -57,12 +58,8 @@ FilterWorkerController::FilterWorkerController(int threadCount, QObject *parent)
 {
     qRegisterMetaType<FilterThreadWorkerReq *>("FilterThreadWorkerReq*");
     ActionProperty::registerMetaType();
-    for (int i = 0; i < mThreadCount; ++i) {
-        auto *info = new ThreadInfo(i, this);
-        mThreads.append(info);
-        connect(this, &FilterWorkerController::threadWorkerRequested, info->controller,
-                &FilterThreadWorkerController::runWorker);
-    }
+    for (int i = 0; i < mThreadCount; ++i)
+        mThreads.append(new ThreadInfo(i, this));
     mOpenClSupport = mThreads.first()->controller->worker()->openClSupportMap();
 }
 
@@ -231,52 +228,87 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
     for (int i = 0; i < mThreads.size(); ++i) {
         ThreadInfo *info = mThreads.at(i);
         info->active = i < req->runCount;
-        info->finished = false;
+        info->finished = !info->active;
         info->progress = req->progressStart;
         if (!info->thread->isRunning())
             info->thread->start(QThread::InheritPriority);
     }
-    emit threadWorkerRequested(req);
-    for (;;) {
-        bool all = true;
-        for (const ThreadInfo *info : qAsConst(mThreads))
-            all = all && info->finished;
-        if (all)
-            break;
+    mPending.store(req->runCount);
+    // From the last thread down: a thread that sees its job sees those of the
+    // threads it wakes.
+    for (int i = req->runCount - 1; i >= 0; --i)
+        mThreads.at(i)->job.store(req, std::memory_order_release);
+    _wake(0);
+    while (mPending.load(std::memory_order_acquire) > 0)
         mFinishedCondition.wait(&mMutex);
-    }
 }
 
 void FilterWorkerController::onThreadWorkerFinished(int threadIndex)
 {
     QMutexLocker lock(&mMutex);
     mThreads.at(threadIndex)->finished = true;
-    for (const ThreadInfo *info : qAsConst(mThreads)) {
-        if (!info->finished)
-            return;
+    if (mPending.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        mFinishedCondition.wakeAll();
+}
+
+void FilterWorkerController::_wake(int index)
+{
+    ThreadInfo *info = mThreads.at(index);
+    QMutexLocker lock(&info->sleepMutex);
+    if (info->sleeping)
+        info->wakeUp.wakeOne();
+}
+
+void FilterWorkerController::_serve(ThreadInfo *info)
+{
+    const int index = info->controller->threadIndex();
+    for (;;) {
+        FilterThreadWorkerReq *req = info->job.load(std::memory_order_acquire);
+        if (!req) {
+            QMutexLocker lock(&info->sleepMutex);
+            while (!mQuit.load() && !(req = info->job.load(std::memory_order_acquire))) {
+                info->sleeping = true;
+                info->wakeUp.wait(&info->sleepMutex);
+                info->sleeping = false;
+            }
+            if (!req)
+                return;
+        }
+        info->job.store(nullptr, std::memory_order_relaxed);
+        // The threads of the dispatch form a binary tree from thread 0.
+        for (int child = 2 * index + 1; child <= 2 * index + 2 && child < req->runCount; ++child)
+            _wake(child);
+        info->controller->runWorker(req);
     }
-    mFinishedCondition.wakeAll();
+}
+
+int FilterWorkerController::_meanProgress() const
+{
+    double sum = 0;
+    int count = 0;
+    for (const ThreadInfo *info : mThreads) {
+        if (info->active) {
+            sum += info->progress.load(std::memory_order_relaxed);
+            ++count;
+        }
+    }
+    return count == 0 ? -1 : int(std::round(sum / count));
 }
 
 void FilterWorkerController::onThreadWorkerProgressChanged(int threadIndex, int progress)
 {
-    QMutexLocker lock(&mMutex);
-    mThreads.at(threadIndex)->progress = progress;
-    double sum = 0;
-    int count = 0;
-    for (const ThreadInfo *info : qAsConst(mThreads)) {
-        if (info->active) {
-            sum += info->progress;
-            ++count;
-        }
-    }
-    if (count == 0)
+    // Every band steps its progress many times a dispatch: only a change of the
+    // mean takes the lock.
+    mThreads.at(threadIndex)->progress.store(progress, std::memory_order_relaxed);
+    const int value = _meanProgress();
+    if (value < 0 || value == mLastProgress.load(std::memory_order_relaxed))
         return;
-    const int value = int(std::round(sum / count));
-    if (value == mLastProgress)
+    QMutexLocker lock(&mProgressMutex);
+    const int now = _meanProgress();
+    if (now == mLastProgress.load(std::memory_order_relaxed))
         return;
-    mLastProgress = value;
-    _postProgress(value);
+    mLastProgress.store(now, std::memory_order_relaxed);
+    _postProgress(now);
 }
 
 void FilterWorkerController::emitProgressChanged(int progress)
@@ -321,6 +353,11 @@ void FilterWorkerController::stopThreads()
         QMutexLocker lock(&mMutex);
         mFinishedCondition.wakeAll();
         threads.swap(mThreads);
+    }
+    mQuit = true;
+    for (ThreadInfo *info : qAsConst(threads)) {
+        QMutexLocker lock(&info->sleepMutex);
+        info->wakeUp.wakeOne();
     }
     // Joined outside the mutex: a thread finishing its band still reports to it.
     qDeleteAll(threads);

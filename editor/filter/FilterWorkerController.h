@@ -19,7 +19,9 @@ struct FilterThreadWorkerReq;
 
 // Runs the queued requests of every FilterProcessor one at a time, in arrival
 // order, on the controller thread, and spreads each kernel dispatch of the running
-// worker over N filter threads while it waits for all of them.
+// worker over N filter threads while it waits for all of them. The threads of a
+// dispatch wake each other, each the next two, so that the wake-ups (costly on a
+// virtual machine, where each rouses an idle processor) run side by side.
 //
 // Outside the Qt event queue the controller keeps its own request queue, so that a
 // processor being destroyed can take its requests back (see detachProcessor).
@@ -39,8 +41,14 @@ public:
         QThread *thread = nullptr;
         bool active = false;
         bool finished = true;
-        int progress = 0;
+        std::atomic<int> progress{0};
         FilterThreadWorkerController *controller = nullptr;
+        // The dispatch this thread is to run its band of, cleared as it starts it.
+        std::atomic<FilterThreadWorkerReq *> job{nullptr};
+        // The thread sleeps on wakeUp (sleepMutex) while it has no job.
+        QMutex sleepMutex;
+        QWaitCondition wakeUp;
+        bool sleeping = false;
     };
 
     // idealThreadCount() limited to 1..16.
@@ -92,9 +100,6 @@ public:
     // The runner of filter thread i.
     FilterThreadWorkerController *threadController(int index) const;
 
-Q_SIGNALS:
-    void threadWorkerRequested(FilterThreadWorkerReq *req);
-
 private:
     struct Request
     {
@@ -113,11 +118,23 @@ private:
     QImage _runWorker(FilterWorker *worker, const QImage &source, const QVariantMap &parameters,
                       int progressStart, int progressEnd);
     void _postProgress(int value);
+    // The mean progress of the active filter threads, -1 when none is.
+    int _meanProgress() const;
+    // The loop of filter thread info: runs each band handed to it, until stopThreads.
+    void _serve(ThreadInfo *info);
+    // Wakes filter thread index if it sleeps.
+    void _wake(int index);
 
     const int mThreadCount;
     QList<ThreadInfo *> mThreads;
-    int mLastProgress = 0;
+    // The progress posted last; posts are made under mProgressMutex, in order.
+    std::atomic<int> mLastProgress{0};
+    QMutex mProgressMutex;
     QMutex mMutex;
+    // The dispatching thread sleeps on mFinishedCondition (mMutex) until mPending,
+    // the bands still running, is 0.
+    std::atomic<int> mPending{0};
+    std::atomic<bool> mQuit{false};
     QWaitCondition mFinishedCondition;
     std::atomic<bool> mCancelable{false};
     std::atomic<bool> mCanceled{false};

@@ -12,6 +12,8 @@
 #include <QSemaphore>
 #include <atomic>
 #include <new>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -82,7 +84,19 @@ void kernelTestOpenCl(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         req->dst[0] = uchar(band.value("dispatch").toInt());
 }
 
+// Counts its band in the dispatch's "tally" (16 entries per dispatch); odd bands
+// give way to other threads first, so that the bands end in changing orders.
+void kernelTestTally(FilterThreadWorkerReq *, const QVariantMap &band, FilterThreadWorker *)
+{
+    const int i = band.value("threadIndex").toInt();
+    if (i % 2)
+        std::this_thread::yield();
+    auto *tally = static_cast<std::atomic<int> *>(band.value("tally").value<void *>());
+    ++tally[band.value("dispatch").toInt() * 16 + i];
+}
+
 LV_FILTER_KERNEL("TestRecord", kernelTestRecord, false, FilterParamSpec());
+LV_FILTER_KERNEL("TestTally", kernelTestTally, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestReport", kernelTestReport, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestBlock", kernelTestBlock, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestThrow", kernelTestThrow, false, FilterParamSpec());
@@ -203,6 +217,31 @@ private Q_SLOTS:
         std::sort(ran.begin(), ran.end());
         QCOMPARE(ran, (QList<int>{0, 1, 2}));
         QCOMPARE(client.results.at(0).filterResult, 0);
+    }
+
+    // Dispatch after dispatch, of every band count from 1 to the thread count in a
+    // changing order (threads left out of one dispatch are needed by the next),
+    // runs each band once and nothing else, and every dispatch ends.
+    void eachDispatchRunsEachBandOnce()
+    {
+        FilterWorkerControllerHolder holder(16);
+        FilterProcessor processor(&holder);
+        Client client(&processor);
+        constexpr int kDispatches = 600;
+        std::vector<std::atomic<int>> tally(size_t(kDispatches) * 16);
+        const QVariant tallyPtr = QVariant::fromValue(static_cast<void *>(tally.data()));
+        ScriptWorker worker;
+        for (int d = 0; d < kDispatches; ++d)
+            worker.script.append({"TestTally", 1 + (d * 7 + d / 16) % 16, {{"tally", tallyPtr}, {"dispatch", d}}});
+        processor.processImage(&worker, smallImage(), ActionProperty("tally", {}));
+        QVERIFY(LvTest::waitFor([&] { return client.results.size() == 1; }, 30000));
+        for (int d = 0; d < kDispatches; ++d) {
+            const int bands = worker.script.at(d).count;
+            for (int i = 0; i < 16; ++i)
+                QVERIFY2(tally[size_t(d * 16 + i)] == (i < bands ? 1 : 0),
+                         qPrintable(QString("dispatch %1 of %2 bands: band %3 ran %4 times")
+                                        .arg(d).arg(bands).arg(i).arg(tally[size_t(d * 16 + i)].load())));
+        }
     }
 
     // Means over the active threads, rounded half away from zero, repeats
