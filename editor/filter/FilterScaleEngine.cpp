@@ -89,6 +89,13 @@ struct ColumnTaps
     std::vector<int> offset; // width + 1 entries into weights
     std::vector<int> weights;
 
+    // No tables, for loops that run over no columns.
+    static const ColumnTaps &none()
+    {
+        static const ColumnTaps empty;
+        return empty;
+    }
+
     void build(const int *apoints, int from, int width)
     {
         offset.resize(size_t(width) + 1);
@@ -100,6 +107,32 @@ struct ColumnTaps
         }
         offset[size_t(width)] = int(weights.size());
     }
+};
+
+// A thread's column tables, built when a run first needs them: a thread that
+// finds every row taken, or rows that need no tables (an exact halving), builds
+// nothing.
+class LazyTaps
+{
+public:
+    LazyTaps(ColumnTaps &taps, const int *apoints, int from, int width)
+        : mTaps(taps), mApoints(apoints), mFrom(from), mWidth(width)
+    {
+    }
+    const ColumnTaps &get()
+    {
+        if (!mReady) {
+            mTaps.build(mApoints, mFrom, mWidth);
+            mReady = true;
+        }
+        return mTaps;
+    }
+
+private:
+    ColumnTaps &mTaps;
+    const int *mApoints;
+    int mFrom, mWidth;
+    bool mReady = false;
 };
 
 // Sum over the taps of pixel x weight, from p along step.
@@ -210,14 +243,16 @@ struct ReduceScratch;
 int fastColumns(const Block &b, ReduceScratch *fast, int y);
 
 // Width reducing, height enlarging: horizontal box sums, interpolated down.
-LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, const ColumnTaps &taps, ReduceScratch *fast, void *runner)
+LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, LazyTaps &lazy, ReduceScratch *fast, void *runner)
 {
     RowLoop loop(runner);
     for (int y = b.startY; y < b.endY; ++y) {
         const uint32_t *row = b.srcRow(y);
         const int ry = b.info->yapoints[b.tableY + y];
         uint32_t *out = b.destRow(y);
-        for (int i = fastColumns(b, fast, y); i < b.width; ++i) {
+        const int from = fastColumns(b, fast, y);
+        const ColumnTaps &taps = from < b.width ? lazy.get() : ColumnTaps::none();
+        for (int i = from; i < b.width; ++i) {
             const int o = taps.offset[size_t(i)];
             const int n = taps.offset[size_t(i) + 1] - o;
             const uint32_t *p = row + b.column(i);
@@ -247,15 +282,21 @@ std::vector<Lanes> &scaleDownSums(int width)
 }
 
 // Both reducing: horizontal box sums of every covered row, weighted down the rows.
-LV_KERNEL_CLONES void scaleDownXY(const Block &b, const ColumnTaps &taps, ReduceScratch *fast, void *runner)
+LV_KERNEL_CLONES void scaleDownXY(const Block &b, LazyTaps &lazy, ReduceScratch *fast, void *runner)
 {
     RowLoop loop(runner);
     std::vector<Lanes> &acc = scaleDownSums(b.width);
     std::vector<int> rows;
-    const int *weights = taps.weights.data();
-    const int *offset = taps.offset.data();
     for (int y = b.startY; y < b.endY; ++y) {
         const int from = fastColumns(b, fast, y);
+        if (from >= b.width) {
+            if (!loop.next())
+                break;
+            continue;
+        }
+        const ColumnTaps &taps = lazy.get();
+        const int *weights = taps.weights.data();
+        const int *offset = taps.offset.data();
         rows.clear();
         const int count = areaWeights(b.info->yapoints[b.tableY + y], rows);
         const uint32_t *row = b.srcRow(y);
@@ -402,6 +443,10 @@ struct ReduceScratch
     QuadSteps quads;
     std::vector<int> rows;
     bool halving = false;
+    // The group tables are built from the column tables when a row first needs them.
+    LazyTaps *taps = nullptr;
+    bool quadsBuilt = false;
+    bool quadsOk = false;
 };
 
 // The weight entry of a reducing axis halved exactly: 8193 for the first source
@@ -516,15 +561,21 @@ LV_AVX2 inline void interpolateGroup(const uint32_t *row, int64_t stride, const 
 // time. Returns the first column left for the portable loop.
 LV_AVX2 int scaleDownXAvx2(const Block &b, ReduceScratch &t, int y)
 {
-    const int groups = int(t.quads.first.size()) - 1;
-    const int *first = t.quads.first.data();
-    const QuadSteps::Step *steps = t.quads.steps.data();
     const uint32_t *row = b.srcRow(y);
     uint32_t *out = b.destRow(y);
     const int weight = b.info->yapoints[b.tableY + y];
     const int64_t stride = b.srcStride;
     if (t.halving && b.info->xup_yup == 0 && weight == kHalvingWeights)
         return halvedRowAvx2(row + b.column(0), stride, out, b.width);
+    if (!t.quadsBuilt) {
+        t.quadsOk = t.quads.build(b, t.taps->get());
+        t.quadsBuilt = true;
+    }
+    if (!t.quadsOk)
+        return 0;
+    const int groups = int(t.quads.first.size()) - 1;
+    const int *first = t.quads.first.data();
+    const QuadSteps::Step *steps = t.quads.steps.data();
     int count = 0;
     const int *wy = nullptr;
     if (b.info->xup_yup == 0) {
@@ -700,27 +751,29 @@ void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, voi
     // to the system, and each thread's release flushed the address translations of
     // every core running the filter threads.
     thread_local ColumnTaps taps;
-    bool tapsBuilt = false;
+    LazyTaps lazy(taps, info->xapoints, b.tableX, b.width);
+    const bool reducingX = info->xup_yup == 0 || info->xup_yup == 2;
+    bool prepared = false;
     ReduceScratch *fast = nullptr;
-#if defined(__x86_64__)
-    thread_local ReduceScratch scratch;
-    if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
-        taps.build(info->xapoints, b.tableX, b.width);
-        tapsBuilt = true;
-        if (scratch.quads.build(b, taps))
-            fast = &scratch;
-        scratch.halving = true;
-        for (int i = 0; i < b.width && scratch.halving; ++i)
-            scratch.halving = info->xapoints[b.tableX + i] == kHalvingWeights
-                              && info->xpoints[b.tableX + i] == info->xpoints[b.tableX] + 2 * i;
-    }
-#endif
-    if ((info->xup_yup == 0 || info->xup_yup == 2) && !tapsBuilt)
-        taps.build(info->xapoints, b.tableX, b.width);
     auto *thread = static_cast<FilterThreadWorker *>(runner);
     while (nextRows(b.startY, b.endY)) {
         if (b.startY >= b.endY)
             continue;
+        if (!prepared) {
+            prepared = true;
+#if defined(__x86_64__)
+            thread_local ReduceScratch scratch;
+            if (reducingX && KernelShortcuts::avx2()) {
+                fast = &scratch;
+                scratch.taps = &lazy;
+                scratch.quadsBuilt = false;
+                scratch.halving = true;
+                for (int i = 0; i < b.width && scratch.halving; ++i)
+                    scratch.halving = info->xapoints[b.tableX + i] == kHalvingWeights
+                                      && info->xpoints[b.tableX + i] == info->xpoints[b.tableX] + 2 * i;
+            }
+#endif
+        }
         switch (info->xup_yup) {
         case 3:
             scaleUpXY(b, runner);
@@ -729,15 +782,16 @@ void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, voi
             scaleUpXDownY(b, runner);
             break;
         case 2:
-            scaleDownXUpY(b, taps, fast, runner);
+            scaleDownXUpY(b, lazy, fast, runner);
             break;
         default:
-            scaleDownXY(b, taps, fast, runner);
+            scaleDownXY(b, lazy, fast, runner);
             break;
         }
         if (thread && thread->isCanceled())
             break;
     }
+    Q_UNUSED(reducingX)
 }
 
 } // namespace

@@ -341,10 +341,20 @@ private Q_SLOTS:
             if (shortcuts && !avx2)
                 continue;
             KernelShortcuts::setAvx2(shortcuts);
+            // The whole sequence on one new thread, so that what a scaling finds
+            // left on its thread is what the scalings before it left.
+            QList<QImage> sources, heres;
             quint32 seed = 80;
-            for (const auto &c : cases) {
-                const QImage src = randomImage(c.first.width(), c.first.height(), seed++);
-                const QImage here = scaled(src, c.second.width(), c.second.height());
+            for (const auto &c : cases)
+                sources.append(randomImage(c.first.width(), c.first.height(), seed++));
+            std::thread([&] {
+                for (int i = 0; i < cases.size(); ++i)
+                    heres.append(scaled(sources[i], cases[i].second.width(), cases[i].second.height()));
+            }).join();
+            for (int i = 0; i < cases.size(); ++i) {
+                const auto &c = cases[i];
+                const QImage &src = sources[i];
+                const QImage &here = heres[i];
                 QImage fresh;
                 std::thread([&] { fresh = scaled(src, c.second.width(), c.second.height()); }).join();
                 QVERIFY(!fresh.isNull());
