@@ -20,7 +20,9 @@ INTER_LINEAR, transparent border), perspective FRACTION (cv2.warpPerspective
 of the image onto the quadrilateral whose top corners are pulled in by FRACTION
 of the width each, INTER_LINEAR, transparent border), flip (cv2.flip left to
 right), rot90 (cv2.rotate clockwise), median KSIZE (medianBlur of the grey image,
-made beforehand), threshold LEVEL (grey conversion, then a binary threshold),
+made beforehand), median4 KSIZE (the grey of the 4-byte pixels, their red channel,
+taken out, through medianBlur and written back into the colour channels with the
+alpha kept, as a 4-byte grey image must be), threshold LEVEL (grey conversion, then a binary threshold),
 adaptive BLOCK (adaptiveThreshold by the mean of BLOCK x BLOCK on the grey image,
 made beforehand), emboss (filter2D with the emboss matrix, then the grey
 conversion), motion AMOUNT (filter2D with a horizontal line as long as our motion
@@ -312,6 +314,15 @@ def main():
         grey = cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY)
         smooth = np.empty_like(grey)
         call = lambda: cv2.medianBlur(grey, int(argument), dst=smooth)
+    elif operation == "median4":
+        red = np.empty((height, width), dtype=np.uint8)
+        smooth = np.empty_like(red)
+
+        def median4():
+            cv2.extractChannel(image, 2, dst=red)
+            cv2.medianBlur(red, int(argument), dst=smooth)
+            cv2.mixChannels([smooth, image], [out], [0, 0, 0, 1, 0, 2, 4, 3])
+        call = median4
     elif operation == "threshold":
         grey = np.empty((height, width), dtype=np.uint8)
         binary = np.empty_like(grey)
