@@ -47,6 +47,10 @@ endfunction()
 # of our own that carry the options (CMake leaves such files out of its batches).
 # A file marked SKIP_UNITY_BUILD_INCLUSION is compiled alone; mark a file so only
 # when it cannot share a translation unit (say why beside the mark).
+# Files with options of their own, and their batches, compile without the
+# precompiled header: GCC gives the functions that follow a precompiled header the
+# optimisation settings the header was made with, so the band loops' -O3 and
+# contraction and trapping settings would silently fall back to the tree's.
 # Whatever LV_UNITY_BUILD says, the target runs moc through lv_moc_wrapper, and
 # its moc collection file is compiled without the precompiled header: in most
 # targets every moc output is included by its source and the file is empty, and
@@ -65,11 +69,17 @@ function(lv_unity_batches target)
     set_source_files_properties(${autogen_dir}/mocs_compilation.cpp
       TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  foreach(src ${sources})
+    get_source_file_property(options ${src} COMPILE_OPTIONS)
+    if(options)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   if(NOT LV_UNITY_BUILD)
     return()
   endif()
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(source_dir ${target} SOURCE_DIR)
   list(SORT sources)
   set(folders)
   foreach(src ${sources})
@@ -131,7 +141,7 @@ function(lv_unity_batches target)
         file(CONFIGURE OUTPUT ${batch_file} CONTENT "${content}" @ONLY)
         target_sources(${target} PRIVATE ${batch_file})
         set_source_files_properties(${batch_file} TARGET_DIRECTORY ${target} PROPERTIES
-          COMPILE_OPTIONS "${oopts_${okey}}" SKIP_UNITY_BUILD_INCLUSION ON)
+          COMPILE_OPTIONS "${oopts_${okey}}" SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
         set_source_files_properties(${members} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
         math(EXPR batch "${batch} + 1")
         set(n 0)
@@ -146,9 +156,11 @@ endfunction()
 # The tree's precompiled header (cmake/lv_pch.h: Qt Core, Gui, Widgets and a few
 # standard headers) is made once, by the object library lv_pch, and used by every
 # library and benchmark: their flags differ only in definitions the header does not
-# read (the Qt module macros, a library's export macro) and in optimisation, which
-# GCC does not hold against a precompiled header. One header instead of one per
-# target saves about fifteen processor seconds per target on a cold build.
+# read (the Qt module macros, a library's export macro). GCC accepts the header
+# under other optimisation flags but then compiles what follows it with the
+# header's, so sources with optimisation options of their own do not use it (see
+# lv_unity_batches). One header instead of one per target saves about fifteen
+# processor seconds per target on a cold build.
 # The clang fuzz tree instruments some libraries and not others, and clang refuses
 # a header made with other sanitizer flags, so there each library makes its own.
 function(lv_use_shared_pch target)
