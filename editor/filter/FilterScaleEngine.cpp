@@ -89,13 +89,6 @@ struct ColumnTaps
     std::vector<int> offset; // width + 1 entries into weights
     std::vector<int> weights;
 
-    // No tables, for loops that run over no columns.
-    static const ColumnTaps &none()
-    {
-        static const ColumnTaps empty;
-        return empty;
-    }
-
     void build(const int *apoints, int from, int width)
     {
         offset.resize(size_t(width) + 1);
@@ -251,20 +244,22 @@ LV_KERNEL_CLONES void scaleDownXUpY(const Block &b, LazyTaps &lazy, ReduceScratc
         const int ry = b.info->yapoints[b.tableY + y];
         uint32_t *out = b.destRow(y);
         const int from = fastColumns(b, fast, y);
-        const ColumnTaps &taps = from < b.width ? lazy.get() : ColumnTaps::none();
-        for (int i = from; i < b.width; ++i) {
-            const int o = taps.offset[size_t(i)];
-            const int n = taps.offset[size_t(i) + 1] - o;
-            const uint32_t *p = row + b.column(i);
-            const v4i h0 = boxSum(p, taps.weights.data() + o, n, 1);
-            v4i v;
-            if (ry > 0) {
-                const v4i h1 = boxSum(p + b.srcStride, taps.weights.data() + o, n, 1);
-                v = (h0 * (256 - ry) + h1 * ry) >> 12;
-            } else {
-                v = h0 >> 4;
+        if (from < b.width) {
+            const ColumnTaps &taps = lazy.get();
+            for (int i = from; i < b.width; ++i) {
+                const int o = taps.offset[size_t(i)];
+                const int n = taps.offset[size_t(i) + 1] - o;
+                const uint32_t *p = row + b.column(i);
+                const v4i h0 = boxSum(p, taps.weights.data() + o, n, 1);
+                v4i v;
+                if (ry > 0) {
+                    const v4i h1 = boxSum(p + b.srcStride, taps.weights.data() + o, n, 1);
+                    v = (h0 * (256 - ry) + h1 * ry) >> 12;
+                } else {
+                    v = h0 >> 4;
+                }
+                out[i] = packClamped(v >> 10);
             }
-            out[i] = packClamped(v >> 10);
         }
         if (!loop.next())
             break;
@@ -752,7 +747,6 @@ void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, voi
     // every core running the filter threads.
     thread_local ColumnTaps taps;
     LazyTaps lazy(taps, info->xapoints, b.tableX, b.width);
-    const bool reducingX = info->xup_yup == 0 || info->xup_yup == 2;
     bool prepared = false;
     ReduceScratch *fast = nullptr;
     auto *thread = static_cast<FilterThreadWorker *>(runner);
@@ -763,7 +757,7 @@ void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, voi
             prepared = true;
 #if defined(__x86_64__)
             thread_local ReduceScratch scratch;
-            if (reducingX && KernelShortcuts::avx2()) {
+            if ((info->xup_yup == 0 || info->xup_yup == 2) && KernelShortcuts::avx2()) {
                 fast = &scratch;
                 scratch.taps = &lazy;
                 scratch.quadsBuilt = false;
@@ -791,7 +785,6 @@ void scaleBlocks(Block b, const std::function<bool(int &, int &)> &nextRows, voi
         if (thread && thread->isCanceled())
             break;
     }
-    Q_UNUSED(reducingX)
 }
 
 } // namespace

@@ -16,8 +16,7 @@ FilterThreadWorkerController::~FilterThreadWorkerController()
 
 void FilterThreadWorkerController::runWorker(FilterThreadWorkerReq *req)
 {
-    if (mThreadIndex < req->runCount)
-        mWorker->run(req, mThreadIndex);
+    mWorker->run(req, mThreadIndex);
     mOwner->onThreadWorkerFinished(mThreadIndex);
 }
 

@@ -228,7 +228,6 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
     for (int i = 0; i < mThreads.size(); ++i) {
         ThreadInfo *info = mThreads.at(i);
         info->active = i < req->runCount;
-        info->finished = !info->active;
         info->progress = req->progressStart;
         if (!info->thread->isRunning())
             info->thread->start(QThread::InheritPriority);
@@ -245,10 +244,13 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
 
 void FilterWorkerController::onThreadWorkerFinished(int threadIndex)
 {
-    QMutexLocker lock(&mMutex);
-    mThreads.at(threadIndex)->finished = true;
-    if (mPending.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    Q_UNUSED(threadIndex)
+    // The dispatching thread looks at the count under mMutex before it waits, so
+    // the last band takes the mutex to wake it.
+    if (mPending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        QMutexLocker lock(&mMutex);
         mFinishedCondition.wakeAll();
+    }
 }
 
 void FilterWorkerController::_wake(int index)

@@ -40,7 +40,6 @@ public:
 
         QThread *thread = nullptr;
         bool active = false;
-        bool finished = true;
         std::atomic<int> progress{0};
         FilterThreadWorkerController *controller = nullptr;
         // The dispatch this thread is to run its band of, cleared as it starts it.

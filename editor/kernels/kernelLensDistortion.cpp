@@ -249,9 +249,9 @@ LV_KERNEL_INLINE void lensBicubicEight(const uint32_t *src, int W, const LensCol
     // fringes' is): each tap of the eight is one run of eight pixels.
     const v8i along = {0, 1, 2, 3, 4, 5, 6, 7};
     const v8i step = x0 - x0[0];
-    const bool oneRow = !anyLane(y0 - y0[0]);
-    // Windows whose first rows are lowRow or the one below it (down).
     const v8i rise = y0 - y0[0];
+    const bool oneRow = !anyLane(rise);
+    // Windows whose first rows are lowRow or the one below it (down).
     const bool risesOne = !anyLane((rise < 0) | (rise > 1));
     const bool twoRows = risesOne || !anyLane((rise < -1) | (rise > 0));
     const int lowRow = risesOne ? y0[0] : y0[0] - 1;
