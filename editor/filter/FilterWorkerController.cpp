@@ -232,6 +232,8 @@ void FilterWorkerController::runThreadWorker(FilterThreadWorkerReq *req)
         if (!info->thread->isRunning())
             info->thread->start(QThread::InheritPriority);
     }
+    mProgressCount = req->runCount;
+    mProgressSum.store(qint64(req->runCount) * req->progressStart, std::memory_order_relaxed);
     mPending.store(req->runCount);
     // From the last thread down: a thread that sees its job sees those of the
     // threads it wakes.
@@ -284,29 +286,30 @@ void FilterWorkerController::_serve(ThreadInfo *info)
     }
 }
 
-int FilterWorkerController::_meanProgress() const
+int FilterWorkerController::_meanOf(qint64 sum) const
 {
-    double sum = 0;
-    int count = 0;
-    for (const ThreadInfo *info : mThreads) {
-        if (info->active) {
-            sum += info->progress.load(std::memory_order_relaxed);
-            ++count;
-        }
-    }
-    return count == 0 ? -1 : int(std::round(sum / count));
+    return int(std::round(double(sum) / mProgressCount));
 }
 
 void FilterWorkerController::onThreadWorkerProgressChanged(int threadIndex, int progress)
 {
-    // Every band steps its progress many times a dispatch: only a change of the
-    // mean takes the lock.
-    mThreads.at(threadIndex)->progress.store(progress, std::memory_order_relaxed);
-    const int value = _meanProgress();
-    if (value < 0 || value == mLastProgress.load(std::memory_order_relaxed))
+    ThreadInfo *info = mThreads.at(threadIndex);
+    if (!info->active || mProgressCount == 0)
         return;
+    const qint64 delta = progress - info->progress;
+    info->progress = progress;
+    // Every band steps its progress many times a dispatch: only a step that
+    // changes what is posted takes the lock.
+    qint64 sum = mProgressSum.load(std::memory_order_relaxed);
+    for (;;) {
+        const int before = _meanOf(sum);
+        if (before != _meanOf(sum + delta) || before != mLastProgress.load(std::memory_order_relaxed))
+            break;
+        if (mProgressSum.compare_exchange_weak(sum, sum + delta, std::memory_order_relaxed))
+            return;
+    }
     QMutexLocker lock(&mProgressMutex);
-    const int now = _meanProgress();
+    const int now = _meanOf(mProgressSum.fetch_add(delta, std::memory_order_relaxed) + delta);
     if (now == mLastProgress.load(std::memory_order_relaxed))
         return;
     mLastProgress.store(now, std::memory_order_relaxed);

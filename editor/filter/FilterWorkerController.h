@@ -40,7 +40,9 @@ public:
 
         QThread *thread = nullptr;
         bool active = false;
-        std::atomic<int> progress{0};
+        // The progress this thread last reported; only its own thread writes it
+        // during a dispatch.
+        int progress = 0;
         FilterThreadWorkerController *controller = nullptr;
         // The dispatch this thread is to run its band of, cleared as it starts it.
         std::atomic<FilterThreadWorkerReq *> job{nullptr};
@@ -117,8 +119,8 @@ private:
     QImage _runWorker(FilterWorker *worker, const QImage &source, const QVariantMap &parameters,
                       int progressStart, int progressEnd);
     void _postProgress(int value);
-    // The mean progress of the active filter threads, -1 when none is.
-    int _meanProgress() const;
+    // The rounded mean of a progress sum over the dispatch's bands.
+    int _meanOf(qint64 sum) const;
     // The loop of filter thread info: runs each band handed to it, until stopThreads.
     void _serve(ThreadInfo *info);
     // Wakes filter thread index if it sleeps.
@@ -126,7 +128,13 @@ private:
 
     const int mThreadCount;
     QList<ThreadInfo *> mThreads;
-    // The progress posted last; posts are made under mProgressMutex, in order.
+    // The sum of the progress of the dispatch's bands, and their count. A step
+    // that leaves the mean and the posted value as they are adds itself without
+    // a lock; every other step adds itself under mProgressMutex, so each change
+    // of the mean is posted once and in order, however the bands interleave.
+    std::atomic<qint64> mProgressSum{0};
+    int mProgressCount = 0;
+    // The progress posted last.
     std::atomic<int> mLastProgress{0};
     QMutex mProgressMutex;
     QMutex mMutex;

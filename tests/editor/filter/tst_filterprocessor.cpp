@@ -49,6 +49,19 @@ void kernelTestReport(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     turns[i + 1].release();
 }
 
+// Two bands meet, then each reports 1, 2, ... "steps" as fast as it can.
+void kernelTestSteps(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int i = band.value("threadIndex").toInt();
+    auto *meet = static_cast<QSemaphore *>(band.value("meet").value<void *>());
+    runner->initProgress(req, 0, 1);
+    meet[i].release();
+    meet[1 - i].acquire();
+    const int steps = band.value("steps").toInt();
+    for (int v = 1; v <= steps; ++v)
+        runner->reportProgress(v);
+}
+
 // Blocks until the test lets it go or the run is cancelled.
 void kernelTestBlock(FilterThreadWorkerReq *, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -98,6 +111,7 @@ void kernelTestTally(FilterThreadWorkerReq *, const QVariantMap &band, FilterThr
 LV_FILTER_KERNEL("TestRecord", kernelTestRecord, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestTally", kernelTestTally, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestReport", kernelTestReport, false, FilterParamSpec());
+LV_FILTER_KERNEL("TestSteps", kernelTestSteps, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestBlock", kernelTestBlock, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestThrow", kernelTestThrow, false, FilterParamSpec());
 LV_FILTER_KERNEL("TestOpenCl", kernelTestOpenCl, true, FilterParamSpec());
@@ -262,6 +276,26 @@ private Q_SLOTS:
         processor.processImage(&worker, smallImage(), ActionProperty("report", {}), 0, 0, 0);
         QVERIFY(LvTest::waitFor([&] { return client.results.size() == 1; }));
         QCOMPARE(client.progress, (QList<int>{3, 8, 15, 25, 25, 13}));
+    }
+
+    // Two bands stepping at once: their mean passes every whole value from 1 to
+    // the last, and each is posted once, in order, however the steps interleave.
+    void concurrentStepsPostEveryMeanInOrder()
+    {
+        FilterWorkerControllerHolder holder(2);
+        FilterProcessor processor(&holder);
+        Client client(&processor);
+        constexpr int kSteps = 20000;
+        QSemaphore meet[2];
+        ScriptWorker worker;
+        worker.script = {{"TestSteps",
+                          2,
+                          {{"meet", QVariant::fromValue(static_cast<void *>(meet))}, {"steps", kSteps}}}};
+        processor.processImage(&worker, smallImage(), ActionProperty("steps", {}), 0, 0, 0);
+        QVERIFY(LvTest::waitFor([&] { return client.results.size() == 1; }, 30000));
+        QCOMPARE(client.progress.size(), kSteps);
+        for (int v = 1; v <= kSteps; ++v)
+            QVERIFY2(client.progress.at(v - 1) == v, qPrintable(QString("post %1 is %2").arg(v).arg(client.progress.at(v - 1))));
     }
 
     void requestsFinishOnceEachInArrivalOrder()
