@@ -14,6 +14,10 @@
 
 namespace {
 
+// Every row stands alone: rows go to the threads as they come free.
+constexpr int kColorSpaceBlockRows = 8;
+constexpr int kColorSpaceStealRows = 2;
+
 // Hue codes 1..254 (grey 0, from hue -1) back to hue: trunc(code / 255 · 361) − 1.
 inline int hueOfCode(int code)
 {
@@ -24,30 +28,42 @@ template <typename Pixel>
 void convertColorRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Pixel pixel)
 {
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (rows.last <= rows.first)
+        return;
     // Locals: the pixel stores could otherwise alias the request's fields.
     const int W = req->srcWidth;
     const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
-    for (int y = rows.first; y < rows.last; ++y) {
-        const auto *src = reinterpret_cast<const uint32_t *>(req->src + y * srcStride);
-        auto *dst = reinterpret_cast<uint32_t *>(req->dst + y * dstStride);
-        for (int x = 0; x < W; ++x)
-            dst[x] = pixel(src[x]);
-        runner->stepProgress();
+    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows, kColorSpaceStealRows, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y) {
+            const auto *src = reinterpret_cast<const uint32_t *>(req->src + y * srcStride);
+            auto *dst = reinterpret_cast<uint32_t *>(req->dst + y * dstStride);
+            for (int x = 0; x < W; ++x)
+                dst[x] = pixel(src[x]);
+        }
     }
 }
 
-// Rows of eight pixels at a time through eight(in, out), 32-bit pixels in and out.
+// Rows of eight pixels at a time through eight(in, out, width, stream), 32-bit
+// pixels in and out; a large result goes around the caches.
 template <typename Eight>
 void convertColorRowsByEight(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
                              Eight eight)
 {
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+    if (rows.last <= rows.first)
+        return;
     const int W = req->srcWidth;
     const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
-    for (int y = rows.first; y < rows.last; ++y) {
-        eight(req->src + y * srcStride, req->dst + y * dstStride, W);
-        runner->stepProgress();
+    const bool stream = KernelSimd::streamsResult(W, req->srcHeight);
+    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows, kColorSpaceStealRows, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            eight(req->src + y * srcStride, req->dst + y * dstStride, W, stream);
     }
+    KernelSimd::endStream(stream);
 }
 
 using KernelSimd::v8f;
@@ -62,11 +78,11 @@ LV_KERNEL_INLINE v8u colorSpaceLoad(const uint8_t *p)
     return v;
 }
 
-LV_KERNEL_INLINE void colorSpaceStore(uint8_t *p, v8u alphaOf, v8i c1, v8i c2, v8i c3)
+LV_KERNEL_INLINE void colorSpaceStore(uint8_t *p, v8u alphaOf, v8i c1, v8i c2, v8i c3, bool stream)
 {
     const v8u out = (alphaOf & 0xff000000u) | __builtin_convertvector(c1, v8u) << 16
                     | __builtin_convertvector(c2, v8u) << 8 | __builtin_convertvector(c3, v8u);
-    std::memcpy(p, &out, sizeof out);
+    KernelSimd::putEight(reinterpret_cast<uint32_t *>(p), out, stream);
 }
 
 LV_KERNEL_INLINE v8i colorSpaceClamp(v8i v)
@@ -77,9 +93,9 @@ LV_KERNEL_INLINE v8i colorSpaceClamp(v8i v)
 
 // ColorUtil::RgbToYuv on eight pixels: the same single-precision operations in the
 // same order.
-LV_KERNEL_CLONES void yuvRow(const uint8_t *src, uint8_t *dst, int width, bool yOnly)
+LV_KERNEL_CLONES void yuvRow(const uint8_t *src, uint8_t *dst, int width, bool yOnly, bool stream)
 {
-    KernelSimd::forEightPixels(src, dst, width, [yOnly](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+    KernelSimd::forEightPixels(src, dst, width, [yOnly, stream](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
         const v8u s = colorSpaceLoad(in);
         const v8f r = __builtin_convertvector(v8i(s >> 16 & 0xffu), v8f);
         const v8f g = __builtin_convertvector(v8i(s >> 8 & 0xffu), v8f);
@@ -88,12 +104,12 @@ LV_KERNEL_CLONES void yuvRow(const uint8_t *src, uint8_t *dst, int width, bool y
         const v8f fy = __builtin_convertvector(Y, v8f);
         const v8i y = colorSpaceClamp(Y);
         if (yOnly) {
-            colorSpaceStore(out, s, y, y, y);
+            colorSpaceStore(out, s, y, y, y, stream);
             return;
         }
         const v8i u = colorSpaceClamp(__builtin_convertvector((b - fy) * 0.565f + 128.0f, v8i));
         const v8i v = colorSpaceClamp(__builtin_convertvector((r - fy) * 0.713f + 128.0f, v8i));
-        colorSpaceStore(out, s, y, u, v);
+        colorSpaceStore(out, s, y, u, v, stream);
     });
 }
 
@@ -102,9 +118,9 @@ LV_KERNEL_CLONES void yuvRow(const uint8_t *src, uint8_t *dst, int width, bool y
 // truncates alike for dividends up to 255 · 255 (a quotient never lies within a
 // rounding step below the next integer); the code's floor as truncation (its
 // argument is at least 0.5).
-LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width)
+LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width, bool stream)
 {
-    KernelSimd::forEightPixels(src, dst, width, [](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+    KernelSimd::forEightPixels(src, dst, width, [stream](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
         const v8u s = colorSpaceLoad(in);
         const v8i r = v8i(s >> 16 & 0xffu), g = v8i(s >> 8 & 0xffu), b = v8i(s & 0xffu);
         const v8i max = r > g ? (r > b ? r : b) : (g > b ? g : b);
@@ -120,7 +136,7 @@ LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width)
         H = H < 0.0 ? H + 360.0 : (H >= 360.0 ? H - 360.0 : H);
         const v8i h = grey ? -1 : __builtin_convertvector(H, v8i);
         const v8i code = __builtin_convertvector(__builtin_convertvector(h + 1, v8f) / 361.0f * 255.0f + 0.5f, v8i);
-        colorSpaceStore(out, s, code, sat, max);
+        colorSpaceStore(out, s, code, sat, max, stream);
     });
 }
 
@@ -156,8 +172,9 @@ void kernelRgb2YUV(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 {
     using namespace KernelBand;
     const bool yOnly = band.value(QStringLiteral("yonly")).toBool();
-    convertColorRowsByEight(req, band, runner,
-                            [yOnly](const uint8_t *src, uint8_t *dst, int width) { yuvRow(src, dst, width, yOnly); });
+    convertColorRowsByEight(req, band, runner, [yOnly](const uint8_t *src, uint8_t *dst, int width, bool stream) {
+        yuvRow(src, dst, width, yOnly, stream);
+    });
 }
 
 void kernelYUV2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -176,14 +193,17 @@ void kernelRgb2LAB(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 {
     auto *table = static_cast<float *>(band.value(QStringLiteral("labTable")).value<void *>());
     const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
-    if (!table)
+    if (!table || rows.last <= rows.first)
         return;
     const int W = req->srcWidth;
-    for (int y = rows.first; y < rows.last; ++y) {
-        float *out = table + qint64(y) * W * 3;
-        KernelLab::rgbToLabRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4), out, out + 1, out + 2,
-                               3, W);
-        runner->stepProgress();
+    KernelBand::RowBlocks blocks(req, band, req->srcHeight, kColorSpaceBlockRows, kColorSpaceStealRows, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y) {
+            float *out = table + qint64(y) * W * 3;
+            KernelLab::rgbToLabRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4), out, out + 1,
+                                   out + 2, 3, W);
+        }
     }
 }
 

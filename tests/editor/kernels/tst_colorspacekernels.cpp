@@ -114,6 +114,34 @@ private Q_SLOTS:
         }
     }
 
+    // Every colour once (and a few twice), opaque: HSV with its hue code and YUV
+    // against the shared conversions. The result is past 32 MiB, so it goes around
+    // the caches; rows of 4099 pixels do not all begin on a 16-byte boundary, and
+    // rows go to the threads as they come free.
+    void everyColourFollowsTheConversions()
+    {
+        QImage src(4099, 4094, QImage::Format_ARGB32_Premultiplied);
+        QImage yuv(src.size(), src.format()), hsv(src.size(), src.format());
+        quint32 colour = 0;
+        for (int y = 0; y < src.height(); ++y) {
+            auto *in = reinterpret_cast<QRgb *>(src.scanLine(y));
+            auto *outYuv = reinterpret_cast<QRgb *>(yuv.scanLine(y));
+            auto *outHsv = reinterpret_cast<QRgb *>(hsv.scanLine(y));
+            for (int x = 0; x < src.width(); ++x, colour = (colour + 1) & 0xffffffu) {
+                in[x] = 0xff000000u | colour;
+                int h, sat, v, Y, u, vv;
+                ColorUtil::RgbToYuv(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), Y, u, vv);
+                ColorUtil::RgbToHsv(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), h, sat, v);
+                // The hue code: round((h + 1) / 361 * 255), grey (-1) to 0.
+                const int code = int(float(h + 1) / 361.0f * 255.0f + 0.5f);
+                outYuv[x] = qRgb(Y, u, vv);
+                outHsv[x] = qRgb(code, sat, v);
+            }
+        }
+        QCOMPARE(firstDifference(runRows("Rgb2YUV", src, {}, 5), yuv), QString());
+        QCOMPARE(firstDifference(runRows("Rgb2HSV", src, {}, 5), hsv), QString());
+    }
+
     void labOfWhiteAndBlack()
     {
         const std::vector<float> lab = labTableByKernel(rowOf({qRgb(255, 255, 255), qRgb(0, 0, 0)}));
