@@ -69,7 +69,6 @@ void convertColorRowsByEight(FilterThreadWorkerReq *req, const QVariantMap &band
 using KernelSimd::v8f;
 using KernelSimd::v8i;
 using KernelSimd::v8u;
-typedef double v8d __attribute__((vector_size(64)));
 
 LV_KERNEL_INLINE v8u colorSpaceLoad(const uint8_t *p)
 {
@@ -113,11 +112,19 @@ LV_KERNEL_CLONES void yuvRow(const uint8_t *src, uint8_t *dst, int width, bool y
     });
 }
 
-// ColorUtil::RgbToHsv and the hue code on eight pixels: the hue in double precision
-// as there; the saturation's integer division as a single-precision one, which
-// truncates alike for dividends up to 255 · 255 (a quotient never lies within a
-// rounding step below the next integer); the code's floor as truncation (its
-// argument is at least 0.5).
+// ColorUtil::RgbToHsv and the hue code on eight pixels, in single precision and
+// whole numbers with the same results. The hue there is trunc(60 · (num / diff +
+// offset)), wrapped into 0 .. 359, in double precision: here the whole numerator
+// 60 · num + 60 · offset · diff (plus 360 · diff below 0, at most 91,800) over diff
+// in single precision, whose truncation is the exact floor (a quotient that is not
+// whole lies at least 1 / 255 from the next whole number, far beyond a rounding
+// step). Where the quotient is whole, the double arithmetic there falls just short
+// of it for the hues 62, 70, 85, 123 and 245 to 247 (offsets 2 and 4, whatever
+// num and diff give them), and gives one less. The saturation's integer division
+// as a single-precision one, which truncates alike for dividends up to 255 · 255.
+// The hue code round((h + 1) / 361 · 255) as floor(((h + 1) · 510 + 361) / 722):
+// never a half, and the product with 1 / 722 in single precision truncates to it
+// for every hue.
 LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width, bool stream)
 {
     KernelSimd::forEightPixels(src, dst, width, [stream](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
@@ -130,12 +137,13 @@ LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width, bool s
         const v8f fmax = __builtin_convertvector(grey ? 1 : max, v8f);
         const v8i sat = grey ? 0 : __builtin_convertvector(__builtin_convertvector(diff * 255, v8f) / fmax, v8i);
         const v8i num = max == r ? g - b : (max == g ? b - r : r - g);
-        const v8d offset = __builtin_convertvector(max == r ? 0 : (max == g ? 2 : 4), v8d);
-        const v8d f = __builtin_convertvector(num, v8d) / __builtin_convertvector(grey ? 1 : diff, v8d) + offset;
-        v8d H = 60.0 * f;
-        H = H < 0.0 ? H + 360.0 : (H >= 360.0 ? H - 360.0 : H);
-        const v8i h = grey ? -1 : __builtin_convertvector(H, v8i);
-        const v8i code = __builtin_convertvector(__builtin_convertvector(h + 1, v8f) / 361.0f * 255.0f + 0.5f, v8i);
+        const v8i d = grey ? 1 : diff;
+        v8i p = num * 60 + (max == r ? 0 : (max == g ? 120 : 240)) * d;
+        p = p < 0 ? p + 360 * d : p;
+        v8i h = __builtin_convertvector(__builtin_convertvector(p, v8f) / __builtin_convertvector(d, v8f), v8i);
+        const v8i shortOfWhole = (p == h * d) & ((h == 62) | (h == 70) | (h == 85) | (h == 123) | ((h >= 245) & (h <= 247)));
+        h = grey ? -1 : h + shortOfWhole;
+        const v8i code = __builtin_convertvector(__builtin_convertvector(h * 510 + 871, v8f) * (1.0f / 722.0f), v8i);
         colorSpaceStore(out, s, code, sat, max, stream);
     });
 }
