@@ -33,7 +33,8 @@ void convertColorRows(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     // Locals: the pixel stores could otherwise alias the request's fields.
     const int W = req->srcWidth;
     const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows, kColorSpaceStealRows, runner);
+    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows,
+                                 kColorSpaceStealRows, runner);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
         for (int y = top; y < bottom; ++y) {
@@ -57,7 +58,8 @@ void convertColorRowsByEight(FilterThreadWorkerReq *req, const QVariantMap &band
     const int W = req->srcWidth;
     const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
     const bool stream = KernelSimd::streamsResult(W, req->srcHeight);
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows, kColorSpaceStealRows, runner);
+    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows,
+                                 kColorSpaceStealRows, runner);
     int top = 0, bottom = 0;
     while (blocks.next(top, bottom)) {
         for (int y = top; y < bottom; ++y)
@@ -141,9 +143,11 @@ LV_KERNEL_CLONES void hsvRow(const uint8_t *src, uint8_t *dst, int width, bool s
         v8i p = num * 60 + (max == r ? 0 : (max == g ? 120 : 240)) * d;
         p = p < 0 ? p + 360 * d : p;
         v8i h = __builtin_convertvector(__builtin_convertvector(p, v8f) / __builtin_convertvector(d, v8f), v8i);
-        const v8i shortOfWhole = (p == h * d) & ((h == 62) | (h == 70) | (h == 85) | (h == 123) | ((h >= 245) & (h <= 247)));
+        const v8i shortOfWhole =
+            (p == h * d) & ((h == 62) | (h == 70) | (h == 85) | (h == 123) | ((h >= 245) & (h <= 247)));
         h = grey ? -1 : h + shortOfWhole;
-        const v8i code = __builtin_convertvector(__builtin_convertvector(h * 510 + 871, v8f) * (1.0f / 722.0f), v8i);
+        const v8i code =
+            __builtin_convertvector(__builtin_convertvector(h * 510 + 871, v8f) * (1.0f / 722.0f), v8i);
         colorSpaceStore(out, s, code, sat, max, stream);
     });
 }

@@ -295,7 +295,8 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return client.results.size() == 1; }, 30000));
         QCOMPARE(client.progress.size(), kSteps);
         for (int v = 1; v <= kSteps; ++v)
-            QVERIFY2(client.progress.at(v - 1) == v, qPrintable(QString("post %1 is %2").arg(v).arg(client.progress.at(v - 1))));
+            QVERIFY2(client.progress.at(v - 1) == v,
+                     qPrintable(QString("post %1 is %2").arg(v).arg(client.progress.at(v - 1))));
     }
 
     void requestsFinishOnceEachInArrivalOrder()
