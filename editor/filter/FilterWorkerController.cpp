@@ -294,7 +294,7 @@ int FilterWorkerController::_meanOf(qint64 sum) const
 void FilterWorkerController::onThreadWorkerProgressChanged(int threadIndex, int progress)
 {
     ThreadInfo *info = mThreads.at(threadIndex);
-    if (!info->active || mProgressCount == 0)
+    if (!info->active)
         return;
     const qint64 delta = progress - info->progress;
     info->progress = progress;

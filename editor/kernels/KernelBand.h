@@ -114,6 +114,25 @@ private:
     int mTaken = 0; // rows of the block handed out last, still to step
 };
 
+// For kernels whose every row stands alone: rows() (the band's progress started),
+// then row(y) for each row this band is given as the threads come free, within the
+// source (and the destination when the kernel writes one); nothing when the band
+// has no rows.
+template <typename Row>
+inline void eachFreeRow(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, bool writes,
+                        Row row)
+{
+    const Rows own = rows(req, band, runner, writes);
+    if (own.last <= own.first)
+        return;
+    RowBlocks blocks(req, band, writes ? qMin(req->srcHeight, req->dstHeight) : req->srcHeight, 8, 2, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            row(y);
+    }
+}
+
 // Runs gpuPath(), which returns false on failure.
 template <typename GpuPath>
 void runOpenCl(FilterThreadWorker *runner, GpuPath gpuPath)

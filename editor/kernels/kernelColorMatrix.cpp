@@ -168,27 +168,19 @@ void kernelColorMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
         KernelBand::runOpenCl(runner, [&] { return colorMatrixOpenCl(req, matrix, runner); });
         return;
     }
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (rows.last <= rows.first)
-        return;
-    // Every row stands alone: rows go to the threads as they come free.
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), 8, 2, runner);
-    int top = 0, bottom = 0;
     if (colorMatrixMode(matrix) == 2) {
         const bool stream = streamsResult(req->srcWidth, req->srcHeight);
-        while (blocks.next(top, bottom)) {
-            for (int y = top; y < bottom; ++y)
-                colorMatrixGreyRow(req->src + qint64(y) * req->srcWidth * 4,
-                                   req->dst + qint64(y) * req->dstWidth * 4, req->srcWidth, matrix.data(), stream);
-        }
+        KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+            colorMatrixGreyRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
+                               req->srcWidth, matrix.data(), stream);
+        });
         endStream(stream);
         return;
     }
-    while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y)
-            colorMatrixRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
-                           req->srcWidth, matrix.data());
-    }
+    KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+        colorMatrixRow(req->src + qint64(y) * req->srcWidth * 4, req->dst + qint64(y) * req->dstWidth * 4,
+                       req->srcWidth, matrix.data());
+    });
 }
 
 } // namespace

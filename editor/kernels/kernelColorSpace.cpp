@@ -14,10 +14,6 @@
 
 namespace {
 
-// Every row stands alone: rows go to the threads as they come free.
-constexpr int kColorSpaceBlockRows = 8;
-constexpr int kColorSpaceStealRows = 2;
-
 // Hue codes 1..254 (grey 0, from hue -1) back to hue: trunc(code / 255 · 361) − 1.
 inline int hueOfCode(int code)
 {
@@ -27,23 +23,15 @@ inline int hueOfCode(int code)
 template <typename Pixel>
 void convertColorRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, Pixel pixel)
 {
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (rows.last <= rows.first)
-        return;
     // Locals: the pixel stores could otherwise alias the request's fields.
     const int W = req->srcWidth;
     const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows,
-                                 kColorSpaceStealRows, runner);
-    int top = 0, bottom = 0;
-    while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y) {
-            const auto *src = reinterpret_cast<const uint32_t *>(req->src + y * srcStride);
-            auto *dst = reinterpret_cast<uint32_t *>(req->dst + y * dstStride);
-            for (int x = 0; x < W; ++x)
-                dst[x] = pixel(src[x]);
-        }
-    }
+    KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+        const auto *src = reinterpret_cast<const uint32_t *>(req->src + y * srcStride);
+        auto *dst = reinterpret_cast<uint32_t *>(req->dst + y * dstStride);
+        for (int x = 0; x < W; ++x)
+            dst[x] = pixel(src[x]);
+    });
 }
 
 // Rows of eight pixels at a time through eight(in, out, width, stream), 32-bit
@@ -52,19 +40,11 @@ template <typename Eight>
 void convertColorRowsByEight(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
                              Eight eight)
 {
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (rows.last <= rows.first)
-        return;
     const int W = req->srcWidth;
     const qint64 srcStride = qint64(req->srcWidth) * 4, dstStride = qint64(req->dstWidth) * 4;
     const bool stream = KernelSimd::streamsResult(W, req->srcHeight);
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kColorSpaceBlockRows,
-                                 kColorSpaceStealRows, runner);
-    int top = 0, bottom = 0;
-    while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y)
-            eight(req->src + y * srcStride, req->dst + y * dstStride, W, stream);
-    }
+    KernelBand::eachFreeRow(req, band, runner, true,
+                            [&](int y) { eight(req->src + y * srcStride, req->dst + y * dstStride, W, stream); });
     KernelSimd::endStream(stream);
 }
 
@@ -204,19 +184,16 @@ void kernelYUV2Rgb(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 void kernelRgb2LAB(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     auto *table = static_cast<float *>(band.value(QStringLiteral("labTable")).value<void *>());
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
-    if (!table || rows.last <= rows.first)
+    if (!table) {
+        KernelBand::rows(req, band, runner, false);
         return;
-    const int W = req->srcWidth;
-    KernelBand::RowBlocks blocks(req, band, req->srcHeight, kColorSpaceBlockRows, kColorSpaceStealRows, runner);
-    int top = 0, bottom = 0;
-    while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y) {
-            float *out = table + qint64(y) * W * 3;
-            KernelLab::rgbToLabRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4), out, out + 1,
-                                   out + 2, 3, W);
-        }
     }
+    const int W = req->srcWidth;
+    KernelBand::eachFreeRow(req, band, runner, false, [&](int y) {
+        float *out = table + qint64(y) * W * 3;
+        KernelLab::rgbToLabRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * W * 4), out, out + 1, out + 2,
+                               3, W);
+    });
 }
 
 FilterParamSpec colorSpaceSpec()

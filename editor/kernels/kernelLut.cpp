@@ -18,10 +18,6 @@ using namespace KernelSimd;
 
 namespace {
 
-// Rows a thread takes at a time from its own band, and from another's at the end.
-constexpr int kLutBlockRows = 8;
-constexpr int kLutStealRows = 2;
-
 // Stores a pixel with each colour lowered to the alpha.
 LV_KERNEL_INLINE uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
@@ -270,7 +266,6 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
         KernelBand::runOpenCl(runner, [&] { return lutOpenCl(req, t, runner); });
         return;
     }
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
     LutRow row = clampRow;
     if (t.hsl) {
         row = hslRow;
@@ -295,16 +290,11 @@ void kernelLut(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     if (row == greyRow && KernelShortcuts::avx2())
         row = greyRowAvx2;
 #endif
-    if (rows.last <= rows.first)
-        return;
     // Every row stands alone: rows go to the threads as they come free.
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), kLutBlockRows, kLutStealRows, runner);
-    int top = 0, bottom = 0;
-    while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y)
-            row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-                reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
-    }
+    KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+        row(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+            reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, t);
+    });
 }
 
 LV_FILTER_KERNEL("Lut", kernelLut, false,

@@ -69,19 +69,11 @@ LV_KERNEL_CLONES void otsuRow(const uint32_t *src, uint32_t *dst, int width, int
 void kernelThresholdOtsu(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const int amount = qBound(0, band.value(QStringLiteral("amount")).toInt(), 256);
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
-    if (rows.last <= rows.first)
-        return;
     const bool stream = KernelSimd::streamsResult(req->srcWidth, req->srcHeight);
-    // Every row stands alone: rows go to the threads as they come free.
-    KernelBand::RowBlocks blocks(req, band, qMin(req->srcHeight, req->dstHeight), 8, 2, runner);
-    int top = 0, bottom = 0;
-    while (blocks.next(top, bottom)) {
-        for (int y = top; y < bottom; ++y)
-            otsuRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
-                    reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, amount,
-                    stream);
-    }
+    KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
+        otsuRow(reinterpret_cast<const uint32_t *>(req->src + qint64(y) * req->srcWidth * 4),
+                reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4), req->srcWidth, amount, stream);
+    });
     KernelSimd::endStream(stream);
 }
 
