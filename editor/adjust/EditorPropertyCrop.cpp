@@ -4,7 +4,6 @@
 #include "CoIconButton.h"
 #include "CoStandardPaths.h"
 #include "CropRatioDialog.h"
-#include "EditorArea.h"
 #include "EditorCropRubberBand.h"
 #include "EditorObjectLayer.h"
 #include "FilterCropWorker.h"

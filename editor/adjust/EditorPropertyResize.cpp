@@ -5,7 +5,7 @@
 #include "CoIconButton.h"
 #include "CoPopup.h"
 #include "CoSliderBox.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorObjectLayer.h"
 #include "FilterResizeWorker.h"
 #include "ImageSizeWidget.h"
@@ -144,7 +144,7 @@ void EditorPropertyResize::setImageSize()
     mResultLabel->setText(sizeText(size.width(), size.height()));
 
     mSizeWidget->setType(mLastUsedType);
-    mSizeWidget->setDpi(editorArea()->imageDpi().x());
+    mSizeWidget->setDpi(toolContext()->imageDpi().x());
     mSizeWidget->setMaxSizePx(FilterResizeWorker::kMaxResizeSide, FilterResizeWorker::kMaxResizeSide);
     _setAspectRatio(mAspectCheckBox->isChecked());
     mSizeWidget->setSizePx(size.width(), size.height());
@@ -202,7 +202,7 @@ void EditorPropertyResize::showPresetMenu()
 void EditorPropertyResize::onApplyClicked()
 {
     const int dpi = mSizeWidget->dpi();
-    editorArea()->setImageDpi(dpi, dpi);
+    toolContext()->setImageDpi(dpi, dpi);
     runOnSource();
 }
 

@@ -3,7 +3,7 @@
 #include "CoBrush.h"
 #include "CoResource.h"
 #include "CoSettings.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorBrush.h"
 #include "EditorBrushCloneStamp.h"
 #include "EditorBrushControlFrame.h"
@@ -115,7 +115,7 @@ public:
 
 EditorBrushEngine::EditorBrushEngine(EditorArea *area, QObject *parent)
     : QObject(parent)
-    , mArea(area)
+    , mArea(EditorToolContext::of(area))
     , mBrushWorker(std::make_unique<BrushWorker>())
     , mCustomWorker(std::make_unique<BrushCustomWorker>())
     , mStrokeWorker(std::make_unique<BrushStrokeWorker>())

@@ -16,6 +16,7 @@
 #include <vector>
 
 class EditorArea;
+class EditorToolContext;
 class EditorBrush;
 class EditorBrushControlFrame;
 class EditorBrushEngineContext;
@@ -170,7 +171,7 @@ private:
     double _zoom() const;
     void _paintBlockGrid(QPainter *painter, const QRectF &itemRect);
 
-    EditorArea *mArea = nullptr;
+    EditorToolContext *mArea = nullptr;
     // Destroyed first (in the destructor): it cancels and waits for its running job,
     // which may use the workers and the contexts.
     FilterProcessor *mProcessor = nullptr;

@@ -4,7 +4,7 @@
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorObjectLayer.h"
 #include "FilterMarginWorker.h"
 #include "WidgetUtil.h"
@@ -229,7 +229,7 @@ void EditorPropertyMargin::moveObjectsTo(const QPoint &offset)
 {
     if (offset == mObjectOffset)
         return;
-    if (EditorObjectLayer *objects = editorArea()->objectControlItem())
+    if (EditorObjectLayer *objects = toolContext()->objectControlItem())
         objects->translateCenterRef(QPointF(offset - mObjectOffset));
     mObjectOffset = offset;
 }

@@ -2,7 +2,7 @@
 
 #include "CoSlider.h"
 #include "CoSliderBox.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "FilterLensfunEngine.h"
 #include "FilterLensfunWorker.h"
 #include "IMGExif.h"
@@ -260,7 +260,7 @@ void EditorPropertyLensfun::prepareLensParameters(bool record)
         }
     }
 
-    const IMG::Exif exif = editorArea()->exif();
+    const IMG::Exif exif = toolContext()->exif();
     if (apertureCombo->count() > 0) {
         apertureCombo->setEnabled(true);
         const QString text = LensfunExifEngine::getAperture(exif);
@@ -312,7 +312,7 @@ void EditorPropertyLensfun::prepareExifModels(bool showHint)
 
     makerCombo->setCurrentIndex(0);
     exifDefaults.clear();
-    const IMG::Exif exif = editorArea()->exif();
+    const IMG::Exif exif = toolContext()->exif();
     QString make = LensfunExifEngine::getCameraMake(exif);
     QString model = LensfunExifEngine::getCameraModel(exif);
     bool matched = false;

@@ -55,7 +55,15 @@ private Q_SLOTS:
         QTest::newRow("by path, in angles") << "kernels/kernelX.cpp" << "<adjust/ToolEngine.h>" << false;
         QTest::newRow("kernels include filter") << "kernels/kernelX.cpp" << "FrameworkPart.h" << true;
         QTest::newRow("a tool includes kernels") << "adjust/ToolEngine.cpp" << "KernelHelp.h" << true;
-        QTest::newRow("tool folders include each other") << "geometry/Lens.cpp" << "ToolEngine.h" << true;
+        QTest::newRow("the canvas includes the tool framework") << "canvas/Picture.cpp" << "PanelBase.h" << false;
+        QTest::newRow("the tool framework includes the tab") << "tool/PanelBase.cpp" << "EditorArea.h" << false;
+        QTest::newRow("a tool includes the tool framework") << "geometry/Lens.cpp" << "PanelBase.h" << true;
+        QTest::newRow("a tool includes the tab") << "adjust/ToolEngine.cpp" << "EditorArea.h" << false;
+        QTest::newRow("a tool folder includes one below") << "adjust/ToolEngine.cpp" << "Lens.h" << true;
+        QTest::newRow("a tool folder includes one above") << "geometry/Lens.cpp" << "ToolEngine.h" << false;
+        QTest::newRow("peers include each other") << "light/Flare.cpp" << "Gradient.h" << false;
+        QTest::newRow("the tab includes a tool") << "tab/EditorArea.cpp" << "ToolEngine.h" << true;
+        QTest::newRow("a folder without a rank") << "newtool/Thing.cpp" << "FrameworkPart.h" << false;
         QTest::newRow("a header from outside editor") << "filter/Runner.cpp" << "CoSettings.h" << true;
     }
 
@@ -67,37 +75,58 @@ private Q_SLOTS:
         QTemporaryDir holder;
         const QString root = LvTest::newTempDir(holder);
         for (const char *header : {"filter/FrameworkPart.h", "filter/Runner.h", "kernels/KernelHelp.h",
-                                   "adjust/ToolEngine.h", "geometry/Lens.h"})
+                                   "canvas/Picture.h", "tool/PanelBase.h", "gradient/Gradient.h", "light/Flare.h",
+                                   "geometry/Lens.h", "adjust/ToolEngine.h", "tab/EditorArea.h"})
             QVERIFY(LvTest::writeFile(root + "/editor/" + header, "#pragma once\n"));
         const QString line = include.startsWith('<') ? include : '"' + include + '"';
         QVERIFY(LvTest::writeFile(root + "/editor/" + file, "// a file\n\n#include " + line.toUtf8() + "\n"));
 
         const Run run = runCheck(root);
         QCOMPARE(run.exitCode, passes ? 0 : 1);
-        if (!passes)
+        if (!passes && !file.startsWith("newtool/"))
             QVERIFY2(run.output.contains("editor/" + file + ":3:"), qPrintable(run.output));
+        if (file.startsWith("newtool/"))
+            QVERIFY2(run.output.contains("editor/newtool/ has no rank"), qPrintable(run.output));
     }
 
-    // The tree as it stands passes; the same tree with the scale worker naming the
-    // sharpen worker's header again fails, at that line.
+    // The tree as it stands passes; the same tree with one file of a lower folder
+    // naming a header of a higher one again fails, at that line.
+    void plantedIncludeInTheRealTreeFails_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the scale worker names a tool's worker")
+            << "filter/FilterScaleWorker.cpp" << "FilterSharpenWorker.h"
+            << "editor/filter/FilterScaleWorker.cpp:1: editor/filter/ includes FilterSharpenWorker.h of editor/adjust/";
+        QTest::newRow("the tool framework names the tab")
+            << "tool/EditorPropertyWidget.cpp" << "EditorArea.h"
+            << "editor/tool/EditorPropertyWidget.cpp:1: editor/tool/ includes EditorArea.h of editor/tab/";
+        QTest::newRow("a geometric tool names an adjustment tool")
+            << "geometry/EditorPropertyLensfun.cpp" << "EditorPropertyCurve.h"
+            << "editor/geometry/EditorPropertyLensfun.cpp:1: editor/geometry/ includes EditorPropertyCurve.h of "
+               "editor/adjust/";
+    }
+
     void plantedIncludeInTheRealTreeFails()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, header);
+        QFETCH(QString, expected);
         QCOMPARE(runCheck(LvTest::sourceDir()).exitCode, 0);
 
         QTemporaryDir holder;
         const QString root = LvTest::newTempDir(holder);
         QVERIFY(copyTree(LvTest::sourceDir() + "/editor", root + "/editor"));
         QCOMPARE(runCheck(root).exitCode, 0);
-        const QString worker = root + "/editor/filter/FilterScaleWorker.cpp";
-        const QByteArray text = LvTest::readFile(worker);
+        const QString planted = root + "/editor/" + file;
+        const QByteArray text = LvTest::readFile(planted);
         QVERIFY(!text.isEmpty());
-        QVERIFY(LvTest::writeFile(worker, "#include \"FilterSharpenWorker.h\"\n" + text));
+        QVERIFY(LvTest::writeFile(planted, "#include \"" + header.toUtf8() + "\"\n" + text));
 
         const Run run = runCheck(root);
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.output.contains("editor/filter/FilterScaleWorker.cpp:1: editor/filter/ includes "
-                                     "FilterSharpenWorker.h of editor/adjust/"),
-                 qPrintable(run.output));
+        QVERIFY2(run.output.contains(expected), qPrintable(run.output));
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionProperty.h"
+#include "EditorToolContext.h"
 #include "IMGImage.h"
 #include "ShareAction.h"
 
@@ -57,7 +58,7 @@ class ZoomNavigationWidget;
 // size read-out in step, shows previews and press-and-hold comparisons, routes
 // keys, shortcuts and drops, runs undo and redo with their toasts and follows the
 // history's replays with one progress bar. GUI thread only.
-class EditorArea : public QWidget, public ShareAction
+class EditorArea : public QWidget, public ShareAction, public EditorToolContext
 {
     Q_OBJECT
     Q_PROPERTY(double imageAnimationFactor READ imageAnimationFactor WRITE setImageAnimationFactor)
@@ -68,17 +69,18 @@ public:
 
     // ---- parts ----
     EditorWidget *editorWidget() const { return mEditorWidget; }
-    GraphicsView *graphicsView() const { return mGraphicsView; }
-    GraphicsScene *graphicsScene() const;
+    QWidget *contextWidget() override { return this; }
+    GraphicsView *graphicsView() const override { return mGraphicsView; }
+    GraphicsScene *graphicsScene() const override;
     // Finishes a running sweep first.
-    EditorImageItem *imageItem();
-    GraphicsImageCompareItem *previewItem() const { return mPreviewItem; }
+    EditorImageItem *imageItem() override;
+    GraphicsImageCompareItem *previewItem() const override { return mPreviewItem; }
     EditorGridItem *gridItem() const { return mGridItem; }
     // Null without the objects or the brushes area.
-    EditorObjectLayer *objectControlItem() const { return mObjectLayer; }
+    EditorObjectLayer *objectControlItem() const override { return mObjectLayer; }
     EditorBrushLayer *brushControlItem() const { return mBrushLayer; }
     // The one adjustment mask item over the canvas, made hidden on first use.
-    EditorMaskItem *maskItem();
+    EditorMaskItem *maskItem() override;
     EditorTopFrame *topFrame() const { return mTopFrame; }
     QFrame *workFrame() const { return mWorkFrame; }
     QFrame *optionFrame() const { return mOptionFrame; }
@@ -86,18 +88,18 @@ public:
     EditorSideFrame *sideFrame() const { return mSideFrame; }
     EditorDockFrame *dockFrame() const { return mDockFrame; }
     EditorBottomFrame *bottomFrame() const { return mBottomFrame; }
-    HistoryManager *historyManager() const { return mHistoryManager; }
+    HistoryManager *historyManager() const override { return mHistoryManager; }
     // The host of the tool property widgets.
-    EditorPropertyBox *propertyBox() const { return mPropertyBox; }
-    CoColorMagnifier *colorMagnifier() const { return mColorMagnifier; }
-    HistogramFrame *histogramFrame() const { return mHistogramFrame; }
+    EditorPropertyBox *propertyBox() const override { return mPropertyBox; }
+    CoColorMagnifier *colorMagnifier() const override { return mColorMagnifier; }
+    HistogramFrame *histogramFrame() const override { return mHistogramFrame; }
     // Null without the viewer.
     ZoomNavigationWidget *navigation() const { return mNavigation; }
     ImageInfoWidget *infoDialog() const;
 
     // ---- the picture ----
-    QString imagePath() const { return mImagePath; }
-    QString imageName() const { return mImageName; }
+    QString imagePath() const override { return mImagePath; }
+    QString imageName() const override { return mImageName; }
     void setImagePath(const QString &path) { mImagePath = path; }
     // The opened file decoded damaged (part of the picture is made up) and has not
     // been saved over since: saving over it asks first.
@@ -105,11 +107,11 @@ public:
     // Also shown in the top bar.
     void setImageName(const QString &name);
     IMG::Image image() const { return mImage; }
-    QImage qImage() const;
-    IMG::Exif exif() const;
-    QSize imageSize() const;
-    QPoint imageDpi() const;
-    void setImageDpi(int x, int y);
+    QImage qImage() const override;
+    IMG::Exif exif() const override;
+    QSize imageSize() const override;
+    QPoint imageDpi() const override;
+    void setImageDpi(int x, int y) override;
 
     // ---- state ----
     bool isExtensionMode() const { return mExtensionMode; }
@@ -117,25 +119,25 @@ public:
     void setExtensionMode(bool on);
     void setExtensionOverwrite(bool on) { mExtensionOverwrite = on; }
     bool gridEnabled() const { return mGridEnabled; }
-    bool taskProgressEnabled() const { return mTaskProgressEnabled; }
-    void setTaskProgressEnabled(bool enabled) { mTaskProgressEnabled = enabled; }
+    bool taskProgressEnabled() const override { return mTaskProgressEnabled; }
+    void setTaskProgressEnabled(bool enabled) override { mTaskProgressEnabled = enabled; }
     bool isDraftPreview() const { return mDraftPreview; }
     bool isReplaying() const { return mReplaying; }
 
     // ---- items of tools ----
-    void addGraphicsItem(GraphicsObject *item);
+    void addGraphicsItem(GraphicsObject *item) override;
     // The caller keeps the item.
-    void removeGraphicsItem(GraphicsObject *item);
+    void removeGraphicsItem(GraphicsObject *item) override;
     // Adds dropped or pasted pictures as objects while the object mode is current.
     bool loadImageToObject(const QStringList &paths);
     bool loadImageToObject(const QImage &image);
 
-    bool isWaiting() const;
+    bool isWaiting() const override;
     // While a project's objects are put on the layer: their additions are recorded
     // as one snapshot afterwards, not one history entry each.
     bool isLoadingObjects() const { return mLoadingObjects; }
     // Answers whether saving was blocked before.
-    bool blockSave(bool block);
+    bool blockSave(bool block) override;
     // Applies pending strokes; true when closing needs the save question (the
     // history is not at its saved entry).
     bool prepareClose();
@@ -148,7 +150,7 @@ public:
     void undoAll();
     void redo();
     // {"imageItemState": the decoration state, "objectStateIndex": the objects' snapshot}.
-    QVariantMap historyProperties() const;
+    QVariantMap historyProperties() const override;
     // A dropped ".acv" curve file, applied by the basic mode; nothing without a picture.
     void applyCurveFile(const QString &path);
 
@@ -186,8 +188,8 @@ public:
     IMG::Image shareCurrentImage(QString &name) override;
     void sharePasteImage(const QMimeData &mimeData) override;
 
-    void invalidateShadow();
-    void updateHistogramFramePosition();
+    void invalidateShadow() override;
+    void updateHistogramFramePosition() override;
     void updateZoomRange();
 
     // ---- display ----
@@ -198,7 +200,7 @@ public:
     void unloadImage();
     // Replaces the pixels (after an action, an undo or redo step, a crop);
     // animation 0 shows them at once, another value sweeps with that overlay kind.
-    void setImage(const QImage &image, int animation);
+    void setImage(const QImage &image, int animation) override;
     void updateImage(bool reset, int animation);
     void _setImage(const QImage &image, int animation);
     void __setImage(const QImage &image);
@@ -206,13 +208,13 @@ public:
     void updateNavigation();
     void updateNavigationVisibility();
     // Around a tool's preview; draft when it was computed on a reduced copy.
-    void setPreviewMode(bool on, bool draft);
+    void setPreviewMode(bool on, bool draft) override;
     void updatePreviewScaleLabel();
     void updatePreviewBeforeAfterLabel();
     // Press (on) and release of a compare: with the original, or with the previous state.
     void compareImage(bool on, bool original);
-    void showCompareLabel(bool original);
-    void hideCompareLabel();
+    void showCompareLabel(bool original) override;
+    void hideCompareLabel() override;
     void updateInfo();
     void _finishAnimation();
     bool isImageAnimationRunning() const;
@@ -221,10 +223,10 @@ public:
     void setImageAnimationFactor(double factor);
 
 public Q_SLOTS:
-    void showWaiting(bool useProgress = true, int delay = 500);
-    void hideWaiting();
-    void setWaitingProgress(int value);
-    void setWaitingCancelable(bool cancelable);
+    void showWaiting(bool useProgress = true, int delay = 500) override;
+    void hideWaiting() override;
+    void setWaitingProgress(int value) override;
+    void setWaitingCancelable(bool cancelable) override;
     void showToast(const QString &text);
     void processVisibilityChange(bool visible);
     void processWindowMinimized();

@@ -5,7 +5,7 @@
 #include "EditorPropertyWidget.h"
 
 #include "CoColorPicker.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorImageItem.h"
 #include "EditorMaskControl.h"
 #include "EditorPropertyBox.h"
@@ -131,8 +131,9 @@ EditorPropertyWidget::PreviewSize EditorPropertyWidget::previewSize(const QSize 
 }
 
 EditorPropertyWidget::EditorPropertyWidget(EditorArea *area)
-    : QFrame(area)
+    : QFrame(EditorToolContext::widgetOf(area))
     , mEditorArea(area)
+    , mContext(EditorToolContext::of(area))
 {
     ActionProperty::registerMetaType();
     _buildFrame();
@@ -172,7 +173,7 @@ void EditorPropertyWidget::enter()
     GraphicsView *view = graphicsView();
     mSavedCursor = view->cursor();
     mSavedDragScrolling = view->dragScrollingEnabled();
-    EditorImageItem *item = mEditorArea->imageItem();
+    EditorImageItem *item = mContext->imageItem();
     mSavedDecoration = item->decorationEnabled();
     item->setDecorationEnabled(false);
     mSavedListener = view->eventListener();
@@ -180,13 +181,13 @@ void EditorPropertyWidget::enter()
         view->setEventListener(this);
         view->setFocus(Qt::OtherFocusReason);
     }
-    mSavedBlockSave = mEditorArea->blockSave(true);
+    mSavedBlockSave = mContext->blockSave(true);
     mSavedObjectVisible = objectEnabled();
     HistogramFrame *histogram = histogramFrame();
     if (isHistogramEnabled()) {
         histogram->show();
         histogram->raise();
-        mEditorArea->updateHistogramFramePosition();
+        mContext->updateHistogramFramePosition();
     } else {
         histogram->hide();
     }
@@ -202,23 +203,23 @@ void EditorPropertyWidget::leave()
         mMaskControl->leave();
     mTaskTimer->stop();
     if (mTaskRunning && !mWaitingAtLeave) {
-        mEditorArea->showWaiting(true, kWaitingDelayMs);
+        mContext->showWaiting(true, kWaitingDelayMs);
         mWaitingAtLeave = true;
     }
     GraphicsView *view = graphicsView();
     if (mFlags & ViewEventsFlag)
         view->setEventListener(mSavedListener);
-    mEditorArea->blockSave(mSavedBlockSave);
+    mContext->blockSave(mSavedBlockSave);
     setObjectEnabled(mSavedObjectVisible);
-    mEditorArea->imageItem()->setDecorationEnabled(mSavedDecoration);
+    mContext->imageItem()->setDecorationEnabled(mSavedDecoration);
     view->setDragScrollingEnabled(mSavedDragScrolling);
     view->setCursor(mSavedCursor);
-    mEditorArea->setPreviewMode(false, false);
+    mContext->setPreviewMode(false, false);
     HistogramFrame *histogram = histogramFrame();
     histogram->setHistogram(Histogram(), true);
     histogram->reset();
     histogram->hide();
-    mEditorArea->setTaskProgressEnabled(true);
+    mContext->setTaskProgressEnabled(true);
     colorMagnifier()->hide();
     mSourceImage = QImage();
     mMaskSource.reset();
@@ -231,7 +232,7 @@ void EditorPropertyWidget::leave()
 
 void EditorPropertyWidget::prepareSourceImage(bool scale, const QSize &size)
 {
-    mEditorArea->setPreviewMode(true, scale);
+    mContext->setPreviewMode(true, scale);
     const QImage image = originalImage();
     ++mSourceRequest;
     if (scale && mScaleWorker) {
@@ -240,7 +241,7 @@ void EditorPropertyWidget::prepareSourceImage(bool scale, const QSize &size)
         const PreviewSize preview =
             previewSize(image.size(), screenSize, screen ? screen->devicePixelRatio() : 1.0, size);
         if (preview.scaled && !preview.size.isEmpty()) {
-            mEditorArea->showWaiting(true, kWaitingDelayMs);
+            mContext->showWaiting(true, kWaitingDelayMs);
             mPreviewScaled = true;
             mImageScaleX = preview.scaleX;
             mImageScaleY = preview.scaleY;
@@ -256,7 +257,7 @@ void EditorPropertyWidget::prepareSourceImage(bool scale, const QSize &size)
     mImageScaleX = 1.0;
     mImageScaleY = 1.0;
     if (isHistogramEnabled()) {
-        mEditorArea->showWaiting(true, kWaitingDelayMs);
+        mContext->showWaiting(true, kWaitingDelayMs);
         _requestSourceHistogram(image);
     } else {
         _sourceImagePrepared(image);
@@ -283,7 +284,7 @@ void EditorPropertyWidget::_sourceImagePrepared(const QImage &image)
         mMaskControl->setSourceImage(mMaskSource.sourceImage());
         mMaskControl->setBitmapImage(mMaskSource.bitmapImage());
     }
-    mEditorArea->previewItem()->initImage(mSourceImage);
+    mContext->previewItem()->initImage(mSourceImage);
     if (mCompareSplitButton)
         mCompareSplitButton->setChecked(false);
     onSourceImagePrepared();
@@ -312,7 +313,7 @@ void EditorPropertyWidget::runFilter(const QImage &image, ActionProperty propert
     const bool waiting = replay || finalRun || (!task && !mTaskRunning);
     property[kRun] = (finalRun ? kRunFinal : 0) | (waiting ? kRunWaiting : 0) | (task ? kRunTask : 0);
     if (waiting)
-        mEditorArea->showWaiting(true, kWaitingDelayMs);
+        mContext->showWaiting(true, kWaitingDelayMs);
     onFilterStarted(image, property, !replay && !finalRun);
 }
 
@@ -355,7 +356,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
             image = QImage();
         }
         if (run & kRunWaiting)
-            mEditorArea->hideWaiting();
+            mContext->hideWaiting();
         historyActionFinished(failed ? QImage() : image);
         return;
     }
@@ -364,7 +365,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
     if (id == kScale) {
         const bool current = _requestNumber(property) == mSourceRequest;
         if (!current || !mActive) {
-            mEditorArea->hideWaiting();
+            mContext->hideWaiting();
             if (current)
                 mInternalRequestPending = false;
             return;
@@ -381,7 +382,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
             _requestSourceHistogram(source);
             return;
         }
-        mEditorArea->hideWaiting();
+        mContext->hideWaiting();
         mInternalRequestPending = false;
         _sourceImagePrepared(source);
     } else if (id == kHistogramSource) {
@@ -390,7 +391,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
             mHistogramRequests.pop_front();
         }
         const bool current = _requestNumber(property) == mSourceRequest;
-        mEditorArea->hideWaiting();
+        mContext->hideWaiting();
         if (current)
             mInternalRequestPending = false;
         if (!current || !mActive)
@@ -398,17 +399,17 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
         histogramFrame()->setHistogram(mSourceHistogram, true);
         _sourceImagePrepared(image);
     } else if (id == kMaskFinish) {
-        mEditorArea->hideWaiting();
+        mContext->hideWaiting();
         if (failed) {
             _applyFailed(mPreFinalActionProperty);
             return;
         }
         if (mMaskControl)
             mMaskControl->leave();
-        mEditorArea->setPreviewMode(false, false);
+        mContext->setPreviewMode(false, false);
         _finish(image, false);
     } else if (id == kMaskHistory) {
-        mEditorArea->hideWaiting();
+        mContext->hideWaiting();
         historyActionFinished(failed ? QImage() : image);
     } else if (id == kHistogramResult) {
         if (!mHistogramRequests.empty()) {
@@ -453,7 +454,7 @@ void EditorPropertyWidget::_onProcessFinishedFinal(const QImage &image, const Ac
     mLastActionProperty.setTime(property.elapsedTime());
 
     if (run & kRunWaiting)
-        mEditorArea->hideWaiting();
+        mContext->hideWaiting();
     if (!finalRun) {
         if ((run & kRunTask) && !mActive) {
             // The widget left while its task ran: the task ends here, unseen.
@@ -461,7 +462,7 @@ void EditorPropertyWidget::_onProcessFinishedFinal(const QImage &image, const Ac
             Q_EMIT taskChanged(false);
             if (mWaitingAtLeave) {
                 mWaitingAtLeave = false;
-                mEditorArea->hideWaiting();
+                mContext->hideWaiting();
             }
         } else {
             onFilterFinished(image, mLastActionProperty, filterResult);
@@ -495,7 +496,7 @@ void EditorPropertyWidget::_finish(const QImage &image, bool useMask)
             return;
         }
         mFinalRun = true;
-        mEditorArea->showWaiting(true, kWaitingDelayMs);
+        mContext->showWaiting(true, kWaitingDelayMs);
         const QVariantMap mask = mMaskControl->maskParameters();
         mLastActionProperty[kMask] = mask;
         mMaskControl->addMaskToHistory();
@@ -509,7 +510,7 @@ void EditorPropertyWidget::_finish(const QImage &image, bool useMask)
     }
     mFinalRun = false;
     historyAdd(image, recorded(mLastActionProperty), mLastActionProperty.time(), true);
-    mEditorArea->setImage(image, 0);
+    mContext->setImage(image, 0);
     // A widget that was closed while its apply ran leaves the box to whatever it shows now.
     if (!mActive)
         return;
@@ -566,7 +567,7 @@ void EditorPropertyWidget::taskFinished()
     Q_EMIT taskChanged(false);
     if (mWaitingAtLeave) {
         mWaitingAtLeave = false;
-        mEditorArea->hideWaiting();
+        mContext->hideWaiting();
     }
 }
 
@@ -574,7 +575,7 @@ void EditorPropertyWidget::_onProgressChanged(int progress)
 {
     if (mInternalRequestPending || mTaskRunning)
         return;
-    mEditorArea->setWaitingProgress(onFilterProgressChanged(progress));
+    mContext->setWaitingProgress(onFilterProgressChanged(progress));
 }
 
 void EditorPropertyWidget::cancelProcessing()
@@ -586,14 +587,14 @@ void EditorPropertyWidget::cancelProcessing()
 
 QImage EditorPropertyWidget::historyCurrentImage()
 {
-    return mSubMode ? mSubModeImage : mEditorArea->qImage();
+    return mSubMode ? mSubModeImage : mContext->qImage();
 }
 
 void EditorPropertyWidget::historyImageChanged(const QImage &image, const ActionProperty &, const QVariantMap &,
                                                int direction)
 {
-    mEditorArea->invalidateShadow();
-    mEditorArea->setImage(image, direction);
+    mContext->invalidateShadow();
+    mContext->setImage(image, direction);
 }
 
 void EditorPropertyWidget::historyAction(const QImage &image, const ActionProperty &property)
@@ -605,13 +606,13 @@ void EditorPropertyWidget::historyAction(const QImage &image, const ActionProper
 
 void EditorPropertyWidget::historyActionFinished(const QImage &image)
 {
-    mEditorArea->historyManager()->actionFinished(image);
+    mContext->historyManager()->actionFinished(image);
 }
 
 void EditorPropertyWidget::historyAdd(const QImage &image, const ActionProperty &property, qint64 time,
                                       bool imageChanged)
 {
-    mEditorArea->historyManager()->add(this, property, image, time, imageChanged, mEditorArea->historyProperties(),
+    mContext->historyManager()->add(this, property, image, time, imageChanged, mContext->historyProperties(),
                                        0);
 }
 
@@ -635,7 +636,7 @@ void EditorPropertyWidget::setSubMode(bool on, const QImage &image, const Action
 
 QImage EditorPropertyWidget::originalImage() const
 {
-    return mSubMode ? mSubModeImage : mEditorArea->qImage();
+    return mSubMode ? mSubModeImage : mContext->qImage();
 }
 
 bool EditorPropertyWidget::isHistogramEnabled() const

@@ -45,18 +45,7 @@ void EditorModeFrame::sceneMouseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->type() != QEvent::GraphicsSceneMouseMove)
         return;
-    Q_EMIT infoUpdated(QStringLiteral("pos"), imagePosition(mEditorArea, event->scenePos()));
-}
-
-QVariant EditorModeFrame::imagePosition(EditorArea *area, const QPointF &scenePos)
-{
-    // std::round takes halves away from zero, as a read-out of pixel positions should.
-    const QPointF p(std::round(scenePos.x()), std::round(scenePos.y()));
-    EditorImageItem *item = area->imageItem();
-    if (!item->boundingRect().contains(p))
-        return QVariant();
-    const QRectF image = item->imageRect();
-    return QPoint(int(p.x() - std::round(image.left())), int(p.y() - std::round(image.top())));
+    Q_EMIT infoUpdated(QStringLiteral("pos"), mEditorArea->imagePosition(event->scenePos()));
 }
 
 QImage EditorModeFrame::historyCurrentImage()
@@ -137,30 +126,14 @@ void EditorModeFrame::setImageItemVisible(bool visible)
     mEditorArea->imageItem()->setVisible(visible);
 }
 
-bool EditorModeFrame::objectLayerVisible(EditorArea *area)
-{
-    EditorObjectLayer *layer = area->objectControlItem();
-    return layer && layer->isVisible();
-}
-
-bool EditorModeFrame::setObjectLayerVisible(EditorArea *area, bool visible)
-{
-    EditorObjectLayer *layer = area->objectControlItem();
-    if (!layer)
-        return false;
-    const bool was = layer->isVisible();
-    layer->setVisible(visible);
-    return was;
-}
-
 bool EditorModeFrame::objectEnabled() const
 {
-    return objectLayerVisible(mEditorArea);
+    return mEditorArea->objectLayerVisible();
 }
 
 bool EditorModeFrame::setObjectEnabled(bool enabled)
 {
-    return setObjectLayerVisible(mEditorArea, enabled);
+    return mEditorArea->setObjectLayerVisible(enabled);
 }
 
 bool EditorModeFrame::decorationEnabled() const

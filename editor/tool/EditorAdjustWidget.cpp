@@ -1,7 +1,7 @@
 #include "EditorAdjustWidget.h"
 
 #include "CoFix.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorObjectLayer.h"
 #include "FilterProcessor.h"
 #include "FilterWorker.h"
@@ -151,7 +151,7 @@ bool EditorAdjustWidget::finishReplacing(const QImage &image, int filterResult, 
         showToast(failedText);
         return false;
     }
-    if (EditorObjectLayer *objects = editorArea()->objectControlItem()) {
+    if (EditorObjectLayer *objects = toolContext()->objectControlItem()) {
         moveObjects(objects);
         objects->saveState();
     }

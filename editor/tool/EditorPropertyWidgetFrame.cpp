@@ -9,10 +9,9 @@
 #include "CoScrollArea.h"
 #include "CoToast.h"
 #include "CompareButtonHelper.h"
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorImageItem.h"
 #include "EditorMaskControl.h"
-#include "EditorModeFrame.h"
 #include "EditorPropertyBox.h"
 #include "GraphicsImageCompareItem.h"
 #include "GraphicsView.h"
@@ -264,7 +263,7 @@ void EditorPropertyWidget::onCompareButtonReleased()
 
 void EditorPropertyWidget::onCompareSplitButtonToggled(bool checked)
 {
-    mEditorArea->previewItem()->setDisplayMode(checked ? GraphicsImageCompareItem::DisplaySplit
+    mContext->previewItem()->setDisplayMode(checked ? GraphicsImageCompareItem::DisplaySplit
                                                        : GraphicsImageCompareItem::DisplayResult);
 }
 
@@ -390,12 +389,12 @@ void EditorPropertyWidget::_onScrollToBottomRequested()
 
 void EditorPropertyWidget::compareImage(bool on)
 {
-    GraphicsImageCompareItem *preview = mEditorArea->previewItem();
+    GraphicsImageCompareItem *preview = mContext->previewItem();
     if (on) {
-        mEditorArea->showCompareLabel(false);
+        mContext->showCompareLabel(false);
         preview->setDisplayMode(GraphicsImageCompareItem::DisplaySource);
     } else {
-        mEditorArea->hideCompareLabel();
+        mContext->hideCompareLabel();
         const bool split = mCompareSplitButton && mCompareSplitButton->isChecked();
         preview->setDisplayMode(split ? GraphicsImageCompareItem::DisplaySplit
                                       : GraphicsImageCompareItem::DisplayResult);
@@ -424,7 +423,7 @@ bool EditorPropertyWidget::processShortcut(const QKeySequence &sequence)
     const int key = sequence[0] & ~int(Qt::KeyboardModifierMask);
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    if (mEditorArea->isWaiting() || mTaskRunning)
+    if (mContext->isWaiting() || mTaskRunning)
         return false;
     for (int i = 0; i < mButtonGrid->count(); ++i) {
         auto *button = qobject_cast<CoIconButton *>(mButtonGrid->itemAt(i)->widget());
@@ -451,7 +450,7 @@ void EditorPropertyWidget::sceneMouseEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->type() != QEvent::GraphicsSceneMouseMove)
         return;
-    Q_EMIT infoUpdated(QStringLiteral("pos"), EditorModeFrame::imagePosition(mEditorArea, event->scenePos()));
+    Q_EMIT infoUpdated(QStringLiteral("pos"), mContext->imagePosition(event->scenePos()));
 }
 
 void EditorPropertyWidget::setFlags(unsigned int bits, bool on)
@@ -502,73 +501,73 @@ void EditorPropertyWidget::resizeEvent(QResizeEvent *event)
 
 EditorPropertyBox *EditorPropertyWidget::propertyBox() const
 {
-    return mEditorArea->propertyBox();
+    return mContext->propertyBox();
 }
 
 GraphicsView *EditorPropertyWidget::graphicsView() const
 {
-    return mEditorArea->graphicsView();
+    return mContext->graphicsView();
 }
 
 GraphicsScene *EditorPropertyWidget::graphicsScene() const
 {
-    return mEditorArea->graphicsScene();
+    return mContext->graphicsScene();
 }
 
 QSize EditorPropertyWidget::originalImageSize() const
 {
-    return mEditorArea->imageSize();
+    return mContext->imageSize();
 }
 
 QString EditorPropertyWidget::imagePath() const
 {
-    return mEditorArea->imagePath();
+    return mContext->imagePath();
 }
 
 QString EditorPropertyWidget::imageName() const
 {
-    return mEditorArea->imageName();
+    return mContext->imageName();
 }
 
 void EditorPropertyWidget::setPreviewImage(const QImage &image)
 {
     if (mActive)
-        mEditorArea->previewItem()->setResultImage(image);
+        mContext->previewItem()->setResultImage(image);
 }
 
 QPoint EditorPropertyWidget::mapSceneToImage(const QPointF &point) const
 {
-    return mEditorArea->previewItem()->mapSceneToImage(point);
+    return mContext->previewItem()->mapSceneToImage(point);
 }
 
 void EditorPropertyWidget::invalidateShadow()
 {
-    mEditorArea->invalidateShadow();
+    mContext->invalidateShadow();
 }
 
 bool EditorPropertyWidget::taskProgressEnabled() const
 {
-    return mEditorArea->taskProgressEnabled();
+    return mContext->taskProgressEnabled();
 }
 
 void EditorPropertyWidget::setTaskProgressEnabled(bool enabled)
 {
-    mEditorArea->setTaskProgressEnabled(enabled);
+    mContext->setTaskProgressEnabled(enabled);
 }
 
 void EditorPropertyWidget::addGraphicsItem(GraphicsObject *item)
 {
-    mEditorArea->addGraphicsItem(item);
+    mContext->addGraphicsItem(item);
 }
 
 void EditorPropertyWidget::removeGraphicsItem(GraphicsObject *item)
 {
-    mEditorArea->removeGraphicsItem(item);
+    mContext->removeGraphicsItem(item);
 }
 
 CoColorMagnifier *EditorPropertyWidget::colorMagnifier() const
 {
-    return mEditorArea->colorMagnifier();
+    return mContext->colorMagnifier();
 }
 
 QCursor EditorPropertyWidget::colorMagnifierCursor()
@@ -578,27 +577,27 @@ QCursor EditorPropertyWidget::colorMagnifierCursor()
 
 HistogramFrame *EditorPropertyWidget::histogramFrame() const
 {
-    return mEditorArea->histogramFrame();
+    return mContext->histogramFrame();
 }
 
 bool EditorPropertyWidget::objectEnabled() const
 {
-    return EditorModeFrame::objectLayerVisible(mEditorArea);
+    return mContext->objectLayerVisible();
 }
 
 bool EditorPropertyWidget::setObjectEnabled(bool enabled)
 {
-    return EditorModeFrame::setObjectLayerVisible(mEditorArea, enabled);
+    return mContext->setObjectLayerVisible(enabled);
 }
 
 bool EditorPropertyWidget::decorationEnabled() const
 {
-    return mEditorArea->imageItem()->decorationEnabled();
+    return mContext->imageItem()->decorationEnabled();
 }
 
 void EditorPropertyWidget::setDecorationEnabled(bool enabled)
 {
-    mEditorArea->imageItem()->setDecorationEnabled(enabled);
+    mContext->imageItem()->setDecorationEnabled(enabled);
 }
 
 bool EditorPropertyWidget::dragScrollingEnabled() const
@@ -623,7 +622,7 @@ void EditorPropertyWidget::setGraphicsViewCursor(const QCursor &cursor)
 
 void EditorPropertyWidget::showToast(const QString &text)
 {
-    CoToast::showMessage(CoToast::centerOfWidget(mEditorArea), text, true, 0);
+    CoToast::showMessage(CoToast::centerOfWidget(mContext->contextWidget()), text, true, 0);
 }
 
 EditorPropertyWidget *EditorPropertyWidget::propertyWidget(const QString &id) const
@@ -645,30 +644,30 @@ void EditorPropertyWidget::hidePropertyWidget()
 
 void EditorPropertyWidget::showWaiting(bool useProgress, int delay)
 {
-    mEditorArea->showWaiting(useProgress, delay);
+    mContext->showWaiting(useProgress, delay);
 }
 
 void EditorPropertyWidget::hideWaiting()
 {
-    mEditorArea->hideWaiting();
+    mContext->hideWaiting();
 }
 
 void EditorPropertyWidget::setWaitingProgress(int value)
 {
-    mEditorArea->setWaitingProgress(value);
+    mContext->setWaitingProgress(value);
 }
 
 void EditorPropertyWidget::setWaitingCancelable(bool cancelable)
 {
-    mEditorArea->setWaitingCancelable(cancelable);
+    mContext->setWaitingCancelable(cancelable);
 }
 
 void EditorPropertyWidget::showCompareLabel()
 {
-    mEditorArea->showCompareLabel(false);
+    mContext->showCompareLabel(false);
 }
 
 void EditorPropertyWidget::hideCompareLabel()
 {
-    mEditorArea->hideCompareLabel();
+    mContext->hideCompareLabel();
 }

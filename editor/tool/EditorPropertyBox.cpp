@@ -1,6 +1,6 @@
 #include "EditorPropertyBox.h"
 
-#include "EditorArea.h"
+#include "EditorToolContext.h"
 #include "EditorPropertyWidget.h"
 
 #include <QResizeEvent>
@@ -24,8 +24,9 @@ void EditorPropertyBox::setWidgetMaker(WidgetMaker maker)
 }
 
 EditorPropertyBox::EditorPropertyBox(EditorArea *area)
-    : QFrame(area)
+    : QFrame(EditorToolContext::widgetOf(area))
     , mEditorArea(area)
+    , mAreaWidget(parentWidget())
 {
     setObjectName(QStringLiteral("editorPropertyBox"));
     auto *layout = new QVBoxLayout(this);
@@ -39,7 +40,7 @@ EditorPropertyBox::EditorPropertyBox(EditorArea *area)
     mInnerLayout->setContentsMargins(0, 0, 0, 0);
     mInnerLayout->setSpacing(0);
     mInnerLayout->setSizeConstraint(QLayout::SetFixedSize);
-    area->installEventFilter(this);
+    mAreaWidget->installEventFilter(this);
     hide();
 }
 
@@ -63,7 +64,7 @@ EditorPropertyWidget *EditorPropertyBox::propertyWidget(const QString &id)
     connect(widget, &EditorPropertyWidget::infoUpdated, this, &EditorPropertyBox::infoUpdated);
     widget->setProperty(kHeightProperty, widget->sizeHint().height());
     updateHeight();
-    updateSize(mEditorArea->size());
+    updateSize(mAreaWidget->size());
     return widget;
 }
 
@@ -78,7 +79,7 @@ void EditorPropertyBox::setMargin(int right, int top)
 {
     mRightMargin = right;
     mTopMargin = top;
-    updateSize(mEditorArea->size());
+    updateSize(mAreaWidget->size());
 }
 
 void EditorPropertyBox::updatePosition(const QSize &areaSize)
@@ -131,7 +132,7 @@ bool EditorPropertyBox::eventFilter(QObject *object, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent *>(event)->size();
-        if (object == mEditorArea) {
+        if (object == mAreaWidget) {
             updateSize(size);
         } else if (auto *widget = qobject_cast<EditorPropertyWidget *>(object)) {
             if (!_idOf(widget).isNull()) {
@@ -145,7 +146,7 @@ bool EditorPropertyBox::eventFilter(QObject *object, QEvent *event)
 
 void EditorPropertyBox::resizeEvent(QResizeEvent *event)
 {
-    move(mEditorArea->width() - event->size().width() - mRightMargin, mTopMargin);
+    move(mAreaWidget->width() - event->size().width() - mRightMargin, mTopMargin);
     QFrame::resizeEvent(event);
 }
 

@@ -92,6 +92,8 @@ private:
     QString _idOf(const QObject *widget) const;
 
     EditorArea *mEditorArea;
+    // The area as the widget the box lies over.
+    QWidget *mAreaWidget;
     int mRightMargin = 0;
     int mTopMargin = 0;
     int mAvailableHeight = 0;

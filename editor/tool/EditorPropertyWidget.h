@@ -23,6 +23,7 @@ class CoIconButton;
 class CompareButtonHelper;
 class CoScrollArea;
 class EditorArea;
+class EditorToolContext;
 class EditorMaskControl;
 class EditorPropertyBox;
 class FilterProcessor;
@@ -197,6 +198,7 @@ public:
 
     // ---- the editing context ----
     EditorArea *editorArea() const { return mEditorArea; }
+    EditorToolContext *toolContext() const { return mContext; }
     EditorPropertyBox *propertyBox() const;
     GraphicsView *graphicsView() const;
     GraphicsScene *graphicsScene() const;
@@ -311,6 +313,7 @@ private:
     int _requestNumber(const ActionProperty &property) const;
 
     EditorArea *mEditorArea;
+    EditorToolContext *mContext;
 
     // frame
     QFrame *mTitleFrame = nullptr;

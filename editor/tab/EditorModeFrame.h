@@ -62,14 +62,6 @@ public:
     void viewMouseEvent(QMouseEvent *event, bool dragScrolling) override {}
     // Reports the pointer position over the picture; derived modes call it first.
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
-    // The read-out of a scene position: the pixel of the picture (rounded, also over
-    // its decoration, where it lies outside 0 .. size - 1), or an invalid value
-    // beside the picture item.
-    static QVariant imagePosition(EditorArea *area, const QPointF &scenePos);
-    // Whether the context's object layer is shown (false without one), and showing
-    // or hiding it, answering the visibility it had before.
-    static bool objectLayerVisible(EditorArea *area);
-    static bool setObjectLayerVisible(EditorArea *area, bool visible);
 
     // ---- history client ----
     QImage historyCurrentImage() override;

@@ -4,10 +4,10 @@
 #include "CoIconButton.h"
 #include "CoPopup.h"
 #include "CoSliderBox.h"
-#include "EditorArea.h"
 #include "EditorMaskHistory.h"
 #include "EditorMaskHistoryFrame.h"
 #include "EditorMaskItem.h"
+#include "EditorToolContext.h"
 #include "Shortcut.h"
 
 #include <QButtonGroup>
@@ -440,7 +440,8 @@ namespace {
 // Every tool that offers a mask gets these controls over its editor's mask item.
 [[maybe_unused]] const bool maskControlHooked = [] {
     EditorMaskControl::setMaker([](EditorArea *area, QWidget *parent) -> EditorMaskControl * {
-        EditorMaskItem *item = area ? area->maskItem() : nullptr;
+        EditorToolContext *context = EditorToolContext::of(area);
+        EditorMaskItem *item = context ? context->maskItem() : nullptr;
         return item ? new EditorMaskControlFrame(item, parent) : nullptr;
     });
     return true;

@@ -48,6 +48,11 @@ namespace {
 const char kGridKey[] = "Editor/Grid";
 const char kHistogramMinimizedKey[] = "Editor/HistogramMinimized";
 const char kPreloader[] = "editor_preloader.gif";
+
+// Tools hold the area as an EditorArea they cannot see into; this is how they
+// reach it as their context.
+[[maybe_unused]] const bool gContextResolver =
+    EditorToolContext::setResolver([](EditorArea *area) -> EditorToolContext * { return area; });
 } // namespace
 
 EditorArea::EditorArea(EditorWidget *widget)
