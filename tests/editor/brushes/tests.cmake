@@ -1,7 +1,8 @@
 # The engine is driven inside an editor tab (for its busy overlay) with the stand-ins
-# of the canvas tests, and reads the program's texts and pattern from the built bundle.
-target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
-target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
+# of the tab tests, and reads the program's texts and pattern from the built bundle.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/tab/EditorTabDoubles.h)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The filter brushes on a real display: the brush list and the blur brush's page

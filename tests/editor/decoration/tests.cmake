@@ -1,8 +1,8 @@
 # The decoration panel is also opened from the basic mode with the stand-ins of the
-# canvas and mode tests, and its toasts read the program's texts from the built
+# canvas and tab tests, and its toasts read the program's texts from the built
 # bundle.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
-                                                     ${CMAKE_SOURCE_DIR}/tests/editor/modes)
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The decoration panel over a photo in the editor tab on a real display, on each of

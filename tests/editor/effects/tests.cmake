@@ -1,7 +1,8 @@
 # The effect panels are tested inside an editor tab with the stand-ins of the
-# canvas tests, and read the program's texts from the built bundle.
-target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
-target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
+# tab tests, and read the program's texts from the built bundle.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/tab/EditorTabDoubles.h)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The catalogue's effect group open, and the newsprint tool beside its preview, in

@@ -4,7 +4,7 @@
 # curve fixtures from a resource folder of their own.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/adjust
                                                      ${CMAKE_SOURCE_DIR}/tests/editor/canvas
-                                                     ${CMAKE_SOURCE_DIR}/tests/editor/modes)
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The film panel on its Film tab with every thumbnail rendered, over a photo in the

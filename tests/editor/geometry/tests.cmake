@@ -1,8 +1,8 @@
 # The geometry panels are tested in the basic mode of an editor tab with
-# the stand-ins of the canvas and mode tests, and read the program's texts from the
+# the stand-ins of the canvas and tab tests, and read the program's texts from the
 # built bundle.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
-                                                     ${CMAKE_SOURCE_DIR}/tests/editor/modes)
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The rotate panel at 30 degrees without keeping the size and the straighten panel

@@ -5,24 +5,35 @@ add_executable(lv_editor_canvas_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_ca
                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_editor_canvas_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
 target_link_libraries(lv_editor_canvas_shot PRIVATE lv_editor)
-lv_add_xvfb_test(NAME editor/modes/canvas_screenshot SCREEN 1280x860
+lv_add_xvfb_test(NAME editor/tab/canvas_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_canvas_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
-# The modes are tested inside an editor tab with the stand-ins of the canvas tests,
-# and read the program's texts from the built bundle.
-target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
-target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas/EditorTabDoubles.h)
+# The tab and its modes are tested with the stand-ins of EditorTabDoubles.h over the
+# canvas tests' history doubles, and read the program's texts from the built bundle.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/tab
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/canvas)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
-# A tool property widget in the editor tab on a real display: the property box with
-# a tool's controls and buttons beside the histogram frame, its "more" group folded
-# and open, per theme, into build/artifacts/.
-add_executable(lv_editor_property_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_property_shot.cpp
-                                       ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_property_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
-target_link_libraries(lv_editor_property_shot PRIVATE lv_editor)
-lv_add_xvfb_test(NAME editor/modes/property_screenshot SCREEN 1280x860
-                 COMMAND $<TARGET_FILE:lv_editor_property_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The editor tab on a real display, empty and with a photo, in both themes.
+add_executable(lv_editor_tab_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_tab_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_tab_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_tab_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/tab/tab_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_tab_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The save dialog over an edited photo on a real display, in both themes.
+add_executable(lv_editor_save_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_save_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_save_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_editor_save_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/tab/save_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_save_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Project tests give their photo metadata written by the metadata library itself,
+# through the image tests' fixture.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_EXIV2)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
 
 # The colour balance tool with its gradient sliders and the white balance tool with
 # the colour magnifier, per theme, into build/artifacts/.
@@ -30,17 +41,8 @@ add_executable(lv_editor_colortools_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_edito
                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_editor_colortools_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_colortools_shot PRIVATE lv_editor)
-lv_add_xvfb_test(NAME editor/modes/colortools_screenshot SCREEN 1280x860
+lv_add_xvfb_test(NAME editor/tab/colortools_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_colortools_shot> ${CMAKE_BINARY_DIR}/artifacts)
-
-# The preset tool with a chain of three entries and its add popup open in the
-# editor tab on a real display, per theme, into build/artifacts/.
-add_executable(lv_editor_preset_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_preset_shot.cpp
-                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_preset_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
-target_link_libraries(lv_editor_preset_shot PRIVATE lv_editor)
-lv_add_xvfb_test(NAME editor/modes/preset_screenshot SCREEN 1280x860
-                 COMMAND $<TARGET_FILE:lv_editor_preset_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
 # The basic mode on a real display: its bar and the tool catalogue beside the
 # photo, the catalogue with every group expanded, and the quick menu popup, per
@@ -49,7 +51,7 @@ add_executable(lv_editor_basicmode_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor
                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_editor_basicmode_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_basicmode_shot PRIVATE lv_editor)
-lv_add_xvfb_test(NAME editor/modes/basicmode_screenshot SCREEN 1280x860
+lv_add_xvfb_test(NAME editor/tab/basicmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_basicmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
 # The brush mode and dialog drive the real brush layer, with the brush tests' helpers.
@@ -62,7 +64,7 @@ add_executable(lv_editor_brushmode_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor
                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
 target_include_directories(lv_editor_brushmode_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
 target_link_libraries(lv_editor_brushmode_shot PRIVATE lv_editor)
-lv_add_xvfb_test(NAME editor/modes/brushmode_screenshot SCREEN 1280x860
+lv_add_xvfb_test(NAME editor/tab/brushmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_brushmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/brushes/BrushDoubles.h)
 
@@ -79,16 +81,5 @@ target_include_directories(lv_editor_objectmode_shot PRIVATE ${CMAKE_SOURCE_DIR}
                                                              ${CMAKE_SOURCE_DIR}/tests/editor/objects)
 target_link_libraries(lv_editor_objectmode_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_objectmode_shot lv_bundle)
-lv_add_xvfb_test(NAME editor/modes/objectmode_screenshot SCREEN 1280x860
+lv_add_xvfb_test(NAME editor/tab/objectmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_objectmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
-
-# An adjustment mask on the canvas on a real display: the bloom tool's mask
-# controls in brush mode with a soft stroke in the mask view, and a linear shape,
-# per theme, into build/artifacts/.
-add_executable(lv_editor_mask_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_mask_shot.cpp
-                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
-target_include_directories(lv_editor_mask_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
-target_link_libraries(lv_editor_mask_shot PRIVATE lv_editor Qt5::Test)
-add_dependencies(lv_editor_mask_shot lv_bundle)
-lv_add_xvfb_test(NAME editor/modes/mask_screenshot SCREEN 1280x860
-                 COMMAND $<TARGET_FILE:lv_editor_mask_shot> ${CMAKE_BINARY_DIR}/artifacts)

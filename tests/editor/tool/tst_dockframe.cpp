@@ -13,14 +13,14 @@ namespace {
 
 // A window with a canvas stand-in and the dock strip on its right, and a dialog
 // anchored 20, 30 inside the canvas's top-left corner.
-struct Host
+struct DockHost
 {
     QWidget window;
     QWidget *canvas = nullptr;
     EditorDockFrame *dock = nullptr;
     Dialog *dialog = nullptr;
 
-    Host()
+    DockHost()
     {
         window.setGeometry(60, 50, 640, 420);
         auto *layout = new QHBoxLayout(&window);
@@ -78,7 +78,7 @@ private Q_SLOTS:
 
     void startsDockedAndTogglesBack()
     {
-        Host host;
+        DockHost host;
         QVERIFY(host.dock->isDocked());
         host.dialog->setDockEnabled(true);
         host.dialog->show();
@@ -123,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(int, dx);
         QFETCH(bool, docked);
-        Host host;
+        DockHost host;
         host.dialog->setDockEnabled(true);
         host.dialog->show();
         QVERIFY(host.dialogOnStrip());
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void undockByButtonReturnsToTheAnchor()
     {
-        Host host;
+        DockHost host;
         host.dialog->setDockEnabled(true);
         host.dialog->show();
         QVERIFY(host.dialogOnStrip());
@@ -176,7 +176,7 @@ private Q_SLOTS:
 
     void stripAndCollapseButton()
     {
-        Host host;
+        DockHost host;
         auto *collapse = LvTest::child<CoIconButton>(host.dock, "collapseButton");
         host.dialog->setDockEnabled(true);
         host.dialog->show();
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
     void releasingTheDialogHidesTheStripWithoutSaving()
     {
-        Host host;
+        DockHost host;
         host.dialog->setDockEnabled(true);
         host.dialog->show();
         QVERIFY(host.dock->isVisible());
@@ -220,7 +220,7 @@ private Q_SLOTS:
 
     void burstOfWindowMovesRepositionsOnce()
     {
-        Host host;
+        DockHost host;
         host.dialog->setDockEnabled(true);
         host.dialog->show();
         QVERIFY(host.dialogOnStrip());
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
     void followsTheNewWindowAfterAParentChange()
     {
-        Host host;
+        DockHost host;
         host.dialog->setDockEnabled(true);
         host.dialog->show();
         QVERIFY(host.dialogOnStrip());

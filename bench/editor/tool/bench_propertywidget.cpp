@@ -2,7 +2,7 @@
 // from EditorPropertyBox::showPropertyWidget to the first preview shown, the source
 // reduced to a 2880 x 1800 screen and one light run (an inversion) on it; and an
 // apply of that tool, which runs once at full size, with the memory it adds as a
-// multiple of the photo's bytes. bench/editor/modes/propertywidget.sh times vips
+// multiple of the photo's bytes. bench/editor/tool/propertywidget.sh times vips
 // resize of the same photo to the same reduced size beside them.
 #include "../EditorBench.h"
 #include "../canvas/CanvasBench.h"
