@@ -13,6 +13,7 @@
 #include "ThumbnailDatabase.h"
 #include "ThumbnailHandler.h"
 #include "ThumbnailRefresh.h"
+#include "ToolsModule.h"
 #include "ViewerModule.h"
 
 #include <QDir>
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     EditorObjectMode::registerModule();
     EditorBrushMode::registerModule();
     BatchModule::registerModule();
+    ToolsModule::registerModule();
     // The explorer's map, and the media previews of the viewer's loaders (from the
     // media database, as the explorer's preview pane reads them).
     MapDialog::registerService();

@@ -1,0 +1,5 @@
+# Multi-frame GIF fixtures are written through giflib.
+find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
+# The tab button of the main window.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)

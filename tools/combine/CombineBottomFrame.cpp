@@ -1,0 +1,217 @@
+#include "CombineBottomFrame.h"
+
+#include "BackgroundBrushButton.h"
+#include "CoConfig.h"
+#include "CoFix.h"
+#include "CoIconButton.h"
+#include "CoStandardPaths.h"
+#include "CombineControlFrame.h"
+#include "CombineWidget.h"
+#include "FS.h"
+#include "GraphicsView.h"
+#include "IMGImage.h"
+#include "MimeUtils.h"
+#include "ShareMenuRegistry.h"
+#include "Shortcut.h"
+#include "ZoomSlider.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+
+namespace {
+const char kCombineOpenPathKey[] = "Common/OpenPath";
+} // namespace
+
+CombineBottomFrame::CombineBottomFrame(CombineWidget *tab, QWidget *parent)
+    : QFrame(parent)
+    , mTab(tab)
+{
+    setObjectName(QStringLiteral("tabBottomArea"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    mBackgroundButton = new BackgroundPatternButton(this);
+    mBackgroundButton->setObjectName(QStringLiteral("backgroundButton"));
+    mBackgroundButton->setTargetWidget(tab->graphicsView());
+    layout->addWidget(mBackgroundButton);
+
+    mZoomSlider = new ZoomSlider(this);
+    mZoomSlider->setObjectName(QStringLiteral("zoomSlider"));
+    connect(mZoomSlider, &ZoomSlider::valueChanged, this, &CombineBottomFrame::zoomChanged);
+    connect(mZoomSlider, &ZoomSlider::sliderPressed, this, &CombineBottomFrame::zoomPressed);
+    connect(mZoomSlider, &ZoomSlider::sliderReleased, this, &CombineBottomFrame::zoomReleased);
+    layout->addWidget(mZoomSlider);
+    layout->addStretch(1);
+
+    mMenuFrame = new QFrame(this);
+    mMenuFrame->setObjectName(QStringLiteral("menuFrame"));
+    mMenuFrame->setProperty("_fixedSize", true);
+    auto *menuLayout = new QHBoxLayout(mMenuFrame);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    menuLayout->setSpacing(0);
+    menuLayout->addStretch();
+
+    const QKeySequence openKey(Qt::CTRL + Qt::Key_O);
+    mOpenButton = _menuButton(QStringLiteral("nav_open"), "editor/open", "openButton");
+    mOpenButton->setShortcut(openKey);
+    mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("...") + Shortcut::tooltip(openKey));
+    menuLayout->addWidget(mOpenButton);
+
+    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
+    mSaveButton = _menuButton(QStringLiteral("nav_save"), "save", "saveButton");
+    mSaveButton->setShortcut(saveKey);
+    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("...") + Shortcut::tooltip(saveKey));
+    mSaveButton->setProperty("_emphasis", true);
+    menuLayout->addWidget(mSaveButton);
+
+    mMoreButton = _menuButton(QStringLiteral("nav_more"), "moremenu", "moreButton");
+    menuLayout->addWidget(mMoreButton);
+    layout->addWidget(mMenuFrame);
+    for (CoIconButton *button : {mOpenButton, mSaveButton, mMoreButton})
+        connect(button, &CoIconButton::clicked, this, &CombineBottomFrame::onButtonClicked);
+
+    mMoreMenu = new QMenu(this);
+    mMoreMenu->setObjectName(QStringLiteral("moreMenu"));
+    mOpenPhotosAction = new QAction(tr("editor/openphotos") + QStringLiteral("..."), this);
+    mOpenPhotosAction->setObjectName(QStringLiteral("openPhotosAction"));
+    // The open button carries the same key; the action's own stays off the window.
+    mOpenPhotosAction->setShortcut(openKey);
+    mOpenPhotosAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(mOpenPhotosAction, &QAction::triggered, this, &CombineBottomFrame::onMoreActionTriggered);
+    mMoreMenu->addAction(mOpenPhotosAction);
+
+    // The share items come with the sharing area; without it they are absent.
+    mShareHelper = ShareMenuRegistry::create(tab->controlFrame(), this);
+    if (mShareHelper) {
+        mShareHelper->setToastReferenceWidget(tab->graphicsView());
+        mShareHelper->setDialogParentWidget(tab);
+        mShareHelper->addPasteMenu(mMoreMenu, tab);
+        mMoreMenu->addSeparator();
+        mShareHelper->addFullScreenPreviewMenu(mMoreMenu, tab);
+        mShareHelper->addCopyMenu(mMoreMenu, tab);
+        mShareHelper->addShareMenu(mMoreMenu, tab);
+    }
+}
+
+CoIconButton *CombineBottomFrame::_menuButton(const QString &icon, const char *captionKey, const char *name)
+{
+    auto *button = new CoIconButton(icon, mMenuFrame);
+    button->setObjectName(QLatin1String(name));
+    button->setText(tr(captionKey).toUpper());
+    return button;
+}
+
+double CombineBottomFrame::zoom() const
+{
+    return mZoomSlider->value();
+}
+
+double CombineBottomFrame::fitZoom() const
+{
+    return mZoomSlider->fitValue();
+}
+
+double CombineBottomFrame::minimumZoom() const
+{
+    return mZoomSlider->minimum();
+}
+
+double CombineBottomFrame::maximumZoom() const
+{
+    return mZoomSlider->maximum();
+}
+
+bool CombineBottomFrame::isFitZoom(GraphicsView *view) const
+{
+    return mZoomSlider->isFit(view->zoom());
+}
+
+void CombineBottomFrame::updateZoomRange(GraphicsView *view)
+{
+    mZoomSlider->updateRangeFor(view);
+}
+
+void CombineBottomFrame::updateZoomWithoutSignal(double zoom)
+{
+    mZoomSlider->setValueQuietly(zoom);
+}
+
+void CombineBottomFrame::setSourceEnabled(bool enabled)
+{
+    mBackgroundButton->setEnabled(enabled);
+    mZoomSlider->setEnabled(enabled);
+    mSaveButton->setEnabled(enabled);
+    if (mShareHelper)
+        mShareHelper->setSourceEnabled(enabled);
+}
+
+void CombineBottomFrame::triggerMoreMenu(QPoint globalPos)
+{
+    if (mShareHelper)
+        mShareHelper->setTargetEnabled(MimeUtils::hasImageInClipboard(false));
+    mMoreMenu->exec(globalPos);
+    if (mShareHelper)
+        mShareHelper->setTargetEnabled(true);
+}
+
+void CombineBottomFrame::processListContextMenu(QString menu)
+{
+    if (menu == QLatin1String("open")) {
+        mOpenPhotosAction->trigger();
+    } else if (menu == QLatin1String("paste")) {
+        // The strip's paste works whether or not the sharing area is there.
+        if (const QMimeData *data = QApplication::clipboard()->mimeData())
+            mTab->controlFrame()->sharePasteImage(*data);
+    }
+}
+
+void CombineBottomFrame::onButtonClicked()
+{
+    QObject *source = sender();
+    if (source == mOpenButton) {
+        mOpenPhotosAction->trigger();
+    } else if (source == mSaveButton) {
+        mTab->controlFrame()->saveImage();
+    } else if (source == mMoreButton) {
+        CoFix::fixHover(mMoreButton);
+        const QSize menuSize = mMoreMenu->sizeHint();
+        triggerMoreMenu(mMoreButton->mapToGlobal(QPoint(mMoreButton->width() - menuSize.width(), -menuSize.height())));
+    }
+}
+
+void CombineBottomFrame::onMoreActionTriggered()
+{
+    if (sender() != mOpenPhotosAction)
+        return;
+    QString start = CoConfig::stringValue(QLatin1String(kCombineOpenPathKey), QString());
+    if (start.isEmpty())
+        start = CoStandardPaths::pictures();
+    const QString filter = IMG::Image::fileDialogOpenFilter(IMG::Image::formatList(false), QStringList());
+    QString selected = filter;
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, QString(), start + QStringLiteral("/*.*"), filter, &selected);
+    if (files.isEmpty())
+        return;
+    const QString folder = QFileInfo(files.first()).absolutePath();
+    if (!folder.isEmpty() && !FS::isBundlePath(folder))
+        CoConfig::setValue(QLatin1String(kCombineOpenPathKey), folder);
+    mPendingFiles = files;
+    QTimer::singleShot(100, this, &CombineBottomFrame::onLoadRequested);
+}
+
+void CombineBottomFrame::onLoadRequested()
+{
+    if (mPendingFiles.isEmpty())
+        return;
+    const QStringList files = mPendingFiles;
+    mPendingFiles.clear();
+    mTab->loadFiles(files);
+}

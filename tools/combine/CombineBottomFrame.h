@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+
+class BackgroundPatternButton;
+class CoIconButton;
+class CombineWidget;
+class GraphicsView;
+class QAction;
+class QMenu;
+class ShareMenuHelper;
+class ZoomSlider;
+
+// The bar under the Combine tab: the canvas background, the zoom slider, and open
+// (Ctrl+O), save (Ctrl+S) and the more menu (open photos, and the paste, preview,
+// copy and share items when the sharing area supplies them).
+class CombineBottomFrame : public QFrame
+{
+    Q_OBJECT
+
+public:
+    CombineBottomFrame(CombineWidget *tab, QWidget *parent);
+
+    double zoom() const;
+    double fitZoom() const;
+    double minimumZoom() const;
+    double maximumZoom() const;
+    bool isFitZoom(GraphicsView *view) const;
+    void updateZoomRange(GraphicsView *view);
+    // Moves the slider without zoomChanged().
+    void updateZoomWithoutSignal(double zoom);
+    // The controls and items that take the picture out.
+    void setSourceEnabled(bool enabled);
+
+    ZoomSlider *zoomSlider() const { return mZoomSlider; }
+    QMenu *moreMenu() const { return mMoreMenu; }
+    QAction *openPhotosAction() const { return mOpenPhotosAction; }
+    CoIconButton *saveButton() const { return mSaveButton; }
+    // Null without the sharing area.
+    ShareMenuHelper *shareHelper() const { return mShareHelper; }
+
+Q_SIGNALS:
+    void zoomChanged(double zoom);
+    void zoomPressed();
+    void zoomReleased();
+
+public Q_SLOTS:
+    void triggerMoreMenu(QPoint globalPos);
+    void processListContextMenu(QString menu);
+
+private Q_SLOTS:
+    void onButtonClicked();
+    void onMoreActionTriggered();
+    void onLoadRequested();
+
+private:
+    CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
+
+    CombineWidget *mTab;
+    BackgroundPatternButton *mBackgroundButton;
+    ZoomSlider *mZoomSlider;
+    QFrame *mMenuFrame;
+    CoIconButton *mOpenButton;
+    CoIconButton *mSaveButton;
+    CoIconButton *mMoreButton;
+    QMenu *mMoreMenu;
+    QAction *mOpenPhotosAction;
+    ShareMenuHelper *mShareHelper = nullptr;
+    QStringList mPendingFiles;
+};

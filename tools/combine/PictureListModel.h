@@ -1,0 +1,266 @@
+#pragma once
+
+#include "HIconListModel.h"
+#include "MimeUtils.h"
+#include "PictureFileReader.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QList>
+#include <QMimeData>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// The picture strips of the tool tabs: a flat list of heap-held Item rows, each a
+// picture of its own (the full picture, an optional edited version, its strip
+// thumbnail and title), with the strip's insertion, move, duplicate and remove
+// rules. Item is a copyable value with the fields folder, fileName, filePath,
+// image, editedImage, thumbnail and title, and qImage() (the edited picture when
+// there is one). Rows come from files (a GIF gives one row per frame; a still GIF
+// is a file row), from pictures with a name, and from copies of rows. GUI thread
+// only; files are decoded inside the load calls.
+template<typename Item> class PictureListModel : public HIconListModel
+{
+public:
+    using HIconListModel::HIconListModel;
+    ~PictureListModel() override { qDeleteAll(mItems); }
+
+    // The row, or null outside the list.
+    const Item *item(int row) const { return row >= 0 && row < mItems.size() ? mItems.at(row) : nullptr; }
+
+    QModelIndex index(int row, int column, const QModelIndex & = QModelIndex()) const override
+    {
+        if (column != 0 || row < 0 || row >= mItems.size())
+            return QModelIndex();
+        return createIndex(row, column);
+    }
+    QModelIndex parent(const QModelIndex &) const override { return QModelIndex(); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : mItems.size();
+    }
+    int columnCount(const QModelIndex & = QModelIndex()) const override { return 1; }
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override { return !parent.isValid(); }
+
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override
+    {
+        if (row < 0 || parent.isValid() || count <= 0 || row >= mItems.size())
+            return false;
+        count = qMin(count, mItems.size() - row);
+        beginRemoveRows(parent, row, row + count - 1);
+        for (int i = 0; i < count; ++i)
+            delete mItems.takeAt(row);
+        endRemoveRows();
+        Q_EMIT rowCountChanged(rowCount());
+        return true;
+    }
+
+    void clear() override
+    {
+        beginResetModel();
+        qDeleteAll(mItems);
+        mItems.clear();
+        endResetModel();
+    }
+
+    void moveRows(int first, int last, int to) override
+    {
+        if (to < 0 || to > mItems.size() || first < 0 || last < first || last >= mItems.size())
+            return;
+        if (to < first) {
+            beginMoveRows(QModelIndex(), first, last, QModelIndex(), to);
+            for (int k = 0; k <= last - first; ++k)
+                mItems.move(first + k, to + k);
+        } else {
+            if (to <= last + 1)
+                return;
+            beginMoveRows(QModelIndex(), first, last, QModelIndex(), to);
+            for (int k = 0; k <= last - first; ++k)
+                mItems.move(first, to - 1);
+        }
+        endMoveRows();
+        Q_EMIT orderChanged();
+    }
+
+    bool isDropAcceptable(const QMimeData &data) override { return data.hasUrls() || data.hasImage(); }
+
+    int loadMimeData(const QMimeData &data, int row, int *first, int *last) override
+    {
+        _reset(first, last);
+        QStringList files;
+        QImage image;
+        QString name;
+        MimeUtils::getMimeData(&data, files, image, name);
+        if (!files.isEmpty())
+            return loadFiles(files, row, first, last);
+        if (!image.isNull())
+            return loadImages({qMakePair(image, name)}, row, first, last);
+        return 0;
+    }
+
+    int loadFiles(const QList<QString> &paths, int row, int *first, int *last) override
+    {
+        _reset(first, last);
+        if (paths.isEmpty())
+            return 0;
+        QList<Item> items;
+        for (const QString &path : paths)
+            loadFromPath(path, items);
+        return _insert(items, _loadRow(row), first, last);
+    }
+
+    int loadImages(const QList<QPair<QImage, QString>> &images, int row, int *first, int *last)
+    {
+        _reset(first, last);
+        if (images.isEmpty())
+            return 0;
+        QList<Item> items;
+        for (const auto &pair : images)
+            loadFromImage(pair.first, pair.second, items);
+        return _insert(items, _loadRow(row), first, last);
+    }
+
+    int duplicateItems(const QList<QModelIndex> &indexes, int *first, int *last) override
+    {
+        _reset(first, last);
+        if (indexes.isEmpty())
+            return 0;
+        QList<Item> items;
+        int lastRow = -1;
+        for (const QModelIndex &index : indexes) {
+            if (index.row() < 0 || index.row() >= mItems.size() || index.model() != this)
+                continue;
+            items << *mItems.at(index.row());
+            lastRow = index.row();
+        }
+        return _insert(items, lastRow < 0 ? mItems.size() : lastRow + 1, first, last);
+    }
+
+    // The rows one file gives, appended to items: one picture, or a GIF's frames,
+    // which stand for pictures (no folder or path) unless the GIF has one frame.
+    static void loadFromPath(const QString &path, QList<Item> &items)
+    {
+        const QFileInfo info(path);
+        bool gif = false;
+        const QList<QImage> pictures = PictureFileReader::read(path, &gif);
+        const bool fileRow = !gif || pictures.size() == 1;
+        for (const QImage &picture : pictures) {
+            Item item;
+            item.fileName = info.fileName();
+            item.title = info.completeBaseName();
+            if (fileRow) {
+                item.folder = info.absolutePath();
+                item.filePath = path;
+            }
+            item.image = picture;
+            item.thumbnail = PictureFileReader::thumbnail(picture);
+            items << item;
+        }
+    }
+
+    // The row of a picture with a name ("noname.png" gives the title "noname").
+    static void loadFromImage(const QImage &image, const QString &name, QList<Item> &items)
+    {
+        if (image.isNull())
+            return;
+        Item item;
+        item.fileName = name;
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        item.title = dot < 0 ? name : name.left(dot);
+        item.image = image;
+        item.thumbnail = PictureFileReader::thumbnail(image);
+        items << item;
+    }
+
+protected:
+    Item *itemAt(const QModelIndex &index) const
+    {
+        if (!index.isValid() || index.model() != this || index.row() >= mItems.size() || index.column() != 0)
+            return nullptr;
+        return mItems.at(index.row());
+    }
+
+    // The strip roles every strip model answers; an invalid QVariant for others.
+    static QVariant stripData(const Item &item, int role)
+    {
+        switch (role) {
+        case StripFolderRole:
+            return item.folder;
+        case StripNameRole:
+            return item.fileName;
+        case StripPathRole:
+            return item.filePath;
+        case StripThumbnailRole:
+        case StripCachedThumbnailRole:
+            return item.thumbnail;
+        case StripDragRole:
+            if (!item.editedImage.isNull())
+                return item.editedImage;
+            if (!item.filePath.isEmpty())
+                return item.filePath;
+            if (!item.image.isNull())
+                return item.image;
+            return QVariant();
+        case StripUserDataRole:
+            return QVariant::fromValue(item);
+        default:
+            return QVariant();
+        }
+    }
+
+    // Writes the strip roles; false for a role that is not one of them or is refused.
+    static bool setStripData(Item &item, const QVariant &value, int role)
+    {
+        switch (role) {
+        case StripFolderRole:
+            item.folder = value.toString();
+            return true;
+        case StripNameRole:
+            item.fileName = value.toString();
+            return true;
+        case StripPathRole:
+            item.filePath = value.toString();
+            return true;
+        case StripThumbnailRole:
+        case StripCachedThumbnailRole:
+            item.thumbnail = value.value<QImage>();
+            return true;
+        case StripUserDataRole:
+            item = value.canConvert<Item>() ? value.value<Item>() : Item();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static void _reset(int *first, int *last)
+    {
+        if (first)
+            *first = -1;
+        if (last)
+            *last = -1;
+    }
+
+    int _loadRow(int row) const { return row >= 0 && row < mItems.size() ? row : mItems.size(); }
+
+    int _insert(const QList<Item> &items, int at, int *first, int *last)
+    {
+        const int n = items.size();
+        if (first)
+            *first = at;
+        if (last)
+            *last = at + n - 1;
+        if (n > 0) {
+            beginInsertRows(QModelIndex(), at, at + n - 1);
+            for (int i = 0; i < n; ++i)
+                mItems.insert(at + i, new Item(items.at(i)));
+            endInsertRows();
+        }
+        Q_EMIT rowCountChanged(rowCount());
+        return n;
+    }
+
+    QList<Item *> mItems;
+};

@@ -1,0 +1,8 @@
+#include "ToolsModule.h"
+
+#include "CombineWidget.h"
+
+void ToolsModule::registerModule()
+{
+    CombineWidget::registerTab();
+}
