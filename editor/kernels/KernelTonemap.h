@@ -1,0 +1,141 @@
+#pragma once
+
+// The band kernels of the tone-mapping operators, HDR fusion and image stacking,
+// entered together by FilterThreadTonemap::AddThreadFilter, and the band frame
+// they share.
+//
+// The kernels work on the caller's float planes (row-major, one float per
+// element) and 256-entry tables, passed as void* band keys. A plane holds at
+// least one float per pixel of the request's source image, as the kernels'
+// declarations say; a kernel whose keys would take it past that (a "width" times
+// its rows, a source plane of "swidth" by "sheight") or which lacks a pointer
+// returns without writing. Numbers are read with toInt, toFloat and toBool, a
+// missing key reading as 0 or false.
+
+#include "FilterThreadWorker.h"
+#include "FilterThreadWorkerReq.h"
+
+#include <QMutex>
+#include <QVariantMap>
+#include <cmath>
+
+namespace KernelTonemap {
+
+// Units first .. last - 1 of a band (rows, columns or elements, by kernel).
+struct Units
+{
+    int first = 0;
+    int last = 0;
+};
+
+// The band "startKey" .. "endKey" with its progress started: one step per unit
+// over the request's progress range.
+inline Units units(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                   const QString &startKey, const QString &endKey)
+{
+    Units u;
+    u.first = band.value(startKey).toInt();
+    u.last = band.value(endKey).toInt();
+    runner->initProgress(req, u.first, u.last);
+    return u;
+}
+
+inline Units indexUnits(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    return units(req, band, runner, QStringLiteral("startN"), QStringLiteral("endN"));
+}
+
+// Runs unit(i) for each unit of the band and steps the progress after it; with
+// checkCancel the band ends after the unit at which the run is cancelled. False
+// when it ended so.
+template <typename Unit>
+inline bool eachUnit(FilterThreadWorker *runner, const Units &u, bool checkCancel, Unit unit)
+{
+    for (int i = u.first; i < u.last; ++i) {
+        unit(i);
+        runner->stepProgress();
+        if (checkCancel && runner->isCanceled())
+            return false;
+    }
+    return true;
+}
+
+// Folds a band's partial result into the caller's accumulators under the user
+// mutex (unlocked when the runner has none).
+template <typename Merge>
+inline void merge(FilterThreadWorker *runner, Merge fold)
+{
+    QMutex *mutex = runner->userMutex();
+    if (mutex) {
+        QMutexLocker lock(mutex);
+        fold();
+    } else {
+        fold();
+    }
+}
+
+// The buffer behind a pointer key; null when missing.
+template <typename T>
+inline T *buffer(const QVariantMap &band, const char *key)
+{
+    return static_cast<T *>(band.value(QString::fromLatin1(key)).value<void *>());
+}
+
+// Elements a declared plane holds: one per pixel of the request's source.
+inline qint64 planeElements(const FilterThreadWorkerReq *req)
+{
+    return req->srcWidth > 0 && req->srcHeight > 0 ? qint64(req->srcWidth) * req->srcHeight : 0;
+}
+
+// Whether rows u of planes width elements wide lie within the declared planes.
+inline bool rowsFit(const FilterThreadWorkerReq *req, const Units &u, int width)
+{
+    return width > 0 && u.first >= 0 && u.first < u.last && qint64(u.last) * width <= planeElements(req);
+}
+
+// Whether elements u lie within the declared planes.
+inline bool elementsFit(const FilterThreadWorkerReq *req, const Units &u)
+{
+    return u.first >= 0 && u.first < u.last && u.last <= planeElements(req);
+}
+
+// The entry of a 256-entry table for a value 0 .. 1: v × 255 in double,
+// truncated, held within 0 .. 255 (a NaN reads entry 0).
+inline int tableIndex(float v)
+{
+    const double t = double(v) * 255.0;
+    return t >= 255.0 ? 255 : t > 0.0 ? int(t) : 0;
+}
+
+// Channels and luminance.
+void kernelTonemapAmount(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapChannels(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapTransformGRAY(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapAverage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapTransformCh(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapResult(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapNormalize(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapLuminanceEq(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapLuminance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+
+// Drago and Reinhard.
+void kernelDragoLevel(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelReinhardLogavg(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelReinhardScalemid(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapMaxvalue(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelReinhardTonemap(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+
+// Gradient-domain compression.
+void kernelFattalLogluminance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalGaussblur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapDownsample(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapUpsample(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalGradients(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalApplyGradients(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalAttenuate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalDivergence(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalExponentiate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelFattalSaturation(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+
+} // namespace KernelTonemap
