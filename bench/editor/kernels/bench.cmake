@@ -13,8 +13,9 @@ lv_bench_program(
   bench_morphology.cpp
   bench_resize.cpp
   bench_threshold.cpp
+  bench_tonemapkernels.cpp
 )
 
-# The noise-reduction benchmark runs the kernels through the drivers the kernel
-# tests use (tests/editor/kernels/DenoiseRuns.h).
+# The noise-reduction and tone-mapping benchmarks run the kernels through the
+# drivers the kernel tests use (tests/editor/kernels/DenoiseRuns.h, TonemapRuns.h).
 target_include_directories(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels)

@@ -55,6 +55,15 @@ our tent's deviation, then a binary threshold at 128), fisheye (cv2.remap, bicub
 transparent outside, by the map of our circle fisheye at amount 50: inside the
 circle through the corners a pixel at distance r samples along its ray at
 (r + r^2 / R) / 2; the map made beforehand).
+Tone-mapping operations on float planes (the float grey 0..1 made beforehand):
+tmchannels (cv2.LUT of the channels through a float gamma table, then cv2.cvtColor
+of that to a float grey), tmresult (cv2.convertScaleAbs of three float planes at
+255, cv2.merge with the alpha), tmluminance (cv2.minMaxLoc, cv2.log, cv2.sumElems
+of the grey), tmdrago (the adaptive logarithmic curve in cv2.log, cv2.exp and
+cv2.divide), tmblur (cv2.sepFilter2D with (1, 2, 1) / 4 both ways, replicated
+ends), tmdown (cv2.resize to half, INTER_AREA), tmup (cv2.resize of the half grey
+to the full size, INTER_NEAREST), tmgradients (cv2.filter2D with (-1, 0, 1) / 2
+both ways, cv2.magnitude).
 """
 import statistics
 import sys
@@ -148,6 +157,78 @@ def displacement_maps(operation, argument, width, height):
         sx = vx + int(0.5 * width - q)
         sy = vy + int(0.5 * height - q)
     return sx.astype(np.float32), sy.astype(np.float32)
+
+
+def tonemap_call(operation, image, width, height):
+    """The tone-mapping operations on float planes of the image, into arrays made
+    once."""
+    grey = cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY).astype(np.float32) / np.float32(255)
+    plane = np.empty_like(grey)
+    if operation == "tmchannels":
+        table = np.power(np.arange(256) / 255.0, 1 / 2.2).astype(np.float32)
+        table = np.stack([table] * 4, axis=1).reshape(1, 256, 4)
+        colours = np.empty((height, width, 4), dtype=np.float32)
+
+        def channels():
+            cv2.LUT(image, table, dst=colours)
+            cv2.cvtColor(colours, cv2.COLOR_BGRA2GRAY, dst=plane)
+        return channels
+    if operation == "tmresult":
+        planes = [grey, grey * np.float32(0.8), grey * np.float32(0.6)]
+        alpha = np.ascontiguousarray(image[:, :, 3])
+        bytes3 = [np.empty((height, width), dtype=np.uint8) for _ in range(3)]
+        out = np.empty_like(image)
+
+        def result():
+            for p, b in zip(planes, bytes3):
+                cv2.convertScaleAbs(p, dst=b, alpha=255)
+            cv2.merge(bytes3 + [alpha], dst=out)
+        return result
+    if operation == "tmluminance":
+        logs = np.empty_like(grey)
+
+        def luminance():
+            cv2.minMaxLoc(grey)
+            cv2.log(grey, dst=logs)
+            cv2.sumElems(logs)
+        return luminance
+    if operation == "tmdrago":
+        avlum = 0.3
+        m = 1.0 / avlum
+        biasp, divider, logmaxlum = np.log(0.85) / -0.693147, np.log10(1.0 + m), np.log(m)
+        lw, t1, t2 = np.empty_like(grey), np.empty_like(grey), np.empty_like(grey)
+
+        def drago():
+            cv2.multiply(grey, 1.0 / avlum, dst=lw)
+            cv2.log(lw, dst=t1)
+            cv2.addWeighted(t1, biasp, t1, 0.0, -logmaxlum * biasp, dst=t1)
+            cv2.exp(t1, dst=t1)
+            cv2.addWeighted(t1, 8.0, t1, 0.0, 2.0, dst=t1)
+            cv2.log(t1, dst=t1)
+            cv2.add(lw, 1.0, dst=t2)
+            cv2.log(t2, dst=t2)
+            cv2.divide(t2, t1, dst=plane, scale=1.0 / divider)
+        return drago
+    if operation == "tmblur":
+        k = np.array([0.25, 0.5, 0.25], dtype=np.float32)
+        return lambda: cv2.sepFilter2D(grey, cv2.CV_32F, k, k, dst=plane, borderType=cv2.BORDER_REPLICATE)
+    if operation == "tmdown":
+        half = np.empty((height // 2, width // 2), dtype=np.float32)
+        return lambda: cv2.resize(grey, (width // 2, height // 2), dst=half, interpolation=cv2.INTER_AREA)
+    if operation == "tmup":
+        half = cv2.resize(grey, (width // 2, height // 2), interpolation=cv2.INTER_AREA)
+        return lambda: cv2.resize(half, (width, height), dst=plane, interpolation=cv2.INTER_NEAREST)
+    if operation == "tmgradients":
+        kx = np.array([[-0.5, 0.0, 0.5]], dtype=np.float32)
+        ky = kx.T.copy()
+        gx, gy = np.empty_like(grey), np.empty_like(grey)
+
+        def gradients():
+            cv2.filter2D(grey, cv2.CV_32F, kx, dst=gx, borderType=cv2.BORDER_REPLICATE)
+            cv2.filter2D(grey, cv2.CV_32F, ky, dst=gy, borderType=cv2.BORDER_REPLICATE)
+            cv2.magnitude(gx, gy, magnitude=plane)
+        return gradients
+    sys.exit("unknown operation " + operation)
 
 
 def main():
@@ -506,6 +587,8 @@ def main():
             cv2.GaussianBlur(image, (2 * r + 1, 2 * r + 1), sigma, dst=blurred, borderType=cv2.BORDER_REPLICATE)
             cv2.threshold(blurred, 127, 255, cv2.THRESH_BINARY, dst=out)
         call = posterize
+    elif operation.startswith("tm"):
+        call = tonemap_call(operation, image, width, height)
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.

@@ -1,0 +1,223 @@
+// The tone-mapping band kernels on float planes of the 24-megapixel image through
+// the filter controller, at the thread count of LV_BENCH_THREADS (default: the
+// controller's); the planes and tables are made once, before the timing, as the
+// operators make them. "bench_tonemapkernels --dump FILE" writes the image as raw
+// BGRA bytes for the peer script (tonemapkernels_opencv.sh).
+#include "LvBench.h"
+#include "BenchKernels.h"
+#include "TonemapRuns.h"
+
+#include <cmath>
+
+using namespace BenchKernels;
+using TonemapRuns::Plane;
+using TonemapRuns::tmPtr;
+
+namespace {
+
+int tmWidth()
+{
+    return image24().width();
+}
+int tmHeight()
+{
+    return image24().height();
+}
+size_t tmCount()
+{
+    return size_t(tmWidth()) * size_t(tmHeight());
+}
+
+// The planes of the operators, filled by "TonemapChannels" once.
+struct TonemapBenchPlanes
+{
+    Plane red, green, blue, gray, level, temp, half, out;
+    Plane div255 = TonemapRuns::div255Table(), powbuf = TonemapRuns::powTable(2.2),
+          logbuf = TonemapRuns::logTable(1e-4);
+    std::vector<uchar> pixels;
+};
+
+// One kernel request over the photo's rows (pixel kernels) or over count index
+// bands of planes of the photo's size.
+class TonemapBenchWorker : public FilterWorker
+{
+public:
+    QString kernel;
+    QVariantMap keys;
+    bool pixelRows = false;
+    int count = 0;
+    uchar *dst = nullptr;
+
+    QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
+    {
+        FilterThreadWorkerReq req;
+        req.name = kernel;
+        req.src = image.constBits();
+        req.srcWidth = image.width();
+        req.srcHeight = image.height();
+        req.srcBytesPerLine = image.bytesPerLine();
+        req.dst = dst;
+        req.dstWidth = dst ? image.width() : 0;
+        req.dstHeight = dst ? image.height() : 0;
+        req.dstBytesPerLine = dst ? image.bytesPerLine() : 0;
+        if (pixelRows)
+            runThreadWorkerY(&req, keys, true, progressStart, progressEnd);
+        else
+            runThreadWorkerN(&req, keys, count, progressStart, progressEnd);
+        return image;
+    }
+};
+
+void tmRun(const QString &kernel, const QVariantMap &keys, bool pixelRows, int count, uchar *dst = nullptr)
+{
+    TonemapBenchWorker worker;
+    worker.kernel = kernel;
+    worker.keys = keys;
+    worker.pixelRows = pixelRows;
+    worker.count = count;
+    worker.dst = dst;
+    controller().processImage(nullptr, &worker, image24(), ActionProperty(kernel, {}), 0, 0, 100);
+}
+
+QVariantMap tmChannelKeys(TonemapBenchPlanes &p)
+{
+    return {{"red", tmPtr(p.red.data())},   {"green", tmPtr(p.green.data())},   {"blue", tmPtr(p.blue.data())},
+            {"gray", tmPtr(p.gray.data())}, {"div255", tmPtr(p.div255.data())}, {"powbuf", tmPtr(p.powbuf.data())}};
+}
+
+TonemapBenchPlanes &tmPlanes()
+{
+    static TonemapBenchPlanes p = [] {
+        TonemapBenchPlanes q;
+        for (Plane *plane : {&q.red, &q.green, &q.blue, &q.gray, &q.level, &q.temp, &q.out})
+            plane->assign(tmCount(), 0.0f);
+        q.half.assign(tmCount() / 4, 0.0f);
+        q.pixels.assign(size_t(image24().sizeInBytes()), 0);
+        return q;
+    }();
+    static bool filled = [] {
+        tmRun("TonemapChannels", tmChannelKeys(p), true, 0);
+        return true;
+    }();
+    Q_UNUSED(filled);
+    return p;
+}
+
+// Times body over the iterations with the peak memory above the photo: the
+// kernels allocate nothing, so it stays near 0.
+template <typename Body>
+void tmTime(benchmark::State &state, Body body)
+{
+    tmPlanes();
+    ProcessMemory::peakAboveSource(state, image24(), [&] {
+        body();
+        return image24();
+    });
+    state.counters["threads"] = controller().threadCount();
+}
+
+void BM_TonemapChannels(benchmark::State &state)
+{
+    tmTime(state, [] { tmRun("TonemapChannels", tmChannelKeys(tmPlanes()), true, 0); });
+}
+
+void BM_TonemapResult(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    tmTime(state, [&] {
+        tmRun("TonemapResult",
+              {{"red", tmPtr(p.red.data())}, {"green", tmPtr(p.green.data())}, {"blue", tmPtr(p.blue.data())},
+               {"amount", 100}},
+              true, 0, p.pixels.data());
+    });
+}
+
+void BM_TonemapLuminance(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    tmTime(state, [&] {
+        float maxlum = 0.0f, minlum = 0.0f, avlum = 0.0f;
+        tmRun("TonemapLuminance",
+              {{"gray", tmPtr(p.gray.data())}, {"maxlum", tmPtr(&maxlum)}, {"minlum", tmPtr(&minlum)},
+               {"avlum", tmPtr(&avlum)}, {"logbuf", tmPtr(p.logbuf.data())}, {"width", tmWidth()}},
+              false, tmHeight());
+        benchmark::DoNotOptimize(avlum);
+    });
+}
+
+void BM_DragoLevel(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    const float avlum = 0.3f, m = 1.0f / avlum;
+    tmTime(state, [&] {
+        tmRun("DragoLevel",
+              {{"width", tmWidth()}, {"gray", tmPtr(p.gray.data())}, {"level", tmPtr(p.level.data())}, {"avlum", avlum},
+               {"biasp", std::log(0.85f) / -0.693147f}, {"divider", std::log10(1.0f + m)},
+               {"logmaxlum", std::log(m)}},
+              false, tmHeight());
+    });
+}
+
+void BM_FattalGaussblur(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    const QVariantMap keys = {{"width", tmWidth()}, {"height", tmHeight()}, {"input", tmPtr(p.gray.data())},
+                              {"temp", tmPtr(p.temp.data())}, {"dest", tmPtr(p.out.data())}};
+    tmTime(state, [&] {
+        QVariantMap pass = keys;
+        pass.insert("pass", 0);
+        tmRun("FattalGaussblur", pass, false, tmHeight());
+        pass.insert("pass", 1);
+        tmRun("FattalGaussblur", pass, false, tmWidth());
+    });
+}
+
+void BM_TonemapDownsample(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    tmTime(state, [&] {
+        tmRun("TonemapDownsample",
+              {{"width", tmWidth() / 2}, {"swidth", tmWidth()}, {"dst", tmPtr(p.half.data())}, {"src", tmPtr(p.gray.data())}},
+              false, tmHeight() / 2);
+    });
+}
+
+void BM_TonemapUpsample(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    tmTime(state, [&] {
+        tmRun("TonemapUpsample",
+              {{"width", tmWidth()}, {"swidth", tmWidth() / 2}, {"sheight", tmHeight() / 2}, {"dst", tmPtr(p.out.data())},
+               {"src", tmPtr(p.half.data())}},
+              false, tmHeight());
+    });
+}
+
+void BM_FattalGradients(benchmark::State &state)
+{
+    TonemapBenchPlanes &p = tmPlanes();
+    tmTime(state, [&] {
+        double grad = 0.0;
+        tmRun("FattalGradients",
+              {{"width", tmWidth()}, {"height", tmHeight()}, {"divider", 2.0f}, {"grad", tmPtr(&grad)},
+               {"dst", tmPtr(p.out.data())}, {"src", tmPtr(p.gray.data())}},
+              false, tmHeight());
+        benchmark::DoNotOptimize(grad);
+    });
+}
+
+BENCHMARK(BM_TonemapChannels)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TonemapResult)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TonemapLuminance)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DragoLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FattalGaussblur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TonemapDownsample)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TonemapUpsample)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FattalGradients)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+LV_BENCH_MAIN(argc, argv)
+{
+    return BenchKernels::main(argc, argv);
+}
