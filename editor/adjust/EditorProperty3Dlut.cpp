@@ -101,8 +101,10 @@ void EditorProperty3Dlut::onFilterFinished(const QImage &image, ActionProperty &
     EditorAdjustWidget::onFilterFinished(image, property, filterResult);
     // The worker only records a failed read; the message is placed here, on the
     // GUI thread, once per run.
-    if (mWorker->lastLoadFailed() && !property.parameters().value(QStringLiteral("lutpath")).toString().isEmpty())
-        showToast(tr("load/failed"));
+    if (mWorker->lastLoadFailed() && !property.parameters().value(QStringLiteral("lutpath")).toString().isEmpty()) {
+        const QString reason = mWorker->lastLoadError();
+        showToast(reason.isEmpty() ? tr("load/failed") : tr("load/failed") + QStringLiteral(": ") + reason);
+    }
 }
 
 void EditorProperty3Dlut::dragEnterEvent(QDragEnterEvent *event)

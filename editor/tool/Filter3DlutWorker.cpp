@@ -29,6 +29,10 @@ QImage Filter3DlutWorker::processImage(const QImage &image, const QVariantMap &p
     if (path.isEmpty())
         return source;
     if (!table.load(path)) {
+        {
+            QMutexLocker lock(&mErrorLock);
+            mLoadError = table.errorText();
+        }
         mLoadFailed = true;
         return source;
     }
@@ -38,6 +42,12 @@ QImage Filter3DlutWorker::processImage(const QImage &image, const QVariantMap &p
         return QImage();
     runLut3D(this, table, source, result, progressStart, progressEnd);
     return result;
+}
+
+QString Filter3DlutWorker::lastLoadError() const
+{
+    QMutexLocker lock(&mErrorLock);
+    return mLoadError;
 }
 
 Filter3DlutManagerWorker::~Filter3DlutManagerWorker()

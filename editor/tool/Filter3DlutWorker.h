@@ -3,6 +3,7 @@
 #include "FilterWorker.h"
 
 #include <QMap>
+#include <QMutex>
 #include <atomic>
 
 // Applies a lookup-table file ("lutpath": cube, 3dl, dat, m3d, mga or look) to the
@@ -17,9 +18,13 @@ public:
 
     // True when the last run had a path whose file could not be read.
     bool lastLoadFailed() const { return mLoadFailed.load(); }
+    // The reader's reason for that failure, where it gave one.
+    QString lastLoadError() const;
 
 private:
     std::atomic<bool> mLoadFailed{false};
+    mutable QMutex mErrorLock;
+    QString mLoadError;
 };
 
 // A step worker of a chain and its role: LutOnly steps are pure colour mappings

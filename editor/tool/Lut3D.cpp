@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -566,64 +567,190 @@ bool Lut3D::parse_dat(QFile &file)
     return true;
 }
 
-bool Lut3D::parse_cube(QFile &file)
+template <typename Map> void Lut3D::_remapInputs(const Map &map)
 {
-    LineReader in(file, kMaxFileBytes);
-    float minimum[3] = {0, 0, 0};
-    float maximum[3] = {1, 1, 1};
-    do {
-        if (!in.next())
-            return false;
-    } while (!in.startsWith("LUT_3D_SIZE "));
-    const int n = integerLiteral(in.line() + 12);
-    if (n < 2 || n > kMaxSize)
-        return false;
-    _setSize(n);
-    _fillIdentity();
-    for (int b = 0; b < n; ++b) {
-        for (int g = 0; g < n; ++g) {
-            for (int r = 0; r < n; ++r) {
-                while (true) {
-                    if (!in.next())
-                        return false;
-                    const char *line = in.line();
-                    if (in.startsWith("DOMAIN_")) {
-                        float *domain = in.startsWith("DOMAIN_MIN ")   ? minimum
-                                        : in.startsWith("DOMAIN_MAX ") ? maximum
-                                                                       : nullptr;
-                        if (!domain)
-                            return false;
-                        float v[3];
-                        bool nonFinite = false;
-                        const int count = scanFloats(line + 11, v, 3, &nonFinite);
-                        if (nonFinite)
-                            return false;
-                        std::copy(v, v + count, domain);
-                        continue;
-                    }
-                    if (in.isBlank())
-                        continue;
-                    // Keyword lines begin with a letter or other mark; numbers may be
-                    // signed, start with their point or stand indented.
-                    const char c = line[0];
-                    if (!isDigit(c) && !isSpace(c) && c != '-' && c != '+' && c != '.')
-                        continue;
-                    float v[3];
-                    bool nonFinite = false;
-                    if (scanFloats(line, v, 3, &nonFinite) != 3)
-                        return false;
-                    float *e = table.get() + _offset(r, g, b);
-                    for (int k = 0; k < 3; ++k) {
-                        e[k] = v[k] * (maximum[k] - minimum[k]);
-                        // A domain too wide for a float makes the entry infinite.
-                        if (!std::isfinite(e[k]))
-                            return false;
-                    }
-                    break;
-                }
-            }
+    std::unique_ptr<float[]> fresh(new (std::nothrow) float[kAllocated]());
+    if (!fresh)
+        return;
+    const float step = 1.0f / float(kMaxSize - 1);
+    float x[3][kMaxSize];
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 0; i < kMaxSize; ++i)
+            x[k][i] = map(k, float(i) * step);
+    }
+    for (int r = 0; r < kMaxSize; ++r) {
+        for (int g = 0; g < kMaxSize; ++g) {
+            for (int b = 0; b < kMaxSize; ++b)
+                _interpolateLinear(x[0][r], x[1][g], x[2][b], fresh.get() + _offset(r, g, b));
         }
     }
+    table.swap(fresh);
+    _setSize(kMaxSize);
+}
+
+namespace {
+
+// The input range of a table: per channel, the values that meet its first and its
+// last grid point.
+struct InputRange
+{
+    float low[3] = {0, 0, 0};
+    float high[3] = {1, 1, 1};
+    bool given = false;
+
+    bool isUnit() const
+    {
+        for (int k = 0; k < 3; ++k) {
+            if (low[k] != 0 || high[k] != 1)
+                return false;
+        }
+        return true;
+    }
+    bool isValid() const
+    {
+        for (int k = 0; k < 3; ++k) {
+            if (!(high[k] > low[k]) || !std::isfinite(high[k] - low[k]))
+                return false;
+        }
+        return true;
+    }
+    // The grid coordinate 0..n-1 of value v on channel k, clamped.
+    float coordinate(int k, float v, int n) const
+    {
+        const float x = (v - low[k]) / (high[k] - low[k]) * float(n - 1);
+        return x > 0 ? (x < float(n - 1) ? x : float(n - 1)) : 0.0f;
+    }
+};
+
+// "a b" of an input range keyword: one range for all three channels.
+bool readRangePair(const char *text, InputRange *range)
+{
+    float v[2];
+    bool nonFinite = false;
+    if (scanFloats(text, v, 2, &nonFinite) != 2)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        range->low[k] = v[0];
+        range->high[k] = v[1];
+    }
+    range->given = true;
+    return true;
+}
+
+} // namespace
+
+bool Lut3D::parse_cube(QFile &file)
+{
+    // The largest one-dimensional table read.
+    constexpr int kMax1D = 65536;
+    LineReader in(file, kMaxFileBytes);
+    mError.clear();
+    // DOMAIN_MIN and DOMAIN_MAX give the input range of the table; a file with a
+    // one-dimensional table before the three-dimensional one gives each its own range.
+    InputRange domain;
+    InputRange range1D;
+    InputRange range3D;
+    int n = 0;
+    int size1D = 0;
+    std::vector<float> shaper;
+    int rows = 0;
+    bool inData = false;
+    while (true) {
+        const int wanted = size1D + n * n * n;
+        if (inData && rows == wanted)
+            break;
+        if (!in.next())
+            return false;
+        const char *line = in.line();
+        if (in.isBlank())
+            continue;
+        if (in.startsWith("DOMAIN_")) {
+            float *bound = in.startsWith("DOMAIN_MIN ") ? domain.low : in.startsWith("DOMAIN_MAX ") ? domain.high : nullptr;
+            if (!bound)
+                return false;
+            float v[3];
+            bool nonFinite = false;
+            const int count = scanFloats(line + 11, v, 3, &nonFinite);
+            if (nonFinite)
+                return false;
+            std::copy(v, v + count, bound);
+            domain.given = true;
+            continue;
+        }
+        // Keyword lines begin with a letter or other mark; numbers may be signed,
+        // start with their point or stand indented.
+        const char c = line[0];
+        if (!isDigit(c) && !isSpace(c) && c != '-' && c != '+' && c != '.') {
+            // The sizes come before the entries: one after them would change what
+            // the entries read so far mean.
+            const bool size3D = in.startsWith("LUT_3D_SIZE ");
+            const bool sizeShaper = in.startsWith("LUT_1D_SIZE ");
+            if ((size3D || sizeShaper) && inData)
+                return false;
+            if (size3D) {
+                n = integerLiteral(line + 12);
+                if (n < 2 || n > kMaxSize)
+                    return false;
+            } else if (sizeShaper) {
+                size1D = integerLiteral(line + 12);
+                if (size1D < 2 || size1D > kMax1D) {
+                    mError = QStringLiteral("LUT_1D_SIZE %1 is outside 2..%2").arg(size1D).arg(kMax1D);
+                    return false;
+                }
+            } else if (in.startsWith("LUT_1D_INPUT_RANGE ")) {
+                if (!readRangePair(line + 19, &range1D))
+                    return false;
+            } else if (in.startsWith("LUT_3D_INPUT_RANGE ")) {
+                if (!readRangePair(line + 19, &range3D))
+                    return false;
+            }
+            continue;
+        }
+        if (!inData) {
+            if (n == 0 && size1D == 0)
+                return false;
+            inData = true;
+            if (n > 0) {
+                _setSize(n);
+                _fillIdentity();
+            }
+            shaper.assign(size_t(size1D) * 3, 0.0f);
+        }
+        float v[3];
+        bool nonFinite = false;
+        if (scanFloats(line, v, 3, &nonFinite) != 3)
+            return false;
+        if (rows < size1D) {
+            std::copy(v, v + 3, shaper.begin() + rows * 3);
+        } else {
+            const int index = rows - size1D;
+            std::copy(v, v + 3, table.get() + _offset(index % n, index / n % n, index / (n * n)));
+        }
+        ++rows;
+    }
+
+    // A one-dimensional table alone maps each channel through the identity grid.
+    if (n == 0)
+        reset(2);
+    const InputRange &first = size1D > 0 ? (range1D.given ? range1D : n == 0 ? domain : InputRange()) : InputRange();
+    const InputRange &second = range3D.given ? range3D : size1D == 0 ? domain : InputRange();
+    if (!first.isValid() || !second.isValid()) {
+        mError = QStringLiteral("an input range whose maximum is not above its minimum");
+        return false;
+    }
+    if (size1D == 0 && second.isUnit())
+        return true;
+    const int points = lutsize;
+    _remapInputs([&](int k, float v) {
+        if (size1D > 0) {
+            const float x = first.coordinate(k, v, size1D);
+            const int i = int(x);
+            const int j = qMin(i + 1, size1D - 1);
+            const float a = shaper[size_t(i) * 3 + k], b = shaper[size_t(j) * 3 + k];
+            v = a + (b - a) * (x - float(i));
+        }
+        return second.coordinate(k, v, points);
+    });
     return true;
 }
 
@@ -656,25 +783,69 @@ bool allDigits(const QByteArray &word)
 bool Lut3D::parse_3dl(QFile &file)
 {
     LineReader in(file, kMaxFileBytes);
+    mError.clear();
+    // "Mesh I O": a mesh of 2^I + 1 points per axis with entries of O bits. Files
+    // that have it may leave out the line of input levels.
+    int meshBits = 0;
+    int outputBits = 0;
     QList<QByteArray> mesh;
     do {
         if (!in.nextNonBlank())
             return false;
         mesh = wordsOf(in.line());
+        if (mesh.size() == 3 && mesh.first() == "Mesh") {
+            meshBits = decimalInteger(mesh.at(1));
+            outputBits = decimalInteger(mesh.at(2));
+            if (meshBits < 1 || (1 << qMin(meshBits, 7)) + 1 > kMaxSize || outputBits < 1 || outputBits > 16) {
+                mError = QStringLiteral("\"%1\" is not a mesh this reader takes").arg(QString::fromLatin1(in.trimmed()));
+                return false;
+            }
+        }
     } while (mesh.isEmpty() || !allDigits(mesh.first()));
-    const int n = mesh.size();
+    // With a mesh, a line of three numbers is its first entry when the rows from
+    // it on are those of the mesh; otherwise a line of input levels, rising from 0.
+    const int meshPoints = meshBits ? (1 << meshBits) + 1 : 0;
+    bool levelsLine = true;
+    if (meshPoints && mesh.size() == 3) {
+        const int wanted = meshPoints * meshPoints * meshPoints;
+        LineReader rest = in;
+        int rows = 1;
+        while (rows <= wanted && rest.nextNonBlank())
+            ++rows;
+        const int v[3] = {decimalInteger(mesh.at(0)), decimalInteger(mesh.at(1)), decimalInteger(mesh.at(2))};
+        levelsLine = rows != wanted;
+        if (levelsLine && !(v[0] == 0 && v[1] > v[0] && v[2] > v[1])) {
+            mError = QStringLiteral("the %1-point mesh needs %2 rows; the file has %3")
+                         .arg(meshPoints)
+                         .arg(wanted)
+                         .arg(rows > wanted ? QStringLiteral("more") : QString::number(rows));
+            return false;
+        }
+    }
+    const int n = levelsLine ? mesh.size() : meshPoints;
     if (n < 2 || n > kMaxSize)
         return false;
-    const int last = decimalInteger(mesh.last());
-    const float divisor = float(last < 4095 ? 4095 : last);
+    float divisor = float((1 << outputBits) - 1);
+    if (levelsLine) {
+        const int last = decimalInteger(mesh.last());
+        divisor = float(last < 4095 ? 4095 : last);
+    }
     _setSize(n);
     _fillIdentity();
+    bool first = !levelsLine;
     for (int r = 0; r < n; ++r) {
         for (int g = 0; g < n; ++g) {
             for (int b = 0; b < n; ++b) {
                 int v[3];
-                if (!in.nextNonBlank() || scanInts(in.line(), v, 3) != 3)
+                const bool read = first || in.nextNonBlank();
+                first = false;
+                if (!read || scanInts(in.line(), v, 3) != 3) {
+                    if (!levelsLine)
+                        mError = QStringLiteral("row %1 of the %2-point mesh is not three whole numbers")
+                                     .arg((r * n + g) * n + b + 1)
+                                     .arg(n);
                     return false;
+                }
                 float *e = table.get() + _offset(r, g, b);
                 for (int k = 0; k < 3; ++k)
                     e[k] = float(v[k]) / divisor;

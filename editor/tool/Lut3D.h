@@ -47,6 +47,10 @@ public:
     // "look" (any case). Only regular files of at most 64 MiB are read. The table is
     // not reset first; a failed read leaves it changed, to be discarded.
     bool load(const QString &path);
+    // Why the last load refused its file, where the reader can say more than that
+    // it failed (a mesh whose rows do not match, a shaper it cannot apply); empty
+    // otherwise.
+    QString errorText() const { return mError; }
 
     // Premultiplied 0xAARRGGBB in, out: tetrahedral, trilinear or nearest-point
     // lookup, each colour channel clamped to 0..alpha, alpha kept.
@@ -87,6 +91,9 @@ private:
     void _fillIdentity();
     // Interpolated colour at grid coordinates 0..N-1 (clamped into the grid).
     void _interpolateLinear(float xr, float xg, float xb, float out[3]) const;
+    // Resamples the table onto the full 68-point grid of inputs 0..1, each input
+    // first taken through map(channel, value) to grid coordinates of the table read.
+    template <typename Map> void _remapInputs(const Map &map);
     // Trilinear colour at the grid coordinates of three input bytes.
     void _linearAtBytes(int r, int g, int b, float out[3]) const;
     typedef float _Vec4 __attribute__((vector_size(16)));
@@ -112,6 +119,7 @@ private:
     bool parse_look(QFile &file);
 
     std::unique_ptr<float[]> table;
+    QString mError;
     int lutsize = 0;
     double scale = 0;
     // For each input byte: the lower grid index, the upper one (at most N - 1) and

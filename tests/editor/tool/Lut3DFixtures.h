@@ -64,6 +64,18 @@ inline QByteArray cube(int n, const Table &table = rotated, const QByteArray &si
            + entries(n, table, true);
 }
 
+// A cube file with a one-dimensional table (rows given) before the three-dimensional
+// one, each with its input range.
+inline QByteArray cubeWithShaper(const QList<Rgb> &shaper, const QByteArray &range1D, int n, const QByteArray &range3D,
+                                 const Table &table = rotated)
+{
+    QByteArray out = "TITLE \"shaper\"\nLUT_1D_SIZE " + QByteArray::number(shaper.size()) + "\nLUT_1D_INPUT_RANGE "
+                     + range1D + "\nLUT_3D_SIZE " + QByteArray::number(n) + "\nLUT_3D_INPUT_RANGE " + range3D + "\n\n";
+    for (const Rgb &c : shaper)
+        out += triple(c);
+    return out + entries(n, table, true);
+}
+
 inline QByteArray dat(int n, const Table &table = rotated, bool sizeLine = true)
 {
     return (sizeLine ? "# dat\n3DLUTSIZE " + QByteArray::number(n) + "\n" : QByteArray("# dat\n"))
@@ -81,6 +93,20 @@ inline QByteArray threeDl(int n, int meshLast, int divisor, const Table &table =
                + QByteArray::number(qRound(c.b * divisor)) + '\n';
     };
     return "# 3dl\nMesh 4 12\n" + mesh + "\n" + entries(n, table, false, line);
+}
+
+// The form without a line of input levels: "3DMESH", "Mesh bits outputBits" (a mesh
+// of 2^bits + 1 points), then the entries scaled to outputBits bits.
+inline QByteArray threeDlMesh(int bits, int outputBits, const Table &table = rotated)
+{
+    const int n = (1 << bits) + 1;
+    const int divisor = (1 << outputBits) - 1;
+    auto line = [divisor](const Rgb &c) {
+        return QByteArray::number(qRound(c.r * divisor)) + ' ' + QByteArray::number(qRound(c.g * divisor)) + ' '
+               + QByteArray::number(qRound(c.b * divisor)) + '\n';
+    };
+    return "3DMESH\nMesh " + QByteArray::number(bits) + ' ' + QByteArray::number(outputBits) + "\n"
+           + entries(n, table, false, line);
 }
 
 // Entries scaled to 0..range-1 in the column order given by the "values" words.

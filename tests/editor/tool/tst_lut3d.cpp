@@ -110,6 +110,8 @@ void exactTetrahedral(const Lut3D &lut, quint32 p, double out[3])
 } // namespace
 
 Q_DECLARE_METATYPE(Probes)
+using ColourPairs = QVector<QPair<quint32, quint32>>;
+Q_DECLARE_METATYPE(ColourPairs)
 
 class TstLut3D : public QObject
 {
@@ -164,6 +166,11 @@ private Q_SLOTS:
             QVERIFY(LvTest::writeFile(seeds + "/rotated-3.3dl", threeDl(3, 4095, 4095)));
             QVERIFY(LvTest::writeFile(seeds + "/rotated-2.m3d", m3d(2, 8, 256, "values b g r")));
             QVERIFY(LvTest::writeFile(seeds + "/rotated-2.look", look(2)));
+            QVERIFY(LvTest::writeFile(seeds + "/mesh-5.3dl", threeDlMesh(2, 12)));
+            QVERIFY(LvTest::writeFile(seeds + "/domain-2.cube",
+                                      cube(2).replace("LUT_3D_SIZE 2\n", "LUT_3D_SIZE 2\nDOMAIN_MIN 0 1 0\nDOMAIN_MAX 2 2 1\n")));
+            QVERIFY(LvTest::writeFile(seeds + "/shaper-2.cube",
+                                      cubeWithShaper({{0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 1, 1}}, "0 1", 2, "0 1")));
         }
     }
 
@@ -196,11 +203,16 @@ private Q_SLOTS:
 
         // cube
         QTest::newRow("cube") << "t.cube" << cube(5) << true << 5 << Probes{at(4, 0, 1, 5), at(1, 3, 2, 5)} << t;
-        QTest::newRow("cube domain before the size is ignored")
-            << "t.cube" << "DOMAIN_MIN 1 1 1\nDOMAIN_MAX 2 2 2\n" + cube(3) << true << 3 << Probes{at(2, 1, 0, 3)} << t;
-        QTest::newRow("cube domain after the size scales")
+        // The domain maps the inputs onto the grid, before or after the size: inputs
+        // below 1 all meet the first grid point; a domain of 0.5..2 puts input 1 at a
+        // third of the way. The table is resampled onto the full grid.
+        QTest::newRow("cube domain before the size applies")
+            << "t.cube" << "DOMAIN_MIN 1 1 1\nDOMAIN_MAX 2 2 2\n" + cube(3) << true << 68
+            << Probes{{67, 67, 67, {0, 0, 0}}, {30, 5, 67, {0, 0, 0}}} << t;
+        QTest::newRow("cube domain after the size maps the inputs")
             << "t.cube" << cube(2).replace("LUT_3D_SIZE 2\n", "LUT_3D_SIZE 2\nDOMAIN_MIN 0.5 0.5 0.5\nDOMAIN_MAX 2 2 2\n")
-            << true << 2 << Probes{{1, 1, 0, {0, 1.5f, 1.5f}}, {0, 0, 1, {1.5f, 0, 0}}} << t;
+            << true << 68 << Probes{{67, 67, 0, {0, 1 / 3.0f, 1 / 3.0f}}, {0, 0, 67, {1 / 3.0f, 0, 0}}, {20, 0, 0, {0, 0, 0}}}
+            << 1e-6f;
         QTest::newRow("cube tab after MIN fails")
             << "t.cube" << cube(2).replace("LUT_3D_SIZE 2\n", "LUT_3D_SIZE 2\nDOMAIN_MIN\t0 0 0\n") << false << 0
             << Probes{} << t;
@@ -252,6 +264,15 @@ private Q_SLOTS:
             QTest::newRow("3dl without mesh line") << "t.3dl" << text << true << 3
                                                    << Probes{quantised(2, 1, 0, 3, 4095), quantised(0, 2, 2, 3, 4095)} << q;
         }
+        QTest::newRow("3dl mesh line without levels line")
+            << "t.3dl" << threeDlMesh(2, 10) << true << 5 << Probes{{4, 1, 0, {0, 1, 0.25f}}, {2, 3, 4, {1, 0.5f, 0.75f}}}
+            << 1e-3f;
+        QTest::newRow("3dl mesh line with a row too many fails") << "t.3dl" << threeDlMesh(2, 10) + "0 0 0\n" << false << 0
+                                                                 << Probes{} << t;
+        QTest::newRow("3dl mesh line with a row too few fails") << "t.3dl" << withoutLastLine(threeDlMesh(2, 10)) << false
+                                                                << 0 << Probes{} << t;
+        QTest::newRow("3dl mesh of 129 points fails") << "t.3dl" << threeDlMesh(2, 10).replace("Mesh 2", "Mesh 7") << false
+                                                      << 0 << Probes{} << t;
         QTest::newRow("3dl mesh of one word fails") << "t.3dl" << QByteArray("1023\n0 0 0\n") << false << 0 << Probes{} << t;
         QTest::newRow("3dl fractions fail")
             << "t.3dl" << replaceLine(threeDl(2, 4095, 4095), 4, "0.5 0.5 0.5") << false << 0 << Probes{} << t;
@@ -324,6 +345,86 @@ private Q_SLOTS:
         QCOMPARE(lut.getScale(), (size - 1) / 255.0);
         for (const Probe &p : probes)
             verifyEntry(lut, p, tolerance);
+    }
+
+    // Forms other programs write, through the lookup: a pixel in, the pixel out
+    // within one level; a refused file says why.
+    void formsOfOtherPrograms_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<ColourPairs>("pairs");
+        QTest::addColumn<bool>("explained");
+        auto doubled = [](int r, int g, int b, int n) {
+            const float d = float(n - 1);
+            return Rgb{2 * r / d, g / d, 2 * b / d};
+        };
+        QTest::newRow("cube domain maps the input, outputs as written")
+            << "d.cube"
+            << "DOMAIN_MIN 0 1 0\nDOMAIN_MAX 2 2 1\nLUT_3D_SIZE 2\n" + entries(2, doubled, true)
+            << ColourPairs{{opaque(129, 129, 129), opaque(129, 0, 255)}, {opaque(0, 255, 0), opaque(0, 0, 0)},
+                           {opaque(255, 255, 255), opaque(255, 0, 255)}}
+            << false;
+        const QList<Rgb> bend{{0, 0, 0}, {0.25f, 0.25f, 0.25f}, {1, 1, 1}};
+        QTest::newRow("cube shaper before the table")
+            << "s.cube" << cubeWithShaper(bend, "0 1", 2, "0 1")
+            << ColourPairs{{opaque(0, 0, 0), opaque(0, 0, 0)}, {opaque(128, 0, 255), opaque(255, 64, 0)},
+                           {opaque(255, 255, 255), opaque(255, 255, 255)}}
+            << false;
+        QTest::newRow("cube shaper and both input ranges")
+            << "r.cube" << cubeWithShaper(bend, "0 2", 2, "0 0.5")
+            << ColourPairs{{opaque(255, 0, 0), opaque(0, 128, 0)}, {opaque(0, 0, 0), opaque(0, 0, 0)}} << false;
+        QTest::newRow("cube one-dimensional table alone")
+            << "o.cube" << QByteArray("LUT_1D_SIZE 2\n1 1 0\n0 1 1\n")
+            << ColourPairs{{opaque(0, 0, 0), opaque(255, 255, 0)}, {opaque(255, 64, 255), opaque(0, 255, 255)}} << false;
+        QTest::newRow("cube empty input range is refused")
+            << "e.cube" << cubeWithShaper(bend, "0 1", 2, "1 1") << ColourPairs{} << true;
+        QTest::newRow("cube shaper of one row is refused")
+            << "e.cube" << cubeWithShaper({{0, 0, 0}}, "0 1", 2, "0 1") << ColourPairs{} << true;
+        QTest::newRow("3dl mesh rows short of the mesh are refused")
+            << "m.3dl" << threeDlMesh(2, 12).replace("Mesh 2", "Mesh 3") << ColourPairs{} << true;
+    }
+    void formsOfOtherPrograms()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(ColourPairs, pairs);
+        QFETCH(bool, explained);
+        Lut3D lut;
+        QCOMPARE(loadText(lut, name, text), !pairs.isEmpty());
+        QCOMPARE(!lut.errorText().isEmpty(), explained);
+        for (const auto &pair : pairs) {
+            const quint32 got = lut.getValue(pair.first);
+            for (int k = 0; k < 3; ++k) {
+                if (std::abs(channel(got, k) - channel(pair.second, k)) > 1)
+                    QFAIL(qPrintable(QStringLiteral("%1 gives %2, expected %3")
+                                         .arg(pair.first, 8, 16, QLatin1Char('0'))
+                                         .arg(got, 8, 16, QLatin1Char('0'))
+                                         .arg(pair.second, 8, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+
+    // A 33-point identity mesh of 12 bits without a line of input levels maps
+    // every colour to itself.
+    void identityMeshWithoutLevelsLine()
+    {
+        Lut3D lut;
+        QVERIFY(loadText(lut, "identity.3dl", threeDlMesh(5, 12, identity)));
+        QCOMPARE(lut.getLutsize(), 33);
+        QVector<quint32> row(256 * 256);
+        QVector<quint32> out(row.size());
+        int worst = 0;
+        for (int r = 0; r < 256; ++r) {
+            for (int i = 0; i < row.size(); ++i)
+                row[i] = opaque(r, i >> 8, i & 255);
+            lut.getValues(row.constData(), out.data(), row.size());
+            for (int i = 0; i < row.size(); ++i) {
+                for (int k = 0; k < 3; ++k)
+                    worst = std::max(worst, std::abs(channel(out[i], k) - channel(row[i], k)));
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
     }
 
     void loadChoosesByExtension()
