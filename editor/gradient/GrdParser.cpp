@@ -333,7 +333,13 @@ bool GrdParser::headerParse()
     if (!mDevice->isOpen())
         return false;
     mGradients = QVariant::fromValue(QVector<QVariant>());
-    if (mDevice->size() > kMaxFileSize || !mDevice->seek(32))
+    if (mDevice->size() > kMaxFileSize || !mDevice->seek(0))
+        return true;
+    // Only the descriptor form is read: "8BGR", file version 5, descriptor version
+    // 16. Other files, and the older binary versions, give no gradients.
+    char head[10];
+    if (mDevice->read(head, 10) != 10 || std::memcmp(head, "8BGR", 4) != 0 || qFromBigEndian<quint16>(head + 4) != 5
+        || qFromBigEndian<quint32>(head + 6) != 16 || !mDevice->seek(32))
         return true;
     GrdReadState state;
     // The list's key and type code are not compared with anything.
@@ -389,7 +395,14 @@ pvtSliderHandle GrdParser::colorStop(const QVariant &stop)
         return truncated(percent ? value * 255 / 100 : value, out);
     };
     int r = 0, g = 0, b = 0;
-    if (model == QLatin1String("CMYC")) {
+    // Stops that follow the painting colours take the editor's: black in front,
+    // white behind.
+    const QString type = valueOf(properties, QStringLiteral("Type")).toString();
+    if (type == QLatin1String("FrgC")) {
+        h.color = QColor(0, 0, 0, 255);
+    } else if (type == QLatin1String("BckC")) {
+        h.color = QColor(255, 255, 255, 255);
+    } else if (model == QLatin1String("CMYC")) {
         int c, m, y, k;
         if (component("Cyn ", true, &c) && component("Mgnt", true, &m) && component("Ylw ", true, &y)
             && component("Blck", true, &k)) {
@@ -405,6 +418,25 @@ pvtSliderHandle GrdParser::colorStop(const QVariant &stop)
             ColorUtil::HsvToRgb(hue, s, v, r, g, b);
             h.color = rgbColor(r, g, b);
         }
+    } else if (model == QLatin1String("LbCl")) {
+        const double l = valueOf(components, QStringLiteral("Lmnc")).toDouble();
+        const double a = valueOf(components, QStringLiteral("A   ")).toDouble();
+        const double bb = valueOf(components, QStringLiteral("B   ")).toDouble();
+        if (std::isfinite(l) && std::isfinite(a) && std::isfinite(bb)) {
+            ColorUtil::LabToRgb(float(qBound(0.0, l, 100.0)), float(qBound(-128.0, a, 127.0)),
+                                float(qBound(-128.0, bb, 127.0)), r, g, b);
+            h.color = rgbColor(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
+        }
+    } else if (model == QLatin1String("Grsc")) {
+        // Grey as ink: 0 percent is white.
+        const double ink = valueOf(components, QStringLiteral("Gry ")).toDouble();
+        if (std::isfinite(ink)) {
+            const int level = int(std::lround(255 - qBound(0.0, ink, 100.0) * 255 / 100));
+            h.color = rgbColor(level, level, level);
+        }
+    } else if (model == QLatin1String("BkCl")) {
+        // The file names a colour of a colour book but does not describe it.
+        h.color = QColor(128, 128, 128, 255);
     }
     return h;
 }

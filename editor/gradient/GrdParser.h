@@ -216,7 +216,9 @@ public:
     explicit GrdParser(QIODevice &device, QObject *parent = nullptr);
     ~GrdParser() override;
 
-    // Reads the gradient list; false only when there is nothing open to read.
+    // Reads the gradient list of a file that opens with "8BGR", version 5 and
+    // descriptor version 16 (any other file gives none); false only when there is
+    // nothing open to read.
     bool headerParse();
     int numGradient() const;
     // Sets the name and appends the stops of the gradient at the index (the vectors
@@ -226,7 +228,9 @@ public:
                   QVector<pvtSliderHandle> &opacityStops) const;
 
     // One element of "Clrs" or "Trns" as a stop; values outside the format's ranges
-    // are clamped, a colour that cannot be made is left invalid.
+    // are clamped, a colour that cannot be made is left invalid. RGB, HSB, CMYK, Lab
+    // and grey colours convert; a foreground stop is black, a background stop white,
+    // and a colour-book colour (which the file names but does not describe) grey.
     static pvtSliderHandle colorStop(const QVariant &stop);
     static pvtSliderHandle opacityStop(const QVariant &stop);
 

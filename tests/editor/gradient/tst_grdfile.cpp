@@ -4,6 +4,7 @@
 #include "GradientItem.h"
 #include "GrdParser.h"
 #include "GrdWriter.h"
+#include "ColorUtil.h"
 #include "IMGColorProfile.h"
 
 #include <QBuffer>
@@ -133,6 +134,27 @@ class TstGrdFile : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // The fuzz target's seeds of these forms: LV_GRD_SEEDS names a folder to write them to.
+        const QString seeds = qEnvironmentVariable("LV_GRD_SEEDS");
+        if (seeds.isEmpty())
+            return;
+        auto stop = [](const QByteArray &colour, const char *type, int location) {
+            return object("Clrt", {key("Clr ") + colour, key("Type") + "enum" + key("Clry") + key(type), lng("Lctn", location),
+                                   lng("Mdpn", 50)});
+        };
+        const QByteArray rgb = object("RGBC", {doub("Rd  ", 10), doub("Grn ", 20), doub("Bl  ", 30)});
+        const QList<QByteArray> stops{
+            stop(rgb, "FrgC", 0), stop(rgb, "BckC", 1024),
+            stop(object("LbCl", {doub("Lmnc", 60), doub("A   ", 40), doub("B   ", -30)}), "UsrS", 2048),
+            stop(object("Grsc", {doub("Gry ", 25)}), "UsrS", 3072),
+            stop(object("BkCl", {key("Bk  ") + "TEXT" + text("Book"), key("Nm  ") + "TEXT" + text("7")}), "UsrS", 4096)};
+        const QByteArray models = fileOf({gradientElement(key("Nm  ") + "TEXT" + text("models"), stops, {})});
+        QVERIFY(LvTest::writeFile(seeds + "/colour-models.grd", models));
+        QVERIFY(LvTest::writeFile(seeds + "/other-signature.grd", QByteArray(models).replace(0, 4, "8BPS")));
+    }
+
     void emptyListIsTheBareHeader()
     {
         QTemporaryDir holder;
@@ -241,6 +263,75 @@ private Q_SLOTS:
         QCOMPARE(rgbaText(p.colors.at(0).color), rgba);
         QCOMPARE(p.colors.at(0).location, 50.0f);
         QCOMPARE(p.colors.at(0).midpoint, -20);
+    }
+
+    // Stops of the painting colours, Lab, grey and colour books: each keeps its place
+    // with a colour that can be seen.
+    void colorStopsOfOtherModels_data()
+    {
+        QTest::addColumn<QByteArrayList>("items");
+        QTest::addColumn<QString>("rgba");
+        const QByteArray user = object("RGBC", {doub("Rd  ", 10), doub("Grn ", 20), doub("Bl  ", 30)});
+        auto type = [](const char *value) { return key("Type") + "enum" + key("Clry") + key(value); };
+        int r, g, b;
+        ColorUtil::LabToRgb(60, 40, -30, r, g, b);
+        QTest::newRow("foreground is black") << QByteArrayList{key("Clr ") + user, type("FrgC")} << "0,0,0,255";
+        QTest::newRow("background is white") << QByteArrayList{key("Clr ") + user, type("BckC")} << "255,255,255,255";
+        QTest::newRow("foreground without a colour") << QByteArrayList{type("FrgC")} << "0,0,0,255";
+        QTest::newRow("user colour") << QByteArrayList{key("Clr ") + user, type("UsrS")} << "10,20,30,255";
+        QTest::newRow("Lab") << QByteArrayList{key("Clr ") + object("LbCl", {doub("Lmnc", 60), doub("A   ", 40), doub("B   ", -30)})}
+                             << QStringLiteral("%1,%2,%3,255").arg(r).arg(g).arg(b);
+        QTest::newRow("Lab white") << QByteArrayList{key("Clr ") + object("LbCl", {doub("Lmnc", 100), doub("A   ", 0), doub("B   ", 0)})}
+                                   << "255,255,255,255";
+        QTest::newRow("Lab NaN") << QByteArrayList{key("Clr ") + object("LbCl", {doub("Lmnc", std::nan("")), doub("A   ", 0), doub("B   ", 0)})}
+                                 << "invalid";
+        QTest::newRow("grey 25 percent ink") << QByteArrayList{key("Clr ") + object("Grsc", {doub("Gry ", 25)})}
+                                             << "191,191,191,255";
+        QTest::newRow("grey no ink is white") << QByteArrayList{key("Clr ") + object("Grsc", {doub("Gry ", 0)})}
+                                              << "255,255,255,255";
+        QTest::newRow("book colour is grey")
+            << QByteArrayList{key("Clr ") + object("BkCl", {key("Bk  ") + "TEXT" + text("Book"), key("Nm  ") + "TEXT" + text("7"),
+                                                            i32(6) + "bookID" + "long" + i32(3002)})}
+            << "128,128,128,255";
+    }
+    void colorStopsOfOtherModels()
+    {
+        QFETCH(QByteArrayList, items);
+        QFETCH(QString, rgba);
+        QByteArrayList all = items;
+        all << lng("Lctn", 1024) << lng("Mdpn", 50);
+        const QByteArray stop = object("Clrt", all);
+        const QByteArray other = object("Clrt", {key("Clr ") + object("RGBC", {doub("Rd  ", 1), doub("Grn ", 2), doub("Bl  ", 3)}),
+                                                 lng("Lctn", 4096), lng("Mdpn", 50)});
+        const Parsed p = parse(fileOf({gradientElement(key("Nm  ") + "TEXT" + text("x"), {stop, other}, {})}));
+        QCOMPARE(p.colors.size(), 2);
+        QCOMPARE(rgbaText(p.colors.at(0).color), rgba);
+        QCOMPARE(p.colors.at(0).location, 25.0f);
+        QCOMPARE(rgbaText(p.colors.at(1).color), QStringLiteral("1,2,3,255"));
+    }
+
+    // Only the descriptor form is read: another signature or version, whatever
+    // follows, gives no gradients.
+    void signatureAndVersion_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("count");
+        const QByteArray good = fileOf({gradientElement(key("Nm  ") + "TEXT" + text("g"), {}, {})});
+        auto patched = [&good](int at, const QByteArray &bytes) { return QByteArray(good).replace(at, bytes.size(), bytes); };
+        QTest::newRow("descriptor form") << good << 1;
+        QTest::newRow("other signature") << patched(0, "8BPS") << 0;
+        QTest::newRow("lower-case signature") << patched(0, "8bgr") << 0;
+        QTest::newRow("version 3") << patched(4, QByteArray::fromHex("0003")) << 0;
+        QTest::newRow("descriptor version 15") << patched(6, QByteArray::fromHex("0000000f")) << 0;
+        // What a non-gradient file under the name gives when read from byte 32.
+        QTest::newRow("other file with a list at byte 32") << QByteArray(32, 'x') + "GrdLVlLs" + i32(2) + "long" + i32(1) + "long" + i32(2) << 0;
+        QTest::newRow("only the signature") << QByteArray("8BGR") << 0;
+    }
+    void signatureAndVersion()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, count);
+        QCOMPARE(parse(file).count, count);
     }
 
     // Values beyond the format's ranges are clamped: a midpoint on a neighbour stop
