@@ -25,6 +25,8 @@ namespace Exiv2 {
 class Image;
 }
 
+class QIODevice;
+
 namespace IMG {
 
 class ExifPrivate
@@ -97,6 +99,9 @@ public:
     // Opens an image with the library, reads its metadata and copies it into the
     // raw fields. The caller holds metadataMutex; nothing is thrown.
     void load(const std::function<std::unique_ptr<Exiv2::Image>()> &open);
+    // A JPEG with more than one standard XMP packet: the last replaces what the
+    // library took (its first). The caller holds metadataMutex; nothing is thrown.
+    void takeLastXmpPacket(QIODevice &device);
     // Derives all 49 tags from the raw data.
     void deriveTags();
     void loadExifFromIptcXmp();

@@ -1,5 +1,6 @@
 // Reading metadata through Exiv2 and deriving the 49 tags from it.
 #include "IMGExifPrivate.h"
+#include "IMGJpeg.h"
 #include "IMGExiv2Io.h"
 #include "IMGLVQ.h"
 #include "IMGRating.h"
@@ -234,6 +235,24 @@ void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &ope
     }
 }
 
+void ExifPrivate::takeLastXmpPacket(QIODevice &device)
+{
+    int count = 0;
+    const QByteArray packet = Jpeg::lastXmpPacket(&device, &count);
+    if (count < 2)
+        return;
+    try {
+        const std::string text(packet.constData(), size_t(packet.size()));
+        xmpData.clear();
+        if (Exiv2::XmpParser::decode(xmpData, text) == 0)
+            xmpData.setPacket(text);
+        else
+            xmpData.clear();
+    } catch (...) {
+        xmpData.clear();
+    }
+}
+
 void ExifPrivate::readFile(const QString &path)
 {
     reset();
@@ -245,8 +264,12 @@ void ExifPrivate::readFile(const QString &path)
     }
     const bool isoMedia = readFileSys(path);
     QMutexLocker lock(&metadataMutex());
-    if (!isoMedia)
+    if (!isoMedia) {
         load([&path] { return Exiv2Io::openFile(path); });
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            takeLastXmpPacket(file);
+    }
     deriveTags();
 }
 
@@ -255,8 +278,13 @@ void ExifPrivate::readMem(const QByteArray &bytes)
     reset();
     const bool isoMedia = readMemSys(bytes);
     QMutexLocker lock(&metadataMutex());
-    if (!isoMedia)
+    if (!isoMedia) {
         load([&bytes] { return Exiv2Io::openMem(bytes); });
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (buffer.open(QIODevice::ReadOnly))
+            takeLastXmpPacket(buffer);
+    }
     deriveTags();
 }
 

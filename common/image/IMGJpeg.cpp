@@ -390,6 +390,45 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
     return !image->isNull();
 }
 
+QByteArray Jpeg::lastXmpPacket(QIODevice *device, int *count)
+{
+    static const char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
+    constexpr int kIdSize = int(sizeof(kXmpId)); // with its closing zero
+    *count = 0;
+    QByteArray last;
+    if (!device->seek(0) || device->read(2) != QByteArray("\xFF\xD8", 2))
+        return last;
+    for (;;) {
+        const QByteArray marker = device->read(2);
+        if (marker.size() < 2 || uchar(marker.at(0)) != 0xFF)
+            break;
+        const uchar code = uchar(marker.at(1));
+        if (code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+            continue;
+        if (code == 0xD9 || code == 0xDA)
+            break;
+        const QByteArray lengthBytes = device->read(2);
+        if (lengthBytes.size() < 2)
+            break;
+        const int length = uchar(lengthBytes.at(0)) << 8 | uchar(lengthBytes.at(1));
+        if (length < 2)
+            break;
+        const qint64 start = device->pos();
+        if (code == 0xE1 && length - 2 > kIdSize) {
+            const QByteArray payload = device->read(length - 2);
+            if (payload.size() != length - 2)
+                break;
+            if (std::memcmp(payload.constData(), kXmpId, size_t(kIdSize)) == 0) {
+                ++*count;
+                last = payload.mid(kIdSize);
+            }
+        }
+        if (!device->seek(start + length - 2))
+            break;
+    }
+    return last;
+}
+
 } // namespace IMG
 
 // ---- ICC profiles in APP2 markers (ICC.1, Annex B)

@@ -39,6 +39,12 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 // kMaxTransformBytes and when out refuses the bytes; out may then hold part of them.
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height);
 
+// The last standard XMP packet of the JPEG marker stream from the device's start
+// (APP1 segments named "http://ns.adobe.com/xap/1.0/" before the scan), and in
+// count how many such packets there are; empty without any. A later packet
+// replaces an earlier one, as writers that append one expect.
+QByteArray lastXmpPacket(QIODevice *device, int *count);
+
 // Encoded JPEGs larger than this are not transformed.
 constexpr qint64 kMaxTransformBytes = qint64(1) << 30;
 

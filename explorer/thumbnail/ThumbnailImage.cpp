@@ -292,6 +292,10 @@ void ThumbnailImage::parseJpegExif(QIODevice &device)
     if (!seekTo(&device, 0))
         return;
     QByteArray photoshop;
+    // Of several standard XMP packets only the last counts: a writer that adds one
+    // leaves the earlier in place.
+    QByteArray xmp;
+    bool xmpSeen = false;
     bool exifSeen = false;
     for (;;) {
         const QByteArray marker = device.read(2);
@@ -323,8 +327,8 @@ void ThumbnailImage::parseJpegExif(QIODevice &device)
                         mHasExif = true;
                     }
                 } else if (length > 31 && startsWith(payload, kXmpNamespace, kXmpApp1IdSize)) {
-                    parseXmp(payload.mid(kXmpApp1IdSize));
-                    mHasExif = true;
+                    xmp = payload.mid(kXmpApp1IdSize);
+                    xmpSeen = true;
                 }
             } else if (code == 0xED) {
                 if (length > 16 && startsWith(payload, "Photoshop 3.0\0", 14)
@@ -338,6 +342,10 @@ void ThumbnailImage::parseJpegExif(QIODevice &device)
         }
         if (!seekTo(&device, start + payloadSize))
             break;
+    }
+    if (xmpSeen) {
+        parseXmp(xmp);
+        mHasExif = true;
     }
     parsePhotoshopData(photoshop);
 }

@@ -270,6 +270,40 @@ private Q_SLOTS:
             QCOMPARE(read.displayValue(Exif::TagKeywords), expected.join(", "));
     }
 
+    // A JPEG with two standard XMP packets: only the last is read, from memory and
+    // from a file, so a keyword or rating of the earlier one does not show.
+    void lastOfTwoXmpPackets()
+    {
+        auto packet = [](int rating, const QStringList &keywords) {
+            QByteArray items;
+            for (const QString &k : keywords)
+                items += "<rdf:li>" + k.toUtf8() + "</rdf:li>";
+            const QByteArray xml = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+                                   "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\""
+                                   + QByteArray::number(rating) + "\"><dc:subject><rdf:Bag>" + items
+                                   + "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+            const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xml;
+            const int length = payload.size() + 2;
+            return QByteArray("\xFF\xE1", 2) + char(length >> 8) + char(length & 0xFF) + payload;
+        };
+        const QByteArray plain = F::encoded("jpeg");
+        const QByteArray bytes = plain.left(2) + packet(5, {"stale", "mispelt"}) + packet(2, {"fresh"}) + plain.mid(2);
+        const Exif fromMemory = F::fromBytes(bytes);
+        QCOMPARE(fromMemory.value(Exif::TagKeywords).toStringList(), QStringList({"fresh"}));
+        QCOMPARE(fromMemory.value(Exif::TagRating).toInt(), 2);
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/two-xmp.jpg";
+        QVERIFY(LvTest::writeFile(path, bytes));
+        Exif fromFile;
+        fromFile.readFile(path);
+        QCOMPARE(fromFile.value(Exif::TagKeywords).toStringList(), QStringList({"fresh"}));
+        QCOMPARE(fromFile.value(Exif::TagRating).toInt(), 2);
+        // One packet is read as it stands.
+        const Exif single = F::fromBytes(plain.left(2) + packet(4, {"only"}) + plain.mid(2));
+        QCOMPARE(single.value(Exif::TagKeywords).toStringList(), QStringList({"only"}));
+    }
+
     void gps_data()
     {
         QTest::addColumn<QString>("latRef");

@@ -406,7 +406,7 @@ private Q_SLOTS:
         QVERIFY(reader.image().isNull());
     }
 
-    void jpegWalkReadsFirstExifAndEveryXmp()
+    void jpegWalkReadsFirstExifAndLastXmp()
     {
         MB::Tiff second;
         second.ascii(MB::Ifd0, 0x010F, "Second").ascii(MB::Ifd0, 0x0110, "Model Two").shortValue(MB::Ifd0, 0x0112, 6);
@@ -419,9 +419,16 @@ private Q_SLOTS:
         QVERIFY(reader.model().isEmpty());
         QCOMPARE(reader.orientation(), 0);
         QCOMPARE(reader.image().size(), QSize(40, 30));
-        QCOMPARE(reader.keywords(), QStringList({"alpha", "beta", "gamma"}));
+        // Of two standard packets the last holds: the keywords and the rating of the first go.
+        QCOMPARE(reader.keywords(), QStringList({"beta", "gamma"}));
         QCOMPARE(reader.rating(), 5);
         QVERIFY(reader.hasExif());
+
+        const QByteArray turned = MB::withSegments(
+            MB::jpeg(40, 30), {MB::xmpSegment(MB::xmpPacket(5, {"stale", "mispelt"})), MB::xmpSegment(MB::xmpPacket(2, {"fresh"}))});
+        const ThumbnailImage last(write("two-xmp.jpg", turned));
+        QCOMPARE(last.keywords(), QStringList({"fresh"}));
+        QCOMPARE(last.rating(), 2);
     }
 
     void commentsCountAsMetadataWhenNotBlank_data()
