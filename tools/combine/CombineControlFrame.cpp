@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -219,7 +220,11 @@ CombineControlFrame::CombineControlFrame(HIconListView *strip, CombineListModel 
     mFontCombo->setObjectName(QStringLiteral("titleFontCombo"));
     mFontCombo->setTracking(true);
     mFontCombo->setMaxVisibleItems(22);
-    mFontCombo->setCurrentFontIndex(item->titleTextFont());
+    // A family that is not installed ("Helvetica") shows as the one fontconfig draws for it.
+    QFont shownFont = item->titleTextFont();
+    if (mFontCombo->findData(shownFont.family(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+        shownFont = QFont(QFontInfo(shownFont).family());
+    mFontCombo->setCurrentFontIndex(shownFont);
     fontRow->addWidget(mFontCombo, 1);
     mColorButton = new CoColorButton(content);
     mColorButton->setObjectName(QStringLiteral("titleColorButton"));
