@@ -57,11 +57,51 @@ inline int tonemapPullBack(int value, int source, float w)
     return source + (value - source) * (100 - k) / 100;
 }
 
-// A plane value 0 .. 1 as a channel: × 255 in double, truncated, within 0 .. 255.
-inline int tonemapChannelOf(float v)
+// The extremes (from seed), sum and log sum of a band of gray rows, in single
+// precision in index order.
+struct TonemapLuminanceSums
 {
-    const double d = double(v) * 255.0;
-    return d >= 255.0 ? 255 : d > 0.0 ? int(d) : 0;
+    float lo, hi, sum, logSum;
+};
+
+TonemapLuminanceSums tonemapLuminanceRows(const float *gray, int width, const Units &u, const float *logbuf, float seed,
+                                          FilterThreadWorker *runner)
+{
+    TonemapLuminanceSums s{seed, seed, 0.0f, 0.0f};
+    eachUnit(runner, u, false, [&](int y) {
+        const float *row = gray + qint64(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const float v = row[x];
+            s.lo = std::min(s.lo, v);
+            s.hi = std::max(s.hi, v);
+            s.sum += v;
+            s.logSum += logbuf[tableIndex(v)];
+        }
+    });
+    return s;
+}
+
+// A plane value 0 .. 1 as a channel: × 255 in double, truncated, within 0 .. 255.
+LV_KERNEL_INLINE int tonemapChannelOf(float v)
+{
+    double d = double(v) * 255.0;
+    d = d > 0.0 ? d : 0.0; // below 0 and undefined: 0
+    d = d < 255.0 ? d : 255.0;
+    return int(d);
+}
+
+// A row written back at the full amount without protection, most runs: every
+// pixel alone, so the loop goes in vectors.
+LV_KERNEL_CLONES void tonemapResultRowPlain(const uint32_t *src, const float *red, const float *green,
+                                            const float *blue, uint32_t *dst, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int a = int(src[x] >> 24);
+        const int r = std::min(tonemapChannelOf(red[x]), a);
+        const int g = std::min(tonemapChannelOf(green[x]), a);
+        const int b = std::min(tonemapChannelOf(blue[x]), a);
+        dst[x] = uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+    }
 }
 
 } // namespace
@@ -210,6 +250,13 @@ void kernelTonemapResult(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     for (int y = rows.first; y < rows.last; ++y) {
         const qint64 at = qint64(y) * req->srcWidth;
         uint32_t *d = dst + qint64(y) * req->dstWidth;
+        if (amount == 100 && !skintones && !bluetones) {
+            tonemapResultRowPlain(src + at, red + at, green + at, blue + at, d, req->srcWidth);
+            runner->stepProgress();
+            if (runner->isCanceled())
+                return;
+            continue;
+        }
         for (int x = 0; x < req->srcWidth; ++x) {
             const uint32_t s = src[at + x];
             const int r0 = KernelBand::redOf(s), g0 = KernelBand::greenOf(s), b0 = KernelBand::blueOf(s);
@@ -271,22 +318,13 @@ void kernelTonemapLuminanceEq(FilterThreadWorkerReq *req, const QVariantMap &ban
     const Units u = indexUnits(req, band, runner);
     if (!gray || !min || !max || !avg || !adapted || !logbuf || !rowsFit(req, u, width))
         return;
-    float lo = gray[qint64(u.first) * width], hi = lo, sum = 0.0f, logSum = 0.0f;
-    eachUnit(runner, u, false, [&](int y) {
-        const float *row = gray + qint64(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float v = row[x];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            sum += v;
-            logSum += logbuf[tableIndex(v)];
-        }
-    });
+    const float first = gray[qint64(u.first) * width];
+    const TonemapLuminanceSums s = tonemapLuminanceRows(gray, width, u, logbuf, first, runner);
     merge(runner, [&] {
-        *min = std::min(*min, lo);
-        *max = std::max(*max, hi);
-        *avg += sum;
-        *adapted += logSum;
+        *min = std::min(*min, s.lo);
+        *max = std::max(*max, s.hi);
+        *avg += s.sum;
+        *adapted += s.logSum;
     });
 }
 
@@ -301,20 +339,12 @@ void kernelTonemapLuminance(FilterThreadWorkerReq *req, const QVariantMap &band,
     const Units u = indexUnits(req, band, runner);
     if (!gray || !maxlum || !minlum || !avlum || !logbuf || !rowsFit(req, u, width))
         return;
-    float lo = 0.0f, hi = 0.0f, logSum = 0.0f;
-    eachUnit(runner, u, false, [&](int y) {
-        const float *row = gray + qint64(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float v = row[x];
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-            logSum += logbuf[tableIndex(v)];
-        }
-    });
+    // The extremes start at 0, so the merged minimum is at most 0 and the maximum at least 0.
+    const TonemapLuminanceSums s = tonemapLuminanceRows(gray, width, u, logbuf, 0.0f, runner);
     merge(runner, [&] {
-        *minlum = std::min(*minlum, lo);
-        *maxlum = std::max(*maxlum, hi);
-        *avlum += logSum;
+        *minlum = std::min(*minlum, s.lo);
+        *maxlum = std::max(*maxlum, s.hi);
+        *avlum += s.logSum;
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The kernels of gradient-domain compression: the log luminance, a pyramid of
 // 1-2-1 blurs, halvings and doublings, the gradient magnitudes of a level and
@@ -55,7 +56,26 @@ LV_KERNEL_CLONES void fattalBlurColumns(const float *above, const float *at, con
 
 LV_KERNEL_CLONES void tonemapDownsampleRow(const float *upper, const float *lower, float *out, int width)
 {
-    for (int x = 0; x < width; ++x)
+    using KernelSimd::v8f;
+    int x = 0;
+    // Eight means at a time: the even and odd elements of each pair of rows taken
+    // apart within 128-bit lanes (means 0, 1, 4, 5, 2, 3, 6, 7), added in the
+    // order of the plain loop, then put in order.
+    for (; x + 8 <= width; x += 8) {
+        v8f u0, u1, l0, l1;
+        std::memcpy(&u0, upper + 2 * x, sizeof u0);
+        std::memcpy(&u1, upper + 2 * x + 8, sizeof u1);
+        std::memcpy(&l0, lower + 2 * x, sizeof l0);
+        std::memcpy(&l1, lower + 2 * x + 8, sizeof l1);
+        v8f sum = __builtin_shufflevector(u0, u1, 0, 2, 8, 10, 4, 6, 12, 14)
+                  + __builtin_shufflevector(u0, u1, 1, 3, 9, 11, 5, 7, 13, 15);
+        sum = sum + __builtin_shufflevector(l0, l1, 0, 2, 8, 10, 4, 6, 12, 14);
+        sum = sum + __builtin_shufflevector(l0, l1, 1, 3, 9, 11, 5, 7, 13, 15);
+        sum = sum * 0.25f;
+        sum = __builtin_shufflevector(sum, sum, 0, 1, 4, 5, 2, 3, 6, 7);
+        std::memcpy(out + x, &sum, sizeof sum);
+    }
+    for (; x < width; ++x)
         out[x] = (upper[2 * x] + upper[2 * x + 1] + lower[2 * x] + lower[2 * x + 1]) * 0.25f;
 }
 
@@ -124,8 +144,9 @@ void kernelFattalGaussblur(FilterThreadWorkerReq *req, const QVariantMap &band, 
     } else if (pass == 1) {
         if (!dest || u.last > width)
             return;
-        // Columns in blocks swept row by row, each block's columns then counted.
-        constexpr int kBlock = 64;
+        // Columns in blocks swept row by row (rows stream through the cache), each
+        // block's columns then counted.
+        constexpr int kBlock = 512;
         for (int first = u.first; first < u.last; first += kBlock) {
             const int last = std::min(first + kBlock, u.last);
             for (int y = 0; y < height; ++y) {
