@@ -54,7 +54,11 @@ void EditorDockFrame::toggle()
 
 void EditorDockFrame::setWidget(EditorCommonPropertyDialog *dialog)
 {
+    if (mDockWidget && mDockWidget != dialog)
+        mDockWidget->removeEventFilter(this);
     mDockWidget = dialog;
+    if (dialog)
+        dialog->installEventFilter(this);
     setVisible(dialog && mDocked);
     _setDocked(mDocked, false, false, false);
     mCollapseButton->show();
@@ -98,7 +102,7 @@ void EditorDockFrame::_setDocked(bool docked, bool resetOffset, bool resetPositi
         if (resetOffset)
             mDockWidget->setProperty(OffsetProperty, 0);
         if (docked) {
-            setMinimumWidth(mDockWidget->sizeHint().width());
+            followWidgetWidth();
             show();
             updateWidgetPosition();
         } else {
@@ -128,6 +132,23 @@ bool EditorDockFrame::event(QEvent *event)
         break;
     }
     return QFrame::event(event);
+}
+
+bool EditorDockFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A dialog that changes its page changes its size: the strip keeps its width.
+    if (watched == mDockWidget && mDocked && event->type() == QEvent::Resize)
+        followWidgetWidth();
+    return QFrame::eventFilter(watched, event);
+}
+
+void EditorDockFrame::followWidgetWidth()
+{
+    const int width = qMax(mDockWidget->sizeHint().width(), mDockWidget->isVisible() ? mDockWidget->width() : 0);
+    if (minimumWidth() != width) {
+        setMinimumWidth(width);
+        setMaximumWidth(width);
+    }
 }
 
 void EditorDockFrame::registerListeners()

@@ -11,9 +11,9 @@ class QWindow;
 
 // The narrow strip at the right end of the editor's working row over which the
 // floating property dialog of the current mode docks: the strip takes the dialog's
-// width, so the canvas makes room for it, and the dialog follows the strip when the
-// window moves or resizes. Whether docking is on is one setting for the whole
-// editor, "Editor/Docking" (default on). Each dialog keeps its vertical place in the
+// width (again whenever the dialog changes its size), so the canvas makes room for
+// it, and the dialog follows the strip when the window moves or resizes. Whether
+// docking is on is one setting for the whole editor, "Editor/Docking" (default on). Each dialog keeps its vertical place in the
 // strip as its property "_dockOffsetY". The strip shows only a collapse button,
 // visible while the docked dialog is closed.
 class EditorDockFrame : public QFrame
@@ -50,6 +50,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     void onTimeout();
@@ -59,6 +60,7 @@ private Q_SLOTS:
 private:
     void _setDocked(bool docked, bool resetOffset, bool resetPosition, bool save);
     void registerListeners();
+    void followWidgetWidth();
 
     CoIconButton *mCollapseButton = nullptr;
     QTimer *mPositionTimer = nullptr;

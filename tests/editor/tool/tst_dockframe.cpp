@@ -153,6 +153,33 @@ private Q_SLOTS:
         }
     }
 
+    // A dialog that turns to a wider page and back: the strip takes each width, so
+    // the dialog never runs over the window's right edge.
+    void stripFollowsTheDialogsPages()
+    {
+        DockHost host;
+        auto *widePage = new QWidget;
+        widePage->setFixedSize(380, 120);
+        widePage->hide();
+        host.dialog->contentLayout()->addWidget(widePage);
+        host.dialog->setDockEnabled(true);
+        host.dialog->show();
+        QVERIFY(host.dialogOnStrip());
+        const int narrow = host.dialog->width();
+        QCOMPARE(host.dock->width(), narrow);
+
+        widePage->show();
+        QVERIFY(LvTest::waitFor([&] { return host.dialog->width() >= 380; }));
+        QVERIFY(LvTest::waitFor([&] { return host.dock->width() == host.dialog->width(); }));
+        const QRect inside(host.window.mapToGlobal(QPoint(0, 0)), host.window.size());
+        QVERIFY(LvTest::waitFor([&] { return inside.contains(host.dialog->geometry()); }));
+        QVERIFY(host.dialogOnStrip());
+
+        widePage->hide();
+        QVERIFY(LvTest::waitFor([&] { return host.dialog->width() == narrow; }));
+        QVERIFY(LvTest::waitFor([&] { return host.dock->width() == narrow; }));
+    }
+
     void undockByButtonReturnsToTheAnchor()
     {
         DockHost host;
