@@ -50,7 +50,7 @@ const QRegularExpression &dmsPattern()
 }
 
 // The signed value of one coordinate rounded to seven decimals; false when a number
-// does not convert.
+// does not convert or minutes or seconds reach 60.
 bool dmsValue(const QString &degrees, const QString &minutes, const QString &seconds, const QString &letter,
               double *value)
 {
@@ -59,12 +59,12 @@ bool dmsValue(const QString &degrees, const QString &minutes, const QString &sec
     if (!ok)
         return false;
     const double m = minutes.toDouble(&ok);
-    if (!ok)
+    if (!ok || m >= 60.0)
         return false;
     double s = 0;
     if (!seconds.isEmpty()) {
         s = QString(seconds).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok)
+        if (!ok || s >= 60.0)
             return false;
     }
     double v = d + m / 60.0 + s / 3600.0;

@@ -80,6 +80,12 @@ private Q_SLOTS:
         // Three-digit degrees scaled by 10^7 overflow an int: out of range, no result.
         QTest::newRow("999 degrees") << QStringLiteral("999°0'0\"N 10°0'0\"E") << false << 0.0 << 0.0;
         QTest::newRow("999 degrees east") << QStringLiteral("10°0'0\"N 999°59'59.9\"E") << false << 0.0 << 0.0;
+        QTest::newRow("minutes 59, seconds 59.9") << QStringLiteral("37°59'59.9\"N 122°0'0\"W") << true
+                                                  << 37.9999722 << -122.0;
+        QTest::newRow("minutes 65") << QStringLiteral("37°65'N 122°1'W") << false << 0.0 << 0.0;
+        QTest::newRow("minutes 60") << QStringLiteral("37°19'N 122°60'W") << false << 0.0 << 0.0;
+        QTest::newRow("seconds 60") << QStringLiteral("37°19'60\"N 122°1'W") << false << 0.0 << 0.0;
+        QTest::newRow("seconds 69.5") << QStringLiteral("37°19'N 122°1'69.5\"W") << false << 0.0 << 0.0;
         // A text that long is no position, whatever it ends with.
         QTest::newRow("long text") << (QString(300, QLatin1Char(' ')) + QStringLiteral("37.3, 12.5")) << false
                                    << 0.0 << 0.0;
@@ -123,6 +129,13 @@ private Q_SLOTS:
         auto *image = new QMimeData;
         image->setData(QStringLiteral("image/png"), QByteArray("\x89PNG", 4));
         clipboard->setMimeData(image);
+        QVERIFY(LvTest::fireTimer(frame.clipboardTimer()));
+        QVERIFY(!frame.pasteButton()->isEnabled());
+        clipboard->setText(QStringLiteral("10, 20"));
+        QVERIFY(LvTest::fireTimer(frame.clipboardTimer()));
+        QVERIFY(frame.pasteButton()->isEnabled());
+        // Sixty-five minutes are no position: nothing to paste.
+        clipboard->setText(QStringLiteral("37°65'N 122°1'W"));
         QVERIFY(LvTest::fireTimer(frame.clipboardTimer()));
         QVERIFY(!frame.pasteButton()->isEnabled());
         clipboard->setText(QStringLiteral("10, 20"));
