@@ -9,6 +9,7 @@
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "FilterBatchParameter.h"
+#include "FilterWorkerRegistry.h"
 #include "WheelEventEater.h"
 #include "WidgetUtil.h"
 
@@ -25,6 +26,8 @@ namespace {
 const char kFilterCategoryProperty[] = "_categoryIndex";
 const char kFilterGroupProperty[] = "_groupId";
 const char kFilterParamProperty[] = "_paramPtr";
+// Set on the colour filter's hdr or magic colour box while its worker is not registered.
+const char kFilterNoWorkerProperty[] = "_noWorker";
 // Combo entries with this accessible description draw as a separator line.
 constexpr int kFilterSeparatorRole = Qt::AccessibleDescriptionRole;
 constexpr int kFilterComboWidth = 102;
@@ -40,6 +43,12 @@ void tagFilterControl(QWidget *control, int categoryIndex, int groupId, FilterBa
     control->setProperty(kFilterCategoryProperty, categoryIndex);
     control->setProperty(kFilterGroupProperty, groupId);
     control->setProperty(kFilterParamProperty, QVariant::fromValue(static_cast<void *>(parameter)));
+}
+
+// Whether a switch of the colour filter opens its sliders: checked, and its worker is there.
+bool filterSwitchOn(const QCheckBox *box)
+{
+    return box && box->isChecked() && !box->property(kFilterNoWorkerProperty).toBool();
 }
 
 // The parameter a control carries, or null.
@@ -243,14 +252,21 @@ void BatchControlFrame::_buildColorRules(const QString &name, int categoryIndex,
     if (parameter->type() == 1) {
         auto *box = static_cast<QCheckBox *>(control);
         if (key == QLatin1String("hdr") || key == QLatin1String("magiccolor")) {
-            (key == QLatin1String("hdr") ? mHdrCheck : mMagicColorCheck) = box;
+            const bool hdr = key == QLatin1String("hdr");
+            (hdr ? mHdrCheck : mMagicColorCheck) = box;
             box->setProperty("_highlight", true);
+            // A switch whose worker is not built would do nothing: it is not offered.
+            if (!FilterWorkerRegistry::contains(
+                    QString::fromLatin1(hdr ? "FilterHDRWorker" : "FilterMagicColorWorker"))) {
+                box->setProperty(kFilterNoWorkerProperty, true);
+                box->hide();
+            }
             // After the click's own value change, so the visibility follows the box.
             connect(box, &QCheckBox::toggled, this, &BatchControlFrame::onFilterManualCheckBoxToggled,
                     Qt::QueuedConnection);
         } else if (key == QLatin1String("skintones")) {
             mSkinTonesCheck = box;
-            if (mHdrCheck && mMagicColorCheck && !mHdrCheck->isChecked() && !mMagicColorCheck->isChecked())
+            if (mHdrCheck && mMagicColorCheck && !filterSwitchOn(mHdrCheck) && !filterSwitchOn(mMagicColorCheck))
                 box->hide();
         }
         return;
@@ -259,7 +275,7 @@ void BatchControlFrame::_buildColorRules(const QString &name, int categoryIndex,
         return;
     if (key.startsWith(QLatin1String("magiccolor/"))) {
         if (mMagicColorCheck) {
-            control->setVisible(mMagicColorCheck->isChecked());
+            control->setVisible(filterSwitchOn(mMagicColorCheck));
             mMagicColorWidgets << control;
         }
         for (QWidget *widget : widgets) {
@@ -275,7 +291,7 @@ void BatchControlFrame::_buildColorRules(const QString &name, int categoryIndex,
             mMagicDifference = filterTruncated(mMagicDarkSlider->value() - mMagicBrightSlider->value());
     } else if (key.startsWith(QLatin1String("hdr/"))) {
         if (mHdrCheck) {
-            control->setVisible(mHdrCheck->isChecked());
+            control->setVisible(filterSwitchOn(mHdrCheck));
             mHdrWidgets << control;
         }
     }
@@ -461,7 +477,7 @@ void BatchControlFrame::onFilterManualCheckBoxToggled()
     if (!hdr && parameter->name() != QLatin1String("magiccolor"))
         return;
     if (mSkinTonesCheck)
-        mSkinTonesCheck->setVisible(mHdrCheck->isChecked() || mMagicColorCheck->isChecked());
+        mSkinTonesCheck->setVisible(filterSwitchOn(mHdrCheck) || filterSwitchOn(mMagicColorCheck));
     for (QWidget *widget : hdr ? mHdrWidgets : mMagicColorWidgets)
-        widget->setVisible(box->isChecked());
+        widget->setVisible(filterSwitchOn(box));
 }

@@ -13,6 +13,7 @@
 #include "FilterWorkerSet.h"
 
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -249,6 +250,14 @@ private Q_SLOTS:
     // offered while either is on.
     void hdrAndMagicColorShowTheirRows()
     {
+        const QString hdrWorker = "FilterHDRWorker";
+        const FilterWorkerRegistry::Constructor real = FilterWorkerRegistry::constructor(hdrWorker);
+        if (!real)
+            FilterWorkerRegistry::add(hdrWorker, [](const QVariant &) { return new PassWorker; });
+        auto restore = qScopeGuard([&] {
+            if (!real)
+                FilterWorkerRegistry::remove(hdrWorker);
+        });
         BatchWidget tab;
         QVERIFY(openTab(&tab, "rules.png"));
         BatchControlFrame *panel = tab.controlFrame();
@@ -288,6 +297,48 @@ private Q_SLOTS:
             QCOMPARE(static_cast<FilterBatchCheckParameter *>(parameterOf(magic))->value(), step.magicOn);
         }
         QVERIFY(waitIdle(&tab));
+    }
+
+    // Without an hdr worker the box and its sliders are not offered (the magic colour
+    // rows still are); a registered worker brings them back in the next tab.
+    void hdrAbsentWithoutItsWorker()
+    {
+        const QString hdrWorker = "FilterHDRWorker";
+        const FilterWorkerRegistry::Constructor real = FilterWorkerRegistry::constructor(hdrWorker);
+        FilterWorkerRegistry::remove(hdrWorker);
+        auto restore = qScopeGuard([&] {
+            FilterWorkerRegistry::remove(hdrWorker);
+            if (real)
+                FilterWorkerRegistry::add(hdrWorker, real);
+        });
+        for (const bool registered : {false, true}) {
+            if (registered)
+                FilterWorkerRegistry::add(hdrWorker, [](const QVariant &) { return new PassWorker; });
+            BatchWidget tab;
+            QVERIFY(openTab(&tab, registered ? "hdr-on.png" : "hdr-off.png"));
+            BatchControlFrame *panel = tab.controlFrame();
+            panel->categoryGroup(0)->titleButton()->click();
+            auto *hdr = controlOf<QCheckBox>(panel, "Color", "hdr");
+            auto *magic = controlOf<QCheckBox>(panel, "Color", "magiccolor");
+            auto *skin = controlOf<QCheckBox>(panel, "Color", "skintones");
+            QVERIFY(hdr && magic && skin);
+            QCOMPARE(hdr->isVisible(), registered);
+            QVERIFY(magic->isVisible());
+            QTest::mouseClick(magic, Qt::LeftButton, {}, QPoint(4, magic->height() / 2));
+            QTRY_VERIFY(skin->isVisible());
+            for (QWidget *widget : recordNamed(panel, "Color")->widgets) {
+                if (parameterOf(widget)->name().startsWith("hdr/"))
+                    QVERIFY(!widget->isVisible());
+            }
+            if (registered) {
+                QTest::mouseClick(hdr, Qt::LeftButton, {}, QPoint(4, hdr->height() / 2));
+                QTRY_VERIFY(std::any_of(recordNamed(panel, "Color")->widgets.begin(),
+                                        recordNamed(panel, "Color")->widgets.end(), [](QWidget *w) {
+                                            return parameterOf(w)->name().startsWith("hdr/") && w->isVisible();
+                                        }));
+            }
+            QVERIFY(waitIdle(&tab));
+        }
     }
 
     // The groups run in their orders whatever the order of registration; film

@@ -1,5 +1,5 @@
 // The batch editor's recipe on a real display (the test runs it under Xvfb), per
-// theme: the colour filter group open with hdr checked and its sliders shown, the
+// theme: the colour filter group open with magic colour checked and its sliders shown, the
 // filter group open below it with a sharpen level and a vignette chosen, over a
 // previewed photo that the recipe has changed. Saves the screenshots into the
 // folder given as argument.
@@ -70,7 +70,8 @@ int shootTheme(const QString &out, const QString &theme)
     }
     const QImage plain = tab->previewImage();
 
-    auto *hdr = qobject_cast<QCheckBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("hdr")));
+    auto *magic =
+        qobject_cast<QCheckBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("magiccolor")));
     auto *contrast =
         qobject_cast<CoSliderBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("contrast")));
     auto *saturation =
@@ -79,7 +80,7 @@ int shootTheme(const QString &out, const QString &theme)
         qobject_cast<QComboBox *>(recipeControl(panel, QStringLiteral("Sharpen"), QStringLiteral("amount")));
     auto *vignette =
         qobject_cast<QComboBox *>(recipeControl(panel, QStringLiteral("Vignette"), QStringLiteral("amount")));
-    if (!hdr || !contrast || !saturation || !sharpen || !vignette || !panel->categoryGroup(0)->isVisible() ||
+    if (!magic || !contrast || !saturation || !sharpen || !vignette || !panel->categoryGroup(0)->isVisible() ||
         !panel->categoryGroup(1)->isVisible()) {
         std::fprintf(stderr, "%s: the recipe offers no colour or filter group\n", kProgram);
         return 1;
@@ -87,8 +88,8 @@ int shootTheme(const QString &out, const QString &theme)
     panel->categoryGroup(0)->titleButton()->click();
     panel->categoryGroup(1)->titleButton()->click();
     settle(200);
-    // The hdr box clicked and the levels picked from the keyboard, as the user does.
-    QTest::mouseClick(hdr, Qt::LeftButton, {}, QPoint(4, hdr->height() / 2));
+    // The magic colour box clicked and the levels picked from the keyboard, as the user does.
+    QTest::mouseClick(magic, Qt::LeftButton, {}, QPoint(4, magic->height() / 2));
     auto waitIdle = [&] {
         return Gallery::waitUntil(
             [&] { return tab->processing()->state() == BatchWidgetPrivate::State::Idle; }, 60000);
@@ -110,12 +111,12 @@ int shootTheme(const QString &out, const QString &theme)
         std::fprintf(stderr, "%s: the preview does not show the recipe\n", kProgram);
         ++failures;
     }
-    const QList<CoSliderBox *> hdrSliders = {
-        qobject_cast<CoSliderBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("hdr/ldrtonemap"))),
-        qobject_cast<CoSliderBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("hdr/drago")))};
-    for (CoSliderBox *slider : hdrSliders) {
+    const QList<CoSliderBox *> magicSliders = {
+        qobject_cast<CoSliderBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("magiccolor/amountDrk"))),
+        qobject_cast<CoSliderBox *>(recipeControl(panel, QStringLiteral("Color"), QStringLiteral("magiccolor/amountBrt")))};
+    for (CoSliderBox *slider : magicSliders) {
         if (!slider || !slider->isVisible()) {
-            std::fprintf(stderr, "%s: the hdr sliders are not shown\n", kProgram);
+            std::fprintf(stderr, "%s: the magic colour sliders are not shown\n", kProgram);
             ++failures;
             break;
         }
