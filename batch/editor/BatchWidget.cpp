@@ -71,7 +71,10 @@ BatchWidget::BatchWidget(QWidget *parent)
     mView->installEventFilter(this);
     mView->viewport()->installEventFilter(this);
     mView->setDragScrollingEnabled(false);
-    mView->setDropHint(tr("dropphotohere"));
+    mView->setDropHint(QStringLiteral("<p style=\"line-height:130%\">")
+                       + tr("batch/dropphotoshere")
+                             .arg(QStringLiteral("<a href=\"lvq://open\">%1</a>").arg(tr("batch/openlink")))
+                       + QStringLiteral("</p>"));
 
     mImageItem = new EditorImageItem;
     mView->graphicsScene()->addItem(mImageItem);
@@ -91,6 +94,10 @@ BatchWidget::BatchWidget(QWidget *parent)
     connect(mControlFrame, &BatchControlFrame::contextMenuRequested, mBottomFrame, &BatchBottomFrame::triggerMoreMenu);
     connect(mMenuHelper, &HIconListContextMenuHelper::menuRequested, mBottomFrame,
             &BatchBottomFrame::processListContextMenu);
+    connect(mView, &GraphicsView::dropHintLinkActivated, this, [this](const QString &link) {
+        if (link == QLatin1String("lvq://open"))
+            mBottomFrame->openPhotosAction()->trigger();
+    });
 
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);

@@ -49,3 +49,6 @@ endif()
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image/MediaFixture.cpp)
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/image)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF)
+
+# The tab's own texts (its drop hint) come from the built bundle.
+add_dependencies(${LV_TEST_TARGET} lv_bundle)

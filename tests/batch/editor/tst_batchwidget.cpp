@@ -4,6 +4,8 @@
 #include "BatchEditorFixture.h"
 
 #include "BatchBottomFrame.h"
+#include "CoLanguage.h"
+#include "CoResource.h"
 #include "BatchControlFrame.h"
 #include "CoIconButton.h"
 #include "CompareButtonHelper.h"
@@ -11,11 +13,14 @@
 #include "GraphicsView.h"
 #include "HIconListModel.h"
 #include "HIconListView.h"
+#include "TestModal.h"
 #include "TnListModel.h"
 #include "ZoomNavigation.h"
 #include "ZoomSlider.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QSpinBox>
 
@@ -38,7 +43,40 @@ class TstBatchWidget : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { mDir = LvTest::newTempDir(mTemp); }
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mTemp);
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        CoLanguage::setResourcePath(CoResource::path(QStringLiteral(":/res")));
+        CoLanguage::load();
+    }
+
+    // The empty tab's hint is a whole sentence whose link opens photos.
+    void emptyTabHintOpensPhotos()
+    {
+        BatchWidget tab;
+        tab.resize(1000, 700);
+        tab.show();
+        QLabel *hint = tab.graphicsView()->dropHintLabel();
+        QVERIFY(hint && hint->isVisible());
+        QTextDocument document;
+        document.setHtml(hint->text());
+        const QString sentence = document.toPlainText().trimmed();
+        QCOMPARE(sentence, QStringLiteral("Drop photos here, or open some."));
+        QVERIFY(hint->text().contains(QStringLiteral("href=\"lvq://open\"")));
+        QVERIFY(hint->width() <= tab.graphicsView()->viewport()->width());
+
+        QSignalSpy opens(tab.bottomFrame()->openPhotosAction(), &QAction::triggered);
+        bool asked = false;
+        whenModal<QFileDialog>([&asked](QFileDialog *dialog) {
+            asked = true;
+            dialog->reject();
+        });
+        Q_EMIT hint->linkActivated(QStringLiteral("lvq://open"));
+        QCOMPARE(opens.count(), 1);
+        QVERIFY(asked);
+        QCOMPARE(tab.listModel()->rowCount(), 0);
+    }
 
     void removingTheLastPhoto()
     {
