@@ -1,5 +1,7 @@
 #include "IMGImage.h"
 
+#include "CoLanguage.h"
+
 #include "IMGJpeg.h"
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
@@ -7,11 +9,13 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QtEndian>
 
+#include <atomic>
 #include <cmath>
 
 namespace IMG {
@@ -93,6 +97,68 @@ void takePicture(ImageData &d, const QImage &pixels, const QString &format, cons
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<qint64> gPixelBound{Jpeg::kMaxPixels};
+
+QString megapixels(qint64 pixels)
+{
+    return QString::number(double(pixels) / 1e6, 'f', 0);
+}
+
+} // namespace
+
+qint64 Image::pixelBound()
+{
+    return gPixelBound.load();
+}
+
+void Image::setPixelBound(qint64 pixels)
+{
+    gPixelBound.store(pixels > 0 ? qMin(pixels, Jpeg::kMaxPixels) : Jpeg::kMaxPixels);
+}
+
+QString Image::readFailureText(const QString &path, bool damaged)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return CoLanguage::value(QStringLiteral("msg/failedtoload"));
+    if (info.size() == 0)
+        return CoLanguage::value(QStringLiteral("msg/emptyfile"));
+    if (damaged)
+        return CoLanguage::value(QStringLiteral("msg/damagedfile"));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const bool known = reader.canRead() || !Sys::format(path).isEmpty() || isRawFormat(path);
+    if (!known)
+        return CoLanguage::value(QStringLiteral("msg/notanimage"));
+    // A reader that scales on the way reads a large picture reduced; one that cannot
+    // is refused above the bound.
+    const QSize size = reader.supportsOption(QImageIOHandler::Size) ? reader.size() : QSize();
+    if (size.isValid() && qint64(size.width()) * size.height() > Jpeg::kMaxPixels
+        && !reader.supportsOption(QImageIOHandler::ScaledSize))
+        return CoLanguage::value(QStringLiteral("msg/toolarge"))
+            .arg(size.width())
+            .arg(size.height())
+            .arg(megapixels(Jpeg::kMaxPixels));
+    return CoLanguage::value(QStringLiteral("msg/damagedfile"));
+}
+
+QString Image::reducedReadText(const Image &image)
+{
+    const QSize original = image.originalSize();
+    const QSize size = image.size();
+    if (image.isNull() || !original.isValid() || qint64(original.width()) * original.height() <= pixelBound()
+        || size == original)
+        return QString();
+    return CoLanguage::value(QStringLiteral("msg/readreduced"))
+        .arg(original.width())
+        .arg(original.height())
+        .arg(megapixels(pixelBound()))
+        .arg(size.width())
+        .arg(size.height());
+}
 
 QSize Image::targetSize(const QSize &source, const QSize &box, unsigned int maxPixels)
 {

@@ -37,7 +37,8 @@ public:
         RawByContent = 2,    // recognise camera raw files by content, not only by extension
         LoaderRawPreview = 4,
         LoaderVideoPreview = 8,
-        LoaderAudioPreview = 16
+        LoaderAudioPreview = 16,
+        FitPixelBound = 32 // loader: a picture above pixelBound() is read reduced to it, not refused
     };
 
     Image();
@@ -100,6 +101,19 @@ public:
     // Colour under transparent pixels when writing a format without transparency.
     static QColor backgroundColorForNTF();
     static void setBackgroundColorForNTF(const QColor &color);
+
+    // The most pixels a picture is decoded with; a larger one is refused, or read
+    // reduced to this many where the reader is given the bound as its budget.
+    static qint64 pixelBound();
+    // Tests lower the bound; 0 or less restores it.
+    static void setPixelBound(qint64 pixels);
+    // What a user is told when path gave no picture: the file is missing or empty,
+    // is no image, is larger than the pixel bound (naming the bound), or is damaged
+    // (damaged true, or the reader failing on a file it recognised).
+    static QString readFailureText(const QString &path, bool damaged);
+    // The note for a picture read reduced to the pixel bound (its original size
+    // above it); empty for any other picture.
+    static QString reducedReadText(const Image &image);
 
     // The size that a box or, without one, a pixel budget asks of a source; the
     // source size when neither shrinks it. Never enlarges; no side below 1.

@@ -137,6 +137,8 @@ Image Loader::_decode(const LoaderRequest &request) const
         } else {
             image.readFile(path, request.size, flags);
         }
+    } else if ((flags & Image::FitPixelBound) && !request.size.isValid()) {
+        image.readFile(path, unsigned(Image::pixelBound()), flags);
     } else {
         image.readFile(path, request.size, flags);
     }

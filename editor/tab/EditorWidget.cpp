@@ -167,8 +167,9 @@ void EditorWidget::loadImage(const QString &filePath)
         return;
     }
     // Hand-over copies of camera raw files keep another extension: recognise them by content.
+    // A picture above the pixel bound opens reduced to it.
     mLoader->requestImage(filePath, QSize(-1, -1), QImage::Format_ARGB32_Premultiplied,
-                          mExtensionMode ? IMG::Image::RawByContent : 0);
+                          IMG::Image::FitPixelBound | (mExtensionMode ? IMG::Image::RawByContent : 0));
 }
 
 void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize)
@@ -178,6 +179,14 @@ void EditorWidget::onImageLoaded(QString path, IMG::Image image, QSize)
     lockExplorerFloating(false);
     const QFileInfo info(path);
     mArea->loadImage(info.absolutePath(), info.fileName(), image);
+    // The user learns why nothing opened, or that the photo is smaller than its file.
+    const QString text = image.isNull() ? IMG::Image::readFailureText(path, image.isDamaged())
+                                        : IMG::Image::reducedReadText(image);
+    if (!text.isEmpty()) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("openProblemBox"));
+        box.exec();
+    }
 }
 
 void EditorWidget::onProjectReaderFinished(bool success, QString error)

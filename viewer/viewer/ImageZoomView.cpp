@@ -315,7 +315,7 @@ void ImageZoomView::_followIndicators(const ImageZoomViewDelegate *delegate)
         hideLoadingLabel();
     mFailedIcon->setVisible(delegate->failed);
     if (delegate->failed) {
-        mFailedText->setText(delegate->damaged ? tr("msg/damagedfile") : tr("msg/failedtoload"));
+        mFailedText->setText(IMG::Image::readFailureText(delegate->path, delegate->damaged));
         mFailedText->adjustSize();
         _placeFailureLook();
     }

@@ -1,17 +1,23 @@
 // The editor tab: what drops, pastes and other tabs' files do, the question about
-// unsaved changes, keys, and the busy overlay while a file loads.
+// unsaved changes, keys, the busy overlay while a file loads, and what the user is
+// told when a file gives no photo or a reduced one.
 #include "EditorTabDoubles.h"
 
 #include "CoConfig.h"
+#include "CoLanguage.h"
 #include "EditorBottomFrame.h"
 #include "GraphicsView.h"
+#include "IMGImage.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QGraphicsView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 
 using namespace EditorTest;
@@ -51,6 +57,16 @@ private Q_SLOTS:
         QVERIFY(picture(30, QSize(16, 16)).save(mDir + "/tone.ACV", "PNG"));
         QVERIFY(LvTest::writeFile(mDir + "/tone.acv", QByteArray(64, '\1')));
         QVERIFY(LvTest::writeFile(mDir + "/broken.jpg", QByteArray("not a picture at all")));
+        QVERIFY(LvTest::writeFile(mDir + "/notes.png", QByteArray("shopping list: bread, milk\n")));
+        QVERIFY(LvTest::writeFile(mDir + "/empty.jpg", QByteArray()));
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(picture(40, QSize(64, 64)).save(&buffer, "PNG"));
+        }
+        QVERIFY(LvTest::writeFile(mDir + "/cut.png", png.left(40)));
+        QVERIFY(picture(50, QSize(2000, 1000)).save(mDir + "/large.png"));
     }
 
     void dropsOpenTheFirstFileInTheBasicMode()
@@ -163,18 +179,68 @@ private Q_SLOTS:
         QVERIFY(!w.area()->graphicsView()->dropHintLabel()->isVisible());
     }
 
-    void unreadableFileLeavesTheEmptyLook()
+    // A file that gives no photo leaves the empty look and says why.
+    void unreadableFileLeavesTheEmptyLookAndSaysWhy_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("text named .jpg") << "broken.jpg" << "msg/notanimage";
+        QTest::newRow("text named .png") << "notes.png" << "msg/notanimage";
+        QTest::newRow("zero bytes") << "empty.jpg" << "msg/emptyfile";
+        QTest::newRow("PNG cut after its header") << "cut.png" << "msg/damagedfile";
+    }
+    void unreadableFileLeavesTheEmptyLookAndSaysWhy()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
         ModeSlots modes;
         Window w;
         w.open(picture(1));
-        w.tab->loadImage(mDir + "/broken.jpg");
-        QVERIFY(loaded(w.area(), "broken.jpg"));
+        QString told;
+        answerBox(QMessageBox::Ok, &told);
+        w.tab->loadImage(mDir + "/" + file);
+        QVERIFY(loaded(w.area(), file));
+        QVERIFY(LvTest::waitFor([&] { return !told.isEmpty(); }));
+        QCOMPARE(told, CoLanguage::value(reason));
         QVERIFY(w.area()->qImage().isNull());
         QVERIFY(!w.area()->bottomFrame()->isSourceEnabled());
         QVERIFY(w.area()->graphicsView()->dropHintLabel()->isVisible());
         QCOMPARE(w.area()->historyManager()->entryCount(), 1);
         QCOMPARE(w.area()->historyManager()->undoCount(), 0);
+    }
+
+    // A photo above the editor's pixel bound opens reduced to it, with a note naming
+    // both sizes and the bound.
+    void photoAboveThePixelBoundOpensReduced()
+    {
+        IMG::Image::setPixelBound(1000000);
+        auto restore = qScopeGuard([] { IMG::Image::setPixelBound(0); });
+        ModeSlots modes;
+        Window w;
+        QString told;
+        answerBox(QMessageBox::Ok, &told);
+        w.tab->loadImage(mDir + "/large.png");
+        QVERIFY(loaded(w.area(), "large.png"));
+        QVERIFY(LvTest::waitFor([&] { return !told.isEmpty(); }));
+        const QSize size = w.area()->qImage().size();
+        QVERIFY(qint64(size.width()) * size.height() <= 1000000);
+        QVERIFY(size.width() >= 1400 && size.width() <= 1414);
+        QCOMPARE(told, CoLanguage::value("msg/readreduced")
+                           .arg(2000)
+                           .arg(1000)
+                           .arg(1)
+                           .arg(size.width())
+                           .arg(size.height()));
+        // At or below the bound nothing is said.
+        told.clear();
+        IMG::Image::setPixelBound(2000000);
+        w.tab->loadImage(mDir + "/b.png");
+        QVERIFY(loaded(w.area(), "b.png"));
+        QTest::qWait(100);
+        QVERIFY(told.isEmpty());
+        QCOMPARE(w.area()->qImage().size(), QSize(32, 32));
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
     }
 
     void unsavedChangesAskBeforeTheyAreDropped()
