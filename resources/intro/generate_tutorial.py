@@ -20,7 +20,8 @@ LIGHT = dict(window="#f2f2f2", panel="#e8e8e8", field="#ffffff", text="#222222",
 DARK = dict(window="#2b2b2b", panel="#242424", field="#1b1b1b", text="#e0e0e0", dim="#9a9a9a",
             border="#3c3c3c", accent="#4a90e2", title="#1a1a1a", list="#212121", sep="#2e2e2e")
 
-TABS = ["Viewer", "Editor", "Batch", "Collage", "Print"]
+# The module tabs the program builds; a tab that is not built is not drawn.
+TABS = ["Viewer", "Editor", "Batch"]
 
 
 def write(rel, width, height, body):
