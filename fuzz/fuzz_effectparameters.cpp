@@ -14,6 +14,7 @@
 #include "FilterChromakeyWorker.h"
 #include "FilterColorPencilWorker.h"
 #include "FilterCrystallizeWorker.h"
+#include "FilterDenoiseWorker.h"
 #include "FilterEdgeWorker.h"
 #include "FilterEnhanceScansWorker.h"
 #include "FilterFillPatternWorker.h"
@@ -61,6 +62,9 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterChromaticAberrationWorker; }, true}, {[] { return new FilterTinyPlanetWorker; }, true},
     {[] { return new FilterTypemaskWorker; }, true},
     {[] { return new FilterEnhanceScansWorker; }, true},
+    // Every method through the action's "type"; without one, the constructed one.
+    {[] { return new FilterDenoiseWorker(FilterDenoiseWorker::YCC); }, true},
+    {[] { return new FilterDenoiseWorker(FilterDenoiseWorker::FastLBF); }, true},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 

@@ -82,3 +82,25 @@ void FilterDenoiseFastLBFEngine::getElementMinMax(const double *values, size_t c
     minMaxOfValues(values, count, min, max);
     delta = max - min;
 }
+
+int FilterDenoiseFastLBFEngine::getRangeSigma(double strength)
+{
+    if (strength < 10)
+        return int(strength * 5 / 10 + 5);
+    return int((strength - 10) * 60 / 100 + 10);
+}
+
+int FilterDenoiseFastLBFEngine::getSpaceSigma(double strength)
+{
+    if (strength <= 7)
+        return 2;
+    if (strength <= 9)
+        return 3;
+    if (strength <= 19)
+        return 4;
+    if (strength <= 47)
+        return 5;
+    if (strength <= 70)
+        return 6;
+    return 7;
+}

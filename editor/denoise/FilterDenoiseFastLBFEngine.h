@@ -141,6 +141,13 @@ public:
     using Cell = Mixed_vector<double, double>;
     using Grid = Array_3D<Cell>;
 
+    // The range sigma, in hundredths of the 0..1 value scale, of a strength
+    // 0..100: 5 at 0 and 1, 10 at 10, 64 at 100 (truncated).
+    static int getRangeSigma(double strength);
+    // The spatial sigma in pixels of a strength 0..100: 2 up to 7, then 3, 4, 5, 6
+    // up to 9, 19, 47, 70, and 7 above.
+    static int getSpaceSigma(double strength);
+
     // The smallest and largest of a non-empty list and delta = max - min; an empty
     // list gives 0 for all three.
     static void getElementMinMax(const std::vector<double> &values, double &min, double &max, double &delta);

@@ -64,6 +64,72 @@ inline int bandOf(float v)
     return d <= 0.2 ? 0 : d <= 0.4 ? 1 : d <= 0.6 ? 2 : d <= 0.8 ? 3 : 4;
 }
 
+} // namespace
+
+int waveletBand(float value)
+{
+    return bandOf(value);
+}
+
+float waveletNoiseWindow(int level)
+{
+    return float(std::exp(-2.6 * std::sqrt(double(level) + 1.0)) * 0.078125 * 0.8002 / 0.07427357821433388);
+}
+
+void waveletDenoise(float **planes, unsigned width, unsigned height, float threshold, double keep)
+{
+    if (!planes || !planes[0] || !planes[1] || !planes[2] || width == 0 || height == 0)
+        return;
+    const int W = int(width), H = int(height);
+    const qint64 size = qint64(W) * H;
+    std::vector<float> line(size_t(qMax(W, H)));
+    const float k = float(keep);
+    int hp = 0;
+    for (int level = 0; level < 5; ++level) {
+        const int sc = 1 << level;
+        const int lp = (level & 1) + 1;
+        float *h = planes[hp], *l = planes[lp];
+        for (int y = 0; y < H; ++y) {
+            hatTransform(line.data(), h + qint64(y) * W, 1, W, sc);
+            for (int x = 0; x < W; ++x)
+                l[qint64(y) * W + x] = line[size_t(x)] * 0.25f;
+        }
+        for (int x = 0; x < W; ++x) {
+            hatTransform(line.data(), l + x, W, H, sc);
+            for (int y = 0; y < H; ++y)
+                l[qint64(y) * W + x] = line[size_t(y)] * 0.25f;
+        }
+        const float thold = waveletNoiseWindow(level);
+        double sums[kBands] = {};
+        qint64 counts[kBands] = {};
+        for (qint64 i = 0; i < size; ++i) {
+            const float d = h[i] - l[i];
+            h[i] = d;
+            if (-thold < d && d < thold) {
+                const int b = bandOf(l[i]);
+                sums[b] += double(d) * d;
+                ++counts[b];
+            }
+        }
+        float t[kBands];
+        for (int b = 0; b < kBands; ++b)
+            t[b] = float(std::sqrt(sums[b] / double(qint32(counts[b]) + 1))) * threshold;
+        for (qint64 i = 0; i < size; ++i) {
+            const float out = waveletShrink(h[i], t[bandOf(l[i])], k);
+            h[i] = out;
+            if (hp != 0)
+                planes[0][i] += out;
+        }
+        hp = lp;
+    }
+    float *d = planes[0];
+    const float *l = planes[hp];
+    for (qint64 i = 0; i < size; ++i)
+        d[i] += l[i];
+}
+
+namespace {
+
 int scaleOf(const QVariantMap &band)
 {
     return 1 << qBound(0, band.value(QStringLiteral("level")).toInt(), 30);
@@ -181,7 +247,7 @@ void kernelDenoiseYCC(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
             for (int x = 0; x < W; ++x) {
                 const float tb = t[bandOf(l[x])];
                 const float v = h[x];
-                const float out = v < -tb ? v + tb * (1 - softness) : v > tb ? v - tb * (1 - softness) : v * softness;
+                const float out = waveletShrink(v, tb, softness);
                 h[x] = out;
                 if (d)
                     d[x] += out;

@@ -1,3 +1,5 @@
+#include "FilterWeightedMedianEngine.h"
+
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
@@ -352,9 +354,9 @@ struct WeightedMedianState
     }
 };
 
-// The columns first .. last - 1 of the plane, each from the top down.
-LV_KERNEL_CLONES void weightedMedianColumns(WeightedMedianState &s, const float *weights, const uchar *src, uchar *dst,
-                                            int W, int H, int r, int first, int last, FilterThreadWorker *runner)
+// The columns first .. last - 1 of the plane, each from the top down; false at a cancel.
+LV_KERNEL_CLONES bool medianColumnsOf(WeightedMedianState &s, const float *weights, const uchar *src, uchar *dst,
+                                      int W, int H, int r, int first, int last, FilterThreadWorker *runner)
 {
     for (int x = first; x < last; ++x) {
         s.clear();
@@ -377,10 +379,13 @@ LV_KERNEL_CLONES void weightedMedianColumns(WeightedMedianState &s, const float 
                     s.leave(row[xx]);
             }
         }
-        runner->stepProgress();
-        if (runner->isCanceled())
-            return;
+        if (runner) {
+            runner->stepProgress();
+            if (runner->isCanceled())
+                return false;
+        }
     }
+    return true;
 }
 
 void kernelWeightedMedian(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -395,11 +400,20 @@ void kernelWeightedMedian(FilterThreadWorkerReq *req, const QVariantMap &band, F
     runner->initProgress(req, startX, endX);
     if (!weights || !src || !dst || W <= 0 || H <= 0)
         return;
-    WeightedMedianState s;
-    weightedMedianColumns(s, weights, src, dst, W, H, r, qMax(startX, 0), qMin(endX, W), runner);
+    weightedMedianColumns(weights, src, dst, W, H, r, qMax(startX, 0), qMin(endX, W), runner);
 }
 
 } // namespace
+
+bool weightedMedianColumns(const float *wMap, const unsigned char *src, unsigned char *dst, int width, int height,
+                           int radius, int first, int last, FilterThreadWorker *runner)
+{
+    if (!wMap || !src || !dst || width <= 0 || height <= 0)
+        return true;
+    WeightedMedianState s;
+    return medianColumnsOf(s, wMap, src, dst, width, height, qMax(0, radius), qMax(first, 0), qMin(last, width),
+                           runner);
+}
 
 LV_FILTER_KERNEL("WeightedMedian", kernelWeightedMedian, false,
     FilterParamSpec()

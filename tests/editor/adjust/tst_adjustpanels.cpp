@@ -79,6 +79,8 @@ struct GatedWorkers
     explicit GatedWorkers(bool withDenoise)
     {
         gate = &state;
+        // The real noise-reduction worker is out of the registry meanwhile.
+        FilterWorkerRegistry::remove(QStringLiteral("FilterDenoiseWorker"));
         FilterWorkerRegistry::remove(QStringLiteral("FilterBlurWorker"));
         FilterWorkerRegistry::add(QStringLiteral("FilterBlurWorker"),
                                   [](const QVariant &) -> FilterWorker * { return new GatedBlurWorker; });
@@ -91,10 +93,14 @@ struct GatedWorkers
         state.closed = false;
         state.open.release(100);
         FilterWorkerRegistry::remove(QStringLiteral("FilterDenoiseWorker"));
+        if (realDenoise)
+            FilterWorkerRegistry::add(QStringLiteral("FilterDenoiseWorker"), realDenoise);
         FilterWorkerRegistry::remove(QStringLiteral("FilterBlurWorker"));
         FilterWorkerRegistry::add(QStringLiteral("FilterBlurWorker"),
                                   [](const QVariant &) -> FilterWorker * { return new FilterBlurWorker; });
     }
+    const FilterWorkerRegistry::Constructor realDenoise =
+        FilterWorkerRegistry::constructor(QStringLiteral("FilterDenoiseWorker"));
     Gate state;
 };
 
