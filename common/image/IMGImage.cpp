@@ -1,6 +1,7 @@
 #include "IMGImage.h"
 
 #include "CoLanguage.h"
+#include "CoParallel.h"
 
 #include "IMGJpeg.h"
 #include "IMGLVQ.h"
@@ -259,13 +260,36 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
     }
 
     if (((flags & RawByContent) && Raw::isRawFile(path)) || isRawFormat(path)) {
+        // A picture smaller than the stored preview is taken from it, as thumbnails
+        // are; only a larger one needs the raw data developed.
+        // The metadata is read beside the preview's decode.
+        bool metadataRead = false;
+        if (maxPixels > 0 || (size.width() > 0 && size.height() > 0)) {
+            QSize full;
+            QImage preview;
+            CoParallel::inBands(2, 2, [&](int band, int) {
+                if (band == 0)
+                    preview = Raw::readPreview(path, size, maxPixels, &full);
+                else
+                    d->exif.readFile(path);
+            });
+            if (!preview.isNull()) {
+                takePicture(*d, preview, QStringLiteral("raw.general"), full, RawLibRaw);
+                _readImagePost(size, maxPixels, false);
+                return;
+            }
+            metadataRead = true;
+        }
         bool byLibRaw = false;
         QString format;
         const QImage pixels = Raw::readFile(path, &format, &byLibRaw);
-        if (pixels.isNull())
+        if (pixels.isNull()) {
+            d->exif.clear();
             return;
+        }
         takePicture(*d, pixels, format, pixels.size(), byLibRaw ? RawLibRaw : RawSystem);
-        d->exif.readFile(path);
+        if (!metadataRead)
+            d->exif.readFile(path);
         _readImagePost(size, maxPixels, false);
         return;
     }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTransform>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -19,36 +20,46 @@
 
 namespace IMG {
 
+namespace {
+
+Format rawRow(const char *name, const char *format, const QStringList &extensions)
+{
+    Format row(QLatin1String(name), QLatin1String(format), extensions, false);
+    row.raw = true;
+    return row;
+}
+
+} // namespace
+
 QList<Format> Raw::formatList()
 {
+    // The raw formats LibRaw reads, by maker; "raw" goes to Leica first.
     return {
-        Format::createRawFormat(QStringLiteral("Adobe DNG File"), QStringLiteral("raw.adobe"), QStringLiteral("dng")),
-        Format::createRawFormat(QStringLiteral("Canon Raw File"), QStringLiteral("raw.canon"), QStringLiteral("crw"),
-                                QStringLiteral("cr2")),
-        Format::createRawFormat(QStringLiteral("Epson Raw File"), QStringLiteral("raw.epson"), QStringLiteral("erf")),
-        Format::createRawFormat(QStringLiteral("Fuji Raw File"), QStringLiteral("raw.fuji"), QStringLiteral("raf")),
-        Format::createRawFormat(QStringLiteral("Hasselblad Raw File"), QStringLiteral("raw.hasselblad"),
-                                QStringLiteral("3fr")),
-        Format::createRawFormat(QStringLiteral("Kodak Raw File"), QStringLiteral("raw.kodak"), QStringLiteral("dcr"),
-                                QStringLiteral("k25"), QStringLiteral("kdc")),
-        Format::createRawFormat(QStringLiteral("Leafamerica Raw File"), QStringLiteral("raw.leafamerica"),
-                                QStringLiteral("mos")),
-        Format::createRawFormat(QStringLiteral("Leica Raw File"), QStringLiteral("raw.leica"), QStringLiteral("raw")),
-        Format::createRawFormat(QStringLiteral("Minolta Raw File"), QStringLiteral("raw.konicaminolta"),
-                                QStringLiteral("mrw")),
-        Format::createRawFormat(QStringLiteral("Nikon Raw File"), QStringLiteral("raw.nikon"), QStringLiteral("nef"),
-                                QStringLiteral("nrw")),
-        Format::createRawFormat(QStringLiteral("Olympus Raw File"), QStringLiteral("raw.olympus"), QStringLiteral("orf")),
-        Format::createRawFormat(QStringLiteral("Panasonic Raw File"), QStringLiteral("raw.panasonic"),
-                                QStringLiteral("rw2"), QStringLiteral("raw")),
-        Format::createRawFormat(QStringLiteral("Pentax Raw File"), QStringLiteral("raw.pentax"), QStringLiteral("pef")),
-        Format::createRawFormat(QStringLiteral("Samsung Raw File"), QStringLiteral("raw.samsung"), QStringLiteral("srw")),
-        Format::createRawFormat(QStringLiteral("Sony Raw File"), QStringLiteral("raw.sony"), QStringLiteral("arw"),
-                                QStringLiteral("sr2"), QStringLiteral("srf")),
-        Format::createRawFormat(QStringLiteral("Sigma Raw File"), QStringLiteral("raw.sigma"), QStringLiteral("x3f")),
-        Format::createRawFormat(QStringLiteral("General Raw File"), QStringLiteral("raw.general"), QString()),
-        Format::createRawFormat(QStringLiteral("High Efficiency Image File Format"), QStringLiteral("raw.heif"),
-                                QStringLiteral("heif"), QStringLiteral("heic"), QStringLiteral("hif")),
+        rawRow("Adobe DNG File", "raw.adobe", {"dng"}),
+        rawRow("ARRI Raw File", "raw.arri", {"ari"}),
+        rawRow("Canon Raw File", "raw.canon", {"crw", "cr2", "cr3"}),
+        rawRow("Casio Raw File", "raw.casio", {"bay"}),
+        rawRow("Epson Raw File", "raw.epson", {"erf"}),
+        rawRow("Fuji Raw File", "raw.fuji", {"raf"}),
+        rawRow("Hasselblad Raw File", "raw.hasselblad", {"3fr", "fff"}),
+        rawRow("Kodak Raw File", "raw.kodak", {"dcr", "k25", "kdc", "dcs"}),
+        rawRow("Leafamerica Raw File", "raw.leafamerica", {"mos"}),
+        rawRow("Leica Raw File", "raw.leica", {"raw", "rwl"}),
+        rawRow("Logitech Raw File", "raw.logitech", {"pxn"}),
+        rawRow("Mamiya Raw File", "raw.mamiya", {"mef"}),
+        rawRow("Minolta Raw File", "raw.konicaminolta", {"mrw", "mdc"}),
+        rawRow("Nikon Raw File", "raw.nikon", {"nef", "nrw"}),
+        rawRow("Olympus Raw File", "raw.olympus", {"orf"}),
+        rawRow("Panasonic Raw File", "raw.panasonic", {"rw2", "raw"}),
+        rawRow("Pentax Raw File", "raw.pentax", {"pef", "ptx"}),
+        rawRow("Phase One Raw File", "raw.phaseone", {"iiq", "cap", "eip"}),
+        rawRow("Apple QuickTake Raw File", "raw.quicktake", {"qtk"}),
+        rawRow("Samsung Raw File", "raw.samsung", {"srw"}),
+        rawRow("Sinar Raw File", "raw.sinar", {"sti", "cs1"}),
+        rawRow("Sony Raw File", "raw.sony", {"arw", "sr2", "srf", "arq"}),
+        rawRow("Sigma Raw File", "raw.sigma", {"x3f"}),
+        rawRow("General Raw File", "raw.general", {}),
+        rawRow("High Efficiency Image File Format", "raw.heif", {"heif", "heic", "hif"}),
     };
 }
 
@@ -88,13 +99,16 @@ bool openFile(LibRaw *raw, const QString &path)
     }
 }
 
-QSize uprightSize(const LibRaw &raw)
+// The upright size of the full development as LibRaw announces it: SuperCCD
+// sensors turned by 45 degrees, pixels that are not square, the flip. It leaves
+// the developer past the stage of unpacking: the last question asked of it.
+QSize announcedSize(LibRaw &raw)
 {
+    raw.imgdata.params.half_size = 0;
+    if (raw.adjust_sizes_info_only() != LIBRAW_SUCCESS)
+        return QSize(-1, -1);
     const libraw_image_sizes_t &s = raw.imgdata.sizes;
-    QSize size(s.width, s.height);
-    if (s.flip == 5 || s.flip == 6)
-        size.transpose();
-    return size;
+    return QSize(s.iwidth, s.iheight);
 }
 
 struct MemImageDeleter
@@ -260,6 +274,17 @@ QImage developSmall(LibRaw *raw, unsigned int maxPixels)
     return convert(developed.get(), 0, 0);
 }
 
+// The stored preview of the opened file, decoded within the budget (0: whole) and
+// turned upright; null when there is none the developer can hand out.
+QImage storedPreview(LibRaw *raw, unsigned int maxPixels)
+{
+    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+        return QImage();
+    int error = 0;
+    const MemImage preview(raw->dcraw_make_mem_thumb(&error));
+    return convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
+}
+
 } // namespace
 
 Raw::ExifFields Raw::readExifFields(const QString &path)
@@ -319,7 +344,11 @@ QSize Raw::readSize(const QString &path, bool *byLibRaw)
     const std::unique_ptr<LibRaw> raw = newDeveloper();
     if (!raw || !openFile(raw.get(), path))
         return QSize(-1, -1);
-    return uprightSize(*raw);
+    try {
+        return announcedSize(*raw);
+    } catch (...) {
+        return QSize(-1, -1);
+    }
 }
 
 QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
@@ -362,6 +391,44 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
     return image;
 }
 
+QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize)
+{
+    if (fullSize)
+        *fullSize = QSize(0, 0);
+    const std::unique_ptr<LibRaw> raw = newDeveloper();
+    if (!raw || !openFile(raw.get(), path))
+        return QImage();
+    try {
+        if (raw->unpack_thumb() != LIBRAW_SUCCESS)
+            return QImage();
+        int error = 0;
+        const MemImage preview(raw->dcraw_make_mem_thumb(&error));
+        if (!preview)
+            return QImage();
+        const int flip = raw->imgdata.sizes.flip;
+        const QSize full = announcedSize(*raw);
+        const QSize target = Image::targetSize(full, box, maxPixels);
+        if (full.width() <= 0 || full.height() <= 0 || target == full)
+            return QImage();
+        // The stored size, where the developer knows it, decides before the decode.
+        QSize stored(preview->width, preview->height);
+        if (flip == 5 || flip == 6)
+            stored.transpose();
+        if (stored.width() > 0 && stored.height() > 0 && (stored.width() < target.width() || stored.height() < target.height()))
+            return QImage();
+        QImage picture = convert(preview.get(), flip, unsigned(qMin<qint64>(qint64(target.width()) * target.height(), UINT_MAX)));
+        if (picture.isNull() || picture.width() < target.width() - 1 || picture.height() < target.height() - 1)
+            return QImage();
+        if (picture.size() != target)
+            picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (fullSize)
+            *fullSize = full;
+        return picture;
+    } catch (...) {
+        return QImage();
+    }
+}
+
 QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *format, QSize *size,
                           qint64 *dateTime, ExifGpsTag *gps)
 {
@@ -383,21 +450,14 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
         return QImage();
     QImage picture;
     try {
-        const QSize full = uprightSize(*raw);
-        if (size)
-            *size = full;
         if (dateTime)
             *dateTime = wallClockMsecs(qint64(raw->imgdata.other.timestamp));
         if (gps)
             *gps = gpsFromWords(raw->imgdata.other.gpsdata);
 
-        int error = 0;
         // The stored preview needs none of the raw data, which is read only when the
         // preview does not serve.
-        if (raw->unpack_thumb() == LIBRAW_SUCCESS) {
-            const MemImage preview(raw->dcraw_make_mem_thumb(&error));
-            picture = convert(preview.get(), raw->imgdata.sizes.flip, maxPixels);
-        }
+        picture = storedPreview(raw.get(), maxPixels);
         // What the developer takes for a stored preview may be none it can hand out
         // (a one-channel mask, a 16-bit or unknown layout, the raw data itself): the
         // raw data is developed at thumbnail size.
@@ -420,6 +480,13 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     }
     if (picture.isNull())
         return QImage();
+    if (size) {
+        try {
+            *size = announcedSize(*raw);
+        } catch (...) {
+            *size = QSize(0, 0);
+        }
+    }
     if (format)
         *format = QStringLiteral("raw.general");
     const QSize target = Image::targetSize(picture.size(), QSize(), maxPixels);

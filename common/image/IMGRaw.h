@@ -28,6 +28,11 @@ public:
     // The developed picture at full size: "raw.general" as format when LibRaw
     // developed it, else the system's id.
     static QImage readFile(const QString &path, QString *format = nullptr, bool *byLibRaw = nullptr);
+    // The stored preview scaled to the size a read fitted to box (both sides above
+    // 0) or within maxPixels gives, when the preview is at least that large and the
+    // request is below the full size; null otherwise, for a full development.
+    // fullSize receives the upright full size.
+    static QImage readPreview(const QString &path, const QSize &box, unsigned int maxPixels, QSize *fullSize);
     // A preview of at most maxPixels pixels: the stored preview where there is one,
     // else a (half-size when that is enough) development. size receives the upright
     // full size, dateTime the capture time as the system reader gives it (the

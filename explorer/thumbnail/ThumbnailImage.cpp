@@ -148,11 +148,14 @@ void ThumbnailImage::_loadRaw(const QString &path, unsigned int maxPixels)
         return;
     }
     file.close();
-    // HEIF keeps an Exif block and an XMP packet as items of its own.
+    // HEIF keeps an Exif block and an XMP packet as items of its own; of other
+    // containers (Canon CR3) the developer reads the camera and the clock.
     QByteArray tiff;
     QByteArray xmp;
-    if (!IMG::Sys::readMetadataBlocks(path, &tiff, &xmp))
+    if (!IMG::Sys::readMetadataBlocks(path, &tiff, &xmp)) {
+        _takeRawFields(IMG::Raw::readExifFields(path));
         return;
+    }
     QBuffer buffer(&tiff);
     if (!tiff.isEmpty() && buffer.open(QIODevice::ReadOnly)) {
         parseExif(&buffer, false);
@@ -160,6 +163,19 @@ void ThumbnailImage::_loadRaw(const QString &path, unsigned int maxPixels)
     }
     if (!xmp.isEmpty()) {
         parseXmp(xmp);
+        mHasExif = true;
+    }
+}
+
+void ThumbnailImage::_takeRawFields(const QList<QPair<QString, QVariant>> &fields)
+{
+    for (const auto &field : fields) {
+        if (field.first == QLatin1String("Exif.Image.Make"))
+            mMake = field.second.toString();
+        else if (field.first == QLatin1String("Exif.Image.Model"))
+            mModel = field.second.toString();
+        else
+            continue;
         mHasExif = true;
     }
 }

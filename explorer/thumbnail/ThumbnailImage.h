@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
+#include <QPair>
+#include <QVariant>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -101,6 +104,8 @@ public:
 
 private:
     void _loadRaw(const QString &path, unsigned int maxPixels);
+    // The camera's make and model from the developer's fields (Exif keys to values).
+    void _takeRawFields(const QList<QPair<QString, QVariant>> &fields);
     void _loadProject(const QString &path, unsigned int maxPixels);
     void _loadByContent(const QString &path, unsigned int maxPixels);
     void _decode(QFile &file, unsigned int maxPixels, bool *damaged);

@@ -5,5 +5,9 @@ lv_bench_program(
   bench_exifread.cpp
   bench_heifthumb.cpp
   bench_jpegread.cpp
+  bench_rawthumb.cpp
   bench_thumbfolder.cpp
 )
+# The raw thumbnail benchmark holds the image layer against the browser's embedded
+# reader, which lives in the explorer library.
+target_link_libraries(${LV_BENCH_TARGET} PRIVATE lv_explorer)

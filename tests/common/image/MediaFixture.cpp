@@ -71,6 +71,22 @@ bool writeRaw(TIFF *tif, const QSize &size)
     return true;
 }
 
+// A reduced-resolution directory holding a whole JPEG as its strip.
+bool writePreviewDirectory(TIFF *tif, const QByteArray &jpeg, const QSize &size)
+{
+    TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 1);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, size.width());
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, size.height());
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, size.height());
+    QByteArray bytes = jpeg;
+    return TIFFWriteRawStrip(tif, 0, bytes.data(), bytes.size()) == bytes.size();
+}
+
 } // namespace
 
 bool writeDng(const QString &path, const DngOptions &options)
@@ -100,22 +116,16 @@ bool writeDng(const QString &path, const DngOptions &options)
         setMainTags(tif, options);
         ok = writeRaw(tif, options.size);
     } else {
-        // A reduced-resolution first directory holding a whole JPEG as its strip.
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 1);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, options.previewSize.width());
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, options.previewSize.height());
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, options.previewSize.height());
+        // A reduced-resolution first directory holding a whole JPEG as its strip,
+        // the raw data and any second preview in sub-directories.
+        const bool second = !options.secondPreviewJpeg.isEmpty();
         setMainTags(tif, options);
-        toff_t subIfd[1] = {0};
-        TIFFSetField(tif, TIFFTAG_SUBIFD, 1, subIfd);
-        QByteArray jpeg = options.previewJpeg;
-        ok = TIFFWriteRawStrip(tif, 0, jpeg.data(), jpeg.size()) == jpeg.size() && TIFFWriteDirectory(tif)
+        toff_t subIfd[2] = {0, 0};
+        TIFFSetField(tif, TIFFTAG_SUBIFD, second ? 2 : 1, subIfd);
+        ok = writePreviewDirectory(tif, options.previewJpeg, options.previewSize) && TIFFWriteDirectory(tif)
              && writeRaw(tif, options.size);
+        if (ok && second)
+            ok = TIFFWriteDirectory(tif) && writePreviewDirectory(tif, options.secondPreviewJpeg, options.secondPreviewSize);
     }
     TIFFClose(tif);
     return ok;

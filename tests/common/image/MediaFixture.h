@@ -22,6 +22,9 @@ struct DngOptions
     // into a sub-directory), of previewSize.
     QByteArray previewJpeg;
     QSize previewSize;
+    // With previewJpeg, a second JPEG preview in a sub-directory after the raw data.
+    QByteArray secondPreviewJpeg;
+    QSize secondPreviewSize;
     // Without a preview, a one-channel reduced image (as a transparency mask is
     // stored) in the first directory and the raw data in a sub-directory.
     bool mask = false;

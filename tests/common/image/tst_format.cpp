@@ -18,10 +18,10 @@ private Q_SLOTS:
     void table()
     {
         const auto &rows = IMG::Format::list();
-        QCOMPARE(rows.size(), 26);
-        QCOMPARE(IMG::Raw::formatList().size(), 18);
+        QCOMPARE(rows.size(), 33);
+        QCOMPARE(IMG::Raw::formatList().size(), 25);
         QCOMPARE(rows.first().format, QString("raw.adobe"));
-        QCOMPARE(rows.at(17).format, QString("raw.heif"));
+        QCOMPARE(rows.at(24).format, QString("raw.heif"));
         QCOMPARE(rows.last().format, QString("lvqprj"));
         QSet<QString> ids;
         for (const auto &row : rows) {
@@ -32,7 +32,7 @@ private Q_SLOTS:
             QVERIFY(!(row.raw && row.writable));
         }
         QCOMPARE(Image::formatList(true), QStringList({"jpeg", "png", "gif", "bmp", "tiff"}));
-        QCOMPARE(Image::formatList(false).size(), 26);
+        QCOMPARE(Image::formatList(false).size(), 33);
         QVERIFY(IMG::Format::find("raw.general")->extensions.isEmpty());
         QCOMPARE(IMG::Format::createRawFormat("X", "raw.x", "a", "", "c").extensions, QStringList({"a", "c"}));
         QVERIFY(IMG::Format("Y", "y", QString(), false).extensions.isEmpty());
@@ -46,6 +46,13 @@ private Q_SLOTS:
         QTest::newRow("jpeg") << "x.jpeg" << "jpeg";
         QTest::newRow("raw goes to leica first") << "/p/photo.RAW" << "raw.leica";
         QTest::newRow("rw2") << "a.rw2" << "raw.panasonic";
+        // The containers and makers LibRaw reads beyond the TIFF-shaped ones.
+        QTest::newRow("cr3") << "IMG_0001.CR3" << "raw.canon";
+        QTest::newRow("iiq") << "P0001.IIQ" << "raw.phaseone";
+        QTest::newRow("mef") << "a.mef" << "raw.mamiya";
+        QTest::newRow("fff") << "a.fff" << "raw.hasselblad";
+        QTest::newRow("rwl") << "a.rwl" << "raw.leica";
+        QTest::newRow("arq") << "a.arq" << "raw.sony";
         QTest::newRow("heic") << "a.HEIC" << "raw.heif";
         QTest::newRow("hif, as cameras name HEIF") << "DSCF0001.HIF" << "raw.heif";
         QTest::newRow("tif") << "scan.tif" << "tiff";
@@ -71,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(Image::extensionFromFormat("JPEG"), QString("jpg"));
         QCOMPARE(Image::extensionFromFormat("raw.general"), QString());
         QCOMPARE(Image::extensionFromFormat("nope"), QString());
-        QCOMPARE(Image::extensionListFromFormat("raw.sony"), QStringList({"arw", "sr2", "srf"}));
+        QCOMPARE(Image::extensionListFromFormat("raw.sony"), QStringList({"arw", "sr2", "srf", "arq"}));
         QCOMPARE(Image::extensionListFromFormat("nope"), QStringList());
         QCOMPARE(Image::extensionListFromFormatList({"png", "nope", "tiff"}), QStringList({"png", "tiff", "tif"}));
         QCOMPARE(Image::formatFromExtension(""), QString());
@@ -103,6 +110,8 @@ private Q_SLOTS:
     {
         QVERIFY(Image::isRawFormat("/x/a.NEF"));
         QVERIFY(Image::isRawFormat("/x/a.heic"));
+        QVERIFY(Image::isRawFormat("/x/a.cr3"));
+        QVERIFY(Image::isRawFormat("/x/a.IIQ"));
         QVERIFY(!Image::isRawFormat("/x/a.jpg"));
         QVERIFY(!Image::isRawFormat("/x/a"));
 

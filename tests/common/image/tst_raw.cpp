@@ -27,6 +27,20 @@ class TstRaw : public QObject
     QTemporaryDir mTmp;
 
 private Q_SLOTS:
+    // The raw file of bench/common/image/rawthumb.sh: LV_RAW_BENCH_DNG names where to
+    // write a 24-megapixel DNG with a 1620 x 1080 stored JPEG preview.
+    void initTestCase()
+    {
+        const QString bench = qEnvironmentVariable("LV_RAW_BENCH_DNG");
+        if (bench.isEmpty())
+            return;
+        MediaFixture::DngOptions options;
+        options.size = QSize(6000, 4000);
+        options.previewJpeg = ImageFixture::encode(MediaFixture::halves(1620, 1080));
+        options.previewSize = QSize(1620, 1080);
+        QVERIFY(MediaFixture::writeDng(bench, options));
+    }
+
     // A DNG of 64 x 48 stored pixels whose flip code turns it to portrait; the left
     // half is bright. The system reader knows it as raw but leaves it to LibRaw.
     void developsThroughLibRaw()
@@ -163,6 +177,66 @@ private Q_SLOTS:
         QVERIFY(small.height() > small.width());
         // The full development still works from the raw data.
         QCOMPARE(Raw::readFile(path).size(), QSize(48, 64));
+    }
+
+    // Of two stored JPEG previews the larger is the thumbnail's source.
+    void largestStoredPreview()
+    {
+        QImage small(160, 120, QImage::Format_RGB32);
+        small.fill(Qt::green);
+        MediaFixture::DngOptions options;
+        options.size = QSize(640, 480);
+        options.previewJpeg = ImageFixture::encode(small);
+        options.previewSize = small.size();
+        options.secondPreviewJpeg = ImageFixture::encode(MediaFixture::halves(320, 240));
+        options.secondPreviewSize = QSize(320, 240);
+        const QString path = mTmp.path() + "/two-previews.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+        const QImage preview = Raw::readThumbnail(path, 1000000);
+        QCOMPARE(preview.size(), QSize(320, 240));
+        const QColor left = preview.pixelColor(40, 120);
+        QVERIFY2(left.red() > 180 && left.green() < 80, qPrintable(left.name()));
+    }
+
+    // A read fitted to a box or a pixel budget below the stored preview takes the
+    // preview (red and blue), as thumbnails do; a larger one develops the raw data
+    // (grey). Both are turned upright and keep the full size as the original size.
+    void sizedReadsTakeTheStoredPreview_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<unsigned>("budget");
+        QTest::addColumn<bool>("fromPreview");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("256 box") << QSize(256, 256) << 0u << true << QSize(192, 256);
+        QTest::newRow("256 x 256 pixel budget") << QSize(-1, -1) << 65536u << true << QSize(221, 295);
+        QTest::newRow("box beyond the preview") << QSize(400, 400) << 0u << false << QSize(300, 400);
+        QTest::newRow("box beyond the full size") << QSize(1000, 1000) << 0u << false << QSize(480, 640);
+    }
+    void sizedReadsTakeTheStoredPreview()
+    {
+        QFETCH(QSize, box);
+        QFETCH(unsigned, budget);
+        QFETCH(bool, fromPreview);
+        QFETCH(QSize, expected);
+        MediaFixture::DngOptions options;
+        options.size = QSize(640, 480);
+        options.orientation = 6;
+        options.previewJpeg = ImageFixture::encode(MediaFixture::halves(320, 240));
+        options.previewSize = QSize(320, 240);
+        const QString path = mTmp.path() + "/sized.dng";
+        QVERIFY(MediaFixture::writeDng(path, options));
+        IMG::Image image;
+        if (budget > 0)
+            image.readFile(path, budget, 0);
+        else
+            image.readFile(path, box, 0);
+        QCOMPARE(image.size(), expected);
+        QCOMPARE(image.originalSize(), QSize(480, 640));
+        QCOMPARE(image.imageType(), IMG::Image::RawLibRaw);
+        // Turned clockwise: the stored left half is on top.
+        const QColor top = image.qImage().pixelColor(expected.width() / 2, expected.height() / 8);
+        const bool coloured = top.red() > 180 && top.blue() < 80;
+        QVERIFY2(coloured == fromPreview, qPrintable(top.name()));
     }
 
     // Without a colour preview (only a one-channel mask beside the raw data) the

@@ -212,6 +212,8 @@ private Q_SLOTS:
         QTest::newRow("bmp") << "a.bmp" << encoded("bmp") << "bmp";
         QTest::newRow("tiff") << "a.tif" << tiff << "tiff";
         QTest::newRow("tiff named as a raw file") << "a.NEF" << tiff << "raw.nikon";
+        // A Phase One file opens with a small TIFF: the raw reader takes it, not the TIFF decoder.
+        QTest::newRow("tiff named iiq") << "P0001.IIQ" << tiff << "raw.phaseone";
         QTest::newRow("tiff named heic") << "a.heic" << tiff << "tiff";
         QTest::newRow("photoshop") << "a.psd" << QByteArray("8BPS\0\1\0\0\0\0\0\0\0\3", 14) << "";
         QTest::newRow("junk") << "a.jpg" << QByteArray(100, 'x') << "";
