@@ -13,6 +13,7 @@
 #include "IMGImage.h"
 #include "HIconListModel.h"
 #include "MimeUtils.h"
+#include "OpenUtils.h"
 #include "ShareMenuRegistry.h"
 #include "Shortcut.h"
 #include "TnListModel.h"
@@ -30,7 +31,6 @@
 #include <QMimeData>
 
 namespace {
-const char kBatchOpenPathKey[] = "Common/OpenPath";
 const char kBatchSettingsPathKey[] = "Batch/SettingsPath";
 const char kBatchRecipeFilter[] = "Batch File (*.lvqbat)";
 } // namespace
@@ -338,18 +338,9 @@ QString BatchBottomFrame::_askRecipeFile(bool save)
 
 void BatchBottomFrame::_openPhotos()
 {
-    QString start = CoConfig::stringValue(QLatin1String(kBatchOpenPathKey), QString());
-    if (start.isEmpty())
-        start = CoStandardPaths::pictures();
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QString(), start + QStringLiteral("/*.*"),
-        IMG::Image::fileDialogOpenFilter(IMG::Image::formatList(false), QStringList()));
-    if (files.isEmpty())
-        return;
-    const QString folder = QFileInfo(files.first()).absolutePath();
-    if (!folder.isEmpty() && !FS::isBundlePath(folder))
-        CoConfig::setValue(QLatin1String(kBatchOpenPathKey), folder);
-    mTab->loadFiles(files);
+    const QStringList files = OpenUtils::getOpenImageFileNames(this);
+    if (!files.isEmpty())
+        mTab->loadFiles(files);
 }
 
 void BatchBottomFrame::onCompareButtonPressed()

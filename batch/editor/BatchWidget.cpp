@@ -17,6 +17,7 @@
 #include "HIconListView.h"
 #include "IMGImage.h"
 #include "IMGInfoHolder.h"
+#include "MimeUtils.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
 #include "ImageInfoDialog.h"
@@ -420,7 +421,7 @@ void BatchWidget::sharePasteImage(const QMimeData &mimeData)
 bool BatchWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mView->viewport()) {
-        if (BatchFileListHelper::handleDragEvent(event, [this](const QMimeData &data) { processMimeData(data); }))
+        if (MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { processMimeData(data); }))
             return true;
     } else if (watched == mView && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent *>(event)->size();

@@ -4,8 +4,6 @@
 #include "CoStandardPaths.h"
 
 #include <QAbstractItemView>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -89,30 +87,5 @@ void centreDropHint(QLabel *hint, const QWidget *view)
     hint->move(centre - QPoint(hint->width() / 2, hint->height() / 2));
 }
 
-bool handleDragEvent(QEvent *event, const std::function<void(const QMimeData &)> &dropped)
-{
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *drag = static_cast<QDragEnterEvent *>(event);
-        drag->setDropAction(Qt::CopyAction);
-        drag->accept();
-        return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (drop->mimeData() && CoSandbox::instance()->askForAccessMimeData(drop->mimeData()))
-            dropped(*drop->mimeData());
-        return true;
-    }
-    default:
-        return false;
-    }
-}
 
 } // namespace BatchFileListHelper

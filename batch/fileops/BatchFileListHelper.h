@@ -3,19 +3,15 @@
 #include <QList>
 #include <QStringList>
 
-#include <functional>
-
 class QAbstractItemModel;
 class QAbstractItemView;
-class QEvent;
 class QLabel;
-class QMimeData;
 class QTreeView;
 class QWidget;
 
 // What the batch dialogs with a list of files that the user fills share: choosing
 // files to add, removing the selected rows, selecting what was added, the drop hint
-// over an empty list, and drops on the list.
+// over an empty list.
 namespace BatchFileListHelper
 {
 
@@ -34,8 +30,5 @@ void selectRows(QAbstractItemView *view, int first, int last);
 QLabel *newDropHint(QWidget *dialog);
 // Centres the hint on the view.
 void centreDropHint(QLabel *hint, const QWidget *view);
-// Handles a drag or drop arriving at the list: copies, and hands the data of a drop
-// whose folders may be accessed to dropped. True when the event was one of them.
-bool handleDragEvent(QEvent *event, const std::function<void(const QMimeData &)> &dropped);
 
 } // namespace BatchFileListHelper

@@ -4,6 +4,7 @@
 #include "BatchProcessor.h"
 #include "BatchRenameListModel.h"
 #include "BatchRenameWorker.h"
+#include "MimeUtils.h"
 #include "SaveNameWidget.h"
 #include "SaveOptionConfig.h"
 
@@ -259,7 +260,7 @@ bool BatchRenameDialog::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != mListView->viewport())
         return QDialog::eventFilter(watched, event);
-    const bool handled = BatchFileListHelper::handleDragEvent(event, [this](const QMimeData &data) {
+    const bool handled = MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) {
         int first = -1;
         int last = -1;
         if (mModel->loadMimeData(data, -1, &first, &last) > 0)

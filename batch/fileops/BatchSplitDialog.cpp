@@ -8,6 +8,7 @@
 #include "BatchSplitWorker.h"
 #include "CoIconButton.h"
 #include "IMGLoader.h"
+#include "MimeUtils.h"
 #include "SaveLocationConfig.h"
 #include "WheelEventEater.h"
 
@@ -365,7 +366,7 @@ bool BatchSplitDialog::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != mListView->viewport())
         return QDialog::eventFilter(watched, event);
-    const bool handled = BatchFileListHelper::handleDragEvent(event, [this](const QMimeData &data) {
+    const bool handled = MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) {
         int first = -1;
         int last = -1;
         if (mModel->loadFiles(BatchFilenameListModel::extractFiles(data), -1, &first, &last) > 0)

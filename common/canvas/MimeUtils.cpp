@@ -1,5 +1,6 @@
 #include "MimeUtils.h"
 
+#include "CoSandbox.h"
 #include "CoSys.h"
 #include "CoToast.h"
 #include "FSPathInfo.h"
@@ -7,6 +8,8 @@
 #include "IMGInfoHolder.h"
 
 #include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -284,4 +287,30 @@ void MimeUtils::copyDataToClipboard(QWidget *widget, const QString &type, const 
 void MimeUtils::_showCopyToast(QWidget *widget)
 {
     CoToast::showMessage(CoToast::centerOfWidget(widget), tr("clipboard/copycomplete"), true, 0);
+}
+
+bool MimeUtils::handleCopyDrop(QEvent *event, const std::function<void(const QMimeData &)> &dropped)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *drag = static_cast<QDragEnterEvent *>(event);
+        drag->setDropAction(Qt::CopyAction);
+        drag->accept();
+        return true;
+    }
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (drop->mimeData() && CoSandbox::instance()->askForAccessMimeData(drop->mimeData()))
+            dropped(*drop->mimeData());
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
+class QEvent;
 class QMimeData;
 class QWidget;
 namespace FS {
@@ -47,6 +49,11 @@ public:
     // One location per local file URL, folders included; nothing is checked on disk.
     static QList<FS::PathInfo> getPathInfoList(const QMimeData *data);
     static bool setPathInfoList(QMimeData *data, const QList<FS::PathInfo> &list);
+
+    // Handles a drag or drop arriving at a widget that takes dropped files or
+    // pictures as copies: accepts them, and hands the data of a drop whose folders
+    // may be accessed to dropped. True when the event was one of them.
+    static bool handleCopyDrop(QEvent *event, const std::function<void(const QMimeData &)> &dropped);
 
     static bool hasImageInClipboard(bool filesOnly);
     static void copyImageToClipboard(QWidget *widget, const QImage &image, const QString &imageName,

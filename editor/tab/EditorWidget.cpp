@@ -1,18 +1,15 @@
 #include "EditorWidget.h"
 
-#include "CoConfig.h"
-#include "CoStandardPaths.h"
 #include "CommTabRegistry.h"
 #include "EditorArea.h"
 #include "EditorCreateNewDialog.h"
 #include "EditorPanel.h"
 #include "EditorTopFrame.h"
-#include "FS.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
+#include "OpenUtils.h"
 #include "ProjectReader.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,10 +17,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QShortcut>
-
-namespace {
-const char kOpenPathKey[] = "Common/OpenPath";
-} // namespace
 
 void EditorWidget::registerTab()
 {
@@ -263,17 +256,9 @@ void EditorWidget::openImage()
 {
     if (!askClose(false, nullptr))
         return;
-    QString folder = CoConfig::stringValue(QLatin1String(kOpenPathKey), QString());
-    if (folder.isEmpty())
-        folder = CoStandardPaths::pictures();
-    QString filter = IMG::Image::fileDialogOpenFilter(IMG::Image::formatList(false), QList<QString>());
-    const QString file =
-        QFileDialog::getOpenFileName(this, QString(), folder + QStringLiteral("/*.*"), filter, &filter);
+    const QString file = OpenUtils::getOpenImageFileName(this);
     if (file.isEmpty())
         return;
-    const QString chosen = QFileInfo(file).absolutePath();
-    if (!chosen.isEmpty() && !FS::isBundlePath(chosen))
-        CoConfig::setValue(QLatin1String(kOpenPathKey), chosen);
     loadImage(file);
 }
 

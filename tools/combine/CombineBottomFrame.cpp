@@ -1,16 +1,13 @@
 #include "CombineBottomFrame.h"
 
 #include "BackgroundBrushButton.h"
-#include "CoConfig.h"
 #include "CoFix.h"
 #include "CoIconButton.h"
-#include "CoStandardPaths.h"
 #include "CombineControlFrame.h"
 #include "CombineWidget.h"
-#include "FS.h"
 #include "GraphicsView.h"
-#include "IMGImage.h"
 #include "MimeUtils.h"
+#include "OpenUtils.h"
 #include "ShareMenuRegistry.h"
 #include "Shortcut.h"
 #include "ZoomSlider.h"
@@ -18,16 +15,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
-
-namespace {
-const char kCombineOpenPathKey[] = "Common/OpenPath";
-} // namespace
 
 CombineBottomFrame::CombineBottomFrame(CombineWidget *tab, QWidget *parent)
     : QFrame(parent)
@@ -109,41 +100,6 @@ CoIconButton *CombineBottomFrame::_menuButton(const QString &icon, const char *c
     return button;
 }
 
-double CombineBottomFrame::zoom() const
-{
-    return mZoomSlider->value();
-}
-
-double CombineBottomFrame::fitZoom() const
-{
-    return mZoomSlider->fitValue();
-}
-
-double CombineBottomFrame::minimumZoom() const
-{
-    return mZoomSlider->minimum();
-}
-
-double CombineBottomFrame::maximumZoom() const
-{
-    return mZoomSlider->maximum();
-}
-
-bool CombineBottomFrame::isFitZoom(GraphicsView *view) const
-{
-    return mZoomSlider->isFit(view->zoom());
-}
-
-void CombineBottomFrame::updateZoomRange(GraphicsView *view)
-{
-    mZoomSlider->updateRangeFor(view);
-}
-
-void CombineBottomFrame::updateZoomWithoutSignal(double zoom)
-{
-    mZoomSlider->setValueQuietly(zoom);
-}
-
 void CombineBottomFrame::setSourceEnabled(bool enabled)
 {
     mBackgroundButton->setEnabled(enabled);
@@ -191,18 +147,9 @@ void CombineBottomFrame::onMoreActionTriggered()
 {
     if (sender() != mOpenPhotosAction)
         return;
-    QString start = CoConfig::stringValue(QLatin1String(kCombineOpenPathKey), QString());
-    if (start.isEmpty())
-        start = CoStandardPaths::pictures();
-    const QString filter = IMG::Image::fileDialogOpenFilter(IMG::Image::formatList(false), QStringList());
-    QString selected = filter;
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, QString(), start + QStringLiteral("/*.*"), filter, &selected);
+    const QStringList files = OpenUtils::getOpenImageFileNames(this);
     if (files.isEmpty())
         return;
-    const QString folder = QFileInfo(files.first()).absolutePath();
-    if (!folder.isEmpty() && !FS::isBundlePath(folder))
-        CoConfig::setValue(QLatin1String(kCombineOpenPathKey), folder);
     mPendingFiles = files;
     QTimer::singleShot(100, this, &CombineBottomFrame::onLoadRequested);
 }

@@ -6,7 +6,6 @@
 class BackgroundPatternButton;
 class CoIconButton;
 class CombineWidget;
-class GraphicsView;
 class QAction;
 class QMenu;
 class ShareMenuHelper;
@@ -22,14 +21,6 @@ class CombineBottomFrame : public QFrame
 public:
     CombineBottomFrame(CombineWidget *tab, QWidget *parent);
 
-    double zoom() const;
-    double fitZoom() const;
-    double minimumZoom() const;
-    double maximumZoom() const;
-    bool isFitZoom(GraphicsView *view) const;
-    void updateZoomRange(GraphicsView *view);
-    // Moves the slider without zoomChanged().
-    void updateZoomWithoutSignal(double zoom);
     // The controls and items that take the picture out.
     void setSourceEnabled(bool enabled);
 

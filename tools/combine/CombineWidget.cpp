@@ -9,15 +9,15 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "HIconListView.h"
+#include "MimeUtils.h"
 #include "TnListItemDelegate.h"
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
+#include "ZoomSlider.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -169,8 +169,9 @@ void CombineWidget::showToast(const QString &text)
 
 void CombineWidget::_updateZoomRange()
 {
-    mBottomFrame->updateZoomRange(mView);
-    mView->setZoomRange(mBottomFrame->minimumZoom(), mBottomFrame->maximumZoom());
+    ZoomSlider *slider = mBottomFrame->zoomSlider();
+    slider->updateRangeFor(mView);
+    mView->setZoomRange(slider->minimum(), slider->maximum());
 }
 
 void CombineWidget::_updateNavigationVisibility()
@@ -189,7 +190,7 @@ void CombineWidget::onItemChanged(QRect rect, int code)
                      (code == CombineGraphicsItem::RowCountChanged && mLastRowCount == 0 && mModel->rowCount() > 0);
     mLastRowCount = mModel->rowCount();
     _updateZoomRange();
-    mView->setZoom(fit ? mBottomFrame->fitZoom() : mBottomFrame->zoom());
+    mView->setZoom(fit ? mBottomFrame->zoomSlider()->fitValue() : mBottomFrame->zoomSlider()->value());
     if (mNavigation)
         mNavigation->setContentFromScene(mView->scene(), mView->visualRect(), true);
     mItem->update();
@@ -199,24 +200,24 @@ void CombineWidget::onItemChanged(QRect rect, int code)
 void CombineWidget::onRowCountChanged(int count)
 {
     _updateZoomRange();
-    mView->setZoom(mBottomFrame->fitZoom());
+    mView->setZoom(mBottomFrame->zoomSlider()->fitValue());
     mView->setDropHintVisible(count < 1);
     mBottomFrame->setSourceEnabled(count > 0);
 }
 
 void CombineWidget::onViewSizeChanged()
 {
-    const bool atFit = mBottomFrame->isFitZoom(mView);
+    const bool atFit = mBottomFrame->zoomSlider()->isFit(mView->zoom());
     _updateZoomRange();
     if (atFit)
-        mView->setZoom(mBottomFrame->fitZoom());
+        mView->setZoom(mBottomFrame->zoomSlider()->fitValue());
     _updateNavigationVisibility();
 }
 
 void CombineWidget::onZoomChanged(double zoom)
 {
     mView->setSceneRectWithMargin(mItem->boundingRect());
-    mBottomFrame->updateZoomWithoutSignal(zoom);
+    mBottomFrame->zoomSlider()->setValueQuietly(zoom);
     _updateNavigationVisibility();
 }
 
@@ -230,29 +231,9 @@ bool CombineWidget::eventFilter(QObject *watched, QEvent *event)
             mNavigation->setAnchorPoint(size.width(), size.height());
         return false;
     }
-    if (watched == mView->viewport()) {
-        switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto *drag = static_cast<QDragEnterEvent *>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
-            return true;
-        }
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-            event->accept();
-            return true;
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            processMimeData(*drop->mimeData(), QString());
-            return true;
-        }
-        default:
-            break;
-        }
-    }
+    if (watched == mView->viewport() &&
+        MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { processMimeData(data, QString()); }))
+        return true;
     return CommWidget::eventFilter(watched, event);
 }
 

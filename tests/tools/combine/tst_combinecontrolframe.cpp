@@ -6,6 +6,7 @@
 
 #include "CoIconButton.h"
 
+#include "AddressSpaceLimit.h"
 #include "CoSliderBox.h"
 #include "IMGImage.h"
 #include "JpegQualityDialog.h"
@@ -247,6 +248,39 @@ private Q_SLOTS:
         const QImage written(path);
         QCOMPARE(QColor(written.pixel(3276 - 20, 400)), QColor(Qt::blue));
         QCOMPARE(QColor(written.pixel(3276 + 20, 400)), QColor(Qt::red));
+    }
+
+    void pictureThatCannotBeHeldIsNotWritten()
+    {
+        CombineTab t;
+        QTest::mouseClick(t.control<QAbstractButton>("tileButton"), Qt::LeftButton);
+        t.item()->setColumnCount(30);
+        t.item()->setCheckerSize(QSize(2048, 2048));
+        const QImage tiny = photo(QSize(8, 8));
+        QList<QImage> tiles;
+        for (int i = 0; i < 300; ++i)
+            tiles << tiny;
+        t.addPictures(tiles);
+        QCOMPARE(t.control<QLabel>("resultLabel")->text(), QStringLiteral("61440 x 20480"));
+        const QString path = mDir + "/huge.png";
+        SaveUtils::setSaveDialogForTesting([&](const SaveUtils::SaveDialogRequest &) { return path; });
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            box->accept();
+        });
+        QString name;
+        bool shared = true;
+        {
+            // 32767 x 10922 in ARGB is 1.4 GB: more than the process may map now.
+            const LvTest::AddressSpaceLimit limit(quint64(512) << 20);
+            QVERIFY(limit.isSet());
+            shared = !t.tab.controlFrame()->shareCurrentImage(name).isNull();
+            t.tab.controlFrame()->saveImage();
+        }
+        QVERIFY(!shared);
+        QCOMPARE(text, QCoreApplication::translate("CombineControlFrame", "msg/failedtosave"));
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void failedWriteShowsTheMessage()

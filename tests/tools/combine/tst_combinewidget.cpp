@@ -42,7 +42,7 @@ QPoint viewPoint(CombineTab &t, const QPointF &outputPoint)
 
 bool fitted(CombineTab &t)
 {
-    return qAbs(t.tab.graphicsView()->zoom() - t.tab.bottomFrame()->fitZoom()) < 1e-6;
+    return qAbs(t.tab.graphicsView()->zoom() - t.tab.bottomFrame()->zoomSlider()->fitValue()) < 1e-6;
 }
 
 } // namespace
@@ -102,14 +102,14 @@ private Q_SLOTS:
         t.addPictures({photo(QSize(800, 600)), photo(QSize(800, 600)), photo(QSize(800, 600))});
         QVERIFY(fitted(t));
         GraphicsView *view = t.tab.graphicsView();
-        const double zoomedIn = t.tab.bottomFrame()->fitZoom() * 2;
+        const double zoomedIn = t.tab.bottomFrame()->zoomSlider()->fitValue() * 2;
         t.tab.bottomFrame()->zoomSlider()->setValue(zoomedIn);
         QVERIFY(qAbs(view->zoom() - zoomedIn) < 0.01);
         t.control<CoSliderBox>("marginBox")->setValue(20);
         QVERIFY(qAbs(view->zoom() - zoomedIn) < 0.01);
         QTest::mouseClick(t.control<QAbstractButton>("tileButton"), Qt::LeftButton);
         QVERIFY(fitted(t));
-        t.tab.bottomFrame()->zoomSlider()->setValue(t.tab.bottomFrame()->fitZoom() * 2);
+        t.tab.bottomFrame()->zoomSlider()->setValue(t.tab.bottomFrame()->zoomSlider()->fitValue() * 2);
         QTest::mouseClick(t.control<QAbstractButton>("tileButton"), Qt::LeftButton);
         QVERIFY(!fitted(t));
         t.control<QComboBox>("columnCombo")->setFocus();
@@ -121,11 +121,11 @@ private Q_SLOTS:
     {
         CombineTab t;
         t.addPictures({photo(QSize(800, 600)), photo(QSize(800, 600))});
-        const double fit = t.tab.bottomFrame()->fitZoom();
+        const double fit = t.tab.bottomFrame()->zoomSlider()->fitValue();
         t.tab.resize(900, 650);
-        QVERIFY(LvTest::waitFor([&] { return qAbs(t.tab.bottomFrame()->fitZoom() - fit) > 1e-6; }, 3000));
+        QVERIFY(LvTest::waitFor([&] { return qAbs(t.tab.bottomFrame()->zoomSlider()->fitValue() - fit) > 1e-6; }, 3000));
         QVERIFY(fitted(t));
-        const double zoomedIn = t.tab.bottomFrame()->fitZoom() * 3;
+        const double zoomedIn = t.tab.bottomFrame()->zoomSlider()->fitValue() * 3;
         t.tab.bottomFrame()->zoomSlider()->setValue(zoomedIn);
         t.tab.resize(1100, 750);
         QTest::qWait(GraphicsView::kResizeSettleMs + 100);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// The open dialog of the screens that take photos: every readable image format,
+// starting in the folder last opened from ("Common/OpenPath", the pictures folder
+// when none), which becomes the folder of the first chosen file unless that is a
+// bundle. GUI thread only.
+class OpenUtils
+{
+public:
+    // The chosen files, or none when the user cancelled (the folder is then kept).
+    static QStringList getOpenImageFileNames(QWidget *parent);
+    // One file, or an empty string when the user cancelled.
+    static QString getOpenImageFileName(QWidget *parent);
+};
