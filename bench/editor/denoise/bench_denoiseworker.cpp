@@ -10,9 +10,6 @@
 #include "../kernels/BenchKernels.h"
 #include "FilterDenoiseWorker.h"
 
-#include <QFile>
-
-#include <cstdio>
 #include <random>
 
 using namespace BenchKernels;
@@ -81,17 +78,6 @@ void BM_WaveletPeak(benchmark::State &state)
     });
 }
 
-int dumpNoisyPhoto(const char *path)
-{
-    const QImage &img = noisyPhoto();
-    QFile f(QString::fromLocal8Bit(path));
-    if (!f.open(QIODevice::WriteOnly)
-        || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
-        return 1;
-    std::printf("%d %d\n", img.width(), img.height());
-    return 0;
-}
-
 } // namespace
 
 BENCHMARK(BM_Wavelet)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -107,7 +93,7 @@ LV_BENCH_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--dump") == 0)
-        return dumpNoisyPhoto(argv[2]);
+        return dumpImage(noisyPhoto(), argv[2]);
     noisyPhoto();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

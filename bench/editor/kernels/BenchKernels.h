@@ -162,17 +162,21 @@ inline void memcpyImage(benchmark::State &state)
     }
 }
 
-// "--dump FILE": writes the image as raw BGRA bytes for the peer tools and prints
+// "--dump FILE": writes an image as raw BGRA bytes for the peer tools and prints
 // its size; the program's exit code.
-inline int dumpImage24(const char *path)
+inline int dumpImage(const QImage &img, const char *path)
 {
-    const QImage &img = image24();
     QFile f(QString::fromLocal8Bit(path));
     if (!f.open(QIODevice::WriteOnly)
         || f.write(reinterpret_cast<const char *>(img.constBits()), img.sizeInBytes()) != img.sizeInBytes())
         return 1;
     printf("%d %d\n", img.width(), img.height());
     return 0;
+}
+
+inline int dumpImage24(const char *path)
+{
+    return dumpImage(image24(), path);
 }
 
 // The program: "--dump FILE" as dumpImage24; option, when given, runs its own
