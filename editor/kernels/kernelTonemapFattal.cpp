@@ -146,7 +146,7 @@ void kernelFattalGaussblur(FilterThreadWorkerReq *req, const QVariantMap &band, 
             return;
         // Columns in blocks swept row by row (rows stream through the cache), each
         // block's columns then counted.
-        constexpr int kBlock = 512;
+        constexpr int kBlock = 2048;
         for (int first = u.first; first < u.last; first += kBlock) {
             const int last = std::min(first + kBlock, u.last);
             for (int y = 0; y < height; ++y) {

@@ -34,12 +34,13 @@ void kernelDragoLevel(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     const Units u = tonemapPlaneRows(req, band, runner, width);
     if (!gray || !level)
         return;
+    // A black picture (log average 0) maps to 0 everywhere.
+    const bool black = avlum == 0.0f;
     eachUnit(runner, u, true, [&](int y) {
         const qint64 at = qint64(y) * width;
         for (int x = 0; x < width; ++x) {
             const float v = gray[at + x];
-            // A black picture (log average 0) and black elements map to 0.
-            if (avlum == 0.0f || v == 0.0f) {
+            if (black || v == 0.0f) {
                 level[at + x] = 0.0f;
                 continue;
             }

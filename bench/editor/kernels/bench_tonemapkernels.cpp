@@ -6,7 +6,9 @@
 #include "LvBench.h"
 #include "BenchKernels.h"
 #include "TonemapRuns.h"
+#include "ImageUtil.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace BenchKernels;
@@ -28,13 +30,14 @@ size_t tmCount()
     return size_t(tmWidth()) * size_t(tmHeight());
 }
 
-// The planes of the operators, filled by "TonemapChannels" once.
+// The planes of the operators, in memory as they take it (ImageUtil::newFloats,
+// huge pages), filled by "TonemapChannels" once.
 struct TonemapBenchPlanes
 {
-    Plane red, green, blue, gray, level, temp, half, out;
+    ImageUtil::Floats red, green, blue, gray, level, temp, half, out;
     Plane div255 = TonemapRuns::div255Table(), powbuf = TonemapRuns::powTable(2.2),
           logbuf = TonemapRuns::logTable(1e-4);
-    std::vector<uchar> pixels;
+    std::unique_ptr<uchar[], ImageUtil::BufferFree> pixels;
 };
 
 // One kernel request over the photo's rows (pixel kernels) or over count index
@@ -81,18 +84,22 @@ void tmRun(const QString &kernel, const QVariantMap &keys, bool pixelRows, int c
 
 QVariantMap tmChannelKeys(TonemapBenchPlanes &p)
 {
-    return {{"red", tmPtr(p.red.data())},   {"green", tmPtr(p.green.data())},   {"blue", tmPtr(p.blue.data())},
-            {"gray", tmPtr(p.gray.data())}, {"div255", tmPtr(p.div255.data())}, {"powbuf", tmPtr(p.powbuf.data())}};
+    return {{"red", tmPtr(p.red.get())},   {"green", tmPtr(p.green.get())},   {"blue", tmPtr(p.blue.get())},
+            {"gray", tmPtr(p.gray.get())}, {"div255", tmPtr(p.div255.data())}, {"powbuf", tmPtr(p.powbuf.data())}};
 }
 
 TonemapBenchPlanes &tmPlanes()
 {
     static TonemapBenchPlanes p = [] {
         TonemapBenchPlanes q;
-        for (Plane *plane : {&q.red, &q.green, &q.blue, &q.gray, &q.level, &q.temp, &q.out})
-            plane->assign(tmCount(), 0.0f);
-        q.half.assign(tmCount() / 4, 0.0f);
-        q.pixels.assign(size_t(image24().sizeInBytes()), 0);
+        for (ImageUtil::Floats *plane : {&q.red, &q.green, &q.blue, &q.gray, &q.level, &q.temp, &q.out}) {
+            *plane = ImageUtil::newFloats(tmCount());
+            std::fill(plane->get(), plane->get() + tmCount(), 0.0f);
+        }
+        q.half = ImageUtil::newFloats(tmCount() / 4);
+        std::fill(q.half.get(), q.half.get() + tmCount() / 4, 0.0f);
+        q.pixels.reset(static_cast<uchar *>(ImageUtil::newBuffer(size_t(image24().sizeInBytes()))));
+        std::fill(q.pixels.get(), q.pixels.get() + image24().sizeInBytes(), uchar(0));
         return q;
     }();
     static bool filled = [] {
@@ -126,9 +133,9 @@ void BM_TonemapResult(benchmark::State &state)
     TonemapBenchPlanes &p = tmPlanes();
     tmTime(state, [&] {
         tmRun("TonemapResult",
-              {{"red", tmPtr(p.red.data())}, {"green", tmPtr(p.green.data())}, {"blue", tmPtr(p.blue.data())},
+              {{"red", tmPtr(p.red.get())}, {"green", tmPtr(p.green.get())}, {"blue", tmPtr(p.blue.get())},
                {"amount", 100}},
-              true, 0, p.pixels.data());
+              true, 0, p.pixels.get());
     });
 }
 
@@ -138,7 +145,7 @@ void BM_TonemapLuminance(benchmark::State &state)
     tmTime(state, [&] {
         float maxlum = 0.0f, minlum = 0.0f, avlum = 0.0f;
         tmRun("TonemapLuminance",
-              {{"gray", tmPtr(p.gray.data())}, {"maxlum", tmPtr(&maxlum)}, {"minlum", tmPtr(&minlum)},
+              {{"gray", tmPtr(p.gray.get())}, {"maxlum", tmPtr(&maxlum)}, {"minlum", tmPtr(&minlum)},
                {"avlum", tmPtr(&avlum)}, {"logbuf", tmPtr(p.logbuf.data())}, {"width", tmWidth()}},
               false, tmHeight());
         benchmark::DoNotOptimize(avlum);
@@ -151,7 +158,7 @@ void BM_DragoLevel(benchmark::State &state)
     const float avlum = 0.3f, m = 1.0f / avlum;
     tmTime(state, [&] {
         tmRun("DragoLevel",
-              {{"width", tmWidth()}, {"gray", tmPtr(p.gray.data())}, {"level", tmPtr(p.level.data())}, {"avlum", avlum},
+              {{"width", tmWidth()}, {"gray", tmPtr(p.gray.get())}, {"level", tmPtr(p.level.get())}, {"avlum", avlum},
                {"biasp", std::log(0.85f) / -0.693147f}, {"divider", std::log10(1.0f + m)},
                {"logmaxlum", std::log(m)}},
               false, tmHeight());
@@ -161,8 +168,8 @@ void BM_DragoLevel(benchmark::State &state)
 void BM_FattalGaussblur(benchmark::State &state)
 {
     TonemapBenchPlanes &p = tmPlanes();
-    const QVariantMap keys = {{"width", tmWidth()}, {"height", tmHeight()}, {"input", tmPtr(p.gray.data())},
-                              {"temp", tmPtr(p.temp.data())}, {"dest", tmPtr(p.out.data())}};
+    const QVariantMap keys = {{"width", tmWidth()}, {"height", tmHeight()}, {"input", tmPtr(p.gray.get())},
+                              {"temp", tmPtr(p.temp.get())}, {"dest", tmPtr(p.out.get())}};
     tmTime(state, [&] {
         QVariantMap pass = keys;
         pass.insert("pass", 0);
@@ -177,7 +184,7 @@ void BM_TonemapDownsample(benchmark::State &state)
     TonemapBenchPlanes &p = tmPlanes();
     tmTime(state, [&] {
         tmRun("TonemapDownsample",
-              {{"width", tmWidth() / 2}, {"swidth", tmWidth()}, {"dst", tmPtr(p.half.data())}, {"src", tmPtr(p.gray.data())}},
+              {{"width", tmWidth() / 2}, {"swidth", tmWidth()}, {"dst", tmPtr(p.half.get())}, {"src", tmPtr(p.gray.get())}},
               false, tmHeight() / 2);
     });
 }
@@ -187,8 +194,8 @@ void BM_TonemapUpsample(benchmark::State &state)
     TonemapBenchPlanes &p = tmPlanes();
     tmTime(state, [&] {
         tmRun("TonemapUpsample",
-              {{"width", tmWidth()}, {"swidth", tmWidth() / 2}, {"sheight", tmHeight() / 2}, {"dst", tmPtr(p.out.data())},
-               {"src", tmPtr(p.half.data())}},
+              {{"width", tmWidth()}, {"swidth", tmWidth() / 2}, {"sheight", tmHeight() / 2}, {"dst", tmPtr(p.out.get())},
+               {"src", tmPtr(p.half.get())}},
               false, tmHeight());
     });
 }
@@ -200,7 +207,7 @@ void BM_FattalGradients(benchmark::State &state)
         double grad = 0.0;
         tmRun("FattalGradients",
               {{"width", tmWidth()}, {"height", tmHeight()}, {"divider", 2.0f}, {"grad", tmPtr(&grad)},
-               {"dst", tmPtr(p.out.data())}, {"src", tmPtr(p.gray.data())}},
+               {"dst", tmPtr(p.out.get())}, {"src", tmPtr(p.gray.get())}},
               false, tmHeight());
         benchmark::DoNotOptimize(grad);
     });
