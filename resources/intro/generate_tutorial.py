@@ -21,7 +21,7 @@ DARK = dict(window="#2b2b2b", panel="#242424", field="#1b1b1b", text="#e0e0e0", 
             border="#3c3c3c", accent="#4a90e2", title="#1a1a1a", list="#212121", sep="#2e2e2e")
 
 # The module tabs the program builds; a tab that is not built is not drawn.
-TABS = ["Viewer", "Editor", "Batch"]
+TABS = ["Viewer", "Editor", "Batch", "Combine"]
 
 
 def write(rel, width, height, body):
