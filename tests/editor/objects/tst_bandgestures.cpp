@@ -10,6 +10,7 @@
 #include "EditorObjectRubberBand.h"
 #include "EditorObjectRubberBandItems.h"
 #include "EditorObjectSizeGuideItem.h"
+#include "EditorObjectTextItem.h"
 #include "ObjectLayerFixture.h"
 
 #include <QKeyEvent>
@@ -184,6 +185,42 @@ private Q_SLOTS:
         gesture(layer, QEvent::GraphicsSceneMouseRelease, gesturePointAt(QPointF(200, 150), direction, 80), false);
         QVERIFY(!band->angleItem()->isVisible());
         QCOMPARE(states.count(), 1);
+    }
+
+    // A text object turned by a small drag of its grip: the angle is the pointer's
+    // around the object's centre, whatever the zoom.
+    void textTurnsByThePointersAngle_data()
+    {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("zoom 1") << 1.0;
+        QTest::newRow("zoom 0.25") << 0.25;
+        QTest::newRow("zoom 3") << 3.0;
+    }
+    void textTurnsByThePointersAngle()
+    {
+        QFETCH(double, zoom);
+        Layer fixture;
+        fixture.view.setZoom(zoom);
+        fixture.layer->setZoom(zoom);
+        EditorObjectControlItem *layer = fixture.layer;
+        auto *text = new EditorObjectTextItem(nullptr);
+        text->setText(QStringLiteral("Summer"));
+        text->setTextHeight(30);
+        text->setPos(200, 150);
+        layer->addItem(text);
+        layer->rubberBand()->selectItems({ text });
+        GestureBand *band = layer->rubberBand();
+        const QPointF centre = text->pos();
+        const QPointF grip = band->rotateHandleItem()->mapToScene(band->rotateHandleItem()->boundingRect().center());
+        gesture(layer, QEvent::GraphicsSceneMousePress, grip);
+        QCOMPARE(band->activeHandle(), int(GestureBand::RotateHandle));
+        const QPointF to = grip + QPointF(12 / zoom, 0);
+        gesture(layer, QEvent::GraphicsSceneMouseMove, to);
+        const QLineF arm(centre, to);
+        const double expected = std::round(90.0 - arm.angle());
+        QVERIFY2(std::abs(text->rotation() - expected) <= 1.0,
+            qPrintable(QStringLiteral("%1 against %2").arg(text->rotation()).arg(expected)));
+        gesture(layer, QEvent::GraphicsSceneMouseRelease, to, false);
     }
 
     void severalTurnTogetherAndLinesKeepTheirTurnInTheirEnds()
