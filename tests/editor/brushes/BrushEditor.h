@@ -20,10 +20,11 @@ namespace BrushTest {
 class BrushEditor
 {
 public:
-    explicit BrushEditor(const QImage &photo = EditorTest::picture(120, QSize(400, 300)))
+    explicit BrushEditor(const QImage &photo = EditorTest::picture(120, QSize(400, 300)),
+                         const QSize &windowSize = QSize(1000, 700))
     {
         EditorBrushMode::registerModule();
-        window = std::make_unique<EditorTest::Window>();
+        window = std::make_unique<EditorTest::Window>(windowSize);
         window->open(photo);
         QCoreApplication::processEvents();
     }
