@@ -8,6 +8,7 @@
 #include "GraphicsView.h"
 #include "Shortcut.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QStyle>
@@ -315,7 +316,26 @@ CoIconButton *EditorSideFrame::createButton(const QString &id, const QString &ic
     if (!colorStyle.isEmpty())
         button->setProperty("_colorStyle", colorStyle);
     connect(button, &CoIconButton::clicked, this, &EditorSideFrame::onButtonClicked);
+    button->installEventFilter(this);
     return button;
+}
+
+bool EditorSideFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        auto *button = static_cast<CoIconButton *>(watched);
+        // The hint holds the text on as many lines as allowed: one line needs the
+        // rest of the hint plus the whole text.
+        const QFontMetrics metrics = button->fontMetrics();
+        const int advance = metrics.horizontalAdvance(button->text());
+        const int lines = button->textMaxLines();
+        const int textWidth = lines > 1 ? advance / lines + metrics.averageCharWidth() : advance;
+        const int oneLine = button->sizeHint().width() - textWidth + advance;
+        const int wanted = oneLine > button->width() ? 2 : 1;
+        if (wanted != lines)
+            button->setTextMaxLines(wanted);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QFrame *EditorSideFrame::createLineContentFrame(const QList<CoIconButton *> &buttons)

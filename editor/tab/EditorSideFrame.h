@@ -45,6 +45,10 @@ Q_SIGNALS:
     void menuSelected(QString id, QString actionName);
     void quickMenuSelected(QAction *action);
 
+protected:
+    // A tool name too long for its cell takes a second line instead of being cut.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private Q_SLOTS:
     void onButtonClicked();
     void onQuickMenuButtonClicked();

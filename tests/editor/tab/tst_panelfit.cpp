@@ -1,5 +1,6 @@
-// The editor's panels fit the window a user has: the brush dialog on every brush's
-// page, docked at the right, and the tool catalogue beside the photo, each at a
+// The editor's panels fit the window a user has, in the program's style: the brush
+// dialog on every brush's page, docked at the right, and the tool catalogue beside
+// the photo with every group open, each at a
 // 1600 x 1000 window and at the smallest window the main window allows
 // (900 x 500): every shown widget lies inside the window across, and every label,
 // check box and bar slider shows its whole text.
@@ -7,9 +8,12 @@
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CoResource.h"
 #include "CoSlider.h"
 #include "EditorBrush.h"
+#include "EditorBasicMode.h"
 #include "EditorBrushFactory.h"
+#include "EditorSideFrame.h"
 #include "LvTest.h"
 
 #include <QAbstractButton>
@@ -72,6 +76,18 @@ QRect panelFitWindow(QWidget *window)
     return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
 }
 
+// The program's style sheets of the current theme on window, as the main window sets them.
+bool panelFitStyle(QWidget *window)
+{
+    QStringList files;
+    for (const char *name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
+        files << CoResource::themePath(QString::fromLatin1(name));
+    const bool set =
+        CoResource::setStyleSheetFromCssList(window, files, CoResource::themePath(QStringLiteral("theme.define")));
+    QCoreApplication::processEvents();
+    return set;
+}
+
 } // namespace
 
 class TstPanelFit : public QObject
@@ -79,7 +95,12 @@ class TstPanelFit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(EditorTest::loadTexts()); }
+    void initTestCase()
+    {
+        QVERIFY(EditorTest::loadTexts());
+        QVERIFY(CoResource::setTheme(QStringLiteral("darkgray")));
+        CoIconButton::setThemeDefPath(CoResource::themePath(QStringLiteral("theme.define")));
+    }
     void init() { CoConfig::deleteCategory(QStringLiteral("Editor")); }
 
     void brushPagesFitTheWindow_data()
@@ -100,6 +121,7 @@ private Q_SLOTS:
         QFETCH(QSize, window);
         QFETCH(int, brush);
         BrushEditor editor(EditorTest::picture(120, QSize(400, 300)), window);
+        QVERIFY(panelFitStyle(&editor.window->window));
         editor.mode()->modeButton()->click();
         EditorBrushPropertyDialog *dialog = editor.dialog();
         QVERIFY(dialog && dialog->isVisible());
@@ -120,6 +142,43 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
         problems = panelFitProblems(top, inside);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Every tool name of the catalogue shows whole, with every group open.
+    void catalogueNamesShowWhole_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+        QTest::newRow("900x500") << QSize(900, 500);
+    }
+    void catalogueNamesShowWhole()
+    {
+        QFETCH(QSize, window);
+        EditorBasicMode::registerModule();
+        EditorTest::Window w(window);
+        QVERIFY(panelFitStyle(&w.window));
+        w.open(EditorTest::picture(90, QSize(400, 300)));
+        EditorSideFrame *side = w.area()->sideFrame();
+        QVERIFY(LvTest::waitFor([&] { return side->isVisible(); }));
+        for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
+            if (group->isVisible())
+                QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+        QTest::qWait(100);
+        // Painting decides what a button cuts.
+        side->grab();
+        QStringList cut;
+        for (const QString &id : side->toolIds()) {
+            CoIconButton *button = side->toolButton(id);
+            if (button && button->isVisible() && !button->text().isEmpty()) {
+                button->grab();
+                if (button->isTextElided())
+                    cut << button->text();
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        const QStringList problems = panelFitProblems(side, panelFitWindow(&w.window));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 };
 
