@@ -2,6 +2,11 @@
 
 #include "CoWebViewPrivate.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QSslError>
 #include <QVBoxLayout>
@@ -10,10 +15,65 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <unistd.h>
+
+namespace {
+
+// The helper program the engine runs its pages in, found where the engine looks for
+// it; without it the engine would end the process at its first view.
+QString helperProgram()
+{
+    const QString name = QStringLiteral("QtWebEngineProcess");
+    const QString fromEnvironment = qEnvironmentVariable("QTWEBENGINEPROCESS_PATH");
+    if (!fromEnvironment.isEmpty())
+        return QFileInfo(fromEnvironment).isExecutable() ? fromEnvironment : QString();
+    for (const QString &folder : {QLibraryInfo::location(QLibraryInfo::LibraryExecutablesPath),
+                                  QCoreApplication::applicationDirPath()}) {
+        const QFileInfo candidate(QDir(folder).filePath(name));
+        if (candidate.isFile() && candidate.isExecutable())
+            return candidate.filePath();
+    }
+    return QString();
+}
+
+} // namespace
+
+void CoWebView::prepareEngine()
+{
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    // The engine refuses to start its sandbox for root and ends the process; for
+    // root alone it runs without one.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+bool CoWebView::isEngineAvailable(QString *reason)
+{
+    static const bool available = !helperProgram().isEmpty();
+    if (!available && reason)
+        *reason = tr("web/nohelper");
+    return available;
+}
+
 CoWebView::CoWebView(QWidget *parent) : QWidget(parent), d(new CoWebViewPrivate)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    mMessage = new QLabel(this);
+    mMessage->setObjectName(QStringLiteral("webViewMessage"));
+    mMessage->setAlignment(Qt::AlignCenter);
+    mMessage->setWordWrap(true);
+    mMessage->hide();
+    layout->addWidget(mMessage);
+    prepareEngine();
+    QString reason;
+    if (!isEngineAvailable(&reason)) {
+        _showMessage(reason);
+        return;
+    }
     d->view = new QWebEngineView(this);
     layout->addWidget(d->view);
     connect(d->view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -23,27 +83,72 @@ CoWebView::CoWebView(QWidget *parent) : QWidget(parent), d(new CoWebViewPrivate)
         notifyFromInternal(1, d->view->url().toString(QUrl::FullyEncoded));
         notifyFromInternal(2, d->view->title());
     });
+    // A page process that ends (crashed, killed, refused to start) leaves the view
+    // blank; the message says so and the rest of the window goes on.
+    connect(d->view->page(), &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status != QWebEnginePage::NormalTerminationStatus)
+                    _showMessage(tr("web/stopped"));
+            });
 }
 
 CoWebView::~CoWebView()
 {
-    d->view->page()->disconnect(this);
-    d->view->stop();
+    if (d->view) {
+        d->view->page()->disconnect(this);
+        d->view->stop();
+    }
     delete d;
+}
+
+bool CoWebView::isPageShown() const
+{
+    return d->view && mMessage->isHidden();
+}
+
+QString CoWebView::messageText() const
+{
+    return mMessage->isHidden() ? QString() : mMessage->text();
+}
+
+void CoWebView::_showMessage(const QString &text)
+{
+    mMessage->setText(text);
+    mMessage->show();
+    if (d->view)
+        d->view->hide();
 }
 
 void CoWebView::load(const QUrl &url)
 {
+    if (!isPageShown()) {
+        QPointer<CoWebView> self(this);
+        QMetaObject::invokeMethod(this, [self] { if (self) Q_EMIT self->loadFinished(false); }, Qt::QueuedConnection);
+        return;
+    }
     d->view->load(QUrl(url.toString(QUrl::FullyEncoded)));
 }
 
 void CoWebView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
+    if (!isPageShown()) {
+        load(QUrl());
+        return;
+    }
     d->view->setHtml(html, baseUrl.isEmpty() ? QUrl() : QUrl(baseUrl.toString(QUrl::FullyEncoded)));
 }
 
 void CoWebView::runJavaScript(const QString &script, const QString &returnId)
 {
+    if (!isPageShown()) {
+        if (returnId.isEmpty())
+            return;
+        QPointer<CoWebView> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, returnId] { if (self) Q_EMIT self->javaScriptFinished(QString(), returnId); },
+            Qt::QueuedConnection);
+        return;
+    }
     if (returnId.isEmpty()) {
         d->view->page()->runJavaScript(script);
         return;
@@ -60,6 +165,9 @@ void CoWebView::runJavaScript(const QString &script, const QString &returnId)
 
 void CoWebView::clearCookies()
 {
+    prepareEngine();
+    if (!isEngineAvailable())
+        return;
     QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
 }
 

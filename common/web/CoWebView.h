@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class CoWebViewPrivate;
+class QLabel;
 class QNetworkReply;
 class QSslError;
 
@@ -16,6 +17,13 @@ class QSslError;
 // address, then titleChanged; a page that fails gives loadFinished(false) alone.
 // GUI thread only. The pages of our own screens come from the resource bundle,
 // scripts included.
+//
+// The engine is never allowed to take the program down: it starts in the form it
+// accepts for the user the program runs as (its sandbox off for root alone, which it
+// refuses to start under otherwise, and on for every other user), and a view whose
+// engine cannot start (no helper program) or whose page process ended shows a
+// message in place of the page; loads then finish with false and scripts give a
+// null result.
 class CoWebView : public QWidget
 {
     Q_OBJECT
@@ -32,6 +40,17 @@ public:
     void runJavaScript(const QString &script, const QString &returnId);
     // Every view shares the default profile, so this clears them all.
     static void clearCookies();
+    // Settles the engine's start options for this process; the first view calls it,
+    // the program may call it earlier. Does nothing after the first call.
+    static void prepareEngine();
+    // Whether the engine can start here; reason receives why not. Stable for the
+    // process once the first view exists.
+    static bool isEngineAvailable(QString *reason = nullptr);
+
+    // False when the view shows its message instead of a page.
+    bool isPageShown() const;
+    // The message shown in place of the page, empty while the page is shown.
+    QString messageText() const;
 
     // Codes: 0 load result (bool), 1 address (text), 2 title (text).
     void notifyFromInternal(int code, const QVariant &value);
@@ -48,5 +67,8 @@ private Q_SLOTS:
     void onSslErrorHandler(QNetworkReply *reply, const QList<QSslError> &errlist);
 
 private:
+    void _showMessage(const QString &text);
+
     CoWebViewPrivate *d;
+    QLabel *mMessage = nullptr;
 };

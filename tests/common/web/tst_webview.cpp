@@ -13,14 +13,10 @@
 
 namespace {
 
-// Before the application object exists: the engine shares its GL contexts, and a
-// test process running as root can only start the engine without its sandbox.
+// Before the application object exists: the engine shares its GL contexts. The
+// view starts the engine in the form this user's process may run it.
 const bool kEngineReady = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    }
     return true;
 }();
 

@@ -13,6 +13,9 @@
 #include "TransparentWidget.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QDialogButtonBox>
 #include <QGraphicsScene>
 #include <QGuiApplication>
@@ -23,22 +26,18 @@
 #include <QUrlQuery>
 #include <QWheelEvent>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
-// Before the application object exists: the engine shares its GL contexts, draws
-// through Qt Quick's software renderer where there is no OpenGL (the offscreen
-// platform), and a test process running as root can only start the engine without
-// its sandbox.
+// Before the application object exists: the engine shares its GL contexts and
+// draws through Qt Quick's software renderer where there is no OpenGL (the offscreen
+// platform). Its sandbox is the web view's own business, for root as for others.
 const bool kEngineReady = [] {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
         qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
-    }
     return true;
 }();
 
@@ -126,6 +125,104 @@ private Q_SLOTS:
         whenRunning([&] { LvTest::child<QPushButton>(&dialog, "closeButton")->click(); });
         QCOMPARE(dialog.exec(1, 2), int(QDialog::Rejected));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // The map as the explorer and the metadata dialog open it, in a process of its
+    // own that starts the engine as the user the tests run as (root in CI) with no
+    // sandbox switch in its environment: the dialog shows its page, or where the
+    // engine cannot start its message with working buttons, and the process lives on
+    // to close it and end normally.
+    void mapOpensForThisUser_data()
+    {
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<bool>("page");
+        QTest::newRow("engine starts") << QString() << true;
+        QTest::newRow("no helper program") << "/nonexistent/QtWebEngineProcess" << false;
+    }
+    void mapOpensForThisUser()
+    {
+        QFETCH(QString, helper);
+        QFETCH(bool, page);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "QTWEBENGINEPROCESS_PATH"})
+            env.remove(QString::fromLatin1(name));
+        env.insert("LV_MAP_CHILD", page ? "page" : "message");
+        if (!helper.isEmpty())
+            env.insert("QTWEBENGINEPROCESS_PATH", helper);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"mapdialogs", "mapChild"});
+        QVERIFY(child.waitForFinished(90000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit, output.constData());
+        QVERIFY2(child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("map child done"), output.constData());
+    }
+    // Runs only inside the child process of mapOpensForThisUser.
+    void mapChild()
+    {
+        const QByteArray mode = qgetenv("LV_MAP_CHILD");
+        if (mode.isEmpty())
+            return;
+        const bool page = mode == "page";
+        MapDialog::registerService();
+        QWidget window;
+        int result = -1;
+        bool settled = false;
+        // Looked at from the dialog's own event loop, never from a loop nested in
+        // it, in which the engine does not run.
+        QTimer look;
+        look.setInterval(100);
+        QElapsedTimer clock;
+        clock.start();
+        QString answer;
+        QPointer<CoWebView> heard;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto *dialog = window.findChild<MapDialog *>();
+            if (!dialog)
+                return;
+            CoWebView *view = dialog->webView();
+            if (heard != view) {
+                heard = view;
+                connect(view, &CoWebView::javaScriptFinished, this, [&](const QString &text, const QString &id) {
+                    if (id == "probe")
+                        answer = text;
+                });
+            }
+            bool done = true;
+            if (page) {
+                // The page's own function answering tells that the page is there.
+                done = answer == "function";
+                if (!done)
+                    view->runJavaScript("typeof setLocation", "probe");
+            }
+            if (!done && clock.elapsed() < 60000)
+                return;
+            look.stop();
+            if (page)
+                settled = done && view->isPageShown() && view->messageText().isEmpty();
+            else
+                settled = !view->isPageShown() && !view->messageText().isEmpty()
+                          && LvTest::child<QLabel>(view, "webViewMessage")->isVisible();
+            LvTest::child<QPushButton>(dialog, "closeButton")->click();
+        });
+        look.start();
+        QVERIFY(MapService::showLocation(&window, 48.8583701, 2.2944813, &result));
+        QVERIFY(settled);
+        QCOMPARE(result, int(QDialog::Rejected));
+
+        // The picker: without an engine its OK keeps the start position and closes.
+        MapPickerDialog picker;
+        QCOMPARE(picker.webView()->isPageShown(), page);
+        whenRunning([&] {
+            picker.buttonBox()->button(page ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)->click();
+        });
+        picker.exec(5, 6);
+        QCOMPARE(picker.latitude(), 5.0);
+        QCOMPARE(picker.longitude(), 6.0);
+        std::printf("map child done\n");
+        std::fflush(stdout);
     }
 
     // On the real page: the marker starts at the position, OK reads it back; a
