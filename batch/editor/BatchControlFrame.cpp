@@ -747,22 +747,28 @@ void BatchControlFrame::onSizeComboBoxTextChanged(const QString &text)
     onSizeChanged();
 }
 
-void BatchControlFrame::onTimeout()
+void BatchControlFrame::_markModified()
 {
     mModified = true;
+    Q_EMIT recipeModified();
+}
+
+void BatchControlFrame::onTimeout()
+{
+    _markModified();
     Q_EMIT geometryChanged();
 }
 
 void BatchControlFrame::emitFilmChanged()
 {
-    mModified = true;
+    _markModified();
     updateFilmView();
     Q_EMIT filmChanged();
 }
 
 void BatchControlFrame::emitLightChanged()
 {
-    mModified = true;
+    _markModified();
     updateLightView();
     Q_EMIT lightChanged();
 }

@@ -177,6 +177,8 @@ Q_SIGNALS:
     void curveChanged();
     void filmChanged();
     void lightChanged();
+    // Any change of the recipe by the user (controls, panels, listed objects).
+    void recipeModified();
     void contextMenuRequested(QPoint globalPos);
 
 protected:
@@ -230,6 +232,8 @@ private:
     void _updateDecorationClearButton();
     // A generated control changed its parameter: marks, modified flag and signal.
     void _filterValueChanged(const QWidget *control);
+    // Sets the modified flag and announces the change.
+    void _markModified();
     // The controls of one filter parameter list that only hdr or magic colour show.
     void _buildColorRules(const QString &name, int categoryIndex, FilterBatchParameter *parameter, QWidget *control,
                           const QList<QWidget *> &widgets);

@@ -327,7 +327,7 @@ QList<const BatchFilterRecord *> BatchControlFrame::filterRecords() const
 void BatchControlFrame::_filterValueChanged(const QWidget *control)
 {
     updateFilterView(control->property(kFilterCategoryProperty).toInt());
-    mModified = true;
+    _markModified();
     Q_EMIT filterChanged(control->property(kFilterGroupProperty).toInt());
 }
 
@@ -384,7 +384,7 @@ void BatchControlFrame::onFilterOnOffChanged(bool checked)
         return;
     mCategoryContent[category]->setEnabled(checked);
     updateFilterView(category);
-    mModified = true;
+    _markModified();
     Q_EMIT filterRefreshed();
 }
 
@@ -415,7 +415,7 @@ void BatchControlFrame::onFilterResetClicked()
         mMagicDifference = filterTruncated(mMagicDarkSlider->value() - mMagicBrightSlider->value());
     mUpdating = false;
     updateFilterView(category);
-    mModified = true;
+    _markModified();
     Q_EMIT filterRefreshed();
 }
 

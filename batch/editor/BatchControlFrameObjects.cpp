@@ -71,6 +71,7 @@ QFrame *BatchControlFrame::_buildInsert()
     mObjectList = new BatchControlObjectListFrame(mObjectLayer, frame);
     grid->addWidget(mObjectList, 0, 0);
     connect(mObjectList, &BatchControlObjectListFrame::changed, this, &BatchControlFrame::onObjectChanged);
+    connect(mObjectList, &BatchControlObjectListFrame::changed, this, &BatchControlFrame::recipeModified);
     connect(mObjectList, &BatchControlObjectListFrame::addRequested, this, &BatchControlFrame::onObjectAddRequested);
     connect(mObjectLayer, &EditorObjectLayer::itemAdded, this, &BatchControlFrame::onObjectItemAdded);
     return frame;
@@ -111,8 +112,10 @@ void BatchControlFrame::refreshPropertyDialog()
     if (!mPropertyDialog)
         return;
     mPropertyDialog->setAnchor(_panelParent(), Qt::AlignLeft | Qt::AlignTop, QPointF(0, 0), QPoint(0, 0));
-    if (mPropertyDialog->refresh() && mObjectList)
+    if (mPropertyDialog->refresh() && mObjectList) {
         mObjectList->setModified(true);
+        Q_EMIT recipeModified();
+    }
 }
 
 void BatchControlFrame::onObjectSelectionChanged(const QList<EditorObjectItem *> &items)

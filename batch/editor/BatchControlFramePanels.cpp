@@ -148,7 +148,7 @@ void BatchControlFrame::onCurveCheckBoxClicked(bool checked)
         openCurveEditor(true);
         return;
     }
-    mModified = true;
+    _markModified();
     Q_EMIT curveChanged();
 }
 
@@ -161,7 +161,7 @@ void BatchControlFrame::onCurveButtonClicked()
     if (sender() != mCurveClearButton)
         return;
     mCurveParameters.clear();
-    mModified = true;
+    _markModified();
     mCurveCheck->setChecked(false);
     _updateCurveClearButton();
     Q_EMIT curveChanged();
@@ -199,7 +199,7 @@ void BatchControlFrame::onDecorationCheckBoxClicked(bool checked)
     if (!mOwner)
         return;
     EditorImageItem *item = mOwner->imageItem();
-    mModified = true;
+    _markModified();
     if (!checked) {
         item->setDecorationMode(0);
         return;
@@ -220,7 +220,7 @@ void BatchControlFrame::onDecorationButtonClicked()
     EditorImageItem *item = mOwner->imageItem();
     item->restoreState(QVariant(), false);
     mDecorationState = item->saveDecoration();
-    mModified = true;
+    _markModified();
     mDecorationCheck->setChecked(false);
     _updateDecorationClearButton();
 }
@@ -244,7 +244,7 @@ void BatchControlFrame::onPanelFinished(bool accepted)
         BatchControlFilmListFrame *list = film ? mFilmList : mLightList;
         if (!list->setActionProperty(panel->property(kPanelFilmIndex).toInt(), panel->actionProperty()))
             return;
-        mModified = true;
+        _markModified();
         if (film) {
             updateFilmView();
             Q_EMIT filmChanged();
@@ -259,7 +259,7 @@ void BatchControlFrame::onPanelFinished(bool accepted)
         if (accepted) {
             mCurveParameters = entry.saveState ? entry.saveState(panel) : QVariantMap();
             mCurveCheck->setChecked(!mCurveParameters.isEmpty());
-            mModified = true;
+            _markModified();
             Q_EMIT curveChanged();
         } else if (panel->property(kPanelFromCheckBox).toBool()) {
             mCurveCheck->setChecked(false);
@@ -274,7 +274,7 @@ void BatchControlFrame::onPanelFinished(bool accepted)
             if (entry.resultState)
                 item->restoreState(entry.resultState(panel), false);
             mDecorationState = item->saveDecoration();
-            mModified = true;
+            _markModified();
         }
         mDecorationCheck->setChecked(item->decorationMode() != 0);
         _updateDecorationClearButton();

@@ -25,6 +25,8 @@
 #include "TnListModel.h"
 #include "ZoomNavigation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
@@ -34,6 +36,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 void BatchWidget::registerTab()
@@ -160,6 +163,12 @@ BatchWidget::BatchWidget(QWidget *parent)
 
     mPrivate = new BatchWidgetPrivate(this);
     connect(mPrivate, &BatchWidgetPrivate::imageLoaded, this, &BatchWidget::onImageLoaded);
+
+    mRecipeTimer = new QTimer(this);
+    mRecipeTimer->setSingleShot(true);
+    mRecipeTimer->setInterval(kRecipeWriteDelayMs);
+    connect(mRecipeTimer, &QTimer::timeout, this, &BatchWidget::_writeAutomaticRecipe);
+    connect(mControlFrame, &BatchControlFrame::recipeModified, mRecipeTimer, qOverload<>(&QTimer::start));
 }
 
 BatchWidget::~BatchWidget()
@@ -507,17 +516,30 @@ void BatchWidget::onProjectReaderFinished(bool success, const QString &error)
 
 void BatchWidget::saveConfig()
 {
+    mRecipeTimer->stop();
     if (!mControlFrame->isModified())
         return;
     _clearObjectSelection();
     showWaiting(false, 500);
-    // The application is quitting: written here and now, the outcome unreported.
+    // The application is quitting: written here and now.
+    _writeAutomaticRecipe();
+    hideWaiting();
+}
+
+void BatchWidget::_writeAutomaticRecipe()
+{
+    if (!mControlFrame->isModified())
+        return;
+    // A small map written whole; the archive goes to a temporary file beside the
+    // recipe that replaces it only once complete.
     ProjectWriter writer;
     writer.setOptions(ProjectWriter::CopyThroughTemp, false);
     writer.add(QLatin1String(BatchRecipeFile::kEntryName), mControlFrame->saveState());
+    const QString path = automaticRecipePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QString error;
-    writer.saveSync(automaticRecipePath(), error);
-    hideWaiting();
+    if (writer.saveSync(path, error))
+        mControlFrame->clearModified();
 }
 
 void BatchWidget::saveBatch(const QString &path)

@@ -83,9 +83,12 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // The automatic recipe file, read when the tab is created and written at quit
-    // when the recipe changed.
+    // The automatic recipe file, read when the tab is created and kept up to date:
+    // written a moment after the last change of the recipe (so that a crash loses
+    // at most that moment) and at quit.
     static QString automaticRecipePath();
+    // The delay between the last change of the recipe and its write.
+    static constexpr int kRecipeWriteDelayMs = 1000;
     // Writes the recipe into the automatic file when the panel reports a change.
     void saveConfig() override;
     // User recipe files; a failure shows a message.
@@ -124,6 +127,9 @@ private:
     void _clearObjectSelection();
     void _loadRecipe(const QString &path, bool automatic);
     void _showRecipeError(const char *key, const QString &error);
+    // Writes a modified recipe into the automatic file; the outcome is not reported
+    // (the next change or the quit writes again).
+    void _writeAutomaticRecipe();
 
     TnListModel *mModel;
     HIconListView *mStrip;
@@ -133,6 +139,7 @@ private:
     QLabel *mBeforeLabel;
     BatchControlFrame *mControlFrame;
     BatchBottomFrame *mBottomFrame;
+    QTimer *mRecipeTimer;
     EditorImageItem *mImageItem;
     EditorObjectLayer *mObjectLayer = nullptr;
     QImage mPreviewImage;

@@ -21,8 +21,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <cstdio>
 
 using namespace BatchEditorFixture;
 
@@ -333,6 +335,70 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return panel->findChild<QRadioButton *>("widthRadio")->isChecked(); }, 10000));
         QVERIFY(!panel->isModified());
         QFile::remove(path);
+    }
+
+    // The program killed a little after the user changed the recipe (no quit, no
+    // clean-up): the next start finds the change. Each program is a child process of
+    // this test with a home of its own that both share.
+    void recipeSurvivesAKill()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LV_TEST_HOME", home.path());
+        env.insert("LV_RECIPE_CHILD", "change");
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QCoreApplication::applicationFilePath(), {"batchrecipefile", "recipeChild"});
+        QByteArray output;
+        QVERIFY(LvTest::waitFor([&] {
+            output += program.readAll();
+            return output.contains("recipe changed") || program.state() == QProcess::NotRunning;
+        }, 60000));
+        QVERIFY2(output.contains("recipe changed"), output.constData());
+        // Past the write delay, the program is killed as a crash would end it.
+        QTest::qWait(BatchWidget::kRecipeWriteDelayMs + 1500);
+        QVERIFY2(program.state() == QProcess::Running, output.constData());
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+
+        env.insert("LV_RECIPE_CHILD", "check");
+        QProcess again;
+        again.setProcessEnvironment(env);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(), {"batchrecipefile", "recipeChild"});
+        QVERIFY(again.waitForFinished(60000));
+        const QByteArray checked = again.readAll();
+        QVERIFY2(again.exitCode() == 0 && checked.contains("recipe restored"), checked.constData());
+    }
+    // Runs only inside the child processes of recipeSurvivesAKill: "change" changes
+    // the recipe as the user does and waits to be killed, "check" opens the tab again.
+    void recipeChild()
+    {
+        const QByteArray mode = qgetenv("LV_RECIPE_CHILD");
+        if (mode.isEmpty())
+            return;
+        BatchWidget tab;
+        tab.created();
+        QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<ProjectReader *>().isEmpty(); }, 10000));
+        auto *width = tab.controlFrame()->findChild<QRadioButton *>("widthRadio");
+        if (mode == "check") {
+            QVERIFY(LvTest::waitFor([&] { return width->isChecked(); }, 10000));
+            std::printf("recipe restored\n");
+            std::fflush(stdout);
+            return;
+        }
+        QVERIFY(!width->isChecked());
+        tab.show();
+        QTemporaryDir photos;
+        QVERIFY(loadAndWait(&tab, {writePhoto(photos.path(), "killed.png", QSize(80, 60))}));
+        tab.controlFrame()->resizeGroup()->titleButton()->click();
+        QTest::mouseClick(width, Qt::LeftButton, {}, QPoint(4, width->height() / 2));
+        QVERIFY(LvTest::waitFor([&] { return tab.controlFrame()->isModified(); }, 5000));
+        std::printf("recipe changed\n");
+        std::fflush(stdout);
+        // Until killed.
+        QTest::qWait(60000);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "PathHistory.h"
 
+#include <QFile>
 #include <QSize>
 #include <cstdio>
 
@@ -24,6 +25,9 @@ inline void prepare(const QString &theme, const QString &folder)
     PathHistory location;
     location.changePath(FS::PathInfo::fromPath(folder));
     CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
+    // Each theme starts from the default recipe, not from the one the tab of the
+    // theme before kept.
+    QFile::remove(BatchWidget::automaticRecipePath());
 }
 
 // Shows the window at size on the batch tab; null (said on stderr) without it.
