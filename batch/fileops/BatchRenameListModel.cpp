@@ -37,6 +37,7 @@ qint64 renameListCaptureTime(const QString &path)
 BatchRenameListModel::BatchRenameListModel(QObject *parent)
     : QAbstractItemModel(parent)
     , mWarningColor(QColor(0xd9, 0x30, 0x25))
+    , mFallbackColor(QColor(0xc2, 0x7c, 0x0e))
 {
 }
 
@@ -71,8 +72,10 @@ int BatchRenameListModel::loadFiles(const QStringList &paths, int position, int 
         item.captureTime = renameListCaptureTime(item.path);
         qint64 created = 0;
         qint64 modified = 0;
-        if (FS::getFileTime(item.path, created, modified))
+        if (FS::getFileTime(item.path, created, modified)) {
             item.fileTime = created > 0 ? created : modified;
+            item.fileTimeCreated = created > 0;
+        }
         auto rule = caseRules.constFind(item.folder);
         if (rule == caseRules.constEnd())
             rule = caseRules.insert(item.folder, FS::isCaseSensitive(item.folder));
@@ -122,6 +125,7 @@ void BatchRenameListModel::updateName()
     mConfig.runningSerialNumber = mConfig.serialNumber;
     for (Item &item : mItems) {
         item.newName = mConfig.apply(item.oldName, QString(), item.fileTime, item.captureTime);
+        item.dateSource = mConfig.dateSource(item.fileTime, item.captureTime, &item.dateUsed);
         mConfig.increaseSerialNumber();
     }
     _updateConflicts();
@@ -253,6 +257,35 @@ QString BatchRenameListModel::conflictText(int row) const
     return tr("rename/conflict").arg(oldNameAt(row), newNameAt(row));
 }
 
+bool BatchRenameListModel::isDateFallback(int row) const
+{
+    if (row < 0 || row >= mItems.size())
+        return false;
+    const SaveNameConfig::DateSource source = mItems.at(row).dateSource;
+    switch (mConfig.dateType) {
+    case SaveNameConfig::Exif:
+        return source == SaveNameConfig::FileDate || source == SaveNameConfig::Today;
+    case SaveNameConfig::File:
+        return source == SaveNameConfig::Today;
+    case SaveNameConfig::Now:
+        break;
+    }
+    return false;
+}
+
+QString BatchRenameListModel::dateFallbackText(int row) const
+{
+    if (!isDateFallback(row))
+        return QString();
+    const Item &item = mItems.at(row);
+    const QString when = QDateTime::fromSecsSinceEpoch(item.dateUsed, Qt::LocalTime)
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const char *key = item.dateSource == SaveNameConfig::Today ? "rename/datefromtoday"
+                      : item.fileTimeCreated                  ? "rename/datefromcreated"
+                                                              : "rename/datefrommodified";
+    return tr(key).arg(when);
+}
+
 void BatchRenameListModel::setWarningColor(const QColor &color)
 {
     if (mWarningColor == color)
@@ -294,12 +327,22 @@ QVariant BatchRenameListModel::data(const QModelIndex &index, int role) const
     case Qt::ForegroundRole:
         if (index.column() == 1 && item.conflict)
             return mWarningColor;
+        if (index.column() == 1 && isDateFallback(index.row()))
+            return mFallbackColor;
         break;
-    case Qt::ToolTipRole:
+    case Qt::ToolTipRole: {
+        if (index.column() != 1)
+            break;
         // As rich text, so that the long explanation wraps.
-        if (index.column() == 1 && item.conflict)
-            return QStringLiteral("<p>%1</p>").arg(conflictText(index.row()).toHtmlEscaped());
+        QString tip;
+        if (item.conflict)
+            tip += QStringLiteral("<p>%1</p>").arg(conflictText(index.row()).toHtmlEscaped());
+        if (isDateFallback(index.row()))
+            tip += QStringLiteral("<p>%1</p>").arg(dateFallbackText(index.row()).toHtmlEscaped());
+        if (!tip.isEmpty())
+            return tip;
         break;
+    }
     default:
         break;
     }

@@ -22,6 +22,11 @@ class QMimeData;
 // rows show their new name in the warning colour with a tool tip; the owner refuses
 // to run while any exists.
 //
+// A row whose name shows a date the rule could not take from where it asks (a photo
+// without a capture time named by the file time, a file without a time named by
+// today's date) is a date fallback: its new name shows in the fallback colour with
+// a tool tip that gives the date used and where it came from.
+//
 // GUI thread only.
 class BatchRenameListModel : public QAbstractItemModel
 {
@@ -63,6 +68,12 @@ public:
     QString newNameAt(int row) const;
     // The message that explains a conflicting row.
     QString conflictText(int row) const;
+    // Whether the row's date is not the one its rule asks for, and the tool tip text
+    // that says which date it shows and where it came from (empty otherwise).
+    bool isDateFallback(int row) const;
+    QString dateFallbackText(int row) const;
+    // The colour of new names whose date fell back.
+    QColor fallbackColor() const { return mFallbackColor; }
     // The colour of conflicting new names.
     QColor warningColor() const { return mWarningColor; }
     void setWarningColor(const QColor &color);
@@ -84,6 +95,11 @@ private:
         QString newName;
         qint64 captureTime = 0;
         qint64 fileTime = 0;
+        // The file time is its creation time (else its modification time).
+        bool fileTimeCreated = false;
+        // Where the new name's date came from, and the time it shows.
+        SaveNameConfig::DateSource dateSource = SaveNameConfig::NoDate;
+        qint64 dateUsed = 0;
         bool caseSensitive = true;
         // The path as compared by the volume's case rule.
         QString pathKey;
@@ -99,4 +115,5 @@ private:
     QList<Item> mItems;
     SaveNameConfig mConfig;
     QColor mWarningColor;
+    QColor mFallbackColor;
 };

@@ -123,16 +123,9 @@ QString SaveNameConfig::apply(const QString &name, const QString &extension, qin
 
     QDate date;
     QTime clock;
-    if (nameFormat.contains(QLatin1Char('D')) || nameFormat.contains(QLatin1Char('T'))) {
-        qint64 time = 0;
-        if (dateType == File)
-            time = fileTime;
-        else if (dateType == Exif)
-            time = exifTime > 0 ? exifTime : fileTime;
-        if (time < 1)
-            time = QDateTime::currentSecsSinceEpoch();
+    qint64 time = 0;
+    if (dateSource(fileTime, exifTime, &time) != NoDate)
         localDateTime(time, &date, &clock);
-    }
 
     QString datePattern = dateFormat;
     datePattern.replace(QLatin1String("YYYY"), QLatin1String("%1"))
@@ -168,6 +161,30 @@ QString SaveNameConfig::apply(const QString &name, const QString &extension, qin
         }
     }
     return result + suffix + newExtension;
+}
+
+SaveNameConfig::DateSource SaveNameConfig::dateSource(qint64 fileTime, qint64 exifTime, qint64 *used) const
+{
+    if (used)
+        *used = 0;
+    if (mode != Advanced || (!nameFormat.contains(QLatin1Char('D')) && !nameFormat.contains(QLatin1Char('T'))))
+        return NoDate;
+    DateSource source = Today;
+    qint64 time = 0;
+    if (dateType == Exif && exifTime > 0) {
+        source = CaptureDate;
+        time = exifTime;
+    } else if ((dateType == Exif || dateType == File) && fileTime > 0) {
+        source = FileDate;
+        time = fileTime;
+    }
+    if (time < 1) {
+        source = Today;
+        time = QDateTime::currentSecsSinceEpoch();
+    }
+    if (used)
+        *used = time;
+    return source;
 }
 
 bool SaveNameConfig::isNameChanged() const

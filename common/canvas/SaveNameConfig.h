@@ -54,6 +54,13 @@ public:
     // replaces the source's unless empty. The times are seconds since the epoch,
     // 0 when unknown; dates and times are local.
     QString apply(const QString &name, const QString &extension, qint64 fileTime, qint64 exifTime) const;
+    // Where the date and time of a name come from. NoDate: the rule shows neither.
+    enum DateSource { NoDate = 0, CaptureDate = 1, FileDate = 2, Today = 3 };
+    // The source of the date that apply() puts into a name, with the time it uses
+    // (seconds since the epoch) in used when given: the capture time for the Exif
+    // rule, falling back on the file time; the file time for the File rule; the
+    // current time when the rule asks for it or nothing else is known.
+    DateSource dateSource(qint64 fileTime, qint64 exifTime, qint64 *used = nullptr) const;
     // Whether the rule can change the name part (the extension aside).
     bool isNameChanged() const;
     // Counts one file named; only a rule that shows the number moves it on.

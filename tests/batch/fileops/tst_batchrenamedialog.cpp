@@ -9,6 +9,9 @@
 #include "BatchRenameDialog.h"
 #include "BatchRenameListModel.h"
 #include "CoSandbox.h"
+#include "ExifFixture.h"
+#include "FS.h"
+#include "SaveNameConfig.h"
 #include "CoSandboxPrompt.h"
 #include "TestModal.h"
 #include "ToolMenuManager.h"
@@ -362,6 +365,72 @@ private Q_SLOTS:
         QCOMPARE(folderNames(dir), QStringList({"a_COPY.jpg", "a_copy.jpg"}));
         QCOMPARE(dialog->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), dialog->warningColor());
         delete dialog;
+    }
+
+    // A rule naming by the capture date: the list marks, before anything runs, the
+    // row of a file without one with the date it uses instead and where it came
+    // from; the photo with a capture date and every row of a rule that asks for the
+    // file time or today stay unmarked.
+    void dateFallbackIsMarked_data()
+    {
+        QTest::addColumn<int>("dateType");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("capture date") << int(SaveNameConfig::Exif) << true;
+        QTest::newRow("file time") << int(SaveNameConfig::File) << false;
+        QTest::newRow("now") << int(SaveNameConfig::Now) << false;
+    }
+    void dateFallbackIsMarked()
+    {
+        QFETCH(int, dateType);
+        QFETCH(bool, marked);
+        const QString key = freshKey();
+        SaveNameConfig rule;
+        rule.setConfigKey(key);
+        rule.mode = SaveNameConfig::Advanced;
+        rule.prefix.clear();
+        rule.suffix.clear();
+        rule.nameFormat = QStringLiteral("DN");
+        rule.separator = QStringLiteral("_");
+        rule.dateType = SaveNameConfig::DateType(dateType);
+        rule.dateFormat = QStringLiteral("YYYYMMDD");
+        rule.save();
+
+        const QString dir = folder();
+        const QString photo = dir + "/IMG_1.jpg";
+        QVERIFY(LvTest::writeFile(photo, ExifFixture::jpeg([](Exiv2::Image &image) {
+            image.exifData()["Exif.Photo.DateTimeOriginal"] = "2021:06:01 10:20:30";
+        })));
+        const QString plain = files(dir, {"scan.jpg"}).first();
+        QVERIFY(FS::setFileTime(plain, 0, QDateTime(QDate(2019, 2, 3), QTime(4, 5, 6)).toSecsSinceEpoch()));
+        const QFileInfo plainInfo(plain);
+        const bool created = plainInfo.birthTime().isValid();
+        const QDateTime fileTime = created ? plainInfo.birthTime() : plainInfo.lastModified();
+
+        BatchRenameDialog dialog(key);
+        dialog.show();
+        dropFiles(&dialog, {photo, plain});
+        QAbstractItemModel *model = listOf(&dialog)->model();
+        QCOMPARE(model->rowCount(), 2);
+        const QModelIndex photoName = model->index(0, 1);
+        const QModelIndex plainName = model->index(1, 1);
+        QVERIFY(!photoName.data(Qt::ForegroundRole).isValid());
+        QVERIFY(photoName.data(Qt::ToolTipRole).toString().isEmpty());
+        if (dateType == SaveNameConfig::Exif)
+            QCOMPARE(photoName.data().toString(), QStringLiteral("20210601_IMG_1.jpg"));
+        if (!marked) {
+            QVERIFY(!plainName.data(Qt::ForegroundRole).isValid());
+            QVERIFY(plainName.data(Qt::ToolTipRole).toString().isEmpty());
+            return;
+        }
+        QCOMPARE(plainName.data().toString(), fileTime.toString(QStringLiteral("yyyyMMdd")) + "_scan.jpg");
+        QCOMPARE(plainName.data(Qt::ForegroundRole).value<QColor>(), dialog.model()->fallbackColor());
+        QVERIFY(dialog.model()->fallbackColor() != dialog.warningColor());
+        const QString tip = plainName.data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(fileTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))), qPrintable(tip));
+        QVERIFY2(tip.contains(created ? "creation time" : "modification time"), qPrintable(tip));
+        QVERIFY(!tip.contains("cannot be renamed"));
+        // Nothing was renamed by looking.
+        QCOMPARE(folderNames(dir), QStringList({"IMG_1.jpg", "scan.jpg"}));
     }
 
     void cancelSavesTheNaming()
