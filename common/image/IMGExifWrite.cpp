@@ -14,6 +14,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace IMG {
@@ -323,17 +324,34 @@ void ExifPrivate::setRating(int rating)
 {
     if (rating < -1)
         rating = 0;
+    // The percent fields of the other programs that rate: 1, 25, 50, 75 and 99 for
+    // one to five stars, nothing for a rejected or unrated photo.
+    static const int percents[] = {0, 1, 25, 50, 75, 99};
+    const int percent = rating > 0 ? percents[qMin(rating, 5)] : 0;
     try {
         const Exiv2::ExifKey exifKey("Exif.Image.Rating");
+        const Exiv2::ExifKey exifPercentKey("Exif.Image.RatingPercent");
+        const Exiv2::XmpKey xmpKey("Xmp.xmp.Rating");
+        const Exiv2::XmpKey microsoftKey("Xmp.MicrosoftPhoto.Rating");
         if (rating == 0) {
-            eraseKey(xmpData, Exiv2::XmpKey("Xmp.xmp.Rating"));
+            eraseKey(xmpData, xmpKey);
+            eraseKey(xmpData, microsoftKey);
             eraseKey(exifData, exifKey);
+            eraseKey(exifData, exifPercentKey);
             return;
         }
+        // The XMP rating is always written; every other rating field the file
+        // already holds is set to agree with it, so no stale one stays beside it.
         xmpData["Xmp.xmp.Rating"] = std::to_string(rating);
+        const auto microsoft = xmpData.findKey(microsoftKey);
+        if (microsoft != xmpData.end())
+            microsoft->setValue(std::to_string(percent));
         const auto e = exifData.findKey(exifKey);
         if (e != exifData.end())
             *e = static_cast<int32_t>(rating);
+        const auto p = exifData.findKey(exifPercentKey);
+        if (p != exifData.end())
+            *p = static_cast<uint16_t>(percent);
     } catch (...) {
     }
 }
@@ -507,6 +525,38 @@ void namePngProfile(QByteArray &png)
     }
 }
 
+namespace {
+
+// The library spells the MicrosoftPhoto namespace with a closing slash, which the
+// programs that wrote the namespace first do not; the packet is written with their
+// spelling, which the library also reads back under the same prefix.
+void writeMicrosoftNamespace(Exiv2::Image &image)
+{
+    const Exiv2::XmpData &data = image.xmpData();
+    const bool used = std::any_of(data.begin(), data.end(), [](const Exiv2::Xmpdatum &datum) {
+        return datum.groupName() == "MicrosoftPhoto";
+    });
+    if (!used)
+        return;
+    std::string packet;
+    if (Exiv2::XmpParser::encode(packet, data, Exiv2::XmpParser::useCompactFormat) != 0)
+        return;
+    const std::string librarySpelling = "\"http://ns.microsoft.com/photo/1.0/\"";
+    const std::string rightSpelling = "\"http://ns.microsoft.com/photo/1.0\"";
+    bool replaced = false;
+    for (std::string::size_type at = packet.find(librarySpelling); at != std::string::npos;
+         at = packet.find(librarySpelling, at + rightSpelling.size())) {
+        packet.replace(at, librarySpelling.size(), rightSpelling);
+        replaced = true;
+    }
+    if (!replaced)
+        return;
+    image.setXmpPacket(packet);
+    image.writeXmpFromPacket(true);
+}
+
+} // namespace
+
 bool ExifPrivate::writeMetadata(Exiv2::Image &image) const
 {
     auto writable = [&image](Exiv2::MetadataId id) { return (image.checkMode(id) & Exiv2::amWrite) != 0; };
@@ -514,8 +564,10 @@ bool ExifPrivate::writeMetadata(Exiv2::Image &image) const
         image.setExifData(exifData);
     if (writable(Exiv2::mdIptc))
         image.setIptcData(iptcData);
-    if (writable(Exiv2::mdXmp))
+    if (writable(Exiv2::mdXmp)) {
         image.setXmpData(xmpData);
+        writeMicrosoftNamespace(image);
+    }
     if (writable(Exiv2::mdComment))
         image.setComment(comment);
     Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte *>(iccProfile.constData()), long(iccProfile.size()));

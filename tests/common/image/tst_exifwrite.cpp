@@ -2,11 +2,13 @@
 #include "LvTest.h"
 
 #include "ExifFixture.h"
+#include "FS.h"
 #include "IMGExifPrivate.h"
 #include "IMGLVQ.h"
 #include "ProjectWriter.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -177,6 +179,56 @@ private Q_SLOTS:
         const F::Read back = F::read(bytes);
         QCOMPARE(F::xmpText(back.xmp, "Xmp.xmp.Rating"), xmp);
         QCOMPARE(F::fromBytes(bytes).value(Exif::TagRating).toInt(), rating >= -1 && rating <= 5 ? rating : 0);
+    }
+
+    // A photo rated before by other programs holds the rating in five fields; a
+    // rating written to the file on disk sets each of them to agree (stars in the
+    // star fields, 1, 25, 50, 75 or 99 in the percent fields), and writes the
+    // MicrosoftPhoto namespace as its programs spell it.
+    void ratingSetsEveryHeldField_data()
+    {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<QString>("stars");
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("one star") << 1 << "1" << "1";
+        QTest::newRow("two stars") << 2 << "2" << "25";
+        QTest::newRow("three stars") << 3 << "3" << "50";
+        QTest::newRow("four stars") << 4 << "4" << "75";
+        QTest::newRow("five stars") << 5 << "5" << "99";
+        QTest::newRow("unrated erases") << 0 << "" << "";
+    }
+    void ratingSetsEveryHeldField()
+    {
+        QFETCH(int, rating);
+        QFETCH(QString, stars);
+        QFETCH(QString, percent);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("DSC_0042.JPG");
+        QVERIFY(LvTest::writeFile(path, F::jpeg([](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Make"] = std::string("NIKON CORPORATION");
+            image.exifData()["Exif.Image.Rating"] = uint16_t(0);
+            image.exifData()["Exif.Image.RatingPercent"] = uint16_t(0);
+            image.xmpData()["Xmp.xmp.Rating"] = "0";
+            image.xmpData()["Xmp.MicrosoftPhoto.Rating"] = "0";
+        })));
+        Exif e(path);
+        QVERIFY(e.setValue(Exif::TagRating, rating));
+        QVERIFY(e.writeFile(path));
+
+        bool ok = false;
+        const QByteArray bytes = FS::readWholeFile(path, 1 << 24, &ok);
+        QVERIFY(ok);
+        const F::Read back = F::read(bytes);
+        QVERIFY(back.ok);
+        QCOMPARE(F::exifText(back.exif, "Exif.Image.Rating"), stars);
+        QCOMPARE(F::exifText(back.exif, "Exif.Image.RatingPercent"), percent);
+        QCOMPARE(F::xmpText(back.xmp, "Xmp.xmp.Rating"), stars);
+        QCOMPARE(F::xmpText(back.xmp, "Xmp.MicrosoftPhoto.Rating"), percent);
+        QCOMPARE(Exif(path).value(Exif::TagRating).toInt(), rating);
+        if (rating > 0) {
+            QVERIFY(bytes.contains("xmlns:MicrosoftPhoto=\"http://ns.microsoft.com/photo/1.0\""));
+            QVERIFY(!bytes.contains("http://ns.microsoft.com/photo/1.0/"));
+        }
     }
 
     void keywords_data()
