@@ -182,6 +182,8 @@ void BatchProcessor::start()
     startThread();
     mTotal = mEntries.size();
     mCurrent = 0;
+    mSaved = 0;
+    mDamaged = 0;
     mOverwriteMode = QStringLiteral("ask");
     mLastDestination.clear();
     processFile(mOverwriteMode);
@@ -258,6 +260,13 @@ void BatchProcessor::processFile(const QString &overwriteMode)
     if (mCurrent >= mTotal) {
         stopThread();
         updateState(Finished);
+        // A run with damaged sources is no plain success: it says how many, and the
+        // window stays open on its log.
+        if (mDamaged > 0) {
+            mCleanRun = false;
+            showNow();
+            appendStatusLog(tr("batch/saveddamaged").arg(mSaved).arg(mDamaged));
+        }
         return;
     }
     const Entry &entry = mEntries.at(mCurrent);
@@ -299,6 +308,10 @@ void BatchProcessor::onWorkerProcessed(QString src, QString dst, QString message
         return;
     }
     appendLog(message + QStringLiteral("<br><br>"));
+    if (errorCode == BatchWorker::DamagedSource)
+        ++mDamaged;
+    if (result == BatchWorker::Written || result == BatchWorker::Overwritten)
+        ++mSaved;
     if (mCurrent < mEntries.size()) {
         if (result == BatchWorker::Written || result == BatchWorker::Overwritten) {
             if (mLastDestination.isEmpty())

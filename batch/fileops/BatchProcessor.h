@@ -150,6 +150,9 @@ private:
     QTimer *mShowTimer = nullptr;
     int mMinimumDuration = 0;
     int mState = 0;
+    // The files of the run written, and the damaged sources among all answered.
+    int mSaved = 0;
+    int mDamaged = 0;
     int mRestoreFailed = 0;
     int mRestoreSucceeded = 0;
     QStringList mLogQueue;

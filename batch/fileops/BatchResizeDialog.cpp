@@ -127,6 +127,9 @@ BatchResizeDialog::BatchResizeDialog(const QString &settingsKey, QWidget *parent
     mNoEnlargementCheck = new QCheckBox(tr("resize/noenlargement"), this);
     mNoEnlargementCheck->setObjectName(QStringLiteral("noEnlargementCheck"));
     options->addWidget(mNoEnlargementCheck);
+    mWriteDamagedCheck = new QCheckBox(tr("resize/writedamaged"), this);
+    mWriteDamagedCheck->setObjectName(QStringLiteral("writeDamagedCheck"));
+    options->addWidget(mWriteDamagedCheck);
     options->addSpacing(4);
     auto *resample = new QLabel(tr("resize/resample") + QLatin1Char(':'), this);
     resample->setProperty("_fontSize", QStringLiteral("small"));
@@ -309,6 +312,8 @@ bool BatchResizeDialog::_updateParameters()
     }
     mParameters.insert(QStringLiteral("enlargement"), !mNoEnlargementCheck->isChecked());
     mParameters.insert(QStringLiteral("interpolation"), mResampleCombo->currentData().toString());
+    mParameters.insert(QStringLiteral("damagedSources"),
+                       mWriteDamagedCheck->isChecked() ? QStringLiteral("write") : QStringLiteral("skip"));
     mParameters.insert(QStringLiteral("axis"), axis);
     // Values of an earlier rule stay; the size rule reads only those of its axis.
     if (axis == QLatin1String("ratio")) {

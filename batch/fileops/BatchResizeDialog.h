@@ -67,6 +67,8 @@ private:
     QSpinBox *mSizeWidthSpin;
     QSpinBox *mSizeHeightSpin;
     QCheckBox *mNoEnlargementCheck;
+    // Damaged sources are written too (else skipped); off at every opening.
+    QCheckBox *mWriteDamagedCheck;
     QComboBox *mResampleCombo;
     QTreeView *mListView;
     BatchResizeListModel *mModel;

@@ -26,6 +26,7 @@ const char *const kErrorKeys[] = {
     QT_TRANSLATE_NOOP("BatchWorker", "status/failed"),
     QT_TRANSLATE_NOOP("BatchWorker", "error/write"),
     QT_TRANSLATE_NOOP("BatchWorker", "error/unsupportedformat"),
+    QT_TRANSLATE_NOOP("BatchWorker", "error/damagedsource"),
 };
 constexpr int kErrorCount = int(sizeof(kErrorKeys) / sizeof(kErrorKeys[0]));
 
@@ -158,6 +159,14 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
         emitProcessed(src, QString(), Failed, Read);
         return;
     }
+    // A damaged source would come out as a normal-looking file with made-up parts.
+    const bool damaged = image.isDamaged();
+    const bool writeDamaged = parameters.value(QStringLiteral("damagedSources")).toString() == QLatin1String("write");
+    if (damaged && !writeDamaged) {
+        emitProcessed(src, QString(), Skipped, DamagedSource);
+        return;
+    }
+    const int writtenError = damaged ? int(DamagedSource) : int(NoError);
     const QPoint srcDpi = image.dpi();
     qint64 created = 0;
     qint64 modified = 0;
@@ -248,7 +257,7 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
             }
             keepTimes();
             naming->increaseSerialNumber();
-            emitProcessed(src, dst, Overwritten, NoError);
+            emitProcessed(src, dst, Overwritten, writtenError);
         } else {
             emitProcessed(src, dst, Failed, DestinationExists);
         }
@@ -269,11 +278,17 @@ void BatchWorker::process(const QString &src, const QVariantMap &parameters)
     }
     keepTimes();
     naming->increaseSerialNumber();
-    emitProcessed(src, dst, Written, NoError);
+    emitProcessed(src, dst, Written, writtenError);
 }
 
 QString BatchWorker::makeResultMessage(int result, int error, const QVariant &data) const
 {
+    if (error == DamagedSource) {
+        QString text = tr(kErrorKeys[DamagedSource]);
+        if (result == Skipped)
+            text += QStringLiteral(" (") + tr("status/skipped") + QLatin1Char(')');
+        return QStringLiteral("<font color=\"red\">") + text + QStringLiteral("</font>");
+    }
     if (result == Written)
         return QString();
     if (result == Skipped)

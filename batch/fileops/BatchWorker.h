@@ -18,6 +18,9 @@ class Image;
 // Results: 0 failed, 1 written (or changed in place), 2 skipped, 3 overwritten.
 // Errors: see Error; the log line carries the error's text in red.
 //
+// A source that decodes damaged is skipped unless the run's "damagedSources"
+// parameter is "write"; either way its answer carries DamagedSource.
+//
 // The base's process() reads an image, names it by the run's name option, places
 // it by the location option and writes it by the output option; subclasses that
 // work on the pixels or the format hook in through processFormat() and
@@ -39,7 +42,10 @@ public:
         Read = 7,
         OperationFailed = 8,
         Write = 9,
-        UnsupportedFormat = 10
+        UnsupportedFormat = 10,
+        // The source decoded damaged (part of its picture is made up): skipped, or
+        // with result Written when the run's "damagedSources" parameter is "write".
+        DamagedSource = 11
     };
 
     explicit BatchWorker(QObject *parent = nullptr);
@@ -63,7 +69,8 @@ public:
     virtual void cancelFilterProcessor();
 
     // The log message of an answer: empty for result 1, the plain skip or overwrite
-    // text for 2 and 3, otherwise the error's text in red.
+    // text for 2 and 3, otherwise the error's text in red (a damaged source's text
+    // too, whatever the result).
     QString makeResultMessage(int result, int error, const QVariant &data) const;
 
 public Q_SLOTS:

@@ -7,6 +7,8 @@
 #include "BatchProcessor.h"
 #include "BatchResizeDialog.h"
 #include "CoConfig.h"
+#include "CoLanguage.h"
+#include "FS.h"
 #include "IMGImage.h"
 #include "TestModal.h"
 
@@ -20,6 +22,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTreeView>
 #include <functional>
 
@@ -255,6 +258,56 @@ private Q_SLOTS:
         QVERIFY(processor);
         QCOMPARE(runToEnd(processor), (QStringList{"clip.mp4", "broken.jpg"}));
         QVERIFY(QFileInfo::exists(mDir + "/resize_photo.jpg"));
+    }
+
+    // A JPEG cut short decodes with a made-up part. The run says so on its line and
+    // in its end message, and by the dialog's option skips the file or writes it;
+    // the intact photo beside it is written either way.
+    void damagedSourcesAreReported_data()
+    {
+        QTest::addColumn<bool>("writeDamaged");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("skipped") << false << "1 saved, 1 damaged sources";
+        QTest::newRow("written") << true << "2 saved, 1 damaged sources";
+    }
+    void damagedSourcesAreReported()
+    {
+        // The texts of the log in English, from the source tree.
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        QFETCH(bool, writeDamaged);
+        QFETCH(QString, ending);
+        const QString photo = BatchFixture::writeJpeg(mDir + "/intact.jpg", 160, 120);
+        const QString whole = BatchFixture::writeJpeg(mDir + "/whole.jpg", 400, 300);
+        bool ok = false;
+        const QByteArray bytes = FS::readWholeFile(whole, 1 << 24, &ok);
+        QVERIFY(ok);
+        const QString cut = mDir + "/cut.jpg";
+        QVERIFY(LvTest::writeFile(cut, bytes.left(bytes.size() * 6 / 10)));
+        QVERIFY(QFile::remove(whole));
+        BatchProcessor *processor = nullptr;
+        runDialog(
+            {photo, cut},
+            [&](BatchResizeDialog *dialog) {
+                auto *check = LvTest::child<QCheckBox>(dialog, "writeDamagedCheck");
+                QVERIFY(!check->isChecked());
+                if (writeDamaged)
+                    resizeClickOn(check);
+                resizeClickOn(resizeDialogButton(dialog, QDialogButtonBox::Ok));
+            },
+            &processor);
+        QVERIFY(processor);
+        QSignalSpy finished(processor, QOverload<>::of(&BatchProcessor::finished));
+        processor->start();
+        QVERIFY(finished.wait(20000));
+        const QString log = LvTest::child<QTextEdit>(processor, "fullLog")->toPlainText();
+        delete processor;
+        QVERIFY2(log.contains(ending), qPrintable(log));
+        const QString damagedLine = log.section("cut.jpg", 1).section('\n', 0, 0);
+        QVERIFY2(damagedLine.contains("The source file is damaged"), qPrintable(log));
+        QVERIFY2(!log.contains("Completed"), qPrintable(log));
+        QVERIFY(QFileInfo::exists(mDir + "/resize_intact.jpg"));
+        QCOMPARE(QFileInfo::exists(mDir + "/resize_cut.jpg"), writeDamaged);
     }
 };
 
