@@ -165,9 +165,12 @@ public:
     // ---- reset, state and restore ----
     void resetDecoration();
     // {"decoration": the decoration map, with the selected shape or frame file in
-    // place of the applied one when selected}.
+    // place of the applied one when selected}. Where nothing was picked (a list
+    // shown with its entry already ticked, an item restored from a map), the applied
+    // file stands: the picture shows it.
     QVariant state(bool selected) const;
-    // The decoration map with the selected files.
+    // The decoration map with the selected files (the applied ones where none is
+    // selected).
     QVariant saveDecoration() const;
     // immediate makes the shadow at once instead of after the quiet period.
     void restoreState(const QVariant &state, bool immediate);

@@ -462,7 +462,8 @@ QVariantMap EditorImageItem::_saveDecoration(bool selected) const
         map.insert(QStringLiteral("border"), border);
     } else if (mDecorationMode == Geo::Shape) {
         QVariantMap shape;
-        shape.insert(QStringLiteral("file"), selected ? mShapeSelectedFile : mShapeFile);
+        shape.insert(QStringLiteral("file"),
+                     selected && !mShapeSelectedFile.isEmpty() ? mShapeSelectedFile : mShapeFile);
         shape.insert(QStringLiteral("stretch"), mShapeStretch == 2   ? QStringLiteral("crop")
                                                 : mShapeStretch == 1 ? QStringLiteral("stretch")
                                                                      : QString());
@@ -475,7 +476,8 @@ QVariantMap EditorImageItem::_saveDecoration(bool selected) const
         map.insert(QStringLiteral("shape"), shape);
     } else if (mDecorationMode == Geo::Frame) {
         QVariantMap frame;
-        frame.insert(QStringLiteral("file"), selected ? mFrameSelectedFile : mFrameFile);
+        frame.insert(QStringLiteral("file"),
+                     selected && !mFrameSelectedFile.isEmpty() ? mFrameSelectedFile : mFrameFile);
         frame.insert(QStringLiteral("backgroundMode"),
                      mFrameBackgroundMode == 1 ? QStringLiteral("cutout") : QString());
         frame.insert(QStringLiteral("backgroundBrush"), mFrameBackgroundBrush.save());

@@ -98,8 +98,10 @@ void EditorArea::loadProject(ProjectReader *reader)
 
     mImageItem->restoreDecoration(content.decoration, false);
     if (mImageItem->decorationMode() != 0) {
+        // Pinned like the states after it: the step has no action to replay, and
+        // its picture is the original's own buffer.
         mHistoryManager->add(mTopFrame->currentModeFrame(), ActionProperty(), mImage.qImage(), 0, false,
-                             historyProperties(), 0);
+                             historyProperties(), 1);
     }
     // Objects belong to an object layer only.
     // Every object added would notify a change; the history holds no entry for them,

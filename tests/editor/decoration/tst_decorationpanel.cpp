@@ -231,6 +231,34 @@ private Q_SLOTS:
         }
     }
 
+    // On a plain photo the panel opens with its frame ticked and drawn around the
+    // preview; Apply gives that frame to the host, and the host grows to the size
+    // the label promised, without a click on the thumbnail first.
+    void applyGivesThePreselectedFrame()
+    {
+        PanelRig r;
+        const QSize photo(300, 200);
+        r.item.setImage(photoOf(photo));
+        QSignalSpy finished(r.panel, &EditorPanel::finished);
+        QVERIFY(r.open());
+        QCOMPARE(r.panel->propWidget()->currentTab(), int(EditorDecorationPropWidget::FramesTab));
+        const QString label = r.panel->sizeLabel()->text();
+        QVERIFY2(label.startsWith(QStringLiteral("300 x 200 \u2794 ")), qPrintable(label));
+        r.click(r.panel->applyButton());
+        QVERIFY(finished.count() == 1 || finished.wait());
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+        QCOMPARE(r.panel->resultAction(), QStringLiteral("change"));
+
+        EditorImageItem applied;
+        applied.setImage(photoOf(photo));
+        applied.restoreState(r.panel->resultState(), true);
+        QCOMPARE(applied.decorationMode(), 3);
+        QCOMPARE(applied.frameFile(), r.frame);
+        const QSize framed = applied.boundingRect().size().toSize();
+        QCOMPARE(label, QStringLiteral("300 x 200 \u2794 %1 x %2").arg(framed.width()).arg(framed.height()));
+        QCOMPARE(EditorDecorationPanel::toImage(applied.clone(true)).size(), framed);
+    }
+
     // The label shows the photo's full size and, when the decoration grows it,
     // the size of the result.
     void sizeLabel()

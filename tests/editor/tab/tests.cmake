@@ -83,3 +83,6 @@ target_link_libraries(lv_editor_objectmode_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_objectmode_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/tab/objectmode_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_objectmode_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Project tests pick frames in the decoration panel with the decoration tests' helpers.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/decoration)

@@ -1,11 +1,22 @@
 // Editor projects: what a saved project holds, reopening it with its undo steps,
 // and how the loader takes apart containers it did not write.
+#include "BasicModeDoubles.h"
 #include "EditorTabDoubles.h"
 
 #include "ExifFixture.h"
+#include "FrameFixture.h"
 
 #include "EditorProjectFile.h"
 #include "CoIconButton.h"
+#include "CoWaitingWidget.h"
+#include "EditorDecorationPanel.h"
+#include "EditorDecorationPropWidget.h"
+#include "EditorFramePropWidget.h"
+#include "EditorObjectImageItem.h"
+#include "EditorObjectShapeItem.h"
+#include "EditorObjectTextItem.h"
+#include "EditorPropertyBox.h"
+#include "EditorPropertyWidget.h"
 #include "EditorSaveDialog.h"
 #include "EditorSaver.h"
 #include "IMGExif.h"
@@ -79,6 +90,89 @@ QString container(const QString &path, const QVariant &project, const QStringLis
         writer.add(name, picture(QFileInfo(name).baseName().toInt(), QSize(4, 4)));
     QString error;
     return writer.saveSync(path, error) ? path : QString();
+}
+
+// A photo whose every pixel differs from its neighbours, so that a turn or a
+// filter shows in any pixel.
+QImage rampPhoto(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, (x * y) & 0xff));
+    return image;
+}
+
+// What the edit view shows: the picture inside its decoration, at full size.
+QImage shownPicture(EditorArea *area)
+{
+    return EditorDecorationPanel::toImage(area->imageItem()->clone(true))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The decoration maps an item gives for a border, a frame of the bundle and the
+// bundle's heart as a shape mask.
+QVariant decorationOf(const QString &kind)
+{
+    EditorImageItem item;
+    if (kind == QLatin1String("border")) {
+        item.setDecorationMode(1);
+        item.setBorderType(QStringLiteral("margin"));
+        item.setMargins(QMargins(12, 8, 12, 8), QStringLiteral("px"));
+        item.setBackgroundBrush(CoBrush(QColor(250, 200, 20), QString(), 255));
+    } else if (kind == QLatin1String("frame")) {
+        item.setDecorationMode(3);
+        item.setFrameFile(QStringLiteral(":/res/frames/free/classic-01.frt"));
+    } else if (kind == QLatin1String("shape")) {
+        item.setDecorationMode(2);
+        item.setShapeFile(QStringLiteral(":/res/shapes/free/heart-01.svg"));
+        item.setShapeBrush(CoBrush(QColor(20, 200, 90), QString(), 255));
+    }
+    return item.saveDecoration();
+}
+
+// A text, a shape or an image object over the middle of a picture of that size.
+EditorObjectItem *objectOf(const QString &kind, const QSizeF &size)
+{
+    const QPointF centre(0, 0);
+    if (kind == QLatin1String("text")) {
+        auto *text = new EditorObjectTextItem(nullptr);
+        text->setReferenceSize(size);
+        text->setText(QStringLiteral("Kept"));
+        text->setTextHeight(size.height() / 4);
+        text->setPos(centre + QPointF(0, -size.height() / 4));
+        return text;
+    }
+    if (kind == QLatin1String("shape")) {
+        auto *shape = new EditorObjectShapeItem(QStringLiteral("roundedrect-fill"));
+        shape->setReferenceSize(size);
+        shape->setBrush(CoBrush(QColor(40, 160, 220), QString(), 255));
+        shape->setRect(QRectF(-size.width() / 6, -size.height() / 8, size.width() / 3, size.height() / 4));
+        shape->setPos(centre + QPointF(-size.width() / 5, size.height() / 5));
+        return shape;
+    }
+    auto *image = new EditorObjectImageItem(nullptr);
+    image->setReferenceSize(size);
+    image->loadSvg(QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+                                     "<circle cx='5' cy='5' r='4' fill='#d02060'/></svg>"));
+    image->setRect(QRectF(-size.height() / 6, -size.height() / 6, size.height() / 3, size.height() / 3));
+    image->setPos(centre + QPointF(size.width() / 5, size.height() / 5));
+    return image;
+}
+
+// Opens the save dialog of the area and presses one of its buttons, answering the
+// file dialog with path; true once the dialog has closed.
+bool saveFromDialog(EditorArea *area, const QString &path, bool project)
+{
+    bool pressed = false;
+    whenModal<EditorSaveDialog>([path, project, &pressed](EditorSaveDialog *dialog) {
+        SaveUtils::setSaveDialogForTesting([path](const SaveUtils::SaveDialogRequest &) { return path; });
+        pressed = true;
+        (project ? dialog->saveProjectButton() : dialog->saveAsButton())->click();
+    });
+    area->saveImage();
+    SaveUtils::setSaveDialogForTesting(nullptr);
+    return pressed && LvTest::waitFor([&] { return QFile::exists(path) && !QApplication::activeModalWidget(); });
 }
 } // namespace
 
@@ -188,6 +282,165 @@ private Q_SLOTS:
             undone << red(area->qImage());
         }
         QCOMPARE(undone, QList<int>({5, 4, 1}));
+    }
+
+    // A frame from the decoration panel, a turn and Emboss, saved from the save
+    // dialog as a project and opened again: the view shows the framed picture, Save
+    // As writes it at the framed size, and three undos lead back to the photo.
+    void aFramedTurnedEmbossedProjectReopensWhole()
+    {
+        const QImage photo = rampPhoto(QSize(120, 90));
+        QImage shown;
+        QVariant decoration;
+        const QString path = mDir + "/framed.lvqprj";
+        {
+            BasicTest::Basic b;
+            b.window->open(photo, "framed.png");
+            QVERIFY(b.settle());
+            b.mode()->frameButton()->click();
+            auto *panel = b.window->window.findChild<EditorDecorationPanel *>();
+            QVERIFY(panel);
+            QVERIFY(LvTest::waitFor([&] {
+                return panel->isVisible() && !panel->waitingWidget()->isActive()
+                       && !panel->workingItem()->qImage().isNull();
+            }));
+            QTest::mouseClick(panel->propWidget()->tabButton(EditorDecorationPropWidget::FramesTab), Qt::LeftButton);
+            CoImageListWidget *frames = panel->propWidget()->framePage()->frameList();
+            const QString ticked = frames->selectedFilePath();
+            QVERIFY(!ticked.isEmpty());
+            FrameFixture::clickCell(frames, ticked);
+            QTest::mouseClick(panel->applyButton(), Qt::LeftButton);
+            QVERIFY(LvTest::waitFor([&] { return !panel->isVisible(); }));
+            QVERIFY(b.settle());
+            QCOMPARE(b.area()->imageItem()->decorationMode(), 3);
+            QCOMPARE(b.area()->imageItem()->frameFile(), ticked);
+
+            b.select(QStringLiteral("RotateRight"), QStringLiteral("Right"));
+            QVERIFY(LvTest::waitFor([&] { return b.history()->entryCount() == 3; }));
+            QVERIFY(b.settle());
+            b.select(QStringLiteral("Embossing"));
+            EditorPropertyWidget *emboss = b.area()->propertyBox()->currentWidget();
+            QVERIFY(emboss);
+            QVERIFY(LvTest::waitFor([&] { return !emboss->currentImage().isNull() && !emboss->isTaskRunning(); },
+                                    20000));
+            emboss->applyButton()->click();
+            QVERIFY(LvTest::waitFor([&] { return b.history()->entryCount() == 4; }, 20000));
+            QVERIFY(b.settle());
+            QCOMPARE(b.area()->qImage().size(), QSize(90, 120));
+            shown = shownPicture(b.area());
+            // The frame grows the picture.
+            QVERIFY(shown.width() > 90 && shown.height() > 120);
+            decoration = b.area()->imageItem()->state(false);
+            QVERIFY(saveFromDialog(b.area(), path, true));
+            QVERIFY(b.history()->isSaved());
+        }
+
+        BasicTest::Basic again;
+        again.window->tab->loadImage(path);
+        QVERIFY(LvTest::waitFor([&] { return again.area()->imageName() == "framed.lvqprj"; }));
+        QVERIFY(again.settle());
+        EditorArea *area = again.area();
+        QCOMPARE(area->imageItem()->state(false), decoration);
+        QCOMPARE(shownPicture(area), shown);
+
+        const QString copy = mDir + "/framed-copy.png";
+        QVERIFY(saveFromDialog(area, copy, false));
+        const QImage written = QImage(copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(written.size(), shown.size());
+        QCOMPARE(written, shown);
+
+        // Emboss, the turn and the frame, one undo each; then all of them again.
+        QCOMPARE(area->historyManager()->undoCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            area->undo();
+            QVERIFY(again.settle());
+        }
+        QCOMPARE(area->historyManager()->undoCount(), 0);
+        QCOMPARE(area->imageItem()->decorationMode(), 0);
+        QCOMPARE(area->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), photo);
+        QCOMPARE(shownPicture(area), photo);
+        QCOMPARE(area->historyManager()->redoCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            area->redo();
+            QVERIFY(again.settle());
+            QVERIFY(LvTest::waitFor([&] { return !area->historyManager()->isReplaying(); }));
+        }
+        QCOMPARE(area->historyManager()->redoCount(), 0);
+        QCOMPARE(shownPicture(area), shown);
+    }
+
+    // Every kind of decoration with objects of every kind and four turns: the
+    // reopened editor draws what was saved, and its three stored turns and the
+    // decoration undo to the photo and redo to the saved picture.
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("decoration");
+        QTest::addColumn<QStringList>("objects");
+        QTest::newRow("border, text") << "border" << QStringList{"text"};
+        QTest::newRow("frame, shape") << "frame" << QStringList{"shape"};
+        QTest::newRow("shape mask, image") << "shape" << QStringList{"image"};
+        QTest::newRow("shape mask, all objects") << "shape" << QStringList{"text", "shape", "image"};
+        QTest::newRow("steps only") << "" << QStringList{};
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, decoration);
+        QFETCH(QStringList, objects);
+        const QImage photo = rampPhoto(QSize(160, 120));
+        const QString path = mDir + QStringLiteral("/round-%1.lvqprj").arg(QTest::currentDataTag()).replace(' ', '-');
+        QImage saved;
+        QVariant savedState;
+        {
+            BasicTest::Basic b;
+            b.window->open(photo, "round.png");
+            QVERIFY(b.settle());
+            for (int turn = 1; turn <= 4; ++turn) {
+                b.select(QStringLiteral("RotateRight"), QStringLiteral("Right"));
+                QVERIFY(LvTest::waitFor([&] { return b.history()->entryCount() == 1 + turn; }));
+                QVERIFY(b.settle());
+            }
+            EditorArea *area = b.area();
+            QVERIFY(area->objectControlItem());
+            for (const QString &kind : objects)
+                QVERIFY(area->objectControlItem()->addItem(objectOf(kind, area->imageItem()->imageRect().size())));
+            area->objectControlItem()->clearSelection();
+            area->imageItem()->restoreDecoration(decorationOf(decoration), true);
+            if (decoration == QLatin1String("shape"))
+                QVERIFY(area->imageItem()->isShapeValid());
+            savedState = area->imageItem()->state(false);
+            saved = area->flattenedImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY(!saved.isNull());
+            QVERIFY(saveFromDialog(area, path, true));
+        }
+
+        BasicTest::Basic again;
+        again.window->tab->loadImage(path);
+        QVERIFY(LvTest::waitFor([&] { return again.area()->imageName() == QFileInfo(path).fileName(); }));
+        QVERIFY(again.settle());
+        EditorArea *area = again.area();
+        QCOMPARE(area->imageItem()->state(false), savedState);
+        QCOMPARE(area->objectControlItem()->activeItemList(true).size(), objects.size());
+        QCOMPARE(area->flattenedImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied), saved);
+
+        HistoryManager *history = area->historyManager();
+        const int steps = 3 + (decoration.isEmpty() ? 0 : 1);
+        QCOMPARE(history->undoCount(), steps);
+        for (int i = 0; i < steps; ++i) {
+            area->undo();
+            QVERIFY(again.settle());
+            QVERIFY(LvTest::waitFor([&] { return !history->isReplaying(); }));
+        }
+        QCOMPARE(history->undoCount(), 0);
+        QCOMPARE(area->imageItem()->decorationMode(), 0);
+        QCOMPARE(area->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), photo);
+        for (int i = 0; i < steps; ++i) {
+            area->redo();
+            QVERIFY(again.settle());
+            QVERIFY(LvTest::waitFor([&] { return !history->isReplaying(); }));
+        }
+        QCOMPARE(history->redoCount(), 0);
+        QCOMPARE(area->imageItem()->state(false), savedState);
+        QCOMPARE(area->flattenedImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied), saved);
     }
 
     void failedReplayFailsTheProjectSave()
