@@ -6,6 +6,7 @@
 #include "FilterStrokesEngine.h"
 #include "FilterStrokesWorker.h"
 #include "FilterSwimWorker.h"
+#include "KernelRandom.h"
 #include "WheelEventEater.h"
 
 #include <QButtonGroup>
@@ -87,6 +88,7 @@ void EditorPropertyStainedGlass::restoreDefaults()
 void EditorPropertyStainedGlass::fillProperty(ActionProperty &property, bool)
 {
     property.set(kArtisticType, 1);
+    property.set(QStringLiteral("seed"), KernelRandom::newSeed());
     property.set(QStringLiteral("random"), mRandom->isChecked());
     property.set(QStringLiteral("border"), mBorder->isChecked());
     property.set(QStringLiteral("number"), mGrid->currentText().toInt());

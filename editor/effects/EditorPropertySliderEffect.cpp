@@ -8,8 +8,8 @@
 #include "FilterOpacityWorker.h"
 #include "FilterSimpleWorker.h"
 #include "FilterWatercolorPencilWorker.h"
+#include "KernelRandom.h"
 
-#include <QRandomGenerator>
 
 #include <climits>
 
@@ -106,7 +106,7 @@ void EditorPropertySliderEffect::fillProperty(ActionProperty &property, bool)
     }
     property.set(QString::fromLatin1(mRow.parameterKey), value);
     if (mRow.seeded)
-        property.set(QStringLiteral("seed"), int(QRandomGenerator::global()->bounded(1, INT_MAX)));
+        property.set(QStringLiteral("seed"), KernelRandom::newSeed());
 }
 
 EditorPropertyJitter::EditorPropertyJitter(EditorArea *area)

@@ -9,6 +9,7 @@
 #include "FilterSmartBlurWorker.h"
 #include "FilterThresholdWorker.h"
 #include "FilterWorkerPreset.h"
+#include "KernelRandom.h"
 #include "WidgetStateHolder.h"
 
 #include <QAbstractButton>
@@ -272,6 +273,7 @@ void EditorPropertyNoise::fillProperty(ActionProperty &property, bool)
     property.set(QStringLiteral("type"), qMax(0, mTypes->checkedId()));
     property.set(QStringLiteral("amount"), mAmount->value());
     property.set(QStringLiteral("mono"), mMono->isChecked());
+    property.set(QStringLiteral("seed"), KernelRandom::newSeed());
 }
 
 // ---- despeckle ----
@@ -313,4 +315,5 @@ void EditorPropertyDespeckle::fillProperty(ActionProperty &property, bool)
     property.set(QStringLiteral("black"), mBlack->value());
     property.set(QStringLiteral("white"), mWhite->value());
     property.set(QStringLiteral("adaptive"), mAdaptive->isChecked());
+    property.set(QStringLiteral("seed"), KernelRandom::newSeed());
 }

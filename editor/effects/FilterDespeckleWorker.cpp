@@ -3,6 +3,8 @@
 #include "EffectKernelRun.h"
 #include "FilterWorkerRegistry.h"
 
+#include <climits>
+
 QImage FilterDespeckleWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                            int progressEnd)
 {
@@ -17,7 +19,9 @@ FilterParamSpec FilterDespeckleWorker::parameterSpec() const
         .addReal(QStringLiteral("radius"), 3, 1, 30)
         .addReal(QStringLiteral("black"), 0, 0, 255)
         .addReal(QStringLiteral("white"), 255, 0, 255)
-        .addBool(QStringLiteral("adaptive"), false);
+        .addBool(QStringLiteral("adaptive"), false)
+        // Recorded with each run, so that a redo draws the same numbers.
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX);
 }
 
 LV_FILTER_WORKER(FilterDespeckleWorker);

@@ -47,7 +47,7 @@ QImage FilterGlassWorker::processImage(const QImage &image, const QVariantMap &p
     engine->setGridNum(parameters.value(QStringLiteral("number")).toInt());
     engine->setRandom(parameters.value(QStringLiteral("random")).toBool());
     engine->setBorder(parameters.value(QStringLiteral("border")).toBool());
-    engine->initRandomTable(source.width(), source.height());
+    engine->initRandomTable(source.width(), source.height(), parameters.value(QStringLiteral("seed")));
     const QVariantMap band{{QStringLiteral("engine"), bandAddress(engine.get())}};
     EffectKernelRun::rows(*this, QStringLiteral("StainedGlass"), source, result, band, progressStart, progressEnd);
     return result;
@@ -60,7 +60,8 @@ FilterParamSpec FilterGlassWorker::parameterSpec() const
         .addReal(QStringLiteral("radius"), 50, 1, 100)
         .addInt(QStringLiteral("number"), 6, INT_MIN, INT_MAX)
         .addBool(QStringLiteral("random"), true)
-        .addBool(QStringLiteral("border"), true);
+        .addBool(QStringLiteral("border"), true)
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX);
 }
 
 LV_FILTER_WORKER(FilterGlassWorker);

@@ -125,8 +125,11 @@ void FilterStainedGlassEngine::setBorder(bool on)
     mNoBorder = !on;
 }
 
-void FilterStainedGlassEngine::initRandomTable(int width, int height)
+void FilterStainedGlassEngine::initRandomTable(int width, int height, const QVariant &seed)
 {
+    // The noise's tables and the base below draw from this thread's generator.
+    if (seed.isValid())
+        KernelRandom::seed(seed.toUInt());
     FilterPerlinNoiseEngine noise;
     noise.init();
     const float cell = mCellSize > 0 ? mCellSize : 1.0f;
@@ -135,8 +138,10 @@ void FilterStainedGlassEngine::initRandomTable(int width, int height)
     mJitterSize = (qint64(mRows) + 3) * (qint64(mColumns) + 3) * 8;
     mJitter.reset(new float[size_t(mJitterSize)]());
 
-    const QTime now = QTime::currentTime();
-    KernelRandom::seed(uint(now.isValid() ? now.msecsSinceStartOfDay() : 0));
+    if (!seed.isValid()) {
+        const QTime now = QTime::currentTime();
+        KernelRandom::seed(uint(now.isValid() ? now.msecsSinceStartOfDay() : 0));
+    }
     const int base = KernelRandom::draw() % 100 + 593429;
     if (mRandomness == 0 || mGridType == Random)
         return;

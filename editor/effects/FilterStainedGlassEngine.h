@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QVariant>
+
 #include <memory>
 
 // Stained glass: the picture cut into cells around feature points of a lattice
@@ -54,8 +56,10 @@ public:
     int rows() const { return mRows; }
     const unsigned char *probabilities() const { return mProbabilities.get(); }
 
-    // The lattice and the jitter of its points for an image of that size.
-    void initRandomTable(int width, int height);
+    // The lattice and the jitter of its points for an image of that size. The
+    // jitter follows from seed when one is given (a recorded step draws the same
+    // cells again), else from the time of day.
+    void initRandomTable(int width, int height, const QVariant &seed = QVariant());
 
     // The output pixel at (x, y) of premultiplied ARGB pixels, width a row.
     unsigned getPixel(int x, int y, const unsigned *pixels, int width, int height) const;

@@ -11,9 +11,10 @@
 // every cell remembers the source point whose colour it shows (its own position
 // until a stroke covers it). Shapes (lines along an angle, crosses, squares,
 // discs) are placed from the seed 567, so a grid size and an amount always give
-// one shape list; drawing them scatters with the drawing thread's own generator.
-// Shapes of different threads may be drawn into the grid at once: each cell's
-// point is one 64-bit word, written whole.
+// one shape list; drawing shape i scatters with the drawing thread's generator
+// restarted from the seed and i, so that every run gives one picture. Each cell's
+// point is one 64-bit word, written whole; the worker draws the shapes in their
+// order, so that where they overlap the later one wins on every run.
 class FilterStrokesEngine
 {
 public:
@@ -58,6 +59,9 @@ public:
     const std::vector<Shape> &shapes() const { return mShapes; }
     // The source point of grid cell (x, y), in grid units.
     void cellPoint(int x, int y, float &px, float &py) const;
+
+    // Where the shapes' places and scatter draws start from.
+    int seed() const { return mSeed; }
 
 private:
     void _plot(int px, int py, int sx, int sy);

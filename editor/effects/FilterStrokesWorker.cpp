@@ -33,11 +33,22 @@ QImage FilterStrokesWorker::processImage(const QImage &image, const QVariantMap 
     req.setImages(source, result);
     QVariantMap band{{QStringLiteral("engine"), bandAddress(engine.get())}, {QStringLiteral("type"), 0}};
     const int mid = progressStart + (progressEnd - progressStart) / 2;
-    // Pass 0 over the shapes: one column of shape indices.
+    // Pass 0 over the shapes: one column of shape indices, in one band that draws
+    // them in their order. Shapes overlap, and on every run the later one must
+    // cover the earlier one, as it would not when threads raced for the cells.
     req.srcWidth = 1;
     req.srcHeight = int(engine->shapes().size());
-    if (req.srcHeight > 0)
-        runThreadWorkerY(&req, band, true, progressStart, mid);
+    if (req.srcHeight > 0) {
+        QVariantMap shapes = band;
+        shapes.insert(QStringLiteral("threadIndex"), 0);
+        shapes.insert(QStringLiteral("startY"), 0);
+        shapes.insert(QStringLiteral("endY"), req.srcHeight);
+        req.bands = {shapes};
+        req.bandCount = 1;
+        req.progressStart = progressStart;
+        req.progressEnd = mid;
+        runThreadWorker(&req);
+    }
     band.insert(QStringLiteral("type"), 1);
     req.srcWidth = source.width();
     req.srcHeight = source.height();

@@ -3,6 +3,7 @@
 #include "KernelBand.h"
 #include "KernelRandom.h"
 
+#include <climits>
 #include <memory>
 
 // Despeckle: an adaptive median of the luminance. Each pixel becomes a random one
@@ -48,7 +49,9 @@ void kernelDespeckle(FilterThreadWorkerReq *req, const QVariantMap &band, Filter
     const int W = im.width;
     const int H = im.height;
     int r = R;
+    const QVariant seed = band.value(QStringLiteral("seed"));
     for (int y = rows.first; y < rows.last; ++y) {
+        KernelRandom::seedRow(seed, y);
         despeckleFillWindow(engine, h.get(), im.src, W, 0, qMax(y - r, 0), qMin(r, W - 1), qMin(y + r, H - 1));
         uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < W; ++x) {
@@ -85,4 +88,5 @@ LV_FILTER_KERNEL("Despeckle", kernelDespeckle, false,
         .addInt(QStringLiteral("radius"), 2, 1, FilterDespeckleEngine::kMaxRadius)
         .addInt(QStringLiteral("black"), 0, 0, 255)
         .addInt(QStringLiteral("white"), 255, 0, 255)
-        .addBool(QStringLiteral("adaptive"), false));
+        .addBool(QStringLiteral("adaptive"), false)
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX));

@@ -1,6 +1,7 @@
 #include "FilterKernelRegistry.h"
 #include "FilterStrokesEngine.h"
 #include "KernelBand.h"
+#include "KernelRandom.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ void kernelStrokes(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
             return;
         const int last = qMin(endY, int(engine->shapes().size()));
         for (int i = qMax(startY, 0); i < last; ++i) {
+            // The shape's scatter draws from the engine's seed and its index alone.
+            KernelRandom::seedRow(engine->seed(), i);
             switch (engine->shapeType()) {
             case FilterStrokesEngine::Line:
                 engine->drawShapeLineBuff(i, false);

@@ -4,6 +4,8 @@
 // state per thread, so the filter threads draw without a lock (a process-wide
 // generator behind one lock would serialise them at every draw).
 
+#include <QRandomGenerator>
+#include <QVariant>
 #include <QtGlobal>
 
 namespace KernelRandom {
@@ -25,6 +27,13 @@ inline void seed(uint value)
     QT_WARNING_DISABLE_DEPRECATED
     qsrand(value);
     QT_WARNING_POP
+}
+
+// A seed for a step whose draws must come out the same when it runs again (a redo,
+// a replay, a batch run): the tool records it as the step's "seed" parameter.
+inline int newSeed()
+{
+    return int(QRandomGenerator::global()->bounded(1, INT_MAX));
 }
 
 // A draw as a fraction r / 2^31 in [0, 1).
@@ -67,5 +76,14 @@ private:
 
     quint64 mState;
 };
+
+// Restarts the calling thread's generator for row y of a run with a recorded seed,
+// so that the row draws the same numbers however the rows are split between the
+// threads. Without one (a step recorded before seeds were) the generator goes on.
+inline void seedRow(const QVariant &recorded, int y)
+{
+    if (recorded.isValid())
+        seed(uint(Sequence(recorded.toUInt(), quint32(y)).draw()));
+}
 
 } // namespace KernelRandom

@@ -2,6 +2,7 @@
 #include "KernelBand.h"
 #include "KernelRandom.h"
 
+#include <climits>
 #include <cmath>
 
 // Noise added to the colours: "type" 0 uniform, 1 Gaussian (Box-Muller, part of
@@ -89,7 +90,9 @@ void kernelNoise(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     else if (noise.type != NoiseUniform && noise.type != NoiseGaussian)
         return;
     const bool mono = band.value(QStringLiteral("mono")).toBool();
+    const QVariant seed = band.value(QStringLiteral("seed"));
     for (int y = rows.first; y < rows.last; ++y) {
+        KernelRandom::seedRow(seed, y);
         const uint32_t *src = im.srcRow(y);
         uint32_t *dst = im.dstRow(y);
         for (int x = 0; x < im.width; ++x) {
@@ -114,4 +117,5 @@ LV_FILTER_KERNEL("Noise", kernelNoise, false,
         .setRandom(true)
         .addInt(QStringLiteral("amount"), 50, 0, 100000)
         .addInt(QStringLiteral("type"), 0, -1000000, 1000000)
-        .addBool(QStringLiteral("mono"), false));
+        .addBool(QStringLiteral("mono"), false)
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX));

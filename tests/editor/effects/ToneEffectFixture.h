@@ -188,6 +188,16 @@ inline QVariantMap lastSent(const EditorPropertyWidget *panel)
     return p;
 }
 
+// Parameters without the "seed" that an effect drawing random numbers records
+// with each run (a new one every run); *seeded tells whether a positive one was there.
+inline QVariantMap unseeded(QVariantMap p, bool *seeded = nullptr)
+{
+    const QVariant seed = p.take(QStringLiteral("seed"));
+    if (seeded)
+        *seeded = seed.userType() == QMetaType::Int && seed.toInt() > 0;
+    return p;
+}
+
 // The menu the preset button opens, as a user clicks it.
 inline QMenu *openPresets(EditorAdjustWidget *panel)
 {

@@ -31,7 +31,10 @@ void artisticDefaults(const QString &id, const QString &action, const QVariantMa
     QVERIFY(!panel->isDownscaled());
     QCOMPARE(panel->currentImage().size(), photo.size());
     QVERIFY(panel->currentImage() != photo.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    QCOMPARE(lastSent(panel), sent);
+    // Only the stained glass draws random numbers: its step records their seed.
+    bool seeded = false;
+    QCOMPARE(ToneEffectFixture::unseeded(lastSent(panel), &seeded), sent);
+    QCOMPARE(seeded, id == QLatin1String("StainedGlass"));
     QCOMPARE(panel->lastActionProperty().actionName(), action);
     panel->applyButton()->click();
     QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }, 20000));

@@ -140,8 +140,10 @@ private Q_SLOTS:
         ToneEditor<EditorPropertyNoise> e("Noise", ToneEffectFixture::opaquePicture(40, 30, 5), false);
         EditorPropertyNoise *panel = e.openShown();
         QVERIFY(panel);
-        QCOMPARE(ToneEffectFixture::lastSent(panel),
+        bool seeded = false;
+        QCOMPARE(ToneEffectFixture::unseeded(ToneEffectFixture::lastSent(panel), &seeded),
                  (QVariantMap{{"type", 0}, {"amount", 100.0}, {"mono", true}}));
+        QVERIFY(seeded);
         QAbstractButton *impulse = panel->typeGroup()->button(2);
         QTest::mouseClick(impulse, Qt::LeftButton, Qt::NoModifier, QPoint(6, impulse->height() / 2));
         QVERIFY(LvTest::waitFor([&] { return ToneEffectFixture::lastSent(panel).value("type") == 2; }));
@@ -151,7 +153,8 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return !panel->isActive(); }));
         QVERIFY(e.open());
         QVERIFY(LvTest::waitFor([&] {
-            return ToneEffectFixture::lastSent(panel) == QVariantMap{{"type", 0}, {"amount", 100.0}, {"mono", true}};
+            return ToneEffectFixture::unseeded(ToneEffectFixture::lastSent(panel))
+                   == QVariantMap{{"type", 0}, {"amount", 100.0}, {"mono", true}};
         }));
     }
 
@@ -166,8 +169,10 @@ private Q_SLOTS:
         stand->held = true;
         QVERIFY(e.open() == panel);
         QVERIFY(LvTest::waitFor([&] { return stand->runCount() == 1; }));
-        QCOMPARE(stand->runs().first(),
+        bool seeded = false;
+        QCOMPARE(ToneEffectFixture::unseeded(stand->runs().first(), &seeded),
                  (QVariantMap{{"radius", 3.0}, {"black", 0.0}, {"white", 255.0}, {"adaptive", true}}));
+        QVERIFY(seeded);
         QVERIFY(panel->blackBox()->isHidden());
         QVERIFY(panel->adaptiveBox()->isHidden());
         QVERIFY(e.clickOverlayCancel());
