@@ -2,6 +2,7 @@
 
 #include "CoSliderBox.h"
 #include "FilterVignetteWorker.h"
+#include "KernelRandom.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -98,6 +99,8 @@ ActionProperty EditorPropertyVignette::makeProperty(bool)
     property.set(QStringLiteral("amount"), mAmountBox->value());
     property.set(QStringLiteral("size"), mSizeBox->value());
     property.set(QStringLiteral("blendType"), mBlendType);
+    // The edge's jitter is random: the step records its seed to draw it again.
+    property.set(QStringLiteral("seed"), KernelRandom::newSeed());
     return property;
 }
 

@@ -5,8 +5,11 @@
 #include "FilterWorkerPreset.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
+#include "KernelRandom.h"
 
 #include <QObject>
+
+#include <climits>
 
 namespace {
 
@@ -33,11 +36,13 @@ QImage FilterVignetteWorker::processImage(const QImage &image, const QVariantMap
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("Vignette");
     req.setImages(image, result);
-    const QVariantMap band{
+    QVariantMap band{
         {QStringLiteral("amount"), parameters.value(QStringLiteral("amount"), 0).toInt()},
         {QStringLiteral("size"), parameters.value(QStringLiteral("size"), 0).toInt()},
         {QStringLiteral("blendType"), parameters.value(QStringLiteral("blendType"), 0).toInt()},
     };
+    if (parameters.contains(QStringLiteral("seed")))
+        band.insert(QStringLiteral("seed"), parameters.value(QStringLiteral("seed")));
     runThreadWorkerY(&req, band, true, progressStart, progressEnd);
     return result;
 }
@@ -49,6 +54,7 @@ ActionProperty FilterVignetteWorker::presetActionProperty() const
     property.set(QStringLiteral("amount"), kAmounts[qBound(0, level, 2)]);
     property.set(QStringLiteral("size"), 0);
     property.set(QStringLiteral("blendType"), 0);
+    property.set(QStringLiteral("seed"), KernelRandom::newSeed());
     return property;
 }
 
@@ -68,7 +74,9 @@ FilterParamSpec FilterVignetteWorker::parameterSpec() const
     return FilterParamSpec()
         .addInt(QStringLiteral("amount"), 50, 0, 100)
         .addInt(QStringLiteral("size"), 0, -100, 100)
-        .addInt(QStringLiteral("blendType"), 0, 0, 3);
+        .addInt(QStringLiteral("blendType"), 0, 0, 3)
+        // Recorded with each run, so that a redo draws the same edge.
+        .addInt(QStringLiteral("seed"), 0, 0, INT_MAX);
 }
 
 LV_FILTER_WORKER(FilterVignetteWorker);

@@ -6,6 +6,8 @@
 #include "KernelBand.h"
 #include "KernelRandom.h"
 
+#include <climits>
+
 #include <cmath>
 #include <cstring>
 
@@ -73,13 +75,16 @@ void kernelVignette(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     auto modJ = [inverseJ, J](int draw) {
         return int((unsigned __int128)(inverseJ * quint64(quint32(draw))) * quint64(J) >> 64);
     };
+    const QVariant recorded = band.value(QStringLiteral("seed"));
     // The blend type is fixed for the band: one row loop per type, the blend folded in.
     auto rowsOf = [&](auto blend) {
         for (int y = rows.first; y < rows.last; ++y) {
             const auto *s = reinterpret_cast<const uint32_t *>(req->src + qint64(y) * w * 4);
             auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstWidth * 4);
             // One draw of the thread's generator seeds the row's jitter, so that runs
-            // differ while the pixels draw from a generator without thread storage.
+            // differ while the pixels draw from a generator without thread storage;
+            // a recorded seed fixes that draw for the row.
+            KernelRandom::seedRow(recorded, y);
             const quint32 seed = quint32(KernelRandom::draw());
             KernelRandom::Sequence jitter(seed, quint32(y));
             for (int x = 0; x < w; ++x) {
@@ -132,4 +137,5 @@ LV_FILTER_KERNEL("Vignette", kernelVignette, false,
                      .setRandom(true)
                      .addInt(QStringLiteral("amount"), 50, 0, 100)
                      .addInt(QStringLiteral("size"), 0, -100, 100)
-                     .addInt(QStringLiteral("blendType"), 0, -1, 4));
+                     .addInt(QStringLiteral("blendType"), 0, -1, 4)
+                     .addInt(QStringLiteral("seed"), 0, 0, INT_MAX));

@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("tool");
         for (const char *tool : {"StainedGlass", "FrostedGlass", "Jitter", "Crystallize", "Noise", "Despeckle",
-                                 "Stipple", "Strokes", "GlassTile"})
+                                 "Stipple", "Strokes", "GlassTile", "Vignette", "FilmGrain"})
             QTest::newRow(tool) << QString::fromLatin1(tool);
     }
     void redoGivesTheAppliedPixels()
