@@ -71,18 +71,24 @@ bool writeRaw(TIFF *tif, const QSize &size)
     return true;
 }
 
-// A reduced-resolution directory holding a whole JPEG as its strip.
-bool writePreviewDirectory(TIFF *tif, const QByteArray &jpeg, const QSize &size)
+// The tags of a reduced-resolution 8-bit directory stored as one strip.
+void setReducedTags(TIFF *tif, const QSize &size, int samples, int compression, int photometric)
 {
     TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 1);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, size.width());
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, size.height());
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, size.height());
+}
+
+// A reduced-resolution directory holding a whole JPEG as its strip.
+bool writePreviewDirectory(TIFF *tif, const QByteArray &jpeg, const QSize &size)
+{
+    setReducedTags(tif, size, 3, COMPRESSION_JPEG, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     QByteArray bytes = jpeg;
     return TIFFWriteRawStrip(tif, 0, bytes.data(), bytes.size()) == bytes.size();
 }
@@ -97,14 +103,7 @@ bool writeDng(const QString &path, const DngOptions &options)
     bool ok = true;
     if (options.mask) {
         const QSize size = options.size / 4;
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, 1);
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, size.width());
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, size.height());
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, size.height());
+        setReducedTags(tif, size, 1, COMPRESSION_NONE, PHOTOMETRIC_MINISBLACK);
         setMainTags(tif, options);
         toff_t subIfd[1] = {0};
         TIFFSetField(tif, TIFFTAG_SUBIFD, 1, subIfd);
