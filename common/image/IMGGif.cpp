@@ -1,16 +1,16 @@
 #include "IMGGif.h"
 
 #include "IMGCQuantizer.h"
+#include "IMGGifHolder.h"
 
 #include <QBuffer>
 #include <QIODevice>
 #include <QtDebug>
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
-
-#include <gif_lib.h>
 
 namespace IMG {
 namespace Gif {
@@ -30,66 +30,6 @@ int readFromDevice(GifFileType *gif, GifByteType *data, int length)
     return int(static_cast<QIODevice *>(gif->UserData)->read(reinterpret_cast<char *>(data), length));
 }
 
-// Owns an output file record; closing writes the trailer and frees it.
-class Encoder
-{
-public:
-    explicit Encoder(QIODevice *device)
-    {
-        int error = 0;
-        mGif = EGifOpen(device, writeToDevice, &error);
-        if (mGif)
-            EGifSetGifVersion(mGif, true);
-    }
-    ~Encoder()
-    {
-        if (mGif)
-            EGifCloseFile(mGif, nullptr);
-    }
-    Encoder(const Encoder &) = delete;
-    Encoder &operator=(const Encoder &) = delete;
-    GifFileType *get() const { return mGif; }
-    int error() const { return mGif ? mGif->Error : 0; }
-    bool close()
-    {
-        GifFileType *gif = mGif;
-        mGif = nullptr;
-        int error = 0;
-        return gif && EGifCloseFile(gif, &error) == GIF_OK;
-    }
-
-private:
-    GifFileType *mGif = nullptr;
-};
-
-// Owns an input file record.
-class GifDecoder
-{
-public:
-    explicit GifDecoder(QIODevice *device)
-    {
-        int error = 0;
-        mGif = DGifOpen(device, readFromDevice, &error);
-    }
-    ~GifDecoder()
-    {
-        if (mGif)
-            DGifCloseFile(mGif, nullptr);
-    }
-    GifDecoder(const GifDecoder &) = delete;
-    GifDecoder &operator=(const GifDecoder &) = delete;
-    GifFileType *get() const { return mGif; }
-
-private:
-    GifFileType *mGif = nullptr;
-};
-
-struct ColorMapDeleter
-{
-    void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
-};
-using ColorMap = std::unique_ptr<ColorMapObject, ColorMapDeleter>;
-
 // ---- writing
 
 inline int clampChannel(int v)
@@ -97,10 +37,11 @@ inline int clampChannel(int v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-// Adds weight/16 of the error to a neighbour; transparent neighbours stay as they are.
-inline void spreadError(quint32 &pixel, int er, int eg, int eb, int weight)
+// Adds weight/16 of the error to a neighbour; clear neighbours (alpha below
+// clear) stay as they are.
+inline void spreadError(quint32 &pixel, int er, int eg, int eb, int weight, quint32 clear)
 {
-    if (!(pixel >> 24))
+    if ((pixel >> 24) < clear)
         return;
     const int r = clampChannel(int((pixel >> 16) & 0xff) + er * weight / 16);
     const int g = clampChannel(int((pixel >> 8) & 0xff) + eg * weight / 16);
@@ -131,14 +72,16 @@ int nearestEntry(const ColorMapObject *map, int count, int red, int green, int b
     return best;
 }
 
-// Maps every pixel to a map index with Floyd-Steinberg error diffusion.
-std::vector<GifByteType> mapPixels(const QImage &argb, const CQuantizer &quantizer, const ColorMapObject *map,
-                                   int count, int transparentIndex)
+} // namespace
+
+void mapPixels(const QImage &argb, const CQuantizer &quantizer, const ColorMapObject *map, int count,
+               int transparentIndex, int clearAlpha, uchar *out, const std::function<void(int)> &rowDone)
 {
     const int w = argb.width();
     const int h = argb.height();
-    std::vector<GifByteType> indices;
-    indices.reserve(size_t(w) * size_t(h));
+    if (argb.isNull() || w <= 0 || h <= 0)
+        return;
+    const quint32 clear = quint32(qBound(0, clearAlpha, 256));
     // Two rows of width + 1 words: the extra one repeats the last pixel and takes
     // the error pushed past the right edge.
     std::vector<quint32> current(size_t(w) + 1);
@@ -152,38 +95,43 @@ std::vector<GifByteType> mapPixels(const QImage &argb, const CQuantizer &quantiz
     load(h > 1 ? 1 : 0, next);
 
     for (int y = 0; y < h; ++y) {
+        uchar *indices = out + size_t(y) * size_t(w);
         for (int x = 0; x < w; ++x) {
             const quint32 p = current[size_t(x)];
             const int red = int((p >> 16) & 0xff);
             const int green = int((p >> 8) & 0xff);
             const int blue = int(p & 0xff);
+            const bool isClear = (p >> 24) < clear;
             int index;
-            if (transparentIndex >= 0 && !(p >> 24)) {
+            if (transparentIndex >= 0 && isClear) {
                 index = transparentIndex;
             } else {
                 index = quantizer.GetPaletteIndex(uchar(red), uchar(green), uchar(blue));
                 if (index < 0 || index >= count)
                     index = nearestEntry(map, count, red, green, blue);
             }
-            indices.push_back(GifByteType(index));
-            if (!(p >> 24))
+            indices[x] = uchar(index);
+            if (isClear)
                 continue;
             const GifColorType &c = map->Colors[index];
             const int er = red - c.Red;
             const int eg = green - c.Green;
             const int eb = blue - c.Blue;
-            spreadError(current[size_t(x) + 1], er, eg, eb, 7);
+            spreadError(current[size_t(x) + 1], er, eg, eb, 7, clear);
             if (x > 0)
-                spreadError(next[size_t(x) - 1], er, eg, eb, 3);
-            spreadError(next[size_t(x)], er, eg, eb, 5);
-            spreadError(next[size_t(x) + 1], er, eg, eb, 1);
+                spreadError(next[size_t(x) - 1], er, eg, eb, 3, clear);
+            spreadError(next[size_t(x)], er, eg, eb, 5, clear);
+            spreadError(next[size_t(x) + 1], er, eg, eb, 1, clear);
         }
         current.swap(next);
         if (y + 2 < h)
             load(y + 2, next);
+        if (rowDone)
+            rowDone(y);
     }
-    return indices;
 }
+
+namespace {
 
 bool writeImage(const QImage &image, bool transparent, QIODevice *device)
 {
@@ -212,7 +160,8 @@ bool writeImage(const QImage &image, bool transparent, QIODevice *device)
     if (!map)
         return false;
     quantizer->SetColorTable(map->Colors);
-    std::vector<GifByteType> indices = mapPixels(argb, *quantizer, map.get(), count, transparentIndex);
+    std::vector<GifByteType> indices(size_t(w) * size_t(h));
+    mapPixels(argb, *quantizer, map.get(), count, transparentIndex, 1, indices.data());
     quantizer.reset();
 
     GifByteType control[4] = {GifByteType(transparent ? 0x09 : 0x04), 0, 0,
@@ -377,7 +326,7 @@ bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int 
     input.setData(in);
     if (!input.open(QIODevice::ReadOnly))
         return false;
-    GifDecoder src(&input);
+    Decoder src(&input);
     if (!src.get())
         return false;
     QBuffer output(out);
@@ -421,6 +370,45 @@ bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int 
 }
 
 } // namespace
+
+Encoder::Encoder(QIODevice *device)
+    : Encoder(device, writeToDevice)
+{
+}
+
+Encoder::Encoder(void *context, OutputFunc write)
+{
+    int error = 0;
+    mGif = EGifOpen(context, write, &error);
+    if (mGif)
+        EGifSetGifVersion(mGif, true);
+}
+
+Encoder::~Encoder()
+{
+    if (mGif)
+        EGifCloseFile(mGif, nullptr);
+}
+
+bool Encoder::close()
+{
+    GifFileType *gif = mGif;
+    mGif = nullptr;
+    int error = 0;
+    return gif && EGifCloseFile(gif, &error) == GIF_OK;
+}
+
+Decoder::Decoder(QIODevice *device)
+{
+    int error = 0;
+    mGif = DGifOpen(device, readFromDevice, &error);
+}
+
+Decoder::~Decoder()
+{
+    if (mGif)
+        DGifCloseFile(mGif, nullptr);
+}
 
 bool write(const QImage &image, bool transparent, QIODevice *device)
 {

@@ -4,9 +4,15 @@
 #include <QImage>
 #include <QtGlobal>
 
+#include <functional>
+
 class QIODevice;
+struct ColorMapObject;
 
 namespace IMG {
+
+class CQuantizer;
+
 namespace Gif {
 
 // Writes the image as a single-frame GIF89a into an open device: an octree palette
@@ -25,6 +31,17 @@ bool write(const QImage &image, bool transparent, QIODevice *device);
 // False for input giflib cannot read or whose frames leave the screen; *out may
 // then hold a partial file.
 bool losslessTransform(int code, const QByteArray *in, QByteArray *out, int *width, int *height);
+
+// Maps the pixels of a 32-bit image (Format_RGB32, ARGB32 or
+// ARGB32_Premultiplied, read as packed words) to indices of map with
+// Floyd-Steinberg error diffusion, width x height bytes into out, row after row.
+// The quantiser has written the first count entries of map. A pixel whose alpha
+// is below clearAlpha is clear: it gets transparentIndex when that is 0 or more,
+// and it neither passes error on nor takes any. A colour without a leaf in the
+// quantiser gets the nearest of the count entries, never the transparent or an
+// unused one. rowDone, when set, is called with each row's number once it is done.
+void mapPixels(const QImage &argb, const CQuantizer &quantizer, const ColorMapObject *map, int count,
+               int transparentIndex, int clearAlpha, uchar *out, const std::function<void(int)> &rowDone = {});
 
 // Frames larger than this many pixels are refused before they are allocated.
 constexpr qint64 kMaxFramePixels = qint64(1) << 28;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <memory>
+
+#include <gif_lib.h>
+
+class QIODevice;
+
+namespace IMG {
+
+class CQuantizer;
+
+namespace Gif {
+
+// Owns an output file record; closing writes the trailer and frees it. The
+// device form writes to a QIODevice; the other hands giflib the caller's
+// context and write function.
+class Encoder
+{
+public:
+    explicit Encoder(QIODevice *device);
+    Encoder(void *context, OutputFunc write);
+    ~Encoder();
+    Encoder(const Encoder &) = delete;
+    Encoder &operator=(const Encoder &) = delete;
+    GifFileType *get() const { return mGif; }
+    int error() const { return mGif ? mGif->Error : 0; }
+    // Writes the trailer and frees the record; true when giflib reports success.
+    // Without a record (none opened, or closed before) false.
+    bool close();
+
+private:
+    GifFileType *mGif = nullptr;
+};
+
+// Owns an input file record read from a QIODevice.
+class Decoder
+{
+public:
+    explicit Decoder(QIODevice *device);
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+    GifFileType *get() const { return mGif; }
+
+private:
+    GifFileType *mGif = nullptr;
+};
+
+struct ColorMapDeleter
+{
+    void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
+};
+using ColorMap = std::unique_ptr<ColorMapObject, ColorMapDeleter>;
+
+} // namespace Gif
+} // namespace IMG
