@@ -31,7 +31,6 @@
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
 
-#include <QDragEnterEvent>
 #include <QGraphicsItemGroup>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -689,27 +688,8 @@ bool EditorArea::eventFilter(QObject *object, QEvent *event)
     } else if (object == mTopFrame && type == QEvent::Resize) {
         mPropertyBox->setMargin(0, static_cast<QResizeEvent *>(event)->size().height());
     } else if (object == mGraphicsView->viewport() || object == mPreviewSplitter) {
-        switch (type) {
-        case QEvent::DragEnter: {
-            auto *drag = static_cast<QDragEnterEvent *>(event);
-            drag->setDropAction(Qt::CopyAction);
-            drag->accept();
+        if (MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { Q_EMIT fileDropped(data); }))
             return true;
-        }
-        case QEvent::DragMove:
-        case QEvent::DragLeave:
-            event->accept();
-            return true;
-        case QEvent::Drop: {
-            auto *drop = static_cast<QDropEvent *>(event);
-            drop->setDropAction(Qt::CopyAction);
-            drop->accept();
-            Q_EMIT fileDropped(*drop->mimeData());
-            return true;
-        }
-        default:
-            break;
-        }
         if (object == mPreviewSplitter) {
             if (type == QEvent::MouseButtonPress)
                 mPreviewSplitter->setCursor(Qt::ClosedHandCursor);
