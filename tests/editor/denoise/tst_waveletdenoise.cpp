@@ -144,9 +144,15 @@ private Q_SLOTS:
         const QImage noisy = withGaussianNoise(cleanPicture(70, 45), 25, 8);
         const int w = noisy.width(), h = noisy.height(), n = w * h;
         std::vector<float> staged(size_t(3) * n);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                staged[size_t(y * w + x)] = qGray(noisy.pixel(x, y)) / 255.0f;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const QRgb p = noisy.pixel(x, y);
+                staged[size_t(y * w + x)] = qGray(p) / 255.0f;
+                staged[size_t(n + y * w + x)] = qRed(p) / 255.0f;
+                staged[size_t(2 * n + y * w + x)] = qBlue(p) / 255.0f;
+            }
+        }
+        const std::vector<float> colour(staged.begin() + n, staged.end());
         std::vector<float> single = staged;
         FilterDenoiseWorker worker;
         FilterWorkerControllerHolder holder(4);
@@ -156,6 +162,8 @@ private Q_SLOTS:
         float *planes[3] = {single.data(), single.data() + n, single.data() + 2 * n};
         waveletDenoise(planes, unsigned(w), unsigned(h), 3.5f, 1.0 - 0.6);
         QVERIFY(largestDifference(staged.data(), single.data(), n) < 1e-5);
+        // Luminance alone leaves the colour planes as they were.
+        QVERIFY(std::equal(colour.begin(), colour.end(), staged.begin() + n));
     }
 
     void alphaKept()
