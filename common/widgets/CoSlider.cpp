@@ -41,7 +41,17 @@ CoSlider::CoSlider(QWidget *parent)
 
 QSize CoSlider::sizeHint() const
 {
-    return QSize(100, 24);
+    // The bar look paints its prefix and suffix inside itself: it asks for room for
+    // both, so that a layout does not cut them.
+    int width = 100;
+    if (mSliderType == Bar && (!mPrefix.isEmpty() || !mSuffix.isEmpty())) {
+        const QFontMetrics metrics(mFont);
+        int text = 2 * mTextSpacing + metrics.horizontalAdvance(mPrefix);
+        if (!mSuffix.isEmpty())
+            text += metrics.horizontalAdvance(mSuffix) + metrics.averageCharWidth();
+        width = qMax(width, text);
+    }
+    return QSize(width, 24);
 }
 
 void CoSlider::setValue(int value)
@@ -421,6 +431,7 @@ void CoSlider::setSliderType(SliderType type)
     // Style sheets select on the look; let them apply again.
     style()->unpolish(this);
     style()->polish(this);
+    updateGeometry();
     update();
 }
 
@@ -457,8 +468,17 @@ template<typename T> void CoSlider::_set(T &field, const T &value)
     update();
 }
 
-void CoSlider::setPrefix(const QString &text) { _set(mPrefix, text); }
-void CoSlider::setSuffix(const QString &text) { _set(mSuffix, text); }
+void CoSlider::setPrefix(const QString &text)
+{
+    _set(mPrefix, text);
+    updateGeometry();
+}
+
+void CoSlider::setSuffix(const QString &text)
+{
+    _set(mSuffix, text);
+    updateGeometry();
+}
 void CoSlider::setHandleWidth(int width) { _set(mHandleWidth, width); }
 void CoSlider::setHandleColor(const QColor &color) { _set(mHandleColor, color); }
 void CoSlider::setHandleHoverColor(const QColor &color) { _set(mHandleHoverColor, color); }
@@ -469,7 +489,11 @@ void CoSlider::setGrooveBackground(const QBrush &brush) { _set(mGrooveBackground
 void CoSlider::setGrooveBackgroundDisabled(const QBrush &brush) { _set(mGrooveBackgroundDisabled, brush); }
 void CoSlider::setGrooveLowBackground(const QBrush &brush) { _set(mGrooveLowBackground, brush); }
 void CoSlider::setGrooveHighBackground(const QBrush &brush) { _set(mGrooveHighBackground, brush); }
-void CoSlider::setTextSpacing(int spacing) { _set(mTextSpacing, spacing); }
+void CoSlider::setTextSpacing(int spacing)
+{
+    _set(mTextSpacing, spacing);
+    updateGeometry();
+}
 void CoSlider::setTextLowColor(const QColor &color) { _set(mTextLowColor, color); }
 void CoSlider::setTextHighColor(const QColor &color) { _set(mTextHighColor, color); }
 void CoSlider::setTextDisabledColor(const QColor &color) { _set(mTextDisabledColor, color); }
@@ -481,5 +505,6 @@ void CoSlider::setTextSize(int size)
     mTextSize = size;
     if (size > 0)
         mFont.setPixelSize(size);
+    updateGeometry();
     update();
 }

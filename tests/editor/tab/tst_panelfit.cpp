@@ -13,6 +13,8 @@
 #include "EditorBrush.h"
 #include "EditorBasicMode.h"
 #include "EditorBrushFactory.h"
+#include "EditorPropertyFactory.h"
+#include "EditorPropertyWidget.h"
 #include "EditorSideFrame.h"
 #include "LvTest.h"
 
@@ -62,8 +64,14 @@ QStringList panelFitProblems(QWidget *root, const QRect &window)
         } else if (auto *slider = qobject_cast<CoSlider *>(widget)) {
             if (slider->sliderType() != CoSlider::Bar || slider->prefix().isEmpty())
                 continue;
+            // The bar paints its prefix and suffix inside itself, in its own text size.
             text = slider->prefix();
-            need = slider->minimumSizeHint().width();
+            QFont font = slider->font();
+            font.setPixelSize(slider->textSize());
+            const QFontMetrics metrics(font);
+            need = metrics.horizontalAdvance(slider->prefix()) + 2 * slider->textSpacing();
+            if (!slider->suffix().isEmpty())
+                need += metrics.horizontalAdvance(slider->suffix()) + metrics.averageCharWidth();
         }
         if (!text.isEmpty() && widget->width() < need)
             problems << QStringLiteral("\"%1\" needs %2 pixels, has %3").arg(text).arg(need).arg(widget->width());
@@ -178,6 +186,48 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
         const QStringList problems = panelFitProblems(side, panelFitWindow(&w.window));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
+    // Every registered tool's panel, opened from the catalogue, fits the window with
+    // its texts whole.
+    void toolPanelsFitTheWindow_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("tool");
+        for (const QSize &size : {QSize(1600, 1000), QSize(900, 500)})
+            for (const QString &id : EditorPropertyFactory::ids())
+                QTest::newRow(qPrintable(QStringLiteral("%1x%2 %3").arg(size.width()).arg(size.height()).arg(id)))
+                    << size << id;
+    }
+    void toolPanelsFitTheWindow()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QString, tool);
+        EditorBasicMode::registerModule();
+        EditorTest::Window w(window);
+        QVERIFY(panelFitStyle(&w.window));
+        w.open(EditorTest::picture(90, QSize(400, 300)));
+        EditorSideFrame *side = w.area()->sideFrame();
+        CoIconButton *button = side->toolButton(tool);
+        if (!button || button->isHidden())
+            QSKIP("not in the catalogue");
+        for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
+            if (group->isVisible() && !button->isVisible())
+                QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+        button->click();
+        EditorPropertyWidget *panel = nullptr;
+        QVERIFY(LvTest::waitFor([&] {
+            for (EditorPropertyWidget *candidate : w.area()->findChildren<EditorPropertyWidget *>())
+                if (candidate->isVisible())
+                    panel = candidate;
+            return panel != nullptr;
+        }));
+        QTest::qWait(50);
+        const QStringList problems = panelFitProblems(panel, panelFitWindow(&w.window));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        if (panel->cancelButton())
+            panel->cancelButton()->click();
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
     }
 };
