@@ -1,5 +1,6 @@
 // The batch editor tab in the main window on a real display (the test runs it
-// under Xvfb), per theme: four photos in the strip, the crop and resize groups
+// under Xvfb), per theme: empty, with its drop hint and the link that opens
+// photos; then four photos in the strip, the crop and resize groups
 // open, and a 6000 x 4000 photo previewed with the rule "longer" at 1600 px, so
 // that the bar reads "6000 x 4000 ➔ 1600 x 1066". Saves the screenshots into the
 // folder given as argument.
@@ -13,6 +14,7 @@
 #include "BatchWidgetPrivate.h"
 #include "CoIconButton.h"
 #include "EditorWidget.h"
+#include "GraphicsView.h"
 #include "TnListModel.h"
 #include "ViewerModule.h"
 
@@ -57,6 +59,16 @@ int shootTheme(const QString &out, const QString &theme)
     if (!tab)
         return 1;
 
+    int failures = 0;
+    settle(300);
+    QLabel *hint = tab->graphicsView()->dropHintLabel();
+    if (!hint || !hint->isVisible() || !hint->text().contains(QStringLiteral("lvq://open"))) {
+        std::fprintf(stderr, "%s: the empty tab shows no hint with its link\n", kProgram);
+        ++failures;
+    }
+    if (!Gallery::shoot(&window, QStringLiteral("%1/batchtab_empty_%2.png").arg(out, theme), kProgram))
+        ++failures;
+
     BatchControlFrame *panel = tab->controlFrame();
     panel->setRefreshInterval(0);
     tab->loadFiles(files);
@@ -69,7 +81,6 @@ int shootTheme(const QString &out, const QString &theme)
     panel->findChild<QRadioButton *>(QStringLiteral("longerRadio"))->click();
     panel->findChild<QComboBox *>(QStringLiteral("longerCombo"))->lineEdit()->setText(QStringLiteral("1600"));
 
-    int failures = 0;
     const bool shown = Gallery::waitUntil(
         [&] {
             return tab->processing()->state() == BatchWidgetPrivate::State::Idle &&
