@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QTransform>
 
-#include <climits>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -118,8 +117,9 @@ struct MemImageDeleter
 using MemImage = std::unique_ptr<libraw_processed_image_t, MemImageDeleter>;
 
 // A developed memory image, or a stored preview, as a QImage; previews are turned
-// by the file's flip code.
-QImage convert(const libraw_processed_image_t *image, int flip, unsigned int maxPixels)
+// by the file's flip code, and a JPEG one is decoded fitted to the upright box (both
+// sides above 0) or within maxPixels (0: whole).
+QImage convert(const libraw_processed_image_t *image, int flip, unsigned int maxPixels, const QSize &box = QSize())
 {
     if (!image)
         return QImage();
@@ -129,7 +129,9 @@ QImage convert(const libraw_processed_image_t *image, int flip, unsigned int max
         if (!buffer.open(QIODevice::ReadOnly))
             return QImage();
         QImage picture;
-        if (!Jpeg::readImage(&buffer, QSize(), maxPixels, nullptr, &picture, 0))
+        // The box applies to the upright picture; the decoder sees the stored one.
+        const QSize storedBox = flip == 5 || flip == 6 ? box.transposed() : box;
+        if (!Jpeg::readImage(&buffer, storedBox, maxPixels, nullptr, &picture, 0))
             return QImage();
         QTransform turn;
         if (flip == 3)
@@ -416,7 +418,8 @@ QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxP
             stored.transpose();
         if (stored.width() > 0 && stored.height() > 0 && (stored.width() < target.width() || stored.height() < target.height()))
             return QImage();
-        QImage picture = convert(preview.get(), flip, unsigned(qMin<qint64>(qint64(target.width()) * target.height(), UINT_MAX)));
+        // Fitted to the target while it decodes: one scaling step, as thumbnails take.
+        QImage picture = convert(preview.get(), flip, 0, target);
         if (picture.isNull() || picture.width() < target.width() - 1 || picture.height() < target.height() - 1)
             return QImage();
         if (picture.size() != target)
