@@ -128,7 +128,8 @@ QVariant decorationOf(const QString &kind)
         item.setShapeFile(QStringLiteral(":/res/shapes/free/heart-01.svg"));
         item.setShapeBrush(CoBrush(QColor(20, 200, 90), QString(), 255));
     }
-    return item.saveDecoration();
+    // The map of what the item shows, as the history keeps it.
+    return item.state(false).toMap().value(QStringLiteral("decoration"));
 }
 
 // A text, a shape or an image object over the middle of a picture of that size.
