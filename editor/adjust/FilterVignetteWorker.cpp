@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int kBatchSeed = 1;
+
 constexpr int kAmounts[] = {20, 50, 80};
 
 } // namespace
@@ -66,7 +68,11 @@ QList<FilterBatchParameter *> FilterVignetteWorker::createBatchParameterList() c
 ActionProperty FilterVignetteWorker::actionPropertyFromBatchParameter(
     const QList<FilterBatchParameter *> &parameters) const
 {
-    return FilterPresetLevels::actionProperty(*this, parameters);
+    ActionProperty property = FilterPresetLevels::actionProperty(*this, parameters);
+    // A recipe keeps no seed: each photo of a run, and every run of the recipe,
+    // draws the edge from the same one.
+    property.set(QStringLiteral("seed"), kBatchSeed);
+    return property;
 }
 
 FilterParamSpec FilterVignetteWorker::parameterSpec() const

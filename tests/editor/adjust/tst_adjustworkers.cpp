@@ -310,6 +310,23 @@ private Q_SLOTS:
         }
     }
 
+    // The edge's jitter is random; a batch step draws it from one seed, so that a
+    // run of the recipe gives the same pixels as the run before.
+    void aBatchVignetteRepeats()
+    {
+        FilterWorkerControllerHolder holder(3);
+        FilterVignetteWorker worker;
+        const QList<FilterBatchParameter *> list = worker.createBatchParameterList();
+        QCOMPARE(list.size(), 1);
+        static_cast<FilterBatchComboParameter *>(list.first())->setValue(3);
+        const QImage src = grey(120, 90, 160);
+        const Finished first = process(holder, &worker, src, worker.actionPropertyFromBatchParameter(list).parameters());
+        const Finished again = process(holder, &worker, src, worker.actionPropertyFromBatchParameter(list).parameters());
+        qDeleteAll(list);
+        QVERIFY(first.image != src);
+        QCOMPARE(KernelHarness::firstDifference(again.image, first.image), QString());
+    }
+
     void vignetteAmountZeroCopies()
     {
         FilterWorkerControllerHolder holder(2);
