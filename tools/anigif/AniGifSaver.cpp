@@ -140,10 +140,14 @@ bool AniGifSaver::close()
     mPool->finish();
     bool ok = true;
     if (mGif) {
-        if (!mComment.isEmpty()) {
-            const QByteArray text = mComment.toUtf8();
+        // giflib takes the comment as a C string, and one that is empty there
+        // would be written as a block followed by a stray zero byte.
+        QByteArray text = mComment.toUtf8();
+        const int end = text.indexOf('\0');
+        if (end >= 0)
+            text.truncate(end);
+        if (!text.isEmpty())
             EGifPutComment(mGif->get(), text.constData());
-        }
         // giflib writes the trailer without checking it.
         ok = mGif->close() && !mContext.failed;
         mGif.reset();

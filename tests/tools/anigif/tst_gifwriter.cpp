@@ -569,6 +569,8 @@ private Q_SLOTS:
         QTest::newRow("short") << QStringLiteral("Lumivandra") << QList<int>{10};
         QTest::newRow("300 bytes") << QString(300, QLatin1Char('c')) << QList<int>{255, 45};
         QTest::newRow("255 bytes") << QString(255, QLatin1Char('c')) << QList<int>{255};
+        QTest::newRow("nothing before a NUL") << QString(QChar(0)) + QStringLiteral("abc") << QList<int>();
+        QTest::newRow("cut at a NUL") << QStringLiteral("ab") + QChar(0) + QStringLiteral("cd") << QList<int>{2};
         QTest::newRow("UTF-8, 150 characters of 2 bytes") << QString(150, QChar(0xe9)) << QList<int>{255, 45};
     }
     void comment()
@@ -580,6 +582,7 @@ private Q_SLOTS:
         QVERIFY(gif.closed);
         const WrittenLayout layout = parseLayout(gif.bytes);
         QVERIFY(layout.ok);
+        QCOMPARE(decodeFrames(gif.bytes).size(), 1);
         const QList<WrittenBlock> comments = layout.withLabel(0xfe);
         if (subBlocks.isEmpty()) {
             QVERIFY(comments.isEmpty());
@@ -594,7 +597,8 @@ private Q_SLOTS:
             text += b;
         }
         QCOMPARE(sizes, subBlocks);
-        QCOMPARE(QString::fromUtf8(text), comment);
+        const int nul = comment.indexOf(QChar(0));
+        QCOMPARE(QString::fromUtf8(text), nul >= 0 ? comment.left(nul) : comment);
     }
 
     void smallerFramesKeepTheirSize()
