@@ -303,7 +303,7 @@ void BatchBottomFrame::_saveAll()
         SaveLocationConfig location = dialog->locationConfig();
         SaveNameConfig name = dialog->nameConfig();
         SaveOptionConfig option = dialog->optionConfig();
-        mTab->startSave(&location, &name, &option);
+        mTab->startSave(&location, &name, &option, dialog->writeDamaged());
     }
     dialog->deleteLater();
 }

@@ -4,6 +4,7 @@
 #include "SaveNameWidget.h"
 #include "SaveOptionWidget.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -31,6 +32,9 @@ BatchSaveDialog::BatchSaveDialog(bool allowSourceFolder, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->addLayout(row);
     column->addWidget(mNameWidget);
+    mWriteDamagedCheck = new QCheckBox(tr("resize/writedamaged"), this);
+    mWriteDamagedCheck->setObjectName(QStringLiteral("writeDamagedCheck"));
+    column->addWidget(mWriteDamagedCheck);
     auto *box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
     box->setObjectName(QStringLiteral("buttons"));
     auto *layout = new QHBoxLayout(this);
@@ -54,6 +58,11 @@ BatchSaveDialog::BatchSaveDialog(bool allowSourceFolder, QWidget *parent)
 }
 
 BatchSaveDialog::~BatchSaveDialog() = default;
+
+bool BatchSaveDialog::writeDamaged() const
+{
+    return mWriteDamagedCheck->isChecked();
+}
 
 SaveLocationConfig BatchSaveDialog::locationConfig() const
 {

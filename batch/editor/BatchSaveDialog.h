@@ -9,6 +9,7 @@
 class SaveLocationWidget;
 class SaveNameWidget;
 class SaveOptionWidget;
+class QCheckBox;
 
 // Asks where the batch editor saves its photos, how it names them and in which
 // format. The three choices are kept under "Batch/Save" whenever the dialog closes,
@@ -26,6 +27,8 @@ public:
     SaveLocationConfig locationConfig() const;
     SaveNameConfig nameConfig() const;
     SaveOptionConfig optionConfig() const;
+    // Damaged sources are written too (else skipped); off at every opening.
+    bool writeDamaged() const;
 
 private Q_SLOTS:
     void onAccepted();
@@ -36,4 +39,5 @@ private:
     SaveLocationWidget *mLocationWidget;
     SaveNameWidget *mNameWidget;
     SaveOptionWidget *mOptionWidget;
+    QCheckBox *mWriteDamagedCheck;
 };

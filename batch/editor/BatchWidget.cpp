@@ -320,9 +320,10 @@ void BatchWidget::compareImage(bool on)
     }
 }
 
-void BatchWidget::startSave(SaveLocationConfig *location, SaveNameConfig *name, SaveOptionConfig *option)
+void BatchWidget::startSave(SaveLocationConfig *location, SaveNameConfig *name, SaveOptionConfig *option,
+                            bool writeDamaged)
 {
-    mPrivate->startSave(location, name, option);
+    mPrivate->startSave(location, name, option, writeDamaged);
 }
 
 void BatchWidget::updateSizeInfo()

@@ -70,7 +70,8 @@ public:
     // While on, the photo after the geometry steps, without decoration and objects.
     void compareImage(bool on);
     // Saves every listed photo with the recipe (see BatchWidgetPrivate::startSave).
-    void startSave(SaveLocationConfig *location, SaveNameConfig *name, SaveOptionConfig *option);
+    void startSave(SaveLocationConfig *location, SaveNameConfig *name, SaveOptionConfig *option,
+                   bool writeDamaged = false);
 
     void updateSizeInfo();
     void updateNavigation();

@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QRect>
 
 namespace {
@@ -191,6 +192,18 @@ void BatchWidgetPrivate::onImageLoaded(QString path, IMG::Image image, QSize)
         }
         _becomeIdle();
         return;
+    }
+    // A damaged source would come out as a normal-looking photo with made-up parts:
+    // it is named at the run's end, and written only when the run says so.
+    if (mSaveRowActive && image.isDamaged()) {
+        mDamagedSources << info.fileName();
+        if (!mSaveWriteDamaged) {
+            mState = State::Idle;
+            hideWaiting();
+            mSaveRowActive = false;
+            onSaveSkip();
+            return;
+        }
     }
     if (mSaveRowActive && !_prepareSaveOutput(image))
         return;
@@ -497,10 +510,13 @@ void BatchWidgetPrivate::onLightChanged()
 // ---- saving every photo ----
 
 void BatchWidgetPrivate::startSave(const SaveLocationConfig *location, const SaveNameConfig *name,
-                                   const SaveOptionConfig *option)
+                                   const SaveOptionConfig *option, bool writeDamaged)
 {
     mMode = Mode::Save;
     mSaveIndex = 0;
+    mSaveWriteDamaged = writeDamaged;
+    mSavedCount = 0;
+    mDamagedSources.clear();
     mSaveLocation = location ? *location : SaveLocationConfig();
     mSaveName = name ? *name : SaveNameConfig();
     mSaveOption = option ? *option : SaveOptionConfig();
@@ -633,6 +649,7 @@ void BatchWidgetPrivate::_saveError(BatchSaveProgressDialog::ErrorCode code, con
 
 void BatchWidgetPrivate::onSaveSuccess()
 {
+    ++mSavedCount;
     if (mFirstSavedPath.isEmpty())
         mFirstSavedPath = mSaveFolder + QLatin1Char('/') + mSaveFileName;
     mSaveName.increaseSerialNumber();
@@ -668,6 +685,14 @@ void BatchWidgetPrivate::_endSave()
 void BatchWidgetPrivate::stopSave(bool showResult)
 {
     _endSave();
+    if (showResult && !mDamagedSources.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QString(),
+                        tr("batch/saveddamaged").arg(mSavedCount).arg(mDamagedSources.size()), QMessageBox::Ok,
+                        mOwner->window());
+        box.setObjectName(QStringLiteral("damagedSources"));
+        box.setInformativeText(tr("error/damagedsource") + QLatin1Char('\n') + mDamagedSources.join(QLatin1Char('\n')));
+        box.exec();
+    }
     if (showResult && !mFirstSavedPath.isEmpty()) {
         auto *notice = new ShowInFinderDialog(mFirstSavedPath, mOwner->window());
         notice->exec();

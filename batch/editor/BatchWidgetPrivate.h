@@ -77,8 +77,10 @@ public:
     void addFilterWorker(const QString &name, FilterWorker *worker, int groupId, int order, int categoryIndex);
 
     // Saves every row with the recipe into the options' folder and names (copied;
-    // a null option counts as its defaults).
-    void startSave(const SaveLocationConfig *location, const SaveNameConfig *name, const SaveOptionConfig *option);
+    // a null option counts as its defaults). A source that decodes damaged is
+    // skipped unless writeDamaged; either way the run's end names it.
+    void startSave(const SaveLocationConfig *location, const SaveNameConfig *name, const SaveOptionConfig *option,
+                   bool writeDamaged = false);
     // Takes the next row of the run, or ends it after the last.
     void processSave();
     // Hands the finished photo to the progress dialog.
@@ -188,6 +190,11 @@ private:
     QString mSaveFileName;
     bool mStopSave = false;
     QString mFirstSavedPath;
+    // Damaged sources are written too; the photos written, and the names of the
+    // damaged sources met.
+    bool mSaveWriteDamaged = false;
+    int mSavedCount = 0;
+    QStringList mDamagedSources;
     BatchSaveProgressDialog *mSaveDialog = nullptr;
     // processSave() runs its rows in a loop instead of recursing through the
     // answers that come at once (skipped for all).

@@ -10,6 +10,7 @@
 #include "BatchSaveDialog.h"
 #include "BatchSaveProgressDialog.h"
 #include "CoConfig.h"
+#include "CoLanguage.h"
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "EditorSaver.h"
@@ -26,12 +27,14 @@
 #include "TestModal.h"
 #include "TnListModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -225,6 +228,67 @@ private Q_SLOTS:
             }
         });
         mNoticeCloser.start();
+    }
+
+    // A JPEG cut short among the photos decodes with a made-up part: by the save
+    // dialog's option the run skips it or writes it, and either way its end names
+    // it under "N saved, M damaged sources" instead of a plain success.
+    void damagedSources_data()
+    {
+        QTest::addColumn<bool>("writeDamaged");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("skipped") << false << QStringList{"out_intact.jpg"} << "1 saved, 1 damaged sources";
+        QTest::newRow("written") << true << QStringList{"out_cut.jpg", "out_intact.jpg"}
+                                 << "2 saved, 1 damaged sources";
+    }
+    void damagedSources()
+    {
+        QFETCH(bool, writeDamaged);
+        QFETCH(QStringList, written);
+        QFETCH(QString, ending);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + QStringLiteral("/resources/res"));
+        CoLanguage::load(QStringLiteral("en"));
+        SaveRecipe recipe;
+        const QStringList files = prepareCase("damaged", {"intact.jpg", "cut.jpg"}, recipe, QSize(400, 300));
+        bool read = false;
+        const QByteArray bytes = FS::readWholeFile(files.at(1), 1 << 24, &read);
+        QVERIFY(read);
+        QVERIFY(LvTest::writeFile(files.at(1), bytes.left(bytes.size() * 6 / 10)));
+        BatchWidget tab;
+        QVERIFY(loadAndWait(&tab, files));
+
+        // The end's message comes in a loop of its own, closed from a timer.
+        QString summary;
+        QString details;
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("damagedSources"))
+                return;
+            summary = box->text();
+            details = box->informativeText();
+            box->accept();
+        });
+        closer.start();
+        bool accepted = false;
+        whenModal<BatchSaveDialog>([&](BatchSaveDialog *dialog) {
+            accepted = true;
+            auto *check = LvTest::child<QCheckBox>(dialog, "writeDamagedCheck");
+            QVERIFY(!check->isChecked());
+            if (writeDamaged)
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+            QTest::mouseClick(LvTest::child<QDialogButtonBox>(dialog, "buttons")->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+        QTest::mouseClick(LvTest::child<CoIconButton>(tab.bottomFrame(), "saveButton"), Qt::LeftButton);
+        QVERIFY(accepted);
+        QVERIFY(waitEnd(tab));
+        QVERIFY(LvTest::waitFor([&] { return !summary.isEmpty(); }, 5000));
+        QCOMPARE(summary, ending);
+        QVERIFY2(details.contains("cut.jpg") && !details.contains("intact.jpg"), qPrintable(details));
+        QCOMPARE(saveFilesIn(recipe.folder), written);
     }
 
     // The two bars: this photo's share and the run's, from the photo's index.
