@@ -10,6 +10,7 @@
 #include "ImageZoomViewLoader.h"
 #include "MainApplication.h"
 #include "MapDialog.h"
+#include "ShareHelper.h"
 #include "ThumbnailDatabase.h"
 #include "ThumbnailHandler.h"
 #include "ThumbnailRefresh.h"
@@ -32,6 +33,7 @@ int main(int argc, char **argv)
     EditorBrushMode::registerModule();
     BatchModule::registerModule();
     ToolsModule::registerModule();
+    ShareHelper::registerModule();
     // The explorer's map, and the media previews of the viewer's loaders (from the
     // media database, as the explorer's preview pane reads them).
     MapDialog::registerService();

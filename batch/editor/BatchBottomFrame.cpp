@@ -127,7 +127,7 @@ BatchBottomFrame::BatchBottomFrame(BatchWidget *tab, const QList<QWidget *> &key
     if (mShareHelper) {
         mShareHelper->setToastReferenceWidget(tab->graphicsView());
         mShareHelper->setDialogParentWidget(this);
-        mShareHelper->addPasteMenu(mMoreMenu, tab);
+        mShareHelper->addOpenFromClipboardMenu(mMoreMenu, tab);
     }
     mLoadRecipeAction = new QAction(tr("save/loadsettings") + QStringLiteral("..."), this);
     mLoadRecipeAction->setObjectName(QStringLiteral("loadRecipeAction"));

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
@@ -286,22 +287,43 @@ QStringList CoSys::emailArguments(const QString &subject, const QString &body, c
 
 bool CoSys::openEmailClient(const QString &subject, const QString &body, const QStringList &attachments)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-email"), emailArguments(subject, body, attachments));
+    QStringList files;
+    files.reserve(attachments.size());
+    for (const QString &path : attachments)
+        files << (path.startsWith(QLatin1Char('-')) ? QFileInfo(path).absoluteFilePath() : path);
+    return QProcess::startDetached(QStringLiteral("xdg-email"), emailArguments(subject, body, files));
+}
+
+namespace {
+CoSys::ShareHandler &shareHandler()
+{
+    static CoSys::ShareHandler handler;
+    return handler;
+}
+} // namespace
+
+void CoSys::setShareHandler(const ShareHandler &handler)
+{
+    shareHandler() = handler;
 }
 
 bool CoSys::isShareAvailable()
 {
-    return false;
+    return shareHandler().shareImage && shareHandler().shareFiles;
 }
 
-bool CoSys::openShareImage(const QImage &)
+bool CoSys::openShareImage(const QImage &image)
 {
-    return false;
+    if (image.isNull() || !isShareAvailable())
+        return false;
+    return shareHandler().shareImage(image);
 }
 
-bool CoSys::openShareFiles(const QStringList &)
+bool CoSys::openShareFiles(const QStringList &paths)
 {
-    return false;
+    if (paths.isEmpty() || !isShareAvailable())
+        return false;
+    return shareHandler().shareFiles(paths);
 }
 
 bool CoSys::isWallpaperSupported()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 class QImage;
 class QMimeData;
 class QThread;
@@ -68,13 +70,23 @@ public:
     // or opens its folder when no file manager answers.
     static void openFinder(const FS::PathInfo &location);
     // Opens a new message in the mail program through xdg-email; false when the
-    // helper cannot be started.
+    // helper cannot be started. An attachment that begins with "-" goes as its
+    // absolute path, so that it cannot read as an option.
     static bool openEmailClient(const QString &subject, const QString &body, const QStringList &attachments);
     // The argument list handed to xdg-email (no shell sees it).
     static QStringList emailArguments(const QString &subject, const QString &body, const QStringList &attachments);
 
-    // There is no share picker on this desktop.
+    // The share picker: the sharing library sets the handler at start-up; without it
+    // nothing can be shared and every call answers false.
+    struct ShareHandler
+    {
+        std::function<bool(const QImage &)> shareImage;
+        std::function<bool(const QStringList &)> shareFiles;
+    };
+    // An empty handler removes the current one. GUI thread only.
+    static void setShareHandler(const ShareHandler &handler);
     static bool isShareAvailable();
+    // A null image, no files or no active window shows nothing and answers false.
     static bool openShareImage(const QImage &image);
     static bool openShareFiles(const QStringList &paths);
 

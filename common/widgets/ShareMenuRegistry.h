@@ -23,10 +23,17 @@ public:
     virtual void addFullScreenPreviewMenu(QMenu *menu, QWidget *widget) = 0;
     virtual void addCopyMenu(QMenu *menu, QWidget *widget) = 0;
     virtual void addPasteMenu(QMenu *menu, QWidget *widget) = 0;
+    // The paste item as "open from clipboard" (Ctrl+V and Ctrl+Shift+V); a screen
+    // adds either this or the plain paste item.
+    virtual void addOpenFromClipboardMenu(QMenu *menu, QWidget *widget) = 0;
     virtual void addShareMenu(QMenu *menu, QWidget *widget) = 0;
     // The items that read the image (preview, copy, share), and the paste item.
     virtual void setSourceEnabled(bool enabled) = 0;
     virtual void setTargetEnabled(bool enabled) = 0;
+
+public Q_SLOTS:
+    // Chooses the paste item as the user would; nothing without one.
+    virtual void triggerPaste() = 0;
 };
 
 // Where screens find the sharing area's menu helper, which it registers at

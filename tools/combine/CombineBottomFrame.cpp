@@ -84,7 +84,7 @@ CombineBottomFrame::CombineBottomFrame(CombineWidget *tab, QWidget *parent)
     if (mShareHelper) {
         mShareHelper->setToastReferenceWidget(tab->graphicsView());
         mShareHelper->setDialogParentWidget(tab);
-        mShareHelper->addPasteMenu(mMoreMenu, tab);
+        mShareHelper->addOpenFromClipboardMenu(mMoreMenu, tab);
         mMoreMenu->addSeparator();
         mShareHelper->addFullScreenPreviewMenu(mMoreMenu, tab);
         mShareHelper->addCopyMenu(mMoreMenu, tab);
