@@ -1,6 +1,6 @@
-# The helper is checked in the editor tab's more menu, with the program's texts from
-# the built bundle.
-target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_editor)
+# The helper is checked in the more menus of the editor, batch editor and Combine
+# tabs, with the program's texts from the built bundle.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_editor lv_batch lv_tools)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The editor tab with its more menu and the share menu open, per theme, into

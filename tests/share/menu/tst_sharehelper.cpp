@@ -4,6 +4,10 @@
 #include "LvTest.h"
 #include "ShareTestTexts.h"
 
+#include "BatchBottomFrame.h"
+#include "BatchWidget.h"
+#include "CombineBottomFrame.h"
+#include "CombineWidget.h"
 #include "CoSys.h"
 #include "CoToast.h"
 #include "CoWaitingWidget.h"
@@ -25,6 +29,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -340,6 +346,44 @@ private Q_SLOTS:
         }
         QCOMPARE(commands, QStringList({"fullscreenpreview", "copy", "paste", "share"}));
         QVERIFY(tab->editorArea()->bottomFrame()->shareHelper());
+    }
+
+    void batchAndCombineMenus_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("batch editor") << "batch";
+        QTest::newRow("combine") << "combine";
+    }
+
+    void batchAndCombineMenus()
+    {
+        QFETCH(QString, screen);
+        ShareHelper::registerModule();
+        std::unique_ptr<QWidget> tab;
+        QMenu *more = nullptr;
+        if (screen == "batch") {
+            auto *batch = new BatchWidget;
+            tab.reset(batch);
+            more = batch->bottomFrame()->findChild<QMenu *>(QStringLiteral("moreMenu"));
+        } else {
+            auto *combine = new CombineWidget;
+            tab.reset(combine);
+            more = combine->bottomFrame()->findChild<QMenu *>(QStringLiteral("moreMenu"));
+        }
+        QVERIFY(more);
+        QStringList commands;
+        QAction *paste = nullptr;
+        for (QAction *item : more->actions()) {
+            const QString command = item->property("_shareCommand").toString();
+            if (!command.isEmpty())
+                commands << command;
+            if (command == "paste")
+                paste = item;
+        }
+        QCOMPARE(commands, QStringList({"paste", "fullscreenpreview", "copy", "share"}));
+        QCOMPARE(paste->text(), QStringLiteral("Open from Clipboard"));
+        QCOMPARE(paste->shortcuts().size(), 2);
+        QVERIFY(tab->actions().contains(paste));
     }
 
     void noFactoryNoItems()
