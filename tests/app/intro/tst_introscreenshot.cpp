@@ -38,7 +38,8 @@ private Q_SLOTS:
 
     void startScreenInBothThemes()
     {
-        TestTabs tabs({"viewer", "editor", "batch", "collage", "print"});
+        // Stand-ins of the tabs the program builds: the row shows no tab that is not.
+        TestTabs tabs({"viewer", "editor", "batch", "combine"});
         QMap<QString, double> luminance;
         for (const QString &theme : {QStringLiteral("basic"), QStringLiteral("darkgray")}) {
             CoConfig::setValue(QStringLiteral("System/Theme"), theme);
