@@ -14,3 +14,6 @@ target_include_directories(lv_editor_filterbrushes_shot PRIVATE ${CMAKE_SOURCE_D
 target_link_libraries(lv_editor_filterbrushes_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/brushes/filterbrushes_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_filterbrushes_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The exemplar engine's source map is checked against the "Inpaint" kernel through the kernel harness.
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels)
