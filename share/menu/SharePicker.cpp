@@ -112,6 +112,9 @@ QString SharePicker::writeImage(const QImage &image, const QString &name)
             return QString();
         }
         QImageWriter writer(&file, "png");
+        // The fastest zlib level: a shared picture is written while the user waits for
+        // the menu, and it is sent once.
+        writer.setQuality(90);
         if (!writer.write(image)) {
             file.remove();
             return QString();
