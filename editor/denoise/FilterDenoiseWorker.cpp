@@ -2,6 +2,7 @@
 
 #include "FilterDenoiseFastLBFEngine.h"
 #include "FilterDenoiseNLMEngine.h"
+#include "FilterShiftableBF.h"
 #include "FilterWeightedMedianEngine.h"
 #include "FilterWorkerPreset.h"
 #include "FilterWorkerRegistry.h"
@@ -305,9 +306,49 @@ QImage FilterDenoiseWorker::processFastLBF(const QImage &source, const QVariantM
 
 // ---- type 2 -----------------------------------------------------------------
 
-QImage FilterDenoiseWorker::processFastBF(const QImage &source, const QVariantMap &, int, int)
+int FilterDenoiseWorker::fastBFSpatialSigma(int amount)
 {
-    return source.copy(QRect());
+    return amount <= 0 ? 0 : qMax(1, qMin(amount, kMaxFastBFAmount) / 10);
+}
+
+QImage FilterDenoiseWorker::processFastBF(const QImage &source, const QVariantMap &parameters, int, int)
+{
+    const int sigma = fastBFSpatialSigma(parameters.value(kDenoiseAmount).toInt());
+    if (sigma <= 0)
+        return source;
+    const int w = source.width(), h = source.height();
+    const size_t count = size_t(w) * size_t(h);
+    Buffer<double> planes = zeroed<double>(3 * count), filtered = zeroed<double>(3 * count);
+    QImage result = newResult(source.size());
+    if (!planes || !filtered || result.isNull())
+        return QImage();
+    for (int y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            planes[i] = ((row[x] >> 16) & 0xff) / 255.0;
+            planes[count + i] = ((row[x] >> 8) & 0xff) / 255.0;
+            planes[2 * count + i] = (row[x] & 0xff) / 255.0;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        if (ShiftableBF::shiftableBF(h, w, sigma, 40.0, planes.get() + c * count, filtered.get() + c * count,
+                                     0.001) != 0)
+            return QImage();
+    // Rounding of the recursive filters can leave a value just outside 0..255,
+    // which is rounded and held there rather than truncated and wrapped.
+    auto byte = [](double v) { return uint32_t(qBound(0L, std::lround(v * 255), 255L)); };
+    for (int y = 0; y < h; ++y) {
+        const auto *in = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+        auto *out = reinterpret_cast<uint32_t *>(result.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            out[x] = byte(filtered[i]) << 16 | byte(filtered[count + i]) << 8 | byte(filtered[2 * count + i]) |
+                     (in[x] & 0xff000000u);
+        }
+    }
+    limitToAlpha(result);
+    return result;
 }
 
 // ---- types 3 and 5 ----------------------------------------------------------

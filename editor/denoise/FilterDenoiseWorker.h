@@ -7,7 +7,9 @@
 // map has none):
 // - 0 non-local means ("amount": the noise deviation on the 0..255 scale);
 // - 1 a bilateral grid, channel by channel ("amount" 0..100 sets the range sigma);
-// - 2 reserved: a copy of the source;
+// - 2 the shiftable bilateral filter of each colour plane (range sigma 40 on
+//   planes scaled to 0..1, so nearly a Gaussian blur of sigma max(1, amount / 10),
+//   "amount" at most kMaxFastBFAmount; 0 and below return the source itself);
 // - 3 the median of each colour plane over a (2r + 1)^2 window;
 // - 4 the median pixel by luminance ("MedianBlur");
 // - 5 the weighted median of each colour plane;
@@ -72,6 +74,9 @@ public:
                     int progressEnd);
 
     // The derived values of the methods.
+    // Type 2: the spatial sigma of an "amount" read as an int, 0 for none.
+    static int fastBFSpatialSigma(int amount);
+    static constexpr int kMaxFastBFAmount = 250;
     // Types 3 and 4: max(1, trunc(a / 2)), at most kMaxMedianRadius.
     static int medianRadius(double amount);
     // Type 5: the weight sigma of a strength.

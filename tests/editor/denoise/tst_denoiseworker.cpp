@@ -58,6 +58,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("margin");
         QTest::newRow("0 non-local means") << denoiseMap(0, 20) << false << 0.6;
         QTest::newRow("1 bilateral grid") << denoiseMap(1, 40) << false << 0.7;
+        QTest::newRow("2 shiftable bilateral") << denoiseMap(2, 10) << false << 0.6;
         QTest::newRow("3 plane median") << denoiseMap(3, 4) << true << 0.3;
         QTest::newRow("4 luminance median") << denoiseMap(4, 6) << true << 0.5;
         QTest::newRow("5 weighted median") << denoiseMap(5, 50) << false << 0.8;
@@ -89,7 +90,6 @@ private Q_SLOTS:
         QTest::addColumn<int>("type");
         QTest::newRow("10") << 10;
         QTest::newRow("-1") << -1;
-        QTest::newRow("2 reserved") << 2;
     }
     void outsideTypesCopy()
     {

@@ -1,0 +1,343 @@
+#include "FilterShiftableBF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace ShiftableBF {
+
+namespace {
+
+// i reflected about the borders of 0 .. n - 1 (border repeated) until inside.
+inline int reflect(int i, int n)
+{
+    while (i < 0 || i >= n) {
+        if (i < 0)
+            i = -1 - i;
+        if (i >= n)
+            i = 2 * n - 1 - i;
+    }
+    return i;
+}
+
+} // namespace
+
+Series series(double T, double sigmaR, double tol)
+{
+    Series s;
+    s.L = std::max(std::ceil(3.2 * sigmaR), T);
+    s.omega = 2 * s.L + 1;
+    s.samples = int(s.omega);
+    const int n = s.samples;
+    std::vector<double> g(n), D(n), R(n);
+    double sum = 0;
+    for (int l = 0; l < n; ++l) {
+        g[l] = std::exp(-0.5 * (l - s.L) * (l - s.L) / (sigmaR * sigmaR));
+        sum += g[l];
+    }
+    const double c0 = sum / s.omega;
+    s.coefficients.push_back(c0);
+    for (int l = 0; l < n; ++l) {
+        D[l] = c0;
+        R[l] = g[l] - D[l];
+    }
+    const double w0 = 2 * M_PI / s.omega;
+    for (int k = 1; norm(R.data(), n) > tol && k <= s.L; ++k) {
+        double ck = 0;
+        for (int l = 0; l < n; ++l)
+            ck += g[l] * std::cos((l - s.L) * k * w0);
+        ck *= 2 / s.omega;
+        s.coefficients.push_back(ck);
+        for (int l = 0; l < n; ++l) {
+            D[l] += ck * std::cos((l - s.L) * k * w0);
+            R[l] = g[l] - D[l];
+        }
+    }
+    s.deriche = s.L / sigmaR < 3.5;
+    return s;
+}
+
+int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol)
+{
+    if (rows <= 0 || cols <= 0 || sigmaS < 1 || !(sigmaR > 0))
+        return -1;
+    try {
+        const size_t count = size_t(rows) * size_t(cols);
+        const double T = maxfilterfind(in, 6 * sigmaS + 1, rows, cols);
+        if (T < 0)
+            return -1;
+        const Series s = series(T, sigmaR, tol);
+        const double w0 = 2 * M_PI / s.omega;
+        const int P = 3 * sigmaS;
+        const int stride = cols + 2 * P;
+        const size_t padded = size_t(rows + 2 * P) * size_t(stride);
+        std::vector<complex> unit(count), phasor(count, complex(1, 0)), u(padded), t(padded);
+        std::vector<double> num(count, 0.0), den(count, 0.0);
+        for (size_t i = 0; i < count; ++i)
+            unit[i] = complex(std::cos(w0 * in[i]), std::sin(w0 * in[i]));
+        for (size_t m = 0; m < s.coefficients.size(); ++m) {
+            if (m > 0)
+                for (size_t i = 0; i < count; ++i)
+                    phasor[i] *= unit[i];
+            for (int y = 0; y < rows; ++y) {
+                complex *ur = u.data() + size_t(y + P) * stride + P;
+                complex *tr = t.data() + size_t(y + P) * stride + P;
+                for (int x = 0; x < cols; ++x) {
+                    const size_t i = size_t(y) * cols + x;
+                    const complex c = std::conj(phasor[i]);
+                    ur[x] = in[i] * c;
+                    tr[x] = c;
+                }
+            }
+            const bool ok = s.deriche ? convolve_deriche2D(rows, cols, sigmaS, u.data(), stride) &&
+                                            convolve_deriche2D(rows, cols, sigmaS, t.data(), stride)
+                                      : convolve_young2D(rows, cols, sigmaS, u.data(), stride) &&
+                                            convolve_young2D(rows, cols, sigmaS, t.data(), stride);
+            if (!ok)
+                return -1;
+            const double cm = s.coefficients[m];
+            for (int y = 0; y < rows; ++y) {
+                const complex *ur = u.data() + size_t(y + P) * stride + P;
+                const complex *tr = t.data() + size_t(y + P) * stride + P;
+                for (int x = 0; x < cols; ++x) {
+                    const size_t i = size_t(y) * cols + x;
+                    const complex p = cm * phasor[i];
+                    num[i] += (p * ur[x]).real();
+                    den[i] += (p * tr[x]).real();
+                }
+            }
+        }
+        for (size_t i = 0; i < count; ++i)
+            out[i] = num[i] / den[i];
+    } catch (const std::bad_alloc &) {
+        return -1;
+    } catch (const std::length_error &) {
+        return -1;
+    }
+    return 0;
+}
+
+double maxfilterfind(const double *f, int w, int rows, int cols)
+{
+    if (rows <= 0 || cols <= 0 || w < 1)
+        return 0;
+    const int H = w * ((rows + w - 1) / w), W = w * ((cols + w - 1) / w);
+    std::vector<double> buf(size_t(H) * W, 0.0);
+    for (int y = 0; y < rows; ++y)
+        std::copy(f + size_t(y) * cols, f + size_t(y + 1) * cols, buf.begin() + size_t(y) * W);
+    const int h = (w - 1) / 2;
+    std::vector<double> line, Lm, Rm;
+    // The running maximum of one line of N (a multiple of w) cells, in place.
+    auto pass = [&](int N, auto at) {
+        line.resize(N);
+        Lm.resize(N);
+        Rm.resize(N);
+        for (int j = 0; j < N; ++j)
+            line[j] = at(j);
+        for (int j = 0; j < N; ++j)
+            Lm[j] = j % w == 0 ? line[j] : std::max(Lm[j - 1], line[j]);
+        for (int j = 0; j < N; ++j)
+            Rm[N - 1 - j] = j % w == 0 ? line[N - 1 - j] : std::max(Rm[N - j], line[N - 1 - j]);
+        for (int j = 0; j < N; ++j)
+            at(j) = std::max(j - h < 0 ? 0.0 : Rm[j - h], j + h >= N ? 0.0 : Lm[j + h]);
+    };
+    for (int y = 0; y < rows; ++y)
+        pass(W, [&](int j) -> double & { return buf[size_t(y) * W + j]; });
+    for (int x = 0; x < cols; ++x)
+        pass(H, [&](int j) -> double & { return buf[size_t(j) * W + x]; });
+    double T = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            T = std::max(T, buf[size_t(y) * W + x] - f[size_t(y) * cols + x]);
+    return T;
+}
+
+double norm(const double *v, int n)
+{
+    double m = 0;
+    for (int i = 0; i < n; ++i)
+        m = std::max(m, std::abs(v[i]));
+    return m;
+}
+
+void symmetric_padding(int rows, int cols, complex *buf, int pad, int stride)
+{
+    if (rows <= 0 || cols <= 0 || pad <= 0)
+        return;
+    for (int y = 0; y < rows; ++y) {
+        complex *row = buf + size_t(y + pad) * stride + pad;
+        for (int k = 0; k < pad; ++k) {
+            row[-1 - k] = row[reflect(-1 - k, cols)];
+            row[cols + k] = row[reflect(cols + k, cols)];
+        }
+    }
+    const int width = cols + 2 * pad;
+    for (int k = 0; k < pad; ++k) {
+        const complex *top = buf + size_t(reflect(-1 - k, rows) + pad) * stride;
+        std::copy(top, top + width, buf + size_t(pad - 1 - k) * stride);
+        const complex *bottom = buf + size_t(reflect(rows + k, rows) + pad) * stride;
+        std::copy(bottom, bottom + width, buf + size_t(pad + rows + k) * stride);
+    }
+}
+
+// ---- Young and van Vliet ------------------------------------------------------
+
+double youngQ(double sigma)
+{
+    return sigma > 2 ? 0.98711 * sigma - 0.9633 : 3.97156 - 4.14554 * std::sqrt(1 - 0.26891 * sigma);
+}
+
+YoungCoefficients youngCoefficients(double sigma)
+{
+    YoungCoefficients c;
+    const double q = youngQ(sigma), q2 = q * q, q3 = q2 * q;
+    c.q = q;
+    c.b0 = 1.57825 + 2.44413 * q + 1.4281 * q2 + 0.422205 * q3;
+    c.b1 = (2.44413 * q + 2.85619 * q2 + 1.26661 * q3) / c.b0;
+    c.b2 = -(1.4281 * q2 + 1.26661 * q3) / c.b0;
+    c.b3 = 0.422205 * q3 / c.b0;
+    c.B = 1 - (c.b1 + c.b2 + c.b3);
+    return c;
+}
+
+void convolve_youngCausal(const complex *x, complex *y, int n, const YoungCoefficients &c)
+{
+    if (n > 0)
+        y[0] = c.B * x[0];
+    if (n > 1)
+        y[1] = c.B * x[1] + c.b1 * y[0];
+    if (n > 2)
+        y[2] = c.B * x[2] + c.b1 * y[1] + c.b2 * y[0];
+    for (int k = 3; k < n; ++k)
+        y[k] = c.B * x[k] + c.b1 * y[k - 1] + c.b2 * y[k - 2] + c.b3 * y[k - 3];
+}
+
+void convolve_youngAnticausal(const complex *x, complex *y, int n, int stop, const YoungCoefficients &c)
+{
+    if (n < 3)
+        return;
+    y[n - 1] = c.B * x[n - 1];
+    y[n - 2] = c.B * x[n - 2] + c.b1 * y[n - 1];
+    y[n - 3] = c.B * x[n - 3] + c.b1 * y[n - 2] + c.b2 * y[n - 1];
+    for (int k = n - 4; k >= stop; --k)
+        y[k] = c.B * x[k] + c.b1 * y[k + 1] + c.b2 * y[k + 2] + c.b3 * y[k + 3];
+}
+
+void convolve_young1D(complex *data, complex *tmp, int n, int stop, const YoungCoefficients &c)
+{
+    convolve_youngCausal(data, tmp, n, c);
+    convolve_youngAnticausal(tmp, data, n, stop, c);
+}
+
+bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride)
+{
+    const YoungCoefficients c = youngCoefficients(sigma);
+    const int P = 3 * sigma;
+    symmetric_padding(rows, cols, buf, P, stride);
+    const int width = cols + 2 * P, height = rows + 2 * P;
+    try {
+        std::vector<complex> tmp(std::max(width, height)), line(height);
+        for (int y = 0; y < height; ++y)
+            convolve_young1D(buf + size_t(y) * stride, tmp.data(), width, P, c);
+        for (int x = P; x < P + cols; ++x) {
+            for (int y = 0; y < height; ++y)
+                line[y] = buf[size_t(y) * stride + x];
+            convolve_young1D(line.data(), tmp.data(), height, P, c);
+            for (int y = 0; y < height; ++y)
+                buf[size_t(y) * stride + x] = line[y];
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+// ---- Deriche ------------------------------------------------------------------
+
+DericheCoefficients dericheCoefficients(int sigma)
+{
+    DericheCoefficients c;
+    const double s = sigma;
+    const double theta = 1.475 / s;
+    const double A = -1.021 * std::sin(theta) - 0.8929 * std::cos(theta);
+    auto e = [s](double x) { return std::exp(-x / s); };
+    c.n0 = 1.0051;
+    c.n1 = -(3.796 * e(1.512) * std::cos(theta) - 0.8929 * e(1.556) + A * e(1.512));
+    c.n2 = A * e(3.068) + 1.898 * e(3.024);
+    c.d1 = -(2 * e(1.512) * std::cos(theta) + e(1.556));
+    c.d2 = 2 * e(3.068) * std::cos(theta) + e(3.024);
+    c.d3 = -e(4.58);
+    c.m1 = c.n1 - c.d1 * c.n0;
+    c.m2 = c.n2 - c.d2 * c.n0;
+    c.m3 = -c.d3 * c.n0;
+    const double d = 1 + c.d1 + c.d2 + c.d3;
+    c.S = (c.m1 + c.m2 + c.m3) / d + (c.n0 + c.n1 + c.n2) / d;
+    const int P = 3 * sigma;
+    c.gauss.resize(P + 1);
+    for (int i = 0; i <= P; ++i)
+        c.gauss[i] = std::exp(-double(P - i) * (P - i) / (2 * s * s)) / c.S;
+    return c;
+}
+
+void convolve_dericheCausal(const complex *x, complex *y, int n, const DericheCoefficients &c, int P)
+{
+    for (int j = 0; j < 3 && P + j < n; ++j) {
+        complex sum = 0;
+        for (int i = 0; i <= P && i + j < n; ++i)
+            sum += c.gauss[i] * x[i + j];
+        y[P + j] = sum;
+    }
+    for (int k = P + 3; k <= n - P - 1; ++k)
+        y[k] = (c.n0 * x[k] + c.n1 * x[k - 1] + c.n2 * x[k - 2]) / c.S - c.d1 * y[k - 1] - c.d2 * y[k - 2] -
+               c.d3 * y[k - 3];
+}
+
+void convolve_dericheAnticausal(const complex *x, complex *y, int n, const DericheCoefficients &c, int P)
+{
+    for (int j = 0; j < 3 && n - 1 - P - j >= 0; ++j) {
+        complex sum = 0;
+        for (int i = 0; i < P && n - 1 - j - i >= 0; ++i)
+            sum += c.gauss[i] * x[n - 1 - j - i];
+        y[n - 1 - P - j] = sum;
+    }
+    for (int k = n - P - 4; k >= P; --k)
+        y[k] = (c.m1 * x[k + 1] + c.m2 * x[k + 2] + c.m3 * x[k + 3]) / c.S - c.d1 * y[k + 1] - c.d2 * y[k + 2] -
+               c.d3 * y[k + 3];
+}
+
+void convolve_deriche1D(complex *data, complex *tmp, int n, const DericheCoefficients &c, int P)
+{
+    complex *causal = tmp, *anticausal = tmp + n;
+    std::fill(tmp, tmp + 2 * size_t(n), complex(0, 0));
+    convolve_dericheCausal(data, causal, n, c, P);
+    convolve_dericheAnticausal(data, anticausal, n, c, P);
+    for (int i = 0; i < n; ++i)
+        data[i] = causal[i] + anticausal[i];
+}
+
+bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride)
+{
+    if (sigma < 1)
+        return false;
+    const int P = 3 * sigma;
+    try {
+        const DericheCoefficients c = dericheCoefficients(sigma);
+        symmetric_padding(rows, cols, buf, P, stride);
+        const int width = cols + 2 * P, height = rows + 2 * P;
+        std::vector<complex> tmp(2 * size_t(std::max(width, height))), line(height);
+        for (int y = 0; y < height; ++y)
+            convolve_deriche1D(buf + size_t(y) * stride, tmp.data(), width, c, P);
+        for (int x = P; x < P + cols; ++x) {
+            for (int y = 0; y < height; ++y)
+                line[y] = buf[size_t(y) * stride + x];
+            convolve_deriche1D(line.data(), tmp.data(), height, c, P);
+            for (int y = 0; y < height; ++y)
+                buf[size_t(y) * stride + x] = line[y];
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace ShiftableBF

@@ -1,0 +1,251 @@
+#include "LvTest.h"
+
+#include "FilterShiftableBF.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using namespace ShiftableBF;
+
+namespace {
+
+std::vector<double> randomPlane(int rows, int cols, unsigned seed, double scale = 1.0)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> u(0.0, scale);
+    std::vector<double> plane(size_t(rows) * cols);
+    for (double &v : plane)
+        v = u(random);
+    return plane;
+}
+
+// The bilateral filter summed directly: Gaussian spatial weights over +-3 sigma
+// with the border mirrored (border pixel repeated), Gaussian range weights.
+std::vector<double> directBilateral(const std::vector<double> &in, int rows, int cols, int sigma, double sigmaR)
+{
+    auto mirror = [](int i, int n) {
+        while (i < 0 || i >= n)
+            i = i < 0 ? -1 - i : 2 * n - 1 - i;
+        return i;
+    };
+    std::vector<double> out(in.size());
+    const int P = 3 * sigma;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            const double f = in[size_t(y) * cols + x];
+            double num = 0, den = 0;
+            for (int dy = -P; dy <= P; ++dy)
+                for (int dx = -P; dx <= P; ++dx) {
+                    const double g = in[size_t(mirror(y + dy, rows)) * cols + mirror(x + dx, cols)];
+                    const double w = std::exp(-(dx * dx + dy * dy) / (2.0 * sigma * sigma)) *
+                                     std::exp(-(g - f) * (g - f) / (2 * sigmaR * sigmaR));
+                    num += w * g;
+                    den += w;
+                }
+            out[size_t(y) * cols + x] = num / den;
+        }
+    return out;
+}
+
+double largestDifference(const std::vector<double> &a, const std::vector<double> &b)
+{
+    double d = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        d = std::max(d, std::abs(a[i] - b[i]));
+    return d;
+}
+
+} // namespace
+
+class TstShiftableBF : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void seriesOfTheWorkerSettings()
+    {
+        // Data in 0..1 with a range sigma of 40: the range interval is +-128
+        // whatever the data, and Deriche's filter is chosen (128 / 40 = 3.2).
+        for (double T : {0.0, 1.0}) {
+            const Series s = series(T, 40, 0.001);
+            QCOMPARE(s.L, 128.0);
+            QCOMPARE(s.samples, 257);
+            QCOMPARE(int(s.coefficients.size()), 11);
+            QVERIFY(std::abs(s.coefficients[0] - 0.3896) < 1e-3);
+            QVERIFY(std::abs(s.coefficients[1] - 0.4847) < 1e-3);
+            QVERIFY(std::abs(s.coefficients[2] - 0.1144) < 1e-3);
+            QVERIFY(std::abs(s.coefficients[3] - 0.0112) < 1e-3);
+            QVERIFY(s.deriche);
+        }
+        // A local range of 140 at sigma 40: L / sigma exactly 3.5 chooses Young.
+        QVERIFY(!series(140, 40, 0.001).deriche);
+        QVERIFY(series(139.9, 40, 0.001).deriche);
+    }
+
+    void youngQFormulas()
+    {
+        QCOMPARE(youngQ(2), 3.97156 - 4.14554 * std::sqrt(1 - 0.26891 * 2));
+        QCOMPARE(youngQ(3), 0.98711 * 3 - 0.9633);
+        const YoungCoefficients c = youngCoefficients(3);
+        QVERIFY(std::abs(c.B + c.b1 + c.b2 + c.b3 - 1) < 1e-12);
+    }
+
+    void impulseKeepsItsWeight_data()
+    {
+        QTest::addColumn<bool>("deriche");
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<double>("spreadTolerance");
+        // Young and van Vliet's coefficients give a somewhat wider blur than asked.
+        QTest::newRow("deriche 2") << true << 2 << 0.1;
+        QTest::newRow("deriche 5") << true << 5 << 0.1;
+        QTest::newRow("young 2") << false << 2 << 0.15;
+        QTest::newRow("young 5") << false << 5 << 0.15;
+    }
+    void impulseKeepsItsWeight()
+    {
+        QFETCH(bool, deriche);
+        QFETCH(int, sigma);
+        QFETCH(double, spreadTolerance);
+        const int rows = 81, cols = 81, P = 3 * sigma, stride = cols + 2 * P;
+        std::vector<complex> buf(size_t(rows + 2 * P) * stride);
+        buf[size_t(40 + P) * stride + 40 + P] = complex(1, 0.5);
+        QVERIFY(deriche ? convolve_deriche2D(rows, cols, sigma, buf.data(), stride)
+                        : convolve_young2D(rows, cols, sigma, buf.data(), stride));
+        complex total = 0;
+        double spread = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const complex v = buf[size_t(y + P) * stride + x + P];
+                total += v;
+                spread += v.real() * ((x - 40) * (x - 40));
+            }
+        QVERIFY2(std::abs(total.real() - 1) < 1e-3, qPrintable(QString::number(total.real())));
+        QVERIFY(std::abs(total.imag() - 0.5) < 1e-3);
+        // The blur has about the asked deviation along each axis.
+        QVERIFY2(std::abs(std::sqrt(spread) - sigma) < spreadTolerance * sigma, qPrintable(QString::number(std::sqrt(spread))));
+    }
+
+    void maxFilterIsTheLocalRange_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::newRow("1") << 1;
+        QTest::newRow("3") << 3;
+        QTest::newRow("7") << 7;
+    }
+    void maxFilterIsTheLocalRange()
+    {
+        QFETCH(int, window);
+        const int rows = 37, cols = 23, h = window / 2;
+        const std::vector<double> f = randomPlane(rows, cols, 7);
+        double expected = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                double m = 0;
+                for (int yy = qMax(0, y - h); yy <= qMin(rows - 1, y + h); ++yy)
+                    for (int xx = qMax(0, x - h); xx <= qMin(cols - 1, x + h); ++xx)
+                        m = qMax(m, f[size_t(yy) * cols + xx]);
+                expected = qMax(expected, m - f[size_t(y) * cols + x]);
+            }
+        QCOMPARE(maxfilterfind(f.data(), window, rows, cols), expected);
+        if (window == 1)
+            QCOMPARE(expected, 0.0);
+    }
+
+    void paddingDefinesEveryCell()
+    {
+        // A margin of 6 around a 3 x 2 picture: reflections repeat until inside.
+        const int rows = 2, cols = 3, pad = 6, stride = cols + 2 * pad;
+        const complex unset(-1, -1);
+        std::vector<complex> buf(size_t(rows + 2 * pad) * stride, unset);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                buf[size_t(y + pad) * stride + x + pad] = complex(10 * y + x, 0);
+        symmetric_padding(rows, cols, buf.data(), pad, stride);
+        // Mirror with the border repeated: period 2n, index k and 2n - 1 - k agree.
+        auto mirror = [](int i, int n) {
+            i = ((i % (2 * n)) + 2 * n) % (2 * n);
+            return i < n ? i : 2 * n - 1 - i;
+        };
+        for (int y = -pad; y < rows + pad; ++y)
+            for (int x = -pad; x < cols + pad; ++x)
+                QCOMPARE(buf[size_t(y + pad) * stride + x + pad], complex(10 * mirror(y, rows) + mirror(x, cols), 0));
+    }
+
+    void normIsTheLargestMagnitude()
+    {
+        const std::vector<double> v = {0.5, -3.25, 2, 3};
+        QCOMPARE(norm(v.data(), 4), 3.25);
+        QCOMPARE(norm(v.data(), 1), 0.5);
+        QCOMPARE(norm(v.data(), 0), 0.0);
+    }
+
+    void constantPlaneUnchanged_data()
+    {
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<double>("sigmaR");
+        QTest::newRow("deriche") << 2 << 40.0;
+        QTest::newRow("young") << 1 << 0.1;
+    }
+    void constantPlaneUnchanged()
+    {
+        QFETCH(int, sigma);
+        QFETCH(double, sigmaR);
+        const int rows = 9, cols = 14;
+        std::vector<double> in(size_t(rows) * cols, 0.6), out(in.size(), -1);
+        QCOMPARE(shiftableBF(rows, cols, sigma, sigmaR, in.data(), out.data(), 0.001), 0);
+        for (double v : out)
+            QVERIFY2(std::abs(v - 0.6) < 1e-9, qPrintable(QString::number(v, 'g', 17)));
+    }
+
+    void matchesTheDirectFilter_data()
+    {
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<double>("sigmaR");
+        QTest::addColumn<double>("tolerance");
+        // Data 0..255: a true range effect, Young's filter (L = 255).
+        QTest::newRow("young 2, 40") << 2 << 40.0 << 2.0;
+        QTest::newRow("young 3, 60") << 3 << 60.0 << 2.0;
+        // Range sigma 80: L = 256 chooses Deriche's filter.
+        QTest::newRow("deriche 2, 80") << 2 << 80.0 << 2.0;
+    }
+    void matchesTheDirectFilter()
+    {
+        QFETCH(int, sigma);
+        QFETCH(double, sigmaR);
+        QFETCH(double, tolerance);
+        const int rows = 24, cols = 31;
+        std::vector<double> in = randomPlane(rows, cols, 11, 255);
+        // A step edge through the noise, so the range weights matter.
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x)
+                in[size_t(y) * cols + x] = (x < cols / 2 ? 20 : 220) + (in[size_t(y) * cols + x] - 127.5) * 0.2;
+        std::vector<double> out(in.size());
+        QCOMPARE(shiftableBF(rows, cols, sigma, sigmaR, in.data(), out.data(), 0.001), 0);
+        const std::vector<double> direct = directBilateral(in, rows, cols, sigma, sigmaR);
+        const double d = largestDifference(out, direct);
+        QVERIFY2(d < tolerance, qPrintable(QString::number(d)));
+        // The edge keeps its contrast where a plain Gaussian would halve it.
+        const int mid = rows / 2;
+        QVERIFY(out[size_t(mid) * cols + cols / 2] - out[size_t(mid) * cols + cols / 2 - 1] > 150);
+    }
+
+    void smallPlanesAndBadSigmas()
+    {
+        // Planes narrower than the margin, and one pixel.
+        for (const auto &size : {std::pair<int, int>{1, 1}, {2, 3}, {5, 1}}) {
+            std::vector<double> in = randomPlane(size.first, size.second, 3), out(in.size(), -1);
+            QCOMPARE(shiftableBF(size.first, size.second, 2, 40, in.data(), out.data(), 0.001), 0);
+            for (double v : out)
+                QVERIFY(std::isfinite(v) && v >= -1e-6 && v <= 1 + 1e-6);
+        }
+        std::vector<double> in(4, 0.5), out(4, 7);
+        QCOMPARE(shiftableBF(2, 2, 0, 40, in.data(), out.data(), 0.001), -1);
+        QCOMPARE(shiftableBF(2, 2, -3, 40, in.data(), out.data(), 0.001), -1);
+        QCOMPARE(shiftableBF(0, 2, 1, 40, in.data(), out.data(), 0.001), -1);
+        QCOMPARE(out[0], 7.0);
+    }
+};
+
+LV_TEST_CLASS(TstShiftableBF)
+#include "tst_shiftablebf.moc"
