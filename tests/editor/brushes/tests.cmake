@@ -17,3 +17,13 @@ lv_add_xvfb_test(NAME editor/brushes/filterbrushes_screenshot SCREEN 1280x860
 
 # The exemplar engine's source map is checked against the "Inpaint" kernel through the kernel harness.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels)
+
+# The exemplar engine's fills of a hole in the generated photo at scale 1 and 4:
+# build/artifacts/exemplar-fill.png.
+add_executable(lv_exemplar_sheet ${CMAKE_CURRENT_LIST_DIR}/sheet/lv_exemplar_sheet.cpp)
+target_include_directories(lv_exemplar_sheet PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/kernels/sheet)
+target_link_libraries(lv_exemplar_sheet PRIVATE lv_editor)
+add_test(NAME editor/brushes/exemplar_sheet COMMAND lv_exemplar_sheet ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(editor/brushes/exemplar_sheet PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
