@@ -1,0 +1,167 @@
+#include "LvTest.h"
+
+#include "FilterDenoiseBilateralEngine.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using Engine = FilterDenoiseBilateralEngine;
+
+namespace {
+
+std::vector<float> randomLevels(int w, int h, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> u(0.f, 255.f);
+    std::vector<float> plane(size_t(w) * h);
+    for (float &v : plane)
+        v = u(random);
+    return plane;
+}
+
+// Sum of weight(dy, dx) * plane over the window of half-width half clipped to the picture.
+double windowSum(const float *plane, int w, int h, int x, int y, int half)
+{
+    double s = 0;
+    for (int yy = std::max(0, y - half); yy <= std::min(h - 1, y + half); ++yy)
+        for (int xx = std::max(0, x - half); xx <= std::min(w - 1, x + half); ++xx)
+            s += plane[size_t(yy) * w + xx];
+    return s;
+}
+
+} // namespace
+
+class TstBilateralEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void constantPlaneUnchanged()
+    {
+        std::vector<float> src(12 * 7, 93.5f), dst(src.size(), -1);
+        QVERIFY(Engine::doBilateralFilter(src.data(), dst.data(), 12, 7, 5, 2.f, 20.f));
+        for (float v : dst)
+            QVERIFY2(std::abs(v - 93.5f) < 1e-3f, qPrintable(QString::number(v)));
+    }
+
+    void zigZagSumsAreWindowSums_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("ksize");
+        QTest::newRow("20 x 15, 5") << 20 << 15 << 5;
+        QTest::newRow("7 x 1, 3") << 7 << 1 << 3;
+        QTest::newRow("3 x 9, 13") << 3 << 9 << 13;
+    }
+    void zigZagSumsAreWindowSums()
+    {
+        // With a flat spatial table the running sums are plain window sums.
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, ksize);
+        const int levels = 16, half = ksize / 2;
+        const size_t plane = size_t(width) * height;
+        const std::vector<float> src = randomLevels(width, height, 5);
+        std::vector<float> W(plane * (levels + 1)), J(W.size()), JB(W.size());
+        std::vector<float> table(size_t(half + 1) * (half + 1), 1.f);
+        Engine::GetWkJk(src.data(), W.data(), J.data(), width, height, levels, 60.f);
+        Engine::GetJkB(W.data(), J.data(), table.data(), JB.data(), width, height, levels, ksize);
+        for (int level = 0; level <= levels; level += 4)
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const double num = windowSum(J.data() + level * plane, width, height, x, y, half);
+                    const double den = windowSum(W.data() + level * plane, width, height, x, y, half);
+                    const float got = JB[level * plane + size_t(y) * width + x];
+                    QVERIFY2(std::abs(got - num / den) < 1e-2,
+                             qPrintable(QStringLiteral("%1 %2 %3: %4 %5").arg(level).arg(x).arg(y).arg(got).arg(
+                                 num / den)));
+                }
+    }
+
+    void matchesDirectLevels()
+    {
+        // A nearly flat spatial table (sigma 1000): the direct 17-level bilateral
+        // with window sums and the interpolation between the two levels around
+        // each value.
+        const int w = 20, h = 15, ksize = 5, half = 2, levels = 16;
+        const float sigmaR = 30.f;
+        const std::vector<float> src = randomLevels(w, h, 9);
+        std::vector<float> dst(src.size());
+        QVERIFY(Engine::doBilateralFilter(src.data(), dst.data(), w, h, ksize, 1000.f, sigmaR));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float I = src[size_t(y) * w + x];
+                auto level = [&](int j) {
+                    double num = 0, den = 0;
+                    for (int yy = std::max(0, y - half); yy <= std::min(h - 1, y + half); ++yy)
+                        for (int xx = std::max(0, x - half); xx <= std::min(w - 1, x + half); ++xx) {
+                            const double v = src[size_t(yy) * w + xx];
+                            const double wt = std::exp(-(v - 16.0 * j) * (v - 16.0 * j) / (2.0 * sigmaR * sigmaR));
+                            num += wt * v;
+                            den += wt;
+                        }
+                    return num / den;
+                };
+                const int l = std::min(int(I / 16), levels - 1);
+                const double expected = (level(l + 1) * (I - 16 * l) + level(l) * (16 * l + 16 - I)) / 16;
+                QVERIFY2(std::abs(dst[size_t(y) * w + x] - expected) < 0.5,
+                         qPrintable(QStringLiteral("%1 vs %2").arg(dst[size_t(y) * w + x]).arg(expected)));
+            }
+    }
+
+    void dealMoveEdges_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("num");
+        QTest::addColumn<double>("den");
+        // J of pixel (x, y) = 10 y + x, W = 1; table rows {1, 2}, {3, 4} (k = 3).
+        // Row 1, columns 1..3 around column 2: weights table[1][|dx|] = 4, 3, 4.
+        QTest::newRow("add row") << 1 << 100.0 + 4 * 11 + 3 * 12 + 4 * 13 << 50.0 + 11;
+        QTest::newRow("subtract row") << -1 << 100.0 - (4 * 11 + 3 * 12 + 4 * 13) << 50.0 - 11;
+        // Column 2, rows 0..2 around row 1: weights table[|dy|][1] = 4, 2, 4.
+        QTest::newRow("add column") << 2 << 100.0 + 4 * 2 + 2 * 12 + 4 * 22 << 50.0 + 10;
+        QTest::newRow("subtract column") << -2 << 100.0 - (4 * 2 + 2 * 12 + 4 * 22) << 50.0 - 10;
+        QTest::newRow("0") << 0 << 100.0 << 50.0;
+        QTest::newRow("3") << 3 << 100.0 << 50.0;
+    }
+    void dealMoveEdges()
+    {
+        QFETCH(int, type);
+        QFETCH(double, num);
+        QFETCH(double, den);
+        const int w = 5, h = 4;
+        std::vector<float> J(size_t(w) * h * 2), W(J.size(), 0.f);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                J[size_t(w) * h + size_t(y) * w + x] = float(10 * y + x); // level 1
+                W[size_t(w) * h + size_t(y) * w + x] = 1.f;
+            }
+        const std::vector<float> table = {1, 2, 3, 4};
+        const float *planes[3] = {J.data(), W.data(), table.data()};
+        float n = 100, d = 50;
+        Engine::DealMove(1, 2, 1, n, d, planes, type, w, h, 3);
+        QCOMPARE(double(n), num);
+        QCOMPARE(double(d), den);
+        // An edge outside the picture adds nothing.
+        Engine::DealMove(1, 2, 9, n, d, planes, 1, w, h, 3);
+        QCOMPARE(double(n), num);
+    }
+
+    void smallRangeSigmaGivesNoNaN()
+    {
+        const int w = 11, h = 8;
+        const std::vector<float> src = randomLevels(w, h, 2);
+        std::vector<float> dst(src.size());
+        QVERIFY(Engine::doBilateralFilter(src.data(), dst.data(), w, h, 5, 2.f, 0.5f));
+        for (float v : dst)
+            QVERIFY2(std::isfinite(v) && v >= 0 && v <= 256, qPrintable(QString::number(v)));
+        std::vector<float> copy(src.size());
+        Engine::GetImageContent(src.data(), copy.data(), w, h);
+        QCOMPARE(copy, src);
+        QVERIFY(!Engine::doBilateralFilter(src.data(), dst.data(), 0, h, 5, 2.f, 0.5f));
+    }
+};
+
+LV_TEST_CLASS(TstBilateralEngine)
+#include "tst_bilateralengine.moc"
