@@ -646,30 +646,32 @@ void BrushInpaintExemplarEngine::checkScale()
     }
 }
 
+// The "Inpaint" "drawsource" keys of one level.
+static void exemplarSourceKeys(const ExemplarVar &v, QMap<QString, QVariant> &map, bool withRange)
+{
+    auto pointer = [](const uchar *p) { return QVariant::fromValue(static_cast<void *>(const_cast<uchar *>(p))); };
+    map.insert(QStringLiteral("source"), pointer(v.source.data()));
+    map.insert(QStringLiteral("clipRect"), v.searchBox());
+    map.insert(QStringLiteral("mark"), pointer(v.marks.data()));
+    map.insert(QStringLiteral("winsize"), kHalf);
+    if (withRange && !v.maskRange.empty())
+        map.insert(QStringLiteral("maskRange"), pointer(v.maskRange.data()));
+}
+
 bool BrushInpaintExemplarEngine::getDrawSourceParam(QMap<QString, QVariant> &map) const
 {
-    const ExemplarVar &v = mFullVar;
-    if (!v.isReady())
+    // Without buffers (empty mask) there is nothing the kernel may write into.
+    if (!mFullVar.isReady())
         return false;
-    map.insert(QStringLiteral("source"), QVariant::fromValue(static_cast<void *>(const_cast<uchar *>(v.source.data()))));
-    map.insert(QStringLiteral("clipRect"), v.searchBox());
-    map.insert(QStringLiteral("mark"), QVariant::fromValue(static_cast<void *>(const_cast<uchar *>(v.marks.data()))));
-    map.insert(QStringLiteral("winsize"), kHalf);
-    if (!v.maskRange.empty())
-        map.insert(QStringLiteral("maskRange"),
-                   QVariant::fromValue(static_cast<void *>(const_cast<uchar *>(v.maskRange.data()))));
+    exemplarSourceKeys(mFullVar, map, true);
     return true;
 }
 
 bool BrushInpaintExemplarEngine::getScaleDrawSourceParam(QMap<QString, QVariant> &map) const
 {
-    const ExemplarVar &v = mScaledVar;
-    if (mScale < 2 || !v.isReady())
+    if (mScale < 2 || !mScaledVar.isReady())
         return false;
-    map.insert(QStringLiteral("source"), QVariant::fromValue(static_cast<void *>(const_cast<uchar *>(v.source.data()))));
-    map.insert(QStringLiteral("clipRect"), v.searchBox());
-    map.insert(QStringLiteral("mark"), QVariant::fromValue(static_cast<void *>(const_cast<uchar *>(v.marks.data()))));
-    map.insert(QStringLiteral("winsize"), kHalf);
+    exemplarSourceKeys(mScaledVar, map, false);
     return true;
 }
 
@@ -713,19 +715,7 @@ bool BrushInpaintExemplarEngine::processBasic()
 
 bool BrushInpaintExemplarEngine::processNormal()
 {
-    ExemplarVar &v = mFullVar;
-    while (v.isReady() && v.filledCount < v.holeTotal) {
-        int x, y, sx, sy;
-        if (!v.getPriorityPos(x, y) || !v.patchTextureA(x, y, sx, sy))
-            return true;
-        const int filled = v.fill(x, y, sx, sy);
-        reportProgress();
-        if (aborted())
-            return false;
-        if (filled == 0)
-            return true;
-    }
-    return true;
+    return fullPass(false);
 }
 
 bool BrushInpaintExemplarEngine::radiusSearch(ExemplarVar &var, int x, int y, int &sx, int &sy) const
@@ -741,10 +731,17 @@ bool BrushInpaintExemplarEngine::radiusSearch(ExemplarVar &var, int x, int y, in
 
 bool BrushInpaintExemplarEngine::processRadiusNormal()
 {
+    return fullPass(true);
+}
+
+bool BrushInpaintExemplarEngine::fullPass(bool radius)
+{
     ExemplarVar &v = mFullVar;
     while (v.isReady() && v.filledCount < v.holeTotal) {
         int x, y, sx, sy;
-        if (!v.getPriorityPos(x, y) || !radiusSearch(v, x, y, sx, sy))
+        if (!v.getPriorityPos(x, y))
+            return true;
+        if (!(radius ? radiusSearch(v, x, y, sx, sy) : v.patchTextureA(x, y, sx, sy)))
             return true;
         const int filled = v.fill(x, y, sx, sy);
         reportProgress();
@@ -795,31 +792,17 @@ bool BrushInpaintExemplarEngine::fillWindow(int X, int Y, int a, bool radius)
 
 bool BrushInpaintExemplarEngine::processScale()
 {
-    ExemplarVar &s = mScaledVar;
-    ExemplarVar &f = mFullVar;
-    if (!s.isReady() || !f.isReady())
-        return true;
-    const float fx = float(f.width) / float(s.width);
-    const float fy = float(f.height) / float(s.height);
-    const int a = int(mScale * 3.5);
-    while (s.filledCount < s.holeTotal) {
-        int x, y, sx, sy;
-        if (!s.getPriorityPos(x, y) || !s.patchTextureA(x, y, sx, sy))
-            return true;
-        mapSearchRect(sx, sy);
-        if (!fillWindow(int(float(x) * fx), int(float(y) * fy), a, false))
-            return false;
-        const int filled = s.fill(x, y, sx, sy);
-        reportProgress();
-        if (aborted())
-            return false;
-        if (filled == 0)
-            return true;
-    }
-    return true;
+    return scaledPass(false);
 }
 
 bool BrushInpaintExemplarEngine::processRadiusScale()
+{
+    return scaledPass(true);
+}
+
+// The plain pass moves the full-size search rectangle around the mapped scaled
+// source; the radius pass leaves it and searches growing squares at both levels.
+bool BrushInpaintExemplarEngine::scaledPass(bool radius)
 {
     ExemplarVar &s = mScaledVar;
     ExemplarVar &f = mFullVar;
@@ -830,9 +813,13 @@ bool BrushInpaintExemplarEngine::processRadiusScale()
     const int a = int(mScale * 3.5);
     while (s.filledCount < s.holeTotal) {
         int x, y, sx, sy;
-        if (!s.getPriorityPos(x, y) || !radiusSearch(s, x, y, sx, sy))
+        if (!s.getPriorityPos(x, y))
             return true;
-        if (!fillWindow(int(float(x) * fx), int(float(y) * fy), a, true))
+        if (!(radius ? radiusSearch(s, x, y, sx, sy) : s.patchTextureA(x, y, sx, sy)))
+            return true;
+        if (!radius)
+            mapSearchRect(sx, sy);
+        if (!fillWindow(int(float(x) * fx), int(float(y) * fy), a, radius))
             return false;
         const int filled = s.fill(x, y, sx, sy);
         reportProgress();

@@ -126,6 +126,8 @@ private:
     bool process();
     bool aborted() const;
     void reportProgress() const;
+    bool fullPass(bool radius);
+    bool scaledPass(bool radius);
     bool radiusSearch(ExemplarVar &var, int x, int y, int &sx, int &sy) const;
     void mapSearchRect(int sx, int sy);
     // Full-resolution steps in the window around (X, Y); false on abort.

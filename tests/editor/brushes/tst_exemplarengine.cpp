@@ -438,8 +438,15 @@ private Q_SLOTS:
         QCOMPARE(exemplarRedLeft(result, mask), 0);
     }
 
+    void scaledFillCompletesLargeHole_data()
+    {
+        QTest::addColumn<int>("radius");
+        QTest::newRow("plain") << 0;
+        QTest::newRow("radius 40") << 40;
+    }
     void scaledFillCompletesLargeHole()
     {
+        QFETCH(int, radius);
         auto photo = [](int x, int y) {
             const QRgb n = exemplarNoise(x, y);
             return qRgb((x + qRed(n) / 8) % 256, (y + qGreen(n) / 8) % 256, (x + y) / 3 % 256);
@@ -448,9 +455,10 @@ private Q_SLOTS:
         const QImage mask = exemplarMask(320, 320, QRect(60, 60, 200, 200));
         const QImage src = exemplarReddened(truth, mask);
         BrushInpaintExemplarEngine engine(4);
-        exemplarPrepare(engine, src, mask);
+        exemplarPrepare(engine, src, mask, radius);
         QImage result = src.copy();
         engine.run(nullptr, src, result);
+        QCOMPARE(engine.fullVar().holeTotal, 200 * 200);
         QCOMPARE(engine.fullVar().filledCount, engine.fullVar().holeTotal);
         QCOMPARE(exemplarRedLeft(result, mask), 0);
         QCOMPARE(exemplarOutsideChanges(result, src, mask), 0);
