@@ -20,6 +20,30 @@ inline int reflect(int i, int n)
     return i;
 }
 
+// Pads the margins of P, runs line over every padded row and then over every
+// interior column (copied out and back); line takes a scratch of lineCells x n.
+template <typename Line>
+bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, Line line)
+{
+    symmetric_padding(rows, cols, buf, P, stride);
+    const int width = cols + 2 * P, height = rows + 2 * P;
+    try {
+        std::vector<complex> tmp(size_t(lineCells) * size_t(std::max(width, height))), column(height);
+        for (int y = 0; y < height; ++y)
+            line(buf + size_t(y) * stride, tmp.data(), width);
+        for (int x = P; x < P + cols; ++x) {
+            for (int y = 0; y < height; ++y)
+                column[y] = buf[size_t(y) * stride + x];
+            line(column.data(), tmp.data(), height);
+            for (int y = 0; y < height; ++y)
+                buf[size_t(y) * stride + x] = column[y];
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Series series(double T, double sigmaR, double tol)
@@ -233,23 +257,8 @@ bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride)
 {
     const YoungCoefficients c = youngCoefficients(sigma);
     const int P = 3 * sigma;
-    symmetric_padding(rows, cols, buf, P, stride);
-    const int width = cols + 2 * P, height = rows + 2 * P;
-    try {
-        std::vector<complex> tmp(std::max(width, height)), line(height);
-        for (int y = 0; y < height; ++y)
-            convolve_young1D(buf + size_t(y) * stride, tmp.data(), width, P, c);
-        for (int x = P; x < P + cols; ++x) {
-            for (int y = 0; y < height; ++y)
-                line[y] = buf[size_t(y) * stride + x];
-            convolve_young1D(line.data(), tmp.data(), height, P, c);
-            for (int y = 0; y < height; ++y)
-                buf[size_t(y) * stride + x] = line[y];
-        }
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    return true;
+    return blur2D(rows, cols, P, buf, stride, 1,
+                  [&](complex *data, complex *tmp, int n) { convolve_young1D(data, tmp, n, P, c); });
 }
 
 // ---- Deriche ------------------------------------------------------------------
@@ -322,22 +331,11 @@ bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride)
     const int P = 3 * sigma;
     try {
         const DericheCoefficients c = dericheCoefficients(sigma);
-        symmetric_padding(rows, cols, buf, P, stride);
-        const int width = cols + 2 * P, height = rows + 2 * P;
-        std::vector<complex> tmp(2 * size_t(std::max(width, height))), line(height);
-        for (int y = 0; y < height; ++y)
-            convolve_deriche1D(buf + size_t(y) * stride, tmp.data(), width, c, P);
-        for (int x = P; x < P + cols; ++x) {
-            for (int y = 0; y < height; ++y)
-                line[y] = buf[size_t(y) * stride + x];
-            convolve_deriche1D(line.data(), tmp.data(), height, c, P);
-            for (int y = 0; y < height; ++y)
-                buf[size_t(y) * stride + x] = line[y];
-        }
+        return blur2D(rows, cols, P, buf, stride, 2,
+                      [&](complex *data, complex *tmp, int n) { convolve_deriche1D(data, tmp, n, c, P); });
     } catch (const std::bad_alloc &) {
         return false;
     }
-    return true;
 }
 
 } // namespace ShiftableBF
