@@ -2,7 +2,10 @@
 // priorities on hand-worked fixtures, and the fills themselves.
 #include "BrushInpaintExemplarEngine.h"
 #include "FilterWorker.h"
+#include "FilterProcessor.h"
+#include "FilterThreadWorkerReq.h"
 #include "FilterWorkerController.h"
+#include "FilterWorkerControllerHolder.h"
 #include "KernelHarness.h"
 #include "LvTest.h"
 
@@ -104,6 +107,37 @@ class ExemplarIdleWorker : public FilterWorker
 {
 public:
     QImage processImage(const QImage &image, const QVariantMap &, int, int) override { return image; }
+};
+
+// The whole exemplar request as the inpaint worker makes it: the source map through
+// the "Inpaint" kernel on the filter threads (progress 0 to 5), then the fill.
+class ExemplarRequestWorker : public FilterWorker
+{
+public:
+    QImage mask;
+    QImage prepareSourceImage(const QImage &image) override { return image; }
+    QImage processImage(const QImage &image, const QVariantMap &, int, int) override
+    {
+        BrushInpaintExemplarEngine engine(1);
+        engine.setMarginRate(0.5f);
+        engine.prePare(image, &mask);
+        engine.drawBoundary(false);
+        engine.drawBoundaryMark(false);
+        engine.checkScale();
+        QMap<QString, QVariant> keys;
+        if (engine.getDrawSourceParam(keys)) {
+            keys.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
+            FilterThreadWorkerReq req;
+            req.name = QStringLiteral("Inpaint");
+            QImage none;
+            req.setImages(image, none);
+            runThreadWorkerY(&req, keys, true, 0, 5);
+        }
+        engine.progressStart = 5;
+        QImage result = image.copy();
+        engine.run(this, image, result);
+        return result;
+    }
 };
 
 } // namespace
@@ -352,6 +386,32 @@ private Q_SLOTS:
         }
         QCOMPARE(result.pixel(cx, cy), expected);
         QCOMPARE(exemplarOutsideChanges(result, src, mask), 0);
+    }
+
+    void requestReportsProgressToTheEnd()
+    {
+        const QImage src = exemplarImage(30, 30, exemplarNoise);
+        FilterWorkerControllerHolder holder(3);
+        FilterProcessor processor(&holder);
+        QList<int> progress;
+        QImage filled;
+        bool done = false;
+        QObject::connect(&processor, &FilterProcessor::progressChanged, [&](int v) { progress.append(v); });
+        QObject::connect(&processor, &FilterProcessor::processFinished, [&](QImage image, ActionProperty, int) {
+            filled = image;
+            done = true;
+        });
+        ExemplarRequestWorker worker;
+        worker.mask = exemplarMask(30, 30, QRect(15, 15, 1, 1));
+        processor.processImage(&worker, src, ActionProperty(QStringLiteral("Inpaint"), {}), 0, 0, 100);
+        LvTest::waitFor([&] { return done; });
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), 100);
+        QCOMPARE(progress.count(100), 1); // one fill step
+        for (int v : progress)
+            QVERIFY(v <= 5 || v == 100);
+        QCOMPARE(filled.size(), src.size());
+        QCOMPARE(exemplarOutsideChanges(filled, src, worker.mask), 0);
     }
 
     void stripesContinueAcrossHole()
