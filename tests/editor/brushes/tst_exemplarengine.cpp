@@ -414,6 +414,30 @@ private Q_SLOTS:
         QCOMPARE(exemplarOutsideChanges(filled, src, worker.mask), 0);
     }
 
+    void tiesGoToTheFirstInScanOrder()
+    {
+        // Flat image: every window matches with sum 0, so the first centre of the box
+        // (8, 8) wins; two front pixels of equal priority: the earlier row-major one.
+        const QImage src = exemplarImage(30, 30, [](int, int) { return qRgb(70, 80, 90); });
+        const QImage mask = exemplarMask(30, 30, QRect(15, 15, 1, 1));
+        BrushInpaintExemplarEngine engine(1);
+        exemplarPrepare(engine, src, mask);
+        ExemplarVar &v = engine.fullVar();
+        int sx = -1, sy = -1;
+        QVERIFY(v.patchTextureA(15, 15, sx, sy));
+        QCOMPARE(QPoint(sx, sy), QPoint(8, 8));
+
+        const QImage two = exemplarMask(30, 30, QRect(12, 15, 6, 1));
+        BrushInpaintExemplarEngine pair(1);
+        exemplarPrepare(pair, src, two);
+        ExemplarVar &w = pair.fullVar();
+        w.priorities[size_t(15 * 30 + 16)] = 0.5f;
+        w.priorities[size_t(15 * 30 + 13)] = 0.5f;
+        int x = -1, y = -1;
+        QVERIFY(w.getPriorityPos(x, y));
+        QCOMPARE(QPoint(x, y), QPoint(13, 15));
+    }
+
     void stripesContinueAcrossHole()
     {
         auto stripes = [](int x, int) { return x % 4 < 2 ? qRgb(20, 20, 20) : qRgb(230, 230, 230); };
