@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Array2D.h"
+#include "FilterParamSpec.h"
+#include "FilterWorker.h"
+#include "ProgressUtil.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+// The records of the Reinhard 2005 operator that the shared steps fill and read.
+struct LuminanceProperties
+{
+    float max = 0.0f;            // ln of the largest gray value
+    float min = 0.0f;            // ln of the smallest gray value
+    float adaptedAverage = 0.0f; // mean log-table value of the gray values
+    float average = 0.0f;        // mean gray value
+    float imageKey = 0.0f;
+    float imageContrast = 0.0f;
+    float imageBrightness = 0.0f;
+};
+
+struct Reinhard05Params
+{
+    float brightness = 0.0f;
+    float chadapt = 0.0f; // chromatic adaptation, 0 .. 1
+    float liadapt = 0.0f; // light adaptation, 0 .. 1
+};
+
+// The frame the tone-mapping operators run in. It owns the float planes one
+// operator run shares (red, green, blue, gray: one float per pixel, 0 .. 1 once
+// prepared, then transformed in place), the run's staged progress and the result
+// settings. It is a FilterWorker only to borrow its caller's controller: its band
+// runs, abort test and progress belong to the caller's run. It is driven through
+// its entry points; processImage does nothing.
+//
+// It also holds the vocabulary of tone mapping, usable from any thread without
+// an instance: the operator list offered to the user, every operator's parameter
+// table, the typed defaults and bounds made from those tables, the progress-stage
+// table of every entry point, and the table of built operators through which the
+// tone-mapping worker runs an operator id.
+class FilterTonemappingEngine : public FilterWorker
+{
+public:
+    // The entry points that stage their progress.
+    enum class Stages {
+        Reinhard05Params,
+        Reinhard05,
+        Reinhard02Param,
+        Reinhard02,
+        DragoParam,
+        Drago,
+        Mantiuk06,
+        Ashikhmin,
+        Durand,
+        Fattal02,
+        Pattanaik00,
+        Mai,
+        Laplacian,
+    };
+
+    // A built operator: how the tone-mapping worker runs an operator id. Both
+    // calls read the action's keys of the operator (a missing key reads 0, 0.0 or
+    // false) and call its entry points on engine.
+    struct Operator
+    {
+        const char *id = "";
+        // Run on the identity lookup image, whose result becomes a 3-D table
+        // applied to the photo; otherwise on the photo itself.
+        bool onLookupImage = false;
+        // The statistics of the photo that run takes in place of measuring its
+        // own input (an empty map when aborted); null when the operator has none.
+        QVariantMap (*statistics)(FilterTonemappingEngine &engine, const QImage &photo,
+                                  const QVariantMap &parameters) = nullptr;
+        void (*run)(FilterTonemappingEngine &engine, const QImage &src, QImage &dst, const QVariantMap &parameters,
+                    const QVariantMap &statistics) = nullptr;
+    };
+
+    explicit FilterTonemappingEngine(FilterWorker *caller);
+    ~FilterTonemappingEngine() override;
+
+    // The range the next analysis of stages divides.
+    void setProgress(int start, int end);
+    // Does nothing: a null image.
+    QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                        int progressEnd) override;
+
+    // The operator list: display key, operator id, two at a time, ended by a pair
+    // whose display key is empty.
+    static const char *const *getTonemapDefines();
+    // The parameter rows of an operator (exact id), each a map of "name",
+    // "dispname", "type", "def", "range", "related" texts; empty for an unknown id.
+    static QList<QVariant> tonemapParams(const QString &type);
+    // The typed defaults of an operator's rows, and "type" = the id.
+    static QVariantMap tonemapDefaultParams(const QString &type);
+    // Bounds of an operator's keys for values from presets, recipes and history:
+    // integer and real rows within their range's first and last number, switches
+    // as bools, "type" as text; the local Laplacian with its panel's ranges.
+    static FilterParamSpec tonemapParamSpec(const QString &type);
+    // The stage table of an entry point, weights relative.
+    static QList<ProgressUtil::ProgressData> stageTable(Stages stages);
+
+    // The built operator of an id (exact), null when none is built.
+    static const Operator *findOperator(const QString &type);
+    // Enters an operator beside its code (LV_TONEMAP_OPERATOR); true, for a static.
+    static bool addOperator(const Operator &op);
+
+    // Shared steps. Each runs one kernel in bands over its stage's share of the
+    // progress and blocks until it is done. The preparing steps return false when
+    // the planes cannot be allocated (they are then empty and every later step
+    // does nothing).
+    bool run_prepare(const QImage &src, float gamma);
+    bool run_prepare_gray(const QImage &src);
+    // avg holds the three means afterwards; the caller sets it to 0 first.
+    void computeAverage(Array2D<float> &r, Array2D<float> &g, Array2D<float> &b, float *avg);
+    float computeLuminanceProperties(LuminanceProperties *p, float brightness);
+    void transformChannel(float *avg, float &minSample, float &maxSample, Reinhard05Params *params,
+                          LuminanceProperties *p);
+    void normalizeChannel(float min, float max);
+    // The log-average luminance; maxLum and minLum the merged extremes.
+    float calculateLuminance(float &avLum, float &maxLum, float &minLum);
+    void scaleProcess(Array2D<float> &level);
+    float getMaxValue(Array2D<float> &level);
+    void getMinMax(float *data, int width, int height, float &min, float &max, int progressStart, int progressEnd);
+    void run_result(const QImage &src, QImage &dst);
+
+    // The adaptive logarithmic operator: the photo's statistics ("av", "max",
+    // "min"; empty when aborted) and the mapping, which uses a supplied map in
+    // place of measuring in.
+    QVariantMap run_hdr_drago_param(const QImage &image);
+    void run_hdr_drago(const QImage &in, QImage &out, float gamma, float bias, const QVariantMap &stats);
+    // A plane rescaled in place to 0 .. 1 by its own extremes, or by the given ones.
+    void NormalizeLuminance(Array2D<float> *plane, int progressStart, int progressEnd);
+    void NormalizeLuminance(Array2D<float> *plane, float minlum, float maxlum, int progressStart, int progressEnd);
+
+    Array2D<float> red;
+    Array2D<float> green;
+    Array2D<float> blue;
+    Array2D<float> gray;
+    ProgressUtil::ProgressHelper progress{0, 100};
+    int amount = 100;
+    bool skintones = false;
+    bool bluetones = false;
+
+private:
+    // A band run of kernel over the rows (items) of planes cols × rows, declared
+    // to the kernel as the planes' size.
+    void _runPlaneRows(const char *kernel, const QVariantMap &keys, qint64 cols, qint64 rows, int count,
+                       const QPair<double, double> &range);
+    // The same over pixel rows of src, writing dst when given.
+    void _runPixelRows(const char *kernel, const QVariantMap &keys, const QImage &src, QImage *dst,
+                       const QPair<double, double> &range);
+};
+
+// LV_TONEMAP_OPERATOR(row): enters a built operator at load time, beside its code.
+#define LV_TONEMAP_OPERATOR_CAT2(a, b) a##b
+#define LV_TONEMAP_OPERATOR_CAT(a, b) LV_TONEMAP_OPERATOR_CAT2(a, b)
+#define LV_TONEMAP_OPERATOR(...)                                                                       \
+    static const bool LV_TONEMAP_OPERATOR_CAT(lv_tonemap_operator_, __COUNTER__) =                      \
+        FilterTonemappingEngine::addOperator(__VA_ARGS__)
