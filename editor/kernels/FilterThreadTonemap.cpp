@@ -55,6 +55,14 @@ FilterParamSpec &tonemapSides(FilterParamSpec &spec, std::initializer_list<const
     return spec;
 }
 
+// Gradient arrays of two floats per source pixel (TonemapGradient.h).
+FilterParamSpec &tonemapGradients(FilterParamSpec &spec, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        spec.addBuffer(QString::fromLatin1(name), 2 * kTonemapFloat, 0, true);
+    return spec;
+}
+
 FilterParamSpec tonemapTables(FilterParamSpec spec, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
@@ -217,6 +225,125 @@ const TonemapRow kTonemapRows[] = {
          FilterParamSpec s = tonemapItems();
          return tonemapPlanes(tonemapNumbers(tonemapSides(s, {"width"}), {"saturation"}), {"red", "green", "blue", "gray", "calc"});
      }},
+    {"DurandIntensity", KernelTonemap::kernelDurandIntensity,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"red", "green", "blue", "dst"});
+         return tonemapFloats(s, {"minpos"});
+     }},
+    {"DurandLog", KernelTonemap::kernelDurandLog,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"dst", "red", "green", "blue"});
+         return tonemapNumbers(s, {"minpos"});
+     }},
+    {"DurandApply", KernelTonemap::kernelDurandApply,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"input", "base", "red", "green", "blue"});
+         return tonemapNumbers(s, {"minb", "cf"});
+     }},
+    {"TonemapRGB2XYZ", KernelTonemap::kernelTonemapRGB2XYZ,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         return tonemapPlanes(tonemapSides(s, {"width"}), {"in1", "in2", "in3", "out1", "out2", "out3"});
+     }},
+    {"TonemapXYZ2RGB", KernelTonemap::kernelTonemapXYZ2RGB,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         return tonemapPlanes(tonemapSides(s, {"width"}), {"in1", "in2", "in3", "out1", "out2", "out3"});
+     }},
+    {"TonemapMinmax", KernelTonemap::kernelTonemapMinmax,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"gray"});
+         return tonemapFloats(s, {"minlum", "maxlum"});
+     }},
+    {"TonemapNormalizeLum", KernelTonemap::kernelTonemapNormalizeLum,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"gray"});
+         return tonemapNumbers(s, {"minlum", "maxlum"});
+     }},
+    {"AshikhminScale", KernelTonemap::kernelAshikhminScale,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         return tonemapPlanes(tonemapSides(s, {"width"}), {"gray", "level", "red", "green", "blue"});
+     }},
+    {"AshikhminSimple", KernelTonemap::kernelAshikhminSimple,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"src", "dst"});
+         return tonemapTables(s, {"tmbuf"});
+     }},
+    {"MantiukNormalizeRGBL", KernelTonemap::kernelMantiukNormalizeRGBL,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"red", "green", "blue", "gray"});
+         return tonemapNumbers(s, {"maxlum"});
+     }},
+    {"MantiukGradient", KernelTonemap::kernelMantiukGradient,
+     [] {
+         // The level's sides come with its view (TonemapGradient.h).
+         FilterParamSpec s = tonemapItems();
+         return tonemapPlanes(s, {"src"}).addPointer(QStringLiteral("gradient"), true);
+     }},
+    {"MantiukMultiply", KernelTonemap::kernelMantiukMultiply,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         return tonemapGradients(tonemapSides(s, {"width"}), {"dst", "src"});
+     }},
+    {"MantiukDivergence", KernelTonemap::kernelMantiukDivergence,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapGradients(tonemapSides(s, {"width"}), {"gradient"});
+         return tonemapPlanes(s, {"div"});
+     }},
+    {"PattanaikTonemap", KernelTonemap::kernelPattanaikTonemap,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"red", "green", "blue", "gray"});
+         return tonemapNumbers(s, {"sigma_rod", "sigma_cone", "disp_x", "disp_y", "disp_z", "brod", "bcone", "s_d",
+                                   "dsbydw"});
+     }},
+    {"TonemapMultiply", KernelTonemap::kernelTonemapMultiply,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"red", "green", "blue"});
+         return tonemapNumbers(s, {"multiplier"});
+     }},
+    {"MaiLogLuminance", KernelTonemap::kernelMaiLogLuminance,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"src", "dst"});
+         return tonemapTables(s, {"safelog"});
+     }},
+    {"MaiTonemap", KernelTonemap::kernelMaiTonemap,
+     [] {
+         FilterParamSpec s = tonemapItems();
+         tonemapPlanes(tonemapSides(s, {"width"}), {"red", "green", "blue"});
+         return tonemapTables(s, {"safelog"});
+     }},
+    {"TonemapBilateral", KernelTonemap::kernelTonemapBilateral,
+     [] {
+         // The prepared body (TonemapBilateralBody.h) carries its planes and sides.
+         return tonemapItems().addPointer(QStringLiteral("invoker"), true);
+     }},
+    {"TonemapDct2d", KernelTonemap::kernelTonemapDct2d,
+     [] {
+         // Passes other than 0, 1 and 2 do nothing; "plan" is read by pass 2 only.
+         FilterParamSpec s = tonemapItems().addInt(QStringLiteral("pass"), 0, INT_MIN, INT_MAX);
+         tonemapPlanes(tonemapSides(s, {"width", "height"}), {"src", "dst"});
+         return s.addPointer(QStringLiteral("plan"), false);
+     }},
+    {"TonemapMinmaxRGB", KernelTonemap::kernelTonemapMinmaxRGB,
+     [] {
+         return tonemapPixelRows()
+             .addBuffer(QStringLiteral("min"), 0, int(sizeof(int)), true)
+             .addBuffer(QStringLiteral("max"), 0, int(sizeof(int)), true);
+     }},
+    {"TonemapNormalizeRGB", KernelTonemap::kernelTonemapNormalizeRGB,
+     [] { return tonemapPixelRows().addInt(QStringLiteral("min"), 0, 0, 255).addInt(QStringLiteral("max"), 255, 0, 255); }},
 };
 
 } // namespace

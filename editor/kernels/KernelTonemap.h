@@ -99,11 +99,26 @@ inline bool elementsFit(const FilterThreadWorkerReq *req, const Units &u)
     return u.first >= 0 && u.first < u.last && u.last <= planeElements(req);
 }
 
+// The rows of a band over planes "width" floats wide, progress started; empty
+// when they do not lie within the declared planes.
+inline Units planeRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int width)
+{
+    const Units u = indexUnits(req, band, runner);
+    return rowsFit(req, u, width) ? u : Units();
+}
+
 // The entry of a 256-entry table for a value 0 .. 1: v × 255 in double,
 // truncated, held within 0 .. 255 (a NaN reads entry 0).
 inline int tableIndex(float v)
 {
     const double t = double(v) * 255.0;
+    return t >= 255.0 ? 255 : t > 0.0 ? int(t) : 0;
+}
+
+// The same entry with v × 255 rounded to the nearest, halves upwards.
+inline int roundedTableIndex(float v)
+{
+    const double t = std::floor(double(v) * 255.0 + 0.5);
     return t >= 255.0 ? 255 : t > 0.0 ? int(t) : 0;
 }
 
@@ -137,5 +152,32 @@ void kernelFattalAttenuate(FilterThreadWorkerReq *req, const QVariantMap &band, 
 void kernelFattalDivergence(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
 void kernelFattalExponentiate(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
 void kernelFattalSaturation(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+
+// Bilateral-filter operator, colour spaces, luminance range, Ashikhmin.
+void kernelDurandIntensity(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelDurandLog(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelDurandApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapRGB2XYZ(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapXYZ2RGB(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapMinmax(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapNormalizeLum(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelAshikhminScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelAshikhminSimple(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+
+// Contrast domain, rod and cone responses, 256-entry tone curves.
+void kernelMantiukNormalizeRGBL(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelMantiukGradient(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelMantiukMultiply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelMantiukDivergence(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelPattanaikTonemap(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapMultiply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelMaiLogLuminance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelMaiTonemap(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+
+// Bilateral filter, cosine transform, 8-bit channel range.
+void kernelTonemapBilateral(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapDct2d(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapMinmaxRGB(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
+void kernelTonemapNormalizeRGB(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner);
 
 } // namespace KernelTonemap

@@ -10,18 +10,6 @@
 
 namespace KernelTonemap {
 
-namespace {
-
-// The rows of a band over planes "width" floats wide, progress started; empty
-// when they do not lie within the declared planes.
-Units tonemapPlaneRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int width)
-{
-    const Units u = indexUnits(req, band, runner);
-    return rowsFit(req, u, width) ? u : Units();
-}
-
-} // namespace
-
 void kernelDragoLevel(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     const int width = band.value(QStringLiteral("width")).toInt();
@@ -31,7 +19,7 @@ void kernelDragoLevel(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
     const float biasp = band.value(QStringLiteral("biasp")).toFloat();
     const float divider = band.value(QStringLiteral("divider")).toFloat();
     const float logmaxlum = band.value(QStringLiteral("logmaxlum")).toFloat();
-    const Units u = tonemapPlaneRows(req, band, runner, width);
+    const Units u = planeRows(req, band, runner, width);
     if (!gray || !level)
         return;
     // A black picture (log average 0) maps to 0 everywhere.
@@ -59,7 +47,7 @@ void kernelTonemapScale(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     float *red = buffer<float>(band, "red");
     float *green = buffer<float>(band, "green");
     float *blue = buffer<float>(band, "blue");
-    const Units u = tonemapPlaneRows(req, band, runner, width);
+    const Units u = planeRows(req, band, runner, width);
     if (!gray || !level || !red || !green || !blue)
         return;
     eachUnit(runner, u, false, [&](int y) {
@@ -81,7 +69,7 @@ void kernelReinhardLogavg(FilterThreadWorkerReq *req, const QVariantMap &band, F
     float *level = buffer<float>(band, "level");
     float *sum = buffer<float>(band, "sum");
     const float *logbuf = buffer<float>(band, "logbuf");
-    const Units u = tonemapPlaneRows(req, band, runner, width);
+    const Units u = planeRows(req, band, runner, width);
     if (!gray || !level || !sum || !logbuf || u.first >= u.last)
         return;
     float bandSum = 0.0f;
@@ -101,7 +89,7 @@ void kernelReinhardScalemid(FilterThreadWorkerReq *req, const QVariantMap &band,
     const int width = band.value(QStringLiteral("width")).toInt();
     float *level = buffer<float>(band, "level");
     const float f = band.value(QStringLiteral("scalefactor")).toFloat() * band.value(QStringLiteral("key")).toFloat();
-    const Units u = tonemapPlaneRows(req, band, runner, width);
+    const Units u = planeRows(req, band, runner, width);
     if (!level)
         return;
     eachUnit(runner, u, false, [&](int y) {
@@ -116,7 +104,7 @@ void kernelTonemapMaxvalue(FilterThreadWorkerReq *req, const QVariantMap &band, 
     const int width = band.value(QStringLiteral("width")).toInt();
     const float *level = buffer<float>(band, "level");
     float *maxval = buffer<float>(band, "maxval");
-    const Units u = tonemapPlaneRows(req, band, runner, width);
+    const Units u = planeRows(req, band, runner, width);
     if (!level || !maxval || u.first >= u.last)
         return;
     float hi = level[qint64(u.first) * width];
@@ -135,7 +123,7 @@ void kernelReinhardTonemap(FilterThreadWorkerReq *req, const QVariantMap &band, 
     const int width = widthValue > 0.0f && widthValue < float(1 << 30) ? int(widthValue) : 0;
     float *level = buffer<float>(band, "level");
     const float lmax = band.value(QStringLiteral("lmax")).toFloat();
-    const Units u = tonemapPlaneRows(req, band, runner, width);
+    const Units u = planeRows(req, band, runner, width);
     if (!level)
         return;
     eachUnit(runner, u, false, [&](int y) {

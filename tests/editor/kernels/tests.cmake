@@ -27,3 +27,7 @@ lv_kernel_sheet(lv_effect_sheet_1 effect_sheet_1)
 # The exemplar source map and a patch-match fill of a hole in the generated
 # photo over three levels: inpaint-kernels.png.
 lv_kernel_sheet(lv_inpaint_sheet inpaint_sheet)
+
+# The cosine-transform test prepares FFTW plans of its own (libfftw3-dev).
+find_library(LV_FFTW3F_LIBRARY fftw3f REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_FFTW3F_LIBRARY})

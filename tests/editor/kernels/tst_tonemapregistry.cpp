@@ -18,7 +18,12 @@ const QStringList kTonemapSetNames = {
     "TonemapResult",      "TonemapNormalize",     "TonemapLuminanceEq",   "TonemapLuminance", "DragoLevel",
     "TonemapScale",       "ReinhardLogavg",       "ReinhardScalemid",     "TonemapMaxvalue",  "ReinhardTonemap",
     "FattalLogluminance", "FattalGaussblur",      "TonemapDownsample",    "TonemapUpsample",  "FattalGradients",
-    "FattalApplyGradients", "FattalAttenuate",    "FattalDivergence",     "FattalExponentiate", "FattalSaturation"};
+    "FattalApplyGradients", "FattalAttenuate",    "FattalDivergence",     "FattalExponentiate", "FattalSaturation",
+    "DurandIntensity",    "DurandLog",            "DurandApply",          "TonemapRGB2XYZ",   "TonemapXYZ2RGB",
+    "TonemapMinmax",      "TonemapNormalizeLum",  "AshikhminScale",       "AshikhminSimple",
+    "MantiukNormalizeRGBL", "MantiukGradient",    "MantiukMultiply",      "MantiukDivergence", "PattanaikTonemap",
+    "TonemapMultiply",    "MaiLogLuminance",      "MaiTonemap",           "TonemapBilateral", "TonemapDct2d",
+    "TonemapMinmaxRGB",   "TonemapNormalizeRGB"};
 
 void tonemapRegistryProbe(FilterThreadWorkerReq *, const QVariantMap &, FilterThreadWorker *) {}
 
@@ -161,6 +166,9 @@ private Q_SLOTS:
         QTest::newRow("gradients height") << QString("FattalGradients") << QVariantMap{{"width", 4}, {"height", 4}, {"divider", 2.0f}} << 3 << QString();
         QTest::newRow("attenuate height") << QString("FattalAttenuate") << QVariantMap{{"width", 4}, {"height", 4}} << 3 << QString();
         QTest::newRow("no width") << QString("FattalExponentiate") << QVariantMap{{"gamma", 1.0f}} << 3 << QString();
+        QTest::newRow("log rows past the planes") << QString("DurandLog") << QVariantMap{{"width", 4}, {"minpos", 0.5f}} << 4 << QString();
+        QTest::newRow("apply wider than declared") << QString("DurandApply") << QVariantMap{{"width", 5}, {"cf", 0.5f}} << 3 << QString();
+        QTest::newRow("conversion rows past the planes") << QString("TonemapXYZ2RGB") << QVariantMap{{"width", 4}} << 4 << QString();
     }
     void keysBeyondTheDeclaredPlanesWriteNothing()
     {
@@ -169,7 +177,8 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QString, unread);
         const QStringList planeKeys = {"gray", "level", "red", "green", "blue", "input", "temp", "dest", "dst",
-                                       "src", "fi", "dstx", "dsty", "calc"};
+                                       "src", "fi", "dstx", "dsty", "calc", "base", "in1", "in2", "in3",
+                                       "out1", "out2", "out3"};
         std::vector<Plane> planes;
         for (const QString &key : planeKeys) {
             planes.push_back(randomPlane(16, quint32(planes.size() + 1)));
