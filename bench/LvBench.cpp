@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -59,6 +61,62 @@ bool LvBench::enter(const char *file, EntryMain main)
 {
     entries()[entryName(file)].main = main;
     return true;
+}
+
+namespace {
+
+// A field of a row line: tabs, line ends and runs of spaces become one space.
+std::string rowField(const char *text)
+{
+    std::string field;
+    for (const char *c = text ? text : ""; *c; ++c) {
+        const bool space = *c == ' ' || *c == '\t' || *c == '\n' || *c == '\r';
+        if (!space)
+            field += *c;
+        else if (!field.empty() && field.back() != ' ')
+            field += ' ';
+    }
+    while (!field.empty() && field.back() == ' ')
+        field.pop_back();
+    return field;
+}
+
+void printRow(const char *name, double ours, const char *unit, const std::string &peer, const char *peerName,
+              const std::string &ratio, const std::string &target, bool met)
+{
+    const char *bench = std::getenv("LV_BENCH_NAME");
+    const std::string row = rowField(name);
+    std::printf("BENCH-ROW\t%s\t%s\t%.6g\t%s\t%s\t%s\t%s\t%s\t%s\n", rowField(bench && *bench ? bench : "-").c_str(),
+                row.empty() ? "-" : row.c_str(), ours, rowField(unit).c_str(), peer.c_str(), rowField(peerName).c_str(),
+                ratio.c_str(), target.c_str(), met ? "met" : "missed");
+    std::fflush(stdout);
+}
+
+std::string formatted(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+void LvBench::ratioRow(const char *name, double ours, double peer, const char *peerName, const char *unit,
+                       double target)
+{
+    const bool compared = peer > 0 && std::isfinite(ours) && std::isfinite(peer);
+    const double ratio = compared ? ours / peer : 0;
+    const std::string peerText = rowField(peerName);
+    printRow(name, ours, unit, formatted("%.6g", peer), peerText.empty() ? "peer" : peerText.c_str(),
+             compared ? formatted("%.3f", ratio) : std::string(), formatted("<= %g", target),
+             compared && ratio <= target + 1e-9);
+}
+
+void LvBench::boundRow(const char *name, double ours, const char *unit, double limit, bool atLeast)
+{
+    const bool met = std::isfinite(ours) && (atLeast ? ours >= limit - 1e-9 : ours <= limit + 1e-9);
+    printRow(name, ours, unit, std::string(), "", std::string(),
+             formatted(atLeast ? ">= %g" : "<= %g", limit) + " " + rowField(unit), met);
 }
 
 int main(int argc, char **argv)

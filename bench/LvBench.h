@@ -32,6 +32,14 @@ benchmark::internal::Benchmark *hold(const char *file, benchmark::internal::Benc
 // Enters the entry of the source file `file`.
 bool enter(const char *file, EntryMain main);
 
+// The row lines that bench/summary.py reads, as bench/benchrow.py writes them
+// ("BENCH-ROW" and tab-separated fields; the benchmark's name from LV_BENCH_NAME),
+// for an entry that judges a figure itself: ours against a peer (met when ours /
+// peer <= target), or against a bound of its own (at most limit, or at least it).
+void ratioRow(const char *name, double ours, double peer, const char *peerName, const char *unit = "ms",
+              double target = 1.0);
+void boundRow(const char *name, double ours, const char *unit, double limit, bool atLeast = false);
+
 } // namespace LvBench
 
 // The registration macros of Google Benchmark, holding their benchmark for the

@@ -5,6 +5,19 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LV_BUILD_DIR:-$root/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The benchmark's name in its rows (its path under bench/ without ".sh"), and the
+# row helper bench/benchrow.py importable from the scripts' Python.
+_bench_self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0" .sh)
+export LV_BENCH_NAME=${_bench_self#"$root/bench/"}
+export PYTHONPATH=$root/bench${PYTHONPATH:+:$PYTHONPATH}
+
+# bench_ratio NAME OURS PEER PEER_NAME [TARGET [UNIT]]: prints the row of our figure
+# against the peer's (ours / peer at most TARGET, 1 by default; unit ms by default).
+bench_ratio() { python3 "$root/bench/benchrow.py" ratio "$@"; }
+
+# bench_bound NAME OURS UNIT LIMIT [at-least]: prints the row of our figure against a
+# bound of its own (at most LIMIT, or at least it).
+bench_bound() { python3 "$root/bench/benchrow.py" bound "$@"; }
 
 # peer_require BENCH TOOL PACKAGE: stops unless our benchmark BENCH is built and the
 # peer TOOL (from Debian package PACKAGE) is installed.

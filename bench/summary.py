@@ -2,164 +2,94 @@
 """Runs the comparison scripts under bench/ once each and prints one table of what
 they measured: benchmark, row, ours, peer, ratio, target, met / missed.
 
-usage: summary.py ROOT BUILD [NAME...]
+usage: summary.py ROOT BUILD [--jobs N] [NAME...]
 Runs the scripts bench/<area>/[<sub>/]*.sh whose path under bench/ holds one of the
-NAMEs (all when none is given). A script that fails, times out (LV_BENCH_TIMEOUT
-seconds, by default 1800) or prints no row it can read is reported as a row of its
-own and the run goes on. The exit status is 0 whatever was missed: the table reports,
-it does not gate.
+NAMEs (all when none is given) and reads only their row lines (bench/benchrow.py
+writes them: "BENCH-ROW" and tab-separated fields). A script that fails, times out
+(LV_BENCH_TIMEOUT seconds, by default 600) or prints no row is a failed row of its
+own and the run goes on; so is a row line that cannot be read.
 
-The scripts print for people, so rows are read from the shapes they share:
-  - a ratio to a peer: "... ours [unit] ... peer [unit] ... ours / peer = R", or
-    "ours/peer R"; the target is the number after "target" on the line, else 1.0;
-  - another ratio with a stated target: "... a / b ... = R ... target T";
-  - a table whose header names the columns "ours", "peer" and "ours/peer": each row's
-    first three numbers, with "<= T" as its target;
-  - a time with a target of its own: "... 12.3 ms ... target [<|under|below] 100 ms";
-  - "target missed: ..." lines, missed rows as they are.
-A line saying "MISSED" or "met" is taken at its word."""
+--jobs N (LV_BENCH_JOBS) runs N scripts at a time, each on its own share of the
+cores this process may use (taskset limits the run to a set of cores): the cores are
+cut into N disjoint sets, a script runs pinned to one set and is told its size
+(LV_BENCH_THREADS, and LV_BENCH_CORE, LV_BENCH_CPU, LV_BENCH_CPUS, LV_BENCH_CORES
+for the scripts that pin one or two cores), so both sides of a ratio are measured on
+the same cores at the same time and no two scripts share a core.
+
+The table ends with the count of rows met and missed and the run's total time; the
+rows are also written to BUILD/bench-summary.tsv (one header line, then a row a line:
+benchmark, row, ours, unit, peer, peer name, ratio, target, verdict, note) so that
+two runs can be compared by a script. The exit status is 0 whatever was missed: the
+table reports, it does not gate."""
 
 import os
 import re
+import signal
 import subprocess
 import sys
+import threading
 import time
 
-NUM = r'-?\d+(?:\.\d+)?'
-# A number standing alone: not part of a name such as "cv2" or "x264", nor of a size "6000x4000".
-BARE = re.compile(r'(?<![\w.])(' + NUM + r')(?![\w.]|\.\d)')
-WITH_UNIT = re.compile(r'(?<![\w.])(' + NUM + r')\s*(ms|s|MB|MiB|M)(?![\w])')
-PEER_RATIO = re.compile(r'(?:ours\s*/\s*(?:peer|opencv|vips|target)\s*=?|\bratio\s*=?)\s*(' + NUM + r')', re.I)
-OTHER_RATIO = re.compile(r'(\w[\w ]*?)\s*/\s*(\w+)(?:\s*\([^)]*\))?\s*=\s*(' + NUM + r')')
-TARGET = re.compile(r'target[s]?\s*(?::|of)?\s*(?:<=|<|≤|under|below|at most)?\s*(' + NUM + r')\s*(ms|s|MB|x)?',
-                    re.I)
-LE = re.compile(r'<=\s*(' + NUM + r')')
+MARK = 'BENCH-ROW'
+NUMBER = re.compile(r'-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?$')
+TARGET = re.compile(r'(<=|>=) -?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?( \S.*)?$')
+TSV_HEAD = ('benchmark', 'row', 'ours', 'unit', 'peer', 'peer_name', 'ratio', 'target', 'verdict', 'note')
 
 
 class Row:
-    def __init__(self, bench, name, ours='', peer='', ratio=None, target='', status=''):
-        self.bench, self.name, self.ours, self.peer = bench, name, ours, peer
-        self.ratio, self.target, self.status = ratio, target, status
+    def __init__(self, bench, name, ours='', unit='', peer='', peer_name='', ratio='', target='', verdict='',
+                 note=''):
+        self.bench, self.name, self.ours, self.unit = bench, name, ours, unit
+        self.peer, self.peer_name, self.ratio, self.target = peer, peer_name, ratio, target
+        self.verdict, self.note = verdict, note
 
 
-def _clean(text):
-    text = re.sub(r'\s+', ' ', text).strip(' :,;=-(')
-    return text
+def _failed(bench, name, note):
+    return Row(bench, name, verdict='failed', note=' '.join(note.split())[:160])
 
 
-def _verdict(line, value, target):
-    if re.search(r'\bMISSED\b', line):
-        return 'missed'
-    if re.search(r'\bmet\b', line):
-        return 'met'
-    if target is None:
-        return ''
-    return 'met' if value <= target + 1e-9 else 'missed'
-
-
-def _peer_row(bench, line, ratio_match):
-    """A row with ours, a peer and their ratio."""
-    before = line[:ratio_match.start()]
-    ratio = float(ratio_match.group(1))
-    timed = list(WITH_UNIT.finditer(before))
-    # Ours is the last figure before the peer's in the peer's unit ("96 MB" may name the peer).
-    timed = [m for m in timed if m.group(2) == timed[-1].group(2)] if timed else []
-    values = [(m.start(), m.end(), m.group(1) + ' ' + m.group(2)) for m in timed]
-    if len(values) < 2:
-        values = [(m.start(), m.end(), m.group(1)) for m in BARE.finditer(before)]
-    after = line[ratio_match.end():]
-    target_match = TARGET.search(after)
-    target = float(target_match.group(1)) if target_match else 1.0
-    if len(values) >= 2:
-        (s0, e0, ours), (s1, e1, peer) = values[-2], values[-1]
-        name = _clean(re.sub(r'\bours\s*$', '', line[:s0].strip()))
-        peer_name = _clean(line[e0:s1])
-        peer = (peer_name[:40] + ' ' + peer).strip()
-    else:
-        name, ours, peer = _clean(before), '', ''
-    return Row(bench, name, ours, peer, ratio, '<= %g' % target, _verdict(after, ratio, target))
-
-
-def _other_ratio_row(bench, line, match):
-    """A ratio of two of our own figures (x memcpy, peak / photo) with a stated target."""
-    after = line[match.end():]
-    target_match = TARGET.search(after)
-    if not target_match:
-        return None
-    ratio = float(match.group(3))
-    target = float(target_match.group(1))
-    first = BARE.search(line)
-    label = '%s / %s' % (match.group(1).split()[-1], match.group(2))
-    name = _clean(line[:min(first.start(), match.start())]) if first else ''
-    name = _clean(line[:match.end()].rsplit('=', 1)[0]) if not name or first.start() >= match.start() else \
-        name + ', ' + label
-    return Row(bench, name, '', '', ratio, '<= %g' % target, _verdict(after, ratio, target))
-
-
-def _target_rows(bench, line):
-    """Times with a target of their own, several to a line where a line holds several."""
-    rows = []
-    start = 0
-    for match in TARGET.finditer(line):
-        segment = re.sub(r'^\W*(?:met|MISSED)\W*', '', line[start:match.start()])
-        values = list(WITH_UNIT.finditer(segment)) or list(BARE.finditer(segment))
-        if values:
-            value = values[-1]
-            ours = float(value.group(1))
-            target = float(match.group(1))
-            ours_unit = value.group(2) if value.re is WITH_UNIT else ''
-            unit = match.group(2) or ours_unit or ''
-            if ours_unit == 'ms' and unit == 's':
-                target *= 1000
-                unit = 'ms'
-            name = _clean(segment[:value.start()])
-            rest = line[match.end():]
-            rest = rest[:rest.find('target')] if 'target' in rest else rest
-            status = _verdict(rest, ours, target)
-            rows.append(Row(bench, name, value.group(0).strip(), '', None, ('<= %g %s' % (target, unit)).strip(),
-                            status))
-        start = match.end()
-    return rows
+def _check(fields):
+    """Why the fields of a row line are not a row, or '' when they are."""
+    if len(fields) != 9:
+        return '%d fields instead of 9' % len(fields)
+    _, name, ours, unit, peer, peer_name, ratio, target, verdict = fields
+    if not name:
+        return 'no row name'
+    if not NUMBER.match(ours):
+        return 'ours is not a number: %r' % ours
+    if verdict not in ('met', 'missed'):
+        return 'verdict %r is neither met nor missed' % verdict
+    if not TARGET.match(target):
+        return 'target %r is not "<= T", "<= L unit" or ">= L unit"' % target
+    if peer or peer_name or ratio:
+        if not NUMBER.match(peer) or not peer_name:
+            return 'a peer row without the peer figure and name'
+        if ratio and not NUMBER.match(ratio):
+            return 'ratio is not a number: %r' % ratio
+        if TARGET.match(target).group(2):
+            return 'a peer row whose target is not on the ratio: %r' % target
+    elif not TARGET.match(target).group(2):
+        return 'a row without a peer whose target has no unit: %r' % target
+    return ''
 
 
 def read_rows(bench, output):
+    """The rows of one script's output: its row lines, and a failed row for each line
+    marked as a row that cannot be read. Other lines are for people and are skipped."""
     rows = []
-    table = False
     for line in output.splitlines():
-        if not line.strip():
-            table = False
+        if not line.startswith(MARK):
             continue
-        lower = line.lower()
-        if lower.lstrip().startswith('targets:'):
+        fields = line.rstrip('\r\n').split('\t')[1:]
+        if line.split('\t')[0] != MARK:
+            why = 'the mark is not followed by a tab'
+        else:
+            why = _check(fields)
+        if why:
+            rows.append(_failed(bench, 'unreadable row', '%s: %s' % (why, line[:100])))
             continue
-        if lower.lstrip().startswith('target missed:'):
-            rows.append(Row(bench, _clean(line.split(':', 1)[1]), status='missed', target='see row'))
-            continue
-        if re.search(r"\bours\b", lower) and 'ours/peer' in lower.replace(' ', '') and not BARE.search(line):
-            table = True
-            continue
-        match = PEER_RATIO.search(line)
-        if match:
-            rows.append(_peer_row(bench, line, match))
-            continue
-        if table:
-            numbers = list(BARE.finditer(line))
-            if len(numbers) >= 3:
-                name = _clean(line[:numbers[0].start()])
-                ratio = float(numbers[2].group(1))
-                le = LE.search(line[numbers[2].end():])
-                target = float(le.group(1)) if le else None
-                rows.append(Row(bench, name, numbers[0].group(1), numbers[1].group(1), ratio,
-                                '<= %g' % target if le else '', _verdict(line[numbers[2].end():], ratio, target)))
-                continue
-        match = OTHER_RATIO.search(line)
-        if match:
-            row = _other_ratio_row(bench, line, match)
-            if row:
-                rows.append(row)
-                continue
-        if TARGET.search(line):
-            rows.extend(_target_rows(bench, line))
+        _, name, ours, unit, peer, peer_name, ratio, target, verdict = fields
+        rows.append(Row(bench, name, ours, unit, peer, peer_name, ratio, target, verdict))
     return rows
 
 
@@ -182,58 +112,161 @@ def _load():
         return '?'
 
 
-def main():
-    if len(sys.argv) < 3:
+def _cores():
+    try:
+        return sorted(os.sched_getaffinity(0))
+    except (AttributeError, OSError):
+        return list(range(os.cpu_count() or 1))
+
+
+def core_sets(cores, jobs):
+    """The cores cut into jobs disjoint sets of equal size, in order (the rest unused)."""
+    jobs = max(1, min(jobs, len(cores)))
+    size = len(cores) // jobs
+    return [cores[i * size:(i + 1) * size] for i in range(jobs)]
+
+
+def _env(base, build, cores):
+    env = dict(base, LV_BUILD_DIR=build, LV_BENCH_THREADS=str(len(cores)), LV_BENCH_CORE=str(cores[-1]),
+               LV_BENCH_CPU=str(cores[0]))
+    two = cores[:2]
+    env['LV_BENCH_CPUS'] = ','.join(map(str, two))
+    env['LV_BENCH_CORES'] = ','.join(map(str, two))
+    env.pop('LV_BENCH_NAME', None)
+    return env
+
+
+def run_script(root, build, rel, cores, timeout):
+    """Runs one script pinned to cores; returns (rows, seconds)."""
+    bench = rel[:-3]
+    began = time.monotonic()
+    command = ['taskset', '-c', ','.join(map(str, cores)), 'bash', os.path.join(root, 'bench', rel)]
+    try:
+        process = subprocess.Popen(command, env=_env(os.environ, build, cores), cwd=root, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, start_new_session=True)
+    except OSError as error:
+        return [_failed(bench, 'script failed', str(error))], 0.0
+    try:
+        out, err = process.communicate(timeout=timeout)
+        code = process.returncode
+        error = err.decode(errors='replace')
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(process.pid, signal.SIGKILL)  # the script's session: its benchmarks and peers too
+        except OSError:
+            pass
+        out, _ = process.communicate()
+        code, error = None, 'timed out after %g s' % timeout
+    output = out.decode(errors='replace')
+    seconds = time.monotonic() - began
+    rows = read_rows(bench, output)
+    if code != 0:
+        last = [l for l in (error + '\n' + output).splitlines() if l.strip() and not l.startswith(MARK)]
+        why = error if code is None else 'exit %d: %s' % (code, last[-1] if last else 'no output')
+        rows.append(_failed(bench, 'script failed', why))
+    elif not rows:
+        rows.append(_failed(bench, 'printed no row', 'the script ended without a row line'))
+    return rows, seconds
+
+
+def _figure(value, unit):
+    return (value + ' ' + unit).strip() if value else ''
+
+
+def print_table(rows):
+    head = ('benchmark', 'row', 'ours', 'peer', 'ratio', 'target', 'met / missed')
+    table = [head]
+    for r in rows:
+        peer = (r.peer_name[:40] + ' ' + _figure(r.peer, r.unit)).strip()
+        table.append((r.bench, r.name[:60], _figure(r.ours, r.unit), peer, r.ratio, r.target or r.note,
+                      r.verdict))
+    widths = [max(len(t[i]) for t in table) for i in range(len(head))]
+    for t in table:
+        print('  '.join(c.ljust(w) for c, w in zip(t, widths)).rstrip())
+
+
+def write_tsv(path, rows):
+    def clean(text):
+        return ' '.join(str(text).split())
+    with open(path + '.part', 'w') as out:
+        out.write('\t'.join(TSV_HEAD) + '\n')
+        for r in rows:
+            out.write('\t'.join(clean(v) for v in (r.bench, r.name, r.ours, r.unit, r.peer, r.peer_name, r.ratio,
+                                                   r.target, r.verdict, r.note)) + '\n')
+    os.replace(path + '.part', path)
+
+
+def main(argv):
+    args = list(argv)
+    if len(args) < 2:
         print(__doc__)
         return 2
-    root, build, names = sys.argv[1], sys.argv[2], sys.argv[3:]
-    timeout = float(os.environ.get('LV_BENCH_TIMEOUT', '1800'))
-    env = dict(os.environ, LV_BUILD_DIR=build)
+    root, build, args = args[0], args[1], args[2:]
+    jobs = os.environ.get('LV_BENCH_JOBS', '1')
+    names = []
+    while args:
+        arg = args.pop(0)
+        if arg == '--jobs' and args:
+            jobs = args.pop(0)
+        elif arg.startswith('--jobs='):
+            jobs = arg.split('=', 1)[1]
+        else:
+            names.append(arg)
+    if not jobs.isdigit() or int(jobs) < 1:
+        print('summary.py: --jobs takes a count of at least 1, not %r' % jobs)
+        return 2
+    timeout = float(os.environ.get('LV_BENCH_TIMEOUT', '600'))
     todo = scripts(root, names)
     if not todo:
         print('no comparison script under bench/ matches %s' % ' '.join(names))
         return 0
-    rows = []
-    failed = 0
-    print('load %s on %d cores at the start; %d scripts' % (_load(), os.cpu_count() or 0, len(todo)), flush=True)
-    for rel in todo:
-        bench = rel[:-3]
-        began = time.monotonic()
-        print('.. %s' % bench, end='', flush=True)
-        try:
-            done = subprocess.run(['bash', os.path.join(root, 'bench', rel)], env=env, cwd=root,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=timeout,
-                                  stdin=subprocess.DEVNULL)
-            output, code = done.stdout.decode(errors='replace'), done.returncode
-            error = done.stderr.decode(errors='replace')
-        except subprocess.TimeoutExpired as expired:
-            output = (expired.stdout or b'').decode(errors='replace')
-            code, error = None, 'timed out after %g s' % timeout
-        print(' %.0f s' % (time.monotonic() - began), flush=True)
-        found = read_rows(bench, output) if code == 0 else []
-        if code != 0:
-            failed += 1
-            last = [l for l in (error + '\n' + output).splitlines() if l.strip()]
-            why = error if code is None else 'exit %d: %s' % (code, last[-1] if last else 'no output')
-            rows.append(Row(bench, 'script failed', status='failed', target=why[:120]))
-        elif not found:
-            rows.append(Row(bench, 'no row read from its output', status='unread'))
-        rows.extend(found)
+    sets = core_sets(_cores(), int(jobs))
+    began = time.monotonic()
+    print('load %s on %d cores at the start; %d scripts, %d at a time on %s' % (
+        _load(), os.cpu_count() or 0, len(todo), len(sets), ' | '.join(
+            '%d-%d' % (s[0], s[-1]) if s == list(range(s[0], s[-1] + 1)) else ','.join(map(str, s)) for s in sets)),
+        flush=True)
+    results = {}
+    pending = list(todo)
+    lock = threading.Lock()
 
-    head = ('benchmark', 'row', 'ours', 'peer', 'ratio', 'target', 'met / missed')
-    table = [head] + [(r.bench, r.name[:60], r.ours, r.peer, '' if r.ratio is None else '%.2f' % r.ratio,
-                       r.target, r.status or '-') for r in rows]
-    widths = [max(len(t[i]) for t in table) for i in range(len(head))]
+    def worker(cores):
+        while True:
+            with lock:
+                if not pending:
+                    return
+                rel = pending.pop(0)
+            rows, seconds = run_script(root, build, rel, cores, timeout)
+            with lock:
+                results[rel] = rows
+                failed = any(r.verdict == 'failed' for r in rows)
+                print('.. %-48s %4.0f s  %d rows%s' % (rel[:-3], seconds, len(rows), ', failed' if failed else ''),
+                      flush=True)
+
+    threads = [threading.Thread(target=worker, args=(s,)) for s in sets]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+
+    rows = [r for rel in todo for r in results[rel]]
     print()
-    for t in table:
-        print('  '.join(c.ljust(w) for c, w in zip(t, widths)).rstrip())
-    missed = sum(1 for r in rows if r.status == 'missed')
-    met = sum(1 for r in rows if r.status == 'met')
+    print_table(rows)
+    met = sum(1 for r in rows if r.verdict == 'met')
+    missed = sum(1 for r in rows if r.verdict == 'missed')
+    failed = sorted({r.bench for r in rows if r.verdict == 'failed'})
+    tsv = os.path.join(build, 'bench-summary.tsv')
+    try:
+        os.makedirs(build, exist_ok=True)
+        write_tsv(tsv, rows)
+    except OSError as error:
+        tsv = 'not written (%s)' % error
     print()
-    print('%d rows met, %d missed; %d of %d scripts failed; load %s at the end' % (met, missed, failed, len(todo),
-                                                                                   _load()))
+    print('%d rows met, %d missed, %d failed; %d of %d scripts failed; total %.0f s; load %s at the end' % (
+        met, missed, len(rows) - met - missed, len(failed), len(todo), time.monotonic() - began, _load()))
+    print('rows written to %s' % tsv)
     return 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv[1:]))

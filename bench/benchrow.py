@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""The row line that every comparison script under bench/ prints for each figure it
+judges, besides its own text for people; bench/summary.py reads these lines only.
+
+A row is one line of tab-separated fields:
+  BENCH-ROW  benchmark  row  ours  unit  peer  peer name  ratio  target  verdict
+- benchmark: the script's path under bench/ without ".sh" (LV_BENCH_NAME, set by
+  peer.bash);
+- ours: our figure, a number in unit ("ms", "MB", "fps", ...);
+- peer, peer name: the peer's figure in the same unit and what it is; both empty
+  for a row judged against a bound of its own;
+- ratio: ours / peer, empty without a peer;
+- target: "<= T" for a ratio (ours / peer at most T), "<= L unit" or ">= L unit"
+  for a bound on ours itself (a time, a memory peak, a frame rate);
+- verdict: "met" or "missed".
+
+From Python (peer.bash puts bench/ on PYTHONPATH):
+  from benchrow import ratio_row, bound_row
+  ratio_row('grey', 30.0, 40.0, 'cv2.cvtColor')            # target ours / peer <= 1
+  bound_row('preview', 80.5, 'ms', 100)                     # ours <= 100 ms
+  bound_row('frames', 58.0, 'fps', 30, at_least=True)       # ours >= 30 fps
+From bash, through peer.bash: bench_ratio NAME OURS PEER PEER_NAME [TARGET [UNIT]],
+bench_bound NAME OURS UNIT LIMIT [at-least]."""
+
+import math
+import os
+import sys
+
+MARK = 'BENCH-ROW'
+FIELDS = ('benchmark', 'row', 'ours', 'unit', 'peer', 'peer_name', 'ratio', 'target', 'verdict')
+
+
+def _text(value):
+    return ' '.join(str(value).split())
+
+
+def _number(value):
+    value = float(value)
+    if not math.isfinite(value):
+        raise ValueError('not a finite figure: %r' % value)
+    return '%.6g' % value
+
+
+def _benchmark():
+    return _text(os.environ.get('LV_BENCH_NAME') or os.path.splitext(os.path.basename(sys.argv[0]))[0] or '-')
+
+
+def _emit(name, ours, unit, peer, peer_name, ratio, target, met):
+    fields = [MARK, _benchmark(), _text(name) or '-', _number(ours), _text(unit), peer, _text(peer_name), ratio,
+              target, 'met' if met else 'missed']
+    print('\t'.join(fields), flush=True)
+
+
+def ratio_row(name, ours, peer, peer_name, unit='ms', target=1.0):
+    """Ours against a peer measured in the same run: met when ours / peer <= target."""
+    ours, peer, target = float(ours), float(peer), float(target)
+    if peer > 0:
+        ratio = ours / peer
+        shown = '%.3f' % ratio
+        met = ratio <= target + 1e-9
+    else:  # a peer that took no time cannot be compared with
+        shown, met = '', False
+    _emit(name, ours, unit, _number(peer), peer_name or 'peer', shown, '<= %g' % target, met)
+
+
+def bound_row(name, ours, unit, limit, at_least=False):
+    """Ours against a bound of its own: at most limit, or at least it when at_least."""
+    ours, limit = float(ours), float(limit)
+    met = ours >= limit - 1e-9 if at_least else ours <= limit + 1e-9
+    target = ('>= %g %s' if at_least else '<= %g %s') % (limit, _text(unit))
+    _emit(name, ours, unit, '', '', '', target.strip(), met)
+
+
+def main(argv):
+    usage = ('usage: benchrow.py ratio NAME OURS PEER PEER_NAME [TARGET [UNIT]]\n'
+             '       benchrow.py bound NAME OURS UNIT LIMIT [at-least]')
+    try:
+        if 5 <= len(argv) <= 7 and argv[0] == 'ratio':
+            ratio_row(argv[1], argv[2], argv[3], argv[4], unit=argv[6] if len(argv) > 6 else 'ms',
+                      target=argv[5] if len(argv) > 5 else 1.0)
+            return 0
+        if len(argv) in (5, 6) and argv[0] == 'bound' and argv[5:] in ([], ['at-least']):
+            bound_row(argv[1], argv[2], argv[3], argv[4], at_least=len(argv) == 6)
+            return 0
+    except ValueError as error:
+        print('benchrow.py: %s' % error, file=sys.stderr)
+        return 2
+    print(usage, file=sys.stderr)
+    return 2
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:]))
