@@ -10,7 +10,8 @@ A row is one line of tab-separated fields:
 - peer, peer name: the peer's figure in the same unit and what it is; both empty
   for a row judged against a bound of its own;
 - ratio: ours / peer, empty without a peer;
-- target: "<= T" for a ratio (ours / peer at most T), "<= L unit" or ">= L unit"
+- target: "<= T" for a ratio (ours / peer at most T; ">= T" where more is better),
+  "<= L unit" or ">= L unit"
   for a bound on ours itself (a time, a memory peak, a frame rate);
 - verdict: "met" or "missed".
 
@@ -51,16 +52,18 @@ def _emit(name, ours, unit, peer, peer_name, ratio, target, met):
     print('\t'.join(fields), flush=True)
 
 
-def ratio_row(name, ours, peer, peer_name, unit='ms', target=1.0):
-    """Ours against a peer measured in the same run: met when ours / peer <= target."""
+def ratio_row(name, ours, peer, peer_name, unit='ms', target=1.0, at_least=False):
+    """Ours against a peer measured in the same run: met when ours / peer <= target, or
+    >= target when at_least (for figures where more is better, such as rows a second)."""
     ours, peer, target = float(ours), float(peer), float(target)
     if peer > 0:
         ratio = ours / peer
         shown = '%.3f' % ratio
-        met = ratio <= target + 1e-9
+        met = ratio >= target - 1e-9 if at_least else ratio <= target + 1e-9
     else:  # a peer that took no time cannot be compared with
         shown, met = '', False
-    _emit(name, ours, unit, _number(peer), peer_name or 'peer', shown, '<= %g' % target, met)
+    _emit(name, ours, unit, _number(peer), peer_name or 'peer', shown, ('>= %g' if at_least else '<= %g') % target,
+          met)
 
 
 def bound_row(name, ours, unit, limit, at_least=False):

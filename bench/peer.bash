@@ -19,6 +19,12 @@ bench_ratio() { python3 "$root/bench/benchrow.py" ratio "$@"; }
 # bound of its own (at most LIMIT, or at least it).
 bench_bound() { python3 "$root/bench/benchrow.py" bound "$@"; }
 
+# bench_cores N: the first N cores this script may run on (a list for taskset -c),
+# so that a script pinning a few cores stays inside the set it was given.
+bench_cores() {
+  python3 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$1"
+}
+
 # peer_require BENCH TOOL PACKAGE: stops unless our benchmark BENCH is built and the
 # peer TOOL (from Debian package PACKAGE) is installed.
 peer_require() {

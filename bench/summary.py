@@ -12,8 +12,8 @@ own and the run goes on; so is a row line that cannot be read.
 --jobs N (LV_BENCH_JOBS) runs N scripts at a time, each on its own share of the
 cores this process may use (taskset limits the run to a set of cores): the cores are
 cut into N disjoint sets, a script runs pinned to one set and is told its size
-(LV_BENCH_THREADS, and LV_BENCH_CORE, LV_BENCH_CPU, LV_BENCH_CPUS, LV_BENCH_CORES
-for the scripts that pin one or two cores), so both sides of a ratio are measured on
+(LV_BENCH_THREADS, and LV_BENCH_CORE, LV_BENCH_CPU, LV_BENCH_CPUS for the
+scripts that pin one or two cores), so both sides of a ratio are measured on
 the same cores at the same time and no two scripts share a core.
 
 The table ends with the count of rows met and missed and the run's total time; the
@@ -129,9 +129,7 @@ def core_sets(cores, jobs):
 def _env(base, build, cores):
     env = dict(base, LV_BUILD_DIR=build, LV_BENCH_THREADS=str(len(cores)), LV_BENCH_CORE=str(cores[-1]),
                LV_BENCH_CPU=str(cores[0]))
-    two = cores[:2]
-    env['LV_BENCH_CPUS'] = ','.join(map(str, two))
-    env['LV_BENCH_CORES'] = ','.join(map(str, two))
+    env['LV_BENCH_CPUS'] = ','.join(map(str, cores[:2]))
     env.pop('LV_BENCH_NAME', None)
     return env
 
