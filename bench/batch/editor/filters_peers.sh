@@ -54,6 +54,7 @@ PY
 
 python3 - "$work/ours.json" "$threads" "$ours" "$opencv" "$change" "$alone" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 threads = sys.argv[2]
 ours, opencv, change, alone = (float(v) for v in sys.argv[3:7])
@@ -63,4 +64,7 @@ print(f"24 MP JPEG, colour (saturation 30, contrast 20), sharpen and vignette at
 print(f"  recipe until shown                 ours {ours:8.1f}   opencv {opencv:8.1f}   ours/peer {ours / opencv:5.2f}  target <= 1.0")
 print(f"  vignette change from stored input  ours {change:8.1f}   step alone {alone:8.1f}   ratio {change / alone:5.2f}  target <= 1.1")
 print(f"  peak memory growth {peak:.0f} MB, bound {bound:.0f} MB")
+ratio_row("recipe until shown", ours, opencv, "opencv colour, sharpen, vignette")
+ratio_row("vignette change from stored input", change, alone, "the vignette step alone", target=1.1)
+bound_row("peak memory growth of a recipe run", peak, "MB", bound)
 PY

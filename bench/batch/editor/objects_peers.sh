@@ -30,10 +30,13 @@ read -r peak image < <(ours_peak BM_MakeImageWithObjects)
 
 python3 - "$work/ours.json" "$ours" "$peer" "$peak" "$(nproc)" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 ours, peer, peak, cores = float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
 runs = json.load(open(sys.argv[1]))['benchmarks']
 bound = max((b['boundMB'] for b in runs if b['name'].startswith('BM_MakeImageWithObjects') and 'boundMB' in b), default=0)
 print(f"Final image of a 24 MP photo with a text and a PNG image object, {cores} cores, ms (medians)")
 print(f"  ours {ours:8.1f}   convert {peer:8.1f}   ours/peer {ours / peer:5.2f}  target <= 1.0")
 print(f"  peak memory growth {peak:.0f} MB, bound {bound:.0f} MB")
+ratio_row("final image with a text and an image object", ours, peer, "convert -composite -annotate")
+bound_row("peak memory growth of the final image", peak, "MB", bound)
 PY

@@ -43,6 +43,7 @@ PY
 
 python3 - "$work/ours.json" "$threads" "$ours" "$opencv" "$change" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 threads = sys.argv[2]
 ours, opencv, change = (float(v) for v in sys.argv[3:6])
@@ -52,4 +53,7 @@ print(f"24 MP JPEG cropped by 300 px a side, longer side to 1600 px, {threads} t
 print(f"  decode, crop and resize until shown   ours {ours:8.1f}   opencv {opencv:8.1f}   ours/peer {ours / opencv:5.2f}  target <= 1.0")
 print(f"  size rule changed (no decoding)       ours {change:8.1f}   target < 150")
 print(f"  peak memory growth {peak:.0f} MB, bound {bound:.0f} MB")
+ratio_row("decode, crop and resize until shown", ours, opencv, "cv2.imread, crop, resize INTER_AREA")
+bound_row("size rule changed (no decoding)", change, "ms", 150)
+bound_row("peak memory growth of a preview", peak, "MB", bound)
 PY

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The viewer's batch file operations (bench_batchfileops: a headless progress dialog
-# with its worker thread) beside the usual tools on the same LV_BENCH_FILES (200)
+# with its worker thread) beside the usual tools on the same LV_BENCH_FILES (20; 200
+# for a full run)
 # generated 24 MP JPEGs with Exif and GPS:
 #   rotate 90       jpegtran -copy all -rotate 90 into a temporary file and mv, per file
 #   rating          one exiv2 -M"set Exif.Image.Rating 4" over all files
@@ -8,16 +9,16 @@
 #   delete GPS      one exiv2 call deleting the GPS fields over all files
 #   duplicate       cp -p of each file beside it
 # Each side starts every run from the generated originals (untimed). The photos are
-# made once (by our benchmark) and kept in bench-data/batchfileops/. Target: ours at
-# most 1.0 times the peer's time; peak memory growth at most two file sizes plus one
-# decoded image.
+# made once (by our benchmark) and kept in bench-data/batchfileops-<files>/. Target:
+# ours at most 1.0 times the peer's time (the rows give both per file); peak memory
+# growth at most two file sizes plus one decoded image.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_batchfileops jpegtran libjpeg-turbo-progs
 peer_require bench_batchfileops exiv2 exiv2
 
-export LV_BENCH_FILES=${LV_BENCH_FILES:-200}
-export LV_BENCH_DIR=$build/bench-data/batchfileops
+export LV_BENCH_FILES=${LV_BENCH_FILES:-20}
+export LV_BENCH_DIR=$build/bench-data/batchfileops-$LV_BENCH_FILES
 mkdir -p "$LV_BENCH_DIR"
 ours_run bench_batchfileops
 originals=$LV_BENCH_DIR/originals
@@ -57,6 +58,7 @@ done
 
 python3 - "$LV_BENCH_FILES" "$work/ours.json" "${rows[@]}" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 files, ours_json = sys.argv[1], sys.argv[2]
 runs = json.load(open(ours_json))['benchmarks']
 memory = {}
@@ -73,4 +75,6 @@ for row in sys.argv[3:]:
     peak, bound = memory.get(name, (0, 0))
     print(f"  {name[3:]:<15} {peers[name]:<14} {float(ours):9.0f} {float(peer):9.0f} "
           f"{float(ours) / float(peer):9.2f}  <= 1.0  {peak:8.0f} {bound:9.0f}")
+    ratio_row(f"{name[3:]}, per file", float(ours) / int(files), float(peer) / int(files), peers[name] + ", per file")
+    bound_row(f"{name[3:]}, peak memory growth", peak, "MB", bound)
 PY

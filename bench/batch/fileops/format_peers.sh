@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Changing the format of many photos and cutting them into tiles (bench_batchformat:
 # a headless progress dialog with the format or split worker) beside libvips and
-# ImageMagick on the same LV_BENCH_FILES (200) generated 24 MP JPEGs, into a
+# ImageMagick on the same LV_BENCH_FILES (2; 200 for a full run) generated 24 MP JPEGs, into a
 # subfolder; each peer runs once per file, as a batch does, and may use every core:
 #   PNG    vips copy in.jpg out.png[compression=6]   (zlib level 6, our encoder's default)
 #   TIFF   vips copy in.jpg out.tif
 #   split  convert in.jpg -crop 2x2@ +repage -quality 90 out-%03d.jpg
 # Each side starts every run with an empty output folder (untimed). The photos are
-# made once (by our benchmark) and kept in bench-data/batchformat/. Target: ours at
-# most 1.0 times the peer's time; peak memory growth at most one decoded source and
-# one encoded output.
+# made once (by our benchmark) and kept in bench-data/batchformat-<files>/. Target:
+# ours at most 1.0 times the peer's time (the rows give both per file); peak memory
+# growth at most one decoded source and one encoded output.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_batchformat vips libvips-tools
@@ -17,8 +17,8 @@ peer_require bench_batchformat vips libvips-tools
 magick_convert=/usr/bin/convert
 peer_require bench_batchformat "$magick_convert" imagemagick
 
-export LV_BENCH_FILES=${LV_BENCH_FILES:-200}
-export LV_BENCH_DIR=$build/bench-data/batchformat
+export LV_BENCH_FILES=${LV_BENCH_FILES:-2}
+export LV_BENCH_DIR=$build/bench-data/batchformat-$LV_BENCH_FILES
 mkdir -p "$LV_BENCH_DIR"
 ours_run bench_batchformat
 originals=$LV_BENCH_DIR/originals
@@ -45,6 +45,7 @@ split=$(peer_median_ms --setup reset_out split_peer)
 
 python3 - "$LV_BENCH_FILES" "$work/ours.json" "$png_ours" "$png" "$tiff_ours" "$tiff" "$split_ours" "$split" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 files, ours_json = sys.argv[1], sys.argv[2]
 png_ours, png, tiff_ours, tiff, split_ours, split = (float(v) for v in sys.argv[3:9])
 runs = json.load(open(ours_json))['benchmarks']
@@ -57,4 +58,7 @@ for label, name, ours, peer in (("PNG / vips copy", "BM_FormatPng", png_ours, pn
                                 ("2 x 2 JPEG / convert", "BM_Split2x2", split_ours, split)):
     print(f"  {label:<22} {ours:9.0f} {peer:9.0f} {ours / peer:9.2f}  <= 1.0  "
           f"{figure(name, 'peakMB'):6.0f} {figure(name, 'boundMB'):7.0f}")
+    count = int(files)
+    ratio_row(f"{label.split(' / ')[0]}, per file", ours / count, peer / count, label.split(' / ')[1] + ", per file")
+    bound_row(f"{label.split(' / ')[0]}, peak memory growth", figure(name, 'peakMB'), "MB", figure(name, 'boundMB'))
 PY

@@ -34,6 +34,7 @@ peak=$(one "$build/bench/bench_outputformat" --preview-peak)
 
 python3 - "$core" "$encode" "$cjpeg_ms" "$backup" "$cp_ms" "$our_bytes" "$peer_bytes" "$photo_mb" "$peak" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 core = sys.argv[1]
 encode, cjpeg, backup, cp = map(float, sys.argv[2:6])
 ours_b, peer_b, photo_mb = int(sys.argv[6]), int(sys.argv[7]), float(sys.argv[8])
@@ -46,4 +47,7 @@ print(f"  Backup of 100 24 MP JPEGs ({photo_mb:.1f} MB each): ours {backup:8.1f}
       f"ours/peer {backup / cp:5.2f}  (target <= 1.0)")
 print(f"  JPEG preview of a {peak['photo']} photo (JPEG {peak['jpeg']}, PNG {peak['png']}): "
       f"peak {peak['peak_mb']:.0f} MB, {peak['rss_after_load_mb']:.0f} MB of it before the dialog  (target <= 450 MB)")
+ratio_row("JPEG estimate, 12 MP at quality 90", encode, cjpeg, "cjpeg -quality 90", target=1.05)
+ratio_row("backup of 100 24 MP JPEGs", backup, cp, "cp --preserve=timestamps")
+bound_row(f"JPEG preview of a {peak['photo']} photo, peak memory", peak['peak_mb'], "MB", 450)
 PY

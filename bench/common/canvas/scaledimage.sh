@@ -19,6 +19,7 @@ paint=$(ours_ms BM_PaintView1920x1080_Zoom015)
 
 "$py" - "$LV_BENCH_RAW" "$cores" "$ours" "$paint" <<'PY'
 import sys, time
+from benchrow import ratio_row, bound_row
 import numpy as np
 import cv2
 raw, cores, ours, paint = sys.argv[1], int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
@@ -41,4 +42,6 @@ print(f"  cv2.resize INTER_AREA (OpenCV {cv2.__version__}): {cv:7.2f} ms")
 print(f"  ours / OpenCV time ratio: {ours / cv:.2f}  (target <= 1.0; below 1 means we are faster)")
 print(f"  largest channel difference between the two copies: {diff}")
 print(f"Paint of a 1920 x 1080 view at zoom 0.15, copy cached: {paint:.2f} ms a frame (target <= 8 ms)")
+ratio_row("24 MP reduced to 750 x 500 (level 3)", ours, cv, "cv2.resize INTER_AREA")
+bound_row("paint of a 1920 x 1080 view at zoom 0.15", paint, "ms", 8)
 PY

@@ -47,8 +47,11 @@ vthumb=$(vips_ms "$LV_BENCH_HEIF_THUMB")
 
 python3 - "$plain" "$vplain" "$thumb" "$vthumb" <<'PY'
 import sys
+from benchrow import ratio_row
 plain, vplain, thumb, vthumb = map(float, sys.argv[1:])
 print("45 MP HEIF into a 256 box, one core (median)")
 print(f"  no stored thumbnail:   ours {plain:8.1f} ms   vipsthumbnail {vplain:8.1f} ms   ours / vips = {plain / vplain:5.2f}")
 print(f"  320-pixel thumbnail:   ours {thumb:8.1f} ms   vipsthumbnail {vthumb:8.1f} ms   ours / vips = {thumb / vthumb:5.2f}")
+ratio_row("45 MP HEIF, no stored thumbnail", plain, vplain, "vipsthumbnail -s 256")
+ratio_row("45 MP HEIF, 320-pixel thumbnail", thumb, vthumb, "vipsthumbnail -s 256")
 PY

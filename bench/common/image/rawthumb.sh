@@ -42,9 +42,13 @@ peer=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | python3 -c "import sy
 
 python3 - "$layer" "$route" "$peer" <<'PY'
 import sys
+from benchrow import ratio_row
 layer, route, peer = map(float, sys.argv[1:])
 print("24 MP DNG with a 1620 x 1080 preview into 256 pixels, two cores (median)")
 print(f"  image layer (256 box) against the embedded reader:   ours {layer:7.1f} ms   peer {route:7.1f} ms   ours / peer = {layer / route:5.2f}   target 1.1")
 print(f"  image layer (256 box) against simple_dcraw -e:       ours {layer:7.1f} ms   peer {peer:7.1f} ms   ours / peer = {layer / peer:5.2f}")
 print(f"  embedded reader against simple_dcraw -e:             ours {route:7.1f} ms   peer {peer:7.1f} ms   ours / peer = {route / peer:5.2f}")
+ratio_row("DNG into 256, image layer", layer, route, "our embedded reader", target=1.1)
+ratio_row("DNG into 256, image layer", layer, peer, "simple_dcraw -e")
+ratio_row("DNG into 256, embedded reader", route, peer, "simple_dcraw -e")
 PY

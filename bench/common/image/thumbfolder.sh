@@ -22,9 +22,11 @@ vips=$(peer_vipsthumbnail_ms "$LV_BENCH_FOLDER" "$cores")
 
 python3 - "$ours" "$vips" "$LV_BENCH_COUNT" "$cores" <<'PY'
 import sys
+from benchrow import ratio_row
 ours, vips, count, cores = float(sys.argv[1]), float(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 print(f"{count} JPEGs of 24 MP into a 256 box on {cores} cores (median of 3)")
 print(f"  ours (IMG::Image, one worker per core):      {ours:9.0f} ms  {count / ours * 1000:7.1f} files/s")
 print(f"  vipsthumbnail (one process per core):        {vips:9.0f} ms  {count / vips * 1000:7.1f} files/s")
 print(f"  ours / vipsthumbnail time ratio: {ours / vips:.2f}  (below 1 means we are faster)")
+ratio_row(f"{count} JPEGs of 24 MP into a 256 box", ours, vips, "vipsthumbnail, one process per core")
 PY

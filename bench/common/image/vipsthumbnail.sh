@@ -22,8 +22,10 @@ vips=$(python3 -c "print(($end - $start) / 1e6 / $runs)")
 
 python3 - "$box" "$full" "$vips" <<'PY'
 import sys
+from benchrow import ratio_row
 box, full, vips = map(float, sys.argv[1:])
 print(f"24 MP JPEG into a 256 box (ours, DCT-scaled): {box:8.1f} ms")
 print(f"24 MP JPEG full decode (ours):                {full:8.1f} ms   full / box = {full / box:5.1f}x")
 print(f"vipsthumbnail -s 256 (one program run):       {vips:8.1f} ms   ours / vips = {box / vips:5.2f}")
+ratio_row("24 MP JPEG into a 256 box", box, vips, "vipsthumbnail -s 256 (program run)")
 PY
