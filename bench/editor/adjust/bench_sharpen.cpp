@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace BenchKernels;
 
@@ -101,6 +102,9 @@ int peak()
         failures += within ? 0 : 1;
         printf("peak %-9s %6.1f MB above the source (limit: result + one scratch image, %.1f MB)%s\n", c.name,
                (hwm - base) / 1024.0, 2 * image / 1024.0, within ? "" : "  OVER");
+        LvBench::boundRow((std::string("peak memory of ") + c.name).c_str(), (hwm - base) / 1024.0, "MB",
+                          2 * image / 1024.0);
+
     }
     return failures ? 2 : 0;
 }

@@ -32,16 +32,19 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<30}{ours:9.1f} ms   {peer_name:<36}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("negative", ${ours[Negative]}, "cv2.LUT", $cv_lut)
 row("grey", ${ours[Gray]}, "cv2.cvtColor + cv2.LUT", $cv_grey + $cv_lut)
 row("auto level", ${ours[AutoLevel]}, "3 x cv2.calcHist + cv2.LUT", $cv_hist + $cv_lut)
 row("colour route (4 matrix steps)", ${ours[ColorRoute]}, "cv2.transform", $cv_transform)
 row("4-step chain, baked", ${ours[ChainBaked]}, "the same steps one by one (ours)", ${ours[ChainOneByOne]})
 print(f"negative / memcpy (1 thread) = {${ours[Negative]} / ${ours[Memcpy]}:5.2f} (target 1.5)")
+ratio_row("negative", ${ours[Negative]}, ${ours[Memcpy]}, "memcpy, one thread", target=1.5)
 print(f"peak of the real-image pass with 3 cached stages: {peak:.0f} MB above the source ({peak / image:.1f} images of {image:.0f} MB)")
 PY

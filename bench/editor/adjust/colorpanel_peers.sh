@@ -42,16 +42,19 @@ rm -f "$shm/photo.ppm" "$shm/hald.png" "$shm/out.ppm"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads; ImageMagick times are whole convert runs (PPM read and write included)")
 def row(name, ours, peer_name, peer):
     print(f"{name:<34}{ours:9.1f} ms   {peer_name:<40}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("colour run, full size", $full, "convert -hald-clut", $im_hald)
 row("auto level (threshold 0.1 %)", $level, "cv2: 3 x calcHist + LUT", $cv_hist + $cv_lut)
 row("auto level (threshold 0.1 %)", $level, "convert -auto-level", $im_level)
 row("auto contrast (threshold 0.1 %)", $contrast, "cv2: 3 x calcHist + LUT", $cv_hist + $cv_lut)
 row("auto contrast (threshold 0.1 %)", $contrast, "convert -contrast-stretch 0.1%", $im_contrast)
 print(f"colour preview on the 4096-wide copy: {$preview:.1f} ms (target below 100 ms)")
+bound_row("colour preview on the 4096-wide copy", $preview, "ms", 100)
 print(f"peak of a full-size colour run: {peak:.0f} MB above the source ({peak / image:.1f} images of {image:.0f} MB)")
 PY

@@ -62,6 +62,7 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$peaks" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 pe, pr, pf, pt, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
@@ -72,7 +73,9 @@ rows = [("emphasis, one hue, tolerance 20", $emphasis, "HSV table, transform lum
         ("reflection 50 %, turn 30 %", $turned, "+ warpPerspective", $peer_turned)]
 for name, ours, peer_name, peer in rows:
     print(f"{name:38s} {ours:9.1f} ms   cv2 {peer_name:28s} {peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, "cv2 " + peer_name)
 print(f"kept table / first run = {$cached / $first:5.2f} (at most 0.25 wanted)")
+ratio_row("replacement, kept table", $cached, $first, "our first run", target=0.25)
 print(f"peak above the source: emphasis {pe:.0f} MB, replacement {pr:.0f} MB, reflection {pf:.0f} / {pt:.0f} MB "
       f"(one image is {image:.0f} MB; replacement may take output + 3 images, reflection two canvases of 1.5 images)")
 PY

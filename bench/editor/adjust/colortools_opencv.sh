@@ -34,6 +34,7 @@ echo "$width x $height, $threads threads"
 for name in "${names[@]}"; do
   "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<15}{float(o):9.1f} ms   {p:<34}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" \
     "$name" "${ours[$name]}" "${label[$name]}" "${peer[$name]}"
+  bench_ratio "$name" "${ours[$name]}" "${peer[$name]}" "cv2 ${label[$name]}"
 done
 for name in "${names[@]}"; do
   read -r above image <<<"${peak[$name]}"

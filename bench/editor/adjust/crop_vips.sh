@@ -60,10 +60,12 @@ rm -f "$shm/image.v" "$shm/out.v"
 
 "$py" - "$threads" "$width" "$height" "$out_w" "$out_h" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height, out_w, out_h = sys.argv[1:6]
 print(f"{width} x {height}, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<34}{ours:9.1f} ms   {peer_name:<40}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("rectangle 4000 x 3000", ${ours[CropRectangle]}, "vips crop (program)", $vips_crop)
 row("rectangle 4000 x 3000", ${ours[CropRectangle]}, "memcpy of the result, one thread", ${ours[MemcpyRectangle]})
 row("circle 4000 x 3000, texture", ${ours[CropCircularTexture]}, "our rectangle crop", ${ours[CropRectangle]})

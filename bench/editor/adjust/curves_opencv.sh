@@ -46,5 +46,7 @@ PY
 
 echo "6000 x 4000, $threads threads"
 "$py" -c "import sys; o, p = map(float, sys.argv[1:3]); print(f'Lut pass      {o:8.1f} ms   cv2.LUT 4 channels {p:8.1f} ms   ours / peer = {o / p:5.2f}')" "$pass" "$peer"
+bench_ratio "Lut pass" "$pass" "$peer" "cv2.LUT 4 channels"
 "$py" -c "import sys; t = float(sys.argv[1]); print(f'curve change to preview shown {t:8.1f} ms   target 100 ms   ours / target = {t / 100:5.2f}')" "$trip"
+bench_bound "curve change to preview shown" "$trip" ms 100
 "$py" -c "import sys; k, i = map(float, sys.argv[1:3]); print(f'Lut pass peak above the photo {k:8.1f} MB   result {i:8.1f} MB   peak / result = {k / i:5.2f}')" "$peak" "$image"

@@ -80,6 +80,7 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
@@ -87,6 +88,9 @@ print(f"whole dehaze                       {$whole:9.1f} ms   cv2 dark channel p
 print(f"amount-only rerun (stage kept)     {$amount:9.1f} ms   cv2 per-pixel part        {$peer_amount:9.1f} ms   ours / peer = {$amount / $peer_amount:5.2f}")
 print(f"median r 5, calling thread         {$median5:9.1f} ms   cv2.medianBlur(11)        {$peer_median:9.1f} ms   ours / peer = {$median5 / $peer_median:5.2f}")
 print(f"median r 25 / r 5 = {$median25 / $median5:5.2f} (the cost does not grow with the radius)")
+ratio_row("whole dehaze", $whole, $peer_whole, "cv2 dark channel pipeline")
+ratio_row("amount-only rerun (stage kept)", $amount, $peer_amount, "cv2 per-pixel part")
+ratio_row("median r 5, calling thread", $median5, $peer_median, "cv2.medianBlur(11)")
 print(f"whole dehaze through OpenCL (pocl) {$opencl:9.1f} ms   (for information)")
 print(f"peak of a first run: {peak:.0f} MB above the source (one image is {image:.0f} MB; result, two planes and the kept dark plane are {1.75 * image:.0f} MB)")
 PY

@@ -46,11 +46,13 @@ rm -f "$shm/image.v" "$shm/out.v" "$shm/thumb.v"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, result, source = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<30}{ours:9.1f} ms   {peer_name:<36}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("flip left to right", ${ours[Flip]}, "vips flip (program)", $vips_flip)
 row("rotate 90", ${ours[Rotate90]}, "vips rot d90 (program)", $vips_rot)
 row("rotate 10, bounding box", ${ours[Rotate10]}, "vips rotate 10 (program)", $vips_rotate)

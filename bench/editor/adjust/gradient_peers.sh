@@ -40,6 +40,7 @@ rm -f "$shm/image.bgra" "$shm/table.bgr" "$shm/out.bgra"
 echo "$width x $height, $threads threads"
 row() {
   "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<14}{float(o):9.1f} ms   {p:<46}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3"
 }
 row GradientMap "${ours[GradientMap]}" "cvtColor grey, applyColorMap" "$map_cv"
 row GradientFill "${ours[GradientFill]}" "numpy ramp, overlay formula" "$fill_cv"

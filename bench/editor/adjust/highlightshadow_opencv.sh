@@ -35,6 +35,7 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$radius" "$memory" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height, radius = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
 peak, image = (float(x) for x in sys.argv[5].split())
 print(f"{width} x {height}, {threads} threads, mask radius {radius}")
@@ -44,5 +45,10 @@ print(f"highlights/shadows, mask kept              {$cached:9.1f} ms   cv2 HLS L
 print(f"colorize kernel, kept result             {$colorize_kernel:9.1f} ms   cv2 HLS + addWeighted {$peer_colorize:9.1f} ms   ours / peer = {$colorize_kernel / $peer_colorize:5.2f}")
 print(f"lightness step alone, kept result          {$lightness_kernel:9.1f} ms   cv2 HLS LUT alone      {$peer_cached:9.1f} ms   ours / peer = {$lightness_kernel / $peer_cached:5.2f}")
 print(f"kept mask / first run = {$cached / $first:5.2f}")
+ratio_row("colorize hue 200, saturation 40, amount 70", $colorize, $peer_colorize, "cv2 HLS + addWeighted")
+ratio_row("highlights/shadows, first run", $first, $peer_first, "cv2 grey, blur, HLS LUT")
+ratio_row("highlights/shadows, mask kept", $cached, $peer_cached, "cv2 HLS LUT alone")
+ratio_row("colorize kernel, kept result", $colorize_kernel, $peer_colorize, "cv2 HLS + addWeighted")
+ratio_row("lightness step alone, kept result", $lightness_kernel, $peer_cached, "cv2 HLS LUT alone")
 print(f"peak of a first run: {peak:.0f} MB above the source (one image is {image:.0f} MB; result and two masks are {3 * image:.0f} MB)")
 PY

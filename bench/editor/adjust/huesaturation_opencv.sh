@@ -29,5 +29,7 @@ peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
 print(f"hue 30, saturation 20, reds lightness -20   {$full:9.1f} ms   cv2 HSV_FULL round trip {$peer:9.1f} ms   ours / peer = {$full / $peer:5.2f}")
 print(f"the same on a 1920 x 1280 working copy      {$screen:9.1f} ms")
+from benchrow import ratio_row
+ratio_row("hue 30, saturation 20, reds lightness -20", $full, $peer, "cv2 HSV_FULL round trip")
 print(f"peak of one run: {peak:.0f} MB above the source (the result is {image:.0f} MB)")
 PY

@@ -31,6 +31,7 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
@@ -39,6 +40,7 @@ rows = [("histogram equalization 5, 50", $equalize, "cv2 Lab + CLAHE on L", $cla
         ("blend image blur 10, hard mix", $blend, "cv2 GaussianBlur + threshold", $posterize)]
 for name, ours, peer_name, peer in rows:
     print(f"{name:32s} {ours:9.1f} ms   {peer_name:36s} {peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 reduced = 1440 * 960
 print(f"peak of one equalization: {peak:.0f} MB above the source (result {image:.0f} MB,"
       f" reduced copy + plane + table {reduced * (4 + 2 + 256) / 1e6:.0f} MB)")

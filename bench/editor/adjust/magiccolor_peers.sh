@@ -82,6 +82,7 @@ rm -f "$shm/image.bgra" "$shm/out.bgra"
 echo "$width x $height, $threads threads"
 row() {
   "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<22}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3"
 }
 row "magic colour, cold" "$cold" "cv2 dark channel, photo and inverse" "$peer_cold"
 row "magic colour, bright" "$bright" "cv2 dark channel of the inverse" "$peer_bright"

@@ -92,7 +92,10 @@ PY
 read -r -d '' cv_sharpen cv_blur cv_box cv_lens cv_bloom cv_vignette <<<"$peers" || true
 
 echo "6000 x 4000, $threads threads, default levels"
-row() { "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<10}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"; }
+row() {
+  "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<10}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3"
+}
 row Sharpen "${ours[Sharpen]}" "cv2.GaussianBlur + addWeighted" "$cv_sharpen"
 row Blur "${ours[Blur]}" "cv2.GaussianBlur" "$cv_blur"
 row BoxBlur "${ours[BoxBlur]}" "cv2.blur 41 x 41" "$cv_box"

@@ -8,8 +8,10 @@ source "$(dirname "$0")/../../peer.bash"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} ours_run bench_sharpenpanel
 python3 - "$work/ours.json" <<'PY'
 import json, sys
+from benchrow import bound_row
 for b in json.load(open(sys.argv[1]))['benchmarks']:
     if b.get('aggregate_name') == 'median' and b['name'].startswith('BM_SliderToPreview/'):
         label = b.get('label', '') or 'radius ' + b['name'].split('/')[1]
         print(f"sharpen slider to preview, 24 MP, {label:<12}{b['real_time']:9.1f} ms   (target < 100 ms)")
+        bound_row(f"sharpen slider to preview, 24 MP, {label}", b['real_time'], "ms", 100)
 PY

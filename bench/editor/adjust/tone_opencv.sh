@@ -64,7 +64,11 @@ PY
 read -r -d '' cv_mixer cv_balance cv_white <<<"$peers" || true
 
 echo "6000 x 4000, $threads threads; memcpy of the photo on one thread: ${ours[Memcpy]} ms"
-row() { "$py" -c "import sys; n, o, p, q, c = sys.argv[1:]; print(f'{n:<24}{float(o):8.1f} ms   {p:<28}{float(q):8.1f} ms   ours / peer = {float(o) / float(q):5.2f}'); print(f'{n:<24}/ memcpy = {float(o) / float(c):5.2f} (target 1.5)')" "$@" "${ours[Memcpy]}"; }
+row() {
+  "$py" -c "import sys; n, o, p, q, c = sys.argv[1:]; print(f'{n:<24}{float(o):8.1f} ms   {p:<28}{float(q):8.1f} ms   ours / peer = {float(o) / float(q):5.2f}'); print(f'{n:<24}/ memcpy = {float(o) / float(c):5.2f} (target 1.5)')" "$@" "${ours[Memcpy]}"
+  bench_ratio "$1" "$2" "$4" "$3"
+  bench_ratio "$1" "$2" "${ours[Memcpy]}" "memcpy, one thread" 1.5
+}
 row ChannelMixer "${ours[ChannelMixer]}" "cv2.transform 3 x 4" "$cv_mixer"
 row ColorBalance "${ours[ColorBalance]}" "cv2.LUT" "$cv_balance"
 row ColorBalanceLuminosity "${ours[ColorBalanceLuminosity]}" "cv2.LUT" "$cv_balance"

@@ -57,6 +57,7 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$stroke" "$peer_stroke" "$undo" "$peer_undo" "$move" "$memory" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 stroke, peer_stroke, undo, peer_undo, move = (float(x) for x in sys.argv[4:9])
 peak, image = (float(x) for x in sys.argv[9].split())
@@ -66,4 +67,8 @@ print(f"{'undo, 30 strokes replayed':<28}{undo:9.1f} ms   {'30 x the same':<30}{
 print(f"{'mouse move to repaint':<28}{move:9.1f} ms   (budget 16 ms)")
 budget = image * (3 + 4 / 4)
 print(f"peak of a stroke: {peak:.0f} MB above the source; budget {budget:.0f} MB (3 ARGB + 4 Alpha8 images of {image:.0f} MB)")
+ratio_row("one stroke", stroke, peer_stroke, "polylines + blur + blend")
+ratio_row("undo, 30 strokes replayed", undo, peer_undo, "30 x polylines + blur + blend")
+bound_row("mouse move to repaint", move, "ms", 16)
+bound_row("peak memory of a stroke", peak, "MB", budget)
 PY

@@ -89,6 +89,7 @@ rm -f "$shm/image.bgra"
 "$py" - "$threads" "$width" "$height" "${ours[*]}" "$peer" <<'PY'
 import sys
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+from benchrow import ratio_row
 ours = [float(x) for x in sys.argv[4].split()]
 peer = [float(x) for x in sys.argv[5].split()]
 labels = [('sharpen', 'GaussianBlur + addWeighted'), ('blur (Gaussian)', 'GaussianBlur'),
@@ -96,4 +97,5 @@ labels = [('sharpen', 'GaussianBlur + addWeighted'), ('blur (Gaussian)', 'Gaussi
 print(f"{width} x {height}, {threads} threads, stroke 2000 x 2000, strength 100")
 for (name, what), o, p in zip(labels, ours, peer):
     print(f"{name:<18}{o:9.1f} ms   {what:<28}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, what)
 PY

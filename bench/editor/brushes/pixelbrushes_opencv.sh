@@ -59,6 +59,7 @@ rm -f "$shm/image.bgra"
 "$py" - "$threads" "$width" "$height" "${ours[*]}" "$peer" <<'PY'
 import sys
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+from benchrow import ratio_row
 ours = [float(x) for x in sys.argv[4].split()]
 peer = [float(x) for x in sys.argv[5].split()]
 labels = [('paint, colour', 'filled picture + blend'), ('paint, multiply', 'multiply + blend'),
@@ -66,4 +67,5 @@ labels = [('paint, colour', 'filled picture + blend'), ('paint, multiply', 'mult
 print(f"{width} x {height}, {threads} threads, full stroke mask")
 for (name, what), o, p in zip(labels, ours, peer):
     print(f"{name:<20}{o:9.1f} ms   {what:<26}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, what)
 PY

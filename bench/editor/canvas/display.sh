@@ -27,6 +27,7 @@ done < "$work/scales.txt"
 
 python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 med = {b['name'].replace('_median', '').replace('/real_time', ''): b for b in runs if b['name'].endswith('_median')}
 worst = {}
@@ -41,8 +42,13 @@ for mp in ('24', '60', '100'):
     v = float(vips[mp])
     print(f"{mp + ' MP':>6} {o['fit_scale']:6.3f} {o['real_time']:7.1f}ms {u['real_time']:7.1f}ms {v:7.1f}ms "
           f"{o['real_time'] / v:10.2f} {u['real_time'] / v:10.2f} {worst[mp]:7.2f}x")
+    if mp != '60':
+        ratio_row(f"open to first frame, {mp} MP", o['real_time'], v, "vips resize (program)",
+                  target=1.0 if mp == '24' else 1.5)
+    bound_row(f"memory added by opening, {mp} MP", worst[mp], "x photo", 1.4)
 show = [b for b in runs if b['name'].startswith('BM_FirstShow') and b['name'].endswith('_median')][0]
 print(f"first show of the tab: {show['real_time']:.1f} ms")
 print("memory: the most that opening added (resident and peak) as a multiple of the photo's bytes")
 print("targets: open/vips <= 1.0 at 24 MP and <= 1.5 at 100 MP, first show <= 300 ms, memory <= 1.4x")
+bound_row("first show of the tab", show['real_time'], "ms", 300)
 PY

@@ -18,6 +18,7 @@ done
 
 python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 med = {b['name'].split('/')[1]: b for b in runs if b['name'].endswith('_median')}
 worst = {}
@@ -41,6 +42,10 @@ for mp in ('24', '60', '100'):
           f"{b['undo_replay_med']:7.1f} /{b['undo_replay_max']:7.1f} ms "
           f"{b['redo_replay_med']:7.1f} /{b['redo_replay_max']:7.1f} ms "
           f"{b['step_med']:5.1f}ms {v:5.1f}ms {b['step_med'] / v:9.2f}")
+    bound_row(f"peak memory of the session, {mp} MP", worst[mp], "MiB", b['target_MiB'])
+    if b['undo_kept_max'] >= 0:
+        bound_row(f"undo of a kept state, longest, {mp} MP", b['undo_kept_max'], "ms", 5)
+    ratio_row(f"replayed invert step, {mp} MP", b['step_med'], v, "vips invert (program)", target=1.2)
 print("peak: worst of the repetitions; latencies and step: medians of the repetitions")
 print("targets: peak <= 1 GiB + 4 x photo + 200 MiB, undo kept max <= 5 ms, step/vips <= 1.2")
 PY

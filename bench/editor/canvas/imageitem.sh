@@ -31,6 +31,7 @@ done < "$work/sizes.txt"
 
 python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 med = {b['name'].replace('_median', '').replace('/real_time', ''): b for b in runs if b['name'].endswith('_median')}
 vips = dict(line.split() for line in open(sys.argv[2]))
@@ -42,5 +43,10 @@ for mp in ('24', '60', '100'):
     print(f"{mp + ' MP':>8} {out:>13} {plain['real_time']:9.1f}ms {rnd['real_time']:9.1f}ms {v:9.1f}ms "
           f"{plain['real_time'] / v:11.2f} {rnd['real_time'] / v:11.2f} {plain['peak_x_picture']:6.2f}x "
           f"{paint['real_time']:8.2f}ms")
+    ratio_row(f"flatten, {mp} MP", plain['real_time'], v, "vips embed (program)")
+    ratio_row(f"flatten with round corners, {mp} MP", rnd['real_time'], v, "vips embed (program)", target=2.0)
+    if mp == '100':
+        bound_row("flatten peak memory, 100 MP", plain['peak_x_picture'], "x picture", 2.2)
+    bound_row(f"paint fitted to the view, {mp} MP", paint['real_time'], "ms", 8)
 print("targets: plain/vips <= 1.0, round/vips <= 2.0, 100 MP peak < 2.2x, fit paint <= 8 ms")
 PY

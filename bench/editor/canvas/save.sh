@@ -44,6 +44,7 @@ rm -f "$shm"/p* "$shm"/l*
 
 python3 - "$work/ours.json" "$work/vips.txt" "$work/magick.txt" "$pngsave" "$pngload" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 med = {b['name'].replace('_median', '').replace('/real_time', ''): b for b in runs if b['name'].endswith('_median')}
 worst_peak = {}
@@ -58,6 +59,9 @@ for mp in ('24', '60', '100'):
     o = med[f'BM_SaveJpeg/{mp}']['real_time']
     v, m = float(vips[mp]), float(magick[mp])
     print(f"{mp + ' MP':>8} {o:7.1f}ms {v:7.1f}ms {m:7.1f}ms {o / v:10.2f} {o / m:13.2f} {worst_peak[mp]:7.2f}x")
+    ratio_row(f"JPEG q95 save, {mp} MP", o, v, "vips jpegsave Q=95 (program)")
+    if mp == '100':
+        bound_row("JPEG save memory, 100 MP", worst_peak[mp], "x photo", 2.5)
 save, load = med['BM_SaveProject'], med['BM_LoadProject']
 ps, pl = float(sys.argv[4]), float(sys.argv[5])
 stall = max(b['gui_stall_ms'] for b in runs if b.get('run_type') == 'iteration' and b['name'].startswith('BM_SaveProject'))
@@ -67,4 +71,7 @@ print(f"project 24 MP, 4 pictures: save {save['real_time']:.1f} ms vs vips pngsa
 print(f"longest GUI stall during the project save: {stall:.0f} ms")
 print("memory: the most a JPEG save added (peak resident) as a multiple of the photo's bytes")
 print("targets: JPEG ours/vips <= 1.0, project save and load ratios <= 1.0, GUI stall <= 100 ms, memory at 100 MP <= 2.5x")
+ratio_row("project 24 MP, 4 pictures, save", save['real_time'], ps, "vips pngsave x 4 (program)")
+ratio_row("project 24 MP, 4 pictures, load", load['real_time'], pl, "vips pngload x 4 (program)")
+bound_row("longest GUI stall during the project save", stall, "ms", 100)
 PY

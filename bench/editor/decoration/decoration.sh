@@ -59,17 +59,22 @@ rm -f "$shm/frame.v" "$shm/click.v"
 
 "$py" - "$threads" "$memory" <<PY
 import sys
+from benchrow import ratio_row, bound_row
 threads = sys.argv[1]
 peak, image = (float(x) for x in sys.argv[2].split())
 print(f"6000 x 4000, peer on {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<28}{ours:9.1f} ms   {peer_name:<36}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("shadow, radius 600", $shadow, "cv2.GaussianBlur 1201 + tint", $cv_shadow)
 row("nine-part SVG frame", $frame, "vips svgload --scale 5.56", $vips_frame)
 print(f"peak of one shadow: {peak:.1f} MB above the process before it; the shadow image is {image:.1f} MB"
       f" (target: at most {3 * image:.1f} MB)")
+bound_row("peak memory of one shadow", peak, "MB", 3 * image)
 print(f"GUI thread restoring a frame decoration on a 24 MP photo: {$restore:.1f} ms")
 row("frames page click, 2560x1440", $click, "vips svgload --scale 2", $vips_click)
 print(f"frames page click to frame: {$click:.1f} ms (target: under 100 ms)")
+bound_row("frames page click to frame", $click, "ms", 100)
 print(f"first paint of the shape list: {$shapes:.1f} ms (target: under 50 ms)")
+bound_row("first paint of the shape list", $shapes, "ms", 50)
 PY

@@ -30,13 +30,16 @@ rm -f "$shm/photo.v" "$shm/small.v"
 
 python3 - "$threads" "$memory" <<PY
 import sys
+from benchrow import ratio_row, bound_row
 threads = sys.argv[1]
 peak, photo = (float(x) for x in sys.argv[2].split())
 print(f"6000 x 4000 to 930 x 620, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<30}{ours:9.1f} ms   {peer_name:<34}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("Scale step", $scale, "vips resize 0.155 (program)", $vips_scale)
 print(f"opening until painted: {$open:.1f} ms")
 print(f"Merge, round + stroke + shadow, 24 MP: {$merge:.1f} ms (target: under 2000 ms)")
+bound_row("Merge, round + stroke + shadow, 24 MP", $merge, "ms", 2000)
 print(f"Merge peak: {peak:.1f} MB above the process before it; the photo is {photo:.1f} MB")
 PY

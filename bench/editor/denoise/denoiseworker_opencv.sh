@@ -64,6 +64,7 @@ rm -f "$shm/noisy.bgra"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
@@ -75,4 +76,13 @@ print(f"weighted median, amount 50        {$weighted:9.1f} ms   cv2.medianBlur(7
 print(f"square median, amount 5           {$square:9.1f} ms   cv2.medianBlur(11)                 {$p_median11:9.1f} ms   ours / peer = {$square / $p_median11:5.2f}")
 print(f"diamond median, amount 50         {$diamond:9.1f} ms   cv2.medianBlur(7)                  {$p_median7:9.1f} ms   ours / peer = {$diamond / $p_median7:5.2f}")
 print(f"peak of a first wavelet run: {peak:.0f} MB above the source, target at most {image * 6:.0f} MB (result and five float planes)")
+for name, ours, peer_name, peer in (("wavelet, noise 30", $wavelet, "cv2 fastNlMeansDenoisingColored t7", $p_nlm7),
+                                    ("non-local means, sigma 10", $nlm, "cv2 fastNlMeansDenoisingColored t3", $p_nlm3),
+                                    ("bilateral grid, strength 40", $grid, "cv2.bilateralFilter(5, 71.4)", $p_bilateral),
+                                    ("luminance median, amount 10", $lum, "cv2.medianBlur(5) of BGRA", $p_median5),
+                                    ("weighted median, amount 50", $weighted, "cv2.medianBlur(7) per plane", $p_median7planes),
+                                    ("square median, amount 5", $square, "cv2.medianBlur(11)", $p_median11),
+                                    ("diamond median, amount 50", $diamond, "cv2.medianBlur(7)", $p_median7)):
+    ratio_row(name, ours, peer, peer_name)
+bound_row("peak memory of a first wavelet run", peak, "MB", image * 6)
 PY

@@ -46,8 +46,11 @@ echo "$width x $height, $threads threads, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in FrostedGlass Underwater Mosaic Strokes; do
   "$py" -c "import sys; n, o, p, q = sys.argv[1:]; o, q = float(o), float(q); print(f'{n:<13}{o:9.1f} ms   {p:<34}{q:9.1f} ms   ours / peer = {o / q:5.2f}' + ('' if o / q <= 1.0 else '   ratio target 1.0 MISSED') + ('' if o <= 1500 else '   over 1.5 s'))" \
     "$name" "${ours[$name]}" "${label[$name]}" "${peer[$name]}"
+  bench_ratio "$name" "${ours[$name]}" "${peer[$name]}" "${label[$name]}"
+  bench_bound "$name, whole photo" "${ours[$name]}" ms 1500
 done
 "$py" -c "import sys; o = float(sys.argv[1]); print(f'StainedGlass {o:9.1f} ms   no peer; target 1.5 s: ' + ('met' if o <= 1500 else 'MISSED'))" "${ours[StainedGlass]}"
+bench_bound "StainedGlass, whole photo" "${ours[StainedGlass]}" ms 1500
 # The engine's tables: the strokes grid of 1024 x 768 points of 8 bytes and its
 # shape list; the others hold well under a megabyte (the stained-glass jitter, the
 # mosaic tiles, the under-water wave rows of each band). Each has 2 MB more for
@@ -55,5 +58,7 @@ done
 declare -A tables=([FrostedGlass]=2 [Underwater]=2 [Mosaic]=2 [StainedGlass]=2 [Strokes]=10)
 for name in "${names[@]}"; do
   "$py" -c "import sys; n, p, i, t = sys.argv[1], *map(float, sys.argv[2].split()), float(sys.argv[3]); limit = i + t; print(f'peak {n:<13}{p:7.1f} MB above the source, limit {limit:.1f} MB (result + tables)' + ('' if p <= limit else '  OVER'))" \
+    "$name" "${peak[$name]}" "${tables[$name]}"
+  "$py" -c "import sys; from benchrow import bound_row; n, p, i, t = sys.argv[1], *map(float, sys.argv[2].split()), float(sys.argv[3]); bound_row(f'peak memory of {n}', p, 'MB', i + t)" \
     "$name" "${peak[$name]}" "${tables[$name]}"
 done

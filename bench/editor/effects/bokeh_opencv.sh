@@ -27,7 +27,12 @@ rm -f "$shm/image.bgra"
 echo "1280 x 960 working copy, $threads threads"
 for pair in "15 $r15 $p15" "50 $r50 $p50"; do
   "$py" -c "import sys; r = sys.argv[1]; o, p = map(float, sys.argv[2:]); print(f'r {r:>2}: bokeh {o:8.1f} ms   cv2.filter2D disc {p:8.1f} ms   ours / peer = {o / p:5.2f} (target 1.00: ' + ('met' if o <= p else 'MISSED') + ')')" $pair
+  read -r radius ours_r peer_r <<<"$pair"
+  bench_ratio "bokeh r $radius, working copy" "$ours_r" "$peer_r" "cv2.filter2D disc"
 done
 "$py" -c "import sys; w = float(sys.argv[1]); print(f'whole run on the 6000 x 4000 photo {w:7.1f} ms (target 400: ' + ('met' if w <= 400 else 'MISSED') + ')')" "$whole"
+bench_bound "bokeh, whole run on the 6000 x 4000 photo" "$whole" ms 400
 "$py" -c "import sys, os; p, i = map(float, sys.argv[1].split()); t = int(sys.argv[2]); c = 1280 * 960 * 4 / 1e6; planes = t * 4 * 256 * 256 * 4 / 1e6; limit = i + 4 * c + planes; print(f'peak {p:7.0f} MB above the source, limit {limit:.0f} MB (result {i:.0f}, four copies {4 * c:.0f}, planes {planes:.0f})' + ('' if p <= limit else '  OVER'))" \
+  "$peak" "$threads"
+"$py" -c "import sys; from benchrow import bound_row; p, i = map(float, sys.argv[1].split()); t = int(sys.argv[2]); c = 1280 * 960 * 4 / 1e6; planes = t * 4 * 256 * 256 * 4 / 1e6; bound_row('peak memory of bokeh', p, 'MB', i + 4 * c + planes)" \
   "$peak" "$threads"

@@ -28,9 +28,13 @@ rm -f "$shm/image.bgra"
 echo "$width x $height, $threads threads"
 "$py" -c "import sys; o, p = map(float, sys.argv[1:]); print(f'chroma key, first CIE76 run {o:9.1f} ms   cvtColor Lab, distance, ramp {p:9.1f} ms   ours / peer = {o / p:5.2f}')" \
   "$first" "$peerChroma"
+bench_ratio "chroma key, first CIE76 run" "$first" "$peerChroma" "cvtColor Lab, distance, ramp"
 "$py" -c "import sys; o, p = map(float, sys.argv[1:]); print(f'hue replacement {o:9.1f} ms   cvtColor HLS, turn, back {p:9.1f} ms   ours / peer = {o / p:5.2f}')" \
   "$hue" "$peerHue"
+bench_ratio "hue replacement" "$hue" "$peerHue" "cvtColor HLS, turn, back"
 "$py" -c "import sys; c = float(sys.argv[1]); print(f'tolerance change with the table kept {c:6.1f} ms (target 100: ' + ('met' if c <= 100 else 'MISSED') + ')')" \
   "$change"
+bench_bound "tolerance change with the table kept" "$change" ms 100
 "$py" -c "import sys; p, i = map(float, sys.argv[1].split()); limit = i + 3 * i + i / 4; print(f'peak {p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER'))" \
   "$peak"
+"$py" -c "import sys; from benchrow import bound_row; p, i = map(float, sys.argv[1].split()); bound_row('peak memory of chroma key', p, 'MB', i + 3 * i + i / 4)" "$peak"

@@ -46,12 +46,16 @@ echo "$width x $height, $threads threads"
 for name in "${names[@]}"; do
   "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<11}{float(o):9.1f} ms   {p:<34}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" \
     "$name" "${ours[$name]}" "${label[$name]}" "${peer[$name]}"
+  bench_ratio "$name" "${ours[$name]}" "${peer[$name]}" "cv2 ${label[$name]}"
 done
 for name in RadialBlur ZoomBlur Swirl Wave; do
   "$py" -c "import sys; n, o = sys.argv[1:]; print(f'preview {n:<11}{float(o):7.1f} ms on 2560 x 1440, target 100 ms: ' + ('met' if float(o) <= 100 else 'MISSED'))" \
     "$name" "${latency[$name]}"
+  bench_bound "preview $name on 2560 x 1440" "${latency[$name]}" ms 100
 done
 for name in "${names[@]}"; do
   "$py" -c "import sys; n, p, i = sys.argv[1], *map(float, sys.argv[2].split()); print(f'peak {n:<11}{p:7.0f} MB above the source, limit {2 * i:.0f} MB' + ('' if p <= 2 * i else '  OVER'))" \
+    "$name" "${peak[$name]}"
+  "$py" -c "import sys; from benchrow import bound_row; n, p, i = sys.argv[1], *map(float, sys.argv[2].split()); bound_row(f'peak memory of {n}', p, 'MB', 2 * i)" \
     "$name" "${peak[$name]}"
 done

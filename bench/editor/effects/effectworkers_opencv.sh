@@ -32,16 +32,21 @@ cv_pencil=$(peer pencil)
 rm -f "$shm/image.bgra"
 
 echo "$width x $height, $threads threads"
-row() { "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<17}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"; }
+row() {
+  "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<17}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3"
+}
 row Canny "${ours[Canny]}" "cvtColor + GaussianBlur + Canny" "$cv_canny"
 row SobelEdge "${ours[SobelEdge]}" "Sobel x, y on BGR + magnitude" "$cv_sobel"
 row ColorPencil "${ours[ColorPencil]}" "cv2.pencilSketch" "$cv_pencil"
 row WatercolorPencil "${ours[WatercolorPencil]}" "cv2.pencilSketch" "$cv_pencil"
 for name in Crystallize Newsprint; do
   "$py" -c "import sys; n, o = sys.argv[1:]; print(f'{n:<17}{float(o):9.1f} ms   no peer; target 250 ms: ' + ('met' if float(o) <= 250 else 'MISSED'))" "$name" "${ours[$name]}"
+  bench_bound "$name" "${ours[$name]}" ms 250
 done
 for name in Canny SobelEdge ColorPencil WatercolorPencil Crystallize Newsprint; do
   extra=1
   [ "$name" = Canny ] && extra=2
   "$py" -c "import sys; n, p, i, e = sys.argv[1], *map(float, sys.argv[2].split()), int(sys.argv[3]); limit = (1 + e) * i; print(f'peak {n:<17}{p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER'))" "$name" "${peak[$name]}" "$extra"
+  "$py" -c "import sys; from benchrow import bound_row; n, p, i, e = sys.argv[1], *map(float, sys.argv[2].split()), int(sys.argv[3]); bound_row(f'peak memory of {n}', p, 'MB', (1 + e) * i)" "$name" "${peak[$name]}" "$extra"
 done

@@ -50,7 +50,10 @@ echo "$width x $height, $threads threads, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${names[@]}"; do
   python3 -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<12}{float(o):9.1f} ms   {p:<36}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}' + ('' if float(o) < 250 else '   preview over 250 ms'))" \
     "$name" "${ours[$name]}" "${label[$name]}" "${peer[$name]}"
+  bench_ratio "$name" "${ours[$name]}" "${peer[$name]}" "${label[$name]}"
+  bench_bound "$name, preview" "${ours[$name]}" ms 250
 done
 for name in "${names[@]}"; do
   python3 -c "import sys; n, p, i = sys.argv[1], *map(float, sys.argv[2].split()); limit = 2 * i if n == 'PatternFill' else 1.2 * i; print(f'peak {n:<12}{p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER'))" "$name" "${peak[$name]}"
+  python3 -c "import sys; from benchrow import bound_row; n, p, i = sys.argv[1], *map(float, sys.argv[2].split()); bound_row(f'peak memory of {n}', p, 'MB', 2 * i if n == 'PatternFill' else 1.2 * i)" "$name" "${peak[$name]}"
 done

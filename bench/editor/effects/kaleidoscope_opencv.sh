@@ -77,6 +77,7 @@ rm -f "$shm/image.bgra"
 import sys
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 kal, kal_peer, fish, fish_peer, kal_peak, kal_mb, fish_peak, fish_mb = map(float, sys.argv[4:])
+from benchrow import ratio_row, bound_row
 print(f"{threads} threads")
 print(f"kaleidoscope 50 / 30 on {width} x {height}{kal:9.1f} ms   remap bilinear, map ready{kal_peer:9.1f} ms"
       f"   ours / peer = {kal / kal_peer:5.2f}")
@@ -86,4 +87,8 @@ print(f"fisheye preview on 2560 x 1440: {fish:.1f} ms, target 50 ms: " + ("met" 
 for name, peak, mb in (("kaleidoscope", kal_peak, kal_mb), ("fisheye", fish_peak, fish_mb)):
     print(f"peak {name:<13}{peak:7.0f} MB above the source, limit one result {mb:.0f} MB"
           + ("" if peak <= mb * 1.02 else "  OVER"))
+    bound_row(f"peak memory of {name}", peak, "MB", mb * 1.02)
+ratio_row(f"kaleidoscope 50 / 30 on {width} x {height}", kal, kal_peer, "cv2.remap bilinear, map ready")
+ratio_row("fisheye 50 on 2560 x 1440", fish, fish_peer, "cv2.remap bicubic, map ready")
+bound_row("fisheye preview on 2560 x 1440", fish, "ms", 50)
 PY

@@ -28,7 +28,11 @@ rm -f "$shm/image.bgra"
 echo "$width x $height, $threads threads"
 "$py" -c "import sys; o, p = map(float, sys.argv[1:]); print(f'miniature {o:9.1f} ms   LUT, resize, filter2D, numpy mask {p:9.1f} ms   ours / peer = {o / p:5.2f}')" \
   "$ours" "$peer"
+bench_ratio miniature "$ours" "$peer" "LUT, resize, filter2D, numpy mask"
 "$py" -c "import sys; c, a = map(float, sys.argv[1:]); print(f'preview on 2560 x 1440: contrast change {c:6.1f} ms (target 150: ' + ('met' if c <= 150 else 'MISSED') + f'), amount change {a:6.1f} ms (target 100: ' + ('met' if a <= 100 else 'MISSED') + ')')" \
   "$contrast" "$amount"
+bench_bound "preview on 2560 x 1440, contrast change" "$contrast" ms 150
+bench_bound "preview on 2560 x 1440, amount change" "$amount" ms 100
 "$py" -c "import sys; p, i = map(float, sys.argv[1].split()); print(f'peak {p:7.0f} MB above the source, limit {3 * i:.0f} MB' + ('' if p <= 3 * i else '  OVER'))" \
   "$peak"
+"$py" -c "import sys; from benchrow import bound_row; p, i = map(float, sys.argv[1].split()); bound_row('peak memory of miniature', p, 'MB', 3 * i)" "$peak"

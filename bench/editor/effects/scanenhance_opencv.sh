@@ -31,9 +31,13 @@ cv_curve=$(peer curve)
 rm -f "$shm/image.bgra"
 
 echo "$width x $height, $threads threads, load $(cut -d' ' -f1-3 /proc/loadavg)"
-row() { "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<22}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"; }
+row() {
+  "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<22}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3"
+}
 row "black-and-white page" "$document" "cvtColor + not + erode + divide" "$cv_document"
 row "text" "$text" "cvtColor + adaptiveThreshold" "$cv_text"
 row "curve change 2560x1440" "$curve" "cv2.LUT + cv2.calcHist" "$cv_curve"
 "$py" -c "import sys; o = float(sys.argv[1]); print(f'strength change, warm  {o:9.1f} ms   target 150 ms: ' + ('met' if o <= 150 else 'MISSED'))" "$warm"
-"$py" -c "import sys; p, i = map(float, sys.argv[1].split()); limit = 4 * i; print(f'peak black-and-white   {p:7.0f} MB above the source, limit {limit:.0f} MB (result + three intermediates)' + ('' if p <= limit else '  OVER'))" "$peak"
+bench_bound "strength change, warm" "$warm" ms 150
+"$py" -c "import sys; p, i = map(float, sys.argv[1].split()); limit = 4 * i; print(f'peak black-and-white   {p:7.0f} MB above the source, limit {limit:.0f} MB (result + three intermediates)' + ('' if p <= limit else '  OVER')); import benchrow; benchrow.bound_row('peak memory of black-and-white', p, 'MB', limit)" "$peak"

@@ -34,17 +34,21 @@ cv_add=$(peer addbgr 100)
 rm -f "$shm/image.bgra"
 
 echo "$width x $height, $threads threads"
-row() { "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<26}{float(o):9.1f} ms   {p:<32}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"; }
+row() {
+  "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<26}{float(o):9.1f} ms   {p:<32}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3"
+}
 row "opacity 50" "${ours[Opacity]}" "cv2.multiply BGRA by 0.5" "$cv_scale"
 row "level test +100" "${ours[Leveltest]}" "cv2.add 100 to BGR" "$cv_add"
 row "opacity kernel, kept" "${ours[OpacityKernel]}" "cv2.multiply BGRA by 0.5" "$cv_scale"
 row "level test kernel, kept" "${ours[LeveltestKernel]}" "cv2.add 100 to BGR" "$cv_add"
 for name in JitterRelease OpacityRelease; do
   "$py" -c "import sys; n, o = sys.argv[1:]; print(f'{n:<26}{float(o):9.1f} ms   release to shown preview, target 150 ms: ' + ('met' if float(o) <= 150 else 'MISSED'))" "$name" "${ours[$name]}"
+  bench_bound "$name, release to shown preview" "${ours[$name]}" ms 150
 done
 # A worker run may hold its result; a release the new result and the preview's copy.
 for entry in "worker opacity:$peak_opacity:1" "worker level test:$peak_level:1" \
              "release jitter:$peak_jitter:2" "release opacity:$peak_release:2"; do
   IFS=: read -r name figures images <<<"$entry"
-  "$py" -c "import sys; n, p, i, k = sys.argv[1], *map(float, sys.argv[2].split()), int(sys.argv[3]); limit = k * i; print(f'peak {n:<22}{p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER'))" "$name" "$figures" "$images"
+  "$py" -c "import sys; n, p, i, k = sys.argv[1], *map(float, sys.argv[2].split()), int(sys.argv[3]); limit = k * i; print(f'peak {n:<22}{p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER')); import benchrow; benchrow.bound_row(f'peak memory of {n}', p, 'MB', limit)" "$name" "$figures" "$images"
 done

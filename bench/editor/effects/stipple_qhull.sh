@@ -22,6 +22,7 @@ peer=$(peer_median_ms qvoronoi Fv TI "$shm/points.txt" TO "$shm/ridges.txt")
 
 python3 - "$voronoi" "$peer" "$stipple" "$repaint" "$peak" "$image_mb" "${LV_BENCH_THREADS:-all}" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 voronoi, peer, stipple, repaint, peak, image_mb = map(float, sys.argv[1:7])
 print(f"threads: {sys.argv[7]}")
 print(f"Voronoi of 40,000 points  ours {voronoi:8.1f} ms   qvoronoi Fv (one run, file read and write) {peer:8.1f} ms"
@@ -35,4 +36,8 @@ print(f"radius change (repaint) {repaint:8.1f} ms, target 300 ms: " + ("met" if 
 bound = image_mb + 3 * 1024 * 683 * 4 / 1e6 + 17000 * 512 / 1e6
 print(f"peak {peak:.0f} MB above the source, bound result + scaled picture + stippler {bound:.0f} MB"
       + ("" if peak <= bound else "  OVER"))
+ratio_row("Voronoi of 40,000 points", voronoi, peer, "qvoronoi Fv (one run, file read and write)")
+bound_row("mid-detail stipple of 6000 x 4000 from nothing", stipple, "ms", 4000)
+bound_row("radius change (repaint)", repaint, "ms", 300)
+bound_row("peak memory of a stipple", peak, "MB", bound)
 PY

@@ -46,7 +46,8 @@ echo "$width x $height, $threads threads, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for name in "${names[@]}"; do
   "$py" -c "import sys; n, o, p, q = sys.argv[1:]; print(f'{n:<18}{float(o):9.1f} ms   {p:<44}{float(q):9.1f} ms   ours / peer = {float(o) / float(q):5.2f}')" \
     "$name" "${ours[$name]}" "${label[$name]}" "${peer[$name]}"
+  bench_ratio "$name" "${ours[$name]}" "${peer[$name]}" "${label[$name]}"
 done
 for name in "${names[@]}"; do
-  "$py" -c "import sys; n, p, i = sys.argv[1], *map(float, sys.argv[2].split()); limit = 2 * i; print(f'peak {n:<18}{p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER'))" "$name" "${peak[$name]}"
+  "$py" -c "import sys; n, p, i = sys.argv[1], *map(float, sys.argv[2].split()); limit = 2 * i; print(f'peak {n:<18}{p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER')); import benchrow; benchrow.bound_row(f'peak memory of {n}', p, 'MB', limit)" "$name" "${peak[$name]}"
 done

@@ -35,4 +35,6 @@ rm -f "$shm"/image.*
 echo "$width x $height, $threads threads, text at $pixels px, load $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 -c "import sys; o, p = map(float, sys.argv[1:]); print(f'TypeMask {o:9.1f} ms   convert -annotate + CopyOpacity + -flatten {p:9.1f} ms   ours / peer = {o / p:5.2f}' + ('' if o / p <= 1.0 else '   above 1.0') + ('' if o < 400 else '   preview over 400 ms'))" \
   "$ours" "$peer"
-python3 -c "import sys; p, i = map(float, sys.argv[1].split()); limit = 3 * i + i / 4; print(f'peak TypeMask {p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER'))" "$peak"
+bench_ratio TypeMask "$ours" "$peer" "convert -annotate + CopyOpacity + -flatten"
+bench_bound "TypeMask, preview" "$ours" ms 400
+python3 -c "import sys; p, i = map(float, sys.argv[1].split()); limit = 3 * i + i / 4; print(f'peak TypeMask {p:7.0f} MB above the source, limit {limit:.0f} MB' + ('' if p <= limit else '  OVER')); import benchrow; benchrow.bound_row('peak memory of TypeMask', p, 'MB', limit)" "$peak"

@@ -67,14 +67,18 @@ PY
 echo "6000 x 4000, $threads threads"
 "$py" - "$film" "$pfilm" "$duotone" "$pduotone" "$cinema" "$pcinema" "$click" "$image" $peaks <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 a = list(map(float, sys.argv[1:]))
 rows = [("Film, a curve", a[0], a[1], "cv2.LUT 4 channels"),
         ("Duotone", a[2], a[3], "grey, then cv2.LUT"),
         ("@Cinema", a[4], a[5], "cv2.LUT, HLS saturation LUT")]
 for (name, o, p, peer) in rows:
     print(f"{name:14} {o:8.1f} ms   {peer:28} {p:8.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, peer)
 print(f"click on a curve to its preview shown (2560 x 1440) {a[6]:8.1f} ms   target 100 ms   ours / target = {a[6] / 100:5.2f}")
+bound_row("click on a curve to its preview shown (2560 x 1440)", a[6], "ms", 100)
 image = a[7]
 for (name, peak) in zip(("Film", "Duotone", "@Cinema"), a[8:11]):
     print(f"{name:8} peak above the photo {peak:8.1f} MB   photo {image:8.1f} MB   peak / photo = {peak / image:5.2f} (target 2.00)")
+    bound_row(f"peak memory of {name}", peak, "MB", 2 * image)
 PY

@@ -103,6 +103,7 @@ echo "6000 x 4000, $threads threads"
 "$py" - "$leak" "$pleak" "$overlay" "$poverlay" "$dirt" "$pdirt" "$overlayk" "$poverlayk" "$dirtk" "$pdirtk" \
   "$image" $peaks <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 a = list(map(float, sys.argv[1:]))
 rows = [("LightLeak fill", a[0], a[1], "resize, cut, screen"),
         ("Overlay, cut", a[2], a[3], "cut, resize, overlay"),
@@ -112,7 +113,9 @@ rows = [("LightLeak fill", a[0], a[1], "resize, cut, screen"),
 a = a[:6] + a[10:]
 for (name, o, p, peer) in rows:
     print(f"{name:15} {o:8.1f} ms   {peer:28} {p:8.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, peer)
 image = a[6]
 for (name, peak) in zip(("LightLeak", "Overlay", "Dirt"), a[7:10]):
     print(f"{name:10} peak above the photo {peak:8.1f} MB   photo {image:8.1f} MB   peak / photo = {peak / image:5.2f} (target 3.00)")
+    bound_row(f"peak memory of {name}", peak, "MB", 3 * image)
 PY

@@ -81,12 +81,15 @@ PY
 echo "6000 x 4000, $threads threads"
 "$py" - "$paper" "$ppaper" "$list" "$plist" "$image" $peaks <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 a = list(map(float, sys.argv[1:]))
 rows = [("Paper", a[0], a[1], "read, resize, luminance scale"),
         ("Overlay list", a[2], a[3], "three reads, resizes, blends")]
 for (name, o, p, peer) in rows:
     print(f"{name:13} {o:8.1f} ms   {peer:30} {p:8.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, peer)
 image = a[4]
 for (name, peak) in zip(("Paper", "Overlay list"), a[5:7]):
     print(f"{name:13} peak above the photo {peak:8.1f} MB   photo {image:8.1f} MB   peak / photo = {peak / image:5.2f} (target 3.00)")
+    bound_row(f"peak memory of {name}", peak, "MB", 3 * image)
 PY

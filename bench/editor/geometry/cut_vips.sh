@@ -42,6 +42,7 @@ rm -f "$shm"/*.v
 
 python3 - "$width" "$height" "$straight" "$peer" "$shaped" "$warp" "$peak" "$photo" "$result" "$shape" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 width, height = sys.argv[1:3]
 straight, peer, shaped, warp, peak, photo, result, shape = (float(x) for x in sys.argv[3:11])
 print(f"{width} x {height}, rows 1333 to 2667 taken out")
@@ -53,4 +54,8 @@ print(f"{'peak memory of the shaped cut':<30}{photo + peak:9.1f} MB   photo {pho
       f" + shape {shape:.1f} = {photo + result + shape:.1f} MB"
       f"   {'within' if peak <= result + shape else 'ABOVE'}")
 print(f"{'warp commit to preview, 2560 x 1440':<36}{warp:9.1f} ms   (target < 100 ms)")
+ratio_row("straight cut", straight, peer, "vips extract_area x2 + arrayjoin")
+ratio_row("zigzag edge, gap 10 %", shaped, peer, "vips extract_area x2 + arrayjoin")
+bound_row("peak memory of the shaped cut", photo + peak, "MB", photo + result + shape)
+bound_row("warp commit to preview, 2560 x 1440", warp, "ms", 100)
 PY

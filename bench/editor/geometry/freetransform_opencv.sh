@@ -23,6 +23,7 @@ peer=$("$py" "$here/../kernels/opencv_peer.py" "$work/image.bgra" "$width" "$hei
 
 "$py" - "$threads" "$width" "$height" "$apply" "$peer" "$commit" "$warp" "$peak" "$copy" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1:4]
 apply, peer, commit, warp, peak, copy = map(float, sys.argv[4:10])
 print(f"{width} x {height}, {threads} threads")
@@ -32,4 +33,8 @@ print(f"{'commit to preview, 2560 x 1440':<30}{commit:9.1f} ms   (target < 80 ms
 print(f"{'twelve-offset warp, 2560 x 1440':<30}{warp:9.1f} ms   (target < 400 ms)")
 print(f"{'peak of a whole-shape preview':<30}{peak:9.1f} MB   = {peak / copy:4.2f} working copies of {copy:.1f} MB"
       f"   (target <= 5)")
+ratio_row("perspective, keep-original", apply, peer, "cv2.warpPerspective, linear")
+bound_row("commit to preview, 2560 x 1440", commit, "ms", 80)
+bound_row("twelve-offset warp, 2560 x 1440", warp, "ms", 400)
+bound_row("peak memory of a whole-shape preview", peak / copy, "working copies", 5)
 PY

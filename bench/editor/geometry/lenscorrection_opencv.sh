@@ -96,6 +96,7 @@ PY
 "$py" - "$threads" "$width" "$height" "$tilt" "$peer_tilt" "$fringe" "$peer_fringe" "$chain" "$fill" "$planet" \
   "$peak" "$copy" "$outmb" "$peer_cubic2" "$peer_cubic4" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1:4]
 tilt, peer_tilt, fringe, peer_fringe, chain, fill, planet, peak, copy, outmb, cubic2, cubic4 = \
     map(float, sys.argv[4:16])
@@ -115,4 +116,12 @@ print(f"{'tiny planet, 2560 x 1440':<34}{planet:9.1f} ms   (target < 100 ms)")
 # source) against the bound of the source and two results.
 print(f"{'peak of the lens tilt 100':<34}the {copy:.1f} MB source and its {outmb:.1f} MB result:"
       f" {copy + peak:.1f} MB   (target <= {copy + 2 * outmb:.1f} MB, the source and two results)")
+ratio_row("perspective -50", tilt, peer_tilt, "cv2.warpPerspective, linear")
+ratio_row("blue-yellow fringe 40", fringe, peer_fringe, "cv2.remap of 2 channels")
+ratio_row("blue-yellow fringe 40", fringe, cubic2, "cv2.remap of 2 channels, cubic")
+ratio_row("blue-yellow fringe 40", fringe, cubic4, "cv2.remap of 4 channels, cubic")
+bound_row("lens chain, 2560 x 1440", chain, "ms", 100)
+bound_row("background change, 2560 x 1440", fill, "ms", 30)
+bound_row("tiny planet, 2560 x 1440", planet, "ms", 100)
+bound_row("peak memory of the lens tilt 100, with its source", copy + peak, "MB", copy + 2 * outmb)
 PY

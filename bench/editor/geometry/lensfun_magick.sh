@@ -48,6 +48,7 @@ rm -f "$shm/image.bgra" "$shm/out.bgra"
 
 "$py" - "$threads" "$width" "$height" "$full" "$peer" "$io" "$toggle" "$peak" "$image" "$load" "$makers" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height = sys.argv[1:4]
 full, peer, io, toggle, peak, image, load = map(float, sys.argv[4:11])
 makers = sys.argv[11]
@@ -61,4 +62,7 @@ print(f"{'a switch, 2560 x 1440':<30}{toggle:9.1f} ms   (target < 100 ms)")
 print(f"{'peak of a full run':<30}{peak:9.1f} MB above the {image:.1f} MB source = {peak / image:4.2f} images"
       f"   (target <= 2 and row scratch)")
 print(f"{'first database load':<30}{load:9.1f} ms   ({makers} makers; target < 500 ms)")
+ratio_row("vignetting + distortion", full, peer, "convert -distort Barrel, Lanczos")
+bound_row("a switch, 2560 x 1440", toggle, "ms", 100)
+bound_row("first database load", load, "ms", 500)
 PY

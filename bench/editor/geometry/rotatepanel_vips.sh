@@ -48,6 +48,7 @@ rm -f "$shm/image.v" "$shm/copy.v" "$shm/turned.v"
 
 python3 - "$threads" "$width" "$height" "$copy_w" "$copy_h" "$first" "$peer" "$later" "$memory" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 threads, width, height, copy_w, copy_h = sys.argv[1:6]
 first, peer, later = (float(x) for x in sys.argv[6:9])
 peak, photo, copy, preview = (float(x) for x in sys.argv[9].split(','))
@@ -60,4 +61,7 @@ print(f"{'later preview on the copy':<34}{later:9.1f} ms   (target < 50 ms)")
 limit = copy + 2 * preview
 print(f"{'peak memory opening the panel':<34}{photo + peak:9.1f} MB   photo {photo:.1f} + copy {copy:.1f} + two previews "
       f"{2 * preview:.1f} = {photo + limit:.1f} MB   {'within' if peak <= limit else 'ABOVE'}")
+ratio_row("showPanel to first preview", first, peer, "vipsthumbnail + vips rotate 10")
+bound_row("later preview on the copy", later, "ms", 50)
+bound_row("peak memory opening the panel, with the photo", photo + peak, "MB", photo + limit)
 PY

@@ -54,6 +54,7 @@ rm -f "$shm"/*.v
 
 python3 - "$width" "$height" "$apply" "$peer" "$preview" "$peak" "$photo" "$result" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 width, height = sys.argv[1:3]
 apply, peer, preview, peak, photo, result = (float(x) for x in sys.argv[3:9])
 print(f"{width} x {height}, band at the thirds, vertical 150, horizontal 70")
@@ -62,4 +63,7 @@ print(f"{'Apply':<30}{apply:9.1f} ms   {'vips extract/resize/arrayjoin':<32}{pee
 print(f"{'preview on 2160 x 1440':<30}{preview:9.1f} ms   (target < 60 ms)")
 print(f"{'peak memory of Apply':<30}{photo + peak:9.1f} MB   photo {photo:.1f} + result {result:.1f}"
       f" = {photo + result:.1f} MB   {'within' if peak <= result else 'ABOVE'}")
+ratio_row("Apply", apply, peer, "vips extract/resize/arrayjoin")
+bound_row("preview on 2160 x 1440", preview, "ms", 60)
+bound_row("peak memory of Apply, with the photo", photo + peak, "MB", photo + result)
 PY

@@ -41,6 +41,7 @@ done
 
 "$py" - "$threads" "${rows[@]}" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 print(f"{sys.argv[1]} threads")
 for row in sys.argv[2:]:
     name, w, h, ours, peer, target, peak, buffers = row.split()
@@ -48,4 +49,7 @@ for row in sys.argv[2:]:
     print(f"{w} x {h}: mesh warp {ours:8.1f} ms (target {target} ms)   cv2.remap {peer:8.1f} ms   "
           f"ours / peer = {ours / peer:5.2f}   peak {peak:7.1f} MB above the source, "
           f"buffers and result {buffers:7.1f} MB")
+    ratio_row(f"mesh warp, {w} x {h}", ours, peer, "cv2.remap of the displacement field")
+    bound_row(f"mesh warp, {w} x {h}", ours, "ms", float(target))
+    bound_row(f"peak memory of the mesh warp, {w} x {h}", peak, "MB", buffers)
 PY

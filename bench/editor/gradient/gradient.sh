@@ -60,11 +60,13 @@ PY
 
 "$py" - "$threads" "$memory" <<PY
 import sys
+from benchrow import ratio_row, bound_row
 threads = sys.argv[1]
 peak, image = (float(x) for x in sys.argv[2].split())
 print(f"6000 x 4000, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<22}{ours:9.1f} ms   {peer_name:<34}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("linear, 30 degrees", $linear, "convert gradient: (angle 30)", $im_linear)
 row("radial", $radial, "convert radial-gradient:", $im_radial)
 row("angle", $angle, "numpy arctan2 + np.interp", $np_angle)
@@ -74,4 +76,9 @@ print(f"gradient editor (no peer): presets read and first painted {$presets:.1f}
       f" colour stop drag step to repainted preview {$drag:.2f} ms (target under 8)")
 print(f"gradient button (no peer): click to painted popup {$popup:.1f} ms (target under 100),"
       f" stop drag step to repainted button with tracking {$buttondrag:.2f} ms (target under 16)")
+bound_row("peak memory of one fill", peak, "MB", image + 1)
+bound_row("gradient editor, presets read and first painted", $presets, "ms", 50)
+bound_row("gradient editor, colour stop drag step to repainted preview", $drag, "ms", 8)
+bound_row("gradient button, click to painted popup", $popup, "ms", 100)
+bound_row("gradient button, stop drag step to repainted button", $buttondrag, "ms", 16)
 PY

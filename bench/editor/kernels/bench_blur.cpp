@@ -136,6 +136,8 @@ int peak()
     const double image = double(src.sizeInBytes()) / 1024.0;
     printf("peak %.1f MB above the source; one image is %.1f MB; limit (result + one image) %.1f MB\n",
            (hwm - base) / 1024.0, image / 1024.0, 2 * image / 1024.0);
+    LvBench::boundRow("peak memory of a blur", (hwm - base) / 1024.0, "MB", 2 * image / 1024.0);
+
     return hwm - base <= 2 * image ? 0 : 2;
 }
 

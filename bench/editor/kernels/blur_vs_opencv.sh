@@ -45,11 +45,13 @@ peak=$("$build/bench/bench_blur" --peak || true)
 "$py" - "$threads" "$gauss" "$tent" "$box" "$grey" "$full" "$copy" "$dispatch" \
   "$cv_gauss" "$cv_box" "$cv_grey" "$cv_full" "$vips_gauss" <<'PY'
 import sys
+from benchrow import ratio_row
 threads = sys.argv[1]
 gauss, tent, box, grey, full, copy, dispatch, cv_gauss, cv_box, cv_grey, cv_full, vips_gauss = map(float, sys.argv[2:])
 print(f"24 MP, {threads} threads, radius 10 (sigma 3.33, box 21)")
 def row(name, ours, peer_name, peer, target=""):
     print(f"{name:<28}{ours:9.1f} ms   {peer_name:<26}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}{target}")
+    ratio_row(name, ours, peer, peer_name, target=1.5 if target else 1.0)
 row("GaussianBlur", gauss, "cv2.GaussianBlur", cv_gauss)
 row("GaussianBlur", gauss, "vips gaussblur (program)", vips_gauss)
 row("Blur (tent)", tent, "cv2.GaussianBlur", cv_gauss)

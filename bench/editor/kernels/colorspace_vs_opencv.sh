@@ -76,6 +76,7 @@ blended = np.empty_like(image)
 inside = (mask < 255).astype(np.uint8)
 bucket = image.copy()
 
+from benchrow import ratio_row
 peer = [
     ("Rgb2HSV", "cvtColor BGR2HSV_FULL", lambda: cv2.cvtColor(bgr, cv2.COLOR_BGR2HSV_FULL, dst=out3)),
     ("Rgb2LAB", "cvtColor BGR2Lab, float", lambda: cv2.cvtColor(bgrf, cv2.COLOR_BGR2Lab, dst=out3f)),
@@ -96,4 +97,5 @@ for (name, peer_name, call), o, peak in zip(peer, ours, peaks):
     mb, image_mb = peak.split('/')
     print(f"{name:<28}{o:9.1f} ms   {peer_name:<24}{p:9.1f} ms   ours / peer = {o / p:5.2f}   "
           f"peak {float(mb):6.0f} MB above a {float(image_mb):4.0f} MB source")
+    ratio_row(name, o, p, "cv2." + peer_name if peer_name.startswith(('cvt', 'remap', 'resize')) else peer_name)
 PY

@@ -39,6 +39,7 @@ rm -f "$shm/image.bgra"
 import sys
 threads, width, height, bytes_ms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 v = list(map(float, sys.argv[5:]))
+from benchrow import ratio_row, bound_row
 ours, peers, peaks = v[:6], v[6:12], v[12:18]
 print(f"{width} x {height}, {threads} threads")
 rows = [("Bilateral 8 / 0.1", "bilateralFilter 8 / 25.5"), ("HistogramMedian r 5", "medianBlur 11, BGRA"),
@@ -46,6 +47,7 @@ rows = [("Bilateral 8 / 0.1", "bilateralFilter 8 / 25.5"), ("HistogramMedian r 5
         ("wavelet YCC 5 levels", "fastNlMeansColored h 10"), ("Rgb2YCC + YCC2Rgb", "cvtColor YCrCb, floats")]
 for (name, peer_name), o, p in zip(rows, ours, peers):
     print(f"{name:<22}{o:10.1f} ms   {peer_name:<26}{p:10.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, "cv2." + peer_name)
 print(f"(cvtColor YCrCb both ways on bytes: {bytes_ms:.1f} ms, ours / that = {ours[5] / bytes_ms:.2f})")
 # What each run holds by design, in MiB: P bytes per byte of a pixel plane.
 P = width * height / 1048576.0
@@ -68,4 +70,5 @@ design = [
 print("peak above the source (the source is %.0f MiB):" % (4 * P))
 for (name, _), peak, (what, mb) in zip(rows, peaks, design):
     print(f"{name:<22}{peak:8.0f} MiB   by design {mb:6.0f} MiB ({what})")
+    bound_row(f"peak memory of {name}", peak, "MiB", mb)
 PY

@@ -38,6 +38,7 @@ rm -f "$shm/image.bgra"
 import sys
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 v = list(map(float, sys.argv[4:]))
+from benchrow import ratio_row, bound_row
 ours, peers, peaks = v[:10], v[10:20], v[20:30]
 print(f"{width} x {height}, {threads} threads")
 rows = [("Glass r 10", "remap nearest, maps ready"), ("Underwater 50 / 50", "remap linear, maps ready"),
@@ -47,9 +48,11 @@ rows = [("Glass r 10", "remap nearest, maps ready"), ("Underwater 50 / 50", "rem
         ("Texture 50", "cvtColor HLS and back"), ("Opacity 60", "multiply")]
 for (name, peer_name), o, p in zip(rows, ours, peers):
     print(f"{name:<22}{o:9.1f} ms   {peer_name:<28}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, "cv2 " + peer_name)
 image_mb = width * height * 4 / 1048576.0
 bound = image_mb + 16 * 1905924 * 4 / 1048576.0
 print(f"peak above the source (the source is {image_mb:.0f} MiB; bound: result + 16 despeckle blocks = {bound:.0f} MiB):")
 for (name, _), peak in zip(rows, peaks):
     print(f"{name:<22}{peak:8.0f} MiB   {'within' if peak <= bound else 'ABOVE'} the bound")
+    bound_row(f"peak memory of {name}", peak, "MiB", bound)
 PY

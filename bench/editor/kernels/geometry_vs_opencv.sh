@@ -33,6 +33,9 @@ print(f"{'Transform, perspective':<26}{ours[0]:9.1f} ms   {'cv2.warpPerspective,
       f"ours / peer = {ours[0] / warp:5.2f}")
 print(f"{'Circle fisheye 50':<26}{ours[1]:9.1f} ms   {'cv2.remap, cubic, same map':<30}{fisheye:9.1f} ms   "
       f"ours / peer = {ours[1] / fisheye:5.2f}")
+from benchrow import ratio_row
+ratio_row("Transform, perspective", ours[0], warp, "cv2.warpPerspective, linear")
+ratio_row("Circle fisheye 50", ours[1], fisheye, "cv2.remap, cubic, same map")
 print("no peer:")
 for name, o in zip(["ChromakeyDistance CIE76", "ChromakeyDistance CIE94",
                     "ChromakeyDistance CIEDE2000", "ChromakeyDistance CMC", "HueReplacement"], ours[2:]):

@@ -68,12 +68,14 @@ import sys
 threads, peak, buffers = sys.argv[1], float(sys.argv[2]), float(sys.argv[3])
 v = list(map(float, sys.argv[4:]))
 ours, peers = v[:4], v[4:]
+from benchrow import ratio_row
 print(f"24 MP, {threads} threads")
 rows = [("rgb2lab", "cvtColor float BGR2Lab"), ("dilate 5x5", "cv2.dilate 5x5 float"),
         ("box 7x7 X then Y", "cv2.blur 7x7, 3 planes"),
         ("iteration + rebuild", "cv2.inpaint Telea r5")]
 for (name, peer_name), o, p in zip(rows, ours, peers):
     print(f"{name:<22}{o:9.1f} ms   {peer_name:<24}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, peer_name)
 print(f"peak of a pass from nothing: {peak:.0f} MB above the photo; its buffers (Lab, shift map, "
       f"two occlusion maps): {buffers:.0f} MB")
 PY

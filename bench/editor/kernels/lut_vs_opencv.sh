@@ -24,11 +24,13 @@ cv_luty=$(peer luty)
 
 "$py" - "$threads" "$width" "$height" "$lut" "$luty" "$vibrance" "$hist" "$copy" "$cv_lut" "$cv_hist" "$cv_luty" <<'PY'
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 lut, luty, vibrance, hist, copy, cv_lut, cv_hist, cv_luty = map(float, sys.argv[4:])
 print(f"24 MP, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<22}{ours:9.1f} ms   {peer_name:<34}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("Lut (RGB table)", lut, "cv2.LUT (alpha identity)", cv_lut)
 row("Lut (RGB table)", lut, "memcpy 96 MB, one thread", copy)
 row("Histogram", hist, "cv2.calcHist, three channels", cv_hist)

@@ -27,12 +27,14 @@ import sys
 threads = sys.argv[1]
 v = list(map(float, sys.argv[2:]))
 ours, peers = v[:10], v[10:]
+from benchrow import ratio_row
 print(f"24 MP, {threads} threads")
 rows = [("Dilate 5", "cv2.dilate 5x5"), ("Dilate 11", "cv2.dilate 11x11"), ("Erode 5", "cv2.erode 5x5"),
         ("Erode 11", "cv2.erode 11x11"), ("DilateFloat 4.0", "dilate 3x3, 5x5, addWeighted"),
         ("SobelEdge", "Sobel x, y, magnitude, bytes"), ("LensBlur 10", "filter2D, normalised disk")]
 for (name, peer_name), o, p in zip(rows, ours, peers):
     print(f"{name:<18}{o:9.1f} ms   {peer_name:<30}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, peer_name)
 print("3 MP, no peer:")
 for name, o in zip(["SmartBlur 9", "SurfaceBlur 5", "Crystallize 20"], ours[7:]):
     print(f"{name:<18}{o:9.1f} ms   {o / 3.0:7.1f} ms per megapixel")

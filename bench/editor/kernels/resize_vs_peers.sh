@@ -54,9 +54,11 @@ rm -f "$shm/image.v" "$shm/out.v" "$shm/image.bgra"
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
 threads, width, height, memory = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+from benchrow import ratio_row
 print(f"{width} x {height}, {threads} threads (the Lanczos rows at 1 thread)")
 def row(name, ours, peer_name, peer):
     print(f"{name:<28}{ours:9.1f} ms   {peer_name:<40}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("Scale bilinear 50 %", ${ours[ScaleBilinear50]}, "cv2.resize INTER_LINEAR", $cv_linear50)
 row("Scale bilinear 75 %", ${ours[ScaleBilinear75]}, "cv2.resize INTER_LINEAR", $cv_linear75)
 row("ScaleQt 50 %", ${ours[ScaleQt50]}, "cv2.resize INTER_AREA", $cv_area50)

@@ -41,9 +41,11 @@ import sys
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 worker, passes, multiply, self_blend, vignette, mixer, mono, copy, cv_unsharp, cv_multiply, vips_sharpen = map(float, sys.argv[4:])
 mp = width * height / 1e6
+from benchrow import ratio_row
 print(f"24 MP, {threads} threads; sharpen radius 2, amount 100 %")
 def row(name, ours, peer_name, peer):
     print(f"{name:<30}{ours:9.1f} ms   {peer_name:<36}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("sharpen worker", worker, "cv2.GaussianBlur + addWeighted", cv_unsharp)
 row("sharpen worker", worker, "vips sharpen (program)", vips_sharpen)
 row("sharpen passes (kept result)", passes, "cv2.GaussianBlur + addWeighted", cv_unsharp)

@@ -31,15 +31,19 @@ import sys
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 v = list(map(float, sys.argv[4:]))
 ours, peers = v[:6], v[6:]
+from benchrow import ratio_row
 print(f"24 MP, {threads} threads")
 rows = [("MedianBlurGray3 3", "medianBlur 3, grey image"), ("ThresholdOtsu", "cvtColor grey, threshold"),
         ("AdaptiveThrGray 13", "adaptiveThreshold mean 13"), ("Embossing", "filter2D emboss, cvtColor"),
         ("MotionBlur 50", "filter2D line of the trail")]
 for (name, peer_name), o, p in zip(rows, ours, peers):
     print(f"{name:<20}{o:9.1f} ms   {peer_name:<28}{p:9.1f} ms   ours / peer = {o / p:5.2f}")
+    ratio_row(name, o, p, "cv2." + peer_name)
 mp = width * height / 1e6
 print(f"{'MedianBlurGray3 3':<20}{ours[0]:9.1f} ms   {'medianBlur 3, 4-byte pixels':<28}{peers[6]:9.1f} ms   "
       f"ours / peer = {ours[0] / peers[6]:5.2f}")
 print(f"{'MedianBlur colour 5':<20}{ours[5]:9.1f} ms   {'medianBlur 5 per channel':<28}{peers[5]:9.1f} ms   "
       f"ours / peer = {ours[5] / peers[5]:5.2f}   (target 2.0; {ours[5] / mp:.2f} ms per megapixel)")
+ratio_row("MedianBlurGray3 3", ours[0], peers[6], "cv2.medianBlur 3, 4-byte pixels")
+ratio_row("MedianBlur colour 5", ours[5], peers[5], "cv2.medianBlur 5 per channel", target=2.0)
 PY

@@ -29,6 +29,8 @@ for name in "${names[@]}"; do
 import sys
 name, ours, peer_name, peer, peak = sys.argv[1], float(sys.argv[2]), sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
 print(f"{name:<20}{ours:9.1f} ms   {peer_name:<34}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}   peak {peak:6.1f} MB")
+from benchrow import ratio_row
+ratio_row(name, ours, peer, peer_name)
 PY
   i=$((i + 1))
 done

@@ -63,4 +63,7 @@ ours, peer, count, copy = float(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6
 print(f"{width} x {height}, {threads} threads, {count} instances composited")
 print(f"moved light   {ours:9.1f} ms   warpAffine + add {peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
 print(f"moved light on the 2560 x 1440 working copy: {copy:.1f} ms (target under 100 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("moved light", ours, peer, "cv2.warpAffine + add")
+bound_row("moved light on the 2560 x 1440 working copy", copy, "ms", 100)
 PY

@@ -86,6 +86,7 @@ PY
 
 "$py" - "$threads" "${ours[blur]}" "${ours[mosaic]}" "${ours[jitter]}" <<PY
 import sys
+from benchrow import ratio_row, bound_row
 threads = sys.argv[1]
 ours = dict(zip(('blur', 'mosaic', 'jitter'), (float(v) for v in sys.argv[2:5])))
 peer = dict((l.split()[0], float(l.split()[1])) for l in """$peer""".strip().splitlines())
@@ -94,6 +95,8 @@ print(f"filter object 1000 x 1000 at 30 degrees on 6000 x 4000, {threads} thread
 for t in ('blur', 'mosaic', 'jitter'):
     budget = 'ok' if ours[t] < 100 else 'over 100 ms'
     print(f"  {t:7s} ours {ours[t]:8.2f} ms   OpenCV {peer[t]:8.2f} ms   ours / peer = {ours[t] / peer[t]:5.2f}   ({budget})")
+    ratio_row(f"filter object, {t}", ours[t], peer[t], "OpenCV " + t)
+    bound_row(f"filter object, {t}", ours[t], "ms", 100)
 for t in ('blur', 'mosaic', 'jitter'):
     print(f"  {t:7s} peak above the photo {peaks[t]:6.1f} MB (three tiles: 11.4 MB)")
 PY

@@ -40,4 +40,8 @@ print(f"flatten 20 outlined text objects with drop shadows into 6000 x 4000: our
 print(f"flatten 20 clipped, turned image objects with drop shadows into 6000 x 4000: ours {$images:8.1f} ms")
 print(f"isAllItemsInRect, 20 objects over the edge: {$inrect:.1f} ms (target: under 50 ms)")
 print(f"saveState of 200 objects: {$save:.2f} ms (target: under 5 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("flatten 20 objects into 6000 x 4000", flatten, peer, f"convert -composite ({$threads} threads)")
+bound_row("isAllItemsInRect, 20 objects over the edge", $inrect, "ms", 50)
+bound_row("saveState of 200 objects", $save, "ms", 5)
 PY

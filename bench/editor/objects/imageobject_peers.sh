@@ -29,6 +29,10 @@ first, resize, sticker, rsvg = $first, $resize, $sticker, $rsvg
 print(f"first paint at 25 %, 6000 x 4000: ours {first:8.1f} ms   vips resize {resize:8.1f} ms   ours / peer = {first / resize:5.2f}")
 print(f"sticker raster 2000 x 2000:       ours {sticker:8.1f} ms   rsvg-convert (with PNG) {rsvg:8.1f} ms   ours / peer = {sticker / rsvg:5.2f}")
 print(f"later paints at 25 %: {$later:.2f} ms (target: under 16 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("first paint at 25 %, 6000 x 4000", first, resize, "vips resize")
+ratio_row("sticker raster 2000 x 2000", sticker, rsvg, "rsvg-convert (with PNG)")
+bound_row("later paints at 25 %", $later, "ms", 16)
 quarter = 1500 * 1000 * 4 / 2**20
 print(f"memory above the picture in the first paint: {$peak:.1f} MB (picture {$image:.1f} MB; its quarter copy and the canvas {quarter:.1f} MB each)")
 PY

@@ -51,5 +51,8 @@ rebuild = $rebuild - $cached
 print(f"shadow rebuild, 3000 x 2000 object, radius 20: {rebuild:7.2f} ms (repaint {$rebuild:.1f} ms, cached {$cached:.1f} ms)")
 print(f"cv2.GaussianBlur 1600 x 1100, kernel 41, 1 thread: {$cv_blur:7.2f} ms   ours / peer = {rebuild / $cv_blur:5.2f}")
 print(f"200 shadowed objects repainted unchanged: {$repaint:.2f} ms (target: under 16 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("shadow rebuild, 3000 x 2000 object, radius 20", rebuild, $cv_blur, "cv2.GaussianBlur 1600 x 1100, kernel 41, 1 thread")
+bound_row("200 shadowed objects repainted unchanged", $repaint, "ms", 16)
 print(f"memory taken by their first paint: {held:.1f} MB; their shadow bitmaps: {bitmaps:.1f} MB")
 PY

@@ -28,4 +28,7 @@ python3 - <<PY
 flatten, peer, repaint = $flatten, $peer, $repaint
 print(f"500 shapes with outlines and drop shadows on 6000 x 4000, flattened: ours {flatten:8.1f} ms   convert -draw ({$threads} threads) {peer:8.1f} ms   ours / peer = {flatten / peer:5.2f}")
 print(f"the same shapes repainted unchanged at the view's zoom: {repaint:.2f} ms (target: under 16 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("500 shapes with outlines and drop shadows, flattened", flatten, peer, f"convert -draw ({$threads} threads)")
+bound_row("500 shapes repainted unchanged at the view's zoom", repaint, "ms", 16)
 PY

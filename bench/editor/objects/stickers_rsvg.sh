@@ -28,4 +28,8 @@ first, ours, peer = (float(x) for x in sys.argv[1:4])
 print(f"first paint of the grid: {first:7.2f} ms (target under 50 ms)")
 print(f"25 thumbnails: ours {ours:7.2f} ms (target under 300 ms)   rsvg-convert 25 x 64 px {peer:7.2f} ms   "
       f"ours / peer = {ours / peer:5.2f}")
+from benchrow import ratio_row, bound_row
+bound_row("first paint of the sticker grid", first, "ms", 50)
+ratio_row("25 sticker thumbnails", ours, peer, "rsvg-convert 25 x 64 px")
+bound_row("25 sticker thumbnails", ours, "ms", 300)
 PY

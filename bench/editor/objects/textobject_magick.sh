@@ -39,4 +39,7 @@ python3 - <<PY
 flatten, peer, typing = $flatten, $peer, $typing
 print(f"text with outline and outer shadow over a quarter of 6000 x 4000, flattened: ours {flatten:8.1f} ms   convert -annotate -blur ({$threads} threads) {peer:8.1f} ms   ours / peer = {flatten / peer:5.2f}")
 print(f"one typed character, set and repainted at the view's zoom: {typing:.2f} ms (target: under 16 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("text with outline and outer shadow, flattened", flatten, peer, f"convert -annotate -blur ({$threads} threads)")
+bound_row("one typed character, set and repainted", typing, "ms", 16)
 PY

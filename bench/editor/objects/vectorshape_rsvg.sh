@@ -36,5 +36,8 @@ name, ours, peer, parse = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), f
 peak, canvas = (float(x) for x in sys.argv[5].split())
 print(f"{name:9s} draw 6000 x 4000: ours {ours:8.2f} ms   rsvg-convert (with PNG) {peer:8.2f} ms   ours / peer = {ours / peer:5.2f}")
 print(f"{'':9s} read figure: {parse / 1000:6.3f} ms (target under 1 ms); peak {peak:.1f} MB beside one canvas of {canvas:.1f} MB")
+from benchrow import ratio_row, bound_row
+ratio_row(f"{name}, draw 6000 x 4000", ours, peer, "rsvg-convert (with PNG)")
+bound_row(f"{name}, read figure", parse / 1000, "ms", 1)
 PY
 done

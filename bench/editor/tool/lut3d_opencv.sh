@@ -27,4 +27,7 @@ print(f"  ours, Lut3D kernel              {look:8.1f} ms")
 print(f"  cv2.cvtColor BGR2Lab            {lab:8.1f} ms   ours / peer = {look / lab:5.2f}  (target <= 1.0)")
 print(f"  copy of the buffer, {threads} threads  {copy:8.1f} ms   ours / copy = {look / copy:5.2f}")
 print(f"Load of a 65-point cube file      {load:8.1f} ms   (target < 100 ms)")
+from benchrow import ratio_row, bound_row
+ratio_row("33-point look, Lut3D kernel", look, lab, "cv2.cvtColor BGR2Lab")
+bound_row("load of a 65-point cube file", load, "ms", 100)
 PY

@@ -59,4 +59,8 @@ print(f"6000 x 4000 mask, {threads} threads")
 print(f"{'one segment (200 px, r 150)':<30}{segment:9.1f} ms   {'line + GaussianBlur + LUT':<28}{peer:9.1f} ms   ours / peer = {segment / peer:5.2f}   (budget 16 ms)")
 budget = image  # four Alpha8 images are one ARGB image of the photo
 print(f"peak of an enabled mask: {peak:.0f} MB above the start; budget {budget:.0f} MB (4 Alpha8 images of the photo)")
+from benchrow import ratio_row, bound_row
+ratio_row("one mask segment (200 px, r 150)", segment, peer, "cv2 line + GaussianBlur + LUT")
+bound_row("one mask segment (200 px, r 150)", segment, "ms", 16)
+bound_row("peak memory of an enabled mask", peak, "MB", budget)
 PY

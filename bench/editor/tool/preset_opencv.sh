@@ -54,11 +54,13 @@ rm -f "$shm/image.bgra"
 
 "$py" - "$threads" "$width" "$height" "$memory" <<PY
 import sys
+from benchrow import ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 peak, image = (float(x) for x in sys.argv[4].split())
 print(f"{width} x {height}, {threads} threads")
 def row(name, ours, peer_name, peer):
     print(f"{name:<40}{ours:9.1f} ms   {peer_name:<40}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}")
+    ratio_row(name, ours, peer, peer_name)
 row("5-step chain through the manager", $manager, "the same workers one by one (ours)", $onebyone)
 row("mask blend, radial shape", $mask, "cv2.blendLinear (weights made before)", $blend)
 row("MaskBlend kernel, weights made before", $kernel, "cv2.blendLinear (weights made before)", $blend)

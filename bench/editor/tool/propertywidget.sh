@@ -37,6 +37,7 @@ for b in runs:
         mp = b['name'].split('/')[1]
         worst[mp] = max(worst.get(mp, 0), b['apply_peak_x_photo'])
 vips = dict(line.split() for line in open(sys.argv[2]))
+from benchrow import ratio_row, bound_row
 print(f"{'photo':>6} {'preview':>11} {'open':>9} {'vips':>9} {'open/vips':>10} {'apply':>9} {'apply mem':>10}")
 for mp in ('24', '60', '100'):
     o, a = med[f'BM_OpenToFirstPreview/{mp}'], med[f'BM_ApplyFullSize/{mp}']
@@ -44,6 +45,8 @@ for mp in ('24', '60', '100'):
     size = f"{int(o['preview_w'])}x{int(o['preview_h'])}"
     print(f"{mp + ' MP':>6} {size:>11} {o['real_time']:7.1f}ms {v:7.1f}ms {o['real_time'] / v:10.2f} "
           f"{a['real_time']:7.1f}ms {worst[mp]:9.2f}x")
+    ratio_row(f"open to first preview, {mp} MP", o['real_time'], v, "vips resize (program)")
+    bound_row(f"memory one apply added, {mp} MP", worst[mp], "x photo", 1.0)
 print("apply mem: the most one apply added above the open tool, as a multiple of the photo's bytes")
 print("targets: open/vips <= 1.0; apply mem <= 1.0x (one full-size result beyond the history)")
 PY
