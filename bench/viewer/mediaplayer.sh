@@ -14,7 +14,7 @@ set -euo pipefail
 source "$(dirname "$0")/../peer.bash"
 peer_require bench_mediaplayer ffmpeg ffmpeg
 
-cores=${LV_BENCH_CORES:-0-1}
+cores=${LV_BENCH_CORES:-$(bench_cores 2)}
 count=$(taskset -c "$cores" nproc)
 export LV_BENCH_THREADS=$count
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/mediaplayer}
@@ -40,6 +40,7 @@ peer_first=$(peer_median_ms on ffmpeg -v error -nostdin -threads "$count" -i "$c
 
 python3 - "$work/ours.json" "$peer_decode" "$peer_first" "$cores" "$count" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = {b['name'].split('/')[0]: b for b in json.load(open(sys.argv[1]))['benchmarks']}
 peer_decode, peer_first = float(sys.argv[2]), float(sys.argv[3])
 cores, count = sys.argv[4], sys.argv[5]
@@ -53,4 +54,9 @@ print(f"  open to first picture:                 ours {first:8.1f} ms   ffmpeg {
       f"ratio {first / peer_first:5.2f} (target <= 1.2 x + 20 ms: {1.2 * peer_first + 20:.1f} ms)")
 print(f"  real-time play of 10 s 1080p60, raster output: {int(play['presented'])} shown, "
       f"{int(play['dropped'])} dropped (target 0), CPU {play['cpu_s']:.2f} s, peak RSS {play['peak_rss_mb']:.0f} MB")
+# A speed at least 0.9 times ffmpeg's is a time at most 1 / 0.9 times its time.
+ratio_row("decode + convert to BGRA, 10 s 1080p", decode, peer_decode, "ffmpeg -f null (speed >= 0.9)",
+          target=round(1 / 0.9, 3))
+bound_row("open to first picture, within 1.2 x ffmpeg's + 20 ms", first, "ms", 1.2 * peer_first + 20)
+bound_row("real-time play of 10 s 1080p60, frames dropped", play['dropped'], "frames", 0)
 PY

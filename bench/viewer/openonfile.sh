@@ -43,4 +43,7 @@ print(f"  opened from the viewer tab:                      {tab:7.0f} ms")
 print(f"  vipsthumbnail -s 256, one process per core:      {vips:7.0f} ms (reference)")
 print(f"  opened on one file / opened from the tab: ours {onfile:.0f} ms, the tab {tab:.0f} ms, "
       f"ours / peer = {onfile / tab:.2f} (target 1.2)")
+from benchrow import ratio_row
+ratio_row(f"folder of {count} JPEGs opened on one file", onfile, tab, "the same folder opened from the viewer tab",
+          target=1.2)
 PY

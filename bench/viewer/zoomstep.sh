@@ -75,6 +75,7 @@ done
 
 python3 - "$work/ours.json" "$peers" "$(nproc)" "$work/loupe.json" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 ours = {}
 for b in runs:
@@ -118,6 +119,12 @@ for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
         # come on top of the kept images while it runs.
         if kind == 'Jpeg' and peak > budget:
             fails.append(f"{kind} {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
+        bound_row(f"zoom view {kind} {mp} MP, prefetched step", p, "ms", 50)
+        bound_row(f"zoom view {kind} {mp} MP, cold step, within {floor_name} x 1.1 + 50 ms", c, "ms",
+                  floor * 1.1 + 50)
+        if kind == 'Jpeg':
+            ratio_row(f"zoom view {kind} {mp} MP, cold step", c, feh, "feh slideshow, per image")
+            bound_row(f"zoom view {kind} {mp} MP, peak while stepping", peak, "MiB", budget)
 loupe = {}
 for b in json.load(open(sys.argv[4]))['benchmarks']:
     name, args = b['name'].split('/')[0], b['name'].split('/')[1:5]
@@ -152,6 +159,12 @@ for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
                 fails.append(f"loupe {n} cells {kind} {mp} MP cold {c:.0f} ms slower than feh {feh} ms")
             if kind == 'Jpeg' and peak > budget:
                 fails.append(f"loupe {n} cells {kind} {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
+            what = f"loupe {n} cells {kind} {mp} MP"
+            bound_row(f"{what}, prefetched step", p, "ms", 50)
+            bound_row(f"{what}, cold step, within {floor_name} x 1.1 + 50 ms", c, "ms", floor * 1.1 + 50)
+            if kind == 'Jpeg':
+                ratio_row(f"{what}, cold step", c, feh, "feh slideshow, per image")
+                bound_row(f"{what}, peak while stepping", peak, "MiB", budget)
 print("\nratios below 1 mean we are faster than the peer")
 for f in fails:
     print("target missed:", f)
@@ -159,6 +172,7 @@ PY
 
 python3 - "$work/full.json" "$peers" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 ours = {}
 for b in json.load(open(sys.argv[1]))['benchmarks']:
     parts = b['name'].split('/')
@@ -194,11 +208,18 @@ for kind, floor_name in (('Jpeg', 'djpeg'), ('Dng', 'dcraw_emu')):
                 fails.append(f"full screen {mp} MP fade {fps:.1f} frames per second < 50")
             if peak > budget:
                 fails.append(f"full screen {mp} MP peak {peak:.0f} MiB > {budget:.0f} MiB")
+            ratio_row(f"full screen {kind} {mp} MP, cold step", c, feh, "feh slideshow, per image")
+            if fade:
+                bound_row(f"full screen {kind} {mp} MP, fast slideshow fade", fps, "fps", 50, at_least=True)
+            bound_row(f"full screen {kind} {mp} MP, peak while stepping", peak, "MiB", budget)
         print(line + f" {peak:>9.0f} {budget:>10.0f}")
         if p > 50:
             fails.append(f"full screen {kind} {mp} MP prefetched {p:.1f} ms > 50 ms")
         if c > floor * 1.1 + 50:
             fails.append(f"full screen {kind} {mp} MP cold {c:.0f} ms > {floor_name} {floor} x 1.1 + 50 ms")
+        bound_row(f"full screen {kind} {mp} MP, prefetched step", p, "ms", 50)
+        bound_row(f"full screen {kind} {mp} MP, cold step, within {floor_name} x 1.1 + 50 ms", c, "ms",
+                  floor * 1.1 + 50)
 for f in fails:
     print("target missed:", f)
 PY

@@ -293,5 +293,10 @@ LV_BENCH_MAIN(argc, argv)
                 "stall is waiting)\n",
                 ms(probe.mScanBusy));
     std::printf("  longest stall, idle (3 s before) %6.1f ms   (the machine's share, for comparison)\n", ms(idleStall));
+    LvBench::boundRow("grid, first thumbnail painted", ms(probe.mFirstThumbnail), "ms", 300);
+    LvBench::boundRow("grid, files finished before the first screen's last", outsiders < 0 ? pool + 1 : outsiders,
+                      "files", pool);
+    LvBench::boundRow("grid, longest stall while listing", ms(probe.mListingStall), "ms", 100);
+    LvBench::boundRow("grid, longest stall while scanning", ms(scanStall), "ms", 16);
     return 0;
 }

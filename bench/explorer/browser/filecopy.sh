@@ -65,6 +65,7 @@ rm -rf "$out"
 
 python3 - "$big" "$small" "${rows[@]}" <<'PY'
 import sys
+from benchrow import ratio_row
 big, small = sys.argv[1], sys.argv[2]
 print(f"Folder copies, ms (median of the runs): the file copier against cp --preserve=mode,timestamps")
 print(f"  {'from':<14} {'files':<16} {'ours':>9} {'cp':>9} {'ours/cp':>8}  target")
@@ -72,4 +73,5 @@ for row in sys.argv[3:]:
     where, kind, ours, peer = row.split()
     files = f"{big} x 100 MB" if kind == 'big' else f"{small} x 5 MB"
     print(f"  {where:<14} {files:<16} {float(ours):9.0f} {float(peer):9.0f} {float(ours) / float(peer):8.2f}  <= 1.1")
+    ratio_row(f"{where}, {files}", float(ours), float(peer), "cp --preserve=mode,timestamps", target=1.1)
 PY

@@ -30,6 +30,7 @@ deep_peer=$(peer_median_ms find "${deep[@]}" -mindepth 1 -maxdepth 1 -type d)
 
 python3 - "$wide_ours" "$wide_peer" "$files_ours" "$files_peer" "$deep_ours" "$deep_peer" <<'PY'
 import sys
+from benchrow import bound_row
 v = [float(x) for x in sys.argv[1:]]
 print("Folder tree: median milliseconds on the GUI thread, beside find on the same folders")
 print(f"  {'case':<34} {'ours':>8} {'find':>8} {'ours/find':>10}  target")
@@ -37,4 +38,5 @@ for name, ours, peer, target in (("expand 5,000 subfolders", v[0], v[1], 100),
                                  ("expand 10,000 files, 10 folders", v[2], v[3], 10),
                                  ("non-exact lookup 12 levels deep", v[4], v[5], 10)):
     print(f"  {name:<34} {ours:8.2f} {peer:8.2f} {ours / peer:10.2f}  <= {target} ms")
+    bound_row(f"{name}, on the GUI thread", ours, "ms", target)
 PY

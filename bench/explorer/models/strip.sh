@@ -32,6 +32,7 @@ xvfb-run -a -s "-screen 0 1600x400x24" env QT_QPA_PLATFORM=xcb "$build/bench/ben
 
 python3 - "$work" "$peer" "$core" <<'PY'
 import json, statistics, sys
+from benchrow import ratio_row, bound_row
 work, peer, core = sys.argv[1], float(sys.argv[2]), sys.argv[3]
 cold = [b for b in json.load(open(f"{work}/cold.json"))['benchmarks'] if b['name'].startswith('BM_ColdVisible')]
 ours = statistics.median(b['real_time'] for b in cold)
@@ -41,4 +42,6 @@ print(f"  thumbnails in sight on an empty database: ours {ours:.0f} ms, vipsthum
       f"ours/peer {ours / peer:.2f} (target <= 1.0)")
 print(f"  viewport paint while scrolling: longest {scroll['max_ms']:.2f} ms (target <= 8 ms), "
       f"99th percentile {scroll['p99_ms']:.2f} ms, mean {scroll['mean_ms']:.2f} ms over {int(scroll['paints'])} paints")
+ratio_row("strip thumbnails in sight on an empty database", ours, peer, "vipsthumbnail -s 512")
+bound_row("strip viewport paint while scrolling, longest", scroll['max_ms'], "ms", 8)
 PY

@@ -49,6 +49,7 @@ PY
 
 python3 - "$core" "$peak" "${rows[@]}" <<'PY'
 import sys
+from benchrow import ratio_row, bound_row
 core, peak = sys.argv[1], float(sys.argv[2])
 names = {'vips': 'vipsthumbnail -s 512', 'frame': 'ffmpeg -frames:v 1'}
 print(f"Embedded reader against its peers, one file at a time on core {core} (medians, ms)")
@@ -58,5 +59,8 @@ for row in sys.argv[3:]:
     ours, peer = float(ours), float(peer)
     goal = f"<= {target}" if target != '-' else ''
     print(f"  {name:<12} {ours:9.1f} {peer:9.1f}  {names[tool]:<22} {ours / peer:9.2f}  {goal}")
+    if target != '-':
+        ratio_row(f"read of {name}", ours, peer, names[tool] + " (program run)", target=float(target))
 print(f"Peak memory of one 24 MP JPEG read above the baseline: {peak:.1f} MB (target below 8 MB)")
+bound_row("peak memory of one 24 MP JPEG read", peak, "MB", 8)
 PY

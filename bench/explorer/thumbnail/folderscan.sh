@@ -60,6 +60,7 @@ ours BM_WarmRescan
 
 python3 - "$work" "$cores" "${rows[@]}" <<'PY'
 import glob, json, sys
+from benchrow import ratio_row, bound_row
 runs = {}
 for path in glob.glob(f"{sys.argv[1]}/BM_*.json"):
     for b in json.load(open(path))['benchmarks']:
@@ -75,8 +76,12 @@ for row in sys.argv[3:]:
     ours, peer = run['real_time'], float(peer)
     goal = f"<= {target}" if target != '-' else ''
     print(f"  {kind:<6} {int(run['files']):5d} {ours:9.1f} {peer:9.1f}  {tools[tool]:<22} {ours / peer:9.2f}  {goal}")
+    if target != '-':
+        ratio_row(f"cold scan of {int(run['files'])} {kind} files", ours, peer, tools[tool], target=float(target))
 warm = runs['BM_WarmRescan']
 print(f"Warm rescan of {int(warm['files'])} files with current rows: {warm['real_time']:.0f} ms (target below 1000 ms)")
 print(f"Peak memory of the cold JPEG scan (whole process): {runs['BM_ColdScanJpeg'].get('peak_mb', 0):.0f} MB "
       f"(target below 250 MB)")
+bound_row(f"warm rescan of {int(warm['files'])} files", warm['real_time'], "ms", 1000)
+bound_row("peak memory of the cold JPEG scan", runs['BM_ColdScanJpeg'].get('peak_mb', 0), "MB", 250)
 PY

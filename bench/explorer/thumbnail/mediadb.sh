@@ -78,6 +78,7 @@ done
 
 python3 - "$rows" "$work" <<'PY'
 import json, statistics, sys
+from benchrow import ratio_row
 rows, work = int(sys.argv[1]), sys.argv[2]
 print(f"Media database: rows per second of a scan's update mix, {rows} new files per run (medians of 3)")
 print(f"  {'journal':<8} {'ours 1 thr':>11} {'ours 16 thr':>12} {'sqlite3 tool':>13}  "
@@ -91,4 +92,8 @@ for mode in ('DELETE', 'WAL'):
         tool.append(rows / (int(open(f"{work}/tool-{mode}-{rep}.us").read()) / 1e6))
     one, many, tool = statistics.median(one), statistics.median(many), statistics.median(tool)
     print(f"  {mode:<8} {one:11.0f} {many:12.0f} {tool:13.0f}  {one / tool:10.2f} {many / tool:11.2f}  >= 0.9")
+    ratio_row(f"update mix, {mode} journal, one thread", one, tool, "sqlite3 tool", unit="rows/s", target=0.9,
+              at_least=True)
+    ratio_row(f"update mix, {mode} journal, 16 threads", many, tool, "sqlite3 tool", unit="rows/s", target=0.9,
+              at_least=True)
 PY

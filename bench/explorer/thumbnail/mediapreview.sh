@@ -35,6 +35,7 @@ LV_BENCH_FOLDER="$build/bench-data/explorerstart" "$build/bench/bench_explorerst
 
 python3 - "$start_json" "${rows[@]}" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 names = {'vips': 'vipsthumbnail -s 512', 'frame': 'ffmpeg -ss 9.5 -frames:v 1', 'cover': 'ffmpeg -an -frames:v 1'}
 print("Preview pane against its peers, one file at a time (medians, ms)")
 print(f"  {'file':<12} {'ours':>9} {'peer':>9}  {'peer tool':<28} {'ours/peer':>9}  target")
@@ -42,6 +43,8 @@ for row in sys.argv[2:]:
     name, ours, peer, tool = row.split()
     ours, peer = float(ours), float(peer)
     print(f"  {name:<12} {ours:9.1f} {peer:9.1f}  {names[tool]:<28} {ours / peer:9.2f}  <= 1.0")
+    ratio_row(f"preview of {name}", ours, peer, names[tool])
 start = json.load(open(sys.argv[1]))['benchmarks'][0]['real_time']
 print(f"Window shown to the restored folder's first thumbnails (warm database): {start:.0f} ms (target <= 1000 ms)")
+bound_row("window shown to the restored folder's first thumbnails", start, "ms", 1000)
 PY

@@ -84,14 +84,18 @@ magick_psnr=$(psnr "$shm/magick.gif")
 echo "60 frames of 1280 x 720, $cores threads"
 row() {
   python3 -c "import sys; n, o, p, q, t = sys.argv[1:]; print(f'{n:<34}{float(o):10.1f} ms   {p:<26}{float(q):10.1f} ms   ours / peer = {float(o) / float(q):5.2f}   target {t}')" "$@"
+  bench_ratio "$1" "$2" "$4" "$3" "$5"
 }
 sizerow() {
   python3 -c "import sys; n, o, p, q, t = sys.argv[1:]; print(f'{n:<34}{int(o)/1e6:10.2f} MB   {p:<26}{int(q)/1e6:10.2f} MB   ours / peer = {int(o) / int(q):5.2f}   target {t}')" "$@"
+  python3 -c "import sys; from benchrow import ratio_row; n, o, p, q, t = sys.argv[1:]; ratio_row(n, int(o) / 1e6, int(q) / 1e6, p, unit='MB', target=float(t))" "$@"
 }
 row "PNGs to GIF, all cores" "$all" "convert" "$magick_ms" 1.0
 sizerow "PNGs to GIF, size" "$(size "$shm/ours.gif")" "convert" "$(size "$shm/magick.gif")" 1.1
 python3 -c "import sys; o, p = map(float, sys.argv[1:]); d = o - p; print(f'mean PSNR: ours {o:.2f} dB, convert {p:.2f} dB, ours - peer = {d:+.2f} dB (target >= -0.5): ' + ('met' if d >= -0.5 else 'MISSED'))" "$ours_psnr" "$magick_psnr"
+python3 -c "import sys; from benchrow import bound_row; o, p = map(float, sys.argv[1:]); bound_row('mean PSNR, ours less convert', o - p, 'dB', -0.5, at_least=True)" "$ours_psnr" "$magick_psnr"
 row "palettised frames to GIF" "$pal" "gifsicle" "$sicle_ms" 1.0
 sizerow "palettised frames, size" "$(size "$shm/ourspal.gif")" "gifsicle" "$(size "$shm/sicle.gif")" 1.1
 python3 -c "import sys; a, b, c, n = map(float, sys.argv[1:]); print(f'scaling: 1 worker {a:.0f} ms, 4 workers {b:.0f} ms ({a / b:.2f}x), {n:.0f} workers {c:.0f} ms ({a / c:.2f}x)')" "$one" "$four" "$all" "$cores"
 python3 -c "import sys; p, b = map(float, sys.argv[1:]); print(f'peak memory above the start: {p:.1f} MB, bound {b:.1f} MB: ' + ('met' if p <= b else 'MISSED'))" "$peak" "$bound"
+bench_bound "peak memory of the GIF writer" "$peak" MB "$bound"

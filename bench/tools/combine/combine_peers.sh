@@ -41,6 +41,7 @@ peer_tiles_kb=$(peak_kb "$vips" arrayjoin "${photos[*]}" "$work/tiles.jpg[Q=90]"
 
 python3 - "$work/ours.json" "$tiles" "$peer_tiles" "$down" "$peer_down" "$relayout" "$peer_tiles_kb" "$(nproc)" <<'PY'
 import json, sys
+from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
 tiles, peer_tiles, down, peer_down, relayout = (float(v) for v in sys.argv[2:7])
 peer_kb, cores = sys.argv[7], sys.argv[8]
@@ -52,4 +53,9 @@ print(f"  20 x 12 MP downwards at 2048 wide, JPEG 90        ours {down:8.0f}   v
 print(f"  relayout of 200 rows after a margin change        ours {relayout:8.3f}   target < 5")
 print(f"  peak memory growth, tiles: ours {figure('BM_CombineTiles36', 'peakMB'):.0f} MB (bound {figure('BM_CombineTiles36', 'boundMB'):.0f} MB), vips {int(peer_kb) / 1024:.0f} MB")
 print(f"  peak memory growth, downwards: ours {figure('BM_CombineDown20', 'peakMB'):.0f} MB (bound {figure('BM_CombineDown20', 'boundMB'):.0f} MB)")
+ratio_row("36 x 12 MP as 6 columns, 24000 x 18000, JPEG 90", tiles, peer_tiles, "vips")
+ratio_row("20 x 12 MP downwards at 2048 wide, JPEG 90", down, peer_down, "vips")
+bound_row("relayout of 200 rows after a margin change", relayout, "ms", 5)
+bound_row("peak memory growth, tiles", figure('BM_CombineTiles36', 'peakMB'), "MB", figure('BM_CombineTiles36', 'boundMB'))
+bound_row("peak memory growth, downwards", figure('BM_CombineDown20', 'peakMB'), "MB", figure('BM_CombineDown20', 'boundMB'))
 PY

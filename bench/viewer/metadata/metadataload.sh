@@ -44,4 +44,10 @@ print(f"  ours (the capture-time dialog's load):          {times:8.1f} ms")
 print(f"  exiv2 -q -g Exif.Photo.DateTimeOriginal -Pv:    {peertimes:8.1f} ms")
 print(f"  ours / exiv2 time ratio: {times / peertimes:.2f}  (target 1.0 or below)")
 print(f"  updateDateTime over 100,000 rows (shift): {update:.1f} ms  (target below 20)")
+from benchrow import ratio_row, bound_row
+ratio_row(f"seven metadata fields of {count} JPEGs", ours, peer, "exiv2 -q -K ... (one process)")
+bound_row("the metadata dialog editable after", editable, "ms", 1000)
+ratio_row(f"36 display values of {count} JPEGs", paste, peerall, "exiv2 -q -pt (one process)")
+ratio_row(f"capture times of {count} JPEGs", times, peertimes, "exiv2 -q -g Exif.Photo.DateTimeOriginal -Pv")
+bound_row("updateDateTime over 100,000 rows (shift)", update, "ms", 20)
 PY
