@@ -3,8 +3,13 @@
 // bench/benchrow.py, the helper that writes those lines, through bench/peer.bash.
 #include "LvTest.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -203,6 +208,45 @@ private Q_SLOTS:
         QCOMPARE(lines.first(), QString("benchmark\trow\tours\tunit\tpeer\tpeer_name\tratio\ttarget\tverdict\tnote"));
         QCOMPARE(lines.at(1), QString("area/helper\tread, -s 512\t108\tms\t253\tvipsthumbnail -s 512\t0.427\t<= 1\tmet\t"));
         QCOMPARE(lines.at(4), QString("area/helper\tpeak\t120\tMB\t\t\t\t<= 100 MB\tmissed\t"));
+    }
+
+    // Every comparison script prints its rows through the shared helpers: from bash or
+    // Python (bench_ratio, bench_bound, benchrow), or through a benchmark program of its
+    // own whose source writes them (LvBench::ratioRow, LvBench::boundRow).
+    void everyScriptPrintsRowsThroughTheHelper()
+    {
+        const QString bench = LvTest::sourceDir() + "/bench";
+        QHash<QString, QString> programs; // bench_<name> -> its source
+        QDirIterator sources(bench, {"bench_*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+        while (sources.hasNext()) {
+            const QString path = sources.next();
+            programs.insert(QFileInfo(path).completeBaseName(), path);
+        }
+        const QRegularExpression helper(QStringLiteral("\\bbench_(ratio|bound)\\b|\\bbenchrow\\b"));
+        const QRegularExpression program(QStringLiteral("\\bbench_\\w+"));
+        int scripts = 0;
+        QStringList silent;
+        QDirIterator it(bench, {"*.sh"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            ++scripts;
+            if (helper.match(text).hasMatch())
+                continue;
+            bool viaProgram = false;
+            auto names = program.globalMatch(text);
+            while (names.hasNext() && !viaProgram) {
+                QFile source(programs.value(names.next().captured(0)));
+                viaProgram = source.open(QIODevice::ReadOnly)
+                    && QString::fromUtf8(source.readAll()).contains(QRegularExpression("LvBench::(ratio|bound)Row\\("));
+            }
+            if (!viaProgram)
+                silent << QDir(bench).relativeFilePath(path);
+        }
+        QVERIFY2(scripts > 0, qPrintable(bench));
+        QVERIFY2(silent.isEmpty(), qPrintable("scripts printing no row through the row helpers: " + silent.join(", ")));
     }
 
     void namesPickTheScriptsRun()
