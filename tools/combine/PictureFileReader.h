@@ -4,11 +4,14 @@
 #include <QList>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 // Reads the pictures one file gives to the picture strips of the tool tabs: one
 // picture for every format but GIF, and a GIF frame by frame. A GIF from outside
 // is bounded while it is split: reading stops after kMaxFrames frames or
 // kMaxFrameBytes of decoded frames, keeping the frames read so far.
+class QIODevice;
+
 class PictureFileReader
 {
 public:
@@ -20,6 +23,30 @@ public:
     static QList<QImage> read(const QString &path, bool *isGif = nullptr);
     // The frames of a GIF, at most maxFrames of them and at most maxBytes in all.
     static QList<QImage> readGifFrames(const QString &path, int maxFrames, qint64 maxBytes);
+
+    // Whether a file is split as a GIF: a "gif" name that is not a camera RAW file.
+    static bool isGifPath(const QString &path);
+
+    // The frames of a GIF with the delay the reader gives after each (ms) and the
+    // number of frames it announced. Each frame passes through filter, when given,
+    // before the next is read; the byte budget counts the frames as kept.
+    struct GifFrames
+    {
+        QList<QImage> frames;
+        QList<int> delays;
+        int announced = 0;
+    };
+    using FrameFilter = std::function<QImage(const QImage &)>;
+    // The delays are the ones stored in the file (the image reader's own stand in
+    // only for frames the file's blocks do not reach), so that short delays stay as
+    // stored.
+    static GifFrames readGif(const QString &path, int maxFrames, qint64 maxBytes,
+                             const FrameFilter &filter = FrameFilter());
+
+    // The delay (ms) of each image of a GIF in order, at most maxFrames, from its
+    // graphic control blocks (0 for an image without one), without decoding any;
+    // the walk stops at the trailer or the first block that does not parse.
+    static QList<int> gifDelays(QIODevice *device, int maxFrames);
 
     // The strip thumbnail of a picture: fitted into 120 x 90 times the largest
     // screen scale factor (at least 1), smoothly.

@@ -11,6 +11,16 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
+
+namespace PictureListDetail {
+// Items that carry a title get one; the others have none to set.
+template<typename T> auto setTitle(T &item, const QString &title, int) -> decltype(item.title = title, void())
+{
+    item.title = title;
+}
+template<typename T> void setTitle(T &, const QString &, long) {}
+} // namespace PictureListDetail
 
 // The picture strips of the tool tabs: a flat list of heap-held Item rows, each a
 // picture of its own (the full picture, an optional edited version, its strip
@@ -105,8 +115,11 @@ public:
         if (paths.isEmpty())
             return 0;
         QList<Item> items;
-        for (const QString &path : paths)
-            loadFromPath(path, items);
+        QVariantMap options;
+        for (const QString &path : paths) {
+            if (!loadPath(path, items, options))
+                break;
+        }
         return _insert(items, _loadRow(row), first, last);
     }
 
@@ -116,8 +129,11 @@ public:
         if (images.isEmpty())
             return 0;
         QList<Item> items;
-        for (const auto &pair : images)
-            loadFromImage(pair.first, pair.second, items);
+        QVariantMap options;
+        for (const auto &pair : images) {
+            if (!loadPicture(pair.first, pair.second, items, options))
+                break;
+        }
         return _insert(items, _loadRow(row), first, last);
     }
 
@@ -148,7 +164,7 @@ public:
         for (const QImage &picture : pictures) {
             Item item;
             item.fileName = info.fileName();
-            item.title = info.completeBaseName();
+            PictureListDetail::setTitle(item, info.completeBaseName(), 0);
             if (fileRow) {
                 item.folder = info.absolutePath();
                 item.filePath = path;
@@ -167,13 +183,31 @@ public:
         Item item;
         item.fileName = name;
         const int dot = name.lastIndexOf(QLatin1Char('.'));
-        item.title = dot < 0 ? name : name.left(dot);
+        PictureListDetail::setTitle(item, dot < 0 ? name : name.left(dot), 0);
         item.image = image;
         item.thumbnail = PictureFileReader::thumbnail(image);
         items << item;
     }
 
 protected:
+    // The rows of one file or one picture of a load, appended to items; options are
+    // shared by the whole load call. False ends the load (the rows made so far are
+    // inserted).
+    virtual bool loadPath(const QString &path, QList<Item> &items, QVariantMap &options)
+    {
+        Q_UNUSED(options);
+        loadFromPath(path, items);
+        return true;
+    }
+    virtual bool loadPicture(const QImage &image, const QString &name, QList<Item> &items, QVariantMap &options)
+    {
+        Q_UNUSED(options);
+        loadFromImage(image, name, items);
+        return true;
+    }
+    // Whether a load that gives no row still announces rowCountChanged.
+    void setAnnounceEmptyLoads(bool announce) { mAnnounceEmptyLoads = announce; }
+
     Item *itemAt(const QModelIndex &index) const
     {
         if (!index.isValid() || index.model() != this || index.row() >= mItems.size() || index.column() != 0)
@@ -257,10 +291,14 @@ private:
             for (int i = 0; i < n; ++i)
                 mItems.insert(at + i, new Item(items.at(i)));
             endInsertRows();
+        } else if (!mAnnounceEmptyLoads) {
+            _reset(first, last);
+            return 0;
         }
         Q_EMIT rowCountChanged(rowCount());
         return n;
     }
 
     QList<Item *> mItems;
+    bool mAnnounceEmptyLoads = true;
 };

@@ -1,0 +1,87 @@
+// Pictures and files that the animated GIF tests feed the frame list: plain
+// colours, pictures with soft edges, and GIFs with chosen frame delays written
+// through giflib.
+#pragma once
+
+#include "LvTest.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QString>
+#include <gif_lib.h>
+
+namespace AniGifFixture {
+
+inline QImage solid(const QSize &size, const QColor &color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+// An opaque picture whose first rows hold one pixel of each given alpha (the rest
+// of those rows, and every other row, opaque or fully transparent).
+inline QImage softEdged(const QSize &size, const QList<int> &alphas)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    for (int y = 0; y < alphas.size() && y < size.height(); ++y) {
+        image.setPixel(0, y, qRgba(0, 0, 0, 0));
+        image.setPixel(1, y, qRgba(200, 40, 40, alphas.at(y)));
+    }
+    return image;
+}
+
+inline QString writeImage(const QString &dir, const QString &name, const QImage &image)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    return image.save(path) ? path : QString();
+}
+
+// A GIF with one frame per delay (hundredths of a second), frame k in palette
+// colour k % 4.
+inline QString writeGif(const QString &dir, const QString &name, const QList<int> &delays, const QSize &size)
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    int error = 0;
+    GifFileType *gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+    if (!gif)
+        return QString();
+    GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    ColorMapObject *map = GifMakeMapObject(4, colors);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, size.width(), size.height(), 2, 0, map);
+    QByteArray line(size.width(), 0);
+    for (int k = 0; k < delays.size(); ++k) {
+        const GifByteType control[4] = {0x04, GifByteType(delays.at(k) & 0xff), GifByteType(delays.at(k) >> 8), 0};
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+        EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, nullptr);
+        line.fill(char(k % 4));
+        for (int y = 0; y < size.height(); ++y)
+            EGifPutLine(gif, reinterpret_cast<GifPixelType *>(line.data()), size.width());
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return path;
+}
+
+// The smallest rectangle holding every pixel whose alpha is above minAlpha.
+inline QRect inkRect(const QImage &image, int minAlpha = 127)
+{
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > minAlpha) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+} // namespace AniGifFixture

@@ -1,0 +1,329 @@
+// The animated GIF frame list: the transparency question once or per picture and
+// its cancel, the preset threshold, GIF frames with their delays, the default time
+// and effect, the frame count of the output, the size limit, empty loads, and the
+// list rules it shares with the combine list (one insertion, one move).
+#include "AniGifFixture.h"
+
+#include "AniGifAlphaDialog.h"
+#include "AniGifListModel.h"
+#include "CoSliderBox.h"
+#include "PictureFileReader.h"
+#include "TestModal.h"
+
+#include <QBuffer>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrl>
+#include <memory>
+
+using namespace AniGifFixture;
+
+namespace {
+
+// Answers every transparency question with the buttons in turn (the last one
+// repeats) while it lives, noting the preset threshold of each.
+class AlphaAnswers
+{
+public:
+    explicit AlphaAnswers(const QStringList &buttons)
+    {
+        mState->buttons = buttons;
+        arm(mState);
+    }
+    ~AlphaAnswers() { mState->done = true; }
+
+    int asked() const { return mState->asked; }
+    QList<int> presets() const { return mState->presets; }
+
+private:
+    struct State
+    {
+        QStringList buttons;
+        QList<int> presets;
+        int asked = 0;
+        bool done = false;
+    };
+
+    static void arm(const std::shared_ptr<State> &state)
+    {
+        whenModal<AniGifAlphaDialog>(
+            [state](AniGifAlphaDialog *dialog) {
+                if (state->done)
+                    return;
+                state->presets << int(dialog->thresholdBox()->value());
+                const QString button = state->buttons.value(state->asked, state->buttons.last());
+                ++state->asked;
+                // The next question comes from the same load call.
+                arm(state);
+                QTest::mouseClick(LvTest::child<QPushButton>(dialog, button.toLatin1().constData()),
+                                  Qt::LeftButton);
+            },
+            1500);
+    }
+
+    std::shared_ptr<State> mState = std::make_shared<State>();
+};
+
+QList<int> times(const AniGifListModel &model)
+{
+    QList<int> result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result << model.index(row, 0).data(AniGifListModel::TimeRole).toInt();
+    return result;
+}
+
+} // namespace
+
+class TstFrameList : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mTemp;
+    QString mDir;
+    QStringList mSoft;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mTemp);
+        for (int i = 0; i < 3; ++i)
+            mSoft << writeImage(mDir, QStringLiteral("soft%1.png").arg(i), softEdged(QSize(20, 10), {100, 201}));
+    }
+
+    void softPicturesAsk_data()
+    {
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("inserted");
+        QTest::newRow("apply to all asks once") << QStringList{"applyAllButton"} << 1 << 3;
+        QTest::newRow("apply asks for each") << QStringList{"applyButton"} << 3 << 3;
+        QTest::newRow("cancel on the second") << QStringList{"applyButton", "cancelButton"} << 2 << 1;
+        QTest::newRow("cancel on the first") << QStringList{"cancelButton"} << 1 << 0;
+    }
+
+    void softPicturesAsk()
+    {
+        QFETCH(QStringList, buttons);
+        QFETCH(int, asked);
+        QFETCH(int, inserted);
+        AniGifListModel model;
+        QSignalSpy counts(&model, &AniGifListModel::rowCountChanged);
+        AlphaAnswers answers(buttons);
+        int first = -7;
+        int last = -7;
+        QCOMPARE(model.loadFiles(mSoft, -1, &first, &last), inserted);
+        QCOMPARE(answers.asked(), asked);
+        QCOMPARE(model.rowCount(), inserted);
+        QCOMPARE(counts.count(), inserted > 0 ? 1 : 0);
+        if (inserted > 0) {
+            QCOMPARE(first, 0);
+            QCOMPARE(last, inserted - 1);
+            QCOMPARE(model.index(0, 0).data(AniGifListModel::FilePathRole).toString(), mSoft.first());
+        } else {
+            QCOMPARE(first, -1);
+            QCOMPARE(last, -1);
+        }
+        // Alphas 100 and 201 (first soft pixel of each row) preset (100 + 201) / 2.
+        for (int preset : answers.presets())
+            QCOMPARE(preset, 150);
+        // Every kept pixel is on or off: the soft column became transparent or opaque.
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QImage frame = model.index(row, 0).data(AniGifListModel::CurrentImageRole).value<QImage>();
+            QCOMPARE(qAlpha(frame.pixel(1, 0)), 0);   // 100 < 150
+            QCOMPARE(qAlpha(frame.pixel(1, 1)), 255); // 201 >= 150
+        }
+    }
+
+    // Pictures with only full and no transparency ask nothing; a picture without
+    // alpha is kept as it is.
+    void hardPicturesAskNothing()
+    {
+        QImage hard = solid(QSize(6, 4), QColor(10, 20, 30));
+        hard.setPixel(0, 0, qRgba(0, 0, 0, 0));
+        QImage opaque(6, 4, QImage::Format_RGB32);
+        opaque.fill(QColor(1, 2, 3));
+        AniGifListModel model;
+        AlphaAnswers answers({"cancelButton"});
+        QCOMPARE(model.loadImages({qMakePair(hard, QStringLiteral("hard.png")),
+                                   qMakePair(opaque, QStringLiteral("opaque.png"))},
+                                  -1, nullptr, nullptr),
+                 2);
+        QTest::qWait(50);
+        QCOMPARE(answers.asked(), 0);
+        const QImage first = model.index(0, 0).data(AniGifListModel::ImageRole).value<QImage>();
+        QCOMPARE(first.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(qAlpha(first.pixel(0, 0)), 0);
+        const QImage second = model.index(1, 0).data(AniGifListModel::ImageRole).value<QImage>();
+        QCOMPARE(second.format(), QImage::Format_RGB32);
+        QCOMPARE(second, opaque);
+        QCOMPARE(model.index(1, 0).data(AniGifListModel::FilePathRole).toString(), QString());
+        QCOMPARE(model.index(1, 0).data(AniGifListModel::FileNameRole).toString(), QStringLiteral("opaque.png"));
+        // A pasted picture drags as itself.
+        QCOMPARE(model.index(1, 0).data(AniGifListModel::DragRole).value<QImage>(), opaque);
+    }
+
+    // Delays below 10 ms are raised to 10; a GIF of one frame is a file with the default time.
+    void gifFramesKeepTheirDelays_data()
+    {
+        QTest::addColumn<QList<int>>("hundredths");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<bool>("fileRow");
+        QTest::newRow("four frames") << QList<int>{0, 1, 4, 10} << QList<int>{10, 10, 40, 100} << false;
+        QTest::newRow("one frame") << QList<int>{7} << QList<int>{500} << true;
+    }
+
+    void gifFramesKeepTheirDelays()
+    {
+        QFETCH(QList<int>, hundredths);
+        QFETCH(QList<int>, expected);
+        QFETCH(bool, fileRow);
+        const QString path = writeGif(mDir, QStringLiteral("delays%1.gif").arg(hundredths.size()), hundredths,
+                                      QSize(8, 6));
+        AniGifListModel model;
+        model.setDefaultEffect(AniGifListItem::Zoom);
+        QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), expected.size());
+        QCOMPARE(times(model), expected);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row, 0);
+            QCOMPARE(index.data(AniGifListModel::EffectRole).toInt(), int(AniGifListItem::Zoom));
+            QCOMPARE(index.data(AniGifListModel::FilePathRole).toString(), fileRow ? path : QString());
+            QCOMPARE(index.data(AniGifListModel::FileNameRole).toString(), QFileInfo(path).fileName());
+        }
+    }
+
+    // The stored delays are read from the blocks, bounded by the frame count; a
+    // file cut short or garbage after the header ends the walk.
+    void storedDelays()
+    {
+        const QString path = writeGif(mDir, QStringLiteral("walk.gif"), {0, 3, 250, 7}, QSize(5, 3));
+        const QByteArray bytes = LvTest::readFile(path);
+        auto delays = [](const QByteArray &data, int maxFrames) {
+            QBuffer buffer;
+            buffer.setData(data);
+            buffer.open(QIODevice::ReadOnly);
+            return PictureFileReader::gifDelays(&buffer, maxFrames);
+        };
+        QCOMPARE(delays(bytes, 100), (QList<int>{0, 30, 2500, 70}));
+        QCOMPARE(delays(bytes, 2), (QList<int>{0, 30}));
+        QCOMPARE(delays(bytes.left(bytes.size() - 20), 100), (QList<int>{0, 30, 2500}));
+        QCOMPARE(delays(QByteArray("GIF89a"), 100), QList<int>());
+        QCOMPARE(delays(QByteArray("PNG, not a GIF at all"), 100), QList<int>());
+    }
+
+    void defaultsAndTimes()
+    {
+        AniGifListModel model;
+        QCOMPARE(model.defaultTime(), 500);
+        model.setDefaultTime(3);
+        QCOMPARE(model.defaultTime(), 10);
+        model.setDefaultTime(1200);
+        model.loadImages({qMakePair(solid(QSize(4, 4), Qt::red), QStringLiteral("a.png"))}, -1, nullptr, nullptr);
+        QCOMPARE(times(model), QList<int>{1200});
+        QVERIFY(model.setData(model.index(0, 0), 3, AniGifListModel::TimeRole));
+        QCOMPARE(times(model), QList<int>{3});
+        // The defaults touch only frames made afterwards.
+        model.setDefaultTime(700);
+        QCOMPARE(times(model), QList<int>{3});
+        QVERIFY(!model.setData(model.index(0, 0), QImage(), AniGifListModel::CurrentImageRole));
+        QVERIFY(!model.setData(model.index(5, 0), 3, AniGifListModel::TimeRole));
+    }
+
+    void totalFrames_data()
+    {
+        QTest::addColumn<QList<int>>("effects");
+        QTest::addColumn<int>("total");
+        QTest::newRow("empty") << QList<int>{} << 0;
+        QTest::newRow("one effect of three") << QList<int>{0, 5, 0} << 12;
+        QTest::newRow("no choice counts as none") << QList<int>{-1, 1} << 11;
+    }
+
+    void totalFrames()
+    {
+        QFETCH(QList<int>, effects);
+        QFETCH(int, total);
+        AniGifListModel model;
+        for (int effect : effects) {
+            model.loadImages({qMakePair(solid(QSize(4, 4), Qt::red), QStringLiteral("a.png"))}, -1, nullptr,
+                             nullptr);
+            model.setData(model.index(model.rowCount() - 1, 0), effect, AniGifListModel::EffectRole);
+        }
+        QCOMPARE(model.totalFrames(), total);
+    }
+
+    void sizeLimit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("kept");
+        QTest::newRow("square") << QSize(3000, 3000) << QSize(2048, 2048);
+        QTest::newRow("scaled side truncated") << QSize(3000, 2100) << QSize(2048, 1433);
+        QTest::newRow("one short side") << QSize(5000, 2000) << QSize(5000, 2000);
+        QTest::newRow("side of 2048") << QSize(3000, 2048) << QSize(3000, 2048);
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QSize, kept);
+        QImage big(size, QImage::Format_RGB32);
+        big.fill(Qt::gray);
+        AniGifListModel model;
+        QCOMPARE(model.loadImages({qMakePair(big, QStringLiteral("big.png"))}, -1, nullptr, nullptr), 1);
+        QCOMPARE(model.index(0, 0).data(AniGifListModel::ImageRole).value<QImage>().size(), kept);
+    }
+
+    // GIF frames pass the limit too.
+    void gifFramesLimited()
+    {
+        const QString path = writeGif(mDir, QStringLiteral("wide.gif"), {2, 2}, QSize(4096, 2100));
+        AniGifListModel model;
+        QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 2);
+        QCOMPARE(model.index(1, 0).data(AniGifListModel::ImageRole).value<QImage>().size(), QSize(2048, 1050));
+    }
+
+    void nothingReadLeavesModelAlone()
+    {
+        AniGifListModel model;
+        QSignalSpy counts(&model, &AniGifListModel::rowCountChanged);
+        QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+        int first = 3;
+        int last = 3;
+        QCOMPARE(model.loadFiles({mDir + "/missing.png", mDir}, -1, &first, &last), 0);
+        QCOMPARE(first, -1);
+        QCOMPARE(last, -1);
+        QMimeData text;
+        text.setText(QStringLiteral("just words"));
+        QCOMPARE(model.loadMimeData(text, -1, &first, &last), 0);
+        QCOMPARE(counts.count(), 0);
+        QCOMPARE(inserts.count(), 0);
+    }
+
+    // The list rules of the strips: insertion before a row, and a move.
+    void insertAndMove()
+    {
+        AniGifListModel model;
+        QSignalSpy order(&model, &AniGifListModel::orderChanged);
+        for (const char *name : {"a.png", "b.png", "c.png"})
+            model.loadImages({qMakePair(solid(QSize(4, 4), Qt::red), QString::fromLatin1(name))}, -1, nullptr,
+                             nullptr);
+        int first = -1;
+        int last = -1;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(writeImage(mDir, "x.png", solid(QSize(4, 4), Qt::blue)))});
+        QCOMPARE(model.loadMimeData(data, 1, &first, &last), 1);
+        QCOMPARE(first, 1);
+        QCOMPARE(last, 1);
+        model.moveRows(0, 0, 4);
+        QCOMPARE(order.count(), 1);
+        QStringList names;
+        for (int row = 0; row < model.rowCount(); ++row)
+            names << model.index(row, 0).data(AniGifListModel::FileNameRole).toString();
+        QCOMPARE(names, (QStringList{"x.png", "b.png", "c.png", "a.png"}));
+        const QVariant item = model.index(0, 0).data(AniGifListModel::ItemRole);
+        QVERIFY(item.canConvert<AniGifListItem>());
+        QCOMPARE(item.value<AniGifListItem>().time, 500);
+    }
+};
+
+LV_TEST_CLASS(TstFrameList)
+#include "tst_framelist.moc"

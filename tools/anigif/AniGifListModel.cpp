@@ -1,0 +1,211 @@
+#include "AniGifListModel.h"
+
+#include "AniGifAlphaDialog.h"
+#include "IMGImage.h"
+
+#include <QFileInfo>
+#include <QWidget>
+
+AniGifListModel::AniGifListModel(QObject *parent)
+    : PictureListModel<AniGifListItem>(parent)
+{
+    setAnnounceEmptyLoads(false);
+}
+
+QVariant AniGifListModel::data(const QModelIndex &index, int role) const
+{
+    const AniGifListItem *item = itemAt(index);
+    if (!item)
+        return QVariant();
+    switch (role) {
+    case DragRole:
+        // A frame drags as its file, else as its source picture.
+        if (!item->filePath.isNull())
+            return item->filePath;
+        if (!item->image.isNull())
+            return item->image;
+        return QVariant();
+    case ImageRole:
+        return item->image;
+    case EditedImageRole:
+        return item->editedImage;
+    case CurrentImageRole:
+        return item->qImage();
+    case TimeRole:
+        return item->time;
+    case EffectRole:
+        return item->effect;
+    default:
+        return stripData(*item, role);
+    }
+}
+
+bool AniGifListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    AniGifListItem *item = itemAt(index);
+    if (!item)
+        return false;
+    switch (role) {
+    case DragRole:
+    case CurrentImageRole:
+        return false;
+    case ImageRole:
+        item->image = value.value<QImage>();
+        item->thumbnail = PictureFileReader::thumbnail(item->image);
+        Q_EMIT dataChanged(index, index);
+        return true;
+    case EditedImageRole:
+        item->editedImage = value.value<QImage>();
+        item->thumbnail = PictureFileReader::thumbnail(item->qImage());
+        Q_EMIT dataChanged(index, index);
+        return true;
+    case TimeRole:
+        item->time = value.toInt();
+        return true;
+    case EffectRole:
+        item->effect = value.toInt();
+        return true;
+    default:
+        return setStripData(*item, value, role);
+    }
+}
+
+void AniGifListModel::setDefaultTime(int milliseconds)
+{
+    mDefaultTime = qMax(milliseconds, kMinTime);
+}
+
+int AniGifListModel::totalFrames() const
+{
+    int total = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        total += item(row)->hasEffect() ? transitionFrameCount() : 1;
+    return total;
+}
+
+QImage AniGifListModel::limitSize(const QImage &image)
+{
+    if (image.width() <= kMaxSide || image.height() <= kMaxSide)
+        return image;
+    return image.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool AniGifListModel::loadPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options)
+{
+    return loadFromPath(path, items, options);
+}
+
+bool AniGifListModel::loadPicture(const QImage &image, const QString &name, QList<AniGifListItem> &items,
+                                  QVariantMap &options)
+{
+    return loadFromImage(image, name, items, options);
+}
+
+bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options)
+{
+    const QFileInfo info(path);
+    if (!PictureFileReader::isGifPath(path)) {
+        const QImage picture = IMG::Image(path).qImage();
+        if (picture.isNull())
+            return true;
+        QImage converted;
+        if (!convertImage(limitSize(picture), converted, options))
+            return false;
+        AniGifListItem item;
+        item.folder = info.absolutePath();
+        item.fileName = info.fileName();
+        item.filePath = path;
+        item.image = converted;
+        item.thumbnail = PictureFileReader::thumbnail(converted);
+        item.time = mDefaultTime;
+        item.effect = mDefaultEffect;
+        items << item;
+        return true;
+    }
+
+    const PictureFileReader::GifFrames gif =
+        PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::kMaxFrameBytes,
+                                   [](const QImage &frame) { return limitSize(frame); });
+    const bool single = gif.frames.size() == 1;
+    for (int i = 0; i < gif.frames.size(); ++i) {
+        AniGifListItem item;
+        item.fileName = info.fileName();
+        if (single) {
+            item.folder = info.absolutePath();
+            item.filePath = path;
+        }
+        item.image = gif.frames.at(i);
+        item.thumbnail = PictureFileReader::thumbnail(item.image);
+        item.time = gif.announced == 1 ? mDefaultTime : qMax(gif.delays.at(i), kMinTime);
+        item.effect = mDefaultEffect;
+        items << item;
+    }
+    return true;
+}
+
+bool AniGifListModel::loadFromImage(const QImage &image, const QString &name, QList<AniGifListItem> &items,
+                                    QVariantMap &options)
+{
+    if (image.isNull())
+        return true;
+    QImage converted;
+    if (!convertImage(limitSize(image), converted, options))
+        return false;
+    AniGifListItem item;
+    item.fileName = name;
+    item.image = converted;
+    item.thumbnail = PictureFileReader::thumbnail(converted);
+    item.time = mDefaultTime;
+    item.effect = mDefaultEffect;
+    items << item;
+    return true;
+}
+
+bool AniGifListModel::convertImage(const QImage &source, QImage &result, QVariantMap &options)
+{
+    if (!source.hasAlphaChannel()) {
+        result = source;
+        return true;
+    }
+    const QImage premultiplied = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (premultiplied.height() < 1) {
+        result = premultiplied;
+        return true;
+    }
+    qint64 sum = 0;
+    int count = 0;
+    for (int y = 0; y < premultiplied.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(premultiplied.constScanLine(y));
+        for (int x = 0; x < premultiplied.width(); ++x) {
+            const int a = qAlpha(line[x]);
+            if (a != 0 && a != 255) {
+                sum += a;
+                ++count;
+                break;
+            }
+        }
+    }
+    if (count == 0) {
+        result = premultiplied;
+        return true;
+    }
+    const QImage straight = source.convertToFormat(QImage::Format_ARGB32);
+    const auto threshold = options.constFind(QStringLiteral("threshold"));
+    if (threshold != options.constEnd()) {
+        QImage converted(straight.size(), QImage::Format_ARGB32_Premultiplied);
+        AniGifAlphaDialog::makeImage(straight, threshold->toInt(), converted);
+        result = converted;
+        return true;
+    }
+
+    auto *dialog = new AniGifAlphaDialog(qobject_cast<QWidget *>(QObject::parent()));
+    dialog->setAlpha(qBound<int>(1, int(sum / count), 254));
+    const bool accepted = dialog->exec(straight) == QDialog::Accepted;
+    if (accepted) {
+        if (dialog->threshold() >= 0)
+            options.insert(QStringLiteral("threshold"), dialog->threshold());
+        result = dialog->resultImage();
+    }
+    dialog->deleteLater();
+    return accepted;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "AniGifListItem.h"
+#include "PictureListModel.h"
+
+// The frames of the animated GIF tab: the model of its strip and the store of the
+// frames, each with its time and its transition into the next. Pictures are held
+// to 2048 pixels when both sides are larger, soft transparency is turned into
+// on/off transparency by a threshold the user chooses (once per picture, or once
+// for the rest of a load), and a GIF gives its frames with their delays. A load
+// that gives nothing leaves the model untouched. GUI thread only; the transparency
+// question runs modally inside the load call.
+class AniGifListModel : public PictureListModel<AniGifListItem>
+{
+    Q_OBJECT
+
+public:
+    enum Roles {
+        FolderRole = StripFolderRole,
+        FileNameRole = StripNameRole,
+        FilePathRole = StripPathRole,
+        ThumbnailRole = StripThumbnailRole,
+        ScrollThumbnailRole = StripCachedThumbnailRole,
+        DragRole = StripDragRole,
+        ItemRole = StripUserDataRole,
+        // The source picture; a write makes the thumbnail anew.
+        ImageRole = Qt::UserRole + 8,
+        // The edited picture; a null one brings back the source's thumbnail.
+        EditedImageRole,
+        // The picture shown and saved (read only).
+        CurrentImageRole,
+        // Milliseconds (int), stored as given.
+        TimeRole,
+        // AniGifListItem::Effect as int.
+        EffectRole,
+    };
+
+    // A picture larger than this on both sides is scaled to fit it.
+    static constexpr int kMaxSide = 2048;
+    static constexpr int kDefaultTime = 500;
+    static constexpr int kMinTime = 10;
+
+    explicit AniGifListModel(QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+
+    int defaultTime() const { return mDefaultTime; }
+    // Held to at least 10 ms.
+    void setDefaultTime(int milliseconds);
+    AniGifListItem::Effect defaultEffect() const { return mDefaultEffect; }
+    void setDefaultEffect(AniGifListItem::Effect effect) { mDefaultEffect = effect; }
+
+    // Output frames one transition takes.
+    int transitionFrameCount() const { return 10; }
+    // Output frames of the whole animation.
+    int totalFrames() const;
+
+    // The frames one file gives (false: the user cancelled, the load ends).
+    bool loadFromPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options);
+    bool loadFromImage(const QImage &image, const QString &name, QList<AniGifListItem> &items,
+                       QVariantMap &options);
+    // Soft transparency to on/off transparency, asking for the threshold unless the
+    // load has one ("threshold" in options); false when the user cancelled.
+    bool convertImage(const QImage &source, QImage &result, QVariantMap &options);
+
+    // A picture held to kMaxSide when both of its sides are larger.
+    static QImage limitSize(const QImage &image);
+
+protected:
+    bool loadPath(const QString &path, QList<AniGifListItem> &items, QVariantMap &options) override;
+    bool loadPicture(const QImage &image, const QString &name, QList<AniGifListItem> &items,
+                     QVariantMap &options) override;
+
+private:
+    int mDefaultTime = kDefaultTime;
+    AniGifListItem::Effect mDefaultEffect = AniGifListItem::None;
+};
