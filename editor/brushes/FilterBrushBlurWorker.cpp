@@ -1,7 +1,7 @@
 #include "FilterBrushBlurWorker.h"
 
+#include "BrushMaskSoftening.h"
 #include "FilterWorkerRegistry.h"
-#include "ImageUtil.h"
 
 #include <QEasingCurve>
 
@@ -29,16 +29,6 @@ QImage FilterBrushBlurWorker::processImage(const QImage &image, const QVariantMa
     const double radius = parameters.value(QStringLiteral("radius")).toDouble();
     if (!(radius > 0.0))
         return image.copy();
-    QImage result = ImageUtil::newImage(image.size(), QImage::Format_Alpha8);
-    if (result.isNull())
-        return QImage();
     const std::array<uchar, 256> table = toneTable();
-    FilterThreadWorkerReq req;
-    req.name = QStringLiteral("BlurAlpha8");
-    req.setImages(image, result);
-    const QVariantMap common{{QStringLiteral("radius"), radius},
-                             {QStringLiteral("lut"), QVariant::fromValue(static_cast<void *>(
-                                                         const_cast<uchar *>(table.data())))}};
-    runThreadWorkerYX(&req, common, true, progressStart, progressEnd);
-    return result;
+    return BrushMaskSoftening::soften(*this, image, radius, table.data(), progressStart, progressEnd);
 }

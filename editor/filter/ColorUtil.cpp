@@ -375,3 +375,17 @@ QPainter::CompositionMode ColorUtil::compositionModeFromId(const QString &id)
     }
     return QPainter::CompositionMode_SourceOver;
 }
+
+ColorUtil::LabDistance ColorUtil::colorDistanceOfType(int type)
+{
+    switch (type) {
+    case 2:
+        return &ColorUtil::colorDistanceCie94;
+    case 3:
+        return &ColorUtil::colorDistanceCieDe2000;
+    case 4:
+        return &ColorUtil::colorDistanceCmc;
+    default:
+        return &ColorUtil::colorDistanceCie1976;
+    }
+}

@@ -87,6 +87,9 @@ public:
     // CMC l:c with lightness weight 2 and chroma weight 1, weighted by the first colour.
     static double colorDistanceCmc(float L1, float a1, float b1, float L2, float a2, float b2);
     static double colorDistanceCmc(unsigned int rgb1, unsigned int rgb2);
+    // The difference of a numbered formula: 2 CIE94, 3 CIEDE2000, 4 CMC, any other CIE76.
+    using LabDistance = double (*)(float, float, float, float, float, float);
+    static LabDistance colorDistanceOfType(int type);
 
     // The blend of a value with itself, moved amount percent of the way from the
     // value; for tone tables (dodge, burn, screen, multiply, overlay, vivid light).

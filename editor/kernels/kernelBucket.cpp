@@ -54,10 +54,11 @@ void kernelBucketUpdate(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     const qint64 xLast = qMin(qMin(x2, qint64(W) - 1), x1 - xOffset + mask.width() - 1);
     const int opacity = qBound(0, brush.opacity(), 255);
     const uint32_t colour = 0xff000000u | (brush.color().rgba() & 0xffffffu);
-    // The blend strength of each mask value.
+    // The blend strength of each mask value in percent: (255 - m) / 255 of the fill
+    // opacity (0..255), truncated.
     int strengthOf[256];
     for (int mx = 0; mx < 256; ++mx)
-        strengthOf[mx] = int((255.0 - mx) * opacity / 255);
+        strengthOf[mx] = (255 - mx) * opacity * 100 / (255 * 255);
     for (qint64 n = startN; n < endN; ++n) {
         const qint64 R = y1 + n;
         const qint64 maskRow = n + yOffset;

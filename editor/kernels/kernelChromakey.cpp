@@ -99,21 +99,7 @@ void kernelChromakeyBW(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
 
 // ------------------------------------------------------------ distance kernels
 
-using Distance = double (*)(float, float, float, float, float, float);
-
-Distance distanceOfType(int type)
-{
-    switch (type) {
-    case 2:
-        return &ColorUtil::colorDistanceCie94;
-    case 3:
-        return &ColorUtil::colorDistanceCieDe2000;
-    case 4:
-        return &ColorUtil::colorDistanceCmc;
-    default:
-        return &ColorUtil::colorDistanceCie1976;
-    }
-}
+using Distance = ColorUtil::LabDistance;
 
 // The reference colour, the metric and the soft edge lo..hi of a distance kernel.
 struct DistanceRule
@@ -130,7 +116,7 @@ struct DistanceRule
         width = req->srcWidth;
         const uint color = band.value(QStringLiteral("color")).toUInt();
         ColorUtil::RgbToLab(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), L, a, b);
-        metric = distanceOfType(band.value(QStringLiteral("type")).toInt());
+        metric = ColorUtil::colorDistanceOfType(band.value(QStringLiteral("type")).toInt());
         const double t = band.value(QStringLiteral("tolerance")).toInt() * 0.33;
         const double e = band.value(QStringLiteral("feathering")).toInt() * (0.2 * t) / 100;
         hi = t + e;

@@ -98,19 +98,23 @@ private Q_SLOTS:
     }
 
     // An opaque colour over an opaque pixel in normal mode: strength
-    // (255 - m) · opacity / 255 percent.
+    // (255 - m) / 255 x opacity / 255 in percent, truncated.
     void colourFillThroughTheMask_data()
     {
         QTest::addColumn<int>("opacity");
         QTest::addColumn<int>("maskByte");
         QTest::addColumn<QRgb>("result");
         const QRgb brush = qRgb(200, 100, 0);
+        // The pixel (10, 20, 30) moved z percent of the way to the brush.
+        const auto at = [](int z) { return qRgb(10 + 190 * z / 100, 20 + 80 * z / 100, 30 - 30 * z / 100); };
         QTest::newRow("0") << 255 << 0 << brush;
-        QTest::newRow("155") << 255 << 155 << brush;
-        QTest::newRow("156: 99 %") << 255 << 156 << qRgb(10 + 190 * 99 / 100, 20 + 80 * 99 / 100, 30 - 30 * 99 / 100);
-        QTest::newRow("200: 55 %") << 255 << 200 << qRgb(114, 64, 14);
+        QTest::newRow("1: 99 %") << 255 << 1 << at(99);
+        QTest::newRow("155: 39 %") << 255 << 155 << at(39);
+        QTest::newRow("200: 21 %") << 255 << 200 << qRgb(49, 36, 24);
         QTest::newRow("255") << 255 << 255 << qRgb(10, 20, 30);
-        QTest::newRow("opacity 100, 128: 49 %") << 100 << 128 << qRgb(103, 59, 16);
+        QTest::newRow("opacity 128, 0: 50 %") << 128 << 0 << qRgb(105, 60, 15);
+        QTest::newRow("opacity 255, 128: 49 %") << 255 << 128 << at(49);
+        QTest::newRow("opacity 100, 128: 19 %") << 100 << 128 << at(19);
     }
     void colourFillThroughTheMask()
     {

@@ -1,0 +1,331 @@
+#include "FilterCutoutFloodfillWorker.h"
+
+#include "BrushMaskSoftening.h"
+#include "ColorUtil.h"
+#include "FilterColorReplacementWorker.h"
+#include "FilterThreadWorkerReq.h"
+#include "FilterWorkerRegistry.h"
+#include "ProgressUtil.h"
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+LV_FILTER_WORKER(FilterCutoutFloodfillWorker);
+
+namespace {
+
+const QString kFloodLabStage = QStringLiteral("lab");
+// The cache answers only a stage stored with parameters: one fixed key, so that
+// the table serves every run on a source of its size until reset().
+const QVariantMap kFloodLabKey{{QStringLiteral("table"), QStringLiteral("lab")}};
+
+// The largest tolerance and feathering the distance kernels take.
+constexpr int kMaxFloodTolerance = 1500;
+constexpr int kMaxFloodFeathering = 100;
+
+struct FloodFree
+{
+    void operator()(void *p) const { std::free(p); }
+};
+
+} // namespace
+
+FilterCutoutFloodfillWorker::Thresholds::Thresholds(int tolerance, int feathering)
+{
+    const double f = qBound(0, tolerance, kMaxFloodTolerance) * 0.33;
+    const double g = qBound(0, feathering, kMaxFloodFeathering) * (0.2 * f) / 100;
+    upper = f + g;
+    lower = f - g;
+    band = upper - lower;
+}
+
+FilterCutoutFloodfillWorker::~FilterCutoutFloodfillWorker()
+{
+    releaseStack();
+    std::free(mDistanceTable);
+}
+
+void FilterCutoutFloodfillWorker::reset(const QVariant &)
+{
+    mCache.clear();
+    mLab = QImage();
+    mLabTable = nullptr;
+}
+
+int FilterCutoutFloodfillWorker::maskBlurRadius(const QSize &size)
+{
+    const int m = qMin(size.width(), size.height());
+    if (m <= 500)
+        return 1;
+    if (m <= 750)
+        return 2;
+    if (m <= 1000)
+        return 3;
+    return 4;
+}
+
+const uchar *FilterCutoutFloodfillWorker::maskBlurLut()
+{
+    static const std::array<uchar, 256> table = [] {
+        std::array<uchar, 256> t{};
+        for (int i = 0; i < 256; ++i)
+            t[size_t(i)] = uchar(i < 128 ? 0 : 2 * i - 255);
+        return t;
+    }();
+    return table.data();
+}
+
+// ---- stack ----
+
+int *FilterCutoutFloodfillWorker::initStack(int width, int height)
+{
+    releaseStack();
+    const qint64 entries = qint64(qMax(width, 0)) * qMax(height, 0) + 1;
+    if (width < 1 || height < 1 || entries > std::numeric_limits<int>::max())
+        return nullptr;
+    mStack = static_cast<int *>(ImageUtil::newBuffer(size_t(entries) * sizeof(int)));
+    if (!mStack)
+        return nullptr;
+    mStackCapacity = int(entries);
+    mStackWidth = width;
+    mStackHeight = height;
+    mStackTop = 0;
+    return mStack;
+}
+
+bool FilterCutoutFloodfillWorker::push(int a, int b)
+{
+    if (!mStack || mStackTop >= mStackCapacity)
+        return false;
+    mStack[mStackTop++] = a * mStackHeight + b;
+    return true;
+}
+
+bool FilterCutoutFloodfillWorker::pop(int &a, int &b)
+{
+    if (mStackTop < 1)
+        return false;
+    const int entry = mStack[--mStackTop];
+    a = entry / mStackHeight;
+    b = entry % mStackHeight;
+    return true;
+}
+
+void FilterCutoutFloodfillWorker::releaseStack()
+{
+    std::free(mStack);
+    mStack = nullptr;
+    mStackTop = 0;
+    mStackCapacity = 0;
+}
+
+// ---- tables ----
+
+bool FilterCutoutFloodfillWorker::_labTable(const QImage &source, bool noThread, int progressStart, int progressEnd)
+{
+    const QSize tableSize(source.width(), 3 * source.height());
+    QImage table = mCache.get(kFloodLabStage, kFloodLabKey, tableSize);
+    if (!table.isNull()) {
+        mLab = table;
+        mLabTable = reinterpret_cast<const float *>(mLab.constBits());
+        return true;
+    }
+    if (noThread) {
+        table = ImageUtil::newImage(tableSize, QImage::Format_ARGB32);
+        if (table.isNull())
+            return false;
+        auto *lab = reinterpret_cast<float *>(table.bits());
+        for (int y = 0; y < source.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            for (int x = 0; x < source.width(); ++x, lab += 3)
+                ColorUtil::RgbToLab(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), lab[0], lab[1], lab[2]);
+        }
+    } else {
+        table = FilterColorReplacementWorker::makeLabTable(*this, source, progressStart, progressEnd);
+        if (table.isNull())
+            return false;
+    }
+    mCache.add(kFloodLabStage, 0, kFloodLabKey, table, tableSize);
+    mLab = table;
+    mLabTable = reinterpret_cast<const float *>(mLab.constBits());
+    return true;
+}
+
+// ---- the fill ----
+
+QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVariantMap &parameters,
+                                                 int progressStart, int progressEnd)
+{
+    if (image.isNull())
+        return QImage();
+    const QImage source = image.depth() == 32 ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage mask = BrushMaskSoftening::boundedMask(parameters.value(QStringLiteral("mask")), source.size());
+    if (source.isNull() || mask.isNull())
+        return QImage();
+    const bool contiguous = parameters.value(QStringLiteral("contiguous")).toBool();
+    if (contiguous && !source.rect().contains(parameters.value(QStringLiteral("point")).toPoint()))
+        return mask;
+    const uint color = parameters.value(QStringLiteral("color")).toUInt();
+    const int type = parameters.value(QStringLiteral("type")).toInt();
+    const bool noThread = parameters.value(QStringLiteral("noThread")).toBool();
+    const int tolerance = qBound(0, parameters.value(QStringLiteral("tolerance")).toInt(), kMaxFloodTolerance);
+    const int feathering = qBound(0, parameters.value(QStringLiteral("feathering")).toInt(), kMaxFloodFeathering);
+
+    ProgressUtil::ProgressHelper progress(progressStart, progressEnd);
+    progress.add({{"lab", 288}, {"distance", 39}, {"fill", 25}, {"cut", 28}, {"blur", 50}});
+    if (contiguous) {
+        progress.remove("cut", false);
+    } else {
+        progress.remove("distance", false);
+        progress.remove("fill", false);
+    }
+    progress.analyze();
+    const bool cached = !mCache.get(kFloodLabStage, kFloodLabKey, QSize(source.width(), 3 * source.height())).isNull();
+    if (cached)
+        progress.remove("lab", true);
+    const auto labRange = progress.range("lab");
+    if (!_labTable(source, noThread, int(labRange.first), int(labRange.second)))
+        return mask;
+
+    const int W = source.width();
+    const int H = source.height();
+    QImage result;
+    if (contiguous) {
+        mDistanceTable = static_cast<float *>(ImageUtil::newBuffer(size_t(W) * size_t(H) * sizeof(float)));
+        if (!mDistanceTable)
+            return mask;
+        if (noThread) {
+            float L, a, b;
+            ColorUtil::RgbToLab(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), L, a, b);
+            const ColorUtil::LabDistance distance = ColorUtil::colorDistanceOfType(type);
+            const qint64 n = qint64(W) * H;
+            for (qint64 i = 0; i < n; ++i) {
+                const float *t = mLabTable + 3 * i;
+                mDistanceTable[i] = float(std::abs(distance(L, a, b, t[0], t[1], t[2])));
+            }
+        } else {
+            FilterThreadWorkerReq req;
+            req.name = QStringLiteral("LabDistance");
+            QImage none;
+            req.setImages(source, none);
+            const auto range = progress.range("distance");
+            runThreadWorkerY(&req,
+                             {{QStringLiteral("color"), color},
+                              {QStringLiteral("type"), type},
+                              {QStringLiteral("labTable"), bandAddress(mLabTable)},
+                              {QStringLiteral("dTable"), bandAddress(mDistanceTable)}},
+                             true, int(range.first), int(range.second));
+        }
+        QVariantMap fill = parameters;
+        fill.insert(QStringLiteral("mask"), mask);
+        fill.insert(QStringLiteral("tolerance"), tolerance);
+        fill.insert(QStringLiteral("feathering"), feathering);
+        if (initStack(W, H))
+            result = floodFillScanlineStack(source, fill);
+        else
+            result = mask;
+        releaseStack();
+        std::free(mDistanceTable);
+        mDistanceTable = nullptr;
+    } else {
+        result = ImageUtil::newTransparentImage(source.size(), QImage::Format_Alpha8);
+        if (result.isNull())
+            return mask;
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("ChromakeyDistanceCut");
+        QImage none;
+        req.setImages(source, none);
+        const auto range = progress.range("cut");
+        runThreadWorkerY(&req,
+                         {{QStringLiteral("type"), type},
+                          {QStringLiteral("mask"), bandAddress(&mask)},
+                          {QStringLiteral("dstMask"), bandAddress(&result)},
+                          {QStringLiteral("tolerance"), tolerance},
+                          {QStringLiteral("feathering"), feathering},
+                          {QStringLiteral("color"), color},
+                          {QStringLiteral("labTable"), bandAddress(mLabTable)}},
+                         true, int(range.first), int(range.second));
+    }
+
+    if (auto *soft = static_cast<QImage *>(parameters.value(QStringLiteral("maskBlurPtr")).value<void *>())) {
+        const auto range = progress.range("blur");
+        *soft = BrushMaskSoftening::soften(*this, result, maskBlurRadius(source.size()), maskBlurLut(),
+                                           int(range.first), int(range.second));
+    }
+    return result;
+}
+
+QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source, const QVariantMap &parameters)
+{
+    const int W = source.width();
+    const int H = source.height();
+    const QImage input = BrushMaskSoftening::boundedMask(parameters.value(QStringLiteral("mask")), source.size());
+    QImage result = input.copy();
+    const QPoint seed = parameters.value(QStringLiteral("point")).toPoint();
+    if (result.isNull() || !mDistanceTable || !mStack || mStackWidth != W || mStackHeight != H
+        || !source.rect().contains(seed))
+        return result;
+    const Thresholds limits(parameters.value(QStringLiteral("tolerance")).toInt(),
+                            parameters.value(QStringLiteral("feathering")).toInt());
+    const float *distance = mDistanceTable;
+    // 0 untouched, 1 queued, 2 filled.
+    std::unique_ptr<uchar, FloodFree> stateBuffer(
+        static_cast<uchar *>(ImageUtil::newZeroedBuffer(size_t(W) * size_t(H), 1)));
+    if (!stateBuffer)
+        return result;
+    uchar *state = stateBuffer.get();
+    const uchar *inBits = input.constBits();
+    const qsizetype inStride = input.bytesPerLine();
+    uchar *outBits = result.bits();
+    const qsizetype outStride = result.bytesPerLine();
+    const double upper = limits.upper;
+    const auto inTolerance = [&](qint64 index, const uchar *maskRow, int x) {
+        return distance[index] < upper && maskRow[x] != 0;
+    };
+
+    emptyStack();
+    push(seed.x(), seed.y());
+    int x = 0, y = 0;
+    while (pop(x, y)) {
+        const qint64 rowStart = qint64(y) * W;
+        const uchar *m = inBits + y * inStride;
+        uchar *out = outBits + y * outStride;
+        while (x >= 0 && inTolerance(rowStart + x, m, x))
+            --x;
+        ++x;
+        bool spanAbove = false;
+        bool spanBelow = false;
+        const uchar *mAbove = y > 0 ? m - inStride : nullptr;
+        const uchar *mBelow = y < H - 1 ? m + inStride : nullptr;
+        // Looks at the neighbour (x, ny) of a filled pixel; false when a push failed.
+        const auto neighbour = [&](int ny, const uchar *maskRow, bool &span) {
+            const qint64 index = qint64(ny) * W + x;
+            const bool inside = inTolerance(index, maskRow, x);
+            if (inside && !span) {
+                span = true;
+                if (state[index] == 0) {
+                    state[index] = 1;
+                    return push(x, ny);
+                }
+            } else if (span && state[index] == 0 && !inside) {
+                span = false;
+            }
+            return true;
+        };
+        for (; x < W; ++x) {
+            const qint64 index = rowStart + x;
+            if (!(distance[index] < upper) || state[index] == 2 || m[x] == 0)
+                break;
+            const double d = distance[index];
+            out[x] = uchar(qMin(int(m[x]), limits.keep(d)));
+            state[index] = 2;
+            if (mAbove && !neighbour(y - 1, mAbove, spanAbove))
+                return result;
+            if (mBelow && !neighbour(y + 1, mBelow, spanBelow))
+                return result;
+        }
+    }
+    return result;
+}
