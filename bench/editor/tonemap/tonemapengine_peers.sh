@@ -62,13 +62,16 @@ PY
 
 "$py" - "$threads" "$width" "$height" "$ours" "$full" "$io" "$cv" "$ssim" "$peak" "$bound" <<'PY'
 import sys
+from benchrow import bound_row, ratio_row
 threads, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 ours, full, io, cv, ssim, peak, bound = map(float, sys.argv[4:])
 pfs = full - io
 print(f"{width} x {height}, {threads} threads, bias 0.85, gamma 0.7")
-print(f"drago vs pfstmo   {ours:9.1f} ms   pfstmo_drago03 (pipe {full:.0f} ms minus I/O {io:.0f} ms) {pfs:9.1f} ms   ours / peer = {ours / pfs:5.2f}")
-print(f"drago vs OpenCV   {ours:9.1f} ms   cv2 TonemapDrago.process {cv:9.1f} ms   ours / peer = {ours / cv:5.2f}")
-print(f"SSIM of ours against the OpenCV result: {ssim:.3f} (reported)")
-state = "met" if peak <= bound else "MISSED"
-print(f"peak memory above the photo {peak:.1f} MB, at most {bound:.1f} MB (four planes, level plane, result): {state}")
+print(f"drago vs pfstmo   {ours:9.1f} ms   pfstmo_drago03 (pipe {full:.0f} ms minus I/O {io:.0f} ms) {pfs:9.1f} ms")
+ratio_row('drago vs pfstmo_drago03', ours, pfs, 'pfstmo_drago03 pipe minus I/O')
+print(f"drago vs OpenCV   {ours:9.1f} ms   cv2 TonemapDrago.process {cv:9.1f} ms")
+ratio_row('drago vs OpenCV', ours, cv, 'cv2 TonemapDrago.process')
+print(f"SSIM of ours against the OpenCV result: {ssim:.3f} (reported, no target)")
+print(f"peak memory above the photo {peak:.1f} MB (four planes, level plane, result: {bound:.1f} MB)")
+bound_row('drago peak memory', peak, 'MB', bound)
 PY
