@@ -255,6 +255,40 @@ private Q_SLOTS:
         }
     }
 
+    void normalizeLuminanceSpansZeroToOne()
+    {
+        const QList<float> values = {0.4f, -0.2f, 1.3f, 0.55f, 0.9f, 0.0f, 1.1f, 0.25f, 0.7f, -0.1f, 0.6f, 1.0f};
+        for (int threads : engineThreadCounts()) {
+            QList<float> own, given, flat;
+            const EngineRun run = runEngine(threads, filledImage(1, 1, 0), [&](EngineCaller &caller, const QImage &image) {
+                FilterTonemappingEngine engine(&caller);
+                Array2D<float> plane;
+                fillPlane(plane, 4, 3, values);
+                engine.NormalizeLuminance(&plane, 30, 60);
+                own = planeValues(plane);
+                fillPlane(plane, 4, 3, values);
+                engine.NormalizeLuminance(&plane, 0.0f, 0.5f, 60, 70);
+                given = planeValues(plane);
+                // A plane without spread stays as it is.
+                fillPlane(plane, 4, 3, {0.3f});
+                engine.NormalizeLuminance(&plane, 70, 80);
+                engine.NormalizeLuminance(&plane, 0.3f, 0.3f, 70, 80);
+                flat = planeValues(plane);
+                return image;
+            });
+            for (int i = 0; i < values.size(); ++i) {
+                QVERIFY(std::fabs(own.at(i) - (values.at(i) + 0.2f) / 1.5f) < 1e-6f);
+                QVERIFY(std::fabs(given.at(i) - values.at(i) * 2.0f) < 1e-6f);
+                QCOMPARE(flat.at(i), 0.3f);
+            }
+            QCOMPARE(own.at(1), 0.0f);
+            QCOMPARE(own.at(2), 1.0f);
+            QVERIFY(!run.progress.isEmpty());
+            for (int v : run.progress)
+                QVERIFY2(v >= 30 && v <= 80, qPrintable(QString::number(v)));
+        }
+    }
+
     // Degenerate sources at the ends of the bias range: a finite picture whose
     // brightest pixel is not black; a black source comes back as it was.
     void degenerateSources_data()

@@ -352,6 +352,24 @@ private Q_SLOTS:
         }
     }
 
+    void minMaxOfAPlane()
+    {
+        const QList<float> values = {0.5f, -3.0f, 2.5f, 0.0f, 7.25f, -0.5f, 1.0f, 6.0f, -2.0f, 0.75f, 3.0f, -1.0f,
+                                     4.0f, 0.25f, -2.5f};
+        for (int threads : engineThreadCounts()) {
+            float lo = 99.0f, hi = -99.0f;
+            runEngine(threads, stepImage(), [&](EngineCaller &caller, const QImage &image) {
+                FilterTonemappingEngine e(&caller);
+                Array2D<float> plane;
+                fillPlane(plane, 3, 5, values);
+                e.getMinMax(plane.data(), 3, 5, lo, hi, 0, 100);
+                return image;
+            });
+            QCOMPARE(lo, -3.0f);
+            QCOMPARE(hi, 7.25f);
+        }
+    }
+
     void scaleMultipliesByLevelOverGray()
     {
         for (int threads : engineThreadCounts()) {
