@@ -167,8 +167,17 @@ def run_script(root, build, rel, cores, timeout):
     return rows, seconds
 
 
+def _shown(value):
+    """A figure as the table shows it: four significant digits, whole units above."""
+    try:
+        number = float(value)
+    except ValueError:
+        return value
+    return '%.0f' % number if abs(number) >= 1e4 else '%.4g' % number
+
+
 def _figure(value, unit):
-    return (value + ' ' + unit).strip() if value else ''
+    return (_shown(value) + ' ' + unit).strip() if value else ''
 
 
 def print_table(rows):

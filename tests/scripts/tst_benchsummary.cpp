@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::newRow("a count in the row's name")
             << "200 files, 1641.7 ms against 2604.8 ms\n"
                    + tab({"x", "scan of 200 files", "1641.7", "ms", "2604.8", "find + stat", "0.630", "<= 1", "met"})
-            << "scan of 200 files" << "1641.7 ms find + stat 2604.8 ms 0.630 <= 1 met";
+            << "scan of 200 files" << "1642 ms find + stat 2605 ms 0.630 <= 1 met";
         QTest::newRow("a missed ratio with a target of its own")
             << tab({"x", "negative / memcpy", "27.5", "ms", "15", "memcpy, one thread", "1.833", "<= 1.5", "missed"})
             << "negative / memcpy" << "27.5 ms memcpy, one thread 15 ms 1.833 <= 1.5 missed";
