@@ -107,6 +107,35 @@ inline Units planeRows(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
     return rowsFit(req, u, width) ? u : Units();
 }
 
+// Red, green and blue ("red", "green", "blue") of the band's rows of planes
+// "width" floats wide multiplied in place by ratio(gray, level) of the
+// element's "gray" and "level" values, both read before any plane is written
+// (a colour plane may be the gray one); with checkCancel the band ends after the
+// row at which the run is cancelled.
+template <typename Ratio>
+inline void scaleByLuminance(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
+                             bool checkCancel, Ratio ratio)
+{
+    const int width = band.value(QStringLiteral("width")).toInt();
+    const float *gray = buffer<float>(band, "gray");
+    const float *level = buffer<float>(band, "level");
+    float *red = buffer<float>(band, "red");
+    float *green = buffer<float>(band, "green");
+    float *blue = buffer<float>(band, "blue");
+    const Units u = planeRows(req, band, runner, width);
+    if (!gray || !level || !red || !green || !blue)
+        return;
+    eachUnit(runner, u, checkCancel, [&](int y) {
+        const qint64 at = qint64(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const float s = ratio(gray[at + x], level[at + x]);
+            red[at + x] *= s;
+            green[at + x] *= s;
+            blue[at + x] *= s;
+        }
+    });
+}
+
 // The entry of a 256-entry table for a value 0 .. 1: v × 255 in double,
 // truncated, held within 0 .. 255 (a NaN reads entry 0).
 inline int tableIndex(float v)

@@ -198,24 +198,8 @@ void kernelTonemapNormalizeLum(FilterThreadWorkerReq *req, const QVariantMap &ba
 
 void kernelAshikhminScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    const int width = band.value(QStringLiteral("width")).toInt();
-    const float *gray = buffer<float>(band, "gray");
-    const float *level = buffer<float>(band, "level");
-    float *red = buffer<float>(band, "red");
-    float *green = buffer<float>(band, "green");
-    float *blue = buffer<float>(band, "blue");
-    const Units u = planeRows(req, band, runner, width);
-    if (!gray || !level || !red || !green || !blue)
-        return;
-    eachUnit(runner, u, true, [&](int y) {
-        const qint64 at = qint64(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float ratio = std::max(level[at + x], 0.00001f) / std::max(gray[at + x], 0.00001f);
-            red[at + x] *= ratio;
-            green[at + x] *= ratio;
-            blue[at + x] *= ratio;
-        }
-    });
+    scaleByLuminance(req, band, runner, true,
+                     [](float g, float l) { return std::max(l, 0.00001f) / std::max(g, 0.00001f); });
 }
 
 void kernelAshikhminSimple(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)

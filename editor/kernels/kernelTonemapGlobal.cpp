@@ -41,25 +41,7 @@ void kernelDragoLevel(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
 
 void kernelTonemapScale(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
-    const int width = band.value(QStringLiteral("width")).toInt();
-    const float *gray = buffer<float>(band, "gray");
-    const float *level = buffer<float>(band, "level");
-    float *red = buffer<float>(band, "red");
-    float *green = buffer<float>(band, "green");
-    float *blue = buffer<float>(band, "blue");
-    const Units u = planeRows(req, band, runner, width);
-    if (!gray || !level || !red || !green || !blue)
-        return;
-    eachUnit(runner, u, false, [&](int y) {
-        const qint64 at = qint64(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float g = gray[at + x];
-            const float s = g != 0.0f ? level[at + x] / g : 0.0f;
-            red[at + x] *= s;
-            green[at + x] *= s;
-            blue[at + x] *= s;
-        }
-    });
+    scaleByLuminance(req, band, runner, false, [](float g, float l) { return g != 0.0f ? l / g : 0.0f; });
 }
 
 void kernelReinhardLogavg(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)

@@ -14,6 +14,7 @@ lv_bench_program(
   bench_resize.cpp
   bench_threshold.cpp
   bench_tonemapkernels.cpp
+  bench_tonemapkernels2.cpp
 )
 
 # The noise-reduction and tone-mapping benchmarks run the kernels through the

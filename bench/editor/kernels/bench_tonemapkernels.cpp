@@ -7,6 +7,7 @@
 #include "BenchKernels.h"
 #include "TonemapRuns.h"
 #include "ImageUtil.h"
+#include "TonemapBenchWorker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,37 +39,6 @@ struct TonemapBenchPlanes
     Plane div255 = TonemapRuns::div255Table(), powbuf = TonemapRuns::powTable(2.2),
           logbuf = TonemapRuns::logTable(1e-4);
     std::unique_ptr<uchar[], ImageUtil::BufferFree> pixels;
-};
-
-// One kernel request over the photo's rows (pixel kernels) or over count index
-// bands of planes of the photo's size.
-class TonemapBenchWorker : public FilterWorker
-{
-public:
-    QString kernel;
-    QVariantMap keys;
-    bool pixelRows = false;
-    int count = 0;
-    uchar *dst = nullptr;
-
-    QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
-    {
-        FilterThreadWorkerReq req;
-        req.name = kernel;
-        req.src = image.constBits();
-        req.srcWidth = image.width();
-        req.srcHeight = image.height();
-        req.srcBytesPerLine = image.bytesPerLine();
-        req.dst = dst;
-        req.dstWidth = dst ? image.width() : 0;
-        req.dstHeight = dst ? image.height() : 0;
-        req.dstBytesPerLine = dst ? image.bytesPerLine() : 0;
-        if (pixelRows)
-            runThreadWorkerY(&req, keys, true, progressStart, progressEnd);
-        else
-            runThreadWorkerN(&req, keys, count, progressStart, progressEnd);
-        return image;
-    }
 };
 
 void tmRun(const QString &kernel, const QVariantMap &keys, bool pixelRows, int count, uchar *dst = nullptr)

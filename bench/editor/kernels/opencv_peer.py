@@ -63,7 +63,11 @@ of the grey), tmdrago (the adaptive logarithmic curve in cv2.log, cv2.exp and
 cv2.divide), tmblur (cv2.sepFilter2D with (1, 2, 1) / 4 both ways, replicated
 ends), tmdown (cv2.resize to half, INTER_AREA), tmup (cv2.resize of the half grey
 to the full size, INTER_NEAREST), tmgradients (cv2.filter2D with (-1, 0, 1) / 2
-both ways, cv2.magnitude).
+both ways, cv2.magnitude), tmbilateral (cv2.bilateralFilter of the grey, diameter
+9, colour deviation 0.1, space deviation 2, mirrored border), tmdct
+(scipy.fft.dctn of the grey, type 1, with THREADS workers), tmxyz (cv2.cvtColor
+COLOR_RGB2XYZ of the float RGB copy 0..1), tmminmax (cv2.minMaxLoc of the grey),
+tmnormalize (cv2.normalize of the BGRA image to 0..255, NORM_MINMAX).
 """
 import statistics
 import sys
@@ -159,7 +163,7 @@ def displacement_maps(operation, argument, width, height):
     return sx.astype(np.float32), sy.astype(np.float32)
 
 
-def tonemap_call(operation, image, width, height):
+def tonemap_call(operation, image, width, height, threads):
     """The tone-mapping operations on float planes of the image, into arrays made
     once."""
     grey = cv2.cvtColor(image, cv2.COLOR_BGRA2GRAY).astype(np.float32) / np.float32(255)
@@ -228,6 +232,20 @@ def tonemap_call(operation, image, width, height):
             cv2.filter2D(grey, cv2.CV_32F, ky, dst=gy, borderType=cv2.BORDER_REPLICATE)
             cv2.magnitude(gx, gy, magnitude=plane)
         return gradients
+    if operation == "tmbilateral":
+        return lambda: cv2.bilateralFilter(grey, 9, 0.1, 2.0, dst=plane, borderType=cv2.BORDER_REFLECT_101)
+    if operation == "tmdct":
+        import scipy.fft
+        return lambda: scipy.fft.dctn(grey, type=1, workers=threads)
+    if operation == "tmxyz":
+        rgb = cv2.cvtColor(image, cv2.COLOR_BGRA2RGB).astype(np.float32) / np.float32(255)
+        xyz = np.empty_like(rgb)
+        return lambda: cv2.cvtColor(rgb, cv2.COLOR_RGB2XYZ, dst=xyz)
+    if operation == "tmminmax":
+        return lambda: cv2.minMaxLoc(grey)
+    if operation == "tmnormalize":
+        stretched = np.empty_like(image)
+        return lambda: cv2.normalize(image, stretched, 0, 255, cv2.NORM_MINMAX)
     sys.exit("unknown operation " + operation)
 
 
@@ -588,11 +606,11 @@ def main():
             cv2.threshold(blurred, 127, 255, cv2.THRESH_BINARY, dst=out)
         call = posterize
     elif operation.startswith("tm"):
-        call = tonemap_call(operation, image, width, height)
+        call = tonemap_call(operation, image, width, height, int(threads))
     else:
         sys.exit("unknown operation " + operation)
     # The denoisers take seconds a call on the whole image: fewer runs of them.
-    print("%.3f" % median_ms(call, runs=3 if operation in ("nlmeans", "bilateral", "pencil") else 7))
+    print("%.3f" % median_ms(call, runs=3 if operation in ("nlmeans", "bilateral", "pencil", "tmbilateral", "tmdct") else 7))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 
 #include <fftw3.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -177,6 +178,30 @@ private Q_SLOTS:
         first.join();
         second.join();
         QVERIFY2(worstA < 1e-4f && worstB < 1e-4f, qPrintable(QString("%1 %2").arg(worstA).arg(worstB)));
+    }
+
+    // Planning waits for the process's planner lock (which the bokeh engine and
+    // every other controller share): a transform started while it is held
+    // finishes only after it is released.
+    void planningWaitsForThePlannerLock()
+    {
+        const int w = 8, h = 5;
+        const Plane src0 = randomPlane(size_t(w * h), 13);
+        Plane p = src0;
+        std::atomic<bool> done(false);
+        FilterFourier::plannerMutex().lock();
+        std::thread transform([&] {
+            dct2d(p, p, w, h, 2);
+            done = true;
+        });
+        QTest::qWait(200);
+        const bool finishedWhileHeld = done;
+        FilterFourier::plannerMutex().unlock();
+        transform.join();
+        QVERIFY(!finishedWhileHeld);
+        QVERIFY(done);
+        const std::vector<double> want = dctPlaneRef(dctPlaneRef(dctWide(src0), w, h, true), w, h, false);
+        QVERIFY(dctWorst(p, want) < 1e-4f);
     }
 
     // A cancelled band transforms its current row or column and stops, its plan
