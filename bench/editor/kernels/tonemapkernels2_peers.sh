@@ -32,6 +32,8 @@ for name in "${names[@]}"; do
 import sys
 name, ours, peer_name, peer, peak = sys.argv[1], float(sys.argv[2]), sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
 print(f"{name:<20}{ours:9.1f} ms   {peer_name:<34}{peer:9.1f} ms   ours / peer = {ours / peer:5.2f}   peak {peak:6.1f} MB")
+from benchrow import ratio_row
+ratio_row(name, ours, peer, peer_name)
 PY
   i=$((i + 1))
 done
@@ -42,4 +44,6 @@ ms = {b['name'].split('/')[1]: b['real_time'] for b in runs
       if b['name'].startswith('BM_TonemapDct2dBands/') and b['name'].endswith('_median')}
 one, sixteen = ms['1'], ms['16']
 print(f"TonemapDct2d bands  16 bands {sixteen:.1f} ms, 1 band {one:.1f} ms: sixteen / one = {sixteen / one:5.2f}   target 0.25")
+from benchrow import ratio_row
+ratio_row("TonemapDct2d 16 bands", sixteen, one, "TonemapDct2d 1 band", target=0.25)
 PY
