@@ -27,3 +27,13 @@ target_link_libraries(lv_exemplar_sheet PRIVATE lv_editor)
 add_test(NAME editor/brushes/exemplar_sheet COMMAND lv_exemplar_sheet ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(editor/brushes/exemplar_sheet PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
+
+# The paint bucket on a real display: its page beside the photo after a pattern
+# fill of the sky at 60 % opacity, per theme, into build/artifacts/.
+add_executable(lv_editor_paintbucket_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_paintbucket_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_paintbucket_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                              ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_paintbucket_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/brushes/paintbucket_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_paintbucket_shot> ${CMAKE_BINARY_DIR}/artifacts)
