@@ -182,6 +182,30 @@ private Q_SLOTS:
         QVERIFY(!FilterTonemappingEngine::findOperator("mantiuk"));
     }
 
+    void arrayIsRowMajorAndReportsFailedAllocations()
+    {
+        Array2D<float> plane;
+        QVERIFY(plane.isEmpty());
+        QVERIFY(plane.resize(3, 2));
+        QCOMPARE(plane.getCols(), qint64(3));
+        QCOMPARE(plane.getRows(), qint64(2));
+        for (qint64 i = 0; i < plane.size(); ++i)
+            plane(i) = float(i);
+        QCOMPARE(plane(2, 1), 5.0f);
+        QCOMPARE(plane(0, 1), 3.0f);
+        // Too large to address, too large to allocate, and no area: empty.
+        QVERIFY(!plane.resize(qint64(1) << 40, qint64(1) << 30));
+        QVERIFY(plane.isEmpty());
+        QCOMPARE(plane.getCols(), qint64(0));
+        QVERIFY(plane.resize(1, 1));
+        QVERIFY(!plane.resize(qint64(1) << 30, qint64(1) << 25));
+        QVERIFY(plane.isEmpty());
+        QCOMPARE(plane.size(), qint64(0));
+        QVERIFY(!plane.resize(0, 5));
+        QVERIFY(!plane.resize(4, -1));
+        QVERIFY(plane.isEmpty());
+    }
+
     void engineBorrowsItsCallersRun()
     {
         const EngineRun run = runEngine(2, filledImage(4, 3, qRgb(10, 20, 30)), [](EngineCaller &caller, const QImage &image) {
