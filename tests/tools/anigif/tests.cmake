@@ -1,0 +1,17 @@
+# GIF fixtures are written through giflib.
+find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
+# The tab button of the main window.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
+
+# The tab in the main window, per theme, from an X server: four frames, the
+# preview half way through a fade, the cell menu over two selected frames, into
+# build/artifacts/.
+add_executable(lv_anigiftab_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_anigiftab_shot.cpp
+                                 ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_anigiftab_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                     ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_anigiftab_shot PRIVATE lv_app lv_tools lv_viewer Qt5::Test)
+add_dependencies(lv_anigiftab_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/anigif/anigif_screenshot SCREEN 1600x1000 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_anigiftab_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,0 +1,178 @@
+#include "AniGifWidget.h"
+
+#include "AniGifBottomFrame.h"
+#include "AniGifFrame.h"
+#include "AniGifListItemDelegate.h"
+#include "AniGifListModel.h"
+#include "CommTabRegistry.h"
+#include "HIconListView.h"
+
+#include <QDropEvent>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QVBoxLayout>
+
+void AniGifWidget::registerTab()
+{
+    CommTabRegistry::registerTab(QStringLiteral("anigif"), [](QWidget *parent) { return new AniGifWidget(parent); });
+}
+
+AniGifWidget::AniGifWidget(QWidget *parent)
+    : CommWidget(parent)
+{
+    mModel = new AniGifListModel(this);
+
+    mStrip = new HIconListView;
+    mStrip->setObjectName(QStringLiteral("frameStrip"));
+    mStrip->setListItemDelegate(new AniGifListItemDelegate(mStrip));
+    mStrip->setSpacing(8);
+    mStrip->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    mStrip->setDragDropMode(QAbstractItemView::DragDrop);
+    mStrip->setRemoveButtonEnabled(true);
+    mStrip->setListModel(mModel);
+
+    mPreview = new AniGifFrame(mModel, mStrip, this);
+    mPreview->setAcceptDrops(true);
+    mPreview->installEventFilter(this);
+    mWasPlaying = mPreview->isPlay();
+
+    mBottomFrame = new AniGifBottomFrame(mPreview, this);
+    connect(mPreview, &AniGifFrame::listContextMenuRequested, mBottomFrame,
+            &AniGifBottomFrame::processListContextMenu);
+
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addWidget(mStrip, 0);
+    left->addWidget(mPreview, 1);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addLayout(left, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(row, 1);
+    layout->addWidget(mBottomFrame, 0);
+}
+
+// ---- frames ----
+
+void AniGifWidget::_selectAdded(int first, int last)
+{
+    mStrip->setFocus(Qt::OtherFocusReason);
+    QItemSelectionModel *selection = mStrip->selectionModel();
+    selection->clear();
+    for (int row = first; row <= last; ++row)
+        selection->select(mModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(mModel->index(first, 0), QItemSelectionModel::Current);
+    mStrip->scrollTo(mModel->index(first, 0), QAbstractItemView::EnsureVisible);
+}
+
+void AniGifWidget::loadFiles(const QList<QString> &fileList)
+{
+    int first = -1;
+    int last = -1;
+    if (mModel->loadFiles(fileList, -1, &first, &last) > 0)
+        _selectAdded(first, last);
+}
+
+void AniGifWidget::processMimeData(const QMimeData &mimeData, const QString &)
+{
+    int first = -1;
+    int last = -1;
+    if (mModel->loadMimeData(mimeData, -1, &first, &last) > 0)
+        _selectAdded(first, last);
+}
+
+void AniGifWidget::explorerImageDoubleClicked(const QString &path)
+{
+    loadFiles({path});
+}
+
+// ---- sharing ----
+
+IMG::Image AniGifWidget::shareCurrentImage(QString &)
+{
+    return IMG::Image();
+}
+
+void AniGifWidget::sharePasteImage(const QMimeData &mimeData)
+{
+    processMimeData(mimeData, QString());
+}
+
+// ---- pausing ----
+
+// Hiding the tab and deactivating the window both pause; the state the user left
+// is noted only by the first of them, so that the second (the tab hidden while the
+// window is inactive, or the other way round) cannot turn it into a pause.
+void AniGifWidget::_suspend()
+{
+    if (!mSuspended) {
+        mWasPlaying = mPreview->isPlay();
+        mSuspended = true;
+    }
+    mPreview->pause();
+}
+
+void AniGifWidget::_resume()
+{
+    if (!mSuspended)
+        return;
+    mSuspended = false;
+    if (mWasPlaying)
+        mPreview->play();
+}
+
+void AniGifWidget::visibilityChanged(bool visible)
+{
+    if (!visible)
+        _suspend();
+    else if (isActiveWindow())
+        _resume();
+}
+
+bool AniGifWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        _suspend();
+    else if (event->type() == QEvent::WindowActivate && isVisible())
+        _resume();
+    return CommWidget::event(event);
+}
+
+bool AniGifWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != mPreview)
+        return CommWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter: {
+        auto *enter = static_cast<QDragEnterEvent *>(event);
+        enter->setDropAction(Qt::CopyAction);
+        enter->accept();
+        return true;
+    }
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+        event->accept();
+        return true;
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (const QMimeData *data = drop->mimeData())
+            processMimeData(*data, QString());
+        return true;
+    }
+    case QEvent::ContextMenu:
+        // The more menu is the preview's menu; the event goes no further, so that no
+        // parent shows a menu of its own after it.
+        mBottomFrame->triggerMoreMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    default:
+        return false;
+    }
+}
