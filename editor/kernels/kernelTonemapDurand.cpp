@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The kernels of the bilateral-filter operator (intensity, log intensity and
 // chromaticities, base and detail recombined through the sRGB curve), the
@@ -21,11 +22,27 @@ constexpr float kTonemapXyzToRgb[9] = {3.2404542f,  -1.5371385f, -0.4985314f, -0
                                        0.0415560f,  0.0556434f,  -0.2040259f, 1.0572252f};
 
 // One row of a conversion; every input of an element is read before its outputs
-// are written, so that an output may be an input plane.
-LV_KERNEL_CLONES void tonemapMatrixRow(const float *m, const float *a, const float *b, const float *c, float *o1,
+// are written (eight elements at a time), so that an output may be an input plane.
+LV_KERNEL_CLONES void tonemapMatrixRow(const float *matrix, const float *a, const float *b, const float *c, float *o1,
                                        float *o2, float *o3, int width)
 {
-    for (int x = 0; x < width; ++x) {
+    using KernelSimd::v8f;
+    float m[9];
+    std::memcpy(m, matrix, sizeof m);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8f p, q, r;
+        std::memcpy(&p, a + x, sizeof p);
+        std::memcpy(&q, b + x, sizeof q);
+        std::memcpy(&r, c + x, sizeof r);
+        const v8f u = m[0] * p + m[1] * q + m[2] * r;
+        const v8f v = m[3] * p + m[4] * q + m[5] * r;
+        const v8f w = m[6] * p + m[7] * q + m[8] * r;
+        std::memcpy(o1 + x, &u, sizeof u);
+        std::memcpy(o2 + x, &v, sizeof v);
+        std::memcpy(o3 + x, &w, sizeof w);
+    }
+    for (; x < width; ++x) {
         const float p = a[x], q = b[x], r = c[x];
         const float u = m[0] * p + m[1] * q + m[2] * r;
         const float v = m[3] * p + m[4] * q + m[5] * r;
@@ -55,14 +72,29 @@ void tonemapMatrix(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
 // they seed the band.
 LV_KERNEL_CLONES void tonemapMinmaxRow(const float *row, int width, float &lo, float &hi)
 {
-    float l = lo, h = hi;
-    for (int x = 0; x < width; ++x) {
-        const float v = row[x];
+    using KernelSimd::v8f;
+    // Eight lanes seeded with the extremes so far, each keeping its own; a NaN
+    // seed stays in every lane, as it does in the plain loop.
+    v8f l = {lo, lo, lo, lo, lo, lo, lo, lo}, h = {hi, hi, hi, hi, hi, hi, hi, hi};
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8f v;
+        std::memcpy(&v, row + x, sizeof v);
         l = v < l ? v : l;
         h = v > h ? v : h;
     }
-    lo = l;
-    hi = h;
+    float a = lo, b = hi;
+    for (int i = 0; i < 8; ++i) {
+        a = l[i] < a ? l[i] : a;
+        b = h[i] > b ? h[i] : b;
+    }
+    for (; x < width; ++x) {
+        const float v = row[x];
+        a = v < a ? v : a;
+        b = v > b ? v : b;
+    }
+    lo = a;
+    hi = b;
 }
 
 // The sRGB transfer function of exp(e), worked out in the log domain.
