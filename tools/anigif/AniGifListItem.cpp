@@ -21,18 +21,27 @@ QString translate(const char *key)
 }
 
 // Every pixel of target becomes next weighted o over current weighted p, its
-// colour channels held to its alpha (a valid premultiplied pixel).
+// colour channels held to its alpha (a valid premultiplied pixel). The products
+// come from tables of the 256 channel values, the same doubles the products give.
 void blend(QImage &target, const QImage &next, double o, double p)
 {
+    double nextPart[256];
+    double currentPart[256];
+    for (int v = 0; v < 256; ++v) {
+        nextPart[v] = v * o;
+        currentPart[v] = v * p;
+    }
     const int w = target.width();
     for (int y = 0; y < target.height(); ++y) {
         auto *c = reinterpret_cast<QRgb *>(target.scanLine(y));
         const auto *n = reinterpret_cast<const QRgb *>(next.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int a = int(qAlpha(n[x]) * o + qAlpha(c[x]) * p);
-            const int r = qMin(a, int(qRed(n[x]) * o + qRed(c[x]) * p));
-            const int g = qMin(a, int(qGreen(n[x]) * o + qGreen(c[x]) * p));
-            const int b = qMin(a, int(qBlue(n[x]) * o + qBlue(c[x]) * p));
+            const QRgb a0 = n[x];
+            const QRgb b0 = c[x];
+            const int a = int(nextPart[qAlpha(a0)] + currentPart[qAlpha(b0)]);
+            const int r = qMin(a, int(nextPart[qRed(a0)] + currentPart[qRed(b0)]));
+            const int g = qMin(a, int(nextPart[qGreen(a0)] + currentPart[qGreen(b0)]));
+            const int b = qMin(a, int(nextPart[qBlue(a0)] + currentPart[qBlue(b0)]));
             c[x] = qRgba(r, g, b, a);
         }
     }
