@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -46,6 +47,40 @@ QPointF regionUnitSlide(const QPointF &d)
 bool regionNearlyEqual(double a, double b)
 {
     return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+// The points at the given fractions of a path's length, measured along its
+// flattened outline: one flattening for all samples instead of a length pass per
+// sample, which the irregular edge needs a hundred of on every layout.
+void regionPointsAtPercents(const QPainterPath &path, const double *fractions, QPointF *out, int count)
+{
+    QPolygonF line;
+    for (const QPolygonF &polygon : path.toSubpathPolygons())
+        line += polygon;
+    const int n = line.size();
+    if (n == 0) {
+        for (int i = 0; i < count; ++i)
+            out[i] = QPointF();
+        return;
+    }
+    QVector<double> lengths(n);
+    lengths[0] = 0;
+    for (int i = 1; i < n; ++i)
+        lengths[i] = lengths[i - 1] + CollageTemplateNode::distance(line.at(i - 1), line.at(i));
+    const double total = lengths.last();
+    for (int s = 0; s < count; ++s) {
+        const double wanted = fractions[s] * total;
+        const int upper = int(std::lower_bound(lengths.cbegin(), lengths.cend(), wanted) - lengths.cbegin());
+        if (upper <= 0) {
+            out[s] = line.first();
+        } else if (upper >= n) {
+            out[s] = line.last();
+        } else {
+            const double span = lengths[upper] - lengths[upper - 1];
+            const double t = span > 0 ? (wanted - lengths[upper - 1]) / span : 0;
+            out[s] = line.at(upper - 1) + (line.at(upper) - line.at(upper - 1)) * t;
+        }
+    }
 }
 
 struct CollagePatternCache
@@ -311,11 +346,11 @@ void CollageTemplateRegion::updatePath(int width, int height, double radius, boo
         const int m = std::max(width, height);
         const int k = static_cast<int>(std::max(2.0, m / 100.0)) + 1;
         const double half = (k - 1) / 2.0;
+        double fractions[100];
+        for (int i = 0; i < 100; ++i)
+            fractions[i] = qBound(0.0, i / 100.0 + (CollageTemplateHelper::random() % 101 - 50) * 0.001 / 50, 1.0);
         QPointF samples[100];
-        for (int i = 0; i < 100; ++i) {
-            const double q = qBound(0.0, i / 100.0 + (CollageTemplateHelper::random() % 101 - 50) * 0.001 / 50, 1.0);
-            samples[i] = path.pointAtPercent(q);
-        }
+        regionPointsAtPercents(path, fractions, samples, 100);
         QPainterPath irregular;
         irregular.moveTo(samples[0]);
         for (int i = 1; i < 100; ++i) {
