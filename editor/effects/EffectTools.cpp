@@ -4,6 +4,7 @@
 #include "EditorArtisticPanels.h"
 #include "EditorCurvePanel.h"
 #include "EditorEffectPanels.h"
+#include "EditorPropertyBilateral.h"
 #include "EditorPropertyBokeh.h"
 #include "EditorPropertyBorderLine.h"
 #include "EditorPropertyChromakey.h"
@@ -84,6 +85,9 @@ bool effectToolsAddCurvePanel()
     EditorPropertyFactory::add<EditorPropertyDespeckle>(QStringLiteral("Despeckle"), QStringLiteral("filter/despeckle")),
     EditorPropertyFactory::add<EditorPropertyStipple>(QStringLiteral("Stipple"), QStringLiteral("filter/stipple")),
     EditorPropertyFactory::add<EditorPropertyBokeh>(QStringLiteral("Bokeh"), QStringLiteral("filter/bokehblur")),
+    // Reached by its id alone (replays, saved presets); it needs the noise-reduction worker.
+    EditorPropertyFactory::add<EditorPropertyBilateral>(QStringLiteral("Bilateral"), QStringLiteral("filter/bilateral"),
+                                                        QString(), QStringLiteral("FilterDenoiseWorker")),
     EditorPropertyFactory::add<EditorPropertyMiniature>(QStringLiteral("Miniature"), QStringLiteral("filter/miniature"),
                                                         QStringLiteral("editor_miniature")),
     EditorPropertyFactory::add<EditorPropertyFillPattern>(QStringLiteral("PatternFill"),

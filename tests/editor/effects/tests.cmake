@@ -117,3 +117,13 @@ target_include_directories(lv_editor_curvepanel_shot PRIVATE ${CMAKE_SOURCE_DIR}
 target_link_libraries(lv_editor_curvepanel_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/effects/curves_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_curvepanel_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The bilateral tool with its preset menu open over the smoothed preview of a
+# grainy photo in the editor tab on a real display, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_bilateral_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_bilateral_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_bilateral_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_bilateral_shot PRIVATE lv_editor Qt5::Test)
+lv_add_xvfb_test(NAME editor/effects/bilateral_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_bilateral_shot> ${CMAKE_BINARY_DIR}/artifacts)
