@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +37,14 @@ QStringList askOpenImageFiles(QWidget *parent, bool multiple)
 }
 
 } // namespace
+
+void OpenUtils::openImageFilesLater(QWidget *parent, const std::function<void(const QStringList &)> &load)
+{
+    const QStringList files = getOpenImageFileNames(parent);
+    if (files.isEmpty())
+        return;
+    QTimer::singleShot(100, parent, [files, load] { load(files); });
+}
 
 QStringList OpenUtils::getOpenImageFileNames(QWidget *parent)
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -14,6 +15,10 @@ class OpenUtils
 public:
     // The chosen files, or none when the user cancelled (the folder is then kept).
     static QStringList getOpenImageFileNames(QWidget *parent);
+    // Runs the dialog and hands the chosen files to load 100 ms later, once the
+    // dialog has gone (loading may ask questions of its own); nothing when the user
+    // cancelled or parent is destroyed meanwhile.
+    static void openImageFilesLater(QWidget *parent, const std::function<void(const QStringList &)> &load);
     // One file, or an empty string when the user cancelled.
     static QString getOpenImageFileName(QWidget *parent);
 };

@@ -383,6 +383,20 @@ QList<int> HIconListView::_selectedRows() const
     return rows;
 }
 
+void HIconListView::selectInsertedRows(int first, int last)
+{
+    QAbstractItemModel *rows = model();
+    QItemSelectionModel *selection = selectionModel();
+    if (!rows || !selection)
+        return;
+    setFocus(Qt::OtherFocusReason);
+    selection->clear();
+    for (int row = first; row <= last; ++row)
+        selection->select(rows->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection->setCurrentIndex(rows->index(first, 0), QItemSelectionModel::Current);
+    scrollTo(rows->index(first, 0), QAbstractItemView::EnsureVisible);
+}
+
 void HIconListView::removeSelectedFiles()
 {
     if (!model())

@@ -75,6 +75,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // Takes the focus and makes rows first to last (the rows a load inserted) the
+    // selection, first the current row, scrolled into view.
+    void selectInsertedRows(int first, int last);
+
 public Q_SLOTS:
     void removeAllFiles();
     void removeSelectedFiles();

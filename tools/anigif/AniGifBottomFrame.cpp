@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
-#include <QTimer>
 
 AniGifBottomFrame::AniGifBottomFrame(AniGifFrame *frame, AniGifWidget *widget)
     : QFrame(widget)
@@ -166,21 +165,7 @@ void AniGifBottomFrame::onMoreActionTriggered()
 {
     if (sender() != mOpenAction)
         return;
-    const QStringList files = OpenUtils::getOpenImageFileNames(this);
-    if (files.isEmpty())
-        return;
-    // The dialog closes before the files are read (a transparency question may follow).
-    mPendingFiles = files;
-    QTimer::singleShot(100, this, &AniGifBottomFrame::onLoadRequested);
-}
-
-void AniGifBottomFrame::onLoadRequested()
-{
-    if (mPendingFiles.isEmpty())
-        return;
-    const QStringList files = mPendingFiles;
-    mPendingFiles.clear();
-    mTab->loadFiles(files);
+    OpenUtils::openImageFilesLater(this, [this](const QStringList &files) { mTab->loadFiles(files); });
 }
 
 void AniGifBottomFrame::onPlayStatusChanged(bool isPlay)

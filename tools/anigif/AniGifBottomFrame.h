@@ -44,7 +44,6 @@ private Q_SLOTS:
     void onMoreActionTriggered();
     void onPlayStatusChanged(bool isPlay);
     void onRowChanged(int row, int total);
-    void onLoadRequested();
 
 private:
     CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
@@ -63,5 +62,4 @@ private:
     QAction *mOpenAction;
     QAction *mPasteAction = nullptr;
     ShareMenuHelper *mShareHelper = nullptr;
-    QStringList mPendingFiles;
 };

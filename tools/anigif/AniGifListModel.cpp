@@ -111,14 +111,9 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
         QImage converted;
         if (!convertImage(limitSize(picture), converted, options))
             return false;
-        AniGifListItem item;
+        AniGifListItem item = _newFrame(converted, info.fileName());
         item.folder = info.absolutePath();
-        item.fileName = info.fileName();
         item.filePath = path;
-        item.image = converted;
-        item.thumbnail = PictureFileReader::thumbnail(converted);
-        item.time = mDefaultTime;
-        item.effect = mDefaultEffect;
         items << item;
         return true;
     }
@@ -128,16 +123,13 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
                                    [](const QImage &frame) { return limitSize(frame); });
     const bool single = gif.frames.size() == 1;
     for (int i = 0; i < gif.frames.size(); ++i) {
-        AniGifListItem item;
-        item.fileName = info.fileName();
+        AniGifListItem item = _newFrame(gif.frames.at(i), info.fileName());
         if (single) {
             item.folder = info.absolutePath();
             item.filePath = path;
         }
-        item.image = gif.frames.at(i);
-        item.thumbnail = PictureFileReader::thumbnail(item.image);
-        item.time = gif.announced == 1 ? mDefaultTime : qMax(gif.delays.at(i), kMinTime);
-        item.effect = mDefaultEffect;
+        if (gif.announced != 1)
+            item.time = qMax(gif.delays.at(i), kMinTime);
         items << item;
     }
     return true;
@@ -151,14 +143,19 @@ bool AniGifListModel::loadFromImage(const QImage &image, const QString &name, QL
     QImage converted;
     if (!convertImage(limitSize(image), converted, options))
         return false;
+    items << _newFrame(converted, name);
+    return true;
+}
+
+AniGifListItem AniGifListModel::_newFrame(const QImage &image, const QString &fileName) const
+{
     AniGifListItem item;
-    item.fileName = name;
-    item.image = converted;
-    item.thumbnail = PictureFileReader::thumbnail(converted);
+    item.fileName = fileName;
+    item.image = image;
+    item.thumbnail = PictureFileReader::thumbnail(image);
     item.time = mDefaultTime;
     item.effect = mDefaultEffect;
-    items << item;
-    return true;
+    return item;
 }
 
 bool AniGifListModel::convertImage(const QImage &source, QImage &result, QVariantMap &options)

@@ -73,6 +73,9 @@ protected:
                      QVariantMap &options) override;
 
 private:
+    // A frame without folder or path, with the default time and effect.
+    AniGifListItem _newFrame(const QImage &image, const QString &fileName) const;
+
     int mDefaultTime = kDefaultTime;
     AniGifListItem::Effect mDefaultEffect = AniGifListItem::None;
 };

@@ -6,8 +6,8 @@
 #include "AniGifListModel.h"
 #include "CommTabRegistry.h"
 #include "HIconListView.h"
+#include "MimeUtils.h"
 
-#include <QDropEvent>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -60,23 +60,12 @@ AniGifWidget::AniGifWidget(QWidget *parent)
 
 // ---- frames ----
 
-void AniGifWidget::_selectAdded(int first, int last)
-{
-    mStrip->setFocus(Qt::OtherFocusReason);
-    QItemSelectionModel *selection = mStrip->selectionModel();
-    selection->clear();
-    for (int row = first; row <= last; ++row)
-        selection->select(mModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->setCurrentIndex(mModel->index(first, 0), QItemSelectionModel::Current);
-    mStrip->scrollTo(mModel->index(first, 0), QAbstractItemView::EnsureVisible);
-}
-
 void AniGifWidget::loadFiles(const QList<QString> &fileList)
 {
     int first = -1;
     int last = -1;
     if (mModel->loadFiles(fileList, -1, &first, &last) > 0)
-        _selectAdded(first, last);
+        mStrip->selectInsertedRows(first, last);
 }
 
 void AniGifWidget::processMimeData(const QMimeData &mimeData, const QString &)
@@ -84,7 +73,7 @@ void AniGifWidget::processMimeData(const QMimeData &mimeData, const QString &)
     int first = -1;
     int last = -1;
     if (mModel->loadMimeData(mimeData, -1, &first, &last) > 0)
-        _selectAdded(first, last);
+        mStrip->selectInsertedRows(first, last);
 }
 
 void AniGifWidget::explorerImageDoubleClicked(const QString &path)
@@ -148,31 +137,13 @@ bool AniGifWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != mPreview)
         return CommWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto *enter = static_cast<QDragEnterEvent *>(event);
-        enter->setDropAction(Qt::CopyAction);
-        enter->accept();
+    if (MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { processMimeData(data, QString()); }))
         return true;
-    }
-    case QEvent::DragMove:
-    case QEvent::DragLeave:
-        event->accept();
-        return true;
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        drop->setDropAction(Qt::CopyAction);
-        drop->accept();
-        if (const QMimeData *data = drop->mimeData())
-            processMimeData(*data, QString());
-        return true;
-    }
-    case QEvent::ContextMenu:
+    if (event->type() == QEvent::ContextMenu) {
         // The more menu is the preview's menu; the event goes no further, so that no
         // parent shows a menu of its own after it.
         mBottomFrame->triggerMoreMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
-    default:
-        return false;
     }
+    return false;
 }

@@ -44,7 +44,6 @@ public Q_SLOTS:
     void visibilityChanged(bool visible) override;
 
 private:
-    void _selectAdded(int first, int last);
     void _suspend();
     void _resume();
 

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
-#include <QTimer>
 
 CombineBottomFrame::CombineBottomFrame(CombineWidget *tab, QWidget *parent)
     : QFrame(parent)
@@ -147,18 +146,5 @@ void CombineBottomFrame::onMoreActionTriggered()
 {
     if (sender() != mOpenPhotosAction)
         return;
-    const QStringList files = OpenUtils::getOpenImageFileNames(this);
-    if (files.isEmpty())
-        return;
-    mPendingFiles = files;
-    QTimer::singleShot(100, this, &CombineBottomFrame::onLoadRequested);
-}
-
-void CombineBottomFrame::onLoadRequested()
-{
-    if (mPendingFiles.isEmpty())
-        return;
-    const QStringList files = mPendingFiles;
-    mPendingFiles.clear();
-    mTab->loadFiles(files);
+    OpenUtils::openImageFilesLater(this, [this](const QStringList &files) { mTab->loadFiles(files); });
 }

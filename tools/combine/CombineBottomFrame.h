@@ -43,7 +43,6 @@ public Q_SLOTS:
 private Q_SLOTS:
     void onButtonClicked();
     void onMoreActionTriggered();
-    void onLoadRequested();
 
 private:
     CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
@@ -58,5 +57,4 @@ private:
     QMenu *mMoreMenu;
     QAction *mOpenPhotosAction;
     ShareMenuHelper *mShareHelper = nullptr;
-    QStringList mPendingFiles;
 };

@@ -128,23 +128,12 @@ CombineWidget::~CombineWidget()
 
 // ---- pictures ----
 
-void CombineWidget::_selectAdded(int first, int last)
-{
-    mStrip->setFocus(Qt::OtherFocusReason);
-    QItemSelectionModel *selection = mStrip->selectionModel();
-    selection->clear();
-    for (int row = first; row <= last; ++row)
-        selection->select(mModel->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection->setCurrentIndex(mModel->index(first, 0), QItemSelectionModel::Current);
-    mStrip->scrollTo(mModel->index(first, 0), QAbstractItemView::EnsureVisible);
-}
-
 void CombineWidget::loadFiles(const QList<QString> &fileList)
 {
     int first = -1;
     int last = -1;
     if (mModel->loadFiles(fileList, -1, &first, &last) > 0)
-        _selectAdded(first, last);
+        mStrip->selectInsertedRows(first, last);
 }
 
 void CombineWidget::processMimeData(const QMimeData &mimeData, const QString &)
@@ -152,7 +141,7 @@ void CombineWidget::processMimeData(const QMimeData &mimeData, const QString &)
     int first = -1;
     int last = -1;
     if (mModel->loadMimeData(mimeData, -1, &first, &last) > 0)
-        _selectAdded(first, last);
+        mStrip->selectInsertedRows(first, last);
 }
 
 void CombineWidget::explorerImageDoubleClicked(const QString &path)

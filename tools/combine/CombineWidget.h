@@ -59,7 +59,6 @@ private Q_SLOTS:
     void onRowCountChanged(int count);
 
 private:
-    void _selectAdded(int first, int last);
     void _updateZoomRange();
     void _updateNavigationVisibility();
 
