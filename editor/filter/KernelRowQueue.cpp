@@ -13,10 +13,13 @@ void KernelRowQueue::reset(const QList<QVariantMap> &bands)
         mOrder.reset(new int[size_t(mBands)]);
         mCapacity = mBands;
     }
+    // Row bands carry "startY" .. "endY"; index bands "startN" .. "endN".
     for (int i = 0; i < mBands; ++i) {
-        const int first = std::max(0, bands.at(i).value(QStringLiteral("startY")).toInt());
+        const QVariantMap &band = bands.at(i);
+        const bool rows = band.contains(QStringLiteral("startY"));
+        const int first = std::max(0, band.value(rows ? QStringLiteral("startY") : QStringLiteral("startN")).toInt());
         mCarried[2 * i] = first;
-        mCarried[2 * i + 1] = std::max(first, bands.at(i).value(QStringLiteral("endY")).toInt());
+        mCarried[2 * i + 1] = std::max(first, band.value(rows ? QStringLiteral("endY") : QStringLiteral("endN")).toInt());
     }
     // In the order of their first rows, each band keeps what no band before it holds.
     std::vector<int> order(static_cast<size_t>(mBands));

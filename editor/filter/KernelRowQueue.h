@@ -2,7 +2,7 @@
 
 // The rows of one band kernel dispatch shared out as the filter threads come
 // free. The queue holds the rows the dispatch's band maps carry ("startY" ..
-// "endY" - 1, from row 0), each row in exactly one band even where the maps
+// "endY" - 1, from row 0; the indices "startN" .. "endN" - 1 of index bands), each row in exactly one band even where the maps
 // overlap; each band takes blocks of its own rows from the top, and a band that
 // has run out takes smaller blocks from the bottom of the band with the most rows
 // left. A thread that the system holds back then delays the run by about one

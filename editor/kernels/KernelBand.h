@@ -56,13 +56,16 @@ class RowBlocks
 public:
     enum class Order { OwnBandFirst, Interleaved };
 
+    // The band's own rows are "startKey" .. "endKey" ("startN" .. "endN" for the
+    // rows, columns or items of an index band).
     RowBlocks(FilterThreadWorkerReq *req, const QVariantMap &band, int limit, int blockRows, int stealRows,
-              FilterThreadWorker *runner, Order order = Order::OwnBandFirst)
+              FilterThreadWorker *runner, Order order = Order::OwnBandFirst,
+              const QString &startKey = QStringLiteral("startY"), const QString &endKey = QStringLiteral("endY"))
         : mRunner(runner), mLimit(limit), mBlock(qMax(1, blockRows)), mSteal(qMax(1, stealRows)),
           mInterleaved(order == Order::Interleaved)
     {
-        const int startY = qMax(0, band.value(QStringLiteral("startY")).toInt());
-        const int endY = band.value(QStringLiteral("endY")).toInt();
+        const int startY = qMax(0, band.value(startKey).toInt());
+        const int endY = band.value(endKey).toInt();
         mNext = startY;
         mLast = qMin(endY, limit);
         mSteps = qMax(0, mLast - mNext);

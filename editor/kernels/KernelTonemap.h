@@ -14,9 +14,11 @@
 
 #include "FilterThreadWorker.h"
 #include "FilterThreadWorkerReq.h"
+#include "KernelBand.h"
 
 #include <QMutex>
 #include <QVariantMap>
+#include <algorithm>
 #include <cmath>
 
 namespace KernelTonemap {
@@ -56,6 +58,29 @@ inline bool eachUnit(FilterThreadWorker *runner, const Units &u, bool checkCance
         runner->stepProgress();
         if (checkCancel && runner->isCanceled())
             return false;
+    }
+    return true;
+}
+
+// For kernels whose every unit stands alone: unit(i) for each unit the band is
+// given as the threads come free (KernelBand::RowBlocks over "startN" .. "endN",
+// blocks of block units, within 0 .. limit - 1, the bound the kernel checked),
+// the band's progress started by indexUnits; with checkCancel the band ends
+// after the unit at which the run is cancelled. False when it ended so.
+template <typename Unit>
+inline bool eachSharedUnit(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int limit,
+                           int block, bool checkCancel, Unit unit)
+{
+    KernelBand::RowBlocks blocks(req, band, limit, block, std::max(1, block / 4), runner,
+                                 KernelBand::RowBlocks::Order::OwnBandFirst, QStringLiteral("startN"),
+                                 QStringLiteral("endN"));
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int i = top; i < bottom; ++i) {
+            unit(i);
+            if (checkCancel && runner->isCanceled())
+                return false;
+        }
     }
     return true;
 }

@@ -125,7 +125,7 @@ void kernelTonemapBilateral(FilterThreadWorkerReq *req, const QVariantMap &band,
     if (!body || !body->isValid() || u.first < 0 || u.first >= u.last || u.last > body->height
         || !bilateralTapsFit(*body))
         return;
-    eachUnit(runner, u, true, [&](int y) { body->runRow(y); });
+    eachSharedUnit(req, band, runner, body->height, 4, true, [&](int y) { body->runRow(y); });
 }
 
 } // namespace KernelTonemap

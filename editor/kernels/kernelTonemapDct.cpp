@@ -10,9 +10,10 @@
 // pass 0 transforms the band's rows, pass 1 its columns, pass 2 executes the
 // band's plans of an array the caller prepared. FFTW's planner serves the whole
 // process through one lock (FilterFourier::plannerMutex), so each band makes a
-// single plan and runs it on every row or column of its band (new-array
-// execution); only the execution runs outside the lock, in parallel with the
-// other bands. "src" and "dst" may be the same plane.
+// single plan and runs it on every row or column it does (new-array execution):
+// its own, then those it takes over from bands still busy. Only the execution
+// runs outside the lock, in parallel with the other bands. "src" and "dst" may
+// be the same plane.
 
 namespace KernelTonemap {
 
@@ -61,22 +62,27 @@ struct DctScratch
     float *data;
 };
 
-void dctRows(const Units &u, const float *src, float *dst, int width, FilterThreadWorker *runner)
+// The rows of the band and those it takes over from others as the threads come
+// free (each row stands alone).
+void dctRows(FilterThreadWorkerReq *req, const QVariantMap &band, const Units &u, const float *src, float *dst,
+             int width, int height, FilterThreadWorker *runner)
 {
     float *in = const_cast<float *>(src) + qint64(u.first) * width;
     const DctPlan plan(width, in, src == dst ? in : dst + qint64(u.first) * width);
     if (!plan)
         return;
-    eachUnit(runner, u, true, [&](int y) {
+    eachSharedUnit(req, band, runner, height, 8, true, [&](int y) {
         const qint64 at = qint64(y) * width;
         plan.run(const_cast<float *>(src) + at, dst + at);
     });
 }
 
-void dctColumns(const Units &u, const float *src, float *dst, int width, int height, FilterThreadWorker *runner)
+void dctColumns(FilterThreadWorkerReq *req, const QVariantMap &band, const Units &u, const float *src, float *dst,
+                int width, int height, FilterThreadWorker *runner)
 {
     // Columns of a block one after the other, each height floats, then their
-    // transforms.
+    // transforms; blocks of the band's columns, then of other bands' as the
+    // threads come free.
     const int block = std::min(kDctColumns, u.last - u.first);
     const DctScratch scratch(size_t(2) * size_t(block) * size_t(height));
     if (!scratch.data)
@@ -86,8 +92,13 @@ void dctColumns(const Units &u, const float *src, float *dst, int width, int hei
     const DctPlan plan(height, columns, transformed);
     if (!plan)
         return;
-    for (int first = u.first; first < u.last; first += block) {
-        const int count = std::min(block, u.last - first);
+    KernelBand::RowBlocks blocks(req, band, width, block, block, nullptr, KernelBand::RowBlocks::Order::OwnBandFirst,
+                                 QStringLiteral("startN"), QStringLiteral("endN"));
+    // One progress step a column, up to the band's own count.
+    int steps = u.last - u.first;
+    int first = 0, last = 0;
+    while (blocks.next(first, last)) {
+        const int count = last - first;
         for (int y = 0; y < height; ++y) {
             const float *row = src + qint64(y) * width + first;
             for (int c = 0; c < count; ++c)
@@ -98,7 +109,10 @@ void dctColumns(const Units &u, const float *src, float *dst, int width, int hei
         while (done < count && !cancelled) {
             plan.run(columns + qint64(done) * height, transformed + qint64(done) * height);
             ++done;
-            runner->stepProgress();
+            if (steps > 0) {
+                --steps;
+                runner->stepProgress();
+            }
             cancelled = runner->isCanceled();
         }
         for (int y = 0; y < height; ++y) {
@@ -109,6 +123,8 @@ void dctColumns(const Units &u, const float *src, float *dst, int width, int hei
         if (cancelled)
             return;
     }
+    for (; steps > 0; --steps)
+        runner->stepProgress();
 }
 
 } // namespace
@@ -136,9 +152,9 @@ void kernelTonemapDct2d(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     if (!src || !dst || width <= 0 || height <= 0 || qint64(width) * height > planeElements(req))
         return;
     if (pass == 0 && u.last <= height)
-        dctRows(u, src, dst, width, runner);
+        dctRows(req, band, u, src, dst, width, height, runner);
     else if (pass == 1 && u.last <= width)
-        dctColumns(u, src, dst, width, height, runner);
+        dctColumns(req, band, u, src, dst, width, height, runner);
 }
 
 } // namespace KernelTonemap
