@@ -5,6 +5,7 @@ lv_bench_program(
   bench_brushengine.cpp
   bench_exemplar.cpp
   bench_filterbrushes.cpp
+  bench_paintbucket.cpp
   bench_pixelbrushes.cpp
 )
 
