@@ -25,6 +25,12 @@ const QVariantMap kFloodLabKey{{QStringLiteral("table"), QStringLiteral("lab")}}
 constexpr int kMaxFloodTolerance = 1500;
 constexpr int kMaxFloodFeathering = 100;
 
+// The state byte of a pixel in the fill: its step (0 untouched, 1 queued, 2
+// filled), whether it has been tested, and whether it is in tolerance.
+constexpr uchar kStep = 3;
+constexpr uchar kKnown = 4;
+constexpr uchar kInside = 8;
+
 struct FloodFree
 {
     void operator()(void *p) const { std::free(p); }
@@ -44,7 +50,6 @@ FilterCutoutFloodfillWorker::Thresholds::Thresholds(int tolerance, int featherin
 FilterCutoutFloodfillWorker::~FilterCutoutFloodfillWorker()
 {
     releaseStack();
-    std::free(mDistanceTable);
 }
 
 void FilterCutoutFloodfillWorker::reset(const QVariant &)
@@ -193,31 +198,15 @@ QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVar
     const int H = source.height();
     QImage result;
     if (contiguous) {
-        mDistanceTable = static_cast<float *>(ImageUtil::newBuffer(size_t(W) * size_t(H) * sizeof(float)));
-        if (!mDistanceTable)
-            return mask;
-        if (noThread) {
-            float L, a, b;
-            ColorUtil::RgbToLab(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), L, a, b);
-            const ColorUtil::LabDistance distance = ColorUtil::colorDistanceOfType(type);
-            const qint64 n = qint64(W) * H;
-            for (qint64 i = 0; i < n; ++i) {
-                const float *t = mLabTable + 3 * i;
-                mDistanceTable[i] = float(std::abs(distance(L, a, b, t[0], t[1], t[2])));
-            }
-        } else {
-            FilterThreadWorkerReq req;
-            req.name = QStringLiteral("LabDistance");
-            QImage none;
-            req.setImages(source, none);
-            const auto range = progress.range("distance");
-            runThreadWorkerY(&req,
-                             {{QStringLiteral("color"), color},
-                              {QStringLiteral("type"), type},
-                              {QStringLiteral("labTable"), bandAddress(mLabTable)},
-                              {QStringLiteral("dTable"), bandAddress(mDistanceTable)}},
-                             true, int(range.first), int(range.second));
-        }
+        // Each pixel is tested as the fill reaches it (a region is mostly a small part
+        // of the photo), on the calling thread.
+        float L, a, b;
+        ColorUtil::RgbToLab(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), L, a, b);
+        mFillColour[0] = L;
+        mFillColour[1] = a;
+        mFillColour[2] = b;
+        mFillDistance = ColorUtil::colorDistanceOfType(type);
+        progress.remove("distance", true);
         QVariantMap fill = parameters;
         fill.insert(QStringLiteral("mask"), mask);
         fill.insert(QStringLiteral("tolerance"), tolerance);
@@ -227,8 +216,6 @@ QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVar
         else
             result = mask;
         releaseStack();
-        std::free(mDistanceTable);
-        mDistanceTable = nullptr;
     } else {
         result = ImageUtil::newTransparentImage(source.size(), QImage::Format_Alpha8);
         if (result.isNull())
@@ -257,6 +244,44 @@ QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVar
     return result;
 }
 
+namespace {
+
+// The test of one pixel against the fill colour: whether it lies within the
+// tolerance, worked out once and kept in its state byte, and its difference.
+struct FloodTest
+{
+    const float *lab;
+    float L, a, b;
+    ColorUtil::LabDistance metric;
+    bool cie76;
+    double upper;
+    uchar *state;
+
+    float difference(qint64 index) const
+    {
+        const float *t = lab + 3 * index;
+        if (cie76) {
+            // ColorUtil::colorDistanceCie1976, inline.
+            const double dL = double(L) - t[0];
+            const double da = double(a) - t[1];
+            const double db = double(b) - t[2];
+            return float(std::sqrt(dL * dL + da * da + db * db));
+        }
+        return float(std::abs(metric(L, a, b, t[0], t[1], t[2])));
+    }
+    bool inside(qint64 index, uchar maskByte) const
+    {
+        if (maskByte == 0)
+            return false;
+        uchar &s = state[index];
+        if (!(s & kKnown))
+            s |= uchar(kKnown | (double(difference(index)) < upper ? kInside : 0));
+        return s & kInside;
+    }
+};
+
+} // namespace
+
 QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source, const QVariantMap &parameters)
 {
     const int W = source.width();
@@ -264,26 +289,30 @@ QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source,
     const QImage input = BrushMaskSoftening::boundedMask(parameters.value(QStringLiteral("mask")), source.size());
     QImage result = input.copy();
     const QPoint seed = parameters.value(QStringLiteral("point")).toPoint();
-    if (result.isNull() || !mDistanceTable || !mStack || mStackWidth != W || mStackHeight != H
+    if (result.isNull() || !mLabTable || !mFillDistance || !mStack || mStackWidth != W || mStackHeight != H
         || !source.rect().contains(seed))
         return result;
     const Thresholds limits(parameters.value(QStringLiteral("tolerance")).toInt(),
                             parameters.value(QStringLiteral("feathering")).toInt());
-    const float *distance = mDistanceTable;
-    // 0 untouched, 1 queued, 2 filled.
     std::unique_ptr<uchar, FloodFree> stateBuffer(
         static_cast<uchar *>(ImageUtil::newZeroedBuffer(size_t(W) * size_t(H), 1)));
     if (!stateBuffer)
         return result;
     uchar *state = stateBuffer.get();
+    const FloodTest test{mLabTable,
+                         mFillColour[0],
+                         mFillColour[1],
+                         mFillColour[2],
+                         mFillDistance,
+                         mFillDistance == ColorUtil::colorDistanceOfType(1),
+                         limits.upper,
+                         state};
+    // Without a ramp every pixel in tolerance is taken whole.
+    const bool ramp = limits.band > 0;
     const uchar *inBits = input.constBits();
     const qsizetype inStride = input.bytesPerLine();
     uchar *outBits = result.bits();
     const qsizetype outStride = result.bytesPerLine();
-    const double upper = limits.upper;
-    const auto inTolerance = [&](qint64 index, const uchar *maskRow, int x) {
-        return distance[index] < upper && maskRow[x] != 0;
-    };
 
     emptyStack();
     push(seed.x(), seed.y());
@@ -292,39 +321,39 @@ QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source,
         const qint64 rowStart = qint64(y) * W;
         const uchar *m = inBits + y * inStride;
         uchar *out = outBits + y * outStride;
-        while (x >= 0 && inTolerance(rowStart + x, m, x))
+        while (x >= 0 && test.inside(rowStart + x, m[x]))
             --x;
         ++x;
         bool spanAbove = false;
         bool spanBelow = false;
         const uchar *mAbove = y > 0 ? m - inStride : nullptr;
         const uchar *mBelow = y < H - 1 ? m + inStride : nullptr;
-        // Looks at the neighbour (x, ny) of a filled pixel; false when a push failed.
-        const auto neighbour = [&](int ny, const uchar *maskRow, bool &span) {
-            const qint64 index = qint64(ny) * W + x;
-            const bool inside = inTolerance(index, maskRow, x);
-            if (inside && !span) {
-                span = true;
-                if (state[index] == 0) {
-                    state[index] = 1;
-                    return push(x, ny);
-                }
-            } else if (span && state[index] == 0 && !inside) {
-                span = false;
-            }
-            return true;
-        };
         for (; x < W; ++x) {
             const qint64 index = rowStart + x;
-            if (!(distance[index] < upper) || state[index] == 2 || m[x] == 0)
+            if ((state[index] & kStep) == 2 || !test.inside(index, m[x]))
                 break;
-            const double d = distance[index];
-            out[x] = uchar(qMin(int(m[x]), limits.keep(d)));
-            state[index] = 2;
-            if (mAbove && !neighbour(y - 1, mAbove, spanAbove))
-                return result;
-            if (mBelow && !neighbour(y + 1, mBelow, spanBelow))
-                return result;
+            out[x] = ramp ? uchar(qMin(int(m[x]), limits.keep(test.difference(index)))) : 0;
+            state[index] = uchar((state[index] & ~kStep) | 2);
+            // The pixels above and below, each with its own span flag: one seed per
+            // run of pixels in tolerance; a full stack ends the fill.
+            for (int side = 0; side < 2; ++side) {
+                const uchar *nm = side == 0 ? mAbove : mBelow;
+                if (!nm)
+                    continue;
+                bool &span = side == 0 ? spanAbove : spanBelow;
+                const qint64 n = index + (side == 0 ? -qint64(W) : qint64(W));
+                const bool in = test.inside(n, nm[x]);
+                if (in && !span) {
+                    span = true;
+                    if ((state[n] & kStep) == 0) {
+                        state[n] |= 1;
+                        if (!push(x, y + (side == 0 ? -1 : 1)))
+                            return result;
+                    }
+                } else if (span && (state[n] & kStep) == 0 && !in) {
+                    span = false;
+                }
+            }
         }
     }
     return result;

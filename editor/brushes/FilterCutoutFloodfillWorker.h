@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColorUtil.h"
 #include "FilterWorker.h"
 #include "ImageUtil.h"
 
@@ -29,8 +30,9 @@ public:
     // Drops the kept L*a*b* table, whatever the argument.
     void reset(const QVariant &value) override;
 
-    // The contiguous fill over the distance table of the last run's source (see
-    // processImage); needs initStack(width, height) first.
+    // The contiguous fill of the last run's source, each pixel tested against the
+    // fill colour as the fill reaches it (see processImage); needs
+    // initStack(width, height) first.
     QImage floodFillScanlineStack(const QImage &source, const QVariantMap &parameters);
 
     // The seed stack: width x height + 1 entries (every pixel once, and the seed), a
@@ -68,7 +70,8 @@ private:
     int mStackWidth = 0;
     int mStackHeight = 0;
     const float *mLabTable = nullptr;
-    float *mDistanceTable = nullptr;
+    float mFillColour[3] = {0, 0, 0};
+    ColorUtil::LabDistance mFillDistance = nullptr;
     ImageUtil::ImageCache mCache;
     QImage mLab; // the table mLabTable points into
 };
