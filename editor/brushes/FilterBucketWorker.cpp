@@ -8,7 +8,6 @@
 
 #include <QBrush>
 #include <QMutexLocker>
-#include <QPainter>
 
 // Only the paint bucket engine uses this worker: it is not entered in the registry.
 
@@ -53,8 +52,11 @@ QImage FilterBucketWorker::_restore(const QImage &packed, const QSize &size, int
     QImage mask = ImageUtil::newImage(size, QImage::Format_Alpha8);
     if (mask.isNull())
         return QImage();
-    mask.fill(255);
-    if (packed.isNull() || packed.depth() != 8)
+    const bool usable = !packed.isNull() && packed.depth() == 8;
+    // Pixels the packed mask does not cover stay 255; the kernel writes the rest.
+    if (!usable || packed.width() * 8 < size.width() || packed.height() < size.height())
+        mask.fill(255);
+    if (!usable)
         return mask;
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("BucketRestore");
@@ -78,22 +80,9 @@ QImage FilterBucketWorker::_patternImage(const QString &brushText, const QSize &
     brush.setTransform(brush.transform() * QTransform::fromTranslate(size.width() / 2, size.height() / 2));
     // A fill that repeats by whole pixels needs only one period: the kernel reads
     // the pattern at (x mod its width, y mod its height).
-    QSize canvasSize = size;
-    const QTransform &t = brush.transform();
-    const QImage tile = brush.textureImage();
-    if (t.type() <= QTransform::TxTranslate && t.dx() == qRound(t.dx()) && t.dy() == qRound(t.dy())
-        && !tile.isNull())
-        canvasSize = canvasSize.boundedTo(tile.size());
-    QImage canvas = ImageUtil::newTransparentImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    const QImage canvas = ImageUtil::fillCanvas(brush, size);
     if (canvas.isNull())
         return QImage();
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                               | QPainter::HighQualityAntialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.fillRect(canvas.rect(), brush);
-    }
     QMutexLocker lock(&mPatternMutex);
     mPatternKey = key;
     mPattern = canvas;

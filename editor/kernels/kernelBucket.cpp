@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <cstring>
 
 // The paint bucket's fills: "BucketUpdate" lays one fill (a colour or a pattern in
@@ -140,10 +141,22 @@ void kernelBucketRestore(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     const KernelBand::Rows rows = bucketMaskRows(req, band, runner);
     const int W = req->dstWidth;
     const int bytes = qMin((W + 7) / 8, req->srcWidth);
+    // The eight mask bytes of each packed byte, the first pixel in the lowest byte.
+    static const auto expanded = [] {
+        std::array<uint64_t, 256> table{};
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < 8; ++i)
+                if ((v >> (7 - i)) & 1)
+                    table[size_t(v)] |= uint64_t(0xff) << (8 * i);
+        return table;
+    }();
     for (int y = rows.first; y < rows.last; ++y) {
         const uchar *src = req->src + qint64(y) * req->srcBytesPerLine;
         uchar *dst = req->dst + qint64(y) * req->dstBytesPerLine;
-        for (int k = 0; k < bytes; ++k) {
+        int k = 0;
+        for (; k < bytes && 8 * k + 8 <= W; ++k)
+            std::memcpy(dst + 8 * k, &expanded[src[k]], 8);
+        for (; k < bytes; ++k) {
             const int n = qMin(8, W - 8 * k);
             const uchar bits = src[k];
             uchar *d = dst + 8 * k;
