@@ -26,23 +26,9 @@ QImage FilterFillPatternWorker::processImage(const QImage &image, const QVariant
     brush.setTransform(brush.transform() * QTransform::fromTranslate(image.width() / 2, image.height() / 2));
     // A pattern moved by whole pixels only repeats with its tile: one period of it
     // is the canvas, which the kernel tiles over the picture.
-    QSize canvasSize = image.size();
-    const QTransform &t = brush.transform();
-    const QImage tile = brush.textureImage();
-    if (t.type() <= QTransform::TxTranslate && t.dx() == qRound(t.dx()) && t.dy() == qRound(t.dy())
-        && !tile.isNull())
-        canvasSize = canvasSize.boundedTo(tile.size());
-    QImage canvas = ImageUtil::newTransparentImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas = ImageUtil::fillCanvas(brush, image.size());
     if (canvas.isNull())
         return image;
-    {
-        QPainter painter(&canvas);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                               | QPainter::HighQualityAntialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.fillRect(canvas.rect(), brush);
-    }
     QVariantMap band = parameters;
     band.insert(QStringLiteral("pattern"), bandAddress(&canvas));
     band.insert(QStringLiteral("blendMode"), parameters.value(QStringLiteral("blend")));

@@ -415,4 +415,23 @@ void blurShadowImage(QPainter *painter, const QImage &image, float radius)
     painter->restore();
 }
 
+QImage fillCanvas(const QBrush &brush, const QSize &size)
+{
+    QSize canvasSize = size;
+    const QTransform &t = brush.transform();
+    const QImage tile = brush.textureImage();
+    if (t.type() <= QTransform::TxTranslate && t.dx() == qRound(t.dx()) && t.dy() == qRound(t.dy())
+        && !tile.isNull())
+        canvasSize = canvasSize.boundedTo(tile.size());
+    QImage canvas = newTransparentImage(canvasSize, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return QImage();
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.fillRect(canvas.rect(), brush);
+    return canvas;
+}
+
 } // namespace ImageUtil

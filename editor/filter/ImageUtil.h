@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QHash>
 #include <QImage>
 #include <QRect>
@@ -95,6 +96,12 @@ QRect trimRect(const QImage &image);
 bool existTrim(const QImage &image);
 // The image cropped to trimRect.
 QImage trimImage(const QImage &image);
+
+// brush painted over a transparent premultiplied image of size; a brush whose
+// texture repeats by whole pixels is painted over one period of it only (at most
+// size), for readers that take the pixel at (x mod width, y mod height). Null when
+// the memory cannot be had.
+QImage fillCanvas(const QBrush &brush, const QSize &size);
 
 // Stack blur of fractional radius: every sample becomes the mean of its
 // neighbourhood weighted R + 1 - |k| for k = -ceil(R) .. ceil(R), edges
