@@ -283,6 +283,30 @@ private Q_SLOTS:
         brush.engine()->setController(nullptr);
     }
 
+    // Applying gives the history a state whose replay on the photo makes the same
+    // picture, as undo and redo of the editor and projects replay it.
+    void historyReplay()
+    {
+        BucketEditor b;
+        QVERIFY(b.open());
+        QVERIFY(b.click(QPoint(100, 50)));
+        emit b.fillButton()->brushChanged(CoBrush(QColor(200, 0, 0), QString(), 255));
+        QVERIFY(b.idle());
+        QVERIFY(b.click(QPoint(100, 250)));
+        QSignalSpy applied(b.editor.engine(), &EditorBrushEngine::brushChanged);
+        b.editor.engine()->apply();
+        QVERIFY(QTest::qWaitFor([&] { return applied.count() == 1; }, 10000));
+        const QImage image = applied.first().at(0).value<QImage>();
+        const QVariantMap state = applied.first().at(1).toMap();
+        QCOMPARE(image.pixel(100, 50), 0xffc80000u);
+        QCOMPARE(image.pixel(100, 250), 0xffc80000u);
+        QVERIFY(state.value("brushParameters").toMap().contains("data"));
+        QSignalSpy restored(b.editor.engine(), &EditorBrushEngine::restored);
+        b.editor.engine()->restore(bucketLandscape(), state);
+        QVERIFY(QTest::qWaitFor([&] { return restored.count() == 1; }, 10000));
+        QCOMPARE(restored.first().first().value<QImage>(), image);
+    }
+
     // After undoing to a fill made without contiguous, the box shows it without
     // reporting a click.
     void undoShowsTheContiguousSetting()
