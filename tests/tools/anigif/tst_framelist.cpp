@@ -65,7 +65,7 @@ private:
     std::shared_ptr<State> mState = std::make_shared<State>();
 };
 
-QList<int> times(const AniGifListModel &model)
+QList<int> frameTimes(const AniGifListModel &model)
 {
     QList<int> result;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -183,7 +183,7 @@ private Q_SLOTS:
         AniGifListModel model;
         model.setDefaultEffect(AniGifListItem::Zoom);
         QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), expected.size());
-        QCOMPARE(times(model), expected);
+        QCOMPARE(frameTimes(model), expected);
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row, 0);
             QCOMPARE(index.data(AniGifListModel::EffectRole).toInt(), int(AniGifListItem::Zoom));
@@ -219,12 +219,12 @@ private Q_SLOTS:
         QCOMPARE(model.defaultTime(), 10);
         model.setDefaultTime(1200);
         model.loadImages({qMakePair(solid(QSize(4, 4), Qt::red), QStringLiteral("a.png"))}, -1, nullptr, nullptr);
-        QCOMPARE(times(model), QList<int>{1200});
+        QCOMPARE(frameTimes(model), QList<int>{1200});
         QVERIFY(model.setData(model.index(0, 0), 3, AniGifListModel::TimeRole));
-        QCOMPARE(times(model), QList<int>{3});
+        QCOMPARE(frameTimes(model), QList<int>{3});
         // The defaults touch only frames made afterwards.
         model.setDefaultTime(700);
-        QCOMPARE(times(model), QList<int>{3});
+        QCOMPARE(frameTimes(model), QList<int>{3});
         QVERIFY(!model.setData(model.index(0, 0), QImage(), AniGifListModel::CurrentImageRole));
         QVERIFY(!model.setData(model.index(5, 0), 3, AniGifListModel::TimeRole));
     }

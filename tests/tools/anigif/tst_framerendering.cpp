@@ -16,7 +16,7 @@ using namespace AniGifFixture;
 
 namespace {
 
-QImage paintFrame(const QSize &size, const QImage &current, const QImage &next, int effect, float factor,
+QImage paintAniGifFrame(const QSize &size, const QImage &current, const QImage &next, int effect, float factor,
                   const QVariantMap &textInfo = QVariantMap())
 {
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
@@ -28,17 +28,17 @@ QImage paintFrame(const QSize &size, const QImage &current, const QImage &next, 
     return out;
 }
 
-QString unit()
+QString secondsUnit()
 {
     return QCoreApplication::translate("QObject", "date/seconds.short");
 }
 
-QString effectText(const char *key)
+QString effectKeyText(const char *key)
 {
     return QCoreApplication::translate("QObject", key);
 }
 
-QVariantMap caption(const QString &text, const QPoint &position, int scale, bool outline)
+QVariantMap captionInfo(const QString &text, const QPoint &position, int scale, bool outline)
 {
     QVariantMap info;
     info.insert(QStringLiteral("text"), text);
@@ -70,7 +70,7 @@ private Q_SLOTS:
     {
         QFETCH(int, milliseconds);
         QFETCH(QString, number);
-        QCOMPARE(AniGifListItem::timeToString(milliseconds), number + QLatin1Char(' ') + unit());
+        QCOMPARE(AniGifListItem::timeToString(milliseconds), number + QLatin1Char(' ') + secondsUnit());
     }
 
     void effectNamesAndFlags()
@@ -80,9 +80,9 @@ private Q_SLOTS:
                                     "transitioneffect/slideright", "transitioneffect/fade",
                                     "transitioneffect/zoom"};
         for (int e = 0; e < 7; ++e)
-            QCOMPARE(AniGifListItem::effectToString(AniGifListItem::Effect(e)), effectText(keys[e]));
-        QCOMPARE(AniGifListItem::effectToString(AniGifListItem::Effect(7)), effectText("transitioneffect/none"));
-        QCOMPARE(AniGifListItem::effectToString(AniGifListItem::Effect(-1)), effectText("transitioneffect/none"));
+            QCOMPARE(AniGifListItem::effectToString(AniGifListItem::Effect(e)), effectKeyText(keys[e]));
+        QCOMPARE(AniGifListItem::effectToString(AniGifListItem::Effect(7)), effectKeyText("transitioneffect/none"));
+        QCOMPARE(AniGifListItem::effectToString(AniGifListItem::Effect(-1)), effectKeyText("transitioneffect/none"));
         AniGifListItem item;
         for (int e = -1; e <= 6; ++e) {
             item.effect = e;
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QFETCH(bool, nullNext);
         QFETCH(QColor, left);
         QFETCH(QColor, right);
-        const QImage out = paintFrame(QSize(100, 80), solid(QSize(50, 40), Qt::red),
+        const QImage out = paintAniGifFrame(QSize(100, 80), solid(QSize(50, 40), Qt::red),
                                       nullNext ? QImage() : solid(QSize(50, 40), Qt::blue), effect, factor);
         QCOMPARE(QColor(out.pixel(1, 40)), left);
         QCOMPARE(QColor(out.pixel(98, 40)), right);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         QImage picture = solid(QSize(400, 300), Qt::green);
         QPainter(&picture).fillRect(40, 0, 20, 300, Qt::red);
-        const QImage out = paintFrame(QSize(200, 200), picture, QImage(), 0, 0.0f);
+        const QImage out = paintAniGifFrame(QSize(200, 200), picture, QImage(), 0, 0.0f);
         QCOMPARE(QColor(out.pixel(2, 100)), QColor(Qt::red));
         QCOMPARE(QColor(out.pixel(10, 100)), QColor(Qt::green));
         QCOMPARE(QColor(out.pixel(100, 0)), QColor(Qt::green));
@@ -160,7 +160,7 @@ private Q_SLOTS:
                                  : effect == 3 ? QRect(75, 0, 25, 100)
                                                : QRect(0, 0, 25, 100);
         QPainter(&current).fillRect(farQuarter, Qt::green);
-        const QImage out = paintFrame(QSize(100, 100), current, solid(QSize(100, 100), Qt::blue), effect, 0.5f);
+        const QImage out = paintAniGifFrame(QSize(100, 100), current, solid(QSize(100, 100), Qt::blue), effect, 0.5f);
         QCOMPARE(QColor(out.pixel(currentAt)), QColor(Qt::green));
         QCOMPARE(QColor(out.pixel(nextAt)), QColor(Qt::blue));
     }
@@ -169,7 +169,7 @@ private Q_SLOTS:
     void zoomAtHalf()
     {
         const double t = 1.0 - std::cbrt(0.5); // OutCubic gives 0.5
-        const QImage out = paintFrame(QSize(100, 100), solid(QSize(100, 100), Qt::red),
+        const QImage out = paintAniGifFrame(QSize(100, 100), solid(QSize(100, 100), Qt::red),
                                       solid(QSize(100, 100), Qt::blue), 6, float(t));
         for (int i : {35, 88}) {
             QCOMPARE(QColor(out.pixel(i, 60)), QColor(Qt::red));
@@ -185,14 +185,14 @@ private Q_SLOTS:
     // truncated; transparent pixels blend their alpha too.
     void fadeAtHalf()
     {
-        const QImage out = paintFrame(QSize(40, 40), solid(QSize(40, 40), Qt::red), solid(QSize(40, 40), Qt::blue),
+        const QImage out = paintAniGifFrame(QSize(40, 40), solid(QSize(40, 40), Qt::red), solid(QSize(40, 40), Qt::blue),
                                       5, 0.5f);
         const QRgb p = out.pixel(20, 20);
         QCOMPARE(qRed(p), 31);
         QCOMPARE(qGreen(p), 0);
         QCOMPARE(qBlue(p), 223);
         QCOMPARE(qAlpha(p), 255);
-        const QImage half = paintFrame(QSize(40, 40), solid(QSize(40, 40), Qt::transparent),
+        const QImage half = paintAniGifFrame(QSize(40, 40), solid(QSize(40, 40), Qt::transparent),
                                        solid(QSize(40, 40), Qt::white), 5, 0.5f);
         const QRgb q = half.pixel(20, 20); // premultiplied storage
         QCOMPARE(qAlpha(q), 223);
@@ -225,8 +225,8 @@ private Q_SLOTS:
         QFont font = QApplication::font();
         font.setPixelSize(20); // 10 % of 200
         const QFontMetricsF fm(font);
-        const QImage out = paintFrame(QSize(400, 200), QImage(), QImage(), 0, 0.0f,
-                                      caption(QStringLiteral("a\n\nb"), QPoint(1, 2), 100, false));
+        const QImage out = paintAniGifFrame(QSize(400, 200), QImage(), QImage(), 0, 0.0f,
+                                      captionInfo(QStringLiteral("a\n\nb"), QPoint(1, 2), 100, false));
         const QRect ink = inkRect(out, 100);
         QVERIFY(!ink.isNull());
         const double baseline = 190 - fm.descent();
@@ -236,8 +236,8 @@ private Q_SLOTS:
         const double aTop = baseline - 2 * fm.height() + fm.tightBoundingRect(QStringLiteral("a")).top();
         QVERIFY2(qAbs(ink.top() - aTop) <= 1.5, qPrintable(QString::number(ink.top())));
 
-        const QRect topLeft = inkRect(paintFrame(QSize(400, 200), QImage(), QImage(), 0, 0.0f,
-                                                 caption(QStringLiteral("H"), QPoint(0, 0), 100, false)),
+        const QRect topLeft = inkRect(paintAniGifFrame(QSize(400, 200), QImage(), QImage(), 0, 0.0f,
+                                                 captionInfo(QStringLiteral("H"), QPoint(0, 0), 100, false)),
                                       100);
         const double hTop = 10 + fm.ascent() + fm.tightBoundingRect(QStringLiteral("H")).top();
         QVERIFY2(qAbs(topLeft.top() - hTop) <= 1.5, qPrintable(QString::number(topLeft.top())));
@@ -251,10 +251,10 @@ private Q_SLOTS:
         QFont font = QApplication::font();
         font.setPixelSize(48);
         const qreal capHeight = QFontMetricsF(font).tightBoundingRect(QStringLiteral("H")).height();
-        const QImage plain = paintFrame(QSize(640, 480), QImage(), QImage(), 0, 0.0f,
-                                        caption(QStringLiteral("H"), QPoint(1, 1), 100, false));
-        const QImage outlined = paintFrame(QSize(640, 480), QImage(), QImage(), 0, 0.0f,
-                                           caption(QStringLiteral("H"), QPoint(1, 1), 100, true));
+        const QImage plain = paintAniGifFrame(QSize(640, 480), QImage(), QImage(), 0, 0.0f,
+                                        captionInfo(QStringLiteral("H"), QPoint(1, 1), 100, false));
+        const QImage outlined = paintAniGifFrame(QSize(640, 480), QImage(), QImage(), 0, 0.0f,
+                                           captionInfo(QStringLiteral("H"), QPoint(1, 1), 100, true));
         const QRect a = inkRect(plain, 100);
         const QRect b = inkRect(outlined, 100);
         QVERIFY2(qAbs(a.height() - capHeight) <= 2, qPrintable(QStringLiteral("%1 %2").arg(a.height()).arg(capHeight)));
