@@ -12,6 +12,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class CollageTemplateImageFilter;
@@ -142,6 +143,10 @@ private:
     void _deleteContent();
     void _neighbours(CollageTemplateLine *line, int index, int &lower, int &upper) const;
     bool _alongX(CollageTemplateLine *line) const;
+    // Nodes ("x,y:options", moved by offset) and lines ("i,j,...:options") of a
+    // file or state; false when a line holds more numbers than the bound.
+    void _readNodes(const QStringList &texts, const QPointF &offset);
+    bool _readLines(const QStringList &texts);
     bool _finishLoad();
     bool _checkNodes();
     void _setError(CollageTemplateNode *node) { mErrorNode = node; }

@@ -16,19 +16,7 @@ CollageTemplateNode *CollageTemplateLine::nodeAt(int index) const
 
 QRectF CollageTemplateLine::boundingRect() const
 {
-    if (mNodes.isEmpty())
-        return QRectF(0, 0, 1, 1);
-    double minX = mNodes.first()->x();
-    double maxX = minX;
-    double minY = mNodes.first()->y();
-    double maxY = minY;
-    for (const CollageTemplateNode *node : mNodes) {
-        minX = std::min(minX, node->x());
-        maxX = std::max(maxX, node->x());
-        minY = std::min(minY, node->y());
-        maxY = std::max(maxY, node->y());
-    }
-    return QRectF(minX, minY, maxX - minX + 1, maxY - minY + 1);
+    return CollageTemplateNode::boundingRect(mNodes);
 }
 
 double CollageTemplateLine::length() const

@@ -1,5 +1,6 @@
 #include "CollageTemplateNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 CollageTemplateNode::CollageTemplateNode() = default;
@@ -38,4 +39,21 @@ double CollageTemplateNode::distance(const QPointF &a, const QPointF &b)
 double CollageTemplateNode::distance(const QPointF &p) const
 {
     return distance(point(), p);
+}
+
+QRectF CollageTemplateNode::boundingRect(const QList<CollageTemplateNode *> &nodes)
+{
+    if (nodes.isEmpty())
+        return QRectF(0, 0, 1, 1);
+    double minX = nodes.first()->x();
+    double maxX = minX;
+    double minY = nodes.first()->y();
+    double maxY = minY;
+    for (const CollageTemplateNode *node : nodes) {
+        minX = std::min(minX, node->x());
+        maxX = std::max(maxX, node->x());
+        minY = std::min(minY, node->y());
+        maxY = std::max(maxY, node->y());
+    }
+    return QRectF(minX, minY, maxX - minX + 1, maxY - minY + 1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 
@@ -49,6 +50,8 @@ public:
     void setCrossDirection(int direction) { mCrossDirection = direction; }
 
     static double distance(const QPointF &a, const QPointF &b);
+    // (min x, min y, extent + 1, extent + 1) over the base positions; (0, 0, 1, 1) for none.
+    static QRectF boundingRect(const QList<CollageTemplateNode *> &nodes);
     double distance(const QPointF &p) const;
 
 private:

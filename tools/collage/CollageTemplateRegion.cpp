@@ -117,19 +117,7 @@ QList<QPointF> CollageTemplateRegion::_points(bool scaled) const
 
 QRectF CollageTemplateRegion::boundingRect() const
 {
-    if (mNodes.isEmpty())
-        return QRectF(0, 0, 1, 1);
-    double minX = mNodes.first()->x();
-    double maxX = minX;
-    double minY = mNodes.first()->y();
-    double maxY = minY;
-    for (const CollageTemplateNode *node : mNodes) {
-        minX = std::min(minX, node->x());
-        maxX = std::max(maxX, node->x());
-        minY = std::min(minY, node->y());
-        maxY = std::max(maxY, node->y());
-    }
-    return QRectF(minX, minY, maxX - minX + 1, maxY - minY + 1);
+    return CollageTemplateNode::boundingRect(mNodes);
 }
 
 double CollageTemplateRegion::area(bool scaled) const

@@ -107,6 +107,37 @@ int collageRoundedSide(double v)
 
 } // namespace
 
+void CollageTemplate::_readNodes(const QStringList &texts, const QPointF &offset)
+{
+    for (const QString &text : texts) {
+        QPointF p;
+        bool move = false;
+        if (collageParseNode(text, p, move))
+            mNodes.append(new CollageTemplateNode(p.x() + offset.x(), p.y() + offset.y(), move));
+    }
+}
+
+bool CollageTemplate::_readLines(const QStringList &texts)
+{
+    for (const QString &text : texts) {
+        const CollageFileEntry entry = collageParseEntry(text, true);
+        if (!entry.hasOptions)
+            continue;
+        QList<int> numbers;
+        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers))
+            return false;
+        if (numbers.size() < 2)
+            continue;
+        auto *line = new CollageTemplateLine;
+        line->setMovable(entry.move);
+        for (int number : qAsConst(numbers))
+            line->addNode(mNodes.at(number));
+        line->sortNodes();
+        mLines.append(line);
+    }
+    return true;
+}
+
 bool CollageTemplate::_finishLoad()
 {
     if (mRegions.isEmpty())
@@ -201,28 +232,9 @@ bool CollageTemplate::load(const QString &path)
         }
     }
 
-    for (const QString &value : qAsConst(nodeValues)) {
-        QPointF p;
-        bool move = false;
-        if (collageParseNode(value, p, move))
-            mNodes.append(new CollageTemplateNode(p.x() + mBaseRect.left(), p.y() + mBaseRect.top(), move));
-    }
-    for (const QString &value : qAsConst(lineValues)) {
-        const CollageFileEntry entry = collageParseEntry(value, true);
-        if (!entry.hasOptions)
-            continue;
-        QList<int> numbers;
-        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers))
-            return false;
-        if (numbers.size() < 2)
-            continue;
-        auto *line = new CollageTemplateLine;
-        line->setMovable(entry.move);
-        for (int number : qAsConst(numbers))
-            line->addNode(mNodes.at(number));
-        line->sortNodes();
-        mLines.append(line);
-    }
+    _readNodes(nodeValues, mBaseRect.topLeft());
+    if (!_readLines(lineValues))
+        return false;
     if (!_checkNodes())
         return false;
 
@@ -342,28 +354,9 @@ bool CollageTemplate::restoreTemplate(const QVariant &state)
     if (nodeTexts.size() > kMaxNodes || lineTexts.size() > kMaxLines || regionTexts.size() > kMaxRegions)
         return false;
 
-    for (const QString &text : nodeTexts) {
-        QPointF p;
-        bool move = false;
-        if (collageParseNode(text, p, move))
-            mNodes.append(new CollageTemplateNode(p.x(), p.y(), move));
-    }
-    for (const QString &text : lineTexts) {
-        const CollageFileEntry entry = collageParseEntry(text, true);
-        if (!entry.hasOptions)
-            continue;
-        QList<int> numbers;
-        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers))
-            return false;
-        if (numbers.size() < 2)
-            continue;
-        auto *line = new CollageTemplateLine;
-        line->setMovable(entry.move);
-        for (int number : qAsConst(numbers))
-            line->addNode(mNodes.at(number));
-        line->sortNodes();
-        mLines.append(line);
-    }
+    _readNodes(nodeTexts, QPointF(0, 0));
+    if (!_readLines(lineTexts))
+        return false;
     for (int k = 0; k < regionTexts.size(); ++k) {
         const CollageFileEntry entry = collageParseEntry(regionTexts.at(k), false);
         QList<int> numbers;

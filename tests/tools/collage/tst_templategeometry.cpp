@@ -78,6 +78,7 @@ private slots:
     void zoomIsClamped();
     void scrollingStopsAtEdge();
     void slideDirectionAndFilterResult();
+    void captureAndFrame();
 };
 
 void TstTemplateGeometry::lineEdgeCases_data()
@@ -498,6 +499,39 @@ void TstTemplateGeometry::slideDirectionAndFilterResult()
     QCOMPARE(h->originalImage().cacheKey(), original.cacheKey());
     region.updateScale(*h);
     QVERIFY(samePoint(h->sourceRect().center(), QPointF(150, 100)));
+}
+
+void TstTemplateGeometry::captureAndFrame()
+{
+    // A triangle whose outline bounds are (10, 20, 100, 50).
+    GeometryRing ring({{10, 20}, {110, 20}, {10, 70}});
+    ring.layOut();
+    QCOMPARE(ring.region.pathBoundingRect(), QRectF(10, 20, 100, 50));
+    const QPainterPath frame = ring.region.framePath();
+    QCOMPARE(frame.elementCount(), 4);
+    QCOMPARE(QPointF(frame.elementAt(1).x, frame.elementAt(1).y), QPointF(110, 20));
+    QVERIFY(CollageTemplateRegion().framePath().isEmpty());
+
+    CollageTemplateImageHolder holder;
+    holder.loadImage(solidPhoto(300, 150));
+    ring.region.setImageHolder(holder);
+    QPointF point(30, 30);
+    const QImage captured = ring.region.capture(point);
+    QCOMPARE(captured.size(), QSize(100, 50));
+    QCOMPARE(point, QPointF(20, 10));
+    QCOMPARE(captured.pixel(5, 5), QColor(Qt::darkCyan).rgba());
+    QCOMPARE(qAlpha(captured.pixel(95, 45)), 0);
+    // The source of a swap shows no photo; the pattern only on screen.
+    ring.region.imageHolder()->setIsSource(true);
+    QPointF again(0, 0);
+    QCOMPARE(qAlpha(ring.region.capture(again).pixel(5, 5)), 0);
+
+    // A copy takes the outline and the photo, not the corners.
+    CollageTemplateRegion copy;
+    copy.copyData(&ring.region);
+    QCOMPARE(copy.nodeCount(), 0);
+    QCOMPARE(copy.path(), ring.region.path());
+    QCOMPARE(copy.imageHolder()->image().cacheKey(), ring.region.imageHolder()->image().cacheKey());
 }
 
 LV_TEST_CLASS(TstTemplateGeometry)
