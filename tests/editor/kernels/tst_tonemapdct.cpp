@@ -1,6 +1,8 @@
 #include "LvTest.h"
 
 #include "FilterFourier.h"
+#include "FilterProcessor.h"
+#include "FilterWorkerControllerHolder.h"
 #include "TonemapRuns.h"
 
 #include <fftw3.h>
@@ -67,6 +69,30 @@ void dct2d(Plane &src, Plane &dst, int w, int h, int threads)
 {
     runPlanes("TonemapDct2d", w, h, h, dctKeys(0, w, h, src.data(), dst.data()), threads);
     runPlanes("TonemapDct2d", w, h, w, dctKeys(1, w, h, dst.data(), dst.data()), threads);
+}
+
+// The progress values a processor on threads filter threads reports for one
+// pass over a w x h plane.
+QList<int> dctProgressOf(int pass, int w, int h, int threads)
+{
+    FilterWorkerControllerHolder holder(threads);
+    FilterProcessor processor(&holder);
+    QList<int> progress;
+    bool done = false;
+    QObject::connect(&processor, &FilterProcessor::progressChanged, [&progress](int v) { progress.append(v); });
+    QObject::connect(&processor, &FilterProcessor::processFinished, [&](QImage, ActionProperty, int) { done = true; });
+    Plane plane = randomPlane(size_t(w * h), 4);
+    PlaneWorker worker;
+    worker.kernel = "TonemapDct2d";
+    worker.keys = dctKeys(pass, w, h, plane.data(), plane.data());
+    worker.width = w;
+    worker.height = h;
+    worker.count = pass == 0 ? h : w;
+    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+    one.fill(0);
+    processor.processImage(&worker, one, ActionProperty("TonemapDct2d", {}), 0, 0, 100);
+    LvTest::waitFor([&] { return done; });
+    return progress;
 }
 
 QImage dctPixels(int w, int h, QRgb fill)
@@ -178,6 +204,28 @@ private Q_SLOTS:
         first.join();
         second.join();
         QVERIFY2(worstA < 1e-4f && worstB < 1e-4f, qPrintable(QString("%1 %2").arg(worstA).arg(worstB)));
+    }
+
+    // Bands that take over rows or columns of others still count their own:
+    // the progress climbs to the end of its range and no further.
+    void progressReachesTheEnd_data()
+    {
+        QTest::addColumn<int>("pass");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("rows, 1 thread") << 0 << 1;
+        QTest::newRow("rows, 4 threads") << 0 << 4;
+        QTest::newRow("columns, 1 thread") << 1 << 1;
+        QTest::newRow("columns, 4 threads") << 1 << 4;
+    }
+    void progressReachesTheEnd()
+    {
+        QFETCH(int, pass);
+        QFETCH(int, threads);
+        const QList<int> progress = dctProgressOf(pass, 150, 90, threads);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), 100);
+        for (int v : progress)
+            QVERIFY2(v >= 0 && v <= 100, qPrintable(QString::number(v)));
     }
 
     // Planning waits for the process's planner lock (which the bokeh engine and
