@@ -86,3 +86,7 @@ lv_add_xvfb_test(NAME editor/tab/objectmode_screenshot SCREEN 1280x860
 
 # Project tests pick frames in the decoration panel with the decoration tests' helpers.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/decoration)
+
+# The panel-fit test styles its windows as the screenshot programs do, through the
+# widget gallery's frame.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_test_gallery)

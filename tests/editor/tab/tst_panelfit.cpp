@@ -17,6 +17,7 @@
 #include "EditorPropertyWidget.h"
 #include "EditorSideFrame.h"
 #include "LvTest.h"
+#include "WidgetGallery.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -84,14 +85,11 @@ QRect panelFitWindow(QWidget *window)
     return QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
 }
 
-// The program's style sheets of the current theme on window, as the main window sets them.
+// The program's style sheets of the current theme on window, as the main window
+// sets them, taken in before the window is measured.
 bool panelFitStyle(QWidget *window)
 {
-    QStringList files;
-    for (const char *name : {"common.css", "theme.css", "dialog.css", "common_post.css"})
-        files << CoResource::themePath(QString::fromLatin1(name));
-    const bool set =
-        CoResource::setStyleSheetFromCssList(window, files, CoResource::themePath(QStringLiteral("theme.define")));
+    const bool set = Gallery::applyStyle(window);
     QCoreApplication::processEvents();
     return set;
 }
