@@ -15,6 +15,7 @@
 #include "EditorTopFrame.h"
 #include "IMGLoader.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
@@ -59,6 +60,38 @@ bool objectKindRegistered(const char *id)
     return EditorObjectKindRegistry::hasConstructor(QLatin1String(id));
 }
 
+// A button with its icon above its text is as wide as its icon, which cuts any
+// longer text; the bottom row's buttons widen to their text whenever their style
+// or font is set.
+class ObjectModeTextWidth : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void watch(CoIconButton *button)
+    {
+        button->installEventFilter(this);
+        fit(button);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Polish || type == QEvent::FontChange || type == QEvent::StyleChange)
+            fit(static_cast<CoIconButton *>(watched));
+        return false;
+    }
+
+private:
+    static void fit(CoIconButton *button)
+    {
+        const int extra = button->text().isEmpty()
+                              ? 0
+                              : button->fontMetrics().horizontalAdvance(button->text()) - button->iconSize().width();
+        button->setMinimumWidth(extra > 0 ? button->sizeHint().width() + extra : 0);
+    }
+};
+
 } // namespace
 
 EditorObjectMode::EditorObjectMode(EditorArea *area, EditorObjectControlItem *layer, QWidget *parent)
@@ -75,7 +108,8 @@ EditorObjectMode::EditorObjectMode(EditorArea *area, EditorObjectControlItem *la
     layout->setSpacing(0);
     mContentFrame = new EditorModeContentFrame(this);
     mContentFrame->setObjectName(QStringLiteral("content"));
-    layout->addWidget(mContentFrame);
+    // The row is as high as its buttons; it sits on the middle line of the bar.
+    layout->addWidget(mContentFrame, 0, Qt::AlignVCenter);
 
     mInsertButton = makeButton(QStringLiteral("editor_insert"), tr("editor/insert").toUpper(), mContentFrame);
     connect(mInsertButton, &CoIconButton::clicked, this, &EditorObjectMode::onButtonClicked);
@@ -174,6 +208,8 @@ QWidget *EditorObjectMode::bottomFrame()
     mLayerButton->setProperty("_style", QStringLiteral("menu"));
     mLayerButton->setIconPosition(CoIconButton::iconTop);
     mLayerButton->setCheckable(true);
+    auto *textWidth = new ObjectModeTextWidth(mBottomFrame);
+    textWidth->watch(mLayerButton);
     connect(mLayerButton, &CoIconButton::toggled, this, &EditorObjectMode::onLayerButtonToggled);
     layout->addWidget(mLayerButton);
     QFrame *layerSeparator = objectModeSeparator(mBottomFrame);
@@ -184,6 +220,7 @@ QWidget *EditorObjectMode::bottomFrame()
         QStringLiteral("object_selectionmode"), tr("object/figureselect").toUpper(), mBottomFrame);
     mTouchModeButton->setIconPosition(CoIconButton::iconTop);
     mTouchModeButton->setCheckable(true);
+    textWidth->watch(mTouchModeButton);
     mTouchModeButton->setProperty("_type", kTouchModeType);
     connect(mTouchModeButton, &CoIconButton::clicked, this, &EditorObjectMode::onShapeButtonClicked);
     layout->addWidget(mTouchModeButton);
@@ -192,6 +229,7 @@ QWidget *EditorObjectMode::bottomFrame()
             shape.text ? tr(shape.text).toUpper() : QString(), mBottomFrame);
         button->setIconPosition(CoIconButton::iconTop);
         button->setCheckable(true);
+        textWidth->watch(button);
         button->setProperty("_type", QLatin1String(shape.type));
         connect(button, &CoIconButton::clicked, this, &EditorObjectMode::onShapeButtonClicked);
         layout->addWidget(button);

@@ -1,6 +1,6 @@
 // The editor's panels fit the window a user has, in the program's style: the brush
-// dialog on every brush's page, docked at the right, and the tool catalogue beside
-// the photo with every group open, each at a
+// dialog on every brush's page, docked at the right, the tool catalogue beside
+// the photo with every group open, and the object mode's bar, each at a
 // 1600 x 1000 window and at the smallest window the main window allows
 // (900 x 500): every shown widget lies inside the window across, and every label,
 // check box and bar slider shows its whole text.
@@ -12,10 +12,13 @@
 #include "CoSlider.h"
 #include "EditorBrush.h"
 #include "EditorBasicMode.h"
+#include "EditorBrushMode.h"
 #include "EditorBrushFactory.h"
+#include "EditorObjectMode.h"
 #include "EditorPropertyFactory.h"
 #include "EditorPropertyWidget.h"
 #include "EditorSideFrame.h"
+#include "EditorTopFrame.h"
 #include "LvTest.h"
 #include "WidgetGallery.h"
 
@@ -227,6 +230,69 @@ private Q_SLOTS:
         if (panel->cancelButton())
             panel->cancelButton()->click();
         EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+
+    // The object mode's bar: its insert row on the middle line of the bar beside
+    // the basic mode's buttons, and every button text of the bar and of the row of
+    // layer and shape buttons below it whole.
+    void objectModeBarShowsWholeTexts_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+        QTest::newRow("1200x760") << QSize(1200, 760);
+    }
+    void objectModeBarShowsWholeTexts()
+    {
+        QFETCH(QSize, window);
+        EditorBasicMode::registerModule();
+        EditorObjectMode::registerModule();
+        EditorBrushMode::registerModule();
+        {
+            EditorTest::Window w(window);
+            QVERIFY(panelFitStyle(&w.window));
+            w.open(EditorTest::picture(90, QSize(400, 300)));
+            EditorTopFrame *top = w.area()->topFrame();
+            auto *objects = qobject_cast<EditorObjectMode *>(top->modeFrame(EditorTopFrame::ObjectMode));
+            auto *basic = qobject_cast<EditorBasicMode *>(top->modeFrame(EditorTopFrame::BasicMode));
+            QVERIFY(objects && basic);
+            QTest::mouseClick(objects->insertButton(), Qt::LeftButton);
+            QVERIFY(LvTest::waitFor([&] { return top->currentMode() == EditorTopFrame::ObjectMode; }));
+            QTest::qWait(400); // the row slides open
+            top->grab();
+            QStringList cut;
+            for (CoIconButton *button : top->findChildren<CoIconButton *>()) {
+                if (!button->isVisible() || button->text().isEmpty())
+                    continue;
+                button->grab();
+                if (button->isTextElided())
+                    cut << button->text();
+            }
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+            // The bar's buttons lie side by side, none over another.
+            QList<QRect> placed;
+            for (CoIconButton *button : top->findChildren<CoIconButton *>()) {
+                if (!button->isVisible() || button->window() != &w.window)
+                    continue;
+                // What its parents let show of it (the collapsed insert button slides out).
+                const QRect shown = button->visibleRegion().boundingRect();
+                if (shown.isEmpty())
+                    continue;
+                const QRect at(button->mapToGlobal(shown.topLeft()), shown.size());
+                for (const QRect &other : qAsConst(placed))
+                    QVERIFY2(!at.intersects(other), qPrintable(button->text()));
+                placed << at;
+            }
+            const auto middle = [](QWidget *widget) { return widget->mapToGlobal(widget->rect().center()).y(); };
+            for (CoIconButton *button : objects->insertButtons())
+                if (button->isVisible())
+                    QVERIFY2(qAbs(middle(button) - middle(basic->editButton())) <= 1, qPrintable(button->text()));
+            // The bar does not widen the window.
+            QCOMPARE(w.window.width(), window.width());
+            const QStringList problems = panelFitProblems(top, panelFitWindow(&w.window));
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        }
+        for (int slot : {EditorTopFrame::BasicMode, EditorTopFrame::ObjectMode, EditorTopFrame::BrushMode})
+            EditorTopFrame::setModeFactory(slot, nullptr);
     }
 };
 

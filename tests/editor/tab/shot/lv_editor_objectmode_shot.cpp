@@ -1,5 +1,5 @@
 // Shows the editor in its object mode on a real display (the test runs it under Xvfb
-// on a 1280 x 860 screen), with objects of the plain test kind on the photo, each
+// on a 1280 x 860 screen), the three modes in its bar, with objects of the plain test kind on the photo, each
 // shot taken in the middle of a drag made with the mouse on the canvas: one object
 // being turned by its rotate grip with the angle read-out, one resized by its
 // corner to a square with the size markers, and one moved until the cyan line
@@ -8,6 +8,8 @@
 #include "EditorShotWindow.h"
 #include "WidgetGallery.h"
 
+#include "EditorBasicMode.h"
+#include "EditorBrushMode.h"
 #include "EditorObjectAlignGuideItem.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectMode.h"
@@ -141,6 +143,8 @@ int shootTheme(const QString &out, const QString &theme)
 
 int main(int argc, char **argv)
 {
+    EditorBasicMode::registerModule();
     EditorObjectMode::registerModule();
+    EditorBrushMode::registerModule();
     return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
 }
