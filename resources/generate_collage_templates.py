@@ -200,32 +200,47 @@ SIZES = [(1200, 900), (900, 1200), (1000, 1000), (1500, 1000), (1000, 1500)]
 GRIDS = {4: (2, 2), 6: (2, 3), 8: (2, 4), 9: (3, 3), 10: (2, 5)}
 
 
+def shape(d):
+    """The cells as fractions of the design, coarsely: equal for layouts that look alike."""
+    return tuple(sorted((round(c[0] / d.w, 1), round(c[1] / d.h, 1), round(c[2] / d.w, 1), round(c[3] / d.h, 1))
+                        for c in d.cells))
+
+
+def distinct_cut_tree(size, n, rng, seen):
+    for _ in range(40):
+        d = Design(*size)
+        cut_tree(d, n, rng)
+        if shape(d) not in seen:
+            break
+    seen.add(shape(d))
+    return d
+
+
 def variants(n):
     rng = random.Random(7000 + n)
     out = []
+    seen = set()
     d = Design(1200, 900)
     equal_strips(d, n, True)
+    seen.add(shape(d))
     out.append((d, "columns", rings(d)))
     d = Design(900, 1200)
     equal_strips(d, n, False)
+    seen.add(shape(d))
     out.append((d, "rows", rings(d)))
     for k in range(2 if n < 6 else 3):
-        w, h = SIZES[(n + k) % len(SIZES)]
-        d = Design(w, h)
-        cut_tree(d, n, rng)
+        d = distinct_cut_tree(SIZES[(n + k) % len(SIZES)], n, rng, seen)
         out.append((d, "cut tree with T junctions", rings(d)))
     if n in GRIDS:
         r, c = GRIDS[n]
         d = Design(1200 if c >= r else 900, 900 if c >= r else 1200)
         grid(d, r, c)
         out.append((d, "grid of full lines crossing at fixed nodes", rings(d)))
-    d = Design(*SIZES[n % len(SIZES)])
-    cut_tree(d, n, rng)
+    d = distinct_cut_tree(SIZES[n % len(SIZES)], n, rng, seen)
     slant(d, rng, 1 if n < 4 else 2)
     out.append((d, "slanted dividers", rings(d)))
     if n >= 3:
-        d = Design(*SIZES[(n + 2) % len(SIZES)])
-        cut_tree(d, n, rng)
+        d = distinct_cut_tree(SIZES[(n + 2) % len(SIZES)], n, rng, seen)
         junctions_movable(d)
         out.append((d, "junctions that can be dragged", rings(d)))
     return out

@@ -34,7 +34,7 @@ struct GeometryRing
     }
 };
 
-QList<QPointF> pathPoints(const QPainterPath &path)
+QList<QPointF> geometryPathPoints(const QPainterPath &path)
 {
     QList<QPointF> points;
     for (int i = 0; i < path.elementCount(); ++i)
@@ -43,14 +43,14 @@ QList<QPointF> pathPoints(const QPainterPath &path)
 }
 
 // A 398 x 398 square about the origin: bounds after a turn of 0 degrees are 400 x 400.
-GeometryRing *placementSquare()
+GeometryRing *geometryPlacementSquare()
 {
     auto *ring = new GeometryRing({{-199, -199}, {199, -199}, {199, 199}, {-199, 199}});
     ring->layOut();
     return ring;
 }
 
-QImage solidPhoto(int w, int h)
+QImage geometryPhoto(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -267,7 +267,7 @@ void TstTemplateGeometry::sharpCornersAreIntegers()
 {
     GeometryRing ring({{0.4, 0.6}, {10.6, 0.2}, {10.2, 9.7}, {-0.4, 10.49}});
     ring.layOut(0);
-    const QList<QPointF> points = pathPoints(ring.region.path());
+    const QList<QPointF> points = geometryPathPoints(ring.region.path());
     QVERIFY(!points.isEmpty());
     const QList<QPointF> corners = {{0, 1}, {11, 0}, {10, 10}, {0, 10}};
     for (const QPointF &p : points) {
@@ -292,9 +292,9 @@ void TstTemplateGeometry::irregularEdgesDiffer()
 {
     GeometryRing ring({{-300, -200}, {300, -200}, {300, 200}, {-300, 200}});
     ring.layOut(0, true);
-    const QList<QPointF> first = pathPoints(ring.region.path());
+    const QList<QPointF> first = geometryPathPoints(ring.region.path());
     ring.layOut(0, true);
-    const QList<QPointF> second = pathPoints(ring.region.path());
+    const QList<QPointF> second = geometryPathPoints(ring.region.path());
     QVERIFY(first.size() > 100);
     QVERIFY(first != second);
     // The edge strays a few pixels from the outline at most (k = 11 for 1000 px).
@@ -394,10 +394,10 @@ void TstTemplateGeometry::placementFit()
     QFETCH(double, scale);
     QFETCH(QRectF, source);
 
-    std::unique_ptr<GeometryRing> ring(placementSquare());
+    std::unique_ptr<GeometryRing> ring(geometryPlacementSquare());
     CollageTemplateRegion &region = ring->region;
     CollageTemplateImageHolder holder;
-    holder.loadImage(solidPhoto(photo.width(), photo.height()));
+    holder.loadImage(geometryPhoto(photo.width(), photo.height()));
     region.setImageHolder(holder);
     QCOMPARE(region.imageHolder()->rotatedBounds().size(), QSizeF(400, 400));
     region.setZoom(zoom);
@@ -417,9 +417,9 @@ void TstTemplateGeometry::placementFit()
 
 void TstTemplateGeometry::zoomIsClamped()
 {
-    std::unique_ptr<GeometryRing> ring(placementSquare());
+    std::unique_ptr<GeometryRing> ring(geometryPlacementSquare());
     CollageTemplateRegion &region = ring->region;
-    region.imageHolder()->loadImage(solidPhoto(4000, 3000));
+    region.imageHolder()->loadImage(geometryPhoto(4000, 3000));
     QVERIFY(region.setZoom(150));
     QVERIFY(region.setZoom(50));
     QCOMPARE(region.zoom(), 100);
@@ -434,11 +434,11 @@ void TstTemplateGeometry::zoomIsClamped()
 
 void TstTemplateGeometry::scrollingStopsAtEdge()
 {
-    std::unique_ptr<GeometryRing> ring(placementSquare());
+    std::unique_ptr<GeometryRing> ring(geometryPlacementSquare());
     CollageTemplateRegion &region = ring->region;
     QVERIFY(!region.scroll(10, 0));
     CollageTemplateImageHolder holder;
-    holder.loadImage(solidPhoto(4000, 3000));
+    holder.loadImage(geometryPhoto(4000, 3000));
     region.setImageHolder(holder);
     // 100 collage pixels are 750 photo pixels; the part (500, 0, 3000, 3000) stops at x = 1000.
     QVERIFY(region.scroll(100, 0));
@@ -459,13 +459,13 @@ void TstTemplateGeometry::scrollingStopsAtEdge()
 
 void TstTemplateGeometry::slideDirectionAndFilterResult()
 {
-    std::unique_ptr<GeometryRing> ring(placementSquare());
+    std::unique_ptr<GeometryRing> ring(geometryPlacementSquare());
     CollageTemplateRegion &region = ring->region;
     CollageTemplateImageHolder current;
-    current.loadImage(solidPhoto(800, 600));
+    current.loadImage(geometryPhoto(800, 600));
     region.setImageHolder(current);
     CollageTemplateImageHolder incoming;
-    incoming.loadImage(solidPhoto(600, 600));
+    incoming.loadImage(geometryPhoto(600, 600));
     region.startChangeImageHolder(incoming, QPointF(3, 1));
     QVERIFY(samePoint(region.changeImageHolder()->slideDirection(), QPointF(1, 1.0 / 3)));
     QVERIFY(samePoint(region.imageHolder()->slideDirection(), QPointF(1, 1.0 / 3)));
@@ -487,11 +487,11 @@ void TstTemplateGeometry::slideDirectionAndFilterResult()
     h->setParameter("filter", 3);
     const QImage original = h->originalImage();
     const QRectF shown = h->sourceRect();
-    h->setImage(solidPhoto(600, 600));
+    h->setImage(geometryPhoto(600, 600));
     QCOMPARE(h->zoom(), 170);
     QCOMPARE(h->sourceRect(), shown);
     QCOMPARE(h->displayScale(), 0.0);
-    h->setImage(solidPhoto(300, 200));
+    h->setImage(geometryPhoto(300, 200));
     QCOMPARE(h->zoom(), 100);
     QCOMPARE(h->angle(), 0);
     QVERIFY(!h->flip(true));
@@ -513,7 +513,7 @@ void TstTemplateGeometry::captureAndFrame()
     QVERIFY(CollageTemplateRegion().framePath().isEmpty());
 
     CollageTemplateImageHolder holder;
-    holder.loadImage(solidPhoto(300, 150));
+    holder.loadImage(geometryPhoto(300, 150));
     ring.region.setImageHolder(holder);
     QPointF point(30, 30);
     const QImage captured = ring.region.capture(point);

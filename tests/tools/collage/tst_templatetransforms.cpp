@@ -29,7 +29,7 @@ qint64 transformKey(const CollageTemplate &t, int region)
     return t.regionAt(region)->imageHolder()->image().cacheKey();
 }
 
-bool inked(const QImage &image, int x, int y)
+bool transformInked(const QImage &image, int x, int y)
 {
     return qAlpha(image.pixel(x, y)) > 100;
 }
@@ -163,14 +163,14 @@ void TstTemplateTransforms::linesAndThumbnail()
     QPainter painter(&image);
     t->paintThumbnail(&painter, QRect(0, 0, 60, 40), Qt::black);
     painter.end();
-    QVERIFY(inked(image, 0, 20));
-    QVERIFY(inked(image, 58, 20));
-    QVERIFY(!inked(image, 60, 20));
-    QVERIFY(inked(image, 30, 38));
-    QVERIFY(!inked(image, 30, 40));
+    QVERIFY(transformInked(image, 0, 20));
+    QVERIFY(transformInked(image, 58, 20));
+    QVERIFY(!transformInked(image, 60, 20));
+    QVERIFY(transformInked(image, 30, 38));
+    QVERIFY(!transformInked(image, 30, 40));
     // A divider at a third of 58.
-    QVERIFY(inked(image, 20, 20));
-    QVERIFY(!inked(image, 10, 20));
+    QVERIFY(transformInked(image, 20, 20));
+    QVERIFY(!transformInked(image, 10, 20));
     // The template itself is untouched.
     QCOMPARE(t->size(), QSize(900, 600));
 }
