@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QVariantMap>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace KernelTonemap {
@@ -159,6 +160,12 @@ inline void scaleByLuminance(FilterThreadWorkerReq *req, const QVariantMap &band
             blue[at + x] *= s;
         }
     });
+}
+
+// Rows of planes width floats wide that the declared planes hold.
+inline int planeRowLimit(const FilterThreadWorkerReq *req, int width)
+{
+    return width > 0 ? int(std::min<qint64>(planeElements(req) / width, INT_MAX)) : 0;
 }
 
 // The entry of a 256-entry table for a value 0 .. 1: v × 255 in double,

@@ -170,7 +170,10 @@ void kernelDurandApply(FilterThreadWorkerReq *req, const QVariantMap &band, Filt
     const float s = 2.48f * g / (1.48f * g + 1.0f);
     const float m = minb * cf + 4.3f;
     const float c = cf - 1.0f;
-    eachUnit(runner, u, true, [&](int y) {
+    if (u.first >= u.last)
+        return;
+    // Heavy rows: taken over from bands still busy as the threads come free.
+    eachSharedUnit(req, band, runner, planeRowLimit(req, width), 4, true, [&](int y) {
         const qint64 at = qint64(y) * width;
         for (int x = 0; x < width; ++x) {
             const float t = base[at + x] * c + input[at + x] - m;

@@ -129,7 +129,10 @@ void kernelPattanaikTonemap(FilterThreadWorkerReq *req, const QVariantMap &band,
     const float sr = powf(sigmaRod, 0.73f);
     const float sc = powf(sigmaCone, 0.73f);
     const float k = 0.73f * sc * bcone;
-    eachUnit(runner, u, true, [&](int y) {
+    if (u.first >= u.last)
+        return;
+    // Heavy rows: taken over from bands still busy as the threads come free.
+    eachSharedUnit(req, band, runner, planeRowLimit(req, width), 4, true, [&](int y) {
         const qint64 at = qint64(y) * width;
         for (int x = 0; x < width; ++x) {
             const float Y = gray[at + x];
