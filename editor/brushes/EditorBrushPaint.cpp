@@ -63,19 +63,46 @@ void EditorBrushPaint::onSaveConfig(QVariantMap &map) const
     map.insert(QStringLiteral("brush"), mFill.save());
 }
 
-void EditorBrushPaint::onRestoreConfig(const QVariantMap &map)
+CoBrush EditorBrushPaint::fillFromConfig(const QVariantMap &map)
 {
-    mFill = paintDefaultFill();
+    CoBrush fill = paintDefaultFill();
     const QString text = map.value(QStringLiteral("brush")).toString();
     if (!text.isEmpty())
-        mFill.restore(text);
+        fill.restore(text);
     // A fill written by another version keeps to the opacity a pixel can carry.
-    mFill.setOpacity(qBound(0, mFill.opacity(), 255));
+    fill.setOpacity(qBound(0, fill.opacity(), 255));
+    return fill;
+}
+
+void EditorBrushPaint::onRestoreConfig(const QVariantMap &map)
+{
+    mFill = fillFromConfig(map);
 }
 
 QSize EditorBrushPaint::blockSize(const QSize &) const
 {
     return QSize(kPaintBlockSide, kPaintBlockSide);
+}
+
+CoBrushButton *EditorBrushPaint::addFillRows(QWidget *widget, QGridLayout *grid, const CoBrush &fill,
+                                             BlendModeComboBox **blend)
+{
+    grid->addWidget(new QLabel(tr("color/title"), widget), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *fillButton = new CoBrushButton(widget);
+    fillButton->setOpacityEnabled(false);
+    CoBrush shown = fill;
+    shown.setOpacity(255);
+    fillButton->setBrush(shown);
+    grid->addWidget(fillButton, 0, 1, Qt::AlignVCenter);
+
+    grid->addWidget(new QLabel(tr("blendmode/blendmode"), widget), 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    auto *list = new BlendModeComboBox(widget);
+    list->setBlendMode(ColorUtil::BlendNormal);
+    list->setMaxVisibleItems(list->count());
+    WheelEventEater::instance()->addComboBox(list);
+    grid->addWidget(list, 1, 1);
+    *blend = list;
+    return fillButton;
 }
 
 QWidget *EditorBrushPaint::createControlWidget(QWidget *parent)
@@ -87,22 +114,10 @@ QWidget *EditorBrushPaint::createControlWidget(QWidget *parent)
     grid->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
 
-    grid->addWidget(new QLabel(tr("color/title"), widget), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    auto *fillButton = new CoBrushButton(widget);
-    fillButton->setOpacityEnabled(false);
-    CoBrush shown = mFill;
-    shown.setOpacity(255);
-    fillButton->setBrush(shown);
-    grid->addWidget(fillButton, 0, 1, Qt::AlignVCenter);
-    connect(fillButton, &CoBrushButton::brushChanged, this, &EditorBrushPaint::onBrushChanged);
-
-    grid->addWidget(new QLabel(tr("blendmode/blendmode"), widget), 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    auto *blend = new BlendModeComboBox(widget);
+    BlendModeComboBox *blend = nullptr;
+    CoBrushButton *fillButton = addFillRows(widget, grid, mFill, &blend);
     mBlendMode = ColorUtil::BlendNormal;
-    blend->setBlendMode(mBlendMode);
-    blend->setMaxVisibleItems(blend->count());
-    WheelEventEater::instance()->addComboBox(blend);
-    grid->addWidget(blend, 1, 1);
+    connect(fillButton, &CoBrushButton::brushChanged, this, &EditorBrushPaint::onBrushChanged);
     connect(blend, QOverload<int>::of(&BlendModeComboBox::currentIndexChanged), this,
             &EditorBrushPaint::onBlendChanged);
 

@@ -5,7 +5,10 @@
 
 #include <QPointer>
 
+class BlendModeComboBox;
+class CoBrushButton;
 class CoSliderBox;
+class QGridLayout;
 
 // Paints a colour, pattern or texture fill over the stroked pixels with a blend
 // mode. The fill's opacity acts inside the brush result; a pattern or texture is
@@ -32,6 +35,15 @@ public:
 
     CoBrush fill() const { return mFill; }
     int blendMode() const { return mBlendMode; }
+
+    // The fill kept under "brush" in a brush's settings: a white colour fill at
+    // opacity 255 when there is none, its opacity held to 0..255.
+    static CoBrush fillFromConfig(const QVariantMap &map);
+    // The fill rows of a brush page into grid: the colour label with a fill button
+    // showing fill at full opacity (row 0), the blend mode label with a list at
+    // normal (row 1); the list through blend.
+    static CoBrushButton *addFillRows(QWidget *widget, QGridLayout *grid, const CoBrush &fill,
+                                      BlendModeComboBox **blend);
 
 private Q_SLOTS:
     void onBrushChanged(CoBrush brush);

@@ -5,11 +5,10 @@
 #include "CoBrushButton.h"
 #include "CoSliderBox.h"
 #include "EditorBrushFactory.h"
-#include "WheelEventEater.h"
+#include "EditorBrushPaint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QSignalBlocker>
@@ -35,14 +34,9 @@ QImage *bucketImageOf(const QVariant &value)
     return static_cast<QImage *>(converted.value<void *>());
 }
 
-CoBrush bucketDefaultFill()
-{
-    return CoBrush(QColor(255, 255, 255), QString(), 255);
-}
-
 } // namespace
 
-EditorBrushPaintBucket::EditorBrushPaintBucket() : mEngine(new BrushPaintBucketEngine), mFill(bucketDefaultFill())
+EditorBrushPaintBucket::EditorBrushPaintBucket() : mEngine(new BrushPaintBucketEngine), mFill(EditorBrushPaint::fillFromConfig(QVariantMap()))
 {
     setFlags(0xff, false);
     setFlags(CommandBrush | HasUndo | HasPick | HasPlusMinus, true);
@@ -67,11 +61,7 @@ void EditorBrushPaintBucket::onSaveConfig(QVariantMap &map) const
 
 void EditorBrushPaintBucket::onRestoreConfig(const QVariantMap &map)
 {
-    mFill = bucketDefaultFill();
-    const QString text = map.value(QStringLiteral("brush")).toString();
-    if (!text.isEmpty())
-        mFill.restore(text);
-    mFill.setOpacity(qBound(0, mFill.opacity(), 255));
+    mFill = EditorBrushPaint::fillFromConfig(map);
     mEngine->setBrush(mFill);
 }
 
@@ -128,23 +118,12 @@ QWidget *EditorBrushPaintBucket::createControlWidget(QWidget *parent)
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(grid);
-    grid->addWidget(new QLabel(tr("color/title"), widget), 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
     mFill = mEngine->brush();
-    mBrushButton = new CoBrushButton(widget);
-    mBrushButton->setOpacityEnabled(false);
-    CoBrush shown = mFill;
-    shown.setOpacity(255);
-    mBrushButton->setBrush(shown);
-    grid->addWidget(mBrushButton, 0, 1, Qt::AlignVCenter);
-    connect(mBrushButton, &CoBrushButton::brushChanged, this, &EditorBrushPaintBucket::onBrushChanged);
-
-    grid->addWidget(new QLabel(tr("blendmode/blendmode"), widget), 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     mBlend = ColorUtil::BlendNormal;
-    mBlendList = new BlendModeComboBox(widget);
-    mBlendList->setBlendMode(mBlend);
-    mBlendList->setMaxVisibleItems(mBlendList->count());
-    WheelEventEater::instance()->addComboBox(mBlendList);
-    grid->addWidget(mBlendList, 1, 1);
+    BlendModeComboBox *blend = nullptr;
+    mBrushButton = EditorBrushPaint::addFillRows(widget, grid, mFill, &blend);
+    mBlendList = blend;
+    connect(mBrushButton, &CoBrushButton::brushChanged, this, &EditorBrushPaintBucket::onBrushChanged);
     connect(mBlendList, QOverload<int>::of(&BlendModeComboBox::currentIndexChanged), this,
             &EditorBrushPaintBucket::onBlendChanged);
 
