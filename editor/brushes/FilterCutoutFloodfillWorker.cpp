@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 LV_FILTER_WORKER(FilterCutoutFloodfillWorker);
@@ -90,9 +91,12 @@ int *FilterCutoutFloodfillWorker::initStack(int width, int height)
     const qint64 entries = qint64(qMax(width, 0)) * qMax(height, 0) + 1;
     if (width < 1 || height < 1 || entries > std::numeric_limits<int>::max())
         return nullptr;
-    mStack = static_cast<int *>(ImageUtil::newBuffer(size_t(entries) * sizeof(int)));
-    if (!mStack)
+    // From the workers' image pool, a row more than the pixels: its buffers are
+    // mapped already, and only what the fill pushes is touched.
+    mStackImage = ImageUtil::newImage(QSize(width, height + 1), QImage::Format_ARGB32);
+    if (mStackImage.isNull())
         return nullptr;
+    mStack = reinterpret_cast<int *>(mStackImage.bits());
     mStackCapacity = int(entries);
     mStackWidth = width;
     mStackHeight = height;
@@ -120,7 +124,7 @@ bool FilterCutoutFloodfillWorker::pop(int &a, int &b)
 
 void FilterCutoutFloodfillWorker::releaseStack()
 {
-    std::free(mStack);
+    mStackImage = QImage();
     mStack = nullptr;
     mStackTop = 0;
     mStackCapacity = 0;
@@ -287,18 +291,29 @@ QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source,
     const int W = source.width();
     const int H = source.height();
     const QImage input = BrushMaskSoftening::boundedMask(parameters.value(QStringLiteral("mask")), source.size());
-    QImage result = input.copy();
+    // From the workers' image pool: its buffers are mapped already.
+    QImage result = ImageUtil::newImage(input.size(), QImage::Format_Alpha8);
+    if (!result.isNull() && result.bytesPerLine() == input.bytesPerLine())
+        std::memcpy(result.bits(), input.constBits(), size_t(input.sizeInBytes()));
+    else
+        result = input.copy();
     const QPoint seed = parameters.value(QStringLiteral("point")).toPoint();
     if (result.isNull() || !mLabTable || !mFillDistance || !mStack || mStackWidth != W || mStackHeight != H
         || !source.rect().contains(seed))
         return result;
     const Thresholds limits(parameters.value(QStringLiteral("tolerance")).toInt(),
                             parameters.value(QStringLiteral("feathering")).toInt());
+    QImage stateImage = ImageUtil::newImage(source.size(), QImage::Format_Alpha8);
+    if (stateImage.isNull() || stateImage.bytesPerLine() != W)
+        stateImage = QImage();
     std::unique_ptr<uchar, FloodFree> stateBuffer(
-        static_cast<uchar *>(ImageUtil::newZeroedBuffer(size_t(W) * size_t(H), 1)));
-    if (!stateBuffer)
+        stateImage.isNull() ? static_cast<uchar *>(ImageUtil::newZeroedBuffer(size_t(W) * size_t(H), 1)) : nullptr);
+    if (stateImage.isNull() && !stateBuffer)
         return result;
-    uchar *state = stateBuffer.get();
+    if (!stateImage.isNull())
+        std::memset(stateImage.bits(), 0, size_t(stateImage.sizeInBytes()));
+    // One byte a pixel, rows without padding.
+    uchar *state = stateImage.isNull() ? stateBuffer.get() : stateImage.bits();
     const FloodTest test{mLabTable,
                          mFillColour[0],
                          mFillColour[1],

@@ -65,6 +65,7 @@ private:
     bool _labTable(const QImage &source, bool noThread, int progressStart, int progressEnd);
 
     int *mStack = nullptr;
+    QImage mStackImage; // the entries of mStack
     int mStackTop = 0;
     int mStackCapacity = 0;
     int mStackWidth = 0;
