@@ -259,6 +259,7 @@ struct FloodTest
     ColorUtil::LabDistance metric;
     bool cie76;
     double upper;
+    double upperSquared;
     uchar *state;
 
     float difference(qint64 index) const
@@ -273,13 +274,25 @@ struct FloodTest
         }
         return float(std::abs(metric(L, a, b, t[0], t[1], t[2])));
     }
+    bool within(qint64 index) const
+    {
+        if (cie76) {
+            // The squared CIE76 difference against the squared threshold: no root.
+            const float *t = lab + 3 * index;
+            const double dL = double(L) - t[0];
+            const double da = double(a) - t[1];
+            const double db = double(b) - t[2];
+            return dL * dL + da * da + db * db < upperSquared;
+        }
+        return double(difference(index)) < upper;
+    }
     bool inside(qint64 index, uchar maskByte) const
     {
         if (maskByte == 0)
             return false;
         uchar &s = state[index];
         if (!(s & kKnown))
-            s |= uchar(kKnown | (double(difference(index)) < upper ? kInside : 0));
+            s |= uchar(kKnown | (within(index) ? kInside : 0));
         return s & kInside;
     }
 };
@@ -321,6 +334,7 @@ QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source,
                          mFillDistance,
                          mFillDistance == ColorUtil::colorDistanceOfType(1),
                          limits.upper,
+                         limits.upper * limits.upper,
                          state};
     // Without a ramp every pixel in tolerance is taken whole.
     const bool ramp = limits.band > 0;
