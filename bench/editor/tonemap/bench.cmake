@@ -3,6 +3,7 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_tonemapengine.cpp
+  bench_hdrlook.cpp
 )
 
 # The engine runs on the kernel benchmarks' generated photo and measures its peak
