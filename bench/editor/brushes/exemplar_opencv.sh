@@ -22,28 +22,21 @@ chosen=$(ours_ms BM_ExemplarChosenScale)
 memory=$(ours_peak BM_ExemplarPeak)
 
 # The hole of bench_exemplar.cpp: 120 x 80 at (940, 710).
-telea=$("$py" - "$shm/photo.bgra" "$width" "$height" "$threads" <<'PY'
-import statistics, sys, time
+telea=$("$py" - "$shm/photo.bgra" "$width" "$height" "$threads" "$(dirname "$0")/../kernels" <<'PY'
+import sys
 import cv2
 import numpy as np
 
 raw, w, h, threads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+sys.path.insert(0, sys.argv[5])
+from opencv_peer import median_ms
 cv2.setNumThreads(threads)
 bgra = np.fromfile(raw, dtype=np.uint8).reshape(h, w, 4)
 bgr = np.ascontiguousarray(bgra[:, :, :3])
 mask = np.zeros((h, w), np.uint8)
 mask[710:790, 940:1060] = 255
 
-def timed(f, runs=5):
-    f()
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append((time.perf_counter() - start) * 1000)
-    return statistics.median(times)
-
-print(timed(lambda: cv2.inpaint(bgr, mask, 5, cv2.INPAINT_TELEA)))
+print(median_ms(lambda: cv2.inpaint(bgr, mask, 5, cv2.INPAINT_TELEA), 5))
 PY
 )
 rm -f "$shm/photo.bgra"

@@ -24,30 +24,23 @@ engine=$(ours_ms BM_BilateralEngine)
 opening=$(ours_ms BM_ToolOpening)
 memory=$(ours_peak BM_ShiftableBFPeak)
 
-read -r p_planes p_plane p_grid < <("$py" - "$shm/photo.bgra" "$width" "$height" "$threads" <<'PY'
-import statistics, sys, time
+read -r p_planes p_plane p_grid < <("$py" - "$shm/photo.bgra" "$width" "$height" "$threads" "$(dirname "$0")/../kernels" <<'PY'
+import sys
 import cv2
 import numpy as np
 
 raw, w, h, threads = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+sys.path.insert(0, sys.argv[5])
+from opencv_peer import median_ms
 cv2.setNumThreads(threads)
 bgra = np.fromfile(raw, dtype=np.uint8).reshape(h, w, 4)
 bgr = np.ascontiguousarray(bgra[:, :, :3])
 planes = [np.ascontiguousarray(bgra[:, :, c]).astype(np.float32) / 255 for c in range(3)]
 green = np.ascontiguousarray(bgra[:, :, 1]).astype(np.float32)
 
-def timed(f, runs=3):
-    f()
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        f()
-        times.append((time.perf_counter() - start) * 1000)
-    return statistics.median(times)
-
-print(timed(lambda: [cv2.bilateralFilter(p, 13, 40, 2) for p in planes]),
-      timed(lambda: cv2.bilateralFilter(green, 13, 40, 2)),
-      timed(lambda: cv2.bilateralFilter(bgr, -1, 255 * 0.28, 5)))
+print(median_ms(lambda: [cv2.bilateralFilter(p, 13, 40, 2) for p in planes], 3),
+      median_ms(lambda: cv2.bilateralFilter(green, 13, 40, 2), 3),
+      median_ms(lambda: cv2.bilateralFilter(bgr, -1, 255 * 0.28, 5), 3))
 PY
 )
 rm -f "$shm/photo.bgra"

@@ -119,7 +119,7 @@ lv_add_xvfb_test(NAME editor/effects/curves_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_curvepanel_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
 # The bilateral tool with its preset menu open over the smoothed preview of a
-# grainy photo in the editor tab on a real display, per theme, into
+# noisy photo in the editor tab on a real display, per theme, into
 # build/artifacts/.
 add_executable(lv_editor_bilateral_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_bilateral_shot.cpp
                                         ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)

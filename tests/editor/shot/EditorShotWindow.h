@@ -11,6 +11,8 @@
 
 #include <QVBoxLayout>
 
+#include <random>
+
 struct EditorShotWindow
 {
     QWidget window;
@@ -18,6 +20,23 @@ struct EditorShotWindow
     EditorArea *area = nullptr;
 
     explicit EditorShotWindow(const QSize &photo) : EditorShotWindow(Gallery::landscape(photo)) {}
+
+    // The stand-in landscape, opaque, with Gaussian noise of deviation 22 on every
+    // channel (the same noise on every call).
+    static QImage noisyLandscape(const QSize &size)
+    {
+        QImage image = Gallery::landscape(size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        std::mt19937 random(17);
+        std::normal_distribution<double> noise(0.0, 22.0);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                auto n = [&](int v) { return qBound(0, int(v + noise(random)), 255); };
+                row[x] = qRgba(n(qRed(row[x])), n(qGreen(row[x])), n(qBlue(row[x])), 255);
+            }
+        }
+        return image;
+    }
 
     explicit EditorShotWindow(const QImage &photo)
     {

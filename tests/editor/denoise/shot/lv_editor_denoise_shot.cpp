@@ -12,32 +12,15 @@
 #include "EditorPropertyFactory.h"
 
 #include <cstdio>
-#include <random>
 
 namespace {
 
 using Gallery::settle;
 const char kProgram[] = "lv_editor_denoise_shot";
 
-// The stand-in landscape with Gaussian noise of deviation 22 on every channel.
-QImage noisyLandscape(const QSize &size)
-{
-    QImage image = Gallery::landscape(size).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    std::mt19937 random(17);
-    std::normal_distribution<double> noise(0.0, 22.0);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            auto n = [&](int v) { return qBound(0, int(v + noise(random)), 255); };
-            row[x] = qRgba(n(qRed(row[x])), n(qGreen(row[x])), n(qBlue(row[x])), 255);
-        }
-    }
-    return image;
-}
-
 int shootTheme(const QString &out, const QString &theme)
 {
-    EditorShotWindow editor(noisyLandscape(QSize(1200, 800)));
+    EditorShotWindow editor(EditorShotWindow::noisyLandscape(QSize(1200, 800)));
     EditorPropertyBox *box = editor.area->propertyBox();
     if (!EditorPropertyFactory::contains(QStringLiteral("Denoise"))) {
         std::fprintf(stderr, "%s: no tool \"Denoise\" in the registry\n", kProgram);

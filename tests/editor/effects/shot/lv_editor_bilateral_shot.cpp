@@ -1,6 +1,6 @@
 // Opens the bilateral tool by its id in the editor tab's property box on a real
 // display (the test runs it under Xvfb), waits for its smoothed preview of a
-// generated photo with grain, and opens its preset menu as a user does. Saves one
+// generated photo with noise, and opens its preset menu as a user does. Saves one
 // screenshot per theme, window and menu, into the folder given as argument.
 #include "WidgetGallery.h"
 #include "EditorShotWindow.h"
@@ -15,29 +15,11 @@
 #include <QTest>
 
 #include <cstdio>
-#include <random>
 
 namespace {
 
 using Gallery::settle;
 const char kProgram[] = "lv_editor_bilateral_shot";
-
-// The stand-in landscape with strong grain, for the smoothing to show.
-QImage grainyLandscape(const QSize &size)
-{
-    QImage photo = Gallery::landscape(size).convertToFormat(QImage::Format_ARGB32);
-    std::mt19937 random(5);
-    std::normal_distribution<double> grain(0.0, 22.0);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int n = int(grain(random));
-            row[x] = qRgba(qBound(0, qRed(row[x]) + n, 255), qBound(0, qGreen(row[x]) + n, 255),
-                           qBound(0, qBlue(row[x]) + n, 255), 255);
-        }
-    }
-    return photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
 
 int shootTheme(const QString &out, const QString &theme)
 {
@@ -46,7 +28,7 @@ int shootTheme(const QString &out, const QString &theme)
         std::fprintf(stderr, "%s: no tool \"Bilateral\" in the registry\n", kProgram);
         return 1;
     }
-    EditorShotWindow editor(grainyLandscape(QSize(1800, 1200)));
+    EditorShotWindow editor(EditorShotWindow::noisyLandscape(QSize(1800, 1200)));
     EditorPropertyBox *box = editor.area->propertyBox();
     box->showPropertyWidget(id);
     auto *panel = qobject_cast<EditorPropertyBilateral *>(box->currentWidget());
