@@ -25,6 +25,14 @@ bench_cores() {
   python3 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$1"
 }
 
+# bench_megapixels DEFAULT...: sets megapixels, the photo sizes (24, 60 or 100 MP) a
+# script runs at, LV_BENCH_MP when set ("24 60 100" for a full run) else DEFAULT, and
+# megapixels_filter, the pattern "(24|100)" of those sizes for --benchmark_filter.
+bench_megapixels() {
+  megapixels=${LV_BENCH_MP:-$*}
+  megapixels_filter="($(tr ' ' '|' <<<"$megapixels"))"
+}
+
 # peer_require BENCH TOOL PACKAGE: stops unless our benchmark BENCH is built and the
 # peer TOOL (from Debian package PACKAGE) is installed.
 peer_require() {
@@ -43,34 +51,36 @@ peer_opencv_threads() {
   export LV_BENCH_THREADS=$threads
 }
 
-# ours_run BENCH [ARG...]: runs our benchmark with three repetitions into
+# ours_run BENCH [ARG...]: runs our benchmark with ours_repetitions repetitions (3
+# unless the script sets fewer; LV_BENCH_REPETITIONS overrides both) into
 # $work/ours.json; ARGs go to the benchmark (for example --benchmark_filter=...).
 ours_run() {
   local bench=$1
   shift
   "$build/bench/$bench" --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json \
-    --benchmark_repetitions=3 "$@" >/dev/null
+    --benchmark_repetitions="${LV_BENCH_REPETITIONS:-${ours_repetitions:-3}}" "$@" >/dev/null
 }
 
-# ours_ms NAME: the median real time (ms) of the benchmark NAME in the last ours_run.
+# ours_ms NAME: the median real time (ms) of the benchmark NAME in the last ours_run
+# (the time of its one run when it ran once).
 ours_ms() {
   python3 - "$work/ours.json" "$1" <<'PY'
 import json, sys
-runs = json.load(open(sys.argv[1]))['benchmarks']
-print([b['real_time'] for b in runs if b['name'].split('/')[0] == sys.argv[2] and b['name'].endswith('_median')][0])
+runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].split('/')[0] == sys.argv[2]]
+medians = [b['real_time'] for b in runs if b['name'].endswith('_median')]
+print((medians or [b['real_time'] for b in runs if b.get('run_type', 'iteration') == 'iteration'])[0])
 PY
 }
 
 # ours_peak PREFIX: "<peak MB> <image MB>", the peak_mb_above_source and image_mb
-# (ProcessMemory::peakAboveSource) of the median of the first benchmark whose name
-# begins with PREFIX in the last ours_run.
+# (ProcessMemory::peakAboveSource) of the median (or the one run) of the first
+# benchmark whose name begins with PREFIX in the last ours_run.
 ours_peak() {
   python3 - "$work/ours.json" "$1" <<'PY'
 import json, sys
-for b in json.load(open(sys.argv[1]))['benchmarks']:
-    if b['name'].startswith(sys.argv[2]) and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
-        break
+runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].startswith(sys.argv[2])]
+b = ([b for b in runs if b.get('aggregate_name') == 'median'] or runs)[0]
+print('%.1f %.1f' % (b['peak_mb_above_source'], b['image_mb']))
 PY
 }
 
@@ -86,8 +96,9 @@ for name in sys.argv[2:]:
 PY
 }
 
-# peer_median_ms [--setup FN] CMD...: the median wall time (ms) of 5 runs of CMD after
-# one warm-up run; FN, when given, runs untimed before each of them.
+# peer_median_ms [--setup FN] CMD...: the median wall time (ms) of peer_runs runs of
+# CMD (5 unless the script sets fewer; LV_BENCH_RUNS overrides both) after one
+# warm-up run; FN, when given, runs untimed before each of them.
 peer_median_ms() {
   local setup=:
   if [ "$1" = "--setup" ]; then
@@ -96,8 +107,8 @@ peer_median_ms() {
   fi
   $setup
   "$@" >/dev/null 2>&1
-  local times=()
-  for _ in 1 2 3 4 5; do
+  local times=() runs=${LV_BENCH_RUNS:-${peer_runs:-5}} run
+  for (( run = 0; run < runs; run++ )); do
     $setup
     local start end
     start=$(date +%s%N)
@@ -105,7 +116,7 @@ peer_median_ms() {
     end=$(date +%s%N)
     times+=("$(( (end - start) / 1000 ))")
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p | awk '{ printf "%.2f", $1 / 1000 }'
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p" | awk '{ printf "%.2f", $1 / 1000 }'
 }
 
 # peer_shm: sets shm to a folder in memory (a new one under /dev/shm when it is

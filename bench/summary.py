@@ -18,8 +18,9 @@ the same cores at the same time and no two scripts share a core.
 
 The table ends with the count of rows met and missed and the run's total time; the
 rows are also written to BUILD/bench-summary.tsv (one header line, then a row a line:
-benchmark, row, ours, unit, peer, peer name, ratio, target, verdict, note) so that
-two runs can be compared by a script. The exit status is 0 whatever was missed: the
+benchmark, row, ours, unit, peer, peer name, ratio, target, verdict, note, and the
+script's seconds) so that two runs can be compared by a script; the next run starts
+the scripts that took longest in it first. The exit status is 0 whatever was missed: the
 table reports, it does not gate."""
 
 import os
@@ -33,7 +34,8 @@ import time
 MARK = 'BENCH-ROW'
 NUMBER = re.compile(r'-?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?$')
 TARGET = re.compile(r'(<=|>=) -?\d+(?:\.\d+)?(?:[eE][-+]?\d+)?( \S.*)?$')
-TSV_HEAD = ('benchmark', 'row', 'ours', 'unit', 'peer', 'peer_name', 'ratio', 'target', 'verdict', 'note')
+TSV_HEAD = ('benchmark', 'row', 'ours', 'unit', 'peer', 'peer_name', 'ratio', 'target', 'verdict', 'note',
+            'seconds')
 
 
 class Row:
@@ -42,6 +44,7 @@ class Row:
         self.bench, self.name, self.ours, self.unit = bench, name, ours, unit
         self.peer, self.peer_name, self.ratio, self.target = peer, peer_name, ratio, target
         self.verdict, self.note = verdict, note
+        self.seconds = ''  # the whole script's time
 
 
 def _failed(bench, name, note):
@@ -199,8 +202,28 @@ def write_tsv(path, rows):
         out.write('\t'.join(TSV_HEAD) + '\n')
         for r in rows:
             out.write('\t'.join(clean(v) for v in (r.bench, r.name, r.ours, r.unit, r.peer, r.peer_name, r.ratio,
-                                                   r.target, r.verdict, r.note)) + '\n')
+                                                   r.target, r.verdict, r.note, r.seconds)) + '\n')
     os.replace(path + '.part', path)
+
+
+def last_seconds(path):
+    """Each benchmark's time in the TSV of an earlier run, where there is one."""
+    seconds = {}
+    try:
+        with open(path) as tsv:
+            head = tsv.readline().rstrip('\n').split('\t')
+            if 'seconds' not in head:
+                return seconds
+            at = head.index('seconds')
+            for line in tsv:
+                fields = line.rstrip('\n').split('\t')
+                try:
+                    seconds[fields[0]] = float(fields[at])
+                except (IndexError, ValueError):
+                    pass
+    except OSError:
+        pass
+    return seconds
 
 
 def main(argv):
@@ -234,7 +257,11 @@ def main(argv):
             '%d-%d' % (s[0], s[-1]) if s == list(range(s[0], s[-1] + 1)) else ','.join(map(str, s)) for s in sets)),
         flush=True)
     results = {}
-    pending = list(todo)
+    # The longest scripts of the last run first, those not timed before ahead of them,
+    # so that the sets of cores finish together.
+    tsv = os.path.join(build, 'bench-summary.tsv')
+    before = last_seconds(tsv)
+    pending = sorted(todo, key=lambda rel: -before.get(rel[:-3], float('inf')))
     lock = threading.Lock()
 
     def worker(cores):
@@ -244,6 +271,8 @@ def main(argv):
                     return
                 rel = pending.pop(0)
             rows, seconds = run_script(root, build, rel, cores, timeout)
+            for r in rows:
+                r.seconds = '%.0f' % seconds
             with lock:
                 results[rel] = rows
                 failed = any(r.verdict == 'failed' for r in rows)
@@ -262,7 +291,6 @@ def main(argv):
     met = sum(1 for r in rows if r.verdict == 'met')
     missed = sum(1 for r in rows if r.verdict == 'missed')
     failed = sorted({r.bench for r in rows if r.verdict == 'failed'})
-    tsv = os.path.join(build, 'bench-summary.tsv')
     try:
         os.makedirs(build, exist_ok=True)
         write_tsv(tsv, rows)

@@ -205,9 +205,12 @@ private Q_SLOTS:
         QVERIFY(tsv.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(tsv.readAll()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 8);
-        QCOMPARE(lines.first(), QString("benchmark\trow\tours\tunit\tpeer\tpeer_name\tratio\ttarget\tverdict\tnote"));
-        QCOMPARE(lines.at(1), QString("area/helper\tread, -s 512\t108\tms\t253\tvipsthumbnail -s 512\t0.427\t<= 1\tmet\t"));
-        QCOMPARE(lines.at(4), QString("area/helper\tpeak\t120\tMB\t\t\t\t<= 100 MB\tmissed\t"));
+        QCOMPARE(lines.first(), QString("benchmark\trow\tours\tunit\tpeer\tpeer_name\tratio\ttarget\tverdict\tnote\tseconds"));
+        QCOMPARE(lines.at(1).section('\t', 0, 9),
+                 QString("area/helper\tread, -s 512\t108\tms\t253\tvipsthumbnail -s 512\t0.427\t<= 1\tmet\t"));
+        QCOMPARE(lines.at(4).section('\t', 0, 9), QString("area/helper\tpeak\t120\tMB\t\t\t\t<= 100 MB\tmissed\t"));
+        bool whole = false;
+        QVERIFY2(lines.at(4).section('\t', 10).toInt(&whole) >= 0 && whole, qPrintable(lines.at(4)));
     }
 
     // Every comparison script prints its rows through the shared helpers: from bash or
@@ -247,6 +250,25 @@ private Q_SLOTS:
         }
         QVERIFY2(scripts > 0, qPrintable(bench));
         QVERIFY2(silent.isEmpty(), qPrintable("scripts printing no row through the row helpers: " + silent.join(", ")));
+    }
+
+    // The scripts that took longest in the last run start first; new ones before all.
+    void theLongestScriptsOfTheLastRunStartFirst()
+    {
+        QTemporaryDir root;
+        for (const QString &name : {"a/quick", "b/slow", "c/new"})
+            QVERIFY(writeScript(root.path(), name + ".sh",
+                                printing(tab({"x", "row", "1", "ms", "2", "peer", "0.5", "<= 1", "met"}))));
+        QVERIFY(LvTest::writeFile(root.path() + "/build/bench-summary.tsv",
+                                  "benchmark\trow\tours\tunit\tpeer\tpeer_name\tratio\ttarget\tverdict\tnote\tseconds\n"
+                                  "a/quick\trow\t1\tms\t2\tpeer\t0.5\t<= 1\tmet\t\t3\n"
+                                  "b/slow\trow\t1\tms\t2\tpeer\t0.5\t<= 1\tmet\t\t200\n"));
+        const SummaryRun run = runSummary(root.path());
+        QCOMPARE(run.exitCode, 0);
+        const int fresh = run.output.indexOf(".. c/new");
+        const int slow = run.output.indexOf(".. b/slow");
+        const int quick = run.output.indexOf(".. a/quick");
+        QVERIFY2(fresh >= 0 && fresh < slow && slow < quick, qPrintable(run.output));
     }
 
     void namesPickTheScriptsRun()

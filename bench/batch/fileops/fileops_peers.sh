@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The viewer's batch file operations (bench_batchfileops: a headless progress dialog
-# with its worker thread) beside the usual tools on the same LV_BENCH_FILES (20; 200
+# with its worker thread) beside the usual tools on the same LV_BENCH_FILES (10; 200
 # for a full run)
 # generated 24 MP JPEGs with Exif and GPS:
 #   rotate 90       jpegtran -copy all -rotate 90 into a temporary file and mv, per file
@@ -17,7 +17,7 @@ source "$(dirname "$0")/../../peer.bash"
 peer_require bench_batchfileops jpegtran libjpeg-turbo-progs
 peer_require bench_batchfileops exiv2 exiv2
 
-export LV_BENCH_FILES=${LV_BENCH_FILES:-20}
+export LV_BENCH_FILES=${LV_BENCH_FILES:-10}
 export LV_BENCH_DIR=$build/bench-data/batchfileops-$LV_BENCH_FILES
 mkdir -p "$LV_BENCH_DIR"
 ours_run bench_batchfileops

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Resizing many photos (bench_batchresize: a headless progress dialog with the resize
 # worker, the scaling spread over all cores) beside ImageMagick and libvips on the
-# same LV_BENCH_FILES (20; 200 for a full run) generated 24 MP JPEGs: the longer side to 1600 px, JPEG
+# same LV_BENCH_FILES (8; 200 for a full run) generated 24 MP JPEGs: the longer side to 1600 px, JPEG
 # quality 90, into a subfolder.
 #   mogrify        mogrify -path out -resize 1600x1600 -quality 90 (all files, one call)
 #   vipsthumbnail  vipsthumbnail --size 1600 -o out/%s.jpg[Q=90] (all files, one call);
@@ -16,7 +16,7 @@ source "$(dirname "$0")/../../peer.bash"
 peer_require bench_batchresize mogrify imagemagick
 peer_require bench_batchresize vipsthumbnail libvips-tools
 
-export LV_BENCH_FILES=${LV_BENCH_FILES:-20}
+export LV_BENCH_FILES=${LV_BENCH_FILES:-8}
 export LV_BENCH_DIR=$build/bench-data/batchresize-$LV_BENCH_FILES
 mkdir -p "$LV_BENCH_DIR"
 ours_run bench_batchresize

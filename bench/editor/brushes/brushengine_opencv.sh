@@ -15,6 +15,9 @@ peer_opencv_threads
 peer_shm
 read -r width height < <("$build/bench/bench_brushengine" --dump "$shm/image.bgra")
 
+# One repetition: making the 31 strokes that the undo replays, untimed, is most of
+# the script's time.
+ours_repetitions=1
 ours_run bench_brushengine
 stroke=$(ours_ms BM_Stroke)
 undo=$(ours_ms BM_UndoReplay30)

@@ -3,20 +3,22 @@
 # start, redo to the end) on 24, 60 and 100 MP photos: peak memory, snapshots held,
 # undo and redo latency, and one replayed invert step against vips invert of the same
 # photo (every core, input and output in memory-backed files, so its time is the
-# invert and its file handling, not a disk).
+# invert and its file handling, not a disk). LV_BENCH_MP ("24 100" unless set; "24 60
+# 100" for a full run) picks the photo sizes.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_history vips libvips-tools
 
-ours_run bench_history
+bench_megapixels 24 100
+ours_run bench_history --benchmark_filter="^BM_HistorySession/$megapixels_filter/"
 peer_shm
-for mp in 24 60 100; do
+for mp in $megapixels; do
   vips_photo "$mp" "$shm/in.v"
   echo "$mp $(peer_median_ms vips invert "$shm/in.v" "$shm/out.v")" >> "$work/vips.txt"
   rm -f "$shm/in.v" "$shm/out.v"
 done
 
-python3 - "$work/ours.json" "$work/vips.txt" <<'PY'
+python3 - "$work/ours.json" "$work/vips.txt" "$megapixels" <<'PY'
 import json, sys
 from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
@@ -34,7 +36,7 @@ def ms(v):
 print(f"{'photo':>6} {'peak':>7} {'1G+3x':>7} {'target':>7} {'kept':>5} "
       f"{'undo kept med/max':>18} {'undo replay med/max':>20} {'redo replay med/max':>20} "
       f"{'step':>7} {'vips':>7} {'step/vips':>9}")
-for mp in ('24', '60', '100'):
+for mp in sys.argv[3].split():
     b = med[mp]
     v = float(vips[mp])
     print(f"{mp + ' MP':>6} {worst[mp]:6.0f}M {b['budget3_MiB']:6.0f}M {b['target_MiB']:6.0f}M {int(b['snapshots']):5d} "

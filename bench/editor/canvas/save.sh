@@ -4,14 +4,16 @@
 # photo on the same cores, all files in memory-backed folders; a 24 MP project with
 # three later states saved and read back against vips pngsave and pngload of the same
 # four pictures in turn. Also prints the longest GUI stall during the project save
-# and what a 100 MP JPEG save adds to memory.
+# and what a 100 MP JPEG save adds to memory. LV_BENCH_MP ("24 100" unless set;
+# "24 60 100" for a full run) picks the JPEG photo sizes.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_save vips libvips-tools
 command -v convert >/dev/null || { echo "save.sh: convert missing (package imagemagick)"; exit 1; }
 peer_shm
 
-TMPDIR=$shm ours_run bench_save
+bench_megapixels 24 100
+TMPDIR=$shm ours_run bench_save --benchmark_filter="^BM_SaveJpeg/$megapixels_filter/|^BM_(Save|Load)Project"
 
 # The same pixels for the peers, untimed: raw RGB rows made into vips files.
 peer_input() { # WHAT OUT.v
@@ -22,7 +24,7 @@ peer_input() { # WHAT OUT.v
   echo "$w $h" > "$2.size"
 }
 
-for mp in 24 60 100; do
+for mp in $megapixels; do
   peer_input "$mp" "$shm/in.v"
   echo "$mp $(peer_median_ms vips jpegsave "$shm/in.v" "$shm/out.jpg" --Q 95)" >> "$work/vips.txt"
   read -r w h < "$shm/in.v.size"
@@ -42,7 +44,7 @@ pngsave=$(peer_median_ms png_save_all)
 pngload=$(peer_median_ms png_load_all)
 rm -f "$shm"/p* "$shm"/l*
 
-python3 - "$work/ours.json" "$work/vips.txt" "$work/magick.txt" "$pngsave" "$pngload" <<'PY'
+python3 - "$work/ours.json" "$work/vips.txt" "$work/magick.txt" "$pngsave" "$pngload" "$megapixels" <<'PY'
 import json, sys
 from benchrow import ratio_row, bound_row
 runs = json.load(open(sys.argv[1]))['benchmarks']
@@ -55,7 +57,7 @@ for b in runs:
 vips = dict(line.split() for line in open(sys.argv[2]))
 magick = dict(line.split() for line in open(sys.argv[3]))
 print(f"{'JPEG q95':>8} {'ours':>9} {'vips':>9} {'convert':>9} {'ours/vips':>10} {'ours/convert':>13} {'memory':>8}")
-for mp in ('24', '60', '100'):
+for mp in sys.argv[6].split():
     o = med[f'BM_SaveJpeg/{mp}']['real_time']
     v, m = float(vips[mp]), float(magick[mp])
     print(f"{mp + ' MP':>8} {o:7.1f}ms {v:7.1f}ms {m:7.1f}ms {o / v:10.2f} {o / m:13.2f} {worst_peak[mp]:7.2f}x")

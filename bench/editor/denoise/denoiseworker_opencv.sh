@@ -19,6 +19,8 @@ peer_opencv_threads
 peer_shm
 read -r width height < <("$build/bench/bench_denoiseworker" --dump "$shm/noisy.bgra")
 
+# One repetition: non-local means on the whole photo is most of the script's time.
+ours_repetitions=1
 ours_run bench_denoiseworker
 wavelet=$(ours_ms BM_Wavelet)
 nlm=$(ours_ms BM_NonLocalMeans)

@@ -21,6 +21,9 @@ peer_shm
 read -r width height < <("$build/bench/bench_toneeffects" --dump "$shm/image.bgra")
 convert -size "${width}x${height}" -depth 8 "bgra:$shm/image.bgra" "$shm/image.mpc"
 
+# Three peer runs: ImageMagick's dithers and noise on the whole photo are most of the
+# script's time.
+peer_runs=3
 ours_run bench_toneeffects
 names=(SmartBlur AdaptiveThreshold OtsuThreshold OrderedDither SierraLite GaussianNoise Despeckle)
 declare -A ours peak
