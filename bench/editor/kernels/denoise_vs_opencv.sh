@@ -21,6 +21,8 @@ peer_opencv_threads
 peer_shm
 read -r width height < <("$build/bench/bench_denoise" --dump "$shm/image.bgra")
 
+# One repetition: non-local means on the whole photo is most of the script's time.
+ours_repetitions=1
 ours_run bench_denoise
 names=(Bilateral HistogramMedian5 WeightedMedian5 NLM10 Wavelet YCCRoundTrip)
 ours=()
