@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Copying folders with the file copier (bench_filecopy: the copy thread with its
 # dialog and the media database told of every file) against cp on the same files,
-# both keeping mode and modification time: LV_BENCH_BIG (20) files of 100 MB and
-# LV_BENCH_SMALL (1,000) files of 5 MB, within the build tree's file system and
+# both keeping mode and modification time: LV_BENCH_BIG (4; 20 for a full run) files
+# of 100 MB and LV_BENCH_SMALL (200; 1,000 for a full run) files of 5 MB, within the
+# build tree's file system and
 # from tmpfs (/dev/shm) into it. Ours and cp alternate, each run starting with an
 # empty destination and a synced disk; the medians of LV_BENCH_RUNS (3) runs are
-# compared. The disk's files are made once and kept in bench-data/filecopy/.
+# compared. The disk's files are made once and kept in bench-data/filecopy/, a
+# folder for each count.
 # Target: ours at most 1.1 times cp's time.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_filecopy cp coreutils
 peer_shm
 
-big=${LV_BENCH_BIG:-20}
-small=${LV_BENCH_SMALL:-1000}
+big=${LV_BENCH_BIG:-4}
+small=${LV_BENCH_SMALL:-200}
 runs=${LV_BENCH_RUNS:-3}
 data=$build/bench-data/filecopy
 out=$data/out
@@ -30,9 +32,9 @@ make_files() {
     [ -s "$name" ] || cp --reflink=never "$first" "$name"
   done
 }
-make_files "$data/big" "$big" 100
-make_files "$data/small" "$small" 5
-cp -r "$data/big" "$data/small" "$shm/"
+make_files "$data/big-$big" "$big" 100
+make_files "$data/small-$small" "$small" 5
+cp -r "$data/big-$big" "$data/small-$small" "$shm/"
 
 # ours SRC: milliseconds of one copy request of the folder into $out.
 ours() {
@@ -50,8 +52,8 @@ peer() {
 }
 
 rows=()
-for row in "disk-to-disk big $data/big" "disk-to-disk small $data/small" \
-           "tmpfs-to-disk big $shm/big" "tmpfs-to-disk small $shm/small"; do
+for row in "disk-to-disk big $data/big-$big" "disk-to-disk small $data/small-$small" \
+           "tmpfs-to-disk big $shm/big-$big" "tmpfs-to-disk small $shm/small-$small"; do
   set -- $row
   mine=() theirs=()
   for (( r = 0; r < runs; r++ )); do
