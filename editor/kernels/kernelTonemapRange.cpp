@@ -1,27 +1,20 @@
+#include "KernelBand.h"
 #include "KernelSimd.h"
 #include "KernelTonemap.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 // The range of the colour channels of 32-bit pixels and its stretch to 0 .. 255:
 // the smallest and largest red, green or blue byte of the source (alpha left
 // out), merged once per band, and the destination's colour channels mapped from
-// a minimum-maximum range in place, each held at its pixel's alpha.
+// a minimum-maximum range in place, each held at its pixel's alpha (a level
+// below the minimum at 0: outside the range the minimum gave).
 
 namespace KernelTonemap {
 
 namespace {
-
-// The rows startY .. endY - 1 of the band within rows 0 .. limit - 1, the band's
-// progress started.
-Units pixelRows(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, int limit)
-{
-    Units u = units(req, band, runner, QStringLiteral("startY"), QStringLiteral("endY"));
-    u.first = std::max(u.first, 0);
-    u.last = std::min(u.last, limit);
-    return u;
-}
 
 LV_KERNEL_CLONES void rangeOfRow(const uint32_t *row, int width, int &lo, int &hi)
 {
@@ -36,15 +29,42 @@ LV_KERNEL_CLONES void rangeOfRow(const uint32_t *row, int width, int &lo, int &h
     hi = int(h);
 }
 
-LV_KERNEL_CLONES void stretchRow(uint32_t *row, int width, const uint8_t *lut)
+// The stretch of a channel level: (level − min) / range in single precision,
+// times 255 in double, truncated, held within 0 .. 255 and at the alpha.
+LV_KERNEL_CLONES void stretchRow(uint32_t *row, int width, int min, float range)
 {
-    for (int x = 0; x < width; ++x) {
+    using KernelSimd::v8f;
+    using KernelSimd::v8i;
+    using KernelSimd::v8u;
+    typedef double v8d __attribute__((vector_size(64)));
+    const v8i lowest = {min, min, min, min, min, min, min, min};
+    const v8f by = {range, range, range, range, range, range, range, range};
+    const v8i zero = {0, 0, 0, 0, 0, 0, 0, 0};
+    const v8i top = {255, 255, 255, 255, 255, 255, 255, 255};
+    auto stretch = [&](v8u level, v8i alpha) {
+        const v8f f = __builtin_convertvector(__builtin_convertvector(level, v8i) - lowest, v8f) / by;
+        v8i v = __builtin_convertvector(__builtin_convertvector(f, v8d) * 255.0, v8i);
+        v = v < zero ? zero : v;
+        v = v > top ? top : v;
+        return __builtin_convertvector(v < alpha ? v : alpha, v8u);
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        v8u p;
+        std::memcpy(&p, row + x, sizeof p);
+        const v8i a = __builtin_convertvector(p >> 24, v8i);
+        const v8u r = stretch((p >> 16) & 255, a), g = stretch((p >> 8) & 255, a), b = stretch(p & 255, a);
+        const v8u out = (p & 0xff000000u) | r << 16 | g << 8 | b;
+        std::memcpy(row + x, &out, sizeof out);
+    }
+    for (; x < width; ++x) {
         const uint32_t p = row[x];
-        const uint32_t a = p >> 24;
-        const uint32_t r = std::min(uint32_t(lut[(p >> 16) & 255]), a);
-        const uint32_t g = std::min(uint32_t(lut[(p >> 8) & 255]), a);
-        const uint32_t b = std::min(uint32_t(lut[p & 255]), a);
-        row[x] = (p & 0xff000000u) | r << 16 | g << 8 | b;
+        const int a = int(p >> 24);
+        auto one = [&](uint32_t level) {
+            const double v = double((float(int(level) - min)) / range) * 255.0;
+            return uint32_t(std::min(v <= 0.0 ? 0 : v >= 255.0 ? 255 : int(v), a));
+        };
+        row[x] = (p & 0xff000000u) | one((p >> 16) & 255) << 16 | one((p >> 8) & 255) << 8 | one(p & 255);
     }
 }
 
@@ -54,13 +74,16 @@ void kernelTonemapMinmaxRGB(FilterThreadWorkerReq *req, const QVariantMap &band,
 {
     int *min = buffer<int>(band, "min");
     int *max = buffer<int>(band, "max");
-    const Units u = pixelRows(req, band, runner, req->srcHeight);
-    if (!min || !max || !req->src || req->srcWidth <= 0 || u.first >= u.last)
+    if (!min || !max || !req->src || req->srcWidth <= 0) {
+        runner->initProgress(req, 0, 0);
         return;
+    }
     const uint32_t *src = reinterpret_cast<const uint32_t *>(req->src);
     const int width = req->srcWidth;
     int lo = 255, hi = 0;
-    eachUnit(runner, u, false, [&](int y) { rangeOfRow(src + qint64(y) * width, width, lo, hi); });
+    // Rows taken as the threads come free; the band folds in the rows it did.
+    KernelBand::eachFreeRow(req, band, runner, false,
+                            [&](int y) { rangeOfRow(src + qint64(y) * width, width, lo, hi); });
     merge(runner, [&] {
         *min = std::min(*min, lo);
         *max = std::max(*max, hi);
@@ -75,20 +98,10 @@ void kernelTonemapNormalizeRGB(FilterThreadWorkerReq *req, const QVariantMap &ba
     // An empty range changes nothing.
     if (!(range > 0.0f) || !req->dst || req->dstWidth <= 0)
         return;
-    const Units u = pixelRows(req, band, runner, req->dstHeight);
-    if (u.first >= u.last)
-        return;
-    // Every level's stretched value, (level − min) / range in single precision
-    // times 255 in double, truncated; a level below min (outside the range the
-    // minimum gave) is held at 0 and one above max at 255.
-    uint8_t lut[256];
-    for (int level = 0; level < 256; ++level) {
-        const double v = double((float(level) - float(min)) / range) * 255.0;
-        lut[level] = uint8_t(v <= 0.0 ? 0 : v >= 255.0 ? 255 : int(v));
-    }
     uint32_t *dst = reinterpret_cast<uint32_t *>(req->dst);
     const int width = req->dstWidth;
-    eachUnit(runner, u, false, [&](int y) { stretchRow(dst + qint64(y) * width, width, lut); });
+    KernelBand::eachFreeRow(req, band, runner, true,
+                            [&](int y) { stretchRow(dst + qint64(y) * width, width, min, range); });
 }
 
 } // namespace KernelTonemap
