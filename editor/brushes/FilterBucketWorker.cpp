@@ -33,7 +33,9 @@ QImage FilterBucketWorker::processImage(const QImage &image, const QVariantMap &
 
 QImage FilterBucketWorker::_compress(const QImage &mask, int progressStart, int progressEnd)
 {
-    if (mask.isNull() || mask.format() != QImage::Format_Alpha8)
+    // Without a controller no kernel runs: no packed mask rather than one of
+    // whatever its memory held.
+    if (mask.isNull() || mask.format() != QImage::Format_Alpha8 || !controller())
         return QImage();
     QImage packed = ImageUtil::newImage(QSize((mask.width() + 7) / 8, mask.height()), QImage::Format_Alpha8);
     if (packed.isNull())
@@ -42,7 +44,7 @@ QImage FilterBucketWorker::_compress(const QImage &mask, int progressStart, int 
     req.name = QStringLiteral("BucketCompress");
     req.setImages(mask, packed);
     runThreadWorkerY(&req, QVariantMap(), true, progressStart, progressEnd);
-    return packed;
+    return isAborted() ? QImage() : packed;
 }
 
 QImage FilterBucketWorker::_restore(const QImage &packed, const QSize &size, int progressStart, int progressEnd)
@@ -52,7 +54,7 @@ QImage FilterBucketWorker::_restore(const QImage &packed, const QSize &size, int
     QImage mask = ImageUtil::newImage(size, QImage::Format_Alpha8);
     if (mask.isNull())
         return QImage();
-    const bool usable = !packed.isNull() && packed.depth() == 8;
+    const bool usable = !packed.isNull() && packed.depth() == 8 && controller();
     // Pixels the packed mask does not cover stay 255; the kernel writes the rest.
     if (!usable || packed.width() * 8 < size.width() || packed.height() < size.height())
         mask.fill(255);
@@ -62,7 +64,7 @@ QImage FilterBucketWorker::_restore(const QImage &packed, const QSize &size, int
     req.name = QStringLiteral("BucketRestore");
     req.setImages(packed, mask);
     runThreadWorkerY(&req, QVariantMap(), true, progressStart, progressEnd);
-    return mask;
+    return isAborted() ? QImage() : mask;
 }
 
 QImage FilterBucketWorker::_patternImage(const QString &brushText, const QSize &size)

@@ -141,7 +141,8 @@ bool FilterCutoutFloodfillWorker::_labTable(const QImage &source, bool noThread,
         mLabTable = reinterpret_cast<const float *>(mLab.constBits());
         return true;
     }
-    if (noThread) {
+    // Without a controller the kernel would not run: the table is made here.
+    if (noThread || !controller()) {
         table = ImageUtil::newImage(tableSize, QImage::Format_ARGB32);
         if (table.isNull())
             return false;
@@ -153,7 +154,8 @@ bool FilterCutoutFloodfillWorker::_labTable(const QImage &source, bool noThread,
         }
     } else {
         table = FilterColorReplacementWorker::makeLabTable(*this, source, progressStart, progressEnd);
-        if (table.isNull())
+        // A cancelled run leaves the table part made: it is not kept.
+        if (table.isNull() || isAborted())
             return false;
     }
     mCache.add(kFloodLabStage, 0, kFloodLabKey, table, tableSize);
@@ -222,7 +224,7 @@ QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVar
         releaseStack();
     } else {
         result = ImageUtil::newTransparentImage(source.size(), QImage::Format_Alpha8);
-        if (result.isNull())
+        if (result.isNull() || !controller())
             return mask;
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("ChromakeyDistanceCut");

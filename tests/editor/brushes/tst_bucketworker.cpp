@@ -120,6 +120,18 @@ private Q_SLOTS:
             QCOMPARE(int(wide.constScanLine(1)[x]), 255);
     }
 
+    // Without a controller nothing is packed, and unpacking gives a mask that keeps
+    // every pixel rather than one of whatever its memory held.
+    void withoutAController()
+    {
+        FilterBucketWorker alone;
+        QVERIFY(alone.processImage(tenByOne(), {{"func", "maskCompress"}}, 0, 100).isNull());
+        QImage packed(2, 4, QImage::Format_Alpha8);
+        packed.fill(0);
+        QCOMPARE(alone.processImage(packed, {{"func", "maskRestore"}, {"size", QSize(16, 4)}}, 0, 100),
+                 bucketMask(QSize(16, 4), 255));
+    }
+
     void allKeptLeavesTheSource_data()
     {
         QTest::addColumn<bool>("transparent");

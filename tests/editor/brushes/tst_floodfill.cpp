@@ -265,6 +265,23 @@ private Q_SLOTS:
                  floodMask(photo.size(), 0));
     }
 
+    // Without a controller no kernel runs: the contiguous fill makes its table on
+    // the calling thread, the whole-image cut leaves the mask as it was.
+    void withoutAController()
+    {
+        const QImage photo = floodField(QSize(20, 12));
+        const QRgb colour = photo.pixel(5, 5);
+        FloodRun withController;
+        const QVariantMap contiguous = floodParameters(colour, 40, true, floodMask(photo.size()), QPoint(5, 5));
+        const QImage expected = withController.fill(photo, contiguous);
+        FilterCutoutFloodfillWorker alone;
+        QCOMPARE(alone.processImage(photo, contiguous, 0, 100), expected);
+        QVERIFY(floodByte(expected, 5, 5) == 0);
+        QImage mask = floodMask(photo.size());
+        mask.scanLine(3)[3] = 9;
+        QCOMPARE(alone.processImage(photo, floodParameters(colour, 40, false, mask, QPoint(5, 5)), 0, 100), mask);
+    }
+
     void softeningHelpers()
     {
         QCOMPARE(FilterCutoutFloodfillWorker::maskBlurRadius(QSize(500, 2000)), 1);
