@@ -392,6 +392,8 @@ bool ExemplarVar::searchIn(const QRect &rect, int x, int y, int &sx, int &sy) co
     struct Tap
     {
         int dx, dy;
+        // dy x width + dx: the tap's offset from a window centre.
+        ptrdiff_t offset;
         int r, g, b;
     };
     Tap taps[49];
@@ -402,7 +404,7 @@ bool ExemplarVar::searchIn(const QRect &rect, int x, int y, int &sx, int &sy) co
             if (!inside(u, v) || !known(u, v))
                 continue;
             const QRgb p = pixels[index(u, v)];
-            taps[count++] = {dx, dy, qRed(p), qGreen(p), qBlue(p)};
+            taps[count++] = {dx, dy, ptrdiff_t(dy) * width + dx, qRed(p), qGreen(p), qBlue(p)};
         }
     }
     const size_t n = size_t(width) * size_t(height);
@@ -414,16 +416,27 @@ bool ExemplarVar::searchIn(const QRect &rect, int x, int y, int &sx, int &sy) co
     const int y0 = qMax(0, rect.top()), y1 = qMin(height, rect.bottom());
     for (int cy = y0; cy < y1; ++cy) {
         for (int cx = x0; cx < x1; ++cx) {
-            if (source[size_t(index(cx, cy))] != 1)
+            const size_t centre = size_t(index(cx, cy));
+            if (source[centre] != 1)
                 continue;
             qint64 sum = 0;
-            for (int t = 0; t < count && sum <= best; ++t) {
-                const int u = cx + taps[t].dx, v = cy + taps[t].dy;
-                if (!inside(u, v))
-                    continue;
-                const size_t i = size_t(index(u, v));
-                const int dr = pr[i] - taps[t].r, dg = pg[i] - taps[t].g, db = pb[i] - taps[t].b;
-                sum += qint64(dr * dr + dg * dg + db * db);
+            if (cx >= kHalf && cy >= kHalf && cx < width - kHalf && cy < height - kHalf) {
+                // The whole window lies in the level (as for every centre of the
+                // source map): no tap needs its bounds tested.
+                for (int t = 0; t < count && sum <= best; ++t) {
+                    const size_t i = size_t(ptrdiff_t(centre) + taps[t].offset);
+                    const int dr = pr[i] - taps[t].r, dg = pg[i] - taps[t].g, db = pb[i] - taps[t].b;
+                    sum += dr * dr + dg * dg + db * db;
+                }
+            } else {
+                for (int t = 0; t < count && sum <= best; ++t) {
+                    const int u = cx + taps[t].dx, v = cy + taps[t].dy;
+                    if (!inside(u, v))
+                        continue;
+                    const size_t i = size_t(index(u, v));
+                    const int dr = pr[i] - taps[t].r, dg = pg[i] - taps[t].g, db = pb[i] - taps[t].b;
+                    sum += qint64(dr * dr + dg * dg + db * db);
+                }
             }
             if (sum < best) {
                 best = sum;
