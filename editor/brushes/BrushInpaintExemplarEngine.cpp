@@ -150,8 +150,9 @@ void ExemplarVar::applyFront(int x0, int y0, int x1, int y1)
 
 void ExemplarVar::drawBoundaryMark()
 {
-    if (isReady())
-        applyFront(0, 0, width - 1, height - 1);
+    // Only hole pixels become front pixels: the hole's bounding box holds them all.
+    if (isReady() && holeTotal > 0)
+        applyFront(left, top, right, bottom);
 }
 
 void ExemplarVar::makeMaskRange()
