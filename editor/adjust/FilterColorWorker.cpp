@@ -501,33 +501,10 @@ QImage FilterColorWorker::autoContrast(const QImage &image, float threshold, int
     const quint64 clip = n < 0 || n >= double(std::numeric_limits<quint64>::max())
                              ? std::numeric_limits<quint64>::max()
                              : quint64(n);
-    int low = 256;
-    quint64 sum = 0;
-    for (int i = 0; i < 256; ++i) {
-        sum += counts[i];
-        if (sum > clip) {
-            low = i;
-            break;
-        }
-    }
-    int high = 0;
-    sum = 0;
-    for (int j = 255; j >= 0; --j) {
-        sum += counts[j];
-        if (sum > clip) {
-            high = j;
-            break;
-        }
-    }
-
-    int range = high - low;
-    if (high <= low) {
-        range = 255;
-        low = 0;
-    }
+    int low = 0, high = 255;
+    Histogram::clipPoints(counts, clip, low, high);
     auto *table = reinterpret_cast<uchar *>(counts);
-    for (int i = 0; i < 256; ++i)
-        table[i] = uchar(qBound(0, (i - low) * 256 / range, 255));
+    Histogram::stretchTable(low, high, table);
 
     // Stretched from the source into a new image by the bands, rather than a copy
     // of the whole photo on this thread stretched in place.

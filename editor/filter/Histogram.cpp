@@ -60,28 +60,39 @@ void Histogram::addThreadSafe(const Histogram &other)
     add(other);
 }
 
+namespace {
+
+// The first bin whose running sum from below exceeds clip into low, the last whose
+// running sum from above does into high; each left as it was when no bin passes.
+void histogramPassPoints(const unsigned int *counts, quint64 clip, int &low, int &high)
+{
+    quint64 sum = 0;
+    for (int i = 0; i < 256; ++i) {
+        sum += counts[i];
+        if (sum > clip) {
+            low = i;
+            break;
+        }
+    }
+    sum = 0;
+    for (int i = 255; i >= 0; --i) {
+        sum += counts[i];
+        if (sum > clip) {
+            high = i;
+            break;
+        }
+    }
+}
+
+} // namespace
+
 bool Histogram::stretch(int channel, unsigned int threshold, unsigned char *table) const
 {
     const unsigned int *bin = bins(channel);
     int low = 255;
     int high = 0;
     if (bin) {
-        quint64 sum = 0;
-        for (int i = 0; i < 256; ++i) {
-            sum += bin[i];
-            if (sum > threshold) {
-                low = i;
-                break;
-            }
-        }
-        sum = 0;
-        for (int i = 255; i >= 0; --i) {
-            sum += bin[i];
-            if (sum > threshold) {
-                high = i;
-                break;
-            }
-        }
+        histogramPassPoints(bin, threshold, low, high);
         if (low == high) {
             low = 255;
             high = 0;
@@ -107,4 +118,22 @@ bool Histogram::stretch(int channel, unsigned int threshold, unsigned char *tabl
             table[i] = static_cast<unsigned char>(254 * (i - low) / (high - low));
     }
     return true;
+}
+
+void Histogram::clipPoints(const unsigned int *counts, quint64 clip, int &low, int &high)
+{
+    low = 256;
+    high = -1;
+    histogramPassPoints(counts, clip, low, high);
+    if (low >= high) {
+        low = 0;
+        high = 255;
+    }
+}
+
+void Histogram::stretchTable(int low, int high, unsigned char *table)
+{
+    const qint64 range = high - low;
+    for (int i = 0; i < 256; ++i)
+        table[i] = static_cast<unsigned char>(qBound<qint64>(0, qint64(i - low) * 256 / range, 255));
 }

@@ -31,6 +31,16 @@ public:
     // False, with the identity table, when no range is left.
     bool stretch(int channel, unsigned int threshold, unsigned char *table) const;
 
+    // The clip points of a linear stretch over one set of 256 counts: low is the
+    // first bin whose running sum from below exceeds clip, high the last whose
+    // running sum from above does; 0 and 255 when they do not lie apart (no bin
+    // passes, or low >= high).
+    static void clipPoints(const unsigned int *counts, quint64 clip, int &low, int &high);
+    // The stretch of low .. high onto 0 .. 255 into table (256 entries):
+    // 256 (i − low) / (high − low) truncated toward zero, held within 0 .. 255 (the
+    // identity for 0 .. 255); high must lie above low.
+    static void stretchTable(int low, int high, unsigned char *table);
+
 private:
     unsigned int mBins[3][256];
     QMutex mMutex;

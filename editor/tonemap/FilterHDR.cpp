@@ -1,6 +1,7 @@
 #include "FilterHDR.h"
 
 #include "FilterThreadWorkerReq.h"
+#include "Histogram.h"
 #include "HdrLookBlur.h"
 #include "ProgressUtil.h"
 
@@ -112,27 +113,8 @@ void FilterHDR::get_min_max_data(const unsigned char *data, int width, int heigh
                       {QStringLiteral("srcbytes"), pixelBytes},
                       {QStringLiteral("width"), width}},
                      height, progressStart, progressEnd);
-    const qint64 threshold = (qint64(width) * height / 1000) * 3;
-    qint64 sum = 0;
-    for (int i = 0; i < 256; ++i) {
-        sum += histogram[i];
-        if (sum > threshold) {
-            min = i;
-            break;
-        }
-    }
-    sum = 0;
-    for (int i = 255; i >= 0; --i) {
-        sum += histogram[i];
-        if (sum > threshold) {
-            max = i;
-            break;
-        }
-    }
-    if (min >= max) {
-        min = 0;
-        max = 255;
-    }
+    // 0.1 % of the colour samples at each end, the pixel count divided first.
+    Histogram::clipPoints(histogram, quint64(qint64(width) * height / 1000) * 3, min, max);
 }
 
 void FilterHDR::stretch_contrast_8bit_rgb_image(unsigned char *data, int width, int height, int pixelBytes, int min,
@@ -144,8 +126,7 @@ void FilterHDR::stretch_contrast_8bit_rgb_image(unsigned char *data, int width, 
         table = own;
     if (min >= max || !data || width <= 0 || height <= 0 || (pixelBytes != 3 && pixelBytes != 4))
         return;
-    for (int i = 0; i < 256; ++i)
-        table[i] = uchar(qBound(0, int(256 * qint64(i - min) / (max - min)), 255));
+    Histogram::stretchTable(min, max, table);
     FilterThreadWorkerReq req = hdrRequest("StretchRGB", width, height, data, pixelBytes);
     runThreadWorkerN(&req,
                      {{QStringLiteral("src"), hdrPointer(data)},

@@ -29,7 +29,8 @@ inline QVariant tmPtr(const void *p)
 }
 
 // A worker that requests one kernel: count index bands over planes of width x
-// height elements, or row bands over its image.
+// height elements, row then column bands over them (rowsThenColumns), or row
+// bands over its image.
 class PlaneWorker : public FilterWorker
 {
 public:
@@ -39,6 +40,7 @@ public:
     int height = 0;
     int count = 0;
     bool pixelRows = false;
+    bool rowsThenColumns = false;
     QImage dst;
 
     QImage prepareSourceImage(const QImage &image) override { return image; }
@@ -53,15 +55,18 @@ public:
         }
         req.srcWidth = width;
         req.srcHeight = height;
-        runThreadWorkerN(&req, keys, count, progressFrom, progressTo);
+        if (rowsThenColumns)
+            runThreadWorkerYX(&req, keys, true, progressFrom, progressTo);
+        else
+            runThreadWorkerN(&req, keys, count, progressFrom, progressTo);
         return image;
     }
 };
 
-// Runs kernel in count index bands on threads filter threads over planes
-// declared as width x height elements.
+// Runs kernel in count index bands (or rows then columns) on threads filter
+// threads over planes declared as width x height elements.
 inline void runPlanes(const QString &kernel, int width, int height, int count, const QVariantMap &keys,
-                      int threads)
+                      int threads, bool rowsThenColumns = false)
 {
     FilterWorkerController controller(threads);
     PlaneWorker worker;
@@ -70,6 +75,7 @@ inline void runPlanes(const QString &kernel, int width, int height, int count, c
     worker.width = width;
     worker.height = height;
     worker.count = count;
+    worker.rowsThenColumns = rowsThenColumns;
     QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
     one.fill(0);
     controller.processImage(nullptr, &worker, one, ActionProperty(kernel, {}), 0, 0, 100);

@@ -8,6 +8,7 @@
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerControllerHolder.h"
+#include "../kernels/TonemapRuns.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -19,22 +20,18 @@ using HdrBytes = std::vector<uchar>;
 
 QVariant hdrkPtr(const void *p)
 {
-    return QVariant::fromValue(const_cast<void *>(p));
+    return TonemapRuns::tmPtr(p);
 }
 
-// Requests one kernel as the look engine does: item bands over count rows or
-// pixels, or rows then columns, the request's source size being the buffers'.
-class HdrKernelCaller : public FilterWorker
+// One band of its own keys through the splitter's request path, the request's
+// source size being the buffers'.
+class HdrOwnBandCaller : public FilterWorker
 {
 public:
     QString kernel;
-    QVariantMap keys;
     int width = 0;
     int height = 0;
-    int count = 0;
-    bool rowsThenColumns = false;
-    // When set, one band of these keys and nothing else.
-    QVariantMap ownBand;
+    QVariantMap band;
 
     QImage prepareSourceImage(const QImage &image) override { return image; }
     QImage processImage(const QImage &image, const QVariantMap &, int from, int to) override
@@ -43,35 +40,21 @@ public:
         req.name = kernel;
         req.srcWidth = width;
         req.srcHeight = height;
-        if (!ownBand.isEmpty()) {
-            req.bands = {ownBand};
-            req.bandCount = 1;
-            req.progressStart = from;
-            req.progressEnd = to;
-            runThreadWorker(&req);
-        } else if (rowsThenColumns) {
-            runThreadWorkerYX(&req, keys, true, from, to);
-        } else {
-            runThreadWorkerN(&req, keys, count, from, to);
-        }
+        req.bands = {band};
+        req.bandCount = 1;
+        req.progressStart = from;
+        req.progressEnd = to;
+        runThreadWorker(&req);
         return image;
     }
 };
 
+// Requests one kernel as the look engine does: item bands over count rows or
+// pixels, or rows then columns.
 void hdrkRun(const QString &kernel, int width, int height, int count, const QVariantMap &keys, int threads = 3,
              bool rowsThenColumns = false)
 {
-    FilterWorkerController controller(threads);
-    HdrKernelCaller caller;
-    caller.kernel = kernel;
-    caller.keys = keys;
-    caller.width = width;
-    caller.height = height;
-    caller.count = count;
-    caller.rowsThenColumns = rowsThenColumns;
-    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
-    one.fill(0);
-    controller.processImage(nullptr, &caller, one, ActionProperty(kernel, {}), 0, 0, 100);
+    TonemapRuns::runPlanes(kernel, width, height, count, keys, threads, rowsThenColumns);
 }
 
 void hdrkBlur(HdrBytes &plane, int width, int height, uint a, int threads = 3)
@@ -139,11 +122,11 @@ QList<int> hdrkProgressOfBand(int startN, int endN)
     QObject::connect(&processor, &FilterProcessor::progressChanged, [&progress](int v) { progress.append(v); });
     QObject::connect(&processor, &FilterProcessor::processFinished, [&](QImage, ActionProperty, int) { done = true; });
     HdrBytes src(4 * 4, 90), dst(4, 7);
-    HdrKernelCaller caller;
+    HdrOwnBandCaller caller;
     caller.kernel = "HDRMean";
     caller.width = 1;
     caller.height = 4;
-    caller.ownBand = {{"startN", startN}, {"endN", endN}, {"width", 1}, {"srcbytes", 4},
+    caller.band = {{"startN", startN}, {"endN", endN}, {"width", 1}, {"srcbytes", 4},
                       {"src", hdrkPtr(src.data())}, {"dst", hdrkPtr(dst.data())}};
     QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
     one.fill(0);
