@@ -100,7 +100,7 @@ QList<QImage> PictureFileReader::readGifFrames(const QString &path, int maxFrame
 }
 
 PictureFileReader::GifFrames PictureFileReader::readGif(const QString &path, int maxFrames, qint64 maxBytes,
-                                                        const FrameFilter &filter)
+                                                        const FrameFilter &filter, qint64 maxFramePixels)
 {
     GifFrames result;
     QImageReader reader(path);
@@ -121,8 +121,12 @@ PictureFileReader::GifFrames PictureFileReader::readGif(const QString &path, int
         const QSize size = reader.size();
         if (size.isValid() && bytes + qint64(size.width()) * size.height() * 4 > maxBytes)
             break;
+        if (maxFramePixels > 0 && size.isValid() && qint64(size.width()) * size.height() > maxFramePixels)
+            break;
         QImage frame = reader.read();
         if (frame.isNull())
+            break;
+        if (maxFramePixels > 0 && qint64(frame.width()) * frame.height() > maxFramePixels)
             break;
         const int delay = i < stored.size() ? stored.at(i) : reader.nextImageDelay();
         if (filter)

@@ -40,8 +40,10 @@ public:
     // The delays are the ones stored in the file (the image reader's own stand in
     // only for frames the file's blocks do not reach), so that short delays stay as
     // stored.
+    // A frame larger than maxFramePixels (when above 0) is not decoded and ends the
+    // reading.
     static GifFrames readGif(const QString &path, int maxFrames, qint64 maxBytes,
-                             const FrameFilter &filter = FrameFilter());
+                             const FrameFilter &filter = FrameFilter(), qint64 maxFramePixels = 0);
 
     // The delay (ms) of each image of a GIF in order, at most maxFrames, from its
     // graphic control blocks (0 for an image without one), without decoding any;

@@ -157,9 +157,15 @@ public:
     // which stand for pictures (no folder or path) unless the GIF has one frame.
     static void loadFromPath(const QString &path, QList<Item> &items)
     {
-        const QFileInfo info(path);
         bool gif = false;
         const QList<QImage> pictures = PictureFileReader::read(path, &gif);
+        loadFromPictures(path, pictures, gif, items);
+    }
+
+    // The rows of the pictures read from one file (gif: split as a GIF).
+    static void loadFromPictures(const QString &path, const QList<QImage> &pictures, bool gif, QList<Item> &items)
+    {
+        const QFileInfo info(path);
         const bool fileRow = !gif || pictures.size() == 1;
         for (const QImage &picture : pictures) {
             Item item;

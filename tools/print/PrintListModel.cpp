@@ -1,0 +1,75 @@
+#include "PrintListModel.h"
+
+#include "IMGImage.h"
+
+namespace {
+const int kPrintListItemType = qRegisterMetaType<PrintListItem>("PrintListItem");
+} // namespace
+
+PrintListModel::PrintListModel(QObject *parent)
+    : PictureListModel<PrintListItem>(parent)
+{
+    Q_UNUSED(kPrintListItemType);
+}
+
+QVariant PrintListModel::data(const QModelIndex &index, int role) const
+{
+    const PrintListItem *item = itemAt(index);
+    if (!item)
+        return QVariant();
+    switch (role) {
+    case ImageRole:
+        return item->image;
+    case FilteredImageRole:
+        return item->editedImage;
+    case CurrentImageRole:
+        return item->qImage();
+    case CaptionRole:
+        return item->title;
+    default:
+        return stripData(*item, role);
+    }
+}
+
+bool PrintListModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    PrintListItem *item = itemAt(index);
+    if (!item)
+        return false;
+    switch (role) {
+    case DragRole:
+    case CurrentImageRole:
+        return false;
+    case ImageRole:
+        item->image = value.value<QImage>();
+        item->thumbnail = PictureFileReader::thumbnail(item->image);
+        Q_EMIT dataChanged(index, index);
+        return true;
+    case FilteredImageRole:
+        item->editedImage = value.value<QImage>();
+        item->thumbnail = PictureFileReader::thumbnail(item->qImage());
+        Q_EMIT dataChanged(index, index);
+        return true;
+    case CaptionRole:
+        item->title = value.toString();
+        return true;
+    default:
+        return setStripData(*item, value, role);
+    }
+}
+
+bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, QVariantMap &options)
+{
+    Q_UNUSED(options);
+    if (!PictureFileReader::isGifPath(path)) {
+        loadFromPath(path, items);
+        return true;
+    }
+    // Qt's GIF reader is not held to the image layer's pixel bound: each frame is.
+    const QList<QImage> frames = PictureFileReader::readGif(path, kMaxGifFrames, PictureFileReader::kMaxFrameBytes,
+                                                            PictureFileReader::FrameFilter(),
+                                                            IMG::Image::pixelBound())
+                                     .frames;
+    loadFromPictures(path, frames, true, items);
+    return true;
+}
