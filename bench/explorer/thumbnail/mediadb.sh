@@ -4,12 +4,14 @@
 # lookup, folder lookup, insert, rewrite) on 1 and 16 threads (bench_mediadb),
 # beside the sqlite3 tool running the same auto-commit statements with the same
 # pragmas on a database in the same folder of the same disk. Every run starts from
-# empty databases. LV_BENCH_ROWS sets the rows per run (default 1000).
+# empty databases. LV_BENCH_ROWS sets the rows per run (default 250; 1000 for a full
+# run: every statement commits to disk, so the time grows with the rows while the
+# rows a second stay).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_mediadb sqlite3 sqlite3
 
-rows=${LV_BENCH_ROWS:-1000}
+rows=${LV_BENCH_ROWS:-250}
 export LV_BENCH_ROWS=$rows
 data=$build/bench-data/mediadb
 
