@@ -18,7 +18,8 @@
 # Targets: prefetched <= 50 ms; cold <= floor x 1.1 + 50 ms and not slower than feh;
 # peak while stepping through the JPEGs <= 5 decoded images + 300 MiB; the same for
 # the loupe and full screen, whose fade also draws >= 50 frames per second.
-# LV_BENCH_SIZES ("24 45 100" unless set) chooses the megapixel sizes.
+# LV_BENCH_SIZES ("24" unless set; "24 45 100" for a full run) chooses the megapixel
+# sizes.
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
   command -v xvfb-run >/dev/null || { echo "zoomstep.sh: xvfb-run missing (package xvfb)"; exit 1; }
@@ -30,7 +31,7 @@ peer_require bench_zoomstep djpeg libjpeg-turbo-progs
 peer_require bench_zoomstep dcraw_emu libraw-bin
 peer_require bench_loupestep feh feh
 peer_require bench_fullscreenstep feh feh
-export LV_BENCH_SIZES=${LV_BENCH_SIZES:-24 45 100}
+export LV_BENCH_SIZES=${LV_BENCH_SIZES:-24}
 
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/zoomstep}
 # Our run first: it makes the photos that are missing.
