@@ -105,6 +105,11 @@ QString SaveUtils::getSaveFileName(const SaveDialogRequest &request)
     return runSaveDialog(request);
 }
 
+bool SaveUtils::confirmReplace(QWidget *parent, const QString &caption, const QString &path)
+{
+    return askReplace(parent, caption, path);
+}
+
 void SaveUtils::setSaveDialogForTesting(SaveDialog dialog)
 {
     gSaveDialog = std::move(dialog);

@@ -37,6 +37,9 @@ public:
     // Shows the save dialog the request describes (its own replace question
     // included); the confirmed path, or empty when the user cancelled.
     static QString getSaveFileName(const SaveDialogRequest &request);
+    // Asks whether the existing file at path may be replaced (for a path the save
+    // dialog did not show, such as one given another extension after it).
+    static bool confirmReplace(QWidget *parent, const QString &caption, const QString &path);
     // Whether the existing file at path may be replaced.
     using ReplaceQuestion = std::function<bool(QWidget *parent, const QString &caption, const QString &path)>;
     // Tests only: answer the dialog and the question instead of the user.

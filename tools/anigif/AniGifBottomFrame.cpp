@@ -66,10 +66,16 @@ AniGifBottomFrame::AniGifBottomFrame(AniGifFrame *frame, AniGifWidget *widget)
     mOpenButton->setShortcut(openKey);
     mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("...") + Shortcut::tooltip(openKey));
     menuLayout->addWidget(mOpenButton);
+    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
+    mSaveButton = _menuButton(QStringLiteral("nav_save"), "save", "saveButton");
+    mSaveButton->setShortcut(saveKey);
+    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("...") + Shortcut::tooltip(saveKey));
+    mSaveButton->setProperty("_emphasis", true);
+    menuLayout->addWidget(mSaveButton);
     mMoreButton = _menuButton(QStringLiteral("nav_more"), "moremenu", "moreButton");
     menuLayout->addWidget(mMoreButton);
     layout->addWidget(mMenuFrame);
-    for (CoIconButton *button : {mOpenButton, mMoreButton})
+    for (CoIconButton *button : {mOpenButton, mSaveButton, mMoreButton})
         connect(button, &CoIconButton::clicked, this, &AniGifBottomFrame::onButtonClicked);
 
     mMoreMenu = new QMenu(this);
@@ -154,6 +160,8 @@ void AniGifBottomFrame::onButtonClicked()
         mPreview->pause();
     } else if (source == mOpenButton) {
         mOpenAction->activate(QAction::Trigger);
+    } else if (source == mSaveButton) {
+        mPreview->save();
     } else if (source == mMoreButton) {
         CoFix::fixHover(mMoreButton);
         const QSize menuSize = mMoreMenu->sizeHint();
@@ -180,5 +188,6 @@ void AniGifBottomFrame::onRowChanged(int row, int total)
     mBackgroundButton->setEnabled(any);
     mPlayButton->setEnabled(any);
     mPauseButton->setEnabled(any);
+    mSaveButton->setEnabled(any);
     mCounter->setText(any ? QStringLiteral("%1/%2").arg(row + 1).arg(total) : QString());
 }

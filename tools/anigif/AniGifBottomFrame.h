@@ -14,7 +14,7 @@ class ShareMenuHelper;
 
 // The bar under the Animated GIF tab: the preview's background, play and pause,
 // the counter of the frame shown ("3/12"), and open (Ctrl+O) and the more menu
-// (open photos, paste from the clipboard), which is also the preview's context
+// (open photos, paste from the clipboard), and save (Ctrl+S), which is also the preview's context
 // menu. Without frames only open and more are usable.
 class AniGifBottomFrame : public QFrame
 {
@@ -28,6 +28,7 @@ public:
     CoIconButton *pauseButton() const { return mPauseButton; }
     QLabel *counter() const { return mCounter; }
     CoIconButton *openButton() const { return mOpenButton; }
+    CoIconButton *saveButton() const { return mSaveButton; }
     CoIconButton *moreButton() const { return mMoreButton; }
     QMenu *moreMenu() const { return mMoreMenu; }
     QAction *openAction() const { return mOpenAction; }
@@ -57,6 +58,7 @@ private:
     QLabel *mCounter;
     QFrame *mMenuFrame;
     CoIconButton *mOpenButton;
+    CoIconButton *mSaveButton;
     CoIconButton *mMoreButton;
     QMenu *mMoreMenu;
     QAction *mOpenAction;

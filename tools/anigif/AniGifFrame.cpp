@@ -2,6 +2,7 @@
 
 #include "AniGifListItemMenuWidget.h"
 #include "AniGifListModel.h"
+#include "AniGifSaveDialog.h"
 #include "AniGifWidget.h"
 #include "CoPopup.h"
 #include "GraphicsView.h"
@@ -540,4 +541,11 @@ void AniGifFrame::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
     const QSize size = event->size();
     mDropHint->move((size.width() - mDropHint->width()) / 2, (size.height() - mDropHint->height()) / 2);
+}
+
+void AniGifFrame::save()
+{
+    auto *dialog = new AniGifSaveDialog(window());
+    dialog->exec(mModel, mGifSize, mTextInfo);
+    dialog->deleteLater();
 }

@@ -72,6 +72,9 @@ public:
 
     int selectedCount() const;
 
+    // Runs the save dialog over the frames at the GIF size with the caption.
+    void save();
+
     int currentRow() const { return mCurrentRow; }
     bool isRunning() const { return mRunning; }
     double progress() const { return mProgress; }

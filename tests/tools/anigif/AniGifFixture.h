@@ -1,10 +1,11 @@
 // Pictures and files that the animated GIF tests feed the frame list: plain
 // colours, pictures with soft edges, and GIFs with chosen frame delays written
-// through giflib.
+// through giflib; written GIFs decoded frame by frame through giflib.
 #pragma once
 
 #include "LvTest.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -82,6 +83,61 @@ inline QRect inkRect(const QImage &image, int minAlpha = 127)
         }
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// ---- GIFs read back
+
+inline int readGifBuffer(GifFileType *gif, GifByteType *data, int length)
+{
+    return int(static_cast<QBuffer *>(gif->UserData)->read(reinterpret_cast<char *>(data), length));
+}
+
+struct DecodedFrame
+{
+    QImage image; // ARGB32; the transparent index decodes as 0x00000000
+    int delay = 0;
+    int transparentIndex = -1;
+};
+
+// Every frame of a GIF decoded by giflib, or an empty list when giflib cannot read the file.
+inline QList<DecodedFrame> decodeFrames(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    int error = 0;
+    GifFileType *gif = DGifOpen(&buffer, readGifBuffer, &error);
+    QList<DecodedFrame> out;
+    if (!gif)
+        return out;
+    if (DGifSlurp(gif) == GIF_OK) {
+        for (int i = 0; i < gif->ImageCount; ++i) {
+            const SavedImage &s = gif->SavedImages[i];
+            GraphicsControlBlock gcb;
+            gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+            gcb.DelayTime = 0;
+            DGifSavedExtensionToGCB(gif, i, &gcb);
+            const ColorMapObject *map = s.ImageDesc.ColorMap ? s.ImageDesc.ColorMap : gif->SColorMap;
+            DecodedFrame f;
+            f.delay = gcb.DelayTime;
+            f.transparentIndex = gcb.TransparentColor;
+            f.image = QImage(s.ImageDesc.Width, s.ImageDesc.Height, QImage::Format_ARGB32);
+            for (int y = 0; y < s.ImageDesc.Height; ++y) {
+                for (int x = 0; x < s.ImageDesc.Width; ++x) {
+                    const int index = s.RasterBits[y * s.ImageDesc.Width + x];
+                    if (index == gcb.TransparentColor || !map || index >= map->ColorCount) {
+                        f.image.setPixel(x, y, 0);
+                    } else {
+                        const GifColorType &c = map->Colors[index];
+                        f.image.setPixel(x, y, qRgb(c.Red, c.Green, c.Blue));
+                    }
+                }
+            }
+            out << f;
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return out;
 }
 
 } // namespace AniGifFixture

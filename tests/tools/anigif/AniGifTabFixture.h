@@ -27,6 +27,13 @@ struct AniGifTab
         QTest::qWait(10);
     }
 
+    // The tab's window active, for the keys of its window.
+    void activate()
+    {
+        QApplication::setActiveWindow(&tab);
+        QVERIFY(QTest::qWaitForWindowActive(&tab));
+    }
+
     AniGifFrame *preview() { return tab.preview(); }
     AniGifListModel *model() { return tab.listModel(); }
     AniGifBottomFrame *bar() { return tab.bottomFrame(); }

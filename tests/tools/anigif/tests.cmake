@@ -3,6 +3,8 @@ find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
 # The tab button of the main window.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
+# The save dialog's page view.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_common_web)
 
 # The tab in the main window, per theme, from an X server: four frames, the
 # preview half way through a fade, the cell menu over two selected frames, into
@@ -15,3 +17,5 @@ target_link_libraries(lv_anigiftab_shot PRIVATE lv_app lv_tools lv_viewer Qt5::T
 add_dependencies(lv_anigiftab_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/anigif/anigif_screenshot SCREEN 1600x1000 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_anigiftab_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The preview page of the save dialog comes from the resource bundle.
+add_dependencies(${LV_TEST_TARGET} lv_bundle)

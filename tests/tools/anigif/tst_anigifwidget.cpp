@@ -174,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(event.isAccepted());
     }
 
-    // The counter and the buttons follow the frames; there is no save button.
+    // The counter and the buttons follow the frames; Save only with frames.
     void counterAndButtons()
     {
         AniGifTab t;
@@ -186,9 +186,10 @@ private Q_SLOTS:
         QVERIFY(t.bar()->openButton()->isEnabled());
         QVERIFY(t.bar()->moreButton()->isEnabled());
         QVERIFY(t.bar()->counter()->minimumWidth() >= t.bar()->counter()->fontMetrics().horizontalAdvance("999/999"));
-        for (CoIconButton *button : t.tab.findChildren<CoIconButton *>())
-            QVERIFY2(button->iconName() != QLatin1String("nav_save"), "a save button without saving");
-        QVERIFY(!t.tab.findChild<QWidget *>(QStringLiteral("saveButton")));
+        QCOMPARE(t.bar()->saveButton()->iconName(), QStringLiteral("nav_save"));
+        QCOMPARE(t.bar()->saveButton()->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_S));
+        QVERIFY(t.bar()->saveButton()->property("_emphasis").toBool());
+        QVERIFY(!t.bar()->saveButton()->isEnabled());
 
         t.addFrames(QVector<int>(12, 500).toList());
         QTest::mouseClick(t.bar()->pauseButton(), Qt::LeftButton);
@@ -196,9 +197,11 @@ private Q_SLOTS:
         QCOMPARE(t.bar()->counter()->text(), QStringLiteral("3/12"));
         QVERIFY(t.bar()->backgroundButton()->isEnabled());
         QVERIFY(t.bar()->playButton()->isEnabled());
+        QVERIFY(t.bar()->saveButton()->isEnabled());
         t.strip()->removeAllFiles();
         QCOMPARE(t.bar()->counter()->text(), QString());
         QVERIFY(!t.bar()->playButton()->isEnabled());
+        QVERIFY(!t.bar()->saveButton()->isEnabled());
     }
 
     // The strip menu's "open" runs the open dialog, "paste" pastes; "Open" is no request.
