@@ -1,7 +1,10 @@
 #include "SaveUtils.h"
 
+#include "CoConfig.h"
 #include "CoStandardPaths.h"
 #include "IMGImage.h"
+#include "JpegQualityDialog.h"
+#include "ShowInFinderDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -118,4 +121,29 @@ void SaveUtils::setSaveDialogForTesting(SaveDialog dialog)
 void SaveUtils::setReplaceQuestionForTesting(ReplaceQuestion question)
 {
     gReplaceQuestion = std::move(question);
+}
+
+bool SaveUtils::writeImageAskingQuality(QWidget *parent, QWidget *noticeParent, const QImage &image,
+                                        const QString &path, const QString &format, const QString &qualityKey)
+{
+    int quality = -1;
+    if (!image.isNull() && format == QLatin1String("jpeg")) {
+        JpegQualityDialog dialog(parent);
+        dialog.setQuality(CoConfig::intValue(qualityKey, 95));
+        dialog.setImage(image);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        quality = dialog.quality();
+        CoConfig::setValue(qualityKey, quality);
+    }
+    // A picture too large to hold is reported as a failure, never written blank.
+    if (!image.isNull() && IMG::Image(image).writeFile(path, format, quality)) {
+        auto *notice = new ShowInFinderDialog(path, noticeParent);
+        notice->exec();
+        notice->deleteLater();
+        return true;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString(), QObject::tr("msg/failedtosave"), QMessageBox::Ok, parent);
+    box.exec();
+    return false;
 }

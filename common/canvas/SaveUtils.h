@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QImage;
 class QWidget;
 
 // Turns a suggested file name into a path and an image format the application
@@ -22,6 +23,14 @@ public:
     // has no writable one.
     static void fixSaveImageFileName(const QString &folder, const QString &fileName, QString &path,
                                      QString &format);
+
+    // Writes image to path in format: for "jpeg" the quality is asked first,
+    // starting at the setting under qualityKey (95 when unset) and stored back when
+    // accepted; other formats use the writer's default. Success opens the
+    // saved-file notice over noticeParent; a null image or a failed write shows
+    // "msg/failedtosave" over parent. False when cancelled or failed.
+    static bool writeImageAskingQuality(QWidget *parent, QWidget *noticeParent, const QImage &image,
+                                        const QString &path, const QString &format, const QString &qualityKey);
 
     // What the save dialog is asked; the answer is the confirmed path, or empty.
     struct SaveDialogRequest

@@ -15,9 +15,7 @@
 #include "HIconListContextMenuHelper.h"
 #include "HIconListView.h"
 #include "IMGImage.h"
-#include "JpegQualityDialog.h"
 #include "SaveUtils.h"
-#include "ShowInFinderDialog.h"
 #include "WheelEventEater.h"
 
 #include <QButtonGroup>
@@ -31,7 +29,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -546,26 +543,8 @@ void CombineControlFrame::saveImage()
         return;
     CoConfig::setValue(QLatin1String(kCombineSavePathKey), QFileInfo(path).absolutePath());
 
-    const QImage image = makeImage();
-    int quality = -1;
-    if (!image.isNull() && format == QLatin1String("jpeg")) {
-        JpegQualityDialog dialog(this);
-        dialog.setQuality(CoConfig::intValue(QLatin1String(kCombineJpegQualityKey), 95));
-        dialog.setImage(image);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        quality = dialog.quality();
-        CoConfig::setValue(QLatin1String(kCombineJpegQualityKey), quality);
-    }
-    // A picture too large to hold is reported as a failure, never written blank.
-    if (!image.isNull() && IMG::Image(image).writeFile(path, format, quality)) {
-        auto *notice = new ShowInFinderDialog(path, mTab->window());
-        notice->exec();
-        notice->deleteLater();
-    } else {
-        QMessageBox box(QMessageBox::NoIcon, QString(), tr("msg/failedtosave"), QMessageBox::Ok, this);
-        box.exec();
-    }
+    SaveUtils::writeImageAskingQuality(this, mTab->window(), makeImage(), path, format,
+                                       QLatin1String(kCombineJpegQualityKey));
 }
 
 IMG::Image CombineControlFrame::shareCurrentImage(QString &name)

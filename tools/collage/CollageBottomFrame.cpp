@@ -1,0 +1,228 @@
+#include "CollageBottomFrame.h"
+
+#include "BackgroundBrushButton.h"
+#include "CoFix.h"
+#include "CoIconButton.h"
+#include "CollageGraphicsItem.h"
+#include "CollageTemplateHelper.h"
+#include "CollageWidget.h"
+#include "GraphicsView.h"
+#include "MimeUtils.h"
+#include "OpenUtils.h"
+#include "ShareMenuRegistry.h"
+#include "Shortcut.h"
+#include "ZoomSlider.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+
+CollageBottomFrame::CollageBottomFrame(CollageWidget *collage, QWidget *parent)
+    : QFrame(parent)
+    , mCollage(collage)
+{
+    setObjectName(QStringLiteral("tabBottomArea"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+
+    mPatternButton = new BackgroundPatternButton(this);
+    mPatternButton->setObjectName(QStringLiteral("backgroundButton"));
+    mPatternButton->setTargetWidget(collage->graphicsView());
+    connect(mPatternButton, &BackgroundPatternButton::changed, this,
+            &CollageBottomFrame::onBackgroundPatternChanged);
+    layout->addWidget(mPatternButton);
+
+    mZoomSlider = new ZoomSlider(this);
+    mZoomSlider->setObjectName(QStringLiteral("zoomSlider"));
+    connect(mZoomSlider, &ZoomSlider::valueChanged, this, &CollageBottomFrame::zoomChanged);
+    connect(mZoomSlider, &ZoomSlider::sliderPressed, this, &CollageBottomFrame::zoomPressed);
+    connect(mZoomSlider, &ZoomSlider::sliderReleased, this, &CollageBottomFrame::zoomReleased);
+    layout->addWidget(mZoomSlider);
+    layout->addStretch(1);
+
+    mRotate270Button = _turnButton(QStringLiteral("common_rotate270"), "rotate270Button");
+    layout->addWidget(mRotate270Button);
+    layout->addSpacing(10);
+    mRotate90Button = _turnButton(QStringLiteral("common_rotate90"), "rotate90Button");
+    layout->addWidget(mRotate90Button);
+    layout->addSpacing(10);
+    mFlipHButton = _turnButton(QStringLiteral("common_fliph"), "flipHButton");
+    layout->addWidget(mFlipHButton);
+    layout->addSpacing(10);
+    mFlipVButton = _turnButton(QStringLiteral("common_flipv"), "flipVButton");
+    layout->addWidget(mFlipVButton);
+
+    mMenuFrame = new QFrame(this);
+    mMenuFrame->setObjectName(QStringLiteral("menuFrame"));
+    mMenuFrame->setProperty("_fixedSize", true);
+    auto *menuLayout = new QHBoxLayout(mMenuFrame);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    menuLayout->setSpacing(0);
+    menuLayout->addStretch();
+
+    const QKeySequence openKey(Qt::CTRL + Qt::Key_O);
+    mOpenButton = _menuButton(QStringLiteral("nav_open"), "editor/open", "openButton");
+    mOpenButton->setShortcut(openKey);
+    mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("... ") + Shortcut::tooltip(openKey));
+    menuLayout->addWidget(mOpenButton);
+
+    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
+    mSaveButton = _menuButton(QStringLiteral("nav_save"), "save", "saveButton");
+    mSaveButton->setShortcut(saveKey);
+    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("... ") + Shortcut::tooltip(saveKey));
+    mSaveButton->setProperty("_emphasis", true);
+    menuLayout->addWidget(mSaveButton);
+
+    mMoreButton = _menuButton(QStringLiteral("nav_more"), "moremenu", "moreButton");
+    menuLayout->addWidget(mMoreButton);
+    layout->addWidget(mMenuFrame);
+    for (CoIconButton *button : {mOpenButton, mSaveButton, mMoreButton})
+        connect(button, &CoIconButton::clicked, this, &CollageBottomFrame::onButtonClicked);
+
+    mMoreMenu = new QMenu(this);
+    mMoreMenu->setObjectName(QStringLiteral("moreMenu"));
+    mOpenPhotosAction = new QAction(tr("editor/openphotos") + QStringLiteral("..."), this);
+    mOpenPhotosAction->setObjectName(QStringLiteral("openPhotosAction"));
+    // The open button carries the same key; the action's own stays off the window.
+    mOpenPhotosAction->setShortcut(openKey);
+    mOpenPhotosAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(mOpenPhotosAction, &QAction::triggered, this, &CollageBottomFrame::onMoreActionTriggered);
+    mMoreMenu->addAction(mOpenPhotosAction);
+
+    // The share items come with the sharing area; without it the bar keeps its own
+    // paste item with the tab's paste keys.
+    mShareHelper = ShareMenuRegistry::create(collage, this);
+    if (mShareHelper) {
+        mShareHelper->setToastReferenceWidget(collage->graphicsView());
+        mShareHelper->setDialogParentWidget(this);
+        mShareHelper->addOpenFromClipboardMenu(mMoreMenu, collage);
+        mMoreMenu->addSeparator();
+        mShareHelper->addFullScreenPreviewMenu(mMoreMenu, collage);
+        mShareHelper->addCopyMenu(mMoreMenu, collage);
+        mShareHelper->addShareMenu(mMoreMenu, collage);
+    } else {
+        mPasteAction = new QAction(tr("editor/openfromclipboard"), this);
+        mPasteAction->setObjectName(QStringLiteral("pasteAction"));
+        mPasteAction->setShortcuts({QKeySequence(QKeySequence::Paste), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_V)});
+        mPasteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(mPasteAction, &QAction::triggered, this, [this] {
+            if (const QMimeData *data = QApplication::clipboard()->mimeData())
+                mCollage->sharePasteImage(*data);
+        });
+        mMoreMenu->addAction(mPasteAction);
+        collage->addAction(mPasteAction);
+    }
+}
+
+CoIconButton *CollageBottomFrame::_menuButton(const QString &icon, const char *captionKey, const char *name)
+{
+    auto *button = new CoIconButton(icon, mMenuFrame);
+    button->setObjectName(QLatin1String(name));
+    button->setText(tr(captionKey).toUpper());
+    return button;
+}
+
+CoIconButton *CollageBottomFrame::_turnButton(const QString &icon, const char *name)
+{
+    auto *button = new CoIconButton(icon, this);
+    button->setObjectName(QLatin1String(name));
+    connect(button, &CoIconButton::clicked, this, &CollageBottomFrame::onRotateFlipButtonClicked);
+    return button;
+}
+
+double CollageBottomFrame::zoom() const
+{
+    return mZoomSlider->value();
+}
+
+double CollageBottomFrame::fitZoom() const
+{
+    return mZoomSlider->fitValue();
+}
+
+double CollageBottomFrame::minimumZoom() const
+{
+    return mZoomSlider->minimum();
+}
+
+double CollageBottomFrame::maximumZoom() const
+{
+    return mZoomSlider->maximum();
+}
+
+bool CollageBottomFrame::isFitZoom(GraphicsView *view) const
+{
+    return mZoomSlider->isFit(view->zoom());
+}
+
+void CollageBottomFrame::updateZoomRange(GraphicsView *view)
+{
+    mZoomSlider->updateRangeFor(view);
+}
+
+void CollageBottomFrame::updateZoomWithoutSignal(double zoom)
+{
+    if (zoom != mZoomSlider->value())
+        mZoomSlider->setValueQuietly(zoom);
+}
+
+void CollageBottomFrame::_setPasteEnabled(bool enabled)
+{
+    if (mShareHelper)
+        mShareHelper->setTargetEnabled(enabled);
+    else
+        mPasteAction->setEnabled(enabled);
+}
+
+void CollageBottomFrame::triggerMoreMenu(QPoint globalPos)
+{
+    mCollage->hideRegionControlFrame();
+    _setPasteEnabled(MimeUtils::hasImageInClipboard(false));
+    mMoreMenu->exec(globalPos);
+    // Enabled again so that the paste keys keep working.
+    _setPasteEnabled(true);
+}
+
+void CollageBottomFrame::onButtonClicked()
+{
+    QObject *source = sender();
+    if (source == mOpenButton) {
+        mOpenPhotosAction->trigger();
+    } else if (source == mSaveButton) {
+        mCollage->saveImage();
+    } else if (source == mMoreButton) {
+        CoFix::fixHover(mMoreButton);
+        const QSize menuSize = mMoreMenu->sizeHint();
+        triggerMoreMenu(mMoreButton->mapToGlobal(QPoint(mMoreButton->width() - menuSize.width(), -menuSize.height())));
+    }
+}
+
+void CollageBottomFrame::onRotateFlipButtonClicked()
+{
+    QObject *source = sender();
+    if (source == mRotate270Button)
+        mCollage->rotateTemplate(-1);
+    else if (source == mRotate90Button)
+        mCollage->rotateTemplate(1);
+    else if (source == mFlipHButton)
+        mCollage->flipTemplate(true);
+    else if (source == mFlipVButton)
+        mCollage->flipTemplate(false);
+}
+
+void CollageBottomFrame::onMoreActionTriggered()
+{
+    if (sender() != mOpenPhotosAction)
+        return;
+    OpenUtils::openImageFilesLater(this, [this](const QStringList &files) { mCollage->loadFiles(files); });
+}
+
+void CollageBottomFrame::onBackgroundPatternChanged(bool toggle)
+{
+    CollageTemplateHelper::setBackgroundPattern(toggle);
+    mCollage->graphicsItem()->update();
+}

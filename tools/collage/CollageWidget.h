@@ -1,0 +1,94 @@
+#pragma once
+
+#include "CommWidget.h"
+#include "GraphicsEvent.h"
+#include "ShareAction.h"
+
+#include <QList>
+#include <QString>
+
+class CollageBottomFrame;
+class CollageControlFrame;
+class CollageGraphicsItem;
+class EditorObjectControlItem;
+class EditorObjectItem;
+class GraphicsView;
+class ZoomNavigationWidget;
+
+// The Collage tab ("collage"): the collage canvas (one canvas item on a zoomable
+// view named "tabWorkArea") with the object layer over it and the navigator, the
+// side panel and the bottom bar. Photos arrive by a double-click in the explorer,
+// drops on the canvas (on a region: from that region on) or on the tab button,
+// pastes and the open dialog, and fill the regions without a photo in order. It
+// hands the collage to the share menu as "collage.png".
+class CollageWidget : public CommWidget, public GraphicsEvent, public ShareAction
+{
+    Q_OBJECT
+
+public:
+    explicit CollageWidget(QWidget *parent = nullptr);
+    ~CollageWidget() override;
+
+    // Enters the tab's factory under "collage".
+    static void registerTab();
+
+    GraphicsView *graphicsView() const { return mView; }
+    CollageGraphicsItem *graphicsItem() const { return mItem; }
+    EditorObjectControlItem *objectControlItem() const { return mObjectLayer; }
+    CollageControlFrame *controlFrame() const { return mControlFrame; }
+    CollageBottomFrame *bottomFrame() const { return mBottomFrame; }
+    // Null without the viewer's navigator.
+    ZoomNavigationWidget *navigation() const { return mNavigation; }
+
+    void saveImage();
+    // Hides the floating controls of one region; nothing while there are none.
+    void hideRegionControlFrame();
+    void rotateTemplate(int direction);
+    void flipTemplate(bool horizontal);
+    // Dropped or pasted files or an image, from region regionIndex on (-1: the
+    // empty regions from region 0).
+    void processMimeDataWithIndex(const QMimeData &mimeData, int regionIndex);
+    void setFrame();
+    void updateNavigation();
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    IMG::Image shareCurrentImage(QString &name) override;
+    void sharePasteImage(const QMimeData &mimeData) override;
+
+public Q_SLOTS:
+    void showToast(const QString &text);
+    void loadFiles(const QList<QString> &fileList);
+    void created() override;
+    void explorerImageDoubleClicked(const QString &path) override;
+    void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
+    void visibilityChanged(bool visible) override;
+    void windowMinimized() override;
+
+protected:
+    void viewZoomChanged(double zoom) override;
+    void sceneKeyEvent(QKeyEvent *event) override;
+    void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private Q_SLOTS:
+    void onItemChanged();
+    void onItemSizeChanged();
+    void onItemImageChanged();
+    void onItemTemplateChanged();
+    void onObjectSelectionChanged(QList<EditorObjectItem *> itemList);
+    void onZoomChanged(double zoom);
+    void onViewSizeChanged();
+
+private:
+    void _updateZoomRange();
+    void _updateNavigationVisibility();
+
+    GraphicsView *mView;
+    CollageGraphicsItem *mItem;
+    EditorObjectControlItem *mObjectLayer;
+    // The floating controls of one region; none are built in this tab yet.
+    QWidget *mRegionControlFrame = nullptr;
+    ZoomNavigationWidget *mNavigation = nullptr;
+    CollageControlFrame *mControlFrame;
+    CollageBottomFrame *mBottomFrame;
+};
