@@ -1,0 +1,3 @@
+# The light beam's kernels and the engine their row loops call are built as band
+# loops (lv_band_loop_sources, editor/filter/area.cmake).
+lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/kernelLightbeam.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterLightbeamEngine.cpp)
