@@ -129,7 +129,9 @@ bool SaveUtils::writeImageAskingQuality(QWidget *parent, QWidget *noticeParent, 
     int quality = -1;
     if (!image.isNull() && format == QLatin1String("jpeg")) {
         JpegQualityDialog dialog(parent);
-        dialog.setQuality(CoConfig::intValue(qualityKey, 95));
+        // A stored quality outside 1..100 is not offered.
+        const int stored = CoConfig::intValue(qualityKey, 95);
+        dialog.setQuality(stored >= 1 && stored <= 100 ? stored : 95);
         dialog.setImage(image);
         if (dialog.exec() != QDialog::Accepted)
             return false;

@@ -25,7 +25,7 @@ public:
                                      QString &format);
 
     // Writes image to path in format: for "jpeg" the quality is asked first,
-    // starting at the setting under qualityKey (95 when unset) and stored back when
+    // starting at the setting under qualityKey (95 when unset or outside 1..100) and stored back when
     // accepted; other formats use the writer's default. Success opens the
     // saved-file notice over noticeParent; a null image or a failed write shows
     // "msg/failedtosave" over parent. False when cancelled or failed.

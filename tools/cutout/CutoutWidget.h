@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CommWidget.h"
+#include "GraphicsEvent.h"
+#include "IMGImage.h"
+
+#include <QSize>
+#include <QString>
+
+class CutoutBottomFrame;
+class CutoutControlFrame;
+class CutoutImageItem;
+class GraphicsView;
+class ZoomNavigationWidget;
+
+namespace IMG {
+class Loader;
+}
+
+// The Cutout tab ("cutout"): one photo at a time on a zoomable canvas with the
+// navigator, the tool panel at the right and the bottom bar. Photos arrive by a
+// double-click in the explorer, the open dialog, drops and the clipboard; decoding
+// runs on the loader's thread, and drops and pastes are ignored while it works.
+class CutoutWidget : public CommWidget, public GraphicsEvent
+{
+    Q_OBJECT
+
+public:
+    explicit CutoutWidget(QWidget *parent = nullptr);
+    ~CutoutWidget() override;
+
+    // Enters the tab's factory under "cutout".
+    static void registerTab();
+
+    GraphicsView *graphicsView() const { return mView; }
+    CutoutControlFrame *controlFrame() const { return mControlFrame; }
+    CutoutBottomFrame *bottomFrame() const { return mBottomFrame; }
+    CutoutImageItem *imageItem() const { return mItem; }
+    // Null without the viewer's navigator.
+    ZoomNavigationWidget *navigation() const { return mNavigation; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public Q_SLOTS:
+    void loadImage(const QString &filePath);
+    void explorerImageDoubleClicked(const QString &path) override;
+    void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;
+    void createImageFromClipboard();
+    void openImage();
+    void closeImage();
+    void copyToMask();
+    void showToast(const QString &text);
+
+protected:
+    void viewEnterEvent(QEvent *event) override;
+    void viewLeaveEvent(QEvent *event) override;
+    void sceneKeyEvent(QKeyEvent *event) override;
+    void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
+
+private Q_SLOTS:
+    void onImageLoaded(QString path, IMG::Image image, QSize size);
+    void onZoomChanged(double zoom);
+    void onViewSizeChanged();
+
+private:
+    void _loadImage(const QImage &image, const QString &name);
+    void _updateZoomRange();
+    void _updateNavigationVisibility();
+
+    IMG::Loader *mLoader;
+    GraphicsView *mView;
+    CutoutImageItem *mItem;
+    CutoutControlFrame *mControlFrame;
+    CutoutBottomFrame *mBottomFrame;
+    ZoomNavigationWidget *mNavigation = nullptr;
+};
