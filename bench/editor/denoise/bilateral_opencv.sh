@@ -18,6 +18,9 @@ peer_opencv_threads
 peer_shm
 read -r width height < <("$build/bench/bench_bilateral" --dump "$shm/photo.bgra")
 
+# One repetition: a shiftable filter run of the whole photo takes about a minute and a
+# half, and the peak run is another.
+ours_repetitions=1
 ours_run bench_bilateral
 shiftable=$(ours_ms BM_ShiftableBF)
 engine=$(ours_ms BM_BilateralEngine)
