@@ -1,6 +1,7 @@
 #include "AniGifWidget.h"
 
 #include "AniGifBottomFrame.h"
+#include "AniGifControlFrame.h"
 #include "AniGifFrame.h"
 #include "AniGifListItemDelegate.h"
 #include "AniGifListModel.h"
@@ -42,6 +43,9 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     connect(mPreview, &AniGifFrame::listContextMenuRequested, mBottomFrame,
             &AniGifBottomFrame::processListContextMenu);
 
+    // Sets the first GIF size (500 wide).
+    mControlFrame = new AniGifControlFrame(mPreview, this);
+
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
@@ -51,6 +55,7 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addLayout(left, 1);
+    row->addWidget(mControlFrame, 0);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -7,12 +7,14 @@
 #include <QString>
 
 class AniGifBottomFrame;
+class AniGifControlFrame;
 class AniGifFrame;
 class AniGifListModel;
 class HIconListView;
 
 // The Animated GIF tab ("anigif"): the strip of frames over the preview that plays
-// them, and the bottom bar. Frames arrive by a double-click in the explorer, drops
+// them, the column of time, size and caption controls at the right, and the
+// bottom bar. Frames arrive by a double-click in the explorer, drops
 // on the preview, the strip or the tab button, pastes and the open dialog; the new
 // frames are selected. Playback pauses while the tab is hidden or the window is
 // inactive and comes back as the user left it. The tab shares no picture.
@@ -30,6 +32,7 @@ public:
     HIconListView *listView() const { return mStrip; }
     AniGifFrame *preview() const { return mPreview; }
     AniGifBottomFrame *bottomFrame() const { return mBottomFrame; }
+    AniGifControlFrame *controlFrame() const { return mControlFrame; }
 
     IMG::Image shareCurrentImage(QString &name) override;
     void sharePasteImage(const QMimeData &mimeData) override;
@@ -51,6 +54,7 @@ private:
     HIconListView *mStrip;
     AniGifFrame *mPreview;
     AniGifBottomFrame *mBottomFrame;
+    AniGifControlFrame *mControlFrame;
     // Whether the tab paused the preview itself (hidden or inactive), and the
     // playing state it found then.
     bool mSuspended = false;

@@ -241,7 +241,8 @@ private Q_SLOTS:
         QFETCH(int, height);
         QFETCH(QSize, gif);
         AniGifTab t;
-        QCOMPARE(t.preview()->gifSize(), QSize(300, 300));
+        // The side column sets the first size: 500 wide, the height derived.
+        QCOMPARE(t.preview()->gifSize(), QSize(500, 500));
         if (first.isValid())
             t.model()->loadImages({qMakePair(solid(first, Qt::gray), QStringLiteral("first.png"))}, -1, nullptr,
                                   nullptr);
