@@ -19,3 +19,15 @@ lv_add_xvfb_test(NAME tools/anigif/anigif_screenshot SCREEN 1600x1000 TIMEOUT 24
                  COMMAND $<TARGET_FILE:lv_anigiftab_shot> ${CMAKE_BINARY_DIR}/artifacts)
 # The preview page of the save dialog comes from the resource bundle.
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The tab with its side column and a caption, then the save dialog after
+# rendering with the GIF in its page, per theme, from an X server, into
+# build/artifacts/.
+add_executable(lv_anigifsave_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_anigifsave_shot.cpp
+                                  ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_anigifsave_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                      ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_anigifsave_shot PRIVATE lv_app lv_tools lv_viewer lv_common_web Qt5::Test)
+add_dependencies(lv_anigifsave_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/anigif/anigifsave_screenshot SCREEN 1600x1000 TIMEOUT 300
+                 COMMAND $<TARGET_FILE:lv_anigifsave_shot> ${CMAKE_BINARY_DIR}/artifacts)
