@@ -9,6 +9,7 @@ class GraphicsView;
 class QAction;
 class QMenu;
 class ShareMenuHelper;
+class TabMenuFrame;
 class ZoomSlider;
 
 // The bar under the Collage canvas: the canvas background-pattern toggle, the zoom
@@ -57,7 +58,6 @@ private Q_SLOTS:
     void onBackgroundPatternChanged(bool toggle);
 
 private:
-    CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
     CoIconButton *_turnButton(const QString &icon, const char *name);
     void _setPasteEnabled(bool enabled);
 
@@ -68,7 +68,7 @@ private:
     CoIconButton *mRotate90Button;
     CoIconButton *mFlipHButton;
     CoIconButton *mFlipVButton;
-    QFrame *mMenuFrame;
+    TabMenuFrame *mMenuFrame;
     CoIconButton *mOpenButton;
     CoIconButton *mSaveButton;
     CoIconButton *mMoreButton;

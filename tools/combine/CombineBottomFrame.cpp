@@ -9,7 +9,7 @@
 #include "MimeUtils.h"
 #include "OpenUtils.h"
 #include "ShareMenuRegistry.h"
-#include "Shortcut.h"
+#include "TabMenuFrame.h"
 #include "ZoomSlider.h"
 
 #include <QAction>
@@ -41,42 +41,16 @@ CombineBottomFrame::CombineBottomFrame(CombineWidget *tab, QWidget *parent)
     layout->addWidget(mZoomSlider);
     layout->addStretch(1);
 
-    mMenuFrame = new QFrame(this);
-    mMenuFrame->setObjectName(QStringLiteral("menuFrame"));
-    mMenuFrame->setProperty("_fixedSize", true);
-    auto *menuLayout = new QHBoxLayout(mMenuFrame);
-    menuLayout->setContentsMargins(0, 0, 0, 0);
-    menuLayout->setSpacing(0);
-    menuLayout->addStretch();
-
-    const QKeySequence openKey(Qt::CTRL + Qt::Key_O);
-    mOpenButton = _menuButton(QStringLiteral("nav_open"), "editor/open", "openButton");
-    mOpenButton->setShortcut(openKey);
-    mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("...") + Shortcut::tooltip(openKey));
-    menuLayout->addWidget(mOpenButton);
-
-    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
-    mSaveButton = _menuButton(QStringLiteral("nav_save"), "save", "saveButton");
-    mSaveButton->setShortcut(saveKey);
-    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("...") + Shortcut::tooltip(saveKey));
-    mSaveButton->setProperty("_emphasis", true);
-    menuLayout->addWidget(mSaveButton);
-
-    mMoreButton = _menuButton(QStringLiteral("nav_more"), "moremenu", "moreButton");
-    menuLayout->addWidget(mMoreButton);
+    mMenuFrame = new TabMenuFrame(this);
+    mOpenButton = mMenuFrame->openButton();
+    mSaveButton = mMenuFrame->saveButton();
+    mMoreButton = mMenuFrame->moreButton();
+    mMoreMenu = mMenuFrame->moreMenu();
+    mOpenPhotosAction = mMenuFrame->openPhotosAction();
     layout->addWidget(mMenuFrame);
     for (CoIconButton *button : {mOpenButton, mSaveButton, mMoreButton})
         connect(button, &CoIconButton::clicked, this, &CombineBottomFrame::onButtonClicked);
-
-    mMoreMenu = new QMenu(this);
-    mMoreMenu->setObjectName(QStringLiteral("moreMenu"));
-    mOpenPhotosAction = new QAction(tr("editor/openphotos") + QStringLiteral("..."), this);
-    mOpenPhotosAction->setObjectName(QStringLiteral("openPhotosAction"));
-    // The open button carries the same key; the action's own stays off the window.
-    mOpenPhotosAction->setShortcut(openKey);
-    mOpenPhotosAction->setShortcutContext(Qt::WidgetShortcut);
     connect(mOpenPhotosAction, &QAction::triggered, this, &CombineBottomFrame::onMoreActionTriggered);
-    mMoreMenu->addAction(mOpenPhotosAction);
 
     // The share items come with the sharing area; without it they are absent.
     mShareHelper = ShareMenuRegistry::create(tab->controlFrame(), this);
@@ -89,14 +63,6 @@ CombineBottomFrame::CombineBottomFrame(CombineWidget *tab, QWidget *parent)
         mShareHelper->addCopyMenu(mMoreMenu, tab);
         mShareHelper->addShareMenu(mMoreMenu, tab);
     }
-}
-
-CoIconButton *CombineBottomFrame::_menuButton(const QString &icon, const char *captionKey, const char *name)
-{
-    auto *button = new CoIconButton(icon, mMenuFrame);
-    button->setObjectName(QLatin1String(name));
-    button->setText(tr(captionKey).toUpper());
-    return button;
 }
 
 void CombineBottomFrame::setSourceEnabled(bool enabled)
@@ -137,8 +103,7 @@ void CombineBottomFrame::onButtonClicked()
         mTab->controlFrame()->saveImage();
     } else if (source == mMoreButton) {
         CoFix::fixHover(mMoreButton);
-        const QSize menuSize = mMoreMenu->sizeHint();
-        triggerMoreMenu(mMoreButton->mapToGlobal(QPoint(mMoreButton->width() - menuSize.width(), -menuSize.height())));
+        triggerMoreMenu(mMenuFrame->moreMenuPosition());
     }
 }
 

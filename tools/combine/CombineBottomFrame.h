@@ -9,6 +9,7 @@ class CombineWidget;
 class QAction;
 class QMenu;
 class ShareMenuHelper;
+class TabMenuFrame;
 class ZoomSlider;
 
 // The bar under the Combine tab: the canvas background, the zoom slider, and open
@@ -45,12 +46,11 @@ private Q_SLOTS:
     void onMoreActionTriggered();
 
 private:
-    CoIconButton *_menuButton(const QString &icon, const char *captionKey, const char *name);
 
     CombineWidget *mTab;
     BackgroundPatternButton *mBackgroundButton;
     ZoomSlider *mZoomSlider;
-    QFrame *mMenuFrame;
+    TabMenuFrame *mMenuFrame;
     CoIconButton *mOpenButton;
     CoIconButton *mSaveButton;
     CoIconButton *mMoreButton;

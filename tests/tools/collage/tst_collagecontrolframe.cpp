@@ -3,10 +3,12 @@
 // chooser's scroll, and the insert menu's clipboard entry and pasted objects.
 #include "CollageTabDriver.h"
 
+#include "AddressSpaceLimit.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "CoPopup.h"
 #include "CoScrollArea.h"
+#include "CollagePropFrame.h"
 #include "CollageTemplateListFrame.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
@@ -162,6 +164,34 @@ private Q_SLOTS:
         });
         t.tab.saveImage();
         QCOMPARE(text, QObject::tr("msg/failedtosave"));
+    }
+
+    void aCollageTooLargeToHoldFailsClearly()
+    {
+        ShownCollageTab t;
+        t.item()->loadRegionImage(0, solidPhoto(photoColor(0)));
+        t.panel()->propFrame()->setTemplateSize(QSize(20000, 20000));
+        const QString target = mDir + QStringLiteral("/huge.png");
+        SaveUtils::setSaveDialogForTesting([&](const SaveUtils::SaveDialogRequest &) { return target; });
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box ? box->text() : QString();
+            if (box)
+                box->accept();
+        });
+        QString name = QStringLiteral("old");
+        IMG::Image shared;
+        {
+            // 1.6 GB of ARGB pixels cannot be had within 512 MB more.
+            LvTest::AddressSpaceLimit limit(512ull << 20);
+            QVERIFY(limit.isSet());
+            t.tab.saveImage();
+            shared = t.tab.shareCurrentImage(name);
+        }
+        QCOMPARE(text, QObject::tr("msg/failedtosave"));
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(shared.isNull());
+        QVERIFY(name.isEmpty());
     }
 
     void theSavedPictureHasNoEmptyPattern()
