@@ -1,6 +1,7 @@
 #include "FilterTonemappingEngine.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <climits>
 #include <cfloat>
 #include <vector>
@@ -392,4 +393,12 @@ bool FilterTonemappingEngine::addOperator(const Operator &op)
     }
     operators.push_back(op);
     return true;
+}
+
+void FilterTonemappingEngine::removeOperator(const QString &type)
+{
+    std::vector<Operator> &operators = tonemapOperators();
+    operators.erase(std::remove_if(operators.begin(), operators.end(),
+                                   [&type](const Operator &op) { return type == QLatin1String(op.id); }),
+                    operators.end());
 }

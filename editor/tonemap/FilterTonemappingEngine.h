@@ -107,6 +107,8 @@ public:
     static const Operator *findOperator(const QString &type);
     // Enters an operator beside its code (LV_TONEMAP_OPERATOR); true, for a static.
     static bool addOperator(const Operator &op);
+    // Takes an id out of the table again (tests that enter stand-ins).
+    static void removeOperator(const QString &type);
 
     // Shared steps. Each runs one kernel in bands over its stage's share of the
     // progress and blocks until it is done. The preparing steps return false when
