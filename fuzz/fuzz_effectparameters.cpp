@@ -22,6 +22,7 @@
 #include "FilterHueReplacementWorker.h"
 #include "FilterLensCorrectionWorker.h"
 #include "FilterLeveltestWorker.h"
+#include "FilterLightbeamWorker.h"
 #include "FilterMarginWorker.h"
 #include "FilterNewsprintWorker.h"
 #include "FilterOffsetWorker.h"
@@ -62,6 +63,7 @@ const EffectWorker kEffectWorkers[] = {
     {[] { return new FilterChromaticAberrationWorker; }, true}, {[] { return new FilterTinyPlanetWorker; }, true},
     {[] { return new FilterTypemaskWorker; }, true},
     {[] { return new FilterEnhanceScansWorker; }, true},
+    {[] { return new FilterLightbeamWorker; }, true},
     // Every method through the action's "type"; without one, the constructed one.
     {[] { return new FilterDenoiseWorker(FilterDenoiseWorker::YCC); }, true},
     {[] { return new FilterDenoiseWorker(FilterDenoiseWorker::FastLBF); }, true},

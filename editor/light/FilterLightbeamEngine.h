@@ -29,4 +29,21 @@ public:
     // for an outer ellipse without area. An inner ellipse shrunk to its centre
     // (d = 0) makes the whole pool edge.
     static double getEllipseRate(const QPointF &p, double a, double b, double c, double d);
+
+    // Geometry of the axis-aligned ellipse x²/a² + y²/b² = 1 centred at the origin.
+    // One real root of the quartic a·x⁴ + b·x³ + c·x² + d·x + e (Ferrari's closed
+    // form; NaN when a is 0).
+    static double getQuadratic(double a, double b, double c, double d, double e);
+    // The exact distance from p to the ellipse; on an axis, the distance along it.
+    static double DistanceEllipse0(double a, double b, const QPointF &p);
+    // The distance after one step of the evolute method from the parameter angle
+    // 90°, and after six steps from 30° (p folded into the first quadrant).
+    static double DistanceEllipse1(double a, double b, const QPointF &p);
+    static double DistanceEllipse2(double a, double b, const QPointF &p);
+    // The exact distance up to 45° from the major axis, one evolute step beyond.
+    static double DistanceEllipse(double a, double b, const QPointF &p);
+    // The crossings of the line p1–p2 with the ellipse into out[0] and out[1]: the
+    // larger x first, or for a vertical line the upper first; false (out left as it
+    // is) when the line misses the ellipse.
+    static bool getEllipseIntersected(const QPointF &p1, const QPointF &p2, double a, double b, QPointF *out);
 };
