@@ -2,6 +2,7 @@
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
+#include "CoScrollArea.h"
 #include "CoSettings.h"
 #include "CoSliderBox.h"
 #include "CoStandardPaths.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -128,13 +128,12 @@ CutoutControlFrame::CutoutControlFrame(CutoutImageItem *imageItem, CutoutWidget 
             &CutoutControlFrame::onTypeButtonClicked);
     layout->addWidget(top);
 
-    auto *middle = new QScrollArea(this);
+    auto *middle = new CoScrollArea(Qt::Vertical, this);
     middle->setObjectName(QStringLiteral("middle"));
     middle->setWidgetResizable(true);
-    middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    middle->setFrameShape(QFrame::NoFrame);
     auto *content = new QFrame(middle);
     content->setObjectName(QStringLiteral("content"));
+    content->setMinimumWidth(1);
     auto *contentLayout = new QVBoxLayout(content);
     mFloodFillOptions = _buildFloodFillOptions(content);
     contentLayout->addWidget(mFloodFillOptions);

@@ -1,0 +1,118 @@
+// The Cutout tab in the main window on a real display (the test runs it under
+// Xvfb), per theme: a generated photo whose background a magic-eraser click has
+// removed, pending with Apply enabled, over the canvas pattern with the trim guide
+// and the magic-eraser options. Saves the screenshots into the folder given as
+// argument.
+#include "WidgetGallery.h"
+
+#include "BackgroundBrushButton.h"
+#include "CoConfig.h"
+#include "CoIconButton.h"
+#include "CutoutControlFrame.h"
+#include "CutoutFloodFillItem.h"
+#include "CutoutGridItem.h"
+#include "CutoutImageItem.h"
+#include "CutoutWidget.h"
+#include "EditorWidget.h"
+#include "GraphicsView.h"
+#include "MainWindow.h"
+#include "ToolsModule.h"
+#include "ViewerModule.h"
+
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+using Gallery::settle;
+
+const char *const kProgram = "lv_cutouttab_shot";
+
+// An orange ball with a highlight over a pale blue background that darkens a
+// little towards the bottom.
+QImage ballPhoto(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(206, 228, 246));
+    sky.setColorAt(1, QColor(188, 214, 236));
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(size.width() * 0.55, size.height() * 0.52);
+    const double radius = size.height() * 0.32;
+    QRadialGradient ball(centre - QPointF(radius * 0.35, radius * 0.35), radius * 1.4);
+    ball.setColorAt(0, QColor(255, 214, 120));
+    ball.setColorAt(0.5, QColor(240, 130, 30));
+    ball.setColorAt(1, QColor(150, 60, 10));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ball);
+    painter.drawEllipse(centre, radius, radius);
+    painter.setBrush(QColor(60, 110, 40));
+    painter.drawRect(QRectF(size.width() * 0.15, size.height() * 0.72, size.width() * 0.18, size.height() * 0.12));
+    return image;
+}
+
+int shootTheme(const QString &out, const QString &theme)
+{
+    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
+    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
+    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("cutout"));
+    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+    CoConfig::deleteCategory(QStringLiteral("Cutout"));
+
+    MainWindow window(false);
+    window.resize(1500, 950);
+    window.show();
+    settle(500);
+    window.showTab(QStringLiteral("cutout"));
+    auto *tab = qobject_cast<CutoutWidget *>(window.tabs().value(QStringLiteral("cutout")));
+    if (!tab || window.currentTab() != QLatin1String("cutout") || !tab->isVisible()) {
+        std::fprintf(stderr, "%s: the main window shows no cutout tab\n", kProgram);
+        return 1;
+    }
+
+    int failures = 0;
+    QMimeData data;
+    data.setImageData(ballPhoto(QSize(1200, 800)));
+    tab->processMimeData(data);
+    settle(300);
+    CutoutImageItem *item = tab->imageItem();
+    CutoutFloodFillItem *eraser = tab->controlFrame()->floodFillItem();
+    const QPoint click = tab->graphicsView()->mapFromScene(item->boundingRect().topLeft() + QPointF(20, 20));
+    QTest::mouseClick(tab->graphicsView()->viewport(), Qt::LeftButton, {}, click);
+    QElapsedTimer timer;
+    timer.start();
+    while ((eraser->runsInFlight() > 0 || item->maskPreview().first.isNull()) && timer.elapsed() < 20000)
+        settle(20);
+    const QImage preview = item->maskPreview().first;
+    if (preview.isNull() || preview.constScanLine(20)[20] != 0 || preview.constScanLine(400)[660] != 255) {
+        std::fprintf(stderr, "%s: the click did not remove the background\n", kProgram);
+        ++failures;
+    }
+    if (!tab->controlFrame()->applyButton()->isEnabled() || !item->gridItem()->isVisible()) {
+        std::fprintf(stderr, "%s: no pending result with Apply and the trim guide\n", kProgram);
+        ++failures;
+    }
+    // The canvas behind the photo shows the theme's pattern.
+    if (auto *pattern = tab->findChild<BackgroundPatternButton *>(QStringLiteral("backgroundButton")))
+        pattern->click();
+    settle(1200);
+    if (!Gallery::shoot(&window, QStringLiteral("%1/cutouttab_%2.png").arg(out, theme), kProgram))
+        ++failures;
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ViewerModule::registerModule();
+    EditorWidget::registerTab();
+    ToolsModule::registerModule();
+    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
+}
