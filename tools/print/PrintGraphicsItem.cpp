@@ -2,6 +2,7 @@
 
 #include "CoConfig.h"
 #include "CoFix.h"
+#include "CoParallel.h"
 #include "GraphicsView.h"
 #include "PrintListModel.h"
 
@@ -9,6 +10,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QItemSelectionModel>
 #include <QPainterPath>
+#include <QThread>
 #include <cmath>
 
 namespace {
@@ -468,14 +470,31 @@ void PrintGraphicsItem::paintPage(QPainter *painter, bool printing, int page, in
         painter->drawRect(area);
     }
     const double tp = layout.titleEnabled ? qMin(layout.titleHeight, layout.cell.height()) * dpi / 25.4 : 0.0;
+    // A printed page's photos are scaled down to their drawn size on every core first.
+    QVector<Photo> printed;
+    if (printing) {
+        printed.resize(perPage);
+        for (int k = 0; k < perPage; ++k) {
+            const int row = page * perPage + k;
+            if (row < layout.photos)
+                printed[k] = fromCopy ? mSnapshot->photos.value(row) : _photo(row);
+        }
+        Photo *cells = printed.data();
+        CoParallel::inBands(perPage, qMax(1, QThread::idealThreadCount()), [&](int first, int end) {
+            for (int k = first; k < end; ++k) {
+                const QRectF cell = _cellRect(layout, k, dpi, area);
+                cells[k].image = _printImage(layout, cells[k].image,
+                                             QRectF(cell.x(), cell.y(), cell.width(), cell.height() - tp), dpi);
+            }
+        });
+    }
     for (int k = 0; k < perPage; ++k) {
         const QRectF cell = _cellRect(layout, k, dpi, area);
         if (!cell.intersects(exposed))
             continue;
         const int row = page * perPage + k;
         if (row < layout.photos) {
-            const Photo photo = fromCopy ? (row < mSnapshot->photos.size() ? mSnapshot->photos.at(row) : Photo())
-                                         : _photo(row);
+            const Photo photo = printing ? printed.at(k) : _photo(row);
             const QRectF imageBox(cell.x(), cell.y(), cell.width(), cell.height() - tp);
             _drawPhoto(painter, layout, printing, photo.image, imageBox, dpi);
             if (tp > 0) {
@@ -521,40 +540,59 @@ void PrintGraphicsItem::paintPage(QPainter *painter, bool printing, int page, in
     }
 }
 
+PrintGraphicsItem::PhotoPlan PrintGraphicsItem::_photoPlan(const Layout &layout, const QSize &photo,
+                                                           const QRectF &box, int dpi)
+{
+    PhotoPlan plan;
+    const int bw = qRound(box.width());
+    const int bh = qRound(box.height());
+    const bool upright = bw <= bh;
+    plan.turned = layout.autoRotate &&
+                  ((upright && photo.width() > photo.height()) || (!upright && photo.height() > photo.width()));
+    plan.target = plan.turned ? QSize(bh, bw) : QSize(bw, bh);
+    switch (layout.scaleMode) {
+    case FillScale:
+        plan.scaled = photo.scaled(plan.target, Qt::KeepAspectRatioByExpanding);
+        break;
+    case FitScale:
+        plan.scaled = photo.scaled(plan.target, Qt::KeepAspectRatio);
+        break;
+    case StretchScale:
+        plan.scaled = plan.target;
+        break;
+    case DpiScale: {
+        const double r = double(dpi) / qMax(1, layout.scaleDpi);
+        plan.scaled = QSize(int(std::trunc(photo.width() * r)), int(std::trunc(photo.height() * r)));
+        break;
+    }
+    }
+    return plan;
+}
+
+QImage PrintGraphicsItem::_printImage(const Layout &layout, const QImage &image, const QRectF &box, int dpi)
+{
+    if (image.isNull())
+        return image;
+    const PhotoPlan plan = _photoPlan(layout, image.size(), box, dpi);
+    if (plan.scaled.width() < image.width() && plan.scaled.width() > 0 && plan.scaled.height() > 0)
+        return image.scaled(plan.scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
 void PrintGraphicsItem::_drawPhoto(QPainter *painter, const Layout &layout, bool printing, QImage image,
                                    const QRectF &box, int dpi) const
 {
     if (image.isNull())
         return;
-    const int bw = qRound(box.width());
-    const int bh = qRound(box.height());
-    qint64 iw = image.width();
-    qint64 ih = image.height();
-    const bool upright = bw <= bh;
-    const bool turned = layout.autoRotate && ((upright && iw > ih) || (!upright && ih > iw));
-    const QSize target = turned ? QSize(bh, bw) : QSize(bw, bh);
-    QSize scaled;
-    switch (layout.scaleMode) {
-    case FillScale:
-        scaled = image.size().scaled(target, Qt::KeepAspectRatioByExpanding);
-        break;
-    case FitScale:
-        scaled = image.size().scaled(target, Qt::KeepAspectRatio);
-        break;
-    case StretchScale:
-        scaled = target;
-        break;
-    case DpiScale: {
-        const double r = double(dpi) / qMax(1, layout.scaleDpi);
-        scaled = QSize(int(std::trunc(iw * r)), int(std::trunc(ih * r)));
-        break;
-    }
-    }
-    if (printing && scaled.width() < iw && scaled.width() > 0 && scaled.height() > 0) {
-        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        iw = image.width();
-        ih = image.height();
-    }
+    const PhotoPlan plan = _photoPlan(layout, image.size(), box, dpi);
+    const QSize target = plan.target;
+    const QSize scaled = plan.scaled;
+    const bool turned = plan.turned;
+    // Printed photos larger than their cell go to the printer at the size they are drawn.
+    if (printing)
+        image = _printImage(layout, image, box, dpi);
+    const qint64 iw = image.width();
+    const qint64 ih = image.height();
     if (scaled.width() <= 0 || scaled.height() <= 0 || target.width() <= 0 || target.height() <= 0)
         return;
     const qint64 sw = (qint64(target.width()) * iw) / scaled.width();

@@ -168,6 +168,18 @@ private:
         QVector<Photo> photos;
     };
 
+    struct PhotoPlan
+    {
+        bool turned = false;
+        QSize target;
+        QSize scaled;
+    };
+
+    // How a photo of that size goes into an image box: turned or not, the box it
+    // is fitted to and its size there.
+    static PhotoPlan _photoPlan(const Layout &layout, const QSize &photo, const QRectF &box, int dpi);
+    // A photo to print: scaled down smoothly to its drawn size when larger.
+    static QImage _printImage(const Layout &layout, const QImage &image, const QRectF &box, int dpi);
     void _readSettings();
     void _computeGrid();
     void updateRect(int code);

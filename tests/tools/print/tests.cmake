@@ -4,3 +4,14 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE Qt5::PrintSupport)
 # Multi-frame GIF fixtures are written through giflib.
 find_library(LV_TEST_GIF_LIBRARY gif REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
+
+# The page layout on a canvas view, per theme, from an X server: seven photos on A4
+# with captions, into build/artifacts/.
+add_executable(lv_printlayout_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_printlayout_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_printlayout_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                       ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_printlayout_shot PRIVATE lv_tools Qt5::Test)
+add_dependencies(lv_printlayout_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/print/printlayout_screenshot SCREEN 1280x1024 TIMEOUT 120
+                 COMMAND $<TARGET_FILE:lv_printlayout_shot> ${CMAKE_BINARY_DIR}/artifacts)
