@@ -21,7 +21,7 @@ QByteArray pngBytes(const QImage &img)
     return ImageFixture::encoded(img, "png");
 }
 
-quint32 crc32(const QByteArray &data)
+quint32 pngCrc32(const QByteArray &data)
 {
     quint32 crc = 0xFFFFFFFFu;
     for (char ch : data) {
@@ -38,7 +38,7 @@ QByteArray gzip(const QByteArray &data)
     const QByteArray z = qCompress(data, 9);
     QByteArray out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
     out += z.mid(4 + 2, z.size() - 4 - 2 - 4);
-    const quint32 crc = crc32(data);
+    const quint32 crc = pngCrc32(data);
     const quint32 size = quint32(data.size());
     for (quint32 v : {crc, size})
         for (int i = 0; i < 4; ++i)
@@ -183,7 +183,7 @@ private Q_SLOTS:
         const int ihdr = png.indexOf("IHDR");
         QVERIFY(ihdr > 0);
         png.replace(ihdr + 4, 8, QByteArray("\x00\x00\x4E\x20\x00\x00\x4E\x20", 8));
-        const quint32 crc = crc32(png.mid(ihdr, 17));
+        const quint32 crc = pngCrc32(png.mid(ihdr, 17));
         for (int i = 0; i < 4; ++i)
             png[ihdr + 17 + i] = char((crc >> (24 - 8 * i)) & 0xFF);
         QBuffer probe(&png);

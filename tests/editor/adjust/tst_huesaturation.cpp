@@ -23,9 +23,9 @@ namespace {
 const QList<int> kDefaultRanges[6] = {{315, 345, 15, 45},   {15, 45, 75, 105},   {75, 105, 135, 165},
                                       {135, 165, 195, 225}, {195, 225, 255, 285}, {255, 285, 315, 345}};
 
-struct Editor
+struct EditorHuesaturation
 {
-    explicit Editor(const QImage &photo = picture(200)) { window.open(photo); }
+    explicit EditorHuesaturation(const QImage &photo = picture(200)) { window.open(photo); }
     EditorPropertyBox *box() const { return window.area()->propertyBox(); }
     // The tool, made by the box on first use; its runs are counted from then on.
     EditorPropertyHueSaturation *panel()
@@ -126,7 +126,7 @@ private Q_SLOTS:
     // runs again with the same map; reset brings back every range.
     void channelsRangesAndReset()
     {
-        Editor e;
+        EditorHuesaturation e;
         EditorPropertyHueSaturation *panel = e.open();
         QVERIFY(panel);
         QCOMPARE(panel->channelBox()->count(), 7);
@@ -186,7 +186,7 @@ private Q_SLOTS:
     // Every opening starts from the master channel, no adjustment and amount 100.
     void reopeningStartsAfresh()
     {
-        Editor e;
+        EditorHuesaturation e;
         EditorPropertyHueSaturation *panel = e.open();
         QVERIFY(panel);
         panel->channelBox()->setCurrentIndex(3);
@@ -234,7 +234,7 @@ private Q_SLOTS:
         QFETCH(int, hue);
         QFETCH(int, amount);
         QFETCH(QList<int>, reds);
-        Editor e;
+        EditorHuesaturation e;
         e.box()->showPropertyWidget(QStringLiteral("Sharpen"));
         QVERIFY(e.box()->currentWidget());
         const QImage image = picture(180, QSize(60, 40));
@@ -259,7 +259,7 @@ private Q_SLOTS:
     void applyFromReducedCopy()
     {
         const QImage photo = KernelHarness::randomPremultiplied(3000, 2000, 8);
-        Editor e(photo);
+        EditorHuesaturation e(photo);
         EditorPropertyHueSaturation *panel = e.open();
         QVERIFY(panel);
         QVERIFY(panel->isPreviewScaled());

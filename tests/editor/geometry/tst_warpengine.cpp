@@ -28,7 +28,7 @@ QString orderText(const TransformWarp &e)
     return rows.join('/');
 }
 
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
+bool nearPoint(const QPointF &a, const QPointF &b, double tolerance = 1e-9)
 {
     return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
 }
@@ -181,9 +181,9 @@ private Q_SLOTS:
         controls[4] = QPointF(0, 30);
         e.setControlPoint(controls);
         e.transform();
-        QVERIFY2(near(e.topList[size_t(entry)], top), qPrintable(text(e.topList[size_t(entry)])));
+        QVERIFY2(nearPoint(e.topList[size_t(entry)], top), qPrintable(text(e.topList[size_t(entry)])));
         // The straight bottom edge has the same spacing along x and no bend.
-        QVERIFY2(near(e.bottomList[size_t(entry)], QPointF(top.x(), 0)), qPrintable(text(e.bottomList[size_t(entry)])));
+        QVERIFY2(nearPoint(e.bottomList[size_t(entry)], QPointF(top.x(), 0)), qPrintable(text(e.bottomList[size_t(entry)])));
     }
 
     // Single grid points: the top-left corner moves by the scaled corner
@@ -227,7 +227,7 @@ private Q_SLOTS:
         e.setControlPoint(controls);
         e.updateWarpPath();
         const QPointF got = e.getWarpPoint(point);
-        QVERIFY2(near(got, displacement, 1e-9), qPrintable(text(got)));
+        QVERIFY2(nearPoint(got, displacement, 1e-9), qPrintable(text(got)));
     }
 
     // Pair displacements: the horizontal share grows from 0 at the left edge to the
@@ -374,7 +374,7 @@ private Q_SLOTS:
         QImage dst = src;
         runPass(controller, e, src, dst, {{"func", "calc"}});
         const int i = at.y() * 101 + at.x();
-        QVERIFY2(near(QPointF(e.warpMapX[i], e.warpMapY[i]), field),
+        QVERIFY2(nearPoint(QPointF(e.warpMapX[i], e.warpMapY[i]), field),
                  qPrintable(text(QPointF(e.warpMapX[i], e.warpMapY[i]))));
         QCOMPARE(QPointF(e.offsetX, e.offsetY), offsets);
         QCOMPARE(dst, src);

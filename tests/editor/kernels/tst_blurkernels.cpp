@@ -26,7 +26,7 @@ quint32 pack(const Px &c)
     return quint32(c[0]) | quint32(c[1]) << 8 | quint32(c[2]) << 16 | quint32(c[3]) << 24;
 }
 
-int at(int i, int n)
+int clampedIndex(int i, int n)
 {
     return i < 0 ? 0 : i >= n ? n - 1 : i;
 }
@@ -44,7 +44,7 @@ Line tent(const Line &p, float rho)
         for (int c = 0; c < 4; ++c) {
             qint64 S = 0, W = 0;
             for (int i = -r; i <= r; ++i) {
-                const int v = p[size_t(at(x + i, n))][size_t(c)];
+                const int v = p[size_t(clampedIndex(x + i, n))][size_t(c)];
                 S += qint64(r + 1 - std::abs(i)) * v;
                 W += v;
             }
@@ -84,7 +84,7 @@ Line gauss(const Line &p, float rho)
         for (int c = 0; c < 4; ++c) {
             int sum = 0;
             for (int k = -r; k <= r; ++k)
-                sum += t[size_t(k + r)] * p[size_t(at(x + k, n))][size_t(c)];
+                sum += t[size_t(k + r)] * p[size_t(clampedIndex(x + k, n))][size_t(c)];
             out[size_t(x)][size_t(c)] = sum >> 10;
         }
     }
@@ -99,7 +99,7 @@ Line box(const Line &p, int r)
         for (int c = 0; c < 4; ++c) {
             int sum = 0;
             for (int i = -r; i <= r; ++i)
-                sum += p[size_t(at(x + i, n))][size_t(c)];
+                sum += p[size_t(clampedIndex(x + i, n))][size_t(c)];
             out[size_t(x)][size_t(c)] = sum / (2 * r + 1);
         }
     }

@@ -21,7 +21,7 @@ QImage runKernel(const QImage &src, const QVariantMap &band, int threads = 3)
                QImage(src.size(), QImage::Format_ARGB32_Premultiplied));
 }
 
-QImage onePixel(QRgb p)
+QImage onePixelHsl(QRgb p)
 {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     image.setPixel(0, 0, p);
@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, band);
         QFETCH(QRgb, expected);
-        const QImage out = runKernel(onePixel(qRgb(200, 100, 50)), band);
+        const QImage out = runKernel(onePixelHsl(qRgb(200, 100, 50)), band);
         QCOMPARE(QString::number(at(out, 0, 0), 16), QString::number(expected, 16));
     }
 

@@ -18,7 +18,7 @@ void setPixel(QImage &image, int x, int y, quint32 p)
     reinterpret_cast<quint32 *>(image.scanLine(y))[x] = p;
 }
 
-int channel(quint32 p, int c)
+int morphologyChannel(quint32 p, int c)
 {
     return int((p >> (8 * c)) & 255);
 }
@@ -32,7 +32,7 @@ int squareExtreme(const QImage &src, int x, int y, int from, int to, int c, bool
         for (int i = x + from; i <= x + to; ++i) {
             if (i < 0 || j < 0 || i >= src.width() || j >= src.height())
                 continue;
-            const int v = channel(pixel(src, i, j), c);
+            const int v = morphologyChannel(pixel(src, i, j), c);
             e = maximum ? std::max(e, v) : std::min(e, v);
         }
     }
