@@ -21,8 +21,9 @@ peer_shm
 read -r width height < <("$build/bench/bench_toneeffects" --dump "$shm/image.bgra")
 convert -size "${width}x${height}" -depth 8 "bgra:$shm/image.bgra" "$shm/image.mpc"
 
-# Three peer runs: ImageMagick's dithers and noise on the whole photo are most of the
-# script's time.
+# One repetition of ours and three peer runs: our seven effects on the whole photo and
+# ImageMagick's dithers and noise are most of the script's time.
+ours_repetitions=1
 peer_runs=3
 ours_run bench_toneeffects
 names=(SmartBlur AdaptiveThreshold OtsuThreshold OrderedDither SierraLite GaussianNoise Despeckle)
