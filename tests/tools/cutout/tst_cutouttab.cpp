@@ -161,6 +161,26 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(proposed).fileName(), QFileInfo(imageName).completeBaseName() + "-cutout.png");
     }
 
+    // Pictures above the decoding bound are refused, pasted or from a file.
+    void pictureAboveThePixelBoundIsRefused()
+    {
+        CutoutTab t;
+        const QString path = writePicture(mDir, "large.png", barPhoto(QSize(100, 80), 10, 10));
+        IMG::Image::setPixelBound(5000);
+        t.paste(barPhoto(QSize(100, 80), 10, 10), QStringLiteral("large.png"));
+        QVERIFY(t.item()->image().isNull());
+        QVERIFY(t.tab.graphicsView()->dropHintLabel()->isVisible());
+        // The loader's answer empties the layer again.
+        QSignalSpy loaded(t.item(), &CutoutImageItem::historyChanged);
+        dropFiles(t.viewport(), {path});
+        QVERIFY(loaded.wait(5000));
+        QVERIFY(t.item()->image().isNull());
+        QVERIFY(!t.tab.controlFrame()->isEnabled());
+        IMG::Image::setPixelBound(0);
+        t.paste(barPhoto(QSize(100, 80), 10, 10), QStringLiteral("large.png"));
+        QCOMPARE(t.item()->image().size(), QSize(100, 80));
+    }
+
     void pasteWhileBusyIsIgnored()
     {
         CutoutTab t;
