@@ -159,6 +159,18 @@ private Q_SLOTS:
         QCOMPARE(CoConfig::intValue(QStringLiteral("Collage/Resize.LastUsedType"), -1), expected == QSize(800, 800) ? -1 : 0);
     }
 
+    void ctrlDOpensTheResizePopup()
+    {
+        ShownCollageTab t;
+        t.tab.activateWindow();
+        t.tab.graphicsView()->setFocus();
+        QTest::keyClick(t.tab.graphicsView(), Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(LvTest::waitFor([] { return resizePopup() != nullptr; }, 2000));
+        QTest::keyClick(resizePopup(), Qt::Key_Escape);
+        QVERIFY(LvTest::waitFor([] { return resizePopup() == nullptr; }, 2000));
+        QCOMPARE(t.item()->templateSize(), QSize(800, 800));
+    }
+
     void aStoredResizeTypeIsBounded_data()
     {
         QTest::addColumn<int>("stored");

@@ -122,6 +122,16 @@ private Q_SLOTS:
         QCOMPARE(photoIndexes(*t.item()), expected);
     }
 
+    void explorerDoubleClicksFillTheNextRegion()
+    {
+        ShownCollageTab t;
+        t.item()->loadRegionImage(0, solidPhoto(photoColor(5)));
+        t.tab.explorerImageDoubleClicked(photoFile(QStringLiteral("double0.png"), 0));
+        t.tab.explorerImageDoubleClicked(photoFile(QStringLiteral("double1.png"), 1));
+        t.tab.explorerImageDoubleClicked(mDir + QStringLiteral("/missing.png"));
+        QCOMPARE(photoIndexes(*t.item()), (QList<int>{5, 0, 1, -1}));
+    }
+
     void shareTakesTheWholeCollage()
     {
         ShownCollageTab t;
