@@ -187,22 +187,26 @@ QImage FilterLightbeamWorker::processImage(const QImage &image, const QVariantMa
     if (overlay.isNull() || isAborted())
         return QImage();
 
-    QPainter painter(&output);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter.fillRect(output.rect(), ambient);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (v != 1.0)
-        painter.scale(v, v);
-    painter.drawImage(0, 0, overlay);
+    QImage spec;
     if (specular != 0 || shininess != 0) {
-        const QImage spec = createSpecular(image, overlay.size(), parameters, mask, mid, progressEnd);
+        spec = createSpecular(image, overlay.size(), parameters, mask, mid, progressEnd);
         if (spec.isNull() || isAborted())
             return QImage();
-        painter.setCompositionMode(QPainter::CompositionMode_Plus);
-        painter.drawImage(0, 0, spec);
     }
-    painter.end();
+    // The ambient colour multiplied over the photo, then the layers drawn scaled by
+    // v, in row bands on the filter threads.
+    QVariantMap compose;
+    compose.insert(QStringLiteral("ambientColor"), uint(ambient.rgba()));
+    compose.insert(QStringLiteral("scale"), v);
+    compose.insert(QStringLiteral("overlay"), QVariant::fromValue(static_cast<void *>(&overlay)));
+    if (!spec.isNull())
+        compose.insert(QStringLiteral("specularImage"), QVariant::fromValue(static_cast<void *>(&spec)));
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("LightbeamCompose");
+    req.setImages(output, output);
+    runThreadWorkerY(&req, compose, false, progressEnd, progressEnd);
+    if (isAborted())
+        return QImage();
     return output;
 }
 

@@ -3,13 +3,15 @@
 #include "KernelBand.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <cmath>
 
 // The light beam's layers: "Lightbeam" draws the darkening layer (black, its alpha
 // rising from the beam's core to its edge) and the beam mask (255 in the core,
 // falling to 0 at the edge) inside the beam's ellipse; "LightbeamMask" fades the
-// specular layer by that mask.
+// specular layer by that mask; "LightbeamCompose" lays the ambient colour and the
+// layers, scaled up, over the band's rows of the photo.
 
 namespace {
 
@@ -128,6 +130,44 @@ void kernelLightbeamMask(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     }
 }
 
+// The layer behind key: premultiplied ARGB32, or null.
+const QImage *lightbeamLayerOf(const QVariantMap &band, const char *key)
+{
+    const auto *layer = static_cast<const QImage *>(band.value(QLatin1String(key)).value<void *>());
+    if (!layer || layer->isNull() || layer->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    return layer;
+}
+
+void kernelLightbeamCompose(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const QImage *overlay = lightbeamLayerOf(band, "overlay");
+    const QImage *specular = lightbeamLayerOf(band, "specularImage");
+    const KernelBand::Rows rows = lightbeamRows(req, band, runner);
+    const double scale = band.value(QStringLiteral("scale")).toDouble();
+    if (!overlay || rows.last <= rows.first || !(scale > 0.0) || !std::isfinite(scale))
+        return;
+    // The band's rows as an image of their own, painted as the whole photo would be.
+    QImage rowsImage(req->dst + qint64(rows.first) * req->dstBytesPerLine, req->dstWidth, rows.last - rows.first,
+                     req->dstBytesPerLine, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&rowsImage);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(rowsImage.rect(), QColor::fromRgba(QRgb(band.value(QStringLiteral("ambientColor")).toUInt())));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.translate(0, -rows.first);
+    if (scale != 1.0)
+        painter.scale(scale, scale);
+    painter.drawImage(0, 0, *overlay);
+    if (specular) {
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        painter.drawImage(0, 0, *specular);
+    }
+    painter.end();
+    for (int y = rows.first; y < rows.last; ++y)
+        runner->stepProgress();
+}
+
 } // namespace
 
 LV_FILTER_KERNEL("Lightbeam", kernelLightbeam, false,
@@ -141,3 +181,11 @@ LV_FILTER_KERNEL("Lightbeam", kernelLightbeam, false,
 
 LV_FILTER_KERNEL("LightbeamMask", kernelLightbeamMask, false,
     FilterParamSpec().setBands(FilterParamSpec::Bands::Rows).addPointer(QStringLiteral("mask"), true));
+
+LV_FILTER_KERNEL("LightbeamCompose", kernelLightbeamCompose, false,
+    FilterParamSpec()
+        .setBands(FilterParamSpec::Bands::Rows)
+        .addValue(QStringLiteral("ambientColor"), QMetaType::UInt, 0x4CFFFFFFu)
+        .addReal(QStringLiteral("scale"), 1.0, 0.001, 1e6)
+        .addPointer(QStringLiteral("overlay"), true)
+        .addPointer(QStringLiteral("specularImage"), false));
