@@ -50,14 +50,10 @@ bool AniGifListModel::setData(const QModelIndex &index, const QVariant &value, i
     case CurrentImageRole:
         return false;
     case ImageRole:
-        item->image = value.value<QImage>();
-        item->thumbnail = PictureFileReader::thumbnail(item->image);
-        Q_EMIT dataChanged(index, index);
+        setPicture(index, *item, value.value<QImage>(), false);
         return true;
     case EditedImageRole:
-        item->editedImage = value.value<QImage>();
-        item->thumbnail = PictureFileReader::thumbnail(item->qImage());
-        Q_EMIT dataChanged(index, index);
+        setPicture(index, *item, value.value<QImage>(), true);
         return true;
     case TimeRole:
         item->time = value.toInt();

@@ -214,6 +214,15 @@ protected:
     // Whether a load that gives no row still announces rowCountChanged.
     void setAnnounceEmptyLoads(bool announce) { mAnnounceEmptyLoads = announce; }
 
+    // Writes a row's picture (edited false; the thumbnail is made anew from it) or its
+    // edited version (the thumbnail is made from the picture shown), and announces it.
+    void setPicture(const QModelIndex &index, Item &item, const QImage &image, bool edited)
+    {
+        (edited ? item.editedImage : item.image) = image;
+        item.thumbnail = PictureFileReader::thumbnail(edited ? item.qImage() : item.image);
+        Q_EMIT dataChanged(index, index);
+    }
+
     Item *itemAt(const QModelIndex &index) const
     {
         if (!index.isValid() || index.model() != this || index.row() >= mItems.size() || index.column() != 0)

@@ -41,14 +41,10 @@ bool PrintListModel::setData(const QModelIndex &index, const QVariant &value, in
     case CurrentImageRole:
         return false;
     case ImageRole:
-        item->image = value.value<QImage>();
-        item->thumbnail = PictureFileReader::thumbnail(item->image);
-        Q_EMIT dataChanged(index, index);
+        setPicture(index, *item, value.value<QImage>(), false);
         return true;
     case FilteredImageRole:
-        item->editedImage = value.value<QImage>();
-        item->thumbnail = PictureFileReader::thumbnail(item->qImage());
-        Q_EMIT dataChanged(index, index);
+        setPicture(index, *item, value.value<QImage>(), true);
         return true;
     case CaptionRole:
         item->title = value.toString();
