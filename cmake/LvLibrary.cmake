@@ -212,3 +212,24 @@ function(lv_add_library target)
   endforeach()
   lv_unity_batches(${target})
 endfunction()
+
+# lv_hoisted_includes(<variable> <file>): appends to <variable> the #include lines
+# of <file>, one per line, for a batch that includes them before it includes the
+# file inside a namespace of its own (the benchmark entries, the screenshot
+# programs of tests/): a header beside the file is named by its full path, so
+# that the batch file finds it from the build folder.
+function(lv_hoisted_includes variable file)
+  get_filename_component(dir ${file} DIRECTORY)
+  set(hoisted "${${variable}}")
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line ${includes})
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      if(EXISTS ${dir}/${header})
+        set(line "#include \"${dir}/${header}\"")
+      endif()
+    endif()
+    string(APPEND hoisted "${line}\n")
+  endforeach()
+  set(${variable} "${hoisted}" PARENT_SCOPE)
+endfunction()
