@@ -4,6 +4,7 @@
 // save dialog once it has rendered, its page showing the GIF with the info row and
 // the loop box. Saves the screenshots into the folder given as argument.
 #include "WidgetGallery.h"
+#include "AniGifShotPhotos.h"
 
 #include "AniGifBottomFrame.h"
 #include "AniGifControlFrame.h"
@@ -38,16 +39,8 @@ using Gallery::settle;
 
 const char *const kProgram = "lv_anigifsave_shot";
 
-const QColor kTints[] = {QColor(255, 80, 0, 0), QColor(0, 90, 255, 150), QColor(160, 0, 200, 110),
-                         QColor(0, 200, 80, 110)};
-
-QImage tinted(QImage image, const QColor &tint)
-{
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter.fillRect(image.rect(), tint);
-    return image;
-}
+using AniGifShot::kTints;
+using AniGifShot::tinted;
 
 int shootTheme(const QString &out, const QString &theme)
 {

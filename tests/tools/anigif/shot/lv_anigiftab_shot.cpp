@@ -3,6 +3,7 @@
 // through a fade from the first frame into the second, and the cell menu open over
 // two selected frames. Saves the screenshots into the folder given as argument.
 #include "WidgetGallery.h"
+#include "AniGifShotPhotos.h"
 
 #include "AniGifFrame.h"
 #include "AniGifListItemMenuWidget.h"
@@ -32,17 +33,8 @@ using Gallery::settle;
 
 const char *const kProgram = "lv_anigiftab_shot";
 
-// The frames differ by a tint, so that the fade between two of them shows.
-const QColor kTints[] = {QColor(255, 80, 0, 0), QColor(0, 90, 255, 150), QColor(160, 0, 200, 110),
-                         QColor(0, 200, 80, 110)};
-
-QImage tinted(QImage image, const QColor &tint)
-{
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    painter.fillRect(image.rect(), tint);
-    return image;
-}
+using AniGifShot::kTints;
+using AniGifShot::tinted;
 
 // Lets a running timer fire now, as its own timer event would.
 void fire(QTimer *timer)
