@@ -3,5 +3,6 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_anigifpreview.cpp
+  bench_anigifsave.cpp
   bench_gifwriter.cpp
 )

@@ -11,6 +11,7 @@
 #include "ProcessMemory.h"
 
 #include "AniGifSaver.h"
+#include "GifPsnr.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,40 +151,19 @@ void BM_GifPeak(benchmark::State &state)
 }
 BENCHMARK(BM_GifPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Mean PSNR of the GIF's frames against the source PNGs, over the red, green and
-// blue channels.
+// Mean PSNR of the GIF's frames against the source PNGs.
 int printPsnr(const QString &dir, const QString &gif)
 {
-    QImageReader reader(gif);
-    double sum = 0;
     int frames = 0;
-    for (int k = 0;; ++k) {
-        const QImage decoded = reader.read();
-        if (decoded.isNull())
-            break;
-        const QImage source(dir + QLatin1Char('/') + frameName(QStringLiteral("f"), k, QStringLiteral(".png")));
-        if (source.isNull() || source.size() != decoded.size())
-            return 1;
-        const QImage a = source.convertToFormat(QImage::Format_RGB32);
-        const QImage b = decoded.convertToFormat(QImage::Format_RGB32);
-        double se = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const auto *pa = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-            const auto *pb = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x) {
-                const int dr = qRed(pa[x]) - qRed(pb[x]);
-                const int dg = qGreen(pa[x]) - qGreen(pb[x]);
-                const int db = qBlue(pa[x]) - qBlue(pb[x]);
-                se += dr * dr + dg * dg + db * db;
-            }
-        }
-        const double mse = se / (3.0 * a.width() * a.height());
-        sum += mse > 0 ? 10.0 * std::log10(255.0 * 255.0 / mse) : 99.0;
-        ++frames;
-    }
-    if (frames != kFrames)
+    const double psnr = GifPsnr::meanPsnr(
+        gif,
+        [&](int k) {
+            return QImage(dir + QLatin1Char('/') + frameName(QStringLiteral("f"), k, QStringLiteral(".png")));
+        },
+        &frames);
+    if (psnr < 0 || frames != kFrames)
         return 1;
-    std::printf("%.3f\n", sum / frames);
+    std::printf("%.3f\n", psnr);
     return 0;
 }
 
