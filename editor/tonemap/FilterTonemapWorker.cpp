@@ -8,6 +8,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -33,6 +34,18 @@ void runRows(FilterWorker *worker, const char *kernel, const QVariantMap &keys, 
     req.name = QString::fromLatin1(kernel);
     req.setImages(src, dst);
     worker->runThreadWorkerY(&req, keys, true, int(range.first), int(range.second));
+}
+
+// The pixels of from into to, of the same size and format.
+void copyPixels(const QImage &from, QImage &to)
+{
+    const qsizetype bytes = qsizetype(from.width()) * 4;
+    if (from.bytesPerLine() == to.bytesPerLine()) {
+        std::memcpy(to.bits(), from.constBits(), size_t(from.sizeInBytes()));
+        return;
+    }
+    for (int y = 0; y < from.height(); ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), size_t(bytes));
 }
 
 } // namespace
@@ -211,7 +224,14 @@ QImage FilterTonemapWorker::processImage(const QImage &image, const QVariantMap 
     }
 
     if (amount != 100) {
-        // Written into the worker's own copy: the cache keeps the pure result.
+        // Written into the worker's own copy: the cache keeps the pure result. The
+        // copy goes into a recycled buffer, whose pages are already mapped (a
+        // detach would fault in every page of a new one).
+        QImage own = ImageUtil::newImage(result.size(), QImage::Format_ARGB32_Premultiplied);
+        if (own.isNull())
+            return source.copy();
+        copyPixels(result, own);
+        result = own;
         runRows(this, "TonemapAmount", {{QStringLiteral("amount"), amount}}, source, result, plan.range("amount"));
         if (isAborted())
             return source.copy();
