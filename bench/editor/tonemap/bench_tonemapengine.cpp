@@ -10,9 +10,9 @@
 #include "BenchKernels.h"
 #include "FilterTonemappingEngine.h"
 #include "ProcessMemory.h"
+#include "TonemapBenchPhoto.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdio>
 #include <cstring>
 
@@ -20,16 +20,7 @@ namespace {
 
 const QImage &tonemapBenchPhoto()
 {
-    static const QImage photo = [] {
-        QImage image = BenchKernels::image24().copy();
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] |= 0xff000000u;
-        }
-        return image;
-    }();
-    return photo;
+    return TonemapBenchPhoto::photo();
 }
 
 // The two passes as the tone-mapping worker makes them: a statistics engine over
@@ -85,38 +76,16 @@ void BM_DragoEnginePeak(benchmark::State &state)
 }
 BENCHMARK(BM_DragoEnginePeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-bool tonemapWrite(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // The photo as PPM and raw BGRA, and our result as raw BGRA.
 int tonemapDump(const QString &folder)
 {
     const QImage &photo = tonemapBenchPhoto();
-    const int w = photo.width(), h = photo.height();
-    QByteArray ppm = QStringLiteral("P6\n%1 %2\n255\n").arg(w).arg(h).toLatin1();
-    const int header = ppm.size();
-    ppm.resize(header + w * h * 3);
-    char *rgb = ppm.data() + header;
-    for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(photo.constScanLine(y));
-        for (int x = 0; x < w; ++x, rgb += 3) {
-            rgb[0] = char(qRed(line[x]));
-            rgb[1] = char(qGreen(line[x]));
-            rgb[2] = char(qBlue(line[x]));
-        }
-    }
     const QImage ours = tonemapBenchRun();
-    const auto raw = [](const QImage &image) {
-        return QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
-    };
-    if (ours.isNull() || !tonemapWrite(folder + QStringLiteral("/photo.ppm"), ppm)
-        || !tonemapWrite(folder + QStringLiteral("/photo.bgra"), raw(photo))
-        || !tonemapWrite(folder + QStringLiteral("/ours.bgra"), raw(ours)))
+    if (ours.isNull() || !TonemapBenchPhoto::write(folder + QStringLiteral("/photo.ppm"), TonemapBenchPhoto::ppm(photo))
+        || !TonemapBenchPhoto::write(folder + QStringLiteral("/photo.bgra"), TonemapBenchPhoto::raw(photo))
+        || !TonemapBenchPhoto::write(folder + QStringLiteral("/ours.bgra"), TonemapBenchPhoto::raw(ours)))
         return 1;
-    std::printf("%d %d\n", w, h);
+    std::printf("%d %d\n", photo.width(), photo.height());
     return 0;
 }
 

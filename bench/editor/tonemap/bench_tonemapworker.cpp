@@ -16,9 +16,9 @@
 #include "FilterTonemappingEngine.h"
 #include "Lut3D.h"
 #include "ProcessMemory.h"
+#include "TonemapBenchPhoto.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QStringList>
 #include <cstdio>
 #include <cstring>
@@ -33,16 +33,7 @@ const char *const kWorkerBenchIds[] = {
 
 const QImage &workerBenchPhoto()
 {
-    static const QImage photo = [] {
-        QImage image = BenchKernels::image24().copy();
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] |= 0xff000000u;
-        }
-        return image;
-    }();
-    return photo;
+    return TonemapBenchPhoto::photo();
 }
 
 QVariantMap workerBenchParameters(const QString &type, int amount)
@@ -130,52 +121,33 @@ void BM_TonemapWorkerPeak(benchmark::State &state)
         worker.setController(&BenchKernels::controller());
         return worker.processImage(workerBenchPhoto(), workerBenchParameters(QStringLiteral("drago"), 100), 0, 100);
     });
-    // The result, the identity and the mapped Hald image and the table.
+    // The result, the identity and the mapped Hald image with the operator's
+    // float planes of the Hald image's size (four planes and a level plane), and
+    // the table.
     const double mb = 1024.0 * 1024.0;
-    state.counters["bound_mb"] = double(photo.sizeInBytes()) / mb + 2.0 * 512 * 512 * 4 / mb
+    const double hald = 512.0 * 512.0 * 4.0 / mb;
+    state.counters["bound_mb"] = double(photo.sizeInBytes()) / mb + 2.0 * hald + 5.0 * hald
                                  + double(Lut3D::kAllocated) * sizeof(float) / mb;
     // The statistics pass's gray plane of the photo's size, which "drago" needs.
     state.counters["stats_plane_mb"] = double(photo.width()) * photo.height() * sizeof(float) / mb;
 }
 BENCHMARK(BM_TonemapWorkerPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-bool workerBenchWrite(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 int workerBenchDump(const QString &folder)
 {
     const QImage &photo = workerBenchPhoto();
-    const int w = photo.width(), h = photo.height();
-    QByteArray ppm = QStringLiteral("P6\n%1 %2\n255\n").arg(w).arg(h).toLatin1();
-    const int header = ppm.size();
-    ppm.resize(header + w * h * 3);
-    char *rgb = ppm.data() + header;
-    for (int y = 0; y < h; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(photo.constScanLine(y));
-        for (int x = 0; x < w; ++x, rgb += 3) {
-            rgb[0] = char(qRed(line[x]));
-            rgb[1] = char(qGreen(line[x]));
-            rgb[2] = char(qBlue(line[x]));
-        }
-    }
     FilterTonemapWorker worker;
     const QImage pure = workerBenchRun(worker, workerBenchParameters(QStringLiteral("drago"), 100));
-    const auto raw = [](const QImage &image) {
-        return QByteArray(reinterpret_cast<const char *>(image.constBits()), int(image.sizeInBytes()));
-    };
-    if (pure.isNull() || !workerBenchWrite(folder + QStringLiteral("/photo.ppm"), ppm)
-        || !workerBenchWrite(folder + QStringLiteral("/photo.bgra"), raw(photo))
-        || !workerBenchWrite(folder + QStringLiteral("/result.bgra"), raw(pure)))
+    if (pure.isNull() || !TonemapBenchPhoto::write(folder + QStringLiteral("/photo.ppm"), TonemapBenchPhoto::ppm(photo))
+        || !TonemapBenchPhoto::write(folder + QStringLiteral("/photo.bgra"), TonemapBenchPhoto::raw(photo))
+        || !TonemapBenchPhoto::write(folder + QStringLiteral("/result.bgra"), TonemapBenchPhoto::raw(pure)))
         return 1;
     QStringList built;
     for (const char *id : kWorkerBenchIds) {
         if (FilterTonemappingEngine::findOperator(QString::fromLatin1(id)))
             built << QString::fromLatin1(id);
     }
-    std::printf("%d %d %s\n", w, h, qPrintable(built.join(QLatin1Char(','))));
+    std::printf("%d %d %s\n", photo.width(), photo.height(), qPrintable(built.join(QLatin1Char(','))));
     return 0;
 }
 

@@ -6,7 +6,8 @@
 # writing out.pfs; "laplacian", which pfstmo lacks, against 3 s; a change of the
 # amount alone on a cache hit against 60 ms; the "TonemapAmount" blend against
 # cv2.addWeighted of the two 8-bit images; the peak memory of a "drago" run above
-# the photo against the result, the two Hald images and the table. Ratios are
+# the photo against the result, the two Hald images with the operator's planes
+# of their size and the table. Ratios are
 # ours / peer: below 1.0 we are faster.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
@@ -82,7 +83,7 @@ print(f"amount-only change on a cache hit {hit:.1f} ms (at most 60 ms)")
 bound_row('amount change on a cache hit', hit, 'ms', 60)
 print(f"TonemapAmount blend {blend:.1f} ms   cv2.addWeighted {cv:.1f} ms")
 ratio_row('TonemapAmount vs cv2.addWeighted', blend, cv, 'cv2.addWeighted of the two 8-bit images')
-print(f"drago peak above the photo {peak:.1f} MB (result, Hald images, table: {bound:.1f} MB;"
+print(f"drago peak above the photo {peak:.1f} MB (result, Hald images and their planes, table: {bound:.1f} MB;"
       f" its statistics pass holds a {plane:.1f} MB gray plane of the photo)")
 bound_row('drago worker peak memory', peak, 'MB', bound)
 PY
