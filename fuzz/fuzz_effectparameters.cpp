@@ -29,6 +29,7 @@
 #include "FilterOpacityWorker.h"
 #include "FilterPerspectiveWorker.h"
 #include "FilterTinyPlanetWorker.h"
+#include "FilterTonemapWorker.h"
 #include "FilterTransformWorker.h"
 #include "FilterTypemaskWorker.h"
 #include "FilterWatercolorPencilWorker.h"
@@ -42,6 +43,22 @@
 LV_FUZZ_INITIALIZE
 
 namespace {
+
+// The tone-mapping worker with its operator id fixed, the other keys from the input.
+class FuzzTonemapWorker : public FilterTonemapWorker
+{
+public:
+    explicit FuzzTonemapWorker(const char *id) : mId(QString::fromLatin1(id)) {}
+    QImage processImage(const QImage &image, const QVariantMap &parameters, int from, int to) override
+    {
+        QVariantMap p = parameters;
+        p.insert(QStringLiteral("type"), mId);
+        return FilterTonemapWorker::processImage(image, p, from, to);
+    }
+
+private:
+    QString mId;
+};
 
 struct EffectWorker
 {
@@ -67,6 +84,14 @@ const EffectWorker kEffectWorkers[] = {
     // Every method through the action's "type"; without one, the constructed one.
     {[] { return new FilterDenoiseWorker(FilterDenoiseWorker::YCC); }, true},
     {[] { return new FilterDenoiseWorker(FilterDenoiseWorker::FastLBF); }, true},
+    // The action's own "type", then every operator id in turn.
+    {[] { return new FilterTonemapWorker; }, true},
+    {[] { return new FuzzTonemapWorker("reinhard05"); }, true}, {[] { return new FuzzTonemapWorker("reinhard02"); }, true},
+    {[] { return new FuzzTonemapWorker("drago"); }, true},      {[] { return new FuzzTonemapWorker("ashikhmin"); }, true},
+    {[] { return new FuzzTonemapWorker("pattanaik00"); }, true}, {[] { return new FuzzTonemapWorker("mai"); }, true},
+    {[] { return new FuzzTonemapWorker("durand"); }, true},     {[] { return new FuzzTonemapWorker("fattal02"); }, true},
+    {[] { return new FuzzTonemapWorker("ferradans11"); }, true}, {[] { return new FuzzTonemapWorker("mantiuk06"); }, true},
+    {[] { return new FuzzTonemapWorker("laplacian"); }, true},
 };
 constexpr int kEffectWorkerCount = int(sizeof kEffectWorkers / sizeof kEffectWorkers[0]);
 
