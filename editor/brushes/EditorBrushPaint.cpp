@@ -84,6 +84,18 @@ QSize EditorBrushPaint::blockSize(const QSize &) const
     return QSize(kPaintBlockSide, kPaintBlockSide);
 }
 
+CoSliderBox *EditorBrushPaint::addOpacitySlider(QWidget *widget, QBoxLayout *layout, const CoBrush &fill)
+{
+    auto *slider = new CoSliderBox(CoSliderBox::Integer, widget);
+    slider->setSliderType(CoSlider::Bar);
+    slider->setPrefix(tr("opacity"));
+    slider->setRange(0, 100);
+    slider->setValue(fill.opacity() * 100 / 255);
+    slider->setTracking(false);
+    layout->addWidget(slider);
+    return slider;
+}
+
 CoBrushButton *EditorBrushPaint::addFillRows(QWidget *widget, QGridLayout *grid, const CoBrush &fill,
                                              BlendModeComboBox **blend)
 {
@@ -121,13 +133,7 @@ QWidget *EditorBrushPaint::createControlWidget(QWidget *parent)
     connect(blend, QOverload<int>::of(&BlendModeComboBox::currentIndexChanged), this,
             &EditorBrushPaint::onBlendChanged);
 
-    mOpacitySlider = new CoSliderBox(CoSliderBox::Integer, widget);
-    mOpacitySlider->setSliderType(CoSlider::Bar);
-    mOpacitySlider->setPrefix(tr("opacity"));
-    mOpacitySlider->setRange(0, 100);
-    mOpacitySlider->setValue(mFill.opacity() * 100 / 255);
-    mOpacitySlider->setTracking(false);
-    layout->addWidget(mOpacitySlider);
+    mOpacitySlider = addOpacitySlider(widget, layout, mFill);
     connect(mOpacitySlider, &CoSliderBox::valueChanged, this, &EditorBrushPaint::onSliderValueChanged);
     return widget;
 }

@@ -8,6 +8,7 @@
 class BlendModeComboBox;
 class CoBrushButton;
 class CoSliderBox;
+class QBoxLayout;
 class QGridLayout;
 
 // Paints a colour, pattern or texture fill over the stroked pixels with a blend
@@ -44,6 +45,9 @@ public:
     // normal (row 1); the list through blend.
     static CoBrushButton *addFillRows(QWidget *widget, QGridLayout *grid, const CoBrush &fill,
                                       BlendModeComboBox **blend);
+    // The opacity slider of a brush page (0..100 %, applied on release) showing
+    // fill's opacity, added to layout.
+    static CoSliderBox *addOpacitySlider(QWidget *widget, QBoxLayout *layout, const CoBrush &fill);
 
 private Q_SLOTS:
     void onBrushChanged(CoBrush brush);

@@ -127,13 +127,7 @@ QWidget *EditorBrushPaintBucket::createControlWidget(QWidget *parent)
     connect(mBlendList, QOverload<int>::of(&BlendModeComboBox::currentIndexChanged), this,
             &EditorBrushPaintBucket::onBlendChanged);
 
-    mOpacitySlider = new CoSliderBox(CoSliderBox::Integer, widget);
-    mOpacitySlider->setSliderType(CoSlider::Bar);
-    mOpacitySlider->setPrefix(tr("opacity"));
-    mOpacitySlider->setRange(0, 100);
-    mOpacitySlider->setValue(mFill.opacity() * 100 / 255);
-    mOpacitySlider->setTracking(false);
-    layout->addWidget(mOpacitySlider);
+    mOpacitySlider = EditorBrushPaint::addOpacitySlider(widget, layout, mFill);
     connect(mOpacitySlider, &CoSliderBox::valueChanged, this, &EditorBrushPaintBucket::onOpacityChanged);
 
     const bool pick = mEngine->mode() == BrushPaintBucketEngine::BucketFill;
