@@ -41,19 +41,24 @@ LV_KERNEL_CLONES void stretchRow(uint32_t *row, int width, int min, float range)
     const v8f by = {range, range, range, range, range, range, range, range};
     const v8i zero = {0, 0, 0, 0, 0, 0, 0, 0};
     const v8i top = {255, 255, 255, 255, 255, 255, 255, 255};
-    auto stretch = [&](v8u level, v8i alpha) {
+    // Vectors in and out by reference: a 256-bit value handed to or returned from
+    // a function changes its ABI where AVX is not enabled for it.
+    auto stretch = [&](const v8u &level, const v8i &alpha, v8u &out) {
         const v8f f = __builtin_convertvector(__builtin_convertvector(level, v8i) - lowest, v8f) / by;
         v8i v = __builtin_convertvector(__builtin_convertvector(f, v8d) * 255.0, v8i);
         v = v < zero ? zero : v;
         v = v > top ? top : v;
-        return __builtin_convertvector(v < alpha ? v : alpha, v8u);
+        out = __builtin_convertvector(v < alpha ? v : alpha, v8u);
     };
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         v8u p;
         std::memcpy(&p, row + x, sizeof p);
         const v8i a = __builtin_convertvector(p >> 24, v8i);
-        const v8u r = stretch((p >> 16) & 255, a), g = stretch((p >> 8) & 255, a), b = stretch(p & 255, a);
+        v8u r, g, b;
+        stretch((p >> 16) & 255, a, r);
+        stretch((p >> 8) & 255, a, g);
+        stretch(p & 255, a, b);
         const v8u out = (p & 0xff000000u) | r << 16 | g << 8 | b;
         std::memcpy(row + x, &out, sizeof out);
     }
