@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+class CoWebView;
+
+namespace OAuth {
+
+// The sign-in window: the service's page in the web view above a Close button. It
+// ends accepted as soon as a page at the redirect address has loaded, holding that
+// address's query; with the out-of-band redirect it ends once the page title shows
+// "code=", holding the title from there on.
+class AuthDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit AuthDialog(QWidget *parent = nullptr);
+
+    void openUrl(const QUrl &url, const QString &redirect);
+    QByteArray captured() const { return mCaptured; }
+    CoWebView *webView() const { return mWebView; }
+
+private Q_SLOTS:
+    void onUrlChanged(const QUrl &url);
+    void onTitleChanged(const QString &title);
+
+private:
+    void _accept(const QByteArray &captured);
+
+    QString mRedirect;
+    QByteArray mCaptured;
+    CoWebView *mWebView = nullptr;
+};
+
+} // namespace OAuth

@@ -1,0 +1,159 @@
+#include "LvTest.h"
+
+#include "../FakeServiceServer.h"
+
+#include "AuthDialog.h"
+#include "CoWebView.h"
+#include "OAuth2.h"
+#include "ServiceHosts.h"
+#include "WidgetGallery.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+// Before the application object exists: the engine shares its GL contexts and
+// draws through Qt Quick's software renderer where there is no OpenGL (the offscreen
+// platform).
+const bool kAuthDialogEngineReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QUICK_BACKEND", "software");
+    return true;
+}();
+
+const QByteArray kSignInPage =
+    "<!DOCTYPE html><html><head><title>Test service: sign in</title></head>"
+    "<body style='font-family:sans-serif;margin:40px'><h1>Sign in to the test service</h1>"
+    "<p>Lumivandra X asks to upload photos to your albums.</p>"
+    "<form><input name='user' placeholder='Account'> <input type='password' placeholder='Password'> "
+    "<button type='button'>Allow</button></form></body></html>";
+
+LvShareTest::FakeAnswer authDialogHtml(const QByteArray &body)
+{
+    return {200, "text/html; charset=utf-8", body, {}};
+}
+
+// Runs the dialog until it ends, at most timeoutMs; its exec() result, or -1.
+int authDialogRun(OAuth::AuthDialog &dialog, int timeoutMs = 30000)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    int result = -1;
+    QObject::connect(&guard, &QTimer::timeout, &dialog, [&] { dialog.done(-1); });
+    guard.start(timeoutMs);
+    result = dialog.exec();
+    return result;
+}
+
+} // namespace
+
+class TstAuthDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(kAuthDialogEngineReady);
+        QString reason;
+        if (!CoWebView::isEngineAvailable(&reason))
+            QSKIP(qPrintable("the web engine cannot start here: " + reason));
+        QVERIFY(mServer.start(nullptr));
+        mServer.answer("/signin", {302, "text/html", "",
+                                   {{"Location", "/oauth/callback.php?code=abc&state=s%201#frag=1"}}});
+        mServer.answer("/oauth/callback.php", authDialogHtml("<html><head><title>Done</title></head></html>"));
+        mServer.answer("/oob", authDialogHtml("<html><head><title>Success code=4/abc</title></head></html>"));
+        mServer.answer("/o/oauth2/auth", authDialogHtml(kSignInPage));
+    }
+
+    void parsesRedirectParameters()
+    {
+        const QMap<QString, QString> params = OAuth::OAuthBase::parseParameters("a=1&b&=2&q=x%20y&p=1+2&a=3");
+        QCOMPARE(params, (QMap<QString, QString>{{"a", "3"}, {"q", "x y"}, {"p", "1+2"}}));
+        // At most 256 pieces are read.
+        QByteArray many;
+        for (int i = 0; i < 300; ++i)
+            many += "k" + QByteArray::number(i) + "=v&";
+        QCOMPARE(OAuth::OAuthBase::parseParameters(many).size(), 256);
+        QVERIFY(OAuth::OAuthBase::parseParameters(QByteArray()).isEmpty());
+    }
+
+    void endsAtTheRedirectWithItsQuery()
+    {
+        OAuth::AuthDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QString("Lumivandra X"));
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+        QCOMPARE(dialog.webView()->minimumSize(), QSize(900, 450));
+        dialog.openUrl(QUrl(mServer.url("/signin")), mServer.url("/oauth/callback.php"));
+        QCOMPARE(authDialogRun(dialog), int(QDialog::Accepted));
+        QCOMPARE(dialog.captured(), QByteArray("code=abc&state=s%201"));
+        QCOMPARE(OAuth::OAuthBase::parseParameters(dialog.captured()).value("state"), QString("s 1"));
+    }
+
+    void outOfBandReadsTheCodeFromTheTitle()
+    {
+        OAuth::AuthDialog dialog;
+        dialog.openUrl(QUrl(mServer.url("/oob")), "urn:ietf:wg:oauth:2.0:oob");
+        QCOMPARE(authDialogRun(dialog), int(QDialog::Accepted));
+        QCOMPARE(dialog.captured(), QByteArray("code=4/abc"));
+        QCOMPARE(OAuth::OAuthBase::parseParameters(dialog.captured()),
+                 (QMap<QString, QString>{{"code", "4/abc"}}));
+
+        // Another redirect does not read titles.
+        OAuth::AuthDialog other;
+        other.openUrl(QUrl(mServer.url("/oob")), mServer.url("/elsewhere"));
+        QCOMPARE(authDialogRun(other, 3000), -1);
+    }
+
+    void closeEndsTheSignInWithFailure()
+    {
+        OAuth::ServiceHosts::setTestHost(mServer.base());
+        OAuth::Picasa client;
+        OAuth::ServiceHosts::setTestHost(QString());
+        client.setClientId("id");
+        client.lastError = "before";
+        QSignalSpy spy(&client, &OAuth::OAuthBase::authroizeFinished);
+        bool pageShown = false;
+        QString shotError;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<OAuth::AuthDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            QObject::connect(dialog->webView(), &CoWebView::titleChanged, [&](const QString &title) {
+                pageShown = title == "Test service: sign in";
+            });
+            if (!LvTest::waitFor([&] { return pageShown; }, 30000))
+                shotError = "the sign-in page did not load";
+            const QString out = qEnvironmentVariable("LV_SHOT_DIR");
+            if (!out.isEmpty() && QGuiApplication::platformName() == "xcb") {
+                QDir().mkpath(out);
+                Gallery::settle(1500);
+                if (!Gallery::shoot(dialog, out + "/auth_dialog.png", "tst_authdialog"))
+                    shotError = "no screenshot";
+            }
+            auto *close = dialog->findChild<QDialogButtonBox *>("authButtons")->button(QDialogButtonBox::Close);
+            QTest::mouseClick(close, Qt::LeftButton);
+        });
+        poll.start(20);
+        client.authorize(7);
+        QVERIFY(LvTest::waitFor([&] { return !spy.isEmpty(); }, 60000));
+        QTest::qWait(50);
+        QVERIFY2(shotError.isEmpty(), qPrintable(shotError));
+        QVERIFY(pageShown);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.at(0), (QVariantList{false, 7}));
+        QCOMPARE(client.lastError, QString());
+        QVERIFY(mServer.requestsTo("/o/oauth2/auth").value(0).query().startsWith("client_id=id&redirect_uri=urn"));
+    }
+
+private:
+    LvShareTest::FakeServiceServer mServer;
+};
+
+LV_TEST_CLASS(TstAuthDialog)
+#include "tst_authdialog.moc"
