@@ -7,8 +7,10 @@
 #include "CoSliderBox.h"
 #include "CoStandardPaths.h"
 #include "CoSys.h"
+#include "CutoutBrushItem.h"
 #include "CutoutFloodFillItem.h"
 #include "CutoutImageItem.h"
+#include "CutoutLassoItem.h"
 #include "CutoutWidget.h"
 #include "IMGImage.h"
 #include "SaveUtils.h"
@@ -90,8 +92,12 @@ CutoutControlFrame::CutoutControlFrame(CutoutImageItem *imageItem, CutoutWidget 
 {
     setObjectName(QStringLiteral("tabControlArea"));
 
+    mLasso = new CutoutLassoItem(imageItem);
+    imageItem->addFilterItem(mLasso);
     mFloodFill = new CutoutFloodFillItem(imageItem);
     imageItem->addFilterItem(mFloodFill);
+    mBrush = new CutoutBrushItem(imageItem);
+    imageItem->addFilterItem(mBrush);
     imageItem->setFilterItem(mFloodFill->id());
 
     auto *layout = new QVBoxLayout(this);
@@ -135,16 +141,24 @@ CutoutControlFrame::CutoutControlFrame(CutoutImageItem *imageItem, CutoutWidget 
     content->setObjectName(QStringLiteral("content"));
     content->setMinimumWidth(1);
     auto *contentLayout = new QVBoxLayout(content);
+    mStrokeModeRow = _buildStrokeModeRow(content);
+    contentLayout->addWidget(mStrokeModeRow);
+    mLassoOptions = _buildLassoOptions(content);
+    contentLayout->addWidget(mLassoOptions);
     mFloodFillOptions = _buildFloodFillOptions(content);
     contentLayout->addWidget(mFloodFillOptions);
+    mBrushOptions = _buildBrushOptions(content);
+    contentLayout->addWidget(mBrushOptions);
     contentLayout->addStretch(1);
     middle->setWidget(content);
     layout->addWidget(middle, 1);
     layout->addWidget(_buildBottom());
 
     // Window-wide keys of the tools.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::Key_BracketRight),
-                                    QKeySequence(Qt::Key_Escape)}) {
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::Key_Escape),
+          QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal), QKeySequence(Qt::Key_Minus),
+          QKeySequence(Qt::Key_Underscore)}) {
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &CutoutControlFrame::onShortcutActivated);
@@ -156,9 +170,104 @@ CutoutControlFrame::CutoutControlFrame(CutoutImageItem *imageItem, CutoutWidget 
     connect(mFloodFill, &CutoutFloodFillItem::applyButtonChanged, this,
             &CutoutControlFrame::onFloodFillButtonChanged);
     connect(mFloodFill, &CutoutFloodFillItem::valueChanged, this, &CutoutControlFrame::onFloodFillValueChanged);
+    connect(mLasso, &CutoutLassoItem::historyChanged, this, &CutoutControlFrame::onLassoHistoryChanged);
 
     WidgetUtil::setNoFocusChildren(this);
     updateViews();
+}
+
+QWidget *CutoutControlFrame::_buildStrokeModeRow(QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("strokeModeRow"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mStrokeModeGroup = new QButtonGroup(row);
+    mStrokeModeGroup->setExclusive(true);
+    struct Mode
+    {
+        const char *icon;
+        const char *tipKey;
+        const char *key;
+        const char *edge;
+    };
+    const Mode modes[] = {{"editor_brush_paint", "filter/erase", " (+)", "_first"},
+                          {"editor_brush_erase", "filter/restore", " (-)", "_last"}};
+    for (int id = 0; id < 2; ++id) {
+        auto *button = new CoIconButton(QLatin1String(modes[id].icon), row);
+        button->setObjectName(id == 0 ? QStringLiteral("eraseModeButton") : QStringLiteral("restoreModeButton"));
+        button->setCheckable(true);
+        button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
+        button->setProperty("_tab", true);
+        button->setProperty(modes[id].edge, QStringLiteral("true"));
+        button->setToolTip(tr(modes[id].tipKey) + QLatin1String(modes[id].key));
+        button->setChecked(id == mLasso->strokeMode());
+        mStrokeModeGroup->addButton(button, id);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    connect(mStrokeModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+            &CutoutControlFrame::onStrokeModeButtonClicked);
+    return row;
+}
+
+QWidget *CutoutControlFrame::_buildLassoOptions(QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QStringLiteral("lassoOptions"));
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mClosePathCheck = new QCheckBox(tr("cutout/closepath"), widget);
+    mClosePathCheck->setObjectName(QStringLiteral("closePathCheck"));
+    mClosePathCheck->setChecked(mLasso->singleStrokeMode());
+    connect(mClosePathCheck, &QCheckBox::toggled, this, &CutoutControlFrame::onLassoSingleStrokeModeChanged);
+    layout->addWidget(mClosePathCheck);
+    mEscapeLabel = new QLabel(QStringLiteral("ESC: ") + tr("history/stepbackward"), widget);
+    mEscapeLabel->setObjectName(QStringLiteral("lassoEscapeLabel"));
+    layout->addWidget(mEscapeLabel);
+    _updateEscapeLabel();
+    return widget;
+}
+
+QWidget *CutoutControlFrame::_buildBrushOptions(QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(QStringLiteral("brushOptions"));
+    auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    mBrushSlider = new CoSliderBox(CoSliderBox::Integer, widget);
+    mBrushSlider->setObjectName(QStringLiteral("brushSizeSlider"));
+    mBrushSlider->setSliderType(CoSlider::Bar);
+    mBrushSlider->setPrefix(tr("brush/size"));
+    mBrushSlider->setRange(0, {15, 30, 45}, CutoutBrushItem::kMaxBrushRadius);
+    mBrushSlider->setValue(mBrush->brushRadius());
+    mBrushSlider->setTracking(true);
+    mBrushSlider->setToolTip(QStringLiteral("[   ") + tr("brush/decreasebrushsize") + QStringLiteral("\n]   ") +
+                             tr("brush/increasebrushsize"));
+    connect(mBrushSlider, &CoSliderBox::valueChanged, this, &CutoutControlFrame::onBrushSliderValueChanged);
+    layout->addWidget(mBrushSlider);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const int radii[] = {0, 15, 30, 45, 60};
+    for (int i = 0; i < 5; ++i) {
+        auto *button = new CoIconButton(QStringLiteral("editor_brush_size%1").arg(i + 1), widget);
+        button->setObjectName(QStringLiteral("brushSizeButton%1").arg(i + 1));
+        button->setProperty("_style", QStringLiteral("minIcon"));
+        button->setStretch(CoIconButton::stretchIcon);
+        button->setCheckable(true);
+        button->setProperty("radius", radii[i]);
+        connect(button, &CoIconButton::clicked, this, &CutoutControlFrame::onBrushRadiusButtonClicked);
+        row->addWidget(button);
+        mBrushRadiusButtons << button;
+    }
+    row->addSpacing(mBrushSlider->spinBoxWidgetWidth() + 8);
+    layout->addLayout(row);
+    updateBrushRadiusButtons();
+    return widget;
 }
 
 QWidget *CutoutControlFrame::_buildFloodFillOptions(QWidget *parent)
@@ -314,7 +423,15 @@ void CutoutControlFrame::updateViews()
     CutoutFilterItem *tool = mImageItem->filterItem();
     if (!tool)
         return;
+    if (tool != mLasso && tool != mFloodFill && tool != mBrush)
+        return;
+    mStrokeModeRow->setVisible(tool != mFloodFill);
+    mLassoOptions->setVisible(tool == mLasso);
     mFloodFillOptions->setVisible(tool == mFloodFill);
+    mBrushOptions->setVisible(tool == mBrush);
+    const int mode = tool == mLasso ? mLasso->strokeMode() : tool == mBrush ? mBrush->strokeMode() : -1;
+    if (QAbstractButton *button = mStrokeModeGroup->button(mode))
+        button->setChecked(true);
     for (QAbstractButton *button : mTypeGroup->buttons())
         if (button->property("_type").toString() == tool->id())
             button->setChecked(true);
@@ -337,6 +454,51 @@ void CutoutControlFrame::onTypeButtonClicked(QAbstractButton *button)
 {
     mImageItem->setFilterItem(button->property("_type").toString());
     updateViews();
+}
+
+QAbstractButton *CutoutControlFrame::strokeModeButton(int id) const { return mStrokeModeGroup->button(id); }
+
+void CutoutControlFrame::onStrokeModeButtonClicked(int id)
+{
+    mLasso->setStrokeMode(id);
+    mBrush->setStrokeMode(id);
+}
+
+void CutoutControlFrame::_updateEscapeLabel()
+{
+    mEscapeLabel->setVisible(!mLasso->singleStrokeMode() && mLasso->undoCount() > 0);
+}
+
+void CutoutControlFrame::onLassoSingleStrokeModeChanged(bool checked)
+{
+    mLasso->setSingleStrokeMode(checked);
+    _updateEscapeLabel();
+}
+
+void CutoutControlFrame::onLassoHistoryChanged()
+{
+    updateViews();
+    _updateEscapeLabel();
+}
+
+void CutoutControlFrame::onBrushSliderValueChanged(double value)
+{
+    mBrush->setBrushRadius(int(value));
+    updateBrushRadiusButtons();
+}
+
+void CutoutControlFrame::onBrushRadiusButtonClicked()
+{
+    if (QObject *button = sender())
+        mBrushSlider->setValue(button->property("radius").toInt());
+}
+
+void CutoutControlFrame::updateBrushRadiusButtons()
+{
+    const int v = int(mBrushSlider->value());
+    const int index = qMax(1, v <= 67 ? (v + 7) / 15 + 1 : 5);
+    for (int i = 0; i < mBrushRadiusButtons.size(); ++i)
+        mBrushRadiusButtons.at(i)->setChecked(i + 1 == index);
 }
 
 void CutoutControlFrame::onFloodFillTypeButtonClicked(int id) { mFloodFill->setType(id); }
@@ -394,18 +556,25 @@ void CutoutControlFrame::onShortcutActivated()
     auto *shortcut = qobject_cast<QShortcut *>(sender());
     if (!shortcut || !isEnabled())
         return;
-    const bool magic = mImageItem->filterItem() == mFloodFill;
+    CutoutFilterItem *tool = mImageItem->filterItem();
     const QKeySequence key = shortcut->key();
     if (key == QKeySequence(Qt::Key_BracketLeft) || key == QKeySequence(Qt::Key_BracketRight)) {
-        if (magic) {
-            const int step = key == QKeySequence(Qt::Key_BracketLeft) ? -2 : 2;
+        const int step = key == QKeySequence(Qt::Key_BracketLeft) ? -2 : 2;
+        if (tool == mFloodFill)
             mToleranceSlider->setValue(qBound(1.0, mToleranceSlider->value() + step, 100.0));
-        }
+        else if (tool == mBrush)
+            mBrushSlider->setValue(qBound(0.0, mBrushSlider->value() + step, double(CutoutBrushItem::kMaxBrushRadius)));
     } else if (key == QKeySequence(Qt::Key_Escape)) {
-        if (magic && mFloodFill->canApply()) {
+        if (tool == mLasso) {
+            mLasso->undo();
+        } else if (tool == mFloodFill && mFloodFill->canApply()) {
             mFloodFill->cancel();
             onFloodFillButtonChanged(false);
         }
+    } else if (key == QKeySequence(Qt::Key_Plus) || key == QKeySequence(Qt::Key_Equal)) {
+        mStrokeModeGroup->button(0)->click();
+    } else if (key == QKeySequence(Qt::Key_Minus) || key == QKeySequence(Qt::Key_Underscore)) {
+        mStrokeModeGroup->button(1)->click();
     }
 }
 

@@ -4,11 +4,14 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QList>
 
 class CoIconButton;
 class CoSliderBox;
+class CutoutBrushItem;
 class CutoutFloodFillItem;
 class CutoutImageItem;
+class CutoutLassoItem;
 class CutoutWidget;
 class QAbstractButton;
 class QButtonGroup;
@@ -38,6 +41,11 @@ public:
     void sharePasteImage(const QMimeData &mimeData) override;
 
     CutoutFloodFillItem *floodFillItem() const { return mFloodFill; }
+    CutoutLassoItem *lassoItem() const { return mLasso; }
+    CutoutBrushItem *brushItem() const { return mBrush; }
+    CoSliderBox *brushSizeSlider() const { return mBrushSlider; }
+    QAbstractButton *strokeModeButton(int id) const;
+    QList<CoIconButton *> brushRadiusButtons() const { return mBrushRadiusButtons; }
     CoSliderBox *toleranceSlider() const { return mToleranceSlider; }
     CoIconButton *applyButton() const { return mApplyButton; }
     CoIconButton *cancelButton() const { return mCancelButton; }
@@ -50,22 +58,42 @@ private Q_SLOTS:
     void onFloodFillValueChanged();
     void onFloodFillApply();
     void onFloodFillCancel();
+    void onStrokeModeButtonClicked(int id);
+    void onLassoSingleStrokeModeChanged(bool checked);
+    void onLassoHistoryChanged();
+    void onBrushSliderValueChanged(double value);
+    void onBrushRadiusButtonClicked();
+    void updateBrushRadiusButtons();
     void onReverseButtonClicked();
     void onColorButtonClicked(QAbstractButton *button);
     void onShortcutActivated();
 
 private:
     void updateViews();
+    QWidget *_buildStrokeModeRow(QWidget *parent);
+    QWidget *_buildLassoOptions(QWidget *parent);
     QWidget *_buildFloodFillOptions(QWidget *parent);
+    QWidget *_buildBrushOptions(QWidget *parent);
+    void _updateEscapeLabel();
     QFrame *_buildBottom();
 
     CutoutWidget *mTab;
     CutoutImageItem *mImageItem;
+    CutoutLassoItem *mLasso;
     CutoutFloodFillItem *mFloodFill;
+    CutoutBrushItem *mBrush;
     QString mImageName;
     QString mBaseName;
 
     QButtonGroup *mTypeGroup;
+    QWidget *mStrokeModeRow;
+    QButtonGroup *mStrokeModeGroup;
+    QWidget *mLassoOptions;
+    QCheckBox *mClosePathCheck;
+    QLabel *mEscapeLabel;
+    QWidget *mBrushOptions;
+    CoSliderBox *mBrushSlider;
+    QList<CoIconButton *> mBrushRadiusButtons;
     QWidget *mFloodFillOptions;
     CoSliderBox *mToleranceSlider;
     CoSliderBox *mFeatheringSlider = nullptr;

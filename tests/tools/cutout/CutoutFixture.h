@@ -6,10 +6,13 @@
 #include "LvTest.h"
 
 #include "CoConfig.h"
+#include "CoResource.h"
 #include "CutoutBottomFrame.h"
+#include "CutoutBrushItem.h"
 #include "CutoutControlFrame.h"
 #include "CutoutFloodFillItem.h"
 #include "CutoutImageItem.h"
+#include "CutoutLassoItem.h"
 #include "CutoutWidget.h"
 #include "GraphicsView.h"
 #include "MimeUtils.h"
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -69,6 +73,9 @@ inline bool sameBytes(const QImage &a, const QImage &b)
     return true;
 }
 
+// The theme images (handles, size buttons, cursor badges) come from the bundle.
+inline bool loadCutoutBundle() { return CoResource::loadBinaryResource(CoResource::defaultBundlePath()); }
+
 inline void resetCutoutSettings()
 {
     for (const char *key : {"Cutout/SavePath", "Cutout/SaveFormat", "Cutout/JpegQuality"})
@@ -89,6 +96,45 @@ struct CutoutTab
 
     CutoutImageItem *item() { return tab.imageItem(); }
     CutoutFloodFillItem *eraser() { return tab.controlFrame()->floodFillItem(); }
+    CutoutLassoItem *lasso() { return tab.controlFrame()->lassoItem(); }
+    CutoutBrushItem *brush() { return tab.controlFrame()->brushItem(); }
+    CutoutControlFrame *panel() { return tab.controlFrame(); }
+
+    // Clicks the tool's tab ("floodfill", "lasso", "brush").
+    void chooseTool(const QString &id)
+    {
+        auto *button = tab.findChild<QWidget *>(id + QStringLiteral("TabButton"));
+        QVERIFY2(button, qPrintable(id));
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    void setZoom(double zoom) { tab.graphicsView()->setZoom(zoom); }
+
+    // A drag through photo pixels as the pointer makes it: press at the first,
+    // a move to each of the others, release at the last.
+    void drag(const QList<QPoint> &pixels)
+    {
+        QWidget *port = viewport();
+        QPoint at0 = at(pixels.first().x(), pixels.first().y());
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, at0);
+        QPoint last = at0;
+        for (int i = 1; i < pixels.size(); ++i) {
+            last = at(pixels.at(i).x(), pixels.at(i).y());
+            QMouseEvent move(QEvent::MouseMove, last, port->mapToGlobal(last), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(port, &move);
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, last);
+    }
+
+    bool waitForBrush(int timeoutMs = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (brush()->isRunning() && timer.elapsed() < timeoutMs)
+            QTest::qWait(5);
+        return !brush()->isRunning();
+    }
     QWidget *viewport() { return tab.graphicsView()->viewport(); }
 
     // Pastes image data (no file), which loads at once.

@@ -95,8 +95,12 @@ private Q_SLOTS:
         CutoutTab t;
         auto *magic = t.tab.findChild<QAbstractButton *>(QStringLiteral("floodfillTabButton"));
         QVERIFY(magic && magic->isChecked());
-        QVERIFY(!t.tab.findChild<QAbstractButton *>(QStringLiteral("lassoTabButton")));
-        QVERIFY(!t.tab.findChild<QAbstractButton *>(QStringLiteral("brushTabButton")));
+        // The tool tabs in their order: magic eraser, lasso, brush.
+        QList<QAbstractButton *> tabs;
+        for (const char *id : {"floodfillTabButton", "lassoTabButton", "brushTabButton"})
+            tabs << t.tab.findChild<QAbstractButton *>(QLatin1String(id));
+        QVERIFY(tabs.at(1) && !tabs.at(1)->isChecked() && tabs.at(2) && !tabs.at(2)->isChecked());
+        QVERIFY(tabs.at(0)->x() < tabs.at(1)->x() && tabs.at(1)->x() < tabs.at(2)->x());
         QVERIFY(!t.tab.controlFrame()->applyButton()->isEnabled());
         QVERIFY(!t.tab.controlFrame()->cancelButton()->isEnabled());
         QVERIFY(!t.tab.controlFrame()->isEnabled());
