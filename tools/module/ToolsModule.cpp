@@ -4,6 +4,7 @@
 #include "CollageWidget.h"
 #include "CombineWidget.h"
 #include "CutoutWidget.h"
+#include "ScreenCaptureDialog.h"
 
 void ToolsModule::registerModule()
 {
@@ -11,4 +12,5 @@ void ToolsModule::registerModule()
     CombineWidget::registerTab();
     AniGifWidget::registerTab();
     CutoutWidget::registerTab();
+    ScreenCaptureDialog::registerTool();
 }

@@ -1,0 +1,19 @@
+# The capture dialog in the main window's tools menu, with the shell's test tabs.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
+target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/shell)
+target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/app/shell/TestTabs.h)
+# The grab tests open plain X windows of their own.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(LV_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_XCB)
+
+# The grab tests again on a real X server: one screen of two monitors' width, with
+# Composite (Xvfb's default).
+find_program(LV_XVFB_RUN xvfb-run)
+if(LV_XVFB_RUN)
+  add_test(NAME tools/capture/screengrab_xvfb
+           COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1600x600x24" $<TARGET_FILE:${LV_TEST_TARGET}> screengrab)
+  set_tests_properties(tools/capture/screengrab_xvfb PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
+    TIMEOUT 120 RESOURCE_LOCK xvfb)
+endif()

@@ -1,0 +1,283 @@
+#include "ScreenCaptureFullScreen.h"
+
+#include "ScreenCaptureX11.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QTimer>
+
+namespace
+{
+
+QList<ScreenCaptureFullScreen *> &liveOverlays()
+{
+    static QList<ScreenCaptureFullScreen *> list;
+    return list;
+}
+
+QPoint roundedPos(const QMouseEvent *event)
+{
+    // QPointF::toPoint rounds halves away from zero.
+    return event->localPos().toPoint();
+}
+
+bool isValid(const QRect &r)
+{
+    return r.right() >= r.left() && r.bottom() >= r.top();
+}
+
+} // namespace
+
+void appendWindowInfo(QList<WindowInfo> &list, const ScreenWindowDescription &window)
+{
+    const bool ordinary = window.type == ScreenWindowDescription::TypeUnset
+        || window.type == ScreenWindowDescription::TypeNormal
+        || window.type == ScreenWindowDescription::TypeDialog;
+    if (!ordinary || window.overrideRedirect || window.opacity != 0xffffffffu)
+        return;
+    // The overlays are up while the user picks a window: they must not be found.
+    if (ScreenCaptureFullScreen::isOverlayWindow(window.id))
+        return;
+    WindowInfo info;
+    info.number = int(window.id);
+    info.ownerName = window.className.isEmpty() ? QStringLiteral("(unknown)") : window.className;
+    info.bounds = window.bounds;
+    list.append(info);
+}
+
+bool findWindowAtPoint(const QPoint &point, WindowInfo &info)
+{
+    QList<ScreenWindowDescription> windows;
+    if (!ScreenCaptureX11::readWindowList(windows))
+        return false;
+    QList<WindowInfo> list;
+    for (const ScreenWindowDescription &window : windows)
+        appendWindowInfo(list, window);
+    for (const WindowInfo &candidate : list) {
+        if (candidate.bounds.contains(point)) {
+            info = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+ScreenCaptureFullScreen::ScreenCaptureFullScreen()
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::ApplicationShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::hide);
+    // With one overlay per screen every Escape shortcut is ambiguous; any of them ends
+    // the selection on all screens.
+    connect(escape, &QShortcut::activatedAmbiguously, this, &QWidget::hide);
+    liveOverlays().append(this);
+}
+
+ScreenCaptureFullScreen::~ScreenCaptureFullScreen()
+{
+    liveOverlays().removeAll(this);
+}
+
+bool ScreenCaptureFullScreen::isOverlayWindow(quint32 id)
+{
+    for (ScreenCaptureFullScreen *overlay : liveOverlays())
+        if (overlay->testAttribute(Qt::WA_WState_Created) && quint32(overlay->winId()) == id)
+            return true;
+    return false;
+}
+
+void ScreenCaptureFullScreen::setMode(Mode mode)
+{
+    mMode = mode;
+    mSelection = QRect();
+    mPressed = false;
+    update();
+}
+
+void ScreenCaptureFullScreen::setScreen(int i)
+{
+    mScreenGeometry = ScreenCaptureX11::displays().value(i).geometry;
+}
+
+QRect ScreenCaptureFullScreen::screenRectOfWidget(QWidget *w)
+{
+    const QList<ScreenCaptureX11::Display> displays = ScreenCaptureX11::displays();
+    if (displays.isEmpty() || !w)
+        return QRect();
+    const QPoint centre = w->frameGeometry().center();
+    for (const ScreenCaptureX11::Display &display : displays)
+        if (display.geometry.contains(centre))
+            return display.geometry;
+    return displays.first().geometry;
+}
+
+bool ScreenCaptureFullScreen::mapFullScreenWidgetPointToScreenPoint(QWidget *w, const QPoint &p, QPoint &out)
+{
+    const QRect s = screenRectOfWidget(w);
+    if (!isValid(s))
+        return false;
+    out = p + s.topLeft();
+    return true;
+}
+
+bool ScreenCaptureFullScreen::mapFullScreenWidgetRectToScreenRect(QWidget *w, const QRect &r, QRect &out)
+{
+    const QRect s = screenRectOfWidget(w);
+    if (!isValid(s))
+        return false;
+    out = r.translated(s.topLeft());
+    return true;
+}
+
+QImage ScreenCaptureFullScreen::captureRect(const QRect &requested)
+{
+    const QList<ScreenCaptureX11::Display> displays = ScreenCaptureX11::displays();
+    QRect rect = requested;
+    // A remembered or badly mapped rectangle can be of any size: one larger than the
+    // desktop is cut to it before its picture is allocated.
+    QRect desktop;
+    for (const ScreenCaptureX11::Display &display : displays)
+        desktop |= display.geometry;
+    if (rect.width() > desktop.width() || rect.height() > desktop.height())
+        rect &= desktop;
+    if (rect.isEmpty())
+        return QImage();
+
+    QList<int> touched;
+    qreal scale = 0;
+    for (int i = 0; i < displays.size(); ++i) {
+        if (!displays.at(i).geometry.intersects(rect))
+            continue;
+        touched.append(i);
+        scale = scale == 0 ? displays.at(i).scale : qMin(scale, displays.at(i).scale);
+    }
+    if (scale == 0)
+        scale = 1.0;
+
+    QImage result(int(rect.width() * scale), int(rect.height() * scale), QImage::Format_ARGB32_Premultiplied);
+    if (result.isNull())
+        return QImage();
+    result.fill(0);
+    QPainter painter(&result);
+    for (int i : touched) {
+        const ScreenCaptureX11::Display &display = displays.at(i);
+        const QRect part = rect & display.geometry;
+        QImage image = ScreenCaptureX11::displaySource()->grab(i, part);
+        if (image.isNull())
+            continue; // a display that refuses leaves its part transparent
+        image.setDevicePixelRatio(1.0);
+        if (display.scale > scale) {
+            const float factor = float(scale / display.scale);
+            image = image.scaled(int(float(image.width()) * factor), int(float(image.height()) * factor),
+                Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(
+            QPoint(int((part.left() - rect.left()) * scale), int((part.top() - rect.top()) * scale)), image);
+    }
+    painter.end();
+    return result;
+}
+
+bool ScreenCaptureFullScreen::canCaptureWindow(const QPoint &point)
+{
+    WindowInfo info;
+    return findWindowAtPoint(point, info);
+}
+
+QImage ScreenCaptureFullScreen::captureWindow(const QPoint &point, QRect &rect)
+{
+    WindowInfo info;
+    if (!findWindowAtPoint(point, info))
+        return QImage();
+    rect = info.bounds;
+    // Without Composite only the visible part of the window can be had: the screen
+    // within its bounds.
+    if (!ScreenCaptureX11::hasComposite())
+        return captureRect(info.bounds);
+    return ScreenCaptureX11::grabWindow(quint32(info.number));
+}
+
+void ScreenCaptureFullScreen::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    const QPoint p = roundedPos(event);
+    if (mMode == RegionMode) {
+        mSelection = QRect(p, p);
+        mPressed = true;
+        update();
+        return;
+    }
+    QPoint global;
+    if (mapFullScreenWidgetPointToScreenPoint(this, p, global) && canCaptureWindow(global))
+        Q_EMIT windowCaptureRequested(global);
+}
+
+void ScreenCaptureFullScreen::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (mMode != RegionMode || !mPressed)
+        return;
+    mSelection.setBottomRight(roundedPos(event));
+    update();
+}
+
+void ScreenCaptureFullScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (mMode != RegionMode || !mPressed)
+        return;
+    mPressed = false;
+    mSelection.setBottomRight(roundedPos(event));
+    const QRect chosen = mSelection.normalized() & QRect(0, 0, width(), height());
+    QRect global;
+    if (!chosen.isEmpty() && mapFullScreenWidgetRectToScreenRect(this, chosen, global))
+        Q_EMIT captureRegionRequested(global);
+}
+
+void ScreenCaptureFullScreen::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    if (mMode == RegionMode && !mSelection.isNull()) {
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        const QRect chosen = mSelection.normalized();
+        QPainterPath inside;
+        inside.addRect(QRectF(chosen.left(), chosen.top(), chosen.width(), chosen.height()));
+        painter.setClipPath(outside.subtracted(inside));
+    }
+    painter.fillRect(rect(), QColor(0, 0, 0, 64));
+}
+
+void ScreenCaptureFullScreen::showEvent(QShowEvent *event)
+{
+    onShow();
+    setGeometry(mScreenGeometry);
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+    Q_EMIT visibilityChanged(true);
+}
+
+void ScreenCaptureFullScreen::hideEvent(QHideEvent *event)
+{
+    onHide();
+    QWidget::hideEvent(event);
+    Q_EMIT visibilityChanged(false);
+}
+
+void ScreenCaptureFullScreen::onShow()
+{
+    ScreenCaptureX11::prepareOverlay(this);
+    // The window manager is asked once the window is mapped.
+    QTimer::singleShot(0, this, [this] { ScreenCaptureX11::raiseOverlay(this); });
+}
+
+void ScreenCaptureFullScreen::onHide() { }
