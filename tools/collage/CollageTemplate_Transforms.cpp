@@ -3,6 +3,7 @@
 // regions' photos and the hand-over of all photos to another layout.
 #include "CollageTemplate.h"
 
+#include "CollageTemplateImageFilter.h"
 #include "CollageTemplateLine.h"
 #include "CollageTemplateNode.h"
 #include "CollageTemplateRegion.h"
@@ -287,4 +288,6 @@ void CollageTemplate::setImageHolderList(const QList<CollageTemplateImageHolder>
 void CollageTemplate::setImageFilter(CollageTemplateImageFilter *filter)
 {
     mImageFilter = filter;
+    if (filter)
+        filter->setTemplate(this);
 }

@@ -4,6 +4,10 @@
 #include "CollageBottomFrame.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
+#include "CollageRegionControlFrame.h"
+#include "CollageRubberBand.h"
+#include "CollageTemplate.h"
+#include "CollageTemplateImageFilter.h"
 #include "CommTabRegistry.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
@@ -45,12 +49,20 @@ CollageWidget::CollageWidget(QWidget *parent)
     mView->graphicsScene()->addItem(mItem);
     mView->centerOn(mItem);
 
-    // Region editing on the canvas installs its handler here; until then the
-    // objects alone take the pointer.
+    mRubberBand = new CollageRubberBand(mItem, mView);
+    mRubberBand->setZoom(mView->zoom());
+
+    // Objects take the pointer first; what they leave goes to the rubber band.
     mObjectLayer = new EditorObjectControlItem(mView, nullptr);
-    mObjectLayer->setEventHandler(nullptr);
+    mObjectLayer->setEventHandler(mRubberBand);
     mObjectLayer->setPos(0, 0);
     mView->graphicsScene()->addItem(mObjectLayer);
+
+    auto *filter = new CollageTemplateImageFilter(this);
+    mItem->collageTemplate()->setImageFilter(filter);
+    mRegionControlFrame = new CollageRegionControlFrame(this, mView);
+    mRegionControlFrame->hide();
+    mRegionControlFrame->setImageFilter(filter);
 
     mControlFrame = new CollageControlFrame(this, this);
     mControlFrame->setEnabled(false);
@@ -97,6 +109,17 @@ CollageWidget::CollageWidget(QWidget *parent)
     connect(mBottomFrame, &CollageBottomFrame::zoomPressed, mView, &GraphicsView::enterFastMode);
     connect(mBottomFrame, &CollageBottomFrame::zoomReleased, mView, &GraphicsView::leaveFastMode);
     connect(mObjectLayer, &EditorObjectLayer::selectionChanged, this, &CollageWidget::onObjectSelectionChanged);
+    connect(mRubberBand, &CollageRubberBand::frameMovementStarted, this, &CollageWidget::onItemFrameMovementStarted);
+    connect(mRubberBand, &CollageRubberBand::frameMovementFinished, this,
+            &CollageWidget::onItemFrameMovementFinished);
+    connect(mRubberBand, &CollageRubberBand::frameMoved, this, &CollageWidget::onItemFrameMoved);
+    connect(mRubberBand, &CollageRubberBand::controlHideRequested, this, &CollageWidget::onItemControlHideRequested);
+    connect(mRubberBand, &CollageRubberBand::controlStarted, this, &CollageWidget::onItemControlStarted);
+    connect(mRubberBand, &CollageRubberBand::controlFinished, this, &CollageWidget::onItemControlFinished);
+    connect(filter, &CollageTemplateImageFilter::filterStarted, this, &CollageWidget::onFilterStarted);
+    connect(filter, &CollageTemplateImageFilter::filterFinished, this, &CollageWidget::onFilterFinished);
+    connect(filter, &CollageTemplateImageFilter::filterProgressChanged, this,
+            &CollageWidget::onFilterProgressChanged);
 
     mObjectLayer->enter();
     mView->setEventListener(this);
@@ -191,8 +214,7 @@ void CollageWidget::saveImage()
 
 void CollageWidget::hideRegionControlFrame()
 {
-    if (mRegionControlFrame)
-        mRegionControlFrame->hide();
+    mRegionControlFrame->hideControl();
 }
 
 void CollageWidget::rotateTemplate(int direction)
@@ -210,7 +232,11 @@ void CollageWidget::flipTemplate(bool horizontal)
 IMG::Image CollageWidget::shareCurrentImage(QString &name)
 {
     name.clear();
-    const QImage image = mControlFrame->makeImage();
+    QImage image;
+    if (mRegionControlFrame->isVisible())
+        image = mControlFrame->makeRegionImage(mRegionControlFrame->regionIndex());
+    if (image.isNull())
+        image = mControlFrame->makeImage();
     if (image.isNull())
         return IMG::Image();
     name = QStringLiteral("collage.png");
@@ -239,6 +265,56 @@ void CollageWidget::windowMinimized()
 
 // ---- canvas ----
 
+void CollageWidget::onItemFrameMovementStarted()
+{
+    hideRegionControlFrame();
+}
+
+void CollageWidget::onItemFrameMovementFinished()
+{
+    updateNavigation();
+}
+
+void CollageWidget::onItemFrameMoved()
+{
+    mItem->update(mItem->boundingRect());
+}
+
+void CollageWidget::onItemControlHideRequested()
+{
+    hideRegionControlFrame();
+}
+
+void CollageWidget::onItemControlStarted()
+{
+    mRegionAtControlStart = mRegionControlFrame->regionIndex();
+    hideRegionControlFrame();
+}
+
+void CollageWidget::onItemControlFinished(int index)
+{
+    // A click on the region whose controls showed closes them; a drag never opens them.
+    if (index != mRegionAtControlStart)
+        mRegionControlFrame->showControl(index);
+    mRegionAtControlStart = -1;
+}
+
+void CollageWidget::onFilterStarted(int)
+{
+    showWaiting(true, 500);
+}
+
+void CollageWidget::onFilterFinished(int)
+{
+    hideWaiting();
+    mItem->update(mItem->boundingRect());
+}
+
+void CollageWidget::onFilterProgressChanged(int progress)
+{
+    setWaitingProgress(progress);
+}
+
 void CollageWidget::onItemChanged()
 {
     updateNavigation();
@@ -260,12 +336,14 @@ void CollageWidget::onItemSizeChanged()
 
 void CollageWidget::onItemImageChanged()
 {
+    mRubberBand->resetIndexes();
     updateNavigation();
     hideRegionControlFrame();
 }
 
 void CollageWidget::onItemTemplateChanged()
 {
+    mRubberBand->resetSize();
     updateNavigation();
     hideRegionControlFrame();
 }
@@ -294,8 +372,19 @@ void CollageWidget::onViewSizeChanged()
     hideRegionControlFrame();
 }
 
+void CollageWidget::viewEnterEvent(QEvent *)
+{
+    mRubberBand->enterEvent();
+}
+
+void CollageWidget::viewLeaveEvent(QEvent *)
+{
+    mRubberBand->leaveEvent();
+}
+
 void CollageWidget::viewZoomChanged(double zoom)
 {
+    mRubberBand->setZoom(zoom);
     mObjectLayer->setZoom(zoom);
 }
 

@@ -10,6 +10,8 @@
 class CollageBottomFrame;
 class CollageControlFrame;
 class CollageGraphicsItem;
+class CollageRegionControlFrame;
+class CollageRubberBand;
 class EditorObjectControlItem;
 class EditorObjectItem;
 class GraphicsView;
@@ -35,13 +37,14 @@ public:
     GraphicsView *graphicsView() const { return mView; }
     CollageGraphicsItem *graphicsItem() const { return mItem; }
     EditorObjectControlItem *objectControlItem() const { return mObjectLayer; }
+    CollageRubberBand *rubberBand() const { return mRubberBand; }
+    CollageRegionControlFrame *regionControlFrame() const { return mRegionControlFrame; }
     CollageControlFrame *controlFrame() const { return mControlFrame; }
     CollageBottomFrame *bottomFrame() const { return mBottomFrame; }
     // Null without the viewer's navigator.
     ZoomNavigationWidget *navigation() const { return mNavigation; }
 
     void saveImage();
-    // Hides the floating controls of one region; nothing while there are none.
     void hideRegionControlFrame();
     void rotateTemplate(int direction);
     void flipTemplate(bool horizontal);
@@ -66,11 +69,22 @@ public Q_SLOTS:
     void windowMinimized() override;
 
 protected:
+    void viewEnterEvent(QEvent *event) override;
+    void viewLeaveEvent(QEvent *event) override;
     void viewZoomChanged(double zoom) override;
     void sceneKeyEvent(QKeyEvent *event) override;
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
 
 private Q_SLOTS:
+    void onItemFrameMovementStarted();
+    void onItemFrameMovementFinished();
+    void onItemFrameMoved();
+    void onItemControlHideRequested();
+    void onItemControlStarted();
+    void onItemControlFinished(int index);
+    void onFilterStarted(int regionIndex);
+    void onFilterFinished(int regionIndex);
+    void onFilterProgressChanged(int progress);
     void onItemChanged();
     void onItemSizeChanged();
     void onItemImageChanged();
@@ -85,9 +99,11 @@ private:
 
     GraphicsView *mView;
     CollageGraphicsItem *mItem;
+    CollageRubberBand *mRubberBand;
     EditorObjectControlItem *mObjectLayer;
-    // The floating controls of one region; none are built in this tab yet.
-    QWidget *mRegionControlFrame = nullptr;
+    CollageRegionControlFrame *mRegionControlFrame;
+    // The region whose controls showed when the current press began.
+    int mRegionAtControlStart = -1;
     ZoomNavigationWidget *mNavigation = nullptr;
     CollageControlFrame *mControlFrame;
     CollageBottomFrame *mBottomFrame;
