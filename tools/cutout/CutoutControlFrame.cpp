@@ -197,6 +197,7 @@ QWidget *CutoutControlFrame::_buildStrokeModeRow(QWidget *parent)
     for (int id = 0; id < 2; ++id) {
         auto *button = new CoIconButton(QLatin1String(modes[id].icon), row);
         button->setObjectName(id == 0 ? QStringLiteral("eraseModeButton") : QStringLiteral("restoreModeButton"));
+        button->setIconModeTab();
         button->setCheckable(true);
         button->setStyleSheet(QStringLiteral("qproperty-stretch: stretchIcon;"));
         button->setProperty("_tab", true);
