@@ -1,0 +1,74 @@
+// Opens the HDR tool by its id in the editor tab's property box on a real display
+// (the test runs it under Xvfb) in developer testing mode over a landscape,
+// chooses the Drago operator, opens "more" and waits for the preview with the
+// operator's controls. Saves one screenshot per theme into the folder given as
+// argument.
+#include "WidgetGallery.h"
+#include "EditorShotWindow.h"
+
+#include "CoIconButton.h"
+#include "CoSettings.h"
+#include "CoSliderBox.h"
+#include "EditorPropertyBox.h"
+#include "EditorPropertyFactory.h"
+#include "EditorPropertyHDR.h"
+
+#include <QComboBox>
+
+#include <cstdio>
+
+namespace {
+
+using Gallery::settle;
+const char kProgram[] = "lv_editor_hdr_shot";
+
+int shootTheme(const QString &out, const QString &theme)
+{
+    CoSettings::setTesting(true);
+    EditorShotWindow editor(QSize(1200, 800));
+    EditorPropertyBox *box = editor.area->propertyBox();
+    if (!EditorPropertyFactory::contains(QStringLiteral("Hdr"))) {
+        std::fprintf(stderr, "%s: no tool \"Hdr\" in the registry\n", kProgram);
+        return 1;
+    }
+    box->showPropertyWidget(QStringLiteral("Hdr"));
+    auto *panel = qobject_cast<EditorPropertyHDR *>(box->currentWidget());
+    for (int i = 0; i < 200 && !(panel && !panel->currentImage().isNull()); ++i)
+        settle(50);
+    if (!panel || panel->currentImage().isNull() || !panel->tonemapCombo()) {
+        std::fprintf(stderr, "%s: the HDR tool shows no preview or no operator chooser\n", kProgram);
+        return 1;
+    }
+    QComboBox *combo = panel->tonemapCombo();
+    combo->setCurrentIndex(combo->findData(QStringLiteral("drago")));
+    if (auto *more = panel->findChild<CoIconButton *>(QStringLiteral("moreToggle")))
+        more->setChecked(true);
+    auto sent = [&] {
+        return panel->lastActionProperty().parameters().value(QStringLiteral("tonemap")).toMap().value(
+                   QStringLiteral("type")) == QStringLiteral("drago");
+    };
+    for (int i = 0; i < 400 && !(sent() && !panel->isTaskRunning()); ++i)
+        settle(50);
+    settle(1500);
+    int failures = 0;
+    if (!sent() || !panel->tonemapControl(QStringLiteral("bias"))) {
+        std::fprintf(stderr, "%s: the Drago operator was not previewed\n", kProgram);
+        ++failures;
+    }
+    if (!panel->brightnessBox()->isVisible()) {
+        std::fprintf(stderr, "%s: \"more\" does not show the brightness\n", kProgram);
+        ++failures;
+    }
+    if (!Gallery::shoot(&editor.window, out + QStringLiteral("/editor-hdr-%1.png").arg(theme), kProgram))
+        ++failures;
+    box->hidePropertyWidget();
+    settle(200);
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
+}
