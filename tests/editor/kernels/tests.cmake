@@ -31,3 +31,11 @@ lv_kernel_sheet(lv_inpaint_sheet inpaint_sheet)
 # The cosine-transform test prepares FFTW plans of its own (libfftw3-dev).
 find_library(LV_FFTW3F_LIBRARY fftw3f REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_FFTW3F_LIBRARY})
+
+# The exposure-fusion and image-stacking kernel tests build OpenCV matrices and
+# compare with OpenCV's own pyramids (libopencv-core-dev, libopencv-imgproc-dev).
+find_path(LV_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+find_library(LV_OPENCV_CORE_LIBRARY opencv_core REQUIRED)
+find_library(LV_OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
+target_include_directories(${LV_TEST_TARGET} SYSTEM PRIVATE ${LV_OPENCV_INCLUDE_DIR})
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_OPENCV_IMGPROC_LIBRARY} ${LV_OPENCV_CORE_LIBRARY})

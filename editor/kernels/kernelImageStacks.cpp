@@ -1,0 +1,436 @@
+#include "FilterKernelRegistry.h"
+#include "ImageStacksBody.h"
+#include "KernelStacks.h"
+
+#include <opencv2/core.hpp>
+
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The per-pixel and per-item work of image stacking: the choice of the sharpest
+// layer and its Laplacian, the similarity sum of two images, the runner of the
+// stacking code's parallel bodies, the five-tap convolution, resampling, grey
+// conversion, zero-insertion expand and decimation, float matrices to ARGB32 and
+// clearing. Matrices arrive as addresses of the caller's cv::Mat objects, layer
+// lists as addresses of QVector<cv::Mat>. "ImageStacksPSNR" and
+// "ImageStacksResult" run over pixel rows ("startY" .. "endY"), the others over
+// index bands ("startN" .. "endN"). Only the layer choice and the Laplacian
+// selection stop early on a cancel; the others finish their band.
+
+namespace {
+
+using KernelStacks::Units;
+
+constexpr int kStacksMaxWidth = 1 << 20;
+
+bool stacksMatrix(const cv::Mat *m)
+{
+    return m && !m->empty() && m->dims == 2;
+}
+
+// Round half up (floor(v + 0.5)) and clamp to 0 .. 255; NaN gives 0.
+inline int stacksByte(float v)
+{
+    const float r = std::floor(v + 0.5f);
+    return r >= 255.0f ? 255 : (r > 0.0f ? int(r) : 0);
+}
+
+void kernelFocusStacksArgmax(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const QVector<cv::Mat> *src = KernelStacks::layers(band, "src");
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    if (!src || src->isEmpty() || !stacksMatrix(dst) || dst->type() != CV_16UC1)
+        return;
+    const int width = dst->cols;
+    const int layers = src->size();
+    std::vector<const float *> rows(size_t(layers), nullptr);
+    for (const cv::Mat &m : *src) {
+        if (m.type() != CV_32FC1 || m.rows != dst->rows || m.cols != width)
+            return;
+    }
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, dst->rows);
+    KernelStacks::eachRow(runner, u, true, [&](int y) {
+        for (int i = 0; i < layers; ++i)
+            rows[size_t(i)] = (*src)[i].ptr<float>(y);
+        uint16_t *d = dst->ptr<uint16_t>(y);
+        for (int x = 0; x < width; ++x) {
+            int best = 0;
+            float m = rows[0][x];
+            for (int i = 1; i < layers; ++i) {
+                const float v = rows[size_t(i)][x];
+                if (v > m) {
+                    best = i;
+                    m = v;
+                }
+            }
+            if (best != 0)
+                d[x] = uint16_t(best);
+        }
+    });
+}
+
+void kernelISLaplacianResult(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int width = band.value(QStringLiteral("width")).toInt();
+    const QVector<cv::Mat> *laplacians = KernelStacks::layers(band, "laplacians");
+    const auto *best = KernelStacks::object<const uint16_t>(band, "best_re");
+    auto *dst = KernelStacks::object<float>(band, "dst");
+    if (!laplacians || laplacians->isEmpty() || !best || !dst || width < 1)
+        return;
+    const int layers = laplacians->size();
+    for (const cv::Mat &m : *laplacians) {
+        if (m.type() != CV_32FC3 || m.cols != width || !m.isContinuous())
+            return;
+    }
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, laplacians->first().rows);
+    std::vector<const float *> rows(size_t(layers), nullptr);
+    KernelStacks::eachRow(runner, u, true, [&](int y) {
+        for (int i = 0; i < layers; ++i)
+            rows[size_t(i)] = (*laplacians)[i].ptr<float>(y);
+        const uint16_t *b = best + qint64(y) * width;
+        float *d = dst + qint64(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            const int layer = b[x] < layers ? b[x] : 0;
+            const float *s = rows[size_t(layer)] + x * 3;
+            d[x * 3] = s[0];
+            d[x * 3 + 1] = s[1];
+            d[x * 3 + 2] = s[2];
+        }
+    });
+}
+
+// Mean squared difference of red, green and blue between the request's source
+// and the image behind "image", read mirrored where it is smaller.
+void kernelImageStacksPSNR(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const QImage *image = KernelStacks::object<const QImage>(band, "image");
+    auto *value = KernelStacks::object<double>(band, "value");
+    if (!image || image->isNull() || image->depth() != 32 || !value || !req->src || req->srcWidth < 1)
+        return;
+    const int w1 = req->srcWidth, w2 = image->width(), h2 = image->height();
+    Units u = KernelTonemap::units(req, band, runner, QStringLiteral("startY"), QStringLiteral("endY"));
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, req->srcHeight);
+    std::vector<int> psnrColumns(static_cast<size_t>(w1));
+    for (int x = 0; x < w1; ++x)
+        psnrColumns[size_t(x)] = x < w2 ? x : (2 * w2 - 1 - (x % (2 * w2))) % w2;
+    double sum = 0.0;
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        int a = std::abs(y);
+        if (a >= h2)
+            a = (2 * h2 - 1 - (a % (2 * h2))) % h2;
+        const uchar *p = req->src + qint64(y) * req->srcBytesPerLine;
+        const uchar *q = image->constScanLine(a);
+        for (int x = 0; x < w1; ++x) {
+            const uchar *c = q + psnrColumns[size_t(x)] * 4;
+            const double dr = std::abs(int(p[x * 4 + 2]) - int(c[2]));
+            const double dg = std::abs(int(p[x * 4 + 1]) - int(c[1]));
+            const double db = std::abs(int(p[x * 4]) - int(c[0]));
+            sum += (dr * dr + dg * dg + db * db) / 3.0;
+        }
+    });
+    KernelTonemap::merge(runner, [&] { *value += sum; });
+}
+
+void kernelImageStacksFunc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    auto *body = KernelStacks::object<ImageStacksBody>(band, "invoker");
+    if (!body || band.value(QStringLiteral("func")).toString() != body->bodyName())
+        return;
+    const Units u = KernelTonemap::indexUnits(req, band, runner);
+    KernelStacks::eachRow(runner, u, false, [&](int i) {
+        std::unique_ptr<ImageStacksBody> copy(body->copyBody());
+        copy->runRange(i, i + 1);
+    });
+}
+
+void kernelImageStacksConv(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const cv::Mat *src = KernelStacks::object<const cv::Mat>(band, "src");
+    const cv::Mat *kernel = KernelStacks::object<const cv::Mat>(band, "kernel");
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    if (!stacksMatrix(src) || !stacksMatrix(kernel) || !stacksMatrix(dst) || src->depth() != CV_32F ||
+        kernel->type() != CV_32FC1 || !kernel->isContinuous() || dst->type() != src->type() ||
+        dst->rows != src->rows || dst->cols != src->cols || !dst->isContinuous())
+        return;
+    const int cn = src->channels();
+    if (cn != 1 && cn != 3)
+        return;
+    const int taps = std::max(kernel->rows, kernel->cols);
+    const int r = taps / 2;
+    const float *k = kernel->ptr<float>();
+    const int rows = src->rows, cols = src->cols;
+    const bool vertical = band.value(QStringLiteral("direction")).toInt() == 0;
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, rows);
+    std::vector<const float *> lines(size_t(2 * r + 1));
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        float *d = dst->ptr<float>() + qint64(y) * cols * cn;
+        if (vertical) {
+            for (int t = 0; t <= 2 * r; ++t)
+                lines[size_t(t)] = src->ptr<float>(KernelStacks::mirror(y - r + t, rows));
+            for (int i = 0; i < cols * cn; ++i) {
+                float sum = 0.0f;
+                for (int t = 0; t <= 2 * r; ++t)
+                    sum += k[t] * lines[size_t(t)][i];
+                d[i] = sum;
+            }
+            return;
+        }
+        const float *s = src->ptr<float>(y);
+        for (int x = 0; x < cols; ++x) {
+            const bool inside = x - r >= 0 && x + r < cols;
+            for (int c = 0; c < cn; ++c) {
+                float sum = 0.0f;
+                if (inside) {
+                    const float *p = s + (x - r) * cn + c;
+                    for (int t = 0; t <= 2 * r; ++t)
+                        sum += k[t] * p[t * cn];
+                } else {
+                    for (int t = 0; t <= 2 * r; ++t)
+                        sum += k[t] * s[KernelStacks::mirror(x - r + t, cols) * cn + c];
+                }
+                d[x * cn + c] = sum;
+            }
+        }
+    });
+}
+
+// Matrices the resampling and grey conversion read: 8-bit or float, 1 or 3 channels.
+bool stacksSampleType(int type)
+{
+    return type == CV_8UC1 || type == CV_8UC3 || type == CV_32FC1 || type == CV_32FC3;
+}
+
+template <typename T>
+void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int interpolation, FilterThreadWorker *runner)
+{
+    const int cn = src.channels();
+    const int sr = src.rows, sc = src.cols, dr = dst.rows, dc = dst.cols;
+    const double fy = dr > 1 ? double(sr - 1) / double(dr - 1) : 0.0;
+    const double fx = dc > 1 ? double(sc - 1) / double(dc - 1) : 0.0;
+    auto mirror = [](int i, int n) {
+        i = std::abs(i);
+        return i >= n ? std::max(0, 2 * n - 1 - i) : i;
+    };
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        const float sy = float(y * fy);
+        T *d = dst.ptr<T>(y);
+        if (interpolation == 0) {
+            const T *s = src.ptr<T>(mirror(int(std::floor(sy + 0.5f)), sr));
+            for (int x = 0; x < dc; ++x) {
+                const float sx = float(x * fx);
+                const T *p = s + mirror(int(std::floor(sx + 0.5f)), sc) * cn;
+                for (int c = 0; c < cn; ++c)
+                    d[x * cn + c] = p[c];
+            }
+            return;
+        }
+        const int y0 = int(sy);
+        int y1 = int(std::ceil(sy));
+        if (y1 == y0)
+            y1 = y0 + 1;
+        const T *s0 = src.ptr<T>(mirror(y0, sr));
+        const T *s1 = src.ptr<T>(mirror(y1, sr));
+        const float wy0 = float(y1) - sy, wy1 = sy - float(y0);
+        for (int x = 0; x < dc; ++x) {
+            const float sx = float(x * fx);
+            const int x0 = int(sx);
+            int x1 = int(std::ceil(sx));
+            if (x1 == x0)
+                x1 = x0 + 1;
+            const float wx0 = float(x1) - sx, wx1 = sx - float(x0);
+            const int c0 = mirror(x0, sc) * cn, c1 = mirror(x1, sc) * cn;
+            for (int c = 0; c < cn; ++c) {
+                const float v = float(s0[c0 + c]) * wx0 * wy0 + float(s0[c1 + c]) * wx1 * wy0 +
+                                float(s1[c0 + c]) * wx0 * wy1 + float(s1[c1 + c]) * wx1 * wy1;
+                d[x * cn + c] = T(stacksByte(v));
+            }
+        }
+    });
+}
+
+void kernelImageStacksResize(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const cv::Mat *src = KernelStacks::object<const cv::Mat>(band, "src");
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    const int interpolation = band.value(QStringLiteral("interpolation")).toInt();
+    if (!stacksMatrix(src) || !stacksMatrix(dst) || dst->type() != src->type() || !stacksSampleType(src->type()) ||
+        (interpolation != 0 && interpolation != 3))
+        return;
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, dst->rows);
+    if (src->depth() == CV_8U)
+        stacksResizeRows<uint8_t>(*src, *dst, u, interpolation, runner);
+    else
+        stacksResizeRows<float>(*src, *dst, u, interpolation, runner);
+}
+
+void kernelImageStacksGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const cv::Mat *src = KernelStacks::object<const cv::Mat>(band, "src");
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    if (!stacksMatrix(src) || !stacksMatrix(dst) || (src->type() != CV_8UC3 && src->type() != CV_32FC3) ||
+        (dst->type() != CV_8UC1 && dst->type() != CV_32FC1) || dst->rows != src->rows || dst->cols != src->cols)
+        return;
+    float div = band.value(QStringLiteral("div")).toFloat();
+    if (div == 0.0f)
+        div = 1.0f;
+    const bool floatSource = src->depth() == CV_32F;
+    const bool floatDest = dst->depth() == CV_32F;
+    const int cols = src->cols;
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, src->rows);
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        for (int x = 0; x < cols; ++x) {
+            float g;
+            if (floatSource) {
+                const float *p = src->ptr<float>(y) + x * 3;
+                g = (p[2] * 0.299f + (p[1] * 0.587f + p[0] * 0.114f)) / div;
+            } else {
+                const uint8_t *p = src->ptr<uint8_t>(y) + x * 3;
+                g = float((4899 * p[2] + 9617 * p[1] + 1868 * p[0]) >> 14) / div;
+            }
+            if (floatDest) {
+                dst->ptr<float>(y)[x] = g;
+            } else {
+                const int64_t t = std::isfinite(g) && std::fabs(g) < 9.2e18f ? int64_t(g) : 0;
+                dst->ptr<uint8_t>(y)[x] = uint8_t(uint64_t(t) & 0xff);
+            }
+        }
+    });
+}
+
+void kernelImageStacksExpand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const cv::Mat *src = KernelStacks::object<const cv::Mat>(band, "src");
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    if (!stacksMatrix(src) || !stacksMatrix(dst) || src->type() != CV_32FC3 || dst->type() != CV_32FC3 ||
+        dst->rows < 2 * src->rows - 1 || dst->cols < 2 * src->cols - 1)
+        return;
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, src->rows);
+    const int cols = src->cols;
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        const float *s = src->ptr<float>(y);
+        float *d = dst->ptr<float>(2 * y);
+        for (int x = 0; x < cols; ++x) {
+            d[x * 6] = s[x * 3];
+            d[x * 6 + 1] = s[x * 3 + 1];
+            d[x * 6 + 2] = s[x * 3 + 2];
+        }
+    });
+}
+
+void kernelImageStacksReduce(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const cv::Mat *src = KernelStacks::object<const cv::Mat>(band, "src");
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    if (!stacksMatrix(src) || !stacksMatrix(dst) || src->type() != CV_32FC3 || dst->type() != CV_32FC3 ||
+        2 * dst->rows - 1 > src->rows || 2 * dst->cols - 1 > src->cols)
+        return;
+    Units u = KernelTonemap::indexUnits(req, band, runner);
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, dst->rows);
+    const int cols = dst->cols;
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        const float *s = src->ptr<float>(2 * y);
+        float *d = dst->ptr<float>(y);
+        for (int x = 0; x < cols; ++x) {
+            d[x * 3] = s[x * 6];
+            d[x * 3 + 1] = s[x * 6 + 1];
+            d[x * 3 + 2] = s[x * 6 + 2];
+        }
+    });
+}
+
+// A three-channel float matrix into the request's ARGB32 destination of its size.
+void kernelImageStacksResult(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const cv::Mat *src = KernelStacks::object<const cv::Mat>(band, "src");
+    if (!stacksMatrix(src) || src->type() != CV_32FC3 || !req->dst || src->cols != req->dstWidth ||
+        src->rows != req->dstHeight)
+        return;
+    Units u = KernelTonemap::units(req, band, runner, QStringLiteral("startY"), QStringLiteral("endY"));
+    u.first = std::max(u.first, 0);
+    u.last = std::min(u.last, src->rows);
+    const int cols = src->cols;
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        const float *s = src->ptr<float>(y);
+        auto *d = reinterpret_cast<uint32_t *>(req->dst + qint64(y) * req->dstBytesPerLine);
+        for (int x = 0; x < cols; ++x) {
+            const uint32_t b = uint32_t(stacksByte(s[x * 3]));
+            const uint32_t g = uint32_t(stacksByte(s[x * 3 + 1]));
+            const uint32_t r = uint32_t(stacksByte(s[x * 3 + 2]));
+            d[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+        }
+    });
+}
+
+void kernelImageStacksZero(FilterThreadWorkerReq *, const QVariantMap &band, FilterThreadWorker *)
+{
+    cv::Mat *dst = KernelStacks::object<cv::Mat>(band, "dst");
+    if (!stacksMatrix(dst) || !dst->isContinuous())
+        return;
+    const int first = std::max(band.value(QStringLiteral("startN")).toInt(), 0);
+    const int last = std::min(band.value(QStringLiteral("endN")).toInt(), dst->rows);
+    const size_t line = size_t(dst->cols) * dst->elemSize();
+    for (int y = first; y < last; ++y)
+        std::fill_n(dst->ptr<uchar>(y), line, uchar(0));
+}
+
+FilterParamSpec stacksItems()
+{
+    return FilterParamSpec().setBands(FilterParamSpec::Bands::Items);
+}
+
+FilterParamSpec stacksMatrices(std::initializer_list<const char *> names)
+{
+    FilterParamSpec s = stacksItems();
+    for (const char *name : names)
+        s.addPointer(QString::fromLatin1(name), true);
+    return s;
+}
+
+} // namespace
+
+LV_FILTER_KERNEL("ISLaplacianResult", kernelISLaplacianResult, false,
+                 stacksItems()
+                     .addInt(QStringLiteral("width"), 0, 0, kStacksMaxWidth)
+                     .addPointer(QStringLiteral("laplacians"), true)
+                     .addBuffer(QStringLiteral("best_re"), int(sizeof(uint16_t)), 0, true)
+                     .addBuffer(QStringLiteral("dst"), 3 * int(sizeof(float)), 0, true));
+LV_FILTER_KERNEL("FocusStacksArgmax", kernelFocusStacksArgmax, false, stacksMatrices({"src", "dst"}));
+LV_FILTER_KERNEL("ImageStacksPSNR", kernelImageStacksPSNR, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addPointer(QStringLiteral("image"), true)
+                     .addBuffer(QStringLiteral("value"), 0, int(sizeof(double)), true));
+LV_FILTER_KERNEL("ImageStacksFunc", kernelImageStacksFunc, false,
+                 stacksItems().addText(QStringLiteral("func"), QString(), 64).addPointer(QStringLiteral("invoker"), true));
+LV_FILTER_KERNEL("ImageStacksConv", kernelImageStacksConv, false,
+                 stacksMatrices({"src", "kernel", "dst"}).addInt(QStringLiteral("direction"), 0, INT_MIN, INT_MAX));
+LV_FILTER_KERNEL("ImageStacksResize", kernelImageStacksResize, false,
+                 stacksMatrices({"src", "dst"}).addInt(QStringLiteral("interpolation"), 3, 0, 3));
+LV_FILTER_KERNEL("ImageStacksGray", kernelImageStacksGray, false,
+                 stacksMatrices({"src", "dst"}).addReal(QStringLiteral("div"), 1.0, -FLT_MAX, FLT_MAX));
+LV_FILTER_KERNEL("ImageStacksExpand", kernelImageStacksExpand, false, stacksMatrices({"src", "dst"}));
+LV_FILTER_KERNEL("ImageStacksReduce", kernelImageStacksReduce, false, stacksMatrices({"src", "dst"}));
+LV_FILTER_KERNEL("ImageStacksResult", kernelImageStacksResult, false,
+                 FilterParamSpec().setBands(FilterParamSpec::Bands::Rows).addPointer(QStringLiteral("src"), true));
+LV_FILTER_KERNEL("ImageStacksZero", kernelImageStacksZero, false, stacksMatrices({"dst"}));
