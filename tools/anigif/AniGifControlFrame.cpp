@@ -73,7 +73,8 @@ AniGifControlFrame::AniGifControlFrame(AniGifFrame *frame, QWidget *parent)
     content->setObjectName(QStringLiteral("content"));
     content->setMinimumWidth(1);
     auto *contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
+    // Inset from the column's border like the other tool tabs' groups.
+    contentLayout->setContentsMargins(10, 10, 10, 10);
     contentLayout->setSpacing(10);
     auto *scroll = new CoScrollArea(Qt::Vertical);
     scroll->setObjectName(QStringLiteral("middle"));
@@ -181,6 +182,9 @@ AniGifControlFrame::AniGifControlFrame(AniGifFrame *frame, QWidget *parent)
     mFontBox->setObjectName(QStringLiteral("fontBox"));
     mFontBox->setTracking(true);
     mFontBox->setMaxVisibleItems(22);
+    // Long family names must not widen the fixed-width column.
+    mFontBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    mFontBox->setMinimumContentsLength(8);
     mFontBox->setCurrentFontIndex(frame->textFont());
     connect(mFontBox, &CoFontComboBox::fontChanged, this, &AniGifControlFrame::onFontChanged);
     WheelEventEater::instance()->addComboBox(mFontBox);
@@ -222,6 +226,9 @@ QComboBox *AniGifControlFrame::createComboBox()
     auto *box = new QComboBox;
     box->setEditable(true);
     box->setMaxVisibleItems(20);
+    // Two boxes share a row of the fixed-width column: size them for four digits.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(4);
     box->setValidator(new QIntValidator(kMinSize, kMaxSize, this));
     // Completing "2" to "200" would apply a size the user never typed.
     box->setCompleter(nullptr);

@@ -5,6 +5,9 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_TEST_GIF_LIBRARY})
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app)
 # The save dialog's page view.
 target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_common_web)
+# The program's style sheets for the column's fit.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_test_gallery)
+add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
 # The tab in the main window, per theme, from an X server: four frames, the
 # preview half way through a fade, the cell menu over two selected frames, into

@@ -3,9 +3,12 @@
 
 #include "AniGifControlFrame.h"
 #include "AniGifListItemMenuWidget.h"
+#include "CoFontComboBox.h"
 #include "CoIconButton.h"
 #include "CoPopup.h"
+#include "CoResource.h"
 #include "CoSliderBox.h"
+#include "WidgetGallery.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -281,6 +284,38 @@ private Q_SLOTS:
         QVERIFY(!t.preview()->textOutline());
         QTest::mouseClick(c->outlineBox(), Qt::LeftButton, {}, QPoint(6, c->outlineBox()->height() / 2));
         QVERIFY(t.preview()->textOutline());
+    }
+
+    // In the program's style the column is 250 pixels wide (and its border); every control in it
+    // lies wholly inside, with the column's inset on both sides.
+    void controlsFitTheColumn_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("basic") << QStringLiteral("basic");
+        QTest::newRow("darkgray") << QStringLiteral("darkgray");
+    }
+    void controlsFitTheColumn()
+    {
+        QFETCH(QString, theme);
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        QVERIFY(CoResource::setTheme(theme));
+        AniGifTab t(QSize(1000, 700));
+        QVERIFY(Gallery::applyStyle(&t.tab));
+        QCoreApplication::processEvents();
+        AniGifControlFrame *c = t.tab.controlFrame();
+        QVERIFY2(c->width() >= 250 && c->width() <= 252, qPrintable(QString::number(c->width())));
+        const QList<QWidget *> controls = {c->widthBox(),   c->heightBox(),   c->freeWidthBox(),
+                                           c->freeHeightBox(), c->captionEdit(), c->fontBox(),
+                                           c->fontScaleBox(), c->outlineBox()};
+        for (QWidget *w : controls) {
+            const QRect inColumn(w->mapTo(c, QPoint(0, 0)), w->size());
+            QVERIFY2(inColumn.left() >= 4 && inColumn.right() <= c->width() - 5,
+                     qPrintable(QStringLiteral("%1 at %2..%3 of %4")
+                                    .arg(w->objectName())
+                                    .arg(inColumn.left())
+                                    .arg(inColumn.right())
+                                    .arg(c->width())));
+        }
     }
 };
 
