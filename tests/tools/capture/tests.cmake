@@ -17,3 +17,15 @@ if(LV_XVFB_RUN)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 120 RESOURCE_LOCK xvfb)
 endif()
+add_dependencies(${LV_TEST_TARGET} lv_bundle)
+
+# The capture dialog beside the main window and a region dragged on the dimmed
+# overlay, per theme, from an X server, into build/artifacts/.
+add_executable(lv_screencapture_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_screencapture_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_screencapture_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                         ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_screencapture_shot PRIVATE lv_app lv_tools lv_viewer Qt5::Test)
+add_dependencies(lv_screencapture_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/capture/screencapture_screenshot SCREEN 1600x1000 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_screencapture_shot> ${CMAKE_BINARY_DIR}/artifacts)
