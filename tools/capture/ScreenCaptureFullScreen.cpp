@@ -161,7 +161,26 @@ QImage ScreenCaptureFullScreen::captureRect(const QRect &requested)
     if (scale == 0)
         scale = 1.0;
 
-    QImage result(int(rect.width() * scale), int(rect.height() * scale), QImage::Format_ARGB32_Premultiplied);
+    const QSize size(int(rect.width() * scale), int(rect.height() * scale));
+    if (touched.size() == 1 && displays.at(touched.first()).geometry.contains(rect)) {
+        // One display holds the whole rectangle: its picture is the result, converted
+        // in place, without a second image of the screen's size.
+        QImage image = ScreenCaptureX11::displaySource()->grab(touched.first(), rect);
+        image.setDevicePixelRatio(1.0);
+        if (image.size() == size)
+            return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage result(size, QImage::Format_ARGB32_Premultiplied);
+        if (result.isNull())
+            return QImage();
+        result.fill(0);
+        if (!image.isNull()) {
+            QPainter painter(&result);
+            painter.drawImage(result.rect(), image);
+        }
+        return result;
+    }
+
+    QImage result(size, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
     result.fill(0);

@@ -26,7 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 using Gallery::settle;
 
@@ -83,7 +84,8 @@ int shootTheme(const QString &out, const QString &theme)
     dialog->move(window.frameGeometry().right() + 30, 60);
     settle(800);
     int failures = 0;
-    if (!Gallery::shootArea(desktop, QStringLiteral("%1/screencapture_dialog_%2.png").arg(out, theme), kProgram))
+    if (!Gallery::shootArea(
+            desktop, QStringLiteral("%1/screencapture_dialog_%2.png").arg(out, theme), kProgram))
         ++failures;
 
     // A region dragged on the overlay: the application hides itself.
@@ -139,7 +141,8 @@ int main(int argc, char **argv)
         gComposited = compositor.waitForStarted(3000);
     }
     if (!gComposited)
-        std::fprintf(stderr, "%s: no compositing manager: the overlay is shot without its dimming check\n", kProgram);
+        std::fprintf(
+            stderr, "%s: no compositing manager: the overlay is shot without its dimming check\n", kProgram);
     const int status = Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
     if (gComposited) {
         compositor.terminate();
