@@ -1,0 +1,162 @@
+#pragma once
+
+#include "BrushDrawMask.h"
+#include "ColorUtil.h"
+
+#include <QColor>
+#include <QEventLoop>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <atomic>
+
+class BrushDrawWorker;
+class QThread;
+class QTimer;
+
+// The image-tip brush: strokes of spaced, jittered tips painted by a worker on an
+// engine thread of its own (and its drawing threads), kept as records — the
+// settings of the stroke plus its "pointList" of (newer, older) point pairs — from
+// which a stroke is undone (the result redrawn from the source), redone, handed out
+// as the saved form and replayed exactly onto other images.
+//
+// Live drawing keeps at most one job in flight: while one is drawn, moves only
+// collect points, so the painted stroke trails the pointer by at most one job.
+// Records read back (projects, history, presets) are bounded by setVariable and
+// the replays before anything is allocated or looped.
+class BrushDrawEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum DrawMode { DrawPlus = 0, DrawMinus = 1 };
+
+    explicit BrushDrawEngine(QObject *parent = nullptr);
+    ~BrushDrawEngine() override;
+
+    void setMode(BrushDrawMask::MaskMode mode);
+    BrushDrawMask::MaskMode mode() const { return BrushDrawMask::MaskMode(mMode); }
+    void setDrawMode(DrawMode mode);
+    DrawMode drawMode() const { return DrawMode(mDrawMode); }
+    int opacity() const { return mOpacity; }
+    void setOpacity(int opacity);
+    ColorUtil::BlendMode blendMode() const { return ColorUtil::BlendMode(mBlendMode); }
+    void setBlendMode(ColorUtil::BlendMode mode);
+    int amount() const { return mAmount; }
+    void setAmount(int amount);
+    double strength() const { return mStrength; }
+    void setAmountRange(int minimum, int maximum);
+    int angle() const { return mAngle; }
+    void setAngle(int angle);
+    int aspect() const { return mAspect; }
+    void setAspect(int aspect);
+    void setSpaceRange(double minimum, double maximum);
+    int spacing() const { return mSpacing; }
+    void setSpacing(int spacing);
+    bool useSpacing() const { return mUseSpacing; }
+    void setUseSpacing(bool use);
+    int radius() const { return mRadiusMax; }
+    void setRadius(int radius);
+    void setJitterParams(const QVariantMap &params);
+    QVariantMap jitterParams() const { return mJitterParams; }
+    QColor color() const { return mColor; }
+    void setColor(const QColor &color);
+    int hueRange() const { return mHueRange; }
+    void setHueRange(int range);
+    QString path() const { return mPath; }
+    void setPath(const QString &path);
+
+    QVariantMap getVariable() const;
+    // Every setting from its key, bounded: a missing key reads as 0, false, an
+    // invalid colour, an empty path or no jitter.
+    void setVariable(const QVariantMap &settings);
+
+    void init(const QImage *source, QImage *result, bool useThread = true);
+    QRect pressed(const QPoint &point);
+    QRect moved(const QPoint &point);
+    QRect released(const QPoint &point);
+    QRect move(const QVariantList &points, QImage *image, const QVariantMap &extra, bool useThread);
+    void process(const QVariantMap &map, bool useThread);
+    void processCommand(const QVariantMap &map, bool useThread);
+
+    int undoCount() const { return int(mStrokes.size()); }
+    int redoCount() const { return int(mRedoStrokes.size()); }
+    bool undo(QImage *result);
+    bool redo(QImage *result);
+    bool reset();
+    void recreate(const QVariantList &records, QImage *result, bool useThread);
+    void append(const QVariantMap &record, QImage *result);
+    QVariant parameters() const;
+    void restore(const QImage *source, QImage *result, const QVariant &saved);
+    void waitEvent(bool cancel);
+    void waitThread(bool cancel);
+
+    int jobCount() const { return mJobCount.load(); }
+    BrushDrawWorker *worker() const { return mDrawWorker; }
+
+    // A record's points, bounded for an image of the given size: entries that are
+    // not points are skipped, coordinates are clamped to the image grown by its
+    // longer side, and an odd last entry is dropped.
+    static QVariantList boundedPoints(const QVariant &points, const QSize &imageSize);
+
+signals:
+    void BrushDrawRequested(QVariantMap map);
+    void BrushDrawCommandRequested(QVariantMap map);
+    void finished();
+    void progressChanged(int percent);
+    void rectUpdated(QRectF rect);
+    void endJob();
+
+public slots:
+    void onTimeout();
+    void onBrushCreated(QVariantMap answer);
+
+private:
+    void _setCancel(bool cancel);
+    void _pollWait(bool cancel);
+    void _loopWait(bool cancel);
+    void _drawRecord(const QVariantMap &record, QImage *result, QVariantMap &extra, int &base, bool useThread);
+    QSize _imageSize() const;
+
+    int mMode = 0;
+    int mDrawMode = 0;
+    double mStrength = 0.5;
+    int mAmount = 50;
+    int mAmountMin = 1;
+    int mAmountMax = 100;
+    bool mUseSpacing = true;
+    int mSpacing = 2;
+    double mSpaceMax = 2.0;
+    double mSpaceMin = 0.01;
+    int mAngle = 0;
+    int mAspect = 0;
+    QColor mColor = Qt::white;
+    QString mPath;
+    int mRadiusMax = 250;
+    int mRadius = 25;
+    int mOpacity = 100;
+    int mBlendMode = 0;
+    int mHueRange = 0;
+    QVariantMap mJitterParams;
+
+    std::atomic<int> mJobCount{0};
+    const QImage *mSourceImage = nullptr;
+    QImage *mResultImage = nullptr;
+    QVariantList mStrokePoints;
+    QVariantList mPendingPoints;
+    QPoint mLastPoint;
+    bool mFollowWait = false;
+    QVariantList mStrokes;
+    QVariantList mRedoStrokes;
+    QTimer *mRepeatTimer = nullptr;
+    QThread *mWorkerThread = nullptr;
+    BrushDrawWorker *mDrawWorker = nullptr;
+    QEventLoop mWaitLoop;
+};
