@@ -601,7 +601,11 @@ void BrushDrawContext::updateResult(const QRect &rect, QImage *result)
     if (!result)
         return;
     if (useBlendMode()) {
-        blendImage(rect, result);
+        // Tile by tile: the painter's composition rounds by where a span starts, so
+        // blending on the fixed grid gives the same bytes however the stroke's jobs
+        // and published rectangles fell.
+        for (const QRect &tile : tilesOf(rect & result->rect()))
+            blendImage(tile & result->rect(), result);
         return;
     }
     if (mWorkImage.size() != result->size() || mWorkImage.depth() != result->depth())
