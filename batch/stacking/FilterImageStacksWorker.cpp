@@ -1,0 +1,449 @@
+#include "FilterImageStacksWorker.h"
+
+#include "FilterHDR.h"
+#include "ImageStacksTypes.h"
+#include "ProgressUtil.h"
+#include "ToneMappingParameters.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <QMutex>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using StackStages = ProgressUtil::ProgressHelper;
+
+// A stage's range as the kernels take it.
+struct StackRange
+{
+    int from;
+    int to;
+};
+
+StackRange stackRange(StackStages &stages, const char *name, int index = -1)
+{
+    const QPair<double, double> r = stages.range(name, index);
+    return {int(r.first), int(r.second)};
+}
+
+// The reflect-101 index of OpenCV's borderInterpolate.
+int stackReflect(int i, int n)
+{
+    return cv::borderInterpolate(i, n, cv::BORDER_REFLECT_101);
+}
+
+// Element offsets of column 2X for every element of columns columns of cn channels.
+std::vector<int> stackDoubledColumns(int columns, int cn)
+{
+    std::vector<int> table(size_t(columns) * cn);
+    for (int j = 0; j < columns * cn; ++j)
+        table[size_t(j)] = (j / cn) * 2 * cn + j % cn;
+    return table;
+}
+
+} // namespace
+
+void ImageStaking::registerLevelVector()
+{
+    static const int id = qRegisterMetaType<QVector<cv::Mat>>("QVector<Mat>");
+    Q_UNUSED(id)
+}
+
+FilterImageStacksWorker::FilterImageStacksWorker()
+{
+    ImageStaking::registerLevelVector();
+}
+
+FilterImageStacksWorker::~FilterImageStacksWorker() = default;
+
+void FilterImageStacksWorker::runRows(const char *kernel, const QVariantMap &keys, int width, int rows,
+                                      int progressStart, int progressEnd)
+{
+    FilterThreadWorkerReq req;
+    req.name = QString::fromLatin1(kernel);
+    req.srcWidth = width;
+    req.srcHeight = rows;
+    runThreadWorkerN(&req, keys, rows, progressStart, progressEnd);
+}
+
+std::vector<cv::Mat> FilterImageStacksWorker::convertImagelist(std::vector<QImage> &shots, int progressStart,
+                                                               int progressEnd)
+{
+    StackStages stages(progressStart, progressEnd);
+    stages.addEven("conv", int(shots.size()), 10.0);
+    stages.analyze();
+    std::vector<cv::Mat> matrices;
+    matrices.reserve(shots.size());
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const QImage image = shots[i].convertToFormat(QImage::Format_ARGB32);
+        cv::Mat matrix(image.height(), image.width(), CV_32FC3);
+        const StackRange r = stackRange(stages, "conv", int(i));
+        if (!image.isNull()) {
+            FilterThreadWorkerReq req;
+            req.name = QStringLiteral("HDRConvertImage");
+            req.src = image.constBits();
+            req.srcWidth = image.width();
+            req.srcHeight = image.height();
+            req.srcBytesPerLine = image.bytesPerLine();
+            runThreadWorkerY(&req, {{QStringLiteral("dst"), bandAddress(matrix.ptr<float>())}}, true, r.from, r.to);
+        }
+        matrices.push_back(matrix);
+    }
+    return matrices;
+}
+
+QImage FilterImageStacksWorker::getResult(const cv::Mat &matrix, int progressStart, int progressEnd)
+{
+    QImage image(matrix.cols, matrix.rows, QImage::Format_ARGB32);
+    if (matrix.type() != CV_32FC3 || image.isNull())
+        return image;
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("ImageStacksResult");
+    req.src = image.constBits();
+    req.dst = image.bits();
+    req.srcWidth = req.dstWidth = image.width();
+    req.srcHeight = req.dstHeight = image.height();
+    req.srcBytesPerLine = req.dstBytesPerLine = image.bytesPerLine();
+    runThreadWorkerY(&req, {{QStringLiteral("src"), bandAddress(&matrix)}}, true, progressStart, progressEnd);
+    return image;
+}
+
+void FilterImageStacksWorker::callThread(const QString &name, int count, ImageStacksBody *body, int progressStart,
+                                         int progressEnd)
+{
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("ImageStacksFunc");
+    runThreadWorkerN(&req, {{QStringLiteral("func"), name}, {QStringLiteral("invoker"), bandAddress(body)}}, count,
+                     progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::buildPyramid(const cv::Mat &source, std::vector<cv::Mat> &pyramid, int levels,
+                                           int progressStart, int progressEnd)
+{
+    StackStages stages(progressStart, progressEnd);
+    stages.addEven("down", levels, 100.0);
+    stages.analyze();
+    pyramid.assign(size_t(std::max(levels, 0)) + 1, cv::Mat());
+    pyramid[0] = source;
+    for (int i = 0; i < levels; ++i) {
+        const StackRange r = stackRange(stages, "down", i);
+        pyrDown(pyramid[size_t(i)], pyramid[size_t(i) + 1], cv::Size(), r.from, r.to);
+    }
+}
+
+void FilterImageStacksWorker::pyrDown(const cv::Mat &source, cv::Mat &destination, const cv::Size_<int> &size,
+                                      int progressStart, int progressEnd)
+{
+    const cv::Size s = size.area() == 0 ? cv::Size((source.cols + 1) / 2, (source.rows + 1) / 2) : size;
+    const cv::Mat src = source;
+    destination.create(s, src.type());
+    pyrDown_(src, destination, progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::pyrDown_(const cv::Mat &source, cv::Mat &destination, int progressStart,
+                                       int progressEnd)
+{
+    const int cn = source.channels();
+    const int sw = source.cols, dw = destination.cols;
+    const int width0 = std::min((sw - 3) / 2 + 1, dw);
+    std::vector<int> tabL(size_t(7 * cn)), tabR(size_t(7 * cn));
+    for (int t = 0; t < 7; ++t) {
+        for (int k = 0; k < cn; ++k) {
+            tabL[size_t(t * cn + k)] = stackReflect(t - 2, sw) * cn + k;
+            tabR[size_t(t * cn + k)] = stackReflect(t + 2 * width0 - 2, sw) * cn + k;
+        }
+    }
+    const std::vector<int> tabM = stackDoubledColumns(dw, cn);
+    runRows("HDRPyramidDown",
+            {{QStringLiteral("src"), bandAddress(&source)},
+             {QStringLiteral("dst"), bandAddress(&destination)},
+             {QStringLiteral("tabL"), bandAddress(tabL.data())},
+             {QStringLiteral("tabM"), bandAddress(tabM.data())},
+             {QStringLiteral("tabR"), bandAddress(tabR.data())}},
+            dw, destination.rows, progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::pyrUp(const cv::Mat &source, cv::Mat &destination, const cv::Size_<int> &size,
+                                    int progressStart, int progressEnd)
+{
+    const cv::Size s = size.area() == 0 ? cv::Size(source.cols * 2, source.rows * 2) : size;
+    const cv::Mat src = source;
+    destination.create(s, src.type());
+    pyrUp_(src, destination, progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::pyrUp_(const cv::Mat &source, cv::Mat &destination, int progressStart,
+                                     int progressEnd)
+{
+    const std::vector<int> dtab = stackDoubledColumns(source.cols, source.channels());
+    runRows("HDRPyramidUp",
+            {{QStringLiteral("src"), bandAddress(&source)},
+             {QStringLiteral("dst"), bandAddress(&destination)},
+             {QStringLiteral("dtab"), bandAddress(dtab.data())}},
+            source.cols, source.rows, progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::convertToGray(const cv::Mat &source, cv::Mat &destination, int progressStart,
+                                            int progressEnd)
+{
+    if (destination.empty())
+        destination.create(source.rows, source.cols, CV_32FC1);
+    runRows("ImageStacksGray",
+            {{QStringLiteral("src"), bandAddress(&source)},
+             {QStringLiteral("dst"), bandAddress(&destination)},
+             {QStringLiteral("div"), 1.0f}},
+            source.cols, source.rows, progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::convertToGrayNormal(const cv::Mat &source, cv::Mat &destination, int progressStart,
+                                                  int progressEnd)
+{
+    destination.create(source.rows, source.cols, CV_32FC1);
+    runRows("ImageStacksGray",
+            {{QStringLiteral("src"), bandAddress(&source)},
+             {QStringLiteral("dst"), bandAddress(&destination)},
+             {QStringLiteral("div"), 255.0f}},
+            source.cols, source.rows, progressStart, progressEnd);
+}
+
+int FilterImageStacksWorker::hdrDepth(int rows, int columns)
+{
+    const int side = std::min(rows, columns);
+    if (side < 1)
+        return 0;
+    return int(std::log(float(side)) / 0.6931472f);
+}
+
+void FilterImageStacksWorker::multiply(cv::Mat &matrix, float factor, int progressStart, int progressEnd)
+{
+    runRows("HDRMultiply", {{QStringLiteral("src"), bandAddress(matrix.ptr<float>())}, {QStringLiteral("width"), matrix.cols},
+                            {QStringLiteral("value"), factor}},
+            matrix.cols, matrix.rows, progressStart, progressEnd);
+}
+
+std::vector<QImage> FilterImageStacksWorker::blendHDR(std::vector<cv::Mat> shots, const QVariantMap &,
+                                                      int progressStart, int progressEnd)
+{
+    if (shots.empty())
+        return {};
+    const int n = int(shots.size());
+    StackStages stages(progressStart, progressEnd);
+    stages.addEven("hdr", n, 1.0);
+    stages.add("merge", 100.0);
+    stages.addEven("result", n + 1, 10.0);
+    stages.analyze();
+
+    std::vector<cv::Mat> prepared;
+    prepared.reserve(shots.size());
+    for (int i = 0; i < n; ++i) {
+        const cv::Mat &shot = shots[size_t(i)];
+        const StackRange hr = stackRange(stages, "hdr", i);
+        StackStages inner(hr.from, hr.to);
+        inner.add("convert1", 10.0);
+        inner.add("process", 10.0);
+        inner.add("convert2", 10.0);
+        inner.analyze();
+
+        cv::Mat bytes(shot.rows, shot.cols, CV_8UC3);
+        StackRange r = stackRange(inner, "convert1");
+        runRows("HDRArrayConvert",
+                {{QStringLiteral("stype"), shot.type()},
+                 {QStringLiteral("dtype"), CV_8UC3},
+                 {QStringLiteral("src"), bandAddress(shot.ptr<float>())},
+                 {QStringLiteral("dst"), bandAddress(bytes.ptr<uchar>())},
+                 {QStringLiteral("width"), shot.cols},
+                 {QStringLiteral("channels"), 3}},
+                shot.cols, shot.rows, r.from, r.to);
+
+        ToneMappingParameters record;
+        record.pixel_bytes = 3;
+        record.passes[0].power = 35.0f;
+        record.passes[0].blur = 18.0f;
+        {
+            FilterHDR look;
+            look.setController(controller());
+            look.apply_parameters(record);
+            r = stackRange(inner, "process");
+            look.process_8bit_rgb_image(bytes.ptr<uchar>(), shot.cols, shot.rows, r.from, r.to);
+        }
+
+        cv::Mat floats(shot.rows, shot.cols, CV_32FC3);
+        r = stackRange(inner, "convert2");
+        runRows("HDRArrayConvert",
+                {{QStringLiteral("stype"), CV_8UC3},
+                 {QStringLiteral("dtype"), CV_32FC3},
+                 {QStringLiteral("src"), bandAddress(bytes.ptr<uchar>())},
+                 {QStringLiteral("dst"), bandAddress(floats.ptr<float>())},
+                 {QStringLiteral("width"), shot.cols},
+                 {QStringLiteral("channels"), 3}},
+                shot.cols, shot.rows, r.from, r.to);
+        prepared.push_back(floats);
+    }
+
+    cv::Mat fused;
+    const StackRange mr = stackRange(stages, "merge");
+    HDRmergeProcess(prepared, fused, mr.from, mr.to);
+    const cv::Mat scaled = fused.empty() ? cv::Mat() : cv::Mat(fused * 255.0);
+    if (isAborted() || scaled.empty())
+        return {};
+
+    std::vector<QImage> results;
+    results.reserve(shots.size() + 1);
+    for (int i = 0; i < n; ++i) {
+        const StackRange r = stackRange(stages, "result", i);
+        results.push_back(getResult(shots[size_t(i)], r.from, r.to));
+    }
+    const StackRange r = stackRange(stages, "result", n);
+    results.push_back(getResult(scaled, r.from, r.to));
+    return results;
+}
+
+void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv::Mat &output, int progressStart,
+                                              int progressEnd)
+{
+    if (prepared.empty())
+        return;
+    const int n = int(prepared.size());
+    const int rows = prepared[0].rows, cols = prepared[0].cols;
+    const int levels = hdrDepth(rows, cols);
+    StackStages stages(progressStart, progressEnd);
+    stages.addEven("merge1", n, 100.0);
+    stages.addEven("merge2", n, 100.0);
+    stages.addEven("merge3", levels, 10.0);
+    stages.analyze();
+
+    std::vector<cv::Mat> weights(static_cast<size_t>(n));
+    cv::Mat weightSum = cv::Mat::zeros(rows, cols, CV_32FC1);
+
+    for (int i = 0; i < n; ++i) {
+        if (isAborted())
+            return;
+        cv::Mat &shot = prepared[size_t(i)];
+        const StackRange sr = stackRange(stages, "merge1", i);
+        StackStages inner(sr.from, sr.to);
+        inner.add("convert", 2.0);
+        inner.add("gray", 6.0);
+        inner.add("laplacian", 26.0);
+        inner.add("weight", 40.0);
+        inner.analyze();
+        StackRange r = stackRange(inner, "convert");
+        multiply(shot, 0.003921569f, r.from, r.to);
+        cv::Mat gray;
+        r = stackRange(inner, "gray");
+        convertToGray(shot, gray, r.from, r.to);
+        cv::Mat contrast;
+        cv::Laplacian(gray, contrast, CV_32F, 1, 1.0, 0.0, cv::BORDER_REFLECT_101);
+        contrast = cv::abs(contrast);
+        progressChanged(stackRange(inner, "laplacian").to);
+        weights[size_t(i)] = cv::Mat::zeros(rows, cols, CV_32FC1);
+        r = stackRange(inner, "weight");
+        runRows("HDRCalcsWeights",
+                {{QStringLiteral("src"), bandAddress(shot.ptr<float>())},
+                 {QStringLiteral("contrast"), bandAddress(contrast.ptr<float>())},
+                 {QStringLiteral("weight"), bandAddress(weights[size_t(i)].ptr<float>())},
+                 {QStringLiteral("weight_sum"), bandAddress(weightSum.ptr<float>())},
+                 {QStringLiteral("width"), cols},
+                 {QStringLiteral("channels"), 3},
+                 {QStringLiteral("wcon"), 1.0f},
+                 {QStringLiteral("wsat"), 1.0f},
+                 {QStringLiteral("wexp"), 0.0f}},
+                cols, rows, r.from, r.to);
+    }
+
+    std::vector<cv::Mat> blended(size_t(levels) + 1);
+    for (int i = 0; i < n; ++i) {
+        if (isAborted())
+            return;
+        const StackRange sr = stackRange(stages, "merge2", i);
+        StackStages inner(sr.from, sr.to);
+        inner.add("div", 6.0);
+        inner.add("pyramid1", 6.0);
+        inner.add("pyramid2", 5.0);
+        inner.addEven("pyramid3", levels, 5.0);
+        inner.addEven("merge", levels + 1, 2.0);
+        inner.analyze();
+        cv::Mat &weight = weights[size_t(i)];
+        cv::divide(weight, weightSum, weight);
+        std::vector<cv::Mat> image, weightLevels;
+        StackRange r = stackRange(inner, "pyramid1");
+        buildPyramid(prepared[size_t(i)], image, levels, r.from, r.to);
+        r = stackRange(inner, "pyramid2");
+        buildPyramid(weight, weightLevels, levels, r.from, r.to);
+        for (int k = 0; k < levels; ++k) {
+            const StackRange lr = stackRange(inner, "pyramid3", k);
+            StackStages level(lr.from, lr.to);
+            level.add("up", 10.0);
+            level.add("minus", 10.0);
+            level.analyze();
+            if (isAborted())
+                return;
+            cv::Mat up;
+            r = stackRange(level, "up");
+            cv::Mat &fine = image[size_t(k)];
+            pyrUp(image[size_t(k) + 1], up, fine.size(), r.from, r.to);
+            r = stackRange(level, "minus");
+            runRows("HDRArrayOperator",
+                    {{QStringLiteral("type"), QStringLiteral("minus")},
+                     {QStringLiteral("dst"), bandAddress(fine.ptr<float>())},
+                     {QStringLiteral("src"), bandAddress(up.ptr<float>())},
+                     {QStringLiteral("width"), up.cols},
+                     {QStringLiteral("channels"), up.channels()}},
+                    up.cols, up.rows, r.from, r.to);
+        }
+        for (int k = 0; k <= levels; ++k) {
+            const StackRange lr = stackRange(inner, "merge", k);
+            StackStages level(lr.from, lr.to);
+            level.add("apply", 10.0);
+            level.add("add", 10.0);
+            level.analyze();
+            if (isAborted())
+                return;
+            cv::Mat &layer = image[size_t(k)];
+            r = stackRange(level, "apply");
+            runRows("HDRApplyWeights",
+                    {{QStringLiteral("image"), bandAddress(layer.ptr<float>())},
+                     {QStringLiteral("weight"), bandAddress(weightLevels[size_t(k)].ptr<float>())},
+                     {QStringLiteral("width"), layer.cols}},
+                    layer.cols, layer.rows, r.from, r.to);
+            cv::Mat &sum = blended[size_t(k)];
+            if (sum.empty()) {
+                sum = layer;
+                continue;
+            }
+            r = stackRange(level, "add");
+            runRows("HDRArrayOperator",
+                    {{QStringLiteral("type"), QStringLiteral("add")},
+                     {QStringLiteral("dst"), bandAddress(sum.ptr<float>())},
+                     {QStringLiteral("src"), bandAddress(layer.ptr<float>())},
+                     {QStringLiteral("width"), layer.cols},
+                     {QStringLiteral("channels"), layer.channels()}},
+                    layer.cols, layer.rows, r.from, r.to);
+        }
+    }
+
+    for (int k = levels; k >= 1; --k) {
+        const StackRange lr = stackRange(stages, "merge3", levels - k);
+        StackStages level(lr.from, lr.to);
+        level.add("up", 10.0);
+        level.add("add", 10.0);
+        level.analyze();
+        if (isAborted())
+            return;
+        cv::Mat up;
+        cv::Mat &finer = blended[size_t(k) - 1];
+        StackRange r = stackRange(level, "up");
+        pyrUp(blended[size_t(k)], up, finer.size(), r.from, r.to);
+        r = stackRange(level, "add");
+        runRows("HDRArrayOperator",
+                {{QStringLiteral("type"), QStringLiteral("add")},
+                 {QStringLiteral("dst"), bandAddress(finer.ptr<float>())},
+                 {QStringLiteral("src"), bandAddress(up.ptr<float>())},
+                 {QStringLiteral("width"), up.cols},
+                 {QStringLiteral("channels"), up.channels()}},
+                up.cols, up.rows, r.from, r.to);
+    }
+    output.create(rows, cols, CV_32FC3);
+    blended[0].copyTo(output);
+}

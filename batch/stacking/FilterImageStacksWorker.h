@@ -1,0 +1,113 @@
+#pragma once
+
+#include "FilterWorker.h"
+
+#include <QImage>
+#include <QVariantMap>
+#include <QVector>
+#include <vector>
+
+// OpenCV stays out of this header: its matrices appear only by reference, in
+// declarations (ImageStacksTypes.h brings the definitions).
+namespace cv {
+class Mat;
+template <typename T>
+class Size_;
+} // namespace cv
+
+class ImageStacksBody;
+
+// Merges a list of shots of one scene into one image: focus stacking by fused
+// Laplacian pyramids, or merge to HDR by exposure fusion of HDR-looked shots.
+// Shots travel as shot matrices (three float channels, blue, green, red, on the
+// 0 .. 255 scale); every pixel loop is a named band kernel, and every parallel
+// body runs through callThread on the filter threads. Each member takes the
+// caller's progress range as its last two arguments and splits it into named
+// stages; the merges test the abort flag between steps and return empty results
+// when it is set.
+class FilterImageStacksWorker : public FilterWorker
+{
+public:
+    FilterImageStacksWorker();
+    ~FilterImageStacksWorker() override;
+
+    // What the last merge returned: the shots as the merge received them, then
+    // the merged image.
+    std::vector<QImage> resultImages;
+
+    // The shots as shot matrices (alpha dropped), one per shot, in order.
+    std::vector<cv::Mat> convertImagelist(std::vector<QImage> &shots, int progressStart, int progressEnd);
+    // A three-channel float matrix as an ARGB32 image (rounded half up, clamped,
+    // alpha 255); a matrix of another type gives an image of its size whose pixels
+    // are not written.
+    QImage getResult(const cv::Mat &matrix, int progressStart, int progressEnd);
+    // Runs body over count items on the filter threads ("ImageStacksFunc"); name
+    // is the body's class name. The body stays the caller's.
+    void callThread(const QString &name, int count, ImageStacksBody *body, int progressStart, int progressEnd);
+
+    // Float Gaussian pyramids of the exposure fusion (OpenCV's pyrDown and pyrUp
+    // in bands) and grey planes.
+    void buildPyramid(const cv::Mat &source, std::vector<cv::Mat> &pyramid, int levels, int progressStart,
+                      int progressEnd);
+    void pyrDown(const cv::Mat &source, cv::Mat &destination, const cv::Size_<int> &size, int progressStart,
+                 int progressEnd);
+    void pyrDown_(const cv::Mat &source, cv::Mat &destination, int progressStart, int progressEnd);
+    void pyrUp(const cv::Mat &source, cv::Mat &destination, const cv::Size_<int> &size, int progressStart,
+               int progressEnd);
+    void pyrUp_(const cv::Mat &source, cv::Mat &destination, int progressStart, int progressEnd);
+    // Luma on the source's scale; an empty destination becomes a float plane.
+    void convertToGray(const cv::Mat &source, cv::Mat &destination, int progressStart, int progressEnd);
+    // Luma / 255 into a new float plane.
+    void convertToGrayNormal(const cv::Mat &source, cv::Mat &destination, int progressStart, int progressEnd);
+
+    // Exposure fusion: the shots as received, then the fused image; empty for no
+    // shots or a cancelled run.
+    std::vector<QImage> blendHDR(std::vector<cv::Mat> shots, const QVariantMap &parameters, int progressStart,
+                                 int progressEnd);
+    // Fuses the prepared shots (consumed) into a float image on the 0 .. 1 scale;
+    // nothing is written when the run is cancelled.
+    void HDRmergeProcess(std::vector<cv::Mat> &prepared, cv::Mat &output, int progressStart, int progressEnd);
+    void multiply(cv::Mat &matrix, float factor, int progressStart, int progressEnd);
+    // Pyramid depth of the exposure fusion for a shot of that size.
+    static int hdrDepth(int rows, int columns);
+
+    // The perspective warp of OpenCV's warpPerspective (bilinear, black border) in
+    // row bands; false when a row failed (nothing usable in destination).
+    bool warpPerspective(const cv::Mat &source, cv::Mat &destination, const cv::Mat &homography,
+                         const cv::Size_<int> &size, int progressStart, int progressEnd);
+    // Corner-aligned resampling: 3 bilinear, 0 nearest; other codes leave zeros.
+    void resize(const cv::Mat &source, cv::Mat &destination, const cv::Size_<int> &size, int interpolation,
+                int progressStart, int progressEnd);
+
+    // Focus pyramids: the 5 × 1 generating kernel, its separable blur, one level's
+    // reduce and expand, Gaussian and Laplacian pyramids ("0" .. "L" to level
+    // vectors; empty when cancelled) and the collapse of a fused pyramid
+    // (coarsest first).
+    static cv::Mat generatingKernel(float a);
+    cv::Mat convolutionKernel(const cv::Mat &source, const cv::Mat &kernel, int progressStart, int progressEnd);
+    cv::Mat reduce_layer(cv::Mat layer, int progressStart, int progressEnd);
+    cv::Mat expand_layer(cv::Mat layer, int progressStart, int progressEnd);
+    QVariantMap gaussian_pyramid(std::vector<cv::Mat> &shots, int levels, int progressStart, int progressEnd);
+    QVariantMap laplacian_pyramid(std::vector<cv::Mat> &shots, int levels, int progressStart, int progressEnd);
+    cv::Mat collapse(QVector<cv::Mat> &fused, int progressStart, int progressEnd);
+
+    // Focus fusion: the shots as received, then the fused image; empty for no
+    // shots or a cancelled run.
+    std::vector<QImage> blendFocus(std::vector<cv::Mat> shots, const QVariantMap &parameters, int progressStart,
+                                   int progressEnd);
+    QVector<cv::Mat> fuse_pyramids(QVariantMap &pyramid, int window, int levels, int progressStart, int progressEnd);
+    cv::Mat get_fused_base(QVector<cv::Mat> &base, int window, int progressStart, int progressEnd);
+    static cv::Mat entropy(const cv::Mat &gray, int window);
+    static cv::Mat deviation(const cv::Mat &gray, int window);
+    static cv::Mat get_probabilities(const cv::Mat &gray);
+    cv::Mat get_argmax(QVector<cv::Mat> &planes, int progressStart, int progressEnd);
+    cv::Mat region_energy(cv::Mat &plane, int progressStart, int progressEnd);
+    cv::Mat get_fused_laplacian(QVector<cv::Mat> &laplacians, int progressStart, int progressEnd);
+    // Pyramid depth of the focus fusion for a shot of that size (0 for small shots).
+    static int focusDepth(int rows, int columns);
+
+private:
+    // Runs kernel over rows index bands of planes width pixels wide.
+    void runRows(const char *kernel, const QVariantMap &keys, int width, int rows, int progressStart,
+                 int progressEnd);
+};

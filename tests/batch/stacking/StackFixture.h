@@ -1,0 +1,105 @@
+#pragma once
+
+// Runs members of the stacking worker inside a filter job: a worker whose job runs
+// one function, on a controller of a chosen number of filter threads, or through
+// a processor whose progress reports are kept.
+
+#include "ActionProperty.h"
+#include "FilterImageStacksWorker.h"
+#include "FilterProcessor.h"
+#include "FilterWorkerController.h"
+#include "FilterWorkerControllerHolder.h"
+#include "ImageStacksTypes.h"
+#include "LvTest.h"
+
+#include <opencv2/core.hpp>
+
+#include <QImage>
+#include <functional>
+
+namespace StackFixture {
+
+// A stacking worker whose job runs job(worker, progressStart, progressEnd).
+class StackJobWorker : public FilterImageStacksWorker
+{
+public:
+    std::function<void(StackJobWorker &, int, int)> job;
+    QImage prepareSourceImage(const QImage &image) override { return image; }
+    QImage processImage(const QImage &image, const QVariantMap &, int from, int to) override
+    {
+        if (job)
+            job(*this, from, to);
+        return image;
+    }
+};
+
+inline QImage stackOnePixel()
+{
+    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+    one.fill(0);
+    return one;
+}
+
+// Runs job in a filter job on threads filter threads over from .. to.
+inline void runJob(int threads, const std::function<void(StackJobWorker &, int, int)> &job, int from = 0,
+                   int to = 100)
+{
+    FilterWorkerController controller(threads);
+    StackJobWorker worker;
+    worker.job = job;
+    controller.processImage(nullptr, &worker, stackOnePixel(), ActionProperty("imagestacks", {}), 0, from, to);
+}
+
+// Runs job through a processor on threads filter threads; the progress values it
+// reported, in order. cancelAt >= 0 cancels the job once a value reaches it.
+inline QList<int> runJobWithProgress(int threads, const std::function<void(StackJobWorker &, int, int)> &job,
+                                     int from, int to, int cancelAt = -1)
+{
+    FilterWorkerControllerHolder holder(threads);
+    FilterProcessor processor(&holder);
+    QList<int> progress;
+    bool done = false;
+    QObject::connect(&processor, &FilterProcessor::progressChanged, [&](int v) {
+        progress.append(v);
+        if (cancelAt >= 0 && v >= cancelAt)
+            processor.cancel();
+    });
+    QObject::connect(&processor, &FilterProcessor::processFinished, [&](QImage, ActionProperty, int) { done = true; });
+    StackJobWorker worker;
+    worker.job = job;
+    processor.processImage(&worker, stackOnePixel(), ActionProperty("imagestacks", {}), cancelAt >= 0 ? 1 : 0, from,
+                           to);
+    LvTest::waitFor([&] { return done; }, 60000);
+    return progress;
+}
+
+// A shot matrix of random whole values 0 .. 255.
+inline cv::Mat randomShot(int rows, int cols, quint64 seed, int cn = 3)
+{
+    cv::Mat m(rows, cols, CV_MAKETYPE(CV_32F, cn));
+    cv::RNG rng(seed);
+    for (int y = 0; y < rows; ++y)
+        for (int i = 0; i < cols * cn; ++i)
+            m.ptr<float>(y)[i] = float(rng.uniform(0, 256));
+    return m;
+}
+
+inline double maxDifference(const cv::Mat &a, const cv::Mat &b)
+{
+    return cv::norm(a, b, cv::NORM_INF);
+}
+
+// The largest difference of red, green and blue between two images of one size.
+inline int maxImageDifference(const QImage &a, const QImage &b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+} // namespace StackFixture
