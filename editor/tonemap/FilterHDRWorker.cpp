@@ -186,9 +186,8 @@ QImage FilterHDRWorker::processHdrImage(const QImage &image, const QVariantMap &
 {
     if (image.isNull())
         return QImage();
-    QImage out = image.format() == QImage::Format_ARGB32_Premultiplied
-                     ? image.copy()
-                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A copy of its own, whose pixels the look changes.
+    QImage out = FilterWorker::prepareSourceImage(image).copy();
     const int width = out.width(), height = out.height();
     // The look reads rows back to back; bands count pixels in ints.
     if (out.isNull() || out.bytesPerLine() != qsizetype(width) * 4 || qint64(width) * height * 4 > qint64(INT_MAX))
@@ -277,9 +276,8 @@ QImage FilterHDRWorker::processImage(const QImage &image, const QVariantMap &par
 {
     if (image.isNull())
         return QImage();
-    const QImage source = image.format() == QImage::Format_ARGB32_Premultiplied
-                              ? image
-                              : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The kernels read 32-bit premultiplied words.
+    const QImage source = FilterWorker::prepareSourceImage(image);
     if (source.isNull())
         return QImage();
     const int brightness = parameters.value(QStringLiteral("brightness")).toInt();

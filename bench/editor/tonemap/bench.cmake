@@ -5,6 +5,7 @@ lv_bench_program(
   bench_tonemapengine.cpp
   bench_hdrlook.cpp
   bench_tonemapworker.cpp
+  bench_hdrfilter.cpp
 )
 
 # The engine runs on the kernel benchmarks' generated photo and measures its peak

@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # The single-image HDR look (contrast stretch and pass 0 at the HDR filter's
 # default: power 30, blur min(w, h) x 100 / 1024) on the generated 6000 x 4000
-# photo's 4-byte pixels, against the same work in OpenCV: cv2.calcHist and cv2.LUT
-# for the stretch, cv2.transform to the channel mean, cv2.GaussianBlur of that
-# plane with the deviation our recursive blur approximates (forward and backward
-# first-order filters of weight p = a / 65536: sigma = sqrt(2 p) / (1 - p) along
-# each axis), and one cv2.LUT per channel (a lower bound of our two-dimensional
-# lookup). Both sides on our thread count (cv2.setNumThreads). Ratios are ours /
-# peer: below 1.0 we are faster. Each stage's time is shown for both sides; the
+# photo's 4-byte pixels, against the same work in OpenCV (hdrlook_peer.py). Both
+# sides on our thread count (cv2.setNumThreads). Ratios are ours / peer: below 1.0
+# we are faster. Each stage's time is shown for both sides; the
 # peak is what our run held above the photo, against the copy and one byte plane
 # (with 0.1 MB for page rounding and the bands' parameter maps).
 set -euo pipefail
@@ -34,45 +30,16 @@ print(peak['bound_mb'], int(blur['a']))
 PY
 )
 
-read -r cv_stretch cv_mean cv_blur cv_lookup sigma < <("$py" - "$work" "$width" "$height" "$threads" "$a" "$here/../kernels" <<'PY'
-import os, sys, time
+read -r cv_stretch cv_mean cv_blur cv_lookup sigma < <("$py" - "$work" "$width" "$height" "$threads" "$a" "$here/../kernels" "$here" <<'PY'
+import os, sys
 import cv2
 import numpy as np
 folder, width, height, threads, a = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-sys.path.insert(0, sys.argv[6])
-from opencv_peer import median_ms
+sys.path[:0] = [sys.argv[6], sys.argv[7]]
+from hdrlook_peer import timed_look
 cv2.setNumThreads(threads)
 photo = np.fromfile(os.path.join(folder, 'photo.bgra'), dtype=np.uint8).reshape(height, width, 4)
-
-def stretch():
-    hist = sum(cv2.calcHist([photo], [c], None, [256], [0, 256]) for c in range(3)).ravel()
-    t = (width * height // 1000) * 3
-    lo = int(np.argmax(np.cumsum(hist) > t))
-    hi = 255 - int(np.argmax(np.cumsum(hist[::-1]) > t))
-    if lo >= hi:
-        lo, hi = 0, 255
-    ramp = np.clip(256 * (np.arange(256) - lo) // (hi - lo), 0, 255).astype(np.uint8)
-    lut = np.stack([ramp, ramp, ramp, np.arange(256, dtype=np.uint8)], axis=1).reshape(1, 256, 4)
-    return cv2.LUT(photo, lut)
-
-stretched = stretch()
-weights = np.array([[1 / 3, 1 / 3, 1 / 3, 0]], dtype=np.float32)
-mean = cv2.transform(stretched, weights)
-p = a / 65536.0
-sigma = (2.0 * p) ** 0.5 / (1.0 - p)
-channels = [np.ascontiguousarray(stretched[:, :, c]) for c in range(3)]
-curve = (255.0 * (np.arange(256) / 255.0) ** 1.2).astype(np.uint8)
-
-t_stretch = median_ms(stretch)
-t_mean = median_ms(lambda: cv2.transform(stretched, weights))
-# A kernel of some 1,700 taps a side takes tens of seconds a call: warmed on a
-# small plane and timed once.
-cv2.GaussianBlur(mean[:64, :64], (0, 0), sigma)
-start = time.perf_counter()
-cv2.GaussianBlur(mean, (0, 0), sigma)
-t_blur = (time.perf_counter() - start) * 1000.0
-t_lookup = median_ms(lambda: [cv2.LUT(c, curve) for c in channels])
-print(t_stretch, t_mean, t_blur, t_lookup, sigma)
+print(*timed_look(photo, a)[:5])
 PY
 )
 
