@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QMutex>
 #include <QSemaphore>
+#include <QSignalSpy>
 
 #include <atomic>
 
@@ -91,6 +92,12 @@ private:
 inline bool waitHeld(int runs)
 {
     return LvTest::waitFor([runs] { return heldRuns().started >= runs; }, 10000);
+}
+
+// Waits until the spy saw count signals.
+inline bool waitSignals(QSignalSpy &spy, int count = 1)
+{
+    return LvTest::waitFor([&spy, count] { return spy.count() >= count; }, 20000);
 }
 
 inline QVariantMap heldFilm(const QString &marker)

@@ -18,3 +18,14 @@ target_link_libraries(lv_collagetab_shot PRIVATE lv_app lv_tools lv_viewer Qt5::
 add_dependencies(lv_collagetab_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/collage/collage_screenshot SCREEN 1600x1000 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_collagetab_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Region editing in the main window, per theme, from an X server: the region panel
+# with its temperature pop-up over the hover outlines with a red corner.
+add_executable(lv_collageregion_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_collageregion_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_collageregion_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                         ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_collageregion_shot PRIVATE lv_app lv_tools lv_viewer Qt5::Test)
+add_dependencies(lv_collageregion_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/collage/collageregion_screenshot SCREEN 1600x1000 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_collageregion_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -56,11 +56,6 @@ struct FilterRig
     }
 };
 
-bool waitFinished(QSignalSpy &spy, int count = 1)
-{
-    return LvTest::waitFor([&spy, count] { return spy.count() >= count; }, 20000);
-}
-
 QColor centre(const QImage &image)
 {
     return image.pixelColor(image.width() / 2, image.height() / 2);
@@ -100,7 +95,7 @@ private Q_SLOTS:
             rig.holder(0)->setParameter(QStringLiteral("Deepen"), 10);
         QSignalSpy finished(&rig.filter, &CollageTemplateImageFilter::filterFinished);
         rig.filter.apply(0, false);
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         QCOMPARE(rig.requests.size(), 1);
         QCOMPARE(rig.requests.at(0).value(QStringLiteral("temperature")).toInt(), kelvin);
         QCOMPARE(rig.holder(0)->parameter(QStringLiteral("Temperature")).toInt(), stored);
@@ -114,7 +109,7 @@ private Q_SLOTS:
         rig.holder(0)->setParameter(QStringLiteral("Darken"), 101);
         QSignalSpy finished(&rig.filter, &CollageTemplateImageFilter::filterFinished);
         rig.filter.apply(0, false);
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         QCOMPARE(rig.requests.size(), 1);
         const ActionProperty step = rig.requests.at(0);
         QCOMPARE(step.value(QStringLiteral("overlay")).toInt(), 100);
@@ -132,7 +127,7 @@ private Q_SLOTS:
         rig.setFilm(0, {{QStringLiteral("mode"), QStringLiteral("Film")},
                         {QStringLiteral("path"), QStringLiteral(":/res/curves/none.acv")}});
         rig.filter.apply(0, false);
-        QVERIFY(waitFinished(finished, 1));
+        QVERIFY(waitSignals(finished, 1));
         QCOMPARE(rig.requests.size(), 1);
         QCOMPARE(rig.requests.at(0).action(), QStringLiteral("Film"));
         QCOMPARE(rig.requests.at(0).value(QStringLiteral("mode")).toString(), QStringLiteral("Film"));
@@ -142,7 +137,7 @@ private Q_SLOTS:
         rig.setPreset(1, QStringLiteral("Sepia"));
         rig.holder(1)->setParameter(QStringLiteral("Deepen"), 30);
         rig.filter.apply(1, false);
-        QVERIFY(waitFinished(finished, 2));
+        QVERIFY(waitSignals(finished, 2));
         QCOMPARE(rig.requests.size(), 2);
         QCOMPARE(rig.requests.at(0).action(), QStringLiteral("Color"));
         QCOMPARE(rig.requests.at(0).value(QStringLiteral("mode")).toString(), QStringLiteral("Sepia"));
@@ -185,7 +180,7 @@ private Q_SLOTS:
         Q_EMIT processor->progressChanged(100);
         QCOMPARE(progress.last().at(0).toInt(), 100);
         heldRuns().release.release();
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         QCOMPARE(centre(rig.item.regionImage(0)), QColor(0x10, 0x20, 0x30));
     }
 
@@ -199,7 +194,7 @@ private Q_SLOTS:
         QSignalSpy prepared(&rig.filter, &CollageTemplateImageFilter::filmImagePrepared);
         QSignalSpy finished(&rig.filter, &CollageTemplateImageFilter::filterFinished);
         rig.filter.apply(2, true);
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         QCOMPARE(rig.requests.size(), 1);
         QCOMPARE(rig.requests.at(0).value(QStringLiteral("mode")).toString(), QStringLiteral("Sepia"));
         QCOMPARE(prepared.count(), 1);
@@ -253,7 +248,7 @@ private Q_SLOTS:
         QCOMPARE(finished.count(), 0);
         QCOMPARE(centre(rig.item.regionImage(0)), photoColor(0));
         heldRuns().release.release();
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         QTest::qWait(50);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(centre(rig.item.regionImage(0)), QColor(Qt::blue));
@@ -296,7 +291,7 @@ private Q_SLOTS:
         }
         const QList<int> photos = photoIndexes(rig.item);
         heldRuns().release.release();
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         if (stored) {
             QCOMPARE(centre(rig.item.regionImage(0)), QColor(Qt::green));
             QCOMPARE(photoIndexes(rig.item).mid(1), photos.mid(1));
@@ -316,7 +311,7 @@ private Q_SLOTS:
         rig.setFilm(1, failing);
         heldRuns().release.release();
         rig.filter.apply(1, false);
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         QVERIFY(rig.holder(1)->hasImage());
         // The negative of the green photo, as the step before the film left it.
         const QColor g = photoColor(1);
@@ -333,7 +328,7 @@ private Q_SLOTS:
         rig.setPreset(2, QStringLiteral("GrayScale"));
         QSignalSpy finished(&rig.filter, &CollageTemplateImageFilter::filterFinished);
         rig.filter.apply(2, false);
-        QVERIFY(waitFinished(finished));
+        QVERIFY(waitSignals(finished));
         const QColor grey = centre(rig.item.regionImage(2));
         QCOMPARE(grey.red(), grey.green());
         QCOMPARE(rig.item.regionZoom(2), 150);
