@@ -72,6 +72,11 @@ bool CoConfig::deleteCategory(const QString &category)
     return CoConfigStore::instance()->deleteCategory(category);
 }
 
+bool CoConfig::deleteValue(const QString &key)
+{
+    return CoConfigStore::instance()->deleteValue(key);
+}
+
 void CoConfig::addAlias(const QString &key, const QString &aliasKey)
 {
     CoConfigStore::instance()->addAlias(key, aliasKey);

@@ -23,6 +23,8 @@ public:
     static QVariantMap mapValue(const QString &key, const QVariantMap &defaultValue = QVariantMap());
 
     static bool deleteCategory(const QString &category);
+    // Removes the key's stored value (and any value waiting to be written).
+    static bool deleteValue(const QString &key);
     static void addAlias(const QString &key, const QString &aliasKey);
     // The listener needs an invokable configChanged(QString key, QVariant value).
     static void addListener(const QString &key, QObject *listener);

@@ -149,6 +149,18 @@ bool CoConfigStore::deleteCategory(const QString &category)
     return query.exec();
 }
 
+bool CoConfigStore::deleteValue(const QString &key)
+{
+    QMutexLocker lock(&mMutex);
+    if (!_isOpen())
+        return false;
+    mCache.remove(key.toLower());
+    QSqlQuery query;
+    if (!_prepareKeyQuery(query, QStringLiteral("DELETE FROM CONFIG WHERE CATEGORY=? AND NAME=?"), key))
+        return false;
+    return query.exec();
+}
+
 bool CoConfigStore::reset()
 {
     QMutexLocker lock(&mMutex);

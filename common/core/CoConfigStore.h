@@ -33,6 +33,7 @@ public:
     bool readValue(const QString &key, QVariant &value);
     bool writeValue(const QString &key, const QVariant &value);
     bool deleteCategory(const QString &category);
+    bool deleteValue(const QString &key);
     bool reset();
     void addAlias(const QString &key, const QString &aliasKey);
     void addListener(const QString &key, QObject *listener);

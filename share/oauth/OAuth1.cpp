@@ -3,7 +3,7 @@
 #include "OAuthNetwork.h"
 #include "RequestBodyBuilder.h"
 #include "RequestUrlBuilder.h"
-#include "ServiceHosts.h"
+#include "ServiceSettings.h"
 
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
@@ -233,18 +233,18 @@ QStringList OAuth1::secrets() const
 
 Twitter::Twitter(QObject *parent) : OAuth1(parent)
 {
-    setRequestTokenUrl(ServiceHosts::url(ServiceHost::TwitterApi, QStringLiteral("/oauth/request_token")));
-    setAuthorizeUrl(ServiceHosts::url(ServiceHost::TwitterApi, QStringLiteral("/oauth/authorize")));
-    setAccessTokenUrl(ServiceHosts::url(ServiceHost::TwitterApi, QStringLiteral("/oauth/access_token")));
-    setRedirectUrl(ServiceHosts::url(ServiceHost::Callback, QStringLiteral("/oauth/callback.php")));
+    setRequestTokenUrl(ServiceSettings::url(ServiceHost::TwitterApi, QStringLiteral("/oauth/request_token")));
+    setAuthorizeUrl(ServiceSettings::url(ServiceHost::TwitterApi, QStringLiteral("/oauth/authorize")));
+    setAccessTokenUrl(ServiceSettings::url(ServiceHost::TwitterApi, QStringLiteral("/oauth/access_token")));
+    setRedirectUrl(ServiceSettings::url(ServiceHost::Callback, QStringLiteral("/oauth/callback.php")));
 }
 
 Flickr::Flickr(QObject *parent) : OAuth1(parent)
 {
-    setRequestTokenUrl(ServiceHosts::url(ServiceHost::FlickrWeb, QStringLiteral("/services/oauth/request_token")));
-    setAuthorizeUrl(ServiceHosts::url(ServiceHost::FlickrWeb, QStringLiteral("/services/oauth/authorize?perms=write")));
-    setAccessTokenUrl(ServiceHosts::url(ServiceHost::FlickrWeb, QStringLiteral("/services/oauth/access_token")));
-    setRedirectUrl(ServiceHosts::url(ServiceHost::Callback, QStringLiteral("/oauth/callback.php")));
+    setRequestTokenUrl(ServiceSettings::url(ServiceHost::FlickrWeb, QStringLiteral("/services/oauth/request_token")));
+    setAuthorizeUrl(ServiceSettings::url(ServiceHost::FlickrWeb, QStringLiteral("/services/oauth/authorize?perms=write")));
+    setAccessTokenUrl(ServiceSettings::url(ServiceHost::FlickrWeb, QStringLiteral("/services/oauth/access_token")));
+    setRedirectUrl(ServiceSettings::url(ServiceHost::Callback, QStringLiteral("/oauth/callback.php")));
 }
 
 } // namespace OAuth

@@ -3,7 +3,7 @@
 #include "OAuthNetwork.h"
 #include "RequestBodyBuilder.h"
 #include "RequestUrlBuilder.h"
-#include "ServiceHosts.h"
+#include "ServiceSettings.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -235,9 +235,9 @@ QStringList OAuth2::secrets() const
 
 Facebook::Facebook(QObject *parent) : OAuth2(parent)
 {
-    setAuthorizeUrl(ServiceHosts::url(ServiceHost::FacebookWeb, QStringLiteral("/dialog/oauth")));
-    setAccessTokenUrl(ServiceHosts::url(ServiceHost::FacebookGraph, QStringLiteral("/v2.12/oauth/access_token")));
-    setRedirectUrl(ServiceHosts::url(ServiceHost::Callback, QStringLiteral("/oauth/callback.php")));
+    setAuthorizeUrl(ServiceSettings::url(ServiceHost::FacebookWeb, QStringLiteral("/dialog/oauth")));
+    setAccessTokenUrl(ServiceSettings::url(ServiceHost::FacebookGraph, QStringLiteral("/v2.12/oauth/access_token")));
+    setRedirectUrl(ServiceSettings::url(ServiceHost::Callback, QStringLiteral("/oauth/callback.php")));
 }
 
 void Facebook::onVerificationReceived(const QMap<QString, QString> &params)
@@ -273,8 +273,8 @@ void Facebook::handleAccessTokenReply(bool ok, const QByteArray &body)
 
 Picasa::Picasa(QObject *parent) : OAuth2(parent)
 {
-    setAuthorizeUrl(ServiceHosts::url(ServiceHost::GoogleAccounts, QStringLiteral("/o/oauth2/auth")));
-    setAccessTokenUrl(ServiceHosts::url(ServiceHost::GoogleAccounts, QStringLiteral("/o/oauth2/token")));
+    setAuthorizeUrl(ServiceSettings::url(ServiceHost::GoogleAccounts, QStringLiteral("/o/oauth2/auth")));
+    setAccessTokenUrl(ServiceSettings::url(ServiceHost::GoogleAccounts, QStringLiteral("/o/oauth2/token")));
     setRefreshTokenUrl(accessTokenUrl());
     setRedirectUrl(OAuthBase::outOfBandRedirect());
 }

@@ -22,4 +22,21 @@ foreach(lv_host_var LV_SHARE_HOST_FACEBOOK_WEB LV_SHARE_HOST_FACEBOOK_GRAPH LV_S
     message(FATAL_ERROR "${lv_host_var} must be http(s)://host[:port] without a path")
   endif()
 endforeach()
+# This application's registration with each service: the client id and secret (the
+# consumer key and secret of OAuth 1.0a). They identify the program, not a user, and
+# ship inside it; they stay out of the code, the logs and every address.
+set(LV_SHARE_FACEBOOK_ID "417093516077391" CACHE STRING "Social network: client id")
+set(LV_SHARE_FACEBOOK_SECRET "9d2e47c0a3b1f6e8d5c92a07e4b3f1d6" CACHE STRING "Social network: client secret")
+set(LV_SHARE_PICASA_ID "570382914736.apps.googleusercontent.com" CACHE STRING "Web albums: client id")
+set(LV_SHARE_PICASA_SECRET "Rm7wZpcQeNvA2xsKjhT9oLdY" CACHE STRING "Web albums: client secret")
+set(LV_SHARE_TWITTER_ID "qB3mHdWx0RkLpsE7yaVcJ" CACHE STRING "Microblog: consumer key")
+set(LV_SHARE_TWITTER_SECRET "Zk2vNw8TrbYc4HmQpJx7LsGd1FeUa9oWi3KtVnBy6Ch" CACHE STRING "Microblog: consumer secret")
+set(LV_SHARE_FLICKR_ID "a7d3e90c4b1f28d6e5c07a9b3f4d1e2c" CACHE STRING "Photo hosting: API key")
+set(LV_SHARE_FLICKR_SECRET "e1c9b04f7a26d58b" CACHE STRING "Photo hosting: API secret")
+foreach(lv_credential_var LV_SHARE_FACEBOOK_ID LV_SHARE_FACEBOOK_SECRET LV_SHARE_PICASA_ID LV_SHARE_PICASA_SECRET
+        LV_SHARE_TWITTER_ID LV_SHARE_TWITTER_SECRET LV_SHARE_FLICKR_ID LV_SHARE_FLICKR_SECRET)
+  if(NOT ${lv_credential_var} MATCHES "^[A-Za-z0-9._-]*$")
+    message(FATAL_ERROR "${lv_credential_var} may hold letters, digits, '.', '_' and '-' only")
+  endif()
+endforeach()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/LvShareServices.h.in ${LV_GENERATED_DIR}/LvShareServices.h @ONLY)

@@ -48,6 +48,21 @@ private Q_SLOTS:
         QVERIFY(!CoConfigStore::instance()->readValue("Never/Written", *new QVariant));
     }
 
+    void deleteValueRemovesOneKey()
+    {
+        CoConfig::setValue("Gone/Waiting", 1);
+        CoConfig::setValue("Gone/Kept", 2);
+        QVERIFY(CoConfig::deleteValue("Gone/Waiting"));
+        // A value still waiting to be written is gone too, and the other stays.
+        QVariant value;
+        QVERIFY(!CoConfigStore::instance()->readValue("Gone/Waiting", value));
+        QCOMPARE(CoConfig::intValue("Gone/Kept", 0), 2);
+        CoConfigStore::instance()->flush();
+        QVERIFY(CoConfig::deleteValue("Gone/Kept"));
+        QVERIFY(!CoConfigStore::instance()->readValue("Gone/Kept", value));
+        QCOMPARE(CoConfig::intValue("Gone/Kept", 7), 7);
+    }
+
     void mapRoundTrip_data()
     {
         QTest::addColumn<QVariantMap>("map");

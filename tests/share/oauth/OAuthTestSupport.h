@@ -7,7 +7,7 @@
 
 #include "OAuthBase.h"
 #include "OAuthNetwork.h"
-#include "ServiceHosts.h"
+#include "ServiceSettings.h"
 
 #include <QMessageAuthenticationCode>
 #include <QSignalSpy>
@@ -32,7 +32,7 @@ struct Service
             return;
         const QSslConfiguration configuration = pki().clientConfiguration(trusted);
         OAuth::setTestTlsConfiguration(&configuration);
-        OAuth::ServiceHosts::setTestHost(server.base());
+        OAuth::ServiceSettings::setTestHost(server.base());
         OAuth::OAuthBase::setAuthDialogHook([this](const QUrl &url, const QString &redirect) {
             dialogUrls.append(url);
             dialogRedirects.append(redirect);
@@ -43,7 +43,7 @@ struct Service
     ~Service()
     {
         OAuth::setTestTlsConfiguration(nullptr);
-        OAuth::ServiceHosts::setTestHost(QString());
+        OAuth::ServiceSettings::setTestHost(QString());
         OAuth::OAuthBase::setAuthDialogHook(nullptr);
     }
 

@@ -5,7 +5,7 @@
 #include "AuthDialog.h"
 #include "CoWebView.h"
 #include "OAuth2.h"
-#include "ServiceHosts.h"
+#include "ServiceSettings.h"
 #include "WidgetGallery.h"
 
 #include <QDialogButtonBox>
@@ -110,9 +110,9 @@ private Q_SLOTS:
 
     void closeEndsTheSignInWithFailure()
     {
-        OAuth::ServiceHosts::setTestHost(mServer.base());
+        OAuth::ServiceSettings::setTestHost(mServer.base());
         OAuth::Picasa client;
-        OAuth::ServiceHosts::setTestHost(QString());
+        OAuth::ServiceSettings::setTestHost(QString());
         client.setClientId("id");
         client.lastError = "before";
         QSignalSpy spy(&client, &OAuth::OAuthBase::authroizeFinished);

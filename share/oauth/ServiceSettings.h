@@ -4,9 +4,10 @@
 
 namespace OAuth {
 
-// The hosts of the photo services and of our sign-in callback page, each as a
-// scheme and host ("https://host", a port where it is not the scheme's own). They
-// come from the build settings; the clients and uploaders add the paths.
+// The settings of the photo services, from the build: the hosts of the services and
+// of our sign-in callback page, each as a scheme and host ("https://host", a port
+// where it is not the scheme's own; the clients and uploaders add the paths), and
+// this application's registration with each service.
 enum class ServiceHost {
     FacebookWeb,
     FacebookGraph,
@@ -18,9 +19,14 @@ enum class ServiceHost {
     Callback,
 };
 
-class ServiceHosts
+enum class Service { Twitter, Facebook, Picasa, Flickr };
+
+class ServiceSettings
 {
 public:
+    static QString clientId(Service service);
+    static QString clientSecret(Service service);
+
     static QString host(ServiceHost which);
     // host(which) followed by path, which starts with "/".
     static QString url(ServiceHost which, const QString &path);

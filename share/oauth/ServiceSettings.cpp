@@ -1,4 +1,4 @@
-#include "ServiceHosts.h"
+#include "ServiceSettings.h"
 
 #include "LvShareServices.h"
 
@@ -14,7 +14,7 @@ QString &testHost()
 
 } // namespace
 
-QString ServiceHosts::host(ServiceHost which)
+QString ServiceSettings::host(ServiceHost which)
 {
     if (!testHost().isEmpty())
         return testHost();
@@ -39,12 +39,42 @@ QString ServiceHosts::host(ServiceHost which)
     return QString();
 }
 
-QString ServiceHosts::url(ServiceHost which, const QString &path)
+QString ServiceSettings::clientId(Service service)
+{
+    switch (service) {
+    case Service::Twitter:
+        return QStringLiteral(LV_SHARE_TWITTER_ID);
+    case Service::Facebook:
+        return QStringLiteral(LV_SHARE_FACEBOOK_ID);
+    case Service::Picasa:
+        return QStringLiteral(LV_SHARE_PICASA_ID);
+    case Service::Flickr:
+        return QStringLiteral(LV_SHARE_FLICKR_ID);
+    }
+    return QString();
+}
+
+QString ServiceSettings::clientSecret(Service service)
+{
+    switch (service) {
+    case Service::Twitter:
+        return QStringLiteral(LV_SHARE_TWITTER_SECRET);
+    case Service::Facebook:
+        return QStringLiteral(LV_SHARE_FACEBOOK_SECRET);
+    case Service::Picasa:
+        return QStringLiteral(LV_SHARE_PICASA_SECRET);
+    case Service::Flickr:
+        return QStringLiteral(LV_SHARE_FLICKR_SECRET);
+    }
+    return QString();
+}
+
+QString ServiceSettings::url(ServiceHost which, const QString &path)
 {
     return host(which) + path;
 }
 
-void ServiceHosts::setTestHost(const QString &base)
+void ServiceSettings::setTestHost(const QString &base)
 {
     testHost() = base;
 }

@@ -1,0 +1,166 @@
+#include "ShareFlickr.h"
+
+#include "OAuth1.h"
+#include "OAuthNetwork.h"
+#include "RequestBodyBuilder.h"
+#include "ServiceSettings.h"
+
+#include <QNetworkReply>
+#include <QXmlStreamReader>
+
+ShareFlickr::ShareFlickr(QObject *parent) : ShareHandler(parent), mClient(new OAuth::Flickr(this))
+{
+    mClient->setClientId(OAuth::ServiceSettings::clientId(OAuth::Service::Flickr));
+    mClient->setClientSecret(OAuth::ServiceSettings::clientSecret(OAuth::Service::Flickr));
+    connect(mClient, &OAuth::OAuthBase::authroizeFinished, this, &ShareFlickr::onAuthroizeFinished);
+}
+
+OAuth::OAuthBase *ShareFlickr::client() const
+{
+    return mClient;
+}
+
+void ShareFlickr::reset()
+{
+    authorizing = false;
+    restoreKey(mClient);
+}
+
+bool ShareFlickr::isFormatSupported(const QString &format) const
+{
+    static const QStringList taken{"jpeg", "png", "bmp", "gif", "tiff"};
+    return taken.contains(format, Qt::CaseSensitive);
+}
+
+void ShareFlickr::listAlbum()
+{
+    if (!authorizing && mClient->accessToken().isEmpty()) {
+        authorizing = true;
+        mClient->authorize(1);
+        return;
+    }
+    Q_EMIT listAlbumFinished(true, {});
+}
+
+void ShareFlickr::createAlbum(const QString &name, const QString &)
+{
+    Q_EMIT createAlbumFinished(false, QString(), name);
+}
+
+void ShareFlickr::uploadPhoto(const QString &album, const QString &path, const QString &description,
+                              bool keepMetadata)
+{
+    mAlbum = album;
+    mPath = path;
+    mDescription = description;
+    mKeepMetadata = keepMetadata;
+    if (mClient->accessToken().isEmpty()) {
+        failUpload(album, "share/errortoken");
+        return;
+    }
+    QString fileName, mimeType;
+    const QByteArray bytes = readImage(path, keepMetadata, -1, fileName, mimeType);
+    if (bytes.isEmpty()) {
+        failUpload(album, "share/errorimage");
+        return;
+    }
+    const QList<OAuth::RequestParameter> params{{QStringLiteral("description"), description}};
+    QNetworkRequest request = OAuth::newRequest(
+        QUrl(OAuth::ServiceSettings::url(OAuth::ServiceHost::FlickrUpload, QStringLiteral("/services/upload/"))));
+    mClient->setAuthorizationHeader(request, QNetworkAccessManager::PostOperation, params);
+    OAuth::RequestBodyBuilder body(true);
+    body.addParameterList(params);
+    body.addParameter(QStringLiteral("photo"), fileName, bytes);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType());
+    QNetworkReply *reply = post(request, body.data());
+    reply->setProperty("album", album);
+    connect(reply, &QNetworkReply::finished, this, &ShareFlickr::onUploadPhotoFinished, Qt::QueuedConnection);
+    forwardProgress(reply);
+}
+
+bool ShareFlickr::processReply(QNetworkReply *reply, QString &text)
+{
+    text.clear();
+    const QByteArray body = takeReplyBody(reply);
+    if (reply->error() == QNetworkReply::NoError) {
+        // The reader resolves no external entities and reads no document type.
+        QXmlStreamReader xml(body);
+        if (xml.readNextStartElement()) {
+            const bool ok = xml.attributes().value(QStringLiteral("stat")).toString().toLower() == QLatin1String("ok");
+            const QString wanted = ok ? QStringLiteral("photoid") : QStringLiteral("err");
+            QString found;
+            bool seen = false;
+            while (!seen && xml.readNextStartElement()) {
+                if (xml.name() != wanted) {
+                    xml.skipCurrentElement();
+                    continue;
+                }
+                seen = true;
+                if (ok) {
+                    found = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                } else {
+                    const int code = xml.attributes().value(QStringLiteral("code")).toString().toInt();
+                    if (code >= 96 && code <= 99) {
+                        mClient->setAccessToken(QString());
+                        mClient->setAccessTokenSecret(QString());
+                        saveKey(mClient);
+                    }
+                    found = xml.attributes().value(QStringLiteral("msg")).toString();
+                }
+            }
+            if (ok && !xml.hasError()) {
+                text = found;
+                return true;
+            }
+            if (!ok)
+                text = found;
+        }
+    }
+    if (text.isEmpty())
+        text = tr("share/errorserver");
+    return false;
+}
+
+void ShareFlickr::onUploadPhotoFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString album = reply->property("album").toString();
+    QString text;
+    if (processReply(reply, text)) {
+        const QString address =
+            text.isEmpty() ? QString()
+                           : OAuth::ServiceSettings::url(OAuth::ServiceHost::FlickrWeb, QStringLiteral("/photos/me/")) +
+                                 QString::fromLatin1(QUrl::toPercentEncoding(text));
+        Q_EMIT uploadPhotoFinished(true, album, address);
+        return;
+    }
+    if (!authorizing && mClient->accessToken().isEmpty()) {
+        authorizing = true;
+        mClient->authorize(2);
+        return;
+    }
+    Q_EMIT uploadPhotoFinished(false, album, QString());
+    Q_EMIT error(text);
+}
+
+void ShareFlickr::onAuthroizeFinished(bool success, int arg)
+{
+    if (arg == 2) {
+        // The new sign-in is kept before the upload is tried again.
+        if (success)
+            saveKey(mClient);
+        uploadPhoto(mAlbum, mPath, mDescription, mKeepMetadata);
+        return;
+    }
+    if (arg != 1)
+        return;
+    if (success) {
+        listAlbum();
+        saveKey(mClient);
+        return;
+    }
+    Q_EMIT listAlbumFinished(false, {});
+    Q_EMIT error(mClient->lastError);
+}

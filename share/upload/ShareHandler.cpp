@@ -1,0 +1,169 @@
+#include "ShareHandler.h"
+
+#include "CoConfig.h"
+#include "IMGFormat.h"
+#include "IMGImage.h"
+#include "OAuthBase.h"
+#include "OAuthNetwork.h"
+#include "ShareImageMapper.h"
+#include "ShareSecretStore.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslError>
+#include <QUrl>
+
+#include <cmath>
+
+ShareHandler::ShareHandler(QObject *parent) : QObject(parent), mManager(new QNetworkAccessManager(this))
+{
+    connect(mManager, &QNetworkAccessManager::sslErrors, this, &ShareHandler::onSslErrorHandler);
+}
+
+void ShareHandler::onSslErrorHandler(QNetworkReply *, const QList<QSslError> &)
+{
+    // Certificate errors stand: the reply finishes with a network error.
+}
+
+bool ShareHandler::saveKey(OAuth::OAuthBase *client)
+{
+    QVariantMap map;
+    client->save(map);
+    const QString key = keyName();
+    // A value an earlier version left in the settings goes whatever happens next.
+    if (CoConfig::value(key).isValid())
+        CoConfig::deleteValue(key);
+    if (!ShareSecretStore::store(key, CoConfig::encodeMap(map))) {
+        qWarning("share: the sign-in of %s is kept for this session only (the credential store did not take it)",
+                 qPrintable(name()));
+        return false;
+    }
+    return true;
+}
+
+void ShareHandler::restoreKey(OAuth::OAuthBase *client)
+{
+    const QString key = keyName();
+    QString text;
+    const ShareSecretStore::Lookup found = ShareSecretStore::lookup(key, &text);
+    QVariantMap map;
+    if (found == ShareSecretStore::Lookup::Found)
+        map = CoConfig::decodeMap(text);
+    if (CoConfig::value(key).isValid()) {
+        // Left by an earlier version, which kept the tokens in the settings: moved
+        // into the store when it takes them, and deleted from the settings either way.
+        const QVariantMap old = CoConfig::mapValue(key);
+        CoConfig::deleteValue(key);
+        if (found != ShareSecretStore::Lookup::Found) {
+            map = old;
+            if (!old.isEmpty() && !ShareSecretStore::store(key, CoConfig::encodeMap(old)))
+                qWarning("share: the old sign-in of %s is used for this session only", qPrintable(name()));
+        }
+    }
+    client->restore(map);
+}
+
+QByteArray ShareHandler::buildRequestBody(const QMap<QString, QString> &parameters)
+{
+    QByteArray body;
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        if (!body.isEmpty())
+            body += '&';
+        body += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value());
+    }
+    return body;
+}
+
+QByteArray ShareHandler::readImage(const QString &path, bool keepMetadata, int maxBytes, QString &fileName,
+                                   QString &mimeType)
+{
+    IMG::Image image;
+    const bool mapped = mImageMapper && mImageMapper->image(path, image);
+    if (mapped) {
+        fileName = path;
+    } else {
+        // Within the pixel bound: a larger picture is refused.
+        image.readFile(path, 0u, 0);
+        fileName = QFileInfo(path).fileName();
+    }
+    if (image.isNull())
+        return QByteArray();
+    QString format = image.format();
+    if (!isFormatSupported(format)) {
+        format = QStringLiteral("jpeg");
+        const QString extension = IMG::FormatLookup<IMG::Format>::extensionFromFormat(format);
+        fileName = (mapped ? path : QFileInfo(path).completeBaseName()) + QLatin1Char('.') + extension;
+    }
+    mimeType = QStringLiteral("image/") + format;
+    if (!keepMetadata)
+        image.setExif(IMG::Exif());
+    const int quality = format == QLatin1String("jpeg") ? 95 : -1;
+    QByteArray bytes;
+    if (!image.writeMem(bytes, format, quality))
+        return QByteArray();
+    if (maxBytes <= 0 || bytes.size() <= maxBytes)
+        return bytes;
+
+    const QImage source = image.qImage();
+    QSize size = source.size();
+    while (bytes.size() > maxBytes) {
+        if (size.width() <= 1 && size.height() <= 1)
+            return QByteArray();
+        const double factor = std::sqrt(0.95 * double(maxBytes) / double(bytes.size()));
+        // Each pass loses at least a pixel a side, so that a rounding which keeps the
+        // size cannot loop for ever.
+        const auto shrink = [factor](int side) {
+            return qMax(1, qMin(side - 1, int(std::lround(double(side) * factor))));
+        };
+        size = QSize(shrink(size.width()), shrink(size.height()));
+        const IMG::Image scaled(source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        bytes.clear();
+        if (!scaled.writeMem(bytes, format, quality))
+            return QByteArray();
+    }
+    return bytes;
+}
+
+QByteArray ShareHandler::takeReplyBody(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->bytesAvailable() > MaxReplyBytes)
+        return QByteArray();
+    return reply->readAll();
+}
+
+QNetworkReply *ShareHandler::get(const QNetworkRequest &request)
+{
+    QNetworkReply *reply = mManager->get(request);
+    OAuth::limitReply(reply, MaxReplyBytes);
+    return reply;
+}
+
+QNetworkReply *ShareHandler::post(const QNetworkRequest &request, const QByteArray &body)
+{
+    QNetworkReply *reply = mManager->post(request, body);
+    OAuth::limitReply(reply, MaxReplyBytes);
+    return reply;
+}
+
+void ShareHandler::forwardProgress(QNetworkReply *reply)
+{
+    connect(reply, &QNetworkReply::uploadProgress, this, &ShareHandler::uploadPhotoProgress, Qt::QueuedConnection);
+}
+
+void ShareHandler::failUpload(const QString &album, const char *key)
+{
+    Q_EMIT uploadPhotoFinished(false, album, QString());
+    Q_EMIT error(tr(key));
+}
+
+QString ShareHandler::pathSegment(const QString &id)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
+
+void ShareHandler::setBearer(QNetworkRequest &request, const QString &token)
+{
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QSslError;
+class ShareImageMapper;
+
+namespace OAuth {
+class OAuthBase;
+}
+
+// The base of the photo-service uploaders, which the share dialog drives through
+// this interface and hears through the five signals. It keeps a service's sign-in
+// in the system's credential store (never in the settings), makes form bodies and
+// prepares the photo bytes to upload. GUI thread only; replies arrive queued.
+class ShareHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // An answer above this is refused unread.
+    static constexpr qint64 MaxReplyBytes = 16 << 20;
+
+    explicit ShareHandler(QObject *parent = nullptr);
+
+    void setConfigCategory(const QString &category) { mConfigCategory = category; }
+    QString configCategory() const { return mConfigCategory; }
+    void setImageMapper(ShareImageMapper *mapper) { mImageMapper = mapper; }
+
+    virtual QString name() const = 0;
+    virtual void reset() = 0;
+    virtual bool isAlbumSupported() const = 0;
+    virtual void listAlbum() = 0;
+    virtual void createAlbum(const QString &name, const QString &description) = 0;
+    virtual bool isFormatSupported(const QString &format) const = 0;
+    virtual void uploadPhoto(const QString &album, const QString &path, const QString &description,
+                             bool keepMetadata) = 0;
+
+    // The sign-in client, for the dialog's tests and resets.
+    virtual OAuth::OAuthBase *client() const = 0;
+
+    // The bytes to upload for path (a file, or a name the image mapper holds), with
+    // the file name and MIME type to announce: re-encoded as JPEG (quality 95) when
+    // the service does not take the format, without metadata unless kept, and
+    // scaled down from the source pixels until it fits maxBytes when that is above
+    // 0. Empty when the picture cannot be read, written or made to fit.
+    QByteArray readImage(const QString &path, bool keepMetadata, int maxBytes, QString &fileName, QString &mimeType);
+    // A form body of the map, in key order.
+    static QByteArray buildRequestBody(const QMap<QString, QString> &parameters);
+
+Q_SIGNALS:
+    void error(const QString &message);
+    void listAlbumFinished(bool success, const QMap<QString, QString> &albumList);
+    void createAlbumFinished(bool success, const QString &album, const QString &albumName);
+    void uploadPhotoFinished(bool success, const QString &album, const QString &url);
+    void uploadPhotoProgress(qlonglong bytesSent, qlonglong bytesTotal);
+
+protected:
+    // Stores the client's tokens as the credential-store item "<category>/<name>";
+    // false when the store is not there or refuses (nothing is written elsewhere).
+    bool saveKey(OAuth::OAuthBase *client);
+    // Loads them, moving a settings value of an earlier version into the store.
+    void restoreKey(OAuth::OAuthBase *client);
+    QString keyName() const { return mConfigCategory + QLatin1Char('/') + name(); }
+
+    // The reply's body read whole when it finished within MaxReplyBytes; empty for a
+    // larger one. The reply is scheduled for deletion.
+    static QByteArray takeReplyBody(QNetworkReply *reply);
+    // Requests through the handler's manager, their answers bounded to MaxReplyBytes.
+    QNetworkReply *get(const QNetworkRequest &request);
+    QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body);
+    // Connects an upload's progress to uploadPhotoProgress, queued.
+    void forwardProgress(QNetworkReply *reply);
+    // uploadPhotoFinished(false, album, "") and then error with the text of key.
+    void failUpload(const QString &album, const char *key);
+    // An id from a service as one segment of an address path: "/", "?" and "#"
+    // inside it are percent-encoded and cannot change the address.
+    static QString pathSegment(const QString &id);
+    // "Authorization: Bearer <token>", so that the token never stands in an address.
+    static void setBearer(QNetworkRequest &request, const QString &token);
+
+    QNetworkAccessManager *mManager = nullptr;
+
+private Q_SLOTS:
+    void onSslErrorHandler(QNetworkReply *reply, const QList<QSslError> &errlist);
+
+private:
+    QString mConfigCategory;
+    ShareImageMapper *mImageMapper = nullptr;
+};

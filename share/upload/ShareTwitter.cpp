@@ -1,0 +1,156 @@
+#include "ShareTwitter.h"
+
+#include "OAuth1.h"
+#include "OAuthNetwork.h"
+#include "RequestBodyBuilder.h"
+#include "ServiceSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
+ShareTwitter::ShareTwitter(QObject *parent) : ShareHandler(parent), mClient(new OAuth::Twitter(this))
+{
+    mClient->setClientId(OAuth::ServiceSettings::clientId(OAuth::Service::Twitter));
+    mClient->setClientSecret(OAuth::ServiceSettings::clientSecret(OAuth::Service::Twitter));
+    connect(mClient, &OAuth::OAuthBase::authroizeFinished, this, &ShareTwitter::onAuthroizeFinished);
+}
+
+OAuth::OAuthBase *ShareTwitter::client() const
+{
+    return mClient;
+}
+
+void ShareTwitter::reset()
+{
+    authorizing = false;
+    restoreKey(mClient);
+}
+
+bool ShareTwitter::isFormatSupported(const QString &format) const
+{
+    static const QStringList taken{"jpeg", "png", "gif"};
+    return taken.contains(format, Qt::CaseSensitive);
+}
+
+void ShareTwitter::listAlbum()
+{
+    if (!authorizing && mClient->accessToken().isEmpty()) {
+        authorizing = true;
+        mClient->authorize(1);
+        return;
+    }
+    Q_EMIT listAlbumFinished(true, {});
+}
+
+void ShareTwitter::createAlbum(const QString &name, const QString &)
+{
+    Q_EMIT createAlbumFinished(false, QString(), name);
+}
+
+void ShareTwitter::uploadPhoto(const QString &album, const QString &path, const QString &description,
+                               bool keepMetadata)
+{
+    mAlbum = album;
+    mPath = path;
+    mDescription = description;
+    mKeepMetadata = keepMetadata;
+    if (mClient->accessToken().isEmpty()) {
+        failUpload(album, "share/errortoken");
+        return;
+    }
+    QString fileName, mimeType;
+    const QByteArray bytes = readImage(path, keepMetadata, MaxPhotoBytes, fileName, mimeType);
+    if (bytes.isEmpty()) {
+        failUpload(album, "share/errorimage");
+        return;
+    }
+    QNetworkRequest request = OAuth::newRequest(
+        QUrl(OAuth::ServiceSettings::url(OAuth::ServiceHost::TwitterApi, QStringLiteral("/1.1/statuses/update_with_media.json"))));
+    mClient->setAuthorizationHeader(request, QNetworkAccessManager::PostOperation, {});
+    OAuth::RequestBodyBuilder body(true);
+    body.addParameter(QStringLiteral("status"), description);
+    body.addParameter(QStringLiteral("media"), fileName, bytes);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType());
+    QNetworkReply *reply = post(request, body.data());
+    reply->setProperty("album", album);
+    connect(reply, &QNetworkReply::finished, this, &ShareTwitter::onUploadPhotoFinished, Qt::QueuedConnection);
+    forwardProgress(reply);
+}
+
+bool ShareTwitter::processReply(QNetworkReply *reply, QString &text)
+{
+    text.clear();
+    const QByteArray body = takeReplyBody(reply);
+    if (reply->error() == QNetworkReply::NoError) {
+        text = QString::fromUtf8(body);
+        return true;
+    }
+    const QJsonArray errors = QJsonDocument::fromJson(body).object().value(QStringLiteral("errors")).toArray();
+    for (const QJsonValue &element : errors) {
+        const QJsonObject object = element.toObject();
+        if (!object.contains(QStringLiteral("code")))
+            continue;
+        const int code = object.value(QStringLiteral("code")).toInt();
+        if (code == 215 || code == 89) {
+            mClient->setAccessToken(QString());
+            mClient->setAccessTokenSecret(QString());
+            saveKey(mClient);
+        }
+        text = object.value(QStringLiteral("message")).toString();
+        break;
+    }
+    if (text.isEmpty())
+        text = tr("share/errorserver");
+    return false;
+}
+
+void ShareTwitter::onUploadPhotoFinished()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return;
+    const QString album = reply->property("album").toString();
+    QString text;
+    if (processReply(reply, text)) {
+        QString address;
+        const QJsonObject entities =
+            QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("entities")).toObject();
+        for (const QJsonValue &element : entities.value(QStringLiteral("media")).toArray()) {
+            address = element.toObject().value(QStringLiteral("url")).toString();
+            if (!address.isEmpty())
+                break;
+        }
+        Q_EMIT uploadPhotoFinished(true, album, address);
+        return;
+    }
+    if (!authorizing && mClient->accessToken().isEmpty()) {
+        authorizing = true;
+        mClient->authorize(2);
+        return;
+    }
+    Q_EMIT uploadPhotoFinished(false, album, QString());
+    Q_EMIT error(text);
+}
+
+void ShareTwitter::onAuthroizeFinished(bool success, int arg)
+{
+    if (arg == 2) {
+        // The new sign-in is kept before the upload is tried again, so the next
+        // opening does not sign in over tokens that were just emptied.
+        if (success)
+            saveKey(mClient);
+        uploadPhoto(mAlbum, mPath, mDescription, mKeepMetadata);
+        return;
+    }
+    if (arg != 1)
+        return;
+    if (success) {
+        listAlbum();
+        saveKey(mClient);
+        return;
+    }
+    Q_EMIT listAlbumFinished(false, {});
+    Q_EMIT error(mClient->lastError);
+}
