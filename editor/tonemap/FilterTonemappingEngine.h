@@ -129,6 +129,20 @@ public:
     void getMinMax(float *data, int width, int height, float &min, float &max, int progressStart, int progressEnd);
     void run_result(const QImage &src, QImage &dst);
 
+    // The photoreceptor operator of 2005: the photo's statistics ("cav0" ..
+    // "cav2", the channel means, and "prop", the luminance properties; always all
+    // of them) and the mapping, which uses a supplied map in place of measuring in
+    // and then normalises the channels by the transform's extremes.
+    QVariantMap run_hdr_reinhard05_params(const QImage &image, float gamma, float brightness);
+    void run_hdr_reinhard05(const QImage &in, QImage &out, float gamma, float brightness, float chadapt,
+                            float liadapt, const QVariantMap &stats);
+    // The photographic operator of 2002: the photo's statistics ("logavg",
+    // "maxval"; empty when aborted) and the mapping, which takes a supplied map's
+    // values; phi, num, low, high and usescale have no effect. A source with
+    // nothing to compress (a largest level of 0) passes through.
+    QVariantMap run_hdr_reinhard02_param(const QImage &image, float key);
+    void run_hdr_reinhard02(const QImage &in, QImage &out, float gamma, float key, float phi, int num, int low,
+                            int high, bool usescale, const QVariantMap &stats);
     // The adaptive logarithmic operator: the photo's statistics ("av", "max",
     // "min"; empty when aborted) and the mapping, which uses a supplied map in
     // place of measuring in.
