@@ -10,6 +10,17 @@
 TabMenuFrame::TabMenuFrame(QWidget *parent)
     : QFrame(parent)
 {
+    _build(nullptr);
+}
+
+TabMenuFrame::TabMenuFrame(QWidget *parent, const MainButton &main)
+    : QFrame(parent)
+{
+    _build(&main);
+}
+
+void TabMenuFrame::_build(const MainButton *main)
+{
     setObjectName(QStringLiteral("menuFrame"));
     setProperty("_fixedSize", true);
     auto *layout = new QHBoxLayout(this);
@@ -23,10 +34,14 @@ TabMenuFrame::TabMenuFrame(QWidget *parent)
     mOpenButton->setToolTip(tr("editor/open") + QStringLiteral("...") + Shortcut::tooltip(openKey));
     layout->addWidget(mOpenButton);
 
-    const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
-    mSaveButton = _button(QStringLiteral("nav_save"), "save", "saveButton");
-    mSaveButton->setShortcut(saveKey);
-    mSaveButton->setToolTip(tr("save/title") + QStringLiteral("...") + Shortcut::tooltip(saveKey));
+    if (main) {
+        mSaveButton = _button(main->icon, main->captionKey, main->name);
+    } else {
+        const QKeySequence saveKey(Qt::CTRL + Qt::Key_S);
+        mSaveButton = _button(QStringLiteral("nav_save"), "save", "saveButton");
+        mSaveButton->setShortcut(saveKey);
+        mSaveButton->setToolTip(tr("save/title") + QStringLiteral("...") + Shortcut::tooltip(saveKey));
+    }
     mSaveButton->setProperty("_emphasis", true);
     layout->addWidget(mSaveButton);
 

@@ -4,6 +4,7 @@
 #include "CollageWidget.h"
 #include "CombineWidget.h"
 #include "CutoutWidget.h"
+#include "PrintWidget.h"
 #include "ScreenCaptureDialog.h"
 
 void ToolsModule::registerModule()
@@ -12,5 +13,6 @@ void ToolsModule::registerModule()
     CombineWidget::registerTab();
     AniGifWidget::registerTab();
     CutoutWidget::registerTab();
+    PrintWidget::registerTab();
     ScreenCaptureDialog::registerTool();
 }

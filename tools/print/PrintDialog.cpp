@@ -21,13 +21,13 @@
 
 namespace {
 PrintPrinterSource *gSource = nullptr;
+} // namespace
 
-PrintPrinterSource &printerSource()
+PrintPrinterSource &PrintDialog::printerSource()
 {
     static PrintPrinterSource systemSource;
     return gSource ? *gSource : systemSource;
 }
-} // namespace
 
 QPrinter *PrintPrinterSource::createDefaultPrinter()
 {
@@ -57,6 +57,19 @@ bool PrintPrinterSource::confirm(QPrinter *printer, QWidget *parent)
     const bool accepted = dialog->exec() == QDialog::Accepted;
     dialog->deleteLater();
     return accepted;
+}
+
+QList<PrintPrinterSource::Printer> PrintPrinterSource::printers()
+{
+    QList<Printer> list;
+    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters())
+        list << Printer{info.printerName(), info.description(), info.isDefault(), info.supportedPageSizes()};
+    return list;
+}
+
+QString PrintPrinterSource::printerName(const QPrinter *printer)
+{
+    return printer ? printer->printerName() : QString();
 }
 
 void PrintDialog::setPrinterSource(PrintPrinterSource *source)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPageSize>
 #include <QStringList>
 
 class CoIconButton;
@@ -27,6 +29,20 @@ public:
     virtual bool isUsable(const QPrinter *printer);
     // The system print dialog for the printer; true when the user accepts it.
     virtual bool confirm(QPrinter *printer, QWidget *parent);
+
+    // One installed printer as the Print tab lists it.
+    struct Printer
+    {
+        QString name;
+        QString description;
+        bool isDefault = false;
+        QList<QPageSize> pageSizes;
+    };
+    // Every installed printer, in the system's order.
+    virtual QList<Printer> printers();
+    // The name of the printer a printer of createPrinter prints on now (the system
+    // print dialog may have moved it to another printer).
+    virtual QString printerName(const QPrinter *printer);
 };
 
 // The progress dialog of one print job: the job runs on a print thread of its own
@@ -56,6 +72,7 @@ public:
 
     // The printer source print() uses; null restores the system's. Not owned.
     static void setPrinterSource(PrintPrinterSource *source);
+    static PrintPrinterSource &printerSource();
 
 public Q_SLOTS:
     void reject() override;

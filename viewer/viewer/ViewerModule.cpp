@@ -5,6 +5,7 @@
 #include "ViewerActions.h"
 #include "ViewerServices.h"
 #include "ViewerWidget.h"
+#include "ZoomNavigation.h"
 
 void ViewerModule::registerModule()
 {
@@ -12,6 +13,7 @@ void ViewerModule::registerModule()
         return static_cast<ViewerActionTable *>(new ViewerActions(excludedCodes, shortcuts, owner));
     });
     ImageInfoDialog::registerWidget();
+    ZoomNavigation::registerWidget();
     // Lives for the whole process, as the registry expects.
     static MetaDataService metadata;
     ViewerServices::setMetadataService(&metadata);

@@ -3,6 +3,7 @@
 #include "CoFix.h"
 #include "CoIconButton.h"
 #include "CoSys.h"
+#include "ViewerWidgetRegistry.h"
 
 #include <QEvent>
 #include <QGraphicsScene>
@@ -145,7 +146,13 @@ void ZoomNavigation_Widget::paintEvent(QPaintEvent *event)
 
 // ---------------------------------------------------------------- navigator
 
-ZoomNavigation::ZoomNavigation(QWidget *parent) : QFrame(parent)
+void ZoomNavigation::registerWidget()
+{
+    ViewerWidgetRegistry::registerFactory(ViewerWidgetRegistry::ZoomNavigation,
+                                          [](QWidget *parent) -> QWidget * { return new ZoomNavigation(parent); });
+}
+
+ZoomNavigation::ZoomNavigation(QWidget *parent) : ZoomNavigationWidget(parent)
 {
     mWidget = new ZoomNavigation_Widget(this);
     mWidget->setFixedSize(mViewSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZoomNavigationWidget.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QPixmap>
@@ -52,18 +54,21 @@ private:
 // half transparent until the pointer enters it. It never moves the view itself: it
 // reports the dragged rectangle (clipChanged, in content coordinates) and its owner
 // hands the new visible rectangle back with setClipRect.
-class ZoomNavigation : public QFrame
+class ZoomNavigation : public ZoomNavigationWidget
 {
     Q_OBJECT
 
 public:
     explicit ZoomNavigation(QWidget *parent = nullptr);
 
-    void setViewSize(const QSize &size);
+    // Enters it as the navigator of the editing screens (ViewerWidgetRegistry).
+    static void registerWidget();
+
+    void setViewSize(const QSize &size) override;
     QSize viewSize() const { return mViewSize; }
     QSize sizeHint() const override;
-    void setAnchorPoint(int x, int y);
-    void setAnchorAlignment(Qt::Alignment alignment);
+    void setAnchorPoint(int x, int y) override;
+    void setAnchorAlignment(Qt::Alignment alignment) override;
     Qt::Alignment anchorAlignment() const { return mAnchorAlignment; }
     // The pixel size a caller should give the thumbnail image.
     QSize thumbnailSize() const;
@@ -72,7 +77,7 @@ public:
     // the content. An empty content gives scale 0: nothing but the background is
     // drawn and nothing can be dragged.
     void setContent(const QRectF &content, const QRectF &clip, const QImage &image);
-    void setContentFromScene(QGraphicsScene *scene, const QRectF &clip, bool smooth);
+    void setContentFromScene(QGraphicsScene *scene, const QRectF &clip, bool smooth) override;
     // The clip in the drawing widget's pixels; for hit tests a side of 10 pixels
     // or less grows to 11 about its centre.
     QRectF scaledClipRect(bool forHitTest) const;
@@ -86,12 +91,7 @@ public:
     void updateButtonVisibility();
 
 public Q_SLOTS:
-    void setClipRect(QRectF clipRect);
-
-Q_SIGNALS:
-    void dragStarted();
-    void clipChanged(QRectF clipRect);
-    void dragFinished();
+    void setClipRect(QRectF clipRect) override;
 
 protected:
     bool event(QEvent *event) override;

@@ -15,3 +15,5 @@ target_link_libraries(lv_printlayout_shot PRIVATE lv_tools Qt5::Test)
 add_dependencies(lv_printlayout_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/print/printlayout_screenshot SCREEN 1280x1024 TIMEOUT 120
                  COMMAND $<TARGET_FILE:lv_printlayout_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The tab button of the main window and the sharing area's clipboard entry.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE lv_app lv_share lv_viewer)
