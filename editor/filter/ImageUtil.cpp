@@ -1,6 +1,7 @@
 #include "ImageUtil.h"
 
 #include "FilterImagePool.h"
+#include "TentLanes.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -130,6 +131,10 @@ void stackBlur(QImage &image, float radius, int pixelBytes, std::initializer_lis
                const unsigned char *table)
 {
     const StackBlur blur(radius);
+    if (pixelBytes == 1 && TentLanes::fits(blur.r)) {
+        TentLanes::blurBytes(image, blur.r, blur.f, blur.D, table);
+        return;
+    }
     const int w = image.width();
     const int h = image.height();
     const qptrdiff bpl = image.bytesPerLine();

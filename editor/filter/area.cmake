@@ -18,4 +18,5 @@ endfunction()
 
 lv_band_loop_sources(${CMAKE_CURRENT_LIST_DIR}/FilterThreadWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/KernelShortcuts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FilterKernelRegistry.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterScaleEngine.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FilterScaleWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterPerspectiveEngine.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/FilterScaleWorker.cpp ${CMAKE_CURRENT_LIST_DIR}/FilterPerspectiveEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TentLanes.cpp)

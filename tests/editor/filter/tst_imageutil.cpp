@@ -5,6 +5,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 #include <limits>
 
 using KernelHarness::pixelsOf;
@@ -46,6 +48,43 @@ QImage pixelRow(const QList<uint> &pixels, QImage::Format format = QImage::Forma
 }
 
 using Points = QList<QPoint>;
+
+
+// The tent blur computed position by position: the weighted sum m and the plain
+// sum s of the 2r + 1 samples around each one (edges repeated), then
+// (m - s f) / D rounded, rows first, then columns and the table.
+QImage directTentBlur(const QImage &source, float radius, const unsigned char *table)
+{
+    const int r = int(std::ceil(radius));
+    const float f = float(r) - radius;
+    const float D = float(qint64(r + 1) * (r + 1)) - float(2 * r + 1) * f;
+    QImage image = source.copy();
+    // One line of n samples step bytes apart, in place.
+    const auto line = [&](uchar *p, int n, qptrdiff step, bool last) {
+        std::vector<int> samples(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            samples[size_t(i)] = p[i * step];
+        for (int i = 0; i < n; ++i) {
+            qint64 m = 0;
+            qint64 sum = 0;
+            for (int k = -r; k <= r; ++k) {
+                const int j = std::clamp(i + k, 0, n - 1);
+                m += qint64(r + 1 - std::abs(k)) * samples[size_t(j)];
+                sum += samples[size_t(j)];
+            }
+            const float rounded = std::floor((float(m) - float(sum) * f) / D + 0.5f);
+            int out = rounded > 0.0f ? (rounded < 255.0f ? int(rounded) : 255) : 0;
+            if (last && table)
+                out = out > 0 ? table[out] : 0;
+            p[i * step] = uchar(out);
+        }
+    };
+    for (int y = 0; y < image.height(); ++y)
+        line(image.scanLine(y), image.width(), 1, false);
+    for (int x = 0; x < image.width(); ++x)
+        line(image.bits() + x, image.height(), image.bytesPerLine(), true);
+    return image;
+}
 
 } // namespace
 
@@ -322,6 +361,50 @@ private Q_SLOTS:
             column.scanLine(y)[0] = uchar(row[y]);
         ImageUtil::blurAlphaImage(column, radius, nullptr);
         QCOMPARE(bytesOf(column), expected);
+    }
+
+    // Masks wider and taller than the blocks the blur works in, with sizes that
+    // leave partial blocks, against the blur computed position by position.
+    void blurAlphaImageMatchesTheDirectTent_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<bool>("withTable");
+        QTest::newRow("150 x 97, R 1") << QSize(150, 97) << 1.0f << false;
+        QTest::newRow("150 x 97, R 4, table") << QSize(150, 97) << 4.0f << true;
+        QTest::newRow("131 x 70, R 2.6, table") << QSize(131, 70) << 2.6f << true;
+        QTest::newRow("70 x 131, R 0.4") << QSize(70, 131) << 0.4f << false;
+        QTest::newRow("3 x 200, R 40") << QSize(3, 200) << 40.0f << false;
+        QTest::newRow("64 x 1, R 3") << QSize(64, 1) << 3.0f << true;
+    }
+    void blurAlphaImageMatchesTheDirectTent()
+    {
+        QFETCH(QSize, size);
+        QFETCH(float, radius);
+        QFETCH(bool, withTable);
+        QImage mask(size, QImage::Format_Alpha8);
+        quint32 seed = 12345;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                // Mostly kept or removed areas with noisy edges, as masks are.
+                const int area = ((x / 9) + (y / 7)) % 3;
+                mask.scanLine(y)[x] = uchar(area == 0 ? 0 : area == 1 ? 255 : (seed >> 24));
+            }
+        unsigned char stretch[256];
+        for (int i = 0; i < 256; ++i)
+            stretch[i] = uchar(i < 128 ? 0 : 2 * (i - 128) + 1);
+        const unsigned char *table = withTable ? stretch : nullptr;
+        const QImage expected = directTentBlur(mask, radius, table);
+        ImageUtil::blurAlphaImage(mask, radius, table);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (mask.constScanLine(y)[x] != expected.constScanLine(y)[x])
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3, expected %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(mask.constScanLine(y)[x])
+                                         .arg(expected.constScanLine(y)[x])));
     }
 
     void blurAlphaImageAppliesItsTableOnce()
