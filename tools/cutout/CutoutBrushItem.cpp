@@ -116,11 +116,12 @@ bool CutoutBrushItem::mouseEvent(QGraphicsSceneMouseEvent *event)
             return true;
         mDirtyRect = QRect();
         mMask = maskImage();
-        mWorking = qMakePair(mMask.first.copy(), mMask.second.copy());
-        if (mWorking.first.isNull() || mWorking.second.isNull()) {
-            mWorking = ImagePair();
+        if (mMask.first.isNull() || mMask.second.isNull())
             return true;
-        }
+        // Shared until painted: the first paint into each member detaches it (the
+        // hard one here, the feathered one in the worker), so the layer's pair
+        // stays as it was and no member is copied that is not written.
+        mWorking = mMask;
         mPressed = true;
         mLastPoint = p + QPoint(1, 1);
         turnOffBlurTemporary(true);

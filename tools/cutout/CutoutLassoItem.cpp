@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +24,19 @@ bool enclosesArea(const QPainterPath &path)
         points.insert(qMakePair(e.x, e.y));
     }
     return points.size() >= 3;
+}
+
+// A copy in the large pages of ImageUtil's buffers: a mask of a large photo is
+// touched page by page once, not faulted in 4 KB at a time.
+QImage maskCopy(const QImage &mask)
+{
+    QImage copy = ImageUtil::newImage(mask.size(), mask.format());
+    if (copy.isNull())
+        return copy;
+    const size_t bytes = size_t(mask.width()) * size_t(mask.depth() / 8);
+    for (int y = 0; y < mask.height(); ++y)
+        std::memcpy(copy.scanLine(y), mask.constScanLine(y), bytes);
+    return copy;
 }
 
 } // namespace
@@ -237,7 +251,7 @@ void CutoutLassoItem::updateMaskImage(const QPainterPath &path)
     const QImage current = maskImage().first;
     if (current.isNull() || !enclosesArea(path))
         return;
-    QImage hard = current.copy();
+    QImage hard = maskCopy(current);
     if (hard.isNull())
         return;
     {
@@ -248,7 +262,7 @@ void CutoutLassoItem::updateMaskImage(const QPainterPath &path)
         painter.setBrush(mStrokeMode == 1 ? QColor(255, 255, 255, 255) : QColor(0, 0, 0, 0));
         painter.drawPath(path);
     }
-    QImage soft = hard.copy();
+    QImage soft = maskCopy(hard);
     if (soft.isNull())
         return;
     ImageUtil::blurAlphaImage(soft, FilterCutoutFloodfillWorker::maskBlurRadius(soft.size()),
