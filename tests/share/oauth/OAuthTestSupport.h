@@ -74,4 +74,40 @@ inline bool waitForOneResult(QSignalSpy &spy, int timeoutMs = 10000)
     return spy.size() == 1;
 }
 
+// The parameters of an Authorization header, values decoded.
+inline QMap<QString, QString> oauth1HeaderFields(const QByteArray &header)
+{
+    QMap<QString, QString> fields;
+    if (!header.startsWith("OAuth "))
+        return fields;
+    for (const QByteArray &piece : header.mid(6).split(',')) {
+        const int equals = piece.indexOf('=');
+        if (equals < 0 || !piece.endsWith('"') || piece.at(equals + 1) != '"')
+            continue;
+        fields.insert(QString::fromUtf8(piece.left(equals)),
+                      QUrl::fromPercentEncoding(piece.mid(equals + 2, piece.size() - equals - 3)));
+    }
+    return fields;
+}
+
+// RFC 5849 section 3.4, written out apart from the client: the signature a request
+// should carry, from its header fields, its form fields and its address.
+inline QString oauth1ReferenceSignature(const QByteArray &method, const QString &address, QMap<QString, QString> header,
+                                 const QList<QPair<QString, QString>> &form, const QString &consumerSecret,
+                                 const QString &tokenSecret)
+{
+    header.remove("oauth_signature");
+    QStringList pairs;
+    const auto pct = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
+    for (auto it = header.cbegin(); it != header.cend(); ++it)
+        pairs << pct(it.key()) + "=" + pct(it.value());
+    for (const auto &field : form)
+        pairs << pct(field.first) + "=" + pct(field.second);
+    pairs.sort();
+    const QByteArray base = method + "&" + QUrl::toPercentEncoding(address) + "&" + QUrl::toPercentEncoding(pairs.join('&'));
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(base, (pct(consumerSecret) + "&" + pct(tokenSecret)).toUtf8(),
+                                                                QCryptographicHash::Sha1)
+                                   .toBase64());
+}
+
 } // namespace LvOAuthTest

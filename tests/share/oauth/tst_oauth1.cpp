@@ -10,42 +10,6 @@
 
 namespace {
 
-// The parameters of an Authorization header, values decoded.
-QMap<QString, QString> oauth1HeaderFields(const QByteArray &header)
-{
-    QMap<QString, QString> fields;
-    if (!header.startsWith("OAuth "))
-        return fields;
-    for (const QByteArray &piece : header.mid(6).split(',')) {
-        const int equals = piece.indexOf('=');
-        if (equals < 0 || !piece.endsWith('"') || piece.at(equals + 1) != '"')
-            continue;
-        fields.insert(QString::fromUtf8(piece.left(equals)),
-                      QUrl::fromPercentEncoding(piece.mid(equals + 2, piece.size() - equals - 3)));
-    }
-    return fields;
-}
-
-// RFC 5849 section 3.4, written out apart from the client: the signature a request
-// should carry, from its header fields, its form fields and its address.
-QString oauth1ReferenceSignature(const QByteArray &method, const QString &address, QMap<QString, QString> header,
-                                 const QList<QPair<QString, QString>> &form, const QString &consumerSecret,
-                                 const QString &tokenSecret)
-{
-    header.remove("oauth_signature");
-    QStringList pairs;
-    const auto pct = [](const QString &s) { return QString::fromLatin1(QUrl::toPercentEncoding(s)); };
-    for (auto it = header.cbegin(); it != header.cend(); ++it)
-        pairs << pct(it.key()) + "=" + pct(it.value());
-    for (const auto &field : form)
-        pairs << pct(field.first) + "=" + pct(field.second);
-    pairs.sort();
-    const QByteArray base = method + "&" + QUrl::toPercentEncoding(address) + "&" + QUrl::toPercentEncoding(pairs.join('&'));
-    return QString::fromLatin1(QMessageAuthenticationCode::hash(base, (pct(consumerSecret) + "&" + pct(tokenSecret)).toUtf8(),
-                                                                QCryptographicHash::Sha1)
-                                   .toBase64());
-}
-
 struct Oauth1SeedGuard
 {
     Oauth1SeedGuard(qint64 timestamp, const QByteArray &nonce) { OAuth::OAuth1::setTestTimestampAndNonce(timestamp, nonce); }
@@ -148,8 +112,8 @@ private Q_SLOTS:
         client.setAuthorizationHeader(request, QNetworkAccessManager::GetOperation, {});
         const QByteArray header = request.rawHeader("Authorization");
         QCOMPARE(header.count(' '), 1);
-        QCOMPARE(oauth1HeaderFields(header).value("oauth_signature"), QString("U8I5iPcDQAAk/Lfg/wYHMtUutTg="));
-        QCOMPARE(oauth1HeaderFields(header).keys(),
+        QCOMPARE(LvOAuthTest::oauth1HeaderFields(header).value("oauth_signature"), QString("U8I5iPcDQAAk/Lfg/wYHMtUutTg="));
+        QCOMPARE(LvOAuthTest::oauth1HeaderFields(header).keys(),
                  (QStringList{"oauth_consumer_key", "oauth_nonce", "oauth_signature", "oauth_signature_method",
                               "oauth_timestamp", "oauth_token", "oauth_version"}));
     }
@@ -200,22 +164,22 @@ private Q_SLOTS:
         QCOMPARE(first.size(), 1);
         QCOMPARE(first[0].method, QByteArray("POST"));
         QCOMPARE(first[0].body, QByteArray());
-        const auto firstHeader = oauth1HeaderFields(first[0].header("authorization"));
+        const auto firstHeader = LvOAuthTest::oauth1HeaderFields(first[0].header("authorization"));
         QCOMPARE(firstHeader.value("oauth_callback"), callback);
         QVERIFY(!firstHeader.contains("oauth_token"));
         QCOMPARE(firstHeader.value("oauth_signature"),
-                 oauth1ReferenceSignature("POST", service.server.url("/oauth/request_token"), firstHeader, {}, "cs", ""));
+                 LvOAuthTest::oauth1ReferenceSignature("POST", service.server.url("/oauth/request_token"), firstHeader, {}, "cs", ""));
 
         const auto second = service.server.requestsTo("/oauth/access_token");
         QCOMPARE(second.size(), 1);
         QCOMPARE(second[0].header("content-type"), QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(second[0].body, QByteArray("oauth_verifier=v%2B1%20x"));
-        const auto secondHeader = oauth1HeaderFields(second[0].header("authorization"));
+        const auto secondHeader = LvOAuthTest::oauth1HeaderFields(second[0].header("authorization"));
         QVERIFY(!secondHeader.contains("oauth_verifier"));
         QCOMPARE(secondHeader.value("oauth_token"), QString("rt"));
         // Signed with the request token's secret, the verifier in the base string.
         QCOMPARE(secondHeader.value("oauth_signature"),
-                 oauth1ReferenceSignature("POST", service.server.url("/oauth/access_token"), secondHeader,
+                 LvOAuthTest::oauth1ReferenceSignature("POST", service.server.url("/oauth/access_token"), secondHeader,
                                           {{"oauth_verifier", "v+1 x"}}, "cs", "rts"));
     }
 
