@@ -151,16 +151,8 @@ QImage ScreenCaptureFullScreen::captureRect(const QRect &requested)
         return QImage();
 
     QList<int> touched;
-    qreal scale = 0;
-    for (int i = 0; i < displays.size(); ++i) {
-        if (!displays.at(i).geometry.intersects(rect))
-            continue;
-        touched.append(i);
-        scale = scale == 0 ? displays.at(i).scale : qMin(scale, displays.at(i).scale);
-    }
-    if (scale == 0)
-        scale = 1.0;
-
+    qreal scale = 1.0;
+    scaleOfRect(rect, touched, scale);
     const QSize size(int(rect.width() * scale), int(rect.height() * scale));
     if (touched.size() == 1 && displays.at(touched.first()).geometry.contains(rect)) {
         // One display holds the whole rectangle: its picture is the result, converted
@@ -169,40 +161,58 @@ QImage ScreenCaptureFullScreen::captureRect(const QRect &requested)
         image.setDevicePixelRatio(1.0);
         if (image.size() == size)
             return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QImage result(size, QImage::Format_ARGB32_Premultiplied);
-        if (result.isNull())
-            return QImage();
-        result.fill(0);
-        if (!image.isNull()) {
-            QPainter painter(&result);
-            painter.drawImage(result.rect(), image);
-        }
-        return result;
     }
-
     QImage result(size, QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return QImage();
     result.fill(0);
-    QPainter painter(&result);
+    drawDisplayParts(result, rect, touched, scale, TruncateReduced);
+    return result;
+}
+
+bool ScreenCaptureFullScreen::scaleOfRect(const QRect &rect, QList<int> &touched, qreal &scale)
+{
+    const QList<ScreenCaptureX11::Display> displays = ScreenCaptureX11::displays();
+    touched.clear();
+    scale = 0;
+    for (int i = 0; i < displays.size(); ++i) {
+        if (!displays.at(i).geometry.intersects(rect))
+            continue;
+        touched.append(i);
+        scale = scale == 0 ? displays.at(i).scale : qMin(scale, displays.at(i).scale);
+    }
+    if (scale == 0)
+        scale = 1.0;
+    return !displays.isEmpty();
+}
+
+void ScreenCaptureFullScreen::drawDisplayParts(
+    QImage &image, const QRect &rect, const QList<int> &touched, qreal scale, ReduceMode mode)
+{
+    const QList<ScreenCaptureX11::Display> displays = ScreenCaptureX11::displays();
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int i : touched) {
+        if (i < 0 || i >= displays.size())
+            continue;
         const ScreenCaptureX11::Display &display = displays.at(i);
         const QRect part = rect & display.geometry;
-        QImage image = ScreenCaptureX11::displaySource()->grab(i, part);
-        if (image.isNull())
-            continue; // a display that refuses leaves its part transparent
-        image.setDevicePixelRatio(1.0);
+        QImage grabbed = ScreenCaptureX11::displaySource()->grab(i, part);
+        if (grabbed.isNull())
+            continue; // a display that refuses leaves its part as it was
+        grabbed.setDevicePixelRatio(1.0);
         if (display.scale > scale) {
             const float factor = float(scale / display.scale);
-            image = image.scaled(int(float(image.width()) * factor), int(float(image.height()) * factor),
-                Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            const float w = float(grabbed.width()) * factor;
+            const float h = float(grabbed.height()) * factor;
+            grabbed = mode == RoundReduced
+                ? grabbed.scaled(qRound(w), qRound(h), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                : grabbed.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::FastTransformation);
         }
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(
-            QPoint(int((part.left() - rect.left()) * scale), int((part.top() - rect.top()) * scale)), image);
+            QPoint(int((part.left() - rect.left()) * scale), int((part.top() - rect.top()) * scale)),
+            grabbed);
     }
-    painter.end();
-    return result;
 }
 
 bool ScreenCaptureFullScreen::canCaptureWindow(const QPoint &point)

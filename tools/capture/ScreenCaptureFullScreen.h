@@ -56,6 +56,15 @@ public:
     // The picture of a rectangle across displays at the density of the least dense one
     // it touches; parts off every display are transparent. Null for an empty rect.
     static QImage captureRect(const QRect &rect);
+    // The displays that rect touches and the smallest of their scales (1 when it
+    // touches none); false when there is no display at all.
+    static bool scaleOfRect(const QRect &rect, QList<int> &touched, qreal &scale);
+    enum ReduceMode { TruncateReduced, RoundReduced };
+    // Draws each touched display's part of rect into image, whose pixels stand for
+    // rect at scale; parts of denser displays are reduced to it, their sizes truncated
+    // or rounded. What no display gives stays as image had it.
+    static void drawDisplayParts(
+        QImage &image, const QRect &rect, const QList<int> &touched, qreal scale, ReduceMode mode);
     static bool canCaptureWindow(const QPoint &point);
     // The picture of the window under point; rect receives its bounds (untouched when
     // no window is there).

@@ -353,6 +353,19 @@ QImage grabWindow(quint32 id)
     return image;
 }
 
+bool pointerButtonsHeld()
+{
+    XConnection &x = XConnection::instance();
+    xcb_connection_t *c = x.connection();
+    if (!c)
+        return false;
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, x.root()), nullptr));
+    constexpr uint16_t buttons
+        = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    return pointer && (pointer->mask & buttons);
+}
+
 void prepareOverlay(QWidget *overlay)
 {
     XConnection &x = XConnection::instance();

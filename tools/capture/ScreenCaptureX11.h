@@ -66,6 +66,9 @@ bool hasComposite();
 // is gone or the server refuses.
 QImage grabWindow(quint32 id);
 
+// Whether a mouse button is held down now, anywhere on the screen; false outside X11.
+bool pointerButtonsHeld();
+
 // Before the overlay is mapped: on every desktop. After: above every other window and
 // full screen, so that it covers panels. Nothing outside X11.
 void prepareOverlay(QWidget *overlay);

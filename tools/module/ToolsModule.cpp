@@ -2,6 +2,7 @@
 
 #include "AniGifWidget.h"
 #include "CollageWidget.h"
+#include "ColorPickerDialog.h"
 #include "CombineWidget.h"
 #include "CutoutWidget.h"
 #include "PrintWidget.h"
@@ -15,4 +16,5 @@ void ToolsModule::registerModule()
     CutoutWidget::registerTab();
     PrintWidget::registerTab();
     ScreenCaptureDialog::registerTool();
+    ColorPickerDialog::registerTool();
 }

@@ -15,8 +15,9 @@ namespace CaptureFixture
 struct FakeDisplay {
     QRect geometry;
     qreal scale = 1.0;
-    QColor color; // every pixel of the display
+    QColor color; // every pixel of the display, unless content is set
     bool refuses = false; // the grab fails
+    QImage content; // the display's picture at scale 1, of its geometry's size
 };
 
 // Displays whose pictures are filled with their colour at their scale; the parts
@@ -44,6 +45,8 @@ public:
         const FakeDisplay &d = mList.at(index);
         if (d.refuses)
             return QImage();
+        if (!d.content.isNull())
+            return d.content.copy(part.translated(-d.geometry.topLeft()));
         const qreal scale = d.scale < 1 ? 1.0 : d.scale;
         QImage image(
             int(part.width() * scale), int(part.height() * scale), QImage::Format_ARGB32_Premultiplied);
@@ -51,11 +54,25 @@ public:
         return image;
     }
 
+    void setColor(int index, const QColor &color) { mList[index].color = color; }
+    void setScale(int index, qreal scale) { mList[index].scale = scale; }
+    void setDisplays(QList<FakeDisplay> list) { mList = std::move(list); }
+
     QList<QPair<int, QRect>> asked;
 
 private:
     QList<FakeDisplay> mList;
 };
+
+// A picture whose every pixel tells its place: red x, green y, blue from both.
+inline QImage placeImage(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256 + 16 * (y / 256)) % 256));
+    return image;
+}
 
 inline ScreenWindowDescription window(
     quint32 id, const QRect &bounds, ScreenWindowDescription::Type type = ScreenWindowDescription::TypeNormal)

@@ -16,6 +16,14 @@ if(LV_XVFB_RUN)
   set_tests_properties(tools/capture/screengrab_xvfb PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 120 RESOURCE_LOCK xvfb)
+  # The picker and the recorder over real windows.
+  foreach(name colorpicker screenrecord)
+    add_test(NAME tools/capture/${name}_xvfb
+             COMMAND ${LV_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${LV_TEST_TARGET}> ${name})
+    set_tests_properties(tools/capture/${name}_xvfb PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
+      TIMEOUT 120 RESOURCE_LOCK xvfb)
+  endforeach()
 endif()
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 
