@@ -29,22 +29,22 @@ const QString kDrawKeyAngle = QStringLiteral("angle");
 const QString kDrawKeyMultSize = QStringLiteral("multImageSize");
 const QString kDrawKeyMultIndex = QStringLiteral("multindex");
 
-// An image of the colour whose alpha is the coverage, premultiplied so that the
-// tiles composite it without a conversion.
-QImage drawContextColored(const QImage &coverage, const QColor &color)
+// The coverage in a colour, premultiplied, each alpha scaled by the strength.
+QImage drawContextTinted(const QImage &coverage, const QColor &color, double strength)
 {
     QImage image(coverage.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return image;
     const QRgb rgb = color.isValid() ? color.rgb() : qRgb(0, 0, 0);
-    const int alphaScale = color.isValid() ? color.alpha() : 255;
+    const double scale = (color.isValid() ? color.alphaF() : 1.0) * std::clamp(strength, 0.0, 1.0);
+    int table[256];
+    for (int a = 0; a < 256; ++a)
+        table[a] = int(a * scale + 0.5);
     for (int y = 0; y < coverage.height(); ++y) {
         const uchar *src = coverage.constScanLine(y);
         QRgb *dst = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < coverage.width(); ++x) {
-            const int a = alphaScale == 255 ? src[x] : (src[x] * alphaScale + 127) / 255;
-            dst[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), a));
-        }
+        for (int x = 0; x < coverage.width(); ++x)
+            dst[x] = qPremultiply(qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), table[src[x]]));
     }
     return image;
 }
@@ -117,11 +117,10 @@ void BrushDrawContext::processCommand(const QVariantMap &command)
                 mStrokeLayer = QImage(mSourceImage->size(), QImage::Format_ARGB32_Premultiplied);
             mStrokeLayer.fill(0);
         }
-        mWorkImage = mResultImage ? mResultImage->copy() : QImage();
+        _syncWorkImage();
         mFollowOn = mJitter->followAngle();
         mFollowAngle = mFollowOn ? -1000 : 0;
         mStrokeLength = 0;
-        _makeColorTips();
     } else if (cmd == QLatin1String("resetRandom")) {
         mRandom->resetRandom();
     }
@@ -174,15 +173,6 @@ void BrushDrawContext::updateVariable(const QVariantMap &settings)
                               ? int(mJitter->getJitterValueInt(JitterVariable::JitterImageOrder, 0))
                               : 0;
     mMask->updateMask(settings);
-}
-
-void BrushDrawContext::_makeColorTips()
-{
-    mColorTips.clear();
-    if (isMinusMode())
-        return;
-    for (const QImage &tip : qAsConst(mMask->mImages))
-        mColorTips.append(drawContextColored(tip, mColor));
 }
 
 QVariantMap BrushDrawContext::threadParameters(const QVariantMap &request)
@@ -436,40 +426,55 @@ void BrushDrawContext::drawPoint(QPainter *painter, const QVariantMap &dab, cons
 void BrushDrawContext::drawDab(QPainter *painter, const BrushDrawDab &dab, const QPointF &offset, int firstRow,
                                int lastRow)
 {
-    QTransform transform;
-    const QPointF p = dab.point - offset;
-    transform.translate(p.x(), p.y());
-    if (dab.hasAngle)
-        transform.rotate(dab.angle);
-    if (dab.hasScale)
-        transform.scale(dab.scale, dab.scale);
-    const QSize S = dab.fast.isNull() ? dab.size : dab.fast.size();
-    transform.translate(-S.width() / 2.0, -S.height() / 2.0);
-    painter->setTransform(transform);
     const int tips = int(mMask->mImages.size());
     if (tips == 0)
         return;
     const int index = std::clamp(dab.imageIndex, 0, tips - 1);
-    if (dab.hasColor && !isMinusMode()) {
-        const QImage colored = drawContextColored(mMask->mImages.at(index), dab.color);
-        painter->setOpacity(dab.strength);
-        painter->drawImage(0, 0, colored);
+    // Coverage on a painter: the whole dab in minus mode, else the part of the
+    // dab's box on the painter's device, tinted there and laid down at once.
+    auto coverage = [&](QPainter *target, const QPointF &origin, double opacity) {
+        QTransform transform;
+        const QPointF p = dab.point - origin;
+        transform.translate(p.x(), p.y());
+        if (dab.hasAngle)
+            transform.rotate(dab.angle);
+        if (dab.hasScale)
+            transform.scale(dab.scale, dab.scale);
+        const QSize S = dab.fast.isNull() ? dab.size : dab.fast.size();
+        transform.translate(-S.width() / 2.0, -S.height() / 2.0);
+        target->setTransform(transform);
+        if (!dab.fast.isNull()) {
+            target->setOpacity(1.0);
+            target->drawImage(0, 0, dab.fast);
+            return;
+        }
+        mMask->drawMaskIndex(S.width() / 2.0, S.width() / 2.0, *target, opacity, index, dab.multIndex, firstRow,
+                             lastRow);
+    };
+    if (isMinusMode()) {
+        coverage(painter, offset, dab.strength);
         return;
     }
-    if (!dab.fast.isNull()) {
-        painter->setOpacity(1.0);
-        painter->drawImage(0, 0, dab.fast);
+    const QRect device(0, 0, painter->device()->width(), painter->device()->height());
+    const QRectF box = dab.box.translated(-offset);
+    const QRect local = QRect(QPoint(int(std::floor(box.left())), int(std::floor(box.top()))),
+                              QPoint(int(std::ceil(box.right())), int(std::ceil(box.bottom()))))
+                        & device;
+    if (local.isEmpty())
         return;
+    QImage covered(local.size(), QImage::Format_Alpha8);
+    covered.fill(0);
+    {
+        QPainter layer(&covered);
+        layer.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        coverage(&layer, offset + QPointF(local.topLeft()), 1.0);
     }
-    if (!isMinusMode() && dab.multIndex < 0 && index < mColorTips.size()) {
-        // The tip in the brush colour, placed as drawMaskIndex places the bare tip.
-        const QImage &tip = mColorTips.at(index);
-        painter->setOpacity(dab.strength);
-        painter->drawImage(QPointF(S.width() / 2.0 - tip.width() / 2.0, S.width() / 2.0 - tip.height() / 2.0), tip);
-        return;
-    }
-    mMask->drawMaskIndex(S.width() / 2.0, S.width() / 2.0, *painter, dab.strength, index, dab.multIndex, firstRow,
-                         lastRow);
+    // A group's mask holds the strength already.
+    const double strength = dab.fast.isNull() ? dab.strength : 1.0;
+    const QImage tinted = drawContextTinted(covered, dab.hasColor ? dab.color : mColor, strength);
+    painter->setTransform(QTransform());
+    painter->setOpacity(1.0);
+    painter->drawImage(local.topLeft(), tinted);
 }
 
 void BrushDrawContext::drawMoveMinus(int x, int y, QImage *erase, QImage *target)
@@ -482,6 +487,8 @@ void BrushDrawContext::drawMoveMinus(int x, int y, QImage *erase, QImage *target
     painter.drawImage(x, y, *erase);
     painter.setCompositionMode(QPainter::CompositionMode_DestinationAtop);
     painter.drawImage(x, y, *mSourceImage, x, y, erase->width(), erase->height());
+    painter.end();
+    _resultWritten(target, QRect(x, y, erase->width(), erase->height()), true);
 }
 
 void BrushDrawContext::blendImage(const QRect &rect, QImage *target)
@@ -512,7 +519,7 @@ void BrushDrawContext::makeFastMaskImages(QList<QImage> &out, const QPointF &dir
     QList<QImage> masks;
     mMask->makeFastMaskImages(masks, direction, interval, level, -1, -1);
     for (const QImage &mask : qAsConst(masks))
-        out.append(isMinusMode() ? mask : drawContextColored(mask, mColor));
+        out.append(mask);
 }
 
 void BrushDrawContext::clearMultipleMask()
@@ -606,6 +613,7 @@ void BrushDrawContext::updateResult(const QRect &rect, QImage *result)
         // and published rectangles fell.
         for (const QRect &tile : tilesOf(rect & result->rect()))
             blendImage(tile & result->rect(), result);
+        _resultWritten(result, rect & result->rect(), true);
         return;
     }
     if (mWorkImage.size() != result->size() || mWorkImage.depth() != result->depth())
@@ -618,6 +626,48 @@ void BrushDrawContext::updateResult(const QRect &rect, QImage *result)
         std::memcpy(result->scanLine(y) + qsizetype(clipped.left()) * bytes,
                     mWorkImage.constScanLine(y) + qsizetype(clipped.left()) * bytes,
                     size_t(clipped.width()) * size_t(bytes));
+    _resultWritten(result, clipped, false);
+}
+
+void BrushDrawContext::_resultWritten(const QImage *result, const QRect &rect, bool notInWork)
+{
+    if (result != mResultImage)
+        return;
+    if (notInWork)
+        mResultDirty |= rect;
+    mResultKey = result->cacheKey();
+}
+
+void BrushDrawContext::invalidateWorkImage()
+{
+    mResultKey = 0;
+}
+
+void BrushDrawContext::_syncWorkImage()
+{
+    if (!mResultImage) {
+        mWorkImage = QImage();
+        return;
+    }
+    // The work image follows the result between strokes; only what the result
+    // got that the work image lacks (blended or erased areas) is copied again,
+    // unless someone else has written into the result since.
+    const bool follows = mResultKey != 0 && mResultImage->cacheKey() == mResultKey
+                         && mWorkImage.size() == mResultImage->size() && mWorkImage.format() == mResultImage->format();
+    if (!follows) {
+        mWorkImage = mResultImage->copy();
+    } else {
+        const QRect dirty = mResultDirty & mResultImage->rect();
+        if (!dirty.isEmpty()) {
+            const int bytes = mResultImage->depth() / 8;
+            for (int y = dirty.top(); y <= dirty.bottom(); ++y)
+                std::memcpy(mWorkImage.scanLine(y) + qsizetype(dirty.left()) * bytes,
+                            mResultImage->constScanLine(y) + qsizetype(dirty.left()) * bytes,
+                            size_t(dirty.width()) * size_t(bytes));
+        }
+    }
+    mResultDirty = QRect();
+    mResultKey = mResultImage->cacheKey();
 }
 
 QRect BrushDrawContext::process(const QVariantMap &request)
@@ -655,6 +705,8 @@ QRect BrushDrawContext::process(const QVariantMap &request)
     const QRect R = jobRect(prepared, result->rect());
     for (const QRect &tile : tilesOf(R))
         drawTile(prepared, destination, tile);
+    if (mStopped.load())
+        invalidateWorkImage();
     if (R.isEmpty())
         return QRect();
     if (isMinusMode()) {

@@ -81,8 +81,7 @@ public:
                    int firstRow, int lastRow);
     void drawMoveMinus(int x, int y, QImage *erase, QImage *target);
     void blendImage(const QRect &rect, QImage *target);
-    // The multi-tip masks of one segment as the tiles draw them: coverage in
-    // minus mode, otherwise in the brush colour.
+    // The multi-tip masks of one segment (coverage at the dab strength).
     void makeFastMaskImages(QList<QImage> &out, const QPointF &direction, double interval, int level);
     void clearMultipleMask();
 
@@ -144,10 +143,16 @@ public:
     int mOpacity = 100;
     std::atomic<bool> mStopped{false};
 
-private:
-    QImage _coloredTip(const QImage &tip, const QColor &color) const;
-    void _makeColorTips();
+    // The work image no longer follows the result (a job was cut short): the next
+    // stroke copies the whole result.
+    void invalidateWorkImage();
 
+private:
+    void _syncWorkImage();
+    void _resultWritten(const QImage *result, const QRect &rect, bool notInWork);
+
+    qint64 mResultKey = 0;
+    QRect mResultDirty;
     QImage mStrokeLayer;
     QImage mWorkImage;
     const QImage *mSourceImage = nullptr;
@@ -155,8 +160,6 @@ private:
     BrushDrawRandom *mRandom;
     JitterVariable *mJitter;
     BrushDrawMask *mMask;
-    // The tips in the brush colour, made when a stroke starts; read by the tiles.
-    QList<QImage> mColorTips;
     double mPreviousAngle = 0;
     double mCurrentAngle = 0;
     double mFollowAngle = 0;

@@ -212,7 +212,7 @@ int BrushDrawMask::imageIndex()
     }
     if (mAlphaChannels.isEmpty()) {
         for (const QImage &tip : qAsConst(mImages))
-            mAlphaChannels.append(tip.alphaChannel());
+            mAlphaChannels.append(tip.convertToFormat(QImage::Format_Alpha8));
     }
     return index;
 }

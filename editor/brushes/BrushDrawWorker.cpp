@@ -151,6 +151,8 @@ void BrushDrawWorker::process(QVariantMap parameters)
         }
     }
     mContext->clearMultipleMask();
+    if (mAborted.load())
+        mContext->invalidateWorkImage();
     QVariantMap answer;
     if (!mAborted.load()) {
         answer.insert(kWorkerKeyUpdateRect, U);

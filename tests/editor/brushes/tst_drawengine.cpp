@@ -6,6 +6,7 @@
 #include "DrawTipFiles.h"
 #include "LvTest.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -180,6 +181,31 @@ private Q_SLOTS:
         QVERIFY(f.engine.undo(&f.result));
         f.stroke({QPoint(5, 5), QPoint(9, 9)});
         QCOMPARE(f.engine.redoCount(), 0);
+    }
+
+    void nextStrokeStartsFromTheResult()
+    {
+        // A click's published box reaches beyond its round tip: the corners there
+        // must keep what the result held, whoever wrote it.
+        DrawEngineFixture f;
+        f.engine.setOpacity(60);
+        f.engine.setBlendMode(ColorUtil::BlendMultiply);
+        f.stroke({QPoint(10, 60), QPoint(150, 60)});
+        f.engine.setOpacity(100);
+        f.engine.setBlendMode(ColorUtil::BlendNormal);
+        const QImage blended = f.result.copy();
+        QVERIFY(blended != f.source);
+        f.stroke({QPoint(80, 60)});
+        // Radius 16 (tip 18, box about 25 wide): (69, 50) is in the box, off the tip.
+        QCOMPARE(f.result.pixel(69, 50), blended.pixel(69, 50));
+        QVERIFY(f.result.pixel(80, 60) != blended.pixel(80, 60));
+        {
+            QPainter painter(&f.result);
+            painter.fillRect(QRect(0, 0, 60, 40), QColor(255, 0, 255));
+        }
+        f.stroke({QPoint(30, 20)});
+        QCOMPARE(f.result.pixel(19, 10), qRgb(255, 0, 255));
+        QVERIFY(f.result.pixel(30, 20) != qRgb(255, 0, 255));
     }
 
     void exactReplay_data()
