@@ -15,6 +15,15 @@
 
 namespace {
 
+// Tips and multi-tip masks up to this many pixels are tinted whole, once per
+// stroke or segment; larger ones only where a dab meets a tile.
+constexpr qint64 kDrawTintWholeArea = 256 * 256;
+
+bool drawContextTintWhole(const QImage &image)
+{
+    return qint64(image.width()) * image.height() <= kDrawTintWholeArea;
+}
+
 const QString kDrawKeyImageIndex = QStringLiteral("imageIndex");
 const QString kDrawKeyImageSize = QStringLiteral("imageSize");
 const QString kDrawKeyUseFast = QStringLiteral("useFast");
@@ -121,6 +130,10 @@ void BrushDrawContext::processCommand(const QVariantMap &command)
         mFollowOn = mJitter->followAngle();
         mFollowAngle = mFollowOn ? -1000 : 0;
         mStrokeLength = 0;
+        mColorTips.clear();
+        for (const QImage &tip : qAsConst(mMask->mImages))
+            mColorTips.append(!isMinusMode() && drawContextTintWhole(tip) ? drawContextTinted(tip, mColor, 1.0)
+                                                                         : QImage());
     } else if (cmd == QLatin1String("resetRandom")) {
         mRandom->resetRandom();
     }
@@ -455,6 +468,25 @@ void BrushDrawContext::drawDab(QPainter *painter, const BrushDrawDab &dab, const
         coverage(painter, offset, dab.strength);
         return;
     }
+    if (!dab.fast.isNull() && dab.fast.format() != QImage::Format_Alpha8) {
+        coverage(painter, offset, 1.0); // tinted when it was made
+        return;
+    }
+    if (dab.fast.isNull() && dab.multIndex < 0) {
+        const QImage &tip = mMask->mImages.at(index);
+        if (drawContextTintWhole(tip)) {
+            const QImage tinted = dab.hasColor ? drawContextTinted(tip, dab.color, 1.0)
+                                               : (index < mColorTips.size() && !mColorTips.at(index).isNull()
+                                                      ? mColorTips.at(index)
+                                                      : drawContextTinted(tip, mColor, 1.0));
+            coverage(painter, offset, 1.0); // the dab's transform
+            painter->setOpacity(dab.strength);
+            painter->drawImage(QPointF(dab.size.width() / 2.0 - tinted.width() / 2.0,
+                                       dab.size.width() / 2.0 - tinted.height() / 2.0),
+                               tinted);
+            return;
+        }
+    }
     const QRect device(0, 0, painter->device()->width(), painter->device()->height());
     const QRectF box = dab.box.translated(-offset);
     const QRect local = QRect(QPoint(int(std::floor(box.left())), int(std::floor(box.top()))),
@@ -519,7 +551,7 @@ void BrushDrawContext::makeFastMaskImages(QList<QImage> &out, const QPointF &dir
     QList<QImage> masks;
     mMask->makeFastMaskImages(masks, direction, interval, level, -1, -1);
     for (const QImage &mask : qAsConst(masks))
-        out.append(mask);
+        out.append(!isMinusMode() && drawContextTintWhole(mask) ? drawContextTinted(mask, mColor, 1.0) : mask);
 }
 
 void BrushDrawContext::clearMultipleMask()

@@ -81,7 +81,8 @@ public:
                    int firstRow, int lastRow);
     void drawMoveMinus(int x, int y, QImage *erase, QImage *target);
     void blendImage(const QRect &rect, QImage *target);
-    // The multi-tip masks of one segment (coverage at the dab strength).
+    // The multi-tip masks of one segment, at the dab strength: in the brush colour
+    // unless in minus mode or too large to tint whole.
     void makeFastMaskImages(QList<QImage> &out, const QPointF &direction, double interval, int level);
     void clearMultipleMask();
 
@@ -151,6 +152,9 @@ private:
     void _syncWorkImage();
     void _resultWritten(const QImage *result, const QRect &rect, bool notInWork);
 
+    // The small tips in the brush colour, made when a stroke starts (null where a
+    // tip is tinted only where its dabs meet a tile).
+    QList<QImage> mColorTips;
     qint64 mResultKey = 0;
     QRect mResultDirty;
     QImage mStrokeLayer;

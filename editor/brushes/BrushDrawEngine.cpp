@@ -21,8 +21,9 @@ const QString kEngineKeyPos = QStringLiteral("pos");
 
 constexpr int kEngineMinRadius = 3;
 constexpr int kEngineMaxRadius = 4096;
-// Segments per replay job.
-constexpr int kEngineBatchPoints = 6;
+// Points (two a segment) per replay job: enough work per job for the drawing
+// threads to share; a stroke gives the same bytes however it is batched.
+constexpr int kEngineBatchPoints = 128;
 
 double engineBoundedReal(const QVariant &value, double low, double high)
 {

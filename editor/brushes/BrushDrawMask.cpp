@@ -4,7 +4,6 @@
 #include "CoResource.h"
 #include "IMGImage.h"
 
-#include <QEasingCurve>
 #include <QFileInfo>
 #include <QPainter>
 #include <QVector2D>
@@ -146,13 +145,22 @@ void BrushDrawMask::makeInternalMask(QImage &target)
     const double R = mRadius / 2.0;
     if (R <= 0)
         return;
-    QEasingCurve curve(QEasingCurve::OutQuad);
-    for (int y = 0; y < target.height(); ++y) {
+    // Only the rows and columns of the disc; the out-quad curve 2t - t² written as
+    // the easing curve computes it.
+    const int top = std::max(0, int(std::floor(cy - R)));
+    const int bottom = std::min(target.height() - 1, int(std::ceil(cy + R)));
+    const int left = std::max(0, int(std::floor(cx - R)));
+    const int right = std::min(target.width() - 1, int(std::ceil(cx + R)));
+    for (int y = top; y <= bottom; ++y) {
         uchar *line = target.scanLine(y);
-        for (int x = 0; x < target.width(); ++x) {
-            const double d = std::hypot(x - cx, y - cy);
-            if (d < R)
-                line[x] = uchar(int(192.0 * (1.0 - curve.valueForProgress(d / R))));
+        const double dy = y - cy;
+        for (int x = left; x <= right; ++x) {
+            const double dx = x - cx;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < R) {
+                const double t = d / R;
+                line[x] = uchar(int(192.0 * (1.0 - (-t * (t - 2)))));
+            }
         }
     }
 }

@@ -17,6 +17,10 @@ const QString kWorkerKeyContext = QStringLiteral("context");
 const QString kWorkerKeyDst = QStringLiteral("dstImage");
 const QString kWorkerKeyUpdateRect = QStringLiteral("updateRect");
 
+constexpr int kMasksPerItem = 4;
+std::atomic<int> gBrushDrawThreadOverride{0};
+constexpr int kTilesPerItem = 2;
+
 // The prepared dabs and tiles of a "Draw" phase, shared by its items.
 struct BrushDrawJob
 {
@@ -48,16 +52,19 @@ int BrushDrawWorker::threadCountFor(int ideal)
     return std::clamp(ideal, 1, kMaxThreads);
 }
 
+void BrushDrawWorker::setThreadCountOverride(int count)
+{
+    gBrushDrawThreadOverride.store(std::max(count, 0));
+}
+
 BrushDrawWorker::BrushDrawWorker(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<BrushDrawThreadWorkerReq *>();
     mContext = new BrushDrawContext(this);
-    const int n = threadCountFor(QThread::idealThreadCount());
+    const int forced = gBrushDrawThreadOverride.load();
+    const int n = threadCountFor(forced > 0 ? forced : QThread::idealThreadCount());
     for (int i = 0; i < n; ++i) {
-        auto *info = new ThreadInfo(i, this);
-        connect(this, &BrushDrawWorker::threadWorkerRequested, info->controller,
-                &BrushDrawThreadWorkerController::runWorker);
-        mThreads.append(info);
+        mThreads.append(new ThreadInfo(i, this));
     }
 }
 
@@ -96,7 +103,7 @@ void BrushDrawWorker::process(QVariantMap parameters)
                 common.insert(QStringLiteral("maskList"), masks);
                 common.insert(QStringLiteral("fastImages"), brushDrawVariant(&fast));
                 common.insert(kWorkerKeyContext, brushDrawVariant(mContext));
-                runThreadWorkerN(&r1, common, int(masks.size()));
+                runThreadWorkerN(&r1, common, int(masks.size()), kMasksPerItem);
             }
             const int num = P.value(QStringLiteral("num")).toInt();
             auto *result = static_cast<QImage *>(brushDrawPointer(parameters.value(QStringLiteral("resultImage"))));
@@ -130,7 +137,7 @@ void BrushDrawWorker::process(QVariantMap parameters)
                     if (!mContext->isMinusMode())
                         mUpdateTimer->start();
                     BrushDrawThreadWorkerReq r2;
-                    runThreadWorkerN(&r2, common, int(job.tiles.size()));
+                    runThreadWorkerN(&r2, common, int(job.tiles.size()), kTilesPerItem);
                     mUpdateTimer->stop();
                     delete mUpdateTimer;
                     mUpdateTimer = nullptr;
@@ -187,9 +194,14 @@ QList<QPair<int, int>> BrushDrawWorker::splitItems(int n, int threads)
     return items;
 }
 
-void BrushDrawWorker::runThreadWorkerN(BrushDrawThreadWorkerReq *req, const QVariantMap &common, int n)
+void BrushDrawWorker::runThreadWorkerN(BrushDrawThreadWorkerReq *req, const QVariantMap &common, int n,
+                                       int perItem)
 {
-    const QList<QPair<int, int>> items = splitItems(n, int(mThreads.size()));
+    // Small requests use fewer threads: waking a thread costs more than a few
+    // tiles or masks.
+    const int threads = perItem > 1 ? std::clamp((n + perItem - 1) / perItem, 1, int(mThreads.size()))
+                                    : int(mThreads.size());
+    const QList<QPair<int, int>> items = splitItems(n, threads);
     req->itemCount = int(items.size());
     for (int i = 0; i < req->itemCount; ++i) {
         QVariantMap item = common;
@@ -212,15 +224,22 @@ void BrushDrawWorker::runThreadWorker(BrushDrawThreadWorkerReq *req)
     if (req->activeCount <= 0)
         req->activeCount = 1;
     mWaitMutex.lock();
+    // Threads without an item would only report; they count as reported at once
+    // and are not woken.
     for (ThreadInfo *info : qAsConst(mThreads)) {
         info->isActive = info->index < req->activeCount;
-        info->isFinished = false;
+        info->isFinished = !info->isActive;
         info->isMerged = false;
         info->progress = req->progressStart;
-        if (!info->thread->isRunning())
+        if (info->isActive && !info->thread->isRunning())
             info->thread->start(QThread::InheritPriority);
     }
-    emit threadWorkerRequested(req);
+    for (ThreadInfo *info : qAsConst(mThreads)) {
+        if (!info->isActive)
+            continue;
+        BrushDrawThreadWorkerController *controller = info->controller;
+        QMetaObject::invokeMethod(controller, [controller, req] { controller->runWorker(req); }, Qt::QueuedConnection);
+    }
     // The pending-rectangle timer of the "Draw" phase fires on this thread, which
     // blocks here; so the wait wakes every 300 ms to publish what has been merged.
     auto allFinished = [this] {

@@ -70,11 +70,15 @@ public:
 
     // clamp(ideal, 1, 16): the size of the pool for an ideal thread count.
     static int threadCountFor(int ideal);
+    // Benchmarks compare pool sizes: workers made afterwards use this many threads
+    // (clamped as above); 0 restores the ideal count.
+    static void setThreadCountOverride(int count);
     int threadCount() const { return int(mThreads.size()); }
 
     // The half-open ranges of n entries over the items of a pool of threads.
     static QList<QPair<int, int>> splitItems(int n, int threads);
-    void runThreadWorkerN(BrushDrawThreadWorkerReq *req, const QVariantMap &common, int n);
+    // At most one item per perItem entries (all threads when perItem is 1).
+    void runThreadWorkerN(BrushDrawThreadWorkerReq *req, const QVariantMap &common, int n, int perItem = 1);
     void runThreadWorker(BrushDrawThreadWorkerReq *req);
     void updateThread(ThreadInfo *info);
     void updateRect(const QRect &rect);

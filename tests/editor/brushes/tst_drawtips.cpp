@@ -5,6 +5,7 @@
 #include "DrawTipFiles.h"
 #include "LvTest.h"
 
+#include <QEasingCurve>
 #include <QPainter>
 #include <QTest>
 
@@ -49,8 +50,8 @@ private Q_SLOTS:
                 const int v = tip.constScanLine(y)[x];
                 if (d >= 12)
                     QCOMPARE(v, 0);
-                else // 192 (1 - t)^2 with t = d / 12, truncated
-                    QVERIFY(std::abs(v - 192 * (1 - d / 12) * (1 - d / 12)) < 1.0);
+                else // 192 (1 - e(d / 12)), e the out-quad easing curve, truncated
+                    QCOMPARE(v, int(192 * (1 - QEasingCurve(QEasingCurve::OutQuad).valueForProgress(d / 12))));
             }
     }
 
