@@ -35,6 +35,25 @@ QVariantMap drawWorkerJob(QImage *result, bool useThread)
 
 using DrawWorkerRanges = QList<QPair<int, int>>;
 
+// A worker bound to a picture, with a stroke pressed.
+struct DrawWorkerFixture
+{
+    QImage source = drawWorkerPicture();
+    QImage result = source.copy();
+    BrushDrawWorker worker;
+    DrawWorkerFixture()
+    {
+        worker.processCommand({{"cmd", "init"}, {"sourceImage", brushDrawVariant(&source)},
+                               {"resultImage", brushDrawVariant(&result)}});
+        press(0);
+    }
+    void press(int drawMode)
+    {
+        worker.processCommand({{"cmd", "pressed"}, {"parameters", drawWorkerSettings(drawMode)},
+                               {"resultImage", brushDrawVariant(&result)}});
+    }
+};
+
 } // namespace
 
 class TstDrawWorker : public QObject
@@ -76,13 +95,10 @@ private Q_SLOTS:
 
     void abortedRequest()
     {
-        QImage source = drawWorkerPicture();
-        QImage result = source.copy();
-        BrushDrawWorker worker;
-        worker.processCommand({{"cmd", "init"}, {"sourceImage", brushDrawVariant(&source)},
-                               {"resultImage", brushDrawVariant(&result)}});
-        worker.processCommand({{"cmd", "pressed"}, {"parameters", drawWorkerSettings(0)},
-                               {"resultImage", brushDrawVariant(&result)}});
+        DrawWorkerFixture f;
+        BrushDrawWorker &worker = f.worker;
+        QImage &source = f.source;
+        QImage &result = f.result;
         worker.context()->mask()->addMultipleMask({QImage(4, 4, QImage::Format_Alpha8)});
         worker.mAborted = true;
         QSignalSpy answers(&worker, &BrushDrawWorker::processed);
@@ -95,13 +111,10 @@ private Q_SLOTS:
 
     void plainAndMinusAnswers()
     {
-        QImage source = drawWorkerPicture();
-        QImage result = source.copy();
-        BrushDrawWorker worker;
-        worker.processCommand({{"cmd", "init"}, {"sourceImage", brushDrawVariant(&source)},
-                               {"resultImage", brushDrawVariant(&result)}});
-        worker.processCommand({{"cmd", "pressed"}, {"parameters", drawWorkerSettings(0)},
-                               {"resultImage", brushDrawVariant(&result)}});
+        DrawWorkerFixture f;
+        BrushDrawWorker &worker = f.worker;
+        QImage &source = f.source;
+        QImage &result = f.result;
         QSignalSpy answers(&worker, &BrushDrawWorker::processed);
         QSignalSpy rects(&worker, &BrushDrawWorker::rectUpdated);
         worker.process(drawWorkerJob(&result, true));
@@ -120,8 +133,7 @@ private Q_SLOTS:
 
         // Minus mode brings the source back and reports the erased rectangle only.
         rects.clear();
-        worker.processCommand({{"cmd", "pressed"}, {"parameters", drawWorkerSettings(1)},
-                               {"resultImage", brushDrawVariant(&result)}});
+        f.press(1);
         QVariantMap job = drawWorkerJob(&result, true);
         job.insert("extraParam", QVariantMap{{"num", 4}, {"pos", 2}});
         worker.process(job);
