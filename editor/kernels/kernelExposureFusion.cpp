@@ -256,14 +256,22 @@ void kernelHDRPyramidDown(FilterThreadWorkerReq *req, const QVariantMap &band, F
     if (u.first >= u.last)
         return;
     PyramidRing ring(5, n);
+    std::unique_ptr<float[]> fullRow(new float[size_t(sw) * cn + 16]);
+    float *full = fullRow.get();
     // The horizontal pass of source row s into h.
     auto horizontal = [&](const float *s, float *h) {
         for (int j = 0; j < std::min(left, n); ++j)
             h[j] = s[tabL[j + 2 * cn]] * 6.0f + (s[tabL[j + cn]] + s[tabL[j + 3 * cn]]) * 4.0f + s[tabL[j]] +
                    s[tabL[j + 4 * cn]];
-        for (int j = left; j < std::min(middle, n); ++j) {
-            const float *c = s + tabM[j];
-            h[j] = c[0] * 6.0f + (c[-cn] + c[cn]) * 4.0f + c[-2 * cn] + c[2 * cn];
+        // The inner columns: the filter at every source pixel between them
+        // (a straight loop), then every second one taken.
+        const int end = std::min(middle, n);
+        if (end > left) {
+            const int from = 2 * cn, to = (2 * width0 - 1) * cn;
+            for (int i = from; i < to; ++i)
+                full[i] = s[i] * 6.0f + (s[i - cn] + s[i + cn]) * 4.0f + s[i - 2 * cn] + s[i + 2 * cn];
+            for (int j = left; j < end; ++j)
+                h[j] = full[tabM[j]];
         }
         for (int j = middle; j < n; ++j) {
             const int t = j - width0 * cn;
@@ -299,26 +307,41 @@ void kernelHDRPyramidUp(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
     u.last = std::min(u.last, sh);
     if (u.first >= u.last)
         return;
-    const int n = dw * cn;
+    const int m = sw * cn;
     const int last = (sw - 1) * cn;
-    PyramidRing ring(3, 2 * sw * cn);
+    // Each ring row holds the values of the even destination columns, then those
+    // of the odd ones, each as m contiguous elements.
+    PyramidRing ring(3, 2 * m);
     auto horizontal = [&](const float *s, float *r) {
+        float *even = r, *odd = r + m;
         if (sw == 1) {
             for (int k = 0; k < cn; ++k)
-                r[k] = r[k + cn] = s[k] * 8.0f;
+                even[k] = odd[k] = s[k] * 8.0f;
             return;
         }
         for (int k = 0; k < cn; ++k) {
-            r[dtab[k]] = s[k] * 6.0f + s[k + cn] * 2.0f;
-            r[dtab[k] + cn] = (s[k] + s[k + cn]) * 4.0f;
+            even[k] = s[k] * 6.0f + s[k + cn] * 2.0f;
+            odd[k] = (s[k] + s[k + cn]) * 4.0f;
         }
         for (int j = cn; j < last; ++j) {
-            r[dtab[j]] = s[j] * 6.0f + s[j - cn] + s[j + cn];
-            r[dtab[j] + cn] = (s[j] + s[j + cn]) * 4.0f;
+            even[j] = s[j] * 6.0f + s[j - cn] + s[j + cn];
+            odd[j] = (s[j] + s[j + cn]) * 4.0f;
         }
-        for (int j = last; j < last + cn; ++j) {
-            r[dtab[j]] = s[j] * 7.0f + s[j - cn];
-            r[dtab[j] + cn] = s[j] * 8.0f;
+        for (int j = last; j < m; ++j) {
+            even[j] = s[j] * 7.0f + s[j - cn];
+            odd[j] = s[j] * 8.0f;
+        }
+    };
+    std::unique_ptr<float[]> rowBuffer(new float[size_t(2) * m]);
+    float *tmp = rowBuffer.get();
+    // Destination columns 2X and 2X + 1 from the even and odd values of column X;
+    // an odd column past the destination's last is not written.
+    auto interleave = [&](float *d) {
+        const int n = dw * cn;
+        for (int j = 0; j < m; ++j) {
+            d[dtab[j]] = tmp[j];
+            if (dtab[j] + cn < n)
+                d[dtab[j] + cn] = tmp[m + j];
         }
     };
     auto sourceRow = [&](int t) { return cv::borderInterpolate(2 * t, 2 * sh, cv::BORDER_REFLECT_101) / 2; };
@@ -327,12 +350,12 @@ void kernelHDRPyramidUp(FilterThreadWorkerReq *req, const QVariantMap &band, Fil
         for (; next <= y + 1; ++next)
             horizontal(src->ptr<float>(sourceRow(next)), ring.row(next));
         const float *r0 = ring.row(y - 1), *r1 = ring.row(y), *r2 = ring.row(y + 1);
-        float *odd = dst->ptr<float>(std::min(2 * y + 1, dh - 1));
-        float *even = dst->ptr<float>(2 * y);
-        for (int j = 0; j < n; ++j)
-            odd[j] = (r1[j] + r2[j]) * 4.0f * 0.015625f;
-        for (int j = 0; j < n; ++j)
-            even[j] = (r1[j] * 6.0f + r0[j] + r2[j]) * 0.015625f;
+        for (int j = 0; j < 2 * m; ++j)
+            tmp[j] = (r1[j] + r2[j]) * 4.0f * 0.015625f;
+        interleave(dst->ptr<float>(std::min(2 * y + 1, dh - 1)));
+        for (int j = 0; j < 2 * m; ++j)
+            tmp[j] = (r1[j] * 6.0f + r0[j] + r2[j]) * 0.015625f;
+        interleave(dst->ptr<float>(2 * y));
     });
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 // The per-pixel and per-item work of image stacking: the choice of the sharpest
@@ -133,7 +134,7 @@ void kernelImageStacksPSNR(FilterThreadWorkerReq *req, const QVariantMap &band, 
         const uchar *p = req->src + qint64(y) * req->srcBytesPerLine;
         const uchar *q = image->constScanLine(a);
         for (int x = 0; x < w1; ++x) {
-            const uchar *c = q + psnrColumns[size_t(x)] * 4;
+            const uchar *c = q + (x < w2 ? x : psnrColumns[size_t(x)]) * 4;
             const double dr = std::abs(int(p[x * 4 + 2]) - int(c[2]));
             const double dg = std::abs(int(p[x * 4 + 1]) - int(c[1]));
             const double db = std::abs(int(p[x * 4]) - int(c[0]));
@@ -176,35 +177,45 @@ void kernelImageStacksConv(FilterThreadWorkerReq *req, const QVariantMap &band, 
     u.first = std::max(u.first, 0);
     u.last = std::min(u.last, rows);
     std::vector<const float *> lines(size_t(2 * r + 1));
+    const int n = cols * cn;
+    // Columns whose taps stay inside the row: a plain sum over the elements.
+    const int innerFirst = std::min(r, cols), innerLast = std::max(innerFirst, cols - r);
     KernelStacks::eachRow(runner, u, false, [&](int y) {
-        float *d = dst->ptr<float>() + qint64(y) * cols * cn;
+        float *d = dst->ptr<float>() + qint64(y) * n;
         if (vertical) {
             for (int t = 0; t <= 2 * r; ++t)
                 lines[size_t(t)] = src->ptr<float>(KernelStacks::mirror(y - r + t, rows));
-            for (int i = 0; i < cols * cn; ++i) {
-                float sum = 0.0f;
-                for (int t = 0; t <= 2 * r; ++t)
-                    sum += k[t] * lines[size_t(t)][i];
-                d[i] = sum;
+            std::fill(d, d + n, 0.0f);
+            for (int t = 0; t <= 2 * r; ++t) {
+                const float kt = k[t];
+                const float *l = lines[size_t(t)];
+                for (int i = 0; i < n; ++i)
+                    d[i] += kt * l[i];
             }
             return;
         }
         const float *s = src->ptr<float>(y);
-        for (int x = 0; x < cols; ++x) {
-            const bool inside = x - r >= 0 && x + r < cols;
+        auto border = [&](int x) {
             for (int c = 0; c < cn; ++c) {
                 float sum = 0.0f;
-                if (inside) {
-                    const float *p = s + (x - r) * cn + c;
-                    for (int t = 0; t <= 2 * r; ++t)
-                        sum += k[t] * p[t * cn];
-                } else {
-                    for (int t = 0; t <= 2 * r; ++t)
-                        sum += k[t] * s[KernelStacks::mirror(x - r + t, cols) * cn + c];
-                }
+                for (int t = 0; t <= 2 * r; ++t)
+                    sum += k[t] * s[KernelStacks::mirror(x - r + t, cols) * cn + c];
                 d[x * cn + c] = sum;
             }
+        };
+        for (int x = 0; x < innerFirst; ++x)
+            border(x);
+        float *di = d + innerFirst * cn;
+        const int count = (innerLast - innerFirst) * cn;
+        std::fill(di, di + count, 0.0f);
+        for (int t = 0; t <= 2 * r; ++t) {
+            const float kt = k[t];
+            const float *si = s + (innerFirst - r + t) * cn;
+            for (int i = 0; i < count; ++i)
+                di[i] += kt * si[i];
         }
+        for (int x = innerLast; x < cols; ++x)
+            border(x);
     });
 }
 
@@ -214,10 +225,9 @@ bool stacksSampleType(int type)
     return type == CV_8UC1 || type == CV_8UC3 || type == CV_32FC1 || type == CV_32FC3;
 }
 
-template <typename T>
+template <typename T, int cn>
 void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int interpolation, FilterThreadWorker *runner)
 {
-    const int cn = src.channels();
     const int sr = src.rows, sc = src.cols, dr = dst.rows, dc = dst.cols;
     const double fy = dr > 1 ? double(sr - 1) / double(dr - 1) : 0.0;
     const double fx = dc > 1 ? double(sc - 1) / double(dc - 1) : 0.0;
@@ -225,14 +235,31 @@ void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int inte
         i = std::abs(i);
         return i >= n ? std::max(0, 2 * n - 1 - i) : i;
     };
+    // The columns' taps and weights, the same for every row.
+    std::vector<int> c0(static_cast<size_t>(dc)), c1(static_cast<size_t>(dc));
+    std::vector<float> wx0(static_cast<size_t>(dc)), wx1(static_cast<size_t>(dc));
+    for (int x = 0; x < dc; ++x) {
+        const float sx = float(x * fx);
+        if (interpolation == 0) {
+            c0[size_t(x)] = mirror(int(std::floor(sx + 0.5f)), sc) * cn;
+            continue;
+        }
+        const int x0 = int(sx);
+        int x1 = int(std::ceil(sx));
+        if (x1 == x0)
+            x1 = x0 + 1;
+        c0[size_t(x)] = mirror(x0, sc) * cn;
+        c1[size_t(x)] = mirror(x1, sc) * cn;
+        wx0[size_t(x)] = float(x1) - sx;
+        wx1[size_t(x)] = sx - float(x0);
+    }
     KernelStacks::eachRow(runner, u, false, [&](int y) {
         const float sy = float(y * fy);
         T *d = dst.ptr<T>(y);
         if (interpolation == 0) {
             const T *s = src.ptr<T>(mirror(int(std::floor(sy + 0.5f)), sr));
             for (int x = 0; x < dc; ++x) {
-                const float sx = float(x * fx);
-                const T *p = s + mirror(int(std::floor(sx + 0.5f)), sc) * cn;
+                const T *p = s + c0[size_t(x)];
                 for (int c = 0; c < cn; ++c)
                     d[x * cn + c] = p[c];
             }
@@ -246,16 +273,11 @@ void stacksResizeRows(const cv::Mat &src, cv::Mat &dst, const Units &u, int inte
         const T *s1 = src.ptr<T>(mirror(y1, sr));
         const float wy0 = float(y1) - sy, wy1 = sy - float(y0);
         for (int x = 0; x < dc; ++x) {
-            const float sx = float(x * fx);
-            const int x0 = int(sx);
-            int x1 = int(std::ceil(sx));
-            if (x1 == x0)
-                x1 = x0 + 1;
-            const float wx0 = float(x1) - sx, wx1 = sx - float(x0);
-            const int c0 = mirror(x0, sc) * cn, c1 = mirror(x1, sc) * cn;
+            const int a = c0[size_t(x)], b = c1[size_t(x)];
+            const float w0 = wx0[size_t(x)], w1 = wx1[size_t(x)];
             for (int c = 0; c < cn; ++c) {
-                const float v = float(s0[c0 + c]) * wx0 * wy0 + float(s0[c1 + c]) * wx1 * wy0 +
-                                float(s1[c0 + c]) * wx0 * wy1 + float(s1[c1 + c]) * wx1 * wy1;
+                const float v = float(s0[a + c]) * w0 * wy0 + float(s0[b + c]) * w1 * wy0 +
+                                float(s1[a + c]) * w0 * wy1 + float(s1[b + c]) * w1 * wy1;
                 d[x * cn + c] = T(stacksByte(v));
             }
         }
@@ -273,10 +295,54 @@ void kernelImageStacksResize(FilterThreadWorkerReq *req, const QVariantMap &band
     Units u = KernelTonemap::indexUnits(req, band, runner);
     u.first = std::max(u.first, 0);
     u.last = std::min(u.last, dst->rows);
+    const bool three = src->channels() == 3;
     if (src->depth() == CV_8U)
-        stacksResizeRows<uint8_t>(*src, *dst, u, interpolation, runner);
+        (three ? stacksResizeRows<uint8_t, 3> : stacksResizeRows<uint8_t, 1>)(*src, *dst, u, interpolation, runner);
     else
-        stacksResizeRows<float>(*src, *dst, u, interpolation, runner);
+        (three ? stacksResizeRows<float, 3> : stacksResizeRows<float, 1>)(*src, *dst, u, interpolation, runner);
+}
+
+// Grey of three-channel rows: float sources by the float weights, bytes by the
+// 14-bit integer weights; byte destinations keep the truncated low eight bits.
+template <typename S, typename D, bool Divide>
+void stacksGrayRows(const cv::Mat &src, cv::Mat &dst, const Units &u, float div, FilterThreadWorker *runner)
+{
+    const int cols = src.cols;
+    KernelStacks::eachRow(runner, u, false, [&](int y) {
+        const S *p = src.ptr<S>(y);
+        D *d = dst.ptr<D>(y);
+        for (int x = 0; x < cols; ++x) {
+            float g;
+            if constexpr (std::is_same<S, float>::value)
+                g = p[x * 3 + 2] * 0.299f + (p[x * 3 + 1] * 0.587f + p[x * 3] * 0.114f);
+            else
+                g = float((4899 * p[x * 3 + 2] + 9617 * p[x * 3 + 1] + 1868 * p[x * 3]) >> 14);
+            if constexpr (Divide)
+                g /= div;
+            if constexpr (std::is_same<D, float>::value) {
+                d[x] = g;
+            } else {
+                const int64_t t = std::isfinite(g) && std::fabs(g) < 9.2e18f ? int64_t(g) : 0;
+                d[x] = uint8_t(uint64_t(t) & 0xff);
+            }
+        }
+    });
+}
+
+template <bool Divide>
+void stacksGrayFor(const cv::Mat &src, cv::Mat &dst, const Units &u, float div, FilterThreadWorker *runner)
+{
+    if (src.depth() == CV_32F) {
+        if (dst.depth() == CV_32F)
+            stacksGrayRows<float, float, Divide>(src, dst, u, div, runner);
+        else
+            stacksGrayRows<float, uint8_t, Divide>(src, dst, u, div, runner);
+    } else {
+        if (dst.depth() == CV_32F)
+            stacksGrayRows<uint8_t, float, Divide>(src, dst, u, div, runner);
+        else
+            stacksGrayRows<uint8_t, uint8_t, Divide>(src, dst, u, div, runner);
+    }
 }
 
 void kernelImageStacksGray(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -289,30 +355,14 @@ void kernelImageStacksGray(FilterThreadWorkerReq *req, const QVariantMap &band, 
     float div = band.value(QStringLiteral("div")).toFloat();
     if (div == 0.0f)
         div = 1.0f;
-    const bool floatSource = src->depth() == CV_32F;
-    const bool floatDest = dst->depth() == CV_32F;
-    const int cols = src->cols;
     Units u = KernelTonemap::indexUnits(req, band, runner);
     u.first = std::max(u.first, 0);
     u.last = std::min(u.last, src->rows);
-    KernelStacks::eachRow(runner, u, false, [&](int y) {
-        for (int x = 0; x < cols; ++x) {
-            float g;
-            if (floatSource) {
-                const float *p = src->ptr<float>(y) + x * 3;
-                g = (p[2] * 0.299f + (p[1] * 0.587f + p[0] * 0.114f)) / div;
-            } else {
-                const uint8_t *p = src->ptr<uint8_t>(y) + x * 3;
-                g = float((4899 * p[2] + 9617 * p[1] + 1868 * p[0]) >> 14) / div;
-            }
-            if (floatDest) {
-                dst->ptr<float>(y)[x] = g;
-            } else {
-                const int64_t t = std::isfinite(g) && std::fabs(g) < 9.2e18f ? int64_t(g) : 0;
-                dst->ptr<uint8_t>(y)[x] = uint8_t(uint64_t(t) & 0xff);
-            }
-        }
-    });
+    // A quotient by 1 is the value itself: that division is left out.
+    if (div == 1.0f)
+        stacksGrayFor<false>(*src, *dst, u, div, runner);
+    else
+        stacksGrayFor<true>(*src, *dst, u, div, runner);
 }
 
 void kernelImageStacksExpand(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)

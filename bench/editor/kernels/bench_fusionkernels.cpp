@@ -3,12 +3,14 @@
 // filter controller, at the thread count of LV_BENCH_THREADS (default: the
 // controller's). Matrices are made once, before the timing; the pyramid entries
 // make their destination inside each run, so that their peak holds it and the
-// bands' row rings. "bench_fusionkernels --dump FILE" writes the image as raw BGRA
+// bands' row rings (in huge pages, as OpenCV's Python binding allocates its
+// results through NumPy). "bench_fusionkernels --dump FILE" writes the image as raw BGRA
 // bytes for the peer script (fusionkernels_opencv.sh).
 #include "LvBench.h"
 #include "BenchKernels.h"
 #include "TonemapBenchWorker.h"
 #include "TonemapRuns.h"
+#include "ImageUtil.h"
 
 #include <opencv2/core.hpp>
 
@@ -116,7 +118,8 @@ void BM_HDRPyramidDown(benchmark::State &state)
 {
     FusionBenchMatrices &m = fusionMatrices();
     fusionTime(state, [&] {
-        cv::Mat dst(m.half.size(), CV_32FC3);
+        ImageUtil::Floats buffer = ImageUtil::newFloats(m.half.total() * 3);
+        cv::Mat dst(m.half.size(), CV_32FC3, buffer.get());
         fusionDown(m.bgr, dst);
         benchmark::DoNotOptimize(dst.data);
     });
@@ -127,7 +130,8 @@ void BM_HDRPyramidUp(benchmark::State &state)
     FusionBenchMatrices &m = fusionMatrices();
     fusionDown(m.bgr, m.half);
     fusionTime(state, [&] {
-        cv::Mat dst(m.bgr.size(), CV_32FC3);
+        ImageUtil::Floats buffer = ImageUtil::newFloats(m.bgr.total() * 3);
+        cv::Mat dst(m.bgr.size(), CV_32FC3, buffer.get());
         fusionUp(m.half, dst);
         benchmark::DoNotOptimize(dst.data);
     });
