@@ -2,6 +2,7 @@
 
 #include "FilterHDR.h"
 #include "ImageStacksTypes.h"
+#include "ImageUtil.h"
 #include "ProgressUtil.h"
 #include "ToneMappingParameters.h"
 
@@ -10,6 +11,8 @@
 #include <QMutex>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -43,6 +46,61 @@ std::vector<int> stackDoubledColumns(int columns, int cn)
     return table;
 }
 
+// OpenCV's matrices with the workers' buffers: large ones in transparent huge
+// pages (ImageUtil::newBuffer), so that the first writes into a new shot-sized
+// matrix fault in a page per 2 MiB rather than per 4 KiB; small ones as OpenCV
+// allocates them.
+class StackMatAllocator : public cv::MatAllocator
+{
+public:
+    static constexpr size_t kLarge = size_t(8) << 20;
+
+    cv::UMatData *allocate(int dims, const int *sizes, int type, void *data0, size_t *step, cv::AccessFlag,
+                           cv::UMatUsageFlags) const override
+    {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step) {
+                if (data0 && step[i] != cv::Mat::AUTO_STEP) {
+                    CV_Assert(total <= step[i]);
+                    total = step[i];
+                } else {
+                    step[i] = total;
+                }
+            }
+            total *= size_t(sizes[i]);
+        }
+        uchar *data = static_cast<uchar *>(data0);
+        if (!data) {
+            data = static_cast<uchar *>(total >= kLarge ? ImageUtil::newBuffer(total) : cv::fastMalloc(total));
+            if (!data)
+                throw std::bad_alloc();
+        }
+        auto *u = new cv::UMatData(this);
+        u->data = u->origdata = data;
+        u->size = total;
+        if (data0)
+            u->flags |= cv::UMatData::USER_ALLOCATED;
+        return u;
+    }
+
+    bool allocate(cv::UMatData *u, cv::AccessFlag, cv::UMatUsageFlags) const override { return u != nullptr; }
+
+    void deallocate(cv::UMatData *u) const override
+    {
+        if (!u)
+            return;
+        if (!(u->flags & cv::UMatData::USER_ALLOCATED)) {
+            if (u->size >= kLarge)
+                std::free(u->origdata);
+            else
+                cv::fastFree(u->origdata);
+            u->origdata = nullptr;
+        }
+        delete u;
+    }
+};
+
 } // namespace
 
 void ImageStaking::registerLevelVector()
@@ -51,9 +109,20 @@ void ImageStaking::registerLevelVector()
     Q_UNUSED(id)
 }
 
+void ImageStaking::useWorkerBuffers()
+{
+    static StackMatAllocator allocator;
+    static const bool installed = [] {
+        cv::Mat::setDefaultAllocator(&allocator);
+        return true;
+    }();
+    Q_UNUSED(installed)
+}
+
 FilterImageStacksWorker::FilterImageStacksWorker()
 {
     ImageStaking::registerLevelVector();
+    ImageStaking::useWorkerBuffers();
 }
 
 FilterImageStacksWorker::~FilterImageStacksWorker() = default;

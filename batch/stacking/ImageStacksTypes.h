@@ -17,6 +17,9 @@ namespace ImageStaking {
 
 // Registers "QVector<Mat>" with the variant system (once).
 void registerLevelVector();
+// Makes new OpenCV matrices take the workers' buffers, large ones in huge pages
+// (once, for the whole process).
+void useWorkerBuffers();
 
 // The row body of the perspective warp: destination rows of OpenCV's
 // warpPerspective through the inverse map M (nine doubles the caller keeps
