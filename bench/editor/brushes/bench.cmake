@@ -6,6 +6,7 @@ lv_bench_program(
   bench_drawengine.cpp
   bench_exemplar.cpp
   bench_filterbrushes.cpp
+  bench_moreinpaint.cpp
   bench_paintbucket.cpp
   bench_pixelbrushes.cpp
 )

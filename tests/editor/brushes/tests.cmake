@@ -37,3 +37,12 @@ target_include_directories(lv_editor_paintbucket_shot PRIVATE ${CMAKE_SOURCE_DIR
 target_link_libraries(lv_editor_paintbucket_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/brushes/paintbucket_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_paintbucket_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The coherence-transport, fast-marching and texture-synthesis fills of one hole in
+# the generated photo: build/artifacts/moreinpaint-fill.png.
+add_executable(lv_moreinpaint_sheet ${CMAKE_CURRENT_LIST_DIR}/sheet/lv_moreinpaint_sheet.cpp)
+target_include_directories(lv_moreinpaint_sheet PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels/sheet)
+target_link_libraries(lv_moreinpaint_sheet PRIVATE lv_editor)
+add_test(NAME editor/brushes/moreinpaint_sheet COMMAND lv_moreinpaint_sheet ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(editor/brushes/moreinpaint_sheet PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
