@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <vector>
+
 // The records of the Reinhard 2005 operator that the shared steps fill and read.
 struct LuminanceProperties
 {
@@ -143,6 +145,47 @@ public:
     QVariantMap run_hdr_reinhard02_param(const QImage &image, float key);
     void run_hdr_reinhard02(const QImage &in, QImage &out, float gamma, float key, float phi, int num, int low,
                             int high, bool usescale, const QVariantMap &stats);
+    // The rod-and-cone operator of 2000. Its adaptation state: the cone and rod
+    // adaptation luminances (60 and 60 with local, acon and brod, or both
+    // 5 (e^logMean - 0.0001) with autolum), their bleaching factors and
+    // half-saturation constants, and the display mapping (x, y, z) of a scene
+    // response S to (S - x) y + z; not valid when an adaptation luminance is not
+    // above 0 or a constant is no number.
+    struct PattanaikState
+    {
+        float coneLum = 60.0f;
+        float rodLum = 60.0f;
+        float coneBleach = 0.999970018863678f;
+        float rodBleach = 0.0006662224768660963f;
+        float sigmaCone = 0.0f;
+        float sigmaRod = 0.0f;
+        float dispX = 0.0f;
+        float dispY = 1.0f;
+        float dispZ = 0.0f;
+        bool valid = false;
+    };
+    static PattanaikState pattanaik00State(bool local, float acon, float brod, bool autolum, float logMean);
+    // The display mapping of a scene response range xlo .. xhi.
+    static void pattanaikDisplayMapping(float xhi, float xlo, float &x, float &y, float &z);
+    // The photo's statistics: "logmean", the mean of ln(gray + 0.0001) (empty when
+    // aborted); the operator takes it for autolum in place of its input's.
+    QVariantMap run_hdr_pattanaik00_param(const QImage &image);
+    // An invalid adaptation state passes the source through.
+    void run_hdr_pattanaik00(const QImage &src, QImage &dst, float gamma, bool local, float multiplier, float acon,
+                             float brod, bool autolum, const QVariantMap &stats = QVariantMap());
+    // The curve of Mai et al.: the 256-entry table of log10(max(i / 255, 1e-5)),
+    // the 150 bin counts of log luminances in steps of 0.1 from -6, the curve's
+    // 150 nodes (empty for an empty histogram) and a table of log luminances
+    // resampled to curve values.
+    static std::vector<float> maiLogTable();
+    static std::vector<int> maiHistogram(const float *logLuminance, qint64 count);
+    static std::vector<double> maiCurveNodes(const std::vector<int> &histogram);
+    static void maiResample(const std::vector<double> &nodes, std::vector<float> &table);
+    // The photo's statistics: "histogram", its 150 bin counts (empty when
+    // aborted); the operator takes them in place of its input's. An empty
+    // histogram passes the source through.
+    QVariantMap run_hdr_mai_param(const QImage &image);
+    void run_hdr_mai(const QImage &src, QImage &dst, float gamma, const QVariantMap &stats = QVariantMap());
     // The adaptive logarithmic operator: the photo's statistics ("av", "max",
     // "min"; empty when aborted) and the mapping, which uses a supplied map in
     // place of measuring in.
@@ -169,6 +212,11 @@ private:
     // The same over pixel rows of src, writing dst when given.
     void _runPixelRows(const char *kernel, const QVariantMap &keys, const QImage &src, QImage *dst,
                        const QPair<double, double> &range);
+    // The mean of ln(gray + 0.0001) over the gray plane.
+    float _pattanaikLogMean() const;
+    // The gray plane's log luminances through table into plane; false when it
+    // could not be had or the run was aborted.
+    bool _maiLogLuminance(Array2D<float> &plane, const std::vector<float> &table);
 };
 
 // LV_TONEMAP_OPERATOR(row): enters a built operator at load time, beside its code.
