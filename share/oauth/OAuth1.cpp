@@ -144,15 +144,10 @@ void OAuth1::authorize(int arg)
 
 void OAuth1::onRequestTokenFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
+    bool ok = false;
     QByteArray body;
-    const bool ok = readReply(reply, MaxTokenReplyBytes, &body);
-    if (!ok)
-        logFailure("request token", reply);
-    handleRequestTokenReply(ok, body);
+    if (takeTokenReply("request token", &ok, &body))
+        handleRequestTokenReply(ok, body);
 }
 
 void OAuth1::handleRequestTokenReply(bool ok, const QByteArray &body)
@@ -194,15 +189,10 @@ void OAuth1::onVerificationReceived(const QMap<QString, QString> &params)
 
 void OAuth1::onAccessTokenFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
+    bool ok = false;
     QByteArray body;
-    const bool ok = readReply(reply, MaxTokenReplyBytes, &body);
-    if (!ok)
-        logFailure("access token", reply);
-    handleAccessTokenReply(ok, body);
+    if (takeTokenReply("access token", &ok, &body))
+        handleAccessTokenReply(ok, body);
 }
 
 void OAuth1::handleAccessTokenReply(bool ok, const QByteArray &body)

@@ -142,15 +142,10 @@ void OAuth2::onVerificationReceived(const QMap<QString, QString> &params)
 
 void OAuth2::onAccessTokenFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
+    bool ok = false;
     QByteArray body;
-    const bool ok = readReply(reply, MaxTokenReplyBytes, &body);
-    if (!ok)
-        logFailure("code exchange", reply);
-    handleAccessTokenReply(ok, body);
+    if (takeTokenReply("code exchange", &ok, &body))
+        handleAccessTokenReply(ok, body);
 }
 
 bool OAuth2::takeToken(const QByteArray &body, bool keepRefreshToken)
@@ -207,15 +202,10 @@ void OAuth2::refresh(int arg)
 
 void OAuth2::onRefreshTokenFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
+    bool ok = false;
     QByteArray body;
-    const bool ok = readReply(reply, MaxTokenReplyBytes, &body);
-    if (!ok)
-        logFailure("token refresh", reply);
-    handleRefreshTokenReply(ok, body);
+    if (takeTokenReply("token refresh", &ok, &body))
+        handleRefreshTokenReply(ok, body);
 }
 
 void OAuth2::handleRefreshTokenReply(bool ok, const QByteArray &body)

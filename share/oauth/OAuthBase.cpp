@@ -109,11 +109,19 @@ void OAuthBase::finish(bool success, const QString &error)
     Q_EMIT authroizeFinished(success, authorizeArg);
 }
 
-void OAuthBase::logFailure(const char *step, QNetworkReply *reply) const
+QNetworkReply *OAuthBase::takeTokenReply(const char *step, bool *ok, QByteArray *body)
 {
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply)
+        return nullptr;
+    reply->deleteLater();
+    *ok = readReply(reply, MaxTokenReplyBytes, body);
+    if (*ok)
+        return reply;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qWarning("sign-in: %s at %s failed (network error %d, HTTP status %d)", step,
              qPrintable(redact(addressForLog(reply->url()), secrets())), int(reply->error()), status);
+    return reply;
 }
 
 QStringList OAuthBase::secrets() const

@@ -92,8 +92,11 @@ protected:
                             const QByteArray &authorization = QByteArray());
     // Ends the running sign-in.
     void finish(bool success, const QString &error = QString());
-    // One log line for a failed step, with the address's path and no secret.
-    void logFailure(const char *step, QNetworkReply *reply) const;
+    // The token reply that sent the finished signal, scheduled for deletion, with
+    // its body read within MaxTokenReplyBytes; ok false (with one log line naming
+    // step, the address's path and no secret) for a failed or oversized reply. Null
+    // when the sender is no reply.
+    QNetworkReply *takeTokenReply(const char *step, bool *ok, QByteArray *body);
     // The secrets this client holds, for redact().
     virtual QStringList secrets() const;
 

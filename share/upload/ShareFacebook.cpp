@@ -141,15 +141,8 @@ void ShareFacebook::onListAlbumFinished()
 
 void ShareFacebook::onAuthroizeFinished(bool success, int arg)
 {
-    if (arg != 1)
-        return;
-    if (success) {
-        listAlbum();
-        saveKey(mClient);
-        return;
-    }
-    Q_EMIT listAlbumFinished(false, {});
-    Q_EMIT error(mClient->lastError);
+    if (arg == 1)
+        listingSignInFinished(success, mClient);
 }
 
 void ShareFacebook::onCreateAlbumFinished()

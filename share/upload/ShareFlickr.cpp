@@ -8,22 +8,10 @@
 #include <QNetworkReply>
 #include <QXmlStreamReader>
 
-ShareFlickr::ShareFlickr(QObject *parent) : ShareHandler(parent), mClient(new OAuth::Flickr(this))
+ShareFlickr::ShareFlickr(QObject *parent) : ShareOAuth1Handler(new OAuth::Flickr, parent)
 {
     mClient->setClientId(OAuth::ServiceSettings::clientId(OAuth::Service::Flickr));
     mClient->setClientSecret(OAuth::ServiceSettings::clientSecret(OAuth::Service::Flickr));
-    connect(mClient, &OAuth::OAuthBase::authroizeFinished, this, &ShareFlickr::onAuthroizeFinished);
-}
-
-OAuth::OAuthBase *ShareFlickr::client() const
-{
-    return mClient;
-}
-
-void ShareFlickr::reset()
-{
-    authorizing = false;
-    restoreKey(mClient);
 }
 
 bool ShareFlickr::isFormatSupported(const QString &format) const
@@ -32,28 +20,10 @@ bool ShareFlickr::isFormatSupported(const QString &format) const
     return taken.contains(format, Qt::CaseSensitive);
 }
 
-void ShareFlickr::listAlbum()
-{
-    if (!authorizing && mClient->accessToken().isEmpty()) {
-        authorizing = true;
-        mClient->authorize(1);
-        return;
-    }
-    Q_EMIT listAlbumFinished(true, {});
-}
-
-void ShareFlickr::createAlbum(const QString &name, const QString &)
-{
-    Q_EMIT createAlbumFinished(false, QString(), name);
-}
-
 void ShareFlickr::uploadPhoto(const QString &album, const QString &path, const QString &description,
                               bool keepMetadata)
 {
-    mAlbum = album;
-    mPath = path;
-    mDescription = description;
-    mKeepMetadata = keepMetadata;
+    keepUpload(album, path, description, keepMetadata);
     if (mClient->accessToken().isEmpty()) {
         failUpload(album, "share/errortoken");
         return;
@@ -136,31 +106,6 @@ void ShareFlickr::onUploadPhotoFinished()
         Q_EMIT uploadPhotoFinished(true, album, address);
         return;
     }
-    if (!authorizing && mClient->accessToken().isEmpty()) {
-        authorizing = true;
-        mClient->authorize(2);
-        return;
-    }
-    Q_EMIT uploadPhotoFinished(false, album, QString());
-    Q_EMIT error(text);
+    uploadRefused(album, text);
 }
 
-void ShareFlickr::onAuthroizeFinished(bool success, int arg)
-{
-    if (arg == 2) {
-        // The new sign-in is kept before the upload is tried again.
-        if (success)
-            saveKey(mClient);
-        uploadPhoto(mAlbum, mPath, mDescription, mKeepMetadata);
-        return;
-    }
-    if (arg != 1)
-        return;
-    if (success) {
-        listAlbum();
-        saveKey(mClient);
-        return;
-    }
-    Q_EMIT listAlbumFinished(false, {});
-    Q_EMIT error(mClient->lastError);
-}

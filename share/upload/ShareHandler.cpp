@@ -152,6 +152,17 @@ void ShareHandler::forwardProgress(QNetworkReply *reply)
     connect(reply, &QNetworkReply::uploadProgress, this, &ShareHandler::uploadPhotoProgress, Qt::QueuedConnection);
 }
 
+void ShareHandler::listingSignInFinished(bool success, OAuth::OAuthBase *client)
+{
+    if (success) {
+        listAlbum();
+        saveKey(client);
+        return;
+    }
+    Q_EMIT listAlbumFinished(false, {});
+    Q_EMIT error(client->lastError);
+}
+
 void ShareHandler::failUpload(const QString &album, const char *key)
 {
     Q_EMIT uploadPhotoFinished(false, album, QString());

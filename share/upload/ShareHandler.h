@@ -78,6 +78,9 @@ protected:
     QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body);
     // Connects an upload's progress to uploadPhotoProgress, queued.
     void forwardProgress(QNetworkReply *reply);
+    // The end of a sign-in made for the album listing: the listing again and the
+    // new tokens stored, or the failure with the client's text.
+    void listingSignInFinished(bool success, OAuth::OAuthBase *client);
     // uploadPhotoFinished(false, album, "") and then error with the text of key.
     void failUpload(const QString &album, const char *key);
     // An id from a service as one segment of an address path: "/", "?" and "#"

@@ -198,15 +198,8 @@ void SharePicasa::onListAlbumFinished()
 
 void SharePicasa::onAuthroizeFinished(bool success, int arg)
 {
-    if (arg != 1)
-        return;
-    if (success) {
-        listAlbum();
-        saveKey(mClient);
-        return;
-    }
-    Q_EMIT listAlbumFinished(false, {});
-    Q_EMIT error(mClient->lastError);
+    if (arg == 1)
+        listingSignInFinished(success, mClient);
 }
 
 void SharePicasa::onCreateAlbumFinished()

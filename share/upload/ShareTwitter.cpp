@@ -10,22 +10,10 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 
-ShareTwitter::ShareTwitter(QObject *parent) : ShareHandler(parent), mClient(new OAuth::Twitter(this))
+ShareTwitter::ShareTwitter(QObject *parent) : ShareOAuth1Handler(new OAuth::Twitter, parent)
 {
     mClient->setClientId(OAuth::ServiceSettings::clientId(OAuth::Service::Twitter));
     mClient->setClientSecret(OAuth::ServiceSettings::clientSecret(OAuth::Service::Twitter));
-    connect(mClient, &OAuth::OAuthBase::authroizeFinished, this, &ShareTwitter::onAuthroizeFinished);
-}
-
-OAuth::OAuthBase *ShareTwitter::client() const
-{
-    return mClient;
-}
-
-void ShareTwitter::reset()
-{
-    authorizing = false;
-    restoreKey(mClient);
 }
 
 bool ShareTwitter::isFormatSupported(const QString &format) const
@@ -34,28 +22,10 @@ bool ShareTwitter::isFormatSupported(const QString &format) const
     return taken.contains(format, Qt::CaseSensitive);
 }
 
-void ShareTwitter::listAlbum()
-{
-    if (!authorizing && mClient->accessToken().isEmpty()) {
-        authorizing = true;
-        mClient->authorize(1);
-        return;
-    }
-    Q_EMIT listAlbumFinished(true, {});
-}
-
-void ShareTwitter::createAlbum(const QString &name, const QString &)
-{
-    Q_EMIT createAlbumFinished(false, QString(), name);
-}
-
 void ShareTwitter::uploadPhoto(const QString &album, const QString &path, const QString &description,
                                bool keepMetadata)
 {
-    mAlbum = album;
-    mPath = path;
-    mDescription = description;
-    mKeepMetadata = keepMetadata;
+    keepUpload(album, path, description, keepMetadata);
     if (mClient->accessToken().isEmpty()) {
         failUpload(album, "share/errortoken");
         return;
@@ -125,32 +95,6 @@ void ShareTwitter::onUploadPhotoFinished()
         Q_EMIT uploadPhotoFinished(true, album, address);
         return;
     }
-    if (!authorizing && mClient->accessToken().isEmpty()) {
-        authorizing = true;
-        mClient->authorize(2);
-        return;
-    }
-    Q_EMIT uploadPhotoFinished(false, album, QString());
-    Q_EMIT error(text);
+    uploadRefused(album, text);
 }
 
-void ShareTwitter::onAuthroizeFinished(bool success, int arg)
-{
-    if (arg == 2) {
-        // The new sign-in is kept before the upload is tried again, so the next
-        // opening does not sign in over tokens that were just emptied.
-        if (success)
-            saveKey(mClient);
-        uploadPhoto(mAlbum, mPath, mDescription, mKeepMetadata);
-        return;
-    }
-    if (arg != 1)
-        return;
-    if (success) {
-        listAlbum();
-        saveKey(mClient);
-        return;
-    }
-    Q_EMIT listAlbumFinished(false, {});
-    Q_EMIT error(mClient->lastError);
-}
