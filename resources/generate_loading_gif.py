@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the loading spinner of the image views, "common_progress_loading02.gif" and
-its "@2x" variant, under res/themes/basic/: twelve spokes on a dark rounded badge,
+its "@2x" variant, and the same at 32 pixels for the upload dialog,
+"common_progress_loading.gif" with its "@2x", under res/themes/basic/: twelve spokes on a dark rounded badge,
 the bright spoke stepping round once per twelve frames. GIF keeps only on-off
 transparency, so the spokes are blended onto the badge here and only the badge's
 outside is transparent, which reads on light and dark backgrounds alike. Drawn from
@@ -153,6 +154,9 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     write_gif(os.path.join(OUT, "common_progress_loading02.gif"), SIZE)
     write_gif(os.path.join(OUT, "common_progress_loading02@2x.gif"), SIZE * 2)
+    # The busy mark of the upload dialog, shown at 32 pixels.
+    write_gif(os.path.join(OUT, "common_progress_loading.gif"), 32)
+    write_gif(os.path.join(OUT, "common_progress_loading@2x.gif"), 64)
 
 
 if __name__ == "__main__":

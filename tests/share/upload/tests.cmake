@@ -15,3 +15,12 @@ if(LV_DBUS_RUN_SESSION)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;LV_SOURCE_DIR=${CMAKE_SOURCE_DIR};LV_BINARY_DIR=${CMAKE_BINARY_DIR}"
     TIMEOUT 120)
 endif()
+
+# The upload dialog of the web-album service in both themes, into build/artifacts/.
+add_executable(lv_sharedialog_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_sharedialog_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_sharedialog_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery)
+target_link_libraries(lv_sharedialog_shot PRIVATE lv_share)
+add_dependencies(lv_sharedialog_shot lv_bundle)
+lv_add_xvfb_test(NAME share/upload/sharedialog_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_sharedialog_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -3,11 +3,21 @@
 #include "CoConfig.h"
 #include "CoConfigStore.h"
 #include "OAuthBase.h"
+#include "ShareDialog.h"
 #include "ShareFlickr.h"
 #include "ShareSecretStore.h"
 #include "ShareTwitter.h"
 
 namespace {
+
+// Before the application object exists: the reset clears the web engine's cookies,
+// and the engine shares its GL contexts.
+const bool kSecretStoreEngineReady = [] {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        qputenv("QT_QUICK_BACKEND", "software");
+    return true;
+}();
 
 // The token store of an uploader, reachable from the test.
 template<typename Base> struct KeyedUploader : Base
@@ -41,6 +51,7 @@ private Q_SLOTS:
         if (!secretSession())
             qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/lv-test-bus");
         mAvailable = ShareSecretStore::isAvailable();
+        QVERIFY(kSecretStoreEngineReady);
     }
 
     void init()
@@ -135,6 +146,28 @@ private Q_SLOTS:
         later.setConfigCategory("ShareKey");
         later.restoreKey(later.client());
         QVERIFY(later.client()->accessToken().isEmpty());
+    }
+
+    void resetForgetsEverySignIn()
+    {
+        const QStringList names{"Twitter", "Facebook", "Picasa", "Flickr"};
+        if (mAvailable) {
+            for (const QString &name : names)
+                QVERIFY(ShareSecretStore::store("ShareKey/" + name, "accessToken=" + name));
+        }
+        CoConfig::setValue("ShareKey/Facebook", "accessToken=old");
+        CoConfig::setValue("ShareAlbum/Picasa", "a1");
+        CoConfig::setValue("ShareAlbumX/Kept", "k");
+        CoConfigStore::instance()->flush();
+        ShareDialog::resetConfig();
+        QString text;
+        for (const QString &name : names) {
+            QCOMPARE(ShareSecretStore::lookup("ShareKey/" + name, &text),
+                     mAvailable ? ShareSecretStore::Lookup::Missing : ShareSecretStore::Lookup::Failed);
+        }
+        QVERIFY(!settingsHold("ShareKey/Facebook"));
+        QVERIFY(!settingsHold("ShareAlbum/Picasa"));
+        QVERIFY(settingsHold("ShareAlbumX/Kept"));
     }
 
 private:
