@@ -205,12 +205,12 @@ void CutoutLassoItem::_release()
 
 // ---- outline history ----
 
-void CutoutLassoItem::undo()
+void CutoutLassoItem::_step(QList<Entry> &from, QList<Entry> &to)
 {
-    if (mUndoList.isEmpty())
+    if (from.isEmpty())
         return;
-    mRedoList.append(Entry{mFirstPoint, mLastPoint, mPath});
-    const Entry entry = mUndoList.takeLast();
+    to.append(Entry{mFirstPoint, mLastPoint, mPath});
+    const Entry entry = from.takeLast();
     mFirstPoint = entry.first;
     mLastPoint = entry.last;
     mPath = entry.path;
@@ -218,18 +218,9 @@ void CutoutLassoItem::undo()
     emit historyChanged(mUndoList.size(), mRedoList.size());
 }
 
-void CutoutLassoItem::redo()
-{
-    if (mRedoList.isEmpty())
-        return;
-    mUndoList.append(Entry{mFirstPoint, mLastPoint, mPath});
-    const Entry entry = mRedoList.takeLast();
-    mFirstPoint = entry.first;
-    mLastPoint = entry.last;
-    mPath = entry.path;
-    update();
-    emit historyChanged(mUndoList.size(), mRedoList.size());
-}
+void CutoutLassoItem::undo() { _step(mUndoList, mRedoList); }
+
+void CutoutLassoItem::redo() { _step(mRedoList, mUndoList); }
 
 void CutoutLassoItem::apply()
 {

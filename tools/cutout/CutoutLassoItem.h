@@ -71,6 +71,8 @@ private:
         QPainterPath path;
     };
 
+    // Takes back the newest entry of from; the current state goes onto to.
+    void _step(QList<Entry> &from, QList<Entry> &to);
     QPoint _pointerPosition(const QPointF &scenePos) const;
     bool _near(const QPoint &a, const QPoint &b) const;
     void _press(const QPoint &p);

@@ -4,7 +4,7 @@
 // and the magic-eraser options. Saves the screenshots into the folder given as
 // argument.
 #include "WidgetGallery.h"
-#include "CutoutShotPhoto.h"
+#include "CutoutShot.h"
 
 #include "BackgroundBrushButton.h"
 #include "CoConfig.h"
@@ -29,35 +29,19 @@
 
 namespace {
 
-using CutoutShot::ballPhoto;
 using Gallery::settle;
 
 const char *const kProgram = "lv_cutouttab_shot";
 
 int shootTheme(const QString &out, const QString &theme)
 {
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("cutout"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-    CoConfig::deleteCategory(QStringLiteral("Cutout"));
-
-    MainWindow window(false);
-    window.resize(1500, 950);
-    window.show();
-    settle(500);
-    window.showTab(QStringLiteral("cutout"));
-    auto *tab = qobject_cast<CutoutWidget *>(window.tabs().value(QStringLiteral("cutout")));
-    if (!tab || window.currentTab() != QLatin1String("cutout") || !tab->isVisible()) {
-        std::fprintf(stderr, "%s: the main window shows no cutout tab\n", kProgram);
+    CutoutShot::CutoutShotWindow shot(theme, kProgram);
+    CutoutWidget *tab = shot.tab;
+    if (!tab)
         return 1;
-    }
+    MainWindow &window = *shot.window;
 
     int failures = 0;
-    QMimeData data;
-    data.setImageData(ballPhoto(QSize(1200, 800)));
-    tab->processMimeData(data);
-    settle(300);
     CutoutImageItem *item = tab->imageItem();
     CutoutFloodFillItem *eraser = tab->controlFrame()->floodFillItem();
     const QPoint click = tab->graphicsView()->mapFromScene(item->boundingRect().topLeft() + QPointF(20, 20));
