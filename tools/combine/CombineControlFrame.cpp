@@ -16,6 +16,7 @@
 #include "HIconListView.h"
 #include "IMGImage.h"
 #include "SaveUtils.h"
+#include "ToolTabParts.h"
 #include "WheelEventEater.h"
 
 #include <QButtonGroup>
@@ -468,27 +469,9 @@ void CombineControlFrame::onItemChanged(QRect rect, int)
 
 void CombineControlFrame::onItemClicked(QModelIndex index, Qt::MouseButton button, QPointF scenePos)
 {
-    QItemSelectionModel *selection = mStrip->selectionModel();
-    if (button == Qt::RightButton) {
-        if (!index.isValid() || !selection->isSelected(index)) {
-            selection->clear();
-            if (index.isValid()) {
-                selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-                mStrip->scrollTo(index, QAbstractItemView::EnsureVisible);
-            }
-        }
-        const QPoint global = mView->viewport()->mapToGlobal(mView->mapFromScene(scenePos));
-        if (!index.isValid())
-            Q_EMIT contextMenuRequested(global);
-        else
-            mMenuHelper->showMenu(mStrip->viewport()->mapFromGlobal(global));
-    } else if (button == Qt::LeftButton) {
-        selection->clear();
-        if (index.isValid()) {
-            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-            mStrip->scrollTo(index, QAbstractItemView::EnsureVisible);
-        }
-    }
+    QPoint global;
+    if (ToolTabParts::pressOnCanvas(mStrip, mMenuHelper, mView, index, button, scenePos, &global))
+        Q_EMIT contextMenuRequested(global);
 }
 
 void CombineControlFrame::onListClicked(const QModelIndex &index)

@@ -9,21 +9,13 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "HIconListView.h"
-#include "MimeUtils.h"
-#include "TnListItemDelegate.h"
-#include "ViewerWidgetRegistry.h"
+#include "ToolTabParts.h"
 #include "ZoomNavigationWidget.h"
 #include "ZoomSlider.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QGraphicsSceneMouseEvent>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMimeData>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 
 void CombineWidget::registerTab()
 {
@@ -35,23 +27,8 @@ CombineWidget::CombineWidget(QWidget *parent)
 {
     mModel = new CombineListModel(this);
 
-    mStrip = new HIconListView(this);
-    mStrip->setObjectName(QStringLiteral("photoStrip"));
-    mStrip->setListItemDelegate(new TnListItemDelegate(mStrip, TnListItemDelegate::STYLE_DEFAULT));
-    mStrip->setSpacing(8);
-    mStrip->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    mStrip->setDragDropMode(QAbstractItemView::DragDrop);
-    mStrip->setToolTipEnabled(true);
-    mStrip->setRemoveButtonEnabled(true);
-    mStrip->setListModel(mModel);
-
-    mView = new GraphicsView(this);
-    mView->setObjectName(QStringLiteral("tabWorkArea"));
-    mView->setAcceptDrops(true);
-    mView->installEventFilter(this);
-    mView->viewport()->installEventFilter(this);
-    mView->setDropHint(tr("dropphotohere"));
-    mView->setMouseEventEnabledWhenDragScrolling(true);
+    mStrip = ToolTabParts::createPhotoStrip(this, mModel);
+    mView = ToolTabParts::createCanvas(this, this);
 
     mItem = new CombineGraphicsItem(mView);
     mItem->setListModel(mModel);
@@ -67,35 +44,9 @@ CombineWidget::CombineWidget(QWidget *parent)
     connect(mControlFrame, &CombineControlFrame::listContextMenuRequested, mBottomFrame,
             &CombineBottomFrame::processListContextMenu);
 
-    auto *left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
-    left->addWidget(mStrip, 0);
-    left->addWidget(mView, 1);
-    auto *right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(0);
-    right->addWidget(mControlFrame, 1);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addLayout(left, 1);
-    row->addLayout(right, 0);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(row, 1);
-    layout->addWidget(mBottomFrame, 0);
+    ToolTabParts::layOutTab(this, mStrip, mView, mControlFrame, mBottomFrame);
 
-    mNavigation = ViewerWidgetRegistry::createZoomNavigation(mView);
-    if (mNavigation) {
-        mNavigation->setViewSize(QSize(130, 130));
-        mNavigation->hide();
-        connect(mView, &GraphicsView::visualRectChanged, mNavigation, &ZoomNavigationWidget::setClipRect);
-        connect(mNavigation, &ZoomNavigationWidget::dragStarted, mView, &GraphicsView::enterFastMode);
-        connect(mNavigation, &ZoomNavigationWidget::dragFinished, mView, &GraphicsView::leaveFastMode);
-        connect(mNavigation, &ZoomNavigationWidget::clipChanged, mView, &GraphicsView::setVisualRect);
-    }
+    mNavigation = ToolTabParts::createNavigation(mView);
     connect(mView, &GraphicsView::zoomChanged, this, &CombineWidget::onZoomChanged);
     connect(mView, &GraphicsView::viewSizeChanged, this, &CombineWidget::onViewSizeChanged);
     connect(mBottomFrame, &CombineBottomFrame::zoomChanged, mView, &GraphicsView::setZoom);
@@ -105,17 +56,8 @@ CombineWidget::CombineWidget(QWidget *parent)
     connect(mModel, &CombineListModel::rowCountChanged, this, &CombineWidget::onRowCountChanged);
 
     // Without the sharing area's paste item the paste keys still add pictures.
-    if (!mBottomFrame->shareHelper()) {
-        auto *paste = new QAction(this);
-        paste->setObjectName(QStringLiteral("pasteAction"));
-        paste->setShortcuts({QKeySequence(QKeySequence::Paste), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_V)});
-        paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(paste, &QAction::triggered, this, [this] {
-            if (const QMimeData *data = QApplication::clipboard()->mimeData())
-                mControlFrame->sharePasteImage(*data);
-        });
-        addAction(paste);
-    }
+    if (!mBottomFrame->shareHelper())
+        ToolTabParts::addPasteKeys(this, [this](const QMimeData &data) { mControlFrame->sharePasteImage(data); });
 
     mView->setEventListener(this);
 }
@@ -158,9 +100,7 @@ void CombineWidget::showToast(const QString &text)
 
 void CombineWidget::_updateZoomRange()
 {
-    ZoomSlider *slider = mBottomFrame->zoomSlider();
-    slider->updateRangeFor(mView);
-    mView->setZoomRange(slider->minimum(), slider->maximum());
+    ToolTabParts::updateZoomRange(mBottomFrame->zoomSlider(), mView);
 }
 
 void CombineWidget::_updateNavigationVisibility()
@@ -196,10 +136,7 @@ void CombineWidget::onRowCountChanged(int count)
 
 void CombineWidget::onViewSizeChanged()
 {
-    const bool atFit = mBottomFrame->zoomSlider()->isFit(mView->zoom());
-    _updateZoomRange();
-    if (atFit)
-        mView->setZoom(mBottomFrame->zoomSlider()->fitValue());
+    ToolTabParts::keepFitOnResize(mBottomFrame->zoomSlider(), mView);
     _updateNavigationVisibility();
 }
 
@@ -214,14 +151,8 @@ void CombineWidget::onZoomChanged(double zoom)
 
 bool CombineWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mView && event->type() == QEvent::Resize) {
-        const QSize size = static_cast<QResizeEvent *>(event)->size();
-        if (mNavigation)
-            mNavigation->setAnchorPoint(size.width(), size.height());
-        return false;
-    }
-    if (watched == mView->viewport() &&
-        MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { processMimeData(data, QString()); }))
+    if (ToolTabParts::filterCanvasEvent(mView, mNavigation, watched, event,
+                                        [this](const QMimeData &data) { processMimeData(data, QString()); }))
         return true;
     return CommWidget::eventFilter(watched, event);
 }

@@ -62,12 +62,12 @@ private:
     void _updateZoomRange();
     void _updateNavigationVisibility();
 
-    CombineListModel *mModel;
-    HIconListView *mStrip;
-    GraphicsView *mView;
-    CombineGraphicsItem *mItem;
-    CombineControlFrame *mControlFrame;
-    CombineBottomFrame *mBottomFrame;
+    CombineListModel *mModel = nullptr;
+    HIconListView *mStrip = nullptr;
+    GraphicsView *mView = nullptr;
+    CombineGraphicsItem *mItem = nullptr;
+    CombineControlFrame *mControlFrame = nullptr;
+    CombineBottomFrame *mBottomFrame = nullptr;
     ZoomNavigationWidget *mNavigation = nullptr;
     int mLastRowCount = 0;
 };

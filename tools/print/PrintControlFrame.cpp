@@ -15,6 +15,7 @@
 #include "PrintGraphicsItem.h"
 #include "PrintListModel.h"
 #include "PrintWidget.h"
+#include "ToolTabParts.h"
 #include "WheelEventEater.h"
 
 #include <QButtonGroup>
@@ -719,27 +720,9 @@ void PrintControlFrame::onListRowCountChanged()
 
 void PrintControlFrame::onItemClicked(QModelIndex index, Qt::MouseButton button, QPointF scenePos)
 {
-    QItemSelectionModel *selection = mStrip->selectionModel();
-    if (button == Qt::RightButton) {
-        if (!index.isValid() || !selection->isSelected(index)) {
-            selection->clear();
-            if (index.isValid()) {
-                selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-                mStrip->scrollTo(index, QAbstractItemView::EnsureVisible);
-            }
-        }
-        const QPoint global = mView->viewport()->mapToGlobal(mView->mapFromScene(scenePos));
-        if (index.isValid())
-            mMenuHelper->showMenu(mStrip->viewport()->mapFromGlobal(global));
-        else
-            Q_EMIT contextMenuRequested(global);
-    } else if (button == Qt::LeftButton) {
-        selection->clear();
-        if (index.isValid()) {
-            selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-            mStrip->scrollTo(index, QAbstractItemView::EnsureVisible);
-        }
-    }
+    QPoint global;
+    if (ToolTabParts::pressOnCanvas(mStrip, mMenuHelper, mView, index, button, scenePos, &global))
+        Q_EMIT contextMenuRequested(global);
 }
 
 void PrintControlFrame::onListClicked(const QModelIndex &index)

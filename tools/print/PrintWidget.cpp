@@ -6,24 +6,16 @@
 #include "GraphicsView.h"
 #include "HIconListView.h"
 #include "IMGImage.h"
-#include "MimeUtils.h"
 #include "PrintBottomFrame.h"
 #include "PrintControlFrame.h"
 #include "PrintGraphicsItem.h"
 #include "PrintListModel.h"
-#include "TnListItemDelegate.h"
-#include "ViewerWidgetRegistry.h"
+#include "ToolTabParts.h"
 #include "ZoomNavigationWidget.h"
 #include "ZoomSlider.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QGraphicsSceneMouseEvent>
-#include <QHBoxLayout>
 #include <QMimeData>
-#include <QResizeEvent>
-#include <QVBoxLayout>
 
 void PrintWidget::registerTab()
 {
@@ -35,23 +27,8 @@ PrintWidget::PrintWidget(QWidget *parent)
 {
     mModel = new PrintListModel(this);
 
-    mStrip = new HIconListView(this);
-    mStrip->setObjectName(QStringLiteral("photoStrip"));
-    mStrip->setListItemDelegate(new TnListItemDelegate(mStrip, TnListItemDelegate::STYLE_DEFAULT));
-    mStrip->setSpacing(8);
-    mStrip->setSelectionMode(QAbstractItemView::ContiguousSelection);
-    mStrip->setDragDropMode(QAbstractItemView::DragDrop);
-    mStrip->setToolTipEnabled(true);
-    mStrip->setRemoveButtonEnabled(true);
-    mStrip->setListModel(mModel);
-
-    mView = new GraphicsView(this);
-    mView->setObjectName(QStringLiteral("tabWorkArea"));
-    mView->setAcceptDrops(true);
-    mView->installEventFilter(this);
-    mView->viewport()->installEventFilter(this);
-    mView->setDropHint(tr("dropphotohere"));
-    mView->setMouseEventEnabledWhenDragScrolling(true);
+    mStrip = ToolTabParts::createPhotoStrip(this, mModel);
+    mView = ToolTabParts::createCanvas(this, this);
 
     // The item needs its list before the panel hands it the first page layout.
     mItem = new PrintGraphicsItem(mView);
@@ -68,35 +45,9 @@ PrintWidget::PrintWidget(QWidget *parent)
     connect(mControlFrame, &PrintControlFrame::listContextMenuRequested, mBottomFrame,
             &PrintBottomFrame::processListContextMenu);
 
-    auto *left = new QVBoxLayout;
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
-    left->addWidget(mStrip, 0);
-    left->addWidget(mView, 1);
-    auto *right = new QVBoxLayout;
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(0);
-    right->addWidget(mControlFrame, 1);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addLayout(left, 1);
-    row->addLayout(right, 0);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(row, 1);
-    layout->addWidget(mBottomFrame, 0);
+    ToolTabParts::layOutTab(this, mStrip, mView, mControlFrame, mBottomFrame);
 
-    mNavigation = ViewerWidgetRegistry::createZoomNavigation(mView);
-    if (mNavigation) {
-        mNavigation->setViewSize(QSize(130, 130));
-        mNavigation->hide();
-        connect(mView, &GraphicsView::visualRectChanged, mNavigation, &ZoomNavigationWidget::setClipRect);
-        connect(mNavigation, &ZoomNavigationWidget::dragStarted, mView, &GraphicsView::enterFastMode);
-        connect(mNavigation, &ZoomNavigationWidget::dragFinished, mView, &GraphicsView::leaveFastMode);
-        connect(mNavigation, &ZoomNavigationWidget::clipChanged, mView, &GraphicsView::setVisualRect);
-    }
+    mNavigation = ToolTabParts::createNavigation(mView);
     connect(mView, &GraphicsView::zoomChanged, this, &PrintWidget::onZoomChanged);
     connect(mView, &GraphicsView::viewSizeChanged, this, &PrintWidget::onViewSizeChanged);
     connect(mBottomFrame, &PrintBottomFrame::zoomChanged, mView, &GraphicsView::setZoom);
@@ -106,17 +57,8 @@ PrintWidget::PrintWidget(QWidget *parent)
     connect(mModel, &PrintListModel::rowCountChanged, this, &PrintWidget::onRowCountChanged);
 
     // Without the sharing area's clipboard entry the paste keys still add photos.
-    if (!mBottomFrame->shareHelper()) {
-        auto *paste = new QAction(this);
-        paste->setObjectName(QStringLiteral("pasteAction"));
-        paste->setShortcuts({QKeySequence(QKeySequence::Paste), QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_V)});
-        paste->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(paste, &QAction::triggered, this, [this] {
-            if (const QMimeData *data = QApplication::clipboard()->mimeData())
-                sharePasteImage(*data);
-        });
-        addAction(paste);
-    }
+    if (!mBottomFrame->shareHelper())
+        ToolTabParts::addPasteKeys(this, [this](const QMimeData &data) { sharePasteImage(data); });
 
     // The panel laid out the first page before the connections above were made.
     onItemChanged(mItem->boundingRect(), PrintGraphicsItem::PageLayoutChanged);
@@ -171,9 +113,7 @@ void PrintWidget::sharePasteImage(const QMimeData &mimeData)
 
 void PrintWidget::_updateZoomRange()
 {
-    ZoomSlider *slider = mBottomFrame->zoomSlider();
-    slider->updateRangeFor(mView);
-    mView->setZoomRange(slider->minimum(), slider->maximum());
+    ToolTabParts::updateZoomRange(mBottomFrame->zoomSlider(), mView);
 }
 
 void PrintWidget::_updateNavigationVisibility()
@@ -207,10 +147,7 @@ void PrintWidget::onRowCountChanged(int count)
 
 void PrintWidget::onViewSizeChanged()
 {
-    const bool atFit = mBottomFrame->zoomSlider()->isFit(mView->zoom());
-    _updateZoomRange();
-    if (atFit)
-        mView->setZoom(mBottomFrame->zoomSlider()->fitValue());
+    ToolTabParts::keepFitOnResize(mBottomFrame->zoomSlider(), mView);
     _updateNavigationVisibility();
 }
 
@@ -225,14 +162,8 @@ void PrintWidget::onZoomChanged(double zoom)
 
 bool PrintWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == mView && event->type() == QEvent::Resize) {
-        const QSize size = static_cast<QResizeEvent *>(event)->size();
-        if (mNavigation)
-            mNavigation->setAnchorPoint(size.width(), size.height());
-        return false;
-    }
-    if (watched == mView->viewport() &&
-        MimeUtils::handleCopyDrop(event, [this](const QMimeData &data) { processMimeData(data, QString()); }))
+    if (ToolTabParts::filterCanvasEvent(mView, mNavigation, watched, event,
+                                        [this](const QMimeData &data) { processMimeData(data, QString()); }))
         return true;
     return CommWidget::eventFilter(watched, event);
 }

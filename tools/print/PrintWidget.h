@@ -69,12 +69,12 @@ private:
     void _updateZoomRange();
     void _updateNavigationVisibility();
 
-    PrintListModel *mModel;
-    HIconListView *mStrip;
-    GraphicsView *mView;
-    PrintGraphicsItem *mItem;
-    PrintControlFrame *mControlFrame;
-    PrintBottomFrame *mBottomFrame;
+    PrintListModel *mModel = nullptr;
+    HIconListView *mStrip = nullptr;
+    GraphicsView *mView = nullptr;
+    PrintGraphicsItem *mItem = nullptr;
+    PrintControlFrame *mControlFrame = nullptr;
+    PrintBottomFrame *mBottomFrame = nullptr;
     ZoomNavigationWidget *mNavigation = nullptr;
     int mLastRowCount = 0;
 };
