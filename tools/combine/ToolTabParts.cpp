@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace ToolTabParts {
@@ -124,6 +125,23 @@ void keepFitOnResize(ZoomSlider *slider, GraphicsView *view)
     updateZoomRange(slider, view);
     if (atFit)
         view->setZoom(slider->fitValue());
+}
+
+void updateCaptionControls(const QList<QWidget *> &styleControls, QLineEdit *text, bool on, int rows,
+                           int selectedRows, const QString &selectedCaption)
+{
+    {
+        const QSignalBlocker blocker(text);
+        text->setText(selectedRows == 1 ? selectedCaption : QString());
+    }
+    for (QWidget *control : styleControls) {
+        control->setVisible(on);
+        if (on)
+            control->setEnabled(rows > 0);
+    }
+    text->setVisible(on);
+    if (on)
+        text->setEnabled(rows > 0 && selectedRows == 1);
 }
 
 bool pressOnCanvas(HIconListView *strip, HIconListContextMenuHelper *menu, GraphicsView *view,

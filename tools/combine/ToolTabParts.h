@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QModelIndex>
 #include <QPointF>
 
@@ -10,6 +11,7 @@ class HIconListContextMenuHelper;
 class HIconListModel;
 class HIconListView;
 class QEvent;
+class QLineEdit;
 class QMimeData;
 class QObject;
 class QPoint;
@@ -45,6 +47,13 @@ bool filterCanvasEvent(GraphicsView *view, ZoomNavigationWidget *navigation, QOb
 void updateZoomRange(ZoomSlider *slider, GraphicsView *view);
 // After a resize of the view: a view at the fit zoom stays fitted.
 void keepFitOnResize(ZoomSlider *slider, GraphicsView *view);
+
+// The caption controls of the panel: the text of the one selected photo (empty
+// without exactly one, set without a change signal); the size, font, colour and
+// text shown only while captions are on, then usable with photos in the list, the
+// text only with exactly one photo selected.
+void updateCaptionControls(const QList<QWidget *> &styleControls, QLineEdit *text, bool on, int rows,
+                           int selectedRows, const QString &selectedCaption);
 
 // A press on the canvas at scenePos over the photo at index (invalid: beside every
 // photo), as the strip's selection and menus take it: a left press selects the photo

@@ -677,24 +677,10 @@ QModelIndexList PrintControlFrame::_selectedRows() const
 void PrintControlFrame::updateTitleWidgets()
 {
     const QModelIndexList rows = _selectedRows();
-    {
-        const QSignalBlocker blocker(mTitleEdit);
-        if (rows.size() == 1)
-            mTitleEdit->setText(mModel->data(rows.first(), PrintListModel::ItemRole).value<PrintListItem>().title);
-        else
-            mTitleEdit->clear();
-    }
-    const bool on = mItem->titleTextEnabled();
-    const bool hasRows = mModel->rowCount() > 0;
-    for (QWidget *w : {static_cast<QWidget *>(mTitleSizeSpin), static_cast<QWidget *>(mFontCombo),
-                       static_cast<QWidget *>(mColorButton), static_cast<QWidget *>(mTitleEdit)})
-        w->setVisible(on);
-    if (on) {
-        mTitleSizeSpin->setEnabled(hasRows);
-        mFontCombo->setEnabled(hasRows);
-        mColorButton->setEnabled(hasRows);
-        mTitleEdit->setEnabled(hasRows && rows.size() == 1);
-    }
+    const QString caption =
+        rows.size() == 1 ? mModel->data(rows.first(), PrintListModel::ItemRole).value<PrintListItem>().title : QString();
+    ToolTabParts::updateCaptionControls({mTitleSizeSpin, mFontCombo, mColorButton}, mTitleEdit,
+                                        mItem->titleTextEnabled(), mModel->rowCount(), rows.size(), caption);
 }
 
 void PrintControlFrame::onLineEditTextChanged(const QString &text)
