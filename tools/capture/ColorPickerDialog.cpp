@@ -100,6 +100,9 @@ ColorPickerDialog::ColorPickerDialog(QWidget *parent)
     QFont fixed(QStringLiteral("Courier"));
     fixed.setStyleHint(QFont::TypeWriter);
     setFont(fixed);
+    // The theme's sheets give every widget its font size, which would drop the family
+    // inherited from the dialog: the family is named in a sheet too.
+    setStyleSheet(QStringLiteral("QLabel, QRadioButton, CoIconButton { font-family: \"Courier\"; }"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("colorpicker/comment"), this), 0, Qt::AlignHCenter);

@@ -37,3 +37,14 @@ target_link_libraries(lv_screencapture_shot PRIVATE lv_app lv_tools lv_viewer Qt
 add_dependencies(lv_screencapture_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/capture/screencapture_screenshot SCREEN 1600x1000 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_screencapture_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The colour picker with two picked colours and the recorder while it records, over a
+# window of colour bands, per theme, from an X server, into build/artifacts/.
+add_executable(lv_colorpicker_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_colorpicker_shot.cpp
+                                   ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_colorpicker_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                       ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_colorpicker_shot PRIVATE lv_app lv_tools lv_viewer Qt5::Test)
+add_dependencies(lv_colorpicker_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/capture/colorpicker_screenshot SCREEN 1600x1000 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_colorpicker_shot> ${CMAKE_BINARY_DIR}/artifacts)
