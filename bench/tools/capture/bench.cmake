@@ -3,4 +3,5 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_capture.cpp
+  bench_colorpicker.cpp
 )
