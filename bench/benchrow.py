@@ -67,7 +67,10 @@ def ratio_row(name, ours, peer, peer_name, unit='ms', target=1.0, at_least=False
 
 
 def bound_row(name, ours, unit, limit, at_least=False):
-    """Ours against a bound of its own: at most limit, or at least it when at_least."""
+    """Ours against a bound of its own: at most limit, or at least it when at_least.
+    The unit is what tells the summary a bound from a ratio's target, so it is required."""
+    if not str(unit).strip():
+        raise ValueError('a bound row needs a unit: %r' % name)
     ours, limit = float(ours), float(limit)
     met = ours >= limit - 1e-9 if at_least else ours <= limit + 1e-9
     target = ('>= %g %s' if at_least else '<= %g %s') % (limit, _text(unit))

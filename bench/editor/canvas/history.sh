@@ -3,13 +3,13 @@
 # start, redo to the end) on 24, 60 and 100 MP photos: peak memory, snapshots held,
 # undo and redo latency, and one replayed invert step against vips invert of the same
 # photo (every core, input and output in memory-backed files, so its time is the
-# invert and its file handling, not a disk). LV_BENCH_MP ("24 100" unless set; "24 60
+# invert and its file handling, not a disk). LV_BENCH_MP ("24" unless set; "24 60
 # 100" for a full run) picks the photo sizes.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_history vips libvips-tools
 
-bench_megapixels 24 100
+bench_megapixels 24
 ours_run bench_history --benchmark_filter="^BM_HistorySession/$megapixels_filter/"
 peer_shm
 for mp in $megapixels; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Cold folder scans through the thumbnail engine against vipsthumbnail on the same
-# files and cores: LV_BENCH_COUNT (200) camera-like 24-megapixel JPEGs, then
+# files and cores: LV_BENCH_COUNT (60) camera-like 24-megapixel JPEGs, then
 # LV_BENCH_MIX (10) files of each other kind (PNG, DNG with a preview, HEIC, and a
 # video, whose peer is ffmpeg taking one frame at 512 pixels); then the warm rescan
 # of 10,000 files, and the peak memory of the JPEG scan. Ours is a ThumbnailFolder
@@ -15,7 +15,7 @@ command -v ffmpeg >/dev/null || { echo "$(basename "$0"): ffmpeg missing (packag
 command -v heif-enc >/dev/null || { echo "$(basename "$0"): heif-enc missing (package libheif-examples)"; exit 1; }
 
 cores=$(nproc)
-export LV_BENCH_COUNT=${LV_BENCH_COUNT:-200}
+export LV_BENCH_COUNT=${LV_BENCH_COUNT:-60}
 export LV_BENCH_MIX=${LV_BENCH_MIX:-10}
 export LV_BENCH_FOLDER=${LV_BENCH_FOLDER:-$build/bench-data/folderscan}
 

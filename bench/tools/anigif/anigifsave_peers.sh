@@ -8,7 +8,8 @@
 # the mean PSNR of each GIF's decoded frames against its own unquantised frames
 # (ours painted by the worker's painter, ImageMagick's morph written as PNG, both
 # untimed); and our peak memory against the decoded photos, one frame and its index
-# array per writer thread, and 64 MB. Ratios are ours / peer.
+# array per writer thread, and 64 MB. Ratios are ours / peer. One timed run a
+# side (LV_BENCH_REPETITIONS and LV_BENCH_RUNS raise them for a full run).
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 peer_require bench_anigifsave convert imagemagick
@@ -16,7 +17,7 @@ peer_shm
 photos=$shm/photos
 "$build/bench/bench_anigifsave" --photos "$photos"
 export LV_BENCH_PHOTOS=$photos
-ours_repetitions=3
+ours_repetitions=1
 ours_run bench_anigifsave
 ours=$(ours_ms BM_AniGifSave)
 cores=$(python3 - "$work/ours.json" <<'PY'
@@ -39,7 +40,7 @@ magick() {
   (cd "$photos" && MAGICK_THREAD_LIMIT=$cores convert p*.jpg $shape -dither FloydSteinberg -colors 256 \
     -delay 10 -loop 0 "$shm/magick.gif")
 }
-peer_runs=3
+peer_runs=1
 magick_ms=$(peer_median_ms magick)
 "$build/bench/bench_anigifsave" --save "$photos" "$shm/ours.gif"
 size() { stat -c %s "$1"; }

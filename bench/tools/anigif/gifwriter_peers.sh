@@ -20,6 +20,8 @@ frames=$shm/frames
   xargs -P "$(nproc)" -I{} convert f{}.png -dither FloydSteinberg -colors 256 q{}.gif)
 
 export LV_BENCH_FRAMES=$frames
+# One repetition (LV_BENCH_REPETITIONS raises it for a full run).
+ours_repetitions=1
 ours_run bench_gifwriter
 cores=$(python3 - "$work/ours.json" <<'PY'
 import json, sys

@@ -80,7 +80,7 @@ print(f"  IoU of the kept area, 2000 x 1500: ours {iou:.4f}, grabCut {grabcut:.4
 print(f"  peak memory growth, 6000 x 4000: ours {figure('BM_CutoutFirstClick/6000/4000', 'peakMB'):.0f} MB (bound {figure('BM_CutoutFirstClick/6000/4000', 'boundMB'):.0f} MB)")
 ratio_row("6000 x 4000, second click to preview", second_big, flood_big, "cv2.floodFill")
 ratio_row("2000 x 1500, second click to preview", second_small, flood_small, "cv2.floodFill")
-bound_row("IoU of the kept area, 2000 x 1500", iou, "", 0.98, at_least=True)
+bound_row("IoU of the kept area, 2000 x 1500", iou, "IoU", 0.98, at_least=True)
 ratio_row("IoU of the kept area beside grabCut, 2000 x 1500", iou, grabcut, "cv2.grabCut 5 iterations", unit="", at_least=True)
 bound_row("peak memory growth of a first click, 6000 x 4000", figure('BM_CutoutFirstClick/6000/4000', 'peakMB'), "MB", figure('BM_CutoutFirstClick/6000/4000', 'boundMB'))
 PY
