@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
 #include <vector>
 
 // The records of the Reinhard 2005 operator that the shared steps fill and read.
@@ -186,6 +187,41 @@ public:
     // histogram passes the source through.
     QVariantMap run_hdr_mai_param(const QImage &image);
     void run_hdr_mai(const QImage &src, QImage &dst, float gamma, const QVariantMap &stats = QVariantMap());
+    // The operator of Ashikhmin: simple (one global curve of the perceptual
+    // capacity) or with a local adaptation luminance from a pyramid of 20 levels
+    // of the luminance (levels 1, 5, 10 and 20 made by a 5 x 5 blur at half size,
+    // the others blended from their made neighbours). Any eq but 2 acts as 4. A
+    // constant new luminance passes the source through.
+    struct AdaptationLevel
+    {
+        int width = 0;
+        int height = 0;
+        int size = 0;
+        int scaleNumber = 0;
+        double factor = 0.0; // level coordinate = full-resolution coordinate x factor
+        std::unique_ptr<Array2D<float>> plane;
+        int built = 0;
+    };
+    void run_hdr_ashikhmin(const QImage &src, QImage &dst, float gamma, bool simple, float lc, int eq);
+    // Linear sRGB (D65) to CIE XYZ and back, plane by plane; the outputs may be
+    // the inputs.
+    void transformRGB2XYZ(const Array2D<float> *in1, const Array2D<float> *in2, const Array2D<float> *in3,
+                          Array2D<float> *out1, Array2D<float> *out2, Array2D<float> *out3, int progressStart,
+                          int progressEnd);
+    void transformXYZ2RGB(const Array2D<float> *in1, const Array2D<float> *in2, const Array2D<float> *in3,
+                          Array2D<float> *out1, Array2D<float> *out2, Array2D<float> *out3, int progressStart,
+                          int progressEnd);
+    static float perceptualCapacity(float l);
+    // Cap(maxLum) - Cap(minLum), 0.00001 when that is 0.
+    static float ashikhminCapRange(float minLum, float maxLum);
+    // The simple form's table: (Cap(i / 255) - Cap(minLum)) x 500 / the range.
+    static std::vector<float> ashikhminSimpleTable(float minLum, float maxLum);
+    static std::vector<AdaptationLevel> ashikhminPyramid(const Array2D<float> &y);
+    static float samplePyramidLevel(const std::vector<AdaptationLevel> &levels, size_t x, size_t y, int s);
+    // The adaptation luminance of a pixel: the first scale s (1 .. 10) whose value
+    // differs from scale 2s by lc of itself or more; scale receives s.
+    static float ashikhminAdaptation(const std::vector<AdaptationLevel> &levels, size_t x, size_t y, float lc,
+                                     int *scale);
     // The adaptive logarithmic operator: the photo's statistics ("av", "max",
     // "min"; empty when aborted) and the mapping, which uses a supplied map in
     // place of measuring in.
@@ -212,6 +248,9 @@ private:
     // The same over pixel rows of src, writing dst when given.
     void _runPixelRows(const char *kernel, const QVariantMap &keys, const QImage &src, QImage *dst,
                        const QPair<double, double> &range);
+    void _runColourTransform(const char *kernel, const Array2D<float> *in1, const Array2D<float> *in2,
+                             const Array2D<float> *in3, Array2D<float> *out1, Array2D<float> *out2,
+                             Array2D<float> *out3, int progressStart, int progressEnd);
     // The mean of ln(gray + 0.0001) over the gray plane.
     float _pattanaikLogMean() const;
     // The gray plane's log luminances through table into plane; false when it
