@@ -1,8 +1,12 @@
 #pragma once
 
 #include "FilterWorker.h"
+#include "ProgressUtil.h"
 
 #include <QImage>
+#include <QList>
+#include <QMap>
+#include <QPair>
 #include <QVariantMap>
 #include <QVector>
 #include <vector>
@@ -30,6 +34,33 @@ class FilterImageStacksWorker : public FilterWorker
 public:
     FilterImageStacksWorker();
     ~FilterImageStacksWorker() override;
+
+    // One "imagestacks" job: "imageList" (the shots), "usehdr" (merge to HDR,
+    // else focus stacking), "usealign" (align the shots; for HDR, in similarity
+    // order first), "path" (ignored). The merged image; a null image for no shots,
+    // a cancelled job or a failure (logged under "ImageStacks").
+    QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
+                        int progressEnd) override;
+    FilterParamSpec parameterSpec() const override;
+
+    // The job's stages ("sort", "convert", "align", "resize", "hdr", "focus" with
+    // their weights) and the ranges a job with those flags gives them over
+    // progressStart .. progressEnd (stages it does not run left out).
+    static const QList<ProgressUtil::ProgressData> &stageTable();
+    static QMap<QString, QPair<int, int>> stageRanges(bool useHdr, bool useAlign, int progressStart,
+                                                      int progressEnd);
+
+    // The shots in similarity order: the first stays first, then each next the
+    // first remaining shot above 10 dB against the last chosen, else the most
+    // similar one.
+    std::vector<QImage> sortImage(const QList<QImage> &shots, int progressStart, int progressEnd);
+    // Peak signal-to-noise ratio of candidate against reference over the
+    // reference's area (a smaller candidate read mirrored), both as ARGB32;
+    // +infinity for identical pixels.
+    double getPSNR(const QImage &reference, const QImage &candidate, int progressStart, int progressEnd);
+
+    // True after a job that asked for alignment and merged unaligned shots.
+    bool alignmentFellBack() const { return mAlignmentFellBack; }
 
     // What the last merge returned: the shots as the merge received them, then
     // the merged image.
@@ -107,6 +138,12 @@ public:
     static int focusDepth(int rows, int columns);
 
 private:
+    // Every shot cut to the smallest width and height among them, from the top left.
+    static void cutToCommonSize(std::vector<cv::Mat> &shots);
+    QImage runJob(const QVariantMap &parameters, int progressStart, int progressEnd);
+
+    bool mAlignmentFellBack = false;
+
     // Runs kernel over rows index bands of planes width pixels wide.
     void runRows(const char *kernel, const QVariantMap &keys, int width, int rows, int progressStart,
                  int progressEnd);

@@ -41,13 +41,19 @@ inline QImage stackOnePixel()
 }
 
 // Runs job in a filter job on threads filter threads over from .. to.
+inline void runJobOn(StackJobWorker &worker, int threads, const std::function<void(StackJobWorker &, int, int)> &job,
+                     int from = 0, int to = 100)
+{
+    FilterWorkerController controller(threads);
+    worker.job = job;
+    controller.processImage(nullptr, &worker, stackOnePixel(), ActionProperty("imagestacks", {}), 0, from, to);
+}
+
 inline void runJob(int threads, const std::function<void(StackJobWorker &, int, int)> &job, int from = 0,
                    int to = 100)
 {
-    FilterWorkerController controller(threads);
     StackJobWorker worker;
-    worker.job = job;
-    controller.processImage(nullptr, &worker, stackOnePixel(), ActionProperty("imagestacks", {}), 0, from, to);
+    runJobOn(worker, threads, job, from, to);
 }
 
 // Runs job through a processor on threads filter threads; the progress values it
@@ -71,6 +77,51 @@ inline QList<int> runJobWithProgress(int threads, const std::function<void(Stack
                            to);
     LvTest::waitFor([&] { return done; }, 60000);
     return progress;
+}
+
+// What a stacking job through a processor gave.
+struct StackJobOutcome
+{
+    QImage image;
+    int filterResult = -1;
+    QList<int> progress;
+};
+
+// Runs worker's "imagestacks" job over parameters through a processor on threads
+// filter threads; cancelAt >= 0 cancels it once the progress reaches that value.
+inline StackJobOutcome runStacking(FilterImageStacksWorker &worker, const QVariantMap &parameters, int from, int to,
+                                   int cancelAt = -1, int threads = 3)
+{
+    FilterWorkerControllerHolder holder(threads);
+    StackJobOutcome outcome;
+    bool done = false;
+    {
+        FilterProcessor processor(&holder);
+        QObject::connect(&processor, &FilterProcessor::progressChanged, [&](int v) {
+            outcome.progress.append(v);
+            if (cancelAt >= 0 && v >= cancelAt)
+                processor.cancel();
+        });
+        QObject::connect(&processor, &FilterProcessor::processFinished, [&](QImage image, ActionProperty, int result) {
+            outcome.image = image;
+            outcome.filterResult = result;
+            done = true;
+        });
+        ActionProperty action;
+        action.setAction(QStringLiteral("imagestacks"));
+        action.setParameters(parameters);
+        processor.processImage(&worker, stackOnePixel(), action, 1, from, to);
+        LvTest::waitFor([&] { return done; }, 60000);
+    }
+    return outcome;
+}
+
+// A shot of one colour.
+inline QImage uniformShot(int w, int h, int level)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(qRgb(level, level, level));
+    return image;
 }
 
 // A shot matrix of random whole values 0 .. 255.
