@@ -1,11 +1,15 @@
 #include "CollageBottomFrame.h"
 
 #include "BackgroundBrushButton.h"
+#include "CoConfig.h"
+#include "CoFileChooser.h"
 #include "CoFix.h"
+#include "CoStandardPaths.h"
 #include "CoIconButton.h"
 #include "CollageGraphicsItem.h"
 #include "CollageTemplateHelper.h"
 #include "CollageWidget.h"
+#include "FS.h"
 #include "GraphicsView.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
@@ -16,9 +20,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
+
+namespace {
+
+const char kProjectPathKey[] = "Collage/ProjectPath";
+
+} // namespace
 
 CollageBottomFrame::CollageBottomFrame(CollageWidget *collage, QWidget *parent)
     : QFrame(parent)
@@ -74,7 +85,7 @@ CollageBottomFrame::CollageBottomFrame(CollageWidget *collage, QWidget *parent)
         mShareHelper->setToastReferenceWidget(collage->graphicsView());
         mShareHelper->setDialogParentWidget(this);
         mShareHelper->addOpenFromClipboardMenu(mMoreMenu, collage);
-        mMoreMenu->addSeparator();
+        _addProjectEntries();
         mShareHelper->addFullScreenPreviewMenu(mMoreMenu, collage);
         mShareHelper->addCopyMenu(mMoreMenu, collage);
         mShareHelper->addShareMenu(mMoreMenu, collage);
@@ -89,7 +100,45 @@ CollageBottomFrame::CollageBottomFrame(CollageWidget *collage, QWidget *parent)
         });
         mMoreMenu->addAction(mPasteAction);
         collage->addAction(mPasteAction);
+        _addProjectEntries();
     }
+}
+
+void CollageBottomFrame::_addProjectEntries()
+{
+    auto entry = [this](const char *text, const char *name) {
+        auto *action = mMoreMenu->addAction(tr(text) + QStringLiteral("..."));
+        action->setObjectName(QLatin1String(name));
+        connect(action, &QAction::triggered, this, &CollageBottomFrame::onMoreActionTriggered);
+        return action;
+    };
+    mLoadProjectAction = entry("save/loadproject", "loadProjectAction");
+    mSaveProjectAction = entry("save/saveproject", "saveProjectAction");
+    mMoreMenu->addSeparator();
+    mPrintAction = entry("print/title", "printAction");
+}
+
+void CollageBottomFrame::_chooseProject(bool save)
+{
+    QString folder = CoConfig::stringValue(QLatin1String(kProjectPathKey), QString());
+    if (folder.isEmpty())
+        folder = CoStandardPaths::pictures();
+    const QString filter = QStringLiteral("Collage File (*.lvqcol)");
+    QString selected = filter;
+    const QString path =
+        save ? CoFileChooser::getSaveFileName(this, tr("save/saveproject"), folder + QStringLiteral("/collage.lvqcol"),
+                                              filter, &selected)
+             : CoFileChooser::getOpenFileName(this, tr("save/loadproject"), folder + QStringLiteral("/*.*"), filter,
+                                              &selected);
+    if (path.isEmpty())
+        return;
+    const QString chosen = QFileInfo(path).absolutePath();
+    if (!chosen.isEmpty() && !FS::isBundlePath(chosen))
+        CoConfig::setValue(QLatin1String(kProjectPathKey), chosen);
+    if (save)
+        mCollage->saveProject(path);
+    else
+        mCollage->loadProject(path);
 }
 
 CoIconButton *CollageBottomFrame::_turnButton(const QString &icon, const char *name)
@@ -181,9 +230,15 @@ void CollageBottomFrame::onRotateFlipButtonClicked()
 
 void CollageBottomFrame::onMoreActionTriggered()
 {
-    if (sender() != mOpenPhotosAction)
-        return;
-    OpenUtils::openImageFilesLater(this, [this](const QStringList &files) { mCollage->loadFiles(files); });
+    QObject *source = sender();
+    if (source == mOpenPhotosAction)
+        OpenUtils::openImageFilesLater(this, [this](const QStringList &files) { mCollage->loadFiles(files); });
+    else if (source == mLoadProjectAction)
+        _chooseProject(false);
+    else if (source == mSaveProjectAction)
+        _chooseProject(true);
+    else if (source == mPrintAction)
+        mCollage->print();
 }
 
 void CollageBottomFrame::onBackgroundPatternChanged(bool toggle)

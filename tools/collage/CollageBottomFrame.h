@@ -14,9 +14,9 @@ class ZoomSlider;
 
 // The bar under the Collage canvas: the canvas background-pattern toggle, the zoom
 // slider, quarter turns and mirrors of the whole layout, and open (Ctrl+O), save
-// (Ctrl+S) and the more menu (open photos, and the paste, preview, copy and share
-// items when the sharing area supplies them). It is the tab's source of the zoom
-// range and the fit zoom.
+// (Ctrl+S) and the more menu (open photos, paste, open and save a collage project,
+// print, and the preview, copy and share items when the sharing area supplies
+// them). It is the tab's source of the zoom range and the fit zoom.
 class CollageBottomFrame : public QFrame
 {
     Q_OBJECT
@@ -36,6 +36,9 @@ public:
     ZoomSlider *zoomSlider() const { return mZoomSlider; }
     QMenu *moreMenu() const { return mMoreMenu; }
     QAction *openPhotosAction() const { return mOpenPhotosAction; }
+    QAction *loadProjectAction() const { return mLoadProjectAction; }
+    QAction *saveProjectAction() const { return mSaveProjectAction; }
+    QAction *printAction() const { return mPrintAction; }
     CoIconButton *rotateButton(bool clockwise) const { return clockwise ? mRotate90Button : mRotate270Button; }
     CoIconButton *flipButton(bool horizontal) const { return horizontal ? mFlipHButton : mFlipVButton; }
     // Null without the sharing area.
@@ -60,6 +63,9 @@ private Q_SLOTS:
 private:
     CoIconButton *_turnButton(const QString &icon, const char *name);
     void _setPasteEnabled(bool enabled);
+    // The project entries and print, after the paste entry.
+    void _addProjectEntries();
+    void _chooseProject(bool save);
 
     CollageWidget *mCollage;
     BackgroundPatternButton *mPatternButton;
@@ -74,6 +80,9 @@ private:
     CoIconButton *mMoreButton;
     QMenu *mMoreMenu;
     QAction *mOpenPhotosAction;
+    QAction *mLoadProjectAction = nullptr;
+    QAction *mSaveProjectAction = nullptr;
+    QAction *mPrintAction = nullptr;
     QAction *mPasteAction = nullptr;
     ShareMenuHelper *mShareHelper = nullptr;
 };

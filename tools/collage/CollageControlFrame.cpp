@@ -197,6 +197,46 @@ void CollageControlFrame::refreshPropertyDialog()
     mPropertyDialog->refresh();
 }
 
+// ---- projects ----
+
+QVariantMap CollageControlFrame::saveState() const
+{
+    return mPropFrame->saveState(mObjectLayer->saveProject());
+}
+
+bool CollageControlFrame::restoreState(const QVariantMap &state)
+{
+    // Every object must load before anything changes; the layer itself would
+    // skip one it cannot make.
+    const QVariant objectValue = state.value(QStringLiteral("object"));
+    if (objectValue.isValid() && objectValue.type() != QVariant::List)
+        return false;
+    for (const QVariant &entry : objectValue.toList()) {
+        std::unique_ptr<EditorObjectItem> item(mObjectLayer->loadProjectItem(entry, nullptr));
+        if (!item)
+            return false;
+    }
+    QVariant objects;
+    if (!mPropFrame->restoreState(state, objects))
+        return false;
+
+    const int index = mTemplateList->findTemplateByName(mCollage->graphicsItem()->collageTemplate()->name());
+    mTemplateList->setSelectedIndex(index);
+    if (index >= 0) {
+        mScrollAnimation->stop();
+        mScrollAnimation->setStartValue(mScrollArea->verticalScrollBar()->value());
+        mScrollAnimation->setEndValue(mTemplateList->offsetOfIndex(index));
+        mScrollAnimation->start();
+    }
+
+    mRestoring = true;
+    mObjectLayer->clear();
+    mObjectLayer->loadProject(objects);
+    mRestoring = false;
+    mObjectLayer->clearSelection();
+    return true;
+}
+
 void CollageControlFrame::processVisibilityChange(bool visible)
 {
     if (!mPropertyDialog)
@@ -211,6 +251,8 @@ void CollageControlFrame::processVisibilityChange(bool visible)
 
 void CollageControlFrame::onSelectionChanged(QList<EditorObjectItem *> itemList)
 {
+    if (mRestoring)
+        return;
     if (itemList.isEmpty() && !mPropertyDialog)
         return;
     refreshPropertyDialog();

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QImage>
 #include <QList>
+#include <QVariantMap>
 
 class CoIconButton;
 class CoScrollArea;
@@ -34,6 +35,12 @@ public:
     // One region alone without objects; null without that region.
     QImage makeRegionImage(int index) const;
     void saveImage();
+
+    // The collage project map: the property frame's with the objects.
+    QVariantMap saveState() const;
+    // Applies a project map; false, with nothing changed, when its size, template
+    // or one of its objects is refused.
+    bool restoreState(const QVariantMap &state);
 
     void refreshPropertyDialog();
     EditorObjectPropertyDialog *propertyDialog();
@@ -71,4 +78,6 @@ private:
     CoIconButton *mInsertButton;
     QPropertyAnimation *mScrollAnimation;
     EditorObjectPropertyDialog *mPropertyDialog = nullptr;
+    // Objects of a project are being loaded: their selection opens no dialog.
+    bool mRestoring = false;
 };

@@ -154,6 +154,11 @@ void CollageGraphicsItem::setTemplate(CollageTemplate *source, bool keepImages)
     Q_EMIT templateChanged();
 }
 
+QVariant CollageGraphicsItem::saveTemplateState() const
+{
+    return mTemplate->saveTemplate();
+}
+
 bool CollageGraphicsItem::restoreTemplateState(const QVariant &state)
 {
     auto temporary = std::make_unique<CollageTemplate>();

@@ -39,6 +39,8 @@ public:
     // Copies source's layout into the owned template with this item's settings;
     // keepImages hands the photos over in region order.
     void setTemplate(CollageTemplate *source, bool keepImages);
+    // The template with its photos, as a collage project keeps it.
+    QVariant saveTemplateState() const;
     // False, and nothing changed, when the state cannot be restored.
     bool restoreTemplateState(const QVariant &state);
     // A new item with this item's template and settings; nothing is written to the

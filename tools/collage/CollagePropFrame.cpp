@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -170,6 +171,79 @@ void CollagePropFrame::setTemplateSize(const QSize &size)
         mCollage->objectControlItem()->scaleTo(std::sqrt(double(newSquares)) / std::sqrt(double(oldSquares)));
     updateSizeWidgets();
     updateSpacingMarginSliders();
+}
+
+// ---- projects ----
+
+QVariantMap CollagePropFrame::saveState(const QVariant &objects) const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("version"), 1);
+    map.insert(QStringLiteral("size"), mItem->templateSize());
+    map.insert(QStringLiteral("round"), mItem->innerRound());
+    const QString spacingUnit = mItem->spacingUnit();
+    map.insert(QStringLiteral("spacing"), mItem->spacing(spacingUnit));
+    map.insert(QStringLiteral("spacingUnit"), spacingUnit);
+    const QString marginUnit = mItem->marginUnit();
+    map.insert(QStringLiteral("margin"), mItem->margin(marginUnit));
+    map.insert(QStringLiteral("marginUnit"), marginUnit);
+    map.insert(QStringLiteral("background"), mItem->backgroundBrush().save());
+    map.insert(QStringLiteral("template"), mItem->saveTemplateState());
+    map.insert(QStringLiteral("object"), objects);
+    return map;
+}
+
+bool CollagePropFrame::restoreState(const QVariantMap &state, QVariant &objects)
+{
+    // A project from outside: a size that cannot be a collage refuses it before
+    // anything changes, as a refused template does; a larger side than the
+    // program writes is limited to it.
+    const QVariant sizeValue = state.value(QStringLiteral("size"));
+    const QSize stored = sizeValue.canConvert<QSize>() ? sizeValue.toSize() : QSize();
+    if (stored.width() < 1 || stored.height() < 1)
+        return false;
+    const QSize size(std::min(stored.width(), CollageGraphicsItem::kMaxSide),
+                     std::min(stored.height(), CollageGraphicsItem::kMaxSide));
+    if (!mItem->restoreTemplateState(state.value(QStringLiteral("template"))))
+        return false;
+    objects = state.value(QStringLiteral("object"));
+
+    mItem->setTemplateSize(size);
+    updateSizeWidgets();
+    {
+        const QSignalBlocker blocker(mRoundSlider);
+        mRoundSlider->setValue(state.value(QStringLiteral("round")).toInt());
+    }
+    mItem->setInnerRound(int(mRoundSlider->value()));
+
+    auto unitOf = [&state](const char *key) {
+        return state.value(QLatin1String(key)).toString() == QLatin1String("px") ? QStringLiteral("px")
+                                                                                 : QStringLiteral("%");
+    };
+    const QString spacingUnit = unitOf("spacingUnit");
+    const QString marginUnit = unitOf("marginUnit");
+    {
+        const QSignalBlocker blocker(mSpacingSlider);
+        mSpacingSlider->setRange(0, mItem->maxSpacing(spacingUnit));
+        mSpacingSlider->setValue(state.value(QStringLiteral("spacing")).toInt());
+    }
+    mItem->setSpacing(int(mSpacingSlider->value()), spacingUnit);
+    {
+        const QSignalBlocker blocker(mMarginSlider);
+        mMarginSlider->setRange(0, mItem->maxMargin(marginUnit));
+        mMarginSlider->setValue(state.value(QStringLiteral("margin")).toInt());
+    }
+    mItem->setMargin(int(mMarginSlider->value()), marginUnit);
+    mUnitSwitch->setChecked(spacingUnit != QLatin1String("px"));
+
+    CoBrush brush;
+    brush.restore(state.value(QStringLiteral("background")).toString());
+    {
+        const QSignalBlocker blocker(mBackgroundButton);
+        mBackgroundButton->setBrush(brush);
+    }
+    mItem->setBackgroundBrush(brush);
+    return true;
 }
 
 void CollagePropFrame::onSwapSize()

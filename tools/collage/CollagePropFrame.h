@@ -4,6 +4,8 @@
 
 #include <QFrame>
 #include <QSize>
+#include <QVariant>
+#include <QVariantMap>
 
 class CoBrushButton;
 class CoIconButton;
@@ -28,6 +30,14 @@ public:
     void setTemplateSize(const QSize &size);
     void updateSizeWidgets();
     void updateSpacingMarginSliders();
+
+    // The collage project map ("version", "size", "round", "spacing" and
+    // "spacingUnit", "margin" and "marginUnit", "background", "template") with
+    // objects as "object".
+    QVariantMap saveState(const QVariant &objects) const;
+    // Applies a project map but its objects, which come back in objects. False,
+    // with nothing changed, when its size or template is refused.
+    bool restoreState(const QVariantMap &state, QVariant &objects);
 
     CoIconButton *sizeButton() const { return mSizeButton; }
     CoIconButton *swapButton() const { return mSwapButton; }

@@ -73,8 +73,12 @@ void CollageTemplateImageFilter::apply(int regionIndex, bool prepareFilm)
     CollageTemplateRegion *region = mTemplate ? mTemplate->regionAt(regionIndex) : nullptr;
     if (!region)
         return;
-    if (mRunning)
+    if (mRunning) {
+        // The abandoned chain ends here, so that every start has its finish.
         mProcessor->cancel();
+        mRunning = false;
+        Q_EMIT filterFinished(mRunningRegion);
+    }
     ++mChain;
     mStepCounter = 0;
     mSteps.clear();
@@ -124,6 +128,7 @@ void CollageTemplateImageFilter::apply(int regionIndex, bool prepareFilm)
 
     mImageKey = holder->originalImage().cacheKey();
     mRunning = true;
+    mRunningRegion = regionIndex;
     Q_EMIT filterStarted(regionIndex);
     process(regionIndex, holder->originalImage(), parameters, prepareFilm);
 }

@@ -20,8 +20,9 @@ class QAction;
 // With prepareFilm the film step is left out and the result is handed out for the
 // film panel instead of being stored.
 //
-// One chain is followed at a time: a new apply cancels the running step, and
-// results of an earlier chain are recognised by their chain number and dropped.
+// One chain is followed at a time: a new apply cancels the running step and ends
+// that chain (filterFinished), and results of an earlier chain are recognised by
+// their chain number and dropped.
 // A result is stored only into the region whose photo as loaded is still the one
 // the chain started from. GUI thread only; the steps run on the filter controller.
 class CollageTemplateImageFilter : public QObject
@@ -73,5 +74,6 @@ private:
     int mChain = 0;
     qint64 mImageKey = 0;
     bool mRunning = false;
+    int mRunningRegion = -1;
     QImage mStepInput;
 };

@@ -15,6 +15,9 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "MimeUtils.h"
+#include "PrintDialog.h"
+#include "ProjectReader.h"
+#include "ProjectWriter.h"
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
 
@@ -23,8 +26,11 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QResizeEvent>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -192,6 +198,15 @@ void CollageWidget::processMimeData(const QMimeData &mimeData, const QString &)
 
 void CollageWidget::processMimeDataWithIndex(const QMimeData &mimeData, int regionIndex)
 {
+    // One collage project alone opens as a project; anything else is photos.
+    const QList<QUrl> urls = mimeData.urls();
+    if (urls.size() == 1 && urls.first().isLocalFile()) {
+        const QString path = urls.first().toLocalFile();
+        if (QFileInfo(path).suffix() == QLatin1String("lvqcol")) {
+            loadProject(path);
+            return;
+        }
+    }
     QStringList files;
     QImage image;
     QString name;
@@ -210,6 +225,164 @@ void CollageWidget::showToast(const QString &text)
 void CollageWidget::saveImage()
 {
     mControlFrame->saveImage();
+}
+
+// ---- projects ----
+
+namespace {
+
+const char kProjectEntry[] = "lvqcol.json";
+
+} // namespace
+
+void CollageWidget::saveProject(const QString &path)
+{
+    mObjectLayer->clearSelection();
+    showWaiting(false, 500);
+    auto *writer = new ProjectWriter;
+    connect(writer, &ProjectWriter::finished, this, &CollageWidget::onProjectWriterFinished);
+    writer->add(QLatin1String(kProjectEntry), mControlFrame->saveState());
+    writer->save(path);
+}
+
+void CollageWidget::onProjectWriterFinished(bool success, const QString &error)
+{
+    hideWaiting();
+    auto *writer = qobject_cast<ProjectWriter *>(sender());
+    if (!writer)
+        return;
+    writer->deleteLater();
+    if (!success)
+        _showProjectError("msg/failedtosave", error);
+}
+
+void CollageWidget::loadProject(const QString &path)
+{
+    mObjectLayer->clearSelection();
+    showWaiting(false, 500);
+    auto *reader = new ProjectReader;
+    connect(reader, &ProjectReader::finished, this, &CollageWidget::onProjectReaderFinished);
+    reader->load(path);
+}
+
+void CollageWidget::onProjectReaderFinished(bool success, const QString &error)
+{
+    hideWaiting();
+    auto *reader = qobject_cast<ProjectReader *>(sender());
+    if (!reader)
+        return;
+    reader->deleteLater();
+    QVariantMap state;
+    if (success && reader->get(QLatin1String(kProjectEntry), state) && mControlFrame->restoreState(state))
+        return;
+    // A missing entry or a refused state has no error text of the reader's.
+    _showProjectError("msg/failedtoload", success ? QString() : error);
+}
+
+void CollageWidget::_showProjectError(const char *key, const QString &error)
+{
+    QString text = tr(key);
+    if (!error.isEmpty())
+        text += QLatin1Char(' ') + error;
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+// ---- printing ----
+
+void CollageWidget::print()
+{
+    PrintDialog::print(this, this);
+}
+
+int CollageWidget::pageCount() const
+{
+    return 1;
+}
+
+QImage CollageWidget::_renderPrintImage(const QSize &target) const
+{
+    const QSize own = mItem->templateSize();
+    const double s = std::min(double(target.width()) / own.width(), double(target.height()) / own.height());
+    CollageTemplate copy;
+    copy.copyTemplate(mItem->collageTemplate());
+    // Pixel spacing and margin belong to the collage's own size; at the print
+    // size they keep their share of it, as percent values do by themselves.
+    if (copy.spacingUnit() == QLatin1String("px"))
+        copy.setSpacing(qRound(copy.spacing() * s), copy.spacingUnit());
+    if (copy.marginUnit() == QLatin1String("px"))
+        copy.setMargin(qRound(copy.margin() * s), copy.marginUnit());
+    copy.setSize(QSize(int(std::max(1.0, own.width() * s)), int(std::max(1.0, own.height() * s))));
+    const QRectF bounds = copy.boundingRect();
+    const QRect area(qRound(bounds.left()), qRound(bounds.top()), qRound(bounds.width()), qRound(bounds.height()));
+    if (area.width() < 1 || area.height() < 1)
+        return QImage();
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    painter.save();
+    copy.paint(&painter, false);
+    painter.restore();
+    mObjectLayer->paintSceneWithScale(&painter, s, QRectF(area));
+    return image;
+}
+
+void CollageWidget::preparePrint(int, const QRect &paintRect)
+{
+    mPrintImage = QImage();
+    mPrintRect = QRect();
+    const QSize area = paintRect.size();
+    if (area.width() < 1 || area.height() < 1)
+        return;
+    QSize target = area;
+    bool scaled = false;
+    if (target.width() > kMaxPrintSide || target.height() > kMaxPrintSide) {
+        target.scale(kMaxPrintSide, kMaxPrintSide, Qt::KeepAspectRatio);
+        scaled = true;
+    }
+    // A page too large to hold is rendered smaller and enlarged by the printer,
+    // down to the collage's own size, rather than printed blank.
+    const QSize own = mItem->templateSize();
+    mPrintImage = _renderPrintImage(target);
+    auto halfReachesOwnSize = [&own](const QSize &t) {
+        return t.width() / 2 >= own.width() && t.height() / 2 >= own.height();
+    };
+    while (mPrintImage.isNull() && halfReachesOwnSize(target)) {
+        target /= 2;
+        scaled = true;
+        mPrintImage = _renderPrintImage(target);
+    }
+    if (mPrintImage.isNull())
+        return;
+    const int iw = mPrintImage.width();
+    const int ih = mPrintImage.height();
+    const int L = paintRect.left();
+    const int T = paintRect.top();
+    const int W = area.width();
+    const int H = area.height();
+    if (scaled) {
+        const double k = std::min(double(W) / iw, double(H) / ih);
+        mPrintRect = QRect(int(L + (W - iw * k) * 0.5), int(T + (H - ih * k) * 0.5), int(iw * k), int(ih * k));
+    } else {
+        mPrintRect = QRect(L + (W - iw) / 2, T + (H - ih) / 2, iw, ih);
+    }
+}
+
+void CollageWidget::printPage(QPainter *painter, int page, int, const QRect &)
+{
+    if (page != 1 || !painter || mPrintImage.isNull())
+        return;
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(QRectF(mPrintRect), mPrintImage);
+}
+
+void CollageWidget::printFinished()
+{
+    mPrintImage = QImage();
+    mPrintRect = QRect();
 }
 
 void CollageWidget::hideRegionControlFrame()

@@ -2,9 +2,12 @@
 
 #include "CommWidget.h"
 #include "GraphicsEvent.h"
+#include "PrintAction.h"
 #include "ShareAction.h"
 
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 class CollageBottomFrame;
@@ -22,8 +25,9 @@ class ZoomNavigationWidget;
 // side panel and the bottom bar. Photos arrive by a double-click in the explorer,
 // drops on the canvas (on a region: from that region on) or on the tab button,
 // pastes and the open dialog, and fill the regions without a photo in order. It
-// hands the collage to the share menu as "collage.png".
-class CollageWidget : public CommWidget, public GraphicsEvent, public ShareAction
+// hands the collage to the share menu as "collage.png", keeps it as a collage
+// project (".lvqcol") and prints it as one page at the printer's resolution.
+class CollageWidget : public CommWidget, public GraphicsEvent, public ShareAction, public PrintAction
 {
     Q_OBJECT
 
@@ -45,6 +49,13 @@ public:
     ZoomNavigationWidget *navigation() const { return mNavigation; }
 
     void saveImage();
+    // Runs the print dialog on the collage.
+    void print();
+    // Written and read on the container's thread; the outcome comes back queued.
+    void saveProject(const QString &path);
+    void loadProject(const QString &path);
+    // The largest print image side; a larger printable area gets an enlarged one.
+    static constexpr int kMaxPrintSide = 20000;
     void hideRegionControlFrame();
     void rotateTemplate(int direction);
     void flipTemplate(bool horizontal);
@@ -58,6 +69,14 @@ public:
 
     IMG::Image shareCurrentImage(QString &name) override;
     void sharePasteImage(const QMimeData &mimeData) override;
+
+    int pageCount() const override;
+    // Renders the whole page on the GUI thread; printPage only draws it.
+    void preparePrint(int dpi, const QRect &paintRect) override;
+    void printFinished() override;
+    void printPage(QPainter *painter, int page, int dpi, const QRect &paintRect) override;
+    QImage printImage() const { return mPrintImage; }
+    QRect printRect() const { return mPrintRect; }
 
 public Q_SLOTS:
     void showToast(const QString &text);
@@ -85,6 +104,8 @@ private Q_SLOTS:
     void onFilterStarted(int regionIndex);
     void onFilterFinished(int regionIndex);
     void onFilterProgressChanged(int progress);
+    void onProjectReaderFinished(bool success, const QString &error);
+    void onProjectWriterFinished(bool success, const QString &error);
     void onItemChanged();
     void onItemSizeChanged();
     void onItemImageChanged();
@@ -96,6 +117,9 @@ private Q_SLOTS:
 private:
     void _updateZoomRange();
     void _updateNavigationVisibility();
+    void _showProjectError(const char *key, const QString &error);
+    // The collage rendered to fit target; null when it cannot be held.
+    QImage _renderPrintImage(const QSize &target) const;
 
     GraphicsView *mView;
     CollageGraphicsItem *mItem;
@@ -104,6 +128,9 @@ private:
     CollageRegionControlFrame *mRegionControlFrame;
     // The region whose controls showed when the current press began.
     int mRegionAtControlStart = -1;
+    // The page of the print job between preparePrint and printFinished.
+    QImage mPrintImage;
+    QRect mPrintRect;
     ZoomNavigationWidget *mNavigation = nullptr;
     CollageControlFrame *mControlFrame;
     CollageBottomFrame *mBottomFrame;

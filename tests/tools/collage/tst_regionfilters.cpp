@@ -242,15 +242,16 @@ private Q_SLOTS:
         QVERIFY(waitHeld(1));
         rig.setFilm(0, heldFilm(QStringLiteral("#0000ff")));
         rig.filter.apply(0, false);
+        // The abandoned chain ended at once, so the busy overlay's count stays even.
+        QCOMPARE(finished.count(), 1);
         QVERIFY(waitHeld(2));
         QCOMPARE(int(heldRuns().aborted), 1);
         // The first answer came back meanwhile and was not taken.
-        QCOMPARE(finished.count(), 0);
         QCOMPARE(centre(rig.item.regionImage(0)), photoColor(0));
         heldRuns().release.release();
-        QVERIFY(waitSignals(finished));
+        QVERIFY(waitSignals(finished, 2));
         QTest::qWait(50);
-        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.count(), 2);
         QCOMPARE(centre(rig.item.regionImage(0)), QColor(Qt::blue));
     }
 
