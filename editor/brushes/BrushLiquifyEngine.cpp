@@ -1,0 +1,572 @@
+#include "BrushLiquifyEngine.h"
+
+#include "ImageMath.h"
+
+#include <QPoint>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const QString kModeKey = QStringLiteral("mode");
+const QString kAmountKey = QStringLiteral("amount");
+const QString kRadiusMaxKey = QStringLiteral("radiusMax");
+const QString kRadiusKey = QStringLiteral("radius");
+const QString kPointListKey = QStringLiteral("pointList");
+
+bool timerMode(int mode)
+{
+    return mode == BrushLiquifyEngine::Grow || mode == BrushLiquifyEngine::Shrink
+           || mode == BrushLiquifyEngine::SwirlCcw || mode == BrushLiquifyEngine::SwirlCw;
+}
+
+// Red, green and blue limited to alpha: valid premultiplied data.
+inline quint32 premultipliedLimit(quint32 p)
+{
+    const quint32 a = p >> 24;
+    const quint32 r = std::min((p >> 16) & 0xff, a);
+    const quint32 g = std::min((p >> 8) & 0xff, a);
+    const quint32 b = std::min(p & 0xff, a);
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// Copies source's pixels into image (made the source's size when it is not).
+void copySource(const QImage *source, QImage *image)
+{
+    if (image->size() != source->size() || image->format() != source->format()) {
+        *image = source->copy();
+        return;
+    }
+    const size_t bytes = size_t(source->width()) * 4;
+    for (int y = 0; y < source->height(); ++y)
+        std::memcpy(image->scanLine(y), source->constScanLine(y), bytes);
+}
+
+} // namespace
+
+BrushLiquifyEngine::BrushLiquifyEngine() : mTimer(new QTimer(this))
+{
+    mTimer->setInterval(100);
+    connect(mTimer, &QTimer::timeout, this, &BrushLiquifyEngine::onTimeout);
+}
+
+int BrushLiquifyEngine::amount() const { return int(std::lround(mAmount * 100.0)); }
+
+void BrushLiquifyEngine::setAmount(int percent) { mAmount = percent / 100.0; }
+
+void BrushLiquifyEngine::setRadius(int brushRadius)
+{
+    // Doubled in 64 bits: a huge brush must not wrap to a small one.
+    const qint64 doubled = 2 * qint64(brushRadius);
+    mRadiusMax = int(std::clamp<qint64>(doubled > 2 ? doubled : kMinRadiusMax, kMinRadiusMax, kMaxRadiusMax));
+    mRadius = 2 * mRadiusMax / 3;
+    updateAreaVectorsAndFilter();
+}
+
+bool BrushLiquifyEngine::updateAreaVectorsAndFilter()
+{
+    const size_t side = size_t(2 * mRadiusMax + 1);
+    try {
+        mArea.resize(side * side);
+        mFalloff.resize(size_t(mRadiusMax));
+    } catch (const std::bad_alloc &) {
+        mArea.clear();
+        mArea.shrink_to_fit();
+        mFalloff.clear();
+        return false;
+    }
+    for (int i = 0; i < mRadiusMax; ++i)
+        mFalloff[size_t(i)] = std::pow((std::cos(M_PI * std::sqrt(double(i) / mRadiusMax)) + 1.0) * 0.5, 0.7);
+    return true;
+}
+
+void BrushLiquifyEngine::init(const QImage *source, QImage *result)
+{
+    mTimer->stop();
+    mSource = source;
+    mResult = result;
+    mField.clear();
+    mWidth = 0;
+    mHeight = 0;
+    mUndoList.clear();
+    mRedoList.clear();
+    mPointList.clear();
+    if (source && !source->isNull() && result && result->size() == source->size()) {
+        try {
+            mField.assign(size_t(source->width()) * size_t(source->height()), Vector());
+            mWidth = source->width();
+            mHeight = source->height();
+        } catch (const std::bad_alloc &) {
+            mField.clear();
+        }
+    }
+    updateAreaVectorsAndFilter();
+}
+
+bool BrushLiquifyEngine::isBound() const
+{
+    return mSource && mResult && mWidth > 0 && !mField.empty() && !mArea.empty()
+           && mFalloff.size() == size_t(mRadiusMax);
+}
+
+bool BrushLiquifyEngine::_fieldFits()
+{
+    if (!mSource || !mResult || mSource->isNull())
+        return false;
+    if (mSource->width() != mWidth || mSource->height() != mHeight) {
+        // The images were replaced by others of another size: a new zero field.
+        mField.clear();
+        mWidth = 0;
+        mHeight = 0;
+        try {
+            mField.assign(size_t(mSource->width()) * size_t(mSource->height()), Vector());
+            mWidth = mSource->width();
+            mHeight = mSource->height();
+        } catch (const std::bad_alloc &) {
+            mField.clear();
+            return false;
+        }
+    }
+    return isBound() && mResult->size() == mSource->size() && mSource->format() == QImage::Format_ARGB32_Premultiplied
+           && mResult->format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+void BrushLiquifyEngine::_zeroField() { std::fill(mField.begin(), mField.end(), Vector()); }
+
+QPointF BrushLiquifyEngine::fieldAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+        return QPointF();
+    const Vector &v = mField[size_t(y) * size_t(mWidth) + size_t(x)];
+    return QPointF(v.dx, v.dy);
+}
+
+// ---- the field ----
+
+void BrushLiquifyEngine::iwarp_get_deform_vector(double x, double y, double *dx, double *dy) const
+{
+    *dx = 0;
+    *dy = 0;
+    if (!(x >= 0 && y >= 0 && x < mWidth - 1 && y < mHeight - 1))
+        return;
+    const int ix = int(std::floor(x));
+    const int iy = int(std::floor(y));
+    const float fx = float(x) - float(ix);
+    const float fy = float(y) - float(iy);
+    const Vector &p00 = mField[size_t(iy) * size_t(mWidth) + size_t(ix)];
+    const Vector &p10 = mField[size_t(iy) * size_t(mWidth) + size_t(ix + 1)];
+    const Vector &p01 = mField[size_t(iy + 1) * size_t(mWidth) + size_t(ix)];
+    const Vector &p11 = mField[size_t(iy + 1) * size_t(mWidth) + size_t(ix + 1)];
+    const double w00 = (1.0 - fx) * (1.0 - fy);
+    const double w10 = double(fx) * (1.0 - fy);
+    const double w01 = (1.0 - fx) * double(fy);
+    const double w11 = double(fx) * double(fy);
+    *dx = p00.dx * w00 + p10.dx * w10 + p01.dx * w01 + p11.dx * w11;
+    *dy = p00.dy * w00 + p10.dy * w10 + p01.dy * w01 + p11.dy * w11;
+}
+
+QRect BrushLiquifyEngine::iwarp_deform(int x, int y, double vx, double vy, bool preview)
+{
+    ++mDeformCount;
+    const int R = mRadius;
+    const int w = mWidth;
+    const int h = mHeight;
+    const QRect rect(QPoint(std::max(x - R, 0), std::max(y - R, 0)), QPoint(std::min(x + R, w - 1), std::min(y + R, h - 1)));
+    if (rect.isEmpty())
+        return rect;
+    const double r2 = double(R) * double(R);
+    const double border = 0.2 * R;
+    const double a = mAmount;
+    const int side = 2 * R + 1;
+    const quint32 *src = reinterpret_cast<const quint32 *>(mSource->constBits());
+    const int srcStride = mSource->bytesPerLine() / 4;
+    const auto areaAt = [&](int xi, int yi) -> Vector & {
+        return mArea[size_t(yi + R) * size_t(side) + size_t(R + xi)];
+    };
+    const auto inDisc = [&](int xi, int yi, int *k) {
+        *k = int(mRadiusMax * double(xi * xi + yi * yi) / r2);
+        return *k < mRadiusMax;
+    };
+    for (int py = rect.top(); py <= rect.bottom(); ++py) {
+        const int yi = py - y;
+        quint32 *out = preview ? reinterpret_cast<quint32 *>(mResult->scanLine(py)) : nullptr;
+        for (int px = rect.left(); px <= rect.right(); ++px) {
+            const int xi = px - x;
+            int k = 0;
+            if (!inDisc(xi, yi, &k))
+                continue;
+            const double f = mFalloff[size_t(k)];
+            Vector next;
+            if (mMode == Remove) {
+                const Vector &current = mField[size_t(py) * size_t(w) + size_t(px)];
+                const double keep = 1.0 - 0.5 * a * f;
+                next.dx = float(current.dx * keep);
+                next.dy = float(current.dy * keep);
+            } else {
+                double nx = 0;
+                double ny = 0;
+                switch (mMode) {
+                case Grow: {
+                    const double d = -0.07 * a * f;
+                    nx = d * xi;
+                    ny = d * yi;
+                    break;
+                }
+                case Shrink: {
+                    const double d = 0.07 * a * f;
+                    nx = d * xi;
+                    ny = d * yi;
+                    break;
+                }
+                case Move: {
+                    const double d = a * f;
+                    nx = d * vx;
+                    ny = d * vy;
+                    break;
+                }
+                case SwirlCcw: {
+                    const double d = 0.5 * a * f;
+                    nx = -d * yi;
+                    ny = d * xi;
+                    break;
+                }
+                default: { // SwirlCw
+                    const double d = 0.5 * a * f;
+                    nx = d * yi;
+                    ny = -d * xi;
+                    break;
+                }
+                }
+                // The displacement fades to nothing at the image border.
+                const int dmin = std::min(std::min(px, py), std::min(w - 1 - px, h - 1 - py));
+                const double u = std::min(1.0, dmin / border);
+                nx *= u;
+                ny *= u;
+                double sx = 0;
+                double sy = 0;
+                iwarp_get_deform_vector(px + nx, py + ny, &sx, &sy);
+                double ndx = nx + sx;
+                double ndy = ny + sy;
+                if (px + ndx < 0)
+                    ndx = -px;
+                if (px + ndx > w - 1)
+                    ndx = w - 1 - px;
+                if (py + ndy < 0)
+                    ndy = -py;
+                if (py + ndy > h - 1)
+                    ndy = h - 1 - py;
+                next.dx = float(ndx);
+                next.dy = float(ndy);
+            }
+            areaAt(xi, yi) = next;
+            if (out) {
+                const float tx = float(xi) + (next.dx + float(x));
+                const float ty = next.dy + float(y) + float(yi);
+                const int sxi = int(std::floor(tx + 0.5f));
+                const int syi = int(std::floor(ty + 0.5f));
+                out[px] = (sxi >= 0 && syi >= 0 && sxi < w && syi < h) ? src[size_t(syi) * srcStride + sxi] : 0u;
+            }
+        }
+    }
+    // Every lookup above saw the field as it was; now the step takes effect.
+    for (int py = rect.top(); py <= rect.bottom(); ++py) {
+        const int yi = py - y;
+        for (int px = rect.left(); px <= rect.right(); ++px) {
+            const int xi = px - x;
+            int k = 0;
+            if (inDisc(xi, yi, &k))
+                mField[size_t(py) * size_t(w) + size_t(px)] = areaAt(xi, yi);
+        }
+    }
+    return rect;
+}
+
+QRect BrushLiquifyEngine::iwarp_move(int x, int y, int lastX, int lastY, bool preview)
+{
+    const double dx = double(x) - lastX;
+    const double dy = double(y) - lastY;
+    const int n = int(2.0 * std::sqrt(dx * dx + dy * dy) / mRadius) + 1;
+    const double stepX = dx / n;
+    const double stepY = dy / n;
+    double px = lastX;
+    double py = lastY;
+    QRect rect;
+    for (int i = 0; i < n; ++i) {
+        px += stepX;
+        py += stepY;
+        rect |= iwarp_deform(int(px), int(py), -stepX, -stepY, preview);
+    }
+    return rect;
+}
+
+void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) const
+{
+    if (!image || rect.left() > rect.right() || rect.top() > rect.bottom() || image->size() != mSource->size())
+        return;
+    const int w = mWidth;
+    const int h = mHeight;
+    const QRect area(QPoint(std::clamp(rect.left(), 0, w - 1), std::clamp(rect.top(), 0, h - 1)),
+                     QPoint(std::clamp(rect.right(), 0, w - 1), std::clamp(rect.bottom(), 0, h - 1)));
+    // The interpolation reads the source as rows of width pixels.
+    const QImage packed = mSource->bytesPerLine() == w * 4 ? *mSource : mSource->copy();
+    const quint32 *src = reinterpret_cast<const quint32 *>(packed.constBits());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        quint32 *out = reinterpret_cast<quint32 *>(image->scanLine(y));
+        const Vector *field = mField.data() + size_t(y) * size_t(w);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const float fx = float(x) + field[x].dx;
+            const float fy = field[x].dy + float(y);
+            if (fx == float(x) && fy == float(y))
+                out[x] = src[size_t(y) * size_t(w) + size_t(x)];
+            else
+                out[x] = premultipliedLimit(
+                    ImageMath::bilinearInterpolate(src, w, h, fx, fy, ImageMath::OverflowNone, 0u));
+        }
+    }
+}
+
+// ---- strokes ----
+
+QRect BrushLiquifyEngine::pressed(const QPoint &point)
+{
+    mLastPoint = point;
+    mPointList.clear();
+    mDirty = QRect(point, QSize(1, 1));
+    if (timerMode(mMode) && _fieldFits())
+        mTimer->start();
+    return QRect();
+}
+
+void BrushLiquifyEngine::_step(const QRect &rect)
+{
+    mDirty |= rect;
+    if (!rect.isEmpty())
+        emit rectUpdated(QRectF(rect.left(), rect.top(), rect.width(), rect.height()));
+}
+
+QRect BrushLiquifyEngine::moved(const QPoint &point)
+{
+    QRect rect;
+    if (_fieldFits()) {
+        if (mMode == Remove) {
+            rect = iwarp_deform(point.x(), point.y(), 0, 0, true);
+            mPointList << point;
+        } else if (mMode == Move) {
+            rect = iwarp_move(point.x(), point.y(), mLastPoint.x(), mLastPoint.y(), true);
+            mPointList << point << mLastPoint;
+        }
+    }
+    mLastPoint = point;
+    _step(rect);
+    return rect;
+}
+
+void BrushLiquifyEngine::onTimeout()
+{
+    if (!_fieldFits()) {
+        mTimer->stop();
+        return;
+    }
+    const QRect rect = iwarp_deform(mLastPoint.x(), mLastPoint.y(), 0, 0, true);
+    mPointList << mLastPoint;
+    _step(rect);
+}
+
+QRect BrushLiquifyEngine::released(const QPoint &)
+{
+    mTimer->stop();
+    if (!mPointList.isEmpty()) {
+        QVariantMap record;
+        record.insert(kModeKey, mMode);
+        record.insert(kAmountKey, mAmount);
+        record.insert(kRadiusMaxKey, mRadiusMax);
+        record.insert(kRadiusKey, mRadius);
+        record.insert(kPointListKey, mPointList);
+        mUndoList.append(record);
+        mRedoList.clear();
+        mPointList.clear();
+    }
+    if (_fieldFits())
+        iwarp_updateImage(mDirty, mResult);
+    return mDirty;
+}
+
+// ---- history ----
+
+bool BrushLiquifyEngine::undo(QImage *image)
+{
+    if (mUndoList.isEmpty())
+        return false;
+    mRedoList.prepend(mUndoList.takeLast());
+    recreate(mUndoList, image);
+    return true;
+}
+
+bool BrushLiquifyEngine::redo(QImage *image)
+{
+    if (mRedoList.isEmpty())
+        return false;
+    const QVariant record = mRedoList.takeFirst();
+    mUndoList.append(record);
+    append(record.toMap(), image);
+    return true;
+}
+
+bool BrushLiquifyEngine::reset()
+{
+    if (mUndoList.isEmpty())
+        return false;
+    while (!mUndoList.isEmpty())
+        mRedoList.prepend(mUndoList.takeLast());
+    _zeroField();
+    return true;
+}
+
+// ---- replay ----
+
+bool BrushLiquifyEngine::isValidRecord(const QVariantMap &record)
+{
+    bool ok = false;
+    const int mode = record.value(kModeKey).toInt(&ok);
+    if (!ok || mode < 0 || mode > 5)
+        return false;
+    const int radiusMax = record.value(kRadiusMaxKey).toInt(&ok);
+    if (!ok || radiusMax < kMinRadiusMax || radiusMax > kMaxRadiusMax)
+        return false;
+    const int radius = record.value(kRadiusKey).toInt(&ok);
+    if (!ok || radius < 2 || radius > radiusMax)
+        return false;
+    const double amount = record.value(kAmountKey).toDouble(&ok);
+    if (!ok || !std::isfinite(amount) || amount < 0.0 || amount > 1.0)
+        return false;
+    const QVariant points = record.value(kPointListKey);
+    if (points.userType() != QMetaType::QVariantList)
+        return false;
+    for (const QVariant &point : points.toList())
+        if (point.userType() != QMetaType::QPoint)
+            return false;
+    return true;
+}
+
+int BrushLiquifyEngine::_steps(const QVariantMap &record)
+{
+    const int n = record.value(kPointListKey).toList().size();
+    return record.value(kModeKey).toInt() == Move ? n / 2 : n;
+}
+
+void BrushLiquifyEngine::_setRadiusMax(int radiusMax, bool alwaysUpdate)
+{
+    const bool changed = radiusMax != mRadiusMax;
+    mRadiusMax = radiusMax;
+    if (changed || alwaysUpdate)
+        updateAreaVectorsAndFilter();
+}
+
+void BrushLiquifyEngine::_replay(const QVariantMap &record, Replay &replay, BrushLiquifyEngine *reporter,
+                                 bool alwaysUpdate)
+{
+    mMode = record.value(kModeKey).toInt();
+    mAmount = record.value(kAmountKey).toDouble();
+    mRadius = record.value(kRadiusKey).toInt();
+    _setRadiusMax(record.value(kRadiusMaxKey).toInt(), alwaysUpdate);
+    if (!isBound())
+        return;
+    // Points beyond the image grown by radiusMax change nothing; clamped there,
+    // they also bound the steps of a move segment.
+    const int g = mRadiusMax;
+    const auto clamped = [&](const QVariant &value) {
+        const QPoint p = value.toPoint();
+        return QPoint(std::clamp(p.x(), -g, mWidth - 1 + g), std::clamp(p.y(), -g, mHeight - 1 + g));
+    };
+    const QVariantList points = record.value(kPointListKey).toList();
+    const auto progress = [&](const QRect &rect) {
+        replay.area |= rect;
+        ++replay.done;
+        emit reporter->progressChanged(100 * replay.done / replay.total);
+    };
+    if (mMode == Move) {
+        for (int k = 0; 2 * k + 1 < points.size(); ++k) {
+            const QPoint to = clamped(points.at(2 * k));
+            const QPoint from = clamped(points.at(2 * k + 1));
+            progress(iwarp_move(to.x(), to.y(), from.x(), from.y(), false));
+        }
+    } else {
+        for (const QVariant &value : points) {
+            const QPoint p = clamped(value);
+            progress(iwarp_deform(p.x(), p.y(), 0, 0, false));
+        }
+    }
+}
+
+void BrushLiquifyEngine::recreate(const QVariantList &list, QImage *image)
+{
+    if (!image || !_fieldFits())
+        return;
+    _zeroField();
+    const int mode = mMode;
+    const double amount = mAmount;
+    const int radius = mRadius;
+    const int radiusMax = mRadiusMax;
+    Replay replay;
+    replay.total = 0;
+    for (const QVariant &value : list)
+        if (isValidRecord(value.toMap()))
+            replay.total += _steps(value.toMap());
+    replay.total = std::max(replay.total, 1);
+    for (const QVariant &value : list) {
+        const QVariantMap record = value.toMap();
+        if (isValidRecord(record))
+            _replay(record, replay, this, false);
+    }
+    mMode = mode;
+    mAmount = amount;
+    mRadius = radius;
+    _setRadiusMax(radiusMax, false);
+    copySource(mSource, image);
+    iwarp_updateImage(replay.area, image);
+}
+
+void BrushLiquifyEngine::append(const QVariantMap &record, QImage *image)
+{
+    if (!image || !_fieldFits() || !isValidRecord(record))
+        return;
+    const int mode = mMode;
+    const double amount = mAmount;
+    const int radius = mRadius;
+    const int radiusMax = mRadiusMax;
+    Replay replay;
+    replay.total = std::max(_steps(record), 1);
+    _replay(record, replay, this, false);
+    mMode = mode;
+    mAmount = amount;
+    mRadius = radius;
+    _setRadiusMax(radiusMax, false);
+    if (image != mResult)
+        *image = *mResult;
+    iwarp_updateImage(replay.area, image);
+}
+
+void BrushLiquifyEngine::restore(const QImage *source, QImage *result, const QVariant &data)
+{
+    BrushLiquifyEngine engine;
+    engine.init(source, result);
+    if (!engine._fieldFits())
+        return;
+    const QVariantList list = data.toList();
+    Replay replay;
+    replay.total = 0;
+    for (const QVariant &value : list)
+        if (isValidRecord(value.toMap()))
+            replay.total += _steps(value.toMap());
+    replay.total = std::max(replay.total, 1);
+    for (const QVariant &value : list) {
+        const QVariantMap record = value.toMap();
+        if (isValidRecord(record))
+            engine._replay(record, replay, this, true);
+    }
+    if (engine.isBound())
+        engine.iwarp_updateImage(replay.area, result);
+}
