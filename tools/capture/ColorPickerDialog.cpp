@@ -92,10 +92,8 @@ void ColorPickerDialog_Preview::paintEvent(QPaintEvent *event)
 }
 
 ColorPickerDialog::ColorPickerDialog(QWidget *parent)
-    : QDialog(parent)
+    : ScreenToolDialog(parent)
 {
-    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(tr("colorpicker/title"));
     QFont fixed(QStringLiteral("Courier"));
     fixed.setStyleHint(QFont::TypeWriter);
@@ -237,21 +235,6 @@ void ColorPickerDialog::registerTool()
         [](QWidget *parent, const ToolWindowRegistry::CaptureHandler &) {
             return new ColorPickerDialog(parent);
         });
-}
-
-void ColorPickerDialog::setVisible(bool visible)
-{
-    if (!visible) {
-        if (isVisible()) {
-            mRememberedPos = pos();
-            mHasRememberedPos = true;
-        }
-        QDialog::setVisible(false);
-        return;
-    }
-    QDialog::setVisible(true);
-    if (mHasRememberedPos)
-        move(mRememberedPos);
 }
 
 void ColorPickerDialog::setPointerReader(PointerReader reader)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ScreenToolDialog.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
@@ -39,7 +40,7 @@ private:
 // follows the pointer anywhere on the screen with a magnifier, the colour under the
 // pointer in several forms, and a history of the last four colours picked with Space
 // (each copied as six hexadecimal digits).
-class ColorPickerDialog : public QDialog
+class ColorPickerDialog : public ScreenToolDialog
 {
     Q_OBJECT
 
@@ -49,8 +50,6 @@ public:
 
     // Registers the tool with the tools menu.
     static void registerTool();
-
-    void setVisible(bool visible) override;
 
     // Where the pointer is (global points) and whether a button is held; the cursor and
     // the X server unless a test sets another reader.
@@ -106,8 +105,6 @@ private:
     int mZoom = 8;
     int mRadius = 8;
     QRgb mCurrentColor = 0;
-    QPoint mRememberedPos;
-    bool mHasRememberedPos = false;
     QPoint mLastPointer;
     bool mHasLastPointer = false;
 };

@@ -42,11 +42,9 @@ QLabel *valueLabel(QWidget *parent, const char *name)
 } // namespace
 
 ScreenCaptureDialog::ScreenCaptureDialog(QWidget *parent)
-    : QDialog(parent)
+    : ScreenToolDialog(parent)
     , mSoundPlayer(&CoSys::playSound)
 {
-    setWindowFlags((windowFlags() & ~Qt::WindowMaximizeButtonHint) | Qt::CustomizeWindowHint
-        | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(tr("screencapture/title"));
 
     auto *layout = new QVBoxLayout(this);
@@ -126,21 +124,6 @@ void ScreenCaptureDialog::registerTool()
         });
 }
 
-void ScreenCaptureDialog::setVisible(bool visible)
-{
-    if (!visible) {
-        if (isVisible()) {
-            mRememberedPos = pos();
-            mHasRememberedPos = true;
-        }
-        QDialog::setVisible(false);
-        return;
-    }
-    QDialog::setVisible(true);
-    if (mHasRememberedPos)
-        move(mRememberedPos);
-}
-
 void ScreenCaptureDialog::setSoundPlayer(SoundPlayer player)
 {
     mSoundPlayer = std::move(player);
@@ -199,12 +182,7 @@ void ScreenCaptureDialog::captureScreenRect(const QRect &rect)
         showWindows();
         return;
     }
-    const QImage image = ScreenCaptureFullScreen::captureRect(rect);
-    showWindows();
-    processCapturedImage(image, rect);
-    mLastKind = LastRect;
-    mLastRect = rect;
-    mLastWindowPoint = mWindowPoint;
+    finishCapture(ScreenCaptureFullScreen::captureRect(rect), rect, LastRect);
 }
 
 void ScreenCaptureDialog::onCaptureFull()
@@ -222,12 +200,9 @@ void ScreenCaptureDialog::onRepeatScreenCapture()
     if (mLastKind == LastWindow) {
         QRect rect;
         const QImage image = ScreenCaptureFullScreen::captureWindow(mLastWindowPoint, rect);
-        showWindows();
-        processCapturedImage(image, rect);
+        finishCapture(image, rect, LastNone);
     } else if (mLastKind == LastRect) {
-        const QImage image = ScreenCaptureFullScreen::captureRect(mLastRect);
-        showWindows();
-        processCapturedImage(image, mLastRect);
+        finishCapture(ScreenCaptureFullScreen::captureRect(mLastRect), mLastRect, LastNone);
     } else {
         showWindows();
     }
@@ -297,12 +272,7 @@ void ScreenCaptureDialog::onCaptureRegionRequested(QRect rect)
 
 void ScreenCaptureDialog::onCaptureRegion()
 {
-    const QImage image = ScreenCaptureFullScreen::captureRect(mRegionRect);
-    showWindows();
-    processCapturedImage(image, mRegionRect);
-    mLastKind = LastRect;
-    mLastRect = mRegionRect;
-    mLastWindowPoint = mWindowPoint;
+    finishCapture(ScreenCaptureFullScreen::captureRect(mRegionRect), mRegionRect, LastRect);
 }
 
 void ScreenCaptureDialog::onCaptureWindowRequested(QPoint pos)
@@ -317,9 +287,17 @@ void ScreenCaptureDialog::onCaptureWindow()
 {
     QRect rect;
     const QImage image = ScreenCaptureFullScreen::captureWindow(mWindowPoint, rect);
+    finishCapture(image, rect, LastWindow);
+}
+
+void ScreenCaptureDialog::finishCapture(const QImage &image, const QRect &rect, int kind)
+{
     showWindows();
     processCapturedImage(image, rect);
-    mLastKind = LastWindow;
+    // A repeat leaves the record as it is.
+    if (kind == LastNone)
+        return;
+    mLastKind = kind;
     mLastRect = rect;
     mLastWindowPoint = mWindowPoint;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "ScreenToolDialog.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -17,7 +18,7 @@ class ScreenCaptureFullScreen;
 // takes the screen that holds it, a window the user clicks, a rectangle the user drags
 // or a timed shot of a screen, and repeats the last capture. The picture goes onto
 // the clipboard or, through captured, to the editor; nothing is written to disk.
-class ScreenCaptureDialog : public QDialog
+class ScreenCaptureDialog : public ScreenToolDialog
 {
     Q_OBJECT
 
@@ -27,8 +28,6 @@ public:
 
     // Registers the tool with the tools menu.
     static void registerTool();
-
-    void setVisible(bool visible) override;
 
     // Plays the shutter sound; CoSys::playSound unless a test sets another player.
     using SoundPlayer = std::function<void(const QString &path)>;
@@ -64,6 +63,9 @@ private:
     void showWindows();
     void processCapturedImage(const QImage &image, const QRect &rect);
     void captureScreenRect(const QRect &rect);
+    // The windows come back, the picture goes on, and the capture of that kind is
+    // recorded for a repeat (LastNone records nothing).
+    void finishCapture(const QImage &image, const QRect &rect, int kind);
     void later(void (ScreenCaptureDialog::*slot)());
 
     CoIconButton *mFullButton = nullptr;
@@ -79,8 +81,6 @@ private:
     QList<ScreenCaptureFullScreen *> mFullScreens;
     SoundPlayer mSoundPlayer;
 
-    QPoint mRememberedPos;
-    bool mHasRememberedPos = false;
     QRect mTimedRect;
     QRect mRegionRect;
     QPoint mWindowPoint;

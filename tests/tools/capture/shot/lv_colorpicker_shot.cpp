@@ -3,6 +3,7 @@
 // window of colour bands with two colours picked into its history, and the
 // recorder's frame over the same window while it records, its time running. Saves
 // the screenshots into the folder given as argument.
+#include "CaptureShots.h"
 #include "WidgetGallery.h"
 
 #include "CoConfig.h"
@@ -51,42 +52,17 @@ QImage colourBands(const QSize &size)
 
 int shootTheme(const QString &out, const QString &theme)
 {
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+    CaptureShots::useTheme(theme);
     CoConfig::setValue(QStringLiteral("ColorPicker/Zoom"), 8);
     const QRect desktop = QGuiApplication::primaryScreen()->geometry();
     const QImage bands = colourBands(desktop.size());
-
     QLabel backdrop;
-    backdrop.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
-    backdrop.setPixmap(QPixmap::fromImage(bands));
-    backdrop.setGeometry(desktop);
-    backdrop.show();
-    settle(300);
-
+    CaptureShots::showBackdrop(backdrop, bands, desktop);
     MainWindow window(false);
-    window.show();
-    settle(500);
-    window.setGeometry(20, 40, 760, 560);
-    settle(300);
-    QAction *entry = nullptr;
-    for (QAction *action : window.toolsMenu()->actions())
-        if (action->property("_cmd").toString() == QLatin1String("colorpicker"))
-            entry = action;
-    if (!entry) {
-        std::fprintf(stderr, "%s: the tools menu has no colour picker\n", kProgram);
+    auto *picker = qobject_cast<ColorPickerDialog *>(
+        CaptureShots::openTool(window, QRect(20, 40, 760, 560), "colorpicker", 120, kProgram));
+    if (!picker)
         return 1;
-    }
-    entry->trigger();
-    auto *picker = qobject_cast<ColorPickerDialog *>(window.toolMenuManager()->window("colorpicker"));
-    if (!picker || !picker->isVisible()) {
-        std::fprintf(stderr, "%s: the colour picker did not open\n", kProgram);
-        return 1;
-    }
-    picker->move(window.frameGeometry().right() + 20, 120);
-    settle(300);
     picker->activateWindow();
     int failures = 0;
     const QPoint picks[] = { QPoint(300, 700), QPoint(1250, 650) };

@@ -3,6 +3,7 @@
 // being dragged on the dimmed overlay over a photo on the desktop. A compositing
 // manager runs when one is installed, so that the translucent overlay dims the screen
 // as on a desktop. Saves the screenshots into the folder given as argument.
+#include "CaptureShots.h"
 #include "WidgetGallery.h"
 
 #include "CoConfig.h"
@@ -47,42 +48,16 @@ int brightness(QRgb c)
 
 int shootTheme(const QString &out, const QString &theme)
 {
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("viewer"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
+    CaptureShots::useTheme(theme);
     const QRect desktop = QGuiApplication::primaryScreen()->geometry();
-
     // A photo on the desktop behind everything, to show what the overlay dims.
     QLabel backdrop;
-    backdrop.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
-    backdrop.setPixmap(QPixmap::fromImage(Gallery::landscape(desktop.size())));
-    backdrop.setGeometry(desktop);
-    backdrop.show();
-    settle(300);
-
+    CaptureShots::showBackdrop(backdrop, Gallery::landscape(desktop.size()), desktop);
     MainWindow window(false);
-    window.show();
-    settle(500);
-    // Room on the right for the dialog.
-    window.setGeometry(20, 40, 1150, 820);
-    settle(500);
-    QAction *entry = nullptr;
-    for (QAction *action : window.toolsMenu()->actions())
-        if (action->property("_cmd").toString() == QLatin1String("screencapture"))
-            entry = action;
-    if (!entry) {
-        std::fprintf(stderr, "%s: the tools menu has no screen capture\n", kProgram);
+    auto *dialog = qobject_cast<ScreenCaptureDialog *>(
+        CaptureShots::openTool(window, QRect(20, 40, 1150, 820), "screencapture", 60, kProgram));
+    if (!dialog)
         return 1;
-    }
-    entry->trigger();
-    auto *dialog = qobject_cast<ScreenCaptureDialog *>(window.toolMenuManager()->window("screencapture"));
-    if (!dialog || !dialog->isVisible()) {
-        std::fprintf(stderr, "%s: the capture dialog did not open\n", kProgram);
-        return 1;
-    }
-    dialog->move(window.frameGeometry().right() + 30, 60);
-    settle(800);
     int failures = 0;
     if (!Gallery::shootArea(
             desktop, QStringLiteral("%1/screencapture_dialog_%2.png").arg(out, theme), kProgram))
