@@ -46,3 +46,13 @@ target_link_libraries(lv_moreinpaint_sheet PRIVATE lv_editor)
 add_test(NAME editor/brushes/moreinpaint_sheet COMMAND lv_moreinpaint_sheet ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(editor/brushes/moreinpaint_sheet PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
+
+# The scatter brush on a real display: its tip list, preview and controls beside
+# the photo after one stroke of stars, per theme, into build/artifacts/.
+add_executable(lv_editor_drawbrushes_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_drawbrushes_shot.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_drawbrushes_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                              ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_drawbrushes_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/brushes/drawbrushes_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_drawbrushes_shot> ${CMAKE_BINARY_DIR}/artifacts)
