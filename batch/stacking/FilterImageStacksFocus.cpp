@@ -14,18 +14,8 @@
 namespace {
 
 using FocusStages = ProgressUtil::ProgressHelper;
-
-struct FocusRange
-{
-    int from;
-    int to;
-};
-
-FocusRange focusRange(FocusStages &stages, const char *name, int index = -1)
-{
-    const QPair<double, double> r = stages.range(name, index);
-    return {int(r.first), int(r.second)};
-}
+using FocusRange = ImageStaking::StageRange;
+using ImageStaking::stageRange;
 
 QString focusLevelKey(int level)
 {
@@ -70,14 +60,14 @@ cv::Mat FilterImageStacksWorker::convolutionKernel(const cv::Mat &source, const 
     stages.analyze();
     cv::Mat output(source.rows, source.cols, source.type());
     cv::Mat temporary(source.rows, source.cols, source.type());
-    FocusRange r = focusRange(stages, "conv1");
+    FocusRange r = stageRange(stages, "conv1");
     runRows("ImageStacksConv",
             {{QStringLiteral("src"), bandAddress(&source)},
              {QStringLiteral("dst"), bandAddress(&temporary)},
              {QStringLiteral("kernel"), bandAddress(&kernel)},
              {QStringLiteral("direction"), 0}},
             source.cols, source.rows, r.from, r.to);
-    r = focusRange(stages, "conv2");
+    r = stageRange(stages, "conv2");
     runRows("ImageStacksConv",
             {{QStringLiteral("src"), bandAddress(&temporary)},
              {QStringLiteral("dst"), bandAddress(&output)},
@@ -93,10 +83,10 @@ cv::Mat FilterImageStacksWorker::reduce_layer(cv::Mat layer, int progressStart, 
     stages.add("conv", 740.0);
     stages.add("reduce", 22.0);
     stages.analyze();
-    FocusRange r = focusRange(stages, "conv");
+    FocusRange r = stageRange(stages, "conv");
     const cv::Mat blurred = convolutionKernel(layer, generatingKernel(0.4f), r.from, r.to);
     cv::Mat output = cv::Mat::zeros(int(std::ceil(layer.rows * 0.5)), int(std::ceil(layer.cols * 0.5)), CV_32FC3);
-    r = focusRange(stages, "reduce");
+    r = stageRange(stages, "reduce");
     runRows("ImageStacksReduce", {{QStringLiteral("src"), bandAddress(&blurred)}, {QStringLiteral("dst"), bandAddress(&output)}},
             output.cols, output.rows, r.from, r.to);
     return output;
@@ -109,10 +99,10 @@ cv::Mat FilterImageStacksWorker::expand_layer(cv::Mat layer, int progressStart, 
     stages.add("conv", 10.0);
     stages.analyze();
     cv::Mat spread = cv::Mat::zeros(layer.rows * 2, layer.cols * 2, layer.type());
-    FocusRange r = focusRange(stages, "expand");
+    FocusRange r = stageRange(stages, "expand");
     runRows("ImageStacksExpand", {{QStringLiteral("src"), bandAddress(&layer)}, {QStringLiteral("dst"), bandAddress(&spread)}},
             layer.cols, layer.rows, r.from, r.to);
-    r = focusRange(stages, "conv");
+    r = stageRange(stages, "conv");
     const cv::Mat blurred = convolutionKernel(spread, generatingKernel(0.4f), r.from, r.to);
     return cv::Mat(blurred * 4.0);
 }
@@ -129,7 +119,7 @@ QVariantMap FilterImageStacksWorker::gaussian_pyramid(std::vector<cv::Mat> &shot
     if (isAborted())
         return {};
     for (int h = 1; h <= levels; ++h) {
-        const FocusRange lr = focusRange(stages, "level", h - 1);
+        const FocusRange lr = stageRange(stages, "level", h - 1);
         if (isAborted())
             return {};
         const QVector<cv::Mat> previous = focusLevel(pyramid, h - 1);
@@ -138,7 +128,7 @@ QVariantMap FilterImageStacksWorker::gaussian_pyramid(std::vector<cv::Mat> &shot
         inner.analyze();
         QVector<cv::Mat> next;
         for (int j = 0; j < previous.size(); ++j) {
-            const FocusRange r = focusRange(inner, "reduce", j);
+            const FocusRange r = stageRange(inner, "reduce", j);
             next.append(reduce_layer(previous[j], r.from, r.to));
             if (isAborted())
                 return {};
@@ -156,14 +146,14 @@ QVariantMap FilterImageStacksWorker::laplacian_pyramid(std::vector<cv::Mat> &sho
     if (levels > 0)
         stages.addPower("pyramid", levels, 1000.0 / std::pow(2.0, levels - 1));
     stages.analyze();
-    FocusRange r = focusRange(stages, "gaussian");
+    FocusRange r = stageRange(stages, "gaussian");
     const QVariantMap gaussian = gaussian_pyramid(shots, levels, r.from, r.to);
     if (isAborted() || gaussian.isEmpty())
         return {};
     QVariantMap laplacian;
     laplacian.insert(focusLevelKey(levels), gaussian.value(focusLevelKey(levels)));
     for (int p = levels; p >= 1; --p) {
-        const FocusRange pr = focusRange(stages, "pyramid", levels - p);
+        const FocusRange pr = stageRange(stages, "pyramid", levels - p);
         const QVector<cv::Mat> coarse = focusLevel(gaussian, p);
         const QVector<cv::Mat> fine = focusLevel(gaussian, p - 1);
         FocusStages operate(pr.from, pr.to);
@@ -171,20 +161,20 @@ QVariantMap FilterImageStacksWorker::laplacian_pyramid(std::vector<cv::Mat> &sho
         operate.analyze();
         QVector<cv::Mat> level;
         for (int i = 0; i < coarse.size(); ++i) {
-            const FocusRange orng = focusRange(operate, "operate", i);
+            const FocusRange orng = stageRange(operate, "operate", i);
             FocusStages inner(orng.from, orng.to);
             inner.add("expand", 10.0);
             inner.add("resize", 10.0);
             inner.analyze();
             if (isAborted())
                 return {};
-            r = focusRange(inner, "expand");
+            r = stageRange(inner, "expand");
             cv::Mat expanded = expand_layer(coarse[i], r.from, r.to);
             if (isAborted())
                 return {};
             if (expanded.rows != fine[i].rows || expanded.cols != fine[i].cols) {
                 cv::Mat fitted;
-                r = focusRange(inner, "resize");
+                r = stageRange(inner, "resize");
                 resize(expanded, fitted, fine[i].size(), 0, r.from, r.to);
                 expanded = fitted;
             }
@@ -205,16 +195,16 @@ cv::Mat FilterImageStacksWorker::collapse(QVector<cv::Mat> &fused, int progressS
     stages.analyze();
     cv::Mat result = fused[0];
     for (int i = 1; i < m; ++i) {
-        const FocusRange er = focusRange(stages, "expand", i - 1);
+        const FocusRange er = stageRange(stages, "expand", i - 1);
         FocusStages inner(er.from, er.to);
         inner.add("expand", 100.0);
         inner.add("resize", 100.0);
         inner.analyze();
-        FocusRange r = focusRange(inner, "expand");
+        FocusRange r = stageRange(inner, "expand");
         cv::Mat expanded = expand_layer(result, r.from, r.to);
         if (expanded.rows != fused[i].rows || expanded.cols != fused[i].cols) {
             cv::Mat fitted;
-            r = focusRange(inner, "resize");
+            r = stageRange(inner, "resize");
             resize(expanded, fitted, fused[i].size(), 0, r.from, r.to);
             expanded = fitted;
         }
@@ -236,25 +226,25 @@ std::vector<QImage> FilterImageStacksWorker::blendFocus(std::vector<cv::Mat> sho
     stages.addEven("result", n + 1, 11.0 / (n + 1));
     stages.analyze();
     const int levels = focusDepth(shots[0].rows, shots[0].cols);
-    FocusRange r = focusRange(stages, "laplacian");
+    FocusRange r = stageRange(stages, "laplacian");
     QVariantMap pyramid = laplacian_pyramid(shots, levels, r.from, r.to);
     if (isAborted() || pyramid.isEmpty())
         return {};
-    r = focusRange(stages, "fuse");
+    r = stageRange(stages, "fuse");
     QVector<cv::Mat> fused = fuse_pyramids(pyramid, 5, levels, r.from, r.to);
     if (isAborted())
         return {};
-    r = focusRange(stages, "collapse");
+    r = stageRange(stages, "collapse");
     const cv::Mat merged = collapse(fused, r.from, r.to);
     if (isAborted())
         return {};
     std::vector<QImage> results;
     results.reserve(size_t(n) + 1);
     for (int i = 0; i < n; ++i) {
-        r = focusRange(stages, "result", i);
+        r = stageRange(stages, "result", i);
         results.push_back(getResult(shots[size_t(i)], r.from, r.to));
     }
-    r = focusRange(stages, "result", n);
+    r = stageRange(stages, "result", n);
     results.push_back(getResult(merged, r.from, r.to));
     return results;
 }
@@ -268,11 +258,11 @@ QVector<cv::Mat> FilterImageStacksWorker::fuse_pyramids(QVariantMap &pyramid, in
     stages.analyze();
     QVector<cv::Mat> fused;
     QVector<cv::Mat> base = focusLevel(pyramid, levels);
-    FocusRange r = focusRange(stages, "base");
+    FocusRange r = stageRange(stages, "base");
     fused.append(get_fused_base(base, window, r.from, r.to));
     for (int l = levels - 1; l >= 0; --l) {
         QVector<cv::Mat> level = focusLevel(pyramid, l);
-        r = focusRange(stages, "laplacian", levels - 1 - l);
+        r = stageRange(stages, "laplacian", levels - 1 - l);
         fused.append(get_fused_laplacian(level, r.from, r.to));
     }
     return fused;
@@ -292,23 +282,23 @@ cv::Mat FilterImageStacksWorker::get_fused_base(QVector<cv::Mat> &base, int wind
     stages.analyze();
     QVector<cv::Mat> entropies, deviations;
     for (int i = 0; i < n; ++i) {
-        const FocusRange lr = focusRange(stages, "layer", i);
+        const FocusRange lr = stageRange(stages, "layer", i);
         FocusStages inner(lr.from, lr.to);
         inner.add("gray", 10.0);
         inner.add("entropy", 20.0);
         inner.add("deviation", 20.0);
         inner.analyze();
         cv::Mat gray(base[i].rows, base[i].cols, CV_8UC1);
-        const FocusRange r = focusRange(inner, "gray");
+        const FocusRange r = stageRange(inner, "gray");
         convertToGray(base[i], gray, r.from, r.to);
         entropies.append(entropy(gray, window));
         deviations.append(deviation(gray, window));
-        progressChanged(focusRange(inner, "deviation").to);
+        progressChanged(stageRange(inner, "deviation").to);
     }
-    FocusRange r = focusRange(stages, "max1");
+    FocusRange r = stageRange(stages, "max1");
     const cv::Mat e = get_argmax(entropies, r.from, r.to);
     progressChanged(r.to);
-    r = focusRange(stages, "max2");
+    r = stageRange(stages, "max2");
     const cv::Mat d = get_argmax(deviations, r.from, r.to);
     progressChanged(r.to);
     cv::Mat fused = cv::Mat::zeros(e.rows, e.cols, CV_32FC3);
@@ -323,7 +313,7 @@ cv::Mat FilterImageStacksWorker::get_fused_base(QVector<cv::Mat> &base, int wind
                 f[x * 3 + c] = ey[x] == dy[x] ? a[c] : (a[c] + b[c]) * 0.5f;
         }
     }
-    progressChanged(focusRange(stages, "result").to);
+    progressChanged(stageRange(stages, "result").to);
     return fused;
 }
 
@@ -410,15 +400,9 @@ cv::Mat FilterImageStacksWorker::region_energy(cv::Mat &plane, int progressStart
     stages.add("square", 10.0);
     stages.add("conv", 500.0);
     stages.analyze();
-    FocusRange r = focusRange(stages, "square");
-    runRows("HDRArrayOperator",
-            {{QStringLiteral("type"), QStringLiteral("square")},
-             {QStringLiteral("src"), bandAddress(plane.ptr<float>())},
-             {QStringLiteral("dst"), bandAddress(plane.ptr<float>())},
-             {QStringLiteral("width"), plane.cols},
-             {QStringLiteral("channels"), plane.channels()}},
-            plane.cols, plane.rows, r.from, r.to);
-    r = focusRange(stages, "conv");
+    FocusRange r = stageRange(stages, "square");
+    arrayOperator("square", plane, plane, r.from, r.to);
+    r = stageRange(stages, "conv");
     return convolutionKernel(plane, generatingKernel(0.4f), r.from, r.to);
 }
 
@@ -435,21 +419,21 @@ cv::Mat FilterImageStacksWorker::get_fused_laplacian(QVector<cv::Mat> &laplacian
     stages.analyze();
     QVector<cv::Mat> energies;
     for (int i = 0; i < n; ++i) {
-        const FocusRange er = focusRange(stages, "energy", i);
+        const FocusRange er = stageRange(stages, "energy", i);
         FocusStages inner(er.from, er.to);
         inner.add("gray", 10.0);
         inner.add("energy", 20.0);
         inner.analyze();
         cv::Mat gray;
-        FocusRange r = focusRange(inner, "gray");
+        FocusRange r = stageRange(inner, "gray");
         convertToGrayNormal(laplacians[i], gray, r.from, r.to);
-        r = focusRange(inner, "energy");
+        r = stageRange(inner, "energy");
         energies.append(region_energy(gray, r.from, r.to));
     }
-    FocusRange r = focusRange(stages, "argmax");
+    FocusRange r = stageRange(stages, "argmax");
     const cv::Mat best = get_argmax(energies, r.from, r.to);
     cv::Mat fused(best.rows, best.cols, CV_32FC3);
-    r = focusRange(stages, "result");
+    r = stageRange(stages, "result");
     runRows("ISLaplacianResult",
             {{QStringLiteral("dst"), bandAddress(fused.ptr<float>())},
              {QStringLiteral("laplacians"), bandAddress(&laplacians)},

@@ -45,8 +45,8 @@ void planJob(JobStages &stages, bool useHdr, bool useAlign)
 
 QPair<int, int> jobRange(JobStages &stages, const char *name, int index = -1)
 {
-    const QPair<double, double> r = stages.range(name, index);
-    return {int(r.first), int(r.second)};
+    const ImageStaking::StageRange r = ImageStaking::stageRange(stages, name, index);
+    return {r.from, r.to};
 }
 
 void jobLog(const QString &text)

@@ -17,19 +17,8 @@
 namespace {
 
 using StackStages = ProgressUtil::ProgressHelper;
-
-// A stage's range as the kernels take it.
-struct StackRange
-{
-    int from;
-    int to;
-};
-
-StackRange stackRange(StackStages &stages, const char *name, int index = -1)
-{
-    const QPair<double, double> r = stages.range(name, index);
-    return {int(r.first), int(r.second)};
-}
+using ImageStaking::StageRange;
+using ImageStaking::stageRange;
 
 // The reflect-101 index of OpenCV's borderInterpolate.
 int stackReflect(int i, int n)
@@ -148,7 +137,7 @@ std::vector<cv::Mat> FilterImageStacksWorker::convertImagelist(std::vector<QImag
     for (size_t i = 0; i < shots.size(); ++i) {
         const QImage image = shots[i].convertToFormat(QImage::Format_ARGB32);
         cv::Mat matrix(image.height(), image.width(), CV_32FC3);
-        const StackRange r = stackRange(stages, "conv", int(i));
+        const StageRange r = stageRange(stages, "conv", int(i));
         if (!image.isNull()) {
             FilterThreadWorkerReq req;
             req.name = QStringLiteral("HDRConvertImage");
@@ -197,7 +186,7 @@ void FilterImageStacksWorker::buildPyramid(const cv::Mat &source, std::vector<cv
     pyramid.assign(size_t(std::max(levels, 0)) + 1, cv::Mat());
     pyramid[0] = source;
     for (int i = 0; i < levels; ++i) {
-        const StackRange r = stackRange(stages, "down", i);
+        const StageRange r = stageRange(stages, "down", i);
         pyrDown(pyramid[size_t(i)], pyramid[size_t(i) + 1], cv::Size(), r.from, r.to);
     }
 }
@@ -251,6 +240,18 @@ void FilterImageStacksWorker::pyrUp_(const cv::Mat &source, cv::Mat &destination
             {{QStringLiteral("src"), bandAddress(&source)},
              {QStringLiteral("dst"), bandAddress(&destination)},
              {QStringLiteral("dtab"), bandAddress(dtab.data())}},
+            source.cols, source.rows, progressStart, progressEnd);
+}
+
+void FilterImageStacksWorker::arrayOperator(const char *type, cv::Mat &destination, const cv::Mat &source,
+                                            int progressStart, int progressEnd)
+{
+    runRows("HDRArrayOperator",
+            {{QStringLiteral("type"), QString::fromLatin1(type)},
+             {QStringLiteral("dst"), bandAddress(destination.ptr<float>())},
+             {QStringLiteral("src"), bandAddress(source.ptr<float>())},
+             {QStringLiteral("width"), source.cols},
+             {QStringLiteral("channels"), source.channels()}},
             source.cols, source.rows, progressStart, progressEnd);
 }
 
@@ -308,7 +309,7 @@ std::vector<QImage> FilterImageStacksWorker::blendHDR(std::vector<cv::Mat> shots
     prepared.reserve(shots.size());
     for (int i = 0; i < n; ++i) {
         const cv::Mat &shot = shots[size_t(i)];
-        const StackRange hr = stackRange(stages, "hdr", i);
+        const StageRange hr = stageRange(stages, "hdr", i);
         StackStages inner(hr.from, hr.to);
         inner.add("convert1", 10.0);
         inner.add("process", 10.0);
@@ -316,7 +317,7 @@ std::vector<QImage> FilterImageStacksWorker::blendHDR(std::vector<cv::Mat> shots
         inner.analyze();
 
         cv::Mat bytes(shot.rows, shot.cols, CV_8UC3);
-        StackRange r = stackRange(inner, "convert1");
+        StageRange r = stageRange(inner, "convert1");
         runRows("HDRArrayConvert",
                 {{QStringLiteral("stype"), shot.type()},
                  {QStringLiteral("dtype"), CV_8UC3},
@@ -334,12 +335,12 @@ std::vector<QImage> FilterImageStacksWorker::blendHDR(std::vector<cv::Mat> shots
             FilterHDR look;
             look.setController(controller());
             look.apply_parameters(record);
-            r = stackRange(inner, "process");
+            r = stageRange(inner, "process");
             look.process_8bit_rgb_image(bytes.ptr<uchar>(), shot.cols, shot.rows, r.from, r.to);
         }
 
         cv::Mat floats(shot.rows, shot.cols, CV_32FC3);
-        r = stackRange(inner, "convert2");
+        r = stageRange(inner, "convert2");
         runRows("HDRArrayConvert",
                 {{QStringLiteral("stype"), CV_8UC3},
                  {QStringLiteral("dtype"), CV_32FC3},
@@ -352,7 +353,7 @@ std::vector<QImage> FilterImageStacksWorker::blendHDR(std::vector<cv::Mat> shots
     }
 
     cv::Mat fused;
-    const StackRange mr = stackRange(stages, "merge");
+    const StageRange mr = stageRange(stages, "merge");
     HDRmergeProcess(prepared, fused, mr.from, mr.to);
     const cv::Mat scaled = fused.empty() ? cv::Mat() : cv::Mat(fused * 255.0);
     if (isAborted() || scaled.empty())
@@ -361,10 +362,10 @@ std::vector<QImage> FilterImageStacksWorker::blendHDR(std::vector<cv::Mat> shots
     std::vector<QImage> results;
     results.reserve(shots.size() + 1);
     for (int i = 0; i < n; ++i) {
-        const StackRange r = stackRange(stages, "result", i);
+        const StageRange r = stageRange(stages, "result", i);
         results.push_back(getResult(shots[size_t(i)], r.from, r.to));
     }
-    const StackRange r = stackRange(stages, "result", n);
+    const StageRange r = stageRange(stages, "result", n);
     results.push_back(getResult(scaled, r.from, r.to));
     return results;
 }
@@ -390,24 +391,24 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
         if (isAborted())
             return;
         cv::Mat &shot = prepared[size_t(i)];
-        const StackRange sr = stackRange(stages, "merge1", i);
+        const StageRange sr = stageRange(stages, "merge1", i);
         StackStages inner(sr.from, sr.to);
         inner.add("convert", 2.0);
         inner.add("gray", 6.0);
         inner.add("laplacian", 26.0);
         inner.add("weight", 40.0);
         inner.analyze();
-        StackRange r = stackRange(inner, "convert");
+        StageRange r = stageRange(inner, "convert");
         multiply(shot, 0.003921569f, r.from, r.to);
         cv::Mat gray;
-        r = stackRange(inner, "gray");
+        r = stageRange(inner, "gray");
         convertToGray(shot, gray, r.from, r.to);
         cv::Mat contrast;
         cv::Laplacian(gray, contrast, CV_32F, 1, 1.0, 0.0, cv::BORDER_REFLECT_101);
         contrast = cv::abs(contrast);
-        progressChanged(stackRange(inner, "laplacian").to);
+        progressChanged(stageRange(inner, "laplacian").to);
         weights[size_t(i)] = cv::Mat::zeros(rows, cols, CV_32FC1);
-        r = stackRange(inner, "weight");
+        r = stageRange(inner, "weight");
         runRows("HDRCalcsWeights",
                 {{QStringLiteral("src"), bandAddress(shot.ptr<float>())},
                  {QStringLiteral("contrast"), bandAddress(contrast.ptr<float>())},
@@ -425,7 +426,7 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
     for (int i = 0; i < n; ++i) {
         if (isAborted())
             return;
-        const StackRange sr = stackRange(stages, "merge2", i);
+        const StageRange sr = stageRange(stages, "merge2", i);
         StackStages inner(sr.from, sr.to);
         inner.add("div", 6.0);
         inner.add("pyramid1", 6.0);
@@ -436,12 +437,12 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
         cv::Mat &weight = weights[size_t(i)];
         cv::divide(weight, weightSum, weight);
         std::vector<cv::Mat> image, weightLevels;
-        StackRange r = stackRange(inner, "pyramid1");
+        StageRange r = stageRange(inner, "pyramid1");
         buildPyramid(prepared[size_t(i)], image, levels, r.from, r.to);
-        r = stackRange(inner, "pyramid2");
+        r = stageRange(inner, "pyramid2");
         buildPyramid(weight, weightLevels, levels, r.from, r.to);
         for (int k = 0; k < levels; ++k) {
-            const StackRange lr = stackRange(inner, "pyramid3", k);
+            const StageRange lr = stageRange(inner, "pyramid3", k);
             StackStages level(lr.from, lr.to);
             level.add("up", 10.0);
             level.add("minus", 10.0);
@@ -449,20 +450,14 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
             if (isAborted())
                 return;
             cv::Mat up;
-            r = stackRange(level, "up");
+            r = stageRange(level, "up");
             cv::Mat &fine = image[size_t(k)];
             pyrUp(image[size_t(k) + 1], up, fine.size(), r.from, r.to);
-            r = stackRange(level, "minus");
-            runRows("HDRArrayOperator",
-                    {{QStringLiteral("type"), QStringLiteral("minus")},
-                     {QStringLiteral("dst"), bandAddress(fine.ptr<float>())},
-                     {QStringLiteral("src"), bandAddress(up.ptr<float>())},
-                     {QStringLiteral("width"), up.cols},
-                     {QStringLiteral("channels"), up.channels()}},
-                    up.cols, up.rows, r.from, r.to);
+            r = stageRange(level, "minus");
+            arrayOperator("minus", fine, up, r.from, r.to);
         }
         for (int k = 0; k <= levels; ++k) {
-            const StackRange lr = stackRange(inner, "merge", k);
+            const StageRange lr = stageRange(inner, "merge", k);
             StackStages level(lr.from, lr.to);
             level.add("apply", 10.0);
             level.add("add", 10.0);
@@ -470,7 +465,7 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
             if (isAborted())
                 return;
             cv::Mat &layer = image[size_t(k)];
-            r = stackRange(level, "apply");
+            r = stageRange(level, "apply");
             runRows("HDRApplyWeights",
                     {{QStringLiteral("image"), bandAddress(layer.ptr<float>())},
                      {QStringLiteral("weight"), bandAddress(weightLevels[size_t(k)].ptr<float>())},
@@ -481,19 +476,13 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
                 sum = layer;
                 continue;
             }
-            r = stackRange(level, "add");
-            runRows("HDRArrayOperator",
-                    {{QStringLiteral("type"), QStringLiteral("add")},
-                     {QStringLiteral("dst"), bandAddress(sum.ptr<float>())},
-                     {QStringLiteral("src"), bandAddress(layer.ptr<float>())},
-                     {QStringLiteral("width"), layer.cols},
-                     {QStringLiteral("channels"), layer.channels()}},
-                    layer.cols, layer.rows, r.from, r.to);
+            r = stageRange(level, "add");
+            arrayOperator("add", sum, layer, r.from, r.to);
         }
     }
 
     for (int k = levels; k >= 1; --k) {
-        const StackRange lr = stackRange(stages, "merge3", levels - k);
+        const StageRange lr = stageRange(stages, "merge3", levels - k);
         StackStages level(lr.from, lr.to);
         level.add("up", 10.0);
         level.add("add", 10.0);
@@ -502,16 +491,10 @@ void FilterImageStacksWorker::HDRmergeProcess(std::vector<cv::Mat> &prepared, cv
             return;
         cv::Mat up;
         cv::Mat &finer = blended[size_t(k) - 1];
-        StackRange r = stackRange(level, "up");
+        StageRange r = stageRange(level, "up");
         pyrUp(blended[size_t(k)], up, finer.size(), r.from, r.to);
-        r = stackRange(level, "add");
-        runRows("HDRArrayOperator",
-                {{QStringLiteral("type"), QStringLiteral("add")},
-                 {QStringLiteral("dst"), bandAddress(finer.ptr<float>())},
-                 {QStringLiteral("src"), bandAddress(up.ptr<float>())},
-                 {QStringLiteral("width"), up.cols},
-                 {QStringLiteral("channels"), up.channels()}},
-                up.cols, up.rows, r.from, r.to);
+        r = stageRange(level, "add");
+        arrayOperator("add", finer, up, r.from, r.to);
     }
     output.create(rows, cols, CV_32FC3);
     blended[0].copyTo(output);

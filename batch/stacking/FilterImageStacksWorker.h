@@ -144,6 +144,10 @@ private:
 
     bool mAlignmentFellBack = false;
 
+    // "HDRArrayOperator" of type ("add", "minus", "square", ...) on source's
+    // elements into destination's (equal layouts).
+    void arrayOperator(const char *type, cv::Mat &destination, const cv::Mat &source, int progressStart,
+                       int progressEnd);
     // Runs kernel over rows index bands of planes width pixels wide.
     void runRows(const char *kernel, const QVariantMap &keys, int width, int rows, int progressStart,
                  int progressEnd);

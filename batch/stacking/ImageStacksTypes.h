@@ -4,6 +4,7 @@
 // the parallel bodies of the ImageStaking namespace.
 
 #include "ImageStacksBody.h"
+#include "ProgressUtil.h"
 
 #include <opencv2/core.hpp>
 
@@ -14,6 +15,19 @@
 Q_DECLARE_METATYPE(QVector<cv::Mat>)
 
 namespace ImageStaking {
+
+// A stage's range as the kernels take it: its ends truncated to whole numbers.
+struct StageRange
+{
+    int from;
+    int to;
+};
+
+inline StageRange stageRange(ProgressUtil::ProgressHelper &stages, const char *name, int index = -1)
+{
+    const QPair<double, double> r = stages.range(name, index);
+    return {int(r.first), int(r.second)};
+}
 
 // Registers "QVector<Mat>" with the variant system (once).
 void registerLevelVector();
