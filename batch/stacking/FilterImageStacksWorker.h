@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QRectF>
 #include <QVariantMap>
 #include <QVector>
 #include <vector>
@@ -20,6 +21,10 @@ class Size_;
 } // namespace cv
 
 class ImageStacksBody;
+
+namespace ImageStaking {
+struct DMatch;
+}
 
 // Merges a list of shots of one scene into one image: focus stacking by fused
 // Laplacian pyramids, or merge to HDR by exposure fusion of HDR-looked shots.
@@ -109,6 +114,21 @@ public:
     // Corner-aligned resampling: 3 bilinear, 0 nearest; other codes leave zeros.
     void resize(const cv::Mat &source, cv::Mat &destination, const cv::Size_<int> &size, int interpolation,
                 int progressStart, int progressEnd);
+
+    // The axis-aligned rectangle inside the image of rect under the homography H
+    // (its corners rounded half up; the second-smallest to the second-largest
+    // mapped x and y), intersected with rect.
+    static QRectF getAdjustRect(const cv::Mat &H, QRectF rect);
+
+    // The k nearest train descriptors of every query descriptor (float rows, L1),
+    // one list per query row, nearest first, appended to matches (empty lists left
+    // out with compact); false when a row failed.
+    bool knnMatch(const cv::Mat &query, const cv::Mat &train, std::vector<std::vector<ImageStaking::DMatch>> &matches,
+                  int k, bool compact, int progressStart, int progressEnd);
+    // The K nearest distances and packed indices (train row + update) of every
+    // query row, or all distances for K 0; false when a row failed.
+    bool batchDistance(const cv::Mat &query, const cv::Mat &train, cv::Mat &dist, cv::Mat &nidx, int K,
+                       const cv::Mat &mask, int update, int progressStart, int progressEnd);
 
     // Focus pyramids: the 5 × 1 generating kernel, its separable blur, one level's
     // reduce and expand, Gaussian and Laplacian pyramids ("0" .. "L" to level

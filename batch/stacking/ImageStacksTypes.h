@@ -62,4 +62,51 @@ private:
     std::atomic<bool> *failed;
 };
 
+// One match of a query descriptor: its row, the train row, the train set and the
+// L1 distance.
+struct DMatch
+{
+    int queryIdx = -1;
+    int trainIdx = -1;
+    int imgIdx = -1;
+    float distance = 0.0f;
+};
+
+// The L1 distances of one query row of length elements to count train rows
+// (trainStep bytes apart), summed in single precision in element order.
+void batchDistL1_32f(const float *query, const float *train, size_t trainStep, int count, int length,
+                     float *distances, const uchar *mask);
+
+using BatchDistFunction = void (*)(const uchar *query, const uchar *train, size_t trainStep, int count, int length,
+                                   uchar *distances, const uchar *mask);
+
+// The row body of the distance search: for query rows, the distances to every
+// train row, kept as the K nearest (packed index = train row + update) in the
+// distance and index rows, or all of them when K is 0. Copies share the matrices
+// and the failure flag.
+class BatchDistInvoker : public cv::ParallelLoopBody, public ImageStacksBody
+{
+public:
+    BatchDistInvoker(const cv::Mat &query, const cv::Mat &train, cv::Mat &dist, cv::Mat &nidx, int K,
+                     const cv::Mat &mask, int update, BatchDistFunction func, std::atomic<bool> *failed = nullptr);
+    ~BatchDistInvoker() override;
+
+    void operator()(const cv::Range &range) const override;
+
+    QString bodyName() const override;
+    ImageStacksBody *copyBody() const override;
+    void runRange(int start, int end) override;
+
+private:
+    const cv::Mat *query;
+    const cv::Mat *train;
+    cv::Mat *dist;
+    cv::Mat *nidx;
+    const cv::Mat *mask;
+    int K;
+    int update;
+    BatchDistFunction func;
+    std::atomic<bool> *failed;
+};
+
 } // namespace ImageStaking
