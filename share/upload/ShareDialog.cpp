@@ -331,17 +331,23 @@ void ShareDialog::onTreeViewClicked(const QModelIndex &index)
     if (index.column() != 2)
         return;
     const QString link = index.data(LinkRole).toString();
-    if (link.isEmpty())
+    if (!isOpenableLink(link))
         return;
-    // Only web addresses: a service's answer is outside data.
     const QUrl url(link, QUrl::TolerantMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        return;
     if (urlOpener())
         urlOpener()(url);
     else
         CoSys::openUrl(url);
+}
+
+bool ShareDialog::isOpenableLink(const QString &link)
+{
+    if (link.isEmpty())
+        return false;
+    const QUrl url(link, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 void ShareDialog::onTreeViewCurrentChanged(const QModelIndex &, const QModelIndex &) {}

@@ -47,6 +47,9 @@ public:
 
     // Forgets every sign-in, album choice and cookie of the sign-in pages.
     static void resetConfig();
+    // Whether a link from a service's answer may be opened: a web address (https or
+    // http) only, as the answer is outside data.
+    static bool isOpenableLink(const QString &link);
     // Tests only: opens links in place of the desktop; null brings the desktop back.
     static void setUrlOpenerForTesting(std::function<void(const QUrl &)> opener);
 

@@ -97,8 +97,8 @@ void ShareFacebook::uploadPhoto(const QString &album, const QString &path, const
 bool ShareFacebook::processReply(QNetworkReply *reply, QString &text)
 {
     text.clear();
-    const QByteArray body = takeReplyBody(reply);
-    if (reply->error() == QNetworkReply::NoError) {
+    QByteArray body;
+    if (takeReplyBody(reply, &body)) {
         text = QString::fromUtf8(body);
         return true;
     }

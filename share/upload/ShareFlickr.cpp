@@ -51,8 +51,8 @@ void ShareFlickr::uploadPhoto(const QString &album, const QString &path, const Q
 bool ShareFlickr::processReply(QNetworkReply *reply, QString &text)
 {
     text.clear();
-    const QByteArray body = takeReplyBody(reply);
-    if (reply->error() == QNetworkReply::NoError) {
+    QByteArray body;
+    if (takeReplyBody(reply, &body)) {
         // The reader resolves no external entities and reads no document type.
         QXmlStreamReader xml(body);
         if (xml.readNextStartElement()) {

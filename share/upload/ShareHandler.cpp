@@ -125,12 +125,14 @@ QByteArray ShareHandler::readImage(const QString &path, bool keepMetadata, int m
     return bytes;
 }
 
-QByteArray ShareHandler::takeReplyBody(QNetworkReply *reply)
+bool ShareHandler::takeReplyBody(QNetworkReply *reply, QByteArray *body)
 {
     reply->deleteLater();
+    body->clear();
     if (reply->bytesAvailable() > MaxReplyBytes)
-        return QByteArray();
-    return reply->readAll();
+        return false;
+    *body = reply->readAll();
+    return reply->error() == QNetworkReply::NoError;
 }
 
 QNetworkReply *ShareHandler::get(const QNetworkRequest &request)

@@ -33,6 +33,9 @@ public:
     void setConfigCategory(const QString &category) { mConfigCategory = category; }
     QString configCategory() const { return mConfigCategory; }
     void setImageMapper(ShareImageMapper *mapper) { mImageMapper = mapper; }
+    // Tests and fuzzing only: requests go through manager (kept by the caller) in
+    // place of the handler's own.
+    void setNetworkAccessManager(QNetworkAccessManager *manager) { mManager = manager; }
 
     virtual QString name() const = 0;
     virtual void reset() = 0;
@@ -70,9 +73,10 @@ protected:
     void restoreKey(OAuth::OAuthBase *client);
     QString keyName() const { return mConfigCategory + QLatin1Char('/') + name(); }
 
-    // The reply's body read whole when it finished within MaxReplyBytes; empty for a
-    // larger one. The reply is scheduled for deletion.
-    static QByteArray takeReplyBody(QNetworkReply *reply);
+    // Schedules the reply for deletion and reads its body whole; false for a failed
+    // reply (an HTTP error status among them) and for a body above MaxReplyBytes,
+    // which is left unread (body empty).
+    static bool takeReplyBody(QNetworkReply *reply, QByteArray *body);
     // Requests through the handler's manager, their answers bounded to MaxReplyBytes.
     QNetworkReply *get(const QNetworkRequest &request);
     QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body);

@@ -157,8 +157,8 @@ bool SharePicasa::processReply(QNetworkReply *reply, QString &text)
 {
     text.clear();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = takeReplyBody(reply);
-    if (reply->error() == QNetworkReply::NoError) {
+    QByteArray body;
+    if (takeReplyBody(reply, &body)) {
         text = QString::fromUtf8(body);
         return true;
     }

@@ -52,8 +52,8 @@ void ShareTwitter::uploadPhoto(const QString &album, const QString &path, const 
 bool ShareTwitter::processReply(QNetworkReply *reply, QString &text)
 {
     text.clear();
-    const QByteArray body = takeReplyBody(reply);
-    if (reply->error() == QNetworkReply::NoError) {
+    QByteArray body;
+    if (takeReplyBody(reply, &body)) {
         text = QString::fromUtf8(body);
         return true;
     }

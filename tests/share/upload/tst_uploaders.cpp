@@ -247,6 +247,21 @@ private Q_SLOTS:
         QCOMPARE(refused.last().header("authorization"), QByteArray("Bearer signed"));
     }
 
+    void answersAreBounded()
+    {
+        LvOAuthTest::Service service;
+        QVERIFY(service.ready);
+        const QByteArray huge = "{\"feed\":{\"entry\":[{\"gphoto$id\":{\"$t\":\"a\"}}]},\"pad\":\"" +
+                                QByteArray(int(ShareHandler::MaxReplyBytes) + 1024, 'x') + "\"}";
+        service.server.answer("/data/feed/api/user/default", LvOAuthTest::json(huge));
+        SharePicasa uploader;
+        uploader.client()->setAccessToken("tok");
+        UploaderEvents events(&uploader);
+        uploader.listAlbum();
+        QVERIFY(events.waitForCount(2, 30000));
+        QCOMPARE(events.events, (QStringList{"list:0:", "error:share/errorserver"}));
+    }
+
     void microblog()
     {
         LvOAuthTest::Service service;
