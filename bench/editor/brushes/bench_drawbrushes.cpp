@@ -58,6 +58,20 @@ void drawBrushesChoose(EditorBrushDraw &brush, const QString &path)
     emit brush.tipList()->fileSelected(brush.tipList()->filePath(), false);
 }
 
+// A scatter brush with its controls shown and entered, as the brush mode opens it.
+struct DrawBrushesOpened
+{
+    EditorBrushDraw brush{EditorBrushDraw::Scatter};
+    QWidget parent;
+    DrawBrushesOpened()
+    {
+        brush.createControlWidget(&parent);
+        parent.resize(320, 600);
+        parent.show();
+        brush.enter();
+    }
+};
+
 void BM_PreviewRedraw(benchmark::State &state)
 {
     BrushDrawEngine engine;
@@ -80,17 +94,12 @@ void BM_ChooseTipSet(benchmark::State &state)
         state.SkipWithError("no bundle");
         return;
     }
-    EditorBrushDraw brush(EditorBrushDraw::Scatter);
-    QWidget parent;
-    brush.createControlWidget(&parent);
-    parent.resize(320, 600);
-    parent.show();
-    brush.enter();
+    DrawBrushesOpened opened;
     const QString root = CoResource::path(EditorBrushDraw::tipRoot(EditorBrushDraw::Scatter));
     const QStringList sets{root + "/free/leaves.ini", root + "/free/stars.ini"};
     int i = 0;
     for (auto _ : state)
-        drawBrushesChoose(brush, sets.at(i++ % 2));
+        drawBrushesChoose(opened.brush, sets.at(i++ % 2));
 }
 
 void BM_TipList(benchmark::State &state)
@@ -112,12 +121,7 @@ void BM_OpenBrush(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        EditorBrushDraw brush(EditorBrushDraw::Scatter);
-        QWidget parent;
-        brush.createControlWidget(&parent);
-        parent.resize(320, 600);
-        parent.show();
-        brush.enter();
+        DrawBrushesOpened opened;
         QCoreApplication::processEvents();
     }
 }
@@ -128,10 +132,8 @@ void BM_ScatterJob(benchmark::State &state)
         state.SkipWithError("no bundle");
         return;
     }
-    EditorBrushDraw brush(EditorBrushDraw::Scatter);
-    QWidget parent;
-    brush.createControlWidget(&parent);
-    brush.enter();
+    DrawBrushesOpened opened;
+    EditorBrushDraw &brush = opened.brush;
     drawBrushesChoose(brush, drawBrushesBusiestSet());
     const QImage &photo = BenchKernels::image24();
     QImage result = photo.copy();
