@@ -5,9 +5,15 @@
 #include "ZipUtil.h"
 
 #include <QDataStream>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
+#include <algorithm>
+#include <atomic>
 #include <new>
+#include <thread>
+#include <vector>
 
 using ProjectFormat::errorText;
 
@@ -123,8 +129,56 @@ bool ProjectReader::get(const QString &name, QVariantMap &map)
     const QJsonDocument doc = QJsonDocument::fromJson(it.value(), &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return false;
+    _decodeImages(doc.object());
     map = JsonConverter::jsonToMap(doc.object(), this);
+    mDecoded.clear();
     return true;
+}
+
+void ProjectReader::_decodeImages(const QJsonValue &document)
+{
+    // The typed values {"_t": "image", "_v": entry} anywhere in the document, the
+    // entry's name itself a typed string.
+    QStringList names;
+    std::vector<QJsonValue> pending{document};
+    while (!pending.empty()) {
+        const QJsonValue value = pending.back();
+        pending.pop_back();
+        if (value.isArray()) {
+            for (const QJsonValue &item : value.toArray())
+                pending.push_back(item);
+        } else if (value.isObject()) {
+            const QJsonObject object = value.toObject();
+            const QJsonValue inner = object.value(QLatin1String("_v"));
+            const QString entry = inner.isObject() ? inner.toObject().value(QLatin1String("_v")).toString()
+                                                   : inner.toString();
+            if (object.value(QLatin1String("_t")).toString() == QLatin1String("image") && mEntries.contains(entry)) {
+                if (!names.contains(entry))
+                    names.append(entry);
+            } else {
+                for (const QJsonValue &item : object)
+                    pending.push_back(item);
+            }
+        }
+    }
+    if (names.size() < 2)
+        return;
+    // Several photos (a collage's) decode on as many threads as the machine has.
+    std::vector<QImage> images(size_t(names.size()));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < names.size(); i = next++)
+            images[size_t(i)] = IMG::LVQ::decodeImage(mEntries.value(names.at(i)));
+    };
+    const int count = std::min<int>(names.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < count; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < names.size(); ++i)
+        mDecoded.insert(names.at(i), images[size_t(i)]);
 }
 
 bool ProjectReader::get(const QString &name, QImage &image) const
@@ -147,7 +201,8 @@ bool ProjectReader::convertFromJson(const QVariant &value, const QString &typeNa
     if (it == mEntries.constEnd())
         return false;
     if (typeName == QLatin1String("image")) {
-        result = IMG::LVQ::decodeImage(it.value());
+        const auto decoded = mDecoded.constFind(value.toString());
+        result = decoded != mDecoded.constEnd() ? decoded.value() : IMG::LVQ::decodeImage(it.value());
         return true;
     }
     if (typeName == QLatin1String("bytearray")) {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QJsonValue>
 #include <QObject>
 
 // Reads a project container (a ZIP archive or the memory form) into named entries
@@ -48,7 +49,12 @@ Q_SIGNALS:
     void requested(ProjectReader *reader, QString filePath);
 
 private:
+    // Decodes the image entries the document names, side by side, for the
+    // conversion that follows; each is then taken from mDecoded.
+    void _decodeImages(const QJsonValue &value);
+
     QString mFilePath;
     QHash<QString, QByteArray> mEntries;
+    QHash<QString, QImage> mDecoded;
     ProjectJobThread mThread;
 };

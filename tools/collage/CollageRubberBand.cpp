@@ -136,6 +136,8 @@ void CollageRubberBand::setZoom(double zoom)
 void CollageRubberBand::resetSize()
 {
     prepareGeometryChange();
+    // Indexes into the former layout would mark a node or line of the new one.
+    resetIndexes();
     update();
 }
 

@@ -5,4 +5,5 @@ lv_bench_program(
   bench_collagetemplate.cpp
   bench_collagerender.cpp
   bench_collageregions.cpp
+  bench_collageproject.cpp
 )

@@ -129,6 +129,40 @@ private Q_SLOTS:
         QVERIFY(json.startsWith("LUMIVANDRA-IMAGE"));
     }
 
+    // Several pictures of one map, in nested maps and lists, each come back in its
+    // own place (they are decoded side by side), also one named twice.
+    void manyImagesOfOneMapComeBackInTheirPlaces()
+    {
+        QList<QImage> images;
+        QVariantList list;
+        for (int i = 0; i < 7; ++i) {
+            QImage image(9 + i, 5, QImage::Format_ARGB32_Premultiplied);
+            image.fill(qRgba(30 * i, 255 - 30 * i, 7 * i, 255));
+            images << image;
+            list << QVariantMap{{"photo", image}, {"n", i}};
+        }
+        ProjectWriter writer;
+        writer.add("collage", QVariantMap{{"regions", list}, {"first", images.first()}});
+        ProjectReader reader;
+        reader.loadFromMemory(writer.saveToMemory());
+        QVariantMap map;
+        QVERIFY(reader.get("collage", map));
+        const QVariantList back = map.value("regions").toList();
+        QCOMPARE(back.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const QVariantMap region = back.at(i).toMap();
+            QCOMPARE(region.value("n").toInt(), i);
+            QCOMPARE(region.value("photo").value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     images.at(i));
+        }
+        QCOMPARE(map.value("first").value<QImage>().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 images.first());
+        // A second read decodes afresh.
+        QVariantMap again;
+        QVERIFY(reader.get("collage", again));
+        QCOMPARE(again.value("regions").toList().at(6).toMap().value("photo").value<QImage>().size(), QSize(15, 5));
+    }
+
     void embeddedEntriesAreNumberedAcrossMaps()
     {
         ProjectWriter writer;

@@ -29,3 +29,14 @@ target_link_libraries(lv_collageregion_shot PRIVATE lv_app lv_tools lv_viewer Qt
 add_dependencies(lv_collageregion_shot lv_bundle)
 lv_add_xvfb_test(NAME tools/collage/collageregion_screenshot SCREEN 1600x1000 TIMEOUT 240
                  COMMAND $<TARGET_FILE:lv_collageregion_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Collage projects in the main window, per theme, from an X server: a reopened
+# project with a text object and a reshaped line, and the more menu's entries.
+add_executable(lv_collageproject_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_collageproject_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_collageproject_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                          ${CMAKE_SOURCE_DIR}/tests/support)
+target_link_libraries(lv_collageproject_shot PRIVATE lv_app lv_tools lv_viewer Qt5::Test)
+add_dependencies(lv_collageproject_shot lv_bundle)
+lv_add_xvfb_test(NAME tools/collage/collageproject_screenshot SCREEN 1600x1000 TIMEOUT 240
+                 COMMAND $<TARGET_FILE:lv_collageproject_shot> ${CMAKE_BINARY_DIR}/artifacts)
