@@ -174,6 +174,9 @@ private Q_SLOTS:
         QTest::newRow("4") << QVariant(4) << 4;
         QTest::newRow("3") << QVariant(3) << 8;
         QTest::newRow("16") << QVariant(16) << 8;
+        QTest::newRow("text 4") << QVariant(QStringLiteral("4")) << 4;
+        QTest::newRow("not an integer") << QVariant(QStringLiteral("2.5")) << 8;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("big")) << 8;
     }
     void zoomSamples()
     {
