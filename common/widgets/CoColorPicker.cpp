@@ -28,6 +28,20 @@ public:
     }
 };
 
+CoColorPicker::SourceFactory &defaultSourceFactory()
+{
+    static CoColorPicker::SourceFactory factory;
+    return factory;
+}
+
+std::unique_ptr<CoColorPickerScreenSource> newDefaultSource()
+{
+    if (const CoColorPicker::SourceFactory &factory = defaultSourceFactory())
+        if (std::unique_ptr<CoColorPickerScreenSource> source = factory())
+            return source;
+    return std::make_unique<QtScreenSource>();
+}
+
 } // namespace
 
 CoColorPickerScreenSource::~CoColorPickerScreenSource() = default;
@@ -161,7 +175,7 @@ void CoColorMagnifier::paintEvent(QPaintEvent *)
 
 CoColorPicker::CoColorPicker(QWidget *parent)
     : QWidget(parent)
-    , mSource(new QtScreenSource)
+    , mSource(newDefaultSource())
 {
     // Without a compositor a transparent window is not transparent: the picker
     // shows the frozen screen image instead and bypasses the window manager so
@@ -180,6 +194,11 @@ CoColorPicker::CoColorPicker(QWidget *parent)
 }
 
 CoColorPicker::~CoColorPicker() = default;
+
+void CoColorPicker::setDefaultScreenSource(SourceFactory factory)
+{
+    defaultSourceFactory() = std::move(factory);
+}
 
 void CoColorPicker::setScreenSource(std::unique_ptr<CoColorPickerScreenSource> source)
 {

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A square view of the pixels around a point, enlarged, with the centre pixel
@@ -71,6 +72,11 @@ public:
     // The source stays with the picker; by default the screens are grabbed
     // through Qt. Set before the picker is shown.
     void setScreenSource(std::unique_ptr<CoColorPickerScreenSource> source);
+    // Where new pickers take their default source from, so that a screen layer of a
+    // higher library serves them too (set at start-up); an empty factory restores
+    // Qt's screens.
+    using SourceFactory = std::function<std::unique_ptr<CoColorPickerScreenSource>()>;
+    static void setDefaultScreenSource(SourceFactory factory);
     void setScreen(int screen);
     CoColorMagnifier *magnifier() const { return mMagnifier; }
 

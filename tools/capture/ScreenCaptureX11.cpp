@@ -1,5 +1,7 @@
 #include "ScreenCaptureX11.h"
 
+#include "CoColorPicker.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -41,6 +43,25 @@ public:
         QScreen *screen = screens.at(index);
         const QPoint local = part.topLeft() - screen->geometry().topLeft();
         return screen->grabWindow(0, local.x(), local.y(), part.width(), part.height()).toImage();
+    }
+};
+
+// The colour button's picker freezes every display whole when it opens.
+class ColorButtonSource : public CoColorPickerScreenSource
+{
+public:
+    QList<Screen> grab() override
+    {
+        QList<Screen> screens;
+        const QList<ScreenCaptureX11::Display> displays = ScreenCaptureX11::displays();
+        for (int i = 0; i < displays.size(); ++i) {
+            Screen screen;
+            screen.geometry = displays.at(i).geometry;
+            screen.scale = displays.at(i).scale;
+            screen.image = ScreenCaptureX11::displaySource()->grab(i, screen.geometry);
+            screens << screen;
+        }
+        return screens;
     }
 };
 
@@ -298,6 +319,11 @@ QList<Display> displays()
         if (!(display.scale >= 1.0))
             display.scale = 1.0;
     return list;
+}
+
+void registerColorButtonSource()
+{
+    CoColorPicker::setDefaultScreenSource([] { return std::make_unique<ColorButtonSource>(); });
 }
 
 bool readWindowList(QList<ScreenWindowDescription> &frontToBack)

@@ -52,6 +52,10 @@ void setDisplaySource(DisplaySource *source);
 // The displays of the current source, scales below 1 counted as 1.
 QList<Display> displays();
 
+// Makes this layer the source of the colour button's screen picker too, so that
+// both pickers see the screens the same way.
+void registerColorButtonSource();
+
 // The on-screen top-level windows, front to back; false when the list cannot be read
 // (no X server, or the server answers nothing).
 using WindowListReader = std::function<bool(QList<ScreenWindowDescription> &frontToBack)>;

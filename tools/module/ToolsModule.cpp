@@ -7,6 +7,7 @@
 #include "CutoutWidget.h"
 #include "PrintWidget.h"
 #include "ScreenCaptureDialog.h"
+#include "ScreenCaptureX11.h"
 
 void ToolsModule::registerModule()
 {
@@ -17,4 +18,5 @@ void ToolsModule::registerModule()
     PrintWidget::registerTab();
     ScreenCaptureDialog::registerTool();
     ColorPickerDialog::registerTool();
+    ScreenCaptureX11::registerColorButtonSource();
 }

@@ -5,10 +5,12 @@
 #include "LvTest.h"
 
 #include "CaptureFixture.h"
+#include "CoColorPicker.h"
 #include "CoConfig.h"
 #include "CoIconButton.h"
 #include "ColorPickerDialog.h"
 #include "ColorUtil.h"
+#include "ScreenCaptureX11.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -260,6 +262,20 @@ private Q_SLOTS:
         picker.dialog.move(0, 0);
         picker.dialog.show();
         QCOMPARE(picker.dialog.pos(), where);
+    }
+
+    void colourButtonPickerSeesTheSameScreens()
+    {
+        FakeDisplays displays({ { QRect(0, 0, 640, 480), 1.0, QColor(70, 130, 190) } });
+        ScreenCaptureX11::registerColorButtonSource();
+        CoColorPicker picker;
+        picker.setGeometry(0, 0, 640, 480);
+        picker.freeze();
+        picker.captureImage(QPoint(320, 240));
+        CoColorPicker::setDefaultScreenSource({});
+        QCOMPARE(picker.magnifier()->color(), QColor(70, 130, 190));
+        QCOMPARE(displays.asked.size(), 1);
+        QCOMPARE(displays.asked.first(), qMakePair(0, QRect(0, 0, 640, 480)));
     }
 
     void samplesAWindowOnX()
