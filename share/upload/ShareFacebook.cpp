@@ -71,16 +71,10 @@ void ShareFacebook::createAlbum(const QString &name, const QString &description)
 void ShareFacebook::uploadPhoto(const QString &album, const QString &path, const QString &description,
                                 bool keepMetadata)
 {
-    if (mClient->accessToken().isEmpty()) {
-        failUpload(album, "share/errortoken");
-        return;
-    }
+    QByteArray bytes;
     QString fileName, mimeType;
-    const QByteArray bytes = readImage(path, keepMetadata, -1, fileName, mimeType);
-    if (bytes.isEmpty()) {
-        failUpload(album, "share/errorimage");
+    if (!prepareUpload(album, path, keepMetadata, -1, &bytes, &fileName, &mimeType))
         return;
-    }
     OAuth::RequestBodyBuilder body(true);
     body.addParameter(QStringLiteral("message"), description);
     body.addParameter(QStringLiteral("source"), fileName, bytes);
@@ -88,10 +82,8 @@ void ShareFacebook::uploadPhoto(const QString &album, const QString &path, const
         OAuth::newRequest(QUrl(graphUrl(QLatin1Char('/') + pathSegment(album) + QStringLiteral("/photos"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType());
     setBearer(request, mClient->accessToken());
-    QNetworkReply *reply = post(request, body.data());
-    reply->setProperty("album", album);
+    QNetworkReply *reply = postUpload(request, body.data(), album);
     connect(reply, &QNetworkReply::finished, this, &ShareFacebook::onUploadPhotoFinished, Qt::QueuedConnection);
-    forwardProgress(reply);
 }
 
 bool ShareFacebook::processReply(QNetworkReply *reply, QString &text)
@@ -124,8 +116,7 @@ void ShareFacebook::onListAlbumFinished()
     if (!processReply(reply, text)) {
         if (tryAuthorize())
             return;
-        Q_EMIT listAlbumFinished(false, {});
-        Q_EMIT error(text);
+        failListing(text);
         return;
     }
     QMap<QString, QString> albums;
@@ -152,8 +143,7 @@ void ShareFacebook::onCreateAlbumFinished()
         return;
     QString text;
     if (!processReply(reply, text)) {
-        Q_EMIT createAlbumFinished(false, QString(), QString());
-        Q_EMIT error(text);
+        failCreate(text);
         return;
     }
     const QString id = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("id")).toString();
@@ -172,8 +162,7 @@ void ShareFacebook::onUploadPhotoFinished()
     const QString album = reply->property("album").toString();
     QString text;
     if (!processReply(reply, text)) {
-        Q_EMIT uploadPhotoFinished(false, album, QString());
-        Q_EMIT error(text);
+        failUpload(album, text);
         return;
     }
     const QString id = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("id")).toString();

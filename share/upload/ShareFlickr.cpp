@@ -24,16 +24,10 @@ void ShareFlickr::uploadPhoto(const QString &album, const QString &path, const Q
                               bool keepMetadata)
 {
     keepUpload(album, path, description, keepMetadata);
-    if (mClient->accessToken().isEmpty()) {
-        failUpload(album, "share/errortoken");
-        return;
-    }
+    QByteArray bytes;
     QString fileName, mimeType;
-    const QByteArray bytes = readImage(path, keepMetadata, -1, fileName, mimeType);
-    if (bytes.isEmpty()) {
-        failUpload(album, "share/errorimage");
+    if (!prepareUpload(album, path, keepMetadata, -1, &bytes, &fileName, &mimeType))
         return;
-    }
     const QList<OAuth::RequestParameter> params{{QStringLiteral("description"), description}};
     QNetworkRequest request = OAuth::newRequest(
         QUrl(OAuth::ServiceSettings::url(OAuth::ServiceHost::FlickrUpload, QStringLiteral("/services/upload/"))));
@@ -42,10 +36,8 @@ void ShareFlickr::uploadPhoto(const QString &album, const QString &path, const Q
     body.addParameterList(params);
     body.addParameter(QStringLiteral("photo"), fileName, bytes);
     request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType());
-    QNetworkReply *reply = post(request, body.data());
-    reply->setProperty("album", album);
+    QNetworkReply *reply = postUpload(request, body.data(), album);
     connect(reply, &QNetworkReply::finished, this, &ShareFlickr::onUploadPhotoFinished, Qt::QueuedConnection);
-    forwardProgress(reply);
 }
 
 bool ShareFlickr::processReply(QNetworkReply *reply, QString &text)

@@ -149,9 +149,12 @@ QNetworkReply *ShareHandler::post(const QNetworkRequest &request, const QByteArr
     return reply;
 }
 
-void ShareHandler::forwardProgress(QNetworkReply *reply)
+QNetworkReply *ShareHandler::postUpload(const QNetworkRequest &request, const QByteArray &body, const QString &album)
 {
+    QNetworkReply *reply = post(request, body);
+    reply->setProperty("album", album);
     connect(reply, &QNetworkReply::uploadProgress, this, &ShareHandler::uploadPhotoProgress, Qt::QueuedConnection);
+    return reply;
 }
 
 void ShareHandler::listingSignInFinished(bool success, OAuth::OAuthBase *client)
@@ -161,14 +164,40 @@ void ShareHandler::listingSignInFinished(bool success, OAuth::OAuthBase *client)
         saveKey(client);
         return;
     }
-    Q_EMIT listAlbumFinished(false, {});
-    Q_EMIT error(client->lastError);
+    failListing(client->lastError);
 }
 
-void ShareHandler::failUpload(const QString &album, const char *key)
+void ShareHandler::failListing(const QString &text)
+{
+    Q_EMIT listAlbumFinished(false, {});
+    Q_EMIT error(text);
+}
+
+void ShareHandler::failCreate(const QString &text)
+{
+    Q_EMIT createAlbumFinished(false, QString(), QString());
+    Q_EMIT error(text);
+}
+
+void ShareHandler::failUpload(const QString &album, const QString &text)
 {
     Q_EMIT uploadPhotoFinished(false, album, QString());
-    Q_EMIT error(tr(key));
+    Q_EMIT error(text);
+}
+
+bool ShareHandler::prepareUpload(const QString &album, const QString &path, bool keepMetadata, int maxBytes,
+                                 QByteArray *bytes, QString *fileName, QString *mimeType)
+{
+    if (client()->accessToken().isEmpty()) {
+        failUpload(album, tr("share/errortoken"));
+        return false;
+    }
+    *bytes = readImage(path, keepMetadata, maxBytes, *fileName, *mimeType);
+    if (bytes->isEmpty()) {
+        failUpload(album, tr("share/errorimage"));
+        return false;
+    }
+    return true;
 }
 
 QString ShareHandler::pathSegment(const QString &id)

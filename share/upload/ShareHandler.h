@@ -80,13 +80,21 @@ protected:
     // Requests through the handler's manager, their answers bounded to MaxReplyBytes.
     QNetworkReply *get(const QNetworkRequest &request);
     QNetworkReply *post(const QNetworkRequest &request, const QByteArray &body);
-    // Connects an upload's progress to uploadPhotoProgress, queued.
-    void forwardProgress(QNetworkReply *reply);
     // The end of a sign-in made for the album listing: the listing again and the
     // new tokens stored, or the failure with the client's text.
     void listingSignInFinished(bool success, OAuth::OAuthBase *client);
-    // uploadPhotoFinished(false, album, "") and then error with the text of key.
-    void failUpload(const QString &album, const char *key);
+    // The failed operation's finished signal, then error(text).
+    void failListing(const QString &text);
+    void failCreate(const QString &text);
+    void failUpload(const QString &album, const QString &text);
+    // The bytes of an upload (readImage), or the failure of an upload without a
+    // token or with a photo that cannot be prepared: false, the signals emitted.
+    bool prepareUpload(const QString &album, const QString &path, bool keepMetadata, int maxBytes, QByteArray *bytes,
+                       QString *fileName, QString *mimeType);
+    // Posts an upload into album: the reply carries the album in its property
+    // "album" and its progress goes to uploadPhotoProgress; the caller connects its
+    // finished().
+    QNetworkReply *postUpload(const QNetworkRequest &request, const QByteArray &body, const QString &album);
     // An id from a service as one segment of an address path: "/", "?" and "#"
     // inside it are percent-encoded and cannot change the address.
     static QString pathSegment(const QString &id);

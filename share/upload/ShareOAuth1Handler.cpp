@@ -50,8 +50,7 @@ void ShareOAuth1Handler::uploadRefused(const QString &album, const QString &text
         mClient->authorize(2);
         return;
     }
-    Q_EMIT uploadPhotoFinished(false, album, QString());
-    Q_EMIT error(text);
+    failUpload(album, text);
 }
 
 void ShareOAuth1Handler::onAuthroizeFinished(bool success, int arg)

@@ -132,25 +132,17 @@ void SharePicasa::createAlbum(const QString &name, const QString &description)
 void SharePicasa::uploadPhoto(const QString &album, const QString &path, const QString &description,
                               bool keepMetadata)
 {
-    if (mClient->accessToken().isEmpty()) {
-        failUpload(album, "share/errortoken");
-        return;
-    }
+    QByteArray bytes;
     QString fileName, mimeType;
-    const QByteArray bytes = readImage(path, keepMetadata, -1, fileName, mimeType);
-    if (bytes.isEmpty()) {
-        failUpload(album, "share/errorimage");
+    if (!prepareUpload(album, path, keepMetadata, -1, &bytes, &fileName, &mimeType))
         return;
-    }
     OAuth::RequestBodyBuilder body(true, QStringLiteral("multipart/related"));
     body.addMimeParameter(QStringLiteral("Content-Type: application/atom+xml"), photoEntry(fileName, description));
     body.addMimeParameter(QStringLiteral("Content-Type: %1").arg(mimeType), bytes);
     QNetworkRequest request = feedRequest(album);
     request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType());
-    QNetworkReply *reply = post(request, body.data());
-    reply->setProperty("album", album);
+    QNetworkReply *reply = postUpload(request, body.data(), album);
     connect(reply, &QNetworkReply::finished, this, &SharePicasa::onUploadPhotoFinished, Qt::QueuedConnection);
-    forwardProgress(reply);
 }
 
 bool SharePicasa::processReply(QNetworkReply *reply, QString &text)
@@ -181,8 +173,7 @@ void SharePicasa::onListAlbumFinished()
     if (!processReply(reply, text)) {
         if (tryAuthorize())
             return;
-        Q_EMIT listAlbumFinished(false, {});
-        Q_EMIT error(text);
+        failListing(text);
         return;
     }
     QMap<QString, QString> albums;
@@ -209,8 +200,7 @@ void SharePicasa::onCreateAlbumFinished()
         return;
     QString text;
     if (!processReply(reply, text)) {
-        Q_EMIT createAlbumFinished(false, QString(), QString());
-        Q_EMIT error(text);
+        failCreate(text);
         return;
     }
     const QJsonObject entry = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("entry")).toObject();
@@ -230,8 +220,7 @@ void SharePicasa::onUploadPhotoFinished()
     const QString album = reply->property("album").toString();
     QString text;
     if (!processReply(reply, text)) {
-        Q_EMIT uploadPhotoFinished(false, album, QString());
-        Q_EMIT error(text);
+        failUpload(album, text);
         return;
     }
     QString link;

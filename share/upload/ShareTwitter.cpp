@@ -26,16 +26,10 @@ void ShareTwitter::uploadPhoto(const QString &album, const QString &path, const 
                                bool keepMetadata)
 {
     keepUpload(album, path, description, keepMetadata);
-    if (mClient->accessToken().isEmpty()) {
-        failUpload(album, "share/errortoken");
-        return;
-    }
+    QByteArray bytes;
     QString fileName, mimeType;
-    const QByteArray bytes = readImage(path, keepMetadata, MaxPhotoBytes, fileName, mimeType);
-    if (bytes.isEmpty()) {
-        failUpload(album, "share/errorimage");
+    if (!prepareUpload(album, path, keepMetadata, MaxPhotoBytes, &bytes, &fileName, &mimeType))
         return;
-    }
     QNetworkRequest request = OAuth::newRequest(
         QUrl(OAuth::ServiceSettings::url(OAuth::ServiceHost::TwitterApi, QStringLiteral("/1.1/statuses/update_with_media.json"))));
     mClient->setAuthorizationHeader(request, QNetworkAccessManager::PostOperation, {});
@@ -43,10 +37,8 @@ void ShareTwitter::uploadPhoto(const QString &album, const QString &path, const 
     body.addParameter(QStringLiteral("status"), description);
     body.addParameter(QStringLiteral("media"), fileName, bytes);
     request.setHeader(QNetworkRequest::ContentTypeHeader, body.contentType());
-    QNetworkReply *reply = post(request, body.data());
-    reply->setProperty("album", album);
+    QNetworkReply *reply = postUpload(request, body.data(), album);
     connect(reply, &QNetworkReply::finished, this, &ShareTwitter::onUploadPhotoFinished, Qt::QueuedConnection);
-    forwardProgress(reply);
 }
 
 bool ShareTwitter::processReply(QNetworkReply *reply, QString &text)

@@ -7,6 +7,7 @@
 // at --photo PATH (default: a temporary folder's) and kept.
 #include "LvBench.h"
 #include "../../common/image/PhotoFixture.h"
+#include "../../../tests/share/upload/ShareFixture.h"
 
 #include "ShareDialog.h"
 #include "ShareHandler.h"
@@ -36,16 +37,9 @@ bool addExif(const QString &path)
     file.close();
     if (jpeg.contains(QByteArray("Exif\0\0", 6)))
         return true;
-    const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\x01\0", 2) +
-                            QByteArray("\x0f\x01\x02\0\x06\0\0\0\x1a\0\0\0", 12) + QByteArray(4, 0) +
-                            QByteArray("LvCam\0", 6);
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xff\xe1", 2);
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xff);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    return file.write(jpeg.left(2) + segment + payload + jpeg.mid(2)) > 0;
+    return file.write(ShareFixture::withExif(jpeg)) > 0;
 }
 
 void BM_ReadImageStripped(benchmark::State &state)

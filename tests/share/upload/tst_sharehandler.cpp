@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "IMGImage.h"
+#include "ShareFixture.h"
 #include "SharePicasa.h"
 #include "ShareImageMapper.h"
 #include "ShareTwitter.h"
@@ -32,21 +33,14 @@ QByteArray shareHandlerPsd(const QImage &image)
     return out;
 }
 
-// A JPEG with an Exif block naming the camera "LvCam", written by hand after SOI.
+// A JPEG of image with an Exif block naming the camera "LvCam".
 QByteArray shareHandlerJpegWithExif(const QImage &image)
 {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 90);
-    const QByteArray tiff = QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\x01\0", 2) +
-                            QByteArray("\x0f\x01\x02\0\x06\0\0\0\x1a\0\0\0", 12) + QByteArray(4, 0) +
-                            QByteArray("LvCam\0", 6);
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xff\xe1", 2);
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xff);
-    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+    return ShareFixture::withExif(jpeg);
 }
 
 QImage shareHandlerNoise(int w, int h)
