@@ -5,7 +5,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include <QtGlobal>
-#include <climits>
 #include <new>
 
 // The perspective warp in destination rows and the corner-aligned resize.
@@ -22,35 +21,19 @@ WarpPerspectiveInvoker::WarpPerspectiveInvoker(const cv::Mat &src, cv::Mat &dst,
 
 WarpPerspectiveInvoker::~WarpPerspectiveInvoker() = default;
 
-// Each row's sample positions as OpenCV's warpPerspective makes them (fixed point
-// of 1/32 pixel, computed in double), sampled by remap.
+// Each row by OpenCV's warpPerspective itself, through the inverse map moved to
+// the row (its positions are computed as the whole image's are: the row's term
+// M1 · y + M2 is the same double sum).
 void WarpPerspectiveInvoker::operator()(const cv::Range &range) const
 {
     try {
-        constexpr int bits = cv::INTER_BITS;
-        constexpr int size = cv::INTER_TAB_SIZE;
-        const int width = dst.cols;
-        cv::Mat xy(1, width, CV_16SC2);
-        cv::Mat alpha(1, width, CV_16UC1);
         for (int y = range.start; y < range.end; ++y) {
-            const double X0 = M[1] * y + M[2];
-            const double Y0 = M[4] * y + M[5];
-            const double W0 = M[7] * y + M[8];
-            short *p = xy.ptr<short>();
-            ushort *a = alpha.ptr<ushort>();
-            for (int x = 0; x < width; ++x) {
-                double W = W0 + M[6] * x;
-                W = W != 0.0 ? double(size) / W : 0.0;
-                const double fX = std::max(double(INT_MIN), std::min(double(INT_MAX), (X0 + M[0] * x) * W));
-                const double fY = std::max(double(INT_MIN), std::min(double(INT_MAX), (Y0 + M[3] * x) * W));
-                const int X = cv::saturate_cast<int>(fX);
-                const int Y = cv::saturate_cast<int>(fY);
-                p[x * 2] = cv::saturate_cast<short>(X >> bits);
-                p[x * 2 + 1] = cv::saturate_cast<short>(Y >> bits);
-                a[x] = ushort((Y & (size - 1)) * size + (X & (size - 1)));
-            }
+            const double moved[9] = {M[0], M[1], M[1] * y + M[2], M[3], M[4], M[4] * y + M[5],
+                                     M[6], M[7], M[7] * y + M[8]};
+            const cv::Mat map(3, 3, CV_64F, const_cast<double *>(moved));
             cv::Mat row = dst.rowRange(y, y + 1);
-            cv::remap(src, row, xy, alpha, interpolation, borderType, borderValue);
+            cv::warpPerspective(src, row, map, row.size(), interpolation | cv::WARP_INVERSE_MAP, borderType,
+                                borderValue);
         }
     } catch (const cv::Exception &) {
         if (failed)
