@@ -326,6 +326,38 @@ private Q_SLOTS:
         QVERIFY(!timer->isActive());
     }
 
+    void timedCaptureAfterTheCountdown()
+    {
+        FakeDisplays displays({ { QRect(0, 0, 720, 400), 1.0, QColor(90, 20, 160) } });
+        CaptureTool tool;
+        QSignalSpy captured(tool.dialog, &ScreenCaptureDialog::captured);
+        QStringList counted;
+        whenShown([] { return qobject_cast<QWidget *>(QApplication::activeModalWidget()); },
+            [&](QWidget *w) {
+                auto *countdown = qobject_cast<ScreenCaptureTimedDialog *>(w);
+                if (!countdown)
+                    return;
+                QTest::mouseClick(
+                    countdown->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+                auto *timer = LvTest::child<QTimer>(countdown, "countdownTimer");
+                auto *label = LvTest::child<QLabel>(countdown, "countdownLabel");
+                counted << label->text();
+                // Ten seconds go by; the last tick closes the countdown.
+                for (int i = 0; i < 10 && countdown->isVisible(); ++i) {
+                    LvTest::fireTimer(timer);
+                    counted << label->text();
+                }
+            },
+            3000);
+        tool.click("timedButton");
+        QCOMPARE(counted, QStringList({ "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0" }));
+        QVERIFY(captured.isEmpty());
+        QVERIFY(tool.waitForLabels(QStringLiteral("0,0 ~ 719,399")));
+        QCOMPARE(captured.size(), 1);
+        QCOMPARE(captured.first().at(0).value<QImage>().pixel(10, 10), qRgb(90, 20, 160));
+        QVERIFY(tool.window.isVisible());
+    }
+
     void timedCaptureCancelled()
     {
         FakeDisplays displays({ { QRect(0, 0, 800, 600), 1.0, Qt::red } });
