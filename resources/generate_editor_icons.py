@@ -290,6 +290,31 @@ ICONS = {
     'editor_strokes': ('Brush strokes side by side.',
                        s('M2 13 L6 3 M5.5 14 L9.5 4 M9 14.5 L13 4.5', 1.8)),
     'editor_mosaic': ('A picture in large squares.', grid(3)),
+    'editor_liquify': ('A grid bent by a push from the left.',
+                       s('M2 3 C6 3 9 5 14 3 M2 8 C6 8 10 11 14 8 M2 13 C6 13 9 11 14 13 '
+                         'M4 2 C4 6 6 10 4 14 M9 2 C11 6 11 10 9 14', 1.0)),
+    'editor_mixerbrush': ('A brush smearing a drop of paint.',
+                          s('M10.5 2 L14 5.5 L8.5 11 L5 7.5 Z', 1.1) + f('M5 9.5 L6.5 11 C5.5 13.5 3.5 14.5 1.5 14.5 '
+                                                                       'C1.8 12.5 2.6 10.5 5 9.5 Z')),
+    'editor_liquify_move': ('An arrow pushing a bent line.',
+                            s('M2 12 C6 12 8 6 14 6', 1.1) + s('M3 5 H9 M7 3 L9.5 5 L7 7', 1.2)),
+    'editor_liquify_remove': ('A bent line straightened back.',
+                              s('M2 11 H14', 1.1) + s('M2 6 C5 6 7 3 10 4', 1.0, ' stroke-dasharray="1.5 1.5"')
+                              + s('M10.5 7 L12 9.5 M13.5 6.5 L12 9.5', 1.1)),
+    'editor_liquify_grow': ('Arrows pointing out of a centre.',
+                            circle(8, 8, 1.6, True) + s('M8 5 V1.5 M8 11 V14.5 M5 8 H1.5 M11 8 H14.5 '
+                                                        'M6.5 3 L8 1.5 L9.5 3 M6.5 13 L8 14.5 L9.5 13 '
+                                                        'M3 6.5 L1.5 8 L3 9.5 M13 6.5 L14.5 8 L13 9.5', 1.1)),
+    'editor_liquify_shrink': ('Arrows pointing into a centre.',
+                              circle(8, 8, 1.6, True) + s('M8 1.5 V5 M8 14.5 V11 M1.5 8 H5 M14.5 8 H11 '
+                                                          'M6.5 3.5 L8 5 L9.5 3.5 M6.5 12.5 L8 11 L9.5 12.5 '
+                                                          'M3.5 6.5 L5 8 L3.5 9.5 M12.5 6.5 L11 8 L12.5 9.5', 1.1)),
+    'editor_liquify_swirlcw': ('A spiral turning clockwise.',
+                               s('M8 8 C8 6.5 10 6.5 10 8 C10 10.5 6 10.5 6 8 C6 4.5 12 4.5 12 8 '
+                                 'C12 12.5 4 13 3.5 8 C3.2 4.5 5.5 2.5 8 2', 1.1) + s('M6.5 0.8 L8 2 L6.7 3.4', 1.1)),
+    'editor_liquify_swirlccw': ('A spiral turning counter-clockwise.',
+                                s('M8 8 C8 6.5 6 6.5 6 8 C6 10.5 10 10.5 10 8 C10 4.5 4 4.5 4 8 '
+                                  'C4 12.5 12 13 12.5 8 C12.8 4.5 10.5 2.5 8 2', 1.1) + s('M9.5 0.8 L8 2 L9.3 3.4', 1.1)),
     'editor_kaleidoscope': ('A mirrored star in a hexagon.',
                             s('M8 1.5 L13.6 4.8 V11.2 L8 14.5 L2.4 11.2 V4.8 Z') + s('M8 1.5 V14.5 M2.4 4.8 L13.6 11.2 '
                                                                                   'M13.6 4.8 L2.4 11.2', 1.0)),

@@ -1,6 +1,7 @@
 #include "EditorBrushPaintBucket.h"
 
 #include "BlendModeComboBox.h"
+#include "BrushCommandImage.h"
 #include "BrushPaintBucketEngine.h"
 #include "CoBrushButton.h"
 #include "CoSliderBox.h"
@@ -22,17 +23,6 @@ constexpr int kBucketBlockSide = 512;
 
 const QString kBucketCmd = QStringLiteral("cmd");
 const QString kBucketPoint = QStringLiteral("point");
-
-// An image pointer carried in a job map; null when the value holds none.
-QImage *bucketImageOf(const QVariant &value)
-{
-    if (value.userType() == QMetaType::VoidStar)
-        return static_cast<QImage *>(value.value<void *>());
-    QVariant converted = value;
-    if (!converted.convert(QMetaType::VoidStar))
-        return nullptr;
-    return static_cast<QImage *>(converted.value<void *>());
-}
 
 } // namespace
 
@@ -266,7 +256,7 @@ QVariant EditorBrushPaintBucket::processCommand(int id, const QVariant &value)
     case UndoCommand:
     case RedoCommand: {
         mEngine->setController(workerController());
-        QImage *image = bucketImageOf(value.toMap().value(QStringLiteral("resultImage")));
+        QImage *image = brushCommandImage(value.toMap().value(QStringLiteral("resultImage")));
         if (!image)
             return QVariant();
         if (id == UndoCommand)
@@ -290,8 +280,8 @@ QVariant EditorBrushPaintBucket::processCommand(int id, const QVariant &value)
     case RestoreCommand: {
         mEngine->setController(workerController());
         const QVariantMap job = value.toMap();
-        const QImage *source = bucketImageOf(job.value(QStringLiteral("sourceImage")));
-        QImage *result = bucketImageOf(job.value(QStringLiteral("resultImage")));
+        const QImage *source = brushCommandImage(job.value(QStringLiteral("sourceImage")));
+        QImage *result = brushCommandImage(job.value(QStringLiteral("resultImage")));
         if (!source || !result)
             return QVariant();
         mEngine->restore(source, result,
