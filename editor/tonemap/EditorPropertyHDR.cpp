@@ -140,7 +140,8 @@ void EditorPropertyHDR::buildTonemapControls(const QList<QVariant> &rows)
     if (!mTonemapLayout)
         return;
     _clearTonemapControls();
-    QList<CoSliderBox *> sliders{mAmountBox, mRadiusBox};
+    // The panel's own sliders too, so that every spin box lines up.
+    QList<CoSliderBox *> sliders{mAmountBox, mRadiusBox, mVibranceBox, mBrightnessBox};
     for (const QVariant &value : rows) {
         TonemapRow r;
         r.row = value.toMap();

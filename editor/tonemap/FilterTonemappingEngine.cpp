@@ -321,6 +321,9 @@ FilterParamSpec FilterTonemappingEngine::tonemapParamSpec(const QString &type)
     }
     if (laplacian)
         spec.addInt(QStringLiteral("iteration"), 40, 10, 200);
+    // The row gives no range: the full form knows the equations 2 and 4.
+    if (type == QLatin1String("ashikhmin"))
+        spec.addInt(QStringLiteral("eq"), 4, 2, 4);
     if (rows)
         spec.addText(QStringLiteral("type"), type);
     return spec;

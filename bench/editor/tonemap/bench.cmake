@@ -6,6 +6,7 @@ lv_bench_program(
   bench_hdrlook.cpp
   bench_tonemapworker.cpp
   bench_hdrfilter.cpp
+  bench_globaloperators.cpp
 )
 
 # The engine runs on the kernel benchmarks' generated photo and measures its peak

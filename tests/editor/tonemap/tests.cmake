@@ -15,3 +15,8 @@ target_include_directories(lv_editor_hdr_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/
 target_link_libraries(lv_editor_hdr_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/tonemap/hdr_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_hdr_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The same panel with the Pattanaik operator chosen (its multiplier, cone and rod
+# controls).
+lv_add_xvfb_test(NAME editor/tonemap/globaloperators_screenshot SCREEN 1280x860
+                 ENVIRONMENT LV_HDR_SHOT_OPERATOR=pattanaik00
+                 COMMAND $<TARGET_FILE:lv_editor_hdr_shot> ${CMAKE_BINARY_DIR}/artifacts)

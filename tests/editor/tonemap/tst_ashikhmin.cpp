@@ -185,6 +185,16 @@ private Q_SLOTS:
         QCOMPARE(ashOn(small, false, 0.3f, 4).size(), small.size());
     }
 
+    // Values from outside: "eq" within 2 .. 4, "lc" within 0 .. 1.
+    void bounds()
+    {
+        const FilterParamSpec spec = FilterTonemappingEngine::tonemapParamSpec(QStringLiteral("ashikhmin"));
+        const QVariantMap b = spec.bounded({{"eq", 9}, {"lc", 3.0}});
+        QCOMPARE(b.value("eq").toInt(), 4);
+        QCOMPARE(spec.bounded({{"eq", -1}}).value("eq").toInt(), 2);
+        QCOMPARE(b.value("lc").toDouble(), 1.0);
+    }
+
     // A constant luminance has nothing to normalise by: the source passes.
     void constantPassesThrough()
     {

@@ -1,8 +1,9 @@
 // Opens the HDR tool by its id in the editor tab's property box on a real display
 // (the test runs it under Xvfb) in developer testing mode over a landscape,
-// chooses the Drago operator, opens "more" and waits for the preview with the
-// operator's controls. Saves one screenshot per theme into the folder given as
-// argument.
+// chooses the operator named by LV_HDR_SHOT_OPERATOR ("drago" when unset), opens
+// "more" and waits for the preview with the operator's controls. Saves one
+// screenshot per theme into the folder given as argument (editor-hdr-<theme>.png
+// for "drago", editor-hdr-<operator>-<theme>.png for another).
 #include "WidgetGallery.h"
 #include "EditorShotWindow.h"
 
@@ -14,6 +15,7 @@
 #include "EditorPropertyHDR.h"
 
 #include <QComboBox>
+#include <QMap>
 
 #include <cstdio>
 
@@ -21,6 +23,20 @@ namespace {
 
 using Gallery::settle;
 const char kProgram[] = "lv_editor_hdr_shot";
+
+QString shotOperator()
+{
+    const QString id = qEnvironmentVariable("LV_HDR_SHOT_OPERATOR");
+    return id.isEmpty() ? QStringLiteral("drago") : id;
+}
+
+// A control the operator's table gives, to see that its controls were made.
+QString shotControl(const QString &id)
+{
+    const QMap<QString, QString> controls{{QStringLiteral("drago"), QStringLiteral("bias")},
+                                          {QStringLiteral("pattanaik00"), QStringLiteral("acon")}};
+    return controls.value(id, QStringLiteral("gamma"));
+}
 
 int shootTheme(const QString &out, const QString &theme)
 {
@@ -39,27 +55,34 @@ int shootTheme(const QString &out, const QString &theme)
         std::fprintf(stderr, "%s: the HDR tool shows no preview or no operator chooser\n", kProgram);
         return 1;
     }
+    const QString id = shotOperator();
     QComboBox *combo = panel->tonemapCombo();
-    combo->setCurrentIndex(combo->findData(QStringLiteral("drago")));
+    if (combo->findData(id) < 0) {
+        std::fprintf(stderr, "%s: the operator chooser does not offer \"%s\"\n", kProgram, qPrintable(id));
+        return 1;
+    }
+    combo->setCurrentIndex(combo->findData(id));
     if (auto *more = panel->findChild<CoIconButton *>(QStringLiteral("moreToggle")))
         more->setChecked(true);
     auto sent = [&] {
         return panel->lastActionProperty().parameters().value(QStringLiteral("tonemap")).toMap().value(
-                   QStringLiteral("type")) == QStringLiteral("drago");
+                   QStringLiteral("type")) == id;
     };
     for (int i = 0; i < 400 && !(sent() && !panel->isTaskRunning()); ++i)
         settle(50);
     settle(1500);
     int failures = 0;
-    if (!sent() || !panel->tonemapControl(QStringLiteral("bias"))) {
-        std::fprintf(stderr, "%s: the Drago operator was not previewed\n", kProgram);
+    if (!sent() || !panel->tonemapControl(shotControl(id))) {
+        std::fprintf(stderr, "%s: the operator \"%s\" was not previewed\n", kProgram, qPrintable(id));
         ++failures;
     }
     if (!panel->brightnessBox()->isVisible()) {
         std::fprintf(stderr, "%s: \"more\" does not show the brightness\n", kProgram);
         ++failures;
     }
-    if (!Gallery::shoot(&editor.window, out + QStringLiteral("/editor-hdr-%1.png").arg(theme), kProgram))
+    const QString name = id == QLatin1String("drago") ? QStringLiteral("/editor-hdr-%1.png").arg(theme)
+                                                      : QStringLiteral("/editor-hdr-%1-%2.png").arg(id, theme);
+    if (!Gallery::shoot(&editor.window, out + name, kProgram))
         ++failures;
     box->hidePropertyWidget();
     settle(200);
