@@ -35,7 +35,7 @@ full=$(ours_ms BM_GlobalAshikhminFull)
 lut=$(ours_ms BM_GlobalLutPass)
 
 declare -A tool=(
-  [reinhard05]="pfstmo_reinhard05 --brightness 2.4 --saturation 0.1 --light 0.9"
+  [reinhard05]="pfstmo_reinhard05 --brightness 2.4 --chromatic 0.1 --light 0.9"
   [reinhard02]="pfstmo_reinhard02 --key 0.9 --phi 33"
   [pattanaik00]="pfstmo_pattanaik00 --mul 50 --cone 0.25 --rod 0.3"
   [mai]="pfstmo_mai11"
