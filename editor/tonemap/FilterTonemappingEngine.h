@@ -251,6 +251,10 @@ private:
     void _runColourTransform(const char *kernel, const Array2D<float> *in1, const Array2D<float> *in2,
                              const Array2D<float> *in3, Array2D<float> *out1, Array2D<float> *out2,
                              Array2D<float> *out3, int progressStart, int progressEnd);
+    // The 2002 operator's passes: the gray plane copied into level while the
+    // log average is taken (answered), and level scaled by key / logavg.
+    float _reinhardLogAverage(Array2D<float> &level);
+    void _reinhardScaleLevel(Array2D<float> &level, float logavg, float key);
     // The mean of ln(gray + 0.0001) over the gray plane.
     float _pattanaikLogMean() const;
     // The gray plane's log luminances through table into plane; false when it

@@ -138,24 +138,10 @@ QVariantMap FilterTonemappingEngine::run_hdr_reinhard02_param(const QImage &imag
     Array2D<float> level;
     if (!level.resize(gray.getCols(), gray.getRows()))
         return QVariantMap();
-    const std::vector<float> logbuf = reinhardLogTable();
-    float sum = 0.0f;
-    _runPlaneRows("ReinhardLogavg",
-                  {{QStringLiteral("level"), bandAddress(level.data())},
-                   {QStringLiteral("gray"), bandAddress(gray.data())},
-                   {QStringLiteral("sum"), bandAddress(&sum)},
-                   {QStringLiteral("logbuf"), bandAddress(logbuf.data())},
-                   {QStringLiteral("width"), int(gray.getCols())}},
-                  gray.getCols(), gray.getRows(), int(gray.getRows()), progress.range("logavg"));
-    const float logavg = expf(sum / float(gray.size()));
+    const float logavg = _reinhardLogAverage(level);
     if (isAborted())
         return QVariantMap();
-    _runPlaneRows("ReinhardScalemid",
-                  {{QStringLiteral("level"), bandAddress(level.data())},
-                   {QStringLiteral("scalefactor"), 1.0 / double(logavg)},
-                   {QStringLiteral("key"), key},
-                   {QStringLiteral("width"), int(level.getCols())}},
-                  level.getCols(), level.getRows(), int(level.getRows()), progress.range("scalemid"));
+    _reinhardScaleLevel(level, logavg, key);
     if (isAborted())
         return QVariantMap();
     const float maxval = getMaxValue(level);
@@ -180,27 +166,13 @@ void FilterTonemappingEngine::run_hdr_reinhard02(const QImage &in, QImage &out, 
     Array2D<float> level;
     if (!level.resize(gray.getCols(), gray.getRows()))
         return;
-    const std::vector<float> logbuf = reinhardLogTable();
-    float sum = 0.0f;
     // Also fills the level plane with the gray values, so it runs with statistics too.
-    _runPlaneRows("ReinhardLogavg",
-                  {{QStringLiteral("level"), bandAddress(level.data())},
-                   {QStringLiteral("gray"), bandAddress(gray.data())},
-                   {QStringLiteral("sum"), bandAddress(&sum)},
-                   {QStringLiteral("logbuf"), bandAddress(logbuf.data())},
-                   {QStringLiteral("width"), int(gray.getCols())}},
-                  gray.getCols(), gray.getRows(), int(gray.getRows()), progress.range("logavg"));
-    float logavg = expf(sum / float(gray.size()));
+    float logavg = _reinhardLogAverage(level);
     if (supplied)
         logavg = stats.value(QStringLiteral("logavg")).toFloat();
     if (isAborted())
         return;
-    _runPlaneRows("ReinhardScalemid",
-                  {{QStringLiteral("level"), bandAddress(level.data())},
-                   {QStringLiteral("scalefactor"), 1.0 / double(logavg)},
-                   {QStringLiteral("key"), key},
-                   {QStringLiteral("width"), int(level.getCols())}},
-                  level.getCols(), level.getRows(), int(level.getRows()), progress.range("scalemid"));
+    _reinhardScaleLevel(level, logavg, key);
     if (isAborted())
         return;
     const float maxval = supplied ? stats.value(QStringLiteral("maxval")).toFloat() : getMaxValue(level);
@@ -221,4 +193,28 @@ void FilterTonemappingEngine::run_hdr_reinhard02(const QImage &in, QImage &out, 
     scaleProcess(level);
     if (!isAborted())
         run_result(in, out);
+}
+
+float FilterTonemappingEngine::_reinhardLogAverage(Array2D<float> &level)
+{
+    const std::vector<float> logbuf = reinhardLogTable();
+    float sum = 0.0f;
+    _runPlaneRows("ReinhardLogavg",
+                  {{QStringLiteral("level"), bandAddress(level.data())},
+                   {QStringLiteral("gray"), bandAddress(gray.data())},
+                   {QStringLiteral("sum"), bandAddress(&sum)},
+                   {QStringLiteral("logbuf"), bandAddress(logbuf.data())},
+                   {QStringLiteral("width"), int(gray.getCols())}},
+                  gray.getCols(), gray.getRows(), int(gray.getRows()), progress.range("logavg"));
+    return expf(sum / float(gray.size()));
+}
+
+void FilterTonemappingEngine::_reinhardScaleLevel(Array2D<float> &level, float logavg, float key)
+{
+    _runPlaneRows("ReinhardScalemid",
+                  {{QStringLiteral("level"), bandAddress(level.data())},
+                   {QStringLiteral("scalefactor"), 1.0 / double(logavg)},
+                   {QStringLiteral("key"), key},
+                   {QStringLiteral("width"), int(level.getCols())}},
+                  level.getCols(), level.getRows(), int(level.getRows()), progress.range("scalemid"));
 }

@@ -6,10 +6,16 @@
 
 #include "BenchKernels.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QString>
+
+#include <cstring>
+#include <functional>
 
 namespace TonemapBenchPhoto {
 
@@ -56,6 +62,20 @@ inline QByteArray ppm(const QImage &image)
         }
     }
     return bytes;
+}
+
+// A benchmark program's main: "PROGRAM --dump FOLDER" hands the folder to dump
+// (the files of its peer script) and answers what it answers; otherwise the
+// benchmarks run.
+inline int benchMain(int argc, char **argv, const std::function<int(const QString &)> &dump)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
+        return dump(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace TonemapBenchPhoto

@@ -121,11 +121,5 @@ int globalBenchDump(const QString &folder)
 
 LV_BENCH_MAIN(argc, argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
-        return globalBenchDump(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return TonemapBenchPhoto::benchMain(argc, argv, globalBenchDump);
 }

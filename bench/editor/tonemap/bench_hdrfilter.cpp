@@ -152,11 +152,5 @@ int hdrBenchDump(const QString &folder)
 
 LV_BENCH_MAIN(argc, argv)
 {
-    QCoreApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
-        return hdrBenchDump(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return TonemapBenchPhoto::benchMain(argc, argv, hdrBenchDump);
 }
