@@ -11,6 +11,8 @@
 // The process's peak memory is printed after them.
 #include "LvBench.h"
 
+#include "CollageBench.h"
+
 #include "CoResource.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
@@ -33,20 +35,6 @@
 
 namespace {
 
-QList<CollageTemplate *> &projectBenchTemplates()
-{
-    static QList<CollageTemplate *> list;
-    return list;
-}
-
-CollageTemplate *projectBenchNine()
-{
-    for (CollageTemplate *t : projectBenchTemplates())
-        if (t->regionCount() == 9)
-            return t;
-    return nullptr;
-}
-
 struct ProjectBenchFigures
 {
     double save = -1;
@@ -61,19 +49,6 @@ ProjectBenchFigures &projectBenchFigures()
     return figures;
 }
 
-QImage projectBenchPhoto(int k)
-{
-    QImage photo(6000, 4000, QImage::Format_RGB32);
-    QPainter painter(&photo);
-    QLinearGradient gradient(0, 0, 6000, 4000);
-    gradient.setColorAt(0, QColor(200 - 15 * k, 90 + 10 * k, 40));
-    gradient.setColorAt(1, QColor(30, 80, 170 - 12 * k));
-    painter.fillRect(photo.rect(), gradient);
-    painter.setPen(QPen(QColor(240, 240, 240), 30));
-    painter.drawEllipse(QPoint(1000 + 400 * k, 2000), 600, 600);
-    return photo;
-}
-
 QTemporaryDir &projectBenchDir()
 {
     static QTemporaryDir dir;
@@ -85,19 +60,12 @@ QString projectBenchPath()
     return projectBenchDir().filePath(QStringLiteral("bench.lvqcol"));
 }
 
-struct ProjectBenchTab
+// Nine photos of their own and a text object.
+struct ProjectBenchTab : CollageBench::Tab
 {
-    CollageWidget tab;
-
     ProjectBenchTab()
+        : CollageBench::Tab(4000, true)
     {
-        tab.resize(1400, 900);
-        tab.show();
-        tab.created();
-        tab.graphicsItem()->setTemplateSize(QSize(4000, 4000));
-        tab.graphicsItem()->setTemplate(projectBenchNine(), false);
-        for (int r = 0; r < 9; ++r)
-            tab.graphicsItem()->loadRegionImage(r, projectBenchPhoto(r));
         tab.controlFrame()->propertyDialog()->createNewTextItem();
         tab.objectControlItem()->clearSelection();
         QApplication::processEvents();
@@ -198,10 +166,7 @@ LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
-        return 1;
-    projectBenchTemplates() = CollageTemplate::load();
-    if (!projectBenchNine())
+    if (!CollageBench::loadTemplates() || CollageBench::nines().isEmpty())
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -215,6 +180,6 @@ LV_BENCH_MAIN(argc, argv)
     if (f.bytesMb >= 0)
         std::printf("project file: %.1f MB\n", f.bytesMb);
     std::printf("peak memory of the process: %.1f MB\n", ProcessMemory::statusKb("VmHWM:") / 1024.0);
-    qDeleteAll(projectBenchTemplates());
+    qDeleteAll(CollageBench::templates());
     return 0;
 }

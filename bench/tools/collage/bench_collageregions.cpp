@@ -14,6 +14,8 @@
 //   BM_StepRoundTrip: what a step costs beyond its worker, for the figures above.
 #include "LvBench.h"
 
+#include "CollageBench.h"
+
 #include "../../editor/kernels/BenchKernels.h"
 #include "CoResource.h"
 #include "CollageGraphicsItem.h"
@@ -39,21 +41,14 @@
 
 namespace {
 
-QList<CollageTemplate *> &regionBenchTemplates()
-{
-    static QList<CollageTemplate *> list;
-    return list;
-}
-
 // A nine-region template with a movable line, and that line.
 CollageTemplate *regionBenchNine(int *lineIndex)
 {
-    for (CollageTemplate *t : regionBenchTemplates()) {
-        if (t->regionCount() != 9)
-            continue;
+    for (CollageTemplate *t : CollageBench::nines()) {
         for (int i = 0; i < t->lineCount(); ++i)
             if (t->lineAt(i)->movable()) {
-                *lineIndex = i;
+                if (lineIndex)
+                    *lineIndex = i;
                 return t;
             }
     }
@@ -77,45 +72,17 @@ RegionBenchFigures &regionBenchFigures()
     return figures;
 }
 
-double regionBenchMeanMs(const QElapsedTimer &timer, benchmark::IterationCount iterations)
+struct RegionBenchTab : CollageBench::Tab
 {
-    return iterations > 0 ? timer.nsecsElapsed() / 1e6 / double(iterations) : -1;
-}
-
-QImage regionBenchPhoto()
-{
-    static QImage photo;
-    if (photo.isNull()) {
-        photo = QImage(6000, 4000, QImage::Format_RGB32);
-        QPainter painter(&photo);
-        QLinearGradient gradient(0, 0, 6000, 4000);
-        gradient.setColorAt(0, QColor(200, 90, 40));
-        gradient.setColorAt(1, QColor(30, 80, 170));
-        painter.fillRect(photo.rect(), gradient);
-    }
-    return photo;
-}
-
-struct RegionBenchTab
-{
-    CollageWidget tab;
     int line = -1;
 
     RegionBenchTab()
+        : CollageBench::Tab(4000, false, regionBenchNine(nullptr))
     {
-        tab.resize(1400, 900);
-        tab.show();
-        tab.created();
-        tab.graphicsItem()->setTemplateSize(QSize(4000, 4000));
-        tab.graphicsItem()->setTemplate(regionBenchNine(&line), false);
-        for (int r = 0; r < 9; ++r)
-            tab.graphicsItem()->loadRegionImage(r, regionBenchPhoto());
-        QApplication::processEvents();
-        repaint();
+        // The member exists only now, after the base.
+        regionBenchNine(&line);
     }
-    GraphicsView *view() { return tab.graphicsView(); }
     CollageTemplate *layout() { return tab.graphicsItem()->collageTemplate(); }
-    void repaint() { view()->viewport()->repaint(); }
     void mouse(QEvent::Type type, const QPointF &scene, Qt::MouseButtons buttons)
     {
         QWidget *viewport = view()->viewport();
@@ -150,7 +117,7 @@ void BM_LineDragStep(benchmark::State &state)
         bench.mouse(QEvent::MouseMove, start + across * bench.pixel() * (4 + 3 * (k++ % 8)), Qt::LeftButton);
         bench.repaint();
     }
-    regionBenchFigures().dragStep = regionBenchMeanMs(timer, state.iterations());
+    regionBenchFigures().dragStep = CollageBench::meanMs(timer, state.iterations());
     state.counters["fast_mode"] = bench.view()->isFastMode();
     bench.mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
@@ -172,7 +139,7 @@ void BM_PhotoScrollStep(benchmark::State &state)
         bench.mouse(QEvent::MouseMove, start + QPointF(bench.pixel() * (3 * (k++ % 10)), 0), Qt::LeftButton);
         bench.repaint();
     }
-    regionBenchFigures().scrollStep = regionBenchMeanMs(timer, state.iterations());
+    regionBenchFigures().scrollStep = CollageBench::meanMs(timer, state.iterations());
     bench.mouse(QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
 BENCHMARK(BM_PhotoScrollStep)->Unit(benchmark::kMillisecond);
@@ -194,7 +161,7 @@ void BM_SwapFrame(benchmark::State &state)
         item->setSwapAnimationFactor((k++ % 20) / 20.0);
         bench.repaint();
     }
-    regionBenchFigures().swapFrame = regionBenchMeanMs(timer, state.iterations());
+    regionBenchFigures().swapFrame = CollageBench::meanMs(timer, state.iterations());
     item->stopAllAnimations();
 }
 BENCHMARK(BM_SwapFrame)->Unit(benchmark::kMillisecond);
@@ -202,7 +169,7 @@ BENCHMARK(BM_SwapFrame)->Unit(benchmark::kMillisecond);
 void BM_RegionChain(benchmark::State &state)
 {
     CollageGraphicsItem item;
-    item.setTemplate(regionBenchTemplates().first(), false);
+    item.setTemplate(CollageBench::templates().first(), false);
     const QImage &photo = BenchKernels::image24();
     item.loadRegionImage(0, photo);
     CollageTemplateImageFilter filter;
@@ -314,7 +281,7 @@ void BM_StepRoundTrip(benchmark::State &state)
         while (!done)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    regionBenchFigures().roundTrip = regionBenchMeanMs(timer, state.iterations());
+    regionBenchFigures().roundTrip = CollageBench::meanMs(timer, state.iterations());
 }
 BENCHMARK(BM_StepRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -324,9 +291,8 @@ LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
+    if (!CollageBench::loadTemplates())
         return 1;
-    regionBenchTemplates() = CollageTemplate::load();
     int line = -1;
     if (!regionBenchNine(&line))
         return 1;
@@ -347,6 +313,6 @@ LV_BENCH_MAIN(argc, argv)
             LvBench::ratioRow(stepNames[s], f.steps[s], f.peers[s], "colour worker on the controller");
     if (f.roundTrip >= 0)
         std::printf("one step's hand-over to the filter controller and back: %.3f ms\n", f.roundTrip);
-    qDeleteAll(regionBenchTemplates());
+    qDeleteAll(CollageBench::templates());
     return 0;
 }

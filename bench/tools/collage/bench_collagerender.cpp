@@ -10,6 +10,8 @@
 //     the Save button renders it (< 1 s), with the process's peak memory.
 #include "LvBench.h"
 
+#include "CollageBench.h"
+
 #include "CoResource.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
@@ -31,21 +33,6 @@
 
 namespace {
 
-QList<CollageTemplate *> &renderBenchTemplates()
-{
-    static QList<CollageTemplate *> list;
-    return list;
-}
-
-QList<CollageTemplate *> renderBenchNines()
-{
-    QList<CollageTemplate *> nines;
-    for (CollageTemplate *t : renderBenchTemplates())
-        if (t->regionCount() == 9)
-            nines << t;
-    return nines;
-}
-
 // The mean milliseconds of the last run of each benchmark, for the rows.
 struct RenderBenchFigures
 {
@@ -61,46 +48,15 @@ RenderBenchFigures &renderBenchFigures()
     return figures;
 }
 
-double meanMs(const QElapsedTimer &timer, benchmark::IterationCount iterations)
-{
-    return iterations > 0 ? timer.nsecsElapsed() / 1e6 / double(iterations) : -1;
-}
-
-QImage renderBenchPhoto()
-{
-    static QImage photo;
-    if (photo.isNull()) {
-        photo = QImage(6000, 4000, QImage::Format_RGB32);
-        QPainter painter(&photo);
-        QLinearGradient gradient(0, 0, 6000, 4000);
-        gradient.setColorAt(0, QColor(200, 90, 40));
-        gradient.setColorAt(1, QColor(30, 80, 170));
-        painter.fillRect(photo.rect(), gradient);
-    }
-    return photo;
-}
-
-// The tab at 4000 x 4000 with a nine-region template full of photos, at fit zoom
+// The tab at side x side with a nine-region template full of photos, at fit zoom
 // in fast mode, as while a slider is held.
-struct RenderBenchTab
+struct RenderBenchTab : CollageBench::Tab
 {
-    CollageWidget tab;
-
     explicit RenderBenchTab(int side)
+        : CollageBench::Tab(side)
     {
-        tab.resize(1400, 900);
-        tab.show();
-        tab.created();
-        tab.graphicsItem()->setTemplateSize(QSize(side, side));
-        tab.graphicsItem()->setTemplate(renderBenchNines().first(), false);
-        for (int r = 0; r < 9; ++r)
-            tab.graphicsItem()->loadRegionImage(r, renderBenchPhoto());
-        QApplication::processEvents();
-        repaint();
-        tab.graphicsView()->enterFastMode();
+        view()->enterFastMode();
     }
-
-    void repaint() { tab.graphicsView()->viewport()->repaint(); }
 };
 
 void BM_SpacingStep(benchmark::State &state)
@@ -114,7 +70,7 @@ void BM_SpacingStep(benchmark::State &state)
         item->setSpacing(20 + (k++ % 10), QStringLiteral("%"));
         bench.repaint();
     }
-    renderBenchFigures().spacingStep = meanMs(timer, state.iterations());
+    renderBenchFigures().spacingStep = CollageBench::meanMs(timer, state.iterations());
     state.counters["fit_zoom"] = bench.tab.graphicsView()->zoom();
 }
 BENCHMARK(BM_SpacingStep)->Unit(benchmark::kMillisecond);
@@ -122,7 +78,7 @@ BENCHMARK(BM_SpacingStep)->Unit(benchmark::kMillisecond);
 void BM_TemplateChange(benchmark::State &state)
 {
     RenderBenchTab bench(4000);
-    const QList<CollageTemplate *> nines = renderBenchNines();
+    const QList<CollageTemplate *> nines = CollageBench::nines();
     int k = 0;
     QElapsedTimer timer;
     timer.start();
@@ -130,7 +86,7 @@ void BM_TemplateChange(benchmark::State &state)
         bench.tab.graphicsItem()->setTemplate(nines.at(++k % nines.size()), true);
         bench.repaint();
     }
-    renderBenchFigures().templateChange = meanMs(timer, state.iterations());
+    renderBenchFigures().templateChange = CollageBench::meanMs(timer, state.iterations());
     state.counters["templates"] = nines.size();
 }
 BENCHMARK(BM_TemplateChange)->Unit(benchmark::kMillisecond);
@@ -145,7 +101,7 @@ void BM_MakeImage8000(benchmark::State &state)
     timer.start();
     for (auto _ : state)
         size = bench.tab.controlFrame()->makeImage().size();
-    renderBenchFigures().makeImage = meanMs(timer, state.iterations());
+    renderBenchFigures().makeImage = CollageBench::meanMs(timer, state.iterations());
     if (size != QSize(8000, 8000))
         state.SkipWithError("no 8000 x 8000 picture");
     renderBenchFigures().peakMb = ProcessMemory::statusKb("VmHWM:") / 1024.0;
@@ -159,10 +115,7 @@ LV_BENCH_MAIN(argc, argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
-        return 1;
-    renderBenchTemplates() = CollageTemplate::load();
-    if (renderBenchNines().size() < 2)
+    if (!CollageBench::loadTemplates() || CollageBench::nines().size() < 2)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -175,6 +128,6 @@ LV_BENCH_MAIN(argc, argv)
         LvBench::boundRow("collage picture at 8000 x 8000", f.makeImage, "ms", 1000);
     if (f.peakMb >= 0)
         std::printf("peak memory of the process: %.1f MB\n", f.peakMb);
-    qDeleteAll(renderBenchTemplates());
+    qDeleteAll(CollageBench::templates());
     return 0;
 }

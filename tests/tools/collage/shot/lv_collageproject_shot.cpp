@@ -3,7 +3,7 @@
 // saved as a project, the tab emptied onto another template, the project opened
 // again; then the bar's more menu open with its project and print entries. Saves
 // the screenshots into the folder given.
-#include "WidgetGallery.h"
+#include "CollageShot.h"
 
 #include "CoConfig.h"
 #include "CollageBottomFrame.h"
@@ -43,14 +43,6 @@ using Gallery::settle;
 
 const char *const kProgram = "lv_collageproject_shot";
 
-void sendMouse(GraphicsView *view, QEvent::Type type, const QPointF &scene, Qt::MouseButtons buttons)
-{
-    QWidget *viewport = view->viewport();
-    const QPoint pos = view->mapFromScene(scene);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &event);
-}
 
 // Drags the first movable line of the collage across itself by a tenth of the
 // collage; true when it moved.
@@ -67,14 +59,14 @@ bool reshapeLine(CollageWidget *tab)
         const QPointF middle = (a + b) / 2;
         const bool across = std::abs(a.x() - b.x()) > std::abs(a.y() - b.y());
         const QPointF step = across ? QPointF(0, 80) : QPointF(80, 0);
-        sendMouse(view, QEvent::MouseMove, middle, Qt::NoButton);
+        CollageShot::mouse(view, QEvent::MouseMove, middle, Qt::NoButton);
         if (tab->rubberBand()->lineIndex() != i)
             continue;
         const QPointF before = line->nodeAt(0)->point();
-        sendMouse(view, QEvent::MouseButtonPress, middle, Qt::LeftButton);
-        sendMouse(view, QEvent::MouseMove, middle + step / 2, Qt::LeftButton);
-        sendMouse(view, QEvent::MouseMove, middle + step, Qt::LeftButton);
-        sendMouse(view, QEvent::MouseButtonRelease, middle + step, Qt::NoButton);
+        CollageShot::mouse(view, QEvent::MouseButtonPress, middle, Qt::LeftButton);
+        CollageShot::mouse(view, QEvent::MouseMove, middle + step / 2, Qt::LeftButton);
+        CollageShot::mouse(view, QEvent::MouseMove, middle + step, Qt::LeftButton);
+        CollageShot::mouse(view, QEvent::MouseButtonRelease, middle + step, Qt::NoButton);
         return line->nodeAt(0)->point() != before;
     }
     return false;
@@ -83,49 +75,22 @@ bool reshapeLine(CollageWidget *tab)
 int shootTheme(const QString &out, const QString &theme)
 {
     static QTemporaryDir folder;
-    const QSize sizes[] = {QSize(1600, 1200), QSize(1200, 1600), QSize(1600, 1000), QSize(1500, 1500)};
-    QStringList files;
-    for (int i = 0; i < 4; ++i) {
-        const QString path = folder.filePath(QStringLiteral("IMG_%1.jpg").arg(7100 + i));
-        if (!QFileInfo::exists(path) && !Gallery::landscape(sizes[i]).save(path, "jpg", 85)) {
-            std::fprintf(stderr, "%s: cannot write the photo\n", kProgram);
-            return 1;
-        }
-        files << path;
-    }
-
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("collage"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-    CoConfig::deleteCategory(QStringLiteral("Collage"));
-    PathHistory location;
-    location.changePath(FS::PathInfo::fromPath(folder.path()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
-
-    MainWindow window(false);
-    window.resize(1500, 950);
-    window.show();
-    settle(500);
-    window.showTab(QStringLiteral("collage"));
-    auto *tab = qobject_cast<CollageWidget *>(window.tabs().value(QStringLiteral("collage")));
-    if (!tab || !tab->isVisible()) {
-        std::fprintf(stderr, "%s: the main window shows no collage tab\n", kProgram);
+    const QStringList files = CollageShot::photos(folder, 7100, kProgram);
+    if (files.isEmpty())
         return 1;
-    }
+    CollageShot::prepare(theme, folder.path());
+    MainWindow window(false);
+    CollageWidget *tab = CollageShot::showTab(window, kProgram);
+    if (!tab)
+        return 1;
     int failures = 0;
-    CollageTemplateListFrame *chooser = tab->controlFrame()->templateList();
-    int index = -1;
-    for (int i = 0; i < chooser->count() && index < 0; ++i)
-        if (chooser->templateAt(i)->regionCount() == 4 && chooser->templateAt(i)->name().startsWith(QLatin1String("4-")))
-            index = i;
+    const int index =
+        CollageShot::pickTemplate(tab, QStringLiteral("4"), [](const CollageTemplate *t) { return t->regionCount() == 4; });
     if (index < 0) {
         std::fprintf(stderr, "%s: no four-region template\n", kProgram);
         return 1;
     }
-    tab->findChild<QAbstractButton *>(QStringLiteral("indexButton4"))->click();
-    settle(600);
-    QTest::mouseClick(chooser, Qt::LeftButton, Qt::NoModifier, chooser->cellRect(index).center());
+    CollageTemplateListFrame *chooser = tab->controlFrame()->templateList();
     tab->loadFiles(files);
     settle(300);
     if (!reshapeLine(tab)) {
@@ -196,8 +161,5 @@ int shootTheme(const QString &out, const QString &theme)
 
 int main(int argc, char **argv)
 {
-    ViewerModule::registerModule();
-    EditorWidget::registerTab();
-    ToolsModule::registerModule();
-    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
+    return CollageShot::run(argc, argv, kProgram, shootTheme);
 }

@@ -3,7 +3,7 @@
 // corner held against its limit so that it shows red among the hover outlines,
 // and the region panel open under region 2 with its temperature pop-up. Saves
 // the screenshots into the folder given.
-#include "WidgetGallery.h"
+#include "CollageShot.h"
 
 #include "CoConfig.h"
 #include "CoIconButton.h"
@@ -39,14 +39,6 @@ using Gallery::settle;
 
 const char *const kProgram = "lv_collageregion_shot";
 
-void sendMouse(GraphicsView *view, QEvent::Type type, const QPointF &scene, Qt::MouseButtons buttons)
-{
-    QWidget *viewport = view->viewport();
-    const QPoint pos = view->mapFromScene(scene);
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, viewport->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &event);
-}
 
 // Presses on a movable node and pushes it ever further until a step is refused,
 // which leaves the node marked as the blocking one while the button is held.
@@ -60,17 +52,17 @@ bool holdRefusedCorner(CollageWidget *tab)
             continue;
         for (const QPointF &direction : far) {
             const QPointF node = layout->nodeAt(i)->scaledPoint();
-            sendMouse(view, QEvent::MouseMove, node, Qt::NoButton);
+            CollageShot::mouse(view, QEvent::MouseMove, node, Qt::NoButton);
             if (tab->rubberBand()->nodeIndex() != i)
                 continue;
-            sendMouse(view, QEvent::MouseButtonPress, node, Qt::LeftButton);
+            CollageShot::mouse(view, QEvent::MouseButtonPress, node, Qt::LeftButton);
             // Further and further: a step that cannot move the corner any more is refused.
             for (const double step : {0.05, 0.1, 0.2, 0.3, 0.4, 0.5}) {
-                sendMouse(view, QEvent::MouseMove, node + direction * step, Qt::LeftButton);
+                CollageShot::mouse(view, QEvent::MouseMove, node + direction * step, Qt::LeftButton);
                 if (tab->rubberBand()->errorNodeIndex() == i)
                     return true;
             }
-            sendMouse(view, QEvent::MouseButtonRelease, node, Qt::NoButton);
+            CollageShot::mouse(view, QEvent::MouseButtonRelease, node, Qt::NoButton);
         }
     }
     return false;
@@ -79,56 +71,28 @@ bool holdRefusedCorner(CollageWidget *tab)
 int shootTheme(const QString &out, const QString &theme)
 {
     static QTemporaryDir folder;
-    const QSize sizes[] = {QSize(1600, 1200), QSize(1200, 1600), QSize(1600, 1000), QSize(1500, 1500)};
-    QStringList files;
-    for (int i = 0; i < 4; ++i) {
-        const QString path = folder.filePath(QStringLiteral("IMG_%1.jpg").arg(6100 + i));
-        if (!QFileInfo::exists(path) && !Gallery::landscape(sizes[i]).save(path, "jpg", 85)) {
-            std::fprintf(stderr, "%s: cannot write the photo\n", kProgram);
-            return 1;
-        }
-        files << path;
-    }
-
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("collage"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-    CoConfig::deleteCategory(QStringLiteral("Collage"));
-    PathHistory location;
-    location.changePath(FS::PathInfo::fromPath(folder.path()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
-
-    MainWindow window(false);
-    window.resize(1500, 950);
-    window.show();
-    settle(500);
-    window.showTab(QStringLiteral("collage"));
-    auto *tab = qobject_cast<CollageWidget *>(window.tabs().value(QStringLiteral("collage")));
-    if (!tab || !tab->isVisible()) {
-        std::fprintf(stderr, "%s: the main window shows no collage tab\n", kProgram);
+    const QStringList files = CollageShot::photos(folder, 6100, kProgram);
+    if (files.isEmpty())
         return 1;
-    }
+    CollageShot::prepare(theme, folder.path());
+    MainWindow window(false);
+    CollageWidget *tab = CollageShot::showTab(window, kProgram);
+    if (!tab)
+        return 1;
     QApplication::setActiveWindow(&window);
     int failures = 0;
     // A four-region template of the chooser with a movable corner.
-    CollageTemplateListFrame *chooser = tab->controlFrame()->templateList();
-    int index = -1;
-    for (int i = 0; i < chooser->count() && index < 0; ++i) {
-        const CollageTemplate *candidate = chooser->templateAt(i);
-        if (candidate->regionCount() != 4)
-            continue;
-        for (int n = 0; n < candidate->nodeCount(); ++n)
-            if (candidate->nodeAt(n)->movable())
-                index = i;
-    }
+    const int index = CollageShot::pickTemplate(tab, QStringLiteral("4"), [](const CollageTemplate *t) {
+        for (int n = 0; n < t->nodeCount(); ++n)
+            if (t->nodeAt(n)->movable())
+                return t->regionCount() == 4;
+        return false;
+    });
     if (index < 0) {
         std::fprintf(stderr, "%s: no four-region template with a movable corner\n", kProgram);
         return 1;
     }
-    tab->findChild<QAbstractButton *>(QStringLiteral("indexButton4"))->click();
-    settle(600);
-    QTest::mouseClick(chooser, Qt::LeftButton, Qt::NoModifier, chooser->cellRect(index).center());
+    CollageTemplateListFrame *chooser = tab->controlFrame()->templateList();
     CollageGraphicsItem *item = tab->graphicsItem();
     if (item->collageTemplate()->name() != chooser->templateAt(index)->name()) {
         std::fprintf(stderr, "%s: the chooser did not take the template\n", kProgram);
@@ -171,7 +135,7 @@ int shootTheme(const QString &out, const QString &theme)
     if (!Gallery::shoot(&window, QStringLiteral("%1/collageregion_%2.png").arg(out, theme), kProgram))
         ++failures;
     frame->popup()->hide();
-    sendMouse(tab->graphicsView(), QEvent::MouseButtonRelease, QPointF(0, 0), Qt::NoButton);
+    CollageShot::mouse(tab->graphicsView(), QEvent::MouseButtonRelease, QPointF(0, 0), Qt::NoButton);
     settle(200);
     return failures;
 }
@@ -180,8 +144,5 @@ int shootTheme(const QString &out, const QString &theme)
 
 int main(int argc, char **argv)
 {
-    ViewerModule::registerModule();
-    EditorWidget::registerTab();
-    ToolsModule::registerModule();
-    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
+    return CollageShot::run(argc, argv, kProgram, shootTheme);
 }

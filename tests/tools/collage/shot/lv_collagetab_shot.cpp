@@ -3,7 +3,7 @@
 // and rounding 30, a text object selected with its property dialog open, and the
 // chooser scrolled to group 4; then the same without the selection, showing the
 // side panel. Saves the screenshots into the folder given.
-#include "WidgetGallery.h"
+#include "CollageShot.h"
 
 #include "CoConfig.h"
 #include "CoScrollArea.h"
@@ -39,56 +39,24 @@ const char *const kProgram = "lv_collagetab_shot";
 int shootTheme(const QString &out, const QString &theme)
 {
     static QTemporaryDir folder;
-    const QSize sizes[] = {QSize(1600, 1200), QSize(1200, 1600), QSize(1600, 1000), QSize(1500, 1500)};
-    QStringList files;
-    for (int i = 0; i < 4; ++i) {
-        const QString path = folder.filePath(QStringLiteral("IMG_%1.jpg").arg(5100 + i));
-        if (!QFileInfo::exists(path) && !Gallery::landscape(sizes[i]).save(path, "jpg", 85)) {
-            std::fprintf(stderr, "%s: cannot write the photo\n", kProgram);
-            return 1;
-        }
-        files << path;
-    }
-
-    CoConfig::setValue(QStringLiteral("System/Theme"), theme);
-    CoConfig::setValue(QStringLiteral("Update/BuildNumber"), QStringLiteral("293"));
-    CoConfig::setValue(QStringLiteral("MainWindow/LastTab"), QStringLiteral("collage"));
-    CoConfig::setValue(QStringLiteral("MainWindow/Geometry"), QByteArray());
-    CoConfig::deleteCategory(QStringLiteral("Collage"));
-    PathHistory location;
-    location.changePath(FS::PathInfo::fromPath(folder.path()));
-    CoConfig::setValue(QStringLiteral("ExplorerWidget/Location"), location.save());
-
-    MainWindow window(false);
-    window.resize(1500, 950);
-    window.show();
-    settle(500);
-    window.showTab(QStringLiteral("collage"));
-    auto *tab = qobject_cast<CollageWidget *>(window.tabs().value(QStringLiteral("collage")));
-    if (!tab || window.currentTab() != QLatin1String("collage") || !tab->isVisible()) {
-        std::fprintf(stderr, "%s: the main window shows no collage tab\n", kProgram);
+    const QStringList files = CollageShot::photos(folder, 5100, kProgram);
+    if (files.isEmpty())
         return 1;
-    }
+    CollageShot::prepare(theme, folder.path());
+    MainWindow window(false);
+    CollageWidget *tab = CollageShot::showTab(window, kProgram);
+    if (!tab)
+        return 1;
 
     int failures = 0;
     CollageControlFrame *panel = tab->controlFrame();
     CollageTemplateListFrame *chooser = panel->templateList();
     const QString group = QStringLiteral("4");
-    int index = -1;
-    for (int i = 0; i < chooser->count(); ++i) {
-        if (chooser->templateAt(i)->name().startsWith(group + QLatin1Char('-'))) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0) {
+    if (CollageShot::pickTemplate(tab, group, [](const CollageTemplate *) { return true; }) < 0) {
         std::fprintf(stderr, "%s: no template of group 4\n", kProgram);
         return 1;
     }
     QAbstractButton *groupButton = tab->findChild<QAbstractButton *>(QStringLiteral("indexButton4"));
-    groupButton->click();
-    settle(600);
-    QTest::mouseClick(chooser, Qt::LeftButton, Qt::NoModifier, chooser->cellRect(index).center());
     tab->loadFiles(files);
     tab->findChild<CoSliderBox *>(QStringLiteral("spacingSlider"))->setValue(25);
     tab->findChild<CoSliderBox *>(QStringLiteral("roundSlider"))->setValue(30);
@@ -131,8 +99,5 @@ int shootTheme(const QString &out, const QString &theme)
 
 int main(int argc, char **argv)
 {
-    ViewerModule::registerModule();
-    EditorWidget::registerTab();
-    ToolsModule::registerModule();
-    return Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
+    return CollageShot::run(argc, argv, kProgram, shootTheme);
 }
