@@ -13,6 +13,8 @@
 
 #include <QtEndian>
 
+#include <memory>
+
 namespace {
 
 // Every signal of an uploader, in the order it came, as text.
@@ -110,8 +112,11 @@ private Q_SLOTS:
         uploader.reset();
         uploader.client()->setAccessToken("stale");
         UploaderEvents events(&uploader);
+        LvTest::WarningCatcher catcher;
         uploader.listAlbum();
         QVERIFY(events.waitForCount(1));
+        // The emptied token and then the new one went to the store (not here).
+        QCOMPARE(catcher.messages().filter("sign-in of Facebook").size(), 2);
         // Signed in once again, then listed in id order without the album lacking one.
         QCOMPARE(events.events, QStringList{"list:1:10=Zeta,20=Alpha"});
         QCOMPARE(service.dialogUrls.size(), 1);
@@ -179,9 +184,13 @@ private Q_SLOTS:
         now += 3600 * 1000;
         QVERIFY(client->isExpired());
         UploaderEvents events(&uploader);
+        std::unique_ptr<LvTest::WarningCatcher> catcher(new LvTest::WarningCatcher);
         uploader.listAlbum();
         QVERIFY(events.waitForCount(1));
         OAuth::OAuth2::setTestClock(nullptr);
+        // The refreshed tokens went to the store (not here) after the listing was sent.
+        QCOMPARE(catcher->messages().filter("sign-in of Picasa").size(), 1);
+        catcher.reset();
         // Refreshed, not signed in again, then listed in id order.
         QCOMPARE(events.events, QStringList{"list:1:a1=Z,b2=A"});
         QVERIFY(service.dialogUrls.isEmpty());
