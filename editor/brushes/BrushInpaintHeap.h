@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 // The binary min-heap of the fast-marching fills: entries ordered by a comparator
