@@ -15,6 +15,16 @@ target_link_libraries(lv_editor_filterbrushes_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/brushes/filterbrushes_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_filterbrushes_shot> ${CMAKE_BINARY_DIR}/artifacts)
 
+# The liquify brush on a real display: its controls beside a photo swirled under the
+# cursor, per theme, into build/artifacts/.
+add_executable(lv_editor_deform_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_deform_shot.cpp
+                                     ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_deform_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                         ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_deform_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/brushes/deform_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_deform_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
 # The exemplar engine's source map is checked against the "Inpaint" kernel through the kernel harness.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels)
 
