@@ -437,13 +437,14 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 float W = 0.0f, S = 0.0f;
-                for (int ky = 0; ky < kh; ++ky) {
-                    const int sy = y + ky - kh / 2;
-                    if (sy < 0 || sy >= h)
+                // Column by column, as the kernel sums, so both give the same bits.
+                for (int kx = 0; kx < kw; ++kx) {
+                    const int sx = x + kx - kw / 2;
+                    if (sx < 0 || sx >= w)
                         continue;
-                    for (int kx = 0; kx < kw; ++kx) {
-                        const int sx = x + kx - kw / 2;
-                        if (sx < 0 || sx >= w)
+                    for (int ky = 0; ky < kh; ++ky) {
+                        const int sy = y + ky - kh / 2;
+                        if (sy < 0 || sy >= h)
                             continue;
                         if (masked
                             && (!occValues || sx >= occlusion->width || sy >= occlusion->height
@@ -875,7 +876,7 @@ void pmReconstruct(nTupleImage *image, nTupleImage *occlusion, nTupleImage *grad
             for (int k = 0; k < count; ++k) {
                 if (weights[k] == -1.0f)
                     continue;
-                weights[k] = float(std::exp(double(-weights[k] / D)));
+                weights[k] = float(std::exp(-(double(weights[k]) / double(D))));
                 S += weights[k];
             }
             // Every weight underflowed: the pixel keeps its value rather than 0 / 0.

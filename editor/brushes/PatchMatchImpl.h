@@ -129,6 +129,15 @@ struct paramInpaint
     bool useFeatures = false;
 };
 
+// The smoothed gradient features of every pyramid level (level 1, the finest,
+// first); nLevels −1: no features.
+struct multiScaleFeaturePyramid
+{
+    nTupleImage **normGradXvol = nullptr;
+    nTupleImage **normGradYvol = nullptr;
+    int nLevels = -1;
+};
+
 paramPM *initialise_patch_match_parameters(int patchWidth, int patchHeight, int imageWidth, int imageHeight);
 paramInpaint *initialise_inpainting_parameters(int levels, bool useFeatures, float residualThreshold,
                                                int maxIterations);

@@ -44,4 +44,14 @@ void randomSearchPatch(float *shiftMap, const float *image, const float *occ, co
                        const float *gradY, int x, int y, const float *radii, int radiusCount, const QSize &size,
                        const QSize &patchSize, bool partial);
 
+// One row of the masked box mean over kernelWidth columns (x − kw/2 … x − kw/2 +
+// kw − 1): the mean of the row's values inside it whose occlusion (the row's, null:
+// none) is 0, or 0 when none is.
+void boxMeanRow(const float *src, float *dst, const float *occ, int width, int kernelWidth);
+
+// Columns x0 … x1 − 1 of a plane's masked box mean over kernelHeight rows; in place
+// when src is dst, where the rows above take part with their new values.
+void boxMeanColumns(const float *src, float *dst, const float *occ, int width, int height, int kernelHeight, int x0,
+                    int x1);
+
 } // namespace InpaintPatch

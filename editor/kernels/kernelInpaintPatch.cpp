@@ -986,6 +986,31 @@ void randomSearchPatch(float *shiftMap, const float *image, const float *occ, co
                    partial);
 }
 
+void boxMeanRow(const float *src, float *dst, const float *occ, int width, int kernelWidth)
+{
+    if (!src || !dst || width < 1 || kernelWidth < 1)
+        return;
+    if (occ)
+        ipBoxRow<true>(src, dst, occ, width, kernelWidth);
+    else
+        ipBoxRow<false>(src, dst, nullptr, width, kernelWidth);
+}
+
+void boxMeanColumns(const float *src, float *dst, const float *occ, int width, int height, int kernelHeight, int x0,
+                    int x1)
+{
+    if (!src || !dst || width < 1 || height < 1 || kernelHeight < 1)
+        return;
+    constexpr int kGroup = 64;
+    for (int x = qMax(x0, 0); x < qMin(x1, width); x += kGroup) {
+        const int G = qMin(kGroup, qMin(x1, width) - x);
+        if (occ)
+            ipBoxColumns<true>(src, dst, occ, width, height, kernelHeight, x, G);
+        else
+            ipBoxColumns<false>(src, dst, nullptr, width, height, kernelHeight, x, G);
+    }
+}
+
 } // namespace InpaintPatch
 
 LV_FILTER_KERNEL("InpaintPatch", kernelInpaintPatch, false, inpaintPatchSpec());
