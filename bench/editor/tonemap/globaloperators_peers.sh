@@ -47,6 +47,13 @@ for id in reinhard05 reinhard02 pattanaik00 mai; do
   # shellcheck disable=SC2086
   with_operator() { pfsinppm "$work/photo.ppm" | ${tool[$id]} | pfsoutppm "$work/peer_$id.ppm"; }
   rows+=("$id ${ours[$id]} $(peer_median_ms with_operator) ${tool[$id]%% *}")
+  # pfstmo_mai11 now and then aborts on this photo: the image the SSIM reads is
+  # made again, up to three times, until the pipe succeeds.
+  for attempt in 1 2 3; do
+    rm -f "$work/peer_$id.ppm"
+    with_operator >/dev/null 2>&1 && [ -s "$work/peer_$id.ppm" ] && break
+    echo "$(basename "$0"): ${tool[$id]%% *} failed (attempt $attempt)" >&2
+  done
 done
 
 read -r cv ssim_cv < <("$py" - "$work" "$threads" "$here/../kernels" "$here" <<'PY'
@@ -73,8 +80,10 @@ import cv2
 sys.path.insert(0, sys.argv[2])
 from tonemap_ssim import ssim
 folder = sys.argv[1]
-print(' '.join(f"{ssim(cv2.imread(os.path.join(folder, i + '.ppm')), cv2.imread(os.path.join(folder, 'peer_' + i + '.ppm'))):.4f}"
-               for i in ('reinhard05', 'reinhard02', 'pattanaik00', 'mai')))
+def of(i):
+    peer = cv2.imread(os.path.join(folder, 'peer_' + i + '.ppm'))
+    return 'none' if peer is None else f"{ssim(cv2.imread(os.path.join(folder, i + '.ppm')), peer):.4f}"
+print(' '.join(of(i) for i in ('reinhard05', 'reinhard02', 'pattanaik00', 'mai')))
 PY
 )
 
@@ -88,6 +97,10 @@ print(f"{width} x {height}, {threads} threads, table defaults, amount 100; pfs p
 for row, s in zip(sys.argv[11:], ssims):
     op, ours, peer, name = row.split()
     ours, peer = float(ours), max(float(peer) - pipe, 0.001)
+    if s == 'none':
+        # The peer's pipe never gave an image: its time is that of a failure.
+        print(f"{op:12} ours {ours:9.1f} ms   {name} failed on the photo: no ratio")
+        continue
     print(f"{op:12} ours {ours:9.1f} ms   {name} {peer:9.1f} ms (pipe taken off)   SSIM {s}")
     ratio_row(f'{op} vs {name}', ours, peer, f'{name} in the pfsinppm | pfsoutppm pipe, minus the pipe')
     if op == 'reinhard05':
