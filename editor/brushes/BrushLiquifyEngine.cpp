@@ -70,11 +70,17 @@ bool BrushLiquifyEngine::updateAreaVectorsAndFilter()
 {
     const size_t side = size_t(2 * mRadiusMax + 1);
     try {
-        mArea.resize(side * side);
+        if (mAreaSize < side * side) {
+            mArea.reset();
+            mAreaSize = 0;
+            // Default-initialised: pages a step never reaches are never touched.
+            mArea.reset(new Vector[side * side]);
+            mAreaSize = side * side;
+        }
         mFalloff.resize(size_t(mRadiusMax));
     } catch (const std::bad_alloc &) {
-        mArea.clear();
-        mArea.shrink_to_fit();
+        mArea.reset();
+        mAreaSize = 0;
         mFalloff.clear();
         return false;
     }
@@ -108,7 +114,7 @@ void BrushLiquifyEngine::init(const QImage *source, QImage *result)
 
 bool BrushLiquifyEngine::isBound() const
 {
-    return mSource && mResult && mWidth > 0 && !mField.empty() && !mArea.empty()
+    return mSource && mResult && mWidth > 0 && !mField.empty() && mAreaSize > 0
            && mFalloff.size() == size_t(mRadiusMax);
 }
 
@@ -199,7 +205,7 @@ QRect BrushLiquifyEngine::iwarp_deform(int x, int y, double vx, double vy, bool 
             if (!inDisc(xi, yi, &k))
                 continue;
             const double f = mFalloff[size_t(k)];
-            Vector next;
+            Vector next{0.0f, 0.0f};
             if (mMode == Remove) {
                 const Vector &current = mField[size_t(py) * size_t(w) + size_t(px)];
                 const double keep = 1.0 - 0.5 * a * f;

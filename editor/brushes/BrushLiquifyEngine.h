@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 // The engine of the liquify brush: a displacement vector for every source pixel
@@ -81,10 +82,11 @@ public Q_SLOTS:
     void onTimeout();
 
 private:
+    // Zero when value-initialised (Vector()), left as it is when default-initialised.
     struct Vector
     {
-        float dx = 0;
-        float dy = 0;
+        float dx;
+        float dy;
     };
     struct Replay
     {
@@ -115,7 +117,10 @@ private:
     double mAmount = 0.3;
     int mRadiusMax = 250;
     int mRadius = 25;
-    std::vector<Vector> mArea;
+    // Scratch of one step, kept at the largest size asked for; its contents are
+    // not cleared (every entry a step reads it has written first).
+    std::unique_ptr<Vector[]> mArea;
+    size_t mAreaSize = 0;
     std::vector<double> mFalloff;
     std::vector<Vector> mField;
     int mWidth = 0;

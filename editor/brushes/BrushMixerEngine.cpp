@@ -154,9 +154,12 @@ QRect BrushMixerEngine::doIt(const QPoint &point)
             QRgb *saved = reinterpret_cast<QRgb *>(mSaved.scanLine(j));
             const double *weights = mWeights.data() + size_t(j) * size_t(side);
             const double *disc = mDisc.data() + size_t(j) * size_t(side);
-            for (int k = 0; k < side; ++k) {
+            // Only the columns inside the image.
+            const int kFirst = std::max(0, -cx);
+            const int kEnd = std::min(side, w - cx);
+            for (int k = kFirst; k < kEnd; ++k) {
                 const int x = cx + k;
-                if (disc[k] == 0.0 || x < 0 || x >= w)
+                if (disc[k] == 0.0)
                     continue;
                 const double wt = weights[k];
                 const QRgb s = saved[k];
