@@ -72,4 +72,10 @@ void drawStripe(QPainter &painter, const QVariantMap &map, QSize size, const QPo
 void drawRandomfan(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
 void drawSparkle(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
 
+// Polygons.
+void drawSinglepoly(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+void drawIris(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+// The centre of the circle through the origin, (a, b) and (c, d).
+QPointF center_from(double a, double b, double c, double d);
+
 } // namespace LensflareEngine
