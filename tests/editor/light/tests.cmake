@@ -14,3 +14,11 @@ target_include_directories(lv_editor_lightbeam_shot PRIVATE ${CMAKE_SOURCE_DIR}/
 target_link_libraries(lv_editor_lightbeam_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/light/lightbeam_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_lightbeam_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# Every light element painter with its defaults and with one key varied:
+# build/artifacts/light-elements-sheet.png.
+add_executable(lv_elements_sheet ${CMAKE_CURRENT_LIST_DIR}/sheet/lv_elements_sheet.cpp)
+target_link_libraries(lv_elements_sheet PRIVATE lv_editor)
+add_test(NAME editor/light/elements_sheet COMMAND lv_elements_sheet ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(editor/light/elements_sheet PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
