@@ -259,24 +259,13 @@ nTupleImage *pmMorphology(nTupleImage *image, nTupleImage *element, bool dilate)
     nTupleImage *out = pmLike(image, image->width, image->height, 1);
     if (!out)
         return nullptr;
-    const int w = image->width, h = image->height;
-    const int n = element->width > 0 ? element->pixelCount : 0;
-    const float *ox = element->values, *oy = n > 0 ? element->values + element->tupleStep : nullptr;
-    const float *src = image->values;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            float v = src[x + (long long)y * w];
-            for (int k = 0; k < n; ++k) {
-                const int tx = x + int(ox[k]), ty = y + int(oy[k]);
-                if (tx < 0 || ty < 0 || tx >= w || ty >= h)
-                    continue;
-                const float s = src[tx + (long long)ty * w];
-                if (dilate ? s > v : s < v)
-                    v = s;
-            }
-            out->values[x + (long long)y * w] = v;
-        }
+    if (element->width == 0) {
+        std::memcpy(out->values, image->values, size_t(image->tupleStep) * sizeof(float));
+        return out;
     }
+    // The kernel's per-row morphology of plane 0, on the whole plane.
+    InpaintPatch::morphology(image->values, out->values, element->values, QSize(image->width, image->height),
+                             QSize(element->width, element->height), dilate);
     return out;
 }
 
@@ -471,11 +460,23 @@ nTupleImage *sub_sample_image(nTupleImage *image, float factor)
     nTupleImage *out = pmLike(image, w, h, image->tupleSize);
     if (!out)
         return nullptr;
-    for (int c = 0; c < image->tupleSize; ++c)
-        for (int y = 0; y < h; ++y)
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        columns[size_t(x)] = int(float(x) * factor);
+    for (int c = 0; c < image->tupleSize; ++c) {
+        for (int y = 0; y < h; ++y) {
+            float *row = out->values + (long long)y * w + (long long)c * out->tupleStep;
+            const int sy = int(float(y) * factor);
+            if (sy >= image->height) {
+                for (int x = 0; x < w; ++x)
+                    row[x] = -1.0f;
+                continue;
+            }
+            const float *src = image->values + (long long)sy * image->rowStep + (long long)c * image->tupleStep;
             for (int x = 0; x < w; ++x)
-                out->values[x + (long long)y * w + (long long)c * out->tupleStep] =
-                    image->get_value(int(float(x) * factor), int(float(y) * factor), c);
+                row[x] = columns[size_t(x)] < image->width ? src[columns[size_t(x)]] : -1.0f;
+        }
+    }
     return out;
 }
 

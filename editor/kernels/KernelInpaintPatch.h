@@ -44,6 +44,12 @@ void randomSearchPatch(float *shiftMap, const float *image, const float *occ, co
                        const float *gradY, int x, int y, const float *radii, int radiusCount, const QSize &size,
                        const QSize &patchSize, bool partial);
 
+// Grey dilation (the largest) or erosion (the smallest) of a w × h plane: each pixel
+// and the pixels at the element's offsets (x offsets, then y offsets, one per
+// entry of elementSize) that fall inside the plane.
+void morphology(const float *src, float *dst, const float *element, const QSize &size, const QSize &elementSize,
+                bool dilate);
+
 // One row of the masked box mean over kernelWidth columns (x − kw/2 … x − kw/2 +
 // kw − 1): the mean of the row's values inside it whose occlusion (the row's, null:
 // none) is 0, or 0 when none is.

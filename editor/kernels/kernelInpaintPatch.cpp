@@ -358,7 +358,8 @@ bool ipMorphologyRectangle(const IpBand &b, FilterThreadWorker *runner)
             for (int x = xFrom; x < xTo; ++x)
                 out[x] = ipTakes<Dilate>(c[x], out[x]) ? c[x] : out[x];
         }
-        runner->stepProgress();
+        if (runner)
+            runner->stepProgress();
     }
     return true;
 }
@@ -397,7 +398,8 @@ void ipMorphology(const IpBand &b, FilterThreadWorker *runner)
                 }
             }
         }
-        runner->stepProgress();
+        if (runner)
+            runner->stepProgress();
     }
 }
 
@@ -1009,6 +1011,26 @@ void boxMeanColumns(const float *src, float *dst, const float *occ, int width, i
         else
             ipBoxColumns<false>(src, dst, nullptr, width, height, kernelHeight, x, G);
     }
+}
+
+void morphology(const float *src, float *dst, const float *element, const QSize &size, const QSize &elementSize,
+                bool dilate)
+{
+    if (!src || !dst || !element || ipEmpty(size))
+        return;
+    const QVariantMap keys{{QStringLiteral("startN"), 0},
+                           {QStringLiteral("endN"), size.height()},
+                           {QStringLiteral("srcSize"), size},
+                           {QStringLiteral("maskSize"), elementSize},
+                           {QStringLiteral("src"), QVariant::fromValue(const_cast<void *>(static_cast<const void *>(src)))},
+                           {QStringLiteral("dst"), QVariant::fromValue(static_cast<void *>(dst))},
+                           {QStringLiteral("mask"),
+                            QVariant::fromValue(const_cast<void *>(static_cast<const void *>(element)))}};
+    const IpBand band(keys);
+    if (dilate)
+        ipMorphology<true>(band, nullptr);
+    else
+        ipMorphology<false>(band, nullptr);
 }
 
 } // namespace InpaintPatch

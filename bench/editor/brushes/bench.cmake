@@ -9,6 +9,7 @@ lv_bench_program(
   bench_filterbrushes.cpp
   bench_moreinpaint.cpp
   bench_paintbucket.cpp
+  bench_patchmatch.cpp
   bench_pixelbrushes.cpp
 )
 

@@ -66,3 +66,12 @@ target_include_directories(lv_editor_drawbrushes_shot PRIVATE ${CMAKE_SOURCE_DIR
 target_link_libraries(lv_editor_drawbrushes_shot PRIVATE lv_editor)
 lv_add_xvfb_test(NAME editor/brushes/drawbrushes_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_drawbrushes_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The patch-match steps filling a 40 x 30 hole of the generated photo on one thread
+# over a 2-level pyramid: build/artifacts/patchmatch-fill.png.
+add_executable(lv_patchmatch_sheet ${CMAKE_CURRENT_LIST_DIR}/sheet/lv_patchmatch_sheet.cpp)
+target_include_directories(lv_patchmatch_sheet PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/kernels/sheet)
+target_link_libraries(lv_patchmatch_sheet PRIVATE lv_editor)
+add_test(NAME editor/brushes/patchmatch_sheet COMMAND lv_patchmatch_sheet ${CMAKE_BINARY_DIR}/artifacts)
+set_tests_properties(editor/brushes/patchmatch_sheet PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
