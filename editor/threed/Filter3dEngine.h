@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QVariantMap>
 #include <QVector3D>
@@ -22,6 +26,62 @@ class QOpenGLTexture;
 class Filter3dEngine
 {
 public:
+    // The face a plane of a box mesh looks along.
+    enum PlaneNormal { PlusX = 0, MinusX = 1, PlusY = 2, MinusY = 3, PlusZ = 4, MinusZ = 5 };
+
+    // Mesh builders. Vertices are 8 floats (position, texture coordinates, normal),
+    // indices 16-bit from 0 of their own vertex array. The builders that return an
+    // array size it from the counts; those that take a cursor write into an array
+    // the caller sized and leave the cursor behind what they wrote.
+
+    // Round solids. The sphere runs around y from the north pole (row 0) down; the
+    // badge is its front half flattened to 15 % of the radius in depth; the torus is
+    // a tube around z. Counts below the sizes the index patterns need give empty
+    // arrays (or write nothing at a cursor).
+    static QByteArray createSphereMeshVertexData(float radius, int stacks, int slices, float sweep);
+    static QByteArray createSphereMeshIndexData(int stacks, int slices);
+    static QByteArray createBadgeMeshVertexData(
+        float radius, int stacks, int slices, float scaleU, float scaleV, const QPointF &offset);
+    static QByteArray createBadgeMeshIndexData(int stacks, int slices);
+    static QByteArray createTorusVertexData(float ringRadius, float tubeRadius, int rings, int sides);
+    static QByteArray createTorusIndexData(int rings, int sides);
+    // The side of a cone or cylinder around y, rows from the bottom.
+    static void createSidesVertices(
+        float *&cursor, int stacks, int slices, float topRadius, float bottomRadius, float height);
+    static void createSidesIndices(quint16 *&cursor, int stacks, int slices);
+    // The cap at height y: a centre vertex and a ring of slices + 1.
+    static void createDiscVertices(
+        float *&cursor, int slices, float topRadius, float bottomRadius, float height, float y);
+    static void createDiscIndices(quint16 *&cursor, int centre, int slices, bool facingDown);
+    // A flat disc at height y covered by chords, numbered like the sphere grid.
+    static void createDiscMeshVertexData(float *&cursor, float radius, int stacks, int slices, float y);
+    static void createDiscMeshIndexData(quint16 *&cursor, int stacks, int slices);
+
+    // Planes and boxes. A plane of grid W x H vertices spans p along its column axis
+    // and q along its row axis at offset on its fixed axis; the caller sizes out and
+    // moves on itself. Grids under 2 vertices on an axis write no vertices.
+    static void createPlaneVertexData(float p, float q, const QSize &grid, PlaneNormal n, float offset,
+        float *out, float s0, float s1, float t0, float t1);
+    // The same with the texture coordinates interpolated between four corners.
+    static void createPlaneGWTrapezoidVertexData(float p, float q, const QSize &grid, PlaneNormal n,
+        float offset, float *out, const QPointF &c1, const QPointF &c2, const QPointF &c3, const QPointF &c4);
+    // Triangles of a plane counter-clockwise from the side its normal points to;
+    // base (the plane's first vertex) grows by W x H.
+    static void createPlaneIndexData(PlaneNormal n, const QSize &grid, quint16 *out, quint16 &base);
+    // Boxes of w x h x d about the origin, faces in the order of PlaneNormal, the
+    // grids serving the face pairs X, Y and Z. A grid under 2 vertices on an axis,
+    // or more vertices than 16-bit indices reach, gives an empty array.
+    static QByteArray createCuboidVertexData(
+        float w, float h, float d, const QSize &gx, const QSize &gy, const QSize &gz);
+    static QByteArray createCubequadVertexData(
+        float w, float h, float d, const QSize &gx, const QSize &gy, const QSize &gz);
+    static QByteArray createGWVertexData(float w, float h, float d, float m, const QSize &gx, const QSize &gy,
+        const QSize &gz, const QRectF &rect);
+    static QByteArray createGWTrapezoidVertexData(float w, float h, float d, float m, const QSize &gx,
+        const QSize &gy, const QSize &gz, const QRectF &rect);
+    static QByteArray createCuboidIndexData(const QSize &gx, const QSize &gy, const QSize &gz);
+    static QByteArray createGWIndexData(const QSize &gx, const QSize &gy, const QSize &gz);
+
     // A surface whose format asks for OpenGL 2.1 with the compatibility profile (the
     // renderers use fixed-pipeline switches, which a core profile lacks). Owned by
     // the caller; call on the GUI thread.
