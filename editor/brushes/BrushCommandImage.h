@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QVariant>
+#include <QVariantMap>
 
 // The image pointer of a command's "sourceImage" or "resultImage" entry, which
 // travels as a void pointer; null when the value holds none (the command then does
@@ -14,4 +15,15 @@ inline QImage *brushCommandImage(const QVariant &value)
     if (!converted.convert(QMetaType::VoidStar))
         return nullptr;
     return static_cast<QImage *>(converted.value<void *>());
+}
+
+// Command 10 of an engine brush: the engine's restore(source, result, data) with the
+// job's images and the "data" of its "brushParameters"; nothing without both images.
+template <class Engine> void brushCommandRestore(Engine *engine, const QVariant &value)
+{
+    const QVariantMap job = value.toMap();
+    const QImage *source = brushCommandImage(job.value(QStringLiteral("sourceImage")));
+    QImage *result = brushCommandImage(job.value(QStringLiteral("resultImage")));
+    if (source && result)
+        engine->restore(source, result, job.value(QStringLiteral("brushParameters")).toMap().value(QStringLiteral("data")));
 }

@@ -507,6 +507,21 @@ void BrushLiquifyEngine::_replay(const QVariantMap &record, Replay &replay, Brus
     }
 }
 
+void BrushLiquifyEngine::_replayList(const QVariantList &list, Replay &replay, BrushLiquifyEngine *reporter,
+                                     bool alwaysUpdate)
+{
+    replay.total = 0;
+    for (const QVariant &value : list)
+        if (isValidRecord(value.toMap()))
+            replay.total += _steps(value.toMap());
+    replay.total = std::max(replay.total, 1);
+    for (const QVariant &value : list) {
+        const QVariantMap record = value.toMap();
+        if (isValidRecord(record))
+            _replay(record, replay, reporter, alwaysUpdate);
+    }
+}
+
 void BrushLiquifyEngine::recreate(const QVariantList &list, QImage *image)
 {
     if (!image || !_fieldFits())
@@ -517,16 +532,7 @@ void BrushLiquifyEngine::recreate(const QVariantList &list, QImage *image)
     const int radius = mRadius;
     const int radiusMax = mRadiusMax;
     Replay replay;
-    replay.total = 0;
-    for (const QVariant &value : list)
-        if (isValidRecord(value.toMap()))
-            replay.total += _steps(value.toMap());
-    replay.total = std::max(replay.total, 1);
-    for (const QVariant &value : list) {
-        const QVariantMap record = value.toMap();
-        if (isValidRecord(record))
-            _replay(record, replay, this, false);
-    }
+    _replayList(list, replay, this, false);
     mMode = mode;
     mAmount = amount;
     mRadius = radius;
@@ -563,16 +569,7 @@ void BrushLiquifyEngine::restore(const QImage *source, QImage *result, const QVa
         return;
     const QVariantList list = data.toList();
     Replay replay;
-    replay.total = 0;
-    for (const QVariant &value : list)
-        if (isValidRecord(value.toMap()))
-            replay.total += _steps(value.toMap());
-    replay.total = std::max(replay.total, 1);
-    for (const QVariant &value : list) {
-        const QVariantMap record = value.toMap();
-        if (isValidRecord(record))
-            engine._replay(record, replay, this, true);
-    }
+    engine._replayList(list, replay, this, true);
     if (engine.isBound())
         engine.iwarp_updateImage(replay.area, result);
 }

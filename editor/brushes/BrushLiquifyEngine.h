@@ -110,6 +110,8 @@ private:
     // Replays one valid record; rectangles into replay.area, progress through
     // reporter (this engine's progressChanged).
     void _replay(const QVariantMap &record, Replay &replay, BrushLiquifyEngine *reporter, bool alwaysUpdate);
+    // Replays the valid records of list in order, progress over all their steps.
+    void _replayList(const QVariantList &list, Replay &replay, BrushLiquifyEngine *reporter, bool alwaysUpdate);
     void _setRadiusMax(int radiusMax, bool alwaysUpdate);
     void _step(const QRect &rect);
 

@@ -154,15 +154,9 @@ QVariant EditorBrushLiquify::processCommand(int id, const QVariant &value)
             return false;
         return id == UndoCommand ? mEngine->undo(image) : mEngine->redo(image);
     }
-    case RestoreCommand: {
-        const QVariantMap job = value.toMap();
-        const QImage *source = brushCommandImage(job.value(QStringLiteral("sourceImage")));
-        QImage *result = brushCommandImage(job.value(QStringLiteral("resultImage")));
-        if (source && result)
-            mEngine->restore(source, result, job.value(QStringLiteral("brushParameters")).toMap().value(
-                                                 QStringLiteral("data")));
+    case RestoreCommand:
+        brushCommandRestore(mEngine, value);
         return QVariant();
-    }
     default:
         return QVariant();
     }

@@ -90,15 +90,9 @@ QVariant EditorBrushMixer::processCommand(int id, const QVariant &value)
         return QRect();
     case ModifiedQuery:
         return mEngine->undoCount() > 0;
-    case RestoreCommand: {
-        const QVariantMap job = value.toMap();
-        const QImage *source = brushCommandImage(job.value(QStringLiteral("sourceImage")));
-        QImage *result = brushCommandImage(job.value(QStringLiteral("resultImage")));
-        if (source && result)
-            mEngine->restore(source, result, job.value(QStringLiteral("brushParameters")).toMap().value(
-                                                 QStringLiteral("data")));
+    case RestoreCommand:
+        brushCommandRestore(mEngine, value);
         return QVariant();
-    }
     default:
         return QVariant();
     }
