@@ -30,11 +30,12 @@ for b in json.load(open(sys.argv[1]))['benchmarks']:
         print(int(b['threads'])); break
 PY
 )
+# The median of a benchmark's repetitions, or its one run.
 ours_pipe() { python3 - "$work/ours.json" "$1" <<'PY'
 import json, sys
-runs = [b['real_time'] for b in json.load(open(sys.argv[1]))['benchmarks']
-        if b['name'].startswith(sys.argv[2]) and b.get('aggregate_name') == 'median']
-print(runs[0])
+runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].startswith(sys.argv[2])]
+medians = [b['real_time'] for b in runs if b.get('aggregate_name') == 'median']
+print((medians or [b['real_time'] for b in runs if b.get('run_type', 'iteration') == 'iteration'])[0])
 PY
 }
 one=$(ours_pipe BM_GifPipeline/1/)
@@ -43,9 +44,9 @@ all=$(ours_pipe BM_GifPipeline/0/)
 pal=$(ours_pipe BM_GifPalettised/0/)
 read -r peak bound < <(python3 - "$work/ours.json" <<'PY'
 import json, sys
-for b in json.load(open(sys.argv[1]))['benchmarks']:
-    if b['name'].startswith('BM_GifPeak') and b.get('aggregate_name') == 'median':
-        print('%.1f %.1f' % (b['peak_mb_above_source'], b['bound_mb'])); break
+runs = [b for b in json.load(open(sys.argv[1]))['benchmarks'] if b['name'].startswith('BM_GifPeak')]
+b = ([b for b in runs if b.get('aggregate_name') == 'median'] or runs)[0]
+print('%.1f %.1f' % (b['peak_mb_above_source'], b['bound_mb']))
 PY
 )
 
