@@ -418,34 +418,39 @@ nTupleImage *normalised_convolution_masked(nTupleImage *image, nTupleImage *kern
         return nullptr;
     const int w = image->width, h = image->height;
     const int kw = kernel->width, kh = kernel->height;
-    const bool masked = occlusion != nullptr;
-    const bool occValues = masked && !occlusion->isNull();
-    for (int c = 0; c < image->tupleSize; ++c) {
-        const float *src = image->values + (long long)c * image->tupleStep;
-        float *dst = out->values + (long long)c * out->tupleStep;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                float W = 0.0f, S = 0.0f;
-                // Column by column, as the kernel sums, so both give the same bits.
-                for (int kx = 0; kx < kw; ++kx) {
-                    const int sx = x + kx - kw / 2;
-                    if (sx < 0 || sx >= w)
+    const int planes = image->tupleSize;
+    // Which sources count: inside the occlusion with a value of exactly 0.
+    std::vector<unsigned char> counts(size_t(image->tupleStep), 1);
+    if (occlusion) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                counts[size_t(x + (long long)y * w)] =
+                    !occlusion->isNull() && x < occlusion->width && y < occlusion->height
+                    && occlusion->values[x + (long long)y * occlusion->rowStep] == 0.0f;
+    }
+    std::vector<float> sums(static_cast<size_t>(planes));
+    for (int y = 0; y < h; ++y) {
+        const int ky0 = qMax(0, kh / 2 - y), ky1 = qMin(kh, h - y + kh / 2);
+        for (int x = 0; x < w; ++x) {
+            const int kx0 = qMax(0, kw / 2 - x), kx1 = qMin(kw, w - x + kw / 2);
+            float W = 0.0f;
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            // Column by column, as the kernel sums, so both give the same bits.
+            for (int kx = kx0; kx < kx1; ++kx) {
+                const int sx = x + kx - kw / 2;
+                for (int ky = ky0; ky < ky1; ++ky) {
+                    const long long at = sx + (long long)(y + ky - kh / 2) * w;
+                    if (!counts[size_t(at)])
                         continue;
-                    for (int ky = 0; ky < kh; ++ky) {
-                        const int sy = y + ky - kh / 2;
-                        if (sy < 0 || sy >= h)
-                            continue;
-                        if (masked
-                            && (!occValues || sx >= occlusion->width || sy >= occlusion->height
-                                || occlusion->values[sx + (long long)sy * occlusion->rowStep] != 0.0f))
-                            continue;
-                        const float k = kernel->values[kx + (long long)ky * kw];
-                        W += k;
-                        S += k * src[sx + (long long)sy * w];
-                    }
+                    const float k = kernel->values[kx + (long long)ky * kw];
+                    W += k;
+                    for (int c = 0; c < planes; ++c)
+                        sums[size_t(c)] += k * image->values[at + (long long)c * image->tupleStep];
                 }
-                dst[x + (long long)y * w] = W != 0.0f ? S / W : 0.0f;
             }
+            for (int c = 0; c < planes; ++c)
+                out->values[x + (long long)y * w + (long long)c * out->tupleStep] =
+                    W != 0.0f ? sums[size_t(c)] / W : 0.0f;
         }
     }
     return out;
