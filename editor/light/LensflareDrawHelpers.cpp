@@ -5,6 +5,7 @@
 #include "LensflareEngine.h"
 
 #include <QBrush>
+#include <QPainter>
 #include <QTransform>
 
 #include <algorithm>
@@ -78,6 +79,23 @@ int boundedInteger(const QString &key, const QVariantMap &map, int fallback, int
 QPointF rotatedAbout(const QPointF &point, const QPointF &centre, double degrees)
 {
     return QTransform().rotate(degrees).map(point - centre) + centre;
+}
+
+bool elementBoxEmpty(QSize size)
+{
+    return size.width() <= 0 || size.height() <= 0;
+}
+
+void prepareElementPainter(QPainter &painter)
+{
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
+                           | QPainter::HighQualityAntialiasing);
+    QT_WARNING_POP
+    painter.setCompositionMode(QPainter::CompositionMode_Screen);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
 }
 
 QColor getDrawColor(const QString &key, const QVariantMap &map, const QColor &fallback)

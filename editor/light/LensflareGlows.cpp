@@ -13,11 +13,6 @@ namespace LensflareEngine {
 
 namespace {
 
-bool glowsEmpty(QSize size)
-{
-    return size.width() <= 0 || size.height() <= 0;
-}
-
 void fillCircle(QPainter &painter, const QPointF &centre, double radius, const QGradient &gradient)
 {
     painter.setPen(Qt::NoPen);
@@ -81,7 +76,7 @@ void drawGlowringColor(QPainter &painter, QColor color, const QPointF &centre, d
 
 void drawGlowball(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (glowsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const int ramp = getDrawInt(QStringLiteral("ramp"), map, 500);
     const double rampScale = getDrawDouble(QStringLiteral("rampscale"), map, 1);
@@ -98,7 +93,7 @@ void drawGlowball(QPainter &painter, const QVariantMap &map, QSize size, const Q
 
 void drawGlow(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (glowsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const QColor color = getDrawColor(QStringLiteral("color"), map);
     const double curve = getDrawDouble(QStringLiteral("curve"), map, 0.5);
@@ -110,7 +105,7 @@ void drawGlow(QPainter &painter, const QVariantMap &map, QSize size, const QPoin
 
 void drawGlowring(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (glowsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const int ramp = getDrawInt(QStringLiteral("ramp"), map, 500);
     const double taper = getDrawDouble(QStringLiteral("ringtaper"), map, 20);
@@ -139,7 +134,7 @@ void drawGlowring(QPainter &painter, const QVariantMap &map, QSize size, const Q
 
 void drawDisc(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (glowsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const double o = (std::max(getDrawInt(QStringLiteral("centeroffset"), map, 1), 1) - 1) / 100.0;
     const double insideRamp = getDrawDouble(QStringLiteral("insideramp"), map, 0);
@@ -166,7 +161,7 @@ void drawDisc(QPainter &painter, const QVariantMap &map, QSize size, const QPoin
 
 void drawFadering(QPainter &painter, const QVariantMap &, QSize size, const QPointF &centre)
 {
-    if (glowsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     static const struct
     {

@@ -20,11 +20,6 @@ namespace {
 // Corners beyond this come only from broken or hostile descriptions.
 constexpr int kMaxSides = 1024;
 
-bool polygonsEmpty(QSize size)
-{
-    return size.width() <= 0 || size.height() <= 0;
-}
-
 std::vector<QPointF> polygonCorners(const QPointF &centre, double radius, int n, double turn)
 {
     std::vector<QPointF> corners(static_cast<size_t>(n));
@@ -71,7 +66,7 @@ QPointF center_from(double a, double b, double c, double d)
 
 void drawSinglepoly(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (polygonsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const double s = getDrawDouble(QStringLiteral("softness"), map, 0) / 100.0;
     const int n = boundedInteger(QStringLiteral("sides"), map, 5, kMaxSides);
@@ -99,7 +94,7 @@ void drawSinglepoly(QPainter &painter, const QVariantMap &map, QSize size, const
 
 void drawIris(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (polygonsEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const double angle = irisNumber(map, QStringLiteral("angle"), 0);
     const double s = irisNumber(map, QStringLiteral("softness"), 25) / 100.0;

@@ -47,6 +47,12 @@ int boundedInteger(const QString &key, const QVariantMap &map, int fallback, int
 // A point turned about the centre by degrees, clockwise on screen.
 QPointF rotatedAbout(const QPointF &point, const QPointF &centre, double degrees);
 
+// True when an element box has no area; painters then draw nothing.
+bool elementBoxEmpty(QSize size);
+// The painter state every painter starts from: antialiasing, smooth pixmap
+// transform and high-quality antialiasing on, Screen composition, no pen, no brush.
+void prepareElementPainter(QPainter &painter);
+
 // A colour key: a text of exactly three comma-separated integers (alpha 255), or a
 // colour value; anything else, or an absent key, gives the default.
 QColor getDrawColor(const QString &key, const QVariantMap &map, const QColor &fallback = QColor(Qt::white));

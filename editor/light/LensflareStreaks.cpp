@@ -22,11 +22,6 @@ constexpr int kMaxSparkleCount = 2500;
 constexpr int kMaxFans = 4096;
 constexpr int kMaxFanLines = 80;
 
-bool streaksEmpty(QSize size)
-{
-    return size.width() <= 0 || size.height() <= 0;
-}
-
 double streaksImageScale(const QVariantMap &map)
 {
     return map.value(QStringLiteral("imageScale")).toDouble();
@@ -51,7 +46,7 @@ void streaksReseed(const QVariantMap &map)
 
 void drawSpikeball(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (streaksEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const double width = streaksImageScale(map);
     const int count = boundedInteger(QStringLiteral("count"), map, 1, kMaxSpikeRounds);
@@ -91,7 +86,7 @@ void drawSpikeball(QPainter &painter, const QVariantMap &map, QSize size, const 
 
 void drawStarfilter(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (streaksEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const double width = streaksImageScale(map);
     const int count = boundedInteger(QStringLiteral("count"), map, 1, kMaxStarLines);
@@ -114,7 +109,7 @@ void drawStarfilter(QPainter &painter, const QVariantMap &map, QSize size, const
 
 void drawStripe(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (streaksEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     const double width = streaksImageScale(map) * 0.4;
     const double softness = getDrawDouble(QStringLiteral("softness"), map, 20);
@@ -147,7 +142,7 @@ void drawStripe(QPainter &painter, const QVariantMap &map, QSize size, const QPo
 
 void drawRandomfan(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (streaksEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     streaksReseed(map);
     const double width = streaksImageScale(map) * 1.8;
@@ -201,7 +196,7 @@ void drawRandomfan(QPainter &painter, const QVariantMap &map, QSize size, const 
 
 void drawSparkle(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)
 {
-    if (streaksEmpty(size))
+    if (elementBoxEmpty(size))
         return;
     streaksReseed(map);
     const int n = boundedInteger(QStringLiteral("count"), map, 1, kMaxSparkleCount) * 40;

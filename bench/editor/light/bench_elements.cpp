@@ -22,10 +22,7 @@ void runElement(benchmark::State &state, ElementDraw draw, int side)
     for (auto _ : state) {
         canvas.fill(Qt::black);
         QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        painter.setCompositionMode(QPainter::CompositionMode_Screen);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::NoBrush);
+        LensflareEngine::prepareElementPainter(painter);
         LensflareEngine::seedRandom(17);
         draw(painter, map, QSize(side, side), QPointF(side / 2.0, side / 2.0));
         painter.end();

@@ -3,6 +3,8 @@
 // Canvases prepared as the element dispatcher prepares them, pixel sampling
 // around a centre, and a paint device that records what a painter draws.
 
+#include "LensflareRenderers.h"
+
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -20,11 +22,16 @@ using Painter = std::function<void(QPainter &, const QVariantMap &, QSize, const
 
 inline void prepare(QPainter &painter)
 {
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::HighQualityAntialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
+    LensflareEngine::prepareElementPainter(painter);
+}
+
+// A draw map from key and value pairs.
+inline QVariantMap map(std::initializer_list<std::pair<const char *, QVariant>> keys)
+{
+    QVariantMap out;
+    for (const auto &k : keys)
+        out.insert(QString::fromLatin1(k.first), k.second);
+    return out;
 }
 
 // The element painted on an opaque black canvas of its own size, centred unless

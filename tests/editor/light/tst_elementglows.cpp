@@ -21,14 +21,6 @@ QImage glowsBall(int ramp)
     return image;
 }
 
-QVariantMap glowsMap(std::initializer_list<std::pair<const char *, QVariant>> keys)
-{
-    QVariantMap map;
-    for (const auto &k : keys)
-        map.insert(QString::fromLatin1(k.first), k.second);
-    return map;
-}
-
 } // namespace
 
 class TstElementGlows : public QObject
@@ -87,7 +79,7 @@ private slots:
             QCOMPARE(rec.ellipses.at(i).center(), QPointF(50, 30));
         }
         // A shape of -0.5 keeps the big core bright up to its rim.
-        const QImage image = ElementCanvas::paint(drawGlow, glowsMap({{"curve", -0.5}, {"color", QStringLiteral("0,255,0")}}),
+        const QImage image = ElementCanvas::paint(drawGlow, ElementCanvas::map({{"curve", -0.5}, {"color", QStringLiteral("0,255,0")}}),
                                                   QSize(100, 60), QPointF(50, 30));
         QVERIFY(qGreen(ElementCanvas::at(image, {50, 30}, 28.5)) > 20);
         QCOMPARE(qGreen(ElementCanvas::at(image, {50, 30}, 31)), 0);
@@ -100,7 +92,7 @@ private slots:
         const QPointF c(120, 120);
         auto ring = [&](double strength, double taper = 100) {
             return ElementCanvas::paint(drawGlowring,
-                                        glowsMap({{"ringtaper", taper}, {"ring", 20}, {"ringcolor", strength}}), size);
+                                        ElementCanvas::map({{"ringtaper", taper}, {"ring", 20}, {"ringcolor", strength}}), size);
         };
         QVERIFY(ElementCanvas::allBlack(ring(0.04)));
         QVERIFY(ElementCanvas::allBlack(ring(1, 0)));
@@ -119,7 +111,7 @@ private slots:
         QVERIFY(qBlue(ElementCanvas::at(strong, c, 110)) <= 3);
         // Taper 0 gives a flat band at the peak (255 * 2 / 5 of white).
         const QImage flat = ElementCanvas::paint(
-            drawGlowring, glowsMap({{"ringtaper", 100}, {"ring", 20}, {"ringcolor", 2}, {"ramp", 0}}), size);
+            drawGlowring, ElementCanvas::map({{"ringtaper", 100}, {"ring", 20}, {"ringcolor", 2}, {"ramp", 0}}), size);
         QVERIFY(qRed(ElementCanvas::at(flat, c, 64)) > qRed(ElementCanvas::at(strong, c, 64)));
     }
 
@@ -133,19 +125,19 @@ private slots:
         const int half = qRed(ElementCanvas::at(plain, c, 26));
         QVERIFY(half > 80 && half < 180);
         // Without an outer fade the rim is hard: opaque to 41, nothing beyond.
-        const QImage hard = ElementCanvas::paint(drawDisc, glowsMap({{"outside", 0}, {"middleramp", 0.4}}), size);
+        const QImage hard = ElementCanvas::paint(drawDisc, ElementCanvas::map({{"outside", 0}, {"middleramp", 0.4}}), size);
         QVERIFY(qRed(ElementCanvas::at(hard, c, 39)) >= 250);
         QCOMPARE(qRed(ElementCanvas::at(hard, c, 43)), 0);
         for (int offset : {0, 1})
-            QVERIFY(qRed(ElementCanvas::at(ElementCanvas::paint(drawDisc, glowsMap({{"centeroffset", offset}}), size),
+            QVERIFY(qRed(ElementCanvas::at(ElementCanvas::paint(drawDisc, ElementCanvas::map({{"centeroffset", offset}}), size),
                                            c, 0))
                     >= 250);
         // An offset of 21 leaves a hole of 20 pixels.
-        const QImage holed = ElementCanvas::paint(drawDisc, glowsMap({{"centeroffset", 21}}), size);
+        const QImage holed = ElementCanvas::paint(drawDisc, ElementCanvas::map({{"centeroffset", 21}}), size);
         QVERIFY(ElementCanvas::dark(ElementCanvas::at(holed, c, 5)));
         QVERIFY(qRed(ElementCanvas::at(holed, c, 22)) > 200);
         // The colour key sets red, green and blue; alpha is the disc's own.
-        const QImage blue = ElementCanvas::paint(drawDisc, glowsMap({{"color", QColor(0, 0, 255, 10)}}), size);
+        const QImage blue = ElementCanvas::paint(drawDisc, ElementCanvas::map({{"color", QColor(0, 0, 255, 10)}}), size);
         QVERIFY(qBlue(ElementCanvas::at(blue, c, 0)) >= 250);
         QVERIFY(qRed(ElementCanvas::at(blue, c, 0)) <= 3);
     }

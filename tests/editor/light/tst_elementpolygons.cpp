@@ -13,14 +13,6 @@ using namespace LensflareEngine;
 
 namespace {
 
-QVariantMap polygonsMap(std::initializer_list<std::pair<const char *, QVariant>> keys)
-{
-    QVariantMap map;
-    for (const auto &k : keys)
-        map.insert(QString::fromLatin1(k.first), k.second);
-    return map;
-}
-
 // The quadratic control points of a recorded outline (stored as cubics).
 QVector<QPointF> polygonsQuadControls(const QPainterPath &path)
 {
@@ -67,11 +59,11 @@ private slots:
         QVERIFY(qRed(plain.pixel(172, 102)) > 150);
         // Halfway rounding: the top of the curve through the edge midpoints is at
         // 60 (1 + (1 + cos 72) / 2) / 2 = 49.6 above the centre.
-        const QImage round = ElementCanvas::paint(drawSinglepoly, polygonsMap({{"softness", 50}}), size);
+        const QImage round = ElementCanvas::paint(drawSinglepoly, ElementCanvas::map({{"softness", 50}}), size);
         QVERIFY(ElementCanvas::dark(round.pixel(120, 67)));
         QVERIFY(qRed(round.pixel(120, 73)) > 200);
         const ElementCanvas::Recording rec =
-            ElementCanvas::record(drawSinglepoly, polygonsMap({{"softness", 50}}), size);
+            ElementCanvas::record(drawSinglepoly, ElementCanvas::map({{"softness", 50}}), size);
         QCOMPARE(rec.paths.size(), 1);
         const QPainterPath &path = rec.paths.first();
         int curves = 0;
@@ -84,9 +76,9 @@ private slots:
         QCOMPARE(curves, 5);
         // A colour key fills with that colour.
         const QImage green =
-            ElementCanvas::paint(drawSinglepoly, polygonsMap({{"color", QStringLiteral("0,255,0")}}), size);
+            ElementCanvas::paint(drawSinglepoly, ElementCanvas::map({{"color", QStringLiteral("0,255,0")}}), size);
         QCOMPARE(green.pixel(120, 120), qRgb(0, 255, 0));
-        QVERIFY(ElementCanvas::record(drawSinglepoly, polygonsMap({{"sides", 0}}), size).paths.isEmpty());
+        QVERIFY(ElementCanvas::record(drawSinglepoly, ElementCanvas::map({{"sides", 0}}), size).paths.isEmpty());
     }
 
     void irisDefaults()
@@ -109,19 +101,19 @@ private slots:
         const QSize size(240, 240);
         // Four sides at angle 0: a square of half side 60 / sqrt 2 = 42.4 with a flat top.
         const QImage square = ElementCanvas::paint(
-            drawIris, polygonsMap({{"sides", 4}, {"angle", 0}, {"softness", 0}}), size);
+            drawIris, ElementCanvas::map({{"sides", 4}, {"angle", 0}, {"softness", 0}}), size);
         for (int x : {85, 120, 155})
             QVERIFY(qRed(square.pixel(x, 81)) == 255);
         QCOMPARE(square.pixel(120, 74), qRgb(0, 0, 0));
         QCOMPARE(square.pixel(166, 120), qRgb(0, 0, 0));
         // Source composition replaces the black, alpha included.
         const QImage half = ElementCanvas::paint(
-            drawIris, polygonsMap({{"softness", 0}, {"color", QColor(255, 0, 0, 128)}}), size);
+            drawIris, ElementCanvas::map({{"softness", 0}, {"color", QColor(255, 0, 0, 128)}}), size);
         QCOMPARE(qAlpha(half.pixel(120, 120)), 128);
         QVERIFY(qAbs(qRed(half.pixel(120, 120)) - 128) <= 1);
         // Stretched twice as wide about the centre.
         const QImage wide = ElementCanvas::paint(
-            drawIris, polygonsMap({{"sides", 4}, {"softness", 0}, {"lengthx", 2}}), size);
+            drawIris, ElementCanvas::map({{"sides", 4}, {"softness", 0}, {"lengthx", 2}}), size);
         QCOMPARE(qRed(wide.pixel(195, 120)), 255);
         QCOMPARE(qRed(square.pixel(195, 120)), 0);
         QCOMPARE(wide.pixel(120, 170), qRgb(0, 0, 0));
@@ -147,7 +139,7 @@ private slots:
         QFETCH(int, roundness);
         QFETCH(double, factor);
         const ElementCanvas::Recording rec = ElementCanvas::record(
-            drawIris, polygonsMap({{"sides", sides}, {"roundness", roundness}, {"softness", 0}}), QSize(240, 240));
+            drawIris, ElementCanvas::map({{"sides", sides}, {"roundness", roundness}, {"softness", 0}}), QSize(240, 240));
         QCOMPARE(rec.paths.size(), 1);
         const QVector<QPointF> controls = polygonsQuadControls(rec.paths.first());
         QCOMPARE(controls.size(), sides);
@@ -165,7 +157,7 @@ private slots:
         // black beyond the outline.
         for (int roundness : {60, -60}) {
             const QImage image =
-                ElementCanvas::paint(drawIris, polygonsMap({{"roundness", roundness}}), QSize(240, 240));
+                ElementCanvas::paint(drawIris, ElementCanvas::map({{"roundness", roundness}}), QSize(240, 240));
             QCOMPARE(image.pixel(120, 125), qRgb(255, 255, 255));
             QCOMPARE(image.pixel(120, 45), qRgb(0, 0, 0));
             QCOMPARE(image.pixel(120, 175), qRgb(0, 0, 0));
@@ -184,10 +176,10 @@ private slots:
         for (const auto &one : cases) {
             const ElementCanvas::Painter &draw = one.draw;
             const double softness = one.softness;
-            QVERIFY(ElementCanvas::record(draw, polygonsMap({{"sides", 0}}), QSize(240, 240)).paths.isEmpty());
+            QVERIFY(ElementCanvas::record(draw, ElementCanvas::map({{"sides", 0}}), QSize(240, 240)).paths.isEmpty());
             QVERIFY(ElementCanvas::record(draw, {}, QSize(0, 0)).paths.isEmpty());
             const ElementCanvas::Recording huge =
-                ElementCanvas::record(draw, polygonsMap({{"sides", 1e9}, {"softness", softness}}), QSize(240, 240));
+                ElementCanvas::record(draw, ElementCanvas::map({{"sides", 1e9}, {"softness", softness}}), QSize(240, 240));
             QCOMPARE(huge.paths.size(), 1);
             QCOMPARE(polygonsQuadControls(huge.paths.first()).size(), 1024);
             seedRandom(4);

@@ -85,14 +85,6 @@ void streaksCheckDirections(const QImage &image, QPointF c, double radius, const
     }
 }
 
-QVariantMap streaksMap(std::initializer_list<std::pair<const char *, QVariant>> keys)
-{
-    QVariantMap map;
-    for (const auto &k : keys)
-        map.insert(QString::fromLatin1(k.first), k.second);
-    return map;
-}
-
 } // namespace
 
 class TstElementStreaks : public QObject
@@ -124,21 +116,21 @@ private slots:
             seedRandom(seed);
             const QImage image = ElementCanvas::paint(
                 drawSpikeball,
-                streaksMap({{"count", rounds}, {"brightness", 25}, {"imageScale", 2}, {"anamorphic", anamorphic}}),
+                ElementCanvas::map({{"count", rounds}, {"brightness", 25}, {"imageScale", 2}, {"anamorphic", anamorphic}}),
                 size);
             streaksCheckDirections(image, c, 40, expected, every);
         }
         const ElementCanvas::Recording rec =
-            ElementCanvas::record(drawSpikeball, streaksMap({{"count", rounds}}), QSize(100, 100));
+            ElementCanvas::record(drawSpikeball, ElementCanvas::map({{"count", rounds}}), QSize(100, 100));
         QCOMPARE(rec.lines.size(), 4 * rounds);
-        QVERIFY(ElementCanvas::record(drawSpikeball, streaksMap({{"count", 0}}), QSize(100, 100)).lines.isEmpty());
+        QVERIFY(ElementCanvas::record(drawSpikeball, ElementCanvas::map({{"count", 0}}), QSize(100, 100)).lines.isEmpty());
     }
 
     void starRays()
     {
         const QPointF c(120, 120);
         const QImage image = ElementCanvas::paint(
-            drawStarfilter, streaksMap({{"count", 4}, {"width", 1}, {"imageScale", 2}}), QSize(240, 240));
+            drawStarfilter, ElementCanvas::map({{"count", 4}, {"width", 1}, {"imageScale", 2}}), QSize(240, 240));
         for (double a : {0.0, 90.0, 180.0, 270.0}) {
             QVERIFY(streaksBrightestNear(image, c, 12, a) > 20);
             // The outer three quarters of the 120-pixel ray are transparent.
@@ -148,7 +140,7 @@ private slots:
         }
         // Width 3 fans each ray into lines 1.153125 degrees apart on one side.
         const ElementCanvas::Recording rec = ElementCanvas::record(
-            drawStarfilter, streaksMap({{"count", 2}, {"width", 3}}), QSize(240, 240));
+            drawStarfilter, ElementCanvas::map({{"count", 2}, {"width", 3}}), QSize(240, 240));
         QCOMPARE(rec.lines.size(), 6);
         for (const QLineF &l : rec.lines)
             QCOMPARE(l.p2(), c);
@@ -159,7 +151,7 @@ private slots:
     void stripeStreak()
     {
         const QSize size(240, 240);
-        const QVariantMap flat = streaksMap({{"softness", 0}, {"imageScale", 10},
+        const QVariantMap flat = ElementCanvas::map({{"softness", 0}, {"imageScale", 10},
                                              {"centercolor", QColor(255, 255, 255, 40)},
                                              {"outercolor", QColor(255, 255, 255)}});
         const ElementCanvas::Recording rec = ElementCanvas::record(drawStripe, flat, size);
@@ -183,14 +175,14 @@ private slots:
         QTest::addColumn<QVariantMap>("map");
         QTest::addColumn<int>("lines");
         QTest::newRow("defaults") << QVariantMap() << 20;
-        QTest::newRow("three fans") << streaksMap({{"count", 3}}) << 60;
-        QTest::newRow("density half") << streaksMap({{"density", 0.5}}) << 50;
-        QTest::newRow("density one") << streaksMap({{"density", 1}}) << 80;
-        QTest::newRow("density above one") << streaksMap({{"density", 7}}) << 80;
-        QTest::newRow("no fans") << streaksMap({{"count", 0}}) << 0;
-        QTest::newRow("too thin") << streaksMap({{"density", -0.35}}) << 0;
-        QTest::newRow("stored huge count") << streaksMap({{"count", 1e9}}) << 4096 * 20;
-        QTest::newRow("not a number") << streaksMap({{"count", std::nan("")}}) << 20;
+        QTest::newRow("three fans") << ElementCanvas::map({{"count", 3}}) << 60;
+        QTest::newRow("density half") << ElementCanvas::map({{"density", 0.5}}) << 50;
+        QTest::newRow("density one") << ElementCanvas::map({{"density", 1}}) << 80;
+        QTest::newRow("density above one") << ElementCanvas::map({{"density", 7}}) << 80;
+        QTest::newRow("no fans") << ElementCanvas::map({{"count", 0}}) << 0;
+        QTest::newRow("too thin") << ElementCanvas::map({{"density", -0.35}}) << 0;
+        QTest::newRow("stored huge count") << ElementCanvas::map({{"count", 1e9}}) << 4096 * 20;
+        QTest::newRow("not a number") << ElementCanvas::map({{"count", std::nan("")}}) << 20;
     }
     void fanLines()
     {
@@ -205,14 +197,14 @@ private slots:
 
     void fanSeeds()
     {
-        const QVariantMap given = streaksMap({{"random", 31337}, {"count", 3}, {"imageScale", 2}});
+        const QVariantMap given = ElementCanvas::map({{"random", 31337}, {"count", 3}, {"imageScale", 2}});
         seedRandom(1);
         const QImage first = ElementCanvas::paint(drawRandomfan, given, QSize(200, 200));
         seedRandom(2);
         const QImage second = ElementCanvas::paint(drawRandomfan, given, QSize(200, 200));
         QVERIFY(!ElementCanvas::allBlack(first));
         QCOMPARE(first, second);
-        const QVariantMap unseeded = streaksMap({{"count", 3}, {"imageScale", 2}});
+        const QVariantMap unseeded = ElementCanvas::map({{"count", 3}, {"imageScale", 2}});
         seedRandom(1);
         const QImage third = ElementCanvas::paint(drawRandomfan, unseeded, QSize(200, 200));
         seedRandom(2);
@@ -249,6 +241,25 @@ private slots:
         }
     }
 
+    void storedHugeCounts()
+    {
+        // Counts from stored actions are bounded before the loops.
+        QCOMPARE(ElementCanvas::record(drawSpikeball, ElementCanvas::map({{"count", 1e9}}), QSize(100, 100))
+                     .lines.size(),
+                 4096 * 4);
+        QCOMPARE(ElementCanvas::record(drawStarfilter, ElementCanvas::map({{"count", 1e9}, {"width", 1e9}}),
+                                       QSize(100, 100))
+                     .lines.size(),
+                 100000);
+        QCOMPARE(ElementCanvas::record(drawStarfilter, ElementCanvas::map({{"count", 10}, {"width", 1e9}}),
+                                       QSize(100, 100))
+                     .lines.size(),
+                 100000);
+        QCOMPARE(ElementCanvas::record(drawSpikeball, ElementCanvas::map({{"count", qInf()}}), QSize(100, 100))
+                     .lines.size(),
+                 4);
+    }
+
     void emptySizes()
     {
         const ElementCanvas::Painter painters[] = {drawSpikeball, drawStarfilter, drawStripe, drawRandomfan,
@@ -256,9 +267,9 @@ private slots:
         for (const auto &draw : painters) {
             QVERIFY(ElementCanvas::record(draw, {}, QSize(0, 0)).lines.isEmpty());
             seedRandom(3);
-            const QImage first = ElementCanvas::paint(draw, streaksMap({{"imageScale", 2}}), QSize(240, 240));
+            const QImage first = ElementCanvas::paint(draw, ElementCanvas::map({{"imageScale", 2}}), QSize(240, 240));
             seedRandom(3);
-            QCOMPARE(first, ElementCanvas::paint(draw, streaksMap({{"imageScale", 2}}), QSize(240, 240)));
+            QCOMPARE(first, ElementCanvas::paint(draw, ElementCanvas::map({{"imageScale", 2}}), QSize(240, 240)));
             QVERIFY(!ElementCanvas::allBlack(first));
         }
     }

@@ -31,10 +31,7 @@ QImage sheetElement(const Draw &draw, const QVariantMap &map, QSize box, unsigne
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setCompositionMode(QPainter::CompositionMode_Screen);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::NoBrush);
+    LensflareEngine::prepareElementPainter(painter);
     LensflareEngine::seedRandom(seed);
     draw(painter, map, box, QPointF(120, 120));
     painter.end();
