@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QSet>
 #include <QStackedWidget>
 
 using namespace BrushTest;
@@ -91,9 +92,16 @@ private Q_SLOTS:
     {
         DialogFixture f;
         const QList<EditorBrush *> brushes = f.layer.brushEngine()->factory()->brushList();
-        for (EditorBrush *brush : brushes)
+        QSet<int> types;
+        for (EditorBrush *brush : brushes) {
             QVERIFY(f.dialog.brushButton(brush->type()));
-        QVERIFY(!f.dialog.brushButton(1));
+            types.insert(brush->type());
+        }
+        // A type no brush has gets no button.
+        int absent = 0;
+        while (types.contains(absent))
+            ++absent;
+        QVERIFY(!f.dialog.brushButton(absent));
         // A line follows the colour brush, and the next button starts a new row.
         auto *grid = static_cast<QGridLayout *>(f.dialog.listFrame()->layout());
         int row = -1, column = -1, span = 0, columns = 0;
