@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <exception>
 #include <sstream>
@@ -297,4 +298,40 @@ void Filter3dEngine::GeometryEngine::drawGeometry(
     }
     mVertexBuffer->release();
     mIndexBuffer->release();
+}
+
+void Filter3dEngine::GeometryEngine::_setMesh(const QByteArray &vertices, const QByteArray &indices)
+{
+    _clear();
+    mVertices.resize(vertices.size() / int(sizeof(float)));
+    if (!vertices.isEmpty())
+        memcpy(mVertices.data(), vertices.constData(), size_t(mVertices.size()) * sizeof(float));
+    mIndices.resize(indices.size() / int(sizeof(quint16)));
+    if (!indices.isEmpty())
+        memcpy(mIndices.data(), indices.constData(), size_t(mIndices.size()) * sizeof(quint16));
+}
+
+void Filter3dEngine::GeometryEngine::makeNormals(QByteArray &vertices, const QByteArray &indices)
+{
+    const int vertexCount = vertices.size() / int(8 * sizeof(float));
+    float *v = reinterpret_cast<float *>(vertices.data());
+    const auto *idx = reinterpret_cast<const quint16 *>(indices.constData());
+    QVector<bool> done(vertexCount, false);
+    const int triangles = indices.size() / 6;
+    const auto pos = [v](int k) { return QVector3D(v[k * 8], v[k * 8 + 1], v[k * 8 + 2]); };
+    for (int t = 0; t < triangles; ++t) {
+        const int corners[3] = {idx[t * 3], idx[t * 3 + 1], idx[t * 3 + 2]};
+        if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
+            continue;
+        const QVector3D n
+            = QVector3D::crossProduct(pos(corners[1]) - pos(corners[0]), pos(corners[2]) - pos(corners[0])).normalized();
+        for (int c : corners) {
+            if (done[c])
+                continue;
+            done[c] = true;
+            v[c * 8 + 5] = n.x();
+            v[c * 8 + 6] = n.y();
+            v[c * 8 + 7] = n.z();
+        }
+    }
 }

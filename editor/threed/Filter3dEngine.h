@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
+#include <QVector2D>
 #include <QVector3D>
 #include <QVector>
 
@@ -82,6 +83,16 @@ public:
     static QByteArray createCuboidIndexData(const QSize &gx, const QSize &gy, const QSize &gz);
     static QByteArray createGWIndexData(const QSize &gx, const QSize &gy, const QSize &gz);
 
+    // The flat two-sided sheet of width x height in z = 0, rows along y: faces 0
+    // both (front block, then back), 1 the front only, 2 the back only. Grids under
+    // 2 vertices on an axis, or beyond 16-bit indices, give empty arrays.
+    static QByteArray createCurlingVertexData(float width, float height, const QSize &grid, int faces);
+    static QByteArray createCurlingIndexData(const QSize &grid, int faces);
+    // Roll radius, directions and line points of the right and the left side curl
+    // from the integer keys of a parameter map.
+    static void _getCurl2Param(const QVariantMap &map, float aspect, float &radius, QVector<QVector2D> &directions,
+        QVector<QVector2D> &points);
+
     // A surface whose format asks for OpenGL 2.1 with the compatibility profile (the
     // renderers use fixed-pipeline switches, which a core profile lacks). Owned by
     // the caller; call on the GUI thread.
@@ -124,6 +135,36 @@ public:
         // The same from the text of an OBJ file.
         void initObjectGeometryFromData(const QByteArray &obj, const QVector3D &translation);
 
+        // Sheets of 100 x 100 vertices a face, shaped; each replaces the mesh.
+        void initCurlingGeometry(float width, float height, float t);
+        void initCurling1Geometry(float width, float height, float unused, const QVariantMap &map, int faces);
+        void initCurling2Geometry(
+            float width, float height, float unused, const QVariantMap &map, float aspect, int faces);
+        void initWaveGeometry(float width, float height, float amplitude, float count);
+        void initBendGeometry(float width, float height, float amount);
+        void initDomeGeometry(float width, float height, float amount);
+        void initFoldGeometry(float width, float height, float depth, int count);
+        void initFold1Geometry(float width, float height, float angle);
+
+        // Sheet deformations: they move positions only.
+        // Rolls around a cone that turns about y as t grows (t beyond 1 acts as 1).
+        static void makeCurling(float t, QByteArray &vertices);
+        // Rolls each corner over a cylinder along a diagonal line.
+        static void makeCurling1(const QVariantMap &map, QByteArray &vertices, float aspect);
+        // Rolls the right and the left side over a cylinder.
+        static void makeCurling2(const QVariantMap &map, QByteArray &vertices, float aspect);
+        static void makeWave(float width, float amplitude, float count, QByteArray &vertices);
+        static void makeBend(float width, float amount, const QSize &grid, QByteArray &vertices);
+        static void makeDome(float width, float height, float amount, const QSize &grid, QByteArray &vertices);
+        static void makeFold(float width, float depth, int count, QByteArray &vertices);
+        static void makeFold1(float width, float angle, QByteArray &vertices);
+        // Roll radius, and for the corners tl, tr, br, bl a direction and a line point.
+        static void _getCurl1Param(
+            const QVariantMap &map, float aspect, float &radius, QVector<QVector2D> &directions, QVector<QVector2D> &points);
+
+        // Each vertex takes the normal of the first triangle that uses it.
+        static void makeNormals(QByteArray &vertices, const QByteArray &indices);
+
         // Draws the mesh with the primitive mode, binding "vertexPosition",
         // "vertexTexCoord" and "vertexNormal" with a stride of floatsPerVertex floats;
         // the buffers are made on the first call. Nothing for an empty mesh.
@@ -137,6 +178,7 @@ public:
 
     private:
         void _clear();
+        void _setMesh(const QByteArray &vertices, const QByteArray &indices);
 
         QOpenGLContext *mContext = nullptr;
         QOpenGLBuffer *mVertexBuffer = nullptr;
