@@ -15,6 +15,7 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterTonemapWorker.h"
 #include "FilterTonemappingEngine.h"
+#include "ImageUtil.h"
 #include "Lut3D.h"
 #include "TonemapBenchPhoto.h"
 
@@ -78,7 +79,8 @@ public:
     const Lut3D *table = nullptr;
     QImage processImage(const QImage &image, const QVariantMap &, int progressStart, int progressEnd) override
     {
-        QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+        // Allocated as the worker allocates its result.
+        QImage out = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
         FilterThreadWorkerReq req;
         req.name = QStringLiteral("Lut3D");
         req.setImages(image, out);

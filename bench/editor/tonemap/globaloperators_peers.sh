@@ -40,20 +40,15 @@ declare -A tool=(
   [pattanaik00]="pfstmo_pattanaik00 --mul 50 --cone 0.25 --rod 0.3"
   [mai]="pfstmo_mai11"
 )
-pipe_only() { pfsinppm "$work/photo.ppm" | pfsoutppm "$work/pipe.ppm"; }
+# The pfs tools run in $work on short names: pfstmo_mai11 overflows a buffer on
+# the long path of a temporary folder.
+pipe_only() { (cd "$work" && pfsinppm photo.ppm | pfsoutppm pipe.ppm); }
 pipe=$(peer_median_ms pipe_only)
 rows=()
 for id in reinhard05 reinhard02 pattanaik00 mai; do
   # shellcheck disable=SC2086
-  with_operator() { pfsinppm "$work/photo.ppm" | ${tool[$id]} | pfsoutppm "$work/peer_$id.ppm"; }
+  with_operator() { (cd "$work" && pfsinppm photo.ppm | ${tool[$id]} | pfsoutppm "peer_$id.ppm"); }
   rows+=("$id ${ours[$id]} $(peer_median_ms with_operator) ${tool[$id]%% *}")
-  # pfstmo_mai11 now and then aborts on this photo: the image the SSIM reads is
-  # made again, up to three times, until the pipe succeeds.
-  for attempt in 1 2 3; do
-    rm -f "$work/peer_$id.ppm"
-    with_operator >/dev/null 2>&1 && [ -s "$work/peer_$id.ppm" ] && break
-    echo "$(basename "$0"): ${tool[$id]%% *} failed (attempt $attempt)" >&2
-  done
 done
 
 read -r cv ssim_cv < <("$py" - "$work" "$threads" "$here/../kernels" "$here" <<'PY'
@@ -98,7 +93,7 @@ for row, s in zip(sys.argv[11:], ssims):
     op, ours, peer, name = row.split()
     ours, peer = float(ours), max(float(peer) - pipe, 0.001)
     if s == 'none':
-        # The peer's pipe never gave an image: its time is that of a failure.
+        # The peer's pipe gave no image: its time is that of a failure.
         print(f"{op:12} ours {ours:9.1f} ms   {name} failed on the photo: no ratio")
         continue
     print(f"{op:12} ours {ours:9.1f} ms   {name} {peer:9.1f} ms (pipe taken off)   SSIM {s}")
