@@ -135,6 +135,25 @@ public:
         // The same from the text of an OBJ file.
         void initObjectGeometryFromData(const QByteArray &obj, const QVector3D &translation);
 
+        // Solids; box edges rounded by roundness when it is not 0.
+        void initCubeGeometry(float w, float h, float d, float roundness);
+        void initCubequadGeometry(float w, float h, float d, float roundness);
+        void initGWGeometry(float w, float h, float d, float e, float roundness, const QRectF &rect);
+        void initCubemapGeometry(float w, float h, float d, float e, float roundness, const QRectF &rect);
+        void initSphereGeometry(float radius, int stacks, int slices);
+        void initTorusGeometry(float ringRadius, float tubeRadius, int rings, int sides);
+        void initBadgeGeometry(
+            float radius, int stacks, int slices, float scaleU, float scaleV, const QPointF &offset);
+        void initConeGeometry(float topRadius, float bottomRadius, int stacks, int slices, float height, bool topCap,
+            bool bottomCap);
+        // A flat disc at y = -height / 2 facing down.
+        void initDiscGeometry(float radius, int stacks, int slices, float height);
+        // Quads (4 indices each) of a superellipsoid about z.
+        void initSuperellipsoid(int stacks, int slices, float e1, float e2);
+
+        // Rounds the edges and corners of a w x h x d box mesh with the radius.
+        static void makeCubeCorner(float w, float h, float d, float radius, QByteArray &vertices);
+
         // Sheets of 100 x 100 vertices a face, shaped; each replaces the mesh.
         void initCurlingGeometry(float width, float height, float t);
         void initCurling1Geometry(float width, float height, float unused, const QVariantMap &map, int faces);
