@@ -198,6 +198,10 @@ public:
     private:
         void _clear();
         void _setMesh(const QByteArray &vertices, const QByteArray &indices);
+        // Builds the sheet of the faces, shapes it and, unless it keeps the flat
+        // normals, gives it the normals of its triangles.
+        void _initSheet(float width, float height, int faces, bool flatNormals,
+            const std::function<void(QByteArray &)> &shape);
 
         QOpenGLContext *mContext = nullptr;
         QOpenGLBuffer *mVertexBuffer = nullptr;

@@ -292,74 +292,55 @@ void Filter3dEngine::GeometryEngine::makeFold1(float width, float angle, QByteAr
     }
 }
 
+void Filter3dEngine::GeometryEngine::_initSheet(
+    float width, float height, int faces, bool flatNormals, const std::function<void(QByteArray &)> &shape)
+{
+    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, faces);
+    const QByteArray indices = createCurlingIndexData(kSheetGrid, faces);
+    shape(vertices);
+    if (!flatNormals)
+        makeNormals(vertices, indices);
+    _setMesh(vertices, indices);
+}
+
 void Filter3dEngine::GeometryEngine::initCurlingGeometry(float width, float height, float t)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, 0);
-    makeCurling(t, vertices);
-    _setMesh(vertices, createCurlingIndexData(kSheetGrid, 0));
+    _initSheet(width, height, 0, true, [t](QByteArray &v) { makeCurling(t, v); });
 }
 
 void Filter3dEngine::GeometryEngine::initCurling1Geometry(
     float width, float height, float, const QVariantMap &map, int faces)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, faces);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, faces);
-    makeCurling1(map, vertices, width / height);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, faces, false, [&](QByteArray &v) { makeCurling1(map, v, width / height); });
 }
 
 void Filter3dEngine::GeometryEngine::initCurling2Geometry(
     float width, float height, float, const QVariantMap &map, float aspect, int faces)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, faces);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, faces);
-    makeCurling2(map, vertices, aspect);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, faces, false, [&](QByteArray &v) { makeCurling2(map, v, aspect); });
 }
 
 void Filter3dEngine::GeometryEngine::initWaveGeometry(float width, float height, float amplitude, float count)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, 0);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, 0);
-    makeWave(width, amplitude, count, vertices);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, 0, false, [&](QByteArray &v) { makeWave(width, amplitude, count, v); });
 }
 
 void Filter3dEngine::GeometryEngine::initBendGeometry(float width, float height, float amount)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, 0);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, 0);
-    makeBend(width, amount, kSheetGrid, vertices);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, 0, false, [&](QByteArray &v) { makeBend(width, amount, kSheetGrid, v); });
 }
 
 void Filter3dEngine::GeometryEngine::initDomeGeometry(float width, float height, float amount)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, 0);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, 0);
-    makeDome(width, height, amount, kSheetGrid, vertices);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, 0, false, [&](QByteArray &v) { makeDome(width, height, amount, kSheetGrid, v); });
 }
 
 void Filter3dEngine::GeometryEngine::initFoldGeometry(float width, float height, float depth, int count)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, 0);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, 0);
-    makeFold(width, depth, count, vertices);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, 0, false, [&](QByteArray &v) { makeFold(width, depth, count, v); });
 }
 
 void Filter3dEngine::GeometryEngine::initFold1Geometry(float width, float height, float angle)
 {
-    QByteArray vertices = createCurlingVertexData(width, height, kSheetGrid, 0);
-    const QByteArray indices = createCurlingIndexData(kSheetGrid, 0);
-    makeFold1(width, angle, vertices);
-    makeNormals(vertices, indices);
-    _setMesh(vertices, indices);
+    _initSheet(width, height, 0, false, [&](QByteArray &v) { makeFold1(width, angle, v); });
 }
