@@ -19,6 +19,7 @@
 #include <cmath>
 #include <exception>
 #include <sstream>
+#include <vector>
 
 QOffscreenSurface *Filter3dEngine::getOpenglSurface()
 {
@@ -316,19 +317,22 @@ void Filter3dEngine::GeometryEngine::makeNormals(QByteArray &vertices, const QBy
     const int vertexCount = vertices.size() / int(8 * sizeof(float));
     float *v = reinterpret_cast<float *>(vertices.data());
     const auto *idx = reinterpret_cast<const quint16 *>(indices.constData());
-    QVector<bool> done(vertexCount, false);
+    std::vector<unsigned char> done(size_t(std::max(0, vertexCount)), 0);
     const int triangles = indices.size() / 6;
     const auto pos = [v](int k) { return QVector3D(v[k * 8], v[k * 8 + 1], v[k * 8 + 2]); };
     for (int t = 0; t < triangles; ++t) {
         const int corners[3] = {idx[t * 3], idx[t * 3 + 1], idx[t * 3 + 2]};
         if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
             continue;
+        // Most corners already took the normal of an earlier triangle.
+        if (done[size_t(corners[0])] && done[size_t(corners[1])] && done[size_t(corners[2])])
+            continue;
         const QVector3D n
             = QVector3D::crossProduct(pos(corners[1]) - pos(corners[0]), pos(corners[2]) - pos(corners[0])).normalized();
         for (int c : corners) {
-            if (done[c])
+            if (done[size_t(c)])
                 continue;
-            done[c] = true;
+            done[size_t(c)] = 1;
             v[c * 8 + 5] = n.x();
             v[c * 8 + 6] = n.y();
             v[c * 8 + 7] = n.z();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -227,12 +228,18 @@ void Filter3dEngine::GeometryEngine::makeBend(float width, float amount, const Q
     const double theta = 2 * kSheetPi * amount;
     const double radius = width / theta;
     const int columns = grid.width();
+    // The angle depends on the column alone.
+    std::vector<float> across(static_cast<size_t>(columns)), depth(static_cast<size_t>(columns));
+    for (int j = 0; j < columns; ++j) {
+        const double alpha = j * theta / (columns - 1) - theta / 2;
+        across[size_t(j)] = float(radius * std::sin(alpha));
+        depth[size_t(j)] = float(radius * (1 - std::cos(alpha)));
+    }
     float *v = sheetFloats(vertices);
     const int n = sheetVertexCount(vertices);
     for (int k = 0; k < n; ++k, v += 8) {
-        const double alpha = (k % columns) * theta / (columns - 1) - theta / 2;
-        v[0] = float(radius * std::sin(alpha));
-        v[2] = float(radius * (1 - std::cos(alpha)));
+        v[0] = across[size_t(k % columns)];
+        v[2] = depth[size_t(k % columns)];
     }
 }
 
@@ -244,15 +251,26 @@ void Filter3dEngine::GeometryEngine::makeDome(
     const double theta = kSheetPi * amount;
     const double rx = width / theta, ry = height / theta;
     const int columns = grid.width(), rows = grid.height();
+    // Each direction's angle depends on the column or the row alone.
+    std::vector<float> xs(static_cast<size_t>(columns)), xDepth(static_cast<size_t>(columns)), ys(static_cast<size_t>(rows)),
+        yDepth(static_cast<size_t>(rows));
+    for (int j = 0; j < columns; ++j) {
+        const double alpha = j * theta / (columns - 1) - theta / 2;
+        xs[size_t(j)] = float(rx * std::sin(alpha));
+        xDepth[size_t(j)] = float(rx * (1 - std::cos(alpha)));
+    }
+    for (int i = 0; i < rows; ++i) {
+        const double beta = i * theta / (rows - 1) - theta / 2;
+        ys[size_t(i)] = float(ry * std::sin(beta));
+        yDepth[size_t(i)] = float(ry * (1 - std::cos(beta)));
+    }
     float *v = sheetFloats(vertices);
     const int n = sheetVertexCount(vertices);
     for (int k = 0; k < n; ++k, v += 8) {
-        const int i = (k / columns) % rows, j = k % columns;
-        const double alpha = j * theta / (columns - 1) - theta / 2;
-        const double beta = i * theta / (rows - 1) - theta / 2;
-        v[0] = float(rx * std::sin(alpha));
-        v[1] = float(ry * std::sin(beta));
-        v[2] = float(-(rx * (1 - std::cos(alpha)) + ry * (1 - std::cos(beta))) / 2);
+        const size_t i = size_t((k / columns) % rows), j = size_t(k % columns);
+        v[0] = xs[j];
+        v[1] = ys[i];
+        v[2] = float(-(double(xDepth[j]) + double(yDepth[i])) / 2);
     }
 }
 

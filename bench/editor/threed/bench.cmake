@@ -1,0 +1,6 @@
+# The benchmarks of this folder: one program, benchset_editor_threed, of which
+# build/bench/bench_<name> runs one entry. To add a benchmark, write
+# bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
+lv_bench_program(
+  bench_render3d.cpp
+)
