@@ -3,6 +3,7 @@
 // the cursor by a press held for a second; saves one screenshot per theme into the
 // folder given as argument.
 #include "WidgetGallery.h"
+#include "BrushShot.h"
 #include "EditorShotWindow.h"
 
 #include "BrushLiquifyEngine.h"
@@ -29,33 +30,17 @@ namespace {
 using Gallery::settle;
 const char kProgram[] = "lv_editor_deform_shot";
 
-// One scene mouse event over the picture's pixel, as the canvas hands it on.
-void deformShotMouse(EditorArea *area, EditorBrushMode *mode, QEvent::Type type, const QPoint &pixel,
-                     Qt::MouseButtons buttons)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(area->imageItem()->imageRect().topLeft() + QPointF(pixel));
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(buttons);
-    event.setAccepted(false);
-    mode->sceneMouseEvent(&event);
-}
-
 int shootTheme(const QString &out, const QString &theme)
 {
     EditorBasicMode::registerModule();
     EditorBrushMode::registerModule();
     EditorShotWindow editor(QSize(2400, 1600));
     QWidget &window = editor.window;
-    auto *mode = qobject_cast<EditorBrushMode *>(editor.area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
-    if (!mode) {
-        std::fprintf(stderr, "%s: the editor has no brush mode\n", kProgram);
+    EditorBrushMode *mode = nullptr;
+    EditorBrushPropertyDialog *dialog = BrushShot::openDialog(editor, mode, kProgram);
+    if (!dialog)
         return 1;
-    }
-    mode->modeButton()->click();
-    settle(400);
-    EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
-    if (!dialog || !dialog->isVisible() || !dialog->brushButton(16)) {
+    if (!dialog->brushButton(16)) {
         std::fprintf(stderr, "%s: no brush dialog with the liquify brush\n", kProgram);
         return 1;
     }
@@ -74,12 +59,12 @@ int shootTheme(const QString &out, const QString &theme)
     liquify->strengthSlider()->setValue(80);
     // Held over the sun's rim for a second: ten ticks of the swirl.
     const QPoint at(1650, 620);
-    deformShotMouse(editor.area, mode, QEvent::GraphicsSceneMousePress, at, Qt::LeftButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMousePress, at, Qt::LeftButton);
     settle(1100);
-    deformShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, at, Qt::NoButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, at, Qt::NoButton);
     Gallery::waitUntil([&] { return layer->brushEngine()->isIdle(); }, 20000);
     layer->mouseEnter(true);
-    deformShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, at, Qt::NoButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, at, Qt::NoButton);
     if (liquify->engine()->undoCount() != 1 || !layer->brushEngine()->isModified()) {
         std::fprintf(stderr, "%s: the swirl left no stroke to apply\n", kProgram);
         ++failures;

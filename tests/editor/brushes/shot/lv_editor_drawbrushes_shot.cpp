@@ -3,6 +3,7 @@
 // beside the photo after one painted stroke of the "stars" tip set; saves one
 // screenshot per theme into the folder given as argument.
 #include "WidgetGallery.h"
+#include "BrushShot.h"
 #include "EditorShotWindow.h"
 
 #include "BrushDrawEngine.h"
@@ -28,36 +29,17 @@ namespace {
 using Gallery::settle;
 const char kProgram[] = "lv_editor_drawbrushes_shot";
 
-void drawShotMouse(EditorArea *area, EditorBrushMode *mode, QEvent::Type type, const QPoint &pixel,
-                   Qt::MouseButtons buttons)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(area->imageItem()->imageRect().topLeft() + QPointF(pixel));
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(buttons);
-    event.setAccepted(false);
-    mode->sceneMouseEvent(&event);
-}
-
 int shootTheme(const QString &out, const QString &theme)
 {
     EditorBasicMode::registerModule();
     EditorBrushMode::registerModule();
     EditorShotWindow editor(QSize(2400, 1600));
     QWidget &window = editor.window;
-    auto *mode = qobject_cast<EditorBrushMode *>(editor.area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
-    if (!mode) {
-        std::fprintf(stderr, "%s: the editor has no brush mode\n", kProgram);
+    EditorBrushMode *mode = nullptr;
+    EditorBrushPropertyDialog *dialog = BrushShot::openDialog(editor, mode, kProgram);
+    if (!dialog)
         return 1;
-    }
     int failures = 0;
-    mode->modeButton()->click();
-    settle(400);
-    EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
-    if (!dialog || !dialog->isVisible()) {
-        std::fprintf(stderr, "%s: the brush dialog did not open\n", kProgram);
-        return 1;
-    }
     CoIconButton *scatterButton = dialog->brushButton(2);
     if (!scatterButton) {
         std::fprintf(stderr, "%s: the scatter brush is not in the brush list\n", kProgram);
@@ -76,13 +58,13 @@ int shootTheme(const QString &out, const QString &theme)
     emit scatter->tipList()->fileSelected(scatter->tipList()->filePath(), false);
     settle(300);
     const QPoint from(150, 300);
-    drawShotMouse(editor.area, mode, QEvent::GraphicsSceneMousePress, from, Qt::LeftButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMousePress, from, Qt::LeftButton);
     for (int i = 1; i <= 40; ++i) {
         const QPoint at(150 + i * 18, 300 + int(90 * std::sin(i / 40.0 * 2 * M_PI)));
-        drawShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, at, Qt::LeftButton);
+        BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, at, Qt::LeftButton);
         settle(5);
     }
-    drawShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, QPoint(870, 300), Qt::NoButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, QPoint(870, 300), Qt::NoButton);
     Gallery::waitUntil([&] { return layer->brushEngine()->isIdle() && scatter->engine()->jobCount() == 0; }, 20000);
     if (scatter->engine()->undoCount() != 1) {
         std::fprintf(stderr, "%s: the scatter stroke was not recorded\n", kProgram);

@@ -4,6 +4,7 @@
 // blur brush's page after a stroke across the photo; saves one screenshot of each
 // per theme into the folder given as argument.
 #include "WidgetGallery.h"
+#include "BrushShot.h"
 #include "EditorShotWindow.h"
 
 #include "CoIconButton.h"
@@ -25,18 +26,6 @@ namespace {
 using Gallery::settle;
 const char kProgram[] = "lv_editor_filterbrushes_shot";
 
-// One scene mouse event over the picture's pixel, as the canvas hands it on.
-void filterShotMouse(EditorArea *area, EditorBrushMode *mode, QEvent::Type type, const QPoint &pixel,
-                     Qt::MouseButtons buttons)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(area->imageItem()->imageRect().topLeft() + QPointF(pixel));
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(buttons);
-    event.setAccepted(false);
-    mode->sceneMouseEvent(&event);
-}
-
 bool filterShotWithDialog(QWidget &window, QWidget *dialog, const QString &file)
 {
     settle(400);
@@ -49,19 +38,11 @@ int shootTheme(const QString &out, const QString &theme)
     EditorBrushMode::registerModule();
     EditorShotWindow editor(QSize(2400, 1600));
     QWidget &window = editor.window;
-    auto *mode = qobject_cast<EditorBrushMode *>(editor.area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
-    if (!mode) {
-        std::fprintf(stderr, "%s: the editor has no brush mode\n", kProgram);
+    EditorBrushMode *mode = nullptr;
+    EditorBrushPropertyDialog *dialog = BrushShot::openDialog(editor, mode, kProgram);
+    if (!dialog)
         return 1;
-    }
     int failures = 0;
-    mode->modeButton()->click();
-    settle(400);
-    EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
-    if (!dialog || !dialog->isVisible()) {
-        std::fprintf(stderr, "%s: the brush dialog did not open\n", kProgram);
-        return 1;
-    }
     for (int type : {7, 8, 9, 10}) {
         if (!dialog->brushButton(type)) {
             std::fprintf(stderr, "%s: brush %d is not in the list\n", kProgram, type);
@@ -79,13 +60,13 @@ int shootTheme(const QString &out, const QString &theme)
     // Along the line of the hill, then through the sun's rim.
     const QList<QPoint> points{QPoint(150, 1080), QPoint(600, 1030), QPoint(1000, 1090), QPoint(1400, 1125),
                                QPoint(1700, 1100), QPoint(1750, 800), QPoint(1650, 500)};
-    filterShotMouse(editor.area, mode, QEvent::GraphicsSceneMousePress, points.first(), Qt::LeftButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMousePress, points.first(), Qt::LeftButton);
     for (const QPoint &p : points)
-        filterShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, p, Qt::LeftButton);
-    filterShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, points.last(), Qt::NoButton);
+        BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, p, Qt::LeftButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, points.last(), Qt::NoButton);
     Gallery::waitUntil([&] { return layer->brushEngine()->isIdle(); }, 20000);
     layer->mouseEnter(true);
-    filterShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, QPoint(1700, 1100), Qt::NoButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseMove, QPoint(1700, 1100), Qt::NoButton);
     if (!layer->brushEngine()->isModified()) {
         std::fprintf(stderr, "%s: the blur stroke left nothing to apply\n", kProgram);
         ++failures;

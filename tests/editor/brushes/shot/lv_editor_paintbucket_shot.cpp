@@ -3,6 +3,7 @@
 // pattern fill at 60 % opacity; saves one screenshot per theme into the folder
 // given as argument.
 #include "WidgetGallery.h"
+#include "BrushShot.h"
 #include "EditorShotWindow.h"
 
 #include "BrushPaintBucketEngine.h"
@@ -28,17 +29,6 @@ namespace {
 using Gallery::settle;
 const char kProgram[] = "lv_editor_paintbucket_shot";
 
-void bucketShotMouse(EditorArea *area, EditorBrushMode *mode, QEvent::Type type, const QPoint &pixel,
-                     Qt::MouseButtons buttons)
-{
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(area->imageItem()->imageRect().topLeft() + QPointF(pixel));
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(buttons);
-    event.setAccepted(false);
-    mode->sceneMouseEvent(&event);
-}
-
 int shootTheme(const QString &out, const QString &theme)
 {
     CoBrush::useShippedLibraries();
@@ -46,19 +36,11 @@ int shootTheme(const QString &out, const QString &theme)
     EditorBrushMode::registerModule();
     EditorShotWindow editor(QSize(2400, 1600));
     QWidget &window = editor.window;
-    auto *mode = qobject_cast<EditorBrushMode *>(editor.area->topFrame()->modeFrame(EditorTopFrame::BrushMode));
-    if (!mode) {
-        std::fprintf(stderr, "%s: the editor has no brush mode\n", kProgram);
+    EditorBrushMode *mode = nullptr;
+    EditorBrushPropertyDialog *dialog = BrushShot::openDialog(editor, mode, kProgram);
+    if (!dialog)
         return 1;
-    }
     int failures = 0;
-    mode->modeButton()->click();
-    settle(400);
-    EditorBrushPropertyDialog *dialog = mode->existingPropertyDialog();
-    if (!dialog || !dialog->isVisible()) {
-        std::fprintf(stderr, "%s: the brush dialog did not open\n", kProgram);
-        return 1;
-    }
     CoIconButton *bucketButton = dialog->brushButton(4);
     if (!bucketButton) {
         std::fprintf(stderr, "%s: the paint bucket is not in the brush list\n", kProgram);
@@ -89,8 +71,8 @@ int shootTheme(const QString &out, const QString &theme)
     }
     sliders.first()->setValue(60);
     settle(200);
-    bucketShotMouse(editor.area, mode, QEvent::GraphicsSceneMousePress, QPoint(400, 250), Qt::LeftButton);
-    bucketShotMouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, QPoint(400, 250), Qt::NoButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMousePress, QPoint(400, 250), Qt::LeftButton);
+    BrushShot::mouse(editor.area, mode, QEvent::GraphicsSceneMouseRelease, QPoint(400, 250), Qt::NoButton);
     Gallery::waitUntil([&] { return layer->brushEngine()->isIdle(); }, 20000);
     if (bucket->engine()->undoCount() != 1 || bucket->fill().type() != CoBrush::Pattern
         || bucket->fill().opacity() != 153) {
