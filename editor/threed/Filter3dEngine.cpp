@@ -319,7 +319,6 @@ void Filter3dEngine::GeometryEngine::makeNormals(QByteArray &vertices, const QBy
     const auto *idx = reinterpret_cast<const quint16 *>(indices.constData());
     std::vector<unsigned char> done(size_t(std::max(0, vertexCount)), 0);
     const int triangles = indices.size() / 6;
-    const auto pos = [v](int k) { return QVector3D(v[k * 8], v[k * 8 + 1], v[k * 8 + 2]); };
     for (int t = 0; t < triangles; ++t) {
         const int corners[3] = {idx[t * 3], idx[t * 3 + 1], idx[t * 3 + 2]};
         if (corners[0] >= vertexCount || corners[1] >= vertexCount || corners[2] >= vertexCount)
@@ -327,8 +326,15 @@ void Filter3dEngine::GeometryEngine::makeNormals(QByteArray &vertices, const QBy
         // Most corners already took the normal of an earlier triangle.
         if (done[size_t(corners[0])] && done[size_t(corners[1])] && done[size_t(corners[2])])
             continue;
-        const QVector3D n
-            = QVector3D::crossProduct(pos(corners[1]) - pos(corners[0]), pos(corners[2]) - pos(corners[0])).normalized();
+        const float *p0 = v + corners[0] * 8, *p1 = v + corners[1] * 8, *p2 = v + corners[2] * 8;
+        const float ax = p1[0] - p0[0], ay = p1[1] - p0[1], az = p1[2] - p0[2];
+        const float bx = p2[0] - p0[0], by = p2[1] - p0[1], bz = p2[2] - p0[2];
+        const double cx = double(ay) * bz - double(az) * by, cy = double(az) * bx - double(ax) * bz,
+                     cz = double(ax) * by - double(ay) * bx;
+        const double length = std::sqrt(cx * cx + cy * cy + cz * cz);
+        // A degenerate triangle gives the zero vector.
+        const double scale = length > 0 ? 1.0 / length : 0.0;
+        const QVector3D n(float(cx * scale), float(cy * scale), float(cz * scale));
         for (int c : corners) {
             if (done[size_t(c)])
                 continue;

@@ -25,19 +25,23 @@ void Filter3dEngine::GeometryEngine::makeCubeCorner(float w, float h, float d, f
     float *v = reinterpret_cast<float *>(vertices.data());
     const int count = vertices.size() / int(8 * sizeof(float));
     for (int k = 0; k < count; ++k, v += 8) {
-        double q[3];
+        double q[3], dir[3];
         bool clamped = false;
+        double length = 0;
         for (int axis = 0; axis < 3; ++axis) {
             const double p = v[axis];
             q[axis] = lower[axis] > p ? lower[axis] : (p > upper[axis] ? upper[axis] : p);
             clamped = clamped || q[axis] != p;
+            dir[axis] = float(p - q[axis]);
+            length += dir[axis] * dir[axis];
         }
         if (!clamped)
             continue;
-        const QVector3D dir = QVector3D(float(v[0] - q[0]), float(v[1] - q[1]), float(v[2] - q[2])).normalized();
+        const double scale = length > 0 ? 1.0 / std::sqrt(length) : 0.0;
         for (int axis = 0; axis < 3; ++axis) {
-            v[axis] = float(q[axis] + radius * dir[axis]);
-            v[5 + axis] = dir[axis];
+            const float unit = float(dir[axis] * scale);
+            v[axis] = float(q[axis] + radius * unit);
+            v[5 + axis] = unit;
         }
     }
 }
