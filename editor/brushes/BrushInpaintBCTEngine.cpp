@@ -1,6 +1,7 @@
 #include "BrushInpaintBCTEngine.h"
 
 #include "BrushInpaintHeap.h"
+#include "ImageUtil.h"
 
 #include <QtEndian>
 
@@ -8,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -32,13 +35,14 @@ constexpr int kMargin = 16;
 
 enum State { Far = 0, Known = 1, Considered = 2, Accepted = 3 };
 
+// Plain data: the march sets every field of every node before reading it.
 struct Node
 {
-    double T = 0.0;
-    int state = Far;
-    int heapPos = -1;
-    int row = 0;
-    int col = 0;
+    double T;
+    int state;
+    int heapPos;
+    int row;
+    int col;
 };
 
 bool nodeGreater(Node *const &a, Node *const &b)
@@ -134,14 +138,15 @@ bool march(const uchar *hole, int rows, int cols, Node *nodes, double *order)
 template <typename T>
 struct Buffer
 {
+    std::unique_ptr<T[], ImageUtil::BufferFree> owned;
     T *data = nullptr;
+    // count zeroed elements; null (false) when the memory cannot be had.
     explicit Buffer(size_t count)
-        : data(new (std::nothrow) T[count]())
+        : owned(static_cast<T *>(ImageUtil::newZeroedBuffer(count ? count : 1, sizeof(T))))
+        , data(owned.get())
     {
+        static_assert(std::is_trivial<T>::value, "zeroed memory holds only plain data");
     }
-    ~Buffer() { delete[] data; }
-    Buffer(const Buffer &) = delete;
-    Buffer &operator=(const Buffer &) = delete;
     explicit operator bool() const { return data != nullptr; }
     T &operator[](size_t i) { return data[i]; }
 };
