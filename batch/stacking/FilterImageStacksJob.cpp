@@ -203,14 +203,8 @@ QImage FilterImageStacksWorker::runJob(const QVariantMap &parameters, int progre
         return QImage();
 
     if (useAlign) {
-        // Feature alignment is not part of this worker: the shots take the
-        // alignment's fallback (unaligned, in order, cut to their common
-        // top-left size), and the job says so.
-        cutToCommonSize(matrices);
-        mAlignmentFellBack = true;
-        jobLog(QStringLiteral("Alignment fell back: the shots were merged unaligned (feature alignment is not "
-                              "available)"));
-        progressChanged(jobRange(stages, "align").second);
+        r = jobRange(stages, "align");
+        matrices = alignImage(matrices, parameters, r.first, r.second);
     } else {
         cutToCommonSize(matrices);
     }

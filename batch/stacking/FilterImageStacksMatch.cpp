@@ -1,6 +1,9 @@
 #include "FilterImageStacksWorker.h"
 
+#include "CoSettings.h"
 #include "ImageStacksTypes.h"
+
+#include <opencv2/calib3d.hpp>
 
 #include <QPolygon>
 #include <QTransform>
@@ -12,12 +15,18 @@
 #include <vector>
 
 // Exhaustive k-nearest matching of float descriptors under the L1 distance, the
-// distance rows spread over the filter threads by query row.
+// distance rows spread over the filter threads by query row; the pairs of two
+// shots' features that pass the ratio test; and the alignment of a list of shots
+// onto its first by homographies of those pairs.
 
 namespace {
 
 constexpr int kMatchTrainBits = 18;
 constexpr int kMatchTrainMask = (1 << kMatchTrainBits) - 1;
+// Fewer pairs than this give no homography; more than kEnoughPairs end the search
+// for a partner.
+constexpr size_t kMinPairs = 5;
+constexpr size_t kEnoughPairs = 60;
 
 void matchDistances(const uchar *query, const uchar *train, size_t trainStep, int count, int length, uchar *distances,
                     const uchar *mask)
@@ -180,4 +189,159 @@ QRectF FilterImageStacksWorker::getAdjustRect(const cv::Mat &H, QRectF rect)
     std::sort(ys.begin(), ys.end());
     const QRectF inner(xs[1], ys[1], xs[2] - xs[1], ys[2] - ys[1]);
     return inner.intersected(rect);
+}
+
+void FilterImageStacksWorker::findMatches(cv::Mat &image1, cv::Mat &image2, std::vector<cv::Point2f> &points1,
+                                          std::vector<cv::Point2f> &points2, ImageStaking::MatchBuf &cache1,
+                                          ImageStaking::MatchBuf &cache2, int progressStart, int progressEnd)
+{
+    const cv::Size d1 = detectionSize(image1.cols, image1.rows), d2 = detectionSize(image2.cols, image2.rows);
+    const bool filled1 = !cache1.keypoints.empty(), filled2 = !cache2.keypoints.empty();
+    ProgressUtil::ProgressHelper stages(progressStart, progressEnd);
+    if (!filled1)
+        stages.add("key1", 93);
+    if (!filled2)
+        stages.add("key2", 93);
+    stages.add("knn", 37);
+    stages.analyze();
+    auto fill = [&](cv::Mat &image, ImageStaking::MatchBuf &cache, const char *stage) {
+        std::vector<ImageStaking::KeyPoint> keypoints;
+        cv::Mat descriptors;
+        const ImageStaking::StageRange r = ImageStaking::stageRange(stages, stage);
+        findKeypoints(image, keypoints, descriptors, r.from, r.to);
+        cache.keypoints = keypoints;
+        cache.descriptors = descriptors.clone();
+    };
+    if (!filled1)
+        fill(image1, cache1, "key1");
+    if (!filled2)
+        fill(image2, cache2, "key2");
+    std::vector<std::vector<ImageStaking::DMatch>> lists;
+    const ImageStaking::StageRange r = ImageStaking::stageRange(stages, "knn");
+    if (!cache1.keypoints.empty() && !cache2.keypoints.empty() &&
+        !knnMatch(cache1.descriptors, cache2.descriptors, lists, 2, false, r.from, r.to))
+        CV_Error(cv::Error::StsError, "descriptor matching failed");
+    if (isAborted())
+        return;
+    const double sx1 = d1.width > 0 ? double(image1.cols) / d1.width : 1.0;
+    const double sy1 = d1.height > 0 ? double(image1.rows) / d1.height : 1.0;
+    const double sx2 = d2.width > 0 ? double(image2.cols) / d2.width : 1.0;
+    const double sy2 = d2.height > 0 ? double(image2.rows) / d2.height : 1.0;
+    const int n = std::min(int(lists.size()), cache2.descriptors.rows - 1);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<ImageStaking::DMatch> &list = lists[size_t(i)];
+        if (list.size() < 2 || !(0.7 * double(list[1].distance) > double(list[0].distance)))
+            continue;
+        const ImageStaking::KeyPoint &a = cache1.keypoints[size_t(list[0].queryIdx)];
+        const ImageStaking::KeyPoint &b = cache2.keypoints[size_t(list[0].trainIdx)];
+        points1.emplace_back(float(a.x * sx1), float(a.y * sy1));
+        points2.emplace_back(float(b.x * sx2), float(b.y * sy2));
+    }
+}
+
+std::vector<cv::Mat> FilterImageStacksWorker::alignImage(std::vector<cv::Mat> shots, const QVariantMap &parameters,
+                                                         int progressStart, int progressEnd)
+{
+    if (!parameters.value(QStringLiteral("usealign")).toBool() || shots.empty())
+        return shots;
+    const std::vector<cv::Mat> input = shots;
+    const int w0 = shots[0].cols, h0 = shots[0].rows;
+    struct Entry
+    {
+        cv::Mat shot;
+        ImageStaking::MatchBuf cache;
+    };
+    std::vector<Entry> aligned{{shots[0], {}}};
+    std::vector<Entry> pending;
+    for (size_t i = 1; i < shots.size(); ++i)
+        pending.push_back({shots[i], {}});
+    QRectF common(0, 0, w0, h0);
+    bool allAligned = true;
+    QString cause;
+    auto current = [&] {
+        std::vector<cv::Mat> list;
+        for (const Entry &e : aligned)
+            list.push_back(e.shot);
+        return list;
+    };
+
+    ProgressUtil::ProgressHelper stages(progressStart, progressEnd);
+    stages.addEven("align", int(pending.size()), 100.0);
+    stages.analyze();
+    for (int round = 0; !pending.empty(); ++round) {
+        const ImageStaking::StageRange rr = ImageStaking::stageRange(stages, "align", round);
+        const bool first = aligned.size() == 1;
+        const int attempts = first ? int(pending.size()) : int(aligned.size());
+        ProgressUtil::ProgressHelper steps(rr.from, rr.to);
+        steps.addEven("match", attempts, 100.0);
+        steps.add("perspective", 45);
+        steps.analyze();
+        std::vector<cv::Point2f> best1, best2;
+        size_t chosen = 0;
+        for (int k = 0; k < attempts; ++k) {
+            if (isAborted())
+                return current();
+            // The first round tries every pending shot against the reference;
+            // later ones the first pending shot against the aligned, newest first.
+            const size_t candidate = first ? size_t(k) : 0;
+            const size_t other = first ? 0 : aligned.size() - 1 - size_t(k);
+            std::vector<cv::Point2f> p1, p2;
+            const ImageStaking::StageRange r = ImageStaking::stageRange(steps, "match", k);
+            findMatches(pending[candidate].shot, aligned[other].shot, p1, p2, pending[candidate].cache,
+                        aligned[other].cache, r.from, r.to);
+            if (p1.size() > best1.size()) {
+                best1 = p1;
+                best2 = p2;
+                chosen = candidate;
+                if (best1.size() > kEnoughPairs)
+                    break;
+            }
+        }
+        cv::Mat shot = pending[chosen].shot;
+        if (best1.size() < kMinPairs) {
+            aligned.push_back({shot, {}});
+            allAligned = false;
+            cause = QStringLiteral("too few matching features (%1 pairs)").arg(best1.size());
+        } else {
+            const cv::Mat H = cv::findHomography(best1, best2, cv::RANSAC, 3.0, cv::noArray(), 2000, 0.995);
+            if (isAborted())
+                return current();
+            if (H.rows == 3 && H.cols == 3) {
+                common = common.intersected(getAdjustRect(H, QRectF(0, 0, w0, h0)));
+                cv::Mat warped;
+                const ImageStaking::StageRange r = ImageStaking::stageRange(steps, "perspective");
+                if (!warpPerspective(shot, warped, H, cv::Size(w0, h0), r.from, r.to))
+                    CV_Error(cv::Error::StsError, "the perspective warp failed");
+                aligned.push_back({warped, {}});
+            } else {
+                aligned.push_back({shot, {}});
+                allAligned = false;
+                cause = QStringLiteral("no homography");
+            }
+            if (isAborted())
+                return current();
+        }
+        pending.erase(pending.begin() + std::ptrdiff_t(chosen));
+    }
+
+    if (allAligned && (common.width() <= 5 || common.height() <= 5))
+        cause = QStringLiteral("a common area of %1 x %2 pixels").arg(common.width()).arg(common.height());
+    if (!allAligned || common.width() <= 5 || common.height() <= 5) {
+        common = QRectF(0, 0, w0, h0);
+        for (size_t i = 0; i < aligned.size(); ++i) {
+            aligned[i].shot = input[i];
+            common = common.intersected(QRectF(0, 0, input[i].cols, input[i].rows));
+        }
+        mAlignmentFellBack = true;
+        CoSettings::addLog(QStringLiteral("ImageStacks"),
+                           QStringLiteral("Alignment fell back: the shots were merged unaligned (%1)").arg(cause));
+    }
+    if (isAborted())
+        return current();
+    const cv::Rect region(int(std::ceil(common.x())), int(std::ceil(common.y())), int(common.width()),
+                          int(common.height()));
+    std::vector<cv::Mat> result;
+    for (const Entry &e : aligned)
+        result.push_back(e.shot(region).clone());
+    return result;
 }

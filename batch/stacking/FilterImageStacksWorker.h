@@ -16,15 +16,21 @@
 // declarations (ImageStacksTypes.h brings the definitions).
 namespace cv {
 class Mat;
+class _InputArray;
+class _OutputArray;
 template <typename T>
 class Size_;
+template <typename T>
+class Point_;
 } // namespace cv
 
 class ImageStacksBody;
 
 namespace ImageStaking {
 struct DMatch;
-}
+struct KeyPoint;
+struct MatchBuf;
+} // namespace ImageStaking
 
 // Merges a list of shots of one scene into one image: focus stacking by fused
 // Laplacian pyramids, or merge to HDR by exposure fusion of HDR-looked shots.
@@ -129,6 +135,40 @@ public:
     // query row, or all distances for K 0; false when a row failed.
     bool batchDistance(const cv::Mat &query, const cv::Mat &train, cv::Mat &dist, cv::Mat &nidx, int K,
                        const cv::Mat &mask, int update, int progressStart, int progressEnd);
+
+    // SURF features of a shot: its grey copy halved until no side exceeds 2048
+    // pixels, keypoints strongest first and their 128-value descriptors, in the
+    // coordinates of that reduced copy. A reduced copy under 2 pixels on a side
+    // finds nothing.
+    void findKeypoints(cv::Mat &image, std::vector<ImageStaking::KeyPoint> &keypoints, cv::Mat &descriptors,
+                       int progressStart, int progressEnd);
+    // Detection and description on an 8-bit grey image (the mask is not applied).
+    // Keypoints are replaced; descriptors are written when wanted and at least one
+    // keypoint was found.
+    void SURF_detectAndCompute(double threshold, const cv::_InputArray &image, const cv::_InputArray &mask,
+                               std::vector<ImageStaking::KeyPoint> &keypoints, const cv::_OutputArray &descriptors,
+                               int progressStart, int progressEnd);
+    // The refined determinant-of-Hessian maxima of the integral image, sorted
+    // strongest first and at most ImageStaking::kMaxKeypoints of them (angle -1).
+    void fastHessianDetector(const cv::Mat &integralImage, const cv::Mat &maskIntegral,
+                             std::vector<ImageStaking::KeyPoint> &keypoints, int octaves, int layersPerOctave,
+                             float threshold, int progressStart, int progressEnd);
+    // The detection size of a shot: both sides halved while either exceeds 2048.
+    static cv::Size_<int> detectionSize(int width, int height);
+
+    // Appends the full-resolution positions of the features of image1 and image2
+    // that pass the ratio test (0.7), pair by pair; unfilled caches are filled from
+    // their images.
+    void findMatches(cv::Mat &image1, cv::Mat &image2, std::vector<cv::Point_<float>> &points1,
+                     std::vector<cv::Point_<float>> &points2, ImageStaking::MatchBuf &cache1,
+                     ImageStaking::MatchBuf &cache2, int progressStart, int progressEnd);
+    // With "usealign": every shot warped onto the first by a homography of matched
+    // features and all cut to the area they share; when a shot cannot be aligned
+    // or that area is 5 pixels or less across, the input shots in input order cut
+    // to their common top-left size (alignmentFellBack() then says so, and the log
+    // names the cause). After a cancel, the list as far as it got, uncropped.
+    std::vector<cv::Mat> alignImage(std::vector<cv::Mat> shots, const QVariantMap &parameters, int progressStart,
+                                    int progressEnd);
 
     // Focus pyramids: the 5 × 1 generating kernel, its separable blur, one level's
     // reduce and expand, Gaussian and Laplacian pyramids ("0" .. "L" to level

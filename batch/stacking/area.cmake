@@ -1,7 +1,9 @@
 # The stacking worker runs on OpenCV matrices (core) with its Laplacian filter and
-# remapping (imgproc): libopencv-core-dev, libopencv-imgproc-dev.
+# remapping (imgproc) and the homographies of its alignment (calib3d):
+# libopencv-core-dev, libopencv-imgproc-dev, libopencv-calib3d-dev.
 find_path(LV_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
 find_library(LV_OPENCV_CORE_LIBRARY opencv_core REQUIRED)
 find_library(LV_OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
+find_library(LV_OPENCV_CALIB3D_LIBRARY opencv_calib3d REQUIRED)
 target_include_directories(${LV_TARGET} SYSTEM PUBLIC ${LV_OPENCV_INCLUDE_DIR})
-target_link_libraries(${LV_TARGET} PUBLIC ${LV_OPENCV_IMGPROC_LIBRARY} ${LV_OPENCV_CORE_LIBRARY})
+target_link_libraries(${LV_TARGET} PUBLIC ${LV_OPENCV_CALIB3D_LIBRARY} ${LV_OPENCV_IMGPROC_LIBRARY} ${LV_OPENCV_CORE_LIBRARY})

@@ -13,6 +13,7 @@
 #include "LvTest.h"
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <QImage>
 #include <functional>
@@ -151,6 +152,53 @@ inline int maxImageDifference(const QImage &a, const QImage &b)
                               std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
+}
+
+// A photo-like 8-bit picture with features at many scales: blurred discs and
+// boxes of random tones on a gradient.
+inline cv::Mat texturedPicture(int rows, int cols, quint64 seed, int cn = 3)
+{
+    cv::Mat picture(rows, cols, CV_8UC3);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x)
+            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(60 + 80 * x / cols), uchar(90 + 60 * y / rows), 110);
+    cv::RNG rng(seed);
+    const int shapes = rows * cols / 900;
+    for (int i = 0; i < shapes; ++i) {
+        const cv::Point c(rng.uniform(0, cols), rng.uniform(0, rows));
+        const int r = int(3 + std::pow(rng.uniform(0.0, 1.0), 2.0) * 30);
+        const cv::Scalar colour(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
+        if (i % 3 == 0)
+            cv::rectangle(picture, cv::Rect(c.x, c.y, r, r + rng.uniform(0, r)), colour, cv::FILLED);
+        else
+            cv::circle(picture, c, r, colour, cv::FILLED, cv::LINE_AA);
+    }
+    cv::GaussianBlur(picture, picture, cv::Size(0, 0), 1.2);
+    if (cn == 1)
+        cv::cvtColor(picture, picture, cv::COLOR_BGR2GRAY);
+    return picture;
+}
+
+// An 8-bit three-channel matrix as a shot matrix (floats 0 .. 255).
+inline cv::Mat asShot(const cv::Mat &picture)
+{
+    cv::Mat shot;
+    picture.convertTo(shot, CV_32FC3);
+    return shot;
+}
+
+// A shot matrix as an ARGB32 image (BGR channels).
+inline QImage shotImage(const cv::Mat &picture)
+{
+    cv::Mat bytes;
+    picture.convertTo(bytes, CV_8UC3);
+    QImage image(bytes.cols, bytes.rows, QImage::Format_ARGB32);
+    for (int y = 0; y < bytes.rows; ++y)
+        for (int x = 0; x < bytes.cols; ++x) {
+            const cv::Vec3b p = bytes.at<cv::Vec3b>(y, x);
+            image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    return image;
 }
 
 } // namespace StackFixture

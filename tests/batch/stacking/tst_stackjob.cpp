@@ -150,14 +150,93 @@ private Q_SLOTS:
         FilterImageStacksWorker worker;
         const QString before = CoSettings::getLogs();
         const StackJobOutcome out =
-            runStacking(worker, jobParameters({jobShot(120, 90), jobShot(121, 89, 3)}, false, true), 0, 90);
+            runStacking(worker, jobParameters({uniformShot(120, 90, 80), uniformShot(121, 89, 120)}, false, true), 0,
+                        90);
         QCOMPARE(out.filterResult, 0);
         QCOMPARE(out.image.size(), QSize(120, 89));
         QVERIFY(worker.alignmentFellBack());
         QVERIFY(CoSettings::getLogs().mid(before.size()).contains("Alignment fell back"));
         // The shots keep their order.
-        QCOMPARE(worker.resultImages[0].convertToFormat(QImage::Format_RGB32),
-                 jobShot(120, 90).copy(0, 0, 120, 89).convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(jobLevel(worker.resultImages[0]), 80);
+        QCOMPARE(jobLevel(worker.resultImages[1]), 120);
+    }
+
+    void focusStackingWithAlignmentKeepsTheOrder()
+    {
+        const cv::Mat picture = texturedPicture(300, 420, 17);
+        // The same view, brighter, then darker, each moved a little.
+        auto view = [&](int dx, int dy, double offset) {
+            cv::Mat shot;
+            picture(cv::Rect(10 + dx, 10 + dy, 400, 280)).convertTo(shot, CV_8UC3, 1.0, offset);
+            return shotImage(shot);
+        };
+        FilterImageStacksWorker worker;
+        const StackJobOutcome out =
+            runStacking(worker, jobParameters({view(0, 0, 0), view(6, -4, 30), view(-5, 3, -30)}, false, true), 0, 90);
+        QCOMPARE(out.filterResult, 0);
+        QVERIFY(!worker.alignmentFellBack());
+        QCOMPARE(worker.resultImages.size(), size_t(4));
+        auto brightness = [&](int i) {
+            const QImage &im = worker.resultImages[size_t(i)];
+            double sum = 0;
+            for (int y = 0; y < im.height(); y += 4)
+                for (int x = 0; x < im.width(); x += 4)
+                    sum += qGray(im.pixel(x, y));
+            return sum;
+        };
+        QVERIFY(brightness(1) > brightness(0));
+        QVERIFY(brightness(0) > brightness(2));
+    }
+
+    void alignedShotsMergeToTheReference()
+    {
+        // Three 1200 x 800 views of one picture: moved, and moved and turned by 1°.
+        const cv::Mat picture = texturedPicture(900, 1300, 21);
+        auto view = [&](double dx, double dy, double degrees) {
+            cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(600, 400), degrees, 1.0);
+            m.at<double>(0, 2) += 50 + dx;
+            m.at<double>(1, 2) += 50 + dy;
+            cv::Mat shot;
+            cv::warpAffine(picture, shot, m, cv::Size(1200, 800), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP);
+            return shot;
+        };
+        const cv::Mat reference = view(0, 0, 0);
+        FilterImageStacksWorker worker;
+        const StackJobOutcome out = runStacking(
+            worker, jobParameters({shotImage(reference), shotImage(view(12, -7, 0)), shotImage(view(-9, 5, 1))},
+                                  false, true),
+            0, 90);
+        QCOMPARE(out.filterResult, 0);
+        QVERIFY(!worker.alignmentFellBack());
+        const QSize size = out.image.size();
+        QVERIFY(size.width() > 1100 && size.height() > 700);
+        cv::Mat result(size.height(), size.width(), CV_8UC3);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb p = out.image.pixel(x, y);
+                result.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(qBlue(p)), uchar(qGreen(p)), uchar(qRed(p)));
+            }
+        // The reference's region at the best offset.
+        double best = 0;
+        for (int oy = 0; oy + size.height() <= 800 && oy <= 30; ++oy)
+            for (int ox = 0; ox + size.width() <= 1200 && ox <= 30; ++ox)
+                best = std::max(best, cv::PSNR(result, reference(cv::Rect(ox, oy, size.width(), size.height()))));
+        QVERIFY2(best >= 30.0, qPrintable(QString::number(best)));
+    }
+
+    void aCancelDuringAlignmentKeepsTheLastImages()
+    {
+        FilterImageStacksWorker worker;
+        const QImage a = shotImage(texturedPicture(240, 320, 9)), b = shotImage(texturedPicture(240, 320, 10));
+        runStacking(worker, jobParameters({a, b}, false, false), 0, 90);
+        QCOMPARE(worker.resultImages.size(), size_t(3));
+        const QImage kept = worker.resultImages.back();
+        // Conversion ends at 2; the alignment runs from 2 to 54.
+        const StackJobOutcome out = runStacking(worker, jobParameters({a, b, a}, false, true), 0, 90, 3);
+        QCOMPARE(out.filterResult, 1);
+        QVERIFY(out.image.isNull());
+        QCOMPARE(worker.resultImages.size(), size_t(3));
+        QCOMPARE(worker.resultImages.back(), kept);
     }
 
     void emptyOneAndCancelled()
