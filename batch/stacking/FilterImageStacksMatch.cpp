@@ -43,7 +43,34 @@ void batchDistL1_32f(const float *query, const float *train, size_t trainStep, i
                      float *distances, const uchar *)
 {
     const size_t stride = trainStep / sizeof(float);
-    for (int r = 0; r < count; ++r) {
+    int r = 0;
+    // Eight rows at a time, each summed on its own in element order: eight
+    // independent chains of additions instead of one.
+    for (; r + 8 <= count; r += 8) {
+        const float *t = train + size_t(r) * stride;
+        float s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
+        for (int e = 0; e < length; ++e) {
+            const float q = query[e];
+            s0 += std::fabs(q - t[e]);
+            s1 += std::fabs(q - t[stride + e]);
+            s2 += std::fabs(q - t[2 * stride + e]);
+            s3 += std::fabs(q - t[3 * stride + e]);
+            s4 += std::fabs(q - t[4 * stride + e]);
+            s5 += std::fabs(q - t[5 * stride + e]);
+            s6 += std::fabs(q - t[6 * stride + e]);
+            s7 += std::fabs(q - t[7 * stride + e]);
+        }
+        float *d = distances + r;
+        d[0] = s0;
+        d[1] = s1;
+        d[2] = s2;
+        d[3] = s3;
+        d[4] = s4;
+        d[5] = s5;
+        d[6] = s6;
+        d[7] = s7;
+    }
+    for (; r < count; ++r) {
         const float *t = train + size_t(r) * stride;
         float sum = 0.0f;
         for (int e = 0; e < length; ++e)

@@ -7,3 +7,6 @@ find_library(LV_OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
 find_library(LV_OPENCV_CALIB3D_LIBRARY opencv_calib3d REQUIRED)
 target_include_directories(${LV_TARGET} SYSTEM PUBLIC ${LV_OPENCV_INCLUDE_DIR})
 target_link_libraries(${LV_TARGET} PUBLIC ${LV_OPENCV_CALIB3D_LIBRARY} ${LV_OPENCV_IMGPROC_LIBRARY} ${LV_OPENCV_CORE_LIBRARY})
+# The distance sums and the feature loops: -O3 and the float order as written.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FilterImageStacksMatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FilterImageStacksSurf.cpp PROPERTIES COMPILE_OPTIONS "-O3;-ffp-contract=off;-fno-trapping-math")

@@ -11,14 +11,16 @@
 #include "FilterWorkerControllerHolder.h"
 #include "ImageStacksTypes.h"
 #include "LvTest.h"
+#include "StackPicture.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include <QImage>
 #include <functional>
 
 namespace StackFixture {
+
+using StackPicture::texturedPicture;
 
 // A stacking worker whose job runs job(worker, progressStart, progressEnd).
 class StackJobWorker : public FilterImageStacksWorker
@@ -152,31 +154,6 @@ inline int maxImageDifference(const QImage &a, const QImage &b)
                               std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
-}
-
-// A photo-like 8-bit picture with features at many scales: blurred discs and
-// boxes of random tones on a gradient.
-inline cv::Mat texturedPicture(int rows, int cols, quint64 seed, int cn = 3)
-{
-    cv::Mat picture(rows, cols, CV_8UC3);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(60 + 80 * x / cols), uchar(90 + 60 * y / rows), 110);
-    cv::RNG rng(seed);
-    const int shapes = rows * cols / 900;
-    for (int i = 0; i < shapes; ++i) {
-        const cv::Point c(rng.uniform(0, cols), rng.uniform(0, rows));
-        const int r = int(3 + std::pow(rng.uniform(0.0, 1.0), 2.0) * 30);
-        const cv::Scalar colour(rng.uniform(0, 256), rng.uniform(0, 256), rng.uniform(0, 256));
-        if (i % 3 == 0)
-            cv::rectangle(picture, cv::Rect(c.x, c.y, r, r + rng.uniform(0, r)), colour, cv::FILLED);
-        else
-            cv::circle(picture, c, r, colour, cv::FILLED, cv::LINE_AA);
-    }
-    cv::GaussianBlur(picture, picture, cv::Size(0, 0), 1.2);
-    if (cn == 1)
-        cv::cvtColor(picture, picture, cv::COLOR_BGR2GRAY);
-    return picture;
 }
 
 // An 8-bit three-channel matrix as a shot matrix (floats 0 .. 255).
