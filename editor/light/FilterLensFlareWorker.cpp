@@ -22,13 +22,6 @@
 
 namespace {
 
-// Descriptions and the pictures they name are read only below this folder.
-const QString &lensflareResourceRoot()
-{
-    static const QString root = QStringLiteral(":/res");
-    return root;
-}
-
 QReadWriteLock &lensflareLoaderLock()
 {
     static QReadWriteLock lock;
@@ -91,6 +84,26 @@ struct LensflareDrawPlan {
 
 namespace LensflareEngine {
 
+const QString &resourceRoot()
+{
+    static const QString root = QStringLiteral(":/res");
+    return root;
+}
+
+QStringList elementFileCandidates(const QString &file, const QString &rootPath)
+{
+    QStringList out;
+    const QString given = CoResource::contentFile(file, resourceRoot());
+    if (!given.isEmpty())
+        out << given;
+    if (!rootPath.isEmpty()) {
+        const QString beside = CoResource::contentFile(rootPath + QLatin1Char('/') + file, resourceRoot());
+        if (!beside.isEmpty() && beside != given)
+            out << beside;
+    }
+    return out;
+}
+
 void setResourceImageLoader(const ResourceImageLoader &loader)
 {
     QWriteLocker lock(&lensflareLoaderLock());
@@ -129,7 +142,7 @@ QImage FilterLensFlareWorker::processImage(const QImage &image, const QVariantMa
     if (path.isEmpty())
         return image.copy();
 
-    const QString file = CoResource::contentFile(path, lensflareResourceRoot());
+    const QString file = CoResource::contentFile(path, resourceRoot());
     const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
 
     bool reload = false;
@@ -388,14 +401,7 @@ void FilterLensFlareWorker::instanceDrawn(const QImage &, const QTransform &, do
 
 QImage FilterLensFlareWorker::_readElementPicture(const QString &file, const QString &root) const
 {
-    // As given first, then beside the description; only below the resource root.
-    const QString candidates[] = {CoResource::contentFile(file, lensflareResourceRoot()),
-                                  root.isEmpty() ? QString()
-                                                 : CoResource::contentFile(root + QLatin1Char('/') + file,
-                                                                           lensflareResourceRoot())};
-    for (const QString &path : candidates) {
-        if (path.isEmpty())
-            continue;
+    for (const QString &path : elementFileCandidates(file, root)) {
         IMG::Image picture;
         picture.readFile(path, kMaxElementPixels, 0);
         if (!picture.isNull())

@@ -56,6 +56,13 @@ inline int truncatedInt(double v)
     return int(v);
 }
 
+// Descriptions and every file they name are read only below this folder.
+const QString &resourceRoot();
+// Where an element's file may be read, in this order: the name as a path, then
+// the name in the description's folder (rootPath); only paths that resolve below
+// the resource root are listed.
+QStringList elementFileCandidates(const QString &file, const QString &rootPath);
+
 // The image of a generated resource ("$name" elements), drawn from its resolved
 // parameters for a photo size by the element renderers, which set the loader when
 // their code loads. Without a loader a resource is a null image and draws nothing.

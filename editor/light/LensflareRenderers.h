@@ -10,11 +10,16 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QGradient>
+#include <QImage>
+#include <QRect>
 #include <QPen>
 #include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
+
+#include <vector>
 
 class QPainter;
 
@@ -83,5 +88,71 @@ void drawSinglepoly(QPainter &painter, const QVariantMap &map, QSize size, const
 void drawIris(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
 // The centre of the circle through the origin, (a, b) and (c, d).
 QPointF center_from(double a, double b, double c, double d);
+
+// Spectra, rings and shimmers.
+void drawChromafan(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+void drawChromahoop(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+void drawRing(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+void drawShimmer(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+// The red, green and blue triangles of a dispersion value, opaque, sorted by
+// position; a negative value runs the spectrum the other way.
+QGradientStops makeChromaStops(double chroma);
+// The channel value at x of the triangle peaking at c (0 .. 255).
+int getChromaColorValue(double x, double c);
+
+// Gradients of a ".grd" file ("rootPath" + "/" + "gradient", below the resource
+// root) painted over the element box.
+void drawGradient(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+// Sorts the stops and clips them to 0 .. 1, mixing the colours at the cuts.
+void adjustGradientStops(QVector<QPair<double, QColor>> &stops);
+// 301 stops at i / 300, each channel a monotone cubic through the stops.
+QVector<QPair<double, QColor>> curveGradientStops(const QVector<QPair<double, QColor>> &stops);
+bool gradientLetssThan(const QPair<double, QColor> &a, const QPair<double, QColor> &b);
+// The stops squeezed by x (at least 0.01; 1 and more leave them) towards the
+// middle, or towards 0 for the radius form.
+QVector<QPair<double, QColor>> makeScale(const QVector<QPair<double, QColor>> &stops, double x);
+QVector<QPair<double, QColor>> makeScaleRadius(const QVector<QPair<double, QColor>> &stops, double x);
+// A number of a gradient entry: a number as it is, an empty text the default, a
+// "%key" text the draw map's key (the default when absent), another text parsed.
+double getItemDouble(const QVariantMap &map, const QVariantMap &item, const QString &key, double fallback);
+
+// Monotone cubic (Fritsch-Carlson) interpolation over strictly rising knots.
+class MonotoneCI
+{
+public:
+    MonotoneCI(const std::vector<double> &x, const std::vector<double> &y);
+    // The end values outside the knots.
+    double evaluate(double x) const;
+    double linearvalue(double x) const;
+
+private:
+    std::vector<double> xs, ys, c1, c2, c3;
+};
+
+// The photometric light of an IES file ("file", or "rootPath" + "/" + "file",
+// below the resource root) as it lights a wall, in "color".
+void drawIES(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre);
+
+// ---- Element dispatch: the bitmap of one procedural element for a photo.
+// The bitmap of the element's draw map; null when its canvas cannot be made.
+QImage drawResourceImage(const QVariantMap &element, const QSize &pictureSize);
+// min(photo sides) / 960 for "scaletype" "scale", else 1.
+double getResourceScale(const QVariantMap &element, const QSize &pictureSize);
+// The box the renderer fills.
+QSize getResourceSize(const QVariantMap &element, const QSize &pictureSize);
+// The canvas: the box enlarged for types whose light reaches beyond it.
+QSize getResourceImageSize(const QVariantMap &element, const QSize &elementSize);
+// The bounding box of the pixels that are neither transparent nor opaque black;
+// the whole image when there is none.
+QRect trimRect(const QImage &image);
+// The canvas scaled by (sx, sy) and turned by degrees about its centre onto a
+// canvas at least as large (never shrunk); null when it cannot be made.
+QImage transformResourceCanvas(const QImage &canvas, double sx, double sy, double degrees);
+// The canvas less equal margins on opposite sides, down to its content; only the
+// sides when sidesOnly.
+QImage trimResourceCanvas(const QImage &canvas, bool sidesOnly);
+// A canvas size held to 16384 a side and 64 M pixels, never below minimum (which
+// is held to the same bounds first).
+QSize boundedCanvasSize(QSize size, QSize minimum = QSize(0, 0));
 
 } // namespace LensflareEngine

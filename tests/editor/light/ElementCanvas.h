@@ -86,6 +86,8 @@ struct Recording
     QVector<QPainterPath> paths;
     QVector<QPolygonF> polygons;
     QVector<QLineF> lines;
+    QVector<QPen> linePens;       // the pen of each line
+    QVector<QBrush> ellipseBrushes; // the brush of each ellipse
 };
 
 class RecordingEngine : public QPaintEngine
@@ -98,10 +100,18 @@ public:
     {
         if (state.state() & QPaintEngine::DirtyTransform)
             mTransform = state.transform();
+        if (state.state() & QPaintEngine::DirtyPen)
+            mPen = state.pen();
+        if (state.state() & QPaintEngine::DirtyBrush)
+            mBrush = state.brush();
     }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     Type type() const override { return QPaintEngine::User; }
-    void drawEllipse(const QRectF &r) override { mOut->ellipses.append(mTransform.mapRect(r)); }
+    void drawEllipse(const QRectF &r) override
+    {
+        mOut->ellipses.append(mTransform.mapRect(r));
+        mOut->ellipseBrushes.append(mBrush);
+    }
     void drawPath(const QPainterPath &path) override { mOut->paths.append(mTransform.map(path)); }
     void drawPolygon(const QPointF *points, int count, PolygonDrawMode) override
     {
@@ -112,13 +122,17 @@ public:
     }
     void drawLines(const QLineF *lines, int count) override
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             mOut->lines.append(mTransform.map(lines[i]));
+            mOut->linePens.append(mPen);
+        }
     }
 
 private:
     Recording *mOut;
     QTransform mTransform;
+    QPen mPen;
+    QBrush mBrush;
 };
 
 class RecordingDevice : public QPaintDevice

@@ -68,6 +68,10 @@ int main(int argc, char **argv)
         {"sparkle", drawSparkle, "count", 4},
         {"singlepoly", drawSinglepoly, "softness", 50},
         {"iris", drawIris, "roundness", 60},
+        {"chromafan", drawChromafan, "cycles", 3},
+        {"chromahoop", drawChromahoop, "apogee", 0.4},
+        {"ring", drawRing, "arc", 0.25},
+        {"shimmer", drawShimmer, "complexity", 0},
     };
     const int columns = 6, tile = 240, label = 22;
     const int count = int(sizeof(tiles) / sizeof(tiles[0]));
