@@ -227,6 +227,58 @@ public:
     // place of measuring in.
     QVariantMap run_hdr_drago_param(const QImage &image);
     void run_hdr_drago(const QImage &in, QImage &out, float gamma, float bias, const QVariantMap &stats);
+    // The bilateral-filter operator: log intensity split into a base layer (the
+    // bilateral blur, range sigma sigmas, spatial sigma sigmar) and detail; the
+    // base compressed to contrast over its 1 % .. 99 % range, detail and colour
+    // put back through the sRGB curve. A base without spread, or planes that
+    // cannot be had, pass the source through.
+    void run_hdr_durand(const QImage &source, QImage &out, float gamma, float sigmas, float sigmar, float contrast);
+    // The float bilateral blur of src into dst (same size, distinct planes);
+    // false when its bordered copy or tables cannot be had (dst not written).
+    bool bilateralFilter(Array2D<float> *src, Array2D<float> *dst, float rangeSigma, float spatialSigma,
+                         int progressStart, int progressEnd);
+    // The neighbourhood of the bilateral blur over rows stride floats apart: the
+    // spatial weights and offsets of the taps within the radius (answered; a
+    // spatial sigma <= 0 acts as 1).
+    static int bilateralTaps(float spatialSigma, qint64 stride, std::vector<float> &weights,
+                             std::vector<int> &offsets);
+    // The values below which lowFraction and highFraction of the values lie, by
+    // a histogram of at most 65536 bins with interpolated positions; no values
+    // leave low and high as they are.
+    void findMinMaxPercentile(const float *data, int width, int height, float lowFraction, float &low,
+                              float highFraction, float &high, int progressStart, int progressEnd);
+
+    // The gradient-domain operator of 2002: log-luminance gradients attenuated by
+    // factors built over a Gaussian pyramid, integrated back by a Poisson solve,
+    // cut at the 0.1 % and 99.5 % percentiles and recoloured. A black source, a
+    // side of one pixel, a result without spread or planes that cannot be had
+    // pass the source through.
+    void run_hdr_fattal02(const QImage &source, QImage &out, float gamma, float alpha, float beta, float saturation,
+                          float noise, int detail);
+    // Pyramid levels of a cols × rows plane: one per halving while the smaller
+    // side exceeds 7, at least one.
+    static int fattalLevelCount(qint64 cols, qint64 rows);
+    // Fills pyramids[1 .. nlevels - 1] (new planes the caller deletes; pyramids[0]
+    // is H). False when a level cannot be had.
+    bool createGaussianPyramids(Array2D<float> &H, Array2D<float> **pyramids, int nlevels);
+    // The 1-2-1 blur (src and dst may be one plane); a side of 2 or less copies.
+    bool gaussianBlur(const Array2D<float> &src, Array2D<float> &dst, int progressStart, int progressEnd);
+    void downSample(const Array2D<float> &src, Array2D<float> &dst, int progressStart, int progressEnd);
+    void upSample(const Array2D<float> &src, Array2D<float> &dst, int progressStart, int progressEnd);
+    // Gradient magnitudes of H at a level into G (its size); their mean.
+    float calculateGradients(Array2D<float> &H, Array2D<float> &G, int level, int progressStart, int progressEnd);
+    // The attenuation factors into FI (the size of gradients[0]); false when a
+    // factor plane cannot be had.
+    bool calculateFiMatrix(Array2D<float> &FI, Array2D<float> **gradients, float *avgGrad, int nlevels, int detail,
+                           float alfa, float beta, float noise, bool newfattal);
+    // U = the solution of the discrete Poisson equation of F whose largest value
+    // is 0 (as computed when none is positive); B is overwritten. False when a
+    // side is below 2 or a plane cannot be had.
+    bool solvePdeFft(Array2D<float> &F, Array2D<float> &U, Array2D<float> &B);
+    // T = the normalised two-dimensional cosine transform of A, and back (A is
+    // scaled in place first).
+    bool transform_normal2ev(Array2D<float> &A, Array2D<float> &T, int progressStart, int progressEnd);
+    bool transform_ev2normal(Array2D<float> &A, Array2D<float> &T, int progressStart, int progressEnd);
     // A plane rescaled in place to 0 .. 1 by its own extremes, or by the given ones.
     void NormalizeLuminance(Array2D<float> *plane, int progressStart, int progressEnd);
     void NormalizeLuminance(Array2D<float> *plane, float minlum, float maxlum, int progressStart, int progressEnd);

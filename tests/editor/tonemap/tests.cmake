@@ -20,3 +20,15 @@ lv_add_xvfb_test(NAME editor/tonemap/hdr_screenshot SCREEN 1280x860
 lv_add_xvfb_test(NAME editor/tonemap/globaloperators_screenshot SCREEN 1280x860
                  ENVIRONMENT LV_HDR_SHOT_OPERATOR=pattanaik00
                  COMMAND $<TARGET_FILE:lv_editor_hdr_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The bilateral-filter operator's tests compare its blur with OpenCV's own
+# (libopencv-imgproc-dev).
+find_path(LV_OPENCV_INCLUDE_DIR opencv2/core.hpp PATH_SUFFIXES opencv4 REQUIRED)
+find_library(LV_OPENCV_CORE_LIBRARY opencv_core REQUIRED)
+find_library(LV_OPENCV_IMGPROC_LIBRARY opencv_imgproc REQUIRED)
+target_include_directories(${LV_TEST_TARGET} SYSTEM PRIVATE ${LV_OPENCV_INCLUDE_DIR})
+target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_OPENCV_CORE_LIBRARY} ${LV_OPENCV_IMGPROC_LIBRARY})
+# The HDR panel with the gradient-domain operator chosen (its alpha, beta,
+# saturation, noise and detail controls).
+lv_add_xvfb_test(NAME editor/tonemap/localoperators_screenshot SCREEN 1280x860
+                 ENVIRONMENT LV_HDR_SHOT_OPERATOR=fattal02
+                 COMMAND $<TARGET_FILE:lv_editor_hdr_shot> ${CMAKE_BINARY_DIR}/artifacts)
