@@ -212,7 +212,7 @@ struct TonemapWideRange
 
 const TonemapWideRange kLaplacianPanelRanges[] = {
     {"amount", 0, 100}, {"gamma", 0.01, 1.0}, {"alpha", 0.0, 2.0},
-    {"beta", 0.0, 2.0}, {"sigma", 0.01, 1.0}, {"iteration", 10, 200},
+    {"beta", 0.0, 2.0}, {"sigma", 0.01, 1.0},
 };
 
 std::vector<FilterTonemappingEngine::Operator> &tonemapOperators()
@@ -319,8 +319,9 @@ FilterParamSpec FilterTonemappingEngine::tonemapParamSpec(const QString &type)
             spec.addBool(name, def == QLatin1String("true"));
         }
     }
+    // Each reference costs a full-image remapping; 0 means the default 40.
     if (laplacian)
-        spec.addInt(QStringLiteral("iteration"), 40, 10, 200);
+        spec.addInt(QStringLiteral("iteration"), 40, 0, 200);
     // The row gives no range: the full form knows the equations 2 and 4.
     if (type == QLatin1String("ashikhmin"))
         spec.addInt(QStringLiteral("eq"), 4, 2, 4);

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -187,6 +188,27 @@ public:
     // histogram passes the source through.
     QVariantMap run_hdr_mai_param(const QImage &image);
     void run_hdr_mai(const QImage &src, QImage &dst, float gamma, const QVariantMap &stats = QVariantMap());
+    // The fast local Laplacian filter of the log luminance with K reference
+    // levels (iteration, 0 meaning 40), a global curve and the colour written back
+    // by luminance ratio; dst (the source's size, 32-bit) receives every pixel. A
+    // source with a side of 1, one needing more than 20 levels, a flat log
+    // luminance or pyramids that cannot be had pass through.
+    void run_hdr_laplacian(const QImage &src, QImage &dst, float gamma, float alpha, float beta, float sigma,
+                           int iteration);
+    // The number of pyramid levels of a source (0 for a side below 2), and the
+    // level sizes: level 0 is width x height, each next the half rounded up.
+    static int laplacianLevelCount(int width, int height);
+    static void laplacianLevelSizes(int width, int height, QSize sizes[20]);
+    void remap_lum(const float *src, float *dst, int width, int height, float ref, float alpha, float beta,
+                   float sigma, int progressStart, int progressEnd);
+    void postprocessing(float *dst, int width, int height, double lummax, double exponent, int progressStart,
+                        int progressEnd);
+    // Coarse level `level` from fine level `level` - 1 (the coarse level zero on
+    // entry), and fine level `level` combined with the upsampled level + 1.
+    void pyramid_down(const float *fine, float *coarse, const QSize *sizes, int level, int progressStart,
+                      int progressEnd);
+    void pyramid_up(const float *coarse, float *fine, float (*algebra)(float, float), const QSize *sizes, int level,
+                    int progressStart, int progressEnd);
     // The operator of Ashikhmin: simple (one global curve of the perceptual
     // capacity) or with a local adaptation luminance from a pyramid of 20 levels
     // of the luminance (levels 1, 5, 10 and 20 made by a 5 x 5 blur at half size,

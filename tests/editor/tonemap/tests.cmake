@@ -1,7 +1,10 @@
+# The local Laplacian kernel tests run their bands as the tone-mapping kernel
+# tests do (TonemapRuns.h).
 # The HDR panel is tested inside an editor tab with the stand-ins of the tab
 # tests, and reads the program's texts from the built bundle.
 target_include_directories(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/canvas
-                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab)
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/tab
+                                                     ${CMAKE_SOURCE_DIR}/tests/editor/kernels)
 target_sources(${LV_TEST_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/tests/editor/tab/EditorTabDoubles.h)
 add_dependencies(${LV_TEST_TARGET} lv_bundle)
 

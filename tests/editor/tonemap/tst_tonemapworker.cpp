@@ -335,7 +335,8 @@ private Q_SLOTS:
         QTest::newRow("missing") << QVariant() << 0;
         QTest::newRow("40") << QVariant(40) << 40;
         QTest::newRow("too many") << QVariant(1000000) << 200;
-        QTest::newRow("too few") << QVariant(3) << 10;
+        QTest::newRow("few") << QVariant(3) << 3;
+        QTest::newRow("negative") << QVariant(-5) << 0;
     }
 
     void laplacianIteration()
