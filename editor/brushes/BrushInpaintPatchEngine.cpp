@@ -1,15 +1,20 @@
 #include "BrushInpaintPatchEngine.h"
 
 #include "ColorUtil.h"
+#include "FilterInpaintPatchWorker.h"
+#include "FilterWorkerController.h"
 #include "KernelInpaintPatch.h"
 #include "KernelLab.h"
 #include "KernelRandom.h"
 
 #include <QSize>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <vector>
 
 using namespace PatchMatchImpl;
 
@@ -48,11 +53,64 @@ bool bipRejected(nTupleImage *B, nTupleImage *occlusion, int tx, int ty)
     return !check_in_inner_boundaries(B, tx, ty) || check_is_occluded(occlusion, tx, ty);
 }
 
+QVariant bipValues(const nTupleImage *image)
+{
+    return bandAddress(image ? image->values : nullptr);
+}
+
+// A zero-filled image of the given size and planes with like's patch size; null
+// when it cannot be allocated.
+nTupleImage *bipNew(const nTupleImage *like, int w, int h, int planes)
+{
+    auto *out = new (std::nothrow) nTupleImage(w, h, planes, like->patchWidth, like->patchHeight);
+    if (out && out->isNull()) {
+        delete out;
+        return nullptr;
+    }
+    return out;
+}
+
+int bipCeil(double v)
+{
+    return v > 0 && v < double(INT_MAX) ? int(std::ceil(v)) : 0;
+}
+
+using BipImage = std::unique_ptr<nTupleImage>;
+
 } // namespace
 
-BrushInpaintPatchEngine::BrushInpaintPatchEngine(QObject *parent) : QObject(parent) {}
+BrushInpaintPatchEngine::BrushInpaintPatchEngine(FilterWorker *worker, bool kernelIterations, QObject *parent)
+    : QObject(parent), kernelIterations(kernelIterations)
+{
+    if (worker) {
+        mPatchWorker = new FilterInpaintPatchWorker;
+        mPatchWorker->setController(worker->controller());
+    }
+}
 
-BrushInpaintPatchEngine::~BrushInpaintPatchEngine() = default;
+BrushInpaintPatchEngine::~BrushInpaintPatchEngine()
+{
+    delete mPatchWorker;
+}
+
+void BrushInpaintPatchEngine::setProgress(int start, int end, FilterWorker *worker)
+{
+    progressStart = start;
+    progressEnd = end;
+    if (worker && worker->controller())
+        connect(this, &BrushInpaintPatchEngine::progressChanged, worker->controller(),
+                &FilterWorkerController::emitProgressChanged);
+}
+
+void BrushInpaintPatchEngine::_request(const char *func, int num, QVariantMap keys, const QImage &image, int from,
+                                       int to)
+{
+    if (from < 0 && to < 0)
+        from = to = qMax(progressValue, 0);
+    keys.insert(QStringLiteral("func"), QLatin1String(func));
+    keys.insert(QStringLiteral("num"), num);
+    mPatchWorker->processImage(image, keys, from, to);
+}
 
 void BrushInpaintPatchEngine::changeProgress(float value)
 {
@@ -66,7 +124,7 @@ void BrushInpaintPatchEngine::changeProgress(float value)
 bool BrushInpaintPatchEngine::isCanceled() const
 {
     // Only a patch worker's controller can be cancelled.
-    return false;
+    return mPatchWorker && mPatchWorker->controller() && mPatchWorker->controller()->isCanceled();
 }
 
 // --- search --------------------------------------------------------------------
@@ -232,8 +290,11 @@ void BrushInpaintPatchEngine::patch_match_ANN(nTupleImage *A, nTupleImage *B, nT
         return;
     }
     const float step = to - from > 0 && params->iterations > 0 ? (to - from) / float(params->iterations) : 0.0f;
-    for (int i = 0; i < params->iterations; ++i) {
-        oneIterationPatchWorker(shiftMap, A, occlusion, modification, params, i, int(from), int(from + step));
+    for (int i = 0; i < params->iterations && !isCanceled(); ++i) {
+        // Without a range the passes report nothing.
+        const int v = qMax(progressValue, 0);
+        oneIterationPatchWorker(shiftMap, A, occlusion, modification, params, i, to > 0 ? int(from) : v,
+                                to > 0 ? int(from + step) : v);
         if (to > 0) {
             from += step;
             changeProgress(from);
@@ -398,7 +459,274 @@ void BrushInpaintPatchEngine::normalised_convolution_masked_separable_second(nTu
     }
 }
 
+// --- inpainting ------------------------------------------------------------------
+
+bool BrushInpaintPatchEngine::makeMask(float *values, const QImage *mask)
+{
+    if (!values || !mask || mask->isNull() || mask->depth() != 8)
+        return false;
+    const int w = mask->width(), h = mask->height();
+    for (int y = 0; y < h; ++y) {
+        const uchar *row = mask->constScanLine(y);
+        float *out = values + (long long)y * w;
+        for (int x = 0; x < w; ++x)
+            out[x] = float(row[x]);
+    }
+    // Zero bytes of column x in rows y … y + 5 (rows past the mask count nothing).
+    const auto zeros = [&](int x, int y) {
+        int n = 0;
+        for (int r = y; r < qMin(y + 6, h); ++r)
+            n += mask->constScanLine(r)[x] == 0;
+        return n;
+    };
+    for (int i = 0; i < h; ++i) {
+        int count = 0;
+        for (int x = 0; x < qMin(6, w); ++x)
+            count += zeros(x, i);
+        for (int j = 0; j < w; ++j) {
+            // The window slides on only while j + 10 < width, so the last windows
+            // tested start at width − 10.
+            const int next = count - zeros(j, i) + (j + 10 < w ? zeros(j + 6, i) : 0);
+            if (count > 35 || next > 35)
+                return true;
+            count = next;
+        }
+    }
+    return false;
+}
+
+int BrushInpaintPatchEngine::levelCount(qint64 pixels)
+{
+    if (pixels < 20001)
+        return 1;
+    double p = double(pixels);
+    int n = 0;
+    while (p > 20000.0) {
+        p *= 0.25;
+        ++n;
+    }
+    return qMin(n + 1, 7);
+}
+
+void BrushInpaintPatchEngine::run(const QImage &src, QImage &dst, const QImage *mask, const QRect &rect,
+                                  int iterations)
+{
+    mRect = rect;
+    changeProgress(float(progressStart + 1));
+    progressStart += 1;
+    if (src.isNull() || src.depth() != 32 || dst.size() != src.size() || dst.depth() != 32 || !mask
+        || mask->size() != src.size() || mask->depth() != 8)
+        return;
+    const int w = src.width(), h = src.height();
+    std::unique_ptr<float[]> buffer(new (std::nothrow) float[size_t(w) * size_t(h)]);
+    if (!buffer || !makeMask(buffer.get(), mask))
+        return;
+    BipImage lab(rgb2labWorker(src));
+    if (!lab || isCanceled())
+        return;
+    paramPM patchParams;
+    patchParams.patchWidth = lab->patchWidth;
+    patchParams.patchHeight = lab->patchHeight;
+    patchParams.iterations = iterations > 0 ? iterations : 3;
+    patchParams.maxSearchRadius = qMax(w, h);
+    patchParams.searchRatio = 0.5f;
+    patchParams.partialComparison = 0;
+    PatchMatchImpl::paramInpaint inpaintParams;
+    inpaintParams.residualThreshold = 0.1f;
+    inpaintParams.maxIterations = 10;
+    inpaintParams.levels = -1;
+    inpaintParams.useFeatures = true;
+    nTupleImage occlusion(w, h, 1, lab->patchWidth, lab->patchHeight, buffer.get());
+    occlusion.binarise();
+    BipImage filled(inpaint_image(lab.get(), &occlusion, &patchParams, &inpaintParams));
+    if (!filled || isCanceled())
+        return;
+    lab2rgbWorker(src, dst, filled.get());
+    if (!isCanceled())
+        changeProgress(float(progressEnd));
+}
+
+void BrushInpaintPatchEngine::_rebuild(nTupleImage *image, nTupleImage *occlusion, nTupleImage *shiftMap,
+                                       const paramPM *params, int type, bool initialisation)
+{
+    if (params->gradX && params->gradY)
+        reconstructImageFeaturesWorker(image, occlusion, params->gradX, params->gradY, shiftMap, 75.0f, type,
+                                       initialisation);
+    else
+        reconstructImageWorker(image, occlusion, shiftMap, 75.0f, type, initialisation);
+}
+
+nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleImage *occlusion, paramPM *patchParams,
+                                                    PatchMatchImpl::paramInpaint *inpaintParams)
+{
+    if (bipNull(image) || !bipFits(occlusion, image) || !patchParams || !inpaintParams)
+        return nullptr;
+    if (inpaintParams->levels < 1)
+        inpaintParams->levels = levelCount(qint64(occlusion->width) * occlusion->height);
+    const int L = inpaintParams->levels;
+    nTupleImage **images = create_nTupleImage_pyramid(image, L);
+    nTupleImage **holes = create_nTupleImage_pyramid_binary(occlusion, L);
+    const int a = progressStart;
+    const int b = int(float(progressEnd - a) * 0.1f + float(a));
+    multiScaleFeaturePyramid *features = nullptr;
+    if (images && holes && inpaintParams->useFeatures && !isCanceled())
+        features = create_feature_pyramid(image, occlusion, L, a, b);
+    const auto release = [&] {
+        delete_nTupleImage_pyramid(images, L);
+        delete_nTupleImage_pyramid(holes, L);
+        delete_feature_pyramid(features);
+    };
+    if (!images || !holes || isCanceled()) {
+        release();
+        return nullptr;
+    }
+    changeProgress(float(b));
+    BipImage element(create_structuring_element("rectangle", image->patchWidth, image->patchHeight));
+    const float total = float((1 << L) - 1);
+    BipImage S, result;
+    float g0 = float(b);
+    for (int l = L; l >= 1 && !isCanceled(); --l) {
+        const float B = float(1 << (l - 1)) / total * float(progressEnd - b);
+        BipImage I(copy_image_nTuple(images[l - 1]));
+        BipImage O(copy_image_nTuple(holes[l - 1]));
+        BipImage D(dilateWorker(O.get(), element.get()));
+        BipImage gx, gy;
+        if (features && features->nLevels >= l) {
+            gx.reset(copy_image_nTuple(features->normGradXvol[l - 1]));
+            gy.reset(copy_image_nTuple(features->normGradYvol[l - 1]));
+        }
+        patchParams->gradX = gx && gy ? gx.get() : nullptr;
+        patchParams->gradY = gx && gy ? gy.get() : nullptr;
+        if (!I || !O || !D) {
+            patchParams->gradX = patchParams->gradY = nullptr;
+            break;
+        }
+        int g = int(g0 + 0.1f * B);
+        if (l == L) {
+            S.reset(bipNew(I.get(), I->width, I->height, 3));
+            if (!S) {
+                patchParams->gradX = patchParams->gradY = nullptr;
+                break;
+            }
+            initialise_inpainting(I.get(), O.get(), features, S.get(), patchParams, g0, g0 + 0.1f * B);
+            patchParams->partialComparison = 0;
+        } else {
+            _rebuild(I.get(), O.get(), S.get(), patchParams, 0, false);
+            changeProgress(float(g));
+        }
+        bool stop = isCanceled();
+        if (!stop) {
+            calcPatchDistancesWorker(I.get(), S.get(), D.get(), patchParams);
+            const int p = int(float(g) + 0.1f * B);
+            changeProgress(float(p));
+            const float E = float(p) + 0.7f * B;
+            if (inpaintParams->residualThreshold < 3.4028235e38f) {
+                float step = 0.7f * B / 3.0f, cur = float(p);
+                for (int pass = 0; pass < inpaintParams->maxIterations; ++pass) {
+                    BipImage before(copy_image_nTuple(I.get()));
+                    patch_match_ANN(I.get(), I.get(), S.get(), D.get(), D.get(), patchParams, nullptr, cur,
+                                    cur + step);
+                    changeProgress(cur + step);
+                    cur += step;
+                    _rebuild(I.get(), O.get(), S.get(), patchParams, 0, false);
+                    const float residual = before ? calculate_residual(I.get(), before.get(), O.get()) : 0.0f;
+                    if (residual > inpaintParams->residualThreshold)
+                        step = qMin(0.7f * B / qMax(1.0f, 2.0f * std::log2(10.0f * residual)), (E - cur) / 2.0f);
+                    if (isCanceled() || residual <= inpaintParams->residualThreshold)
+                        break;
+                }
+            }
+            changeProgress(float(int(E)));
+            stop = isCanceled();
+            if (!stop) {
+                if (l >= 2) {
+                    S.reset(upsampleWorker(S.get(), 2.0f, images[l - 2]));
+                    stop = !S;
+                } else {
+                    reconstructImageWorker(I.get(), O.get(), S.get(), 75.0f, 3, false);
+                    result.reset(copy_image_nTuple(I.get()));
+                }
+            }
+            g0 = float(int(0.1f * B + float(int(E))));
+            if (!stop)
+                changeProgress(g0);
+        }
+        patchParams->gradX = patchParams->gradY = nullptr;
+        if (stop)
+            break;
+    }
+    release();
+    return isCanceled() ? nullptr : result.release();
+}
+
+void BrushInpaintPatchEngine::initialise_inpainting(nTupleImage *image, nTupleImage *occlusion,
+                                                    multiScaleFeaturePyramid *features, nTupleImage *shiftMap,
+                                                    paramPM *params, float from, float to)
+{
+    if (bipNull(image) || !bipFits(occlusion, image) || !bipFits(shiftMap, image) || !params)
+        return;
+    params->partialComparison = 1;
+    BipImage H(copy_image_nTuple(occlusion));
+    seed_random_numbers(3);
+    BipImage ring(create_structuring_element("rectangle", 3, 3));
+    BipImage patch(create_structuring_element("rectangle", image->patchWidth, image->patchHeight));
+    BipImage Dh(dilateWorker(occlusion, patch.get()));
+    // The features of the coarsest level, when the caller has not set them.
+    BipImage gx, gy;
+    const bool own = features && features->nLevels >= 1 && !(params->gradX && params->gradY);
+    if (own) {
+        gx.reset(copy_image_nTuple(features->normGradXvol[features->nLevels - 1]));
+        gy.reset(copy_image_nTuple(features->normGradYvol[features->nLevels - 1]));
+        params->gradX = gx.get();
+        params->gradY = gy.get();
+    }
+    float p = from;
+    while (H && Dh && ring) {
+        double n = 0;
+        for (long long i = 0; i < H->valueCount(); ++i)
+            n += std::floor(double(H->values[i]) + 0.5);
+        if (n < 1)
+            break;
+        BipImage He(erodeWorker(H.get(), ring.get()));
+        if (!He)
+            break;
+        // An erosion that cannot shrink the hole (every pixel of the level to fill)
+        // would never end the peel: what is left is rebuilt as one ring.
+        if (He->sum_nTupleImage() >= H->sum_nTupleImage())
+            He->set_all_image_values(0.0f);
+        BipImage M(copy_image_nTuple(Dh.get()));
+        BipImage guess(copy_image_nTuple(shiftMap));
+        if (!M || !guess)
+            break;
+        for (long long i = 0; i < M->valueCount(); ++i)
+            if (Dh->values[i] - H->values[i] == 1.0f)
+                M->values[i] = 2.0f;
+        patch_match_ANN(image, image, shiftMap, M.get(), Dh.get(), params, guess.get(), 0, 0);
+        if (isCanceled())
+            break;
+        BipImage R(copy_image_nTuple(H.get()));
+        if (!R)
+            break;
+        for (long long i = 0; i < R->valueCount(); ++i)
+            R->values[i] = He->values[i] == 1.0f ? 2.0f : std::fabs(H->values[i] - He->values[i]);
+        _rebuild(image, R.get(), shiftMap, params, 0, true);
+        H = std::move(He);
+        p = qMin(to, p + (to - from) / 25.0f);
+        changeProgress(p);
+        if (isCanceled())
+            break;
+    }
+    if (own)
+        params->gradX = params->gradY = nullptr;
+    changeProgress(to);
+}
+
 // --- steps ---------------------------------------------------------------------
+//
+// With a patch worker each step is one "InpaintPatch" request: images travel as
+// the addresses of their planes, sizes as QSize; the bands write disjoint rows
+// (columns for the second pass of the separable mean). Without one, the step is
+// the single-threaded operation with the same meaning.
 
 nTupleImage *BrushInpaintPatchEngine::rgb2labWorker(const QImage &src)
 {
@@ -409,6 +737,10 @@ nTupleImage *BrushInpaintPatchEngine::rgb2labWorker(const QImage &src)
     if (!lab || lab->isNull()) {
         delete lab;
         return nullptr;
+    }
+    if (mPatchWorker) {
+        _request("rgb2lab", image.height(), {{QStringLiteral("dst"), bipValues(lab)}}, image);
+        return lab;
     }
     const long long plane = lab->tupleStep;
     for (int y = 0; y < image.height(); ++y) {
@@ -424,6 +756,13 @@ void BrushInpaintPatchEngine::lab2rgbWorker(const QImage &src, QImage &dst, nTup
     if (bipNull(lab) || lab->tupleSize < 3 || src.size() != dst.size() || src.depth() != 32 || dst.depth() != 32
         || lab->width != src.width() || lab->height != src.height())
         return;
+    if (mPatchWorker && dst.bytesPerLine() == dst.width() * 4 && src.bytesPerLine() == src.width() * 4) {
+        // bits() detaches dst from any copy that shares its pixels.
+        _request("lab2rgb", src.height(), {{QStringLiteral("dst"), bandAddress(dst.bits())},
+                                           {QStringLiteral("src"), bipValues(lab)}},
+                 src);
+        return;
+    }
     const long long plane = lab->tupleStep;
     for (int y = 0; y < src.height(); ++y) {
         const auto *in = reinterpret_cast<const uint32_t *>(src.constScanLine(y));
@@ -437,23 +776,67 @@ void BrushInpaintPatchEngine::lab2rgbWorker(const QImage &src, QImage &dst, nTup
     }
 }
 
+nTupleImage *BrushInpaintPatchEngine::_morphology(nTupleImage *image, nTupleImage *element, bool dilate)
+{
+    // An element without offsets copies the plane: the single-threaded form does that.
+    if (!mPatchWorker || bipNull(image) || !element || element->isNull() || element->tupleSize < 2)
+        return dilate ? imdilate(image, element) : imerode(image, element);
+    nTupleImage *out = bipNew(image, image->width, image->height, 1);
+    if (!out)
+        return nullptr;
+    _request(dilate ? "dilate" : "erode", image->height,
+             {{QStringLiteral("src"), bipValues(image)},
+              {QStringLiteral("srcSize"), bipSize(image)},
+              {QStringLiteral("mask"), bipValues(element)},
+              {QStringLiteral("maskSize"), bipSize(element)},
+              {QStringLiteral("dst"), bipValues(out)}});
+    return out;
+}
+
 nTupleImage *BrushInpaintPatchEngine::dilateWorker(nTupleImage *image, nTupleImage *element)
 {
-    return imdilate(image, element);
+    return _morphology(image, element, true);
 }
 
 nTupleImage *BrushInpaintPatchEngine::erodeWorker(nTupleImage *image, nTupleImage *element)
 {
-    return imerode(image, element);
+    return _morphology(image, element, false);
+}
+
+nTupleImage *BrushInpaintPatchEngine::_resample(nTupleImage *image, float factor, const QSize &size, bool up)
+{
+    nTupleImage *out = bipNew(image, size.width(), size.height(), image->tupleSize);
+    if (!out)
+        return nullptr;
+    _request(up ? "upsample" : "subsample", size.height(),
+             {{QStringLiteral("src"), bipValues(image)},
+              {QStringLiteral("srcSize"), bipSize(image)},
+              {QStringLiteral("dst"), bipValues(out)},
+              {QStringLiteral("dstSize"), size},
+              {QStringLiteral("factor"), factor},
+              {QStringLiteral("tupleSize"), image->tupleSize}});
+    return out;
 }
 
 nTupleImage *BrushInpaintPatchEngine::subsampleWorker(nTupleImage *image, float factor)
 {
-    return sub_sample_image(image, factor);
+    if (!mPatchWorker || bipNull(image) || !(factor > 0.0f))
+        return sub_sample_image(image, factor);
+    return _resample(image, factor,
+                     QSize(bipCeil(double(float(image->width) / factor)), bipCeil(double(float(image->height) / factor))),
+                     false);
 }
 
 nTupleImage *BrushInpaintPatchEngine::upsampleWorker(nTupleImage *image, float factor, nTupleImage *reference)
 {
+    if (mPatchWorker && !bipNull(image) && factor > 0.0f) {
+        const bool ref = reference && !reference->isNull();
+        return _resample(image, factor,
+                         ref ? bipSize(reference)
+                             : QSize(bipCeil(double(float(image->width) * factor)),
+                                     bipCeil(double(float(image->height) * factor))),
+                         true);
+    }
     nTupleImage *out = up_sample_image(image, factor, reference);
     if (out)
         out->multiply(factor);
@@ -463,37 +846,153 @@ nTupleImage *BrushInpaintPatchEngine::upsampleWorker(nTupleImage *image, float f
 void BrushInpaintPatchEngine::calcPatchDistancesWorker(nTupleImage *image, nTupleImage *shiftMap,
                                                        nTupleImage *occlusion, const paramPM *params)
 {
-    calclulate_patch_distances(image, image, shiftMap, occlusion, params);
+    if (!mPatchWorker || bipNull(image) || !bipFits(shiftMap, image) || shiftMap->tupleSize < 3
+        || !bipFits(occlusion, image) || !params) {
+        calclulate_patch_distances(image, image, shiftMap, occlusion, params);
+        return;
+    }
+    QVariantMap keys{{QStringLiteral("imgIn"), bipValues(image)},
+                     {QStringLiteral("srcSize"), bipSize(image)},
+                     {QStringLiteral("shiftMap"), bipValues(shiftMap)},
+                     {QStringLiteral("occ"), bipValues(occlusion)},
+                     {QStringLiteral("patchSize"), bipPatch(image)},
+                     {QStringLiteral("partialComparison"), params->partialComparison}};
+    if (params->gradX && params->gradY) {
+        keys.insert(QStringLiteral("gradX"), bipValues(params->gradX));
+        keys.insert(QStringLiteral("gradY"), bipValues(params->gradY));
+    }
+    _request("calcPatchDistances", image->height, keys);
 }
 
 void BrushInpaintPatchEngine::oneIterationPatchWorker(nTupleImage *shiftMap, nTupleImage *image,
                                                       nTupleImage *occlusion, nTupleImage *modification,
-                                                      const paramPM *params, int pass, int, int)
+                                                      const paramPM *params, int pass, int from, int to)
 {
-    patch_match_one_iteration_patch_level(shiftMap, image, image, occlusion, modification, params, pass);
+    const bool features = params && params->gradX && params->gradY;
+    if (!mPatchWorker || !kernelIterations || bipNull(image) || image->tupleSize != 3 || !bipFits(shiftMap, image)
+        || shiftMap->tupleSize < 3 || !bipFits(occlusion, image) || !bipFits(modification, image) || !params
+        || (features && (!bipFits(params->gradX, image) || !bipFits(params->gradY, image)))) {
+        patch_match_one_iteration_patch_level(shiftMap, image, image, occlusion, modification, params, pass);
+        return;
+    }
+    BipImage radii(radius_table(image, params));
+    if (!radii)
+        return;
+    _request("iterationPatch", image->height,
+             {{QStringLiteral("src"), bipValues(image)},
+              {QStringLiteral("srcSize"), bipSize(image)},
+              {QStringLiteral("shiftMap"), bipValues(shiftMap)},
+              {QStringLiteral("occ"), bipValues(occlusion)},
+              {QStringLiteral("mod"), bipValues(modification)},
+              {QStringLiteral("gradX"), bipValues(features ? params->gradX : nullptr)},
+              {QStringLiteral("gradY"), bipValues(features ? params->gradY : nullptr)},
+              {QStringLiteral("partialComparison"), params->partialComparison},
+              {QStringLiteral("patchSize"), bipPatch(image)},
+              {QStringLiteral("iteration"), pass},
+              {QStringLiteral("wValues"), bipValues(radii.get())},
+              {QStringLiteral("wValuesNum"), radii->isNull() ? 0 : radii->width}},
+             QImage(), from, to);
 }
 
 nTupleImage *BrushInpaintPatchEngine::normConvolutionMaskedWorker(nTupleImage *image, nTupleImage *kernel,
                                                                   nTupleImage *occlusion)
 {
-    return normalised_convolution_masked(image, kernel, occlusion);
+    if (!mPatchWorker || bipNull(image) || bipNull(kernel) || (occlusion && !bipFits(occlusion, image)))
+        return normalised_convolution_masked(image, kernel, occlusion);
+    nTupleImage *out = bipNew(image, image->width, image->height, image->tupleSize);
+    if (!out)
+        return nullptr;
+    QVariantMap keys{{QStringLiteral("tupleSize"), image->tupleSize},
+                     {QStringLiteral("src"), bipValues(image)},
+                     {QStringLiteral("srcSize"), bipSize(image)},
+                     {QStringLiteral("dst"), bipValues(out)},
+                     {QStringLiteral("kernel"), bipValues(kernel)},
+                     {QStringLiteral("kernelSize"), bipSize(kernel)}};
+    if (occlusion)
+        keys.insert(QStringLiteral("occ"), bipValues(occlusion));
+    _request("convolutionMasked", image->height, keys);
+    return out;
 }
 
 nTupleImage *BrushInpaintPatchEngine::normConvolutionMaskedSeparableWorker(nTupleImage *image, nTupleImage *kernelX,
                                                                            nTupleImage *kernelY,
-                                                                           nTupleImage *occlusion, float, float)
+                                                                           nTupleImage *occlusion, float from, float to)
 {
-    return normalised_convolution_masked_separable(image, kernelX, kernelY, occlusion);
+    if (!mPatchWorker)
+        return normalised_convolution_masked_separable(image, kernelX, kernelY, occlusion);
+    if (bipNull(image) || !kernelX || !kernelY || kernelX->width < 1 || kernelY->height < 1
+        || (occlusion && !bipFits(occlusion, image)))
+        return nullptr;
+    nTupleImage *out = bipNew(image, image->width, image->height, image->tupleSize);
+    if (!out)
+        return nullptr;
+    const int a = int(from), b = int(to), mid = int((to - from) * 0.5f + from);
+    QVariantMap keys{{QStringLiteral("tupleSize"), image->tupleSize},
+                     {QStringLiteral("src"), bipValues(image)},
+                     {QStringLiteral("srcSize"), bipSize(image)},
+                     {QStringLiteral("dst"), bipValues(out)},
+                     {QStringLiteral("kernel"), bipValues(kernelX)},
+                     {QStringLiteral("kernelSize"), QSize(kernelX->width, kernelX->height)}};
+    if (occlusion)
+        keys.insert(QStringLiteral("occ"), bipValues(occlusion));
+    _request("convolutionMaskedX", image->height, keys, QImage(), a, mid);
+    keys.insert(QStringLiteral("src"), bipValues(out));
+    keys.insert(QStringLiteral("kernel"), bipValues(kernelY));
+    keys.insert(QStringLiteral("kernelSize"), QSize(kernelY->width, kernelY->height));
+    _request("convolutionMaskedY", image->width, keys, QImage(), mid, b);
+    return out;
+}
+
+nTupleImage *BrushInpaintPatchEngine::_gradient(nTupleImage *image, bool alongX)
+{
+    // The kernel takes the norm over three planes.
+    if (!mPatchWorker || bipNull(image) || image->tupleSize != 3)
+        return alongX ? image_gradient_x(image) : image_gradient_y(image);
+    nTupleImage *out = bipNew(image, image->width, image->height, 1);
+    if (!out)
+        return nullptr;
+    _request(alongX ? "gradientX" : "gradientY", image->height,
+             {{QStringLiteral("src"), bipValues(image)},
+              {QStringLiteral("srcSize"), bipSize(image)},
+              {alongX ? QStringLiteral("gradX") : QStringLiteral("gradY"), bipValues(out)}});
+    return out;
 }
 
 nTupleImage *BrushInpaintPatchEngine::gradientXWorker(nTupleImage *image)
 {
-    return image_gradient_x(image);
+    return _gradient(image, true);
 }
 
 nTupleImage *BrushInpaintPatchEngine::gradientYWorker(nTupleImage *image)
 {
-    return image_gradient_y(image);
+    return _gradient(image, false);
+}
+
+void BrushInpaintPatchEngine::_reconstruct(nTupleImage *image, nTupleImage *occlusion, nTupleImage *gradX,
+                                           nTupleImage *gradY, nTupleImage *shiftMap, float sigma, int type,
+                                           bool initialisation, bool features)
+{
+    if (!mPatchWorker || bipNull(image) || !bipFits(occlusion, image) || !bipFits(shiftMap, image)
+        || shiftMap->tupleSize < 3 || (features && (!bipFits(gradX, image) || !bipFits(gradY, image)))) {
+        if (features)
+            reconstruct_image_and_features(image, occlusion, gradX, gradY, shiftMap, sigma, type, initialisation);
+        else
+            reconstruct_image(image, occlusion, shiftMap, sigma, type, initialisation);
+        return;
+    }
+    QVariantMap keys{{QStringLiteral("src"), bipValues(image)},
+                     {QStringLiteral("srcSize"), bipSize(image)},
+                     {QStringLiteral("shiftMap"), bipValues(shiftMap)},
+                     {QStringLiteral("occ"), bipValues(occlusion)},
+                     {QStringLiteral("patchSize"), bipPatch(image)},
+                     {QStringLiteral("sigmaColour"), sigma},
+                     {QStringLiteral("reconstructionType"), type},
+                     {QStringLiteral("initialisation"), initialisation}};
+    if (features) {
+        keys.insert(QStringLiteral("gradX"), bipValues(gradX));
+        keys.insert(QStringLiteral("gradY"), bipValues(gradY));
+    }
+    _request(features ? "reconstructImageFeatures" : "reconstructImage", image->height, keys);
 }
 
 void BrushInpaintPatchEngine::reconstructImageFeaturesWorker(nTupleImage *image, nTupleImage *occlusion,
@@ -501,19 +1000,35 @@ void BrushInpaintPatchEngine::reconstructImageFeaturesWorker(nTupleImage *image,
                                                              nTupleImage *shiftMap, float sigma, int type,
                                                              bool initialisation)
 {
-    reconstruct_image_and_features(image, occlusion, gradX, gradY, shiftMap, sigma, type, initialisation);
+    _reconstruct(image, occlusion, gradX, gradY, shiftMap, sigma, type, initialisation, true);
 }
 
 void BrushInpaintPatchEngine::reconstructImageWorker(nTupleImage *image, nTupleImage *occlusion,
                                                      nTupleImage *shiftMap, float sigma, int type,
                                                      bool initialisation)
 {
-    reconstruct_image(image, occlusion, shiftMap, sigma, type, initialisation);
+    _reconstruct(image, occlusion, nullptr, nullptr, shiftMap, sigma, type, initialisation, false);
 }
 
 void BrushInpaintPatchEngine::initDisplacementFieldWorker(nTupleImage *shiftMap, nTupleImage *A, nTupleImage *B,
                                                           nTupleImage *firstGuess, nTupleImage *occlusion,
                                                           const paramPM *params)
 {
-    initialise_displacement_field(shiftMap, A, B, firstGuess, occlusion, params);
+    // The kernel matches an image against itself.
+    if (!mPatchWorker || A != B || bipNull(A) || !bipFits(shiftMap, A) || shiftMap->tupleSize < 3
+        || !bipFits(firstGuess, A) || !bipFits(occlusion, A) || !params) {
+        initialise_displacement_field(shiftMap, A, B, firstGuess, occlusion, params);
+        return;
+    }
+    const bool features = params->gradX && params->gradY;
+    _request("initDisplacementField", A->height,
+             {{QStringLiteral("src"), bipValues(A)},
+              {QStringLiteral("srcSize"), bipSize(A)},
+              {QStringLiteral("shiftMap"), bipValues(shiftMap)},
+              {QStringLiteral("firstGuess"), bipValues(firstGuess)},
+              {QStringLiteral("gradX"), bipValues(features ? params->gradX : nullptr)},
+              {QStringLiteral("gradY"), bipValues(features ? params->gradY : nullptr)},
+              {QStringLiteral("occ"), bipValues(occlusion)},
+              {QStringLiteral("patchSize"), bipPatch(A)},
+              {QStringLiteral("partialComparison"), params->partialComparison}});
 }

@@ -4,14 +4,21 @@
 
 #include <QImage>
 #include <QObject>
+#include <QRect>
+#include <QVariantMap>
+
+class FilterInpaintPatchWorker;
+class FilterWorker;
 
 // Multi-scale patch-match inpainting in Lab: image, occlusion and gradient-feature
 // pyramids, nearest-neighbour search by propagation and random search, and the
 // rebuilding of the hole from the matched patches. Every image-wide step goes
 // through one wrapper; without a patch worker a wrapper runs the single-threaded
 // operation of PatchMatchImpl on the calling thread, and the engine cannot be
-// cancelled. Images a wrapper returns belong to the caller; a null input or a
-// failed allocation gives null.
+// cancelled; with one, the step is an "InpaintPatch" request over the filter
+// threads of the worker's controller. Images a wrapper returns belong to the
+// caller; a null input or a failed allocation gives null. One engine serves one
+// request: setProgress, then run.
 class BrushInpaintPatchEngine : public QObject
 {
     Q_OBJECT
@@ -21,8 +28,35 @@ public:
     using paramPM = PatchMatchImpl::paramPM;
     using multiScaleFeaturePyramid = PatchMatchImpl::multiScaleFeaturePyramid;
 
-    explicit BrushInpaintPatchEngine(QObject *parent = nullptr);
+    // With a worker, the steps run on its controller's filter threads through a
+    // patch worker of the engine's own; kernelIterations sends the search passes
+    // there too.
+    explicit BrushInpaintPatchEngine(FilterWorker *worker = nullptr, bool kernelIterations = false,
+                                     QObject *parent = nullptr);
     ~BrushInpaintPatchEngine() override;
+
+    // The progress range; with a worker, progress goes out through its controller.
+    void setProgress(int start, int end, FilterWorker *worker);
+
+    // Fills the pixels of src whose mask byte is not 0 with texture from the rest
+    // of it and writes the result into dst, which holds a copy of src and stays so
+    // when nothing is filled or the run is cancelled. src and dst are 32-bit
+    // images of one size, mask an 8-bit one of that size; rect is where the crop
+    // lies in the caller's photo; iterations above 0 set the passes per search.
+    void run(const QImage &src, QImage &dst, const QImage *mask, const QRect &rect, int iterations);
+    // Copies the mask bytes into values (width × height floats) and says whether
+    // the mask leaves an all-zero 6 × 6 block to take patches from (the windows
+    // tested start at a row up to height − 6 and at column 0 or up to width − 10).
+    static bool makeMask(float *values, const QImage *mask);
+    // Pyramid levels for a level of this many pixels: 1 up to 20000, one more for
+    // each quartering needed to reach 20000, at most 7.
+    static int levelCount(qint64 pixels);
+    // The multi-scale loop; a new 3-plane image, or null when cancelled.
+    nTupleImage *inpaint_image(nTupleImage *image, nTupleImage *occlusion, paramPM *patchParams,
+                               PatchMatchImpl::paramInpaint *inpaintParams);
+    // Fills the hole of the coarsest level ring by ring from its edge inwards.
+    void initialise_inpainting(nTupleImage *image, nTupleImage *occlusion, multiScaleFeaturePyramid *features,
+                               nTupleImage *shiftMap, paramPM *params, float from, float to);
 
     int progressStart = 0;
     int progressEnd = 100;
@@ -92,6 +126,26 @@ public:
 Q_SIGNALS:
     void progressChanged(int pos);
 
+public:
+    QRect rect() const { return mRect; }
+    bool hasPatchWorker() const { return mPatchWorker != nullptr; }
+
 private:
     nTupleImage **_pyramid(nTupleImage *image, int levels, bool binary);
+    // Hands one step to the patch worker over num items with the progress range
+    // from to to (the current value when both are negative).
+    void _request(const char *func, int num, QVariantMap keys, const QImage &image = QImage(), int from = -1,
+                  int to = -1);
+    nTupleImage *_morphology(nTupleImage *image, nTupleImage *element, bool dilate);
+    nTupleImage *_resample(nTupleImage *image, float factor, const QSize &size, bool up);
+    nTupleImage *_gradient(nTupleImage *image, bool alongX);
+    void _reconstruct(nTupleImage *image, nTupleImage *occlusion, nTupleImage *gradX, nTupleImage *gradY,
+                      nTupleImage *shiftMap, float sigma, int type, bool initialisation, bool features);
+    // The reconstruction of a level, with the parameters' features when they hold some.
+    void _rebuild(nTupleImage *image, nTupleImage *occlusion, nTupleImage *shiftMap, const paramPM *params,
+                  int type, bool initialisation);
+
+    FilterInpaintPatchWorker *mPatchWorker = nullptr;
+    FilterWorker *mProgressWorker = nullptr;
+    QRect mRect;
 };
