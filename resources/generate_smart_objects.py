@@ -424,6 +424,10 @@ def main():
         write(os.path.join(SRC, rel + "-t.svg"), text)
     pro = os.path.join(RES, "pro")
     write(os.path.join(pro, "teapot.obj"), teapot().text("A teapot"))
+    # The 3D effect's teapot stands on y = 0: its renderer lowers it by half a unit.
+    standing = teapot()
+    standing.v = [(x, y + 0.5, z) for x, y, z in standing.v]
+    write(os.path.join(HERE, "res", "shader", "teapot.obj"), standing.text("A teapot standing on y = 0"))
     write(os.path.join(pro, "globe.obj"), sphere().text("A UV sphere"))
     glaze_texture(os.path.join(pro, "glaze.png"))
     decal_texture(os.path.join(pro, "decal.png"))

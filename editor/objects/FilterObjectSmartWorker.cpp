@@ -1,6 +1,5 @@
 #include "FilterObjectSmartWorker.h"
 
-#include "CoResource.h"
 #include "Filter3dEngine.h"
 #include "GradientEngine.h"
 #include "ImageUtil.h"
@@ -8,7 +7,6 @@
 
 #include <QConicalGradient>
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -20,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QTextStream>
 #include <QThread>
 #include <QVector2D>
 #include <QVector3D>
@@ -42,7 +39,8 @@ std::atomic<int> gLiveGlObjects { 0 };
 // glDrop, so that liveGlObjects() shows a leak.
 template<typename T> T *glMade(T *object)
 {
-    gLiveGlObjects.fetch_add(1);
+    if (object)
+        gLiveGlObjects.fetch_add(1);
     return object;
 }
 
@@ -170,16 +168,6 @@ void cutStop(QGradient &gradient, double position, int alpha)
 {
     if (position >= 0 && position <= 1)
         gradient.setColorAt(position, QColor(0, 0, 0, alpha));
-}
-
-QString readShaderFile(const QString &name, bool *ok)
-{
-    QFile file(CoResource::path(QStringLiteral(":/res/shader/") + name));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        *ok = false;
-        return QString();
-    }
-    return QString::fromUtf8(file.readAll());
 }
 
 QVector3D translationOf(const QVariant &value)
@@ -455,21 +443,15 @@ void FilterObjectSmartWorker::renderRainbowRing(
 
 bool FilterObjectSmartWorker::LoadShader()
 {
-    bool ok = true;
-    const QString lightText = readShaderFile(QStringLiteral("lightinc.frag"), &ok);
-    if (!ok)
-        return false;
-    const QString fragmentText = readShaderFile(QStringLiteral("diffusemap.frag"), &ok);
-    if (!ok)
-        return false;
-    const QString vertexText = readShaderFile(QStringLiteral("diffusemap.vert"), &ok);
-    if (!ok)
+    QString fragmentText;
+    QString vertexText;
+    if (!Filter3dEngine::readShaderSources(&fragmentText, &vertexText))
         return false;
     ReleaseShader();
     // Children of the context, so that they follow it from thread to thread.
     mFragmentShader = glMade(new QOpenGLShader(QOpenGLShader::Fragment, mContext));
     mVertexShader = glMade(new QOpenGLShader(QOpenGLShader::Vertex, mContext));
-    const bool fragmentOk = mFragmentShader->compileSourceCode(lightText + fragmentText);
+    const bool fragmentOk = mFragmentShader->compileSourceCode(fragmentText);
     const bool vertexOk = mVertexShader->compileSourceCode(vertexText);
     return fragmentOk && vertexOk;
 }

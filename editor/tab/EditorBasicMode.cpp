@@ -13,6 +13,7 @@
 #include "EditorStripCommandRunner.h"
 #include "EditorTopFrame.h"
 #include "EditorWidget.h"
+#include "Filter3dEngine.h"
 #include "FilterBlurWorker.h"
 #include "FilterBloomWorker.h"
 #include "FilterColorWorker.h"
@@ -765,6 +766,22 @@ void EditorBasicMode::doAction(const QImage &image, ActionProperty property)
             historyActionFinished(QImage());
         return;
     }
+    if (property.action() == QLatin1String("3D")) {
+        // Every run, a replay too, renders on the mode's own surface: an address
+        // stored with the step is never used.
+        if (!mOpenglSurface) {
+            for (const char *id : {"3DObject", "3DPlane"}) {
+                const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(QString::fromLatin1(id));
+                if (entry.surface) {
+                    mOpenglSurface.reset(entry.surface());
+                    break;
+                }
+            }
+            if (!mOpenglSurface)
+                mOpenglSurface.reset(Filter3dEngine::getOpenglSurface());
+        }
+        property.set(QStringLiteral("surface"), QVariant::fromValue(static_cast<void *>(mOpenglSurface.get())));
+    }
     showWaiting(true, 500);
     property.startTime();
     mProcessor->processImage(worker, image, property, 0, 0, 100);
@@ -870,12 +887,6 @@ void EditorBasicMode::onPanelFinished(bool accepted)
             action.setActionName(tr(tool->titleKey));
             if (entry.accepted)
                 entry.accepted(panel, action);
-            if (action.action() == QLatin1String("3D")) {
-                if (!mOpenglSurface && entry.surface)
-                    mOpenglSurface.reset(entry.surface());
-                action.set(QStringLiteral("surface"),
-                           QVariant::fromValue(static_cast<void *>(mOpenglSurface.get())));
-            }
             doAction(qImage(), action);
         }
         panel->deleteLater();

@@ -1,5 +1,7 @@
 #include "Filter3dEngine.h"
 
+#include "CoResource.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QHash>
@@ -53,21 +55,14 @@ QImage Filter3dEngine::acceptedTextureImage(
     return fallback;
 }
 
-QOpenGLTexture *Filter3dEngine::createTexture(const QString &path, const QColor &color)
+QOpenGLTexture *Filter3dEngine::newTexture(const QImage &image, const QImage &fallback, QImage *accepted)
 {
+    if (accepted)
+        *accepted = QImage();
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (!context)
         return nullptr;
     QOpenGLFunctions *gl = context->functions();
-
-    QImage colour(512, 512, QImage::Format_RGBA8888);
-    colour.fill(color);
-    QImage image;
-    if (!path.isEmpty())
-        image.load(path);
-    if (!image.isNull())
-        image = image.convertToFormat(QImage::Format_RGBA8888).mirrored();
-
     auto *texture = new QOpenGLTexture(QOpenGLTexture::Target2D);
     GLint maxSize = 0;
     gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -77,19 +72,65 @@ QOpenGLTexture *Filter3dEngine::createTexture(const QString &path, const QColor 
         for (int i = 0; i < 64 && gl->glGetError() != GL_NO_ERROR; ++i) { }
         texture->destroy();
         texture->setAutoMipMapGenerationEnabled(false);
-        texture->setMipLevels(1);
         texture->setFormat(QOpenGLTexture::RGBA8_UNorm);
         texture->setSize(candidate.width(), candidate.height());
+        texture->setMipLevels(1);
         texture->allocateStorage(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8);
         if (!texture->isStorageAllocated())
             return false;
         texture->setData(QOpenGLTexture::RGBA, QOpenGLTexture::UInt8, candidate.constBits());
         return gl->glGetError() == GL_NO_ERROR;
     };
-    acceptedTextureImage(image.isNull() ? colour : image, image.isNull() ? QImage() : colour, upload);
+    const QImage used = acceptedTextureImage(image, fallback, upload);
+    if (used.isNull() || !texture->isStorageAllocated()) {
+        delete texture;
+        return nullptr;
+    }
+    if (accepted)
+        *accepted = used;
+    return texture;
+}
+
+QOpenGLTexture *Filter3dEngine::createTexture(const QString &path, const QColor &color)
+{
+    QImage colour(512, 512, QImage::Format_RGBA8888);
+    colour.fill(color);
+    QImage image;
+    if (!path.isEmpty())
+        image.load(path);
+    if (!image.isNull())
+        image = image.convertToFormat(QImage::Format_RGBA8888).mirrored();
+    QOpenGLTexture *texture
+        = newTexture(image.isNull() ? colour : image, image.isNull() ? QImage() : colour);
+    if (!texture)
+        return nullptr;
     texture->setMinMagFilters(QOpenGLTexture::Linear, QOpenGLTexture::Linear);
     texture->setWrapMode(QOpenGLTexture::MirroredRepeat);
     return texture;
+}
+
+bool Filter3dEngine::isValidOpengl(QOffscreenSurface *surface)
+{
+    if (!surface)
+        return false;
+    QOpenGLContext context;
+    context.setFormat(surface->requestedFormat());
+    return context.create();
+}
+
+bool Filter3dEngine::readShaderSources(QString *fragment, QString *vertex)
+{
+    QString texts[3];
+    const char *const names[3] = { "lightinc.frag", "diffusemap.frag", "diffusemap.vert" };
+    for (int i = 0; i < 3; ++i) {
+        QFile file(CoResource::path(QStringLiteral(":/res/shader/") + QLatin1String(names[i])));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        texts[i] = QString::fromUtf8(file.readAll());
+    }
+    *fragment = texts[0] + texts[1];
+    *vertex = texts[2];
+    return true;
 }
 
 // ------------------------------------------------------------------ GeometryEngine
@@ -106,6 +147,13 @@ Filter3dEngine::GeometryEngine::~GeometryEngine()
 
 void Filter3dEngine::GeometryEngine::_clear()
 {
+    destroy();
+    mVertices.clear();
+    mIndices.clear();
+}
+
+void Filter3dEngine::GeometryEngine::destroy()
+{
     if (mVertexBuffer) {
         mVertexBuffer->destroy();
         delete mVertexBuffer;
@@ -116,13 +164,10 @@ void Filter3dEngine::GeometryEngine::_clear()
         delete mIndexBuffer;
         mIndexBuffer = nullptr;
     }
-    mVertices.clear();
-    mIndices.clear();
 }
 
 void Filter3dEngine::GeometryEngine::initObjectGeometry(const QString &path, const QVector3D &translation)
 {
-    _clear();
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -163,7 +208,6 @@ QVector3D objPosition(const tinyobj::attrib_t &a, int i)
 void Filter3dEngine::GeometryEngine::initObjectGeometryFromData(
     const QByteArray &obj, const QVector3D &translation)
 {
-    _clear();
     if (obj.size() > kMaxObjBytes)
         return;
     tinyobj::attrib_t attrib;
@@ -255,8 +299,34 @@ void Filter3dEngine::GeometryEngine::initObjectGeometryFromData(
     } catch (const std::exception &) {
         return;
     }
+    _clear();
     mVertices = vertices;
     mIndices = indices;
+}
+
+void Filter3dEngine::GeometryEngine::bindBuffer()
+{
+    if (!mVertexBuffer) {
+        mVertexBuffer = new QOpenGLBuffer(QOpenGLBuffer::VertexBuffer);
+        mIndexBuffer = new QOpenGLBuffer(QOpenGLBuffer::IndexBuffer);
+        if (!mVertexBuffer->create() || !mIndexBuffer->create()) {
+            destroy();
+            return;
+        }
+        mVertexBuffer->bind();
+        mVertexBuffer->allocate(mVertices.constData(), int(mVertices.size() * int(sizeof(float))));
+        mIndexBuffer->bind();
+        mIndexBuffer->allocate(mIndices.constData(), int(mIndices.size() * int(sizeof(quint16))));
+        return;
+    }
+    mVertexBuffer->bind();
+    mIndexBuffer->bind();
+}
+
+void Filter3dEngine::GeometryEngine::drawSuperellipsoid(QOpenGLShaderProgram *program)
+{
+    // GL_QUADS: the 2.1 compatibility context has them.
+    drawGeometry(program, 0x0007, 8);
 }
 
 void Filter3dEngine::GeometryEngine::drawGeometry(
@@ -264,18 +334,10 @@ void Filter3dEngine::GeometryEngine::drawGeometry(
 {
     if (isEmpty() || !program || !mContext || floatsPerVertex < 8)
         return;
-    if (!mVertexBuffer) {
-        mVertexBuffer = new QOpenGLBuffer(QOpenGLBuffer::VertexBuffer);
-        mIndexBuffer = new QOpenGLBuffer(QOpenGLBuffer::IndexBuffer);
-        if (!mVertexBuffer->create() || !mIndexBuffer->create())
-            return;
-        mVertexBuffer->bind();
-        mVertexBuffer->allocate(mVertices.constData(), int(mVertices.size() * int(sizeof(float))));
-        mIndexBuffer->bind();
-        mIndexBuffer->allocate(mIndices.constData(), int(mIndices.size() * int(sizeof(quint16))));
-    }
-    mVertexBuffer->bind();
-    mIndexBuffer->bind();
+    // Bound on every draw, so that meshes drawn in turn each use their own buffers.
+    bindBuffer();
+    if (!mVertexBuffer || mIndexBuffer->size() <= 0)
+        return;
     const int stride = floatsPerVertex * int(sizeof(float));
     struct Attribute {
         const char *name;
@@ -291,7 +353,7 @@ void Filter3dEngine::GeometryEngine::drawGeometry(
         program->enableAttributeArray(location);
         program->setAttributeBuffer(location, GL_FLOAT, a.offset, a.size, stride);
     }
-    mContext->functions()->glDrawElements(GLenum(primitive), mIndices.size(), GL_UNSIGNED_SHORT, nullptr);
+    mContext->functions()->glDrawElements(GLenum(primitive), mIndexBuffer->size() / 2, GL_UNSIGNED_SHORT, nullptr);
     for (const Attribute &a : attributes) {
         const int location = program->attributeLocation(a.name);
         if (location >= 0)

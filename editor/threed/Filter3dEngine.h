@@ -97,6 +97,14 @@ public:
     // renderers use fixed-pipeline switches, which a core profile lacks). Owned by
     // the caller; call on the GUI thread.
     static QOffscreenSurface *getOpenglSurface();
+    // Whether a context of the surface's requested format can be created (it is
+    // never made current). False for a null surface.
+    static bool isValidOpengl(QOffscreenSurface *surface);
+
+    // The sources of the mesh program from ":/res/shader/" (through CoResource::path):
+    // the fragment stage is "lightinc.frag" followed by "diffusemap.frag", the vertex
+    // stage "diffusemap.vert". False when a file does not open.
+    static bool readShaderSources(QString *fragment, QString *vertex);
 
     // A texture of the image file (RGBA, flipped for GL's bottom-up rows), or of a
     // 512 x 512 image of the colour when the path is empty or does not load; linear
@@ -109,6 +117,10 @@ public:
     // says of it. A null result: nothing was accepted and fallback is null too.
     static QImage acceptedTextureImage(
         const QImage &image, const QImage &fallback, const std::function<bool(const QImage &)> &upload);
+    // A texture of the RGBA8888 image as acceptedTextureImage finds it, without
+    // mipmaps; no filters or wrap set. Null when nothing is accepted (accepted then
+    // null too). A context must be current.
+    static QOpenGLTexture *newTexture(const QImage &image, const QImage &fallback, QImage *accepted = nullptr);
 
     // A triangle mesh with 8 floats a vertex (position, texture coordinates,
     // normal) and 16-bit indices, drawn through a shader program.
@@ -130,7 +142,7 @@ public:
 
         // Reads the first shape of the OBJ file with every position moved by
         // translation. A missing, unreadable or oversized file, or a mesh beyond
-        // kMaxVertices, leaves the geometry empty. Needs no context.
+        // kMaxVertices, leaves the geometry as it was. Needs no context.
         void initObjectGeometry(const QString &path, const QVector3D &translation);
         // The same from the text of an OBJ file.
         void initObjectGeometryFromData(const QByteArray &obj, const QVector3D &translation);
@@ -188,6 +200,16 @@ public:
         // "vertexTexCoord" and "vertexNormal" with a stride of floatsPerVertex floats;
         // the buffers are made on the first call. Nothing for an empty mesh.
         void drawGeometry(QOpenGLShaderProgram *program, unsigned int primitive, int floatsPerVertex);
+        // The quads of initSuperellipsoid.
+        void drawSuperellipsoid(QOpenGLShaderProgram *program);
+        // Makes the GPU buffers from the arrays when there are none, and binds both.
+        void bindBuffer();
+        // Deletes the GPU buffers; the arrays stay, and the next draw uploads them.
+        void destroy();
+        bool hasBuffers() const { return mVertexBuffer != nullptr; }
+
+        // Render options of the mesh that its drawer reads; the engine leaves them alone.
+        QVariantMap options;
 
         bool isEmpty() const { return mIndices.isEmpty(); }
         const QVector<float> &vertices() const { return mVertices; }

@@ -1,11 +1,27 @@
 // The 3D effects' mesh builds: every solid and sheet operation of the engine as
 // the render worker asks for it, each judged against a bound of 2 ms (median of
 // repeated builds on one core; no peer builds these meshes).
+//
+// Then the renders, which need an OpenGL context (xvfb-run -a bench/bench_render3d,
+// llvmpipe on all cores; offscreen they are left out): a preview of a 1360 x 1000
+// photo with "display" in the modes the panels open with, under 100 ms each
+// (median of 5), and the final render of a 6000 x 4000 photo in modes 0 and 1,
+// under 3 s, with its peak memory above the source at most three copies of the
+// render size. No tool of the system renders these scenes, so there is no peer.
+#include "../../ProcessMemory.h"
 #include "LvBench.h"
 
+#include "CoResource.h"
+#include "Filter3DWorker.h"
 #include "Filter3dEngine.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QOffscreenSurface>
+#include <QPainter>
+
+#include <memory>
 
 #include <algorithm>
 #include <functional>
@@ -72,13 +88,94 @@ double medianBuildMs(const MeshBuild &mesh)
     return times[12];
 }
 
+// A photo of gradients and a few shapes.
+QImage renderBenchPhoto(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, size.height());
+    sky.setColorAt(0, QColor(40, 90, 200));
+    sky.setColorAt(0.6, QColor(250, 200, 140));
+    sky.setColorAt(1, QColor(40, 120, 60));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(255, 240, 200));
+    painter.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.3), size.height() * 0.1, size.height() * 0.1);
+    return image;
+}
+
+QVariantMap renderBenchParameters(int mode, QOffscreenSurface *surface, bool display)
+{
+    QVariantMap parameters{{"mode", mode}, {"rotateX", 15}, {"rotateY", 20}, {"display", display},
+        {"lights", QVariantMap{{"brightness", 45}, {"intensity", 70}, {"shininess", 40}}},
+        {"surface", QVariant::fromValue(static_cast<void *>(surface))}};
+    if (mode == 10)
+        parameters.insert("curlpostl", 60);
+    if (mode == 12) {
+        parameters.insert("amount", 30);
+        parameters.insert("amplitude", 50);
+    }
+    return parameters;
+}
+
+double medianRenderMs(Filter3DWorker &worker, const QImage &photo, const QVariantMap &parameters, int runs)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QImage result = worker.processImage(photo, parameters, 0, 100);
+        times.push_back(result.isNull() ? 1e9 : timer.nsecsElapsed() / 1e6);
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[size_t(runs / 2)];
+}
+
+void renderRows()
+{
+    std::unique_ptr<QOffscreenSurface> surface(Filter3dEngine::getOpenglSurface());
+    if (!Filter3dEngine::isValidOpengl(surface.get())) {
+        std::fprintf(stderr, "bench_render3d: no OpenGL context; run under an X server for the render rows\n");
+        return;
+    }
+    Filter3DWorker worker;
+    const QImage preview = renderBenchPhoto(QSize(1360, 1000));
+    for (int mode : {0, 1, 2, 6, 10, 12}) {
+        const QVariantMap parameters = renderBenchParameters(mode, surface.get(), true);
+        worker.processImage(preview, parameters, 0, 100);
+        LvBench::boundRow(("preview render 1360x1000: mode " + std::to_string(mode)).c_str(),
+            medianRenderMs(worker, preview, parameters, 5), "ms", 100);
+    }
+    const QImage photo = renderBenchPhoto(QSize(6000, 4000));
+    for (int mode : {0, 1}) {
+        const QVariantMap parameters = renderBenchParameters(mode, surface.get(), false);
+        ProcessMemory::resetPeak();
+        const qint64 before = ProcessMemory::statusKb("VmRSS:");
+        QElapsedTimer timer;
+        timer.start();
+        const QImage result = worker.processImage(photo, parameters, 0, 100);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const double peakMb = (ProcessMemory::statusKb("VmHWM:") - before) / 1024.0;
+        const QSize render = Filter3DWorker::renderSize(photo.size(), mode, 16384);
+        const double copyMb = double(render.width()) * render.height() * 4 / (1024.0 * 1024.0);
+        const std::string name = "final render 6000x4000: mode " + std::to_string(mode);
+        LvBench::boundRow(name.c_str(), result.isNull() ? 1e9 : ms, "ms", 3000);
+        LvBench::boundRow((name + " peak memory above the source").c_str(), peakMb, "MB", 3 * copyMb);
+    }
+}
+
 } // namespace
 
 LV_BENCH_MAIN(argc, argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (!CoResource::loadBinaryResource(CoResource::defaultBundlePath()))
+        return 2;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const MeshBuild &mesh : meshBuilds())
         LvBench::boundRow((std::string("mesh build: ") + mesh.name).c_str(), medianBuildMs(mesh), "ms", 2.0);
+    renderRows();
     return 0;
 }

@@ -1,7 +1,8 @@
 // The textured, normal-mapped surface: the diffuse texture's colour lit by the
 // light of lightinc.frag, its normal bent by the normal texture (a flat map is
-// mid grey with full blue) through a tangent frame taken from the screen-space
-// changes of position and texture coordinates.
+// mid grey with full blue; a plain grey map bends nothing either) through a
+// tangent frame taken from the screen-space changes of position and texture
+// coordinates.
 uniform sampler2D diffuseTexture;
 uniform sampler2D normalTexture;
 uniform vec2 normalScale;
@@ -15,6 +16,9 @@ varying vec2 texCoord;
 vec3 bentNormal(vec3 normal)
 {
     vec3 map = texture2D(normalTexture, texCoord).xyz * 2.0 - 1.0;
+    // A map without an outward part (the plain grey map) bends nothing.
+    if (map.z < 0.05)
+        return normal;
     map.xy *= normalScale;
     vec3 dp1 = dFdx(worldPosition);
     vec3 dp2 = dFdy(worldPosition);

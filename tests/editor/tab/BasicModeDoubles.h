@@ -30,11 +30,14 @@ public:
     QImage processImage(const QImage &image, const QVariantMap &parameters, int, int) override
     {
         ++runs;
+        surface = parameters.value(QStringLiteral("surface")).value<void *>();
         if (parameters.value(QStringLiteral("fail")).toBool())
             return QImage();
         return picture(red(image) + parameters.value(QStringLiteral("delta")).toInt(), image.size());
     }
     std::atomic<int> runs{0};
+    // The "surface" of the last run.
+    std::atomic<void *> surface{nullptr};
 };
 
 // A panel whose action the test sets; a busy task keeps a done pending.

@@ -329,7 +329,7 @@ private Q_SLOTS:
         };
         EditorPanelRegistry::add(id, entry);
         Basic b;
-        b.addWorker(action);
+        AddWorker *worker = b.addWorker(action);
         b.open(picture(10));
         int entries = 1;
         for (int delta : {5, 7}) {
@@ -348,8 +348,20 @@ private Q_SLOTS:
         // The 3D actions carry one surface, made once.
         QCOMPARE(property.contains(QStringLiteral("surface")), action == QLatin1String("3D"));
         QCOMPARE(surfaces, action == QLatin1String("3D") ? 1 : 0);
-        if (action == QLatin1String("3D"))
-            QVERIFY(property.value(QStringLiteral("surface")).value<void *>());
+        if (action != QLatin1String("3D"))
+            return;
+        void *own = property.value(QStringLiteral("surface")).value<void *>();
+        QVERIFY(own);
+        QCOMPARE(worker->surface.load(), own);
+        // A replay renders on the mode's surface, whatever address the step holds.
+        ActionProperty stored = property;
+        int elsewhere = 0;
+        stored.set(QStringLiteral("surface"), QVariant::fromValue(static_cast<void *>(&elsewhere)));
+        QSignalSpy finished(b.history(), &HistoryManager::replayFinished);
+        b.history()->startReplay(b.mode(), stored, picture(10), -1, 0, 0);
+        QVERIFY(finished.wait());
+        QCOMPARE(worker->surface.load(), own);
+        QCOMPARE(surfaces, 1);
     }
 
     void keptPanels()

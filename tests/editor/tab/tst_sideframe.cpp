@@ -3,9 +3,12 @@
 #include "BasicModeDoubles.h"
 
 #include "CoIconButton.h"
+#include "FilterWorkerRegistry.h"
 
 #include <QGridLayout>
 #include <QSignalSpy>
+
+#include <memory>
 
 using namespace BasicTest;
 
@@ -133,7 +136,17 @@ private Q_SLOTS:
     {
         Tools tools({QStringLiteral("Dehaze")});
         Panels panels({QStringLiteral("Stretch"), QStringLiteral("3DObject")});
+        // The mode starts without the 3D worker, as where its area is not built.
+        struct Without3d
+        {
+            const FilterWorkerRegistry::Constructor made = FilterWorkerRegistry::constructor(QStringLiteral("Filter3DWorker"));
+            Without3d() { FilterWorkerRegistry::remove(QStringLiteral("Filter3DWorker")); }
+            ~Without3d() { FilterWorkerRegistry::add(QStringLiteral("Filter3DWorker"), made); }
+        };
+        auto without3d = std::make_unique<Without3d>();
+        QVERIFY(without3d->made);
         Basic b;
+        without3d.reset();
         EditorSideFrame *side = b.side();
         QCOMPARE(side->basicMode(), b.mode());
         auto shown = [side](const char *id) { return !side->toolButton(QString::fromLatin1(id))->isHidden(); };
@@ -156,6 +169,10 @@ private Q_SLOTS:
         side->setBasicMode(b.mode());
         QVERIFY(shown("3DObject"));
         QVERIFY(!b.mode()->canRun(QStringLiteral("NoSuchTool")));
+        // With the area's worker the 3D object panel is offered from the start.
+        Basic with3d;
+        QVERIFY(with3d.mode()->canRun(QStringLiteral("3DObject")));
+        QVERIFY(!with3d.mode()->canRun(QStringLiteral("3DPlane")));
     }
 };
 

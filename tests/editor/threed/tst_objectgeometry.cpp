@@ -4,6 +4,7 @@
 
 #include "Filter3dEngine.h"
 
+#include <QTemporaryDir>
 #include <QVector3D>
 
 #include <cmath>
@@ -135,6 +136,25 @@ private Q_SLOTS:
         // Flat normals: the badge's front faces +z.
         QVERIFY(engine.vertices()[(40 * 81 + 40) * 8 + 7] > 0.99f);
         QVERIFY(!engine.isEmpty());
+    }
+
+    void missingModelKeepsTheMesh()
+    {
+        ObjectEngine engine(nullptr);
+        engine.initCubeGeometry(1, 1, 1, 0);
+        const QVector<float> vertices = engine.vertices();
+        const QVector<quint16> indices = engine.indices();
+        QVERIFY(!indices.isEmpty());
+        QTemporaryDir dir;
+        engine.initObjectGeometry(LvTest::newTempDir(dir) + QStringLiteral("/none.obj"), QVector3D());
+        QCOMPARE(engine.vertices(), vertices);
+        QCOMPARE(engine.indices(), indices);
+        // Text without a shape leaves it too.
+        engine.initObjectGeometryFromData(QByteArray("# nothing\n"), QVector3D());
+        QCOMPARE(engine.indices(), indices);
+        // A model that reads replaces it.
+        engine.initObjectGeometryFromData(QByteArray("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), QVector3D());
+        QCOMPARE(engine.indices(), QVector<quint16>({0, 1, 2}));
     }
 };
 

@@ -128,8 +128,11 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(path, big));
         mesh.initObjectGeometry(path, QVector3D());
         QCOMPARE(mesh.indices().size(), 3);
+        // A file that does not open, or a refused one, leaves the mesh it had.
         mesh.initObjectGeometry(path + QStringLiteral(".missing"), QVector3D());
-        QVERIFY(mesh.isEmpty());
+        QCOMPARE(mesh.indices().size(), 3);
+        mesh.initObjectGeometryFromData(many, QVector3D());
+        QCOMPARE(mesh.indices().size(), 3);
     }
 };
 
