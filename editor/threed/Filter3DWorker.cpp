@@ -699,13 +699,18 @@ QImage Filter3DWorker::processImage(const QImage &image, const QVariantMap &para
     format.setInternalTextureFormat(GL_RGBA);
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     format.setMipmap(false);
-    format.setSamples(2);
+    // A preview, shown reduced, is not multisampled: resolving the samples took a
+    // third of its time on a software GL.
+    const bool multisampled = !parameters.value(QStringLiteral("display")).toBool();
+    format.setSamples(multisampled ? 2 : 0);
     format.setTextureTarget(GL_TEXTURE_2D);
     gl.tile.reset(new QOpenGLFramebufferObject(kTileSize, kTileSize, format));
     // The multisampled tile is resolved into a plain one for reading.
-    gl.resolved.reset(new QOpenGLFramebufferObject(kTileSize, kTileSize, GL_TEXTURE_2D));
+    if (multisampled)
+        gl.resolved.reset(new QOpenGLFramebufferObject(kTileSize, kTileSize, GL_TEXTURE_2D));
+    QOpenGLFramebufferObject *readable = multisampled ? gl.resolved.get() : gl.tile.get();
     QVector<uchar> rows(kTileSize * kTileSize * 4);
-    if (result.isNull() || !gl.tile->isValid() || !gl.resolved->isValid()) {
+    if (result.isNull() || !gl.tile->isValid() || !readable->isValid()) {
         gl.free(this);
         return QImage();
     }
@@ -725,11 +730,14 @@ QImage Filter3DWorker::processImage(const QImage &image, const QVariantMap &para
             // The tile's top rows, bottom-up in GL, turned over into the result.
             const int columns = std::min(kTileSize, W - kTileSize * tx);
             const int lines = std::min(kTileSize, H - kTileSize * ty);
-            QOpenGLFramebufferObject::blitFramebuffer(gl.resolved.get(), gl.tile.get());
-            gl.resolved->bind();
+            if (multisampled) {
+                const QRect used(0, kTileSize - lines, columns, lines);
+                QOpenGLFramebufferObject::blitFramebuffer(readable, used, gl.tile.get(), used);
+            }
+            readable->bind();
             f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
             f->glReadPixels(0, kTileSize - lines, kTileSize, lines, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-            gl.resolved->release();
+            readable->release();
             if (gl.map)
                 gl.map->release(1);
             gl.photo->release(0);
