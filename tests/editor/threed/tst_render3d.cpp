@@ -220,9 +220,12 @@ private Q_SLOTS:
         QVERIFY2(std::abs(top - (image.height() - 1 - bottom)) <= 1, qPrintable(QString::number(top)));
         QCOMPARE(image.pixel(left, top), qRgb(255, 255, 255));
         QCOMPARE(image.pixel(right, bottom), qRgb(255, 255, 255));
-        // Without "display": exactly the box.
+        // Without "display": the box (the final render's multisampled edge may reach a
+        // pixel further than the preview's).
         const Render3dRun trimmed = render3dRun(photo, render3dLit({{"mode", 1}}), mSurface.get());
-        QCOMPARE(trimmed.image.size(), QSize(right - left + 1, bottom - top + 1));
+        QVERIFY2(std::abs(trimmed.image.width() - (right - left + 1)) <= 2
+                && std::abs(trimmed.image.height() - (bottom - top + 1)) <= 2,
+            qPrintable(QStringLiteral("%1 x %2").arg(trimmed.image.width()).arg(trimmed.image.height())));
         QCOMPARE(trimmed.image.pixel(0, 0), qRgb(255, 255, 255));
     }
 
