@@ -1,5 +1,6 @@
 #include "BatchModule.h"
 
+#include "BatchImageStacksDialog.h"
 #include "BatchRenameDialog.h"
 #include "BatchViewerService.h"
 #include "BatchWidget.h"
@@ -17,4 +18,5 @@ void BatchModule::registerModule()
                                          return new BatchRenameDialog(QStringLiteral("Batch/Rename"), parent);
                                      });
     BatchWidget::registerTab();
+    BatchImageStacksDialog::registerService();
 }
