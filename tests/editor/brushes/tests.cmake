@@ -75,3 +75,14 @@ target_link_libraries(lv_patchmatch_sheet PRIVATE lv_editor)
 add_test(NAME editor/brushes/patchmatch_sheet COMMAND lv_patchmatch_sheet ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(editor/brushes/patchmatch_sheet PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
+
+# The healing brush on a real display: its controls (developer testing mode) beside
+# a photo crossed by a wire, before and after a stroke along it, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_healing_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_healing_shot.cpp
+                                      ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_healing_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                          ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_healing_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/brushes/healing_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_healing_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -10,9 +10,15 @@
 #include "LvTest.h"
 
 #include "CoIconButton.h"
+#include "CoSliderBox.h"
+#include "EditorBrushEngineContext.h"
+#include "EditorBottomFrame.h"
+#include "GraphicsView.h"
+#include "HistoryManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPainter>
 #include <QRadioButton>
 
 using namespace BrushTest;
@@ -47,6 +53,48 @@ void healingClick(QAbstractButton *button)
     QVERIFY(button);
     // On the mark: radio buttons and check boxes take clicks on their mark and caption only.
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+}
+
+// Warm skin with a little texture and a dark spot of radius 6 at (200, 150).
+QImage healingSkinWithSpot()
+{
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const int t = ((x * 7 + y * 13) % 9) - 4;
+            image.setPixel(x, y, qRgb(222 + t, 172 + t, 142 + t));
+        }
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(70, 40, 30));
+    painter.drawEllipse(QPoint(200, 150), 6, 6);
+    return image;
+}
+
+// The darkest grey of the spot's square.
+int healingDarkest(const QImage &image)
+{
+    int darkest = 255;
+    for (int y = 143; y <= 157; ++y)
+        for (int x = 193; x <= 207; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+// A left-button drag over the viewport through the pictures' pixels, as the pointer makes it.
+void healingDrag(BrushEditor &editor, const QList<QPoint> &pixels)
+{
+    GraphicsView *view = editor.view();
+    QWidget *port = view->viewport();
+    const auto at = [&](const QPoint &pixel) { return view->mapFromScene(editor.scenePoint(pixel)); };
+    QTest::mouseMove(port, at(pixels.first()));
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, at(pixels.first()));
+    for (const QPoint &pixel : pixels) {
+        QMouseEvent move(QEvent::MouseMove, at(pixel), port->mapToGlobal(at(pixel)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &move);
+    }
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, at(pixels.last()));
 }
 
 } // namespace
@@ -227,6 +275,42 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 4);
     }
 
+    // With the real workers: a stroke of the pointer across a dark spot heals it,
+    // and one undo brings it back.
+    void strokeHealsASpot()
+    {
+        BrushEditor editor(healingSkinWithSpot());
+        editor.enter();
+        EditorBrushPropertyDialog *dialog = editor.dialog();
+        QVERIFY(dialog);
+        CoIconButton *button = dialog->brushButton(15);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        QVERIFY(qobject_cast<EditorBrushInpaint *>(editor.layer()->brush()));
+        dialog->sizeSlider()->setValue(40);
+        const QImage before = editor.engine()->context()->resultImage().copy();
+        QVERIFY(healingDarkest(before) < 60);
+        healingDrag(editor, {QPoint(185, 150), QPoint(195, 151), QPoint(205, 149), QPoint(215, 150)});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return editor.engine()->isIdle() && editor.engine()->context()->resultImage() != before; }, 30000));
+        const QImage healed = editor.engine()->context()->resultImage().copy();
+        // The skin's own grey is about 180; the spot's 45.
+        QVERIFY2(healingDarkest(healed) > 160, qPrintable(QString::number(healingDarkest(healed))));
+        // Far from the stroke nothing moved.
+        QCOMPARE(healed.copy(0, 0, 400, 100), before.copy(0, 0, 400, 100));
+
+        // Each stroke is a step of the photo's history: one undo of the editor's
+        // bottom bar brings the spot back.
+        HistoryManager *history = editor.area()->historyManager();
+        QVERIFY(QTest::qWaitFor([&] { return healingDarkest(editor.area()->qImage()) > 160; }, 10000));
+        auto *undo = editor.area()->bottomFrame()->findChild<CoIconButton *>(QStringLiteral("undoButton"));
+        QVERIFY(undo && undo->isEnabled());
+        QTest::mouseClick(undo, Qt::LeftButton, Qt::NoModifier, undo->rect().center());
+        QVERIFY(QTest::qWaitFor([&] { return !history->isReplaying() && editor.engine()->isIdle(); }, 30000));
+        QCOMPARE(editor.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 before.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+
     void offeredWhileTheirWorkersAreEntered_data()
     {
         QTest::addColumn<bool>("testing");
@@ -236,6 +320,21 @@ private Q_SLOTS:
         QTest::newRow("no workers, testing") << true << false << false << false;
         QTest::newRow("workers") << false << true << true << false;
         QTest::newRow("workers, testing") << true << true << true << true;
+    }
+
+    // The real workers are entered by the library itself.
+    void realWorkersOffered()
+    {
+        QVERIFY(FilterWorkerRegistry::contains(QStringLiteral("FilterInpaintWorker")));
+        QVERIFY(FilterWorkerRegistry::contains(QStringLiteral("FilterFreckleRemovalWorker")));
+        for (bool testing : {false, true}) {
+            CoSettings::setTesting(testing);
+            BrushEditor editor;
+            editor.enter();
+            QVERIFY(editor.dialog());
+            QVERIFY(editor.dialog()->brushButton(15));
+            QCOMPARE(bool(editor.dialog()->brushButton(18)), testing);
+        }
     }
     void offeredWhileTheirWorkersAreEntered()
     {
