@@ -1,5 +1,6 @@
 #include "FilterTrianglesWorker.h"
 
+#include "FilterKernelRegistry.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
@@ -11,10 +12,16 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <memory>
 #include <new>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -96,14 +103,31 @@ QImage FilterTrianglesWorker::scaleImage(const QImage &image, const QVariantMap 
     return scaled;
 }
 
-void FilterTrianglesWorker::paintTriangles(QImage &output, const QImage &working, const QVector<double> &triangles,
-                                           bool border)
+namespace {
+
+// The triangles painted over one band of output rows, on a filter thread.
+struct TrianglesPaintBand
 {
-    if (output.isNull() || working.width() < 2 || working.height() < 2)
+    QImage *output;
+    const QImage *working;
+    const QVector<double> *triangles;
+    bool border;
+    std::atomic<int> done{0};
+};
+
+void paintTrianglesRows(QImage &output, const QImage &working, const QVector<double> &triangles, bool border, int y0,
+                        int y1)
+{
+    if (y1 <= y0)
         return;
-    QPainter painter(&output);
+    // Each band paints through an image of its own over the same pixels, clipped to
+    // its rows, so that the bands give the pixels of one painter.
+    QImage rows(output.bits(), output.width(), output.height(), output.bytesPerLine(), output.format());
+    QPainter painter(&rows);
     // High-quality antialiasing is the raster engine's antialiasing in Qt 5.15.
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    if (y0 > 0 || y1 < output.height())
+        painter.setClipRect(QRect(0, y0, output.width(), y1 - y0));
     const QPen white(QBrush(Qt::white), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(white);
     painter.setBrush(Qt::NoBrush);
@@ -112,6 +136,10 @@ void FilterTrianglesWorker::paintTriangles(QImage &output, const QImage &working
     const int count = triangles.size() / 6;
     const double *t = triangles.constData();
     for (int k = 0; k < count; ++k, t += 6) {
+        const double top = std::min({t[1], t[3], t[5]}) * sy - 2;
+        const double bottom = std::max({t[1], t[3], t[5]}) * sy + 2;
+        if (bottom < y0 || top > y1)
+            continue;
         // A cache of another image may point outside this one.
         const int cx = qBound(0, int(std::trunc(float((t[0] + t[2] + t[4]) / 3.0))), working.width() - 1);
         const int cy = qBound(0, int(std::trunc(float((t[1] + t[3] + t[5]) / 3.0))), working.height() - 1);
@@ -127,6 +155,43 @@ void FilterTrianglesWorker::paintTriangles(QImage &output, const QImage &working
         painter.drawPath(path);
     }
     painter.end();
+}
+
+void kernelLowPolyPaint(FilterThreadWorkerReq *, const QVariantMap &band, FilterThreadWorker *)
+{
+    auto *job = static_cast<TrianglesPaintBand *>(band.value(QStringLiteral("paint")).value<void *>());
+    if (!job)
+        return;
+    paintTrianglesRows(*job->output, *job->working, *job->triangles, job->border,
+                       band.value(QStringLiteral("startY")).toInt(), band.value(QStringLiteral("endY")).toInt());
+    ++job->done;
+}
+
+LV_FILTER_KERNEL("LowPolyPaint", kernelLowPolyPaint, false,
+                 FilterParamSpec().setBands(FilterParamSpec::Bands::Rows).addPointer(QStringLiteral("paint"), false));
+
+} // namespace
+
+void FilterTrianglesWorker::paintTriangles(QImage &output, const QImage &working, const QVector<double> &triangles,
+                                           bool border, FilterWorker *runner)
+{
+    if (output.isNull() || working.width() < 2 || working.height() < 2)
+        return;
+    output.detach();
+    if (runner && runner->controller() && runner->threadCount() > 1) {
+        TrianglesPaintBand job{&output, &working, &triangles, border};
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("LowPolyPaint");
+        req.dstWidth = output.width();
+        req.dstHeight = output.height();
+        QVariantMap common;
+        common.insert(QStringLiteral("paint"), QVariant::fromValue(static_cast<void *>(&job)));
+        runner->runThreadWorkerY(&req, common, false, 0, 0);
+        if (job.done == req.bandCount)
+            return;
+        // Nothing ran (a cancelled run): painted here, whole.
+    }
+    paintTrianglesRows(output, working, triangles, border, 0, output.height());
 }
 
 QImage FilterTrianglesWorker::processImage(const QImage &image, const QVariantMap &parameters, int,
@@ -177,7 +242,7 @@ QImage FilterTrianglesWorker::run(const QImage &image, const QVariantMap &parame
         QImage output = image.copy();
         if (output.isNull())
             return QImage();
-        paintTriangles(output, working, *cache, border);
+        paintTriangles(output, working, *cache, border, this);
         return output;
     }
 
@@ -198,20 +263,38 @@ QImage FilterTrianglesWorker::run(const QImage &image, const QVariantMap &parame
     if (edge)
         return edgeImage;
 
+    QVector<double> triangles;
+    QVector<double> &list = cache ? *cache : triangles;
+    computeTriangles(edgeImage, detail, uniform, list);
+    // The photo's copy is made once the mesh and its weights are gone, with the heap
+    // they freed given back first (it would stay resident under the copy).
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    QImage output = image.copy();
+    if (output.isNull())
+        return QImage();
+    paintTriangles(output, working, list, border, this);
+    return output;
+}
+
+void FilterTrianglesWorker::computeTriangles(QImage &edgeImage, int detail, bool uniform, QVector<double> &list)
+{
     const QVector<QPoint> corners = detectCorners(edgeImage);
     checkCanceled();
 
-    const int w = working.width();
-    const int h = working.height();
+    const int w = edgeImage.width();
+    const int h = edgeImage.height();
     OGF::SmartPointer<OGF::Image> weights(new OGF::Image(OGF::Image::FLOAT32, w, h));
-    if (!weights->data)
-        return QImage();
-    const QImage edgeRgb = edgeImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(edgeRgb.constScanLine(y));
-        auto *out = reinterpret_cast<float *>(weights->data + size_t(y) * size_t(weights->step[1]));
-        for (int x = 0; x < w; ++x)
-            out[x] = float(qRed(row[x])) + 0.1f;
+    {
+        const QImage edgeRgb = edgeImage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        edgeImage = QImage();
+        for (int y = 0; y < h; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(edgeRgb.constScanLine(y));
+            auto *out = reinterpret_cast<float *>(weights->data + size_t(y) * size_t(weights->step[1]));
+            for (int x = 0; x < w; ++x)
+                out[x] = float(qRed(row[x])) + 0.1f;
+        }
     }
     for (const QPoint &c : corners)
         *reinterpret_cast<float *>(weights->data + size_t(c.y()) * size_t(weights->step[1]) +
@@ -249,8 +332,6 @@ QImage FilterTrianglesWorker::run(const QImage &image, const QVariantMap &parame
                                   &random);
     }
 
-    QVector<double> triangles;
-    QVector<double> &list = cache ? *cache : triangles;
     list.resize(int(surface.facets.size()) * 6);
     double *t = list.data();
     for (const OGF::Facet *f : surface.facets) {
@@ -259,11 +340,6 @@ QImage FilterTrianglesWorker::run(const QImage &image, const QVariantMap &parame
             *t++ = f->vertex[j]->point.y();
         }
     }
-    QImage output = image.copy();
-    if (output.isNull())
-        return QImage();
-    paintTriangles(output, working, list, border);
-    return output;
 }
 
 LV_FILTER_WORKER(FilterTrianglesWorker);

@@ -36,13 +36,18 @@ public:
     // coordinates over output, scaled so that the working image's far corner pixel
     // lands on output's far corner, each filled with the working pixel at its
     // centroid; outlined in white with border, else edged in its own colour. The
-    // stroke leaves out the edge p2-p0.
-    static void paintTriangles(QImage &output, const QImage &working, const QVector<double> &triangles, bool border);
+    // stroke leaves out the edge p2-p0. With a runner that has filter threads the
+    // rows are painted in bands on them.
+    static void paintTriangles(QImage &output, const QImage &working, const QVector<double> &triangles, bool border,
+                               FilterWorker *runner = nullptr);
 
 private:
     QVector<QPoint> detectCorners(const QImage &edgeImage) const;
     // The image stretched to "size" through the "Scale" kernel; null for an empty size.
     QImage scaleImage(const QImage &image, const QVariantMap &parameters, int progressStart, int progressEnd);
     QImage run(const QImage &image, const QVariantMap &parameters);
+    // The relaxed mesh's triangles into list; the edge image is let go once the
+    // weights are made from it.
+    void computeTriangles(QImage &edgeImage, int detail, bool uniform, QVector<double> &list);
     void checkCanceled() const;
 };

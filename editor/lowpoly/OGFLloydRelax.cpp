@@ -1,9 +1,11 @@
 #include "OGFLloydRelax.h"
 
+#include "FilterKernelRegistry.h"
 #include "FilterWorker.h"
 #include "FilterWorkerController.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 
@@ -64,7 +66,9 @@ void LloydRelax::set_weight_image(Image *image)
     if (!image || image == weight_image || image->color_encoding != Image::FLOAT32)
         return;
     weight_image = image;
-    rasterizer.set_image(image);
+    scratch_main.rasterizer.set_image(image);
+    for (auto &band : scratch_bands)
+        band->rasterizer.set_image(image);
 }
 
 void LloydRelax::check_canceled(FilterWorker *worker) const
@@ -75,6 +79,7 @@ void LloydRelax::check_canceled(FilterWorker *worker) const
 
 void LloydRelax::relax(int iterations, FilterWorker *worker, int progress_from, int progress_to)
 {
+    run_worker = worker;
     const int count = int(target->vertices.size());
     const int quota = std::max(0, max_vertices - count) / std::max(1, iterations / 4);
     const float slope = iterations > 0 ? float(progress_to - progress_from) / float(iterations) : 0.0f;
@@ -105,7 +110,13 @@ void LloydRelax::compute_circum_centers()
             Geom::triangle_circum_center(f->vertex[0]->point, f->vertex[1]->point, f->vertex[2]->point);
 }
 
-void LloydRelax::get_dual_cell(Vertex *v, std::vector<QPointF> &cell)
+QPointF LloydRelax::circum_center_of(Facet *f) const
+{
+    const auto at = circum_center.find(f);
+    return at != circum_center.end() ? at->second : QPointF(std::nan(""), std::nan(""));
+}
+
+void LloydRelax::get_dual_cell(Vertex *v, std::vector<QPointF> &cell) const
 {
     cell.clear();
     if (!v->facet)
@@ -113,7 +124,7 @@ void LloydRelax::get_dual_cell(Vertex *v, std::vector<QPointF> &cell)
     if (!v->is_on_border()) {
         Facet *f = v->facet;
         do {
-            cell.push_back(circum_center[f]);
+            cell.push_back(circum_center_of(f));
             f = v->next_facet_around_vertex(f);
         } while (f && f != v->facet);
         return;
@@ -126,7 +137,7 @@ void LloydRelax::get_dual_cell(Vertex *v, std::vector<QPointF> &cell)
     Facet *f = first;
     Facet *last = first;
     while (f) {
-        cell.push_back(circum_center[f]);
+        cell.push_back(circum_center_of(f));
         last = f;
         f = v->next_facet_around_vertex(f);
     }
@@ -136,6 +147,14 @@ void LloydRelax::get_dual_cell(Vertex *v, std::vector<QPointF> &cell)
 
 void LloydRelax::get_relaxed_vertex(Vertex *v, LloydRelaxVertex &record)
 {
+    relaxed_vertex(v, record, scratch_main);
+}
+
+void LloydRelax::relaxed_vertex(Vertex *v, LloydRelaxVertex &record, CellScratch &scratch) const
+{
+    CoverageRasterizer &rasterizer = scratch.rasterizer;
+    std::vector<QPointF> &cell_buffer = scratch.cell;
+    Polygon2d &clipped_buffer = scratch.clipped;
     record.vertex = v;
     record.mass = 0;
     record.radius = 0;
@@ -194,16 +213,95 @@ void LloydRelax::get_relaxed_vertex(Vertex *v, LloydRelaxVertex &record)
         record.flags &= ~LloydRelaxVertex::splittable;
 }
 
+void LloydRelax::relax_cells(std::vector<LloydRelaxVertex> &records, int begin, int end, CellScratch &scratch)
+{
+    for (int i = begin; i < end; ++i) {
+        records[size_t(i)].flags = LloydRelaxVertex::splittable;
+        relaxed_vertex(target->vertices[size_t(i)], records[size_t(i)], scratch);
+    }
+}
+
+namespace {
+
+// One band of cells of an iteration, relaxed on a filter thread.
+struct LowPolyCellBand
+{
+    LloydRelax *relax;
+    std::vector<LloydRelax::LloydRelaxVertex> *records;
+    LloydRelax::CellScratch *scratch;
+    int begin;
+    int end;
+    std::atomic<bool> done{false};
+};
+
+void kernelLowPolyCells(FilterThreadWorkerReq *, const QVariantMap &band, FilterThreadWorker *)
+{
+    auto *cells = static_cast<LowPolyCellBand *>(band.value(QStringLiteral("cells")).value<void *>());
+    if (!cells)
+        return;
+    cells->relax->relax_cells(*cells->records, cells->begin, cells->end, *cells->scratch);
+    cells->done = true;
+}
+
+LV_FILTER_KERNEL("LowPolyCells", kernelLowPolyCells, false,
+                 FilterParamSpec().setBands(FilterParamSpec::Bands::Items).addPointer(QStringLiteral("cells"), false));
+
+// Bands of cells beyond the calling thread's: each keeps a coverage buffer of the
+// working size, so their number is bounded.
+constexpr int kLowPolyMaxBands = 8;
+constexpr int kLowPolyMinCellsPerBand = 256;
+
+} // namespace
+
+void LloydRelax::relax_all(std::vector<LloydRelaxVertex> &records)
+{
+    const int count = int(records.size());
+    const int threads = run_worker && run_worker->controller() ? run_worker->threadCount() : 1;
+    const int bands = std::min({threads, kLowPolyMaxBands, count / kLowPolyMinCellsPerBand});
+    if (bands <= 1) {
+        relax_cells(records, 0, count, scratch_main);
+        return;
+    }
+    while (int(scratch_bands.size()) < bands) {
+        scratch_bands.push_back(std::make_unique<CellScratch>());
+        if (weight_image)
+            scratch_bands.back()->rasterizer.set_image(weight_image);
+    }
+    std::vector<std::unique_ptr<LowPolyCellBand>> cells;
+    FilterThreadWorkerReq req;
+    req.name = QStringLiteral("LowPolyCells");
+    for (int i = 0; i < bands; ++i) {
+        auto band = std::make_unique<LowPolyCellBand>();
+        band->relax = this;
+        band->records = &records;
+        band->scratch = scratch_bands[size_t(i)].get();
+        band->begin = int(qint64(count) * i / bands);
+        band->end = int(qint64(count) * (i + 1) / bands);
+        QVariantMap map;
+        map.insert(QStringLiteral("threadIndex"), i);
+        map.insert(QStringLiteral("startN"), band->begin);
+        map.insert(QStringLiteral("endN"), band->end);
+        map.insert(QStringLiteral("cells"), QVariant::fromValue(static_cast<void *>(band.get())));
+        req.bands.append(map);
+        cells.push_back(std::move(band));
+    }
+    req.bandCount = bands;
+    run_worker->runThreadWorker(&req);
+    // A cancelled run dispatches nothing: its cells are done here, so that the
+    // iteration under way still ends with a whole triangulation.
+    for (const auto &band : cells)
+        if (!band->done)
+            relax_cells(records, band->begin, band->end, scratch_main);
+}
+
 void LloydRelax::one_iteration(unsigned int split_budget)
 {
     compute_circum_centers();
     std::vector<LloydRelaxVertex> records(target->vertices.size());
+    relax_all(records);
     double largest = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        records[i].flags = LloydRelaxVertex::splittable;
-        get_relaxed_vertex(target->vertices[i], records[i]);
-        largest = std::max(largest, records[i].mass);
-    }
+    for (const LloydRelaxVertex &r : records)
+        largest = std::max(largest, r.mass);
 
     // Splitting needs weights: without them every cell weighs 0.
     if (split_budget > 0 && weight_image && largest > split_threshold) {

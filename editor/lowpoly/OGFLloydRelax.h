@@ -6,6 +6,7 @@
 
 #include <QPointF>
 
+#include <memory>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -62,14 +63,23 @@ public:
     // Virtual so that a caller can watch the budgets.
     virtual void one_iteration(unsigned int split_budget);
     void compute_circum_centers();
-    void get_dual_cell(Vertex *v, std::vector<QPointF> &cell);
+    void get_dual_cell(Vertex *v, std::vector<QPointF> &cell) const;
     void get_relaxed_vertex(Vertex *v, LloydRelaxVertex &record);
     void build_lex_ordered_triangulation();
+
+    // What one thread needs to relax cells: its own rasterizer and polygons.
+    struct CellScratch
+    {
+        CoverageRasterizer rasterizer;
+        std::vector<QPointF> cell;
+        Polygon2d clipped;
+    };
+    // Fills records[begin, end) for the target's vertices of the same positions.
+    void relax_cells(std::vector<LloydRelaxVertex> &records, int begin, int end, CellScratch &scratch);
 
     std::unordered_map<Facet *, QPointF> circum_center;
     DelaunayDorvask *delaunay = nullptr;
     Image *weight_image = nullptr;
-    CoverageRasterizer rasterizer;
     Polygon2d domain;
     double split_threshold = 1e30;
     int max_vertices = 1000000;
@@ -79,11 +89,18 @@ public:
 
 private:
     void check_canceled(FilterWorker *worker) const;
+    QPointF circum_center_of(Facet *f) const;
+    void relaxed_vertex(Vertex *v, LloydRelaxVertex &record, CellScratch &scratch) const;
+    // The records of every vertex, in bands on the worker's filter threads when it
+    // has them.
+    void relax_all(std::vector<LloydRelaxVertex> &records);
 
     Random own_random;
     Random *random = &own_random;
-    std::vector<QPointF> cell_buffer;
-    Polygon2d clipped_buffer;
+    FilterWorker *run_worker = nullptr;
+    CellScratch scratch_main;
+    // One per band beyond this thread's, made when a band first needs it.
+    std::vector<std::unique_ptr<CellScratch>> scratch_bands;
 };
 
 struct LockedPoint2d

@@ -4,3 +4,6 @@
 lv_bench_program(
   bench_lowpoly.cpp
 )
+
+# The worker runs on the kernel benchmarks' generated photo and controller.
+target_include_directories(${LV_BENCH_TARGET} PRIVATE ${CMAKE_SOURCE_DIR}/bench/editor/kernels)
