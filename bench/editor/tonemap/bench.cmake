@@ -7,6 +7,7 @@ lv_bench_program(
   bench_tonemapworker.cpp
   bench_hdrfilter.cpp
   bench_globaloperators.cpp
+  bench_localoperators.cpp
 )
 
 # The engine runs on the kernel benchmarks' generated photo and measures its peak
