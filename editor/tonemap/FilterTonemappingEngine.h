@@ -301,6 +301,17 @@ public:
     // scaled in place first).
     bool transform_normal2ev(Array2D<float> &A, Array2D<float> &T, int progressStart, int progressEnd);
     bool transform_ev2normal(Array2D<float> &A, Array2D<float> &T, int progressStart, int progressEnd);
+    // The contrast-domain operator of 2006: log-luminance gradients on every
+    // scale taken into response space, scaled there (conteq, or a scale of 0 or
+    // below: their distribution equalised), taken back, integrated by a
+    // weighted Poisson solve, fitted between the 0.1 % and 99.9 % points and
+    // recoloured. A black or constant photo, a side under 3 or planes that
+    // cannot be had pass the source through.
+    void run_hdr_mantiuk06(const QImage &src, QImage &dst, float gamma, float scale, float saturation, float detail,
+                           bool conteq);
+    // The solver iterations of the last run of it.
+    int mantiukIterations = 0;
+
     // A plane rescaled in place to 0 .. 1 by its own extremes, or by the given ones.
     void NormalizeLuminance(Array2D<float> *plane, int progressStart, int progressEnd);
     void NormalizeLuminance(Array2D<float> *plane, float minlum, float maxlum, int progressStart, int progressEnd);

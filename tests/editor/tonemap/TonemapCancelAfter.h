@@ -25,12 +25,13 @@ inline const QStringList &wrappedNames()
         "TonemapBilateral",  "DurandApply",      "TonemapResult",      "TonemapLuminance",
         "FattalLogluminance", "FattalGaussblur", "TonemapDownsample",  "FattalGradients",
         "FattalApplyGradients", "TonemapUpsample", "FattalAttenuate",  "FattalDivergence",
-        "TonemapDct2d",      "FattalExponentiate", "FattalSaturation",
+        "TonemapDct2d",      "FattalExponentiate", "FattalSaturation", "MantiukNormalizeRGBL",
+        "MantiukGradient",   "MantiukMultiply",  "MantiukDivergence",
     };
     return names;
 }
 
-constexpr int kWrapped = 19;
+constexpr int kWrapped = 23;
 
 struct State
 {
