@@ -7,6 +7,7 @@ lv_bench_program(
   bench_drawengine.cpp
   bench_exemplar.cpp
   bench_filterbrushes.cpp
+  bench_healing.cpp
   bench_moreinpaint.cpp
   bench_paintbucket.cpp
   bench_patchmatch.cpp

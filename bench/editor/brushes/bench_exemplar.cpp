@@ -9,8 +9,7 @@
 // same hole.
 #include "LvBench.h"
 #include "BenchKernels.h"
-#include "BrushInpaintExemplarEngine.h"
-#include "FilterThreadWorkerReq.h"
+#include "FilterInpaintWorker.h"
 
 #include <cstring>
 
@@ -36,69 +35,27 @@ const QImage &exemplarMask()
     return mask;
 }
 
-// One exemplar request as the inpaint worker makes it: the engine's preparation,
-// its source maps through the "Inpaint" kernel on the filter threads (progress 0
-// to 5), then the fill.
-class ExemplarBenchWorker : public FilterWorker
+// One exemplar request as the healing brush sends it: the source maps through the
+// "Inpaint" kernel on the filter threads, then the fill.
+QImage exemplarRequest(int scale)
 {
-public:
-    explicit ExemplarBenchWorker(int scale)
-        : mScale(scale)
-    {
-    }
-    QImage processImage(const QImage &image, const QVariantMap &, int, int) override
-    {
-        BrushInpaintExemplarEngine engine(mScale);
-        engine.setMarginRate(0.5f);
-        engine.prePare(image, &exemplarMask());
-        engine.drawBoundary(false);
-        engine.drawBoundaryMark(false);
-        engine.checkScale();
-        engine.drawBoundary(true);
-        engine.drawBoundaryMark(true);
-        QMap<QString, QVariant> keys;
-        if (engine.getDrawSourceParam(keys))
-            sourceMap(image, keys, 0, engine.scale() > 1 ? 3 : 5);
-        keys.clear();
-        if (engine.getScaleDrawSourceParam(keys))
-            sourceMap(engine.getScaledImage(), keys, 3, 5);
-        engine.progressStart = 5;
-        QImage result = image.copy();
-        engine.run(this, image, result);
-        chosenScale = engine.scale();
-        return result;
-    }
-    int chosenScale = 0;
-
-private:
-    void sourceMap(const QImage &image, QMap<QString, QVariant> &keys, int progressStart, int progressEnd)
-    {
-        keys.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
-        FilterThreadWorkerReq req;
-        req.name = QStringLiteral("Inpaint");
-        QImage none;
-        req.setImages(image, none);
-        runThreadWorkerY(&req, keys, true, progressStart, progressEnd);
-    }
-    int mScale;
-};
-
-QImage exemplarRequest(ExemplarBenchWorker &worker)
-{
+    FilterInpaintWorker worker;
     BenchKernels::Runner runner(&worker);
-    BenchKernels::controller().processImage(nullptr, &runner, exemplarPhoto(), ActionProperty(QString(), {}), 0, 0,
-                                            100);
+    BenchKernels::controller().processImage(nullptr, &runner, exemplarPhoto(),
+                                            ActionProperty(QString(), {{QStringLiteral("type"), 0},
+                                                                       {QStringLiteral("scale"), scale},
+                                                                       {QStringLiteral("maskImage"),
+                                                                        bandAddress(&exemplarMask())}}),
+                                            0, 0, 100);
     return runner.result;
 }
 
 void timeExemplar(benchmark::State &state, int scale)
 {
-    ExemplarBenchWorker worker(scale);
     for (auto _ : state) {
-        if (exemplarRequest(worker).isNull())
+        if (exemplarRequest(scale).isNull())
             state.SkipWithError("no result");
     }
-    state.counters["scale"] = worker.chosenScale;
     state.counters["threads"] = BenchKernels::controller().threadCount();
 }
 
@@ -107,10 +64,7 @@ void BM_ExemplarChosenScale(benchmark::State &state) { timeExemplar(state, 0); }
 
 void BM_ExemplarPeak(benchmark::State &state)
 {
-    ProcessMemory::peakAboveSource(state, exemplarPhoto(), [] {
-        ExemplarBenchWorker worker(0);
-        return exemplarRequest(worker);
-    });
+    ProcessMemory::peakAboveSource(state, exemplarPhoto(), [] { return exemplarRequest(0); });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The exemplar healing engine: marks, front, search box, mask range, scale choice,
 // priorities on hand-worked fixtures, and the fills themselves.
 #include "BrushInpaintExemplarEngine.h"
+#include "FilterInpaintWorker.h"
 #include "FilterWorker.h"
 #include "FilterProcessor.h"
 #include "FilterThreadWorkerReq.h"
@@ -107,37 +108,6 @@ class ExemplarIdleWorker : public FilterWorker
 {
 public:
     QImage processImage(const QImage &image, const QVariantMap &, int, int) override { return image; }
-};
-
-// The whole exemplar request as the inpaint worker makes it: the source map through
-// the "Inpaint" kernel on the filter threads (progress 0 to 5), then the fill.
-class ExemplarRequestWorker : public FilterWorker
-{
-public:
-    QImage mask;
-    QImage prepareSourceImage(const QImage &image) override { return image; }
-    QImage processImage(const QImage &image, const QVariantMap &, int, int) override
-    {
-        BrushInpaintExemplarEngine engine(1);
-        engine.setMarginRate(0.5f);
-        engine.prePare(image, &mask);
-        engine.drawBoundary(false);
-        engine.drawBoundaryMark(false);
-        engine.checkScale();
-        QMap<QString, QVariant> keys;
-        if (engine.getDrawSourceParam(keys)) {
-            keys.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
-            FilterThreadWorkerReq req;
-            req.name = QStringLiteral("Inpaint");
-            QImage none;
-            req.setImages(image, none);
-            runThreadWorkerY(&req, keys, true, 0, 5);
-        }
-        engine.progressStart = 5;
-        QImage result = image.copy();
-        engine.run(this, image, result);
-        return result;
-    }
 };
 
 } // namespace
@@ -401,9 +371,16 @@ private Q_SLOTS:
             filled = image;
             done = true;
         });
-        ExemplarRequestWorker worker;
-        worker.mask = exemplarMask(30, 30, QRect(15, 15, 1, 1));
-        processor.processImage(&worker, src, ActionProperty(QStringLiteral("Inpaint"), {}), 0, 0, 100);
+        // The whole request as the healing brush sends it: the source map through the
+        // "Inpaint" kernel on the filter threads (progress 0 to 5), then the fill.
+        FilterInpaintWorker worker;
+        const QImage mask = exemplarMask(30, 30, QRect(15, 15, 1, 1));
+        processor.processImage(&worker, src,
+                               ActionProperty(QStringLiteral("Inpaint"),
+                                              {{QStringLiteral("type"), 0},
+                                               {QStringLiteral("scale"), 1},
+                                               {QStringLiteral("maskImage"), bandAddress(&mask)}}),
+                               0, 0, 100);
         LvTest::waitFor([&] { return done; });
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), 100);
@@ -411,7 +388,7 @@ private Q_SLOTS:
         for (int v : progress)
             QVERIFY(v <= 5 || v == 100);
         QCOMPARE(filled.size(), src.size());
-        QCOMPARE(exemplarOutsideChanges(filled, src, worker.mask), 0);
+        QCOMPARE(exemplarOutsideChanges(filled, src, mask), 0);
     }
 
     void tiesGoToTheFirstInScanOrder()

@@ -1,9 +1,9 @@
 // The exemplar healing engine on the generated photo: a 60 × 40 hole filled at
 // full resolution and steered by a copy scaled by 4, the source maps made by the
-// "Inpaint" kernel as the inpaint worker makes them; saved as "exemplar-fill.png"
+// "Inpaint" kernel in the inpaint worker's request; saved as "exemplar-fill.png"
 // into the folder given as argument.
-#include "BrushInpaintExemplarEngine.h"
-#include "KernelHarness.h"
+#include "FilterInpaintWorker.h"
+#include "FilterWorkerController.h"
 #include "SheetPhoto.h"
 
 #include <QGuiApplication>
@@ -13,30 +13,13 @@ namespace {
 
 QImage exemplarSheetFill(const QImage &photo, const QImage &mask, int scale, FilterWorkerController &controller)
 {
-    BrushInpaintExemplarEngine engine(scale);
-    engine.setMarginRate(0.5f);
-    engine.prePare(photo, &mask);
-    engine.drawBoundary(false);
-    engine.drawBoundaryMark(false);
-    engine.checkScale();
-    engine.drawBoundary(true);
-    if (engine.scale() > 1)
-        engine.drawBoundaryMark(true);
-    QMap<QString, QVariant> keys;
-    if (engine.getDrawSourceParam(keys)) {
-        keys.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
-        KernelHarness::run(controller, QStringLiteral("Inpaint"), KernelHarness::Bands::Rows, photo, keys);
-    }
-    keys.clear();
-    if (engine.getScaleDrawSourceParam(keys)) {
-        keys.insert(QStringLiteral("func"), QStringLiteral("drawsource"));
-        KernelHarness::run(controller, QStringLiteral("Inpaint"), KernelHarness::Bands::Rows, engine.getScaledImage(),
-                           keys);
-    }
-    engine.progressStart = 5;
-    QImage result = photo.copy();
-    engine.run(nullptr, photo, result);
-    return result;
+    FilterInpaintWorker worker;
+    worker.setController(&controller);
+    return worker.processImage(photo,
+                               {{QStringLiteral("type"), 0},
+                                {QStringLiteral("scale"), scale},
+                                {QStringLiteral("maskImage"), bandAddress(&mask)}},
+                               0, 100);
 }
 
 } // namespace
