@@ -35,3 +35,12 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE ${LV_OPENCV_CORE_LIBRARY} ${LV_O
 lv_add_xvfb_test(NAME editor/tonemap/localoperators_screenshot SCREEN 1280x860
                  ENVIRONMENT LV_HDR_SHOT_OPERATOR=fattal02
                  COMMAND $<TARGET_FILE:lv_editor_hdr_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The local Laplacian panel over its preview and the CLAHE panel with "more"
+# open, per theme.
+add_executable(lv_editor_laplacian_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_laplacian_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_laplacian_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                            ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_laplacian_shot PRIVATE lv_editor)
+lv_add_xvfb_test(NAME editor/tonemap/laplacian_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_laplacian_shot> ${CMAKE_BINARY_DIR}/artifacts)
