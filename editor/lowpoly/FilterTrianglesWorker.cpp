@@ -1,9 +1,9 @@
 #include "FilterTrianglesWorker.h"
 
 #include "FilterKernelRegistry.h"
+#include "FilterScaleWorker.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerRegistry.h"
-#include "ImageUtil.h"
 #include "LowPolyCorners.h"
 #include "OGFImage.h"
 #include "OGFLloydRelax.h"
@@ -93,14 +93,11 @@ QImage FilterTrianglesWorker::scaleImage(const QImage &image, const QVariantMap 
     const QSize size = parameters.value(QStringLiteral("size")).toSize();
     if (size.width() <= 0 || size.height() <= 0)
         return QImage();
-    QImage scaled = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
-    if (scaled.isNull())
-        return QImage();
-    FilterThreadWorkerReq req;
-    req.name = QStringLiteral("Scale");
-    req.setImages(image, scaled);
-    runThreadWorkerY(&req, QVariantMap(), false, progressStart, progressEnd);
-    return scaled;
+    // The resize worker's bilinear path: the "Scale" kernel stretching each axis.
+    FilterScaleWorker scaler;
+    scaler.setController(controller());
+    const QVariantMap scale{{QStringLiteral("size"), size}, {QStringLiteral("interpolation"), QStringLiteral("bilinear")}};
+    return scaler.processImage(image, scale, progressStart, progressEnd);
 }
 
 namespace {

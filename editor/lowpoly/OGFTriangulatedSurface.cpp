@@ -1,7 +1,6 @@
 #include "OGFTriangulatedSurface.h"
 
 #include <cstdio>
-#include <unordered_map>
 
 extern "C" {
 #include <libqhull_r/qhull_ra.h>
@@ -128,18 +127,25 @@ bool DelaunayDorvask::end()
     char options[] = "qhull d Qt Qbb Qc Qz";
     const int exitcode = qh_new_qhull(qh, 2, int(n), points.data(), False, options, nullptr, quiet);
 
+    // A lower facet's corners and, opposite each, the id of its neighbour (none for
+    // an upper one): Qhull keeps a simplicial facet's kth neighbour opposite its kth
+    // vertex.
+    constexpr unsigned kNoNeighbour = ~0u;
     struct Triangle
     {
         int corner[3];
+        unsigned neighbour[3];
+        unsigned id;
     };
     std::vector<Triangle> triangles;
+    unsigned idLimit = 0;
     if (exitcode == 0) {
         facetT *facet;
         FORALLfacets
         {
             if (facet->upperdelaunay)
                 continue;
-            Triangle t{{-1, -1, -1}};
+            Triangle t{{-1, -1, -1}, {kNoNeighbour, kNoNeighbour, kNoNeighbour}, facet->id};
             int k = 0;
             vertexT *vertex;
             vertexT **vertexp;
@@ -149,10 +155,20 @@ bool DelaunayDorvask::end()
                     t.corner[k] = qh_pointid(qh, vertex->point);
                 ++k;
             }
-            if (k == 3 && t.corner[0] >= 0 && t.corner[1] >= 0 && t.corner[2] >= 0 && t.corner[0] < int(n) &&
-                t.corner[1] < int(n) && t.corner[2] < int(n))
+            int m = 0;
+            facetT *neighbor;
+            facetT **neighborp;
+            FOREACHneighbor_(facet)
+            {
+                if (m < 3 && !neighbor->upperdelaunay)
+                    t.neighbour[m] = neighbor->id;
+                ++m;
+            }
+            if (k == 3 && m == 3 && t.corner[0] >= 0 && t.corner[1] >= 0 && t.corner[2] >= 0 &&
+                t.corner[0] < int(n) && t.corner[1] < int(n) && t.corner[2] < int(n))
                 triangles.push_back(t);
         }
+        idLimit = qh->facet_id;
     }
     qh_freeqhull(qh, !qh_ALL);
     int curlong = 0;
@@ -163,53 +179,31 @@ bool DelaunayDorvask::end()
     if (exitcode != 0)
         return false;
 
+    std::vector<Facet *> byId(idLimit, nullptr);
+    const size_t first = facet_list.size();
     for (const Triangle &t : triangles) {
         Facet *f = new_facet();
-        Vertex *a = vertex_list[size_t(t.corner[0])];
-        Vertex *b = vertex_list[size_t(t.corner[1])];
-        Vertex *c = vertex_list[size_t(t.corner[2])];
-        const double cross = (b->point.x() - a->point.x()) * (c->point.y() - a->point.y()) -
-                             (b->point.y() - a->point.y()) * (c->point.x() - a->point.x());
-        if (cross < 0)
-            std::swap(b, c);
-        f->vertex[0] = a;
-        f->vertex[1] = b;
-        f->vertex[2] = c;
+        if (t.id < idLimit)
+            byId[t.id] = f;
+        for (int j = 0; j < 3; ++j)
+            f->vertex[j] = vertex_list[size_t(t.corner[j])];
+    }
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const Triangle &t = triangles[i];
+        Facet *f = facet_list[first + i];
+        for (int j = 0; j < 3; ++j)
+            f->adjacent[j] = t.neighbour[j] < idLimit ? byId[t.neighbour[j]] : nullptr;
+        const QPointF &a = f->vertex[0]->point;
+        const QPointF &b = f->vertex[1]->point;
+        const QPointF &c = f->vertex[2]->point;
+        const double cross = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+        // Turned positively; the neighbours go with their opposite corners.
+        if (cross < 0) {
+            std::swap(f->vertex[1], f->vertex[2]);
+            std::swap(f->adjacent[1], f->adjacent[2]);
+        }
         for (Vertex *v : f->vertex)
             v->facet = f;
-    }
-
-    // Neighbours through the shared edges: the edge opposite corner j of one facet is
-    // the edge opposite some corner of the other.
-    auto edgeKey = [](const Vertex *p, const Vertex *q) {
-        const auto a = reinterpret_cast<unsigned long long>(p);
-        const auto b = reinterpret_cast<unsigned long long>(q);
-        return a < b ? a * 1000003ULL ^ b : b * 1000003ULL ^ a;
-    };
-    std::unordered_map<unsigned long long, std::vector<std::pair<Facet *, int>>> edges;
-    edges.reserve(facet_list.size() * 2);
-    for (Facet *f : facet_list)
-        for (int j = 0; j < 3; ++j)
-            edges[edgeKey(f->vertex[(j + 1) % 3], f->vertex[(j + 2) % 3])].push_back({f, j});
-    for (auto &entry : edges) {
-        auto &sides = entry.second;
-        for (size_t i = 0; i < sides.size(); ++i) {
-            for (size_t k = i + 1; k < sides.size(); ++k) {
-                Facet *f = sides[i].first;
-                Facet *g = sides[k].first;
-                const int fj = sides[i].second;
-                const int gk = sides[k].second;
-                // The same two corners (a hash clash would pair other edges).
-                const Vertex *f1 = f->vertex[(fj + 1) % 3];
-                const Vertex *f2 = f->vertex[(fj + 2) % 3];
-                const Vertex *g1 = g->vertex[(gk + 1) % 3];
-                const Vertex *g2 = g->vertex[(gk + 2) % 3];
-                if ((f1 == g1 && f2 == g2) || (f1 == g2 && f2 == g1)) {
-                    f->adjacent[fj] = g;
-                    g->adjacent[gk] = f;
-                }
-            }
-        }
     }
     return true;
 }

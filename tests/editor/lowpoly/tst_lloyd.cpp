@@ -331,6 +331,35 @@ private Q_SLOTS:
         QVERIFY(lexSorted(surface));
     }
 
+    // A threshold of 0 makes every cell a candidate, a duplicate point's (no facet,
+    // mass 0) too: it is never chosen, and the others split.
+    void splitThresholdZero()
+    {
+        OGF::TriangulatedSurface surface;
+        OGF::DelaunayDorvask builder(&surface);
+        builder.begin();
+        for (const QPointF &p : {QPointF(0, 0), QPointF(0, 60), QPointF(80, 0), QPointF(80, 60)})
+            builder.add_vertex(p);
+        for (double x = 10; x <= 70; x += 15)
+            for (double y = 10; y <= 50; y += 13.3)
+                builder.add_vertex(QPointF(x, y + x / 100));
+        OGF::Vertex *original = surface.vertices[10];
+        OGF::Vertex *duplicate = builder.add_vertex(original->point);
+        QVERIFY(builder.end());
+        // One of the two lies in no facet.
+        QVERIFY(!duplicate->facet != !original->facet);
+        const int before = int(surface.vertices.size());
+        std::unique_ptr<OGF::Image> weights(lloydWeights(81, 61, 1));
+        OGF::LloydRelax relax(&surface);
+        relax.set_weight_image(weights.get());
+        relax.split_threshold = 0;
+        relax.one_iteration(100);
+        // The inner vertices split (those at the sides are snapped); the duplicate
+        // stays one vertex.
+        QVERIFY(int(surface.vertices.size()) > before);
+        QVERIFY(!surface.facets.empty());
+    }
+
     void lexOrderingPredicate()
     {
         const double nan = std::nan("");

@@ -6,6 +6,7 @@
 
 #include "../adjust/WorkerHarness.h"
 #include "FilterCannyEdgeWorker.h"
+#include "FilterProcessor.h"
 #include "FilterTrianglesWorker.h"
 
 #include <QPainter>
@@ -154,6 +155,35 @@ private Q_SLOTS:
             QCOMPARE(none.image, photo);
             QCOMPARE(tooShort.size(), n);
         }
+    }
+
+    // Two runs at once on two controllers draw their points from generators of
+    // their own: both give the triangles of a run alone.
+    void concurrentRuns()
+    {
+        const QImage photo = trianglesPhoto(300, 200);
+        QVector<double> alone;
+        QCOMPARE(trianglesRun(photo, trianglesParameters(0), &alone).result, 0);
+        FilterWorkerControllerHolder first(2);
+        FilterWorkerControllerHolder second(2);
+        FilterProcessor a(&first);
+        FilterProcessor b(&second);
+        FilterTrianglesWorker workerA;
+        FilterTrianglesWorker workerB;
+        QVector<double> cacheA;
+        QVector<double> cacheB;
+        int done = 0;
+        for (FilterProcessor *p : {&a, &b})
+            QObject::connect(p, &FilterProcessor::processFinished, [&](QImage, ActionProperty, int) { ++done; });
+        QVariantMap pa = trianglesParameters(0);
+        pa.insert(QStringLiteral("trixels"), cacheAddress(&cacheA));
+        QVariantMap pb = trianglesParameters(0);
+        pb.insert(QStringLiteral("trixels"), cacheAddress(&cacheB));
+        a.processImage(&workerA, photo, ActionProperty(QString(), pa), 0, 0, 100);
+        b.processImage(&workerB, photo, ActionProperty(QString(), pb), 0, 0, 100);
+        QVERIFY(LvTest::waitFor([&] { return done == 2; }, 30000));
+        QCOMPARE(cacheA, alone);
+        QCOMPARE(cacheB, alone);
     }
 
     // Uniform detail 1 starts from 2004 points and never splits; the weighted
