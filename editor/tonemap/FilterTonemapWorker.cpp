@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -231,7 +232,9 @@ QImage FilterTonemapWorker::processImage(const QImage &image, const QVariantMap 
         if (own.isNull())
             return source.copy();
         copyPixels(result, own);
-        result = own;
+        // Moved, not copied: a second reference would make the band set-up detach
+        // the buffer, a second full copy into fresh pages.
+        result = std::move(own);
         runRows(this, "TonemapAmount", {{QStringLiteral("amount"), amount}}, source, result, plan.range("amount"));
         if (isAborted())
             return source.copy();
