@@ -82,11 +82,6 @@ QByteArray emptyJpeg(QRgb fill)
     return bytes;
 }
 
-bool isProjectPath(const QString &path)
-{
-    return path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive);
-}
-
 enum class Rewrite { Failed, Done, Untouched };
 
 // Opens encoded bytes with the library under its lock and lets change work on the
@@ -186,7 +181,7 @@ bool stripProject(const QString &path, Strip what)
 
 bool stripPath(const QString &path, Strip what)
 {
-    return isProjectPath(path) ? stripProject(path, what) : stripFile(path, what);
+    return LVQ::isProjectPath(path) ? stripProject(path, what) : stripFile(path, what);
 }
 
 // The table row of a tag that may be changed, or -1 when the value was never read.
@@ -587,7 +582,7 @@ bool ExifPrivate::writeMem(QByteArray &bytes) const
 
 bool ExifPrivate::writeFile(const QString &path) const
 {
-    if (isProjectPath(path)) {
+    if (LVQ::isProjectPath(path)) {
         QByteArray meta = LVQ::readMetaJpeg(path);
         if (meta.isEmpty())
             meta = emptyJpeg(0);

@@ -294,7 +294,7 @@ void Image::_readFile(const QString &path, const QSize &size, unsigned int maxPi
         return;
     }
 
-    if (path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive)) {
+    if (LVQ::isProjectPath(path)) {
         QByteArray metadata;
         const QImage pixels = LVQ::readFile(path, &metadata);
         if (pixels.isNull())

@@ -29,11 +29,6 @@ QString filterText(const QString &format, bool open)
     return row->name + QStringLiteral(" (") + joined + QLatin1Char(')');
 }
 
-bool isProjectPath(const QString &path)
-{
-    return path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QStringList Image::formatList(bool writableOnly)
@@ -99,7 +94,7 @@ QSize Image::imageSizeFromPath(const QString &path)
     // HEIF goes by content as well: cameras write it under names the table lacks.
     if (isRawFormat(path) || Sys::format(path) == QLatin1String("raw.heif"))
         return Raw::readSize(path);
-    if (isProjectPath(path))
+    if (LVQ::isProjectPath(path))
         return LVQ::readSize(path);
     QImageReader reader(path);
     QSize size = reader.size();

@@ -28,6 +28,9 @@ QImage decodeImage(const QByteArray &bytes);
 QByteArray encodeInfo(const QVariantMap &info);
 QVariantMap decodeInfo(const QByteArray &text);
 
+// Whether a path names a project file (".lvqprj", any case).
+bool isProjectPath(const QString &path);
+
 // A ".lvqprj" project file read as a photo. Each call opens its own archive
 // handle, so any thread may call them at once. Only the small entries are read
 // where the full picture is not needed.

@@ -74,6 +74,11 @@ struct Project
 };
 } // namespace
 
+bool isProjectPath(const QString &path)
+{
+    return path.endsWith(QLatin1String(".lvqprj"), Qt::CaseInsensitive);
+}
+
 QSize readSize(const QString &path)
 {
     Project project;
