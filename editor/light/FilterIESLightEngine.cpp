@@ -429,20 +429,33 @@ bool IESLoadHelper::saveAsPreview(const IESFileInfo &info, unsigned char *data, 
     const double r0 = std::isfinite(rows) ? std::trunc(std::clamp(rows, -1e9, 1e9)) : 0.0;
     const QEasingCurve curve(QEasingCurve::OutExpo);
     const float W = float(width), H = float(height);
-    // The wall's x per column does not depend on the row.
+    // The wall's x per column does not depend on the row, and the picture is the
+    // mirror image of itself about the lamp: the right half copies the left one.
     std::vector<float> xs(width);
     for (unsigned j = 0; j < width; ++j)
         xs[j] = (2.0f * float(((double(j) - width * 0.5) * s + width * 0.5)) / W - 1.0f) * -2.2f;
+    std::vector<long long> mirror(width, -1);
+    for (unsigned j = width / 2 + 1; j < width; ++j)
+        mirror[j] = (long long)width - (long long)j;
+    const size_t step = channel;
     for (unsigned i = 0; i < height; ++i) {
         const float u = float((double(i) - r0) * s / H);
         const float y = ((1.0f - 2.0f * u) - 1.0f) * -2.4f;
+        unsigned char *rowStart = data;
         for (unsigned j = 0; j < width; ++j) {
+            if (mirror[j] >= 0) {
+                const unsigned char *same = rowStart + size_t(mirror[j]) * step;
+                for (size_t c = 0; c < step; ++c)
+                    *data++ = same[c];
+                continue;
+            }
             const float x = xs[j];
             const float r = std::sqrt(x * x + y * y + 0.25f);
             const float theta = std::acos(-y / r);
             const int k = std::clamp(int((1.0f - theta / 3.141592654f) * 1023.0f), 0, 1023);
             const float I = ((profile[size_t(k)] * df) / (r * r)) / 0.1f;
-            const float eased = float(curve.valueForProgress(I));
+            // The curve is 0 and 1 at its ends (it clamps its progress).
+            const float eased = I >= 1.0f ? 1.0f : I <= 0.0f ? 0.0f : float(curve.valueForProgress(I));
             const float B = df < 1.0f ? eased : eased * (2.0f - df) + I * 4.0f * (df - 1.0f);
             const float q = B * bf * 255.0f;
             const float byte = (std::max(5.0f, q) - 5.0f) / 250.0f * 255.0f;

@@ -71,9 +71,9 @@ void spectraLine(QPainter &painter, const QPointF &a, const QPointF &b, const QG
     painter.drawLine(a, b);
 }
 
-// Positions in 0 .. 1 of a conical gradient, collected first and set at once (a
-// later stop at an equal position replaces the earlier one); a shimmer window has
-// tens of thousands of them, too many to insert one by one.
+// Positions in 0 .. 1 of a gradient, collected first and sorted at once (a later
+// stop at an equal position replaces the earlier one); a shimmer has tens of
+// thousands of them, too many to insert one by one.
 struct SpectraStops
 {
     std::vector<std::pair<double, QColor>> stops;
@@ -123,6 +123,77 @@ void spectraArcWindow(QPainter &painter, const QPointF &centre, double radius, d
     painter.setPen(Qt::NoPen);
     painter.setBrush(window);
     painter.drawEllipse(centre, radius, radius);
+}
+
+
+// A polynomial arc tangent, within 1e-5 radians.
+float spectraAtan2(float y, float x)
+{
+    const float ax = std::abs(x), ay = std::abs(y);
+    const float most = std::max(ax, ay);
+    if (most == 0)
+        return 0;
+    const float a = std::min(ax, ay) / most;
+    const float s = a * a;
+    float angle = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+    if (ay > ax)
+        angle = 1.57079637f - angle;
+    if (x < 0)
+        angle = 3.14159274f - angle;
+    return y < 0 ? -angle : angle;
+}
+
+// The shimmer's mask in one pass: black whose alpha is the conical gradient of
+// the stops (anticlockwise from three o'clock) inside the circle of radius r,
+// faded out towards the very centre. The angle's alpha comes from a table far
+// finer than the gradients' own; the easing is 1 from 0.52 r on.
+void spectraSectorMask(QImage &mask, const QPointF &centre, double r, const QGradientStops &stops)
+{
+    if (!(r > 0) || stops.isEmpty())
+        return;
+    constexpr int kTable = 4096;
+    std::vector<int> table(kTable + 1);
+    int s = 0;
+    for (int i = 0; i <= kTable; ++i) {
+        const double p = double(i) / kTable;
+        while (s + 1 < stops.size() && stops[s + 1].first <= p)
+            ++s;
+        double alpha;
+        if (p <= stops.first().first || s + 1 >= stops.size()) {
+            alpha = (p <= stops.first().first ? stops.first() : stops[s]).second.alpha();
+        } else {
+            const double t = (p - stops[s].first) / (stops[s + 1].first - stops[s].first);
+            alpha = stops[s].second.alpha() * (1 - t) + stops[s + 1].second.alpha() * t;
+        }
+        table[size_t(i)] = std::clamp(int(alpha + 0.5), 0, 255);
+    }
+    const QEasingCurve fade(QEasingCurve::OutQuint);
+    const double cx = centre.x(), cy = centre.y();
+    const int y0 = std::max(0, int(std::floor(cy - r))), y1 = std::min(mask.height() - 1, int(std::ceil(cy + r)));
+    const int x0 = std::max(0, int(std::floor(cx - r))), x1 = std::min(mask.width() - 1, int(std::ceil(cx + r)));
+    const double r2 = r * r;
+    const float turn = float(kTable / (2 * M_PI));
+    for (int y = y0; y <= y1; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(mask.scanLine(y));
+        const double py = y + 0.5 - cy;
+        const double fy = cy - y;
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5 - cx;
+            if (px * px + py * py > r2)
+                continue;
+            float angle = spectraAtan2(float(-py), float(px));
+            if (angle < 0)
+                angle += float(2 * M_PI);
+            int alpha = table[size_t(std::clamp(int(angle * turn + 0.5f), 0, kTable))];
+            const double fx = cx - x;
+            const double dist = std::sqrt(fx * fx + fy * fy) / r;
+            if (dist <= 0.02)
+                alpha = 0;
+            else if (dist < 0.52)
+                alpha = clampedAlpha(fade.valueForProgress((dist - 0.02) * 2) * alpha);
+            row[x] = QRgb(alpha) << 24;
+        }
+    }
 }
 
 } // namespace
@@ -386,36 +457,7 @@ void drawShimmer(QPainter &painter, const QVariantMap &map, QSize size, const QP
             stops.add(P / 360 < 0 ? P / 360 + 1 : P / 360, withAlpha(black, alpha));
         }
     }
-    {
-        QConicalGradient sectors(centre, 0);
-        sectors.setStops(stops.finish());
-        QPainter maskPainter(&mask);
-        maskPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        maskPainter.setPen(Qt::NoPen);
-        maskPainter.setBrush(sectors);
-        maskPainter.drawEllipse(centre, r, r);
-    }
-    if (r > 0) {
-        // Only alpha is kept, faded out towards the very centre (the easing is 1
-        // from half a radius on).
-        const QEasingCurve fade(QEasingCurve::OutQuint);
-        for (int y = 0; y < mask.height(); ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(mask.scanLine(y));
-            const double dy = centre.y() - y;
-            for (int x = 0; x < mask.width(); ++x) {
-                const int alpha = qAlpha(row[x]);
-                if (alpha == 0) {
-                    row[x] = 0;
-                    continue;
-                }
-                const double dx = centre.x() - x;
-                const double dist = std::sqrt(dx * dx + dy * dy) / r;
-                const double t = (dist - 0.02) * 2;
-                const int kept = dist <= 0.02 ? 0 : t >= 1 ? alpha : clampedAlpha(fade.valueForProgress(t) * alpha);
-                row[x] = QRgb(kept) << 24;
-            }
-        }
-    }
+    spectraSectorMask(mask, centre, r, stops.finish());
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter.drawImage(QPointF(0, 0), mask);
     if (arc != 0)
