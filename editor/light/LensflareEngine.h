@@ -142,6 +142,10 @@ public:
     double getRange(double position, double defaultValue) const;
 };
 
+// Whether a variant holds a number: descriptions read from files hold doubles,
+// maps made in code may hold integers.
+bool isNumber(const QVariant &v);
+
 // Value readers. object is the map that holds the key, defines the description's
 // "defines"; a text beginning with "#" refers to a define.
 QString getObjectString(const QVariantMap &object, const QVariantMap &defines, const QString &key,

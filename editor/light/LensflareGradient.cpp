@@ -190,26 +190,30 @@ QVector<QPair<double, QColor>> curveGradientStops(const QVector<QPair<double, QC
     return out;
 }
 
-QVector<QPair<double, QColor>> makeScale(const QVector<QPair<double, QColor>> &stops, double x)
+namespace {
+
+// Positions p become p x s + offset(s) for a squeeze s = max(x, 0.01) below 1.
+QVector<QPair<double, QColor>> gradientSqueezed(const QVector<QPair<double, QColor>> &stops, double x, bool centred)
 {
     const double s = std::max(x, 0.01);
     if (!(s < 1))
         return stops;
     QVector<QPair<double, QColor>> out = stops;
     for (auto &stop : out)
-        stop.first = stop.first * s + (0.5 - s / 2);
+        stop.first = stop.first * s + (centred ? 0.5 - s / 2 : 0.0);
     return out;
+}
+
+} // namespace
+
+QVector<QPair<double, QColor>> makeScale(const QVector<QPair<double, QColor>> &stops, double x)
+{
+    return gradientSqueezed(stops, x, true);
 }
 
 QVector<QPair<double, QColor>> makeScaleRadius(const QVector<QPair<double, QColor>> &stops, double x)
 {
-    const double s = std::max(x, 0.01);
-    if (!(s < 1))
-        return stops;
-    QVector<QPair<double, QColor>> out = stops;
-    for (auto &stop : out)
-        stop.first = stop.first * s;
-    return out;
+    return gradientSqueezed(stops, x, false);
 }
 
 double getItemDouble(const QVariantMap &map, const QVariantMap &item, const QString &key, double fallback)
@@ -217,27 +221,16 @@ double getItemDouble(const QVariantMap &map, const QVariantMap &item, const QStr
     const auto it = item.constFind(key);
     if (it == item.constEnd())
         return fallback;
-    switch (it->userType()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
+    if (isNumber(*it))
         return it->toDouble();
-    case QMetaType::QString: {
-        const QString text = it->toString();
-        if (text.isEmpty())
-            return fallback;
-        if (text.startsWith(QLatin1Char('%')))
-            return getDrawDouble(text.mid(1), map, fallback);
-        bool ok = false;
-        const double v = text.toDouble(&ok);
-        return ok ? v : 0.0;
-    }
-    default:
+    if (it->userType() != QMetaType::QString)
         return fallback;
-    }
+    const QString text = it->toString();
+    if (text.isEmpty())
+        return fallback;
+    if (text.startsWith(QLatin1Char('%')))
+        return getDrawDouble(text.mid(1), map, fallback);
+    return getDrawDouble(key, item, fallback);
 }
 
 void drawGradient(QPainter &painter, const QVariantMap &map, QSize size, const QPointF &centre)

@@ -31,22 +31,6 @@ bool isList(const QVariant &v)
     return v.userType() == QMetaType::QVariantList;
 }
 
-// Descriptions read from files hold doubles; maps made in code may hold integers.
-bool isNumber(const QVariant &v)
-{
-    switch (v.userType()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A trimmed text as a C-locale decimal number, 0 when it is none.
 double textNumber(const QString &text)
 {
@@ -359,6 +343,21 @@ bool getRangeValue(const QVariantMap &object, const QVariantMap &defines, const 
         range.steps = list.at(4).toInt();
     range.valid = true;
     return true;
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace LensflareEngine
