@@ -3,13 +3,19 @@
 #include "AboutDialog.h"
 #include "CoColorButton.h"
 #include "CoConfig.h"
+#include "CoFolderChooser.h"
 #include "CoIconButton.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "CoSettings.h"
 #include "CoStringUtil.h"
+#include "CoStandardPaths.h"
 #include "CoSys.h"
+#include "CoToast.h"
 #include "CoWaitingWidget.h"
+#include "FilterWorkerControllerHolder.h"
+#include "GpuselectDialog.h"
+#include "GputestDialog.h"
 #include "GpuinfoDialog.h"
 #include "IMGImage.h"
 #include "LangDialog.h"
@@ -17,6 +23,7 @@
 #include "ThemeDialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -32,6 +39,15 @@ const QString kFileOpenTab = QStringLiteral("MainWindow/FileOpenTab");
 const QString kLoupe = QStringLiteral("viewer.loupe");
 const QString kFull = QStringLiteral("viewer.full");
 const QString kEditor = QStringLiteral("editor");
+const QString kGpuAccelerationOn = QStringLiteral("System/GpuAccelerationOn");
+
+// The filter framework's OpenCL path, and whether a failed GPU run is redone on the CPU.
+void setOpenCl(bool enabled, bool fallback)
+{
+    FilterWorkerControllerHolder *holder = FilterWorkerControllerHolder::instance();
+    holder->setOpenClEnabled(enabled);
+    holder->setOpenClFallbackEnabled(fallback);
+}
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -149,7 +165,21 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     _addSeparator(grid, row++);
 
     mGpuInfoLink = _newLink("gpuInfoLink", tr("gpu/gpu") + QLatin1Char(':'));
-    grid->addWidget(mGpuInfoLink, row++, 0, captionAlign);
+    mGpuCheckBox = new QCheckBox(tr("gpu/usegpu"), this);
+    mGpuCheckBox->setObjectName(QStringLiteral("gpuCheckBox"));
+    mGpuCheckBox->setChecked(CoConfig::value(kGpuAccelerationOn, false).toBool());
+    grid->addWidget(mGpuInfoLink, row, 0, captionAlign);
+    grid->addWidget(mGpuCheckBox, row++, 1, controlAlign);
+    if (CoSettings::isTesting()) {
+        // Developer testing mode only: the crops that become the bundle's references.
+        mSaveTestImagesButton = new CoIconButton(this);
+        mSaveTestImagesButton->setObjectName(QStringLiteral("saveTestImagesButton"));
+        mSaveTestImagesButton->setProperty("_style", QStringLiteral("button"));
+        mSaveTestImagesButton->setText(QStringLiteral("테스트 이미지 저장"));
+        grid->addWidget(mSaveTestImagesButton, row++, 1, controlAlign);
+        connect(mSaveTestImagesButton, &CoIconButton::clicked, this, &PreferencesDialog::onSaveTestImages);
+    }
+    _addNote(grid, row++, tr("gpu/usegpucomment"));
     _addSeparator(grid, row++);
 
     mColorButton = new CoColorButton(this);
@@ -193,6 +223,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     else
         mLoupeRadio->setChecked(true);
 
+    connect(mGpuCheckBox, &QCheckBox::clicked, this, &PreferencesDialog::onCheckBoxClicked);
     connect(mStartupGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &PreferencesDialog::onButtonGroupClicked);
     connect(mOpenWithGroup, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
@@ -340,6 +371,73 @@ void PreferencesDialog::onColorChanged(QColor color)
         return;
     IMG::Image::setBackgroundColorForNTF(color);
     CoConfig::setValue(QStringLiteral("Image/BackgroundForNTF"), uint(color.rgba()));
+}
+
+void PreferencesDialog::onCheckBoxClicked(bool checked)
+{
+    if (!checked) {
+        CoConfig::setValue(kGpuAccelerationOn, false);
+        FilterWorkerControllerHolder::instance()->reloadConfig();
+        return;
+    }
+    // The selection and the check run on the OpenCL path alone, so that a kernel
+    // that fails on the device is not hidden by the CPU.
+    setOpenCl(true, false);
+    auto *select = new GpuselectDialog(this);
+    const int count = select->numGpu();
+    if (count < 1) {
+        _revertGpuCheckBox();
+        select->deleteLater();
+        QMessageBox box(QMessageBox::NoIcon, QString(), tr("gpu/gpuerror"), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    if (count > 1) {
+        select->select();
+        if (select->exec() != QDialog::Accepted) {
+            _revertGpuCheckBox();
+            select->deleteLater();
+            return;
+        }
+    }
+    select->writeConfig();
+    select->deleteLater();
+
+    auto *test = new GputestDialog(this);
+    if (test->exec() == QDialog::Accepted) {
+        CoConfig::setValue(kGpuAccelerationOn, true);
+        FilterWorkerControllerHolder::instance()->reloadConfig();
+    } else {
+        _revertGpuCheckBox();
+    }
+    test->deleteLater();
+}
+
+void PreferencesDialog::_revertGpuCheckBox()
+{
+    // The stored value stays as it was.
+    setOpenCl(false, true);
+    const QSignalBlocker blocker(mGpuCheckBox);
+    mGpuCheckBox->setChecked(false);
+}
+
+void PreferencesDialog::onSaveTestImages()
+{
+    const QString folder = CoFolderChooser::getExistingDirectory(this, QStringLiteral("테스트 이미지 저장할 위치"),
+                                                                 CoStandardPaths::pictures());
+    if (folder.isEmpty())
+        return;
+    const bool settingOn = CoConfig::value(kGpuAccelerationOn, false).toBool();
+    if (!settingOn)
+        setOpenCl(true, false);
+    auto *test = new GputestDialog(this);
+    test->setSavePath(folder);
+    const bool saved = test->exec() == QDialog::Accepted;
+    CoToast::showMessage(CoToast::centerOfWidget(this),
+                         saved ? QStringLiteral("저장 성공.") : QStringLiteral("저장 실패."), true, 0);
+    if (!settingOn)
+        setOpenCl(false, true);
+    test->deleteLater();
 }
 
 void PreferencesDialog::_startJob(Job job)

@@ -7,6 +7,7 @@ class CoColorButton;
 class CoIconButton;
 class CoWaitingWidget;
 class QButtonGroup;
+class QCheckBox;
 class QGridLayout;
 class QRadioButton;
 
@@ -31,8 +32,8 @@ public Q_SLOTS:
 };
 
 // The application-wide settings: theme, language and date format, the start tab,
-// the tab that opens files handed over by other programs, the OpenCL devices (the
-// GPU link), the matte colour of formats without transparency, the thumbnail cache
+// the tab that opens files handed over by other programs, GPU acceleration with its
+// device list (the GPU link), the matte colour of formats without transparency, the thumbnail cache
 // and the factory reset. Every change is stored at once. A new theme or language,
 // and the reset, close the dialog and ask the window to rebuild (false) or the
 // program to end (true).
@@ -64,6 +65,11 @@ protected:
 private Q_SLOTS:
     void onButtonClicked();
     void onButtonGroupClicked();
+    // Checking runs the device choice and the pixel check on the OpenCL path and
+    // stores acceleration on only when the check passed; unchecking turns it off.
+    void onCheckBoxClicked(bool checked);
+    // Developer testing mode: writes the check's two crops into a chosen folder.
+    void onSaveTestImages();
     void onColorChanged(QColor color);
     void onCacheSizeFinished(QVariant result);
     void onPurgeCacheFinished();
@@ -79,6 +85,8 @@ private:
     bool _ask(const QString &question);
     void _runRebuildingDialog(QDialog *dialog);
     void _startJob(Job job);
+    // OpenCL off, the CPU fallback on, the box unchecked without a signal.
+    void _revertGpuCheckBox();
 
     CoWaitingWidget *mWaiting = nullptr;
     CoIconButton *mThemeButton = nullptr;
@@ -91,6 +99,8 @@ private:
     QRadioButton *mEditorRadio = nullptr;
     QButtonGroup *mOpenWithGroup = nullptr;
     CoIconButton *mGpuInfoLink = nullptr;
+    QCheckBox *mGpuCheckBox = nullptr;
+    CoIconButton *mSaveTestImagesButton = nullptr;
     CoColorButton *mColorButton = nullptr;
     CoIconButton *mPurgeButton = nullptr;
     CoIconButton *mCacheSizeLink = nullptr;

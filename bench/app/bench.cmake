@@ -3,6 +3,7 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_explorerstart.cpp
+  bench_gputest.cpp
   bench_rebuild.cpp
   bench_tutorial.cpp
 )
