@@ -1,8 +1,10 @@
 #include "BrushLiquifyEngine.h"
 
+#include "CoParallel.h"
 #include "ImageMath.h"
 
 #include <QPoint>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,22 @@ inline quint32 premultipliedLimit(quint32 p)
     const quint32 g = std::min((p >> 8) & 0xff, a);
     const quint32 b = std::min(p & 0xff, a);
     return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// The four channels of a pixel in the 16-bit lanes of a word (0, 2 low, 1, 3 high).
+inline quint64 spreadLanes(quint32 p)
+{
+    return (quint64(p) | (quint64(p) << 24)) & 0x00FF00FF00FF00FFull;
+}
+
+// ImageMath::bilinearInner's result, (sum of weight x channel) >> 8 per channel:
+// the weights add up to 256, so no lane exceeds 16 bits.
+inline quint32 blendLanes(quint32 p00, quint32 p10, quint32 p01, quint32 p11, const ImageMath::BilinearWeights &w)
+{
+    const quint64 sum = spreadLanes(p00) * quint64(w.w00) + spreadLanes(p10) * quint64(w.w10)
+                        + spreadLanes(p01) * quint64(w.w01) + spreadLanes(p11) * quint64(w.w11);
+    const quint64 lanes = (sum >> 8) & 0x00FF00FF00FF00FFull;
+    return quint32(lanes | (lanes >> 24));
 }
 
 // Copies source's pixels into image (made the source's size when it is not).
@@ -319,19 +337,43 @@ void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) con
     // The interpolation reads the source as rows of width pixels.
     const QImage packed = mSource->bytesPerLine() == w * 4 ? *mSource : mSource->copy();
     const quint32 *src = reinterpret_cast<const quint32 *>(packed.constBits());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        quint32 *out = reinterpret_cast<quint32 *>(image->scanLine(y));
-        const Vector *field = mField.data() + size_t(y) * size_t(w);
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const float fx = float(x) + field[x].dx;
-            const float fy = field[x].dy + float(y);
-            if (fx == float(x) && fy == float(y))
-                out[x] = src[size_t(y) * size_t(w) + size_t(x)];
-            else
+    // Detached once here: the bands write their own rows of it.
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const Vector *fieldData = mField.data();
+    // Every pixel reads only the field and the source, so bands of rows of at least
+    // a quarter megapixel are rendered side by side with the same pixels.
+    const qint64 pixels = qint64(area.width()) * area.height();
+    const int bands = int(qBound<qint64>(1, pixels >> 18, qMin(QThread::idealThreadCount(), area.height())));
+    CoParallel::inBands(area.height(), bands, [&](int first, int end) {
+        for (int y = area.top() + first; y < area.top() + end; ++y) {
+            auto *out = reinterpret_cast<quint32 *>(bits + qsizetype(y) * stride);
+            const Vector *field = fieldData + size_t(y) * size_t(w);
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const float fx = float(x) + field[x].dx;
+                const float fy = field[x].dy + float(y);
+                if (fx == float(x) && fy == float(y)) {
+                    out[x] = src[size_t(y) * size_t(w) + size_t(x)];
+                    continue;
+                }
+                // Inside the picture: the sampler's integer-weight blend of its four
+                // pixels, done here with every channel in a 16-bit lane of one word.
+                if (fx >= 0.0f && fy >= 0.0f) {
+                    const int x0 = int(fx);
+                    const int y0 = int(fy);
+                    if (x0 + 1 < w && y0 + 1 < h) {
+                        const ImageMath::BilinearWeights weights = ImageMath::bilinearWeights(
+                            int((fx - float(x0)) * 256.0f), int((fy - float(y0)) * 256.0f));
+                        const quint32 *p = src + size_t(y0) * size_t(w) + size_t(x0);
+                        out[x] = premultipliedLimit(blendLanes(p[0], p[1], p[w], p[w + 1], weights));
+                        continue;
+                    }
+                }
                 out[x] = premultipliedLimit(
                     ImageMath::bilinearInterpolate(src, w, h, fx, fy, ImageMath::OverflowNone, 0u));
+            }
         }
-    }
+    });
 }
 
 // ---- strokes ----

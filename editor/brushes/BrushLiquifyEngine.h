@@ -68,6 +68,10 @@ public:
     // The field's vector of source pixel (x, y).
     QPointF fieldAt(int x, int y) const;
 
+    // Renders rect of image (the result, holding the source elsewhere) bilinearly
+    // from the source through the field, in row bands over the cores.
+    void iwarp_updateImage(const QRect &rect, QImage *image) const;
+
     // Whether a record is one the engine can replay: mode 0 to 5, radiusMax 3 to
     // 2048, radius 2 to radiusMax, a finite amount of 0 to 1, points only.
     static bool isValidRecord(const QVariantMap &record);
@@ -99,7 +103,6 @@ private:
     void iwarp_get_deform_vector(double x, double y, double *dx, double *dy) const;
     QRect iwarp_deform(int x, int y, double vx, double vy, bool preview);
     QRect iwarp_move(int x, int y, int lastX, int lastY, bool preview);
-    void iwarp_updateImage(const QRect &rect, QImage *image) const;
     void recreate(const QVariantList &list, QImage *image);
     void append(const QVariantMap &record, QImage *image);
 

@@ -1,12 +1,8 @@
 #include "EditorBrushLiquify.h"
 
-#include "BrushCommandImage.h"
-#include "BrushLiquifyEngine.h"
 #include "CoIconButton.h"
-#include "CoSliderBox.h"
 #include "EditorBrushFactory.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -14,8 +10,6 @@
 LV_EDITOR_BRUSH(EditorBrushLiquify, 16, {});
 
 namespace {
-
-constexpr int kLiquifyDefaultAmount = 30;
 
 struct LiquifyRow
 {
@@ -35,33 +29,13 @@ const LiquifyRow kLiquifyRows[] = {
 
 } // namespace
 
-EditorBrushLiquify::EditorBrushLiquify() : mEngine(new BrushLiquifyEngine)
+EditorBrushLiquify::EditorBrushLiquify() : EditorEngineBrush(30)
 {
-    setFlags(0xff, false);
     setFlags(CommandBrush | HasUndo, true);
-    connect(mEngine, &BrushLiquifyEngine::progressChanged, this, &EditorBrush::emitProgressChanged);
-    connect(mEngine, &BrushLiquifyEngine::rectUpdated, this, &EditorBrush::rectUpdated);
     restoreConfig();
 }
 
-EditorBrushLiquify::~EditorBrushLiquify()
-{
-    delete mEngine;
-    mEngine = nullptr;
-}
-
 QString EditorBrushLiquify::name() const { return tr("liquify/liquify"); }
-
-void EditorBrushLiquify::onSaveConfig(QVariantMap &map) const
-{
-    map.insert(QStringLiteral("amount"), mEngine->amount());
-}
-
-void EditorBrushLiquify::onRestoreConfig(const QVariantMap &map)
-{
-    mEngine->setAmount(map.contains(QStringLiteral("amount")) ? map.value(QStringLiteral("amount")).toInt()
-                                                              : kLiquifyDefaultAmount);
-}
 
 QWidget *EditorBrushLiquify::createControlWidget(QWidget *parent)
 {
@@ -89,75 +63,37 @@ QWidget *EditorBrushLiquify::createControlWidget(QWidget *parent)
         ++row;
     }
     grid->setColumnStretch(1, 1);
-    connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &EditorBrushLiquify::onButtonClicked);
-
-    mSlider = new CoSliderBox(CoSliderBox::Integer, widget);
-    mSlider->setObjectName(QStringLiteral("liquifyStrengthSlider"));
-    mSlider->setSliderType(CoSlider::Bar);
-    mSlider->setPrefix(tr("strength"));
-    mSlider->setRange(1, 100);
-    mSlider->setValue(mEngine->amount());
-    connect(mSlider, &CoSliderBox::valueChanged, this, &EditorBrushLiquify::onSliderChanged);
-    layout->addWidget(mSlider);
+    connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+            [this](int id) { engine()->setMode(BrushLiquifyEngine::DeformMode(id)); });
+    addStrengthSlider(widget, layout, QStringLiteral("liquifyStrengthSlider"), true);
     return widget;
 }
 
-void EditorBrushLiquify::onSliderChanged(double value)
-{
-    mEngine->setAmount(int(value));
-    saveConfig();
-}
-
-void EditorBrushLiquify::onButtonClicked(int id) { mEngine->setMode(BrushLiquifyEngine::DeformMode(id)); }
-
 void EditorBrushLiquify::enter()
 {
-    mEngine->setMode(BrushLiquifyEngine::Move);
+    engine()->setMode(BrushLiquifyEngine::Move);
     if (mModeGroup)
         if (QAbstractButton *button = mModeGroup->button(BrushLiquifyEngine::Move))
             button->setChecked(true);
 }
 
-void EditorBrushLiquify::prepare(const QImage *source, QImage *result) { mEngine->init(source, result); }
-
-void EditorBrushLiquify::setRadius(int radius) { mEngine->setRadius(radius); }
-
-QVariantMap EditorBrushLiquify::parameters() const
-{
-    QVariantMap map = EditorBrush::parameters();
-    map.insert(QStringLiteral("data"), mEngine->parameters());
-    return map;
-}
-
 QVariant EditorBrushLiquify::processCommand(int id, const QVariant &value)
 {
     switch (id) {
-    case PressCommand:
-        return mEngine->pressed(value.toPoint());
-    case MoveCommand:
-        return mEngine->moved(value.toPoint());
-    case ReleaseCommand:
-        mEngine->released(value.toPoint());
-        return QRect();
-    case ModifiedQuery:
-        return mEngine->undoCount() > 0;
     case UndoCountQuery:
-        return mEngine->undoCount();
+        return engine()->undoCount();
     case RedoCountQuery:
-        return mEngine->redoCount();
+        return engine()->redoCount();
     case DiscardCommand:
-        return mEngine->reset();
+        return engine()->reset();
     case UndoCommand:
     case RedoCommand: {
         QImage *image = brushCommandImage(value.toMap().value(QStringLiteral("resultImage")));
         if (!image)
             return false;
-        return id == UndoCommand ? mEngine->undo(image) : mEngine->redo(image);
+        return id == UndoCommand ? engine()->undo(image) : engine()->redo(image);
     }
-    case RestoreCommand:
-        brushCommandRestore(mEngine, value);
-        return QVariant();
     default:
-        return QVariant();
+        return EditorEngineBrush::processCommand(id, value);
     }
 }

@@ -3,6 +3,7 @@
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
   bench_brushengine.cpp
+  bench_deform.cpp
   bench_drawbrushes.cpp
   bench_drawengine.cpp
   bench_exemplar.cpp

@@ -70,6 +70,15 @@ int runChain(GputestDialog &dialog)
     return finished.first().first().toInt();
 }
 
+// Answers the next message box with OK and keeps its text.
+void answerMessage(QString &message)
+{
+    whenModal<QMessageBox>([&message](QMessageBox *box) {
+        message = box->text();
+        box->button(QMessageBox::Ok)->click();
+    }, 60000);
+}
+
 QImage reference(const QString &name)
 {
     return QImage(GputestDialog::referencePath(name)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -208,10 +217,7 @@ private Q_SLOTS:
         }
         CoResource::setResourcePath(root.path());
         QString message;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }, 60000);
+        answerMessage(message);
         GputestDialog dialog;
         QCOMPARE(runChain(dialog), int(QDialog::Rejected));
         QCOMPARE(message, GputestDialog::tr("gpu/gpuerror"));
@@ -226,10 +232,7 @@ private Q_SLOTS:
         GputestChainLog log;
         log.attach(dialog);
         QString message;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        answerMessage(message);
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QCOMPARE(message, GputestDialog::tr("gpu/gpuerror"));
         QVERIFY(log.stages.isEmpty());
@@ -300,10 +303,7 @@ private Q_SLOTS:
         FakeGpu gpu(true);
         setPath(true, false);
         QString message;
-        whenModal<QMessageBox>([&](QMessageBox *box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }, 60000);
+        answerMessage(message);
         GputestDialog dialog;
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
         QCOMPARE(message, GputestDialog::tr("gpu/gpuerror"));

@@ -4,6 +4,7 @@
 // registration of both in the brush factory.
 #include "LvTest.h"
 
+#include "BrushEditor.h"
 #include "BrushLiquifyEngine.h"
 #include "BrushMixerEngine.h"
 #include "CoConfig.h"
@@ -11,9 +12,11 @@
 #include "EditorBrushFactory.h"
 #include "EditorBrushLiquify.h"
 #include "EditorBrushMixer.h"
+#include "HistoryManager.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <memory>
@@ -52,6 +55,22 @@ int deformDifferent(const QImage &a, const QImage &b)
         for (int x = 0; x < a.width(); ++x)
             count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
     return count;
+}
+
+// A left drag through the picture's pixels as the view's viewport receives it from
+// the mouse.
+void deformDragOnTheViewport(BrushTest::BrushEditor &editor, const QList<QPoint> &pixels)
+{
+    QWidget *viewport = editor.view()->viewport();
+    auto at = [&](const QPoint &pixel) { return editor.view()->mapFromScene(editor.scenePoint(pixel)); };
+    QMouseEvent press(QEvent::MouseButtonPress, at(pixels.first()), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    for (int i = 1; i < pixels.size(); ++i) {
+        QMouseEvent move(QEvent::MouseMove, at(pixels.at(i)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, at(pixels.last()), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
 }
 
 } // namespace
@@ -179,6 +198,56 @@ private Q_SLOTS:
         QCOMPARE(brush.engine()->fieldAt(40, 25), QPointF());
         for (int id : {11, 12, 13})
             QVERIFY(!brush.processCommand(id, QVariant()).isValid());
+    }
+
+    // Liquify in the editor: chosen in the brush dialog, a drag on the canvas,
+    // undone and redone with the brush mode's buttons, applied, and rebuilt from
+    // its records when the history steps back over it and forward again.
+    void liquifyStrokeInTheEditor()
+    {
+        BrushTest::BrushEditor editor(deformRamp(QSize(400, 300)));
+        editor.enter();
+        EditorBrushPropertyDialog *dialog = editor.dialog();
+        QVERIFY(dialog);
+        CoIconButton *button = dialog->brushButton(16);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        auto *brush = qobject_cast<EditorBrushLiquify *>(editor.layer()->brush());
+        QVERIFY(brush);
+        QCOMPARE(int(brush->engine()->mode()), int(BrushLiquifyEngine::Move));
+        auto current = [&] { return editor.engine()->context()->resultImage().copy(); };
+        auto idle = [&] { return QTest::qWaitFor([&] { return editor.engine()->isIdle(); }, 10000); };
+        const QImage source = current();
+
+        deformDragOnTheViewport(editor, {QPoint(120, 150), QPoint(150, 150), QPoint(180, 155), QPoint(210, 160)});
+        QVERIFY(idle());
+        const QImage stroked = current();
+        QVERIFY(deformDifferent(stroked, source) > 100);
+        QCOMPARE(brush->processCommand(EditorBrush::UndoCountQuery, {}).toInt(), 1);
+        // Far from the drag nothing moved.
+        QCOMPARE(stroked.pixel(390, 10), source.pixel(390, 10));
+
+        QTest::mouseClick(dialog->undoButton(), Qt::LeftButton, Qt::NoModifier, dialog->undoButton()->rect().center());
+        QVERIFY(QTest::qWaitFor([&] { return idle() && deformDifferent(current(), source) == 0; }, 10000));
+        QCOMPARE(brush->processCommand(EditorBrush::RedoCountQuery, {}).toInt(), 1);
+        QTest::mouseClick(dialog->redoButton(), Qt::LeftButton, Qt::NoModifier, dialog->redoButton()->rect().center());
+        QVERIFY(QTest::qWaitFor([&] { return idle() && deformDifferent(current(), stroked) == 0; }, 10000));
+
+        HistoryManager *history = editor.area()->historyManager();
+        const int entries = history->entryCount();
+        QTest::mouseClick(dialog->applyButton(), Qt::LeftButton, Qt::NoModifier, dialog->applyButton()->rect().center());
+        QVERIFY(idle());
+        QCOMPARE(history->entryCount(), entries + 1);
+        QCOMPARE(deformDifferent(editor.area()->qImage(), stroked), 0);
+
+        editor.area()->undo();
+        QVERIFY(QTest::qWaitFor([&] { return !history->isReplaying(); }, 10000));
+        QCOMPARE(deformDifferent(editor.area()->qImage(), source), 0);
+        // Forward again without the snapshot: the stroke records are replayed.
+        QVERIFY(history->entry(entries).image.isNull());
+        editor.area()->redo();
+        QVERIFY(QTest::qWaitFor([&] { return !history->isReplaying() && editor.engine()->isIdle(); }, 10000));
+        QCOMPARE(deformDifferent(editor.area()->qImage(), stroked), 0);
     }
 };
 

@@ -6,7 +6,9 @@
 #include "LvTest.h"
 
 #include "BrushLiquifyEngine.h"
+#include "ImageMath.h"
 
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -340,6 +342,51 @@ private Q_SLOTS:
         QImage given = t.source.copy();
         t.engine.restore(&t.source, &given, QVariantList());
         QCOMPARE(liquifyDifferent(given, t.source), 0);
+    }
+
+    // The render over the whole picture, in row bands, is the library's bilinear
+    // sampler at every displaced pixel (transparent outside the picture), and the
+    // source pixel where nothing moved; the noise and its alpha show any channel off.
+    void renderIsTheBilinearSampler()
+    {
+        QImage noise(1100, 520, QImage::Format_ARGB32_Premultiplied);
+        QRandomGenerator rng(191);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = qPremultiply(rng.generate() | (x % 3 == 0 ? 0xff000000u : 0u));
+        }
+        LiquifyFixture t(noise, 60);
+        t.engine.setAmount(80);
+        t.drag(BrushLiquifyEngine::Move, {{300, 200}, {340, 230}, {380, 240}});
+        // Close to the corner, so that samples fall outside the picture.
+        t.drag(BrushLiquifyEngine::Move, {{20, 20}, {2, 2}});
+        t.hold(BrushLiquifyEngine::SwirlCw, QPoint(800, 300), 4);
+        t.hold(BrushLiquifyEngine::Shrink, QPoint(1080, 500), 3);
+        QImage rendered = t.source.copy();
+        t.engine.iwarp_updateImage(rendered.rect(), &rendered);
+        const auto *src = reinterpret_cast<const unsigned int *>(t.source.constBits());
+        int moved = 0;
+        int wrong = 0;
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                const QPointF v = t.engine.fieldAt(x, y);
+                QRgb expected = t.source.pixel(x, y);
+                if (!v.isNull()) {
+                    ++moved;
+                    const QRgb p = ImageMath::bilinearInterpolate(src, noise.width(), noise.height(),
+                                                                  float(x) + float(v.x()), float(v.y()) + float(y),
+                                                                  ImageMath::OverflowNone, 0u);
+                    const int a = qAlpha(p);
+                    expected = qRgba(qMin(qRed(p), a), qMin(qGreen(p), a), qMin(qBlue(p), a), a);
+                }
+                wrong += rendered.pixel(x, y) != expected ? 1 : 0;
+            }
+        }
+        QVERIFY(moved > 20000);
+        QCOMPARE(wrong, 0);
+        // The live result of the strokes is the same render.
+        QCOMPARE(liquifyDifferent(t.result, rendered), 0);
     }
 
     void recordsThatAreSkipped_data()
