@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -312,6 +313,28 @@ public:
     // The solver iterations of the last run of it.
     int mantiukIterations = 0;
 
+    // The two-stage operator of 2011: every channel adapted on its own, then its
+    // local contrast enhanced by sweeps of Gaussian-weighted differences taken
+    // by FFT, until the mean change is at most 0.01 (or 100 sweeps). A single
+    // pixel, or a working set that cannot be had, passes the source through.
+    void run_hdr_ferradans11(const QImage &src, QImage &dst, float gamma, float rho, float alpha);
+    // The planes transformed in place; the sweeps run, or one of these (the
+    // planes then as they were). aborted is asked after stage one and after
+    // every channel update; lastChange receives the last sweep's summed change.
+    static constexpr int kFerradansAborted = -1;
+    static constexpr int kFerradansRefused = -2;
+    static int tmo_ferradans11(Array2D<float> &red, Array2D<float> &green, Array2D<float> &blue, float rho,
+                               float alpha, const std::function<bool()> &aborted = {}, int maxSweeps = 100,
+                               float *lastChange = nullptr);
+    // The adaptation level mu moved by rho, and the adaptation curve at x.
+    static float ferradansAdaptationLevel(float mu, float rho);
+    static float ferradansAdapt(float x, float mu, bool blue);
+    // The Gaussian kernel stretched to 0 .. 1, its centre swapped to the origin
+    // (quadrants; an odd last row or column stays) and divided by its sum.
+    static void ferradansKernelFinish(float *K, int rows, int cols);
+    // The sweeps of the last run of it.
+    int ferradansSweeps = 0;
+
     // A plane rescaled in place to 0 .. 1 by its own extremes, or by the given ones.
     void NormalizeLuminance(Array2D<float> *plane, int progressStart, int progressEnd);
     void NormalizeLuminance(Array2D<float> *plane, float minlum, float maxlum, int progressStart, int progressEnd);
@@ -333,6 +356,9 @@ private:
     // The same over pixel rows of src, writing dst when given.
     void _runPixelRows(const char *kernel, const QVariantMap &keys, const QImage &src, QImage *dst,
                        const QPair<double, double> &range);
+    // The two passes of the cosine transform of A into T (rows, then columns)
+    // in the tracker's "dcty" and "dctx"; false when the pass plane cannot be had.
+    bool _dct2d(Array2D<float> &A, Array2D<float> &T, ProgressUtil::ProgressHelper &tracker);
     void _runColourTransform(const char *kernel, const Array2D<float> *in1, const Array2D<float> *in2,
                              const Array2D<float> *in3, Array2D<float> *out1, Array2D<float> *out2,
                              Array2D<float> *out3, int progressStart, int progressEnd);

@@ -513,24 +513,10 @@ bool FilterTonemappingEngine::transform_normal2ev(Array2D<float> &A, Array2D<flo
     tracker.add("dctx", 453);
     tracker.add("post", 10);
     tracker.analyze();
-    Plane M;
-    if (!M.resize(w, h))
+    if (!_dct2d(A, T, tracker))
         return false;
-    QVariantMap keys = {
-        {QStringLiteral("src"), bandAddress(A.data())}, {QStringLiteral("dst"), bandAddress(M.data())},
-        {QStringLiteral("pass"), 0},                    {QStringLiteral("width"), int(w)},
-        {QStringLiteral("height"), int(h)},
-    };
-    _runPlaneRows("TonemapDct2d", keys, w, h, int(h), tracker.range("dcty"));
     if (isAborted())
         return true;
-    keys.insert(QStringLiteral("src"), bandAddress(M.data()));
-    keys.insert(QStringLiteral("dst"), bandAddress(T.data()));
-    keys.insert(QStringLiteral("pass"), 1);
-    _runPlaneRows("TonemapDct2d", keys, w, h, int(w), tracker.range("dctx"));
-    if (isAborted())
-        return true;
-    M.clear();
 
     tracker.range("post");
     const float factor = 1.0f / float((h - 1) * (w - 1));
@@ -578,6 +564,12 @@ bool FilterTonemappingEngine::transform_ev2normal(Array2D<float> &A, Array2D<flo
     }
     if (isAborted())
         return true;
+    return _dct2d(A, T, tracker);
+}
+
+bool FilterTonemappingEngine::_dct2d(Array2D<float> &A, Array2D<float> &T, ProgressUtil::ProgressHelper &tracker)
+{
+    const qint64 w = A.getCols(), h = A.getRows();
     Plane M;
     if (!M.resize(w, h))
         return false;

@@ -8,6 +8,7 @@ lv_bench_program(
   bench_hdrfilter.cpp
   bench_globaloperators.cpp
   bench_localoperators.cpp
+  bench_contrastoperators.cpp
 )
 
 # The engine runs on the kernel benchmarks' generated photo and measures its peak

@@ -8,6 +8,7 @@
 // when a controller is made, so the object is made before the controller.
 
 #include "FilterKernelRegistry.h"
+#include "TonemapEngineRuns.h"
 #include "FilterThreadWorker.h"
 #include "FilterWorkerController.h"
 
@@ -117,5 +118,27 @@ public:
     }
     int cancels() const { return state().cancels; }
 };
+
+// run (an operator's entry point on engine, from image into out) cancelled after
+// kernel's skip + 1-th request, on threads filter threads, into an output filled
+// with a marker: whether the run was cancelled once and the output kept it.
+inline bool cancelLeavesOutput(const QString &kernel, int skip, const QImage &photo,
+                               const std::function<void(FilterTonemappingEngine &, const QImage &, QImage &)> &run,
+                               int threads = 3)
+{
+    CancelAfter cancel(kernel, skip);
+    QImage out;
+    TonemapEngineRuns::runEngine(threads, photo, [&](TonemapEngineRuns::EngineCaller &caller, const QImage &image) {
+        cancel.bind(caller.controller(), caller.processor);
+        FilterTonemappingEngine engine(&caller);
+        out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(0xff102030u);
+        run(engine, image, out);
+        return out;
+    });
+    QImage untouched(photo.size(), QImage::Format_ARGB32_Premultiplied);
+    untouched.fill(0xff102030u);
+    return cancel.cancels() == 1 && out == untouched;
+}
 
 } // namespace TonemapCancelAfter

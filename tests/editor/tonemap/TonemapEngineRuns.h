@@ -8,6 +8,7 @@
 #include "LvTest.h"
 
 #include "FilterProcessor.h"
+#include "FilterTonemapWorker.h"
 #include "FilterTonemappingEngine.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerControllerHolder.h"
@@ -99,6 +100,19 @@ inline void fillPlane(Array2D<float> &plane, qint64 cols, qint64 rows, const QLi
     plane.resize(cols, rows);
     for (qint64 i = 0; i < plane.size(); ++i)
         plane(i) = values.at(int(i % values.size()));
+}
+
+// The tone-mapping worker's result of operator type on photo at its table
+// defaults with amount 100, on threads filter threads.
+inline QImage workerAtDefaults(const QString &type, const QImage &photo, int threads)
+{
+    QVariantMap p = FilterTonemappingEngine::tonemapDefaultParams(type);
+    p.insert(QStringLiteral("amount"), 100);
+    FilterTonemapWorker worker;
+    return runEngine(threads, photo, [&](EngineCaller &caller, const QImage &image) {
+               worker.setController(caller.controller());
+               return worker.processImage(image, p, 0, 100);
+           }).image;
 }
 
 } // namespace TonemapEngineRuns

@@ -372,21 +372,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, kernel);
         QFETCH(int, skip);
-        TonemapCancelAfter::CancelAfter cancel(kernel, skip);
-        const QImage photo = durandPhoto(24, 18, 1);
-        QImage out;
-        runEngine(3, photo, [&](EngineCaller &caller, const QImage &image) {
-            cancel.bind(caller.controller(), caller.processor);
-            FilterTonemappingEngine engine(&caller);
-            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-            out.fill(0xff102030u);
-            engine.run_hdr_durand(image, out, 0.35f, 2.0f, 0.2f, 5.0f);
-            return out;
-        });
-        QCOMPARE(cancel.cancels(), 1);
-        QImage untouched(photo.size(), QImage::Format_ARGB32_Premultiplied);
-        untouched.fill(0xff102030u);
-        QCOMPARE(out, untouched);
+        QVERIFY(TonemapCancelAfter::cancelLeavesOutput(
+            kernel, skip, durandPhoto(24, 18, 1), [](FilterTonemappingEngine &engine, const QImage &image, QImage &out) {
+                engine.run_hdr_durand(image, out, 0.35f, 2.0f, 0.2f, 5.0f);
+            }));
     }
 };
 

@@ -319,21 +319,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, kernel);
         QFETCH(int, skip);
-        TonemapCancelAfter::CancelAfter cancel(kernel, skip);
-        const QImage photo = fattalPhoto(40, 34, 1);
-        QImage out;
-        runEngine(3, photo, [&](EngineCaller &caller, const QImage &image) {
-            cancel.bind(caller.controller(), caller.processor);
-            FilterTonemappingEngine engine(&caller);
-            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-            out.fill(0xff102030u);
-            engine.run_hdr_fattal02(image, out, 0.4f, 0.5f, 0.9f, 0.8f, 0.3f, 3);
-            return out;
-        });
-        QCOMPARE(cancel.cancels(), 1);
-        QImage untouched(photo.size(), QImage::Format_ARGB32_Premultiplied);
-        untouched.fill(0xff102030u);
-        QCOMPARE(out, untouched);
+        QVERIFY(TonemapCancelAfter::cancelLeavesOutput(
+            kernel, skip, fattalPhoto(40, 34, 1), [](FilterTonemappingEngine &engine, const QImage &image, QImage &out) {
+                engine.run_hdr_fattal02(image, out, 0.4f, 0.5f, 0.9f, 0.8f, 0.3f, 3);
+            }));
     }
 
     // Degenerate sources of both local operators through the worker: the source
@@ -369,16 +358,7 @@ private Q_SLOTS:
         QFETCH(QString, type);
         QFETCH(QImage, photo);
         QFETCH(bool, passes);
-        QVariantMap p = FilterTonemappingEngine::tonemapDefaultParams(type);
-        p.insert("amount", 100);
-        QList<QImage> results;
-        for (int threads : {1, 4}) {
-            FilterTonemapWorker worker;
-            results << runEngine(threads, photo, [&](EngineCaller &caller, const QImage &image) {
-                           worker.setController(caller.controller());
-                           return worker.processImage(image, p, 0, 100);
-                       }).image;
-        }
+        const QList<QImage> results{workerAtDefaults(type, photo, 1), workerAtDefaults(type, photo, 4)};
         QCOMPARE(results.at(0).size(), photo.size());
         QCOMPARE(results.at(0), results.at(1));
         if (passes)

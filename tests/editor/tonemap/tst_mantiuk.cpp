@@ -154,21 +154,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, kernel);
         QFETCH(int, skip);
-        TonemapCancelAfter::CancelAfter cancel(kernel, skip);
-        const QImage photo = mantiukPhoto(30, 24, 1);
-        QImage out;
-        runEngine(3, photo, [&](EngineCaller &caller, const QImage &image) {
-            cancel.bind(caller.controller(), caller.processor);
-            FilterTonemappingEngine engine(&caller);
-            out = QImage(image.size(), QImage::Format_ARGB32_Premultiplied);
-            out.fill(0xff102030u);
-            engine.run_hdr_mantiuk06(image, out, 0.5f, 1.0f, 2.0f, 1.0f, false);
-            return out;
-        });
-        QCOMPARE(cancel.cancels(), 1);
-        QImage untouched(photo.size(), QImage::Format_ARGB32_Premultiplied);
-        untouched.fill(0xff102030u);
-        QCOMPARE(out, untouched);
+        QVERIFY(TonemapCancelAfter::cancelLeavesOutput(
+            kernel, skip, mantiukPhoto(30, 24, 1), [](FilterTonemappingEngine &engine, const QImage &image, QImage &out) {
+                engine.run_hdr_mantiuk06(image, out, 0.5f, 1.0f, 2.0f, 1.0f, false);
+            }));
     }
 
     // Through the worker: the source where there is nothing to map (black, a
@@ -194,16 +183,7 @@ private Q_SLOTS:
     {
         QFETCH(QImage, photo);
         QFETCH(bool, passes);
-        QVariantMap p = FilterTonemappingEngine::tonemapDefaultParams(QStringLiteral("mantiuk06"));
-        p.insert("amount", 100);
-        QList<QImage> results;
-        for (int threads : {1, 4}) {
-            FilterTonemapWorker worker;
-            results << runEngine(threads, photo, [&](EngineCaller &caller, const QImage &image) {
-                           worker.setController(caller.controller());
-                           return worker.processImage(image, p, 0, 100);
-                       }).image;
-        }
+        const QList<QImage> results{workerAtDefaults("mantiuk06", photo, 1), workerAtDefaults("mantiuk06", photo, 4)};
         QCOMPARE(results.at(0).size(), photo.size());
         QCOMPARE(results.at(0), results.at(1));
         if (passes)
