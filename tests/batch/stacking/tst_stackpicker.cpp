@@ -6,6 +6,8 @@
 #include "BatchImageStacksDialog.h"
 #include "BatchImageStacksPreviewFrame.h"
 #include "BatchImageStacksProgressDialog.h"
+#include "CoSandbox.h"
+#include "CoSandboxPrompt.h"
 #include "CoWaitingWidget.h"
 #include "ImageStacksImageLoader.h"
 #include "TestModal.h"
@@ -94,6 +96,20 @@ void clickRow(BatchImageStacksDialog *d, int row, Qt::KeyboardModifiers modifier
     QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
                       view->visualRect(view->model()->index(row, 0)).center());
 }
+
+// The folder-access panel answered by the test.
+class PickerPrompt : public CoSandboxPrompt
+{
+public:
+    QString answer;
+    int asked = 0;
+    QString choose(const QString &, const QString &, const QString &) override
+    {
+        ++asked;
+        return answer;
+    }
+    bool askRetry(const QString &, const QString &) override { return false; }
+};
 
 bool pickerLoaded(BatchImageStacksDialog *d)
 {
@@ -249,6 +265,29 @@ private Q_SLOTS:
         QCOMPARE(shots.size(), 2);
         QCOMPARE(qRed(shots[0].pixel(5, 5)) < qRed(shots[1].pixel(5, 5)), true);
         QTRY_VERIFY(!BatchImageStacksDialog::openDialog("hdr"));
+    }
+
+    void sandboxedDropsAskForTheFolder()
+    {
+        PickerFiles files;
+        const QString a = files.shot("a.jpg"), b = files.shot("b.jpg", 60);
+        BatchImageStacksDialog *d = openPicker("focus", {a});
+        QTRY_VERIFY_WITH_TIMEOUT(pickerLoaded(d), 20000);
+        PickerPrompt prompt;
+        CoSandboxPrompt::setInstance(&prompt);
+        CoSandbox::setEnabledForTesting(true);
+        CoSandbox::setDeniedDirsForTesting({QFileInfo(b).absolutePath()});
+        // Refused: asked once, nothing added.
+        QVERIFY(dropOn(d, {b}));
+        QCOMPARE(prompt.asked, 1);
+        QCOMPARE(pickerPaths(d), (QStringList{a}));
+        // Granted: the file is listed.
+        prompt.answer = QFileInfo(b).absolutePath();
+        QVERIFY(dropOn(d, {b}));
+        QCOMPARE(pickerPaths(d), (QStringList{a, b}));
+        CoSandbox::setEnabledForTesting(false);
+        CoSandbox::setDeniedDirsForTesting({});
+        CoSandboxPrompt::setInstance(nullptr);
     }
 
     void theViewerOpensThePicker()
