@@ -587,13 +587,17 @@ nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleIm
     float g0 = float(b);
     for (int l = L; l >= 1 && !isCanceled(); --l) {
         const float B = float(1 << (l - 1)) / total * float(progressEnd - b);
-        BipImage I(copy_image_nTuple(images[l - 1]));
-        BipImage O(copy_image_nTuple(holes[l - 1]));
+        // Each level's images serve that level alone: taken out of the pyramids
+        // rather than copied (the next level's image stays, as the size of the
+        // upsampled shift map).
+        BipImage I(images[l - 1]), O(holes[l - 1]);
+        images[l - 1] = holes[l - 1] = nullptr;
         BipImage D(dilateWorker(O.get(), element.get()));
         BipImage gx, gy;
         if (features && features->nLevels >= l) {
-            gx.reset(copy_image_nTuple(features->normGradXvol[l - 1]));
-            gy.reset(copy_image_nTuple(features->normGradYvol[l - 1]));
+            gx.reset(features->normGradXvol[l - 1]);
+            gy.reset(features->normGradYvol[l - 1]);
+            features->normGradXvol[l - 1] = features->normGradYvol[l - 1] = nullptr;
         }
         patchParams->gradX = gx && gy ? gx.get() : nullptr;
         patchParams->gradY = gx && gy ? gy.get() : nullptr;

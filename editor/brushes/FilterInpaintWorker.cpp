@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cstring>
+
 LV_FILTER_WORKER(FilterInpaintWorker);
 
 namespace {
@@ -28,6 +30,19 @@ const QImage *inpaintMaskOf(const QVariantMap &parameters, const QImage &image)
         || (mask->format() != QImage::Format_Alpha8 && mask->format() != QImage::Format_Grayscale8))
         return nullptr;
     return mask;
+}
+
+// A deep copy of the photo in memory that faults in by huge pages where the system
+// offers them: the result is a whole photo for every stroke.
+QImage inpaintCopy(const QImage &image)
+{
+    if (image.depth() != 32)
+        return image.copy();
+    QImage out = ImageUtil::newImage(image.size(), image.format());
+    if (out.isNull() || out.bytesPerLine() != image.bytesPerLine())
+        return image.copy();
+    std::memcpy(out.bits(), image.constBits(), size_t(image.sizeInBytes()));
+    return out;
 }
 
 } // namespace
@@ -58,7 +73,7 @@ QImage FilterInpaintWorker::processImage(const QImage &image, const QVariantMap 
         return processImagePatchMatchSingle(image, parameters, progressStart, progressEnd);
     default:
         // A null image would read as a cancelled job and lose the stroke.
-        return image.copy();
+        return inpaintCopy(image);
     }
 }
 
@@ -89,7 +104,7 @@ QRect FilterInpaintWorker::workArea(const QRect &rect, const QSize &imageSize)
 QImage FilterInpaintWorker::_patchMatch(const QImage &image, const QVariantMap &parameters, int progressStart,
                                         int progressEnd, bool withWorker, bool kernelIterations)
 {
-    QImage out = image.copy();
+    QImage out = inpaintCopy(image);
     const QRect rect = parameters.value(kInpaintRect).toRect();
     const int iteration = parameters.value(kInpaintIteration).toInt();
     const bool antialias = parameters.value(kInpaintAntialias).toBool();
@@ -177,7 +192,7 @@ QImage FilterInpaintWorker::blurMask(const QImage &mask)
 
 QImage FilterInpaintWorker::processImageExemplar(const QImage &image, const QVariantMap &parameters)
 {
-    QImage out = image.copy();
+    QImage out = inpaintCopy(image);
     const QImage *mask = inpaintMaskOf(parameters, image);
     if (!mask)
         return out;

@@ -279,6 +279,25 @@ private Q_SLOTS:
         QCOMPARE(largest, 2);
     }
 
+    // Values from history or a project pass the declared bounds first: a number
+    // from a file never acts as the mask's address.
+    void storedParametersBounded()
+    {
+        FilterInpaintWorker worker;
+        const QVariantMap bounded = worker.parameterSpec().bounded({{"type", 7},
+                                                                    {"iteration", 99},
+                                                                    {"scale", -3},
+                                                                    {"brushRadius", 90000},
+                                                                    {"marginRate", 12.5},
+                                                                    {"maskImage", QStringLiteral("140737488355328")}});
+        QCOMPARE(bounded.value("type").toInt(), 3);
+        QCOMPARE(bounded.value("iteration").toInt(), 50);
+        QCOMPARE(bounded.value("scale").toInt(), 0);
+        QCOMPARE(bounded.value("brushRadius").toInt(), 5000);
+        QCOMPARE(bounded.value("marginRate").toDouble(), 4.0);
+        QVERIFY(!bounded.contains("maskImage"));
+    }
+
     void cancelledRunGivesThePhoto()
     {
         InpaintRun run;
