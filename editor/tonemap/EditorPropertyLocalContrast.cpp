@@ -5,6 +5,7 @@
 #include "FilterHDRWorker.h"
 #include "FilterTonemapWorker.h"
 #include "WidgetStateHolder.h"
+#include "WidgetUtil.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -30,14 +31,10 @@ CoSliderBox *localContrastSlider(const QString &prefix, double minimum, const QV
 // Sets the values with every child's signals blocked.
 void setQuietly(QWidget *panel, const QList<QPair<CoSliderBox *, double>> &values)
 {
-    const QList<QWidget *> children = panel->findChildren<QWidget *>();
-    QList<bool> was;
-    for (QWidget *w : children)
-        was << w->blockSignals(true);
+    WidgetUtil::blockSignalsChildren(panel, true);
     for (const auto &v : values)
         v.first->setValue(v.second);
-    for (int i = 0; i < children.size(); ++i)
-        children.at(i)->blockSignals(was.at(i));
+    WidgetUtil::blockSignalsChildren(panel, false);
 }
 
 } // namespace

@@ -640,10 +640,6 @@ void upsampleRow(const float *coarse, int cw, int ch, float *fineRow, int fw, in
         upRowOf<false>(count, rows, taps, filter, fineRow, fw, cw, kUpDivisor[kind]);
 }
 
-} // namespace KernelLaplacian
-
-using namespace KernelLaplacian;
-
 LV_FILTER_KERNEL("LaplacianLogLuminance", kernelLaplacianLogLuminance, false, logLuminanceSpec());
 LV_FILTER_KERNEL("LaplacianUpsample", kernelLaplacianUpsample, false, pyramidSpec(true));
 LV_FILTER_KERNEL("LaplacianDownsample", kernelLaplacianDownsample, false, pyramidSpec(false));
@@ -651,3 +647,5 @@ LV_FILTER_KERNEL("LaplacianRemapLuminance", kernelLaplacianRemapLuminance, false
 LV_FILTER_KERNEL("LaplacianInterpolate", kernelLaplacianInterpolate, false, interpolateSpec());
 LV_FILTER_KERNEL("LaplacianPostprocess", kernelLaplacianPostprocess, false, postprocessSpec());
 LV_FILTER_KERNEL("LaplacianResult", kernelLaplacianResult, false, resultSpec());
+
+} // namespace KernelLaplacian

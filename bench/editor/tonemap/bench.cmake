@@ -7,6 +7,7 @@ lv_bench_program(
   bench_tonemapworker.cpp
   bench_hdrfilter.cpp
   bench_globaloperators.cpp
+  bench_locallaplacian.cpp
   bench_localoperators.cpp
   bench_contrastoperators.cpp
 )
