@@ -21,7 +21,7 @@ peer_require bench_lowpoly "$py" python3
 
 export LV_BENCH_DIR=$build/bench-data/lowpoly
 mkdir -p "$LV_BENCH_DIR"
-ours_repetitions=1
+ours_repetitions=3
 ours_run bench_lowpoly
 ours3k=$(ours_ms BM_LowPolyDelaunay3000)
 ours15k=$(ours_ms BM_LowPolyDelaunay15000)
