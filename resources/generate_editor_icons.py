@@ -470,6 +470,51 @@ ICONS = {
     'editor_3dplane': ('A page with its corner curled.',
                        s('M2.5 1.5 H13.5 V8 C11 8 9 10 8.5 14.5 H2.5 Z') + s('M13.5 8 C11.6 9.6 10.8 11.6 8.5 14.5', 1.0)
                        + f('M13.5 8 C12.2 11 11 12.6 8.5 14.5 C11.8 14 13.6 11.6 13.5 8 Z')),
+    # ---- the 3D object panel's solids ----
+    'editor_3dobject_gallerywrap': ('A canvas on its frame, seen from the side.',
+                                    s('M2 3.5 L11 2 V14 L2 12.5 Z M11 2 L14 3.5 V12.5 L11 14')
+                                    + s('M3.5 10.5 L6 7.5 L8 9.5 L9.5 8', 1.0)),
+    'editor_3dobject_sphere': ('A ball with its lines of latitude and longitude.',
+                               circle(8, 8, 6.2) + s('M1.8 8 H14.2 M8 1.8 C4.5 4.5 4.5 11.5 8 14.2 '
+                                                     'M8 1.8 C11.5 4.5 11.5 11.5 8 14.2', 1.0)),
+    'editor_3dobject_cube': ('A cube.',
+                             s('M8 1.5 L14 4.5 V11.5 L8 14.5 L2 11.5 V4.5 Z M2 4.5 L8 7.5 L14 4.5 M8 7.5 V14.5')),
+    'editor_3dobject_torus': ('A ring seen at a slant.',
+                              '<ellipse cx="8" cy="8" rx="6.5" ry="4.5" fill="none" stroke="#000000" '
+                              f'stroke-width="{W}"/>'
+                              + '<ellipse cx="8" cy="7.6" rx="2.6" ry="1.4" fill="none" stroke="#000000" '
+                              f'stroke-width="{W}"/>'),
+    'editor_3dobject_cone': ('A cone on its round base.',
+                             s('M8 1.5 L2.2 12 M8 1.5 L13.8 12')
+                             + '<ellipse cx="8" cy="12" rx="5.8" ry="2.2" fill="none" stroke="#000000" '
+                             f'stroke-width="{W}"/>'),
+    'editor_3dobject_teapot': ('A teapot with its spout and handle.',
+                               s('M4 6.5 H12 C12.5 10 11.5 13 8 13 C4.5 13 3.5 10 4 6.5 Z M6.5 6.5 C6.5 4.5 9.5 4.5 9.5 6.5 '
+                                 'M12 8 C14.5 7.5 14.5 11 11.6 11 M4.2 9 L1.5 6')),
+    'editor_3dobject_badge': ('A round badge with its raised face.',
+                              circle(8, 8, 6.2) + circle(8, 8, 3.6, w=1.0)),
+    'editor_3dobject_square': ('A square tile with a thick edge.',
+                               rect(2.5, 2.5, 10, 10, rx=1) + s('M12.5 4 L14 5.2 V14 H5.2 L4 12.5 M12.5 12.5 L14 14', 1.0)),
+    # ---- the 3D plane panel's sheets ----
+    'editor_3dplane_curling01': ('A page with two corners curled.',
+                                 s('M5 1.5 H13.5 V11 L11 14.5 H2.5 V4 Z') + f('M2.5 4 L5 1.5 L5.4 4.4 Z')
+                                 + f('M13.5 11 L11 14.5 L10.6 11.4 Z')),
+    'editor_3dplane_curling02': ('A page rolled in at both sides.',
+                                 s('M4 2.5 H12 M4 13.5 H12 M4 2.5 C1 2.5 1 6 3.2 6 M4 13.5 C1 13.5 1 10 3.2 10 '
+                                   'M3.2 6 V10 M12 2.5 C15 2.5 15 6 12.8 6 M12 13.5 C15 13.5 15 10 12.8 10 M12.8 6 V10')),
+    'editor_3dplane_wave': ('A page in waves.',
+                            s('M1.5 4 C4 1.5 6 6.5 8 4 C10 1.5 12 6.5 14.5 4 M1.5 12 C4 9.5 6 14.5 8 12 '
+                              'C10 9.5 12 14.5 14.5 12 M1.5 4 V12 M14.5 4 V12')),
+    'editor_3dplane_bend': ('A page bent round towards the viewer.',
+                            s('M2 3 C5 5 11 5 14 3 M2 13 C5 15 11 15 14 13 M2 3 V13 M14 3 V13')),
+    'editor_3dplane_dome': ('A page bulging in its middle.',
+                            s('M2.5 3 C5 1.5 11 1.5 13.5 3 C15 6 15 10 13.5 13 C11 14.5 5 14.5 2.5 13 '
+                              'C1 10 1 6 2.5 3 Z') + circle(8, 8, 2.2, w=1.0)),
+    'editor_3dplane_fold01': ('A page folded in a zigzag.',
+                              s('M1.5 4 L5.5 2.5 L10.5 4 L14.5 2.5 V12 L10.5 13.5 L5.5 12 L1.5 13.5 Z '
+                                'M5.5 2.5 V12 M10.5 4 V13.5')),
+    'editor_3dplane_fold02': ('A page with both sides folded towards the viewer.',
+                              s('M5 3 H11 V13 H5 Z M5 3 L1.5 4.5 V14.5 L5 13 M11 3 L14.5 4.5 V14.5 L11 13')),
     # ---- the decoration's borders page ----
     'editor_border_round': ('A picture with rounded corners.', rect(2, 3, 12, 10, True, rx=3)),
     'editor_border_roundshadow': ('A picture with rounded corners over its shadow.',

@@ -76,6 +76,11 @@ void BackgroundBrushButton::setOpacitySliderEnabled(bool enabled)
     mBrushButton->setOpacitySliderEnabled(enabled);
 }
 
+QString BackgroundBrushButton::transformSettingKey()
+{
+    return QStringLiteral("Editor/Filter.TransformBack");
+}
+
 QVariantMap BackgroundBrushButton::save() const
 {
     return {{QStringLiteral("brush"), brush().save()}, {QStringLiteral("transparent"), transparent()}};

@@ -30,6 +30,10 @@ public:
     void setTracking(bool tracking);
     void setOpacitySliderEnabled(bool enabled);
 
+    // The setting that holds save() for the editor's transforming tools, which
+    // share one background ("Editor/Filter.TransformBack").
+    static QString transformSettingKey();
+
     // {"brush": the fill's text form, "transparent": bool}.
     QVariantMap save() const;
     // Missing keys give a white colour fill and no transparency; emits nothing.

@@ -42,7 +42,7 @@ EditorRotatePanel::EditorRotatePanel(QWidget *parent, const QMargins &margins)
 
 QString EditorRotatePanel::backgroundSettingKey()
 {
-    return QStringLiteral("Editor/Filter.TransformBack");
+    return BackgroundBrushButton::transformSettingKey();
 }
 
 ActionProperty EditorRotatePanel::makeProperty(bool applied) const

@@ -470,17 +470,8 @@ void FilterObjectSmartWorker::setLights(
     const int direction = intValue(parameters.value(QStringLiteral("direction")), 0, -100000, 100000);
     const int shininess = intValue(parameters.value(QStringLiteral("shininess")), 0, 0, 100000);
     const double theta = (direction + 225) * M_PI / 180;
-    program->setUniformValue("lightCount", 1);
-    program->setUniformValue("light_type", 1);
-    program->setUniformValue("light_position", QVector3D(0, 0, 0));
-    program->setUniformValue("light_cutOffAngle", 100.0f);
-    program->setUniformValue(
-        "light_direction", QVector3D(float(std::cos(theta)), float(-std::sin(theta)), -2));
-    program->setUniformValue("light_intensity", intensity / 100.0f);
-    program->setUniformValue("light_color", QVector3D(1, 1, 1));
-    program->setUniformValue("ka", QVector3D(brightness / 100.0f, brightness / 100.0f, brightness / 100.0f));
-    program->setUniformValue("ks", QVector3D(0.01f, 0.01f, 0.01f));
-    program->setUniformValue("shininess", float(shininess));
+    Filter3dEngine::setLightUniforms(program, QVector3D(float(std::cos(theta)), float(-std::sin(theta)), -2),
+        intensity / 100.0f, brightness / 100.0f, float(shininess));
 }
 
 void FilterObjectSmartWorker::renderMesh(

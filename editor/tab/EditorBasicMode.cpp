@@ -757,6 +757,25 @@ void EditorBasicMode::runCommand(const QVariantMap &command)
 
 // ---- running actions ----
 
+void EditorBasicMode::_ensureOpenglSurface(const QString &panelId)
+{
+    if (mOpenglSurface)
+        return;
+    // Made once on the GUI thread: by the hook of the panel that asks first, else of
+    // any 3D panel, else here.
+    QStringList ids{QStringLiteral("3DObject"), QStringLiteral("3DPlane")};
+    if (!panelId.isEmpty())
+        ids.prepend(panelId);
+    for (const QString &id : ids) {
+        const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(id);
+        if (entry.surface) {
+            mOpenglSurface.reset(entry.surface());
+            return;
+        }
+    }
+    mOpenglSurface.reset(Filter3dEngine::getOpenglSurface());
+}
+
 void EditorBasicMode::doAction(const QImage &image, ActionProperty property)
 {
     FilterWorker *worker = mWorkerSet->worker(property.action());
@@ -769,17 +788,7 @@ void EditorBasicMode::doAction(const QImage &image, ActionProperty property)
     if (property.action() == QLatin1String("3D")) {
         // Every run, a replay too, renders on the mode's own surface: an address
         // stored with the step is never used.
-        if (!mOpenglSurface) {
-            for (const char *id : {"3DObject", "3DPlane"}) {
-                const EditorPanelRegistry::Entry entry = EditorPanelRegistry::entry(QString::fromLatin1(id));
-                if (entry.surface) {
-                    mOpenglSurface.reset(entry.surface());
-                    break;
-                }
-            }
-            if (!mOpenglSurface)
-                mOpenglSurface.reset(Filter3dEngine::getOpenglSurface());
-        }
+        _ensureOpenglSurface(QString());
         property.set(QStringLiteral("surface"), QVariant::fromValue(static_cast<void *>(mOpenglSurface.get())));
     }
     showWaiting(true, 500);
@@ -887,6 +896,8 @@ void EditorBasicMode::onPanelFinished(bool accepted)
             action.setActionName(tr(tool->titleKey));
             if (entry.accepted)
                 entry.accepted(panel, action);
+            if (action.action() == QLatin1String("3D"))
+                _ensureOpenglSurface(id);
             doAction(qImage(), action);
         }
         panel->deleteLater();

@@ -120,6 +120,8 @@ private Q_SLOTS:
     void onAnimationFinished();
 
 private:
+    // The surface of every 3D render of the mode, made the first time.
+    void _ensureOpenglSurface(const QString &panelId);
     void _buildBar();
     void _buildWorkerSet();
     void _openPanel(const QString &id, const QString &actionName);

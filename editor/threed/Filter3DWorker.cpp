@@ -273,16 +273,8 @@ void Filter3DWorker::setLights(QOpenGLShaderProgram *program, const QVariantMap 
                                                  .addInt(QStringLiteral("shininess"), 0, 0, 300);
     const QVariantMap lights = lightSpec.bounded(parameters.value(kLights).toMap());
     const Light l = light(intOf(parameters, kMode), lights);
-    program->setUniformValue("lightCount", 1);
-    program->setUniformValue("light_type", 1);
-    program->setUniformValue("light_position", QVector3D(0, 0, 0));
-    program->setUniformValue("light_cutOffAngle", 100.0f);
-    program->setUniformValue("light_direction", l.direction);
-    program->setUniformValue("light_intensity", intOf(lights, QStringLiteral("intensity")) / 100.0f);
-    program->setUniformValue("light_color", QVector3D(1, 1, 1));
-    program->setUniformValue("ka", QVector3D(l.ambient, l.ambient, l.ambient));
-    program->setUniformValue("ks", QVector3D(0.01f, 0.01f, 0.01f));
-    program->setUniformValue("shininess", float(intOf(lights, QStringLiteral("shininess"))));
+    Filter3dEngine::setLightUniforms(program, l.direction, intOf(lights, QStringLiteral("intensity")) / 100.0f,
+        l.ambient, float(intOf(lights, QStringLiteral("shininess"))));
 }
 
 QImage Filter3DWorker::getEllipseImage(const QImage &source, int offsetX, int offsetY, const QColor &color)

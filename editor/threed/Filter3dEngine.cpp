@@ -109,6 +109,21 @@ QOpenGLTexture *Filter3dEngine::createTexture(const QString &path, const QColor 
     return texture;
 }
 
+void Filter3dEngine::setLightUniforms(QOpenGLShaderProgram *program, const QVector3D &direction, float intensity,
+    float ambient, float shininess)
+{
+    program->setUniformValue("lightCount", 1);
+    program->setUniformValue("light_type", 1);
+    program->setUniformValue("light_position", QVector3D(0, 0, 0));
+    program->setUniformValue("light_cutOffAngle", 100.0f);
+    program->setUniformValue("light_direction", direction);
+    program->setUniformValue("light_intensity", intensity);
+    program->setUniformValue("light_color", QVector3D(1, 1, 1));
+    program->setUniformValue("ka", QVector3D(ambient, ambient, ambient));
+    program->setUniformValue("ks", QVector3D(0.01f, 0.01f, 0.01f));
+    program->setUniformValue("shininess", shininess);
+}
+
 bool Filter3dEngine::isValidOpengl(QOffscreenSurface *surface)
 {
     if (!surface)

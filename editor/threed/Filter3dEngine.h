@@ -105,6 +105,10 @@ public:
     // the fragment stage is "lightinc.frag" followed by "diffusemap.frag", the vertex
     // stage "diffusemap.vert". False when a file does not open.
     static bool readShaderSources(QString *fragment, QString *vertex);
+    // The light uniforms of that program: one directional light of the intensity
+    // (0 to 1), the ambient level "ka" on every channel, a faint specular part.
+    static void setLightUniforms(QOpenGLShaderProgram *program, const QVector3D &direction, float intensity,
+        float ambient, float shininess);
 
     // A texture of the image file (RGBA, flipped for GL's bottom-up rows), or of a
     // 512 x 512 image of the colour when the path is empty or does not load; linear

@@ -2,5 +2,6 @@
 # build/bench/bench_<name> runs one entry. To add a benchmark, write
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
+  bench_panels3d.cpp
   bench_render3d.cpp
 )

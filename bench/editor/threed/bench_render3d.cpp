@@ -9,6 +9,7 @@
 // under 3 s, with its peak memory above the source at most three copies of the
 // render size. No tool of the system renders these scenes, so there is no peer.
 #include "../../ProcessMemory.h"
+#include "Bench3dPhoto.h"
 #include "LvBench.h"
 
 #include "CoResource.h"
@@ -88,21 +89,6 @@ double medianBuildMs(const MeshBuild &mesh)
     return times[12];
 }
 
-// A photo of gradients and a few shapes.
-QImage renderBenchPhoto(const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 0, size.height());
-    sky.setColorAt(0, QColor(40, 90, 200));
-    sky.setColorAt(0.6, QColor(250, 200, 140));
-    sky.setColorAt(1, QColor(40, 120, 60));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(255, 240, 200));
-    painter.drawEllipse(QPointF(size.width() * 0.7, size.height() * 0.3), size.height() * 0.1, size.height() * 0.1);
-    return image;
-}
-
 QVariantMap renderBenchParameters(int mode, QOffscreenSurface *surface, bool display)
 {
     QVariantMap parameters{{"mode", mode}, {"rotateX", 15}, {"rotateY", 20}, {"display", display},
@@ -138,14 +124,14 @@ void renderRows()
         return;
     }
     Filter3DWorker worker;
-    const QImage preview = renderBenchPhoto(QSize(1360, 1000));
+    const QImage preview = bench3dPhoto(QSize(1360, 1000));
     for (int mode : {0, 1, 2, 6, 10, 12}) {
         const QVariantMap parameters = renderBenchParameters(mode, surface.get(), true);
         worker.processImage(preview, parameters, 0, 100);
         LvBench::boundRow(("preview render 1360x1000: mode " + std::to_string(mode)).c_str(),
             medianRenderMs(worker, preview, parameters, 5), "ms", 100);
     }
-    const QImage photo = renderBenchPhoto(QSize(6000, 4000));
+    const QImage photo = bench3dPhoto(QSize(6000, 4000));
     for (int mode : {0, 1}) {
         const QVariantMap parameters = renderBenchParameters(mode, surface.get(), false);
         ProcessMemory::resetPeak();

@@ -70,6 +70,7 @@ public:
         : mIds(ids)
     {
         for (const QString &id : ids) {
+            mSaved << EditorPanelRegistry::entry(id);
             EditorPanelRegistry::Entry entry;
             entry.create = [this, id](QWidget *parent, const QMargins &margins, int type) {
                 auto *panel = new TestPanel(parent, margins, type);
@@ -91,8 +92,9 @@ public:
     }
     ~Panels()
     {
-        for (const QString &id : qAsConst(mIds))
-            EditorPanelRegistry::remove(id);
+        // The entries the library entered come back.
+        for (int i = 0; i < mIds.size(); ++i)
+            EditorPanelRegistry::add(mIds.at(i), mSaved.at(i));
     }
     TestPanel *last() const { return made.isEmpty() ? nullptr : made.last().data(); }
 
@@ -103,6 +105,7 @@ public:
 
 private:
     QStringList mIds;
+    QList<EditorPanelRegistry::Entry> mSaved;
 };
 
 // A tool widget that shows a label and applies nothing.

@@ -350,9 +350,15 @@ private Q_SLOTS:
         QCOMPARE(surfaces, action == QLatin1String("3D") ? 1 : 0);
         if (action != QLatin1String("3D"))
             return;
+        // The final render trims its output: no "display".
+        QVERIFY(!property.contains(QStringLiteral("display")));
         void *own = property.value(QStringLiteral("surface")).value<void *>();
         QVERIFY(own);
         QCOMPARE(worker->surface.load(), own);
+        // The step undoes like any other.
+        b.area()->undo();
+        QVERIFY(b.settle());
+        QCOMPARE(red(b.area()->qImage()), 15);
         // A replay renders on the mode's surface, whatever address the step holds.
         ActionProperty stored = property;
         int elsewhere = 0;

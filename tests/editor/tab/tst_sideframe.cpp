@@ -169,10 +169,11 @@ private Q_SLOTS:
         side->setBasicMode(b.mode());
         QVERIFY(shown("3DObject"));
         QVERIFY(!b.mode()->canRun(QStringLiteral("NoSuchTool")));
-        // With the area's worker the 3D object panel is offered from the start.
+        // With the area's worker and panels both 3D buttons are offered from the start.
         Basic with3d;
         QVERIFY(with3d.mode()->canRun(QStringLiteral("3DObject")));
-        QVERIFY(!with3d.mode()->canRun(QStringLiteral("3DPlane")));
+        QVERIFY(with3d.mode()->canRun(QStringLiteral("3DPlane")));
+        QVERIFY(!with3d.side()->toolButton(QStringLiteral("3DPlane"))->isHidden());
     }
 };
 
