@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -222,6 +223,27 @@ private Q_SLOTS:
         QTest::mouseClick(LvTest::child<QPushButton>(d, "removeall"), Qt::LeftButton);
         QCOMPARE(d->model()->rowCount(), 0);
         QVERIFY(LvTest::child<QWidget>(d, "dropHint")->isVisibleTo(d));
+    }
+
+    void addAnsweredFromTheCache()
+    {
+        PickerFiles files;
+        const QString a = files.shot("a.jpg"), b = files.shot("b.jpg", 60);
+        BatchImageStacksDialog *d = openPicker("focus", {a, b});
+        QTRY_VERIFY_WITH_TIMEOUT(pickerLoaded(d), 20000);
+        clickRow(d, 1);
+        QTest::mouseClick(LvTest::child<QPushButton>(d, "remove"), Qt::LeftButton);
+        QVERIFY(!d->mergeButton()->isEnabled());
+        // Added again with Add: known to the loader, counted at once.
+        whenModal<QFileDialog>([b](QFileDialog *dialog) {
+            chooseFile(dialog, b);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        QTest::mouseClick(LvTest::child<QPushButton>(d, "add"), Qt::LeftButton);
+        QCOMPARE(pickerPaths(d), (QStringList{a, b}));
+        QVERIFY(d->mergeButton()->isEnabled());
+        QCOMPARE(d->listView()->currentIndex().row(), 1);
+        QCOMPARE(d->preview()->originalImage().size(), QSize(160, 120));
     }
 
     void aRowRemovedWhileLoadingNoLongerBlocks()
