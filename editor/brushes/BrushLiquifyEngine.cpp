@@ -6,7 +6,11 @@
 #include <QPoint>
 #include <QThread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -341,20 +345,29 @@ void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) con
     uchar *bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
     const Vector *fieldData = mField.data();
-    // Every pixel reads only the field and the source, so bands of rows of at least
-    // a quarter megapixel are rendered side by side with the same pixels.
+    // Every pixel reads only the field and the source, so the rows are rendered side
+    // by side with the same pixels: one thread per quarter megapixel at most, each
+    // taking the next few rows until none are left, so that a thread the machine
+    // holds back does not keep the others waiting.
     const qint64 pixels = qint64(area.width()) * area.height();
-    const int bands = int(qBound<qint64>(1, pixels >> 18, qMin(QThread::idealThreadCount(), area.height())));
-    CoParallel::inBands(area.height(), bands, [&](int first, int end) {
+    const int threads = int(qBound<qint64>(1, pixels >> 18, qMin(QThread::idealThreadCount(), area.height())));
+    constexpr int kChunkRows = 8;
+    const int chunks = (area.height() + kChunkRows - 1) / kChunkRows;
+    std::atomic<int> nextChunk{0};
+    CoParallel::inBands(threads, threads, [&](int, int) {
+        for (int chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+        const int first = chunk * kChunkRows;
+        const int end = std::min(area.height(), first + kChunkRows);
         for (int y = area.top() + first; y < area.top() + end; ++y) {
             auto *out = reinterpret_cast<quint32 *>(bits + qsizetype(y) * stride);
-            const Vector *field = fieldData + size_t(y) * size_t(w);
-            for (int x = area.left(); x <= area.right(); ++x) {
-                const float fx = float(x) + field[x].dx;
-                const float fy = field[x].dy + float(y);
-                if (fx == float(x) && fy == float(y)) {
+            const float *field = reinterpret_cast<const float *>(fieldData + size_t(y) * size_t(w));
+            const float fy0 = float(y);
+            auto pixel = [&](int x) {
+                const float fx = float(x) + field[2 * x];
+                const float fy = field[2 * x + 1] + fy0;
+                if (fx == float(x) && fy == fy0) {
                     out[x] = src[size_t(y) * size_t(w) + size_t(x)];
-                    continue;
+                    return;
                 }
                 // Inside the picture: the sampler's integer-weight blend of its four
                 // pixels, done here with every channel in a 16-bit lane of one word.
@@ -362,16 +375,60 @@ void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) con
                     const int x0 = int(fx);
                     const int y0 = int(fy);
                     if (x0 + 1 < w && y0 + 1 < h) {
-                        const ImageMath::BilinearWeights weights = ImageMath::bilinearWeights(
-                            int((fx - float(x0)) * 256.0f), int((fy - float(y0)) * 256.0f));
                         const quint32 *p = src + size_t(y0) * size_t(w) + size_t(x0);
-                        out[x] = premultipliedLimit(blendLanes(p[0], p[1], p[w], p[w + 1], weights));
-                        continue;
+                        out[x] = premultipliedLimit(blendLanes(
+                            p[0], p[1], p[w], p[w + 1],
+                            ImageMath::bilinearWeights(int((fx - float(x0)) * 256.0f), int((fy - float(y0)) * 256.0f))));
+                        return;
                     }
                 }
                 out[x] = premultipliedLimit(
                     ImageMath::bilinearInterpolate(src, w, h, fx, fy, ImageMath::OverflowNone, 0u));
+            };
+            int x = area.left();
+#if defined(__SSE2__)
+            // Four displaced pixels inside the picture at a time: their positions,
+            // cells and fractions side by side, in the same single-precision steps
+            // as the pixel above; any other group goes pixel by pixel.
+            const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+            const __m128 rowY = _mm_set1_ps(fy0);
+            const __m128 lastX = _mm_set1_ps(float(w - 1));
+            const __m128 lastY = _mm_set1_ps(float(h - 1));
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 scale = _mm_set1_ps(256.0f);
+            alignas(16) int cx[4], cy[4], fa[4], fb[4];
+            for (; x + 3 <= area.right(); x += 4) {
+                const __m128 v0 = _mm_loadu_ps(field + 2 * x);
+                const __m128 v1 = _mm_loadu_ps(field + 2 * x + 4);
+                const __m128 xs = _mm_add_ps(_mm_set1_ps(float(x)), lanes);
+                const __m128 fx = _mm_add_ps(xs, _mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128 fy = _mm_add_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)), rowY);
+                const __m128 still = _mm_and_ps(_mm_cmpeq_ps(fx, xs), _mm_cmpeq_ps(fy, rowY));
+                const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(fx, zero), _mm_cmplt_ps(fx, lastX)),
+                                                 _mm_and_ps(_mm_cmpge_ps(fy, zero), _mm_cmplt_ps(fy, lastY)));
+                if (_mm_movemask_ps(_mm_andnot_ps(still, inside)) != 0xF) {
+                    for (int i = 0; i < 4; ++i)
+                        pixel(x + i);
+                    continue;
+                }
+                const __m128i x0 = _mm_cvttps_epi32(fx);
+                const __m128i y0 = _mm_cvttps_epi32(fy);
+                _mm_store_si128(reinterpret_cast<__m128i *>(cx), x0);
+                _mm_store_si128(reinterpret_cast<__m128i *>(cy), y0);
+                _mm_store_si128(reinterpret_cast<__m128i *>(fa),
+                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), scale)));
+                _mm_store_si128(reinterpret_cast<__m128i *>(fb),
+                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fy, _mm_cvtepi32_ps(y0)), scale)));
+                for (int i = 0; i < 4; ++i) {
+                    const quint32 *p = src + size_t(cy[i]) * size_t(w) + size_t(cx[i]);
+                    out[x + i] = premultipliedLimit(
+                        blendLanes(p[0], p[1], p[w], p[w + 1], ImageMath::bilinearWeights(fa[i], fb[i])));
+                }
             }
+#endif
+            for (; x <= area.right(); ++x)
+                pixel(x);
+        }
         }
     });
 }
