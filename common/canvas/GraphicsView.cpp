@@ -338,6 +338,18 @@ void GraphicsView::mousePressEvent(QMouseEvent *event)
         mListener->viewMouseEvent(event, mDragScrolling);
 }
 
+// A quick second press arrives as a double click. The canvas has no double-click
+// gesture: it is a press like the first, for drag scrolling, the scene's listener,
+// the items and the view's listener alike, so that a tool sees every press.
+void GraphicsView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, event->localPos(), event->windowPos(), event->screenPos(),
+                      event->button(), event->buttons(), event->modifiers(), event->source());
+    press.setTimestamp(event->timestamp());
+    mousePressEvent(&press);
+    event->setAccepted(press.isAccepted());
+}
+
 void GraphicsView::mouseMoveEvent(QMouseEvent *event)
 {
     if (mDragScrolling) {

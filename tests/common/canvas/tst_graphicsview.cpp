@@ -322,6 +322,36 @@ private Q_SLOTS:
         QVERIFY(item->isSelected());
     }
 
+    // A quick second click comes as a double click; the scene's and the view's
+    // listeners hear it as a second press, and drag scrolling starts on it as on
+    // the first.
+    void quickSecondClickIsAPress()
+    {
+        CanvasGraphicsview c;
+        c.view.setDragScrollingEnabled(false);
+        c.listener.acceptSceneMouse = true;
+        c.listener.log.clear();
+        QTest::mousePress(c.view.viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseRelease(c.view.viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseDClick(c.view.viewport(), Qt::LeftButton, {}, QPoint(60, 50));
+        QTest::mouseRelease(c.view.viewport(), Qt::LeftButton, {}, QPoint(60, 50));
+        QCOMPARE(c.listener.filtered("sceneMouse press").size(), 2);
+        QCOMPARE(c.listener.filtered("viewMouse press").size(), 2);
+        QCOMPARE(c.listener.filtered("sceneMouse release").size(), 2);
+
+        c.view.setDragScrollingEnabled(true);
+        c.view.centerOn(1000, 750);
+        const int h0 = c.h()->value();
+        c.listener.log.clear();
+        QTest::mouseDClick(c.view.viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(c.listener.filtered("viewMouse press"), QStringList{QStringLiteral("viewMouse press drag")});
+        QVERIFY(c.view.isFastMode());
+        CanvasTest::mouse(c.view.viewport(), QEvent::MouseMove, QPoint(60, 100));
+        CanvasTest::mouse(c.view.viewport(), QEvent::MouseButtonRelease, QPoint(60, 100));
+        QCOMPARE(c.h()->value() - h0, 40);
+        QVERIFY(!c.view.isFastMode());
+    }
+
     void keysReachSceneThenView()
     {
         CanvasGraphicsview c;
