@@ -4,8 +4,7 @@
 # against their bounds: the picker shown with eight files listed (200 ms), a
 # cached shot previewed after its row is selected (100 ms), the result row
 # previewed after the job's report (200 ms); and the loader's peak memory against
-# the images it decoded (at most 8 MB more: its thread's stack and the decoder's
-# line buffers). Ratios are ours / peer: below 1.0 we are faster.
+# the images it decoded (at most those images). Ratios are ours / peer: below 1.0 we are faster.
 set -euo pipefail
 source "$(dirname "$0")/../../peer.bash"
 py=/usr/bin/python3
@@ -42,6 +41,7 @@ bound_row('cached 24 MP shot previewed', ours('previewCached'), 'ms', 100.0)
 bound_row('result row previewed after the job', ours('resultPreviewed'), 'ms', 200.0)
 peak, decoded = ours('loaderDecode', 'peak_mb_above_source'), ours('loaderDecode', 'decoded_mb')
 print(f"loader peak {peak:.0f} MB above the source, decoded images {decoded:.0f} MB")
-# Beyond the images: the loader thread's stack and the decoder's line buffers.
-bound_row('loader peak memory above its decoded images', peak - decoded, 'MB', 8.0)
+# Anything beyond the images (the loader thread's stack, the decoder's line
+# buffers) shows as a miss.
+bound_row('loader peak memory above its decoded images', peak - decoded, 'MB', 0.0)
 PY
