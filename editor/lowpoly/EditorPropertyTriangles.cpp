@@ -144,7 +144,13 @@ void EditorPropertyTriangles::onFilterFinished(const QImage &image, ActionProper
         mStateHolder->revert();
         return;
     }
-    if (cache && !image.isNull())
+    // A run that failed (out of memory) leaves the preview and the controls as the
+    // last finished one had them.
+    if (image.isNull()) {
+        mStateHolder->revert();
+        return;
+    }
+    if (cache)
         mTrixels = std::move(*cache);
     mStateHolder->commit();
     mResultImage = image;

@@ -20,7 +20,8 @@ class WidgetStateHolder;
 // last finished triangles when only the outlines changed (the worker repaints them),
 // else empty (the worker fills it). A finished run's cache becomes the panel's; the
 // GUI thread never touches a cache that a run holds. A cancelled preview puts the
-// controls back to the last finished one, or closes the tool when none has finished.
+// controls back to the last finished one, or closes the tool when none has finished;
+// a failed one puts them back and keeps the preview.
 class EditorPropertyTriangles : public EditorPropertyWidget
 {
     Q_OBJECT

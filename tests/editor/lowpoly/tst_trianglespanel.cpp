@@ -33,6 +33,8 @@ struct TrianglesGate
     QSemaphore open;
     std::atomic<bool> closed{false};
     std::atomic<int> held{0};
+    // The edge image fails, as when memory runs out.
+    std::atomic<bool> fail{false};
 };
 TrianglesGate *trianglesGate = nullptr;
 
@@ -46,6 +48,8 @@ public:
             ++trianglesGate->held;
             trianglesGate->open.tryAcquire(1, 20000);
         }
+        if (trianglesGate && trianglesGate->fail)
+            return QImage();
         inner->setController(controller());
         return inner->processImage(image, parameters, from, to);
     }
@@ -327,6 +331,16 @@ private Q_SLOTS:
         QTest::mouseClick(panel->bordersCheck(), Qt::LeftButton);
         QVERIFY(trianglesShown(panel, 0, true, false));
         QCOMPARE(panel->trixels(), low);
+
+        // A failed run puts the controls back and keeps the preview.
+        const QImage outlined = panel->currentImage();
+        gated.gate.fail = true;
+        QTest::mouseClick(panel->uniformCheck(), Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return panel->runsInFlight() == 0; }, 30000));
+        QVERIFY(LvTest::waitFor([&] { return !panel->uniformCheck()->isChecked(); }));
+        QVERIFY(panel->isActive());
+        QCOMPARE(panel->currentImage(), outlined);
+        QVERIFY(!panel->currentImage().isNull());
     }
 };
 
