@@ -62,22 +62,6 @@ int foldInto(int v, int n)
     return (2 * n - 1 - a % (2 * n)) % n;
 }
 
-// The texture map of "path": read only below the resource root, through the image
-// reader and its pixel bound; null when there is none.
-QImage textureMap(const QString &path)
-{
-    if (path.isEmpty())
-        return QImage();
-    const QString file = CoResource::contentFile(path, QStringLiteral(":/res"));
-    if (file.isEmpty())
-        return QImage();
-    IMG::Image picture;
-    picture.readFile(file, Filter3DWorker::kMaxMapPixels, 0);
-    if (picture.isNull())
-        return QImage();
-    return picture.qImage().convertToFormat(QImage::Format_RGBA8888).mirrored();
-}
-
 // Every GL object of one render, freed with the context current before it goes.
 struct RenderObjects
 {
@@ -308,6 +292,20 @@ QImage Filter3DWorker::getEllipseImage(const QImage &source, int offsetX, int of
         }
     }
     return out;
+}
+
+QImage Filter3DWorker::textureMap(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    const QString file = CoResource::contentFile(path, QStringLiteral(":/res"));
+    if (file.isEmpty())
+        return QImage();
+    IMG::Image picture;
+    picture.readFile(file, kMaxMapPixels, 0);
+    if (picture.isNull())
+        return QImage();
+    return picture.qImage().convertToFormat(QImage::Format_RGBA8888).mirrored();
 }
 
 QString Filter3DWorker::teapotPath()

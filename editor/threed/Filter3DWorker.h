@@ -86,6 +86,10 @@ public:
     // The render (premultiplied RGBA8888 or ARGB32) centred or trimmed over its
     // background, as "display" asks; null when its memory cannot be had.
     static QImage finishOutput(QImage render, const QVariantMap &parameters);
+    // The texture map of "path", which stored steps name: read only below the
+    // resource root, through the image reader and its pixel bound, flipped for GL;
+    // null for anything else (the render then uses the grey map).
+    static QImage textureMap(const QString &path);
     // The teapot model of mode 6.
     static QString teapotPath();
 

@@ -6,7 +6,9 @@
 #include "CoResource.h"
 #include "Filter3DWorker.h"
 
+#include <QDir>
 #include <QMatrix4x4>
+#include <QTemporaryDir>
 #include <QVector3D>
 
 #include <cmath>
@@ -248,6 +250,31 @@ private Q_SLOTS:
         QCOMPARE(Filter3DWorker::textureOffset({{"mode", 0}, {"offsetX", 10}, {"offsetY", 20}}), QVector2D(0.1f, 0.2f));
         QCOMPARE(Filter3DWorker::textureOffset({{"mode", 1}, {"offsetX", 10}, {"offsetY", 20}}), QVector2D(0.1f, -0.3f));
         QCOMPARE(Filter3DWorker::textureOffset({{"mode", 6}, {"offsetX", 10}, {"offsetY", 20}}), QVector2D(0.6f, 0.2f));
+    }
+
+    void textureMapsOnlyFromTheResources()
+    {
+        QTemporaryDir root;
+        const QString folder = LvTest::newTempDir(root);
+        QDir().mkpath(folder + QStringLiteral("/res/textures"));
+        QImage map(4, 2, QImage::Format_ARGB32);
+        map.fill(qRgb(10, 20, 30));
+        map.setPixel(0, 0, qRgb(200, 0, 0));
+        QVERIFY(map.save(folder + QStringLiteral("/res/textures/bumps.png")));
+        QVERIFY(map.save(folder + QStringLiteral("/outside.png")));
+        CoResource::setResourcePath(folder);
+        const QImage inside = Filter3DWorker::textureMap(QStringLiteral(":/res/textures/bumps.png"));
+        // A name that climbs out of the root, or a plain file path, reads nothing.
+        const QImage climbing = Filter3DWorker::textureMap(QStringLiteral(":/res/../outside.png"));
+        const QImage plain = Filter3DWorker::textureMap(folder + QStringLiteral("/outside.png"));
+        CoResource::setResourcePath(QString());
+        QCOMPARE(inside.size(), QSize(4, 2));
+        QCOMPARE(inside.format(), QImage::Format_RGBA8888);
+        // Flipped: the top row is the last.
+        QCOMPARE(inside.pixelColor(0, 1), QColor(200, 0, 0));
+        QVERIFY(climbing.isNull());
+        QVERIFY(plain.isNull());
+        QVERIFY(Filter3DWorker::textureMap(QString()).isNull());
     }
 
     void storedValuesAreBounded()
