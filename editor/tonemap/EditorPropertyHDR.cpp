@@ -11,8 +11,6 @@
 #include <QComboBox>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 CoSliderBox *hdrSlider(const QString &prefix, double minimum, const QVector<double> &stops, double maximum,
@@ -35,9 +33,8 @@ QStringList hdrRangeParts(const QVariantMap &row)
 } // namespace
 
 EditorPropertyHDR::EditorPropertyHDR(EditorArea *area)
-    : EditorAdjustWidget(area)
+    : EditorPropertyHdrFilter(area)
     , mHdrWorker(new FilterHDRWorker)
-    , mStateHolder(new WidgetStateHolder(this))
     , mAmountBox(hdrSlider(tr("amount"), 0, {20, 40, 50, 60, 80}, 100, this))
     , mRadiusBox(hdrSlider(tr("radius"), 1, {5, 30, 60, 80}, 100, this))
     , mVibranceBox(hdrSlider(tr("filter/hdr") + QStringLiteral(" (") + tr("filter/vibrance") + QLatin1Char(')'), 0,
@@ -77,11 +74,12 @@ EditorPropertyHDR::EditorPropertyHDR(EditorArea *area)
     mBrightnessBox->setVisible(false);
     CoSliderBox::adjustGroupLayout({mAmountBox, mRadiusBox, mVibranceBox, mBrightnessBox});
 
-    mStateHolder->addSliderBox(mAmountBox);
-    mStateHolder->addSliderBox(mRadiusBox);
-    mStateHolder->addSliderBox(mVibranceBox);
-    mStateHolder->addSliderBox(mBrightnessBox);
-    mStateHolder->addCheckBox(mSkinTonesBox);
+    stateHolder()->addSliderBox(mAmountBox);
+    stateHolder()->addSliderBox(mRadiusBox);
+    stateHolder()->addSliderBox(mVibranceBox);
+    stateHolder()->addSliderBox(mBrightnessBox);
+    stateHolder()->addCheckBox(mSkinTonesBox);
+    setPresetBoxes(mAmountBox, mRadiusBox);
     for (CoSliderBox *box : {mAmountBox, mRadiusBox, mVibranceBox, mBrightnessBox})
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyHDR::onSliderBoxValueChanged);
     connect(mSkinTonesBox, &QCheckBox::clicked, this, &EditorPropertyHDR::onSliderBoxValueChanged);
@@ -110,7 +108,7 @@ void EditorPropertyHDR::onSourceImagePrepared()
         mTonemapCombo->setCurrentIndex(0);
         _clearTonemapControls();
     }
-    mStateHolder->reset();
+    stateHolder()->reset();
     mHdrWorker->reset(QVariant());
     for (int i = 0; i < blocked.size(); ++i)
         blocked.at(i)->blockSignals(was.at(i));
@@ -283,55 +281,12 @@ ActionProperty EditorPropertyHDR::makeProperty(bool)
     return property;
 }
 
-void EditorPropertyHDR::onFilterStarted(const QImage &image, ActionProperty property, bool preview)
+void EditorPropertyHDR::onControlsReverted()
 {
-    if (preview)
-        setWaitingCancelable(true);
-    startWorker(mHdrWorker, image, property, preview ? 1 : 0);
-}
-
-void EditorPropertyHDR::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
-{
-    if (filterResult == 1) {
-        if (mStateHolder->commitCount() == 0)
-            hidePropertyWidget();
-        mStateHolder->revert();
-        mSkinTonesBox->setEnabled(mVibranceBox->value() != 0);
-        if (isTaskRun(property))
-            taskFinished();
-        return;
-    }
-    if (image.isNull()) {
-        // The last preview stays.
-        showToast(tr("editor/previewfailed"));
-        if (isTaskRun(property))
-            taskFinished();
-        return;
-    }
-    mStateHolder->commit();
-    EditorAdjustWidget::onFilterFinished(image, property, filterResult);
+    mSkinTonesBox->setEnabled(mVibranceBox->value() != 0);
 }
 
 void EditorPropertyHDR::onMoreButtonToggled(int, bool checked)
 {
     mBrightnessBox->setVisible(checked);
-}
-
-void EditorPropertyHDR::showPresetMenu()
-{
-    openPresetMenu(
-        mHdrWorker,
-        [this](const QVariantMap &p) {
-            return p.value(QStringLiteral("amount")).toInt() == int(std::trunc(mAmountBox->value()))
-                   && p.value(QStringLiteral("radius")).toInt() == int(std::trunc(mRadiusBox->value()));
-        },
-        [this](const QVariantMap &p) {
-            for (CoSliderBox *box : {mAmountBox, mRadiusBox})
-                box->blockSignals(true);
-            mAmountBox->setValue(p.value(QStringLiteral("amount")).toInt());
-            mRadiusBox->setValue(p.value(QStringLiteral("radius")).toInt());
-            for (CoSliderBox *box : {mAmountBox, mRadiusBox})
-                box->blockSignals(false);
-            runOnSource();
-        });
 }

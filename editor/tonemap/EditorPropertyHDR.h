@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorAdjustWidget.h"
+#include "EditorPropertyHdrFilter.h"
 
 #include <QList>
 #include <QVariant>
@@ -11,7 +11,6 @@ class FilterHDRWorker;
 class QCheckBox;
 class QComboBox;
 class QVBoxLayout;
-class WidgetStateHolder;
 
 // The HDR tool ("Hdr"): amount, radius and vibrance of the HDR look with
 // skin-tone protection, previewed at full size; previews can be cancelled (a
@@ -21,7 +20,7 @@ class WidgetStateHolder;
 // In developer testing mode it also offers the tone-mapping operators the engine
 // has built, each with controls made from its parameter table and sent as the
 // nested "tonemap" map, and the brightness slider behind "more".
-class EditorPropertyHDR : public EditorAdjustWidget
+class EditorPropertyHDR : public EditorPropertyHdrFilter
 {
     Q_OBJECT
 
@@ -54,10 +53,8 @@ public:
 protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
-    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
+    void onControlsReverted() override;
     void onMoreButtonToggled(int index, bool checked) override;
-    void showPresetMenu() override;
 
 private Q_SLOTS:
     void onSliderBoxValueChanged();
@@ -73,7 +70,6 @@ private:
     void _clearTonemapControls();
 
     FilterHDRWorker *mHdrWorker;
-    WidgetStateHolder *mStateHolder;
     CoSliderBox *mAmountBox;
     CoSliderBox *mRadiusBox;
     CoSliderBox *mVibranceBox;

@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 CoSliderBox *localContrastSlider(const QString &prefix, double minimum, const QVector<double> &stops,
@@ -40,9 +38,8 @@ void setQuietly(QWidget *panel, const QList<QPair<CoSliderBox *, double>> &value
 } // namespace
 
 EditorPropertyCLAHE::EditorPropertyCLAHE(EditorArea *area)
-    : EditorAdjustWidget(area)
+    : EditorPropertyHdrFilter(area)
     , mWorker(new FilterHDRWorker)
-    , mStateHolder(new WidgetStateHolder(this))
     , mAmountBox(localContrastSlider(tr("amount"), 0, {20, 40, 50, 60, 80}, 100, this))
     , mRadiusBox(localContrastSlider(tr("radius"), 1, {5, 30, 60, 80}, 100, this))
     , mSaturationBox(localContrastSlider(tr("color/saturation"), -100, {0}, 100, this))
@@ -64,9 +61,10 @@ EditorPropertyCLAHE::EditorPropertyCLAHE(EditorArea *area)
     CoSliderBox::adjustGroupLayout({mAmountBox, mRadiusBox, mSaturationBox, mBrightnessBox});
 
     for (CoSliderBox *box : {mAmountBox, mRadiusBox, mSaturationBox, mBrightnessBox}) {
-        mStateHolder->addSliderBox(box);
+        stateHolder()->addSliderBox(box);
         connect(box, &CoSliderBox::valueChanged, this, &EditorPropertyCLAHE::onSliderBoxValueChanged);
     }
+    setPresetBoxes(mAmountBox, mRadiusBox);
     addStandardButtons(WithSplitCompare | WithPresets);
     setMoreButtonChecked(false, -1);
     setHistogramEnabled(true);
@@ -78,7 +76,7 @@ EditorPropertyCLAHE::~EditorPropertyCLAHE() = default;
 void EditorPropertyCLAHE::onSourceImagePrepared()
 {
     setQuietly(this, {{mAmountBox, 50}, {mRadiusBox, 100}, {mBrightnessBox, 0}, {mSaturationBox, 0}});
-    mStateHolder->reset();
+    stateHolder()->reset();
     mWorker->reset(QVariant());
     runOnSource();
 }
@@ -100,57 +98,10 @@ ActionProperty EditorPropertyCLAHE::makeProperty(bool)
     return property;
 }
 
-void EditorPropertyCLAHE::onFilterStarted(const QImage &image, ActionProperty property, bool preview)
-{
-    if (preview)
-        setWaitingCancelable(true);
-    startWorker(mWorker, image, property, preview ? 1 : 0);
-}
-
-void EditorPropertyCLAHE::onFilterFinished(const QImage &image, ActionProperty &property, int filterResult)
-{
-    if (filterResult == 1) {
-        if (mStateHolder->commitCount() == 0)
-            hidePropertyWidget();
-        mStateHolder->revert();
-        if (isTaskRun(property))
-            taskFinished();
-        return;
-    }
-    if (image.isNull()) {
-        // The last preview stays.
-        showToast(tr("editor/previewfailed"));
-        if (isTaskRun(property))
-            taskFinished();
-        return;
-    }
-    mStateHolder->commit();
-    EditorAdjustWidget::onFilterFinished(image, property, filterResult);
-}
-
 void EditorPropertyCLAHE::onMoreButtonToggled(int, bool checked)
 {
     mSaturationBox->setVisible(checked);
     mBrightnessBox->setVisible(checked);
-}
-
-void EditorPropertyCLAHE::showPresetMenu()
-{
-    openPresetMenu(
-        mWorker,
-        [this](const QVariantMap &p) {
-            return p.value(QStringLiteral("amount")).toInt() == int(std::trunc(mAmountBox->value()))
-                   && p.value(QStringLiteral("radius")).toInt() == int(std::trunc(mRadiusBox->value()));
-        },
-        [this](const QVariantMap &p) {
-            for (CoSliderBox *box : {mAmountBox, mRadiusBox})
-                box->blockSignals(true);
-            mAmountBox->setValue(p.value(QStringLiteral("amount")).toInt());
-            mRadiusBox->setValue(p.value(QStringLiteral("radius")).toInt());
-            for (CoSliderBox *box : {mAmountBox, mRadiusBox})
-                box->blockSignals(false);
-            runOnSource();
-        });
 }
 
 EditorPropertyLocalLaplacian::EditorPropertyLocalLaplacian(EditorArea *area)

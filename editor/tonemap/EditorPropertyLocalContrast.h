@@ -1,18 +1,17 @@
 #pragma once
 
-#include "EditorAdjustWidget.h"
+#include "EditorPropertyHdrFilter.h"
 
 class CoSliderBox;
 class FilterHDRWorker;
 class FilterTonemapWorker;
-class WidgetStateHolder;
 
 // The contrast-limited adaptive histogram equalisation tool ("CLAHE"): amount
 // and radius, saturation and brightness behind "more", run by the HDR filter
 // with "type" 0 and previewed at full size. Previews can be cancelled: a
 // cancelled preview puts the controls back to the last finished one, or closes
 // the panel when none has finished yet. Presets set amount and radius.
-class EditorPropertyCLAHE : public EditorAdjustWidget
+class EditorPropertyCLAHE : public EditorPropertyHdrFilter
 {
     Q_OBJECT
 
@@ -29,17 +28,13 @@ public:
 protected:
     ActionProperty makeProperty(bool finalRun) override;
     void onSourceImagePrepared() override;
-    void onFilterStarted(const QImage &image, ActionProperty property, bool preview) override;
-    void onFilterFinished(const QImage &image, ActionProperty &property, int filterResult) override;
     void onMoreButtonToggled(int index, bool checked) override;
-    void showPresetMenu() override;
 
 private Q_SLOTS:
     void onSliderBoxValueChanged();
 
 private:
     FilterHDRWorker *mWorker;
-    WidgetStateHolder *mStateHolder;
     CoSliderBox *mAmountBox;
     CoSliderBox *mRadiusBox;
     CoSliderBox *mSaturationBox;

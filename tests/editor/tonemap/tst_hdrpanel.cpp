@@ -4,6 +4,7 @@
 // the colour panel's HDR switch, which runs the same worker.
 #include "EditorTabDoubles.h"
 
+#include "HdrPanelRuns.h"
 #include "HdrStageCounters.h"
 
 #include "CoIconButton.h"
@@ -40,71 +41,8 @@ struct HdrTestingMode
     bool was;
 };
 
-// A photo with gradients and texture, on which the look shows.
-QImage hdrpPhoto()
+struct HdrEditor : HdrPanelRuns::Editor
 {
-    QImage image(96, 64, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(40 + x * 2, 30 + y * 2 + (x % 7) * 5, 60 + (x * y) % 90));
-    return image;
-}
-
-QVariantMap hdrpSent(EditorPropertyWidget *panel)
-{
-    return panel->lastActionProperty().parameters();
-}
-
-// The parameters of the panel's last finished run of its own filter.
-QVariantMap &hdrpFinished()
-{
-    static QVariantMap finished;
-    return finished;
-}
-
-// Records the finished runs of the panel's processor from now on.
-void hdrpWatch(EditorPropertyWidget *panel)
-{
-    hdrpFinished().clear();
-    QObject::connect(panel->filterProcessor(), &FilterProcessor::processFinished, panel,
-                     [panel](const QImage &, const ActionProperty &property, int) {
-                         if (property.actionName() == panel->lastActionProperty().actionName())
-                             hdrpFinished() = property.parameters();
-                     });
-}
-
-// Waits until the panel's last run has finished (with parameters that sent
-// accepts) and shows its preview.
-bool hdrpSettled(EditorPropertyWidget *panel, const std::function<bool(const QVariantMap &)> &sent = {})
-{
-    return LvTest::waitFor(
-        [&] {
-            const QVariantMap &done = hdrpFinished();
-            return !done.isEmpty() && done == hdrpSent(panel) && !panel->currentImage().isNull()
-                   && !panel->isTaskRunning() && (!sent || sent(done));
-        },
-        30000);
-}
-
-struct HdrEditor
-{
-    HdrEditor() : photo(hdrpPhoto())
-    {
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, [](EditorArea *area, QWidget *parent) {
-            return new EditorBasicMode(area, parent);
-        });
-        window = std::make_unique<Window>(QSize(1200, 800));
-        window->open(photo);
-    }
-    ~HdrEditor()
-    {
-        window.reset();
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
-    }
-    EditorArea *area() const { return window->area(); }
-    EditorPropertyBox *box() const { return area()->propertyBox(); }
-    int undoCount() const { return area()->historyManager()->undoCount(); }
-
     // Opens the tool from its catalogue row, as the user does.
     EditorPropertyHDR *open()
     {
@@ -115,12 +53,9 @@ struct HdrEditor
         auto *panel = qobject_cast<EditorPropertyHDR *>(box()->currentWidget());
         if (!panel || !panel->isActive())
             return nullptr;
-        hdrpWatch(panel);
+        HdrPanelRuns::watch(panel);
         return panel;
     }
-
-    std::unique_ptr<Window> window;
-    QImage photo;
 };
 
 QStringList hdrpControlNames(EditorPropertyHDR *panel, const QList<QVariant> &rows)
@@ -171,11 +106,11 @@ private Q_SLOTS:
         HdrEditor e;
         EditorPropertyHDR *panel = e.open();
         QVERIFY(panel);
-        QVERIFY(hdrpSettled(panel));
+        QVERIFY(HdrPanelRuns::settled(panel));
         QVERIFY(!panel->tonemapCombo());
         QVERIFY(panel->brightnessBox()->isHidden());
         QCOMPARE(panel->moreButtonCount(), 0);
-        QVariantMap sent = hdrpSent(panel);
+        QVariantMap sent = HdrPanelRuns::sent(panel);
         QCOMPARE(sent.value("type").toInt(), 1);
         QCOMPARE(sent.value("amount").toDouble(), 50.0);
         QCOMPARE(sent.value("radius").toDouble(), 100.0);
@@ -187,14 +122,14 @@ private Q_SLOTS:
         QVERIFY(panel->currentImage() != e.photo);
 
         panel->vibranceBox()->setValue(0);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("vibrance").toDouble() == 0; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("vibrance").toDouble() == 0; }));
         QVERIFY(!panel->skinTonesBox()->isEnabled());
-        QCOMPARE(hdrpSent(panel).value("skintones"), QVariant(true));
+        QCOMPARE(HdrPanelRuns::sent(panel).value("skintones"), QVariant(true));
         panel->vibranceBox()->setValue(30);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("vibrance").toDouble() == 30; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("vibrance").toDouble() == 30; }));
         QVERIFY(panel->skinTonesBox()->isEnabled());
         QTest::mouseClick(panel->skinTonesBox(), Qt::LeftButton);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("skintones") == QVariant(false); }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("skintones") == QVariant(false); }));
 
         const QImage preview = panel->currentImage();
         const int before = e.undoCount();
@@ -216,7 +151,7 @@ private Q_SLOTS:
         HdrEditor e;
         EditorPropertyHDR *panel = e.open();
         QVERIFY(panel);
-        QVERIFY(hdrpSettled(panel));
+        QVERIFY(HdrPanelRuns::settled(panel));
         QComboBox *combo = panel->tonemapCombo();
         QVERIFY(combo && combo->isVisible());
         QStringList expected;
@@ -234,15 +169,15 @@ private Q_SLOTS:
         QVERIFY(listed.contains("drago"));
         QCOMPARE(combo->itemText(0), QStringLiteral("None"));
         QCOMPARE(combo->maxVisibleItems(), combo->count());
-        QVERIFY(!hdrpSent(panel).contains("tonemap"));
+        QVERIFY(!HdrPanelRuns::sent(panel).contains("tonemap"));
 
         combo->setCurrentIndex(combo->findData(QStringLiteral("drago")));
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.contains("tonemap"); }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.contains("tonemap"); }));
         const QList<QVariant> rows = FilterTonemappingEngine::tonemapParams("drago");
         QCOMPARE(hdrpControlNames(panel, rows),
                  (QStringList{"amount", "skintones", "bluetones", "gamma", "bias"}));
         QVERIFY(panel->tonemapControl("gamma")->isVisible());
-        const QVariantMap nested = hdrpSent(panel).value("tonemap").toMap();
+        const QVariantMap nested = HdrPanelRuns::sent(panel).value("tonemap").toMap();
         QCOMPARE(nested.value("type").toString(), QStringLiteral("drago"));
         QCOMPARE(nested.value("amount").toDouble(), 50.0);
         QCOMPARE(nested.value("bias").toDouble(), 0.85);
@@ -252,7 +187,7 @@ private Q_SLOTS:
         auto *bias = qobject_cast<CoSliderBox *>(panel->tonemapControl("bias"));
         QVERIFY(bias);
         bias->setValue(0.4);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) {
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) {
             return qAbs(p.value("tonemap").toMap().value("bias").toDouble() - 0.4) < 1e-9;
         }));
         QVERIFY(panel->currentImage() != withDrago);
@@ -263,10 +198,10 @@ private Q_SLOTS:
         QTest::mouseClick(more, Qt::LeftButton);
         QVERIFY(panel->brightnessBox()->isVisible());
         panel->brightnessBox()->setValue(40);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("brightness").toDouble() == 40; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("brightness").toDouble() == 40; }));
 
         combo->setCurrentIndex(0);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return !p.contains("tonemap"); }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return !p.contains("tonemap"); }));
         QVERIFY(!panel->tonemapControl("gamma"));
         QCOMPARE(panel->tonemapContainer()->findChildren<QWidget *>().size(), 0);
     }
@@ -346,9 +281,9 @@ private Q_SLOTS:
         HdrEditor e;
         EditorPropertyHDR *panel = e.open();
         QVERIFY(panel);
-        QVERIFY(hdrpSettled(panel));
+        QVERIFY(HdrPanelRuns::settled(panel));
         panel->vibranceBox()->setValue(20);
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("vibrance").toDouble() == 20; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("vibrance").toDouble() == 20; }));
         QTest::mouseClick(panel->presetButton(), Qt::LeftButton);
         QVERIFY(LvTest::waitFor([&] { return panel->presetMenu() && panel->presetMenu()->isVisible(); }));
         QMenu *menu = panel->presetMenu();
@@ -365,11 +300,11 @@ private Q_SLOTS:
         QVERIFY(pick);
         pick->trigger();
         menu->hide();
-        QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 100; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 100; }));
         QCOMPARE(panel->amountBox()->value(), 100.0);
         QCOMPARE(panel->radiusBox()->value(), 30.0);
         QCOMPARE(panel->vibranceBox()->value(), 20.0);
-        QCOMPARE(hdrpSent(panel).value("radius").toDouble(), 30.0);
+        QCOMPARE(HdrPanelRuns::sent(panel).value("radius").toDouble(), 30.0);
     }
 
     // Cancelling the first run closes the panel; a later cancel puts back the
@@ -397,9 +332,9 @@ private Q_SLOTS:
 
             panel = e.open();
             QVERIFY(panel);
-            QVERIFY(hdrpSettled(panel));
+            QVERIFY(HdrPanelRuns::settled(panel));
             panel->amountBox()->setValue(70);
-            QVERIFY(hdrpSettled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 70; }));
+            QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 70; }));
             const QImage kept = panel->currentImage();
             gate.closed = true;
             const int held = gate.held;

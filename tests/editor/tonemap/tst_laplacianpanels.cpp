@@ -3,6 +3,7 @@
 // typed into the spin boxes, a run without an image, and apply.
 #include "EditorTabDoubles.h"
 
+#include "HdrPanelRuns.h"
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "EditorBasicMode.h"
@@ -25,49 +26,6 @@
 using namespace EditorTest;
 
 namespace {
-
-QImage lappPhoto()
-{
-    QImage image(80, 56, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(20 + x * 2, 25 + y * 3 + (x % 5) * 7, 70 + (x * y) % 80));
-    return image;
-}
-
-QVariantMap lappSent(EditorPropertyWidget *panel)
-{
-    return panel->lastActionProperty().parameters();
-}
-
-QVariantMap &lappFinished()
-{
-    static QVariantMap finished;
-    return finished;
-}
-
-void lappWatch(EditorPropertyWidget *panel)
-{
-    lappFinished().clear();
-    QObject::connect(panel->filterProcessor(), &FilterProcessor::processFinished, panel,
-                     [panel](const QImage &, const ActionProperty &property, int) {
-                         if (property.actionName() == panel->lastActionProperty().actionName())
-                             lappFinished() = property.parameters();
-                     });
-}
-
-// The panel's last run has finished with parameters that sent accepts, and its
-// preview shows.
-bool lappSettled(EditorPropertyWidget *panel, const std::function<bool(const QVariantMap &)> &sent = {})
-{
-    return LvTest::waitFor(
-        [&] {
-            const QVariantMap &done = lappFinished();
-            return !done.isEmpty() && done == lappSent(panel) && !panel->currentImage().isNull()
-                   && !panel->isTaskRunning() && (!sent || sent(done));
-        },
-        30000);
-}
 
 // Types a value into a slider box's spin box as a user does; the box takes it
 // after a pause.
@@ -109,25 +67,8 @@ void lappGatedHist(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     lappRealHist().function(req, band, runner);
 }
 
-struct LappEditor
+struct LappEditor : HdrPanelRuns::Editor
 {
-    LappEditor() : photo(lappPhoto())
-    {
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, [](EditorArea *area, QWidget *parent) {
-            return new EditorBasicMode(area, parent);
-        });
-        window = std::make_unique<Window>(QSize(1200, 800));
-        window->open(photo);
-    }
-    ~LappEditor()
-    {
-        window.reset();
-        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
-    }
-    EditorArea *area() const { return window->area(); }
-    EditorPropertyBox *box() const { return area()->propertyBox(); }
-    int undoCount() const { return area()->historyManager()->undoCount(); }
-
     // Opens a tool by its id, as preset files and filter chains do.
     template <class Panel>
     Panel *open(const QString &id)
@@ -136,7 +77,7 @@ struct LappEditor
         auto *panel = qobject_cast<Panel *>(box()->currentWidget());
         if (!panel || !panel->isActive())
             return nullptr;
-        lappWatch(panel);
+        HdrPanelRuns::watch(panel);
         return panel;
     }
 
@@ -149,9 +90,6 @@ struct LappEditor
         return LvTest::waitFor([&] { return undoCount() == before + 1 && !panel->isActive(); })
                && area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == preview;
     }
-
-    std::unique_ptr<Window> window;
-    QImage photo;
 };
 
 // The local Laplacian panel with its finish callback open to the test.
@@ -207,11 +145,11 @@ private Q_SLOTS:
         LappEditor e;
         auto *panel = e.open<EditorPropertyCLAHE>(QStringLiteral("CLAHE"));
         QVERIFY(panel);
-        QVERIFY(lappSettled(panel));
+        QVERIFY(HdrPanelRuns::settled(panel));
         QVERIFY(panel->saturationBox()->isHidden());
         QVERIFY(panel->brightnessBox()->isHidden());
         QCOMPARE(panel->moreButtonCount(), 1);
-        const QVariantMap sent = lappSent(panel);
+        const QVariantMap sent = HdrPanelRuns::sent(panel);
         QCOMPARE(panel->lastActionProperty().actionName(), QStringLiteral("CLAHE"));
         QCOMPARE(sent.value("type"), QVariant(0));
         QCOMPARE(sent.value("amount").toDouble(), 50.0);
@@ -226,9 +164,9 @@ private Q_SLOTS:
         QVERIFY(panel->saturationBox()->isVisible());
         QVERIFY(panel->brightnessBox()->isVisible());
         lappType(panel->brightnessBox(), 30);
-        QVERIFY(lappSettled(panel, [](const QVariantMap &p) { return p.value("brightness").toDouble() == 30; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("brightness").toDouble() == 30; }));
         lappType(panel->saturationBox(), -40);
-        QVERIFY(lappSettled(panel, [](const QVariantMap &p) { return p.value("saturation").toDouble() == -40; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("saturation").toDouble() == -40; }));
 
         QTest::mouseClick(panel->presetButton(), Qt::LeftButton);
         QVERIFY(LvTest::waitFor([&] { return panel->presetMenu() && panel->presetMenu()->isVisible(); }));
@@ -250,13 +188,13 @@ private Q_SLOTS:
         QVERIFY(pick);
         pick->trigger();
         menu->hide();
-        QVERIFY(lappSettled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 80; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 80; }));
         QCOMPARE(panel->amountBox()->value(), 80.0);
         QCOMPARE(panel->radiusBox()->value(), 30.0);
         QCOMPARE(panel->brightnessBox()->value(), 30.0);
         QCOMPARE(panel->saturationBox()->value(), -40.0);
-        QCOMPARE(lappSent(panel).value("radius").toDouble(), 30.0);
-        QCOMPARE(lappSent(panel).value("brightness").toDouble(), 30.0);
+        QCOMPARE(HdrPanelRuns::sent(panel).value("radius").toDouble(), 30.0);
+        QCOMPARE(HdrPanelRuns::sent(panel).value("brightness").toDouble(), 30.0);
         QVERIFY(e.applies(panel));
     }
 
@@ -279,9 +217,9 @@ private Q_SLOTS:
 
             panel = e.open<EditorPropertyCLAHE>(QStringLiteral("CLAHE"));
             QVERIFY(panel);
-            QVERIFY(lappSettled(panel));
+            QVERIFY(HdrPanelRuns::settled(panel));
             lappType(panel->amountBox(), 70);
-            QVERIFY(lappSettled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 70; }));
+            QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 70; }));
             const QImage kept = panel->currentImage();
             // The permits the first release left would let the run through.
             gate.open.tryAcquire(gate.open.available());
@@ -307,9 +245,9 @@ private Q_SLOTS:
         LappEditor e;
         auto *panel = e.open<EditorPropertyLocalLaplacian>(QStringLiteral("LocalLaplacian"));
         QVERIFY(panel);
-        QVERIFY(lappSettled(panel));
+        QVERIFY(HdrPanelRuns::settled(panel));
         QCOMPARE(panel->lastActionProperty().actionName(), QStringLiteral("Local Laplacian"));
-        const QVariantMap sent = lappSent(panel);
+        const QVariantMap sent = HdrPanelRuns::sent(panel);
         QCOMPARE(sent.value("type").toString(), QStringLiteral("laplacian"));
         const QList<QPair<const char *, double>> first = {{"amount", 100.0}, {"gamma", 0.5},  {"alpha", 1.0},
                                                           {"beta", 0.1},     {"sigma", 0.25}, {"iteration", 40.0}};
@@ -325,9 +263,9 @@ private Q_SLOTS:
         QVERIFY(firstPreview != e.photo);
 
         lappType(panel->alphaBox(), 200);
-        QVERIFY(lappSettled(panel, [](const QVariantMap &p) { return p.value("alpha").toDouble() == 2.0; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("alpha").toDouble() == 2.0; }));
         lappType(panel->gammaBox(), 1);
-        QVERIFY(lappSettled(panel, [](const QVariantMap &p) { return p.value("gamma").toDouble() == 0.01; }));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("gamma").toDouble() == 0.01; }));
         QVERIFY(panel->currentImage() != firstPreview);
         QVERIFY(e.applies(panel));
     }
