@@ -396,7 +396,8 @@ void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) con
             const __m128 lastY = _mm_set1_ps(float(h - 1));
             const __m128 zero = _mm_setzero_ps();
             const __m128 scale = _mm_set1_ps(256.0f);
-            alignas(16) int cx[4], cy[4], fa[4], fb[4];
+            const __m128i none = _mm_setzero_si128();
+            alignas(16) int cx[4], cy[4];
             for (; x + 3 <= area.right(); x += 4) {
                 const __m128 v0 = _mm_loadu_ps(field + 2 * x);
                 const __m128 v1 = _mm_loadu_ps(field + 2 * x + 4);
@@ -413,16 +414,42 @@ void BrushLiquifyEngine::iwarp_updateImage(const QRect &rect, QImage *image) con
                 }
                 const __m128i x0 = _mm_cvttps_epi32(fx);
                 const __m128i y0 = _mm_cvttps_epi32(fy);
+                const __m128i a = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), scale));
+                const __m128i b = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fy, _mm_cvtepi32_ps(y0)), scale));
+                // ImageMath::bilinearWeights of the four (a and b are below 256, so
+                // the 16-bit product is the whole product).
+                const __m128i ab = _mm_srli_epi32(_mm_mullo_epi16(a, b), 8);
+                const __m128i w01 = _mm_sub_epi32(b, ab);
+                const __m128i w00 = _mm_sub_epi32(_mm_sub_epi32(_mm_set1_epi32(256), a), w01);
+                const __m128i w10 = _mm_sub_epi32(a, ab);
+                // Each weight in both 16-bit halves of its 32-bit lane: (w00, w10) of
+                // the upper pixels and (w01, w11) of the lower ones, pixel by pixel.
+                const __m128i top01 = _mm_unpacklo_epi32(w00, w10);
+                const __m128i top23 = _mm_unpackhi_epi32(w00, w10);
+                const __m128i bottom01 = _mm_unpacklo_epi32(w01, ab);
+                const __m128i bottom23 = _mm_unpackhi_epi32(w01, ab);
+                const __m128i top[2] = {_mm_or_si128(top01, _mm_slli_epi32(top01, 16)),
+                                        _mm_or_si128(top23, _mm_slli_epi32(top23, 16))};
+                const __m128i bottom[2] = {_mm_or_si128(bottom01, _mm_slli_epi32(bottom01, 16)),
+                                           _mm_or_si128(bottom23, _mm_slli_epi32(bottom23, 16))};
                 _mm_store_si128(reinterpret_cast<__m128i *>(cx), x0);
                 _mm_store_si128(reinterpret_cast<__m128i *>(cy), y0);
-                _mm_store_si128(reinterpret_cast<__m128i *>(fa),
-                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fx, _mm_cvtepi32_ps(x0)), scale)));
-                _mm_store_si128(reinterpret_cast<__m128i *>(fb),
-                                _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fy, _mm_cvtepi32_ps(y0)), scale)));
                 for (int i = 0; i < 4; ++i) {
                     const quint32 *p = src + size_t(cy[i]) * size_t(w) + size_t(cx[i]);
-                    out[x + i] = premultipliedLimit(
-                        blendLanes(p[0], p[1], p[w], p[w + 1], ImageMath::bilinearWeights(fa[i], fb[i])));
+                    const __m128i wTop = (i & 1) ? _mm_shuffle_epi32(top[i >> 1], _MM_SHUFFLE(3, 3, 2, 2))
+                                                 : _mm_shuffle_epi32(top[i >> 1], _MM_SHUFFLE(1, 1, 0, 0));
+                    const __m128i wBottom = (i & 1) ? _mm_shuffle_epi32(bottom[i >> 1], _MM_SHUFFLE(3, 3, 2, 2))
+                                                    : _mm_shuffle_epi32(bottom[i >> 1], _MM_SHUFFLE(1, 1, 0, 0));
+                    // The two pixels of each row as 16-bit channels: the weighted sum
+                    // of each column, the two columns added, >> 8, every colour
+                    // held to the alpha.
+                    const __m128i upper = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), none);
+                    const __m128i lower =
+                        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + w)), none);
+                    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(upper, wTop), _mm_mullo_epi16(lower, wBottom));
+                    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+                    sum = _mm_min_epi16(sum, _mm_shufflelo_epi16(sum, _MM_SHUFFLE(3, 3, 3, 3)));
+                    out[x + i] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
                 }
             }
 #endif

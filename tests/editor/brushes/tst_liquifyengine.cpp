@@ -345,8 +345,9 @@ private Q_SLOTS:
     }
 
     // The render over the whole picture, in row bands, is the library's bilinear
-    // sampler at every displaced pixel (transparent outside the picture), and the
-    // source pixel where nothing moved; the noise and its alpha show any channel off.
+    // sampler at every displaced pixel (transparent outside the picture) with its
+    // colours held to the alpha, and the source pixel where nothing moved; the noise
+    // and its alpha show any channel off.
     void renderIsTheBilinearSampler()
     {
         QImage noise(1100, 520, QImage::Format_ARGB32_Premultiplied);
@@ -354,7 +355,9 @@ private Q_SLOTS:
         for (int y = 0; y < noise.height(); ++y) {
             auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
             for (int x = 0; x < noise.width(); ++x)
-                line[x] = qPremultiply(rng.generate() | (x % 3 == 0 ? 0xff000000u : 0u));
+                // Every seventh pixel is not valid premultiplied data: colours above
+                // the alpha, which the render holds to it.
+                line[x] = x % 7 == 0 ? rng.generate() : qPremultiply(rng.generate() | (x % 3 == 0 ? 0xff000000u : 0u));
         }
         LiquifyFixture t(noise, 60);
         t.engine.setAmount(80);
