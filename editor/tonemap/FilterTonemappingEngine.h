@@ -323,9 +323,13 @@ public:
     // every channel update; lastChange receives the last sweep's summed change.
     static constexpr int kFerradansAborted = -1;
     static constexpr int kFerradansRefused = -2;
+    // The per-pixel loops and the transforms run on worker's filter threads when
+    // given (with the same values).
+    static constexpr int kFerradansSweepBound = 100;
     static int tmo_ferradans11(Array2D<float> &red, Array2D<float> &green, Array2D<float> &blue, float rho,
-                               float alpha, const std::function<bool()> &aborted = {}, int maxSweeps = 100,
-                               float *lastChange = nullptr);
+                               float alpha, const std::function<bool()> &aborted = {},
+                               int maxSweeps = kFerradansSweepBound, float *lastChange = nullptr,
+                               FilterWorker *worker = nullptr);
     // The adaptation level mu moved by rho, and the adaptation curve at x.
     static float ferradansAdaptationLevel(float mu, float rho);
     static float ferradansAdapt(float x, float mu, bool blue);

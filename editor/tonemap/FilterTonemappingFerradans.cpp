@@ -1,6 +1,7 @@
 #include "FilterTonemappingEngine.h"
 
 #include "FilterFourier.h"
+#include "TonemapParallel.h"
 
 #include <fftw3.h>
 
@@ -187,7 +188,7 @@ float FilterTonemappingEngine::ferradansAdapt(float x, float mu, bool blue)
 
 int FilterTonemappingEngine::tmo_ferradans11(Array2D<float> &red, Array2D<float> &green, Array2D<float> &blue,
                                              float rho, float alpha, const std::function<bool()> &aborted,
-                                             int maxSweeps, float *lastChange)
+                                             int maxSweeps, float *lastChange, FilterWorker *worker)
 {
     const int rows = int(red.getRows()), cols = int(red.getCols());
     const size_t n = size_t(red.size());
@@ -273,52 +274,65 @@ int FilterTonemappingEngine::tmo_ferradans11(Array2D<float> &red, Array2D<float>
         for (int c = 0; c < 3; ++c) {
             float *u = U[c];
             float **P = set.powers;
-            std::copy(u, u + n, P[0]);
-            std::copy(u, u + n, set.prev);
-            for (int k = 1; k < kFerradansPowers; ++k)
-                for (size_t i = 0; i < n; ++i)
-                    P[k][i] = P[k - 1][i] * u[i];
-            for (int k = 0; k < kFerradansPowers; ++k) {
-                fftwf_execute(set.forward[k]);
-                auto *spectrum = reinterpret_cast<std::complex<float> *>(set.spectra[k]);
-                const auto *kernel = reinterpret_cast<const std::complex<float> *>(set.kernelSpectrum);
-                for (size_t i = 0, m = set.half(); i < m; ++i)
-                    spectrum[i] = spectrum[i] * kernel[i];
-                fftwf_execute(set.inverse[k]);
-            }
-            float R = 0.0f;
-            for (size_t i = 0; i < n; ++i) {
-                const float x = u[i];
-                float M[8];
-                M[0] = 1.0f;
-                M[1] = set.q[i] * invN;
-                for (int k = 2; k <= kFerradansPowers; ++k)
-                    M[k] = P[k - 1][i] * invN;
-                float xp[8];
-                xp[0] = 1.0f;
-                for (int k = 1; k < 8; ++k)
-                    xp[k] = xp[k - 1] * x;
-                double r = slope[0];
-                for (int k = 1; k < 8; ++k) {
-                    float d = 0.0f;
-                    for (int j = 0; j <= k; ++j)
-                        d += binom[k][j] * xp[k - j] * ((j % 2) ? -M[j] : M[j]);
-                    r += slope[k] * double(d);
+            TonemapParallel::run(worker, qint64(n), TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+                for (qint64 i = first; i < last; ++i) {
+                    P[0][i] = u[i];
+                    set.prev[i] = u[i];
+                    for (int k = 1; k < kFerradansPowers; ++k)
+                        P[k][i] = P[k - 1][i] * u[i];
                 }
-                float rf = float(r);
-                rf = std::isnan(rf) ? 1.0f : std::max(-1.0f, std::min(rf, 1.0f));
-                P[0][i] = rf;
-                R = std::max(R, std::fabs(rf));
-            }
+            });
+            // The powers' convolutions stand alone: one a filter thread.
+            TonemapParallel::run(worker, kFerradansPowers, 1, [&](qint64 first, qint64 last) {
+                for (qint64 k = first; k < last; ++k) {
+                    fftwf_execute(set.forward[k]);
+                    auto *spectrum = reinterpret_cast<std::complex<float> *>(set.spectra[k]);
+                    const auto *kernel = reinterpret_cast<const std::complex<float> *>(set.kernelSpectrum);
+                    for (size_t i = 0, m = set.half(); i < m; ++i)
+                        spectrum[i] = spectrum[i] * kernel[i];
+                    fftwf_execute(set.inverse[k]);
+                }
+            });
+            std::vector<float> chunkMax(size_t((qint64(n) + TonemapParallel::kChunk - 1) / TonemapParallel::kChunk), 0.0f);
+            TonemapParallel::run(worker, qint64(n), TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+                float top = 0.0f;
+                for (qint64 i = first; i < last; ++i) {
+                    const float x = u[i];
+                    float M[8];
+                    M[0] = 1.0f;
+                    M[1] = set.q[i] * invN;
+                    for (int k = 2; k <= kFerradansPowers; ++k)
+                        M[k] = P[k - 1][i] * invN;
+                    float xp[8];
+                    xp[0] = 1.0f;
+                    for (int k = 1; k < 8; ++k)
+                        xp[k] = xp[k - 1] * x;
+                    double r = slope[0];
+                    for (int k = 1; k < 8; ++k) {
+                        float d = 0.0f;
+                        for (int j = 0; j <= k; ++j)
+                            d += binom[k][j] * xp[k - j] * ((j % 2) ? -M[j] : M[j]);
+                        r += slope[k] * double(d);
+                    }
+                    float rf = float(r);
+                    rf = std::isnan(rf) ? 1.0f : std::max(-1.0f, std::min(rf, 1.0f));
+                    P[0][i] = rf;
+                    top = std::max(top, std::fabs(rf));
+                }
+                chunkMax[size_t(first / TonemapParallel::kChunk)] = top;
+            });
+            const float R = *std::max_element(chunkMax.begin(), chunkMax.end());
             // Without any push there is nothing to scale.
             const float a = R > 0.0f ? 0.5f / R : 0.0f;
             const float b = mean[c] * 1.0079051f;
             const float *adapted = S[c];
-            for (size_t i = 0; i < n; ++i) {
-                float v = ((P[0][i] * a + adapted[i] + b) * 0.2f + u[i]) / 1.401581f;
-                v = std::isnan(v) ? 1.0f : std::max(0.0f, std::min(v, 1.0f));
-                u[i] = v;
-            }
+            TonemapParallel::run(worker, qint64(n), TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+                for (qint64 i = first; i < last; ++i) {
+                    float v = ((P[0][i] * a + adapted[i] + b) * 0.2f + u[i]) / 1.401581f;
+                    v = std::isnan(v) ? 1.0f : std::max(0.0f, std::min(v, 1.0f));
+                    u[i] = v;
+                }
+            });
             float change = 0.0f;
             for (size_t i = 0; i < n; ++i)
                 change += std::fabs(set.prev[i] - u[i]);
@@ -365,7 +379,8 @@ void FilterTonemappingEngine::run_hdr_ferradans11(const QImage &src, QImage &dst
     }
     if (isAborted())
         return;
-    const int sweeps = tmo_ferradans11(red, green, blue, rho, alpha, [this] { return isAborted(); });
+    const int sweeps = tmo_ferradans11(red, green, blue, rho, alpha, [this] { return isAborted(); }, kFerradansSweepBound,
+                                       nullptr, this);
     if (sweeps == kFerradansAborted || isAborted())
         return;
     if (sweeps == kFerradansRefused) {

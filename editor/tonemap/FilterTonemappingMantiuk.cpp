@@ -2,6 +2,7 @@
 #include "PyramidT.h"
 
 #include "FilterThreadWorkerReq.h"
+#include "TonemapParallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,13 +76,142 @@ std::unique_ptr<Array2D<float>> mantiukPlane(qint64 cols, qint64 rows)
     return plane;
 }
 
-// Float products summed in double, stored as a float.
-float mantiukDot(const float *a, const float *b, qint64 n)
+// Float products summed in double per chunk, the chunks' sums added in order,
+// stored as a float.
+float mantiukDot(FilterWorker &worker, const float *a, const float *b, qint64 n)
 {
+    std::vector<double> partial(size_t((n + TonemapParallel::kChunk - 1) / TonemapParallel::kChunk), 0.0);
+    TonemapParallel::run(worker, n, TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+        double sum = 0.0;
+        for (qint64 i = first; i < last; ++i)
+            sum += double(a[i] * b[i]);
+        partial[size_t(first / TonemapParallel::kChunk)] = sum;
+    });
     double sum = 0.0;
-    for (qint64 i = 0; i < n; ++i)
-        sum += double(a[i] * b[i]);
+    for (double v : partial)
+        sum += v;
     return float(sum);
+}
+
+// Every element of every level of a pyramid through f, in chunks.
+template <typename F>
+void mantiukEachElement(PyramidT &pp, const F &f)
+{
+    for (auto &l : pp.levels) {
+        XYGradient *g = l->data();
+        TonemapParallel::run(pp, l->size(), TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+            for (qint64 i = first; i < last; ++i)
+                f(g[i], i);
+        });
+    }
+}
+
+// The reductions and enlargements by output rows.
+void downsampleSimpleRows(size_t cols, const float *in, float *out, size_t first, size_t last)
+{
+    const size_t outCols = cols / 2;
+    for (size_t i = first; i < last; ++i) {
+        const float *upper = in + 2 * i * cols;
+        const float *lower = upper + cols;
+        float *o = out + i * outCols;
+        for (size_t j = 0; j < outCols; ++j)
+            o[j] = (((upper[2 * j] + upper[2 * j + 1]) + lower[2 * j]) + lower[2 * j + 1]) * 0.25f;
+    }
+}
+
+void downsampleFullRows(size_t cols, size_t rows, const float *in, float *out, size_t first, size_t last)
+{
+    const size_t outCols = cols / 2, outRows = rows / 2;
+    if (outCols == 0 || outRows == 0)
+        return;
+    const float dx = float(cols) / float(outCols);
+    const float dy = float(rows) / float(outRows);
+    const float norm = 1.0f / (dx * dy);
+    for (size_t i = first; i < last; ++i) {
+        const size_t y0 = i * rows / outRows, y1 = (i + 1) * rows / outRows;
+        const float wy0 = float(y0 + 1) - float(i) * dy;
+        const float wy1 = float(i + 1) * dy - float(y1);
+        for (size_t j = 0; j < outCols; ++j) {
+            const size_t x0 = j * cols / outCols, x1 = (j + 1) * cols / outCols;
+            const float wx0 = float(x0 + 1) - float(j) * dx;
+            const float wx1 = float(j + 1) * dx - float(x1);
+            float sum = 0.0f;
+            for (size_t k = y0; k <= y1 && k < rows; ++k) {
+                const float wy = k == y0 ? wy0 : (k == y1 ? wy1 : 1.0f);
+                for (size_t l = x0; l <= x1 && l < cols; ++l) {
+                    const float wx = l == x0 ? wx0 : (l == x1 ? wx1 : 1.0f);
+                    sum += wx * in[k * cols + l] * wy;
+                }
+            }
+            out[i * outCols + j] = sum * norm;
+        }
+    }
+}
+
+void upsampleSimpleRows(int cols, const float *in, float *out, qint64 first, qint64 last)
+{
+    const int inCols = cols / 2;
+    for (qint64 y = first; y < last; ++y) {
+        const float *row = in + (y / 2) * inCols;
+        float *o = out + y * cols;
+        for (int x = 0; x < cols; ++x)
+            o[x] = row[x / 2];
+    }
+}
+
+void upsampleFullRows(size_t cols, size_t rows, const float *in, float *out, size_t first, size_t last)
+{
+    const size_t inCols = cols / 2, inRows = rows / 2;
+    if (inCols == 0 || inRows == 0)
+        return;
+    const float dx = float(inCols) / float(cols);
+    const float dy = float(inRows) / float(rows);
+    const float norm = 1.0f / (dx * dy);
+    for (size_t i = first; i < last; ++i) {
+        const float sy = float(i) * dy;
+        const size_t iy1 = i * inRows / rows;
+        const size_t iy2 = std::min((i + 1) * inRows / rows, inRows - 1);
+        const float wy1 = float(iy1 + 1) - sy;
+        const float wy2 = sy + dy - float(iy1 + 1);
+        for (size_t j = 0; j < cols; ++j) {
+            const float sx = float(j) * dx;
+            const size_t ix1 = j * inCols / cols;
+            const size_t ix2 = std::min((j + 1) * inCols / cols, inCols - 1);
+            const float wx1 = float(ix1 + 1) - sx;
+            const float wx2 = sx + dx - float(ix1 + 1);
+            out[i * cols + j] = norm * (wx1 * wy1 * in[iy1 * inCols + ix1] + wx1 * wy2 * in[iy2 * inCols + ix1]
+                                        + wx2 * wy1 * in[iy1 * inCols + ix2] + wx2 * wy2 * in[iy2 * inCols + ix2]);
+        }
+    }
+}
+
+// Rows of a resampling per chunk: about TonemapParallel::kChunk elements.
+qint64 mantiukRowChunk(size_t cols)
+{
+    return std::max<qint64>(1, TonemapParallel::kChunk / qint64(std::max<size_t>(cols, 1)));
+}
+
+// matrixDownsample and matrixUpsample on worker's filter threads.
+void downsampleOn(FilterWorker &worker, size_t cols, size_t rows, const float *in, float *out)
+{
+    const bool even = cols % 2 == 0 && rows % 2 == 0;
+    TonemapParallel::run(worker, qint64(rows / 2), mantiukRowChunk(cols / 2), [&](qint64 first, qint64 last) {
+        if (even)
+            downsampleSimpleRows(cols, in, out, size_t(first), size_t(last));
+        else
+            downsampleFullRows(cols, rows, in, out, size_t(first), size_t(last));
+    });
+}
+
+void upsampleOn(FilterWorker &worker, size_t cols, size_t rows, const float *in, float *out)
+{
+    const bool even = cols % 2 == 0 && rows % 2 == 0;
+    TonemapParallel::run(worker, qint64(rows), mantiukRowChunk(cols), [&](qint64 first, qint64 last) {
+        if (even)
+            upsampleSimpleRows(int(cols), in, out, first, last);
+        else
+            upsampleFullRows(cols, rows, in, out, size_t(first), size_t(last));
+    });
 }
 
 void mantiukRun(FilterTonemappingEngine &engine, const QImage &src, QImage &dst, const QVariantMap &parameters,
@@ -178,7 +308,7 @@ void PyramidT::computeGradients(const Array2D<float> &src, int progressStart, in
     if (isAborted() || L < 2)
         return;
     tracker.range("down", 1);
-    matrixDownsample(cols, rows, src.data(), a->data());
+    downsampleOn(*this, cols, rows, src.data(), a->data());
     r = tracker.range("grad", 1);
     calcGradient(a->data(), level(1), int(r.first), int(r.second));
     if (isAborted())
@@ -186,7 +316,7 @@ void PyramidT::computeGradients(const Array2D<float> &src, int progressStart, in
     for (int j = 2; j < L; ++j) {
         tracker.range("down", j);
         const Array2D<XYGradient> &finer = level(j - 1);
-        matrixDownsample(size_t(finer.getCols()), size_t(finer.getRows()), a->data(), b->data());
+        downsampleOn(*this, size_t(finer.getCols()), size_t(finer.getRows()), a->data(), b->data());
         if (isAborted())
             return;
         r = tracker.range("grad", j);
@@ -227,7 +357,7 @@ void PyramidT::computeSumOfDivergence(Array2D<float> &div)
     calcAndAddDivergence(coarsest, buffer(L - 1));
     for (int i = L - 2; i >= 0; --i) {
         const Array2D<XYGradient> &l = level(i);
-        matrixUpsample(size_t(l.getCols()), size_t(l.getRows()), buffer(i + 1), buffer(i));
+        upsampleOn(*this, size_t(l.getCols()), size_t(l.getRows()), buffer(i + 1), buffer(i));
         calcAndAddDivergence(l, buffer(i));
     }
 }
@@ -254,43 +384,39 @@ void PyramidT::computeScaleFactors(PyramidT &out) const
     for (int k = 0; k < levelCount() && k < out.levelCount(); ++k) {
         const XYGradient *in = level(k).data();
         XYGradient *o = out.level(k).data();
-        for (qint64 i = 0, n = level(k).size(); i < n; ++i) {
-            o[i].x = calculateScaleFactor(in[i].x);
-            o[i].y = calculateScaleFactor(in[i].y);
-        }
+        TonemapParallel::run(out, level(k).size(), TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+            for (qint64 i = first; i < last; ++i) {
+                o[i].x = calculateScaleFactor(in[i].x);
+                o[i].y = calculateScaleFactor(in[i].y);
+            }
+        });
     }
 }
 
 void PyramidT::transformToR(float detail)
 {
     const TransformToR t(detail);
-    for (auto &l : levels)
-        for (qint64 i = 0, n = l->size(); i < n; ++i) {
-            XYGradient &g = (*l)(i);
-            g.x = t(g.x);
-            g.y = t(g.y);
-        }
+    mantiukEachElement(*this, [&t](XYGradient &g, qint64) {
+        g.x = t(g.x);
+        g.y = t(g.y);
+    });
 }
 
 void PyramidT::transformToG(float detail)
 {
     const TransformToG t(detail);
-    for (auto &l : levels)
-        for (qint64 i = 0, n = l->size(); i < n; ++i) {
-            XYGradient &g = (*l)(i);
-            g.x = t(g.x);
-            g.y = t(g.y);
-        }
+    mantiukEachElement(*this, [&t](XYGradient &g, qint64) {
+        g.x = t(g.x);
+        g.y = t(g.y);
+    });
 }
 
 void PyramidT::scale(float factor)
 {
-    for (auto &l : levels)
-        for (qint64 i = 0, n = l->size(); i < n; ++i) {
-            XYGradient &g = (*l)(i);
-            g.x *= factor;
-            g.y *= factor;
-        }
+    mantiukEachElement(*this, [factor](XYGradient &g, qint64) {
+        g.x *= factor;
+        g.y *= factor;
+    });
 }
 
 // The transducer and the weights.
@@ -331,43 +457,12 @@ void matrixDownsample(size_t cols, size_t rows, const float *in, float *out)
 
 void matrixDownsampleSimple(size_t cols, size_t rows, const float *in, float *out)
 {
-    const size_t outCols = cols / 2, outRows = rows / 2;
-    for (size_t i = 0; i < outRows; ++i) {
-        const float *upper = in + 2 * i * cols;
-        const float *lower = upper + cols;
-        float *o = out + i * outCols;
-        for (size_t j = 0; j < outCols; ++j)
-            o[j] = (((upper[2 * j] + upper[2 * j + 1]) + lower[2 * j]) + lower[2 * j + 1]) * 0.25f;
-    }
+    downsampleSimpleRows(cols, in, out, 0, rows / 2);
 }
 
 void matrixDownsampleFull(size_t cols, size_t rows, const float *in, float *out)
 {
-    const size_t outCols = cols / 2, outRows = rows / 2;
-    if (outCols == 0 || outRows == 0)
-        return;
-    const float dx = float(cols) / float(outCols);
-    const float dy = float(rows) / float(outRows);
-    const float norm = 1.0f / (dx * dy);
-    for (size_t i = 0; i < outRows; ++i) {
-        const size_t y0 = i * rows / outRows, y1 = (i + 1) * rows / outRows;
-        const float wy0 = float(y0 + 1) - float(i) * dy;
-        const float wy1 = float(i + 1) * dy - float(y1);
-        for (size_t j = 0; j < outCols; ++j) {
-            const size_t x0 = j * cols / outCols, x1 = (j + 1) * cols / outCols;
-            const float wx0 = float(x0 + 1) - float(j) * dx;
-            const float wx1 = float(j + 1) * dx - float(x1);
-            float sum = 0.0f;
-            for (size_t k = y0; k <= y1 && k < rows; ++k) {
-                const float wy = k == y0 ? wy0 : (k == y1 ? wy1 : 1.0f);
-                for (size_t l = x0; l <= x1 && l < cols; ++l) {
-                    const float wx = l == x0 ? wx0 : (l == x1 ? wx1 : 1.0f);
-                    sum += wx * in[k * cols + l] * wy;
-                }
-            }
-            out[i * outCols + j] = sum * norm;
-        }
-    }
+    downsampleFullRows(cols, rows, in, out, 0, rows / 2);
 }
 
 void matrixUpsample(size_t cols, size_t rows, const float *in, float *out)
@@ -380,39 +475,12 @@ void matrixUpsample(size_t cols, size_t rows, const float *in, float *out)
 
 void matrixUpsampleSimple(int cols, int rows, const float *in, float *out)
 {
-    const int inCols = cols / 2;
-    for (int y = 0; y < rows; ++y) {
-        const float *row = in + qint64(y / 2) * inCols;
-        float *o = out + qint64(y) * cols;
-        for (int x = 0; x < cols; ++x)
-            o[x] = row[x / 2];
-    }
+    upsampleSimpleRows(cols, in, out, 0, rows);
 }
 
 void matrixUpsampleFull(size_t cols, size_t rows, const float *in, float *out)
 {
-    const size_t inCols = cols / 2, inRows = rows / 2;
-    if (inCols == 0 || inRows == 0)
-        return;
-    const float dx = float(inCols) / float(cols);
-    const float dy = float(inRows) / float(rows);
-    const float norm = 1.0f / (dx * dy);
-    for (size_t i = 0; i < rows; ++i) {
-        const float sy = float(i) * dy;
-        const size_t iy1 = i * inRows / rows;
-        const size_t iy2 = std::min((i + 1) * inRows / rows, inRows - 1);
-        const float wy1 = float(iy1 + 1) - sy;
-        const float wy2 = sy + dy - float(iy1 + 1);
-        for (size_t j = 0; j < cols; ++j) {
-            const float sx = float(j) * dx;
-            const size_t ix1 = j * inCols / cols;
-            const size_t ix2 = std::min((j + 1) * inCols / cols, inCols - 1);
-            const float wx1 = float(ix1 + 1) - sx;
-            const float wx2 = sx + dx - float(ix1 + 1);
-            out[i * cols + j] = norm * (wx1 * wy1 * in[iy1 * inCols + ix1] + wx1 * wy2 * in[iy2 * inCols + ix1]
-                                        + wx2 * wy1 * in[iy1 * inCols + ix2] + wx2 * wy2 * in[iy2 * inCols + ix2]);
-        }
-    }
+    upsampleFullRows(cols, rows, in, out, 0, rows);
 }
 
 // The solver.
@@ -435,14 +503,21 @@ int lincg(PyramidT &pp, PyramidT &weights, const Array2D<float> &b, Array2D<floa
         return -1;
     float *xv = x.data(), *rv = r->data(), *pv = p->data(), *apv = Ap->data(), *bestv = best->data();
     const float *bv = b.data();
+    // Whole-vector steps in chunks on the filter threads.
+    const auto each = [&pp, n](const auto &step) {
+        TonemapParallel::run(pp, n, TonemapParallel::kChunk, [&step](qint64 first, qint64 last) {
+            for (qint64 i = first; i < last; ++i)
+                step(i);
+        });
+    };
+    const auto copy = [&each](const float *from, float *to) { each([from, to](qint64 i) { to[i] = from[i]; }); };
 
-    const float bnorm2 = mantiukDot(bv, bv, n);
+    const float bnorm2 = mantiukDot(pp, bv, bv, n);
     multiplyA(pp, weights, x, *r);
-    for (qint64 i = 0; i < n; ++i)
-        rv[i] = bv[i] - rv[i];
-    float rdotr = mantiukDot(rv, rv, n);
-    std::copy(rv, rv + n, pv);
-    std::copy(xv, xv + n, bestv);
+    each([&](qint64 i) { rv[i] = bv[i] - rv[i]; });
+    float rdotr = mantiukDot(pp, rv, rv, n);
+    copy(rv, pv);
+    copy(xv, bestv);
     if (itmax < 1)
         return 0;
     // Nothing to solve for: x stays.
@@ -456,47 +531,43 @@ int lincg(PyramidT &pp, PyramidT &weights, const Array2D<float> &b, Array2D<floa
     while (iterations < itmax) {
         ++iterations;
         multiplyA(pp, weights, *p, *Ap);
-        const float pAp = mantiukDot(pv, apv, n);
+        const float pAp = mantiukDot(pp, pv, apv, n);
         // No step to take along p: the best iterate stands.
         if (!(pAp != 0.0f) || !std::isfinite(pAp))
             break;
         const float alpha = rdotr / pAp;
-        for (qint64 i = 0; i < n; ++i)
-            rv[i] = rv[i] - alpha * apv[i];
-        const float rdotrNext = mantiukDot(rv, rv, n);
+        each([&](qint64 i) { rv[i] = rv[i] - alpha * apv[i]; });
+        const float rdotrNext = mantiukDot(pp, rv, rv, n);
         if (rdotrNext > rdotr) {
             if (rdotr < rdotrBest && backwards == 0) {
-                std::copy(xv, xv + n, bestv);
+                copy(xv, bestv);
                 rdotrBest = rdotr;
             }
             ++backwards;
         } else {
             backwards = 0;
         }
-        for (qint64 i = 0; i < n; ++i)
-            xv[i] = xv[i] + alpha * pv[i];
+        each([&](qint64 i) { xv[i] = xv[i] + alpha * pv[i]; });
         if (rdotrNext / bnorm2 < tol2) {
             rdotr = rdotrNext;
             break;
         }
         if (backwards < 4) {
             const float beta = rdotrNext / rdotr;
-            for (qint64 i = 0; i < n; ++i)
-                pv[i] = rv[i] + beta * pv[i];
+            each([&](qint64 i) { pv[i] = rv[i] + beta * pv[i]; });
             rdotr = rdotrNext;
         } else {
-            std::copy(bestv, bestv + n, xv);
+            copy(bestv, xv);
             multiplyA(pp, weights, x, *r);
-            for (qint64 i = 0; i < n; ++i)
-                rv[i] = bv[i] - rv[i];
-            rdotrBest = mantiukDot(rv, rv, n);
-            std::copy(rv, rv + n, pv);
+            each([&](qint64 i) { rv[i] = bv[i] - rv[i]; });
+            rdotrBest = mantiukDot(pp, rv, rv, n);
+            copy(rv, pv);
             backwards = 0;
             rdotr = rdotrBest;
         }
     }
     if (!(rdotr <= rdotrBest))
-        std::copy(bestv, bestv + n, xv);
+        copy(bestv, xv);
     return iterations;
 }
 
@@ -677,19 +748,22 @@ void FilterTonemappingEngine::run_hdr_mantiuk06(const QImage &src, QImage &dst, 
     }
     const float k = (1.0f / (hi - lo)) * 2.3f;
     float *l = gray.data();
-    for (qint64 i = 0; i < n; ++i)
-        l[i] = (l[i] - lo) * k - 2.3f;
+    float *planes[3] = {red.data(), green.data(), blue.data()};
+    TonemapParallel::run(*this, n, TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+        for (qint64 i = first; i < last; ++i)
+            l[i] = (l[i] - lo) * k - 2.3f;
+    });
     if (isAborted())
         return;
-
-    float *planes[3] = {red.data(), green.data(), blue.data()};
-    for (qint64 i = 0; i < n; ++i) {
-        const float Y = powf(10.0f, l[i]);
-        for (float *plane : planes) {
-            const float v = powf(plane[i], saturation) * Y;
-            plane[i] = v <= 0.0031308f ? v * 12.92f : 1.055f * powf(v, 0.41666666f) - 0.055f;
+    TonemapParallel::run(*this, n, TonemapParallel::kChunk, [&](qint64 first, qint64 last) {
+        for (qint64 i = first; i < last; ++i) {
+            const float Y = powf(10.0f, l[i]);
+            for (float *plane : planes) {
+                const float v = powf(plane[i], saturation) * Y;
+                plane[i] = v <= 0.0031308f ? v * 12.92f : 1.055f * powf(v, 0.41666666f) - 0.055f;
+            }
         }
-    }
+    });
     if (isAborted())
         return;
     run_result(src, dst);

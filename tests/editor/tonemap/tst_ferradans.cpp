@@ -140,6 +140,26 @@ private Q_SLOTS:
         QVERIFY2(change > 0.01f, qPrintable(QString::number(change)));
     }
 
+    // The loops and transforms on eight filter threads give the values of the
+    // calling thread's.
+    void threadsGiveTheSameValues()
+    {
+        Array2D<float> planes[2][3];
+        for (auto &set : planes)
+            for (int c = 0; c < 3; ++c)
+                ferradansNoise(set[c], 300, 240, unsigned(11 + c));
+        int alone = FilterTonemappingEngine::tmo_ferradans11(planes[0][0], planes[0][1], planes[0][2], -2.0f, 5.0f);
+        int banded = -3;
+        runEngine(8, QImage(1, 1, QImage::Format_ARGB32_Premultiplied), [&](EngineCaller &caller, const QImage &im) {
+            banded = FilterTonemappingEngine::tmo_ferradans11(planes[1][0], planes[1][1], planes[1][2], -2.0f, 5.0f, {},
+                                                              100, nullptr, &caller);
+            return im;
+        });
+        QCOMPARE(banded, alone);
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(planeValues(planes[0][c]) == planeValues(planes[1][c]));
+    }
+
     // A cancel during the sweeps ends the run within one channel update and
     // leaves the planes; through the engine, the output is left.
     void cancel()
