@@ -111,7 +111,7 @@ int downKind(int index, int coarseLength, int fineLength)
 // taps[0 .. NR - 1]; columns as the sampling rule gives them, the first and the
 // last outside the inner loop.
 template <int NR>
-LV_KERNEL_CLONES void downRow(const float *const *rows, const int *taps, const float *filter, float *out, int fw,
+LV_KERNEL_INLINE void downRow(const float *const *rows, const int *taps, const float *filter, float *out, int fw,
                               int cw, const float *divisors)
 {
     float ft[NR][5];
@@ -151,7 +151,7 @@ LV_KERNEL_CLONES void downRow(const float *const *rows, const int *taps, const f
 // X = 0, the odd columns, the last odd one of an even width, the inner even
 // columns and the last even one.
 template <int NR, bool Add>
-LV_KERNEL_CLONES void upRow(const float *const *rows, const int *taps, const float *filter, float *out, int fw, int cw,
+LV_KERNEL_INLINE void upRow(const float *const *rows, const int *taps, const float *filter, float *out, int fw, int cw,
                             const float *divisors)
 {
     float ft[NR][5];
@@ -193,8 +193,8 @@ LV_KERNEL_CLONES void upRow(const float *const *rows, const int *taps, const flo
 }
 
 template <bool Add>
-void upRowOf(int count, const float *const *rows, const int *taps, const float *filter, float *out, int fw, int cw,
-             const float *divisors)
+LV_KERNEL_INLINE void upRowOf(int count, const float *const *rows, const int *taps, const float *filter, float *out,
+                              int fw, int cw, const float *divisors)
 {
     switch (count) {
     case 1:
@@ -210,6 +210,39 @@ void upRowOf(int count, const float *const *rows, const int *taps, const float *
         break;
     }
 }
+
+// The clones are made here, on plain functions, with the row templates inlined
+// into them: clang clones no templates.
+LV_KERNEL_CLONES void upRowAdding(int count, const float *const *rows, const int *taps, const float *filter, float *out,
+                                  int fw, int cw, const float *divisors)
+{
+    upRowOf<true>(count, rows, taps, filter, out, fw, cw, divisors);
+}
+
+LV_KERNEL_CLONES void upRowSetting(int count, const float *const *rows, const int *taps, const float *filter,
+                                   float *out, int fw, int cw, const float *divisors)
+{
+    upRowOf<false>(count, rows, taps, filter, out, fw, cw, divisors);
+}
+
+LV_KERNEL_CLONES void downRowOf(int count, const float *const *rows, const int *taps, const float *filter, float *out,
+                                int fw, int cw, const float *divisors)
+{
+    switch (count) {
+    case 3:
+        downRow<3>(rows, taps, filter, out, fw, cw, divisors);
+        break;
+    case 4:
+        downRow<4>(rows, taps, filter, out, fw, cw, divisors);
+        break;
+    case 5:
+        downRow<5>(rows, taps, filter, out, fw, cw, divisors);
+        break;
+    default:
+        break;
+    }
+}
+
 
 // The band n .. endN - 1 of an index band, its progress started.
 struct LaplacianBand
@@ -327,7 +360,7 @@ void kernelLaplacianDownsample(FilterThreadWorkerReq *req, const QVariantMap &ba
         const float *rows[5];
         for (int k = 0; k < 5; ++k)
             rows[k] = src + qint64(2 * y - 2 + k) * fw;
-        downRow<5>(rows, taps, filter, dst + qint64(y) * cw, fw, cw, kDownDivisor[DownInner]);
+        downRowOf(5, rows, taps, filter, dst + qint64(y) * cw, fw, cw, kDownDivisor[DownInner]);
     });
 }
 
@@ -368,9 +401,9 @@ void kernelLaplacianUpsample(FilterThreadWorkerReq *req, const QVariantMap &band
             rows[k] = src + qint64(n + k) * cw;
         float *out = dst + qint64(pass == 0 ? 2 * n + 1 : 2 * n + 2) * fw;
         if (add)
-            upRowOf<true>(count, rows, taps, filter, out, fw, cw, kUpDivisor[UpInner]);
+            upRowAdding(count, rows, taps, filter, out, fw, cw, kUpDivisor[UpInner]);
         else
-            upRowOf<false>(count, rows, taps, filter, out, fw, cw, kUpDivisor[UpInner]);
+            upRowSetting(count, rows, taps, filter, out, fw, cw, kUpDivisor[UpInner]);
     });
 }
 
@@ -592,19 +625,7 @@ void downsampleRow(const float *fine, int fw, int fh, float *coarseRow, int y, c
         taps[count] = r - 2 * y + 2;
     }
     const float *divisors = kDownDivisor[downKind(y, ch, fh)];
-    switch (count) {
-    case 3:
-        downRow<3>(rows, taps, filter, coarseRow, fw, cw, divisors);
-        break;
-    case 4:
-        downRow<4>(rows, taps, filter, coarseRow, fw, cw, divisors);
-        break;
-    case 5:
-        downRow<5>(rows, taps, filter, coarseRow, fw, cw, divisors);
-        break;
-    default:
-        break;
-    }
+    downRowOf(count, rows, taps, filter, coarseRow, fw, cw, divisors);
 }
 
 void upsampleRow(const float *coarse, int cw, int ch, float *fineRow, int fw, int Y, const float *filter,
@@ -635,9 +656,9 @@ void upsampleRow(const float *coarse, int cw, int ch, float *fineRow, int fw, in
     }
     const int kind = count == 1 ? UpLastOdd : (count == 2 && Y % 2 == 0 ? UpBorder : UpInner);
     if (algebra == &sum)
-        upRowOf<true>(count, rows, taps, filter, fineRow, fw, cw, kUpDivisor[kind]);
+        upRowAdding(count, rows, taps, filter, fineRow, fw, cw, kUpDivisor[kind]);
     else
-        upRowOf<false>(count, rows, taps, filter, fineRow, fw, cw, kUpDivisor[kind]);
+        upRowSetting(count, rows, taps, filter, fineRow, fw, cw, kUpDivisor[kind]);
 }
 
 LV_FILTER_KERNEL("LaplacianLogLuminance", kernelLaplacianLogLuminance, false, logLuminanceSpec());
