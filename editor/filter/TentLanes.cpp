@@ -1,6 +1,9 @@
 #include "TentLanes.h"
 
+#include "CoParallel.h"
 #include "KernelSimd.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -157,51 +160,70 @@ void blurBytes(QImage &image, int r, float f, float D, const unsigned char *tabl
         return;
     const qptrdiff bpl = image.bytesPerLine();
     uchar *bits = image.bits();
-    std::vector<uchar> in(size_t(std::max(w, h)) * L);
-    std::vector<uchar> out(in.size());
-    for (int y0 = 0; y0 < h; y0 += L) {
-        const int count = std::min(L, h - y0);
-        // Lanes past the last row repeat it, so that they hold valid values. The
-        // block is read and written one step of all its rows at a time: 64 streams
-        // that each go on by one byte.
-        uchar *rows[L];
-        for (int l = 0; l < L; ++l)
-            rows[l] = bits + qptrdiff(y0 + std::min(l, count - 1)) * bpl;
-        gatherRows(rows, w, in.data());
-        tentLanes(in.data(), w, r, f, D, out.data(), nullptr);
-        // Back the other way: the lanes of 16 steps are 16 rows of 16 bytes.
-        int t = 0;
+    // Every block of rows, then every block of columns, reads and writes only its
+    // own lines: the blocks of each pass go to bands of at least a quarter
+    // megapixel side by side, each with its own lanes.
+    const qint64 pixels = qint64(w) * h;
+    const int rowBlocks = (h + L - 1) / L;
+    const int columnBlocks = (w + L - 1) / L;
+    const int threads = int(qBound<qint64>(1, pixels >> 18, QThread::idealThreadCount()));
+    // Runs pass(band's blocks, its in lanes, its out lanes) for each band of blocks.
+    auto inBands = [&](int blocks, int steps, const auto &pass) {
+        CoParallel::inBands(blocks, qMin(threads, blocks), [&](int first, int end) {
+            std::vector<uchar> in(size_t(steps) * L);
+            std::vector<uchar> out(in.size());
+            pass(first, end, in.data(), out.data());
+        });
+    };
+    inBands(rowBlocks, w, [&](int first, int end, uchar *in, uchar *out) {
+        for (int block = first; block < end; ++block) {
+            const int y0 = block * L;
+            const int count = std::min(L, h - y0);
+            // Lanes past the last row repeat it, so that they hold valid values. The
+            // block is read and written one step of all its rows at a time: 64 streams
+            // that each go on by one byte.
+            uchar *rows[L];
+            for (int l = 0; l < L; ++l)
+                rows[l] = bits + qptrdiff(y0 + std::min(l, count - 1)) * bpl;
+            gatherRows(rows, w, in);
+            tentLanes(in, w, r, f, D, out, nullptr);
+            // Back the other way: the lanes of 16 steps are 16 rows of 16 bytes.
+            int t = 0;
 #if defined(__SSE2__)
-        if (count == L) {
-            for (; t + 16 <= w; t += 16)
-                for (int l = 0; l < L; l += 16) {
-                    const uchar *from[16];
-                    for (int k = 0; k < 16; ++k)
-                        from[k] = out.data() + size_t(t + k) * L + l;
-                    alignas(16) uchar turned[16 * 16];
-                    transpose16(from, 0, turned, 16);
-                    for (int k = 0; k < 16; ++k)
-                        std::memcpy(rows[l + k] + t, turned + 16 * k, 16);
-                }
-        }
+            if (count == L) {
+                for (; t + 16 <= w; t += 16)
+                    for (int l = 0; l < L; l += 16) {
+                        const uchar *from[16];
+                        for (int k = 0; k < 16; ++k)
+                            from[k] = out + size_t(t + k) * L + l;
+                        alignas(16) uchar turned[16 * 16];
+                        transpose16(from, 0, turned, 16);
+                        for (int k = 0; k < 16; ++k)
+                            std::memcpy(rows[l + k] + t, turned + 16 * k, 16);
+                    }
+            }
 #endif
-        for (; t < w; ++t) {
-            const uchar *lanes = out.data() + size_t(t) * L;
-            for (int l = 0; l < count; ++l)
-                rows[l][t] = lanes[l];
+            for (; t < w; ++t) {
+                const uchar *lanes = out + size_t(t) * L;
+                for (int l = 0; l < count; ++l)
+                    rows[l][t] = lanes[l];
+            }
         }
-    }
-    for (int x0 = 0; x0 < w; x0 += L) {
-        const int count = std::min(L, w - x0);
-        for (int y = 0; y < h; ++y) {
-            uchar *lanes = in.data() + size_t(y) * L;
-            std::memcpy(lanes, bits + qptrdiff(y) * bpl + x0, size_t(count));
-            std::memset(lanes + count, lanes[count - 1], size_t(L - count));
+    });
+    inBands(columnBlocks, h, [&](int first, int end, uchar *in, uchar *out) {
+        for (int block = first; block < end; ++block) {
+            const int x0 = block * L;
+            const int count = std::min(L, w - x0);
+            for (int y = 0; y < h; ++y) {
+                uchar *lanes = in + size_t(y) * L;
+                std::memcpy(lanes, bits + qptrdiff(y) * bpl + x0, size_t(count));
+                std::memset(lanes + count, lanes[count - 1], size_t(L - count));
+            }
+            tentLanes(in, h, r, f, D, out, table);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(bits + qptrdiff(y) * bpl + x0, out + size_t(y) * L, size_t(count));
         }
-        tentLanes(in.data(), h, r, f, D, out.data(), table);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(bits + qptrdiff(y) * bpl + x0, out.data() + size_t(y) * L, size_t(count));
-    }
+    });
 }
 
 } // namespace TentLanes

@@ -12,8 +12,9 @@ namespace TentLanes {
 bool fits(int r);
 
 // Rows, then columns (then the table, when given, with 0 kept 0) of the first
-// byte of every pixel of an 8-bit image, in place. r = ceil(R), f = r - R and D
-// the sum of the weights, as ImageUtil's line blur takes them.
+// byte of every pixel of an 8-bit image, in place, the blocks of a large image
+// side by side over the cores. r = ceil(R), f = r - R and D the sum of the
+// weights, as ImageUtil's line blur takes them.
 void blurBytes(QImage &image, int r, float f, float D, const unsigned char *table);
 
 } // namespace TentLanes

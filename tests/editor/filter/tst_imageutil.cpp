@@ -376,6 +376,9 @@ private Q_SLOTS:
         QTest::newRow("70 x 131, R 0.4") << QSize(70, 131) << 0.4f << false;
         QTest::newRow("3 x 200, R 40") << QSize(3, 200) << 40.0f << false;
         QTest::newRow("64 x 1, R 3") << QSize(64, 1) << 3.0f << true;
+        // Large enough for the blocks to be shared out over several threads.
+        QTest::newRow("1030 x 1100, R 4, table") << QSize(1030, 1100) << 4.0f << true;
+        QTest::newRow("1100 x 1030, R 2.6") << QSize(1100, 1030) << 2.6f << false;
     }
     void blurAlphaImageMatchesTheDirectTent()
     {
