@@ -45,6 +45,7 @@ void CutoutBrushItem::_dropRun()
     _makeProcessor();
     mRunning = false;
     mWorking = ImagePair();
+    mHardView = QImage();
     setCursorEmphasis(false);
     hideWaiting();
 }
@@ -118,10 +119,15 @@ bool CutoutBrushItem::mouseEvent(QGraphicsSceneMouseEvent *event)
         mMask = maskImage();
         if (mMask.first.isNull() || mMask.second.isNull())
             return true;
-        // Shared until painted: the first paint into each member detaches it (the
-        // hard one here, the feathered one in the worker), so the layer's pair
-        // stays as it was and no member is copied that is not written.
+        // Shared until written: the hard member is detached here, once, the
+        // feathered one in the worker, so the layer's pair stays as it was and no
+        // member is copied that is not written.
         mWorking = mMask;
+        {
+            QImage &hard = mWorking.first;
+            uchar *bits = hard.bits();
+            mHardView = QImage(bits, hard.width(), hard.height(), hard.bytesPerLine(), hard.format());
+        }
         mPressed = true;
         mLastPoint = p + QPoint(1, 1);
         turnOffBlurTemporary(true);
@@ -147,8 +153,8 @@ bool CutoutBrushItem::mouseEvent(QGraphicsSceneMouseEvent *event)
 
 void CutoutBrushItem::updateMaskPreview(const QPoint &from, const QPoint &to, bool first)
 {
-    QImage &hard = mWorking.first;
-    if (hard.isNull())
+    QImage &hard = mHardView;
+    if (mWorking.first.isNull() || hard.isNull())
         return;
     const double z = zoom() > 0 ? zoom() : 1.0;
     const int r = int(mBrushRadius / z);
@@ -172,13 +178,14 @@ void CutoutBrushItem::updateMaskPreview(const QPoint &from, const QPoint &to, bo
     if (area.isEmpty())
         return;
     mDirtyRect |= area;
-    emit maskPreviewUpdated(first ? mWorking : qMakePair(hard, hard), area);
+    emit maskPreviewUpdated(first ? mWorking : qMakePair(mWorking.first, mWorking.first), area);
 }
 
 void CutoutBrushItem::updateMaskImage()
 {
     if (mWorking.first.isNull() || mDirtyRect.isEmpty()) {
         mWorking = ImagePair();
+        mHardView = QImage();
         emit maskPreviewChanged(ImagePair());
         return;
     }
@@ -201,6 +208,7 @@ void CutoutBrushItem::onProcessFinished(QImage, ActionProperty, int)
     hideWaiting();
     mMask = mWorking;
     mWorking = ImagePair();
+    mHardView = QImage();
     emit maskChanged(mMask);
 }
 

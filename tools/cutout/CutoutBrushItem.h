@@ -79,6 +79,9 @@ private:
     QRect mDirtyRect;
     ImagePair mMask;
     ImagePair mWorking;
+    // The pixels of mWorking.first, painted through this view: the preview shares
+    // that image, and a paint through the image itself would copy it again.
+    QImage mHardView;
     FilterProcessor *mProcessor = nullptr;
     std::unique_ptr<FilterCutoutBrushWorker> mWorker;
     // A child of the image layer, which deletes it.

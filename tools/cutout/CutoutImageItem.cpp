@@ -392,7 +392,9 @@ void CutoutImageItem::onMaskPreviewUpdated(QPair<QImage, QImage> imagePair, QRec
         }
     } else {
         auto copyRect = [&rect](QImage &to, const QImage &from) {
-            if (to.isNull() || from.isNull())
+            // A tool that paints into the pixels the preview shows leaves nothing to
+            // copy, and a painter on the preview would copy the whole mask.
+            if (to.isNull() || from.isNull() || to.constBits() == from.constBits())
                 return;
             QPainter painter(&to);
             painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -211,6 +211,40 @@ private Q_SLOTS:
         QCOMPARE(brushAt(t.hard(), 90, 60), uchar(restore ? 0 : 255));
     }
 
+    // While the button is held, the layer's preview holds every segment painted so
+    // far, repaints of its scaled copy in between or not, and the layer's mask none
+    // of them.
+    void strokeInProgressIsPreviewedWholly()
+    {
+        BrushTab t;
+        t.setZoom(0.5);
+        t.setRadius(6);
+        QWidget *port = t.viewport();
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, t.at(30, 40));
+        const QList<QPoint> path{{60, 40}, {90, 40}, {120, 80}, {150, 80}};
+        for (int i = 0; i < path.size(); ++i) {
+            const QPoint p = t.at(path.at(i).x(), path.at(i).y());
+            QMouseEvent move(QEvent::MouseMove, p, port->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(port, &move);
+            if (i % 2 == 0) {
+                port->repaint();
+                QCoreApplication::processEvents();
+            }
+            const QImage preview = t.item()->maskPreview().first;
+            QVERIFY(!preview.isNull());
+            for (int j = 0; j <= i; ++j) {
+                QCOMPARE(brushAt(preview, path.at(j).x(), path.at(j).y()), uchar(0));
+                QCOMPARE(brushAt(t.hard(), path.at(j).x(), path.at(j).y()), uchar(255));
+            }
+        }
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, t.at(150, 80));
+        QVERIFY(t.waitForBrush());
+        for (const QPoint &p : path)
+            QCOMPARE(brushAt(t.hard(), p.x(), p.y()), uchar(0));
+        QCOMPARE(brushAt(t.hard(), 10, 120), uchar(255));
+    }
+
     // A press while the last stroke's run is held is ignored, with the busy
     // emphasis; the next stroke after the run starts from the mask that holds the
     // first.
