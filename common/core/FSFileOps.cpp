@@ -151,19 +151,16 @@ QString numberedCopyName(const QString &fileName, int index)
 
 QString duplicate(const QString &path)
 {
-    qint64 created = 0, modified = 0;
-    const bool haveTimes = getFileTime(path, created, modified);
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
     for (int i = 0; i < 100; ++i) {
         const QString candidate = folder + QLatin1Char('/') + numberedCopyName(info.fileName(), i);
         if (QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink())
             continue;
-        // QFile::copy never replaces an existing file, so a name taken meanwhile fails.
-        if (!QFile::copy(path, candidate))
+        // Copied inside the kernel with the permissions and modification time; the
+        // copy takes its name only while it is free, so a name taken meanwhile fails.
+        if (copyFile(path, candidate, CopyOptions()) != CopyResult::Done)
             return QString();
-        if (haveTimes)
-            setFileTime(candidate, 0, modified);
         return candidate;
     }
     return QString();
