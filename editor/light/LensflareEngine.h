@@ -312,8 +312,9 @@ bool getDrawBool(const QString &key, const QVariantMap &params, bool fallback);
 // ---- Generated controls (GUI thread only)
 // Builds the widgets of a description's "controls" into layout (a QGridLayout, or
 // else a QBoxLayout): "sliderbox" a CoSliderBox, "checkbox" a QCheckBox, "color" a
-// label and a CoColorButton; "constant" and "value" build nothing, and a
-// "lightshape" builds nothing here (it has no picker in this program). Each widget
+// label and a CoColorButton, "lightshape" a label and a light-shape button showing
+// the image beside the profile path of its value (the button's default shape for
+// a path outside the resource root); "constant" and "value" build nothing. Each widget
 // is set from values[name] when present, else from "default", appended to widgets
 // and made to call changed (within the life of context) whenever the user changes
 // it. The returned list is the controls list with "widget" (a QObject pointer)
@@ -323,9 +324,14 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
                              const QVariantMap &values);
 // The parameter map of a list makeControls returned, read from its widgets: slider
 // boxes as doubles (reversed ones as minimum + maximum - value), check boxes as
-// bools, colours as 0xAARRGGBB numbers with alpha 255, and "constant" and "value"
-// controls as their "default".
+// bools, colours as 0xAARRGGBB numbers with alpha 255, light shapes as the path
+// of the profile beside the image (".ies"), and "constant" and "value" controls as
+// their "default".
 QVariantMap getControlParam(const QList<QVariant> &controls);
+// Deletes the widgets and empties the vector. Widgets removed from inside the
+// change callback of a generated control are hidden and deleted later, since the
+// control's signal may still be running.
+void removeControls(QVector<QWidget *> &widgets);
 // The widget a control map of makeControls carries, or null.
 QWidget *controlWidget(const QVariantMap &control);
 

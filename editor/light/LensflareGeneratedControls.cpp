@@ -3,10 +3,13 @@
 #include "LensflareEngine.h"
 
 #include "CoColorButton.h"
+#include "CoResource.h"
 #include "CoSliderBox.h"
+#include "EditorFilmShapePicker.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -49,6 +52,30 @@ QVariant widgetVariant(QWidget *widget)
     return QVariant::fromValue(static_cast<QObject *>(widget));
 }
 
+// How many change callbacks of generated controls are running on this thread: a
+// control removed from inside one must outlive the signal that called it.
+thread_local int tControlCallbacks = 0;
+
+std::function<void()> controlCallback(const std::function<void()> &changed)
+{
+    return [changed] {
+        ++tControlCallbacks;
+        changed();
+        --tControlCallbacks;
+    };
+}
+
+// The image beside a light profile: base + ".png" when it exists, else ".jpg";
+// empty for a path outside the resource root.
+QString controlShapeImage(const QString &profile)
+{
+    if (profile.size() <= 4 || CoResource::contentFile(profile, resourceRoot()).isEmpty())
+        return QString();
+    const QString base = profile.left(profile.size() - 4);
+    const QString png = base + QStringLiteral(".png");
+    return QFileInfo(CoResource::contentFile(png, resourceRoot())).isFile() ? png : base + QStringLiteral(".jpg");
+}
+
 } // namespace
 
 QWidget *controlWidget(const QVariantMap &control)
@@ -66,6 +93,7 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
     QList<QVariant> controls = readControls(path);
     if (controls.isEmpty() || !layout)
         return controls;
+    const std::function<void()> notify = controlCallback(changed);
     auto *grid = qobject_cast<QGridLayout *>(layout);
     auto *box = grid ? nullptr : qobject_cast<QBoxLayout *>(layout);
     if (!grid && !box)
@@ -121,7 +149,7 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
                     value = slider->minimum();
                 value = std::clamp(value, slider->minimum(), slider->maximum());
                 slider->setValue(reverse ? slider->minimum() + slider->maximum() - value : value);
-                QObject::connect(slider, &CoSliderBox::valueChanged, context, [changed](double) { changed(); });
+                QObject::connect(slider, &CoSliderBox::valueChanged, context, [notify](double) { notify(); });
                 if (grid)
                     grid->addWidget(slider, gridRow, 1, 1, 3);
                 else
@@ -138,10 +166,10 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
                 box->addWidget(check);
             check->setChecked(values.contains(name) ? values.value(name).toBool()
                                                     : m.value(QStringLiteral("default")).toBool());
-            QObject::connect(check, &QCheckBox::clicked, context, [changed](bool) { changed(); });
+            QObject::connect(check, &QCheckBox::clicked, context, [notify](bool) { notify(); });
             m.insert(kControlWidget, widgetVariant(check));
             widgets.append(check);
-        } else if (type == QLatin1String("color")) {
+        } else if (type == QLatin1String("color") || type == QLatin1String("lightshape")) {
             QGridLayout *target = grid;
             int r = gridRow;
             int column = 0;
@@ -159,6 +187,22 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
             auto *label = new QLabel(title);
             target->addWidget(label, r, column);
             widgets.append(label);
+            if (type == QLatin1String("lightshape")) {
+                auto *button = new EditorFilmLightShapeButton;
+                button->setTracking(true);
+                if (values.contains(name)) {
+                    const QString image = controlShapeImage(values.value(name).toString());
+                    if (!image.isEmpty())
+                        button->setFilePath(image);
+                }
+                target->addWidget(button, r, column + 1, Qt::AlignLeft);
+                QObject::connect(button, &EditorFilmLightShapeButton::fileSelected, context,
+                                 [notify](const QString &) { notify(); });
+                m.insert(kControlWidget, widgetVariant(button));
+                widgets.append(button);
+                controls[i] = m;
+                continue;
+            }
             const QStringList parts = m.value(QStringLiteral("default")).toString().split(QLatin1Char(','));
             if (parts.size() != 3)
                 {
@@ -187,7 +231,7 @@ QList<QVariant> makeControls(const QString &path, QLayout *layout, QVector<QWidg
             button->setOpacityEnabled(false);
             button->setColor(QColor(red, green, blue, 255));
             target->addWidget(button, r, column + 1, Qt::AlignLeft);
-            QObject::connect(button, &CoColorButton::colorChanged, context, [changed](const QColor &) { changed(); });
+            QObject::connect(button, &CoColorButton::colorChanged, context, [notify](const QColor &) { notify(); });
             m.insert(kControlWidget, widgetVariant(button));
             widgets.append(button);
         }
@@ -221,12 +265,35 @@ QVariantMap getControlParam(const QList<QVariant> &controls)
                 const QColor c = button->color();
                 params.insert(name, uint(0xFF000000u | uint(c.red()) << 16 | uint(c.green()) << 8 | uint(c.blue())));
             }
+        } else if (type == QLatin1String("lightshape")) {
+            if (auto *button = qobject_cast<EditorFilmLightShapeButton *>(widget)) {
+                const QString image = button->filePath();
+                params.insert(name, image.size() > 4 ? image.left(image.size() - 4) + QStringLiteral(".ies") : QString());
+            }
         } else if (type == QLatin1String("constant") || type == QLatin1String("value")) {
             if (m.contains(QStringLiteral("default")))
                 params.insert(name, m.value(QStringLiteral("default")));
         }
     }
     return params;
+}
+
+void removeControls(QVector<QWidget *> &widgets)
+{
+    if (widgets.isEmpty())
+        return;
+    for (QWidget *widget : qAsConst(widgets)) {
+        if (!widget)
+            continue;
+        if (tControlCallbacks > 0) {
+            // Its own signal may be running: hidden now (layouts skip it), freed later.
+            widget->hide();
+            widget->deleteLater();
+        } else {
+            delete widget;
+        }
+    }
+    widgets.clear();
 }
 
 } // namespace LensflareEngine

@@ -7,6 +7,7 @@
 #include "CoColorButton.h"
 #include "CoSlider.h"
 #include "CoSliderBox.h"
+#include "EditorFilmShapePicker.h"
 #include "LensflareEngine.h"
 
 #include <QCheckBox>
@@ -133,10 +134,17 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<QLabel *>(grid->itemAtPosition(1, 2)->widget()));
         QCOMPARE(grid->itemAtPosition(1, 3)->widget(), tint);
         QCOMPARE(tint->color(), QColor(255, 128, 0));
-        for (const char *none : { "bad", "norange", "shape", "obj", "level", "unknown" })
+        for (const char *none : { "bad", "norange", "obj", "level", "unknown" })
             QVERIFY2(!controlWidget(generatedControl(controls, none)), none);
-        // Slider box, check box, two colour labels and one colour button.
-        QCOMPARE(widgets.size(), 5);
+        // A light shape: a label and a light-shape button on a row of its own.
+        QVERIFY(qobject_cast<EditorFilmLightShapeButton *>(controlWidget(generatedControl(controls, "shape"))));
+        int shapeRow = -1, shapeColumn = -1, shapeSpan = 0;
+        grid->getItemPosition(grid->indexOf(controlWidget(generatedControl(controls, "shape"))), &shapeRow, &shapeColumn,
+                              &shapeSpan, &shapeSpan);
+        QCOMPARE(shapeColumn, 1);
+        QVERIFY(qobject_cast<QLabel *>(grid->itemAtPosition(shapeRow, 0)->widget()));
+        // Slider box, check box, two colour labels, one colour button, the shape's label and button.
+        QCOMPARE(widgets.size(), 7);
 
         const QVariantMap params = getControlParam(controls);
         QCOMPARE(params.value("size").toDouble(), 4.0);
@@ -144,7 +152,8 @@ private Q_SLOTS:
         QCOMPARE(params.value("tint").toUInt(), 0xFFFF8000u);
         QCOMPARE(params.value("obj").toString(), QStringLiteral("mesh.obj"));
         QCOMPARE(params.value("level").toInt(), 3);
-        QVERIFY(!params.contains("bad") && !params.contains("shape") && !params.contains("unknown"));
+        QVERIFY(!params.contains("bad") && !params.contains("unknown"));
+        QVERIFY(params.value("shape").toString().endsWith(QStringLiteral("/free/shape-101.ies")));
 
         host.show();
         QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
