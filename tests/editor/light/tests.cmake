@@ -22,3 +22,15 @@ target_link_libraries(lv_elements_sheet PRIVATE lv_editor)
 add_test(NAME editor/light/elements_sheet COMMAND lv_elements_sheet ${CMAKE_BINARY_DIR}/artifacts)
 set_tests_properties(editor/light/elements_sheet PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8" TIMEOUT 300)
+
+# The lens-flare tool over the landscape with the bundled lamp effect chosen and
+# the light-shape popup of its generated controls open, per theme, into
+# build/artifacts/.
+add_executable(lv_editor_lensflare_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lensflare_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_lensflare_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                            ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_lensflare_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_lensflare_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/light/lensflarepanel_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_lensflare_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Writes the light-effect content of the bundle, all drawn or computed here:
+
+- res/filter/lensflare: category.ini and the free, pro and test descriptions (.len)
+  with their "-t.jpg" thumbnails (a soft glow in the effect's colours);
+- res/filter/bshape: the bokeh shapes bshape_t-NNN-name.png with the three
+  companions bshape-NNN-name-001 .. -003.png (the shape at three softnesses);
+- res/filter/lightshape: the light shapes shape-NNN.png, each with its LM-63
+  photometric profile shape-NNN.ies (the candela table the picture shows) and a
+  shape-NNN.ini companion naming it.
+
+Needs cjpeg (package libjpeg-turbo-progs) for the thumbnails; the output does not
+vary between runs."""
+import json
+import math
+import os
+import struct
+import subprocess
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RES = os.path.join(HERE, "res", "filter")
+
+
+def write_text(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+    os.replace(path + ".tmp", path)
+
+
+def write_png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a) in 0..255."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(bytes(max(0, min(255, int(c + 0.5))) for c in pixel(x, y)))
+    chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
+
+
+def write_jpg(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b)."""
+    body = bytearray()
+    for y in range(height):
+        for x in range(width):
+            body.extend(bytes(max(0, min(255, int(c + 0.5))) for c in pixel(x, y)))
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as ppm:
+        ppm.write(b"P6\n%d %d\n255\n" % (width, height) + bytes(body))
+        ppm.flush()
+        with open(path + ".tmp", "wb") as out:
+            subprocess.run(["cjpeg", "-quality", "90", "-optimize", ppm.name], stdout=out, check=True)
+    os.replace(path + ".tmp", path)
+
+
+# ---- light effects
+
+def thumbnail(path, colours):
+    """A glow at the upper left, a ring and spots towards the lower right."""
+    w, h = 140, 100
+
+    def pixel(x, y):
+        r = g = b = 12.0
+        for i, (cr, cg, cb) in enumerate(colours):
+            cx, cy = 35 + i * 32, 30 + i * 20
+            d = math.hypot(x - cx, y - cy) / (26.0 - i * 5)
+            k = math.exp(-d * d * 1.6) if i == 0 else max(0.0, 1 - abs(d - 0.8) * 4) * 0.7
+            r, g, b = r + cr * k, g + cg * k, b + cb * k
+        return (r, g, b)
+
+    write_jpg(path, w, h, pixel)
+
+
+SUNRISE = {
+    "anchor-pos": "0.3,0.3",
+    "controls": [
+        {"name": "size", "control": "sliderbox", "title": "scale", "valuetype": "real", "range": "0.3,1,2",
+         "default": 1},
+        {"name": "rays", "control": "checkbox", "title": "filteroption/rays", "default": True},
+        {"name": "warm", "control": "color", "title": "color/tint", "default": "255,190,120", "pos": "right"},
+    ],
+    "resources": {
+        "core": {"type": "glow", "scaletype": "scale", "size": "%size", "color": "%warm"},
+        "ball": {"type": "glowball", "scaletype": "scale", "size": 0.5, "outercolor": "255,150,80"},
+        "spikes": {"type": "spikeball", "scaletype": "scale", "count": 3, "view": "%rays"},
+        "fan": {"type": "chromafan", "scaletype": "scale", "size": 0.7, "density": 0.4},
+        "ring": {"type": "ring", "scaletype": "scale", "size": 0.5, "thickness": 0.25, "outside": 0.3},
+        "iris": {"type": "iris", "scaletype": "scale", "size": 0.12},
+        "disc": {"type": "disc", "scaletype": "scale", "size": 0.2},
+        "halo": {"type": "fadering", "scaletype": "scale", "size": 0.9},
+    },
+    "objects": [
+        {"file": "$core"}, {"file": "$ball"}, {"file": "$spikes"}, {"file": "$fan"},
+        {"file": "$ring", "pos": 0.5}, {"file": "$iris", "pos": 1.3, "number": 3, "pos-range": "1.1,1.6"},
+        {"file": "$disc", "pos": -0.4, "opacity": 0.6}, {"file": "$halo", "pos": 1.0, "opacity": 0.5},
+    ],
+}
+
+RAINBOW = {
+    "controls": [
+        {"name": "$tint", "control": "constant", "default": "255,128,0"},
+        {"name": "glow", "control": "color", "title": "color/tint", "default": "200,220,255"},
+        {"name": "sparkles", "control": "sliderbox", "title": "filteroption/amount", "range": "1,10", "default": 3},
+    ],
+    "resources": {
+        "hoop": {"type": "chromahoop", "scaletype": "scale", "size": 0.8, "density": 1, "softness": 1.4},
+        "shimmer": {"type": "shimmer", "scaletype": "scale", "size": 0.6, "random": 11, "color": "%glow"},
+        "sparkle": {"type": "sparkle", "scaletype": "scale", "size": 0.5, "count": "%sparkles"},
+        "star": {"type": "starfilter", "scaletype": "scale", "count": 6},
+        "stripe": {"type": "stripe", "scaletype": "scale", "size": 1.5},
+        "fan": {"type": "randomfan", "scaletype": "scale", "density": 0.5},
+        "poly": {"type": "singlepoly", "scaletype": "scale", "size": 0.4},
+        "glowring": {"type": "glowring", "scaletype": "scale", "ringcolor": 2.2},
+    },
+    "objects": [
+        {"file": "$shimmer"}, {"file": "$hoop", "pos": 0.4}, {"file": "$sparkle"}, {"file": "$star"},
+        {"file": "$stripe"}, {"file": "$fan"}, {"file": "$poly", "pos": 1.4, "number": 2, "pos-range": "1.2,1.8"},
+        {"file": "$glowring", "pos": 0.8},
+    ],
+}
+
+LAMP = {
+    "controls": [
+        {"name": "profile", "control": "lightshape", "title": "decoration/shapes",
+         "default": ":/res/filter/lightshape/free/shape-101.ies"},
+        {"name": "lamp", "control": "color", "title": "color/tint", "default": "255,230,190"},
+        {"name": "$tint", "control": "constant", "default": "255,128"},
+    ],
+    "resources": {
+        "light": {"type": "ies", "scaletype": "scale", "file": "%profile", "color": "%lamp", "size": 1.2},
+        "spot": {"type": "glow", "scaletype": "scale", "size": 0.15},
+    },
+    "objects": [{"file": "$light"}, {"file": "$spot"}],
+}
+
+GLOW = {
+    "resources": {"soft": {"type": "glow", "scaletype": "scale", "curve": -0.4, "color": "255,240,220"}},
+    "objects": [{"file": "$soft"}],
+}
+
+LENS_FLARES = [
+    ("test/flare-sunrise", SUNRISE, [(255, 200, 120), (255, 120, 60), (120, 160, 255)]),
+    ("test/spectrum-rainbow", RAINBOW, [(200, 220, 255), (255, 80, 200), (80, 255, 160)]),
+    ("test/lamp-wall", LAMP, [(255, 230, 190), (120, 100, 80)]),
+    ("test/glow-soft", GLOW, [(255, 240, 220)]),
+    ("free/flare-sunrise", SUNRISE, [(255, 200, 120), (255, 120, 60), (120, 160, 255)]),
+    ("free/glow-soft", GLOW, [(255, 240, 220)]),
+    ("pro/spectrum-rainbow", RAINBOW, [(200, 220, 255), (255, 80, 200), (80, 255, 160)]),
+]
+
+
+def lens_flares():
+    root = os.path.join(RES, "lensflare")
+    write_text(os.path.join(root, "category.ini"),
+               "# The light effects' groups: each lists the name prefixes of its descriptions.\n"
+               "[classic]\ntitle = Classic\nprefix = flare, glow\n\n"
+               "[spectral]\ntitle = Spectral\nprefix = spectrum, lamp\n")
+    for name, description, colours in LENS_FLARES:
+        path = os.path.join(root, name)
+        write_text(path + ".len", json.dumps(description, indent=2, sort_keys=True) + "\n")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        thumbnail(path + "-t.jpg", colours)
+
+
+# ---- bokeh shapes
+
+def polygon_inside(x, y, sides, roundness):
+    """Signed distance-like value: > 0 inside a regular polygon of radius 1."""
+    r = math.hypot(x, y)
+    if sides == 0:
+        return 1 - r
+    a = math.atan2(y, x) % (2 * math.pi / sides) - math.pi / sides
+    edge = math.cos(math.pi / sides) / math.cos(a)
+    return (edge * (1 - roundness) + roundness) - r
+
+
+BOKEH = [("001-circle", 0, 0.0), ("002-hexagon", 6, 0.1), ("003-pentagon", 5, 0.05), ("004-heart", -1, 0.0),
+         ("005-star", -5, 0.0)]
+
+
+def bokeh_value(kind, sides, x, y):
+    if sides == -1:  # heart
+        x, y = x * 1.2, -y * 1.2 + 0.25
+        v = (x * x + y * y - 1) ** 3 - x * x * y ** 3
+        return -v * 3
+    if sides == -5:  # five-pointed star
+        a = math.atan2(y, x) + math.pi / 2
+        r = math.hypot(x, y)
+        edge = 0.55 + 0.45 * abs(math.cos(a * 2.5))
+        return edge - r
+    return polygon_inside(x, y, sides, kind)
+
+
+def bokeh_shapes():
+    root = os.path.join(RES, "bshape")
+    write_text(os.path.join(root, "category.ini"),
+               "# The bokeh shapes: one group of every shape.\n[shapes]\ntitle = Shapes\nprefix = bshape_t\n")
+    for name, sides, roundness in BOKEH:
+        for suffix, size, soft in (("", 48, 0.06), ("-001", 64, 0.03), ("-002", 64, 0.1), ("-003", 64, 0.2)):
+            def pixel(x, y, size=size, soft=soft):
+                u, v = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
+                d = bokeh_value(roundness, sides, u * 1.1, v * 1.1)
+                a = max(0.0, min(1.0, d / soft + 0.5))
+                return (255, 255, 255, 255 * a)
+            file = ("bshape_t-" if not suffix else "bshape-") + name + suffix + ".png"
+            write_png(os.path.join(root, "free", file), size, size, pixel)
+
+
+# ---- light shapes
+
+LIGHT_SHAPES = [
+    ("101", "Downlight", lambda v: math.cos(math.radians(v)) ** 6 if v < 90 else 0.0),
+    ("102", "Wide wash", lambda v: math.cos(math.radians(v)) ** 1.5 if v < 90 else 0.0),
+    ("103", "Narrow spot", lambda v: math.exp(-(v / 12.0) ** 2)),
+    ("104", "Wall grazer", lambda v: 0.2 + 0.8 * math.exp(-((v - 60) / 18.0) ** 2) if v < 120 else 0.0),
+    ("105", "Up and down", lambda v: max(math.cos(math.radians(v)) ** 4, 0.6 * max(0.0, -math.cos(math.radians(v))) ** 4)),
+]
+
+
+def ies_text(name, profile):
+    angles = list(range(0, 181, 5))
+    values = [round(1000 * profile(v), 2) for v in angles]
+    lines = ["IESNA:LM-63-2002", "[TEST] generated", "[MANUFAC] none", "[LUMINAIRE] " + name, "TILT=NONE",
+             "1 1000 1 %d 1 1 2 0 0 0" % len(angles), "1 1 100"]
+    lines.append(" ".join(str(a) for a in angles))
+    lines.append("0")
+    for i in range(0, len(values), 10):
+        lines.append(" ".join("%g" % v for v in values[i:i + 10]))
+    return "\n".join(lines) + "\nEND\n"
+
+
+def light_shapes():
+    root = os.path.join(RES, "lightshape")
+    write_text(os.path.join(root, "category.ini"),
+               "# The light shapes: one group of every profile.\n[shapes]\ntitle = Shapes\nprefix = shape\n")
+    for number, name, profile in LIGHT_SHAPES:
+        base = os.path.join(root, "free", "shape-" + number)
+        write_text(base + ".ies", ies_text(name, profile))
+        write_text(base + ".ini", "[shape]\nname = %s\nprofile = shape-%s.ies\n" % (name, number))
+
+        def pixel(x, y, profile=profile):
+            # The lamp at the top centre lighting the wall below it.
+            dx, dy = (x - 31.5) / 20.0, (y + 2) / 20.0
+            r = math.hypot(dx, dy) + 1e-6
+            angle = math.degrees(math.acos(max(-1.0, min(1.0, dy / r))))
+            k = min(1.0, profile(angle) * 1.6 / (0.3 + r * r))
+            return (255 * k, 240 * k, 210 * k, 255)
+
+        write_png(base + ".png", 64, 64, pixel)
+
+
+def main():
+    lens_flares()
+    bokeh_shapes()
+    light_shapes()
+
+
+if __name__ == "__main__":
+    main()
