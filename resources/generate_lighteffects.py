@@ -134,7 +134,8 @@ LAMP = {
         {"name": "$tint", "control": "constant", "default": "255,128"},
     ],
     "resources": {
-        "light": {"type": "ies", "scaletype": "scale", "file": "%profile", "color": "%lamp", "size": 1.2},
+        "light": {"type": "ies", "scaletype": "scale", "file": "%profile", "color": "%lamp", "size": 1.2,
+                  "offset": 0.5},
         "spot": {"type": "glow", "scaletype": "scale", "size": 0.15},
     },
     "objects": [{"file": "$light"}, {"file": "$spot"}],

@@ -7,6 +7,7 @@ lv_bench_program(
   bench_lendescription.cpp
   bench_lensflare.cpp
   bench_lightbeam.cpp
+  bench_lightlists.cpp
 )
 
 # The lens-flare and light-beam benchmarks render on the kernel benchmarks' generated photo and
