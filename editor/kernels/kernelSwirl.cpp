@@ -1,10 +1,12 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <QPoint>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 // The swirl: every pixel turns about the centre by "amount" degrees per R pixels
 // of distance (R a quarter of the smaller side), sampled bicubically with mirrored
@@ -13,6 +15,35 @@
 namespace {
 
 constexpr double kMaxAmount = 3600.0;
+
+// One row: the turn depends on the distance alone, the same for columns dx and
+// -dx, so its cosine and sine are taken once per distance from the centre column
+// (turn[] holds them, two per |dx|). The turned offset is the rotation of (dx,
+// dy) by the turn, which needs no angle of its own.
+LV_KERNEL_CLONES void swirlRow(const KernelBand::Images &im, int y, QPoint c, double a, int R, double *turn,
+                               uint32_t *dst)
+{
+    const int W = im.width;
+    const int H = im.height;
+    const int dy = y - c.y();
+    const int left = -c.x(), right = W - 1 - c.x();
+    const int nearest = left > 0 ? left : right < 0 ? -right : 0;
+    for (int ax = nearest, reach = qMax(qAbs(left), qAbs(right)); ax <= reach; ++ax) {
+        const double d = std::sqrt(double(ax) * ax + double(dy) * dy);
+        const double phi = a * d / R;
+        turn[2 * ax] = std::cos(phi);
+        turn[2 * ax + 1] = std::sin(phi);
+    }
+    for (int x = 0; x < W; ++x) {
+        const int dx = x - c.x();
+        const int ax = dx < 0 ? -dx : dx;
+        const double cp = turn[2 * ax], sp = turn[2 * ax + 1];
+        const float sx = float(dx * cp - dy * sp + c.x());
+        const float sy = float(dy * cp + dx * sp + c.y());
+        dst[x] = KernelBand::clampedPixel(
+            ImageMath::bicubicInterpolate(im.src, W, H, sx, sy, ImageMath::OverflowMirror, 0));
+    }
+}
 
 void kernelSwirl(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
@@ -27,23 +58,20 @@ void kernelSwirl(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     double a = band.value(QStringLiteral("amount")).toDouble() * 0.017453292519943295;
     if (band.value(QStringLiteral("reverse")).toBool())
         a = -a;
-    for (int y = rows.first; y < rows.last; ++y) {
-        uint32_t *dst = im.dstRow(y);
-        if (R == 0) {
-            // Too small to turn: the source unchanged.
-            std::memcpy(dst, im.srcRow(y), size_t(W) * 4);
-        } else {
-            const int dy = y - c.y();
-            for (int x = 0; x < W; ++x) {
-                const int dx = x - c.x();
-                const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
-                const double theta = std::atan2(double(dy), double(dx)) + a * d / R;
-                const uint32_t p = ImageMath::bicubicInterpolate(im.src, W, H, float(std::cos(theta) * d + c.x()),
-                    float(std::sin(theta) * d + c.y()), ImageMath::OverflowMirror, 0);
-                dst[x] = KernelBand::clampedPixel(p);
-            }
+    std::vector<double> turn(2 * size_t(qMax(qAbs(c.x()), qAbs(W - 1 - c.x())) + 1));
+    // Rows go to the filter threads as they come free, all near one part of the
+    // source together.
+    KernelBand::RowBlocks blocks(req, band, H, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y) {
+            uint32_t *dst = im.dstRow(y);
+            if (R == 0)
+                // Too small to turn: the source unchanged.
+                std::memcpy(dst, im.srcRow(y), size_t(W) * 4);
+            else
+                swirlRow(im, y, c, a, R, turn.data(), dst);
         }
-        runner->stepProgress();
     }
 }
 
