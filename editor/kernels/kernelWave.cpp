@@ -1,9 +1,11 @@
 #include "FilterKernelRegistry.h"
 #include "ImageMath.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <QPoint>
 #include <cmath>
+#include <vector>
 
 // Ripples: every pixel is pushed along the radius from the centre by a cosine of
 // its distance ("wavelength" radians per image height, "amplitude" pixels at
@@ -14,6 +16,40 @@ namespace {
 constexpr double kMaxWavelength = 100000.0;
 constexpr double kMaxAmplitude = 100000.0;
 
+// One row: the push depends on the distance alone, the same for columns dx and
+// -dx, so it is taken once per |dx| (push[] holds k * |dx| / d and k * dy / d);
+// the column -dx moves by the negation of the same product.
+LV_KERNEL_CLONES void waveRow(const KernelBand::Images &im, int y, QPoint c, double wavelength, double amplitude,
+                              double *push, uint32_t *dst)
+{
+    const int W = im.width;
+    const int H = im.height;
+    const int dy = y - c.y();
+    const int left = -c.x(), right = W - 1 - c.x();
+    const int nearest = left > 0 ? left : right < 0 ? -right : 0;
+    for (int ax = nearest, reach = qMax(qAbs(left), qAbs(right)); ax <= reach; ++ax) {
+        if (ax == 0 && dy == 0) {
+            push[0] = push[1] = 0.0;
+            continue;
+        }
+        const double d = std::sqrt(double(ax) * ax + double(dy) * dy);
+        const double k = std::cos(d / H * wavelength) * amplitude;
+        push[2 * ax] = k * (ax / d);
+        push[2 * ax + 1] = k * (dy / d);
+    }
+    for (int x = 0; x < W; ++x) {
+        const int dx = x - c.x();
+        float sx = float(x), sy = float(y);
+        if (dx != 0 || dy != 0) {
+            const int ax = dx < 0 ? -dx : dx;
+            sx = float(x + (dx < 0 ? -push[2 * ax] : push[2 * ax]));
+            sy = float(y + push[2 * ax + 1]);
+        }
+        dst[x] = KernelBand::clampedPixel(
+            ImageMath::bicubicInterpolate(im.src, W, H, sx, sy, ImageMath::OverflowMirror, 0));
+    }
+}
+
 void kernelWave(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
 {
     KernelBand::Rows rows;
@@ -21,26 +57,17 @@ void kernelWave(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThrea
     if (!KernelBand::rowsOfImages(req, band, runner, rows, im))
         return;
     const int W = im.width;
-    const int H = im.height;
-    const QPoint c = KernelBand::centreOf(band, W, H);
+    const QPoint c = KernelBand::centreOf(band, W, im.height);
     const double wavelength = band.value(QStringLiteral("wavelength")).toDouble();
     const double amplitude = band.value(QStringLiteral("amplitude")).toDouble();
-    for (int y = rows.first; y < rows.last; ++y) {
-        const int dy = y - c.y();
-        uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < W; ++x) {
-            const int dx = x - c.x();
-            float sx = float(x), sy = float(y);
-            if (dx != 0 || dy != 0) {
-                const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
-                const double k = std::cos(d / H * wavelength) * amplitude;
-                sx = float(x + k * (dx / d));
-                sy = float(y + k * (dy / d));
-            }
-            const uint32_t p = ImageMath::bicubicInterpolate(im.src, W, H, sx, sy, ImageMath::OverflowMirror, 0);
-            dst[x] = KernelBand::clampedPixel(p);
-        }
-        runner->stepProgress();
+    std::vector<double> push(2 * size_t(qMax(qAbs(c.x()), qAbs(W - 1 - c.x())) + 1));
+    // Rows go to the filter threads as they come free, all near one part of the
+    // source together.
+    KernelBand::RowBlocks blocks(req, band, im.height, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            waveRow(im, y, c, wavelength, amplitude, push.data(), im.dstRow(y));
     }
 }
 

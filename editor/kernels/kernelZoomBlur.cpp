@@ -49,9 +49,12 @@ void kernelZoomBlur(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
         return;
     const QPoint c = KernelBand::centreOf(band, im.width, im.height);
     const int F = qMax(1, qBound(0, band.value(QStringLiteral("amount")).toInt(), kMaxAmount) / 2);
-    for (int y = rows.first; y < rows.last; ++y) {
-        zoomRow(im, y, c.x() * 256, c.y() * 256, F, im.dstRow(y));
-        runner->stepProgress();
+    // Rows go to the filter threads as they come free.
+    KernelBand::RowBlocks blocks(req, band, im.height, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y)
+            zoomRow(im, y, c.x() * 256, c.y() * 256, F, im.dstRow(y));
     }
 }
 
