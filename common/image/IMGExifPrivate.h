@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace Exiv2 {
 class Image;
@@ -102,9 +103,16 @@ public:
     // A JPEG with more than one standard XMP packet: the last replaces what the
     // library took (its first). The caller holds metadataMutex; nothing is thrown.
     void takeLastXmpPacket(QIODevice &device);
-    // Derives all 49 tags from the raw data.
-    void deriveTags();
-    void loadExifFromIptcXmp();
+    // Derives all 49 tags from the raw data. Narrowed: Exif data looked up through
+    // an index built once per derivation, and the XMP packets (the file's and the
+    // IPTC block's counterparts) converted only in the properties that can fill a
+    // tag the Exif data lacks. Not narrowed: the library's key lookups and whole
+    // packets converted; the same tags, slower.
+    void deriveTags(bool narrowed = true);
+    void loadExifFromIptcXmp(bool narrowed);
+    // The first Exif datum of a key ("Exif.Image.Artist"), or null; through the
+    // index while one is built.
+    const Exiv2::Exifdatum *exifDatum(const std::string &key) const;
     void updateTag(int row);
     void loadExifFromMakerNotes();
     void updateTagByKey(int key);
@@ -150,6 +158,13 @@ public:
     std::string comment;
     QByteArray iccProfile;
     QHash<int, ExifTag> tags;
+
+private:
+    // Canonical key to its first datum in exifData; filled only inside deriveTags.
+    void buildExifIndex();
+    void indexExif(const std::string &key);
+    std::unordered_map<std::string, Exiv2::Exifdatum *> exifIndex;
+    bool indexed = false;
 };
 
 } // namespace IMG

@@ -15,6 +15,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <atomic>
+#include <unordered_set>
 
 namespace IMG {
 
@@ -288,12 +289,63 @@ void ExifPrivate::readMem(const QByteArray &bytes)
     deriveTags();
 }
 
-void ExifPrivate::deriveTags()
+void ExifPrivate::deriveTags(bool narrowed)
 {
-    loadExifFromIptcXmp();
+    if (narrowed)
+        buildExifIndex();
+    loadExifFromIptcXmp(narrowed);
     for (int row = 0; row < Exif::TagCount; ++row)
         updateTag(row);
     loadExifFromMakerNotes();
+    exifIndex.clear();
+    indexed = false;
+}
+
+void ExifPrivate::buildExifIndex()
+{
+    exifIndex.clear();
+    exifIndex.reserve(size_t(exifData.count()) * 2);
+    try {
+        for (Exiv2::Exifdatum &datum : exifData)
+            exifIndex.emplace(datum.key(), &datum); // the first of a key wins, as findKey's
+        indexed = true;
+    } catch (...) {
+        exifIndex.clear();
+        indexed = false;
+    }
+}
+
+void ExifPrivate::indexExif(const std::string &key)
+{
+    if (!indexed || exifIndex.count(key))
+        return;
+    const auto it = exifData.findKey(Exiv2::ExifKey(key));
+    if (it != exifData.end())
+        exifIndex.emplace(key, &*it);
+}
+
+const Exiv2::Exifdatum *ExifPrivate::exifDatum(const std::string &key) const
+{
+    if (!indexed) {
+        const auto it = exifData.findKey(Exiv2::ExifKey(key));
+        return it == exifData.end() ? nullptr : &*it;
+    }
+    // The library's name of a key (what a datum's key() gives), worked out once per
+    // name; empty for a name it does not know. Only read under metadataMutex.
+    static std::unordered_map<std::string, std::string> canonical;
+    auto name = canonical.find(key);
+    if (name == canonical.end()) {
+        std::string known;
+        try {
+            known = Exiv2::ExifKey(key).key();
+        } catch (...) {
+        }
+        name = canonical.emplace(key, known).first;
+    }
+    if (name->second.empty())
+        throw Exiv2::Error(Exiv2::kerInvalidKey, key);
+    const auto it = exifIndex.find(name->second);
+    return it == exifIndex.end() ? nullptr : it->second;
 }
 
 // ---- Dates
@@ -404,45 +456,156 @@ QString ExifPrivate::dateTimeText(int key, const Exiv2::ExifData &exif, const Ex
     return dateOnly.isValid() ? dateOnly.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")) : QString();
 }
 
-void ExifPrivate::loadExifFromIptcXmp()
+namespace {
+
+// The top-level property of an XMP key: "Xmp.exif.Flash/exif:Fired" gives
+// "Xmp.exif.Flash".
+std::string xmpProperty(const std::string &key)
+{
+    const size_t end = key.find_first_of("/[");
+    return end == std::string::npos ? key : key.substr(0, end);
+}
+
+std::unordered_set<std::string> xmpProperties(const Exiv2::XmpData &xmp)
+{
+    std::unordered_set<std::string> properties;
+    for (const Exiv2::Xmpdatum &datum : xmp)
+        properties.insert(xmpProperty(datum.key()));
+    return properties;
+}
+
+// Per tag-table row, the XMP properties the library converts into its Exif datum,
+// learnt once from the rows' sample values: those the row's datum gives alone, and
+// those that go when the row's datum leaves the full sample set (a latitude needs
+// its reference to be converted). Empty where nothing was learnt: such a row takes
+// whole packets.
+const std::vector<std::unordered_set<std::string>> &xmpSourcesOfRows()
+{
+    static const std::vector<std::unordered_set<std::string>> sources = [] {
+        const QVector<ExifPrivate::TagRow> &table = ExifPrivate::tagTable();
+        std::vector<std::unordered_set<std::string>> out(size_t(table.size()));
+        auto converted = [&table](int without, int only) {
+            Exiv2::ExifData exif;
+            for (int i = 0; i < table.size(); ++i) {
+                const ExifPrivate::TagRow &row = table.at(i);
+                if (row.exivKey.isEmpty() || row.sample.isEmpty() || i == without || (only >= 0 && i != only))
+                    continue;
+                try {
+                    exif[row.exivKey.toStdString()] = row.sample.toStdString();
+                } catch (...) {
+                }
+            }
+            Exiv2::XmpData xmp;
+            try {
+                Exiv2::copyExifToXmp(exif, xmp);
+            } catch (...) {
+            }
+            return xmpProperties(xmp);
+        };
+        const std::unordered_set<std::string> all = converted(-1, -1);
+        for (int i = 0; i < table.size(); ++i) {
+            if (table.at(i).exivKey.isEmpty())
+                continue;
+            out[size_t(i)] = converted(-1, i);
+            const std::unordered_set<std::string> rest = converted(i, -1);
+            for (const std::string &property : all) {
+                if (!rest.count(property))
+                    out[size_t(i)].insert(property);
+            }
+        }
+        return out;
+    }();
+    return sources;
+}
+
+// The library's Exif form of an XMP packet, in as much as the properties of
+// wanted hold (all of it when wanted is null).
+Exiv2::ExifData exifOfXmp(const Exiv2::XmpData &xmp, const std::unordered_set<std::string> *wanted)
+{
+    Exiv2::ExifData exif;
+    if (xmp.empty())
+        return exif;
+    if (!wanted) {
+        Exiv2::copyXmpToExif(xmp, exif);
+        return exif;
+    }
+    Exiv2::XmpData part;
+    for (const Exiv2::Xmpdatum &datum : xmp) {
+        if (wanted->count(xmpProperty(datum.key())))
+            part.add(datum);
+    }
+    if (!part.empty())
+        Exiv2::copyXmpToExif(part, exif);
+    return exif;
+}
+
+} // namespace
+
+void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
 {
     // The three times by their own precedence (several keys per source, dates
     // without a time last); a time the Exif block holds under its own key stays.
     try {
         for (int key : {Exif::TagDateTimeOriginal, Exif::TagDateTimeDigitized, Exif::TagDateTimeModified}) {
-            const Exiv2::ExifKey exivKey(tagTable().at(rowOfKey(key)).exivKey.toStdString());
-            const auto own = exifData.findKey(exivKey);
+            const std::string exivKey = tagTable().at(rowOfKey(key)).exivKey.toStdString();
+            const Exiv2::Exifdatum *own = exifDatum(exivKey);
             QDateTime clock;
             bool hasTime = false;
-            if (own != exifData.end() && parseDateTime(utf8Trimmed(own->toString()), &clock, &hasTime))
+            if (own && parseDateTime(utf8Trimmed(own->toString()), &clock, &hasTime))
                 continue;
             const QString text = dateTimeText(key, exifData, iptcData, xmpData);
-            if (!text.isEmpty())
-                exifData[exivKey.key()] = text.toStdString();
+            if (!text.isEmpty()) {
+                exifData[exivKey] = text.toStdString();
+                indexExif(exivKey);
+            }
         }
     } catch (...) {
     }
     try {
-        Exiv2::XmpData fromIptc;
-        Exiv2::copyIptcToXmp(iptcData, fromIptc);
-        Exiv2::ExifData e1;
-        Exiv2::copyXmpToExif(fromIptc, e1);
-        Exiv2::ExifData e2;
-        Exiv2::copyXmpToExif(xmpData, e2);
-        for (const TagRow &row : tagTable()) {
-            if (row.exivKey.isEmpty() || isDateTag(row.key))
+        // The rows the Exif data lacks, and the XMP properties that could fill them.
+        std::vector<int> missing;
+        std::unordered_set<std::string> wanted;
+        bool everything = !narrowed;
+        const QVector<TagRow> &table = tagTable();
+        for (int i = 0; i < table.size(); ++i) {
+            const TagRow &row = table.at(i);
+            if (row.exivKey.isEmpty() || isDateTag(row.key) || exifDatum(row.exivKey.toStdString()))
                 continue;
-            const Exiv2::ExifKey key(row.exivKey.toStdString());
-            if (exifData.findKey(key) != exifData.end())
-                continue;
-            auto it = e1.findKey(key);
-            if (it != e1.end()) {
-                exifData.add(key, &it->value());
-                continue;
+            missing.push_back(i);
+            if (narrowed) {
+                const std::unordered_set<std::string> &sources = xmpSourcesOfRows().at(size_t(i));
+                if (sources.empty())
+                    everything = true;
+                wanted.insert(sources.begin(), sources.end());
             }
-            it = e2.findKey(key);
-            if (it != e2.end())
-                exifData.add(key, &it->value());
+        }
+        if (missing.empty())
+            return;
+        const std::unordered_set<std::string> *filter = everything ? nullptr : &wanted;
+        Exiv2::XmpData fromIptc;
+        if (!iptcData.empty())
+            Exiv2::copyIptcToXmp(iptcData, fromIptc);
+        const Exiv2::ExifData e1 = exifOfXmp(fromIptc, filter);
+        const Exiv2::ExifData e2 = exifOfXmp(xmpData, filter);
+        if (e1.empty() && e2.empty())
+            return;
+        for (int i : missing) {
+            const Exiv2::ExifKey key(table.at(i).exivKey.toStdString());
+            if (exifDatum(key.key())) // two rows of one key: added already
+                continue;
+            const Exiv2::Exifdatum *from = nullptr;
+            const auto first = e1.findKey(key);
+            if (first != e1.end()) {
+                from = &*first;
+            } else {
+                const auto second = e2.findKey(key);
+                if (second != e2.end())
+                    from = &*second;
+            }
+            if (!from)
+                continue;
+            exifData.add(key, &from->value());
+            indexExif(key.key());
         }
     } catch (...) {
     }
@@ -499,8 +662,8 @@ void ExifPrivate::updateTag(int row)
         if (r.exivKey.isEmpty())
             break;
         try {
-            const auto it = exifData.findKey(Exiv2::ExifKey(r.exivKey.toStdString()));
-            if (it == exifData.end())
+            const Exiv2::Exifdatum *it = exifDatum(r.exivKey.toStdString());
+            if (!it)
                 break;
             const Exiv2::Value &value = it->value();
             switch (r.kind) {
@@ -604,9 +767,8 @@ QString ExifPrivate::valueOfKey(const QString &key) const
     try {
         const std::string k = key.toStdString();
         if (key.startsWith(QLatin1String("Exif."))) {
-            const auto it = exifData.findKey(Exiv2::ExifKey(k));
-            if (it != exifData.end())
-                return utf8Trimmed(it->toString());
+            if (const Exiv2::Exifdatum *datum = exifDatum(k))
+                return utf8Trimmed(datum->toString());
         } else if (key.startsWith(QLatin1String("Xmp."))) {
             const auto it = xmpData.findKey(Exiv2::XmpKey(k));
             if (it != xmpData.end())
