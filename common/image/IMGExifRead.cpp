@@ -477,8 +477,8 @@ std::unordered_set<std::string> xmpProperties(const Exiv2::XmpData &xmp)
 // Per tag-table row, the XMP properties the library converts into its Exif datum,
 // learnt once from the rows' sample values: those the row's datum gives alone, and
 // those that go when the row's datum leaves the full sample set (a latitude needs
-// its reference to be converted). Empty where nothing was learnt: such a row takes
-// whole packets.
+// its reference to be converted). The library converts both ways by one table, so
+// a row that gives no XMP property is filled from none (the lens make, say).
 const std::vector<std::unordered_set<std::string>> &xmpSourcesOfRows()
 {
     static const std::vector<std::unordered_set<std::string>> sources = [] {
@@ -565,7 +565,7 @@ void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
         // The rows the Exif data lacks, and the XMP properties that could fill them.
         std::vector<int> missing;
         std::unordered_set<std::string> wanted;
-        bool everything = !narrowed;
+
         const QVector<TagRow> &table = tagTable();
         for (int i = 0; i < table.size(); ++i) {
             const TagRow &row = table.at(i);
@@ -574,14 +574,12 @@ void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
             missing.push_back(i);
             if (narrowed) {
                 const std::unordered_set<std::string> &sources = xmpSourcesOfRows().at(size_t(i));
-                if (sources.empty())
-                    everything = true;
                 wanted.insert(sources.begin(), sources.end());
             }
         }
         if (missing.empty())
             return;
-        const std::unordered_set<std::string> *filter = everything ? nullptr : &wanted;
+        const std::unordered_set<std::string> *filter = narrowed ? &wanted : nullptr;
         Exiv2::XmpData fromIptc;
         if (!iptcData.empty())
             Exiv2::copyIptcToXmp(iptcData, fromIptc);

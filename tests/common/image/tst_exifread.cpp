@@ -577,6 +577,97 @@ private Q_SLOTS:
     // Video and audio containers never reach the metadata library, whose parsers of
     // them are not safe on malformed clips: reading, sizing, writing and stripping
     // them ends at the content check, whatever the name.
+    // The narrowed derivation (Exif index, XMP converted only where it can fill a
+    // missing tag) gives the same tags and the same Exif data as converting whole
+    // packets, on files whose XMP and IPTC hold what the Exif block lacks.
+    void narrowedDerivationMatchesWide_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("fromXmp"); // a tag the Exif block lacks and XMP fills
+        // The camera's Exif as XMP, by the library: struct flash, GPS with its
+        // references, rationals, the lens of the exifEX and aux schemas.
+        auto cameraXmp = [](Exiv2::XmpData &xmp) {
+            Exiv2::ExifData camera;
+            camera["Exif.Image.Make"] = "Nikon";
+            camera["Exif.Image.Model"] = "D850";
+            camera["Exif.Photo.FNumber"] = "28/10";
+            camera["Exif.Photo.ExposureTime"] = "1/250";
+            camera["Exif.Photo.FocalLength"] = "500/10";
+            camera["Exif.Photo.Flash"] = uint16_t(0x19);
+            camera["Exif.Photo.ISOSpeedRatings"] = uint16_t(400);
+            camera["Exif.Photo.WhiteBalance"] = uint16_t(1);
+            camera["Exif.Photo.ExposureBiasValue"] = "-1/3";
+            camera["Exif.Image.Orientation"] = uint16_t(6);
+            camera["Exif.GPSInfo.GPSLatitudeRef"] = "S";
+            camera["Exif.GPSInfo.GPSLatitude"] = "33/1 52/1 1234/100";
+            camera["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+            camera["Exif.GPSInfo.GPSLongitude"] = "151/1 12/1 3000/100";
+            Exiv2::copyExifToXmp(camera, xmp);
+            xmp["Xmp.exifEX.LensModel"] = "24-70mm f/2.8";
+            xmp["Xmp.exifEX.LensMake"] = "Nikon";
+            xmp["Xmp.aux.Lens"] = "24-70mm";
+            xmp["Xmp.dc.creator"] = "Xmp Creator";
+            xmp["Xmp.xmp.Rating"] = "3";
+        };
+        QTest::newRow("xmp only") << F::jpeg([&](Exiv2::Image &image) { cameraXmp(image.xmpData()); })
+                                  << int(Exif::TagFlash);
+        QTest::newRow("exif beside xmp") << F::jpeg([&](Exiv2::Image &image) {
+            cameraXmp(image.xmpData());
+            image.exifData()["Exif.Image.Make"] = "Canon";
+            image.exifData()["Exif.Photo.FNumber"] = "40/10";
+            image.exifData()["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+            image.exifData()["Exif.Photo.DateTimeOriginal"] = "2021:03:04 05:06:07";
+        }) << int(Exif::TagGpsLongitude);
+        QTest::newRow("iptc and xmp") << F::jpeg([&](Exiv2::Image &image) {
+            cameraXmp(image.xmpData());
+            image.iptcData()["Iptc.Application2.Byline"] = "Iptc Byline";
+            image.iptcData()["Iptc.Application2.Copyright"] = "Iptc Copyright";
+            image.iptcData()["Iptc.Application2.Caption"] = "Iptc Caption";
+            image.iptcData()["Iptc.Application2.DateCreated"] = "2020-01-02";
+            image.exifData()["Exif.Image.Model"] = "Exif Model";
+        }) << int(Exif::TagArtist);
+        QTest::newRow("iptc only") << F::jpeg([](Exiv2::Image &image) {
+            image.iptcData()["Iptc.Application2.Byline"] = "Iptc Byline";
+            image.iptcData()["Iptc.Application2.Caption"] = "Iptc Caption";
+        }) << int(Exif::TagImageDescription);
+    }
+
+    void narrowedDerivationMatchesWide()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, fromXmp);
+        auto derived = [&bytes](bool narrowed) {
+            Exiv2::Image::AutoPtr image =
+                Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+            image->readMetadata();
+            Exif exif;
+            ExifPrivate *d = ExifPrivate::get(exif);
+            d->exifData = image->exifData();
+            d->iptcData = image->iptcData();
+            d->xmpData = image->xmpData();
+            d->deriveTags(narrowed);
+            return exif;
+        };
+        const Exif narrowed = derived(true);
+        const Exif wide = derived(false);
+        QVERIFY(wide.hasTag(fromXmp));
+        for (int key = 0; key < Exif::TagCount; ++key) {
+            const IMG::ExifTag a = narrowed.tag(key);
+            const IMG::ExifTag b = wide.tag(key);
+            const QByteArray id = Exif::idOfKey(key).toUtf8();
+            QVERIFY2(a.present == b.present, id.constData());
+            QVERIFY2(a.value == b.value, id.constData());
+            QVERIFY2(a.displayValue == b.displayValue, id.constData());
+        }
+        auto listed = [](const Exif &exif) {
+            QStringList lines;
+            for (const Exiv2::Exifdatum &datum : ExifPrivate::get(exif)->exifData)
+                lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+            return lines;
+        };
+        QCOMPARE(listed(narrowed), listed(wide));
+    }
+
     void clipsNeverReachTheLibrary_data()
     {
         QTest::addColumn<QString>("name");
