@@ -393,22 +393,24 @@ void PyramidT::computeScaleFactors(PyramidT &out) const
     }
 }
 
-void PyramidT::transformToR(float detail)
+// Both components of every element through the transducer t.
+template <typename Transform>
+void mantiukTransform(PyramidT &pp, const Transform &t)
 {
-    const TransformToR t(detail);
-    mantiukEachElement(*this, [&t](XYGradient &g, qint64) {
+    mantiukEachElement(pp, [&t](XYGradient &g, qint64) {
         g.x = t(g.x);
         g.y = t(g.y);
     });
 }
 
+void PyramidT::transformToR(float detail)
+{
+    mantiukTransform(*this, TransformToR(detail));
+}
+
 void PyramidT::transformToG(float detail)
 {
-    const TransformToG t(detail);
-    mantiukEachElement(*this, [&t](XYGradient &g, qint64) {
-        g.x = t(g.x);
-        g.y = t(g.y);
-    });
+    mantiukTransform(*this, TransformToG(detail));
 }
 
 void PyramidT::scale(float factor)

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QList>
 #include <functional>
+#include <random>
 
 namespace TonemapEngineRuns {
 
@@ -76,6 +77,17 @@ inline QImage rgbImage(int width, const QList<QRgb> &pixels)
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < pixels.size(); ++i)
         image.setPixel(i % width, i / width, pixels.at(i) | 0xff000000u);
+    return image;
+}
+
+// An opaque image of random colours.
+inline QImage noiseImage(int width, int height, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
     return image;
 }
 

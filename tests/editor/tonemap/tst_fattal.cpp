@@ -124,15 +124,6 @@ QImage fattalRun(const QImage &photo, int detail, int threads = 4, float gamma =
            }).image;
 }
 
-QImage fattalNoise(int w, int h, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
-    return image;
-}
 
 } // namespace
 
@@ -344,10 +335,10 @@ private Q_SLOTS:
                 {"black", filledImage(9, 7, qRgb(0, 0, 0)), true},
                 {"constant 128", filledImage(9, 7, qRgb(128, 128, 128)), true},
                 {"white", filledImage(9, 7, qRgb(255, 255, 255)), true},
-                {"1 x 1", fattalNoise(1, 1, 3), true},
-                {"1 x 9", fattalNoise(1, 9, 4), fattal},
-                {"2 x 2", fattalNoise(2, 2, 5), false},
-                {"7 x 7", fattalNoise(7, 7, 6), false},
+                {"1 x 1", noiseImage(1, 1, 3), true},
+                {"1 x 9", noiseImage(1, 9, 4), fattal},
+                {"2 x 2", noiseImage(2, 2, 5), false},
+                {"7 x 7", noiseImage(7, 7, 6), false},
             };
             for (const auto &r : rows)
                 QTest::newRow(qPrintable(QString("%1 %2").arg(type, r.name))) << QString(type) << r.photo << r.passes;

@@ -27,15 +27,6 @@ QImage mantiukPhoto(int w, int h, int seed)
     return image;
 }
 
-QImage mantiukNoise(int w, int h, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(int(rng() % 256), int(rng() % 256), int(rng() % 256)));
-    return image;
-}
 
 struct MantiukRun
 {
@@ -169,10 +160,10 @@ private Q_SLOTS:
         QTest::newRow("black") << filledImage(9, 7, qRgb(0, 0, 0)) << true;
         QTest::newRow("constant 128") << filledImage(9, 7, qRgb(128, 128, 128)) << true;
         QTest::newRow("white") << filledImage(9, 7, qRgb(255, 255, 255)) << true;
-        QTest::newRow("1 x 1") << mantiukNoise(1, 1, 3) << true;
-        QTest::newRow("1 x 9") << mantiukNoise(1, 9, 4) << true;
-        QTest::newRow("2 x 2") << mantiukNoise(2, 2, 5) << true;
-        QTest::newRow("3 x 3") << mantiukNoise(3, 3, 6) << false;
+        QTest::newRow("1 x 1") << noiseImage(1, 1, 3) << true;
+        QTest::newRow("1 x 9") << noiseImage(1, 9, 4) << true;
+        QTest::newRow("2 x 2") << noiseImage(2, 2, 5) << true;
+        QTest::newRow("3 x 3") << noiseImage(3, 3, 6) << false;
         QTest::newRow("a black pixel") << [] {
             QImage image = mantiukPhoto(12, 10, 3);
             image.setPixel(4, 4, qRgb(0, 0, 0));
