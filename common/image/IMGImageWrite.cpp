@@ -5,6 +5,7 @@
 #include "FS.h"
 #include "IMGColorProfile.h"
 #include "IMGGif.h"
+#include "IMGJpeg.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -62,21 +63,46 @@ QImage flatten(const QImage &image)
 
 } // namespace
 
-QImage Image::_imageForWrite(const QString &format, Exif &metadata) const
+namespace {
+
+// The pixels of source prepared for the format id (lower case) as _imageForWrite
+// prepares them, but never flattened.
+QImage unflattenedForWrite(const Image &source, const QString &id, Exif &metadata)
 {
-    const QString id = format.toLower();
-    QImage image = qImage();
+    QImage image = source.qImage();
     // A colour profile is embedded through the metadata alone, never by Qt's writers.
     if (image.colorSpace().isValid())
         image.setColorSpace(QColorSpace());
 
     metadata.setIccProfile(QByteArray());
-    if (takesProfile(id) && !iccProfile().isEmpty() && ColorProfile::convertImage(image, iccProfile()))
-        metadata.setIccProfile(iccProfile());
+    if (takesProfile(id) && !source.iccProfile().isEmpty() && ColorProfile::convertImage(image, source.iccProfile()))
+        metadata.setIccProfile(source.iccProfile());
 
     if (id == QLatin1String("tiff"))
         metadata.eraseIfd23();
+    return image;
+}
 
+// A 32-bit picture as a JPEG through the band writer, each band flattened on its
+// own when the picture has alpha, so that no flattened copy of the whole picture
+// is made. Gives the bytes Qt's writer gives for the flattened picture.
+bool writeJpegInBands(const QImage &pixels, int quality, QIODevice *device)
+{
+    const bool alpha = pixels.hasAlphaChannel();
+    return Jpeg::writeImage(device, pixels.size(), pixels.dotsPerMeterX(), pixels.dotsPerMeterY(), quality,
+                            [&pixels, alpha](int top, int rows) {
+                                const QImage band(pixels.constScanLine(top), pixels.width(), rows,
+                                                  pixels.bytesPerLine(), pixels.format());
+                                return alpha ? flatten(band) : band;
+                            });
+}
+
+} // namespace
+
+QImage Image::_imageForWrite(const QString &format, Exif &metadata) const
+{
+    const QString id = format.toLower();
+    QImage image = unflattenedForWrite(*this, id, metadata);
     if (lacksAlpha(id) && image.hasAlphaChannel()) {
         if (id == QLatin1String("gif") && hasOnOffTransparency(image))
             return image;
@@ -90,11 +116,26 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
     if (!isWritableFormat(format))
         return false;
     Exif metadata = exif();
-    const QImage pixels = _imageForWrite(format, metadata);
     data.clear();
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::WriteOnly))
         return false;
+    if (format.compare(QLatin1String("jpeg"), Qt::CaseInsensitive) == 0) {
+        // RGB32 and ARGB32 pictures without texts (which Qt's writer would add as
+        // comments) go through the band writer.
+        const QImage pixels = unflattenedForWrite(*this, QStringLiteral("jpeg"), metadata);
+        const QImage::Format f = pixels.format();
+        if ((f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+            pixels.textKeys().isEmpty()) {
+            if (!writeJpegInBands(pixels, quality, &buffer))
+                return false;
+            buffer.close();
+            if (!metadata.empty())
+                metadata.writeMem(data, pixels.width(), pixels.height(), true);
+            return true;
+        }
+    }
+    const QImage pixels = _imageForWrite(format, metadata);
     if (format.compare(QLatin1String("gif"), Qt::CaseInsensitive) == 0) {
         // GIF files carry no metadata.
         if (!Gif::write(pixels, pixels.hasAlphaChannel(), &buffer))

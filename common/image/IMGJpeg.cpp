@@ -322,6 +322,98 @@ bool decode(Decoder *dec, const QSize &box, unsigned int maxPixels, QSize *sourc
     return true;
 }
 
+// Everything one encode owns; released on every path by the destructor.
+struct Encoder
+{
+    Encoder(QIODevice *device, const Jpeg::Band &band) : destination(device), band(band)
+    {
+        std::memset(&cinfo, 0, sizeof(cinfo));
+    }
+    ~Encoder() { jpeg_destroy_compress(&cinfo); }
+    Encoder(const Encoder &) = delete;
+    Encoder &operator=(const Encoder &) = delete;
+
+    // The band of count rows from top into rows; false when it is not what was asked.
+    bool fetch(int top, int count, int width)
+    {
+        rows = band(top, count);
+        return rows.width() == width && rows.height() >= count && rows.depth() == 32;
+    }
+
+    jpeg_compress_struct cinfo;
+    ErrorManager error;
+    my_jpeg_destination_mgr destination;
+    const Jpeg::Band &band;
+    QImage rows;
+    QByteArray line;
+};
+
+// Rows asked of the band source at a time.
+constexpr int kBandRows = 16;
+
+// The libjpeg part of an encode, set up as Qt's writer sets it up for 32-bit
+// images. setjmp lives here, so nothing with a destructor may be alive in this
+// frame while libjpeg runs: every owned resource is in enc.
+bool encode(Encoder *enc, const QSize &size, int dotsPerMeterX, int dotsPerMeterY, int quality)
+{
+    j_compress_ptr cinfo = &enc->cinfo;
+    cinfo->err = jpeg_std_error(&enc->error.pub);
+    enc->error.pub.error_exit = errorExit;
+    if (setjmp(enc->error.jump))
+        return false;
+
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &enc->destination.pub;
+    const int w = size.width();
+    const int h = size.height();
+    cinfo->image_width = JDIMENSION(w);
+    cinfo->image_height = JDIMENSION(h);
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_RGB;
+    jpeg_set_defaults(cinfo);
+
+    // The resolution in the unit that holds it more closely (centimetres on a tie),
+    // as Qt's writer chooses it.
+    const qreal inchX = dotsPerMeterX * 2.54 / 100.;
+    const qreal inchY = dotsPerMeterY * 2.54 / 100.;
+    const qreal diffInch = qAbs(inchX - qRound(inchX)) + qAbs(inchY - qRound(inchY));
+    const qreal diffCm =
+        (qAbs(dotsPerMeterX / 100. - qRound(dotsPerMeterX / 100.)) + qAbs(dotsPerMeterY / 100. - qRound(dotsPerMeterY / 100.))) *
+        2.54;
+    if (diffInch < diffCm) {
+        cinfo->density_unit = 1;
+        cinfo->X_density = UINT16(qRound(inchX));
+        cinfo->Y_density = UINT16(qRound(inchY));
+    } else {
+        cinfo->density_unit = 2;
+        cinfo->X_density = UINT16((dotsPerMeterX + 50) / 100);
+        cinfo->Y_density = UINT16((dotsPerMeterY + 50) / 100);
+    }
+    jpeg_set_quality(cinfo, quality >= 0 ? qMin(quality, 100) : 75, TRUE);
+    jpeg_start_compress(cinfo, TRUE);
+
+    enc->line.resize(3 * w);
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(enc->line.data());
+    for (int top = 0; top < h; top += kBandRows) {
+        const int count = qMin(kBandRows, h - top);
+        if (!enc->fetch(top, count, w))
+            ERREXIT(cinfo, JERR_BAD_IN_COLORSPACE);
+        for (int y = 0; y < count; ++y) {
+            const auto *in = reinterpret_cast<const QRgb *>(enc->rows.constScanLine(y));
+            uchar *out = row;
+            for (int x = 0; x < w; ++x) {
+                *out++ = uchar(qRed(in[x]));
+                *out++ = uchar(qGreen(in[x]));
+                *out++ = uchar(qBlue(in[x]));
+            }
+            jpeg_write_scanlines(cinfo, &row, 1);
+        }
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
+    return true;
+}
+
 } // namespace
 
 int Jpeg::scaleDenominator(const QSize &source, const QSize &target)
@@ -388,6 +480,16 @@ bool Jpeg::readImage(QIODevice *device, const QSize &box, unsigned int maxPixels
     if (dec->target.isValid() && image->size() != dec->target)
         *image = image->scaled(dec->target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return !image->isNull();
+}
+
+bool Jpeg::writeImage(QIODevice *device, const QSize &size, int dotsPerMeterX, int dotsPerMeterY, int quality,
+                      const Band &band)
+{
+    if (!device || size.width() < 1 || size.height() < 1 || size.width() > JPEG_MAX_DIMENSION ||
+        size.height() > JPEG_MAX_DIMENSION || !band)
+        return false;
+    Encoder enc(device, band);
+    return encode(&enc, size, dotsPerMeterX, dotsPerMeterY, quality);
 }
 
 QByteArray Jpeg::lastXmpPacket(QIODevice *device, int *count)

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+
 class QIODevice;
 
 namespace IMG {
@@ -44,6 +46,18 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
 // count how many such packets there are; empty without any. A later packet
 // replaces an earlier one, as writers that append one expect.
 QByteArray lastXmpPacket(QIODevice *device, int *count);
+
+// The rows top .. top + rows - 1 of a picture being written, as a 32-bit image
+// (RGB32 or an ARGB32 format) of the picture's width whose first row is top.
+using Band = std::function<QImage(int top, int rows)>;
+
+// Writes a picture of the given size and resolution as a baseline JPEG with the
+// settings, markers and bytes of Qt's JPEG writer for a 32-bit image (RGB, alpha
+// left out; quality 0..100, 75 when negative), asking band for its rows a few at a
+// time, so that the picture need never be held in the form it is written in. False
+// on any error of the codec or of the device.
+bool writeImage(QIODevice *device, const QSize &size, int dotsPerMeterX, int dotsPerMeterY, int quality,
+                const Band &band);
 
 // Encoded JPEGs larger than this are not transformed.
 constexpr qint64 kMaxTransformBytes = qint64(1) << 30;

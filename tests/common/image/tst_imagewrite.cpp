@@ -7,6 +7,7 @@
 
 #include <QColorSpace>
 #include <QDir>
+#include <QPainter>
 
 
 using IMG::Image;
@@ -196,6 +197,57 @@ private Q_SLOTS:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(pixels.save(&buffer, "png"));
         QCOMPARE(ours, qts);
+    }
+
+    // A JPEG of a 32-bit picture, flattened or not, resolution in either unit, has
+    // the bytes Qt's writer gives for the picture laid over the background.
+    void jpegBytesAreQtsForTheFlattenedPicture_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("dotsPerMeter");
+        QTest::addColumn<int>("quality");
+        QTest::newRow("premultiplied, odd sides, 72 dpi") << QImage::Format_ARGB32_Premultiplied << 37 << 45 << 2835 << 90;
+        QTest::newRow("straight alpha, dots per cm") << QImage::Format_ARGB32 << 301 << 17 << 4000 << 100;
+        QTest::newRow("opaque, default quality") << QImage::Format_RGB32 << 64 << 33 << 11811 << -1;
+        QTest::newRow("one pixel, quality 1") << QImage::Format_ARGB32_Premultiplied << 1 << 1 << 0 << 1;
+    }
+    void jpegBytesAreQtsForTheFlattenedPicture()
+    {
+        QFETCH(QImage::Format, format);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, dotsPerMeter);
+        QFETCH(int, quality);
+        const BackgroundScope background(QColor(0x30, 0x80, 0xd0));
+        // Every alpha from clear to opaque, with colours that change in both directions.
+        QImage pixels(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.setPixel(x, y, qRgba((x * 7 + y) % 256, (y * 13) % 256, (x * y) % 256, (x * 29 + y * 3) % 256));
+        pixels = pixels.convertToFormat(format);
+        pixels.setDotsPerMeterX(dotsPerMeter);
+        pixels.setDotsPerMeterY(dotsPerMeter + 7);
+
+        // The reference: the picture drawn over the background colour, written by Qt.
+        QImage flat(pixels.size(), QImage::Format_RGB32);
+        flat.fill(QColor(0x30, 0x80, 0xd0));
+        {
+            QPainter painter(&flat);
+            painter.drawImage(0, 0, pixels);
+        }
+        flat.setDotsPerMeterX(pixels.dotsPerMeterX());
+        flat.setDotsPerMeterY(pixels.dotsPerMeterY());
+        QByteArray qts;
+        QBuffer buffer(&qts);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(flat.save(&buffer, "jpeg", quality));
+
+        QByteArray ours;
+        QVERIFY(Image(pixels).writeMem(ours, "jpeg", quality));
+        QCOMPARE(ours.size(), qts.size());
+        QVERIFY(ours == qts);
     }
 
     // An image with a colour profile is converted into it and carries it, where the
