@@ -301,8 +301,12 @@ void CombineGraphicsItem::paintRect(QPainter *painter, const QRectF &area, bool 
             image = item->qImage();
             if (cw < image.width() && ch < image.height())
                 image = image.scaled(cw, ch, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            mModel->setData(index, image, CombineListModel::CacheImageRole);
-            mModel->setData(index, QSize(cw, ch), CombineListModel::CacheSizeRole);
+            // Only the screen keeps the scaled copies: a picture rendered whole holds
+            // one cell's copy at a time.
+            if (frames) {
+                mModel->setData(index, image, CombineListModel::CacheImageRole);
+                mModel->setData(index, QSize(cw, ch), CombineListModel::CacheSizeRole);
+            }
         }
 
         painter->save();

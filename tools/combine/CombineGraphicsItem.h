@@ -62,7 +62,8 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QRectF &exposedRect) override;
     // Paints area of the picture in output coordinates (origin at its top-left);
-    // frames adds the selection frames (on screen only).
+    // frames (on screen only) adds the selection frames and keeps the cells' scaled
+    // copies for the next paint.
     void paintRect(QPainter *painter, const QRectF &area, bool frames);
     // Lays the list out, writing every row's cell; false (null rectangle, no cell
     // written) for an empty list or an output side beyond what an int holds.
