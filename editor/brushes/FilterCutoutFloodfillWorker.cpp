@@ -1,6 +1,7 @@
 #include "FilterCutoutFloodfillWorker.h"
 
 #include "BrushMaskSoftening.h"
+#include "CoParallel.h"
 #include "ColorUtil.h"
 #include "FilterColorReplacementWorker.h"
 #include "FilterThreadWorkerReq.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 LV_FILTER_WORKER(FilterCutoutFloodfillWorker);
 
@@ -200,12 +202,10 @@ QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVar
     if (!_labTable(source, noThread, int(labRange.first), int(labRange.second)))
         return mask;
 
-    const int W = source.width();
-    const int H = source.height();
     QImage result;
     if (contiguous) {
-        // Each pixel is tested as the fill reaches it (a region is mostly a small part
-        // of the photo), on the calling thread.
+        // Each pixel is tested against the fill colour in bands of rows, from the
+        // kept table, without a table of differences.
         float L, a, b;
         ColorUtil::RgbToLab(int((color >> 16) & 255), int((color >> 8) & 255), int(color & 255), L, a, b);
         mFillColour[0] = L;
@@ -213,15 +213,10 @@ QImage FilterCutoutFloodfillWorker::processImage(const QImage &image, const QVar
         mFillColour[2] = b;
         mFillDistance = ColorUtil::colorDistanceOfType(type);
         progress.remove("distance", true);
-        QVariantMap fill = parameters;
-        fill.insert(QStringLiteral("mask"), mask);
-        fill.insert(QStringLiteral("tolerance"), tolerance);
-        fill.insert(QStringLiteral("feathering"), feathering);
-        if (initStack(W, H))
-            result = floodFillScanlineStack(source, fill);
-        else
+        result = _fillContiguous(source, mask, parameters.value(QStringLiteral("point")).toPoint(),
+                                 Thresholds(tolerance, feathering));
+        if (result.isNull())
             result = mask;
-        releaseStack();
     } else {
         result = ImageUtil::newTransparentImage(source.size(), QImage::Format_Alpha8);
         if (result.isNull() || !controller())
@@ -288,6 +283,8 @@ struct FloodTest
         }
         return double(difference(index)) < upper;
     }
+    // In tolerance and not taken already.
+    bool accepts(qint64 index, uchar maskByte) const { return maskByte != 0 && within(index); }
     bool inside(qint64 index, uchar maskByte) const
     {
         if (maskByte == 0)
@@ -300,6 +297,210 @@ struct FloodTest
 };
 
 } // namespace
+
+namespace {
+
+// A run of pixels in tolerance in one row, columns x0 .. x1.
+struct FloodSpan
+{
+    int x0;
+    int x1;
+};
+
+// The root of span i, halving its path; every link points to a smaller index,
+// and still does after.
+int floodRoot(std::vector<int> &parent, int i)
+{
+    while (parent[size_t(i)] != i) {
+        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+        i = parent[size_t(i)];
+    }
+    return i;
+}
+
+// Joins the sets of spans a and b, the larger root linked to the smaller.
+void floodJoin(std::vector<int> &parent, int a, int b)
+{
+    a = floodRoot(parent, a);
+    b = floodRoot(parent, b);
+    if (a < b)
+        parent[size_t(b)] = a;
+    else if (b < a)
+        parent[size_t(a)] = b;
+}
+
+// Joins the overlapping spans of two neighbouring rows (four-connected pixels):
+// up's count spans, of indices upIndex on in parent, and down's.
+void floodJoinRows(std::vector<int> &parent, const FloodSpan *up, int upCount, int upIndex, const FloodSpan *down,
+                   int downCount, int downIndex)
+{
+    int i = 0;
+    int j = 0;
+    while (i < upCount && j < downCount) {
+        const FloodSpan &a = up[i];
+        const FloodSpan &b = down[j];
+        if (a.x0 <= b.x1 && b.x0 <= a.x1)
+            floodJoin(parent, upIndex + i, downIndex + j);
+        if (a.x1 < b.x1)
+            ++i;
+        else
+            ++j;
+    }
+}
+
+// The spans of a band of rows: each row's first span at rowFirst[row - top], one
+// entry more for the end.
+struct FloodBand
+{
+    int top = 0;
+    int bottom = 0; // one past the last row
+    std::vector<FloodSpan> spans;
+    std::vector<int> rowFirst;
+    int offset = 0; // of its first span among all bands'
+    // The spans of row y (inside the band) and their count.
+    const FloodSpan *row(int y) const { return spans.data() + rowFirst[size_t(y - top)]; }
+    int count(int y) const { return rowFirst[size_t(y - top + 1)] - rowFirst[size_t(y - top)]; }
+    int first(int y) const { return rowFirst[size_t(y - top)]; }
+};
+
+} // namespace
+
+QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const QImage &input, const QPoint &seed,
+                                                    const Thresholds &limits)
+{
+    const int W = source.width();
+    const int H = source.height();
+    // From the workers' image pool: its buffers are mapped already.
+    QImage result = ImageUtil::newImage(input.size(), QImage::Format_Alpha8);
+    if (result.isNull())
+        return QImage();
+    const FloodTest test{mLabTable,
+                         mFillColour[0],
+                         mFillColour[1],
+                         mFillColour[2],
+                         mFillDistance,
+                         mFillDistance == ColorUtil::colorDistanceOfType(1),
+                         limits.upper,
+                         limits.upper * limits.upper,
+                         nullptr};
+    const uchar *inBits = input.constBits();
+    const qsizetype inStride = input.bytesPerLine();
+    uchar *outBits = result.bits();
+    const qsizetype outStride = result.bytesPerLine();
+    const size_t rowBytes = size_t(W);
+
+    // Bands of at least a quarter megapixel, side by side: each copies its rows of
+    // the mask, finds their runs of pixels in tolerance and joins the runs that
+    // touch between its rows.
+    const qint64 pixels = qint64(W) * H;
+    const int bandCount = int(qBound<qint64>(1, pixels >> 18, qMin(threadCount(), H)));
+    std::vector<FloodBand> bands(static_cast<size_t>(bandCount));
+    std::vector<std::vector<int>> parents(static_cast<size_t>(bandCount));
+    CoParallel::inBands(bandCount, bandCount, [&](int first, int end) {
+        for (int b = first; b < end; ++b) {
+            FloodBand &band = bands[size_t(b)];
+            band.top = int(qint64(H) * b / bandCount);
+            band.bottom = int(qint64(H) * (b + 1) / bandCount);
+            band.rowFirst.reserve(size_t(band.bottom - band.top + 1));
+            for (int y = band.top; y < band.bottom; ++y) {
+                const uchar *m = inBits + y * inStride;
+                std::memcpy(outBits + y * outStride, m, rowBytes);
+                band.rowFirst.push_back(int(band.spans.size()));
+                const qint64 rowStart = qint64(y) * W;
+                int x = 0;
+                while (x < W) {
+                    while (x < W && !test.accepts(rowStart + x, m[x]))
+                        ++x;
+                    if (x == W)
+                        break;
+                    const int x0 = x;
+                    while (x < W && test.accepts(rowStart + x, m[x]))
+                        ++x;
+                    band.spans.push_back(FloodSpan{x0, x - 1});
+                }
+            }
+            band.rowFirst.push_back(int(band.spans.size()));
+            std::vector<int> &parent = parents[size_t(b)];
+            parent.resize(band.spans.size());
+            for (size_t i = 0; i < parent.size(); ++i)
+                parent[i] = int(i);
+            for (int y = band.top + 1; y < band.bottom; ++y)
+                floodJoinRows(parent, band.row(y - 1), band.count(y - 1), band.first(y - 1), band.row(y),
+                              band.count(y), band.first(y));
+        }
+    });
+
+    // One index for the spans of all bands, band after band; the bands'
+    // boundaries joined.
+    int total = 0;
+    for (FloodBand &band : bands) {
+        band.offset = total;
+        total += int(band.spans.size());
+    }
+    std::vector<int> parent;
+    parent.reserve(size_t(total));
+    for (size_t b = 0; b < bands.size(); ++b) {
+        for (int p : parents[b])
+            parent.push_back(p + bands[b].offset);
+        std::vector<int>().swap(parents[b]);
+    }
+    for (size_t b = 1; b < bands.size(); ++b) {
+        const FloodBand &up = bands[b - 1];
+        const FloodBand &down = bands[b];
+        const int y = down.top;
+        floodJoinRows(parent, up.row(y - 1), up.count(y - 1), up.offset + up.first(y - 1), down.row(y), down.count(y),
+                      down.offset + down.first(y));
+    }
+
+    // The run the fill starts from: the seed's, or, with the seed itself not in
+    // tolerance, the run that begins just right of it.
+    const FloodBand *seedBand = nullptr;
+    for (const FloodBand &band : bands)
+        if (seed.y() >= band.top && seed.y() < band.bottom)
+            seedBand = &band;
+    int start = -1;
+    if (seedBand) {
+        const FloodSpan *row = seedBand->row(seed.y());
+        for (int i = 0; i < seedBand->count(seed.y()) && start < 0; ++i) {
+            if ((row[i].x0 <= seed.x() && seed.x() <= row[i].x1) || row[i].x0 == seed.x() + 1)
+                start = seedBand->offset + seedBand->first(seed.y()) + i;
+        }
+    }
+    if (start < 0)
+        return result;
+    // Every link points to a smaller index: in index order each span's parent
+    // already holds its root.
+    for (int i = 0; i < total; ++i)
+        parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    const int root = parent[size_t(start)];
+
+    // The region's runs written, band by band; without a ramp every pixel in
+    // tolerance is taken whole.
+    const bool ramp = limits.band > 0;
+    CoParallel::inBands(bandCount, bandCount, [&](int first, int end) {
+        for (int b = first; b < end; ++b) {
+            const FloodBand &band = bands[size_t(b)];
+            for (int y = band.top; y < band.bottom; ++y) {
+                const uchar *m = inBits + y * inStride;
+                uchar *out = outBits + y * outStride;
+                const qint64 rowStart = qint64(y) * W;
+                const FloodSpan *row = band.row(y);
+                for (int i = 0; i < band.count(y); ++i) {
+                    if (parent[size_t(band.offset + band.first(y) + i)] != root)
+                        continue;
+                    const FloodSpan &s = row[i];
+                    if (!ramp) {
+                        std::memset(out + s.x0, 0, size_t(s.x1 - s.x0 + 1));
+                        continue;
+                    }
+                    for (int x = s.x0; x <= s.x1; ++x)
+                        out[x] = uchar(qMin(int(m[x]), limits.keep(test.difference(rowStart + x))));
+                }
+            }
+        }
+    });
+    return result;
+}
 
 QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source, const QVariantMap &parameters)
 {

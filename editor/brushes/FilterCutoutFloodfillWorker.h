@@ -30,9 +30,11 @@ public:
     // Drops the kept L*a*b* table, whatever the argument.
     void reset(const QVariant &value) override;
 
-    // The contiguous fill of the last run's source, each pixel tested against the
-    // fill colour as the fill reaches it (see processImage); needs
-    // initStack(width, height) first.
+    // The contiguous fill of the last run's source as a serial scan-line fill, each
+    // pixel tested against the fill colour as the fill reaches it; needs
+    // initStack(width, height) first. processImage gives the same result from
+    // bands of rows side by side: the runs of pixels in tolerance of each band,
+    // joined where they touch, and the region as the runs joined to the seed's.
     QImage floodFillScanlineStack(const QImage &source, const QVariantMap &parameters);
 
     // The seed stack: width x height + 1 entries (every pixel once, and the seed), a
@@ -62,6 +64,9 @@ public:
     };
 
 private:
+    // The contiguous fill of processImage: input with the region of seed lowered;
+    // null when its memory cannot be had.
+    QImage _fillContiguous(const QImage &source, const QImage &input, const QPoint &seed, const Thresholds &limits);
     bool _labTable(const QImage &source, bool noThread, int progressStart, int progressEnd);
 
     int *mStack = nullptr;

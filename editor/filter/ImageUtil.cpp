@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -34,26 +35,64 @@ bool trimmable(const QImage &image)
            && (f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_Alpha8);
 }
 
-// Solid: alpha not 0. 32-bit pixels 0xAARRGGBB, Alpha8 bytes.
+// Solid: alpha not 0. 32-bit pixels 0xAARRGGBB, Alpha8 bytes, read eight at a
+// time while they are all clear.
 struct Solid
 {
-    const QImage &image;
-    bool bytes = image.format() == QImage::Format_Alpha8;
+    explicit Solid(const QImage &image)
+        : bits(image.constBits()), bpl(image.bytesPerLine()), bytes(image.format() == QImage::Format_Alpha8)
+    {
+    }
+    const uchar *bits;
+    qsizetype bpl;
+    bool bytes;
 
     bool operator()(int x, int y) const
     {
+        const uchar *line = bits + qsizetype(y) * bpl;
         if (bytes)
-            return image.constScanLine(y)[x] != 0;
-        return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x] > 0x00ffffffu;
+            return line[x] != 0;
+        return reinterpret_cast<const quint32 *>(line)[x] > 0x00ffffffu;
     }
-    bool row(int y, int from, int to) const
+    // The first solid column of row y in from .. to, -1 when none.
+    int first(int y, int from, int to) const
     {
-        for (int x = from; x <= to; ++x) {
-            if ((*this)(x, y))
-                return true;
+        int x = from;
+        if (bytes) {
+            const uchar *line = bits + qsizetype(y) * bpl;
+            for (; x + 8 <= to + 1; x += 8) {
+                quint64 v;
+                std::memcpy(&v, line + x, 8);
+                if (v)
+                    break;
+            }
         }
-        return false;
+        for (; x <= to; ++x) {
+            if ((*this)(x, y))
+                return x;
+        }
+        return -1;
     }
+    // The last solid column of row y in from .. to, -1 when none.
+    int last(int y, int from, int to) const
+    {
+        int x = to;
+        if (bytes) {
+            const uchar *line = bits + qsizetype(y) * bpl;
+            for (; x - 7 >= from; x -= 8) {
+                quint64 v;
+                std::memcpy(&v, line + x - 7, 8);
+                if (v)
+                    break;
+            }
+        }
+        for (; x >= from; --x) {
+            if ((*this)(x, y))
+                return x;
+        }
+        return -1;
+    }
+    bool row(int y, int from, int to) const { return first(y, from, to) >= 0; }
     bool column(int x, int from, int to) const
     {
         for (int y = from; y <= to; ++y) {
@@ -296,7 +335,7 @@ QRect trimRect(const QImage &image)
 {
     if (!trimmable(image))
         return image.rect();
-    const Solid solid{image};
+    const Solid solid(image);
     const int w = image.width();
     const int h = image.height();
     int top = 0;
@@ -312,18 +351,12 @@ QRect trimRect(const QImage &image)
     int left = w;
     int right = -1;
     for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
-        for (int x = 0; x < left; ++x) {
-            if (solid(x, y)) {
-                left = x;
-                break;
-            }
-        }
-        for (int x = w - 1; x > right; --x) {
-            if (solid(x, y)) {
-                right = x;
-                break;
-            }
-        }
+        const int l = solid.first(y, 0, left - 1);
+        if (l >= 0)
+            left = l;
+        const int r = solid.last(y, right + 1, w - 1);
+        if (r >= 0)
+            right = r;
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
@@ -332,7 +365,7 @@ bool existTrim(const QImage &image)
 {
     if (!trimmable(image))
         return false;
-    const Solid solid{image};
+    const Solid solid(image);
     const int w = image.width();
     const int h = image.height();
     return !solid.row(0, 0, w - 1) || !solid.row(h - 1, 0, w - 1) || !solid.column(0, 0, h - 1)

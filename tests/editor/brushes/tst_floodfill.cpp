@@ -221,6 +221,72 @@ private Q_SLOTS:
             QCOMPARE(floodByte(out, x, 0), x < 3 ? 255 : 0);
     }
 
+    // A photo large enough for the fill to go in bands of rows gives the serial
+    // scan-line fill's region: blobs of colour in noise, walls of mask 0 that
+    // cross the bands' boundaries, seeds in each band, a seed on mask 0.
+    void bandsGiveTheScanlineRegion_data()
+    {
+        QTest::addColumn<QPoint>("seed");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("feathering");
+        QTest::newRow("top band, CIE76, hard") << QPoint(5, 5) << 1 << 0;
+        QTest::newRow("top band, CIE76, feathered") << QPoint(5, 5) << 1 << 60;
+        QTest::newRow("bottom band, CIEDE2000, feathered") << QPoint(700, 690) << 3 << 40;
+        QTest::newRow("middle, CMC, hard") << QPoint(402, 352) << 4 << 0;
+        QTest::newRow("on mask 0") << QPoint(300, 200) << 1 << 0;
+    }
+    void bandsGiveTheScanlineRegion()
+    {
+        QFETCH(QPoint, seed);
+        QFETCH(int, type);
+        QFETCH(int, feathering);
+        const QSize size(800, 720);
+        QImage photo(size, QImage::Format_ARGB32_Premultiplied);
+        quint32 random = 99;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                random = random * 1664525u + 1013904223u;
+                const int n = int(random >> 28) - 8;
+                // Two colours in wavy stripes, with noise that makes ragged edges.
+                const bool warm = std::sin(x / 37.0 + 3 * std::sin(y / 53.0)) > 0.3 * std::sin(y / 11.0);
+                photo.setPixel(x, y, warm ? qRgb(200 + n, 120 + n, 60 + n) : qRgb(70 + n, 130 + n, 190 + n));
+            }
+        QImage mask = floodMask(size);
+        for (int y = 0; y < size.height(); ++y) {
+            // A wall with gaps down column 300, and a diagonal one.
+            if (y % 97 > 3)
+                mask.scanLine(y)[300] = 0;
+            if (y < size.width())
+                mask.scanLine(y)[qMin(y + 100, size.width() - 1)] = 0;
+            mask.scanLine(y)[(y * 7) % size.width()] = 77;
+        }
+        FilterWorkerController controller(4);
+        FilterCutoutFloodfillWorker worker;
+        worker.setController(&controller);
+        const QImage source = worker.prepareSourceImage(photo);
+        const QVariantMap parameters =
+            floodParameters(photo.pixel(seed), 60, true, mask, seed, feathering, type);
+        const QImage banded = worker.processImage(source, parameters, 0, 100);
+        QVERIFY(worker.initStack(size.width(), size.height()));
+        const QImage serial = worker.floodFillScanlineStack(source, parameters);
+        worker.releaseStack();
+        worker.setController(nullptr);
+        int taken = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                if (floodByte(banded, x, y) != floodByte(serial, x, y))
+                    QFAIL(qPrintable(QStringLiteral("%1,%2: %3 not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(floodByte(banded, x, y))
+                                         .arg(floodByte(serial, x, y))));
+                taken += floodByte(serial, x, y) < floodByte(mask, x, y) ? 1 : 0;
+            }
+        // The region is a real part of the photo, not all or nothing.
+        QVERIFY(taken > 1000);
+        QVERIFY(taken < size.width() * size.height() / 2);
+    }
+
     // The stack holds every pixel and the seed: a single pixel is filled, and so is
     // a region the size of the whole picture.
     void stackHoldsTheWholeRegion_data()

@@ -271,6 +271,9 @@ private Q_SLOTS:
                 << format << QSize(10, 6) << Points{{0, 0}, {0, 5}} << QRect(0, 0, 1, 6);
             QTest::newRow(qPrintable("later rows widen " + f))
                 << format << QSize(20, 8) << Points{{10, 1}, {11, 2}, {3, 6}, {18, 7}} << QRect(3, 1, 16, 7);
+            // Wide enough for the rows to be read in words, ends between them.
+            QTest::newRow(qPrintable("wide rows " + f))
+                << format << QSize(53, 9) << Points{{37, 2}, {9, 6}, {50, 8}, {16, 8}} << QRect(9, 2, 42, 7);
             QTest::newRow(qPrintable("everything " + f))
                 << format << QSize(3, 2) << Points{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}
                 << QRect(0, 0, 3, 2);
