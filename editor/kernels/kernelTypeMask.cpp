@@ -39,59 +39,64 @@ void kernelTypeMask(FilterThreadWorkerReq *req, const QVariantMap &band, FilterT
     const bool invert = band.value(QStringLiteral("invert")).toBool();
     const QColor colour = band.value(QStringLiteral("color")).value<QColor>();
     const int a = transparent ? 0 : band.value(QStringLiteral("alpha")).toInt();
-    for (int y = rows.first; y < rows.last; ++y) {
-        const uint32_t *src = im.srcRow(y);
-        uint32_t *dst = im.dstRow(y);
-        const uchar *maskRow = mask->constScanLine(y);
-        const auto *shadowRow = shadow ? reinterpret_cast<const uint32_t *>(shadow->constScanLine(y)) : nullptr;
-        const auto *patternRow = pattern->isNull()
-                                     ? nullptr
-                                     : reinterpret_cast<const uint32_t *>(pattern->constScanLine(y % pattern->height()));
-        for (int x = 0; x < im.width; ++x) {
-            const uint32_t S = src[x];
-            const int sc[3] = {KernelBand::redOf(S), KernelBand::greenOf(S), KernelBand::blueOf(S)};
-            int F[3];
-            if (patternRow) {
-                const uint32_t p = patternRow[x % pattern->width()];
-                F[0] = KernelBand::redOf(p);
-                F[1] = KernelBand::greenOf(p);
-                F[2] = KernelBand::blueOf(p);
-            } else {
-                F[0] = colour.red();
-                F[1] = colour.green();
-                F[2] = colour.blue();
-            }
-            int u = 0;
-            if (!transparent) {
-                for (int c = 0; c < 3; ++c)
-                    F[c] = int(sc[c] + (F[c] - sc[c]) * a / 255.0);
-                u = 255;
-            }
-            if (shadowRow) {
-                const uint32_t sh = shadowRow[x];
-                const int k = invert ? 255 - KernelBand::alphaOf(sh) : KernelBand::alphaOf(sh);
-                if (k != 0) {
-                    const int shc[3] = {KernelBand::redOf(sh), KernelBand::greenOf(sh), KernelBand::blueOf(sh)};
-                    for (int c = 0; c < 3; ++c)
-                        F[c] = int(F[c] + (shc[c] - F[c]) * k / 255.0);
+    const int fill[3] = {colour.red(), colour.green(), colour.blue()};
+    // Rows go to the filter threads as they come free.
+    KernelBand::RowBlocks blocks(req, band, im.height, 16, 16, runner, KernelBand::RowBlocks::Order::Interleaved);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < bottom; ++y) {
+            const uint32_t *src = im.srcRow(y);
+            uint32_t *dst = im.dstRow(y);
+            const uchar *maskRow = mask->constScanLine(y);
+            const auto *shadowRow = shadow ? reinterpret_cast<const uint32_t *>(shadow->constScanLine(y)) : nullptr;
+            const auto *patternRow = pattern->isNull()
+                                         ? nullptr
+                                         : reinterpret_cast<const uint32_t *>(pattern->constScanLine(y % pattern->height()));
+            for (int x = 0; x < im.width; ++x) {
+                const uint32_t S = src[x];
+                const int sc[3] = {KernelBand::redOf(S), KernelBand::greenOf(S), KernelBand::blueOf(S)};
+                int F[3];
+                if (patternRow) {
+                    const uint32_t p = patternRow[x % pattern->width()];
+                    F[0] = KernelBand::redOf(p);
+                    F[1] = KernelBand::greenOf(p);
+                    F[2] = KernelBand::blueOf(p);
+                } else {
+                    F[0] = fill[0];
+                    F[1] = fill[1];
+                    F[2] = fill[2];
                 }
-                if (transparent)
-                    u = k;
-            }
-            for (int &c : F)
-                c = qMin(c, u);
-            const int m = invert ? 255 - maskRow[x] : maskRow[x];
-            if (m != 0) {
-                const int alpha = int(u + (255 - u) * m / 255.0);
-                int out[3];
-                for (int c = 0; c < 3; ++c)
-                    out[c] = int(F[c] + (sc[c] - F[c]) * m / 255.0);
-                dst[x] = KernelBand::clampedArgb(alpha, out[0], out[1], out[2]);
-            } else {
-                dst[x] = KernelBand::clampedArgb(u, F[0], F[1], F[2]);
+                int u = 0;
+                if (!transparent) {
+                    for (int c = 0; c < 3; ++c)
+                        F[c] = int(sc[c] + (F[c] - sc[c]) * a / 255.0);
+                    u = 255;
+                }
+                if (shadowRow) {
+                    const uint32_t sh = shadowRow[x];
+                    const int k = invert ? 255 - KernelBand::alphaOf(sh) : KernelBand::alphaOf(sh);
+                    if (k != 0) {
+                        const int shc[3] = {KernelBand::redOf(sh), KernelBand::greenOf(sh), KernelBand::blueOf(sh)};
+                        for (int c = 0; c < 3; ++c)
+                            F[c] = int(F[c] + (shc[c] - F[c]) * k / 255.0);
+                    }
+                    if (transparent)
+                        u = k;
+                }
+                for (int &c : F)
+                    c = qMin(c, u);
+                const int m = invert ? 255 - maskRow[x] : maskRow[x];
+                if (m != 0) {
+                    const int alpha = int(u + (255 - u) * m / 255.0);
+                    int out[3];
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = int(F[c] + (sc[c] - F[c]) * m / 255.0);
+                    dst[x] = KernelBand::clampedArgb(alpha, out[0], out[1], out[2]);
+                } else {
+                    dst[x] = KernelBand::clampedArgb(u, F[0], F[1], F[2]);
+                }
             }
         }
-        runner->stepProgress();
     }
 }
 

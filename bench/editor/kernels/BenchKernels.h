@@ -116,9 +116,11 @@ private:
 // gives no picture stops the benchmark with an error.
 inline void timeWorker(benchmark::State &state, FilterWorker *worker, const ActionProperty &action)
 {
+    // The photo is made before the timing: a run of one iteration would count it.
+    const QImage &src = image24();
     for (auto _ : state) {
         Runner runner(worker);
-        controller().processImage(nullptr, &runner, image24(), action, 0, 0, 100);
+        controller().processImage(nullptr, &runner, src, action, 0, 0, 100);
         if (runner.result.isNull())
             state.SkipWithError("no result");
     }
