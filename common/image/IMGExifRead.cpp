@@ -162,9 +162,15 @@ bool acceptsContent(const QByteArray &head)
 std::unique_ptr<Exiv2::Image> openFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !acceptsContent(file.read(kHeadBytes)))
+    if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    file.close();
+    return openFile(path, file.read(kHeadBytes));
+}
+
+std::unique_ptr<Exiv2::Image> openFile(const QString &path, const QByteArray &head)
+{
+    if (!acceptsContent(head))
+        return nullptr;
     ++gOpenCount;
     // Through a file I/O of our own: the library's path form would also take
     // "http://" and "data:" names as remote or inline sources.
@@ -222,6 +228,9 @@ void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &ope
         iptcData = image->iptcData();
         const bool usePacket = image->xmpData().usePacket();
         xmpData = image->xmpData();
+        // The packet as the file holds it: the library would otherwise serialise the
+        // decoded data again only to give it back.
+        image->writeXmpFromPacket(true);
         xmpData.setPacket(image->xmpPacket());
         xmpData.usePacket(usePacket);
         comment = image->comment();
@@ -263,13 +272,17 @@ void ExifPrivate::readFile(const QString &path)
             readMem(meta);
         return;
     }
-    const bool isoMedia = readFileSys(path);
+    static_assert(SysPrivate::kIsoHeadBytes == Exiv2Io::kHeadBytes, "one head serves both checks");
+    // One open for the content check, the library's header read and the XMP scan:
+    // only the first bytes and the segments before the image data are read.
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QByteArray head = opened ? file.read(SysPrivate::kIsoHeadBytes) : QByteArray();
+    const bool isoMedia = readIsoMedia(SysPrivate::isoMedia(head), path, nullptr);
     QMutexLocker lock(&metadataMutex());
-    if (!isoMedia) {
-        load([&path] { return Exiv2Io::openFile(path); });
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            takeLastXmpPacket(file);
+    if (!isoMedia && opened) {
+        load([&path, &head] { return Exiv2Io::openFile(path, head); });
+        takeLastXmpPacket(file);
     }
     deriveTags();
 }

@@ -29,6 +29,9 @@ constexpr int kHeadBytes = 256;
 // Null when the file cannot be opened, its content is refused or the library does
 // not know the format; library errors pass.
 std::unique_ptr<Exiv2::Image> openFile(const QString &path);
+// The same with the file's first kHeadBytes bytes (or all of a shorter file)
+// already read by the caller.
+std::unique_ptr<Exiv2::Image> openFile(const QString &path, const QByteArray &head);
 // The image reads the bytes in place: they must outlive it.
 std::unique_ptr<Exiv2::Image> openMem(const QByteArray &bytes);
 // How many files and buffers have been handed to the library so far, for tests
