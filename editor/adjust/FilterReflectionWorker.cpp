@@ -2,16 +2,19 @@
 
 #include "CoBrush.h"
 #include "FilterPerspectiveEngine.h"
+#include "FilterKernelRegistry.h"
 #include "FilterRotateWorker.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
+#include "KernelBand.h"
 #include "MathUtil.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -43,6 +46,51 @@ bool reflectionBackground(QImage &image, const QVariantMap &parameters)
     return true;
 }
 
+// Rows "startY" .. "endY" - 1 of the canvas: above the photo's height the photo's
+// own rows (onto transparency the result is the source: copied, not blended), below
+// it the "strip" rows of the photo upside down under a fade from transparent to
+// "alpha". Each block of rows is painted through an image of its own rows only, so
+// that the threads' painters never share pixels.
+void kernelReflectionCanvas(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
+{
+    const int W = req->srcWidth;
+    const int H = req->srcHeight;
+    const int Rh = band.value(QStringLiteral("strip")).toInt();
+    const double alpha = band.value(QStringLiteral("alpha")).toDouble();
+    const int limit = qMin(req->dstHeight, H + Rh);
+    if (!req->src || !req->dst || req->dstWidth < W || limit <= 0)
+        return;
+    runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(), band.value(QStringLiteral("endY")).toInt());
+    const QImage source(req->src, W, H, req->srcBytesPerLine, QImage::Format_ARGB32_Premultiplied);
+    QLinearGradient fade(0, H - Rh, 0, H);
+    for (int i = 0; i <= 200; ++i) {
+        const double at = i / 200.0;
+        fade.setColorAt(at, QColor(255, 255, 255, int(std::sin(at * M_PI / 2) * alpha)));
+    }
+    KernelBand::RowBlocks blocks(req, band, limit, 64, 16, runner);
+    int top = 0, bottom = 0;
+    while (blocks.next(top, bottom)) {
+        for (int y = top; y < qMin(bottom, H); ++y)
+            std::memcpy(req->dst + qint64(y) * req->dstBytesPerLine, req->src + qint64(y) * req->srcBytesPerLine,
+                        size_t(W) * 4);
+        const int first = qMax(top, H);
+        if (first >= bottom)
+            continue;
+        QImage rows(req->dst + qint64(first) * req->dstBytesPerLine, W, bottom - first, req->dstBytesPerLine,
+                    QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&rows);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        // Canvas row 2H - 1 - y shows the photo's row y.
+        painter.translate(0, -first);
+        painter.scale(1, -1);
+        painter.translate(0, -2 * H);
+        painter.fillRect(QRect(QPoint(0, H - Rh), QPoint(W - 1, H - 1)), fade);
+        // The mirrored photo takes the strip's alpha.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.drawImage(QRect(0, 0, W, H), source);
+    }
+}
+
 } // namespace
 
 QImage FilterReflectionWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
@@ -72,35 +120,14 @@ QImage FilterReflectionWorker::processImage(const QImage &image, const QVariantM
     const int S = progressStart;
     const int E = progressEnd;
     const int step = int((E - S) * (turn == 0 ? 0.2 : 0.05));
-    {
-        QPainter painter(&canvas);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        progressChanged(S + step);
-        // Onto transparency the photo's own pixels are the result: copied, not blended.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(0, 0, source);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        progressChanged(S + 2 * step);
-
-        // Logical row y lands on canvas row 2H - 1 - y: the strip below the photo
-        // shows the photo's rows upside down.
-        painter.save();
-        painter.scale(1, -1);
-        painter.translate(0, -2 * H);
-        const double alpha = ((level - 1) * -0.5 + 1) * 255;
-        QLinearGradient fade(0, H - Rh, 0, H);
-        for (int i = 0; i <= 200; ++i) {
-            const double at = i / 200.0;
-            fade.setColorAt(at, QColor(255, 255, 255, int(std::sin(at * M_PI / 2) * alpha)));
-        }
-        painter.fillRect(QRect(QPoint(0, H - Rh), QPoint(W - 1, H - 1)), fade);
-        progressChanged(S + 3 * step);
-        // The mirrored photo takes the strip's alpha; the photo above is untouched.
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.drawImage(QRect(0, 0, W, H), source);
-        painter.restore();
-        progressChanged(S + 4 * step);
-    }
+    // The photo's rows and the strip's, in blocks of rows over the threads.
+    FilterThreadWorkerReq strip;
+    strip.name = QStringLiteral("ReflectionCanvas");
+    strip.setImages(source, canvas);
+    runThreadWorkerY(&strip, {{QStringLiteral("alpha"), ((level - 1) * -0.5 + 1) * 255}, {QStringLiteral("strip"), Rh}},
+                     false, S, S + 4 * step);
+    if (isAborted())
+        return QImage();
     progressChanged(S + 5 * step);
 
     if (turn == 0) {
@@ -152,3 +179,9 @@ FilterParamSpec FilterReflectionWorker::parameterSpec() const
 }
 
 LV_FILTER_WORKER(FilterReflectionWorker);
+
+LV_FILTER_KERNEL("ReflectionCanvas", kernelReflectionCanvas, false,
+                 FilterParamSpec()
+                     .setBands(FilterParamSpec::Bands::Rows)
+                     .addReal(QStringLiteral("alpha"), 255, 0, 255)
+                     .addInt(QStringLiteral("strip"), 1, 1, 1 << 30));
