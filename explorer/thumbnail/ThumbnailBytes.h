@@ -12,6 +12,9 @@ namespace ThumbnailBytes {
 // device where it was.
 inline bool seekTo(QIODevice *device, qint64 position)
 {
+    // Already there: a file's seek would drop its read buffer and ask for its size.
+    if (position >= 0 && position == device->pos())
+        return true;
     if (position < 0 || (!device->isSequential() && position > device->size()))
         return false;
     return device->seek(position);

@@ -338,8 +338,12 @@ void ThumbnailImage::parseJpegExif(QIODevice &device)
                 if (!exifSeen && length > 8 && startsWith(payload, "Exif\0\0", 6)) {
                     // Only the first Exif segment counts.
                     exifSeen = true;
-                    if (seekTo(&device, start + 6)) {
-                        parseExif(&device, false);
+                    // From the segment read already: its offsets stay inside it, and
+                    // the file is not asked for each small field.
+                    QBuffer segment;
+                    segment.setData(payload);
+                    if (segment.open(QIODevice::ReadOnly) && seekTo(&segment, 6)) {
+                        parseExif(&segment, false);
                         mHasExif = true;
                     }
                 } else if (length > 31 && startsWith(payload, kXmpNamespace, kXmpApp1IdSize)) {
