@@ -14,6 +14,7 @@ CombineListModel::CombineListModel(QObject *parent)
     : PictureListModel<CombineListItem>(parent)
 {
     Q_UNUSED(kCombineListItemType);
+    setReadFilesTogether(true);
 }
 
 QVariant CombineListModel::data(const QModelIndex &index, int role) const

@@ -1,10 +1,15 @@
 #include "PictureFileReader.h"
 
+#include "CoParallel.h"
 #include "CoSys.h"
 #include "IMGImage.h"
 
 #include <QFile>
 #include <QImageReader>
+#include <QThread>
+#include <QVector>
+
+#include <atomic>
 
 namespace {
 // Skips a run of GIF data sub-blocks up to its zero terminator; false at the end
@@ -40,6 +45,24 @@ QList<QImage> PictureFileReader::read(const QString &path, bool *isGif)
     if (image.isNull())
         return {};
     return {image};
+}
+
+QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QString> &paths)
+{
+    const qreal scale = CoSys::scaleFactor(nullptr);
+    QVector<FilePictures> read(paths.size());
+    // One file a job, taken in turn, so that a slow file does not hold up a band.
+    std::atomic<int> next{0};
+    const int threads = qMin(qMax(1, QThread::idealThreadCount()), paths.size());
+    CoParallel::inBands(threads, threads, [&](int, int) {
+        for (int i = next++; i < paths.size(); i = next++) {
+            FilePictures &file = read[i];
+            file.pictures = PictureFileReader::read(paths.at(i), &file.gif);
+            for (const QImage &picture : qAsConst(file.pictures))
+                file.thumbnails << thumbnail(picture, scale);
+        }
+    });
+    return read.toList();
 }
 
 QList<int> PictureFileReader::gifDelays(QIODevice *device, int maxFrames)

@@ -50,6 +50,17 @@ public:
     // the walk stops at the trailer or the first block that does not parse.
     static QList<int> gifDelays(QIODevice *device, int maxFrames);
 
+    // The pictures of each file of paths in order, as read() gives them, with their
+    // strip thumbnails; the files are read side by side. GUI thread only (the
+    // thumbnails' scale is the screens').
+    struct FilePictures
+    {
+        QList<QImage> pictures;
+        QList<QImage> thumbnails;
+        bool gif = false;
+    };
+    static QList<FilePictures> readAll(const QList<QString> &paths);
+
     // The strip thumbnail of a picture: fitted into 120 x 90 times the largest
     // screen scale factor (at least 1), smoothly.
     static QImage thumbnail(const QImage &image);

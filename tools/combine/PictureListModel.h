@@ -115,6 +115,12 @@ public:
         if (paths.isEmpty())
             return 0;
         QList<Item> items;
+        if (mReadFilesTogether) {
+            const QList<PictureFileReader::FilePictures> read = PictureFileReader::readAll(paths);
+            for (int i = 0; i < paths.size(); ++i)
+                loadFromPictures(paths.at(i), read.at(i).pictures, read.at(i).gif, items, read.at(i).thumbnails);
+            return _insert(items, _loadRow(row), first, last);
+        }
         QVariantMap options;
         for (const QString &path : paths) {
             if (!loadPath(path, items, options))
@@ -162,12 +168,15 @@ public:
         loadFromPictures(path, pictures, gif, items);
     }
 
-    // The rows of the pictures read from one file (gif: split as a GIF).
-    static void loadFromPictures(const QString &path, const QList<QImage> &pictures, bool gif, QList<Item> &items)
+    // The rows of the pictures read from one file (gif: split as a GIF), with the
+    // thumbnails made for them when given.
+    static void loadFromPictures(const QString &path, const QList<QImage> &pictures, bool gif, QList<Item> &items,
+                                 const QList<QImage> &thumbnails = {})
     {
         const QFileInfo info(path);
         const bool fileRow = !gif || pictures.size() == 1;
-        for (const QImage &picture : pictures) {
+        for (int i = 0; i < pictures.size(); ++i) {
+            const QImage &picture = pictures.at(i);
             Item item;
             item.fileName = info.fileName();
             PictureListDetail::setTitle(item, info.completeBaseName(), 0);
@@ -176,7 +185,7 @@ public:
                 item.filePath = path;
             }
             item.image = picture;
-            item.thumbnail = PictureFileReader::thumbnail(picture);
+            item.thumbnail = i < thumbnails.size() ? thumbnails.at(i) : PictureFileReader::thumbnail(picture);
             items << item;
         }
     }
@@ -213,6 +222,9 @@ protected:
     }
     // Whether a load that gives no row still announces rowCountChanged.
     void setAnnounceEmptyLoads(bool announce) { mAnnounceEmptyLoads = announce; }
+    // Whether the files of a load are read side by side into the rows loadFromPath
+    // would make, instead of through loadPath (for models that keep the default one).
+    void setReadFilesTogether(bool together) { mReadFilesTogether = together; }
 
     // Writes a row's picture (edited false; the thumbnail is made anew from it) or its
     // edited version (the thumbnail is made from the picture shown), and announces it.
@@ -316,4 +328,5 @@ private:
 
     QList<Item *> mItems;
     bool mAnnounceEmptyLoads = true;
+    bool mReadFilesTogether = false;
 };

@@ -102,6 +102,27 @@ private Q_SLOTS:
         QCOMPARE(model.item(1)->title, QStringLiteral("three"));
     }
 
+    // Files read side by side come in their order, each row with its own picture and
+    // a thumbnail of that picture's shape.
+    void manyFilesKeepTheirOrder()
+    {
+        CombineListModel model;
+        QStringList files;
+        for (int i = 0; i < 13; ++i)
+            files << writePhoto(mDir, QStringLiteral("order%1.png").arg(i), QSize(20 + 3 * i, 10));
+        QCOMPARE(model.loadFiles(files, -1, nullptr, nullptr), 13);
+        for (int i = 0; i < 13; ++i) {
+            const CombineListItem *item = model.item(i);
+            QCOMPARE(item->title, QStringLiteral("order%1").arg(i));
+            QCOMPARE(item->filePath, files.at(i));
+            QCOMPARE(item->image.size(), QSize(20 + 3 * i, 10));
+            const QSize thumb = item->thumbnail.size();
+            QVERIFY(thumb.width() > 0 && thumb.height() > 0);
+            QVERIFY2(qAbs(thumb.width() * 10 - thumb.height() * (20 + 3 * i)) <= 20 + 3 * i,
+                     qPrintable(QStringLiteral("row %1: %2 x %3").arg(i).arg(thumb.width()).arg(thumb.height())));
+        }
+    }
+
     void loadRowsOutsideTheListAppend_data()
     {
         QTest::addColumn<int>("row");
