@@ -3,6 +3,9 @@
 
 - res/filter/lensflare: category.ini and the free, pro and test descriptions (.len)
   with their "-t.jpg" thumbnails (a soft glow in the effect's colours);
+- res/filter/lightleak: category.ini and the free and pro light-leak descriptions
+  (.len, one anchored by "anchor-pos" 2,1, one whose "anchor-pos" has a single part)
+  with their "-t.jpg" thumbnails;
 - res/filter/bshape: the bokeh shapes bshape_t-NNN-name.png with the three
   companions bshape-NNN-name-001 .. -003.png (the shape at three softnesses);
 - res/filter/lightshape: the light shapes shape-NNN.png, each with its LM-63
@@ -158,16 +161,57 @@ LENS_FLARES = [
 
 
 def lens_flares():
-    root = os.path.join(RES, "lensflare")
+    write_descriptions(os.path.join(RES, "lensflare"), LENS_FLARES,
+                       "[classic]\ntitle = Classic\nprefix = flare, glow\n\n"
+                       "[spectral]\ntitle = Spectral\nprefix = spectrum, lamp\n")
+
+
+# Light leaks: broad glows of warm light entering from an edge of the frame.
+LEAK_CORNER = {
+    "anchor-pos": "2,1",
+    "resources": {
+        "wash": {"type": "glow", "scaletype": "scale", "size": 1.6, "curve": -0.2, "color": "255,150,70"},
+        "hot": {"type": "glow", "scaletype": "scale", "size": 0.5, "color": "255,220,160"},
+    },
+    "objects": [{"file": "$wash"}, {"file": "$hot"}, {"file": "$wash", "pos": 0.6, "opacity": 0.5}],
+}
+
+LEAK_EDGE = {
+    "anchor-pos": "1",
+    "resources": {
+        "band": {"type": "glow", "scaletype": "scale", "size": 1.2, "curve": -0.3, "color": "255,90,60"},
+    },
+    "objects": [{"file": "$band"}, {"file": "$band", "pos": 0.8, "opacity": 0.4}],
+}
+
+LEAK_DAWN = {
+    "resources": {
+        "sky": {"type": "glow", "scaletype": "scale", "size": 1.4, "curve": -0.1, "color": "255,200,120"},
+        "rose": {"type": "glow", "scaletype": "scale", "size": 0.8, "color": "255,120,170"},
+    },
+    "objects": [{"file": "$sky"}, {"file": "$rose", "pos": 0.5, "opacity": 0.7}],
+}
+
+LIGHT_LEAKS = [
+    ("free/leak-corner", LEAK_CORNER, [(255, 150, 70), (255, 220, 160)]),
+    ("free/leak-edge", LEAK_EDGE, [(255, 90, 60)]),
+    ("pro/warm-dawn", LEAK_DAWN, [(255, 200, 120), (255, 120, 170)]),
+]
+
+
+def write_descriptions(root, entries, categories):
     write_text(os.path.join(root, "category.ini"),
-               "# The light effects' groups: each lists the name prefixes of its descriptions.\n"
-               "[classic]\ntitle = Classic\nprefix = flare, glow\n\n"
-               "[spectral]\ntitle = Spectral\nprefix = spectrum, lamp\n")
-    for name, description, colours in LENS_FLARES:
+               "# The light effects' groups: each lists the name prefixes of its descriptions.\n" + categories)
+    for name, description, colours in entries:
         path = os.path.join(root, name)
         write_text(path + ".len", json.dumps(description, indent=2, sort_keys=True) + "\n")
         os.makedirs(os.path.dirname(path), exist_ok=True)
         thumbnail(path + "-t.jpg", colours)
+
+
+def light_leaks():
+    write_descriptions(os.path.join(RES, "lightleak"), LIGHT_LEAKS,
+                       "[leaks]\ntitle = Leaks\nprefix = leak\n\n[warm]\ntitle = Warm\nprefix = warm\n")
 
 
 # ---- bokeh shapes
@@ -259,6 +303,7 @@ def light_shapes():
 
 def main():
     lens_flares()
+    light_leaks()
     bokeh_shapes()
     light_shapes()
 
