@@ -296,6 +296,22 @@ struct FloodTest
     }
 };
 
+// The test of the fill colour (L*a*b*) against the table lab with the metric and
+// thresholds of a run; state receives the bytes of the scan-line fill.
+FloodTest floodTestOf(const float *lab, const float *colour, ColorUtil::LabDistance metric,
+                      const FilterCutoutFloodfillWorker::Thresholds &limits, uchar *state)
+{
+    return FloodTest{lab,
+                     colour[0],
+                     colour[1],
+                     colour[2],
+                     metric,
+                     metric == ColorUtil::colorDistanceOfType(1),
+                     limits.upper,
+                     limits.upper * limits.upper,
+                     state};
+}
+
 } // namespace
 
 namespace {
@@ -374,15 +390,7 @@ QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const 
     QImage result = ImageUtil::newImage(input.size(), QImage::Format_Alpha8);
     if (result.isNull())
         return QImage();
-    const FloodTest test{mLabTable,
-                         mFillColour[0],
-                         mFillColour[1],
-                         mFillColour[2],
-                         mFillDistance,
-                         mFillDistance == ColorUtil::colorDistanceOfType(1),
-                         limits.upper,
-                         limits.upper * limits.upper,
-                         nullptr};
+    const FloodTest test = floodTestOf(mLabTable, mFillColour, mFillDistance, limits, nullptr);
     const uchar *inBits = input.constBits();
     const qsizetype inStride = input.bytesPerLine();
     uchar *outBits = result.bits();
@@ -530,15 +538,7 @@ QImage FilterCutoutFloodfillWorker::floodFillScanlineStack(const QImage &source,
         std::memset(stateImage.bits(), 0, size_t(stateImage.sizeInBytes()));
     // One byte a pixel, rows without padding.
     uchar *state = stateImage.isNull() ? stateBuffer.get() : stateImage.bits();
-    const FloodTest test{mLabTable,
-                         mFillColour[0],
-                         mFillColour[1],
-                         mFillColour[2],
-                         mFillDistance,
-                         mFillDistance == ColorUtil::colorDistanceOfType(1),
-                         limits.upper,
-                         limits.upper * limits.upper,
-                         state};
+    const FloodTest test = floodTestOf(mLabTable, mFillColour, mFillDistance, limits, state);
     // Without a ramp every pixel in tolerance is taken whole.
     const bool ramp = limits.band > 0;
     const uchar *inBits = input.constBits();
