@@ -252,6 +252,15 @@ inline int mirror(int v, int size)
     return u < size ? u : period - u;
 }
 
+// The least and greatest distance |x - cx| of the columns 0 .. width - 1 from the
+// column cx (which may lie off the image).
+inline void columnReach(int cx, int width, int &nearest, int &farthest)
+{
+    const int left = -cx, right = width - 1 - cx;
+    nearest = left > 0 ? left : right < 0 ? -right : 0;
+    farthest = qMax(qAbs(left), qAbs(right));
+}
+
 // The centre of an effect in whole pixels: "centerpos" of the map "pointparameters",
 // a point in image-relative units, times the image's size and truncated; (0, 0)
 // when missing. Far-off or undefined positions are held within one image size

@@ -26,9 +26,9 @@ LV_KERNEL_CLONES void swirlRow(const KernelBand::Images &im, int y, QPoint c, do
     const int W = im.width;
     const int H = im.height;
     const int dy = y - c.y();
-    const int left = -c.x(), right = W - 1 - c.x();
-    const int nearest = left > 0 ? left : right < 0 ? -right : 0;
-    for (int ax = nearest, reach = qMax(qAbs(left), qAbs(right)); ax <= reach; ++ax) {
+    int nearest = 0, farthest = 0;
+    KernelBand::columnReach(c.x(), W, nearest, farthest);
+    for (int ax = nearest; ax <= farthest; ++ax) {
         const double d = std::sqrt(double(ax) * ax + double(dy) * dy);
         const double phi = a * d / R;
         turn[2 * ax] = std::cos(phi);
@@ -58,7 +58,9 @@ void kernelSwirl(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThre
     double a = band.value(QStringLiteral("amount")).toDouble() * 0.017453292519943295;
     if (band.value(QStringLiteral("reverse")).toBool())
         a = -a;
-    std::vector<double> turn(2 * size_t(qMax(qAbs(c.x()), qAbs(W - 1 - c.x())) + 1));
+    int nearest = 0, farthest = 0;
+    KernelBand::columnReach(c.x(), W, nearest, farthest);
+    std::vector<double> turn(2 * (size_t(farthest) + 1));
     // Rows go to the filter threads as they come free, all near one part of the
     // source together.
     KernelBand::RowBlocks blocks(req, band, H, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);

@@ -25,9 +25,9 @@ LV_KERNEL_CLONES void waveRow(const KernelBand::Images &im, int y, QPoint c, dou
     const int W = im.width;
     const int H = im.height;
     const int dy = y - c.y();
-    const int left = -c.x(), right = W - 1 - c.x();
-    const int nearest = left > 0 ? left : right < 0 ? -right : 0;
-    for (int ax = nearest, reach = qMax(qAbs(left), qAbs(right)); ax <= reach; ++ax) {
+    int nearest = 0, farthest = 0;
+    KernelBand::columnReach(c.x(), W, nearest, farthest);
+    for (int ax = nearest; ax <= farthest; ++ax) {
         if (ax == 0 && dy == 0) {
             push[0] = push[1] = 0.0;
             continue;
@@ -60,7 +60,9 @@ void kernelWave(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThrea
     const QPoint c = KernelBand::centreOf(band, W, im.height);
     const double wavelength = band.value(QStringLiteral("wavelength")).toDouble();
     const double amplitude = band.value(QStringLiteral("amplitude")).toDouble();
-    std::vector<double> push(2 * size_t(qMax(qAbs(c.x()), qAbs(W - 1 - c.x())) + 1));
+    int nearest = 0, farthest = 0;
+    KernelBand::columnReach(c.x(), W, nearest, farthest);
+    std::vector<double> push(2 * (size_t(farthest) + 1));
     // Rows go to the filter threads as they come free, all near one part of the
     // source together.
     KernelBand::RowBlocks blocks(req, band, im.height, 8, 8, runner, KernelBand::RowBlocks::Order::Interleaved);

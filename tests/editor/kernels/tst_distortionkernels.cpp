@@ -64,6 +64,49 @@ QImage tinyPlanetPerPixel(const QImage &src, int d, double zoom, int angle, int 
     return out;
 }
 
+// The swirl and the waves pixel by pixel, each offset from its own angle and
+// distance: what the kernels give, within one level for the rounding of positions
+// taken another way.
+QImage turnedPerPixel(const QImage &src, const QString &kernel, double cxRel, double cyRel, double p1, double p2)
+{
+    const int W = src.width(), H = src.height();
+    const auto *pixels = reinterpret_cast<const unsigned int *>(src.constBits());
+    const int cx = int(W * cxRel), cy = int(H * cyRel);
+    const int R = qMin(W / 4, H / 4);
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(out.scanLine(y));
+        for (int x = 0; x < W; ++x) {
+            const double dx = x - cx, dy = y - cy;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            double sx = x, sy = y;
+            if (kernel == QLatin1String("Swirl")) {
+                const double theta = std::atan2(dy, dx) + p1 * 0.017453292519943295 * d / R;
+                sx = std::cos(theta) * d + cx;
+                sy = std::sin(theta) * d + cy;
+            } else if (d > 0) {
+                const double k = std::cos(d / H * p1) * p2;
+                sx = x + k * dx / d;
+                sy = y + k * dy / d;
+            }
+            row[x] = KernelBand::clampedPixel(ImageMath::bicubicInterpolate(pixels, W, H, float(sx), float(sy),
+                                                                            ImageMath::OverflowMirror, 0));
+        }
+    }
+    return out;
+}
+
+// The largest difference of one channel between two images of one size.
+int channelGapDistortion(const QImage &a, const QImage &b)
+{
+    int gap = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int shift = 0; shift < 32; shift += 8)
+                gap = qMax(gap, qAbs(int(a.pixel(x, y) >> shift & 255) - int(b.pixel(x, y) >> shift & 255)));
+    return gap;
+}
+
 } // namespace
 
 class TstDistortionKernels : public QObject
@@ -96,6 +139,36 @@ private Q_SLOTS:
         const QImage out = run(kernel, src, keys);
         QCOMPARE(at(out, 16, 18), at(src, 16, 18));
         QVERIFY(out != src);
+    }
+
+    // Centres inside, on the edge and off the image (the kernels take each
+    // distance's turn or push once per column distance from the centre).
+    void turnsMatchPerPixel_data()
+    {
+        QTest::addColumn<QString>("kernel");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<double>("p1");
+        QTest::addColumn<double>("p2");
+        QTest::newRow("swirl, inside") << "Swirl" << QPointF(0.4, 0.6) << 150.0 << 0.0;
+        QTest::newRow("swirl, right edge") << "Swirl" << QPointF(1.0, 0.5) << -80.0 << 0.0;
+        QTest::newRow("swirl, off left and below") << "Swirl" << QPointF(-0.7, 1.6) << 300.0 << 0.0;
+        QTest::newRow("wave, inside") << "Wave" << QPointF(0.4, 0.6) << 40.0 << 6.0;
+        QTest::newRow("wave, off right") << "Wave" << QPointF(1.8, 0.2) << 60.0 << -4.0;
+    }
+    void turnsMatchPerPixel()
+    {
+        QFETCH(QString, kernel);
+        QFETCH(QPointF, centre);
+        QFETCH(double, p1);
+        QFETCH(double, p2);
+        const QImage src = randomPremultiplied(41, 30, 21);
+        const QVariantMap where = centreDistortionkernels(centre.x(), centre.y());
+        const QVariantMap keys = kernel == QLatin1String("Swirl")
+                                     ? QVariantMap{{"amount", p1}, {"pointparameters", where}}
+                                     : QVariantMap{{"wavelength", p1}, {"amplitude", p2}, {"pointparameters", where}};
+        const QImage out = run(kernel, src, keys);
+        QVERIFY(out != src);
+        QVERIFY(channelGapDistortion(out, turnedPerPixel(src, kernel, centre.x(), centre.y(), p1, p2)) <= 1);
     }
 
     // Turning the other way is turning by the negative amount.
