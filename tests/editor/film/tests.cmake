@@ -45,3 +45,12 @@ target_include_directories(lv_editor_bytool_shot PRIVATE ${CMAKE_SOURCE_DIR}/tes
 target_link_libraries(lv_editor_bytool_shot PRIVATE lv_editor Qt5::Test)
 lv_add_xvfb_test(NAME editor/film/bytool_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_bytool_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The light panel on its lens-flare tab with a flare placed by its handles, likewise.
+add_executable(lv_editor_lighttabs_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lighttabs_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_lighttabs_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                            ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_lighttabs_shot PRIVATE lv_editor Qt5::Test)
+lv_add_xvfb_test(NAME editor/film/lighttabs_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_lighttabs_shot> ${CMAKE_BINARY_DIR}/artifacts)
