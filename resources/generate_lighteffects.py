@@ -3,8 +3,9 @@
 
 - res/filter/lensflare: category.ini and the free, pro and test descriptions (.len)
   with their "-t.jpg" thumbnails (a soft glow in the effect's colours);
-- res/filter/lightleak: category.ini and the free and pro light-leak descriptions
-  (.len, one anchored by "anchor-pos" 2,1, one whose "anchor-pos" has a single part)
+- res/filter/lightleak: category.ini and the free, pro and test light-leak
+  descriptions (.len, one anchored by "anchor-pos" 2,1, one whose "anchor-pos" has a
+  single part; the test ones declare slider, check box, colour and unknown controls)
   with their "-t.jpg" thumbnails;
 - res/filter/bshape: the bokeh shapes bshape_t-NNN-name.png with the three
   companions bshape-NNN-name-001 .. -003.png (the shape at three softnesses);
@@ -192,7 +193,43 @@ LEAK_DAWN = {
     "objects": [{"file": "$sky"}, {"file": "$rose", "pos": 0.5, "opacity": 0.7}],
 }
 
+LEAK_AMBER = {
+    "controls": [
+        {"name": "spread", "control": "sliderbox", "title": "scale", "range": "0,10,50,100", "default": 40},
+        {"name": "streak", "control": "checkbox", "title": "filteroption/rays", "default": True},
+        {"name": "warm", "control": "color", "title": "color/tint", "default": "255,170,90"},
+        {"name": "shape", "control": "lightshape", "title": "decoration/shapes"},
+    ],
+    "resources": {
+        "wash": {"type": "glow", "scaletype": "scale", "size": 1.6, "color": "%warm"},
+        "band": {"type": "stripe", "scaletype": "scale", "size": 2.0, "view": "%streak"},
+        "edge": {"type": "fadering", "scaletype": "scale", "size": 1.2},
+    },
+    "objects": [{"file": "$wash"}, {"file": "$band"}, {"file": "$edge", "pos": 0.6, "opacity": 0.5}],
+}
+
+LEAK_ROSE = {
+    "controls": [
+        {"name": "glow", "control": "sliderbox", "title": "filteroption/amount", "valuetype": "real", "range": "0,100",
+         "default": 60},
+        {"name": "broken", "control": "sliderbox", "title": "scale", "range": "5"},
+    ],
+    "resources": {
+        "wash": {"type": "glow", "scaletype": "scale", "size": 1.4, "color": "255,120,150"},
+        "ring": {"type": "glowring", "scaletype": "scale", "size": 0.9},
+    },
+    "objects": [{"file": "$wash"}, {"file": "$ring", "pos": 0.5}],
+}
+
+LEAK_PLAIN = {
+    "resources": {"wash": {"type": "glow", "scaletype": "scale", "size": 1.8, "color": "255,220,160"}},
+    "objects": [{"file": "$wash"}],
+}
+
 LIGHT_LEAKS = [
+    ("test/leak-warm-amber", LEAK_AMBER, [(255, 170, 90), (255, 120, 40)]),
+    ("test/leak-rose", LEAK_ROSE, [(255, 120, 150), (200, 90, 160)]),
+    ("test/warm-plain", LEAK_PLAIN, [(255, 220, 160)]),
     ("free/leak-corner", LEAK_CORNER, [(255, 150, 70), (255, 220, 160)]),
     ("free/leak-edge", LEAK_EDGE, [(255, 90, 60)]),
     ("pro/warm-dawn", LEAK_DAWN, [(255, 200, 120), (255, 120, 170)]),

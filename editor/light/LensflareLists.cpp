@@ -51,15 +51,20 @@ QList<CoImageListGroup> loadLenList(const QString &folder, bool testing)
     const QStringList subfolders = testing ? QStringList{QStringLiteral("/test")}
                                            : QStringList{QStringLiteral("/free"), QStringLiteral("/pro")};
     return loadContentGroups(CoResource::path(folder), subfolders, {QStringLiteral("*.len")}, [](CoImageListItem &item) {
-        const QString lenPath = item.filePath;
         const int dash = item.key.lastIndexOf(QLatin1Char('-'));
         item.name = dash < 0 ? item.key : item.key.mid(dash + 1);
-        const QString base = lenPath.left(lenPath.size() - 4);
-        const QString jpg = base + QStringLiteral("-t.jpg");
-        item.filePath = QFileInfo(jpg).isFile() ? jpg : base + QStringLiteral("-t.png");
-        item.color = QColor(0xA5, 0xAC, 0xB2);
-        item.userData = QVariantMap{{QStringLiteral("lenpath"), lenPath}};
+        finishLenEntry(item);
     });
+}
+
+void finishLenEntry(CoImageListItem &item)
+{
+    const QString lenPath = item.filePath;
+    const QString base = lenPath.left(lenPath.size() - 4);
+    const QString jpg = base + QStringLiteral("-t.jpg");
+    item.filePath = QFileInfo(jpg).isFile() ? jpg : base + QStringLiteral("-t.png");
+    item.color = QColor(0xA5, 0xAC, 0xB2);
+    item.userData = QVariantMap{{QStringLiteral("lenpath"), lenPath}};
 }
 
 QString makeLenPath(const QString &thumbPath)

@@ -29,6 +29,9 @@ QList<CoImageListGroup> loadContentGroups(const QString &root, const QStringList
 // or "/test" alone when testing. Each entry's path is its thumbnail, its name the
 // key after its last "-", its data {"lenpath": the description}.
 QList<CoImageListGroup> loadLenList(const QString &folder, bool testing);
+// Completes an entry of a description's path: its thumbnail ("-t.jpg" when that
+// file exists, else "-t.png"), the label colour #a5acb2 and {"lenpath": the path}.
+void finishLenEntry(CoImageListItem &item);
 // The description of a thumbnail path ("…-t.jpg" or "…-t.png" to "….len"); empty
 // for six characters or fewer.
 QString makeLenPath(const QString &thumbPath);
