@@ -5,6 +5,7 @@ lv_bench_program(
   bench_film.cpp
   bench_filmmodes.cpp
   bench_filmtabs.cpp
+  bench_lighttabs.cpp
   bench_paper.cpp
 )
 
