@@ -14,30 +14,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 const char kLightleakFolder[] = ":/res/filter/lightleak";
 const QString kLeakWidget = QStringLiteral("widget");
-
-QWidget *leakControlWidget(const QVariantMap &control)
-{
-    const QVariant v = control.value(kLeakWidget);
-    return v.canConvert<QObject *>() ? qobject_cast<QWidget *>(v.value<QObject *>()) : nullptr;
-}
-
-// The numbers of a "range" text; a part that is not a number reads 0.
-QVector<double> leakRange(const QString &text)
-{
-    QVector<double> numbers;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        bool ok = false;
-        const double v = part.trimmed().toDouble(&ok);
-        numbers << (ok && std::isfinite(v) ? v : 0.0);
-    }
-    return numbers;
-}
 
 } // namespace
 
@@ -101,7 +81,7 @@ void EditorPropertyLightleak::makeControls()
         const QString title = tr(control.value(QStringLiteral("title")).toString().toUtf8().constData());
         QWidget *widget = nullptr;
         if (kind == QLatin1String("sliderbox")) {
-            const QVector<double> range = leakRange(control.value(QStringLiteral("range")).toString());
+            const QVector<double> range = LensflareEngine::controlRange(control.value(QStringLiteral("range")).toString());
             if (range.size() < 2)
                 continue;
             const bool real = control.value(QStringLiteral("valuetype")).toString() == QLatin1String("real");
@@ -162,7 +142,7 @@ QVariantMap EditorPropertyLightleak::makeControlParams() const
         const QVariantMap control = entry.toMap();
         const QString kind = control.value(QStringLiteral("control")).toString();
         const QString name = control.value(QStringLiteral("name")).toString();
-        QWidget *widget = leakControlWidget(control);
+        QWidget *widget = LensflareEngine::controlWidget(control);
         if (auto *box = kind == QLatin1String("sliderbox") ? qobject_cast<CoSliderBox *>(widget) : nullptr) {
             values.insert(name, box->value());
         } else if (auto *check = kind == QLatin1String("checkbox") ? qobject_cast<QCheckBox *>(widget) : nullptr) {

@@ -332,6 +332,8 @@ QVariantMap getControlParam(const QList<QVariant> &controls);
 // change callback of a generated control are hidden and deleted later, since the
 // control's signal may still be running.
 void removeControls(QVector<QWidget *> &widgets);
+// The numbers of a control's "range" text; a part that is not a number reads 0.
+QVector<double> controlRange(const QString &text);
 // The widget a control map of makeControls carries, or null.
 QWidget *controlWidget(const QVariantMap &control);
 

@@ -35,18 +35,6 @@ QString controlTitle(const QVariant &title)
     return QObject::tr(title.toString().toUtf8().constData());
 }
 
-// The numbers of a "range" text; a part that is not a number reads 0.
-QVector<double> controlRange(const QString &text)
-{
-    QVector<double> numbers;
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        bool ok = false;
-        const double v = part.trimmed().toDouble(&ok);
-        numbers << (ok && std::isfinite(v) ? v : 0.0);
-    }
-    return numbers;
-}
-
 QVariant widgetVariant(QWidget *widget)
 {
     return QVariant::fromValue(static_cast<QObject *>(widget));
@@ -77,6 +65,17 @@ QString controlShapeImage(const QString &profile)
 }
 
 } // namespace
+
+QVector<double> controlRange(const QString &text)
+{
+    QVector<double> numbers;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const double v = part.trimmed().toDouble(&ok);
+        numbers << (ok && std::isfinite(v) ? v : 0.0);
+    }
+    return numbers;
+}
 
 QWidget *controlWidget(const QVariantMap &control)
 {

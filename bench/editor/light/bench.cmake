@@ -8,6 +8,7 @@ lv_bench_program(
   bench_lensflare.cpp
   bench_lightbeam.cpp
   bench_lightlists.cpp
+  bench_lightleakpanel.cpp
 )
 
 # The lens-flare and light-beam benchmarks render on the kernel benchmarks' generated photo and

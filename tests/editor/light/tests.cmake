@@ -34,3 +34,14 @@ target_link_libraries(lv_editor_lensflare_shot PRIVATE lv_editor)
 add_dependencies(lv_editor_lensflare_shot lv_bundle)
 lv_add_xvfb_test(NAME editor/light/lensflarepanel_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_lensflare_shot> ${CMAKE_BINARY_DIR}/artifacts)
+
+# The light-leak tool over the landscape with the bundled amber leak chosen and its
+# generated controls under the separator, per theme, into build/artifacts/.
+add_executable(lv_editor_lightleak_shot ${CMAKE_CURRENT_LIST_DIR}/shot/lv_editor_lightleak_shot.cpp
+                                        ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery/WidgetGallery.cpp)
+target_include_directories(lv_editor_lightleak_shot PRIVATE ${CMAKE_SOURCE_DIR}/tests/common/widgets/gallery
+                                                            ${CMAKE_SOURCE_DIR}/tests/editor/shot)
+target_link_libraries(lv_editor_lightleak_shot PRIVATE lv_editor)
+add_dependencies(lv_editor_lightleak_shot lv_bundle)
+lv_add_xvfb_test(NAME editor/light/lightleakpanel_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_lightleak_shot> ${CMAKE_BINARY_DIR}/artifacts)

@@ -346,6 +346,16 @@ private Q_SLOTS:
         const QImage applied = EditorToolContext::of(e.area())->qImage();
         QCOMPARE(applied.size(), QSize(3000, 2000));
         QVERIFY(applied.convertToFormat(QImage::Format_ARGB32) != e.photo.convertToFormat(QImage::Format_ARGB32));
+        // The recorded step renders the same pixels again.
+        HistoryManager *history = e.area()->historyManager();
+        e.area()->undo();
+        QVERIFY(LvTest::waitFor([&] { return history->undoCount() == before; }, 20000));
+        QCOMPARE(EditorToolContext::of(e.area())->qImage().convertToFormat(QImage::Format_ARGB32),
+                 e.photo.convertToFormat(QImage::Format_ARGB32));
+        e.area()->redo();
+        QVERIFY(LvTest::waitFor([&] { return history->undoCount() == before + 1 && !history->isReplaying(); }, 30000));
+        QCOMPARE(EditorToolContext::of(e.area())->qImage().convertToFormat(QImage::Format_ARGB32),
+                 applied.convertToFormat(QImage::Format_ARGB32));
     }
 };
 
