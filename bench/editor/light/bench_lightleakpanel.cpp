@@ -117,7 +117,10 @@ BENCHMARK(BM_LightleakApply)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 LV_BENCH_MAIN(argc, argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless told otherwise; under "xvfb-run -s '-screen 0 1920x1080x24'"
+    // with QT_QPA_PLATFORM=xcb the working copy is reduced to that screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     CoResource::loadBinaryResource(CoResource::defaultBundlePath());
     BenchKernels::image24();
