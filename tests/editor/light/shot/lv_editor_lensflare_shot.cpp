@@ -3,68 +3,27 @@
 // effect with a light-shape control, waits for its flare over the photo and opens
 // the light-shape popup of its generated controls. Saves one screenshot per theme
 // into the folder given as argument.
-#include "WidgetGallery.h"
-#include "EditorShotWindow.h"
+#include "LightEffectShot.h"
 
-#include "CoImageListWidget.h"
-#include "CoImageListWidget_p.h"
 #include "EditorFilmShapePicker.h"
-#include "EditorPropertyBox.h"
-#include "EditorPropertyFactory.h"
 #include "EditorPropertyLensFlare.h"
 #include "LensflareEngine.h"
 
 #include <QApplication>
-#include <QTest>
-
-#include <cstdio>
 
 namespace {
 
 using Gallery::settle;
 const char kProgram[] = "lv_editor_lensflare_shot";
 
-bool idle(EditorPropertyLensFlare *panel)
-{
-    for (int i = 0; i < 400 && !(!panel->currentImage().isNull() && !panel->isTaskRunning()); ++i)
-        settle(20);
-    return !panel->currentImage().isNull();
-}
-
 int shootTheme(const QString &out, const QString &theme)
 {
     EditorShotWindow editor(Gallery::landscape(QSize(1200, 800)).convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    EditorPropertyBox *box = editor.area->propertyBox();
-    if (!EditorPropertyFactory::contains(QStringLiteral("LensFlare"))) {
-        std::fprintf(stderr, "%s: no tool \"LensFlare\" in the registry\n", kProgram);
+    // The effect with a light-shape control.
+    EditorPropertyLightEffect *panel =
+        LightEffectShot::openOn(editor, QStringLiteral("LensFlare"), QStringLiteral("wall"), kProgram);
+    if (!panel)
         return 1;
-    }
-    box->showPropertyWidget(QStringLiteral("LensFlare"));
-    auto *panel = qobject_cast<EditorPropertyLensFlare *>(box->currentWidget());
-    if (!panel || !idle(panel)) {
-        std::fprintf(stderr, "%s: the lens flare shows no preview\n", kProgram);
-        return 1;
-    }
-    // The effect with a light-shape control, chosen with the mouse.
-    CoImageListWidgetPrivate::ListWidget *list = panel->list()->listWidget();
-    int lamp = -1;
-    for (int i = 0; i < 200 && lamp < 0; ++i) {
-        for (int c = 0; c < list->cells.size(); ++c)
-            if (list->cells.at(c).name == QLatin1String("wall"))
-                lamp = c;
-        if (lamp < 0)
-            settle(20);
-    }
-    if (lamp < 0) {
-        std::fprintf(stderr, "%s: the list has no lamp-wall effect\n", kProgram);
-        return 1;
-    }
-    QTest::mouseClick(list, Qt::LeftButton, {}, list->cells.at(lamp).hitRect.center());
-    settle(100);
-    if (!idle(panel)) {
-        std::fprintf(stderr, "%s: the lamp effect shows no preview\n", kProgram);
-        return 1;
-    }
     EditorFilmLightShapeButton *shape = nullptr;
     for (const QVariant &control : panel->controls())
         if (auto *b = qobject_cast<EditorFilmLightShapeButton *>(LensflareEngine::controlWidget(control.toMap())))
@@ -88,7 +47,7 @@ int shootTheme(const QString &out, const QString &theme)
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *p = qobject_cast<EditorFilmLightShapeListPopup *>(w))
             p->close();
-    box->hidePropertyWidget();
+    editor.area->propertyBox()->hidePropertyWidget();
     settle(200);
     return failures;
 }
