@@ -329,10 +329,14 @@ void GraphicsView::mousePressEvent(QMouseEvent *event)
         mLastMousePos = event->localPos().toPoint();
         viewport()->setCursor(Qt::ClosedHandCursor);
         enterFastMode();
-        if (_passMouseWhileDragging())
+        mSceneTookPress = false;
+        if (_passMouseWhileDragging()) {
             QGraphicsView::mousePressEvent(event);
+            mSceneTookPress = event->isAccepted();
+        }
     } else {
         QGraphicsView::mousePressEvent(event);
+        mSceneTookPress = event->isAccepted();
     }
     if (mListener)
         mListener->viewMouseEvent(event, mDragScrolling);
@@ -340,14 +344,16 @@ void GraphicsView::mousePressEvent(QMouseEvent *event)
 
 // A quick second press arrives as a double click. The canvas has no double-click
 // gesture: it is a press like the first, for drag scrolling, the scene's listener,
-// the items and the view's listener alike, so that a tool sees every press.
+// the items and the view's listener alike, so that a tool sees every press. Unless
+// the scene took it, the double click goes on to the widgets around the view (a
+// full-screen preview closes on one).
 void GraphicsView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QMouseEvent press(QEvent::MouseButtonPress, event->localPos(), event->windowPos(), event->screenPos(),
                       event->button(), event->buttons(), event->modifiers(), event->source());
     press.setTimestamp(event->timestamp());
     mousePressEvent(&press);
-    event->setAccepted(press.isAccepted());
+    event->setAccepted(mSceneTookPress);
 }
 
 void GraphicsView::mouseMoveEvent(QMouseEvent *event)

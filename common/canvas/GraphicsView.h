@@ -143,6 +143,8 @@ private:
     bool mMouseEventsWhenDragScrolling = false;
     bool mSpaceHeld = false;
     bool mDragScrolling = false;
+    // Whether the scene (its listener or an item) took the last press.
+    bool mSceneTookPress = false;
     bool mZooming = false;
     QPoint mLastMousePos;
     AutoScroller *mAutoScroller;

@@ -61,7 +61,9 @@ private Q_SLOTS:
         QTest::newRow("a tool includes the tab") << "adjust/ToolEngine.cpp" << "EditorArea.h" << false;
         QTest::newRow("a tool folder includes one below") << "adjust/ToolEngine.cpp" << "Lens.h" << true;
         QTest::newRow("a tool folder includes one above") << "geometry/Lens.cpp" << "ToolEngine.h" << false;
-        QTest::newRow("peers include each other") << "light/Flare.cpp" << "Gradient.h" << false;
+        QTest::newRow("peers include each other") << "decoration/Frame.cpp" << "Gradient.h" << false;
+        QTest::newRow("light elements paint gradient presets") << "light/Flare.cpp" << "Gradient.h" << true;
+        QTest::newRow("the gradient engine includes light") << "gradient/Gradient.cpp" << "Flare.h" << false;
         QTest::newRow("the tab includes a tool") << "tab/EditorArea.cpp" << "ToolEngine.h" << true;
         QTest::newRow("a folder without a rank") << "newtool/Thing.cpp" << "FrameworkPart.h" << false;
         QTest::newRow("a header from outside editor") << "filter/Runner.cpp" << "CoSettings.h" << true;
