@@ -73,9 +73,13 @@ private slots:
         const QVariantMap params = getControlParam(controls);
         QCOMPARE(params.value(QStringLiteral("profile")).toString(), mFolder + QStringLiteral("/star.ies"));
         QVERIFY(params.value(QStringLiteral("fresh")).toString().endsWith(QStringLiteral("/free/shape-101.ies")));
-        // A choice on the button reaches the screen.
-        QMetaObject::invokeMethod(star, "onFileSelected", Q_ARG(QString, mFolder + QStringLiteral("/star.jpg")));
+        // A choice in the button's popup reaches the screen.
+        QTest::mouseClick(star, Qt::LeftButton);
+        auto *popup = star->window()->findChild<EditorFilmShapeListPopup *>();
+        QVERIFY(popup);
+        Q_EMIT popup->fileSelected(mFolder + QStringLiteral("/star.jpg"));
         QCOMPARE(changes, 1);
+        popup->close();
         removeControls(widgets);
         QVERIFY(widgets.isEmpty());
         QCOMPARE(grid->count(), 0);

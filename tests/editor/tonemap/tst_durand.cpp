@@ -31,7 +31,7 @@ QImage durandPhoto(int w, int h, int seed)
     return image;
 }
 
-// The percentile of the spec's walk written as i + (m - prev) / counter[i].
+// The percentile of the histogram walk, written as i + (m - prev) / counter[i].
 void durandPercentileReference(const std::vector<float> &v, double lowF, double highF, double &low, double &high)
 {
     const double mn = *std::min_element(v.begin(), v.end()), mx = *std::max_element(v.begin(), v.end());
