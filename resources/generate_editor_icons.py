@@ -90,6 +90,9 @@ ICONS = {
     'editor_light': ('A light bulb.',
                      s('M5.6 11 C5.6 9.4 3.6 8.4 3.6 5.8 C3.6 3.4 5.6 1.6 8 1.6 C10.4 1.6 12.4 3.4 12.4 5.8 '
                        'C12.4 8.4 10.4 9.4 10.4 11 Z') + s('M6 13 H10 M6.8 14.8 H9.2')),
+    'editor_light_bokeh_automode': ('Three discs of light that take their colours from the photo.',
+                                    circle(5.2, 6, 3.6, w=1.1) + '<circle cx="11" cy="5.4" r="2.6" fill="#000000" '
+                                    'fill-opacity="0.55"/>' + circle(9, 11, 3.2, True)),
     'editor_frame': ('A picture in a wide frame.',
                      rect(1.5, 2.5, 13, 11) + rect(4, 5, 8, 6, sw=1.0) + s('M4 11 L6.6 8 L8.4 9.8 L9.6 8.6 L12 11', 0.9)),
     # ---- the rotate line ----

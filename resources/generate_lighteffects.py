@@ -7,11 +7,22 @@
   descriptions (.len, one anchored by "anchor-pos" 2,1, one whose "anchor-pos" has a
   single part; the test ones declare slider, check box, colour and unknown controls)
   with their "-t.jpg" thumbnails;
+- res/filter/bokeh: category.ini and the free and pro bokeh descriptions: discs of
+  the tab's shape ("shape000" .. "shape003") scattered around the centre handle in
+  the colour groups its mode names ("color", "color0" .. "color2": color000 ..
+  color208), with "-t.jpg" thumbnails of coloured discs;
+- res/filter/lightetc: category.ini and the free, pro and test descriptions of
+  lights with generated controls (sliders, check boxes, colours, light shapes,
+  constants and values, a "$tint"), the wall lamps drawn from the light profiles
+  below in rows of "ies_number" lamps ("grouptype1" .. "grouptype8" name the
+  "pos_<i><n>" groups), their centre from "ies_offset" and constants from the
+  profile's companion file;
 - res/filter/bshape: the bokeh shapes bshape_t-NNN-name.png with the three
   companions bshape-NNN-name-001 .. -003.png (the shape at three softnesses);
 - res/filter/lightshape: the light shapes shape-NNN.png, each with its LM-63
   photometric profile shape-NNN.ies (the candela table the picture shows) and a
-  shape-NNN.ini companion naming it.
+  shape-NNN.ini companion: a JSON object naming it and holding the constants the
+  lights descriptions take for it ("ies_zoom", "ies_brightness").
 
 Needs cjpeg (package libjpeg-turbo-progs) for the thumbnails; the output does not
 vary between runs."""
@@ -251,6 +262,198 @@ def light_leaks():
                        "[leaks]\ntitle = Leaks\nprefix = leak\n\n[warm]\ntitle = Warm\nprefix = warm\n")
 
 
+# ---- bokeh
+
+# The colour groups of the bokeh tab's modes: mode m names "color0%02d" (the
+# nearest discs), "color1%02d" and "color2%02d" (the farther, paler ones). White
+# shape pixels take the hue and saturation shifts as their colour; mode 0 takes
+# them from the photo under each disc.
+BOKEH_HUES = {1: None, 2: (0, 30), 3: (30, 90), 4: (120, 180), 5: (180, 240), 6: (240, 300), 7: (300, 359),
+              8: (0, 359)}
+
+
+def bokeh_groups():
+    groups = {}
+    for layer, (saturation, lightness) in enumerate(((255, "0,0"), (190, "-30,0"), (130, "-70,-20"))):
+        groups["color%d00" % layer] = {"hue": "background", "saturation": "background",
+                                       "lightness-range": lightness}
+        for mode, hues in BOKEH_HUES.items():
+            key = "color%d%02d" % (layer, mode)
+            if hues is None:
+                groups[key] = {"saturation": 0, "lightness-range": "-127,0"}
+            else:
+                groups[key] = {"hue-range": "%d,%d" % hues, "saturation": saturation, "lightness-range": lightness}
+    return groups
+
+
+def bokeh_description(layers):
+    """layers: (shape key, colour key, number, scale range, opacity range, spread)."""
+    controls = [{"name": "shape%03d" % i, "control": "constant", "valuetype": "string", "default": ""}
+                for i in range(4)]
+    controls += [{"name": name, "control": "constant", "valuetype": "string", "default": "color000"}
+                 for name in ("color", "color0", "color1", "color2")]
+    objects = []
+    for shape, colour, number, scale, opacity, spread in layers:
+        objects.append({"file": "%" + shape, "group": "%" + colour, "number": number, "pos": 0,
+                        "offsetx-range": "-%g,%g" % (spread * 1.5, spread * 1.5),
+                        "offsety-range": "-%g,%g" % (spread, spread), "scale-range": scale,
+                        "opacity-range": opacity, "rotate-type": "fixuser"})
+    return {"controls": controls, "groups": bokeh_groups(), "objects": objects}
+
+
+BOKEH_CITY = bokeh_description([
+    ("shape003", "color2", 26, "1.2,2.4", "0.15,0.35", 0.55),
+    ("shape002", "color1", 18, "0.9,1.6", "0.25,0.5", 0.5),
+    ("shape001", "color0", 12, "0.6,1.2", "0.4,0.75", 0.45),
+    ("shape000", "color", 10, "0.5,0.9", "0.5,0.9", 0.4),
+])
+
+BOKEH_SOFT = bokeh_description([
+    ("shape003", "color2", 8, "2.6,4.0", "0.2,0.4", 0.45),
+    ("shape002", "color1", 6, "2.0,3.0", "0.3,0.5", 0.4),
+])
+
+BOKEH_GLITTER = bokeh_description([
+    ("shape001", "color1", 40, "0.3,0.7", "0.4,0.8", 0.6),
+    ("shape000", "color0", 30, "0.2,0.5", "0.6,1.0", 0.55),
+    ("shape003", "color2", 10, "1.0,1.8", "0.15,0.3", 0.5),
+])
+
+
+def bokeh_thumbnail(path, discs):
+    """Soft coloured discs on a dark ground."""
+    w, h = 140, 100
+
+    def pixel(x, y):
+        r = g = b = 14.0
+        for cx, cy, radius, (cr, cg, cb) in discs:
+            d = math.hypot(x - cx, y - cy) / radius
+            k = max(0.0, min(1.0, (1.05 - d) * 8)) * 0.55
+            r, g, b = r + cr * k, g + cg * k, b + cb * k
+        return (r, g, b)
+
+    write_jpg(path, w, h, pixel)
+
+
+BOKEHS = [
+    ("free/bokeh-city", BOKEH_CITY, [(30, 30, 14, (255, 190, 90)), (70, 55, 18, (120, 170, 255)),
+                                     (110, 35, 12, (255, 120, 150)), (95, 78, 10, (255, 230, 160))]),
+    ("free/bokeh-soft", BOKEH_SOFT, [(45, 50, 28, (255, 200, 140)), (100, 45, 24, (200, 220, 255))]),
+    ("pro/glitter-gold", BOKEH_GLITTER, [(20 + 17 * i, 20 + (i * 37) % 60, 6, (255, 210, 120)) for i in range(7)]),
+]
+
+
+def bokeh():
+    root = os.path.join(RES, "bokeh")
+    write_text(os.path.join(root, "category.ini"),
+               "# The bokeh descriptions' groups: each lists the name prefixes of its descriptions.\n"
+               "[bokeh]\ntitle = Bokeh\nprefix = bokeh\n\n[glitter]\ntitle = Glitter\nprefix = glitter\n")
+    for name, description, discs in BOKEHS:
+        path = os.path.join(root, name)
+        write_text(path + ".len", json.dumps(description, indent=2, sort_keys=True) + "\n")
+        bokeh_thumbnail(path + "-t.jpg", discs)
+
+
+# ---- lights with generated controls
+
+# Where lamp i of a row of n sits: spaced evenly along the row around the centre
+# handle, spacing in photo widths ("fixedpos" -2 x places a lamp x to the right).
+def lamp_groups(spacing):
+    groups = {"none": {"view": False}}
+    for n in range(1, 9):
+        for i in range(1, n + 1):
+            groups["pos_%d%d" % (i, n)] = {"fixedpos": [round(-2 * (i - (n + 1) / 2.0) * spacing, 4), 0]}
+    return groups
+
+
+def lamp_description(extra_controls, profile, number, tint, spacing, glow, extra_resources=None, extra_objects=()):
+    controls = [
+        {"name": "ies_shape", "control": "lightshape", "title": "decoration/shapes",
+         "default": ":/res/filter/lightshape/free/shape-%s.ies" % profile},
+        {"name": "ies_number", "control": "sliderbox", "title": "filteroption/lamps", "range": "1,8",
+         "default": number},
+        {"name": "ies_offset", "control": "sliderbox", "title": "filteroption/location", "valuetype": "real",
+         "range": "0.1,0.5,0.9", "default": 0.5},
+        {"name": "lamp", "control": "color", "title": "color/tint", "default": "255,235,200"},
+        {"name": "ies_zoom", "control": "constant", "valuetype": "int", "default": 0},
+        {"name": "ies_brightness", "control": "constant", "valuetype": "int", "default": 0},
+        {"name": "ies_center", "control": "constant", "valuetype": "string", "default": "0, 0.000000"},
+        {"name": "spot", "control": "value", "default": 0.12},
+    ] + extra_controls
+    if tint is not None:
+        controls.insert(0, {"name": "$tint", "control": "constant", "default": tint})
+    resources = {
+        "light": {"type": "ies", "scaletype": "scale", "file": "%ies_shape", "color": "%lamp", "size": 0.9,
+                  "offset": "%ies_offset", "zoom": "%ies_zoom", "brightness": "%ies_brightness"},
+        "bulb": {"type": "glow", "scaletype": "scale", "size": 0.1, "color": "%lamp", "view": "%glow"},
+    }
+    resources.update(extra_resources or {})
+    objects = list(extra_objects)
+    for i in range(1, 9):
+        objects.append({"file": "$light", "group": "%grouptype" + str(i), "pos": 0, "center": "%ies_center"})
+        objects.append({"file": "$bulb", "group": "%grouptype" + str(i), "pos": 0, "opacity": 0.8})
+        if "up" in resources:
+            objects.append({"file": "$up", "group": "%grouptype" + str(i), "pos": 0, "center": "%ies_center",
+                            "opacity": 0.6})
+    controls.append({"name": "glow", "control": "checkbox", "title": "filteroption/bulbs", "default": glow})
+    for i in range(1, 9):
+        controls.append({"name": "grouptype%d" % i, "control": "constant", "valuetype": "string",
+                         "default": "pos_11" if i == 1 else "none"})
+    return {"controls": controls, "groups": lamp_groups(spacing), "resources": resources, "objects": objects}
+
+
+# The wall behind the lamps, washed faintly in its own colour.
+LAMP_ROW = lamp_description([
+    {"name": "wall", "control": "color", "title": "color/tint", "default": "90,80,70", "pos": "right"},
+], "101", 3, "255,220,180", 0.12, True,
+    {"wash": {"type": "glow", "scaletype": "scale", "size": 1.6, "curve": -0.3, "color": "%wall"}},
+    [{"file": "$wash", "pos": 0, "opacity": 0.5}])
+
+# A second, upward beam from each lamp in a profile of its own.
+LAMP_WIDE = lamp_description([
+    {"name": "beam", "control": "lightshape", "title": "decoration/shapes", "pos": "right",
+     "default": ":/res/filter/lightshape/free/shape-105.ies"},
+], "102", 2, None, 0.2, False,
+    {"up": {"type": "ies", "scaletype": "scale", "file": "%beam", "color": "%lamp", "size": 0.7, "offset": 0.7,
+            "brightness": -40}})
+
+LAMP_SPOT = lamp_description([], "103", 1, "200,220,255", 0.1, True)
+
+
+def lamp_thumbnail(path, lamps, colour):
+    """Cones of light on a dark wall from lamps along the top."""
+    w, h = 140, 100
+
+    def pixel(x, y):
+        r = g = b = 18.0
+        for cx in lamps:
+            dx, dy = (x - cx) / 14.0, (y - 8) / 30.0
+            k = math.exp(-dx * dx / (0.2 + dy * dy * 0.6)) * max(0.0, 1 - dy * 0.9) if dy > -0.1 else 0.0
+            r, g, b = r + colour[0] * k, g + colour[1] * k, b + colour[2] * k
+        return (r, g, b)
+
+    write_jpg(path, w, h, pixel)
+
+
+LIGHTS_ETC = [
+    ("free/lamp-row", LAMP_ROW, [35, 70, 105], (255, 220, 180)),
+    ("free/lamp-spot", LAMP_SPOT, [70], (200, 220, 255)),
+    ("pro/lamp-wide", LAMP_WIDE, [45, 95], (255, 235, 200)),
+    ("test/lamp-test", LAMP_ROW, [25, 55, 85, 115], (255, 200, 160)),
+]
+
+
+def lights_etc():
+    root = os.path.join(RES, "lightetc")
+    write_text(os.path.join(root, "category.ini"),
+               "# The lights' groups: each lists the name prefixes of its descriptions.\n"
+               "[lamps]\ntitle = Lamps\nprefix = lamp\n")
+    for name, description, lamps, colour in LIGHTS_ETC:
+        path = os.path.join(root, name)
+        write_text(path + ".len", json.dumps(description, indent=2, sort_keys=True) + "\n")
+        lamp_thumbnail(path + "-t.jpg", lamps, colour)
+
+
 # ---- bokeh shapes
 
 def polygon_inside(x, y, sides, roundness):
@@ -297,12 +500,15 @@ def bokeh_shapes():
 
 # ---- light shapes
 
+# Number, name, candela profile, and the zoom and brightness the lights descriptions
+# draw it with.
 LIGHT_SHAPES = [
-    ("101", "Downlight", lambda v: math.cos(math.radians(v)) ** 6 if v < 90 else 0.0),
-    ("102", "Wide wash", lambda v: math.cos(math.radians(v)) ** 1.5 if v < 90 else 0.0),
-    ("103", "Narrow spot", lambda v: math.exp(-(v / 12.0) ** 2)),
-    ("104", "Wall grazer", lambda v: 0.2 + 0.8 * math.exp(-((v - 60) / 18.0) ** 2) if v < 120 else 0.0),
-    ("105", "Up and down", lambda v: max(math.cos(math.radians(v)) ** 4, 0.6 * max(0.0, -math.cos(math.radians(v))) ** 4)),
+    ("101", "Downlight", lambda v: math.cos(math.radians(v)) ** 6 if v < 90 else 0.0, 0, 0),
+    ("102", "Wide wash", lambda v: math.cos(math.radians(v)) ** 1.5 if v < 90 else 0.0, 20, -20),
+    ("103", "Narrow spot", lambda v: math.exp(-(v / 12.0) ** 2), -30, 40),
+    ("104", "Wall grazer", lambda v: 0.2 + 0.8 * math.exp(-((v - 60) / 18.0) ** 2) if v < 120 else 0.0, 0, 10),
+    ("105", "Up and down", lambda v: max(math.cos(math.radians(v)) ** 4, 0.6 * max(0.0, -math.cos(math.radians(v))) ** 4),
+     10, 0),
 ]
 
 
@@ -322,10 +528,11 @@ def light_shapes():
     root = os.path.join(RES, "lightshape")
     write_text(os.path.join(root, "category.ini"),
                "# The light shapes: one group of every profile.\n[shapes]\ntitle = Shapes\nprefix = shape\n")
-    for number, name, profile in LIGHT_SHAPES:
+    for number, name, profile, zoom, brightness in LIGHT_SHAPES:
         base = os.path.join(root, "free", "shape-" + number)
         write_text(base + ".ies", ies_text(name, profile))
-        write_text(base + ".ini", "[shape]\nname = %s\nprofile = shape-%s.ies\n" % (name, number))
+        companion = {"name": name, "profile": "shape-%s.ies" % number, "ies_zoom": zoom, "ies_brightness": brightness}
+        write_text(base + ".ini", json.dumps(companion, indent=2, sort_keys=True) + "\n")
 
         def pixel(x, y, profile=profile):
             # The lamp at the top centre lighting the wall below it.
@@ -341,6 +548,8 @@ def light_shapes():
 def main():
     lens_flares()
     light_leaks()
+    bokeh()
+    lights_etc()
     bokeh_shapes()
     light_shapes()
 
