@@ -28,7 +28,12 @@ const QString kLightTabMode = QStringLiteral("mode");
 const QString kLightTabBrightness = QStringLiteral("brightness");
 const QString kLightTabScale = QStringLiteral("scale");
 const QString kLightTabPoints = QStringLiteral("pointparameters");
+const QString kLightTabAngle = QStringLiteral("angle");
+const QString kLightTabAspectRatio = QStringLiteral("aspectratio");
+// The aspect ratio's key among the remembered values.
+const QString kLightTabAspect = QStringLiteral("aspect");
 constexpr int kLightTabScaleDefault = 100;
+constexpr int kLightTabAspectDefault = 100;
 
 QString positionKey(int position)
 {
@@ -46,7 +51,7 @@ EditorFilmLightTab::EditorFilmLightTab(EditorFilmPanel *panel, QWidget *parent, 
     layout->setSpacing(7);
 
     // Mode 2: a centre handle and a direction handle; every drag move is reported.
-    mPointItem = new EditorPointSelectItem(panel ? panel->graphicsView() : nullptr, nullptr, false);
+    mPointItem = new EditorPointSelectItem(panel ? panel->graphicsView() : nullptr, nullptr, mSetup.pointQuarter);
     mPointItem->setMode(EditorPointSelectItem::PointHeaderMove);
     connect(mPointItem, &EditorPointSelectItem::changed, this, &EditorFilmLightTab::onValueChanged);
     mPointItem->setTracking(true);
@@ -76,20 +81,35 @@ EditorFilmLightTab::EditorFilmLightTab(EditorFilmPanel *panel, QWidget *parent, 
     mColorButton->setOpacityEnabled(false);
     mColorButton->setTracking(true);
     mTint = new QCheckBox(tr("color/tint"), this);
-    mGrid->addWidget(new QLabel(tr("color/bright"), this), 0, 0);
-    mGrid->addWidget(mBrightness, 0, 1);
-    mGrid->addWidget(new QLabel(tr("scale"), this), 1, 0);
-    mGrid->addWidget(mScale, 1, 1);
-    mGrid->addWidget(mTint, 2, 0);
-    mGrid->addWidget(mColorButton, 2, 1, Qt::AlignLeft);
-    mGrid->setColumnStretch(1, 1);
+    QList<CoSliderBox *> boxes{mBrightness, mScale};
+    QStringList labels{tr("color/bright"), tr("scale")};
+    if (mSetup.grid != LightGrid) {
+        mAngle = new CoSliderBox(CoSliderBox::Integer, this);
+        mAngle->setRange(-180, 0, 180);
+        mAngle->setValue(0);
+        mAspect = new CoSliderBox(CoSliderBox::Integer, this);
+        mAspect->setRange(10, kLightTabAspectDefault, 1000);
+        mAspect->setValue(kLightTabAspectDefault);
+        boxes << mAngle << mAspect;
+        labels << tr("angle") << tr("filteroption/aspectratio");
+    }
+    const int boxColumns = mSetup.grid == WideAngleGrid ? 3 : 1;
+    for (int row = 0; row < boxes.size(); ++row) {
+        mGrid->addWidget(new QLabel(labels.at(row), this), row, 0);
+        mGrid->addWidget(boxes.at(row), row, 1, 1, boxColumns);
+        connect(boxes.at(row), &CoSliderBox::valueChanged, this, &EditorFilmLightTab::onValueChanged);
+    }
+    if (mSetup.grid != AngleGrid) {
+        mGrid->addWidget(mTint, boxes.size(), 0);
+        mGrid->addWidget(mColorButton, boxes.size(), 1, Qt::AlignLeft);
+    }
+    if (mSetup.grid != WideAngleGrid)
+        mGrid->setColumnStretch(1, 1);
 
-    connect(mBrightness, &CoSliderBox::valueChanged, this, &EditorFilmLightTab::onValueChanged);
-    connect(mScale, &CoSliderBox::valueChanged, this, &EditorFilmLightTab::onValueChanged);
     connect(mTint, &QCheckBox::clicked, this, &EditorFilmLightTab::onValueChanged);
     connect(mColorButton, &CoColorButton::colorChanged, this, &EditorFilmLightTab::onValueChanged);
     connect(mColorButton, &CoColorButton::clicked, this, &EditorFilmLightTab::onColorChanged);
-    CoSliderBox::adjustGroupLayout({mBrightness, mScale});
+    CoSliderBox::adjustGroupLayout(boxes);
 
     mFilmWorker = new FilterFilmWorker;
     connect(mList, &CoImageListWidget::fileSelected, this, &EditorFilmLightTab::onFileSelected);
@@ -108,9 +128,14 @@ EditorFilmLightTab::~EditorFilmLightTab()
 
 // ---- the list ----
 
+QList<CoImageListGroup> EditorFilmLightTab::listGroups() const
+{
+    return LensflareEngine::loadLenList(mSetup.folder, false);
+}
+
 void EditorFilmLightTab::loadData()
 {
-    QList<CoImageListGroup> groups = LensflareEngine::loadLenList(mSetup.folder, false);
+    QList<CoImageListGroup> groups = listGroups();
     for (int i = 0; i < groups.size(); ++i)
         for (CoImageListItem &item : groups[i].items)
             item.color = titleBackgroundColor(i + 1);
@@ -153,13 +178,21 @@ ActionProperty EditorFilmLightTab::makeProperty(bool selected)
     property.set(QStringLiteral("seed"), mSeed);
     property.set(kLightTabBrightness, mBrightness->value());
     property.set(kLightTabScale, mScale->value());
-    property.set(QStringLiteral("angle"), 0);
+    if (mAngle) {
+        property.set(kLightTabAngle, mAngle->value());
+        property.set(kLightTabAspectRatio, mAspect->value());
+    } else {
+        property.set(kLightTabAngle, 0);
+        property.set(kLightTabAspectRatio, 100);
+    }
     property.set(QStringLiteral("edgeglare"), 100);
-    property.set(QStringLiteral("aspectratio"), 100);
     property.set(QStringLiteral("tint"), mTint->isChecked());
     const QColor c = mColorButton->color();
     property.set(QStringLiteral("tintcolor"),
                  uint(0xFF000000u | (uint(c.red()) << 16) | (uint(c.green()) << 8) | uint(c.blue())));
+    const QVariantMap controls = controlParameters();
+    if (!controls.isEmpty())
+        property.set(QStringLiteral("controlparameters"), controls);
     return property;
 }
 
@@ -198,15 +231,22 @@ void EditorFilmLightTab::enter(const ActionProperty &actionProperty, bool resetS
         const QString path = LensflareEngine::makeThumbPath(parameters.value(QStringLiteral("path")).toString());
         mBrightness->setValue(parameters.value(kLightTabBrightness).toInt());
         mScale->setValue(parameters.value(kLightTabScale).toInt());
+        if (mAngle) {
+            mAngle->setValue(parameters.value(kLightTabAngle).toInt());
+            mAspect->setValue(parameters.value(kLightTabAspectRatio).toInt());
+        }
         mList->setFilePath(path);
+        if (hasOption(ClickStoredEntry))
+            mList->setClicked(true);
         mSeed = parameters.value(QStringLiteral("seed")).toInt();
         mPointItem->setParameters(parameters.value(kLightTabPoints).toMap());
         if (hasOption(RememberWithPoints))
             _setPointRect();
+        enterStored(parameters);
         mTint->setChecked(parameters.value(QStringLiteral("tint")).toBool());
         const QRgb rgb = parameters.value(QStringLiteral("tintcolor")).toUInt();
         mColorButton->setColor(QColor(qRed(rgb), qGreen(rgb), qBlue(rgb), 255));
-    } else {
+    } else if (!hasOption(KeepsNoValues)) {
         restoreControlParameters();
         _blockSignals(true);
     }
@@ -248,7 +288,9 @@ void EditorFilmLightTab::leave()
 
 void EditorFilmLightTab::onFileSelected(QString, bool doubleClick)
 {
-    restoreControlParameters();
+    selectionChanging();
+    if (!hasOption(KeepsNoValues))
+        restoreControlParameters();
     const QString path = mList->filePath();
     mPointItem->setVisible(!path.isEmpty());
     if (!path.isEmpty() && hasOption(RememberWithPoints))
@@ -297,9 +339,14 @@ void EditorFilmLightTab::reset()
     _blockSignals(true);
     mBrightness->setValue(0);
     mScale->setValue(kLightTabScaleDefault);
+    if (mAngle) {
+        mAngle->setValue(0);
+        mAspect->setValue(kLightTabAspectDefault);
+    }
     if (hasOption(RememberWithPoints))
         setAnchor(mList->filePath());
     _setPointRect();
+    resetControls();
     _blockSignals(false);
     if (hasOption(RememberEagerly))
         saveControlParameters();
@@ -318,9 +365,13 @@ void EditorFilmLightTab::processImage()
 void EditorFilmLightTab::saveControlParameters()
 {
     const int position = mList->indexOf(mList->filePath());
-    if (position <= 0)
+    if (position <= 0 || hasOption(KeepsNoValues))
         return;
     QVariantMap values{{kLightTabBrightness, mBrightness->value()}, {kLightTabScale, mScale->value()}};
+    if (mAngle) {
+        values.insert(kLightTabAngle, mAngle->value());
+        values.insert(kLightTabAspect, mAspect->value());
+    }
     if (hasOption(RememberWithPoints))
         values.insert(kLightTabPoints, mPointItem->parameters());
     mRemembered.insert(positionKey(position), values);
@@ -339,6 +390,10 @@ void EditorFilmLightTab::restoreControlParameters()
         const QVariantMap values = mRemembered.value(positionKey(position)).toMap();
         mBrightness->setValue(values.value(kLightTabBrightness).toDouble());
         mScale->setValue(values.value(kLightTabScale).toDouble());
+        if (mAngle) {
+            mAngle->setValue(values.value(kLightTabAngle).toDouble());
+            mAspect->setValue(values.value(kLightTabAspect).toDouble());
+        }
         if (hasOption(RememberWithPoints))
             mPointItem->setParameters(values.value(kLightTabPoints).toMap());
     }

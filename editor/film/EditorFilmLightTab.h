@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class CoColorButton;
+class CoImageListGroup;
 class CoImageListWidget;
 class CoSliderBox;
 class FilterFilmWorker;
@@ -42,6 +43,23 @@ public:
         // every colour click; they hold the handles, and a description without them
         // starts at its "anchor-pos".
         RememberWithPoints = 0x8,
+        // No remembered values: entering without a stored action and choosing an
+        // entry leave the controls as they are.
+        KeepsNoValues = 0x10,
+        // Entering with a stored action marks the list clicked.
+        ClickStoredEntry = 0x20,
+    };
+
+    // Where the controls go in the grid under the list.
+    enum Grid {
+        // Brightness, scale, then tint and colour; column 1 stretches.
+        LightGrid,
+        // Brightness, scale, angle, aspect ratio (column 1 stretches); tint and
+        // colour are the tab's to place.
+        AngleGrid,
+        // Brightness, scale, angle, aspect ratio with their boxes over three
+        // columns, then tint and colour; rows below are the tab's.
+        WideAngleGrid,
     };
 
     struct Setup
@@ -50,6 +68,10 @@ public:
         QString folder; // the descriptions' ":/res" folder
         int scaleMinimum = 10;
         int options = 0;
+        Grid grid = LightGrid;
+        // The point item's default direction handle: up-left of the centre by a
+        // quarter of the rectangle (true) or on the diagonal (false).
+        bool pointQuarter = false;
     };
 
     EditorFilmLightTab(EditorFilmPanel *panel, QWidget *parent, const Setup &setup);
@@ -77,6 +99,9 @@ public:
     CoImageListWidget *list() const { return mList; }
     CoSliderBox *brightnessBox() const { return mBrightness; }
     CoSliderBox *scaleBox() const { return mScale; }
+    // Null in a tab of the LightGrid.
+    CoSliderBox *angleBox() const { return mAngle; }
+    CoSliderBox *aspectBox() const { return mAspect; }
     CoColorButton *colorButton() const { return mColorButton; }
     QCheckBox *tintCheck() const { return mTint; }
     EditorPointSelectItem *pointItem() const { return mPointItem; }
@@ -96,6 +121,20 @@ protected:
     void runTask() override;
     bool hasOption(Option option) const { return (mSetup.options & option) != 0; }
     QGridLayout *controlGrid() const { return mGrid; }
+    FilterFilmWorker *filmWorker() const { return mFilmWorker; }
+
+    // The list's groups before colouring and the "none" entry: the folder's
+    // "/free" and "/pro" descriptions.
+    virtual QList<CoImageListGroup> listGroups() const;
+    // The action's "controlparameters"; left out of it when empty.
+    virtual QVariantMap controlParameters() const { return QVariantMap(); }
+    // Entering with a stored action, once the handles took its points and before
+    // tint and colour take its values.
+    virtual void enterStored(const QVariantMap &parameters) { Q_UNUSED(parameters) }
+    // Another entry may have become current, before the shared steps of a choice.
+    virtual void selectionChanging() {}
+    // The last step of reset while the controls' signals are blocked.
+    virtual void resetControls() {}
 
 protected Q_SLOTS:
     void onDataLoaded() override;
@@ -113,6 +152,8 @@ private:
     CoImageListWidget *mList;
     CoSliderBox *mBrightness;
     CoSliderBox *mScale;
+    CoSliderBox *mAngle = nullptr;
+    CoSliderBox *mAspect = nullptr;
     CoColorButton *mColorButton;
     QCheckBox *mTint;
     QGridLayout *mGrid;
