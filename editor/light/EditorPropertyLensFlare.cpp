@@ -41,14 +41,10 @@ void EditorPropertyLensFlare::makeControls()
     {
         const QSignalBlocker checkBlock(tintCheck);
         const QSignalBlocker colourBlock(tintColorButton);
-        const auto tint = std::find_if(effectControls.cbegin(), effectControls.cend(), [](const QVariant &c) {
-            return c.toMap().value(QStringLiteral("name")).toString() == QLatin1String("$tint");
-        });
-        if (tint != effectControls.cend()) {
-            const QStringList parts = tint->toMap().value(QStringLiteral("default")).toString().split(QLatin1Char(','));
+        QColor colour = tintColorButton->color();
+        if (LensflareEngine::controlTint(effectControls, &colour)) {
             tintCheck->setChecked(true);
-            if (parts.size() == 3)
-                tintColorButton->setColor(QColor(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt(), 255));
+            tintColorButton->setColor(colour);
         } else {
             tintCheck->setChecked(false);
             tintColorButton->setColor(Qt::white);
@@ -62,12 +58,14 @@ QVariantMap EditorPropertyLensFlare::makeControlParams() const
     return withProfileLayout(LensflareEngine::getControlParam(effectControls));
 }
 
-QVariantMap EditorPropertyLensFlare::withProfileLayout(QVariantMap values)
+QVariantMap EditorPropertyLensFlare::withProfileLayout(QVariantMap values, bool rotation)
 {
     if (!values.contains(QStringLiteral("ies_number")))
         return values;
-    const int n = values.value(QStringLiteral("ies_number")).toInt();
-    const bool rotate = values.value(QStringLiteral("ies_rotate")).toBool();
+    // Stored values may hold any number: the descriptions name layouts of 1 to 8.
+    const double number = values.value(QStringLiteral("ies_number")).toDouble();
+    const int n = std::isfinite(number) ? int(std::clamp(number, 0.0, 8.0)) : 0;
+    const bool rotate = rotation && values.value(QStringLiteral("ies_rotate")).toBool();
     for (int i = 1; i <= 8; ++i)
         values.insert(QStringLiteral("grouptype%1").arg(i),
                       i <= n ? QStringLiteral("pos_%1%2").arg(i).arg(n) + (rotate ? QStringLiteral("1") : QString())

@@ -13,9 +13,9 @@ public:
     explicit EditorPropertyLensFlare(EditorArea *area);
 
     // The control values with the light-profile layout values: with "ies_number" n
-    // and "ies_rotate" r, "grouptype1" .. "grouptype8" become "pos_<i><n>" (and
-    // "1" after it when r) up to n, "none" beyond.
-    static QVariantMap withProfileLayout(QVariantMap values);
+    // (held to 0 … 8) and "ies_rotate" r, "grouptype1" .. "grouptype8" become
+    // "pos_<i><n>" (and "1" after it when r and rotation) up to n, "none" beyond.
+    static QVariantMap withProfileLayout(QVariantMap values, bool rotation = true);
 
 protected:
     void loadData() override;

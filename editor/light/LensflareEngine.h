@@ -336,5 +336,9 @@ void removeControls(QVector<QWidget *> &widgets);
 QVector<double> controlRange(const QString &text);
 // The widget a control map of makeControls carries, or null.
 QWidget *controlWidget(const QVariantMap &control);
+// The tint a description declares with its "$tint" control: true when the list
+// has one, and then colour takes its "default" text "r,g,b" (a part that is no
+// number reads 0); with another number of parts colour stays as it is.
+bool controlTint(const QList<QVariant> &controls, QColor *colour);
 
 } // namespace LensflareEngine

@@ -77,6 +77,19 @@ QVector<double> controlRange(const QString &text)
     return numbers;
 }
 
+bool controlTint(const QList<QVariant> &controls, QColor *colour)
+{
+    const auto tint = std::find_if(controls.cbegin(), controls.cend(), [](const QVariant &c) {
+        return c.toMap().value(QStringLiteral("name")).toString() == QLatin1String("$tint");
+    });
+    if (tint == controls.cend())
+        return false;
+    const QStringList parts = tint->toMap().value(QStringLiteral("default")).toString().split(QLatin1Char(','));
+    if (parts.size() == 3)
+        *colour = QColor(parts.at(0).toInt(), parts.at(1).toInt(), parts.at(2).toInt(), 255);
+    return true;
+}
+
 QWidget *controlWidget(const QVariantMap &control)
 {
     const QVariant v = control.value(kControlWidget);
