@@ -51,11 +51,13 @@ endfunction()
 # precompiled header: GCC gives the functions that follow a precompiled header the
 # optimisation settings the header was made with, so the band loops' -O3 and
 # contraction and trapping settings would silently fall back to the tree's.
-# Whatever LV_UNITY_BUILD says, the target runs moc through lv_moc_wrapper, and
-# its moc collection file is compiled without the precompiled header: in most
-# targets every moc output is included by its source and the file is empty, and
-# loading the 200 MB header for nothing cost about five processor seconds per
-# target.
+# Whatever LV_UNITY_BUILD says, the target runs moc through lv_moc_wrapper. Its
+# moc collection file is compiled without the precompiled header unless the target
+# lists headers with Qt classes: in the test and screenshot programs every moc
+# output is included by its source and the file is empty, and loading the 200 MB
+# header for nothing cost about five processor seconds per target, while the
+# libraries' collections hold hundreds of moc outputs and the header saves them
+# about a quarter of their time.
 function(lv_unity_batches target)
   get_target_property(automoc ${target} AUTOMOC)
   if(automoc)
@@ -66,11 +68,31 @@ function(lv_unity_batches target)
       get_target_property(binary_dir ${target} BINARY_DIR)
       set(autogen_dir ${binary_dir}/${target}_autogen)
     endif()
-    set_source_files_properties(${autogen_dir}/mocs_compilation.cpp
-      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
+  if(automoc)
+    # A target that lists headers with Qt classes (the libraries) has their moc
+    # outputs in the collection file, which then reads the precompiled header like
+    # its other sources; elsewhere the file is empty.
+    set(moc_headers OFF)
+    foreach(src ${sources})
+      if(src MATCHES "\\.h$")
+        if(NOT IS_ABSOLUTE ${src})
+          set(src ${source_dir}/${src})
+        endif()
+        file(STRINGS ${src} qt_class REGEX "^[ \t]*(Q_OBJECT|Q_GADGET)" LIMIT_COUNT 1)
+        if(qt_class)
+          set(moc_headers ON)
+          break()
+        endif()
+      endif()
+    endforeach()
+    if(NOT moc_headers)
+      set_source_files_properties(${autogen_dir}/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endif()
   foreach(src ${sources})
     get_source_file_property(options ${src} COMPILE_OPTIONS)
     if(options)
