@@ -374,7 +374,7 @@ def lamp_description(extra_controls, profile, number, tint, spacing, glow, extra
          "default": number},
         {"name": "ies_offset", "control": "sliderbox", "title": "filteroption/location", "valuetype": "real",
          "range": "0.1,0.5,0.9", "default": 0.5},
-        {"name": "lamp", "control": "color", "title": "color/tint", "default": "255,235,200"},
+        {"name": "lamp", "control": "color", "title": "filteroption/lampcolor", "default": "255,235,200"},
         {"name": "ies_zoom", "control": "constant", "valuetype": "int", "default": 0},
         {"name": "ies_brightness", "control": "constant", "valuetype": "int", "default": 0},
         {"name": "ies_center", "control": "constant", "valuetype": "string", "default": "0, 0.000000"},
@@ -404,14 +404,14 @@ def lamp_description(extra_controls, profile, number, tint, spacing, glow, extra
 
 # The wall behind the lamps, washed faintly in its own colour.
 LAMP_ROW = lamp_description([
-    {"name": "wall", "control": "color", "title": "color/tint", "default": "90,80,70", "pos": "right"},
+    {"name": "wall", "control": "color", "title": "filteroption/wallcolor", "default": "90,80,70", "pos": "right"},
 ], "101", 3, "255,220,180", 0.12, True,
     {"wash": {"type": "glow", "scaletype": "scale", "size": 1.6, "curve": -0.3, "color": "%wall"}},
     [{"file": "$wash", "pos": 0, "opacity": 0.5}])
 
 # A second, upward beam from each lamp in a profile of its own.
 LAMP_WIDE = lamp_description([
-    {"name": "beam", "control": "lightshape", "title": "decoration/shapes", "pos": "right",
+    {"name": "beam", "control": "lightshape", "title": "filteroption/upbeam", "pos": "right",
      "default": ":/res/filter/lightshape/free/shape-105.ies"},
 ], "102", 2, None, 0.2, False,
     {"up": {"type": "ies", "scaletype": "scale", "file": "%beam", "color": "%lamp", "size": 0.7, "offset": 0.7,

@@ -64,7 +64,9 @@ EditorFilmBokehWidget::EditorFilmBokehWidget(EditorFilmPanel *panel, QWidget *pa
             button = new CoIconButton(this);
             button->setIconPixmap(modeSwatch(id, factor), selectedSwatch(factor), QSize(34, 20));
         }
-        button->setStyleSheet(QStringLiteral("padding:1px 1px;"));
+        // The checked mode shows as a rim in the highlight colour around its swatch.
+        button->setStyleSheet(QStringLiteral("CoIconButton { padding:2px 2px; } "
+                                             "CoIconButton:checked { background-color: palette(highlight); }"));
         button->setIconPosition(CoIconButton::iconTop);
         button->setCheckable(true);
         button->setChecked(id == mColorMode);

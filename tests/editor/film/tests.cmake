@@ -54,3 +54,7 @@ target_include_directories(lv_editor_lighttabs_shot PRIVATE ${CMAKE_SOURCE_DIR}/
 target_link_libraries(lv_editor_lighttabs_shot PRIVATE lv_editor Qt5::Test)
 lv_add_xvfb_test(NAME editor/film/lighttabs_screenshot SCREEN 1280x860
                  COMMAND $<TARGET_FILE:lv_editor_lighttabs_shot> ${CMAKE_BINARY_DIR}/artifacts)
+# The same program on the bokeh tab with its shape popup open, then on the lights
+# tab with its generated controls.
+lv_add_xvfb_test(NAME editor/film/bokehtab_screenshot SCREEN 1280x860
+                 COMMAND $<TARGET_FILE:lv_editor_lighttabs_shot> ${CMAKE_BINARY_DIR}/artifacts bokeh)
