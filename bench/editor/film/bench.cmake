@@ -6,6 +6,7 @@ lv_bench_program(
   bench_filmmodes.cpp
   bench_filmtabs.cpp
   bench_lighttabs.cpp
+  bench_lighttabs2.cpp
   bench_paper.cpp
 )
 
