@@ -1,5 +1,6 @@
 #include "FilterTransformWarpEngine.h"
 
+#include "CoParallel.h"
 #include "ImageUtil.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace FilterTransformWarpEngine {
 
@@ -383,7 +385,7 @@ void TransformWarp::setMaxIndex(int value)
     indexCounter = 0;
 }
 
-unsigned char *TransformWarp::makeOutOrder()
+unsigned char *TransformWarp::makeOutOrder(int threads)
 {
     std::free(outOrder);
     const int W = gridSize.width();
@@ -396,90 +398,125 @@ unsigned char *TransformWarp::makeOutOrder()
     auto X = [planeX, W](int x, int y) { return x + planeX[qint64(y) * W + x]; };
     auto Y = [planeY, W](int x, int y) { return y + planeY[qint64(y) * W + x]; };
     unsigned char *map = outOrder;
-    auto at = [map, W](int x, int y) -> unsigned char & { return map[qint64(y) * W + x]; };
-    auto mark2 = [&at](int x, int y) {
-        if (at(x, y) != 0)
-            at(x, y) = 2;
-    };
     const int cx = W / 2;
     const int cy = H / 2;
 
     // Rows upwards and downwards from the centre row: each row scanned from the
     // centre column until its pixels stop running left to right. The pixel at
-    // which a scan stops is marked.
+    // which a scan stops is marked. The rows swept upwards are upFirst..cy, those
+    // swept downwards cy..downLast; each row's scans touch that row alone.
+    int upFirst = cy + 1;
     if (H >= 2) {
-        for (int y = cy; y >= 1; --y) {
-            if (Y(cx, y - 1) >= Y(cx, y))
-                break;
-            for (int x = cx; x >= 1; --x) {
-                at(x, y) = 1;
-                if (X(x - 1, y) >= X(x, y) || (X(x - 1, y - 1) >= X(x, y) && std::abs(Y(x - 1, y) - Y(x, y)) > 0.25))
-                    break;
-            }
-            for (int x = cx; x <= W - 2; ++x) {
-                at(x, y) = 1;
-                if (X(x, y) >= X(x + 1, y) || (X(x, y) >= X(x + 1, y - 1) && std::abs(Y(x + 1, y) - Y(x, y)) > 0.25))
-                    break;
-            }
-        }
+        for (int y = cy; y >= 1 && !(Y(cx, y - 1) >= Y(cx, y)); --y)
+            upFirst = y;
     }
+    int downLast = cy - 1;
     if (cy < H - 1) {
-        for (int y = cy; y <= H - 2; ++y) {
-            if (Y(cx, y) >= Y(cx, y + 1))
-                break;
-            for (int x = cx; x >= 1; --x) {
-                at(x, y) = 1;
-                if (X(x - 1, y) >= X(x, y) || (X(x - 1, y + 1) >= X(x, y) && std::abs(Y(x - 1, y) - Y(x, y)) > 0.25))
-                    break;
-            }
-            for (int x = cx; x <= W - 2; ++x) {
-                at(x, y) = 1;
-                if (X(x, y) >= X(x + 1, y) || (X(x, y) >= X(x + 1, y + 1) && std::abs(Y(x + 1, y) - Y(x, y)) > 0.25))
-                    break;
-            }
-        }
+        for (int y = cy; y <= H - 2 && !(Y(cx, y) >= Y(cx, y + 1)); ++y)
+            downLast = y;
     }
-    // Columns leftwards and rightwards from the centre column: a pixel that a row
-    // scan reached becomes 2 while its column keeps running top to bottom.
-    if (W >= 2) {
+    // d: -1 for the upward sweep (diagonal neighbours from the row above), 1 for
+    // the downward one.
+    auto scanRow = [&](int y, int d) {
+        unsigned char *row = map + qint64(y) * W;
         for (int x = cx; x >= 1; --x) {
-            if (X(x - 1, cy) >= X(x, cy))
+            row[x] = 1;
+            if (X(x - 1, y) >= X(x, y) || (X(x - 1, y + d) >= X(x, y) && std::abs(Y(x - 1, y) - Y(x, y)) > 0.25))
                 break;
-            for (int y = cy; y >= 1; --y) {
-                mark2(x, y);
-                if (Y(x, y - 1) >= Y(x, y) || (Y(x - 1, y - 1) >= Y(x, y) && std::abs(X(x, y - 1) - X(x, y)) > 0.25))
-                    break;
-            }
-            for (int y = cy; y <= H - 2; ++y) {
-                mark2(x, y);
-                if (Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x - 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25))
-                    break;
-            }
         }
-    }
-    if (cx < W - 1) {
         for (int x = cx; x <= W - 2; ++x) {
-            // The stop test looks one row below the centre row; on a grid without
-            // that row there is nothing to compare with, and the sweep ends.
-            if (cy + 1 >= H || X(x, cy) >= X(x + 1, cy + 1))
+            row[x] = 1;
+            if (X(x, y) >= X(x + 1, y) || (X(x, y) >= X(x + 1, y + d) && std::abs(Y(x + 1, y) - Y(x, y)) > 0.25))
                 break;
-            for (int y = cy; y >= 1; --y) {
-                mark2(x, y);
-                if (Y(x, y - 1) >= Y(x, y) || Y(x + 1, y - 1) >= Y(x, y))
-                    break;
+        }
+    };
+    const int rowsFirst = std::min(upFirst, cy);
+    const int rowsLast = std::max(downLast, cy);
+    CoParallel::inBands(rowsLast - rowsFirst + 1, threads, [&](int first, int end) {
+        for (int y = rowsFirst + first; y < rowsFirst + end; ++y) {
+            if (y >= upFirst && y <= cy)
+                scanRow(y, -1);
+            if (y >= cy && y <= downLast)
+                scanRow(y, 1);
+        }
+    });
+
+    // Columns leftwards (leftFirst..cx) and rightwards (cx..rightLast) from the
+    // centre column: a pixel that a row scan reached becomes 2 while its column
+    // keeps running top to bottom. The rightward sweep's stop test looks one row
+    // below the centre row; on a grid without that row there is nothing to compare
+    // with, and the sweep ends.
+    int leftFirst = cx + 1;
+    if (W >= 2) {
+        for (int x = cx; x >= 1 && !(X(x - 1, cy) >= X(x, cy)); --x)
+            leftFirst = x;
+    }
+    int rightLast = cx - 1;
+    if (cx < W - 1) {
+        for (int x = cx; x <= W - 2 && cy + 1 < H && !(X(x, cy) >= X(x + 1, cy + 1)); ++x)
+            rightLast = x;
+    }
+    // Whether the scan of column x, in the leftward or the rightward sweep, stops
+    // at row y: upwards (d -1) or downwards (d 1). The upward scan of the
+    // rightward sweep has no 0.25 tolerance.
+    auto stopsLeft = [&](int x, int y, int d) {
+        if (d < 0)
+            return Y(x, y - 1) >= Y(x, y)
+                   || (Y(x - 1, y - 1) >= Y(x, y) && std::abs(X(x, y - 1) - X(x, y)) > 0.25);
+        return Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x - 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25);
+    };
+    auto stopsRight = [&](int x, int y, int d) {
+        if (d < 0)
+            return Y(x, y - 1) >= Y(x, y) || Y(x + 1, y - 1) >= Y(x, y);
+        return Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x + 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25);
+    };
+    // A band of columns runs its scans row by row, each column as long as its own
+    // scan has not stopped: the marks of every column are those of its own scan
+    // from the centre row.
+    const int columnsFirst = std::min(leftFirst, cx);
+    const int columnsLast = std::max(rightLast, cx);
+    CoParallel::inBands(columnsLast - columnsFirst + 1, threads, [&](int first, int end) {
+        const int x0 = columnsFirst + first;
+        const int n = end - first;
+        std::vector<unsigned char> left(size_t(std::max(n, 0))), right(left.size());
+        for (int d : {-1, 1}) {
+            int running = 0;
+            for (int i = 0; i < n; ++i) {
+                const int x = x0 + i;
+                left[size_t(i)] = x >= leftFirst && x <= cx;
+                right[size_t(i)] = x >= cx && x <= rightLast;
+                running += left[size_t(i)] + right[size_t(i)];
             }
-            for (int y = cy; y <= H - 2; ++y) {
-                mark2(x, y);
-                if (Y(x, y) >= Y(x, y + 1) || (Y(x, y) >= Y(x + 1, y + 1) && std::abs(X(x, y + 1) - X(x, y)) > 0.25))
-                    break;
+            for (int y = cy; running > 0 && (d < 0 ? y >= 1 : y <= H - 2); y += d) {
+                unsigned char *row = map + qint64(y) * W;
+                for (int i = 0; i < n; ++i) {
+                    unsigned char &l = left[size_t(i)];
+                    unsigned char &r = right[size_t(i)];
+                    if (!l && !r)
+                        continue;
+                    const int x = x0 + i;
+                    if (row[x] != 0)
+                        row[x] = 2;
+                    if (l && stopsLeft(x, y, d)) {
+                        l = 0;
+                        --running;
+                    }
+                    if (r && stopsRight(x, y, d)) {
+                        r = 0;
+                        --running;
+                    }
+                }
             }
         }
-    }
-    const qint64 count = qint64(W) * H;
-    for (qint64 i = 0; i < count; ++i) {
-        if (map[i] == 1)
-            map[i] = 0;
-    }
+    });
+    CoParallel::inBands(H, threads, [&](int first, int end) {
+        unsigned char *p = map + qint64(first) * W;
+        unsigned char *const stop = map + qint64(end) * W;
+        for (; p < stop; ++p) {
+            if (*p == 1)
+                *p = 0;
+        }
+    });
     return outOrder;
 }
 

@@ -89,8 +89,9 @@ public:
     QPointF getWarpPoint(const QPointF &p) const;
     void makeWarpList(double *field, int w, int h);
     void setMaxIndex(int maxIndex);
-    // 2 where the grid maps around the centre without folding, 0 elsewhere.
-    unsigned char *makeOutOrder();
+    // 2 where the grid maps around the centre without folding, 0 elsewhere; the
+    // rows and columns of the sweeps split over up to threads threads.
+    unsigned char *makeOutOrder(int threads = 1);
 
     // Splats source pixel (col, row) into the planes under pass id 1..255: sums of
     // one id add up, another id replaces what an earlier pass left.

@@ -303,7 +303,7 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
         return result;
     }
 
-    engine.makeOutOrder();
+    engine.makeOutOrder(threadCount());
     const double step = (mid - q1) / 6.0;
     // The centre that maps without folding first, then the four quadrants, each of
     // which replaces what an earlier pass left where they overlap.

@@ -282,6 +282,29 @@ private Q_SLOTS:
         QCOMPARE(orderText(e), expected);
     }
 
+    // The sweeps split over threads (rows and columns in bands of odd sizes) give
+    // the map of one thread, on a rippled grid whose scans stop at different
+    // places in different rows and columns.
+    void orderMapBands()
+    {
+        const QSize size(37, 23);
+        TransformWarp e;
+        QVERIFY(e.setSize(size));
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const int i = y * size.width() + x;
+                e.warpMapX[i] = 1.3 * std::sin(0.9 * y + 0.35 * x) - (x == 30 ? 1.5 : 0.0);
+                e.warpMapY[i] = 1.1 * std::cos(0.8 * x - 0.3 * y) - (y == 3 ? 1.5 : 0.0);
+            }
+        }
+        QVERIFY(e.makeOutOrder(1));
+        const QString one = orderText(e);
+        QVERIFY(one.count('2') > 50);
+        QVERIFY(one.count('0') > 2 * (size.width() + size.height()));
+        for (int threads : {2, 3, 5, 16, 64})
+            QCOMPARE(e.makeOutOrder(threads) ? orderText(e) : QString(), one);
+    }
+
     // An undisplaced interior pixel adds weight 1 at its own place, 0.25 at its four
     // neighbours and nothing at the diagonals; splats of one pass add up, a later
     // pass replaces the sums where it reaches and leaves the rest; the offsets move
