@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -38,6 +39,15 @@ void inBands(int rows, int threads, const Job &job)
     for (std::thread &w : workers)
         w.join();
 }
+
+// Faults in the pages of a fresh buffer writable from up to threads threads, a
+// contiguous share each, and returns when they are in. For work that reads a page
+// before it writes it: the read of an untouched page maps the shared zero page,
+// and the write after it copies that page and makes every thread of the process
+// drop its stale mapping. The contents stay as they are; a buffer below
+// Prefault::kMinBytes, or a kernel without MADV_POPULATE_WRITE, is left to its
+// first writes.
+void populate(void *data, size_t bytes, int threads);
 
 // Faults in the pages of a fresh, large buffer on a helper thread while the caller
 // fills it from the front, so that the caller does not stop in the kernel at every
@@ -88,5 +98,33 @@ public:
 private:
     std::thread mHelper;
 };
+
+inline void populate(void *data, size_t bytes, int threads)
+{
+#ifdef MADV_POPULATE_WRITE
+    if (!data || bytes < Prefault::kMinBytes)
+        return;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end <= begin)
+        return;
+    // Shares of whole aligned 2 MB steps, so that no huge page is split between
+    // threads.
+    constexpr uintptr_t step = uintptr_t(2) << 20;
+    const uintptr_t base = begin & ~(step - 1);
+    const int steps = int((end - base + step - 1) / step);
+    inBands(steps, threads, [base, begin, end](int first, int last) {
+        const uintptr_t from = std::max(begin, base + uintptr_t(first) * step);
+        const uintptr_t to = std::min(end, base + uintptr_t(last) * step);
+        if (to > from)
+            madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+    });
+#else
+    (void)data;
+    (void)bytes;
+    (void)threads;
+#endif
+}
 
 } // namespace CoParallel

@@ -56,6 +56,26 @@ private Q_SLOTS:
         std::free(data);
         QVERIFY(intact);
     }
+
+    // Faulting the pages in from several threads keeps what was written before, at
+    // both unaligned ends too, and leaves the untouched pages zero.
+    void populateLeavesTheContents()
+    {
+        for (int threads : {1, 3, 8}) {
+            const size_t bytes = (size_t(40) << 20) + 4093;
+            auto *data = static_cast<unsigned char *>(std::calloc(bytes, 1));
+            QVERIFY(data);
+            for (size_t i = 0; i < bytes; i += size_t(3) << 20)
+                data[i] = static_cast<unsigned char>(i >> 20);
+            data[bytes - 1] = 9;
+            CoParallel::populate(data + 1, bytes - 1, threads);
+            bool intact = data[bytes - 1] == 9;
+            for (size_t i = 0; i < bytes - 1 && intact; ++i)
+                intact = data[i] == (i % (size_t(3) << 20) == 0 ? static_cast<unsigned char>(i >> 20) : 0);
+            std::free(data);
+            QVERIFY2(intact, qPrintable(QString::number(threads)));
+        }
+    }
 };
 
 LV_TEST_CLASS(TstParallel)
