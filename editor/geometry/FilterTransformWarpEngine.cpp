@@ -138,7 +138,7 @@ void TransformWarp::setScale(double sx, double sy)
     scale = QPointF(sx, sy);
 }
 
-bool TransformWarp::setSize(const QSize &size)
+bool TransformWarp::setSize(const QSize &size, int threads)
 {
     _releaseField();
     _releaseOut();
@@ -154,6 +154,8 @@ bool TransformWarp::setSize(const QSize &size)
     warpMap = warpZeroed<double>(2 * plane);
     if (!warpMap)
         return false;
+    // "calc" reads every value before it writes it.
+    CoParallel::populate(warpMap, size_t(2 * plane) * sizeof(double), threads);
     warpMapX = warpMap;
     warpMapY = warpMap + plane;
     gridSize = size;
@@ -161,7 +163,7 @@ bool TransformWarp::setSize(const QSize &size)
     return true;
 }
 
-float *TransformWarp::makeOutBuffer(int outW, int outH)
+float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
 {
     _releaseOut();
     if (outW <= 0 || outH <= 0)
@@ -179,6 +181,9 @@ float *TransformWarp::makeOutBuffer(int outW, int outH)
         _releaseOut();
         return nullptr;
     }
+    // Every splat reads the sums it adds to.
+    CoParallel::populate(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+    CoParallel::populate(outOwner, size_t(plane), threads);
     mStripeCount = stripes;
     outRed = outBuffer;
     outGreen = outBuffer + plane;
@@ -583,34 +588,54 @@ void TransformWarp::_splat(const Splat &s, quint32 value, int id)
     const double alpha = value >> 24;
     const unsigned char owner = static_cast<unsigned char>(id);
     const int outW = outSize.width();
+    const double px = s.px;
+    const double m = s.m;
+    // Locals: the byte stores below could otherwise change any member.
+    float *const planeRed = outRed;
+    float *const planeGreen = outGreen;
+    float *const planeBlue = outBlue;
+    float *const planeAlpha = outAlpha;
+    float *const planeWeight = outWeight;
+    unsigned char *const owners = outOwner;
     for (int y = s.y0; y <= s.y1; ++y) {
         const double ry = y - s.py;
-        if (!(ry * ry < s.m))
+        const double ry2 = ry * ry;
+        if (!(ry2 < m))
             continue;
+        // The squared distance falls towards px and grows beyond it, also as
+        // rounded, so the pixels of the row within reach are one run.
+        auto within = [px, ry2, m](int x) {
+            const double rx = x - px;
+            return rx * rx + ry2 < m;
+        };
+        int first = s.x0;
+        int last = s.x1;
+        while (first <= last && !within(first))
+            ++first;
+        while (last > first && !within(last))
+            --last;
         const qint64 rowStart = qint64(y) * outW;
-        for (int x = s.x0; x <= s.x1; ++x) {
-            const double rx = x - s.px;
-            const double d2 = rx * rx + ry * ry;
-            if (!(d2 < s.m))
-                continue;
-            double w = (s.m - d2) / s.m;
+        for (int x = first; x <= last; ++x) {
+            const double rx = x - px;
+            const double d2 = rx * rx + ry2;
+            double w = (m - d2) / m;
             w *= w;
             const qint64 i = rowStart + x;
-            if (outOwner[i] != 0 && outOwner[i] != owner) {
+            if (owners[i] != 0 && owners[i] != owner) {
                 // A later pass replaces what an earlier one left here.
-                outRed[i] = float(w * red);
-                outGreen[i] = float(w * green);
-                outBlue[i] = float(w * blue);
-                outAlpha[i] = float(w * alpha);
-                outWeight[i] = float(w);
+                planeRed[i] = float(w * red);
+                planeGreen[i] = float(w * green);
+                planeBlue[i] = float(w * blue);
+                planeAlpha[i] = float(w * alpha);
+                planeWeight[i] = float(w);
             } else {
-                outRed[i] = float(double(outRed[i]) + w * red);
-                outGreen[i] = float(double(outGreen[i]) + w * green);
-                outBlue[i] = float(double(outBlue[i]) + w * blue);
-                outAlpha[i] = float(double(outAlpha[i]) + w * alpha);
-                outWeight[i] = float(double(outWeight[i]) + w);
+                planeRed[i] = float(double(planeRed[i]) + w * red);
+                planeGreen[i] = float(double(planeGreen[i]) + w * green);
+                planeBlue[i] = float(double(planeBlue[i]) + w * blue);
+                planeAlpha[i] = float(double(planeAlpha[i]) + w * alpha);
+                planeWeight[i] = float(double(planeWeight[i]) + w);
             }
-            outOwner[i] = owner;
+            owners[i] = owner;
         }
     }
 }

@@ -54,11 +54,11 @@ public:
     void setScale(double sx, double sy);
     // Sets the grid size and gives it a zeroed displacement field; the output planes
     // are released. False (the engine left without a size) when the field cannot
-    // be had.
-    bool setSize(const QSize &size);
+    // be had. The field's pages are faulted in from up to threads threads.
+    bool setSize(const QSize &size, int threads = 1);
     // The zeroed output planes for an outW x outH result, or null (no planes) when
-    // they cannot be had.
-    float *makeOutBuffer(int outW, int outH);
+    // they cannot be had; their pages are faulted in from up to threads threads.
+    float *makeOutBuffer(int outW, int outH, int threads = 1);
     void transformOutBufferClear(int w, int h);
 
     // Arguments clockwise; stored as top-left, top-right, bottom-left, bottom-right.

@@ -245,7 +245,7 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     engine.setControlPoint(offsets + 4);
     if (!engine.topBottomChanged() && !engine.leftRightChanged())
         return image;
-    if (!engine.setSize(image.size()))
+    if (!engine.setSize(image.size(), threadCount()))
         return QImage();
     engine.transform();
     {
@@ -282,7 +282,7 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
     margins = QPoint(mx, my);
     QImage result =
         ImageUtil::newTransparentImage(QSize(W + 2 * mx, H + 2 * my), QImage::Format_ARGB32_Premultiplied);
-    if (result.isNull() || !engine.makeOutBuffer(result.width(), result.height()))
+    if (result.isNull() || !engine.makeOutBuffer(result.width(), result.height(), threadCount()))
         return QImage();
 
     keys.insert(QStringLiteral("func"), QStringLiteral("calcImage"));
