@@ -64,12 +64,9 @@ public:
     Prefault(void *data, size_t bytes)
     {
 #ifdef MADV_POPULATE_WRITE
-        if (!data || bytes < kMinBytes)
-            return;
-        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-        const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
-        const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
-        if (end <= begin)
+        uintptr_t begin = 0;
+        uintptr_t end = 0;
+        if (!wholePages(data, bytes, begin, end))
             return;
         mHelper = std::thread([begin, end] {
             // In steps from the front, where the caller starts writing.
@@ -89,6 +86,18 @@ public:
     Prefault(const Prefault &) = delete;
     Prefault &operator=(const Prefault &) = delete;
 
+    // The whole pages [begin, end) inside a buffer of at least kMinBytes; false
+    // for a smaller buffer or one without a whole page.
+    static bool wholePages(void *data, size_t bytes, uintptr_t &begin, uintptr_t &end)
+    {
+        if (!data || bytes < kMinBytes)
+            return false;
+        const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+        begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+        end = (uintptr_t(data) + bytes) & ~(page - 1);
+        return end > begin;
+    }
+
     void finish()
     {
         if (mHelper.joinable())
@@ -102,12 +111,9 @@ private:
 inline void populate(void *data, size_t bytes, int threads)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (!data || bytes < Prefault::kMinBytes)
-        return;
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
-    if (end <= begin)
+    uintptr_t begin = 0;
+    uintptr_t end = 0;
+    if (!Prefault::wholePages(data, bytes, begin, end))
         return;
     // Shares of whole aligned 2 MB steps, so that no huge page is split between
     // threads.
