@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QTransform>
 
@@ -203,14 +204,19 @@ Exif::Exif(const QString &path) : d(new ExifPrivate)
     readFile(path);
 }
 
-Exif::Exif(const Exif &other) : d(new ExifPrivate(*other.d))
+Exif::Exif(const Exif &other) : d(nullptr)
 {
+    // Another thread may be deriving a tag of other right now.
+    QMutexLocker lock(&other.d->guard.mutex);
+    d = new ExifPrivate(*other.d);
 }
 
 Exif &Exif::operator=(const Exif &other)
 {
-    if (this != &other)
+    if (this != &other) {
+        QMutexLocker lock(&other.d->guard.mutex);
         *d = *other.d;
+    }
     return *this;
 }
 
@@ -229,6 +235,8 @@ void ExifPrivate::reset()
     comment.clear();
     iccProfile.clear();
     tags.clear();
+    pending = Pending();
+    xmpHeld = HeldXmp();
 }
 
 void Exif::clear()
@@ -238,22 +246,27 @@ void Exif::clear()
 
 bool Exif::empty() const
 {
-    return d->exifData.count() == 0 && d->iptcData.empty() && d->xmpData.empty() && d->comment.empty()
-           && d->iccProfile.isEmpty();
+    QMutexLocker lock(&d->guard.mutex);
+    if (d->exifData.count() != 0 || !d->iptcData.empty() || !d->comment.empty() || !d->iccProfile.isEmpty())
+        return false;
+    d->decodeHeldXmp();
+    return d->xmpData.empty();
 }
 
 ExifTag Exif::tag(int key) const
 {
-    return d->tags.value(key);
+    QMutexLocker lock(&d->guard.mutex);
+    return d->derivedTag(key);
 }
 
 QList<ExifTag> Exif::tagList() const
 {
+    QMutexLocker lock(&d->guard.mutex);
     QList<ExifTag> list;
     for (const auto &row : ExifPrivate::tagTable()) {
-        auto it = d->tags.constFind(row.key);
-        if (it != d->tags.constEnd() && it->present)
-            list << *it;
+        const ExifTag tag = d->derivedTag(row.key);
+        if (tag.present)
+            list << tag;
     }
     return list;
 }
@@ -404,7 +417,7 @@ QString Exif::nameOfId(const QString &id)
 {
     if (id.isEmpty())
         return QString();
-    const QByteArray key = QStringLiteral("metadata/%1").arg(id).toUtf8();
+    const QByteArray key = QByteArrayLiteral("metadata/") + id.toUtf8();
     return QCoreApplication::translate("QObject", key.constData());
 }
 

@@ -4,6 +4,7 @@
 // pulls in the Exiv2 headers.
 
 #include "IMGExif.h"
+#include "IMGJpeg.h"
 #include "IMGRaw.h"
 #include "IMGSysPrivate.h"
 
@@ -20,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace Exiv2 {
 class Image;
@@ -82,7 +82,7 @@ public:
     // held.
     static void initLibrary();
 
-    // Empties every field, the tag hash included.
+    // Empties every field, the tag hash and what waits to be derived included.
     void reset();
     void readFile(const QString &path);
     void readMem(const QByteArray &bytes);
@@ -97,31 +97,81 @@ public:
     void decodeBlocks(const QByteArray &tiff, const QByteArray &xmp);
     // Stores fields read by another reader in the Exif data. Takes metadataMutex.
     void setFields(const Raw::ExifFields &fields);
-    // Opens an image with the library, reads its metadata and copies it into the
-    // raw fields. The caller holds metadataMutex; nothing is thrown.
-    void load(const std::function<std::unique_ptr<Exiv2::Image>()> &open);
+    // Reads a JPEG (a file or bytes in memory): its segments before the scan are
+    // read once, the library is given them with the XMP packets held back, and the
+    // packet it would have taken (or the last of several) waits in xmpHeld to be
+    // decoded when first needed. Streams that are no plain run of segments and other
+    // formats go to the library whole. The caller holds metadataMutex.
+    void loadJpegOrWhole(QIODevice &device, const std::function<std::unique_ptr<Exiv2::Image>()> &whole);
+    // Opens an image with the library, reads its metadata and moves it into the
+    // raw fields; with held, the XMP packets were taken out of what the library
+    // reads and the one it took is noted. The caller holds metadataMutex; nothing
+    // is thrown.
+    void load(const std::function<std::unique_ptr<Exiv2::Image>()> &open, const Jpeg::XmpSegments *held = nullptr);
     // A JPEG with more than one standard XMP packet: the last replaces what the
     // library took (its first). The caller holds metadataMutex; nothing is thrown.
-    void takeLastXmpPacket(QIODevice &device);
-    // Derives all 49 tags from the raw data. Narrowed: Exif data looked up through
-    // an index built once per derivation, and the XMP packets (the file's and the
-    // IPTC block's counterparts) converted only in the properties that can fill a
-    // tag the Exif data lacks. Not narrowed: the library's key lookups and whole
-    // packets converted; the same tags, slower.
+    void takeLastXmpPacket(const QByteArray &packet);
+
+    // Derives all 49 tags from the raw data at once (the XMP decoded first), as a
+    // read's tags are when each is asked for. Narrowed: the XMP packets (the file's
+    // and the IPTC block's counterparts) converted only in the properties that can
+    // fill a tag the Exif data lacks. Not narrowed: whole packets converted; the
+    // same tags, slower.
     void deriveTags(bool narrowed = true);
+    // The fills of the Exif data from IPTC and XMP that have not run yet, all at once.
     void loadExifFromIptcXmp(bool narrowed);
-    // The first Exif datum of a key ("Exif.Image.Artist"), or null; through the
-    // index while one is built.
+    // The first Exif datum of a key ("Exif.Image.Artist"), or null; a name the
+    // library does not know throws, as its key does.
     const Exiv2::Exifdatum *exifDatum(const std::string &key) const;
     void updateTag(int row);
+    // The three tags of the makers' private data (raw focal length and subject
+    // distance, the lens items), over what updateTag gave them.
     void loadExifFromMakerNotes();
+    void loadMakerTag(int key);
     void updateTagByKey(int key);
-    QString valueOfKey(const QString &key) const;
+    QString valueOfKey(const QString &key);
     QString commentText() const;
-    int rating() const;
-    QStringList keywords() const;
+    int rating();
+    QStringList keywords();
     ExifGpsTag parseGps() const;
     QImage thumbnail(const QSize &maxSize, QSize *fullSize) const;
+
+    // ---- Derivation on demand
+    //
+    // A read leaves the raw data as the library gave it: the XMP packet waits
+    // undecoded, the Exif data is filled from IPTC and XMP (a time per date tag, the
+    // other tags the Exif block lacks together) and each tag is derived the first
+    // time it is asked for. What is derived is what an eager derivation right after
+    // the read gives; before the raw data changes, settle() does whatever is left,
+    // so that edits and writes see the data and tags as read.
+
+    // The tag of a key, derived now if it was not; the caller holds guard.
+    ExifTag derivedTag(int key);
+    // Decodes the held XMP packet, if one waits. Takes metadataMutex.
+    void decodeHeldXmp();
+    // Fills the Exif data's date tags from IPTC and XMP up to the one of key (in
+    // the order original, digitised, modified), where not done yet.
+    void fillDatesUpTo(int key);
+    // Fills the other tags the Exif data lacks from IPTC and XMP, once (see
+    // deriveTags for narrowed).
+    void fillFromIptcXmp(bool narrowed = true);
+    // Everything that waits: the XMP decode, the fills and all 49 tags. Takes
+    // guard, then metadataMutex where the XMP decode needs it.
+    void settle();
+    // The private part of a value with nothing left to derive, for code that works
+    // on the raw data itself.
+    static ExifPrivate *settled(const Exif &exif);
+
+    // Guards tags and the raw data while a const accessor derives; a copy of the
+    // value gets a guard of its own.
+    struct Guard
+    {
+        Guard() = default;
+        Guard(const Guard &) {}
+        Guard &operator=(const Guard &) { return *this; }
+        QMutex mutex;
+    };
+    Guard guard;
 
     // ---- Editing and writing
 
@@ -157,14 +207,29 @@ public:
     Exiv2::XmpData xmpData;
     std::string comment;
     QByteArray iccProfile;
+    // The tags derived so far (all 49 after deriveTags or settle).
     QHash<int, ExifTag> tags;
 
-private:
-    // Canonical key to its first datum in exifData; filled only inside deriveTags.
-    void buildExifIndex();
-    void indexExif(const std::string &key);
-    std::unordered_map<std::string, Exiv2::Exifdatum *> exifIndex;
-    bool indexed = false;
+    // What a read leaves to be done when first needed.
+    struct Pending
+    {
+        bool derivable = false; // a read happened: absent keys may be derived
+        bool xmp = false;       // xmpHeld waits to be decoded into xmpData
+        int datesFilled = 0;    // date tags filled, in the order original, digitised, modified
+        bool filled = true;     // the other tags the Exif data lacks are filled
+    };
+    Pending pending;
+    // The packet the library would have decoded, the last standard packet when
+    // there are several (it then replaces the first if it decodes), and whether
+    // the library marked its data as to be written from the packet.
+    struct HeldXmp
+    {
+        std::string taken;
+        std::string last;
+        bool lastWins = false;
+        bool usePacket = false;
+    };
+    HeldXmp xmpHeld;
 };
 
 } // namespace IMG

@@ -216,7 +216,7 @@ QByteArray readBack(Exiv2::Image &image)
 
 // ---- Reading
 
-void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &open)
+void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &open, const Jpeg::XmpSegments *held)
 {
     initLibrary();
     try {
@@ -224,15 +224,27 @@ void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &ope
         if (!image)
             return;
         image->readMetadata();
-        exifData = image->exifData();
-        iptcData = image->iptcData();
+        // The image goes right after: its data is moved, not copied.
+        exifData = std::move(image->exifData());
+        iptcData = std::move(image->iptcData());
         const bool usePacket = image->xmpData().usePacket();
-        xmpData = image->xmpData();
         // The packet as the file holds it: the library would otherwise serialise the
         // decoded data again only to give it back.
         image->writeXmpFromPacket(true);
-        xmpData.setPacket(image->xmpPacket());
-        xmpData.usePacket(usePacket);
+        const std::string packet = image->xmpPacket();
+        if (held) {
+            // The library read blanks in place of each packet, as many as the
+            // packet's place in the stream: they name the one it took.
+            const size_t place = packet.find_first_not_of(' ') == std::string::npos ? packet.size() : 0;
+            if (place > 0 && place <= size_t(held->packets.size()))
+                xmpHeld.taken = held->packets.at(int(place - 1)).toStdString();
+            xmpHeld.usePacket = usePacket;
+            pending.xmp = true;
+        } else {
+            xmpData = std::move(image->xmpData());
+            xmpData.setPacket(packet);
+            xmpData.usePacket(usePacket);
+        }
         comment = image->comment();
         if (image->iccProfileDefined()) {
             const Exiv2::DataBuf *profile = image->iccProfile();
@@ -241,16 +253,12 @@ void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &ope
         }
     } catch (...) {
         // Malformed files raise more than the library's own errors; either way the
-        // tags are derived from what was copied.
+        // tags are derived from what was moved.
     }
 }
 
-void ExifPrivate::takeLastXmpPacket(QIODevice &device)
+void ExifPrivate::takeLastXmpPacket(const QByteArray &packet)
 {
-    int count = 0;
-    const QByteArray packet = Jpeg::lastXmpPacket(&device, &count);
-    if (count < 2)
-        return;
     try {
         const std::string text(packet.constData(), size_t(packet.size()));
         xmpData.clear();
@@ -263,6 +271,24 @@ void ExifPrivate::takeLastXmpPacket(QIODevice &device)
     }
 }
 
+void ExifPrivate::loadJpegOrWhole(QIODevice &device, const std::function<std::unique_ptr<Exiv2::Image>()> &whole)
+{
+    const Jpeg::XmpSegments segments = Jpeg::xmpSegments(&device);
+    if (segments.plain) {
+        load([&segments] { return Exiv2Io::openMem(segments.head); }, &segments);
+        // Also after a failed read, as for a whole stream.
+        if (segments.standardCount >= 2) {
+            xmpHeld.last = segments.lastStandard.toStdString();
+            xmpHeld.lastWins = true;
+            pending.xmp = true;
+        }
+        return;
+    }
+    load(whole);
+    if (segments.standardCount >= 2)
+        takeLastXmpPacket(segments.lastStandard);
+}
+
 void ExifPrivate::readFile(const QString &path)
 {
     reset();
@@ -273,18 +299,17 @@ void ExifPrivate::readFile(const QString &path)
         return;
     }
     static_assert(SysPrivate::kIsoHeadBytes == Exiv2Io::kHeadBytes, "one head serves both checks");
-    // One open for the content check, the library's header read and the XMP scan:
-    // only the first bytes and the segments before the image data are read.
+    // One open for the content check, the segments before the image data and, for
+    // other formats, the library's own read.
     QFile file(path);
     const bool opened = file.open(QIODevice::ReadOnly);
     const QByteArray head = opened ? file.read(SysPrivate::kIsoHeadBytes) : QByteArray();
     const bool isoMedia = readIsoMedia(SysPrivate::isoMedia(head), path, nullptr);
     QMutexLocker lock(&metadataMutex());
-    if (!isoMedia && opened) {
-        load([&path, &head] { return Exiv2Io::openFile(path, head); });
-        takeLastXmpPacket(file);
-    }
-    deriveTags();
+    if (!isoMedia && opened && Exiv2Io::acceptsContent(head))
+        loadJpegOrWhole(file, [&path, &head] { return Exiv2Io::openFile(path, head); });
+    pending.derivable = true;
+    pending.filled = false;
 }
 
 void ExifPrivate::readMem(const QByteArray &bytes)
@@ -292,73 +317,85 @@ void ExifPrivate::readMem(const QByteArray &bytes)
     reset();
     const bool isoMedia = readMemSys(bytes);
     QMutexLocker lock(&metadataMutex());
-    if (!isoMedia) {
-        load([&bytes] { return Exiv2Io::openMem(bytes); });
+    if (!isoMedia && !bytes.isEmpty() && Exiv2Io::acceptsContent(bytes.left(Exiv2Io::kHeadBytes))) {
         QBuffer buffer;
         buffer.setData(bytes);
         if (buffer.open(QIODevice::ReadOnly))
-            takeLastXmpPacket(buffer);
+            loadJpegOrWhole(buffer, [&bytes] { return Exiv2Io::openMem(bytes); });
     }
-    deriveTags();
+    pending.derivable = true;
+    pending.filled = false;
 }
 
 void ExifPrivate::deriveTags(bool narrowed)
 {
-    if (narrowed)
-        buildExifIndex();
+    decodeHeldXmp();
+    tags.clear();
+    pending.derivable = true;
+    pending.datesFilled = 0;
+    pending.filled = false;
     loadExifFromIptcXmp(narrowed);
     for (int row = 0; row < Exif::TagCount; ++row)
         updateTag(row);
     loadExifFromMakerNotes();
-    exifIndex.clear();
-    indexed = false;
 }
 
-void ExifPrivate::buildExifIndex()
+namespace {
+
+// An Exif key name as the library's data holds it: its directory and tag number,
+// which stand for the name wherever the directory's table gives the name and the
+// number to one tag alone; else the name itself is compared.
+struct DatumKey
 {
-    exifIndex.clear();
-    exifIndex.reserve(size_t(exifData.count()) * 2);
+    bool known = false;
+    bool byNumber = false;
+    int ifd = 0;
+    uint16_t tag = 0;
+    std::string name;
+};
+
+const DatumKey &datumKey(const std::string &name)
+{
+    static QMutex mutex;
+    static std::unordered_map<std::string, DatumKey> keys; // elements never move
+    QMutexLocker lock(&mutex);
+    const auto found = keys.find(name);
+    if (found != keys.end())
+        return found->second;
+    DatumKey key;
     try {
-        for (Exiv2::Exifdatum &datum : exifData)
-            exifIndex.emplace(datum.key(), &datum); // the first of a key wins, as findKey's
-        indexed = true;
+        const Exiv2::ExifKey exifKey(name);
+        key.ifd = exifKey.ifdId();
+        key.tag = exifKey.tag();
+        key.name = exifKey.key();
+        key.known = true;
+        const std::string tagName = exifKey.tagName();
+        int sameName = 0;
+        int sameNumber = 0;
+        for (const Exiv2::TagInfo *info = Exiv2::ExifTags::tagList(exifKey.groupName()); info && info->tag_ != 0xFFFF;
+             ++info) {
+            sameName += tagName == info->name_ ? 1 : 0;
+            sameNumber += info->tag_ == key.tag ? 1 : 0;
+        }
+        key.byNumber = sameName <= 1 && sameNumber <= 1;
     } catch (...) {
-        exifIndex.clear();
-        indexed = false;
+        key.known = false;
     }
+    return keys.emplace(name, key).first->second;
 }
 
-void ExifPrivate::indexExif(const std::string &key)
-{
-    if (!indexed || exifIndex.count(key))
-        return;
-    const auto it = exifData.findKey(Exiv2::ExifKey(key));
-    if (it != exifData.end())
-        exifIndex.emplace(key, &*it);
-}
+} // namespace
 
 const Exiv2::Exifdatum *ExifPrivate::exifDatum(const std::string &key) const
 {
-    if (!indexed) {
-        const auto it = exifData.findKey(Exiv2::ExifKey(key));
-        return it == exifData.end() ? nullptr : &*it;
-    }
-    // The library's name of a key (what a datum's key() gives), worked out once per
-    // name; empty for a name it does not know. Only read under metadataMutex.
-    static std::unordered_map<std::string, std::string> canonical;
-    auto name = canonical.find(key);
-    if (name == canonical.end()) {
-        std::string known;
-        try {
-            known = Exiv2::ExifKey(key).key();
-        } catch (...) {
-        }
-        name = canonical.emplace(key, known).first;
-    }
-    if (name->second.empty())
+    const DatumKey &k = datumKey(key);
+    if (!k.known)
         throw Exiv2::Error(Exiv2::kerInvalidKey, key);
-    const auto it = exifIndex.find(name->second);
-    return it == exifIndex.end() ? nullptr : it->second;
+    for (const Exiv2::Exifdatum &datum : exifData) {
+        if (k.byNumber ? datum.tag() == k.tag && datum.ifdId() == k.ifd : datum.key() == k.name)
+            return &datum;
+    }
+    return nullptr;
 }
 
 // ---- Dates
@@ -554,26 +591,55 @@ Exiv2::ExifData exifOfXmp(const Exiv2::XmpData &xmp, const std::unordered_set<st
 
 } // namespace
 
-void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
+namespace {
+
+// The date tags in the order their fills run.
+const int kDateKeys[] = {Exif::TagDateTimeOriginal, Exif::TagDateTimeDigitized, Exif::TagDateTimeModified};
+
+// The XMP properties the library converts IPTC datasets into, learnt once from a
+// sample of every dataset of the application record: where none of them can fill
+// a tag, the IPTC block need not be converted.
+const std::unordered_set<std::string> &xmpPropertiesOfIptc()
 {
-    // The three times by their own precedence (several keys per source, dates
-    // without a time last); a time the Exif block holds under its own key stays.
-    try {
-        for (int key : {Exif::TagDateTimeOriginal, Exif::TagDateTimeDigitized, Exif::TagDateTimeModified}) {
-            const std::string exivKey = tagTable().at(rowOfKey(key)).exivKey.toStdString();
-            const Exiv2::Exifdatum *own = exifDatum(exivKey);
-            QDateTime clock;
-            bool hasTime = false;
-            if (own && parseDateTime(utf8Trimmed(own->toString()), &clock, &hasTime))
-                continue;
-            const QString text = dateTimeText(key, exifData, iptcData, xmpData);
-            if (!text.isEmpty()) {
-                exifData[exivKey] = text.toStdString();
-                indexExif(exivKey);
+    static const std::unordered_set<std::string> properties = [] {
+        Exiv2::IptcData sample;
+        for (const Exiv2::DataSet *set = Exiv2::IptcDataSets::application2RecordList(); set && set->number_ != 0xFFFF;
+             ++set) {
+            try {
+                Exiv2::Value::AutoPtr value = Exiv2::Value::create(set->type_);
+                const char *text = set->type_ == Exiv2::date   ? "2010-01-01"
+                                   : set->type_ == Exiv2::time ? "12:00:00+00:00"
+                                                               : "1";
+                if (value->read(text) == 0)
+                    sample.add(Exiv2::IptcKey(set->number_, Exiv2::IptcDataSets::application2), value.get());
+            } catch (...) {
             }
         }
-    } catch (...) {
-    }
+        Exiv2::XmpData xmp;
+        try {
+            Exiv2::copyIptcToXmp(sample, xmp);
+        } catch (...) {
+        }
+        return xmpProperties(xmp);
+    }();
+    return properties;
+}
+
+} // namespace
+
+void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
+{
+    decodeHeldXmp();
+    fillDatesUpTo(Exif::TagDateTimeModified);
+    fillFromIptcXmp(narrowed);
+}
+
+void ExifPrivate::fillFromIptcXmp(bool narrowed)
+{
+    if (pending.filled)
+        return;
+    pending.filled = true;
+    decodeHeldXmp();
     try {
         // The rows the Exif data lacks, and the XMP properties that could fill them.
         std::vector<int> missing;
@@ -593,8 +659,14 @@ void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
         if (missing.empty())
             return;
         const std::unordered_set<std::string> *filter = narrowed ? &wanted : nullptr;
+        bool iptcCanFill = !iptcData.empty();
+        if (iptcCanFill && narrowed) {
+            const std::unordered_set<std::string> &fromIptc = xmpPropertiesOfIptc();
+            iptcCanFill = std::any_of(wanted.begin(), wanted.end(),
+                                      [&fromIptc](const std::string &property) { return fromIptc.count(property) > 0; });
+        }
         Exiv2::XmpData fromIptc;
-        if (!iptcData.empty())
+        if (iptcCanFill)
             Exiv2::copyIptcToXmp(iptcData, fromIptc);
         const Exiv2::ExifData e1 = exifOfXmp(fromIptc, filter);
         const Exiv2::ExifData e2 = exifOfXmp(xmpData, filter);
@@ -616,10 +688,102 @@ void ExifPrivate::loadExifFromIptcXmp(bool narrowed)
             if (!from)
                 continue;
             exifData.add(key, &from->value());
-            indexExif(key.key());
         }
     } catch (...) {
     }
+}
+
+void ExifPrivate::fillDatesUpTo(int key)
+{
+    // The three times by their own precedence (several keys per source, dates
+    // without a time last); a time the Exif block holds under its own key stays.
+    const int upTo = int(std::find(std::begin(kDateKeys), std::end(kDateKeys), key) - std::begin(kDateKeys)) + 1;
+    while (pending.datesFilled < upTo && pending.datesFilled < int(std::size(kDateKeys))) {
+        const int date = kDateKeys[pending.datesFilled++];
+        try {
+            const std::string exivKey = tagTable().at(rowOfKey(date)).exivKey.toStdString();
+            const Exiv2::Exifdatum *own = exifDatum(exivKey);
+            QDateTime clock;
+            bool hasTime = false;
+            if (own && parseDateTime(utf8Trimmed(own->toString()), &clock, &hasTime))
+                continue;
+            decodeHeldXmp();
+            const QString text = dateTimeText(date, exifData, iptcData, xmpData);
+            if (!text.isEmpty())
+                exifData[exivKey] = text.toStdString();
+        } catch (...) {
+        }
+    }
+}
+
+void ExifPrivate::decodeHeldXmp()
+{
+    if (!pending.xmp)
+        return;
+    pending.xmp = false;
+    HeldXmp held;
+    std::swap(held, xmpHeld);
+    QMutexLocker lock(&metadataMutex());
+    initLibrary();
+    // As the library's read decodes the packet it took, and as a last packet of
+    // several then replaces it.
+    try {
+        xmpData.clear();
+        if (!held.lastWins && !held.taken.empty())
+            Exiv2::XmpParser::decode(xmpData, held.taken);
+        xmpData.setPacket(held.taken);
+        xmpData.usePacket(held.usePacket);
+    } catch (...) {
+    }
+    if (held.lastWins)
+        takeLastXmpPacket(QByteArray::fromStdString(held.last));
+}
+
+ExifTag ExifPrivate::derivedTag(int key)
+{
+    const auto found = tags.constFind(key);
+    if (found != tags.constEnd())
+        return *found;
+    const int row = rowOfKey(key);
+    if (!pending.derivable || row < 0)
+        return ExifTag();
+    const TagRow &r = tagTable().at(row);
+    if (key == Exif::TagGps) {
+        for (int part = Exif::TagGpsLatitudeRef; part <= Exif::TagGpsLongitude; ++part)
+            derivedTag(part);
+    } else if (isDateTag(key)) {
+        fillDatesUpTo(key);
+    } else if (!r.exivKey.isEmpty()) {
+        bool present = false;
+        try {
+            present = exifDatum(r.exivKey.toStdString()) != nullptr;
+        } catch (...) {
+        }
+        if (!present)
+            fillFromIptcXmp();
+    }
+    updateTag(row);
+    if (key == Exif::TagFocalLengthRaw || key == Exif::TagSubjectDistanceRaw || key == Exif::TagLensModelRaw)
+        loadMakerTag(key);
+    return tags.value(key);
+}
+
+void ExifPrivate::settle()
+{
+    QMutexLocker lock(&guard.mutex);
+    decodeHeldXmp();
+    if (!pending.derivable || (pending.filled && tags.size() == Exif::TagCount))
+        return;
+    fillDatesUpTo(Exif::TagDateTimeModified);
+    fillFromIptcXmp();
+    for (int key = 0; key < Exif::TagCount; ++key)
+        derivedTag(key);
+}
+
+ExifPrivate *ExifPrivate::settled(const Exif &exif)
+{
+    exif.d->settle();
+    return exif.d;
 }
 
 void ExifPrivate::updateTag(int row)
@@ -738,7 +902,13 @@ void ExifPrivate::updateTagByKey(int key)
 
 void ExifPrivate::loadExifFromMakerNotes()
 {
-    auto firstOf = [this](int key, const char *const *keys, size_t count) {
+    for (int key : {Exif::TagFocalLengthRaw, Exif::TagSubjectDistanceRaw, Exif::TagLensModelRaw})
+        loadMakerTag(key);
+}
+
+void ExifPrivate::loadMakerTag(int key)
+{
+    auto firstOf = [this, key](const char *const *keys, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const QString text = valueOfKey(QLatin1String(keys[i]));
             if (text.isEmpty())
@@ -751,9 +921,16 @@ void ExifPrivate::loadExifFromMakerNotes()
             return;
         }
     };
-    firstOf(Exif::TagFocalLengthRaw, focalLengthKeys, std::size(focalLengthKeys));
-    firstOf(Exif::TagSubjectDistanceRaw, subjectDistanceKeys, std::size(subjectDistanceKeys));
-
+    if (key == Exif::TagFocalLengthRaw) {
+        firstOf(focalLengthKeys, std::size(focalLengthKeys));
+        return;
+    }
+    if (key == Exif::TagSubjectDistanceRaw) {
+        firstOf(subjectDistanceKeys, std::size(subjectDistanceKeys));
+        return;
+    }
+    if (key != Exif::TagLensModelRaw)
+        return;
     QVariantMap lens;
     QStringList lines;
     for (const LensItem &item : lensItems) {
@@ -773,7 +950,7 @@ void ExifPrivate::loadExifFromMakerNotes()
     }
 }
 
-QString ExifPrivate::valueOfKey(const QString &key) const
+QString ExifPrivate::valueOfKey(const QString &key)
 {
     try {
         const std::string k = key.toStdString();
@@ -781,6 +958,7 @@ QString ExifPrivate::valueOfKey(const QString &key) const
             if (const Exiv2::Exifdatum *datum = exifDatum(k))
                 return utf8Trimmed(datum->toString());
         } else if (key.startsWith(QLatin1String("Xmp."))) {
+            decodeHeldXmp();
             const auto it = xmpData.findKey(Exiv2::XmpKey(k));
             if (it != xmpData.end())
                 return utf8Trimmed(it->toString());
@@ -796,16 +974,17 @@ QString ExifPrivate::commentText() const
     return displayText(comment);
 }
 
-int ExifPrivate::rating() const
+int ExifPrivate::rating()
 {
+    decodeHeldXmp();
     try {
         std::string text;
         const auto xmp = xmpData.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
         if (xmp != xmpData.end()) {
             text = xmp->toString();
         } else {
-            const auto exif = exifData.findKey(Exiv2::ExifKey("Exif.Image.Rating"));
-            if (exif == exifData.end())
+            const Exiv2::Exifdatum *exif = exifDatum("Exif.Image.Rating");
+            if (!exif)
                 return 0;
             text = exif->toString();
         }
@@ -816,7 +995,7 @@ int ExifPrivate::rating() const
     }
 }
 
-QStringList ExifPrivate::keywords() const
+QStringList ExifPrivate::keywords()
 {
     QStringList list;
     auto append = [&list](QString text) {
@@ -825,7 +1004,7 @@ QStringList ExifPrivate::keywords() const
     };
     try {
         for (const Exiv2::Iptcdatum &datum : iptcData) {
-            if (datum.key() != "Iptc.Application2.Keywords")
+            if (datum.record() != Exiv2::IptcDataSets::application2 || datum.tag() != Exiv2::IptcDataSets::Keywords)
                 continue;
             const QString text = utf8Trimmed(datum.toString());
             if (!text.isEmpty())
@@ -836,6 +1015,7 @@ QStringList ExifPrivate::keywords() const
     if (!list.isEmpty())
         return list;
 
+    decodeHeldXmp();
     try {
         const auto it = xmpData.findKey(Exiv2::XmpKey("Xmp.dc.subject"));
         if (it == xmpData.end())
@@ -955,6 +1135,7 @@ void Exif::readMem(const QByteArray &bytes)
 
 QImage Exif::thumbnail(const QSize &maxSize, QSize *fullSize) const
 {
+    QMutexLocker lock(&d->guard.mutex);
     return d->thumbnail(maxSize, fullSize);
 }
 

@@ -218,6 +218,7 @@ void eraseKey(Data &data, const Key &key)
 
 bool ExifPrivate::setValue(int key, const QVariant &v)
 {
+    settle();
     if (key >= Exif::TagGpsLatitudeRef && key <= Exif::TagGpsLongitude)
         return false;
     const int row = editableRow(tags, key);
@@ -276,6 +277,7 @@ bool ExifPrivate::setValue(int key, const QVariant &v)
 
 bool ExifPrivate::eraseValue(int key)
 {
+    settle();
     const int row = editableRow(tags, key);
     if (row == -1)
         return false;
@@ -317,6 +319,7 @@ void ExifPrivate::refreshGpsTags()
 
 void ExifPrivate::setRating(int rating)
 {
+    settle();
     if (rating < -1)
         rating = 0;
     // The percent fields of the other programs that rate: 1, 25, 50, 75 and 99 for
@@ -353,6 +356,7 @@ void ExifPrivate::setRating(int rating)
 
 void ExifPrivate::setKeywords(const QStringList &list)
 {
+    settle();
     QStringList cleaned;
     for (const QString &entry : list) {
         const QString t = entry.trimmed();
@@ -382,6 +386,7 @@ void ExifPrivate::setKeywords(const QStringList &list)
 
 void ExifPrivate::setGps(float latitude, float longitude)
 {
+    settle();
     eraseGps();
     try {
         Exiv2::ExifData position;
@@ -400,6 +405,7 @@ void ExifPrivate::setGps(float latitude, float longitude)
 
 void ExifPrivate::eraseGps()
 {
+    settle();
     try {
         eraseGpsData(exifData, xmpData);
     } catch (...) {
@@ -408,16 +414,19 @@ void ExifPrivate::eraseGps()
 
 bool ExifPrivate::eraseThumbnail()
 {
+    settle();
     return withoutError([this] { Exiv2::ExifThumb(exifData).erase(); });
 }
 
 bool ExifPrivate::eraseIfd23()
 {
+    settle();
     return withoutError([this] { eraseByPrefix(exifData, {"Exif.Image2.", "Exif.Image3."}); });
 }
 
 bool ExifPrivate::eraseWhitePoint()
 {
+    settle();
     return withoutError([this] {
         for (const char *key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"})
             eraseKey(exifData, Exiv2::ExifKey(key));
@@ -439,6 +448,7 @@ QString ExifPrivate::toGpsRationalString(float v)
 
 void ExifPrivate::syncMetadata()
 {
+    settle();
     const bool xmpEmpty = xmpData.empty();
     const bool iptcEmpty = iptcData.empty();
     try {
@@ -688,6 +698,7 @@ QByteArray Exif::dataImage() const
     QByteArray bytes = emptyJpeg(qRgba(255, 255, 255, 255));
     if (empty())
         return bytes;
+    d->settle();
     ExifPrivate copy(*d);
     copy.eraseThumbnail();
     copy.eraseWhitePoint();

@@ -492,43 +492,61 @@ bool Jpeg::writeImage(QIODevice *device, const QSize &size, int dotsPerMeterX, i
     return encode(&enc, size, dotsPerMeterX, dotsPerMeterY, quality);
 }
 
-QByteArray Jpeg::lastXmpPacket(QIODevice *device, int *count)
+Jpeg::XmpSegments Jpeg::xmpSegments(QIODevice *device)
 {
     static const char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
     constexpr int kIdSize = int(sizeof(kXmpId)); // with its closing zero
-    *count = 0;
-    QByteArray last;
+    XmpSegments out;
     if (!device->seek(0) || device->read(2) != QByteArray("\xFF\xD8", 2))
-        return last;
+        return out;
+    QByteArray &head = out.head;
+    head.append("\xFF\xD8", 2);
+    bool plain = true;
     for (;;) {
         const QByteArray marker = device->read(2);
         if (marker.size() < 2 || uchar(marker.at(0)) != 0xFF)
             break;
         const uchar code = uchar(marker.at(1));
-        if (code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD8))
+        if (code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
+            plain = false;
             continue;
-        if (code == 0xD9 || code == 0xDA)
-            break;
+        }
+        if (code == 0xD9 || code == 0xDA) {
+            head.append(marker);
+            out.plain = plain;
+            return out;
+        }
         const QByteArray lengthBytes = device->read(2);
         if (lengthBytes.size() < 2)
             break;
         const int length = uchar(lengthBytes.at(0)) << 8 | uchar(lengthBytes.at(1));
         if (length < 2)
             break;
-        const qint64 start = device->pos();
-        if (code == 0xE1 && length - 2 > kIdSize) {
-            const QByteArray payload = device->read(length - 2);
-            if (payload.size() != length - 2)
-                break;
-            if (std::memcmp(payload.constData(), kXmpId, size_t(kIdSize)) == 0) {
-                ++*count;
-                last = payload.mid(kIdSize);
-            }
-        }
-        if (!device->seek(start + length - 2))
+        const QByteArray body = device->read(length - 2);
+        if (body.size() != length - 2)
             break;
+        if (code == 0xE1 && body.size() >= kIdSize && std::memcmp(body.constData(), kXmpId, size_t(kIdSize)) == 0) {
+            out.packets.append(body.mid(kIdSize));
+            if (body.size() > kIdSize) {
+                ++out.standardCount;
+                out.lastStandard = out.packets.constLast();
+            }
+            const int blanks = out.packets.size();
+            const int held = 2 + kIdSize + blanks;
+            if (held > 0xFFFF)
+                plain = false;
+            head.append(marker);
+            head.append(char(held >> 8 & 0xFF));
+            head.append(char(held & 0xFF));
+            head.append(kXmpId, kIdSize);
+            head.append(QByteArray(blanks, ' '));
+        } else {
+            head.append(marker);
+            head.append(lengthBytes);
+            head.append(body);
+        }
     }
-    return last;
+    return out;
 }
 
 } // namespace IMG

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 
 #include <functional>
@@ -41,11 +43,28 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 // kMaxTransformBytes and when out refuses the bytes; out may then hold part of them.
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height);
 
-// The last standard XMP packet of the JPEG marker stream from the device's start
-// (APP1 segments named "http://ns.adobe.com/xap/1.0/" before the scan), and in
-// count how many such packets there are; empty without any. A later packet
-// replaces an earlier one, as writers that append one expect.
-QByteArray lastXmpPacket(QIODevice *device, int *count);
+// The segments of a JPEG marker stream before the scan, read once from the
+// device's start, with the standard XMP packets held apart so that a metadata
+// reader can be given the rest and the packets decoded only when asked for.
+struct XmpSegments
+{
+    // The stream from its start to the scan (or end) marker, each APP1 segment
+    // named "http://ns.adobe.com/xap/1.0/" in it holding n blanks in place of its
+    // packet, n counting those segments from 1.
+    QByteArray head;
+    // Their packets, in stream order.
+    QList<QByteArray> packets;
+    // The packets the walk counts as standard XMP (those longer than the name);
+    // a later one replaces an earlier one, as writers that append one expect.
+    int standardCount = 0;
+    QByteArray lastStandard;
+    // True when the stream is a plain run of segments up to the scan or end
+    // marker, so that head reads as the stream does; false when the walk met fill
+    // bytes, markers without a length, stray bytes, a short segment or the end of
+    // the data (the packets and the count are still those seen).
+    bool plain = false;
+};
+XmpSegments xmpSegments(QIODevice *device);
 
 // The rows top .. top + rows - 1 of a picture being written, as a 32-bit image
 // (RGB32 or an ARGB32 format) of the picture's width whose first row is top.

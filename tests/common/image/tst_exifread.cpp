@@ -20,14 +20,14 @@ namespace {
 
 void expectAllAbsent(const Exif &exif)
 {
-    const auto &tags = ExifPrivate::get(exif)->tags;
-    QCOMPARE(tags.size(), 49);
+    // Each tag is derived when first asked for: afterwards all 49 are.
     for (int key = 0; key < Exif::TagCount; ++key) {
         const IMG::ExifTag t = exif.tag(key);
         QVERIFY2(!t.present, qPrintable(Exif::idOfKey(key)));
         QCOMPARE(t.key, key);
         QCOMPARE(t.row, ExifPrivate::rowOfKey(key));
     }
+    QCOMPARE(ExifPrivate::get(exif)->tags.size(), 49);
     QVERIFY(exif.tagList().isEmpty());
 }
 
@@ -134,6 +134,7 @@ private Q_SLOTS:
             QVERIFY(!exif.hasTag(Exif::TagLensModel));
             QVERIFY(!exif.hasTag(Exif::TagFocalLengthRaw));
             QCOMPARE(exif.tag(Exif::TagMake).name, QString("Camera Maker"));
+            exif.tagList();
             QCOMPARE(ExifPrivate::get(exif)->tags.size(), 49);
         }
     }
@@ -252,8 +253,8 @@ private Q_SLOTS:
         });
         Exif read = F::fromBytes(bytes);
         // Other value types of the subject do not survive a file round trip (the
-        // schema makes it a bag), so they are put in directly.
-        ExifPrivate *d = ExifPrivate::get(read);
+        // schema makes it a bag), so they are put in directly, into the data as read.
+        ExifPrivate *d = ExifPrivate::settled(read);
         if (xmpKind == 2) {
             Exiv2::LangAltValue alt;
             alt.read("lang=\"de-DE\" Meer");
@@ -425,7 +426,7 @@ private Q_SLOTS:
         });
         const Exif read = F::fromBytes(bytes);
         QCOMPARE(read.iccProfile(), profile);
-        const ExifPrivate *d = ExifPrivate::get(read);
+        const ExifPrivate *d = ExifPrivate::settled(read);
         QVERIFY(!d->xmpData.empty());
         QVERIFY(!d->xmpData.xmpPacket().empty());
         QVERIFY(!read.empty());
@@ -565,6 +566,7 @@ private Q_SLOTS:
             const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
             for (const QByteArray &bytes : {cut, spliced, flipped}) {
                 const Exif read = F::fromBytes(bytes);
+                read.tagList();
                 QCOMPARE(ExifPrivate::get(read)->tags.size(), 49);
                 read.thumbnail(QSize(8, 8));
             }
@@ -666,6 +668,48 @@ private Q_SLOTS:
             return lines;
         };
         QCOMPARE(listed(narrowed), listed(wide));
+
+        // A read derives each tag when it is first asked for, the XMP packet decoded
+        // and the Exif data filled only then: asked in another order (the position
+        // before its parts, the filled tags before the dates), the tags and, once
+        // nothing is left to derive, the data are those of the whole derivation.
+        const Exif onDemand = F::fromBytes(bytes);
+        QVERIFY(ExifPrivate::get(onDemand)->tags.isEmpty());
+        for (int key = Exif::TagCount - 1; key >= 0; --key) {
+            const IMG::ExifTag a = onDemand.tag(key);
+            const IMG::ExifTag b = wide.tag(key);
+            const QByteArray id = Exif::idOfKey(key).toUtf8();
+            QVERIFY2(a.present == b.present && a.key == b.key && a.row == b.row, id.constData());
+            QVERIFY2(a.value == b.value, id.constData());
+            QVERIFY2(a.displayValue == b.displayValue, id.constData());
+        }
+        ExifPrivate::settled(onDemand);
+        QStringList filled = listed(onDemand);
+        QStringList whole = listed(wide);
+        filled.sort();
+        whole.sort();
+        QCOMPARE(filled, whole);
+        auto xmpListed = [](const Exiv2::XmpData &xmp) {
+            QStringList lines;
+            for (const Exiv2::Xmpdatum &datum : xmp)
+                lines << QString::fromStdString(datum.key() + "=" + datum.toString());
+            return lines;
+        };
+        QCOMPARE(xmpListed(ExifPrivate::get(onDemand)->xmpData), xmpListed(ExifPrivate::get(wide)->xmpData));
+
+        // One tag asked for alone derives that tag only and, when the Exif block
+        // holds it, decodes no XMP; the rating decodes it. A copy derives on its own.
+        const Exif single = F::fromBytes(bytes);
+        const bool inExif = ExifPrivate::get(single)->exifDatum("Exif.Image.Model") != nullptr;
+        QCOMPARE(single.tag(Exif::TagModel).displayValue, wide.tag(Exif::TagModel).displayValue);
+        QCOMPARE(ExifPrivate::get(single)->tags.size(), 1);
+        if (inExif)
+            QVERIFY(ExifPrivate::get(single)->xmpData.empty());
+        const Exif copy(single);
+        QCOMPARE(copy.value(fromXmp), wide.value(fromXmp));
+        QCOMPARE(ExifPrivate::get(single)->tags.size(), 1);
+        QCOMPARE(single.value(Exif::TagRating), wide.value(Exif::TagRating));
+        QCOMPARE(xmpListed(ExifPrivate::get(single)->xmpData), xmpListed(ExifPrivate::get(wide)->xmpData));
     }
 
     void clipsNeverReachTheLibrary_data()
