@@ -1,5 +1,7 @@
 #include "FilterIESLightEngine.h"
 
+#include "CoParallel.h"
+
 #include <QEasingCurve>
 #include <QtGlobal>
 
@@ -7,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace FilterIESLightEngine {
@@ -413,8 +416,222 @@ bool IESLoadHelper::saveAs2D(const IESFileInfo &info, float *data, unsigned widt
     return true;
 }
 
+namespace {
+
+// Bisection over the floats of [lo, hi] (in their order, through keys that sort
+// as the values do): the smallest value at which reached() holds, given that it
+// holds at hi and, in the floats' order, once it holds it keeps holding.
+std::uint32_t iesFloatKey(float value)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+float iesKeyFloat(std::uint32_t key)
+{
+    const std::uint32_t bits = key & 0x80000000u ? key & 0x7fffffffu : ~key;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+template <typename Reached>
+float iesFirstReached(float lo, float hi, const Reached &reached)
+{
+    std::uint32_t a = iesFloatKey(lo), b = iesFloatKey(hi);
+    if (reached(lo))
+        return lo;
+    while (b - a > 1) {
+        const std::uint32_t mid = a + (b - a) / 2;
+        (reached(iesKeyFloat(mid)) ? b : a) = mid;
+    }
+    return iesKeyFloat(b);
+}
+
+// A step function given by its rising edges: level n holds from edges[n] up to
+// edges[n + 1], with edges[0] below and edges[levels] above every argument. A
+// coarse table of the level at evenly spaced arguments gives the start of the
+// search. An argument closer to an edge than the margin is left to the exact
+// computation (near() is true), so the table stands only where the rounding of
+// the functions it was built from cannot move the edge.
+template <int Levels, int Buckets>
+struct IESSteps
+{
+    float edges[Levels + 1] = {};
+    std::vector<std::uint16_t> start = std::vector<std::uint16_t>(Buckets + 1);
+    float low = 0, scale = 0, margin = 0;
+
+    void finish(float from, float to, float near)
+    {
+        low = from;
+        scale = float(Buckets) / (to - from);
+        margin = near;
+        int level = 0;
+        for (int b = 0; b <= Buckets; ++b) {
+            const float at = from + float(b) / scale;
+            while (level + 1 < Levels && edges[level + 1] <= at)
+                ++level;
+            start[b] = std::uint16_t(level);
+        }
+    }
+    // The level of v (inside the table's range), or -1 near an edge.
+    int level(float v) const { return level(v, start[std::clamp(int((v - low) * scale), 0, Buckets)]); }
+    // The same, searched from level n (a neighbour's, say).
+    int level(float v, int n) const
+    {
+        while (n > 0 && v < edges[n])
+            --n;
+        while (n + 1 < Levels && v >= edges[n + 1])
+            ++n;
+        if (v - edges[n] < margin || edges[n + 1] - v < margin)
+            return -1;
+        return n;
+    }
+};
+
+// The preview's picture, row by row. Each pixel is the lamp's light on the wall:
+// the profile index of the ray's angle and the eased, inverse-square brightness.
+// The arc cosine's index and the byte of the brightness step through levels, so
+// both are read from tables of their edges, found with the very functions each
+// pixel would call; only arguments within a few millionths of an edge (and
+// factors for which the byte does not rise with the brightness) take the exact
+// computation, so the bytes are those of the formula.
+class IESPreviewRows
+{
+public:
+    IESPreviewRows(const std::vector<float> &profile, unsigned width, unsigned height, float s, float df, float bf,
+                   double r0)
+        : mProfile(profile), mWidth(width), mHeight(height), mS(s), mDf(df), mBf(bf), mR0(r0),
+          mCurve(QEasingCurve::OutExpo), mXs(width)
+    {
+        const float W = float(width);
+        for (unsigned j = 0; j < width; ++j)
+            mXs[j] = (2.0f * float(((double(j) - width * 0.5) * s + width * 0.5)) / W - 1.0f) * -2.2f;
+        _buildAngles();
+        // For these factors the byte never falls as the brightness rises on 0 .. 1.
+        mLevelTable = std::isfinite(bf) && bf > 0 && std::isfinite(df) && df > 0 && df <= 2;
+        if (mLevelTable)
+            _buildLevels();
+    }
+
+    void rows(unsigned char *data, unsigned first, unsigned end, unsigned char channel) const
+    {
+        const size_t step = channel;
+        const size_t rowBytes = size_t(mWidth) * step;
+        for (unsigned i = first; i < end; ++i) {
+            const float u = float((double(i) - mR0) * mS / mHeight);
+            const float y = ((1.0f - 2.0f * u) - 1.0f) * -2.4f;
+            unsigned char *row = data + size_t(i) * rowBytes;
+            // The picture is the mirror image of itself about the lamp: the right
+            // half copies the left one.
+            const unsigned half = mWidth / 2 + 1 < mWidth ? mWidth / 2 + 1 : mWidth;
+            unsigned char *out = row;
+            // Along the row the ray's cosine only rises or only falls, so each
+            // index is searched from the one before it.
+            int k = 0;
+            for (unsigned j = 0; j < half; ++j) {
+                const unsigned char v = _byteAt(mXs[j], y, k);
+                *out++ = v;
+                if (channel >= 3) {
+                    *out++ = v;
+                    *out++ = v;
+                }
+                if (channel == 4)
+                    *out++ = 255;
+            }
+            for (unsigned j = half; j < mWidth; ++j) {
+                const unsigned char *same = row + size_t(mWidth - j) * step;
+                for (size_t c = 0; c < step; ++c)
+                    *out++ = same[c];
+            }
+        }
+    }
+
+private:
+    // The formula's profile index of a ray at cosine c to the upward direction.
+    static int _angleIndex(float c)
+    {
+        const float theta = std::acos(c);
+        return std::clamp(int((1.0f - theta / 3.141592654f) * 1023.0f), 0, 1023);
+    }
+
+    // The formula's byte of a brightness.
+    unsigned char _levelByte(float I) const
+    {
+        // The curve is 0 and 1 at its ends (it clamps its progress).
+        const float eased = I >= 1.0f ? 1.0f : I <= 0.0f ? 0.0f : float(mCurve.valueForProgress(I));
+        const float B = mDf < 1.0f ? eased : eased * (2.0f - mDf) + I * 4.0f * (mDf - 1.0f);
+        const float q = B * mBf * 255.0f;
+        const float byte = (std::max(5.0f, q) - 5.0f) / 250.0f * 255.0f;
+        return byte == byte ? (unsigned char)std::clamp(int(std::min(byte, 1e6f)), 0, 255) : 0;
+    }
+
+    // hint: the index of the pixel before, replaced by this one's.
+    unsigned char _byteAt(float x, float y, int &hint) const
+    {
+        const float r = std::sqrt(x * x + y * y + 0.25f);
+        const float c = -y / r;
+        int k = c >= -1.0f && c <= 1.0f ? mAngles.level(c, hint) : -1;
+        if (k < 0)
+            k = _angleIndex(c);
+        hint = k;
+        const float I = ((mProfile[size_t(k)] * mDf) / (r * r)) / 0.1f;
+        if (mLevelTable && I > 0.0f && I < 1.0f) {
+            const int level = mLevels.level(I);
+            if (level >= 0)
+                return (unsigned char)level;
+        }
+        return _levelByte(I);
+    }
+
+    void _buildAngles()
+    {
+        // The index rises with the cosine from 0 at -1 to 1023 at 1.
+        mAngles.edges[0] = -2.0f;
+        for (int k = 1; k < 1024; ++k)
+            mAngles.edges[k] = iesFirstReached(-1.0f, 1.0f, [k](float c) { return _angleIndex(c) >= k; });
+        mAngles.edges[1024] = 3.0f;
+        // Far above the arc cosine's rounding: its slope is at least 1.
+        mAngles.finish(-1.0f, 1.0f, 1e-5f);
+    }
+
+    void _buildLevels()
+    {
+        const float top = std::nextafter(1.0f, 0.0f);
+        const float least = std::nextafter(0.0f, 1.0f);
+        mLevels.edges[0] = -1.0f;
+        for (int b = 1; b < 256; ++b)
+            mLevels.edges[b] = _levelByte(top) >= b
+                                   ? iesFirstReached(least, top, [&](float I) { return _levelByte(I) >= b; })
+                                   : 2.0f;
+        mLevels.edges[256] = 2.0f;
+        // The curve rises by more than 0.006 per unit on 0 .. 1: 1e-7 apart its
+        // values differ far beyond the power's rounding.
+        mLevels.finish(0.0f, 1.0f, 1e-7f);
+    }
+
+    const std::vector<float> &mProfile;
+    unsigned mWidth, mHeight;
+    float mS, mDf, mBf;
+    double mR0;
+    QEasingCurve mCurve;
+    std::vector<float> mXs;
+    IESSteps<1024, 4096> mAngles;
+    IESSteps<256, 65536> mLevels;
+    bool mLevelTable = false;
+};
+
+} // namespace
+
 bool IESLoadHelper::saveAsPreview(const IESFileInfo &info, unsigned char *data, unsigned width, unsigned height,
                                   unsigned char channel) const
+{
+    return saveAsPreview(info, data, width, height, channel, 1);
+}
+
+bool IESLoadHelper::saveAsPreview(const IESFileInfo &info, unsigned char *data, unsigned width, unsigned height,
+                                  unsigned char channel, int threads) const
 {
     if (!iesSamplerReady(data, width > 0 && height > 0, "width > 0 && height > 0", channel, info))
         return false;
@@ -427,42 +644,10 @@ bool IESLoadHelper::saveAsPreview(const IESFileInfo &info, unsigned char *data, 
     const float bf = float(brightness / 100.0 + 1.0);
     const double rows = double(offset) * height;
     const double r0 = std::isfinite(rows) ? std::trunc(std::clamp(rows, -1e9, 1e9)) : 0.0;
-    const QEasingCurve curve(QEasingCurve::OutExpo);
-    const float W = float(width), H = float(height);
-    // The wall's x per column does not depend on the row, and the picture is the
-    // mirror image of itself about the lamp: the right half copies the left one.
-    std::vector<float> xs(width);
-    for (unsigned j = 0; j < width; ++j)
-        xs[j] = (2.0f * float(((double(j) - width * 0.5) * s + width * 0.5)) / W - 1.0f) * -2.2f;
-    std::vector<long long> mirror(width, -1);
-    for (unsigned j = width / 2 + 1; j < width; ++j)
-        mirror[j] = (long long)width - (long long)j;
-    const size_t step = channel;
-    for (unsigned i = 0; i < height; ++i) {
-        const float u = float((double(i) - r0) * s / H);
-        const float y = ((1.0f - 2.0f * u) - 1.0f) * -2.4f;
-        unsigned char *rowStart = data;
-        for (unsigned j = 0; j < width; ++j) {
-            if (mirror[j] >= 0) {
-                const unsigned char *same = rowStart + size_t(mirror[j]) * step;
-                for (size_t c = 0; c < step; ++c)
-                    *data++ = same[c];
-                continue;
-            }
-            const float x = xs[j];
-            const float r = std::sqrt(x * x + y * y + 0.25f);
-            const float theta = std::acos(-y / r);
-            const int k = std::clamp(int((1.0f - theta / 3.141592654f) * 1023.0f), 0, 1023);
-            const float I = ((profile[size_t(k)] * df) / (r * r)) / 0.1f;
-            // The curve is 0 and 1 at its ends (it clamps its progress).
-            const float eased = I >= 1.0f ? 1.0f : I <= 0.0f ? 0.0f : float(curve.valueForProgress(I));
-            const float B = df < 1.0f ? eased : eased * (2.0f - df) + I * 4.0f * (df - 1.0f);
-            const float q = B * bf * 255.0f;
-            const float byte = (std::max(5.0f, q) - 5.0f) / 250.0f * 255.0f;
-            const unsigned char v = byte == byte ? (unsigned char)std::clamp(int(std::min(byte, 1e6f)), 0, 255) : 0;
-            iesWrite(data, v, channel, (unsigned char)255);
-        }
-    }
+    const IESPreviewRows preview(profile, width, height, s, df, bf, r0);
+    // Rows are independent of each other.
+    CoParallel::inBands(int(height), std::max(1, threads),
+                        [&](int first, int end) { preview.rows(data, unsigned(first), unsigned(end), channel); });
     return true;
 }
 

@@ -78,6 +78,9 @@ public:
                   unsigned char channel) const;
     bool saveAsPreview(const IESFileInfo &info, unsigned char *data, unsigned width, unsigned height,
                        unsigned char channel) const;
+    // The same picture with its rows spread over up to threads threads.
+    bool saveAsPreview(const IESFileInfo &info, unsigned char *data, unsigned width, unsigned height,
+                       unsigned char channel, int threads) const;
 
     // 1 / the largest value; 0 when that is not a positive number, so that an
     // all-dark table samples as zeros.

@@ -421,7 +421,11 @@ bool FilterLensFlareWorker::loadImage(QImage &image, const QString &file, const 
             image = *kept;
             return false;
         }
-        QImage drawn = loadResourceImage(resourceParams, photoSize);
+        QImage drawn;
+        {
+            const ElementThreads threads(threadCount());
+            drawn = loadResourceImage(resourceParams, photoSize);
+        }
         mSourceParams.insert(file, resourceParams);
         if (!drawn.isNull()) {
             drawn = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -4,6 +4,7 @@
 // moment the library is loaded. Also the photometric light element.
 #include "LensflareRenderers.h"
 
+#include "CoParallel.h"
 #include "FS.h"
 #include "FilterIESLightEngine.h"
 #include "LensflareEngine.h"
@@ -56,12 +57,35 @@ bool dispatchEmpty(QRgb pixel)
     return pixel < 0x01000000u || pixel == 0xFF000000u;
 }
 
+thread_local int tElementThreads = 1;
+
 const bool kDispatchLoaderSet = [] {
     setResourceImageLoader(drawResourceImage);
     return true;
 }();
 
 } // namespace
+
+ElementThreads::ElementThreads(int threads)
+    : mPrevious(tElementThreads)
+{
+    tElementThreads = std::clamp(threads, 1, 64);
+}
+
+ElementThreads::~ElementThreads()
+{
+    tElementThreads = mPrevious;
+}
+
+int ElementThreads::current()
+{
+    return tElementThreads;
+}
+
+int ElementThreads::bandsFor(qint64 pixels)
+{
+    return int(std::clamp<qint64>(pixels >> 18, 1, tElementThreads));
+}
 
 QSize boundedCanvasSize(QSize size, QSize minimum)
 {
@@ -320,18 +344,23 @@ void drawIES(QPainter &painter, const QVariantMap &map, QSize size, const QPoint
     if (light.isNull())
         return;
     std::vector<unsigned char> preview(size_t(w) * size_t(h));
-    if (!helper.saveAsPreview(info, preview.data(), unsigned(w), unsigned(h), 1))
+    const int bands = ElementThreads::bandsFor(qint64(w) * h);
+    if (!helper.saveAsPreview(info, preview.data(), unsigned(w), unsigned(h), 1, bands))
         return;
     QRgb shades[256];
     for (int v = 0; v < 256; ++v)
         shades[v] = qRgb(qRound(colour.red() * v / 255.0), qRound(colour.green() * v / 255.0),
                          qRound(colour.blue() * v / 255.0));
-    for (int y = 0; y < h; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(light.scanLine(y));
-        const unsigned char *values = preview.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            row[x] = shades[values[x]];
-    }
+    uchar *bits = light.bits();
+    const qsizetype bpl = light.bytesPerLine();
+    CoParallel::inBands(h, bands, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(bits + y * bpl);
+            const unsigned char *values = preview.data() + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x)
+                row[x] = shades[values[x]];
+        }
+    });
     const QPainter::CompositionMode mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), light);

@@ -71,6 +71,26 @@ using ResourceImageLoader = std::function<QImage(const QVariantMap &resourcePara
 void setResourceImageLoader(const ResourceImageLoader &loader);
 QImage loadResourceImage(const QVariantMap &resourceParams, const QSize &photoSize);
 
+// The threads the element renderers may spread the rows of one element over, on
+// the thread where an ElementThreads object lives (1 elsewhere): the worker's
+// filter threads, which wait while it draws its elements.
+class ElementThreads
+{
+public:
+    explicit ElementThreads(int threads);
+    ~ElementThreads();
+    ElementThreads(const ElementThreads &) = delete;
+    ElementThreads &operator=(const ElementThreads &) = delete;
+
+    static int current();
+    // The bands for a picture of so many pixels: at most current(), each of at
+    // least a quarter megapixel.
+    static int bandsFor(qint64 pixels);
+
+private:
+    int mPrevious;
+};
+
 // The recoloured element images of a worker, under keys made of the image
 // source's number and the integer shifts. Bounded by count and by bytes, the
 // oldest stored first out; storing a key again makes it the newest. Every call

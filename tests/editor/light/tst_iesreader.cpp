@@ -7,6 +7,7 @@
 
 #include <QEasingCurve>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace FilterIESLightEngine;
@@ -51,6 +52,53 @@ std::string iesProfile(const std::string &vAngles, const std::string &values, in
     p.vAngles = vAngles;
     p.values = values;
     return iesText(p);
+}
+
+// A lamp over 37 vertical angles (every 5 degrees) in three planes, bright
+// below and fading to dark above, unevenly enough to use the whole profile.
+std::string iesLamp()
+{
+    IesParts p;
+    p.counts = "1 1000 1 37 3";
+    p.vAngles.clear();
+    for (int v = 0; v <= 180; v += 5)
+        p.vAngles += std::to_string(v) + " ";
+    p.hAngles = "0 90 180";
+    p.values.clear();
+    for (int h = 0; h < 3; ++h)
+        for (int v = 0; v <= 180; v += 5)
+            p.values += std::to_string(std::max(0, 1000 - v * 6 + (v % 15) * 7 - h * 40)) + " ";
+    return iesText(p);
+}
+
+struct PreviewFactors
+{
+    int brightness, zoom, distance;
+    float offset;
+};
+
+// The preview's byte at (i, j) as the wall formula states it, one pixel at a time.
+unsigned char iesFormulaByte(const std::vector<float> &profile, const PreviewFactors &f, unsigned W, unsigned H,
+                             unsigned i, unsigned j)
+{
+    const float zf = f.zoom >= 0 ? float((f.zoom / -100.0 * 0.75 + 1.0) * 10.0)
+                                 : float(((-f.zoom) / 100.0 * 3.0 + 1.0) * 10.0);
+    const float df = f.distance != 0 ? float(f.distance / -100.0 * 0.9 + 1.0) : 1.0f;
+    const float s = f.distance != 0 ? zf * std::sqrt(df) : zf;
+    const float bf = float(f.brightness / 100.0 + 1.0);
+    const double r0 = std::trunc(double(f.offset) * H);
+    const float u = float((double(i) - r0) * s / H);
+    const float y = ((1.0f - 2.0f * u) - 1.0f) * -2.4f;
+    const float x = (2.0f * float((double(j) - W * 0.5) * s + W * 0.5) / float(W) - 1.0f) * -2.2f;
+    const float r = std::sqrt(x * x + y * y + 0.25f);
+    const float theta = std::acos(-y / r);
+    const int k = std::clamp(int((1.0f - theta / 3.141592654f) * 1023.0f), 0, 1023);
+    const float I = ((profile[size_t(k)] * df) / (r * r)) / 0.1f;
+    const QEasingCurve curve(QEasingCurve::OutExpo);
+    const float eased = float(curve.valueForProgress(I));
+    const float B = df < 1.0f ? eased : eased * (2.0f - df) + I * 4.0f * (df - 1.0f);
+    const float byte = (std::max(5.0f, B * bf * 255.0f) - 5.0f) / 250.0f * 255.0f;
+    return byte == byte ? (unsigned char)std::clamp(int(std::min(byte, 1e6f)), 0, 255) : 0;
 }
 
 } // namespace
@@ -363,6 +411,51 @@ private slots:
         QVERIFY(std::equal(base.begin(), base.begin() + W, lowAngles.begin()));
         QVERIFY(base != lowAngles);
         QVERIFY(nearNinety[W / 2] > base[W / 2]);
+    }
+
+    void wallPreviewBytes()
+    {
+        // Every byte of the left half and the lamp's column is the formula's,
+        // whatever the factors: each branch of the brightness (distance nearer,
+        // farther and far beyond, brightness down to negative), zoom both ways and
+        // an offset; the right half mirrors the left. Odd sizes, and bands of
+        // uneven heights, which must join into the serial picture.
+        IESFileInfo info;
+        QCOMPARE(iesLoad(iesLamp(), &info), std::string());
+        std::vector<float> profile(1024);
+        QVERIFY(IESLoadHelper().saveAs1D(info, profile.data(), 1024, 1));
+        const PreviewFactors table[] = {
+            {0, 0, 0, 0.0f},      {100, 0, 0, 0.0f},   {-50, 40, 0, 0.1f},    {30, -60, 50, -0.2f},
+            {0, 0, -80, 0.0f},    {60, 20, -150, 0.3f}, {-150, 0, 0, 0.0f},   {200, -100, 100, 0.05f},
+            {0, 0, -100, -0.5f},  {50, 90, 30, 0.45f},
+        };
+        const QSize sizes[] = {QSize(301, 203), QSize(1, 5), QSize(2, 3), QSize(64, 1)};
+        for (const PreviewFactors &f : table) {
+            for (const QSize &size : sizes) {
+                const unsigned W = unsigned(size.width()), H = unsigned(size.height());
+                IESLoadHelper helper;
+                helper.setFactor(f.brightness, f.zoom, f.distance);
+                helper.setOffset(f.offset);
+                std::vector<unsigned char> serial(W * H);
+                QVERIFY(helper.saveAsPreview(info, serial.data(), W, H, 1));
+                int wrong = 0;
+                for (unsigned i = 0; i < H; ++i) {
+                    for (unsigned j = 0; j <= W / 2 && j < W; ++j)
+                        wrong += serial[i * W + j] != iesFormulaByte(profile, f, W, H, i, j);
+                    for (unsigned j = W / 2 + 1; j < W; ++j)
+                        wrong += serial[i * W + j] != serial[i * W + (W - j)];
+                }
+                QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 bytes differ at brightness %2, zoom %3, distance %4, %5 x %6")
+                                                   .arg(wrong).arg(f.brightness).arg(f.zoom).arg(f.distance).arg(W).arg(H)));
+                for (int threads : {2, 3, 7}) {
+                    std::vector<unsigned char> banded(W * H * 3, 0);
+                    QVERIFY(helper.saveAsPreview(info, banded.data(), W, H, 3, threads));
+                    for (size_t p = 0; p < serial.size() && !QTest::currentTestFailed(); ++p)
+                        QVERIFY2(banded[3 * p] == serial[p] && banded[3 * p + 2] == serial[p],
+                                 qPrintable(QStringLiteral("pixel %1 of %2 bands").arg(p).arg(threads)));
+                }
+            }
+        }
     }
 };
 
