@@ -340,9 +340,6 @@ void drawIES(QPainter &painter, const QVariantMap &map, QSize size, const QPoint
     helper.setFactor(brightness, zoom, distance);
     helper.setOffset(float(offset));
     const int w = size.width(), h = size.height();
-    QImage light(size, QImage::Format_ARGB32_Premultiplied);
-    if (light.isNull())
-        return;
     std::vector<unsigned char> preview(size_t(w) * size_t(h));
     const int bands = ElementThreads::bandsFor(qint64(w) * h);
     if (!helper.saveAsPreview(info, preview.data(), unsigned(w), unsigned(h), 1, bands))
@@ -351,19 +348,36 @@ void drawIES(QPainter &painter, const QVariantMap &map, QSize size, const QPoint
     for (int v = 0; v < 256; ++v)
         shades[v] = qRgb(qRound(colour.red() * v / 255.0), qRound(colour.green() * v / 255.0),
                          qRound(colour.blue() * v / 255.0));
-    uchar *bits = light.bits();
-    const qsizetype bpl = light.bytesPerLine();
-    CoParallel::inBands(h, bands, [&](int first, int end) {
+    const auto shade = [&](QImage &light, int top, int first, int end) {
+        uchar *bits = light.bits();
+        const qsizetype bpl = light.bytesPerLine();
         for (int y = first; y < end; ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(bits + y * bpl);
+            QRgb *row = reinterpret_cast<QRgb *>(bits + (y - top) * bpl);
             const unsigned char *values = preview.data() + size_t(y) * size_t(w);
             for (int x = 0; x < w; ++x)
                 row[x] = shades[values[x]];
         }
-    });
+    };
     const QPainter::CompositionMode mode = painter.compositionMode();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPointF(0, 0), light);
+    if (painter.transform().type() == QTransform::TxNone) {
+        // Untransformed, the opaque light replaces the canvas pixel for pixel: it
+        // is drawn a strip of rows at a time, and no image of the element's size
+        // is made.
+        constexpr int kStripRows = 32;
+        QImage strip(w, std::min(h, kStripRows), QImage::Format_ARGB32_Premultiplied);
+        for (int top = 0; top < h && !strip.isNull(); top += kStripRows) {
+            const int rows = std::min(kStripRows, h - top);
+            shade(strip, top, top, top + rows);
+            painter.drawImage(QRectF(0, top, w, rows), strip, QRectF(0, 0, w, rows));
+        }
+    } else {
+        QImage light(size, QImage::Format_ARGB32_Premultiplied);
+        if (!light.isNull()) {
+            CoParallel::inBands(h, bands, [&](int first, int end) { shade(light, 0, first, end); });
+            painter.drawImage(QPointF(0, 0), light);
+        }
+    }
     painter.setCompositionMode(mode);
 }
 
