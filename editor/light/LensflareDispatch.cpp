@@ -7,6 +7,7 @@
 #include "CoParallel.h"
 #include "FS.h"
 #include "FilterIESLightEngine.h"
+#include "ImageUtil.h"
 #include "LensflareEngine.h"
 
 #include <QFileInfo>
@@ -46,7 +47,9 @@ QImage dispatchCanvas(QSize size)
 {
     if (size.isEmpty())
         return QImage();
-    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    // A large canvas on a recycled or huge-page buffer: its fill does not fault
+    // in a page every 4 KiB.
+    QImage canvas = ImageUtil::newImage(size, QImage::Format_ARGB32_Premultiplied);
     if (!canvas.isNull())
         canvas.fill(0xFF000000u);
     return canvas;
@@ -84,7 +87,7 @@ int ElementThreads::current()
 
 int ElementThreads::bandsFor(qint64 pixels)
 {
-    return int(std::clamp<qint64>(pixels >> 18, 1, tElementThreads));
+    return int(std::clamp<qint64>(pixels >> 16, 1, tElementThreads));
 }
 
 QSize boundedCanvasSize(QSize size, QSize minimum)

@@ -84,7 +84,7 @@ public:
 
     static int current();
     // The bands for a picture of so many pixels: at most current(), each of at
-    // least a quarter megapixel.
+    // least 65536 pixels.
     static int bandsFor(qint64 pixels);
 
 private:

@@ -3,6 +3,7 @@
 // shimmer, with the arc window that cuts a sector out of the last two.
 #include "LensflareRenderers.h"
 
+#include "CoParallel.h"
 #include "GradientEngine.h"
 #include "LensflareEngine.h"
 
@@ -143,57 +144,120 @@ float spectraAtan2(float y, float x)
     return y < 0 ? -angle : angle;
 }
 
-// The shimmer's mask in one pass: black whose alpha is the conical gradient of
-// the stops (anticlockwise from three o'clock) inside the circle of radius r,
-// faded out towards the very centre. The angle's alpha comes from a table far
-// finer than the gradients' own; the easing is 1 from 0.52 r on.
-void spectraSectorMask(QImage &mask, const QPointF &centre, double r, const QGradientStops &stops)
+// The shimmer's mask: black whose alpha is the conical gradient of the stops
+// (anticlockwise from three o'clock) inside the circle of radius r, faded out
+// towards the very centre. The angle's alpha comes from a table far finer than
+// the gradients' own; the easing is 1 from 0.52 r on. Rows are independent, so
+// the mask is made a band or a strip of rows at a time.
+class SpectraSectorMask
 {
-    if (!(r > 0) || stops.isEmpty())
+public:
+    SpectraSectorMask(QSize size, const QPointF &centre, double r, const QGradientStops &stops)
+        : mSize(size), mCx(centre.x()), mCy(centre.y()), mR(r), mFade(QEasingCurve::OutQuint)
+    {
+        if (!(r > 0) || stops.isEmpty())
+            return;
+        mTable.resize(kTable + 1);
+        int s = 0;
+        for (int i = 0; i <= kTable; ++i) {
+            const double p = double(i) / kTable;
+            while (s + 1 < stops.size() && stops[s + 1].first <= p)
+                ++s;
+            double alpha;
+            if (p <= stops.first().first || s + 1 >= stops.size()) {
+                alpha = (p <= stops.first().first ? stops.first() : stops[s]).second.alpha();
+            } else {
+                const double t = (p - stops[s].first) / (stops[s + 1].first - stops[s].first);
+                alpha = stops[s].second.alpha() * (1 - t) + stops[s + 1].second.alpha() * t;
+            }
+            mTable[size_t(i)] = std::clamp(int(alpha + 0.5), 0, 255);
+        }
+        mY0 = std::max(0, int(std::floor(mCy - r)));
+        mY1 = std::min(size.height() - 1, int(std::ceil(mCy + r)));
+        mX0 = std::max(0, int(std::floor(mCx - r)));
+        mX1 = std::min(size.width() - 1, int(std::ceil(mCx + r)));
+        // Beyond 0.53 r the distance is surely at least 0.52 r, whatever the rounding.
+        mPlainFrom = 0.53 * 0.53 * r * r;
+    }
+
+    // Whether rows first .. end - 1 hold any pixel of the mask.
+    bool touches(int first, int end) const { return !mTable.empty() && first <= mY1 && end > mY0; }
+
+    // Writes rows first .. end - 1 into image, whose row 0 is mask row top; the
+    // rows must be transparent.
+    void rows(QImage &image, int top, int first, int end) const
+    {
+        if (mTable.empty())
+            return;
+        const double r2 = mR * mR;
+        const float turn = float(kTable / (2 * M_PI));
+        uchar *bits = image.bits();
+        const qsizetype bpl = image.bytesPerLine();
+        for (int y = std::max(first, mY0); y < end && y <= mY1; ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(bits + (y - top) * bpl);
+            const double py = y + 0.5 - mCy;
+            const double fy = mCy - y;
+            for (int x = mX0; x <= mX1; ++x) {
+                const double px = x + 0.5 - mCx;
+                if (px * px + py * py > r2)
+                    continue;
+                float angle = spectraAtan2(float(-py), float(px));
+                if (angle < 0)
+                    angle += float(2 * M_PI);
+                int alpha = mTable[size_t(std::clamp(int(angle * turn + 0.5f), 0, kTable))];
+                const double fx = mCx - x;
+                const double d2 = fx * fx + fy * fy;
+                if (!(d2 >= mPlainFrom)) {
+                    const double dist = std::sqrt(d2) / mR;
+                    if (dist <= 0.02)
+                        alpha = 0;
+                    else if (dist < 0.52)
+                        alpha = clampedAlpha(mFade.valueForProgress((dist - 0.02) * 2) * alpha);
+                }
+                row[x] = QRgb(alpha) << 24;
+            }
+        }
+    }
+
+private:
+    static constexpr int kTable = 4096;
+    QSize mSize;
+    double mCx, mCy, mR;
+    QEasingCurve mFade;
+    std::vector<int> mTable;
+    int mY0 = 0, mY1 = -1, mX0 = 0, mX1 = -1;
+    double mPlainFrom = 0;
+};
+
+// Lays the mask of the box over the painter's device with SourceOver. Without a
+// transform each strip of rows is drawn as soon as it is made, with no
+// box-sized image; through one, the whole mask is made first (a strip's edge
+// would show where the smooth transform reads across it).
+void spectraDrawSectorMask(QPainter &painter, QSize size, const SpectraSectorMask &mask)
+{
+    const int w = size.width(), h = size.height();
+    const int bands = ElementThreads::bandsFor(qint64(w) * h);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (painter.transform().type() == QTransform::TxNone) {
+        const int stripRows = std::min(h, 64 * bands);
+        QImage strip(w, stripRows, QImage::Format_ARGB32_Premultiplied);
+        for (int top = 0; top < h && !strip.isNull(); top += stripRows) {
+            const int rows = std::min(stripRows, h - top);
+            if (!mask.touches(top, top + rows))
+                continue; // a transparent strip leaves the canvas as it is
+            strip.fill(Qt::transparent);
+            CoParallel::inBands(rows, std::min(bands, rows),
+                                [&](int first, int end) { mask.rows(strip, top, top + first, top + end); });
+            painter.drawImage(QRectF(0, top, w, rows), strip, QRectF(0, 0, w, rows));
+        }
         return;
-    constexpr int kTable = 4096;
-    std::vector<int> table(kTable + 1);
-    int s = 0;
-    for (int i = 0; i <= kTable; ++i) {
-        const double p = double(i) / kTable;
-        while (s + 1 < stops.size() && stops[s + 1].first <= p)
-            ++s;
-        double alpha;
-        if (p <= stops.first().first || s + 1 >= stops.size()) {
-            alpha = (p <= stops.first().first ? stops.first() : stops[s]).second.alpha();
-        } else {
-            const double t = (p - stops[s].first) / (stops[s + 1].first - stops[s].first);
-            alpha = stops[s].second.alpha() * (1 - t) + stops[s + 1].second.alpha() * t;
-        }
-        table[size_t(i)] = std::clamp(int(alpha + 0.5), 0, 255);
     }
-    const QEasingCurve fade(QEasingCurve::OutQuint);
-    const double cx = centre.x(), cy = centre.y();
-    const int y0 = std::max(0, int(std::floor(cy - r))), y1 = std::min(mask.height() - 1, int(std::ceil(cy + r)));
-    const int x0 = std::max(0, int(std::floor(cx - r))), x1 = std::min(mask.width() - 1, int(std::ceil(cx + r)));
-    const double r2 = r * r;
-    const float turn = float(kTable / (2 * M_PI));
-    for (int y = y0; y <= y1; ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(mask.scanLine(y));
-        const double py = y + 0.5 - cy;
-        const double fy = cy - y;
-        for (int x = x0; x <= x1; ++x) {
-            const double px = x + 0.5 - cx;
-            if (px * px + py * py > r2)
-                continue;
-            float angle = spectraAtan2(float(-py), float(px));
-            if (angle < 0)
-                angle += float(2 * M_PI);
-            int alpha = table[size_t(std::clamp(int(angle * turn + 0.5f), 0, kTable))];
-            const double fx = cx - x;
-            const double dist = std::sqrt(fx * fx + fy * fy) / r;
-            if (dist <= 0.02)
-                alpha = 0;
-            else if (dist < 0.52)
-                alpha = clampedAlpha(fade.valueForProgress((dist - 0.02) * 2) * alpha);
-            row[x] = QRgb(alpha) << 24;
-        }
-    }
+    QImage whole(size, QImage::Format_ARGB32_Premultiplied);
+    if (whole.isNull())
+        return;
+    whole.fill(Qt::transparent);
+    CoParallel::inBands(h, bands, [&](int first, int end) { mask.rows(whole, 0, first, end); });
+    painter.drawImage(QPointF(0, 0), whole);
 }
 
 } // namespace
@@ -420,10 +484,6 @@ void drawShimmer(QPainter &painter, const QVariantMap &map, QSize size, const QP
     }
     std::sort(borders.begin(), borders.end());
 
-    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-    if (mask.isNull())
-        return;
-    mask.fill(Qt::transparent);
     QEasingCurve J(QEasingCurve::BezierSpline);
     J.addCubicBezierSegment(QPointF(0, 0), QPointF(0.4, 1), QPointF(1, 1));
     if (reseed)
@@ -457,9 +517,7 @@ void drawShimmer(QPainter &painter, const QVariantMap &map, QSize size, const QP
             stops.add(P / 360 < 0 ? P / 360 + 1 : P / 360, withAlpha(black, alpha));
         }
     }
-    spectraSectorMask(mask, centre, r, stops.finish());
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(QPointF(0, 0), mask);
+    spectraDrawSectorMask(painter, size, SpectraSectorMask(size, centre, r, stops.finish()));
     if (arc != 0)
         spectraArcWindow(painter, centre, r, arc, padding, false);
 }

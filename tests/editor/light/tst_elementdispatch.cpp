@@ -265,6 +265,49 @@ private slots:
             QCOMPARE(r, once);
     }
 
+    void bandsJoin()
+    {
+        // The renderers that spread their rows over threads draw the serial bytes
+        // with any number of bands: odd element sides, bands and strips of uneven
+        // heights, with and without the painter's squeeze.
+        const QVariantMap elements[] = {
+            dispatchMap({{"type", "ies"}, {"file", "lamp.ies"}, {"rootPath", ":/res/filter/test"},
+                         {"color", QColor(250, 160, 60)}, {"brightness", 40}, {"zoom", -30}}),
+            dispatchMap({{"type", "ies"}, {"file", "lamp.ies"}, {"rootPath", ":/res/filter/test"},
+                         {"anamorphic", true}, {"distance", -40}}),
+            dispatchMap({{"type", "shimmer"}, {"random", 5}, {"complexity", 0.8}, {"arc", 0.2}}),
+            dispatchMap({{"type", "shimmer"}, {"random", 9}, {"anamorphic", true}, {"color", QColor(90, 200, 255)}}),
+        };
+        for (const QVariantMap &element : elements) {
+            for (double size : {0.47, 0.77}) {
+                QVariantMap sized = element;
+                sized.insert(QStringLiteral("size"), size);
+                const QImage serial = drawResourceImage(sized, QSize(10, 10));
+                QVERIFY(serial.height() % 2 == 1);
+                for (int threads : {2, 3, 8}) {
+                    const ElementThreads scope(threads);
+                    const QImage banded = drawResourceImage(sized, QSize(10, 10));
+                    QVERIFY2(banded == serial, qPrintable(QStringLiteral("%1 at %2 in %3 bands")
+                                                              .arg(element.value(QStringLiteral("type")).toString())
+                                                              .arg(serial.height())
+                                                              .arg(threads)));
+                }
+            }
+        }
+        // Outside a scope, and after one, a single band.
+        QCOMPARE(ElementThreads::current(), 1);
+        {
+            const ElementThreads outer(4);
+            {
+                const ElementThreads inner(2);
+                QCOMPARE(ElementThreads::bandsFor(qint64(1) << 30), 2);
+            }
+            QCOMPARE(ElementThreads::bandsFor(qint64(1) << 30), 4);
+            QCOMPARE(ElementThreads::bandsFor(1000), 1);
+        }
+        QCOMPARE(ElementThreads::current(), 1);
+    }
+
     void workerDrawsElements()
     {
         QImage photo(160, 120, QImage::Format_ARGB32_Premultiplied);
