@@ -383,7 +383,7 @@ def lamp_description(extra_controls, profile, number, tint, spacing, glow, extra
     if tint is not None:
         controls.insert(0, {"name": "$tint", "control": "constant", "default": tint})
     resources = {
-        "light": {"type": "ies", "scaletype": "scale", "file": "%ies_shape", "color": "%lamp", "size": 0.9,
+        "light": {"type": "ies", "scaletype": "scale", "file": "%ies_shape", "color": "%lamp", "size": 1.3,
                   "offset": "%ies_offset", "zoom": "%ies_zoom", "brightness": "%ies_brightness"},
         "bulb": {"type": "glow", "scaletype": "scale", "size": 0.1, "color": "%lamp", "view": "%glow"},
     }
@@ -414,7 +414,7 @@ LAMP_WIDE = lamp_description([
     {"name": "beam", "control": "lightshape", "title": "filteroption/upbeam", "pos": "right",
      "default": ":/res/filter/lightshape/free/shape-105.ies"},
 ], "102", 2, None, 0.2, False,
-    {"up": {"type": "ies", "scaletype": "scale", "file": "%beam", "color": "%lamp", "size": 0.7, "offset": 0.7,
+    {"up": {"type": "ies", "scaletype": "scale", "file": "%beam", "color": "%lamp", "size": 1.1, "offset": 0.7,
             "brightness": -40}})
 
 LAMP_SPOT = lamp_description([], "103", 1, "200,220,255", 0.1, True)
