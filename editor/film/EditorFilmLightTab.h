@@ -17,7 +17,8 @@ class QGridLayout;
 
 // The base of the light tabs that render light-effect descriptions: a thumbnail
 // list of the descriptions of one folder ("none" first), a centre and a direction
-// handle on the panel's canvas, brightness, scale and an optional tint. Hovering
+// handle on the panel's canvas, brightness, scale (in some tabs angle and aspect
+// ratio too) and an optional tint, and the tab's own "controlparameters". Hovering
 // an entry while nothing is clicked previews it, a double click applies. The tab
 // is the canvas view's listener while entered. The action is the film worker's
 // "Film" with the tab's id as its "mode"; the worker hands it to its light-effect
