@@ -6,6 +6,7 @@
 #include "IMGColorProfile.h"
 #include "IMGGif.h"
 #include "IMGJpeg.h"
+#include "IMGPng.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -97,6 +98,21 @@ bool writeJpegInBands(const QImage &pixels, int quality, QIODevice *device)
                             });
 }
 
+// A picture this large is deflated in bands on every core: below it the threads
+// would cost more than they save.
+constexpr qint64 kBandPngPixels = qint64(1) << 20;
+
+// A 32-bit picture without texts (which Qt's writer would add as text chunks) at the
+// writer's default quality goes through the band encoder with the writer's own
+// settings: the same pixels, channels and density in a file of about the same size.
+bool takesBandPng(const QImage &pixels, int quality)
+{
+    const QImage::Format f = pixels.format();
+    return quality < 0 && qint64(pixels.width()) * pixels.height() >= kBandPngPixels &&
+           (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied) &&
+           pixels.textKeys().isEmpty();
+}
+
 } // namespace
 
 QImage Image::_imageForWrite(const QString &format, Exif &metadata) const
@@ -143,9 +159,16 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
         buffer.close();
         return true;
     }
-    if (pixels.isNull() || !pixels.save(&buffer, format.toUtf8().constData(), quality))
-        return false;
-    buffer.close();
+    if (format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 && takesBandPng(pixels, quality)) {
+        buffer.close();
+        data = Png::encode(pixels, Png::writerSettings());
+        if (data.isEmpty())
+            return false;
+    } else {
+        if (pixels.isNull() || !pixels.save(&buffer, format.toUtf8().constData(), quality))
+            return false;
+        buffer.close();
+    }
     // The image counts as written even when its metadata cannot be put back.
     if (!metadata.empty())
         metadata.writeMem(data, pixels.width(), pixels.height(), true);
