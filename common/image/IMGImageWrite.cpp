@@ -161,7 +161,11 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
     }
     if (format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 && takesBandPng(pixels, quality)) {
         buffer.close();
-        data = Png::encode(pixels, Png::writerSettings());
+        // Unpremultiplied as Qt's writer does it, to the same values.
+        const QImage straight = pixels.format() == QImage::Format_ARGB32_Premultiplied
+                                    ? pixels.convertToFormat(QImage::Format_ARGB32)
+                                    : pixels;
+        data = Png::encode(straight, Png::writerSettings());
         if (data.isEmpty())
             return false;
     } else {

@@ -5,8 +5,10 @@
 #include "ImageFixture.h"
 #include "MediaFixture.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 
@@ -197,6 +199,62 @@ private Q_SLOTS:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(pixels.save(&buffer, "png"));
         QCOMPARE(ours, qts);
+    }
+
+    // A picture large enough for the band encoder: what a reader decodes is what Qt's
+    // writer gives (pixels, channels, density), with the metadata written in, in a
+    // file no larger than Qt's writer makes at its default quality.
+    void largePngsDecodeAsQtsWriterGives_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("translucent");
+        QTest::newRow("RGB32") << int(QImage::Format_RGB32) << false;
+        QTest::newRow("opaque ARGB32 keeps its alpha channel") << int(QImage::Format_ARGB32) << false;
+        QTest::newRow("translucent premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << true;
+    }
+    void largePngsDecodeAsQtsWriterGives()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, translucent);
+        // Photo-like rows: smooth ramps with a little noise, so that the filters differ.
+        QImage pixels(1400, 900, QImage::Format_ARGB32);
+        quint32 noise = 1;
+        for (int y = 0; y < pixels.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(pixels.scanLine(y));
+            for (int x = 0; x < pixels.width(); ++x) {
+                noise = noise * 1103515245u + 12345u;
+                const int n = int(noise >> 28);
+                row[x] = qRgba((x / 6 + n) & 255, (y / 4 + n) & 255, (x + y) / 9 & 255,
+                               translucent ? 64 + (x + y) % 192 : 255);
+            }
+        }
+        pixels = pixels.convertToFormat(QImage::Format(format));
+        pixels.setDotsPerMeterX(11811);
+        pixels.setDotsPerMeterY(11811);
+
+        QByteArray qts;
+        {
+            QBuffer buffer(&qts);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(pixels.save(&buffer, "png"));
+        }
+        QImage expected;
+        QVERIFY(expected.loadFromData(qts, "PNG"));
+
+        const QString tagged = ImageFixture::writeFile(mTmp.path(), "tagged.jpg", ImageFixture::encode(MediaFixture::halves(8, 8)));
+        QVERIFY(MediaFixture::setExif(tagged, {{"Exif.Image.Make", "Band Writer"}}));
+        Image image(pixels);
+        image.setExif(Image(tagged).exif());
+        const QString path = mTmp.path() + "/large.png";
+        QVERIFY(image.writeFile(path, "png", -1));
+        QImage read;
+        QVERIFY(read.load(path, "PNG"));
+        QCOMPARE(read.format(), expected.format());
+        QCOMPARE(read, expected);
+        QCOMPARE(read.dotsPerMeterX(), 11811);
+        QCOMPARE(MediaFixture::exifValue(path, "Exif.Image.Make"), QString("Band Writer"));
+        QVERIFY2(QFileInfo(path).size() <= qts.size() + qts.size() / 100,
+                 qPrintable(QStringLiteral("%1 against %2").arg(QFileInfo(path).size()).arg(qts.size())));
     }
 
     // A JPEG of a 32-bit picture, flattened or not, resolution in either unit, has

@@ -104,6 +104,22 @@ private Q_SLOTS:
         QVERIFY(IMG::Png::encode(image, 9, 0).size() < one.size());
     }
 
+    void writerSettingsWhateverTheThreads()
+    {
+        // The writer's settings (adaptive filters) give one file however the rows are
+        // shared out, and it reads back as given, opaque RGB32 as RGB, ARGB32 as RGBA.
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+            const QImage image = patternPng(QSize(1700, 1300), format, false);
+            const QByteArray one = IMG::Png::encode(image, IMG::Png::writerSettings(), 1);
+            QCOMPARE(colourType(one), format == QImage::Format_RGB32 ? 2 : 6);
+            for (int threads : {2, 5, 16})
+                QCOMPARE(IMG::Png::encode(image, IMG::Png::writerSettings(), threads), one);
+            QImage read;
+            QVERIFY(read.loadFromData(one, "PNG"));
+            QCOMPARE(read.convertToFormat(format), image);
+        }
+    }
+
     void densityAndNullImages()
     {
         QImage image = patternPng(QSize(40, 30), QImage::Format_RGB32, false);
