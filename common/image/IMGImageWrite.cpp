@@ -2,6 +2,7 @@
 // writers, the metadata written back into the encoded bytes.
 #include "IMGImage.h"
 
+#include "CoParallel.h"
 #include "FS.h"
 #include "IMGColorProfile.h"
 #include "IMGGif.h"
@@ -11,6 +12,12 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QPainter>
+#include <QThread>
+#include <QtEndian>
+
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace IMG {
 
@@ -113,6 +120,130 @@ bool takesBandPng(const QImage &pixels, int quality)
            pixels.textKeys().isEmpty();
 }
 
+// An opaque 32-bit picture this large is written as TIFF by the band writer below.
+bool takesBandTiff(const QImage &pixels)
+{
+    return pixels.format() == QImage::Format_RGB32 && qint64(pixels.width()) * pixels.height() >= kBandPngPixels &&
+           pixels.dotsPerMeterX() > 0 && pixels.dotsPerMeterY() > 0 && pixels.textKeys().isEmpty();
+}
+
+// One directory entry of a little-endian TIFF: tag, type, count and the value (or
+// its offset) as the four bytes after them.
+void putEntry(char *at, quint16 tag, quint16 type, quint32 count, quint32 value)
+{
+    qToLittleEndian<quint16>(tag, at);
+    qToLittleEndian<quint16>(type, at + 2);
+    qToLittleEndian<quint32>(count, at + 4);
+    if (type == 3 && count == 1) {
+        qToLittleEndian<quint16>(quint16(value), at + 8);
+        qToLittleEndian<quint16>(0, at + 10);
+    } else {
+        qToLittleEndian<quint32>(value, at + 8);
+    }
+}
+
+// An opaque 32-bit picture as the uncompressed RGB TIFF that Qt's writer makes of
+// it: 8 bits per sample in strips of about 4 MB, orientation top-left, the
+// resolution in pixels per centimetre when both densities are whole, else in
+// pixels per inch. The rows are converted straight into the file's bytes on every
+// core, while a helper maps the pages in.
+bool writeTiffInBands(const QImage &pixels, QByteArray &data)
+{
+    const qint64 w = pixels.width();
+    const qint64 h = pixels.height();
+    const qint64 rowBytes = w * 3;
+    const qint64 rowsPerStrip = qBound<qint64>(1, (qint64(4) << 20) / rowBytes, std::numeric_limits<quint32>::max() / 8);
+    const qint64 strips = (h + rowsPerStrip - 1) / rowsPerStrip;
+    const qint64 pixelBytes = rowBytes * h;
+    // The directory starts on a word boundary after the pixels; the values that do
+    // not fit in their entries follow it.
+    constexpr int kEntries = 14;
+    const qint64 directory = 8 + pixelBytes + (pixelBytes & 1);
+    const qint64 extra = directory + 2 + kEntries * 12 + 4;
+    const qint64 xResolution = extra;
+    const qint64 yResolution = extra + 8;
+    const qint64 bitsPerSample = extra + 16;
+    const qint64 stripCounts = extra + 22;
+    const qint64 stripOffsets = stripCounts + (strips > 1 ? 4 * strips : 0);
+    const qint64 total = stripOffsets + (strips > 1 ? 4 * strips : 0);
+    if (total > std::numeric_limits<int>::max())
+        return false;
+    try {
+        data = QByteArray(int(total), Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    if (data.size() != int(total))
+        return false;
+    char *out = data.data();
+    {
+        CoParallel::Prefault prefault(out, size_t(total));
+        const int threads = qMax(1, qMin(QThread::idealThreadCount(), int(h)));
+        CoParallel::inBands(int(h), threads, [&](int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const auto *in = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+                auto *row = reinterpret_cast<uchar *>(out + 8 + rowBytes * y);
+                for (qint64 x = 0; x < w; ++x) {
+                    const QRgb p = in[x];
+                    row[0] = uchar(qRed(p));
+                    row[1] = uchar(qGreen(p));
+                    row[2] = uchar(qBlue(p));
+                    row += 3;
+                }
+            }
+        });
+    }
+    std::memcpy(out, "II*\0", 4);
+    qToLittleEndian<quint32>(quint32(directory), out + 4);
+    if (pixelBytes & 1)
+        out[8 + pixelBytes] = 0;
+
+    const int dpmX = pixels.dotsPerMeterX();
+    const int dpmY = pixels.dotsPerMeterY();
+    const bool centimetres = dpmX % 100 == 0 && dpmY % 100 == 0;
+    const quint32 resolutionX = quint32(centimetres ? dpmX / 100 : qRound(dpmX * 0.0254));
+    const quint32 resolutionY = quint32(centimetres ? dpmY / 100 : qRound(dpmY * 0.0254));
+    const quint16 stripRowsType = quint16(rowsPerStrip > 0xffff ? 4 : 3);
+
+    char *entry = out + directory;
+    qToLittleEndian<quint16>(kEntries, entry);
+    entry += 2;
+    const auto put = [&entry](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        putEntry(entry, tag, type, count, value);
+        entry += 12;
+    };
+    put(256, w > 0xffff ? 4 : 3, 1, quint32(w));               // width
+    put(257, h > 0xffff ? 4 : 3, 1, quint32(h));               // height
+    put(258, 3, 3, quint32(bitsPerSample));                    // 8, 8, 8
+    put(259, 3, 1, 1);                                         // no compression
+    put(262, 3, 1, 2);                                         // RGB
+    put(273, 4, quint32(strips), quint32(strips > 1 ? stripOffsets : 8));
+    put(274, 3, 1, 1);                                         // top-left
+    put(277, 3, 1, 3);                                         // samples per pixel
+    put(278, stripRowsType, 1, quint32(rowsPerStrip));
+    put(279, 4, quint32(strips), quint32(strips > 1 ? stripCounts : pixelBytes));
+    put(282, 5, 1, quint32(xResolution));
+    put(283, 5, 1, quint32(yResolution));
+    put(284, 3, 1, 1);                                         // samples together
+    put(296, 3, 1, centimetres ? 3 : 2);
+    qToLittleEndian<quint32>(0, entry);                        // the last directory
+
+    qToLittleEndian<quint32>(resolutionX, out + xResolution);
+    qToLittleEndian<quint32>(1, out + xResolution + 4);
+    qToLittleEndian<quint32>(resolutionY, out + yResolution);
+    qToLittleEndian<quint32>(1, out + yResolution + 4);
+    for (int i = 0; i < 3; ++i)
+        qToLittleEndian<quint16>(8, out + bitsPerSample + 2 * i);
+    if (strips > 1) {
+        for (qint64 i = 0; i < strips; ++i) {
+            const qint64 rows = qMin(rowsPerStrip, h - i * rowsPerStrip);
+            qToLittleEndian<quint32>(quint32(rows * rowBytes), out + stripCounts + 4 * i);
+            qToLittleEndian<quint32>(quint32(8 + i * rowsPerStrip * rowBytes), out + stripOffsets + 4 * i);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QImage Image::_imageForWrite(const QString &format, Exif &metadata) const
@@ -159,7 +290,13 @@ bool Image::writeMem(QByteArray &data, const QString &format, int quality) const
         buffer.close();
         return true;
     }
-    if (format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 && takesBandPng(pixels, quality)) {
+    const bool tiff = format.compare(QLatin1String("tiff"), Qt::CaseInsensitive) == 0 ||
+                      format.compare(QLatin1String("tif"), Qt::CaseInsensitive) == 0;
+    if (tiff && takesBandTiff(pixels)) {
+        buffer.close();
+        if (!writeTiffInBands(pixels, data))
+            return false;
+    } else if (format.compare(QLatin1String("png"), Qt::CaseInsensitive) == 0 && takesBandPng(pixels, quality)) {
         buffer.close();
         // Unpremultiplied as Qt's writer does it, to the same values.
         const QImage straight = pixels.format() == QImage::Format_ARGB32_Premultiplied

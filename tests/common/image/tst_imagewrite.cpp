@@ -257,6 +257,58 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 against %2").arg(QFileInfo(path).size()).arg(qts.size())));
     }
 
+    // Large opaque pictures as TIFF: what a reader decodes (pixels, channels,
+    // density, metadata) is what it decodes from Qt's writer, in one strip or many,
+    // with an odd count of pixel bytes, the density in either unit.
+    void largeTiffsDecodeAsQtsWriterGives_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("dotsPerMeter");
+        QTest::newRow("one strip, 72 dpi") << QSize(1024, 1024) << 2835;
+        QTest::newRow("odd bytes, 300 dpi") << QSize(1201, 901) << 11811;
+        QTest::newRow("three strips, whole pixels per cm") << QSize(2000, 1500) << 10000;
+    }
+    void largeTiffsDecodeAsQtsWriterGives()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, dotsPerMeter);
+        QImage pixels(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(pixels.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                row[x] = qRgb((x * 7 + y) & 255, (y * 3 + x / 5) & 255, (x ^ y) & 255);
+        }
+        pixels.setDotsPerMeterX(dotsPerMeter);
+        pixels.setDotsPerMeterY(dotsPerMeter);
+        const QString qtsPath = mTmp.path() + "/qts.tiff";
+        QVERIFY(pixels.save(qtsPath, "tiff"));
+        QImage expected;
+        QVERIFY(expected.load(qtsPath, "TIFF"));
+
+        const QString tagged = ImageFixture::writeFile(mTmp.path(), "tagged.jpg", ImageFixture::encode(MediaFixture::halves(8, 8)));
+        QVERIFY(MediaFixture::setExif(tagged, {{"Exif.Image.Make", "Band Writer"}}));
+        for (const bool withMetadata : {false, true}) {
+            Image image(pixels);
+            if (withMetadata)
+                image.setExif(Image(tagged).exif());
+            const QString path = mTmp.path() + "/large.tiff";
+            QVERIFY(image.writeFile(path, "tiff", -1));
+            QImage read;
+            QVERIFY(read.load(path, "TIFF"));
+            QCOMPARE(read.format(), expected.format());
+            QCOMPARE(read, expected);
+            QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
+            QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
+            QCOMPARE(Image(path).dpi(), Image(qtsPath).dpi());
+            // Metadata written in replaces the writer's orientation tag (written files
+            // are upright); without it the tags are the writer's.
+            if (withMetadata)
+                QCOMPARE(MediaFixture::exifValue(path, "Exif.Image.Make"), QString("Band Writer"));
+            else
+                QCOMPARE(MediaFixture::exifValue(path, "Exif.Image.Orientation"), QString("1"));
+        }
+    }
+
     // A JPEG of a 32-bit picture, flattened or not, resolution in either unit, has
     // the bytes Qt's writer gives for the picture laid over the background.
     void jpegBytesAreQtsForTheFlattenedPicture_data()
