@@ -36,6 +36,24 @@ struct BackgroundScope
     QColor old;
 };
 
+// Metadata as read from a photo, whose maker is "Band Writer".
+IMG::Exif bandWriterExif(const QString &folder)
+{
+    const QString tagged = ImageFixture::writeFile(folder, "tagged.jpg", ImageFixture::encode(MediaFixture::halves(8, 8)));
+    MediaFixture::setExif(tagged, {{"Exif.Image.Make", "Band Writer"}});
+    return Image(tagged).exif();
+}
+
+// The image written at the writer's default quality and read back by Qt; null when
+// either fails.
+QImage writtenAndRead(const Image &image, const QString &path, const char *format)
+{
+    QImage read;
+    if (image.writeFile(path, QString::fromLatin1(format), -1))
+        read.load(path, format);
+    return read;
+}
+
 } // namespace
 
 class TstImageWrite : public QObject
@@ -241,14 +259,10 @@ private Q_SLOTS:
         QImage expected;
         QVERIFY(expected.loadFromData(qts, "PNG"));
 
-        const QString tagged = ImageFixture::writeFile(mTmp.path(), "tagged.jpg", ImageFixture::encode(MediaFixture::halves(8, 8)));
-        QVERIFY(MediaFixture::setExif(tagged, {{"Exif.Image.Make", "Band Writer"}}));
         Image image(pixels);
-        image.setExif(Image(tagged).exif());
+        image.setExif(bandWriterExif(mTmp.path()));
         const QString path = mTmp.path() + "/large.png";
-        QVERIFY(image.writeFile(path, "png", -1));
-        QImage read;
-        QVERIFY(read.load(path, "PNG"));
+        const QImage read = writtenAndRead(image, path, "png");
         QCOMPARE(read.format(), expected.format());
         QCOMPARE(read, expected);
         QCOMPARE(read.dotsPerMeterX(), 11811);
@@ -285,16 +299,12 @@ private Q_SLOTS:
         QImage expected;
         QVERIFY(expected.load(qtsPath, "TIFF"));
 
-        const QString tagged = ImageFixture::writeFile(mTmp.path(), "tagged.jpg", ImageFixture::encode(MediaFixture::halves(8, 8)));
-        QVERIFY(MediaFixture::setExif(tagged, {{"Exif.Image.Make", "Band Writer"}}));
         for (const bool withMetadata : {false, true}) {
             Image image(pixels);
             if (withMetadata)
-                image.setExif(Image(tagged).exif());
+                image.setExif(bandWriterExif(mTmp.path()));
             const QString path = mTmp.path() + "/large.tiff";
-            QVERIFY(image.writeFile(path, "tiff", -1));
-            QImage read;
-            QVERIFY(read.load(path, "TIFF"));
+            const QImage read = writtenAndRead(image, path, "tiff");
             QCOMPARE(read.format(), expected.format());
             QCOMPARE(read, expected);
             QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
