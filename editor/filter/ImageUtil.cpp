@@ -1,5 +1,6 @@
 #include "ImageUtil.h"
 
+#include "CoParallel.h"
 #include "FilterImagePool.h"
 #include "TentLanes.h"
 
@@ -186,6 +187,85 @@ void stackBlur(QImage &image, float radius, int pixelBytes, std::initializer_lis
     for (int x = 0; x < w; ++x) {
         for (int c : channels)
             blur.line(bits + qptrdiff(x) * pixelBytes + c, h, bpl, scratch.data(), table);
+    }
+}
+
+
+// ------------------------------------------------------------------ shadow blur
+//
+// The toolkit's image blur without its quality mode, split into bands: a copy of
+// half the size (each channel the floored mean of the floored means of two pixel
+// pairs) when the radius is 4 or more, then a two-sided exponential blur in fixed
+// point (factor of 12 bits, state of 8.10 bits) along every row and then along
+// every column, and the result drawn enlarged to the full size with smooth
+// scaling. Rows (and columns) are independent, so the bands give the pixels of
+// one pass over the whole picture.
+
+constexpr int kShadowFactorBits = 12;
+constexpr int kShadowStateBits = 10;
+
+quint32 shadowMean(quint32 a, quint32 b)
+{
+    return (((a ^ b) & 0xfefefefeu) >> 1) + (a & b);
+}
+
+// The blur factor for radius r: a pixel r away keeps 2/255 of its weight.
+int shadowFactor(double radius)
+{
+    if (radius <= 1e-5)
+        return (1 << kShadowFactorBits) - 1;
+    return qRound((1 << kShadowFactorBits) * (1 - std::pow(2.0 / 255.0, 1 / radius)));
+}
+
+// One step of the blur: the four channels of *pixel moved into the states z and
+// replaced by them.
+inline void shadowStep(quint32 *pixel, int *z, int factor)
+{
+    const quint32 v = *pixel;
+    quint32 out = 0;
+    for (int c = 0; c < 4; ++c) {
+        const int shift = 8 * c;
+        const int value = int((v >> shift) & 0xff) << kShadowStateBits;
+        z[c] += factor * (value - (z[c] >> kShadowFactorBits));
+        out |= ((quint32(z[c]) >> (kShadowStateBits + kShadowFactorBits)) & 0xff) << shift;
+    }
+    *pixel = out;
+}
+
+// Row y forwards and then backwards from its last pixel but one, the states
+// carried over.
+void shadowRow(QImage &image, int y, int factor)
+{
+    auto *p = reinterpret_cast<quint32 *>(image.scanLine(y));
+    const int w = image.width();
+    int z[4] = {0, 0, 0, 0};
+    for (int x = 0; x < w; ++x)
+        shadowStep(p + x, z, factor);
+    for (int x = w - 2; x >= 0; --x)
+        shadowStep(p + x, z, factor);
+}
+
+// Columns first..end in the same way, from the bottom row up and back down, a
+// group of neighbouring columns at a time so that each row is read in one piece.
+void shadowColumns(QImage &image, int first, int end, int factor)
+{
+    constexpr int kGroup = 16;
+    const int h = image.height();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto *bits = reinterpret_cast<quint32 *>(image.bits());
+    for (int x0 = first; x0 < end; x0 += kGroup) {
+        const int n = std::min(kGroup, end - x0);
+        int z[kGroup][4] = {};
+        for (int y = h - 1; y >= 0; --y) {
+            quint32 *row = bits + y * stride + x0;
+            for (int i = 0; i < n; ++i)
+                shadowStep(row + i, z[i], factor);
+        }
+        for (int y = 1; y < h; ++y) {
+            quint32 *row = bits + y * stride + x0;
+            for (int i = 0; i < n; ++i)
+                shadowStep(row + i, z[i], factor);
+        }
     }
 }
 
@@ -423,18 +503,63 @@ void blurAlphaImage(QImage &image, float radius, const unsigned char *table)
     stackBlur(image, radius, 1, {0}, table);
 }
 
-void blurShadowImage(QImage &image, float radius)
+void blurShadowImage(QImage &image, float radius, int threads)
 {
     if (image.isNull() || !(radius > 0.0f))
         return;
-    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage source = image;
+    if (source.format() != QImage::Format_ARGB32_Premultiplied && source.format() != QImage::Format_RGB32)
+        source = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double r = radius;
+    const bool halve = r >= 4 && source.width() >= 2 && source.height() >= 2;
+    QImage blurred;
+    if (halve) {
+        r *= 0.5;
+        blurred = QImage(source.width() / 2, source.height() / 2, source.format());
+        if (blurred.isNull())
+            return;
+        CoParallel::inBands(blurred.height(), threads, [&](int first, int end) {
+            const int w = blurred.width();
+            for (int y = first; y < end; ++y) {
+                const auto *p1 = reinterpret_cast<const quint32 *>(source.constScanLine(2 * y));
+                const auto *p2 = reinterpret_cast<const quint32 *>(source.constScanLine(2 * y + 1));
+                auto *q = reinterpret_cast<quint32 *>(blurred.scanLine(y));
+                for (int x = 0; x < w; ++x)
+                    q[x] = shadowMean(shadowMean(p1[2 * x], p1[2 * x + 1]), shadowMean(p2[2 * x], p2[2 * x + 1]));
+            }
+        });
+    } else {
+        blurred = source.copy();
+        if (blurred.isNull())
+            return;
+    }
+    const int factor = shadowFactor(r);
+    CoParallel::inBands(blurred.height(), threads, [&](int first, int end) {
+        for (int y = first; y < end; ++y)
+            shadowRow(blurred, y, factor);
+    });
+    CoParallel::inBands(blurred.width(), threads,
+                        [&](int first, int end) { shadowColumns(blurred, first, end, factor); });
+
+    QImage out = newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
         return;
-    out.fill(Qt::transparent);
-    QImage copy = image;
-    QPainter painter(&out);
-    qt_blurImage(&painter, copy, radius, false, false);
-    painter.end();
+    const qsizetype bytesPerLine = out.bytesPerLine();
+    const QRect target(QPoint(0, 0), blurred.size());
+    const double scale = halve ? 2.0 : 1.0;
+    // Each band draws its rows of the enlarged blur through a painter of its own,
+    // moved up by the band's first row: the same positions as one painter's.
+    CoParallel::inBands(out.height(), threads, [&](int first, int end) {
+        uchar *rows = out.bits() + first * bytesPerLine;
+        std::memset(rows, 0, size_t((end - first) * bytesPerLine));
+        QImage band(rows, out.width(), end - first, int(bytesPerLine), QImage::Format_ARGB32_Premultiplied);
+        const QImage picture = blurred;
+        QPainter painter(&band);
+        painter.translate(0, -first);
+        painter.scale(scale, scale);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+    });
     image = out;
 }
 

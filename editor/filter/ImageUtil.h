@@ -118,9 +118,10 @@ void blurImage(QPainter *painter, const QImage &image, float radius, bool alphaO
 // entries applied to the result of the column pass.
 void blurAlphaImage(QImage &image, float radius, const unsigned char *table);
 
-// Soft shadows through Qt's image blur: the image replaced by its blur (a
-// transparent premultiplied image of the same size with the blur drawn on it).
-void blurShadowImage(QImage &image, float radius);
+// Soft shadows by Qt's image blur (without its quality mode): the image replaced
+// by its blur (a transparent premultiplied image of the same size with the blur
+// drawn on it), the passes split over up to threads threads.
+void blurShadowImage(QImage &image, float radius, int threads = 1);
 // Draws the blurred alpha of image (the shadow's shape) at (0, 0); the image
 // itself for a radius of 0 or less.
 void blurShadowImage(QPainter *painter, const QImage &image, float radius);

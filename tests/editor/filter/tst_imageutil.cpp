@@ -4,12 +4,18 @@
 #include "ImageUtil.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 #include <limits>
 
 using KernelHarness::pixelsOf;
+
+// Qt's image blur, exported by QtWidgets without a public header: the blur the
+// shadow blur gives the pixels of.
+Q_DECL_IMPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
+                                int transposed = 0);
 
 namespace {
 
@@ -526,6 +532,58 @@ private Q_SLOTS:
             ImageUtil::blurShadowImage(&painter, shape, 0.0f);
         }
         QCOMPARE(target, shape);
+    }
+
+    // The shadow blur in bands gives exactly the pixels of Qt's blur drawn onto a
+    // cleared image: below the radius of 4 (no half-size copy) and above it, on odd
+    // sizes (whose last column and row the half-size copy leaves out), soft shapes
+    // and random pixels, straight and premultiplied alpha, one thread and several.
+    void shadowBlurIsQtsBlur_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("shape");
+        QTest::addColumn<int>("format");
+        QTest::newRow("shape 301 x 203") << QSize(301, 203) << true << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("random 97 x 61") << QSize(97, 61) << false << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("straight 64 x 33") << QSize(64, 33) << false << int(QImage::Format_ARGB32);
+        QTest::newRow("one row") << QSize(40, 1) << false << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void shadowBlurIsQtsBlur()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, shape);
+        QFETCH(int, format);
+        QImage source = KernelHarness::randomPremultiplied(size.width(), size.height(), 3);
+        if (shape) {
+            source.fill(Qt::transparent);
+            QPainter painter(&source);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 200));
+            QPainterPath path;
+            path.addEllipse(QRectF(40.5, 20.25, 150, 140));
+            path.addRect(QRectF(0, 120.5, 280, 41));
+            painter.drawPath(path);
+        }
+        source = source.convertToFormat(QImage::Format(format));
+        for (float radius : {2.5f, 4.0f, 9.3f, 60.0f}) {
+            QImage expected(source.size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            {
+                QImage copy = source;
+                QPainter painter(&expected);
+                qt_blurImage(&painter, copy, radius, false, false);
+            }
+            for (int threads : {1, 3, 8}) {
+                QImage blurred = source;
+                ImageUtil::blurShadowImage(blurred, radius, threads);
+                QCOMPARE(blurred.format(), QImage::Format_ARGB32_Premultiplied);
+                QVERIFY2(blurred == expected, qPrintable(QStringLiteral("radius %1, %2 threads: %3")
+                                                             .arg(radius)
+                                                             .arg(threads)
+                                                             .arg(KernelHarness::firstDifference(blurred, expected))));
+            }
+        }
     }
 };
 
