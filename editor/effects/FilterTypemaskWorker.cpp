@@ -2,6 +2,7 @@
 
 #include "CoBrush.h"
 #include "CoFix.h"
+#include "CoParallel.h"
 #include "FilterThreadWorkerReq.h"
 #include "FilterWorkerRegistry.h"
 #include "ImageUtil.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,21 +70,42 @@ QTransform typemaskPlacement(const QSize &imageSize, const QSizeF &blockSize, co
     return t;
 }
 
+// The placed paths filled into target, cleared first when asked, in bands of rows
+// over up to threads threads. Each band paints the whole picture through a
+// painter of its own clipped to its rows, so that the paths are placed and
+// rasterised as by one painter.
 void typemaskPaint(QImage &target, const QPainterPath &textPath, const QPainterPath &decorationPath,
-                   const QTransform &placement, const QColor &colour, bool replace)
+                   const QTransform &placement, const QColor &colour, bool replace, bool clear, int threads)
 {
     if (target.isNull())
         return;
-    QPainter painter(&target);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    if (replace)
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.setTransform(placement);
-    for (const QPainterPath *path : {&textPath, &decorationPath})
-        if (!path->isEmpty())
-            painter.drawPath(*path);
+    uchar *bits = target.bits();
+    const int w = target.width();
+    const int h = target.height();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    const QImage::Format format = target.format();
+    CoParallel::inBands(h, threads, [&](int first, int end) {
+        if (clear)
+            std::memset(bits + first * bytesPerLine, 0, size_t((end - first) * bytesPerLine));
+        QImage whole(bits, w, h, int(bytesPerLine), format);
+        QPainter painter(&whole);
+        painter.setClipRect(QRect(0, first, w, end - first));
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        if (replace)
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.setTransform(placement);
+        for (const QPainterPath *path : {&textPath, &decorationPath}) {
+            if (path->isEmpty())
+                continue;
+            // A path of its own: painting fills caches inside a shared path.
+            QPainterPath own;
+            own.addPath(*path);
+            own.setFillRule(path->fillRule());
+            painter.drawPath(own);
+        }
+    });
 }
 
 } // namespace
@@ -179,11 +202,8 @@ QImage FilterTypemaskWorker::makeTextImageMask(const QPainterPath &textPath, con
                                                const QVariantMap &parameters) const
 {
     QImage mask = ImageUtil::newImage(imageSize, QImage::Format_Alpha8);
-    if (mask.isNull())
-        return mask;
-    mask.fill(0);
     typemaskPaint(mask, textPath, decorationPath, typemaskPlacement(imageSize, blockSize, parameters), Qt::white,
-                  false);
+                  false, true, threadCount());
     return mask;
 }
 
@@ -206,10 +226,10 @@ QImage FilterTypemaskWorker::makeDropShadowImage(const QPainterPath &textPath, c
     QImage shadow = ImageUtil::newTransparentImage(imageSize, QImage::Format_ARGB32_Premultiplied);
     const QColor colour = parameters.value(QStringLiteral("dropshadowcolor")).value<QColor>();
     typemaskPaint(shadow, textPath, decorationPath, typemaskPlacement(imageSize, blockSize, parameters, shift),
-                  colour, true);
+                  colour, true, false, threadCount());
     const double radius = unit * typemaskNumber(parameters, "dropshadowradius") / 100.0;
     if (radius > 0)
-        ImageUtil::blurShadowImage(shadow, float(radius));
+        ImageUtil::blurShadowImage(shadow, float(radius), threadCount());
     return shadow;
 }
 

@@ -344,6 +344,35 @@ private Q_SLOTS:
         }
     }
 
+    // Mask, shadow and blur painted in bands over several threads give the pixels
+    // of one thread: turned and underlined letters of two lines with a soft
+    // shadow, inverted and plain, and letters larger than the photo.
+    void bandsGiveOneThreadsPixels()
+    {
+        const QImage photo = KernelHarness::randomPremultiplied(331, 217, 8);
+        const QVariantMap shadow{{"dropshadow", true},      {"dropshadowcolor", QColor(0, 0, 0, 200)},
+                                 {"dropshadowlength", 40}, {"dropshadowradius", 60},
+                                 {"dropshadowangle", 120}, {"backgroundBrush", typemaskColourFill(qRgb(255, 0, 0))}};
+        QVariantMap turned = shadow;
+        turned.insert("angle", 23.5);
+        turned.insert("underline", true);
+        QVariantMap inverted = turned;
+        inverted.insert("invert", true);
+        QVariantMap large = shadow;
+        large.insert("size", 150);
+        large.insert("dropshadowradius", 4);
+        for (const QVariantMap &more : {turned, inverted, large}) {
+            const QVariantMap parameters = typemaskParameters(QStringLiteral("Ag\nbands"), more);
+            FilterTypemaskWorker one, several;
+            const QImage expected = KernelHarness::runWorker(one, photo, parameters, 1);
+            QVERIFY(!expected.isNull());
+            for (int threads : {3, 8}) {
+                const QImage banded = KernelHarness::runWorker(several, photo, parameters, threads);
+                QVERIFY2(banded == expected, qPrintable(KernelHarness::firstDifference(banded, expected)));
+            }
+        }
+    }
+
     // A colour fill at its opacity around the letters; an empty text gives the
     // fill everywhere.
     void fillAroundTheLetters()
