@@ -14,8 +14,6 @@ namespace TentLanes {
 
 namespace {
 
-constexpr int kLanes = 64;
-
 #if defined(__SSE2__)
 // 16 x 16 bytes turned: dst + k * dstStride receives byte k of the 16 rows.
 inline void transpose16(const uchar *const *rows, int at, uchar *dst, qptrdiff dstStride)
@@ -47,20 +45,6 @@ inline void transpose16(const uchar *const *rows, int at, uchar *dst, qptrdiff d
     }
 }
 #endif
-
-// The w steps of the block's kLanes rows into lanes (step t of row l at t * kLanes + l).
-void gatherRows(uchar *const *rows, int w, uchar *lanes)
-{
-    int t = 0;
-#if defined(__SSE2__)
-    for (; t + 16 <= w; t += 16)
-        for (int l = 0; l < kLanes; l += 16)
-            transpose16(rows + l, t, lanes + qptrdiff(t) * kLanes + l, kLanes);
-#endif
-    for (; t < w; ++t)
-        for (int l = 0; l < kLanes; ++l)
-            lanes[qptrdiff(t) * kLanes + l] = rows[l][t];
-}
 
 // s holds n steps of kLanes bytes, out receives the results in the same layout.
 // Edges repeat the first and the last sample. The sums of a lane are those of
@@ -145,6 +129,46 @@ LV_KERNEL_CLONES void tentLanes(const uchar *s, int n, int r, float f, float D, 
 
 } // namespace
 
+void gatherRows(const uchar *const *rows, int n, uchar *lanes)
+{
+    int t = 0;
+#if defined(__SSE2__)
+    for (; t + 16 <= n; t += 16)
+        for (int l = 0; l < kLanes; l += 16)
+            transpose16(rows + l, t, lanes + qptrdiff(t) * kLanes + l, kLanes);
+#endif
+    for (; t < n; ++t)
+        for (int l = 0; l < kLanes; ++l)
+            lanes[qptrdiff(t) * kLanes + l] = rows[l][t];
+}
+
+void scatterRows(const uchar *lanes, int n, int count, uchar *const *rows)
+{
+    // Groups of 16 lanes over 16 steps are 16 rows of 16 bytes: each row is written
+    // 16 bytes at a time, where a step of all lanes would touch every row's page.
+    int whole = 0;  // lanes written in groups of 16
+    int steps = 0;  // steps written so far those lanes
+#if defined(__SSE2__)
+    whole = count / 16 * 16;
+    steps = n / 16 * 16;
+    for (int t = 0; t < steps; t += 16)
+        for (int l = 0; l < whole; l += 16) {
+            const uchar *from[16];
+            for (int k = 0; k < 16; ++k)
+                from[k] = lanes + size_t(t + k) * kLanes + l;
+            alignas(16) uchar turned[16 * 16];
+            transpose16(from, 0, turned, 16);
+            for (int k = 0; k < 16; ++k)
+                std::memcpy(rows[l + k] + t, turned + 16 * k, 16);
+        }
+#endif
+    for (int l = 0; l < count; ++l) {
+        uchar *row = rows[l];
+        for (int t = l < whole ? steps : 0; t < n; ++t)
+            row[t] = lanes[size_t(t) * kLanes + l];
+    }
+}
+
 bool fits(int r)
 {
     // 255 * (r + 1)^2 below 2^31.
@@ -187,27 +211,7 @@ void blurBytes(QImage &image, int r, float f, float D, const unsigned char *tabl
                 rows[l] = bits + qptrdiff(y0 + std::min(l, count - 1)) * bpl;
             gatherRows(rows, w, in);
             tentLanes(in, w, r, f, D, out, nullptr);
-            // Back the other way: the lanes of 16 steps are 16 rows of 16 bytes.
-            int t = 0;
-#if defined(__SSE2__)
-            if (count == L) {
-                for (; t + 16 <= w; t += 16)
-                    for (int l = 0; l < L; l += 16) {
-                        const uchar *from[16];
-                        for (int k = 0; k < 16; ++k)
-                            from[k] = out + size_t(t + k) * L + l;
-                        alignas(16) uchar turned[16 * 16];
-                        transpose16(from, 0, turned, 16);
-                        for (int k = 0; k < 16; ++k)
-                            std::memcpy(rows[l + k] + t, turned + 16 * k, 16);
-                    }
-            }
-#endif
-            for (; t < w; ++t) {
-                const uchar *lanes = out + size_t(t) * L;
-                for (int l = 0; l < count; ++l)
-                    rows[l][t] = lanes[l];
-            }
+            scatterRows(out, w, count, rows);
         }
     });
     inBands(columnBlocks, h, [&](int first, int end, uchar *in, uchar *out) {

@@ -8,6 +8,17 @@
 // Every result is the one the line-by-line blur gives.
 namespace TentLanes {
 
+// Lines per block of the lane layout.
+constexpr int kLanes = 64;
+
+// The n steps of kLanes rows turned into lanes: step t of rows[l] at
+// lanes[t * kLanes + l].
+void gatherRows(const uchar *const *rows, int n, uchar *lanes);
+
+// Back the other way: lanes[t * kLanes + l] into rows[l][t], for the first count
+// rows (the lanes past them are dropped).
+void scatterRows(const uchar *lanes, int n, int count, uchar *const *rows);
+
 // Whether the running sums of radius r (whole samples) fit the lanes' 32 bits.
 bool fits(int r);
 

@@ -1,12 +1,13 @@
 #include "FilterKernelRegistry.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelLines.h"
+#include "TentLanes.h"
 
 using namespace KernelLines;
 
 namespace {
 
-constexpr int kBlock8 = 64; // lines (and byte lanes) per block
+constexpr int kBlock8 = TentLanes::kLanes; // lines (and byte lanes) per block
 
 struct Pass8
 {
@@ -19,10 +20,23 @@ struct Pass8
     Lines<const uint8_t> source;
 };
 
+// One block of lines. Rows (pass 1) are turned into lanes and their results
+// into rowLanes, turned back row by row after the block: a step of all lanes
+// written in place would touch every row of the block, each on its own page.
+// Columns (pass 2) lie side by side already.
 LV_KERNEL_CLONES void blurAlpha8Block(const Pass8 &p, const Tent &tent, const uint8_t *lut, int first, int count,
-                                      uint8_t *scratch)
+                                      uint8_t *scratch, uint8_t *rowLanes)
 {
-    gather<uint8_t, kBlock8>(p.in, first, count, p.n, scratch);
+    const bool rows = p.pass == 1;
+    if (rows) {
+        // Lanes past count repeat the last row, so that they hold valid values.
+        const uint8_t *from[kBlock8];
+        for (int l = 0; l < kBlock8; ++l)
+            from[l] = p.in.at(first + std::min(l, count - 1), 0);
+        TentLanes::gatherRows(from, p.n, scratch);
+    } else {
+        gather<uint8_t, kBlock8>(p.in, first, count, p.n, scratch);
+    }
     auto put = [&](int t, const int32_t *res) LV_KERNEL_LAMBDA {
         uint8_t px[kBlock8];
         for (int l = 0; l < kBlock8; ++l)
@@ -31,17 +45,21 @@ LV_KERNEL_CLONES void blurAlpha8Block(const Pass8 &p, const Tent &tent, const ui
             for (int l = 0; l < count; ++l)
                 px[l] = lut[px[l]];
         }
-        if (p.out.lineStep == 1) {
+        if (rows)
+            std::memcpy(rowLanes + size_t(t) * kBlock8, px, kBlock8);
+        else
             std::memcpy(p.out.at(first, t), px, size_t(count));
-        } else {
-            for (int l = 0; l < count; ++l)
-                *p.out.at(first + l, t) = px[l];
-        }
     };
     if (tent.fitsInt32())
         tentLines<kBlock8, int32_t>(tent, scratch, p.n, put);
     else
         tentLines<kBlock8, int64_t>(tent, scratch, p.n, put);
+    if (rows) {
+        uint8_t *to[kBlock8];
+        for (int l = 0; l < count; ++l)
+            to[l] = p.out.at(first + l, 0);
+        TentLanes::scatterRows(rowLanes, p.n, count, to);
+    }
 }
 
 // The tent filter on one byte per pixel; rows of srcBytesPerLine and
@@ -89,8 +107,10 @@ void kernelBlurAlpha8(FilterThreadWorkerReq *req, const QVariantMap &band, Filte
         p.pass == 2 ? static_cast<const uint8_t *>(band.value(QStringLiteral("lut")).value<void *>()) : nullptr;
     const Tent tent(rho);
     std::vector<uint8_t> scratch(size_t(p.n) * kBlock8);
-    forEachBlock<kBlock8>(runner, p.first, p.last, true,
-                          [&](int first, int count) { blurAlpha8Block(p, tent, lut, first, count, scratch.data()); });
+    std::vector<uint8_t> rowLanes(p.pass == 1 ? scratch.size() : 0);
+    forEachBlock<kBlock8>(runner, p.first, p.last, true, [&](int first, int count) {
+        blurAlpha8Block(p, tent, lut, first, count, scratch.data(), rowLanes.data());
+    });
 }
 
 } // namespace

@@ -397,7 +397,7 @@ private Q_SLOTS:
         for (int i = 0; i < 256; ++i)
             lut[i] = uchar(255 - i);
         quint32 seed = 40;
-        for (const QSize &size : kSizes + QList<QSize>{QSize(70, 66)}) {
+        for (const QSize &size : kSizes + QList<QSize>{QSize(70, 66), QSize(83, 101)}) {
             for (float radius : {0.0f, 0.5f, 2.2f, 9.0f}) {
                 for (bool withLut : {false, true}) {
                     const QImage src = randomBytes(size.width(), size.height(), seed++);
