@@ -283,8 +283,6 @@ struct FloodTest
         }
         return double(difference(index)) < upper;
     }
-    // In tolerance and not taken already.
-    bool accepts(qint64 index, uchar maskByte) const { return maskByte != 0 && within(index); }
     bool inside(qint64 index, uchar maskByte) const
     {
         if (maskByte == 0)
@@ -315,6 +313,34 @@ FloodTest floodTestOf(const float *lab, const float *colour, ColorUtil::LabDista
 } // namespace
 
 namespace {
+
+// The tests of one band by colour. The Lab table is the conversion of each
+// pixel's red, green and blue, so pixels of one colour share their test: each
+// colour is tested once from the table, and the band reads 4-byte pixels where
+// the table holds 12 bytes a pixel. A direct-mapped set of slots, each
+// (rgb << 8) | kSlotKnown | verdict; a colour that loses its slot is tested again.
+class FloodVerdicts
+{
+public:
+    FloodVerdicts() : mSlots(size_t(1) << kSlotBits, 0) {}
+
+    bool within(const FloodTest &test, QRgb pixel, qint64 index)
+    {
+        const uint32_t rgb = pixel & 0xffffffu;
+        uint32_t &slot = mSlots[size_t((rgb * 2654435761u) >> (32 - kSlotBits))];
+        if ((slot >> 8) == rgb && (slot & kSlotKnown))
+            return slot & 1;
+        const bool in = test.within(index);
+        slot = (rgb << 8) | kSlotKnown | (in ? 1u : 0u);
+        return in;
+    }
+
+private:
+    // 256 KB of slots: a band's slots stay in its core's second-level cache.
+    static constexpr int kSlotBits = 16;
+    static constexpr uint32_t kSlotKnown = 2;
+    std::vector<uint32_t> mSlots;
+};
 
 // A run of pixels in tolerance in one row, columns x0 .. x1.
 struct FloodSpan
@@ -405,6 +431,7 @@ QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const 
     std::vector<FloodBand> bands(static_cast<size_t>(bandCount));
     std::vector<std::vector<int>> parents(static_cast<size_t>(bandCount));
     CoParallel::inBands(bandCount, bandCount, [&](int first, int end) {
+        FloodVerdicts verdicts;
         for (int b = first; b < end; ++b) {
             FloodBand &band = bands[size_t(b)];
             band.top = int(qint64(H) * b / bandCount);
@@ -412,17 +439,20 @@ QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const 
             band.rowFirst.reserve(size_t(band.bottom - band.top + 1));
             for (int y = band.top; y < band.bottom; ++y) {
                 const uchar *m = inBits + y * inStride;
+                const QRgb *pixels = reinterpret_cast<const QRgb *>(source.constScanLine(y));
                 std::memcpy(outBits + y * outStride, m, rowBytes);
                 band.rowFirst.push_back(int(band.spans.size()));
                 const qint64 rowStart = qint64(y) * W;
+                // In tolerance and not taken already.
+                auto accepts = [&](int x) { return m[x] != 0 && verdicts.within(test, pixels[x], rowStart + x); };
                 int x = 0;
                 while (x < W) {
-                    while (x < W && !test.accepts(rowStart + x, m[x]))
+                    while (x < W && !accepts(x))
                         ++x;
                     if (x == W)
                         break;
                     const int x0 = x;
-                    while (x < W && test.accepts(rowStart + x, m[x]))
+                    while (x < W && accepts(x))
                         ++x;
                     band.spans.push_back(FloodSpan{x0, x - 1});
                 }

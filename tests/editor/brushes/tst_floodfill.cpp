@@ -223,33 +223,46 @@ private Q_SLOTS:
 
     // A photo large enough for the fill to go in bands of rows gives the serial
     // scan-line fill's region: blobs of colour in noise, walls of mask 0 that
-    // cross the bands' boundaries, seeds in each band, a seed on mask 0.
+    // cross the bands' boundaries, seeds in each band, a seed on mask 0. Noise of
+    // its own in each channel gives tens of thousands of colours, more than a band
+    // keeps the tests of, some in tolerance and some not.
     void bandsGiveTheScanlineRegion_data()
     {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("channelNoise");
         QTest::addColumn<QPoint>("seed");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("feathering");
-        QTest::newRow("top band, CIE76, hard") << QPoint(5, 5) << 1 << 0;
-        QTest::newRow("top band, CIE76, feathered") << QPoint(5, 5) << 1 << 60;
-        QTest::newRow("bottom band, CIEDE2000, feathered") << QPoint(700, 690) << 3 << 40;
-        QTest::newRow("middle, CMC, hard") << QPoint(402, 352) << 4 << 0;
-        QTest::newRow("on mask 0") << QPoint(300, 200) << 1 << 0;
+        const QSize two(800, 720);
+        // Odd sizes: three bands, of 292, 292 and 293 rows.
+        const QSize three(901, 877);
+        QTest::newRow("top band, CIE76, hard") << two << false << QPoint(5, 5) << 1 << 0;
+        QTest::newRow("top band, CIE76, feathered") << two << false << QPoint(5, 5) << 1 << 60;
+        QTest::newRow("bottom band, CIEDE2000, feathered") << two << false << QPoint(700, 690) << 3 << 40;
+        QTest::newRow("middle, CMC, hard") << two << false << QPoint(402, 352) << 4 << 0;
+        QTest::newRow("on mask 0") << two << false << QPoint(300, 200) << 1 << 0;
+        QTest::newRow("odd size, last band, CIE76, hard") << three << true << QPoint(5, 870) << 1 << 0;
+        QTest::newRow("odd size, middle band, CIEDE2000, feathered") << three << true << QPoint(450, 440) << 3 << 50;
+        QTest::newRow("odd size, first band, CIE94, hard") << three << true << QPoint(890, 3) << 2 << 0;
     }
     void bandsGiveTheScanlineRegion()
     {
+        QFETCH(QSize, size);
+        QFETCH(bool, channelNoise);
         QFETCH(QPoint, seed);
         QFETCH(int, type);
         QFETCH(int, feathering);
-        const QSize size(800, 720);
         QImage photo(size, QImage::Format_ARGB32_Premultiplied);
         quint32 random = 99;
         for (int y = 0; y < size.height(); ++y)
             for (int x = 0; x < size.width(); ++x) {
                 random = random * 1664525u + 1013904223u;
-                const int n = int(random >> 28) - 8;
+                const int n = channelNoise ? int(random >> 27) - 16 : int(random >> 28) - 8;
+                const int n2 = channelNoise ? int((random >> 20) & 31) - 16 : n;
+                const int n3 = channelNoise ? int((random >> 15) & 31) - 16 : n;
                 // Two colours in wavy stripes, with noise that makes ragged edges.
                 const bool warm = std::sin(x / 37.0 + 3 * std::sin(y / 53.0)) > 0.3 * std::sin(y / 11.0);
-                photo.setPixel(x, y, warm ? qRgb(200 + n, 120 + n, 60 + n) : qRgb(70 + n, 130 + n, 190 + n));
+                photo.setPixel(x, y, warm ? qRgb(200 + n, 120 + n2, 60 + n3) : qRgb(70 + n, 130 + n2, 190 + n3));
             }
         QImage mask = floodMask(size);
         for (int y = 0; y < size.height(); ++y) {
