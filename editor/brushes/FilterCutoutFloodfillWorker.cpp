@@ -515,7 +515,15 @@ QImage FilterCutoutFloodfillWorker::_fillContiguous(const QImage &source, const 
     // The region's runs written, band by band; without a ramp every pixel in
     // tolerance is taken whole.
     const bool ramp = limits.band > 0;
-    CoParallel::inBands(bandCount, bandCount, [&](int first, int end) {
+    // A thread for every few megabytes written (a ramp reads the table too): a
+    // thread costs about what a core does with half a megabyte.
+    qint64 regionBytes = 0;
+    for (const FloodBand &band : bands)
+        for (size_t i = 0; i < band.spans.size(); ++i)
+            if (parent[size_t(band.offset) + i] == root)
+                regionBytes += (band.spans[i].x1 - band.spans[i].x0 + 1) * (ramp ? 16 : 1);
+    const int writers = int(qBound<qint64>(1, regionBytes >> 22, bandCount));
+    CoParallel::inBands(bandCount, writers, [&](int first, int end) {
         for (int b = first; b < end; ++b) {
             const FloodBand &band = bands[size_t(b)];
             for (int y = band.top; y < band.bottom; ++y) {
