@@ -1,9 +1,12 @@
-// The cut-out brush worker (re-softening a stroke's area of a soft mask) and the
-// patch worker (one "InpaintPatch" step over a number of items).
+// The cut-out brush worker (re-softening a stroke's area of a soft mask), the soft
+// copy of a whole mask, and the patch worker (one "InpaintPatch" step over a
+// number of items).
+#include "BrushMaskSoftening.h"
 #include "ColorUtil.h"
 #include "FilterCutoutBrushWorker.h"
 #include "FilterCutoutFloodfillWorker.h"
 #include "FilterInpaintPatchWorker.h"
+#include "FilterThreadWorkerReq.h"
 #include "FilterWorkerController.h"
 #include "FilterWorkerRegistry.h"
 #include "LvTest.h"
@@ -125,6 +128,86 @@ private Q_SLOTS:
         run.worker->processImage(mask, {{"maskRect", QRect(10, 10, 10, 10)}}, 0, 100);
         run.worker->processImage(mask, {{"maskRect", QRect(80, 10, 10, 10)}, {"blurImage", softPointer}}, 0, 100);
         QCOMPARE(soft, maskOf(mask.size(), 99));
+    }
+
+    // The soft copy of a mask is the kernel's blur of the whole mask, byte for
+    // byte, whether tiles are filled from their one value or blurred in cells of
+    // their own: odd sizes with partial tiles at the right and bottom, mixed tiles
+    // at the mask's corners (edges repeated), edges just beyond a tile (inside its
+    // margin), uniform areas of 0, 255 and a middle value, a noisy tile, and noise
+    // over most tiles (the whole mask to the kernel).
+    void softCopyIsTheWholeBlur_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("noisy");
+        QTest::addColumn<float>("radius");
+        QTest::addColumn<int>("table");
+        // Large enough that most tiles are uniform.
+        for (const QSize &size : {QSize(1031, 617), QSize(643, 1029)}) {
+            for (float radius : {1.0f, 2.5f, 4.0f}) {
+                for (int table : {0, 1, 2}) {
+                    const QString name =
+                        QStringLiteral("%1 x %2, R %3, table %4").arg(size.width()).arg(size.height()).arg(radius).arg(table);
+                    QTest::newRow(qPrintable(name)) << size << false << radius << table;
+                }
+            }
+        }
+        QTest::newRow("noise everywhere, R 3") << QSize(331, 203) << true << 3.0f << 1;
+        QTest::newRow("R 20: beyond the tiles' margins") << QSize(643, 1029) << false << 20.0f << 1;
+    }
+    void softCopyIsTheWholeBlur()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, noisy);
+        QFETCH(float, radius);
+        QFETCH(int, table);
+        uchar inverted[256];
+        for (int i = 0; i < 256; ++i)
+            inverted[i] = uchar(255 - i);
+        const uchar *lut = table == 0 ? nullptr : table == 1 ? FilterCutoutFloodfillWorker::maskBlurLut() : inverted;
+        QImage mask = maskOf(size, 255);
+        quint32 random = 5;
+        auto next = [&random] {
+            random = random * 1664525u + 1013904223u;
+            return int(random >> 24);
+        };
+        for (int y = 0; y < size.height(); ++y) {
+            uchar *line = mask.scanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                if (noisy && next() < 200)
+                    line[x] = uchar(next());
+                else if (x < 70 && y < 66)
+                    line[x] = 0; // the top-left tile and a little beyond it
+                else if (y >= 128 && y < 400 && x >= 200 && x < 330)
+                    line[x] = 77; // from a tile boundary on
+                else if ((x == 129 && y < 300) || (x == size.width() - 1 && y > size.height() - 5))
+                    line[x] = 0; // one column right of a tile boundary; the last pixels
+            }
+        }
+        // A noisy tile, and a dot in the bottom-right partial tile.
+        for (int y = 70; y < 120; ++y)
+            for (int x = 10; x < 60; ++x)
+                mask.scanLine(y)[x] = uchar(next());
+        mask.scanLine(size.height() - 3)[size.width() - 3] = 9;
+
+        MaskRun<FilterCutoutBrushWorker> run("FilterCutoutBrushWorker");
+        QVERIFY(run.worker);
+        const QImage soft = BrushMaskSoftening::soften(*run.worker, mask, radius, lut, 0, 100);
+        QImage whole(size, QImage::Format_Alpha8);
+        FilterThreadWorkerReq req;
+        req.name = QStringLiteral("BlurAlpha8");
+        req.setImages(mask, whole);
+        run.worker->runThreadWorkerYX(&req, {{"radius", double(radius)}, {"lut", bandAddress(lut)}}, true, 0, 100);
+        QCOMPARE(soft.size(), size);
+        QCOMPARE(soft.format(), QImage::Format_Alpha8);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (soft.constScanLine(y)[x] != whole.constScanLine(y)[x])
+                    QFAIL(qPrintable(QStringLiteral("%1,%2: %3 not %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(soft.constScanLine(y)[x])
+                                         .arg(whole.constScanLine(y)[x])));
     }
 
     // The patch worker hands its parameters to the kernel: the "rgb2lab" step over
