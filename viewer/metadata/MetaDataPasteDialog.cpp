@@ -520,9 +520,10 @@ void MetaDataPasteDialog::updateItemSize()
     QHeaderView *header = mTree->header();
     for (int c = 0; c < metapaste::kColumnCount; ++c)
         mDelegate->setColumnWidth(c, header->sectionSize(c));
-    for (int row = 0; row < mModel->rowCount(); ++row)
-        for (int c = 0; c < metapaste::kColumnCount; ++c)
-            Q_EMIT mDelegate->sizeHintChanged(mModel->index(row, c));
+    // The view answers any change of a size hint by laying out every row again
+    // (queued, once per signal): one signal covers all cells.
+    if (mModel->rowCount() > 0)
+        Q_EMIT mDelegate->sizeHintChanged(mModel->index(0, 0));
 }
 
 #include "MetaDataPasteDialog.moc"
