@@ -257,12 +257,39 @@ void ExifPrivate::load(const std::function<std::unique_ptr<Exiv2::Image>()> &ope
     }
 }
 
+namespace {
+
+// A packet as the toolkit is given it: without the padding writers leave before
+// the trailer (blanks kept as room for edits in place), which the toolkit would
+// check byte by byte only to skip. Left whole unless it ends in the trailer after
+// the close of an element.
+std::string decodable(const std::string &packet)
+{
+    const size_t trailer = packet.rfind("<?xpacket end=");
+    if (trailer == std::string::npos || trailer == 0)
+        return packet;
+    const size_t close = packet.find("?>", trailer);
+    if (close == std::string::npos || packet.find_first_not_of(" \t\r\n", close + 2) != std::string::npos)
+        return packet;
+    const size_t last = packet.find_last_not_of(" \t\r\n", trailer - 1);
+    if (last == std::string::npos || packet.at(last) != '>' || trailer - last < 64)
+        return packet;
+    std::string text;
+    text.reserve(last + 2 + packet.size() - trailer);
+    text.append(packet, 0, last + 1);
+    text.push_back('\n');
+    text.append(packet, trailer, std::string::npos);
+    return text;
+}
+
+} // namespace
+
 void ExifPrivate::takeLastXmpPacket(const QByteArray &packet)
 {
     try {
         const std::string text(packet.constData(), size_t(packet.size()));
         xmpData.clear();
-        if (Exiv2::XmpParser::decode(xmpData, text) == 0)
+        if (Exiv2::XmpParser::decode(xmpData, decodable(text)) == 0)
             xmpData.setPacket(text);
         else
             xmpData.clear();
@@ -301,8 +328,9 @@ void ExifPrivate::readFile(const QString &path)
     static_assert(SysPrivate::kIsoHeadBytes == Exiv2Io::kHeadBytes, "one head serves both checks");
     // One open for the content check, the segments before the image data and, for
     // other formats, the library's own read.
+    // Unbuffered: the walk reads in pieces of its own.
     QFile file(path);
-    const bool opened = file.open(QIODevice::ReadOnly);
+    const bool opened = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     const QByteArray head = opened ? file.read(SysPrivate::kIsoHeadBytes) : QByteArray();
     const bool isoMedia = readIsoMedia(SysPrivate::isoMedia(head), path, nullptr);
     QMutexLocker lock(&metadataMutex());
@@ -384,18 +412,25 @@ const DatumKey &datumKey(const std::string &name)
     return keys.emplace(name, key).first->second;
 }
 
-} // namespace
-
-const Exiv2::Exifdatum *ExifPrivate::exifDatum(const std::string &key) const
+// The first datum of a key in data, or null; a name the library does not know
+// throws, as its key does.
+const Exiv2::Exifdatum *firstDatum(const Exiv2::ExifData &data, const std::string &key)
 {
     const DatumKey &k = datumKey(key);
     if (!k.known)
         throw Exiv2::Error(Exiv2::kerInvalidKey, key);
-    for (const Exiv2::Exifdatum &datum : exifData) {
+    for (const Exiv2::Exifdatum &datum : data) {
         if (k.byNumber ? datum.tag() == k.tag && datum.ifdId() == k.ifd : datum.key() == k.name)
             return &datum;
     }
     return nullptr;
+}
+
+} // namespace
+
+const Exiv2::Exifdatum *ExifPrivate::exifDatum(const std::string &key) const
+{
+    return firstDatum(exifData, key);
 }
 
 // ---- Dates
@@ -446,22 +481,23 @@ bool ExifPrivate::parseDateTime(const QString &text, QDateTime *clock, bool *has
 QString ExifPrivate::dateTimeText(int key, const Exiv2::ExifData &exif, const Exiv2::IptcData &iptc,
                                   const Exiv2::XmpData &xmp)
 {
+    // The keys are built once: a read may ask for the three times of every file.
     struct Sources
     {
-        std::initializer_list<const char *> exif;
-        const char *iptcDate;
-        const char *iptcTime;
-        std::initializer_list<const char *> xmp;
+        std::vector<std::string> exif;
+        std::vector<Exiv2::IptcKey> iptc; // the date and the time
+        std::vector<Exiv2::XmpKey> xmp;
     };
     static const Sources original{{"Exif.Photo.DateTimeOriginal", "Exif.Image.DateTimeOriginal"},
-                                  "Iptc.Application2.DateCreated",
-                                  "Iptc.Application2.TimeCreated",
-                                  {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}};
+                                  {Exiv2::IptcKey("Iptc.Application2.DateCreated"),
+                                   Exiv2::IptcKey("Iptc.Application2.TimeCreated")},
+                                  {Exiv2::XmpKey("Xmp.exif.DateTimeOriginal"), Exiv2::XmpKey("Xmp.photoshop.DateCreated")}};
     static const Sources digitized{{"Exif.Photo.DateTimeDigitized"},
-                                   "Iptc.Application2.DigitizationDate",
-                                   "Iptc.Application2.DigitizationTime",
-                                   {"Xmp.exif.DateTimeDigitized", "Xmp.xmp.CreateDate"}};
-    static const Sources modified{{"Exif.Image.DateTime"}, nullptr, nullptr, {"Xmp.xmp.ModifyDate", "Xmp.tiff.DateTime"}};
+                                   {Exiv2::IptcKey("Iptc.Application2.DigitizationDate"),
+                                    Exiv2::IptcKey("Iptc.Application2.DigitizationTime")},
+                                   {Exiv2::XmpKey("Xmp.exif.DateTimeDigitized"), Exiv2::XmpKey("Xmp.xmp.CreateDate")}};
+    static const Sources modified{
+        {"Exif.Image.DateTime"}, {}, {Exiv2::XmpKey("Xmp.xmp.ModifyDate"), Exiv2::XmpKey("Xmp.tiff.DateTime")}};
     const Sources *sources = key == Exif::TagDateTimeOriginal    ? &original
                              : key == Exif::TagDateTimeDigitized ? &digitized
                              : key == Exif::TagDateTimeModified  ? &modified
@@ -471,23 +507,22 @@ QString ExifPrivate::dateTimeText(int key, const Exiv2::ExifData &exif, const Ex
 
     // The candidates in order of precedence.
     QStringList texts;
-    for (const char *k : sources->exif) {
-        const auto it = exif.findKey(Exiv2::ExifKey(k));
-        if (it != exif.end())
-            texts << utf8Trimmed(it->toString());
+    for (const std::string &k : sources->exif) {
+        if (const Exiv2::Exifdatum *datum = firstDatum(exif, k))
+            texts << utf8Trimmed(datum->toString());
     }
-    if (sources->iptcDate) {
-        const auto date = iptc.findKey(Exiv2::IptcKey(sources->iptcDate));
+    if (sources->iptc.size() == 2) {
+        const auto date = iptc.findKey(sources->iptc.at(0));
         if (date != iptc.end()) {
-            const auto time = iptc.findKey(Exiv2::IptcKey(sources->iptcTime));
+            const auto time = iptc.findKey(sources->iptc.at(1));
             QString text = utf8Trimmed(date->toString());
             if (time != iptc.end())
                 text += QLatin1Char('T') + utf8Trimmed(time->toString());
             texts << text;
         }
     }
-    for (const char *k : sources->xmp) {
-        const auto it = xmp.findKey(Exiv2::XmpKey(k));
+    for (const Exiv2::XmpKey &k : sources->xmp) {
+        const auto it = xmp.findKey(k);
         if (it != xmp.end())
             texts << utf8Trimmed(it->toString());
     }
@@ -730,7 +765,7 @@ void ExifPrivate::decodeHeldXmp()
     try {
         xmpData.clear();
         if (!held.lastWins && !held.taken.empty())
-            Exiv2::XmpParser::decode(xmpData, held.taken);
+            Exiv2::XmpParser::decode(xmpData, decodable(held.taken));
         xmpData.setPacket(held.taken);
         xmpData.usePacket(held.usePacket);
     } catch (...) {

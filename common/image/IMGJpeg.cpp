@@ -496,56 +496,93 @@ Jpeg::XmpSegments Jpeg::xmpSegments(QIODevice *device)
 {
     static const char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
     constexpr int kIdSize = int(sizeof(kXmpId)); // with its closing zero
+    // The head of a stream longer than this is not kept: such a stream is read
+    // whole by the library instead.
+    constexpr int kMaxHeadBytes = 16 * 1024 * 1024;
     XmpSegments out;
-    if (!device->seek(0) || device->read(2) != QByteArray("\xFF\xD8", 2))
+    if (!device->seek(0))
+        return out;
+    // The stream is read in pieces as the walk needs them (the segments before
+    // the scan are usually all in the first); data holds it from base on.
+    QByteArray data;
+    qint64 base = 0;
+    auto have = [device, &data, &base](qint64 end) {
+        while (base + data.size() < end) {
+            const QByteArray more = device->read(qMax<qint64>(16 * 1024, end - base - data.size()));
+            if (more.isEmpty())
+                return false;
+            data += more;
+        }
+        return true;
+    };
+    auto at = [&data, &base](qint64 pos) { return data.constData() + (pos - base); };
+    auto byte = [&at](qint64 pos) { return uchar(*at(pos)); };
+    if (!have(2) || byte(0) != 0xFF || byte(1) != 0xD8)
         return out;
     QByteArray &head = out.head;
     head.append("\xFF\xD8", 2);
     bool plain = true;
+    qint64 packetBytes = 0;
+    qint64 pos = 2;
     for (;;) {
-        const QByteArray marker = device->read(2);
-        if (marker.size() < 2 || uchar(marker.at(0)) != 0xFF)
+        // What the walk has passed is no longer needed.
+        if (pos - base > 1024 * 1024) {
+            data.remove(0, int(pos - base));
+            base = pos;
+        }
+        if (!have(pos + 2) || byte(pos) != 0xFF)
             break;
-        const uchar code = uchar(marker.at(1));
+        const uchar code = byte(pos + 1);
         if (code == 0xFF || code == 0x01 || (code >= 0xD0 && code <= 0xD8)) {
             plain = false;
+            head.clear();
+            out.packets.clear();
+            pos += 2;
             continue;
         }
         if (code == 0xD9 || code == 0xDA) {
-            head.append(marker);
+            head.append(at(pos), 2);
             out.plain = plain;
             return out;
         }
-        const QByteArray lengthBytes = device->read(2);
-        if (lengthBytes.size() < 2)
+        if (!have(pos + 4))
             break;
-        const int length = uchar(lengthBytes.at(0)) << 8 | uchar(lengthBytes.at(1));
-        if (length < 2)
+        const int length = byte(pos + 2) << 8 | byte(pos + 3);
+        if (length < 2 || !have(pos + 2 + length))
             break;
-        const QByteArray body = device->read(length - 2);
-        if (body.size() != length - 2)
-            break;
-        if (code == 0xE1 && body.size() >= kIdSize && std::memcmp(body.constData(), kXmpId, size_t(kIdSize)) == 0) {
-            out.packets.append(body.mid(kIdSize));
-            if (body.size() > kIdSize) {
+        const char *body = at(pos + 4);
+        const int bodySize = length - 2;
+        if (code == 0xE1 && bodySize >= kIdSize && std::memcmp(body, kXmpId, size_t(kIdSize)) == 0) {
+            const QByteArray packet(body + kIdSize, bodySize - kIdSize);
+            if (bodySize > kIdSize) {
                 ++out.standardCount;
-                out.lastStandard = out.packets.constLast();
+                out.lastStandard = packet;
             }
-            const int blanks = out.packets.size();
-            const int held = 2 + kIdSize + blanks;
-            if (held > 0xFFFF)
-                plain = false;
-            head.append(marker);
-            head.append(char(held >> 8 & 0xFF));
-            head.append(char(held & 0xFF));
-            head.append(kXmpId, kIdSize);
-            head.append(QByteArray(blanks, ' '));
-        } else {
-            head.append(marker);
-            head.append(lengthBytes);
-            head.append(body);
+            if (plain) {
+                out.packets.append(packet);
+                packetBytes += packet.size();
+                const int blanks = out.packets.size();
+                const int held = 2 + kIdSize + blanks;
+                plain = held <= 0xFFFF;
+                head.append(at(pos), 2);
+                head.append(char(held >> 8 & 0xFF));
+                head.append(char(held & 0xFF));
+                head.append(kXmpId, kIdSize);
+                head.append(QByteArray(blanks, ' '));
+            }
+        } else if (plain) {
+            head.append(at(pos), 2 + length);
         }
+        if (plain && (head.size() > kMaxHeadBytes || packetBytes > kMaxHeadBytes))
+            plain = false;
+        if (!plain) {
+            head.clear();
+            out.packets.clear();
+        }
+        pos += 2 + length;
     }
+    out.head.clear();
+    out.packets.clear();
     return out;
 }
 

@@ -61,7 +61,8 @@ struct XmpSegments
     // True when the stream is a plain run of segments up to the scan or end
     // marker, so that head reads as the stream does; false when the walk met fill
     // bytes, markers without a length, stray bytes, a short segment or the end of
-    // the data (the packets and the count are still those seen).
+    // the data, or when the head or the packets would be too large to hold (head
+    // and packets are then empty; the count and the last packet are those seen).
     bool plain = false;
 };
 XmpSegments xmpSegments(QIODevice *device);

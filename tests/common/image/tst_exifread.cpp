@@ -300,6 +300,11 @@ private Q_SLOTS:
         fromFile.readFile(path);
         QCOMPARE(fromFile.value(Exif::TagKeywords).toStringList(), QStringList({"fresh"}));
         QCOMPARE(fromFile.value(Exif::TagRating).toInt(), 2);
+        // Fill bytes before the segments: the library reads the stream whole, with
+        // the same outcome.
+        const Exif filled = F::fromBytes(plain.left(2) + QByteArray("\xFF\xFF", 2) + bytes.mid(2));
+        QCOMPARE(filled.value(Exif::TagKeywords).toStringList(), QStringList({"fresh"}));
+        QCOMPARE(filled.value(Exif::TagRating).toInt(), 2);
         // One packet is read as it stands.
         const Exif single = F::fromBytes(plain.left(2) + packet(4, {"only"}) + plain.mid(2));
         QCOMPARE(single.value(Exif::TagKeywords).toStringList(), QStringList({"only"}));
