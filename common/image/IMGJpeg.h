@@ -41,6 +41,9 @@ constexpr qint64 kMaxPixels = qint64(1) << 28;
 // then receive the written size. False on any error or warning of the codec (a
 // premature end of data among them), for images above kMaxPixels, for inputs above
 // kMaxTransformBytes and when out refuses the bytes; out may then hold part of them.
+// The bytes are those of libjpeg-turbo's transformer trimming edge blocks (markers,
+// tables and the Exif pixel size included), but only the source's coefficients are
+// held: the result's are made a row of blocks at a time as they are encoded.
 bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int *height);
 
 // The segments of a JPEG marker stream before the scan, read once from the

@@ -1,50 +1,43 @@
-// Lossless rotate and flip of JPEG files on their DCT coefficients, through the
-// transform helpers of libjpeg-turbo as its TurboJPEG interface exposes them.
+// Lossless rotate and flip of JPEG files on their DCT coefficients through
+// libjpeg's coefficient interface. The source's coefficients are read whole; the
+// result's are made a row of blocks at a time, as the encoder asks for them, so a
+// second set of coefficients is never held.
 #include "IMGJpeg.h"
+
+#include "IMGJpegIO.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QIODevice>
 
-#include <turbojpeg.h>
+#include <csetjmp>
+#include <cstring>
+#include <vector>
 
-#include <memory>
+#include <jerror.h>
 
 namespace IMG {
 namespace Jpeg {
 
 namespace {
 
-struct TjHandleCloser
+// Errors leave through the jump; so do warnings: a file that decodes with a warning
+// (data cut short, a bad code) must never replace a photo.
+struct TransformErrors
 {
-    void operator()(void *handle) const { tjDestroy(handle); }
-};
-using TjHandle = std::unique_ptr<void, TjHandleCloser>;
-
-// An output buffer that the library allocated (and may have grown).
-struct TjBuffer
-{
-    unsigned char *data = nullptr;
-    unsigned long size = 0;
-    ~TjBuffer() { tjFree(data); }
+    jpeg_error_mgr pub;
+    jmp_buf jump;
 };
 
-int transformOp(int code)
+void transformErrorExit(j_common_ptr cinfo)
 {
-    switch (code) {
-    case 2:
-        return TJXOP_HFLIP;
-    case 3:
-        return TJXOP_VFLIP;
-    case 4:
-        return TJXOP_ROT90;
-    case 5:
-        return TJXOP_ROT180;
-    case 6:
-        return TJXOP_ROT270;
-    default:
-        return TJXOP_NONE;
-    }
+    longjmp(reinterpret_cast<TransformErrors *>(cinfo->err)->jump, 1);
+}
+
+void transformMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        longjmp(reinterpret_cast<TransformErrors *>(cinfo->err)->jump, 1);
 }
 
 // The bytes from the device's position to its end, at most maxBytes of them; a
@@ -73,39 +66,293 @@ bool readInput(QIODevice *in, qint64 maxBytes, QByteArray *bytes)
     return true;
 }
 
-// Size of the image stored in a JPEG, read from its header; false when the library
-// cannot read the header or issues a warning.
-bool headerSize(void *handle, const unsigned char *data, unsigned long size, int *width, int *height)
+// Whether a block's coefficients fit the standard Huffman tables that the result
+// is written with: AC values within ten bits, DC values whose differences stay
+// within eleven. No 8-bit JPEG encoder makes others; damaged files that still
+// decode can hold them, and the codec would write them as data that does not read
+// back, or reads back as other pixels, so such a result must never replace a photo.
+bool blockInRange(const JCOEF *block)
 {
-    int subsampling = 0;
-    int colorspace = 0;
-    return tjDecompressHeader3(handle, data, size, width, height, &subsampling, &colorspace) == 0;
+    if (block[0] < -1024 || block[0] > 1023)
+        return false;
+    for (int k = 1; k < DCTSIZE2; ++k) {
+        if (block[k] < -1023 || block[k] > 1023)
+            return false;
+    }
+    return true;
 }
 
-// Fails the transform for a row of blocks of the result whose coefficients the
-// standard Huffman tables, which the codec writes the result with, cannot hold: AC
-// values beyond ten bits, DC values whose differences could exceed eleven. No
-// 8-bit JPEG encoder makes such values; damaged files that still decode can hold
-// them, and the codec would write them as data that does not read back, or reads
-// back as other pixels, so such a result must never replace a photo.
-int checkCoefficientRange(short *coeffs, tjregion arrayRegion, tjregion planeRegion, int componentIndex,
-                          int transformIndex, tjtransform *transform)
+// One component of the result: which source blocks make its blocks and how, and
+// the row of blocks the encoder is handed. The encoder takes the component for the
+// array the coefficient writer was given.
+struct ResultComponent
 {
-    Q_UNUSED(planeRegion)
-    Q_UNUSED(componentIndex)
-    Q_UNUSED(transformIndex)
-    Q_UNUSED(transform)
-    const int blocks = arrayRegion.w / 8 * (arrayRegion.h / 8);
-    for (int b = 0; b < blocks; ++b) {
-        const short *block = coeffs + b * 64;
-        if (block[0] < -1024 || block[0] > 1023)
-            return -1;
-        for (int k = 1; k < 64; ++k) {
-            if (block[k] < -1023 || block[k] > 1023)
-                return -1;
+    JBLOCKROW *sourceRows = nullptr; // every row of blocks of the source component
+    JDIMENSION width = 0;            // blocks per row of the result
+    JDIMENSION height = 0;
+    JDIMENSION spanX = 0; // the mirrored width and height of the source in blocks
+    JDIMENSION spanY = 0;
+    std::vector<JCOEF> coefficients; // the rows being handed out, a row's blocks apart
+    std::vector<JBLOCKROW> rows;
+};
+
+struct ResultArrays
+{
+    int code = 1;
+    ResultComponent components[MAX_COMPONENTS];
+};
+
+// Block (x, y) of the result from its source block. Inside the mirrored span a
+// flip takes the block from the other side and negates the odd frequencies across
+// it; quarter turns also transpose the block. Edge blocks beyond the span (when an
+// image is smaller than one block group) are moved without the mirroring.
+void makeBlock(int code, const ResultComponent &c, JDIMENSION x, JDIMENSION y, JCOEF *dst)
+{
+    const bool inX = x < c.spanX;
+    const bool inY = y < c.spanY;
+    const JCOEF *src = nullptr;
+    bool transpose = false;
+    bool oddRows = false; // of the source block
+    bool oddColumns = false;
+    switch (code) {
+    case 2:
+        src = c.sourceRows[y][inX ? c.spanX - 1 - x : x];
+        oddColumns = inX;
+        break;
+    case 3:
+        src = c.sourceRows[inY ? c.spanY - 1 - y : y][x];
+        oddRows = inY;
+        break;
+    case 4:
+        src = c.sourceRows[inX ? c.spanX - 1 - x : x][y];
+        transpose = true;
+        oddRows = inX;
+        break;
+    case 5:
+        src = c.sourceRows[inY ? c.spanY - 1 - y : y][inX ? c.spanX - 1 - x : x];
+        oddRows = inY;
+        oddColumns = inX;
+        break;
+    case 6:
+        src = c.sourceRows[x][inY ? c.spanY - 1 - y : y];
+        transpose = true;
+        oddColumns = inY;
+        break;
+    default:
+        src = c.sourceRows[y][x];
+        break;
+    }
+    for (int i = 0; i < DCTSIZE; ++i) {
+        for (int j = 0; j < DCTSIZE; ++j) {
+            const JCOEF v = src[i * DCTSIZE + j];
+            const bool negate = (oddRows && (i & 1)) != (oddColumns && (j & 1));
+            dst[transpose ? j * DCTSIZE + i : i * DCTSIZE + j] = negate ? JCOEF(-v) : v;
         }
     }
-    return 0;
+}
+
+ResultArrays *resultArraysOf(j_common_ptr cinfo)
+{
+    return static_cast<ResultArrays *>(reinterpret_cast<j_compress_ptr>(cinfo)->client_data);
+}
+
+// The memory manager's accessor as the result's compressor has it: the arrays it
+// is asked for are ResultComponent records, whose rows are made from the source
+// blocks as the encoder reaches them (rows below the picture, which it never
+// encodes, stay empty). A block beyond the standard tables fails the transform.
+JBLOCKARRAY accessResultRows(j_common_ptr cinfo, jvirt_barray_ptr array, JDIMENSION startRow, JDIMENSION rowCount,
+                             boolean)
+{
+    ResultArrays *result = resultArraysOf(cinfo);
+    auto *component = reinterpret_cast<ResultComponent *>(array);
+    const size_t width = component->width;
+    if (component->rows.size() < rowCount) {
+        component->coefficients.resize(width * rowCount * DCTSIZE2);
+        component->rows.resize(rowCount);
+    }
+    for (JDIMENSION r = 0; r < rowCount; ++r) {
+        auto row = reinterpret_cast<JBLOCKROW>(component->coefficients.data() + width * r * DCTSIZE2);
+        component->rows[r] = row;
+        const JDIMENSION y = startRow + r;
+        if (y >= component->height) {
+            std::memset(static_cast<void *>(row), 0, sizeof(JBLOCK) * width);
+            continue;
+        }
+        for (JDIMENSION x = 0; x < width; ++x) {
+            makeBlock(result->code, *component, x, y, row[x]);
+            if (!blockInRange(row[x]))
+                ERREXIT(cinfo, JERR_BAD_DCT_COEF);
+        }
+    }
+    return component->rows.data();
+}
+
+// Big- or little-endian numbers inside an Exif block.
+quint32 exifNumber(const JOCTET *data, unsigned int at, int size, bool bigEndian)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | data[at + (bigEndian ? i : size - 1 - i)];
+    return value;
+}
+
+void putExifNumber(JOCTET *data, unsigned int at, int size, bool bigEndian, quint32 value)
+{
+    for (int i = 0; i < size; ++i)
+        data[at + (bigEndian ? size - 1 - i : i)] = JOCTET(value >> (8 * i));
+}
+
+// The pixel dimensions that an Exif block (its TIFF structure, after "Exif\0\0")
+// gives in its Exif directory, set to the result's size; they become four-byte
+// numbers. Blocks without them, or whose offsets lead outside, stay as they are.
+void setExifPixelDimensions(JOCTET *data, unsigned int length, JDIMENSION width, JDIMENSION height)
+{
+    if (length < 12)
+        return;
+    const bool bigEndian = data[0] == 0x4D;
+    if (!bigEndian && data[0] != 0x49)
+        return;
+    if (data[1] != data[0] || exifNumber(data, 2, 2, bigEndian) != 0x002A)
+        return;
+    const quint32 first = exifNumber(data, 4, 4, bigEndian);
+    if (first > length - 2)
+        return;
+    const quint32 entries = exifNumber(data, first, 2, bigEndian);
+    if (entries < 1)
+        return;
+    quint32 exifDirectory = 0;
+    for (quint32 i = 0, at = first + 2; i < entries; ++i, at += 12) {
+        if (at > length - 12)
+            return;
+        if (exifNumber(data, at, 2, bigEndian) == 0x8769) {
+            exifDirectory = exifNumber(data, at + 8, 4, bigEndian);
+            break;
+        }
+    }
+    if (exifDirectory == 0 || exifDirectory > length - 2)
+        return;
+    const quint32 count = exifNumber(data, exifDirectory, 2, bigEndian);
+    for (quint32 i = 0, at = exifDirectory + 2; i < count; ++i, at += 12) {
+        if (at > length - 12)
+            return;
+        const quint32 tag = exifNumber(data, at, 2, bigEndian);
+        if (tag != 0xA002 && tag != 0xA003)
+            continue;
+        putExifNumber(data, at + 2, 2, bigEndian, 4); // LONG
+        putExifNumber(data, at + 4, 4, bigEndian, 1);
+        putExifNumber(data, at + 8, 4, bigEndian, tag == 0xA002 ? width : height);
+    }
+}
+
+bool isNamedMarker(jpeg_saved_marker_ptr marker, int code, const char *name, unsigned int nameLength)
+{
+    return marker->marker == code && marker->data_length >= nameLength &&
+           std::memcmp(marker->data, name, nameLength) == 0;
+}
+
+// Gives the result the image's last block group only where it is whole (edge
+// blocks that cannot move are dropped): the side shrinks to whole groups when the
+// source side holds at least one.
+JDIMENSION trimmed(JDIMENSION side, JDIMENSION group)
+{
+    return side / group > 0 ? side / group * group : side;
+}
+
+// The transform between a decompressor set up on the source and a compressor
+// writing to its destination. setjmp lives here, so nothing with a destructor may
+// be alive in it; false on any error or warning.
+bool runTransform(int code, jpeg_decompress_struct *src, jpeg_compress_struct *dst, TransformErrors *errors,
+                  ResultArrays *result, jvirt_barray_ptr *resultArrays)
+{
+    if (setjmp(errors->jump))
+        return false;
+    // The coefficients of the whole source are held in memory: refuse sizes that the
+    // decoder would refuse too, before anything is allocated for them.
+    if (jpeg_read_header(src, TRUE) != JPEG_HEADER_OK || qint64(src->image_width) * src->image_height > kMaxPixels)
+        return false;
+    jvirt_barray_ptr *sourceArrays = jpeg_read_coefficients(src);
+    if (!sourceArrays)
+        return false;
+
+    const bool transposes = code == 4 || code == 6;
+    const bool gray = src->num_components == 1;
+    const JDIMENSION groupWidth = gray ? DCTSIZE : (transposes ? src->max_v_samp_factor : src->max_h_samp_factor) * DCTSIZE;
+    const JDIMENSION groupHeight = gray ? DCTSIZE : (transposes ? src->max_h_samp_factor : src->max_v_samp_factor) * DCTSIZE;
+    JDIMENSION width = transposes ? src->image_height : src->image_width;
+    JDIMENSION height = transposes ? src->image_width : src->image_height;
+    if (code == 2 || code == 4 || code == 5)
+        width = trimmed(width, groupWidth);
+    if (code == 3 || code == 5 || code == 6)
+        height = trimmed(height, groupHeight);
+
+    jpeg_copy_critical_parameters(src, dst);
+    dst->image_width = width;
+    dst->image_height = height;
+    if (gray) {
+        // Decoders choke on grey pictures with other sampling factors.
+        dst->comp_info[0].h_samp_factor = 1;
+        dst->comp_info[0].v_samp_factor = 1;
+    }
+    if (transposes) {
+        for (int ci = 0; ci < dst->num_components; ++ci)
+            std::swap(dst->comp_info[ci].h_samp_factor, dst->comp_info[ci].v_samp_factor);
+        for (JQUANT_TBL *table : dst->quant_tbl_ptrs) {
+            if (!table)
+                continue;
+            for (int i = 0; i < DCTSIZE; ++i)
+                for (int j = 0; j < i; ++j)
+                    std::swap(table->quantval[i * DCTSIZE + j], table->quantval[j * DCTSIZE + i]);
+        }
+    }
+    // An Exif block first stands for the JFIF header, and its pixel dimensions
+    // follow the new size.
+    jpeg_saved_marker_ptr first = src->marker_list;
+    if (first && isNamedMarker(first, JPEG_APP0 + 1, "Exif\0\0", 6)) {
+        dst->write_JFIF_header = FALSE;
+        if (width != src->image_width || height != src->image_height)
+            setExifPixelDimensions(first->data + 6, first->data_length - 6, width, height);
+    }
+
+    for (int ci = 0; ci < dst->num_components; ++ci) {
+        ResultComponent &component = result->components[ci];
+        const jpeg_component_info &from = src->comp_info[ci];
+        const JDIMENSION rows = (from.height_in_blocks + from.v_samp_factor - 1) / from.v_samp_factor * from.v_samp_factor;
+        component.sourceRows = static_cast<JBLOCKROW *>(
+            (*src->mem->alloc_small)(reinterpret_cast<j_common_ptr>(src), JPOOL_IMAGE, sizeof(JBLOCKROW) * rows));
+        for (JDIMENSION row = 0; row < rows; row += JDIMENSION(from.v_samp_factor)) {
+            JBLOCKARRAY blocks = (*src->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(src),
+                                                                 sourceArrays[ci], row, from.v_samp_factor, FALSE);
+            for (int i = 0; i < from.v_samp_factor; ++i)
+                component.sourceRows[row + i] = blocks[i];
+        }
+        resultArrays[ci] = reinterpret_cast<jvirt_barray_ptr>(&component);
+    }
+    dst->client_data = result;
+    jpeg_write_coefficients(dst, resultArrays);
+    dst->mem->access_virt_barray = accessResultRows;
+    // The spans that mirror, in each component's blocks, as the codec counts them.
+    const JDIMENSION groupsAcross = (transposes ? src->image_height : src->image_width) / (dst->max_h_samp_factor * DCTSIZE);
+    const JDIMENSION groupsDown = (transposes ? src->image_width : src->image_height) / (dst->max_v_samp_factor * DCTSIZE);
+    for (int ci = 0; ci < dst->num_components; ++ci) {
+        ResultComponent &component = result->components[ci];
+        component.width = dst->comp_info[ci].width_in_blocks;
+        component.height = dst->comp_info[ci].height_in_blocks;
+        component.spanX = groupsAcross * JDIMENSION(dst->comp_info[ci].h_samp_factor);
+        component.spanY = groupsDown * JDIMENSION(dst->comp_info[ci].v_samp_factor);
+    }
+
+    // Every kept marker follows, but a JFIF or Adobe header that the codec writes
+    // itself.
+    for (jpeg_saved_marker_ptr marker = src->marker_list; marker; marker = marker->next) {
+        if (dst->write_JFIF_header && isNamedMarker(marker, JPEG_APP0, "JFIF", 5))
+            continue;
+        if (dst->write_Adobe_marker && isNamedMarker(marker, JPEG_APP0 + 14, "Adobe", 5))
+            continue;
+        jpeg_write_marker(dst, marker->marker, marker->data, marker->data_length);
+    }
+    jpeg_finish_compress(dst);
+    jpeg_finish_decompress(src);
+    return true;
 }
 
 } // namespace
@@ -122,43 +369,45 @@ bool losslessTransform(int code, QIODevice *in, QIODevice *out, int *width, int 
     QByteArray input;
     if (!readInput(in, kMaxTransformBytes, &input) || input.isEmpty())
         return false;
-    const auto *inputData = reinterpret_cast<const unsigned char *>(input.constData());
-    const auto inputSize = static_cast<unsigned long>(input.size());
+    if (code < 1 || code > 6)
+        code = 1;
 
-    TjHandle handle(tjInitTransform());
-    if (!handle)
-        return false;
+    // One error record for both: either's error ends in the one jump, and both are
+    // always torn down together.
+    TransformErrors errors;
+    jpeg_decompress_struct src;
+    jpeg_compress_struct dst;
+    src.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = transformErrorExit;
+    errors.pub.emit_message = transformMessage;
+    dst.err = &errors.pub;
+    jpeg_create_decompress(&src);
+    jpeg_create_compress(&dst);
+    QBuffer written;
+    written.open(QIODevice::WriteOnly);
+    my_jpeg_destination_mgr destination(&written);
+    dst.dest = &destination.pub;
+    jpeg_mem_src(&src, reinterpret_cast<const unsigned char *>(input.constData()), static_cast<unsigned long>(input.size()));
+    jpeg_save_markers(&src, JPEG_COM, 0xFFFF);
+    for (int m = 0; m < 16; ++m)
+        jpeg_save_markers(&src, JPEG_APP0 + m, 0xFFFF);
 
-    // The coefficients of the whole image are held in memory: refuse sizes that the
-    // decoder would refuse too, before anything is allocated for them.
-    int w = 0;
-    int h = 0;
-    if (!headerSize(handle.get(), inputData, inputSize, &w, &h) || qint64(w) * h > kMaxPixels)
-        return false;
-
-    // Not perfect (edge blocks that cannot move are allowed) but trimmed (they are
-    // dropped); all markers copied; nothing cropped. A warning of the codec fails
-    // the call as an error does.
-    tjtransform transform{};
-    transform.op = transformOp(code);
-    transform.options = TJXOPT_TRIM;
-    transform.customFilter = checkCoefficientRange;
-    TjBuffer output;
-    if (tjTransform(handle.get(), inputData, inputSize, 1, &output.data, &output.size, &transform,
-                    TJFLAG_STOPONWARNING)
-            != 0
-        || !output.data || output.size == 0 || output.size > static_cast<unsigned long>(kMaxTransformBytes))
-        return false;
-
-    if (!headerSize(handle.get(), output.data, output.size, &w, &h))
+    ResultArrays result;
+    result.code = code;
+    jvirt_barray_ptr resultArrays[MAX_COMPONENTS] = {};
+    const bool ok = runTransform(code, &src, &dst, &errors, &result, resultArrays);
+    const JDIMENSION writtenWidth = dst.image_width;
+    const JDIMENSION writtenHeight = dst.image_height;
+    jpeg_destroy_compress(&dst);
+    jpeg_destroy_decompress(&src);
+    const QByteArray &bytes = written.data();
+    if (!ok || bytes.isEmpty() || bytes.size() > kMaxTransformBytes)
         return false;
     if (width)
-        *width = w;
+        *width = int(writtenWidth);
     if (height)
-        *height = h;
-
-    const qint64 written = out->write(reinterpret_cast<const char *>(output.data), qint64(output.size));
-    return written == qint64(output.size);
+        *height = int(writtenHeight);
+    return out->write(bytes) == bytes.size();
 }
 
 } // namespace Jpeg

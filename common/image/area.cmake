@@ -9,12 +9,11 @@ if(NOT TARGET PkgConfig::LV_JPEG)
 endif()
 target_link_libraries(${LV_TARGET} PUBLIC PkgConfig::LV_EXIV2 PRIVATE PkgConfig::LV_JPEG PkgConfig::LV_LCMS2)
 
-# Lossless JPEG rotate and flip: libjpeg-turbo's transform helpers are not part of
-# the libjpeg interface; its TurboJPEG library carries them behind tjTransform.
+# Lossless JPEG rotate and flip go through libjpeg's coefficient interface; the
+# tests hold them against libjpeg-turbo's own transformer behind TurboJPEG.
 if(NOT TARGET PkgConfig::LV_TURBOJPEG)
   pkg_check_modules(LV_TURBOJPEG REQUIRED IMPORTED_TARGET GLOBAL libturbojpeg)
 endif()
-target_link_libraries(${LV_TARGET} PRIVATE PkgConfig::LV_TURBOJPEG)
 
 # The system reader layer: HEIF through libheif, camera raw through the thread-safe
 # LibRaw, video stills, sizes and durations through FFmpeg.

@@ -8,3 +8,5 @@ target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TEST_TIFF PkgConfi
 # PNG fixtures with chunks of our own need zlib's CRC.
 find_package(ZLIB REQUIRED)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE ZLIB::ZLIB)
+# The lossless transform is held against libjpeg-turbo's own transformer.
+target_link_libraries(${LV_TEST_TARGET} PRIVATE PkgConfig::LV_TURBOJPEG)

@@ -18,6 +18,7 @@
 #include <QtEndian>
 
 #include <tiffio.h>
+#include <turbojpeg.h>
 #include <vector>
 
 
@@ -268,6 +269,75 @@ private Q_SLOTS:
         const QList<QRgb> have = corners(got);
         for (int i = 0; i < 4; ++i)
             QVERIFY2(near(have.at(i), want.at(i)), qPrintable(QString("corner %1").arg(i)));
+    }
+
+    // The bytes that libjpeg-turbo's own transformer (tjTransform, trimming the edge
+    // blocks that cannot move) writes, for every code, sampling and edge: the blocks,
+    // the tables, the markers kept, the Exif pixel size and the JFIF header alike.
+    void bytesOfTheReferenceTransformer_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("sampling");
+        QTest::addColumn<bool>("exif");
+        QTest::newRow("4:2:0, partial groups, Exif") << QSize(53, 37) << int(TJSAMP_420) << true;
+        QTest::newRow("4:2:2, JFIF") << QSize(61, 45) << int(TJSAMP_422) << false;
+        QTest::newRow("4:4:0, Exif") << QSize(50, 47) << int(TJSAMP_440) << true;
+        QTest::newRow("4:4:4, Exif") << QSize(40, 24) << int(TJSAMP_444) << true;
+        QTest::newRow("grey, Exif") << QSize(45, 33) << int(TJSAMP_GRAY) << true;
+        QTest::newRow("smaller than a block group") << QSize(10, 7) << int(TJSAMP_420) << true;
+        QTest::newRow("one row of groups") << QSize(100, 16) << int(TJSAMP_420) << false;
+    }
+    void bytesOfTheReferenceTransformer()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, sampling);
+        QFETCH(bool, exif);
+        QImage picture(size, QImage::Format_RGB888);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * x + y * 3) & 255, (x ^ (y * 5)) & 255));
+        tjhandle compressor = tjInitCompress();
+        unsigned char *encoded = nullptr;
+        unsigned long encodedSize = 0;
+        QCOMPARE(tjCompress2(compressor, picture.constBits(), size.width(), picture.bytesPerLine(), size.height(),
+                             TJPF_RGB, &encoded, &encodedSize, sampling, 85, 0),
+                 0);
+        QByteArray source(reinterpret_cast<const char *>(encoded), int(encodedSize));
+        tjFree(encoded);
+        tjDestroy(compressor);
+        if (exif)
+            source = ExifFixture::withMetadata(source, [&size](Exiv2::Image &i) {
+                i.exifData()["Exif.Image.Artist"] = std::string("Someone");
+                i.exifData()["Exif.Photo.PixelXDimension"] = uint16_t(size.width());
+                i.exifData()["Exif.Photo.PixelYDimension"] = uint32_t(size.height());
+                i.setComment("a comment");
+            });
+
+        tjhandle transformer = tjInitTransform();
+        const int operations[] = {TJXOP_NONE, TJXOP_HFLIP, TJXOP_VFLIP, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
+        for (int code = 1; code <= 6; ++code) {
+            tjtransform transform{};
+            transform.op = operations[code - 1];
+            transform.options = TJXOPT_TRIM;
+            unsigned char *reference = nullptr;
+            unsigned long referenceSize = 0;
+            QCOMPARE(tjTransform(transformer, reinterpret_cast<const unsigned char *>(source.constData()),
+                                 static_cast<unsigned long>(source.size()), 1, &reference, &referenceSize, &transform,
+                                 TJFLAG_STOPONWARNING),
+                     0);
+            const QByteArray expected(reinterpret_cast<const char *>(reference), int(referenceSize));
+            tjFree(reference);
+
+            QBuffer in;
+            in.setData(source);
+            in.open(QIODevice::ReadOnly);
+            QByteArray ours;
+            QBuffer out(&ours);
+            out.open(QIODevice::WriteOnly);
+            QVERIFY(IMG::Jpeg::losslessTransform(code, &in, &out, nullptr, nullptr));
+            QVERIFY2(ours == expected, qPrintable(QString("code %1: %2 bytes against %3").arg(code).arg(ours.size()).arg(expected.size())));
+        }
+        tjDestroy(transformer);
     }
 
     // The stream form reports the written size and copies every marker.
