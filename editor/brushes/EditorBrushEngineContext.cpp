@@ -1,5 +1,6 @@
 #include "EditorBrushEngineContext.h"
 
+#include "CoParallel.h"
 #include "EditorBrush.h"
 #include "EditorBrushStroke.h"
 #include "FilterBrushBlurWorker.h"
@@ -7,8 +8,10 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QThread>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -41,6 +44,18 @@ inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
     if (w >= 1.0)
         return flt;
     return mixBrushPixel(src, flt, w);
+}
+
+// Runs job(first, end) over rows [0, rows) of width pixels in bands of at least a
+// quarter megapixel side by side on the cores. The GUI thread's pixel work: every
+// row reads its own pixels and writes only its own.
+template<typename RowJob> void inBrushRowBands(int rows, int width, const RowJob &job)
+{
+    if (rows <= 0 || width <= 0)
+        return;
+    const qint64 pixels = qint64(rows) * width;
+    const int bands = int(qBound<qint64>(1, pixels >> 18, qMin(QThread::idealThreadCount(), rows)));
+    CoParallel::inBands(rows, bands, job);
 }
 
 // Draws each subpath on its own, in order: a stroke is recorded as the segments
@@ -92,6 +107,31 @@ void EditorBrushEngineContext::setSourceImage(const QImage &image)
     resizeBlockMap();
     if (mBrush)
         prepareBrush();
+}
+
+void EditorBrushEngineContext::_ownPixels(QImage &image) const
+{
+    if (image.isNull() || image.constBits() != mSource.constBits())
+        return;
+    QImage own = ImageUtil::newImage(image.size(), image.format());
+    if (own.isNull() || own.bytesPerLine() != image.bytesPerLine()) {
+        image.detach();
+        return;
+    }
+    const uchar *in = image.constBits();
+    uchar *out = own.bits();
+    const qsizetype stride = image.bytesPerLine();
+    inBrushRowBands(image.height(), image.width(), [&](int first, int end) {
+        std::memcpy(out + qsizetype(first) * stride, in + qsizetype(first) * stride, size_t(end - first) * size_t(stride));
+    });
+    own.setDotsPerMeterX(image.dotsPerMeterX());
+    own.setDotsPerMeterY(image.dotsPerMeterY());
+    own.setOffset(image.offset());
+    own.setDevicePixelRatio(image.devicePixelRatio());
+    const QStringList keys = image.textKeys();
+    for (const QString &key : keys)
+        own.setText(key, image.text(key));
+    image = own;
 }
 
 void EditorBrushEngineContext::setBrush(EditorBrush *brush)
@@ -315,9 +355,17 @@ void EditorBrushEngineContext::updateFilterImageBlock(int blockIndex, const QIma
     if (mFilter.isNull())
         return;
     if (!image.isNull()) {
-        QPainter painter(&mFilter);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QRectF(rect), image);
+        _ownPixels(mFilter);
+        if (image.size() == rect.size() && image.format() == mFilter.format() && mFilter.rect().contains(rect)) {
+            // The block as it is: the rows copied, as the painter's Source blit would.
+            const size_t bytes = size_t(rect.width()) * 4;
+            for (int y = 0; y < rect.height(); ++y)
+                std::memcpy(mFilter.scanLine(rect.y() + y) + size_t(rect.x()) * 4, image.constScanLine(y), bytes);
+        } else {
+            QPainter painter(&mFilter);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QRectF(rect), image);
+        }
     }
     if (blockIndex >= 0 && blockIndex < mBlockFlags.size())
         mBlockFlags[blockIndex] = 1;
@@ -328,6 +376,7 @@ void EditorBrushEngineContext::updateFilterImageBlockForCloneStamp(int blockInde
 {
     if (mFilter.isNull())
         return;
+    _ownPixels(mFilter);
     {
         QPainter painter(&mFilter);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -368,17 +417,33 @@ void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity,
     const QRect area = rect & _imageRect();
     if (area.isEmpty())
         return;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const QRgb *src = reinterpret_cast<const QRgb *>(mSource.constScanLine(y));
-        const QRgb *flt = reinterpret_cast<const QRgb *>(mFilter.constScanLine(y));
-        const uchar *mask = mMask.constScanLine(y);
-        QRgb *res = reinterpret_cast<QRgb *>(mResult.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const double a = opacityAdaptive ? qAlpha(flt[x]) / 255.0 : 1.0;
-            const double w = double(mask[x] * opacity) * a / 255.0 / 100.0;
-            res[x] = blendBrushPixel(src[x], flt[x], w);
+    _ownPixels(mResult);
+    // Without the filter's alpha the weight depends on the mask value alone.
+    double weights[256];
+    for (int m = 0; m < 256; ++m)
+        weights[m] = double(m * opacity) * 1.0 / 255.0 / 100.0;
+    // Rows are addressed from the bits taken once: the bands run at the same time.
+    const uchar *srcBits = mSource.constBits();
+    const uchar *fltBits = mFilter.constBits();
+    const uchar *maskBits = mMask.constBits();
+    uchar *resBits = mResult.bits();
+    const qsizetype srcStride = mSource.bytesPerLine();
+    const qsizetype fltStride = mFilter.bytesPerLine();
+    const qsizetype maskStride = mMask.bytesPerLine();
+    const qsizetype resStride = mResult.bytesPerLine();
+    inBrushRowBands(area.height(), area.width(), [&](int first, int end) {
+        for (int y = area.top() + first; y < area.top() + end; ++y) {
+            const QRgb *src = reinterpret_cast<const QRgb *>(srcBits + y * srcStride);
+            const QRgb *flt = reinterpret_cast<const QRgb *>(fltBits + y * fltStride);
+            const uchar *mask = maskBits + y * maskStride;
+            QRgb *res = reinterpret_cast<QRgb *>(resBits + y * resStride);
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const double w = opacityAdaptive ? double(mask[x] * opacity) * (qAlpha(flt[x]) / 255.0) / 255.0 / 100.0
+                                                 : weights[mask[x]];
+                res[x] = blendBrushPixel(src[x], flt[x], w);
+            }
         }
-    }
+    });
 }
 
 void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect, int opacity, bool isPlus)
@@ -388,6 +453,7 @@ void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect,
     const QRect area = rect & _imageRect();
     if (area.isEmpty())
         return;
+    _ownPixels(mResult);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *src = reinterpret_cast<const QRgb *>(mSource.constScanLine(y));
         const QRgb *flt = reinterpret_cast<const QRgb *>(mFilter.constScanLine(y));

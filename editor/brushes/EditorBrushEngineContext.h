@@ -117,6 +117,11 @@ public:
 private:
     void _replayReset();
     QRect _imageRect() const { return mSource.rect(); }
+    // Gives image pixels of its own when it still shares the source's, copied in
+    // bands into a recycled buffer: the first write of a stroke to the filter or the
+    // result image would otherwise copy the whole layer on one thread, faulting in
+    // every page of a fresh buffer.
+    void _ownPixels(QImage &image) const;
     void _passSizeToBrush();
 
     EditorBrush *mBrush = nullptr;

@@ -6,6 +6,9 @@
 #include "EditorBrushStroke.h"
 #include "LvTest.h"
 
+#include <QRandomGenerator>
+
+#include <cmath>
 #include <memory>
 
 using namespace BrushTest;
@@ -51,6 +54,37 @@ int coveredRows(const QImage &mask, int x, int min)
     for (int y = 0; y < mask.height(); ++y)
         rows += mask.constScanLine(y)[x] >= min ? 1 : 0;
     return rows;
+}
+
+// A premultiplied picture of random pixels, the same for the same seed.
+QImage randomPremultiplied(const QSize &size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = random.bounded(256);
+            line[x] = qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a);
+        }
+    }
+    return image;
+}
+
+// The blend of one pixel as written down: each channel src x (1 - w) + flt x w,
+// halves up, at most 255, the colour at most the new alpha.
+QRgb referenceBlend(QRgb src, QRgb flt, int mask, int opacity, bool adaptive)
+{
+    const double a = adaptive ? qAlpha(flt) / 255.0 : 1.0;
+    const double w = double(mask * opacity) * a / 255.0 / 100.0;
+    if (w == 0.0)
+        return src;
+    if (w >= 1.0)
+        return flt;
+    auto mix = [w](int s, int f) { return qMin(255, int(std::floor(s * (1.0 - w) + f * w + 0.5))); };
+    const int alpha = mix(qAlpha(src), qAlpha(flt));
+    return qRgba(qMin(alpha, mix(qRed(src), qRed(flt))), qMin(alpha, mix(qGreen(src), qGreen(flt))),
+                 qMin(alpha, mix(qBlue(src), qBlue(flt))), alpha);
 }
 
 } // namespace
@@ -188,6 +222,57 @@ private Q_SLOTS:
         // Outside the rectangle the result stays the source.
         QCOMPARE(context.resultImage().pixel(0, 0), QRgb(0xff000000));
         QCOMPARE(context.resultImage().pixel(3, 3), QRgb(0xff000000));
+    }
+
+    // The blend of a picture large enough to be split into bands of rows, at odd
+    // sizes and offsets, against the pixel rule row by row; the caller's picture and
+    // the source stay as they were, and so does the result outside the rectangle.
+    void bandedBlendMatchesThePixelRule_data()
+    {
+        QTest::addColumn<bool>("adaptive");
+        QTest::newRow("mask alone") << false;
+        QTest::newRow("filter alpha") << true;
+    }
+    void bandedBlendMatchesThePixelRule()
+    {
+        QFETCH(bool, adaptive);
+        const QSize size(1031, 1237);
+        const QImage picture = randomPremultiplied(size, 7);
+        const QImage before = picture.copy();
+        FilterBrush brush(0x0b, QSize(509, 253));
+        EditorBrushEngineContext context;
+        context.setBrush(&brush);
+        context.setSourceImage(picture);
+        const QImage filter = randomPremultiplied(size, 11);
+        // The filter image written block by block, as filter jobs place theirs.
+        for (int i = 0; i < context.blockCount(); ++i) {
+            const QRect block = context.blockRect(i);
+            context.updateFilterImageBlock(i, filter.copy(block), block);
+        }
+        QRandomGenerator random(13);
+        QImage &mask = *context.maskImagePtr();
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                mask.scanLine(y)[x] = uchar(random.bounded(4) == 0 ? 0 : random.bounded(256));
+        const int opacity = 73;
+        const QRect rect(3, 5, 1021, 1229);
+        context.updateResultImage(rect, opacity, adaptive);
+
+        QCOMPARE(context.filterImage(), filter);
+        const QImage result = context.resultImage();
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb src = picture.pixel(x, y);
+                const QRgb want = rect.contains(x, y) ? referenceBlend(src, filter.pixel(x, y), mask.constScanLine(y)[x],
+                                                                       opacity, adaptive)
+                                                      : src;
+                wrong += result.pixel(x, y) != want ? 1 : 0;
+            }
+        }
+        QCOMPARE(wrong, 0);
+        QCOMPARE(picture, before);
+        QCOMPARE(context.sourceImage(), before);
     }
 
     void sourceIsKeptPremultiplied()
