@@ -26,6 +26,31 @@ void fillBrushMask(QImage &image)
         image.fill(0);
 }
 
+// Clears the area of image that may hold non-zero pixels and forgets it: the rest
+// of the mask is 0 already.
+void clearBrushMask(QImage &image, QRect &written)
+{
+    const QRect area = written & image.rect();
+    written = QRect();
+    if (area.isEmpty())
+        return;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memset(image.scanLine(y) + area.left(), 0, size_t(area.width()));
+}
+
+// Copies src's pixels at from into dst with the top-left at to, as a painter in
+// Source mode without smoothing draws one Alpha8 image on another.
+void copyBrushMask(QImage &dst, const QPoint &to, const QImage &src, const QRect &from)
+{
+    const QRect area = QRect(to, from.size()) & dst.rect();
+    if (area.isEmpty())
+        return;
+    const QPoint shift = from.topLeft() - to;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(dst.scanLine(y) + area.left(), src.constScanLine(y + shift.y()) + area.left() + shift.x(),
+                    size_t(area.width()));
+}
+
 // c = src x (1 - w) + flt x w per channel, halves up, colour kept at or below alpha.
 inline QRgb mixBrushPixel(QRgb src, QRgb flt, double w)
 {
@@ -198,6 +223,9 @@ void EditorBrushEngineContext::clear()
     mStroke = QImage();
     mPathImage = QImage();
     mBlurredPathImage = QImage();
+    mStrokeWritten = QRect();
+    mPathWritten = QRect();
+    mBlurredPathWritten = QRect();
     mBlockSize = QSize(0, 0);
     mBlockColumns = 0;
     mBlockRows = 0;
@@ -215,9 +243,9 @@ void EditorBrushEngineContext::reset()
     mFilter = mSource;
     mResult = mSource;
     fillBrushMask(mMask);
-    fillBrushMask(mStroke);
-    fillBrushMask(mPathImage);
-    fillBrushMask(mBlurredPathImage);
+    clearBrushMask(mStroke, mStrokeWritten);
+    clearBrushMask(mPathImage, mPathWritten);
+    clearBrushMask(mBlurredPathImage, mBlurredPathWritten);
     mBlockFlags.fill(0);
     mStrokes.clear();
     mRedoStrokes.clear();
@@ -317,6 +345,10 @@ QRectF EditorBrushEngineContext::updatePathImage(const QPainterPath &path, Filte
         drawBrushSegments(painter, path);
     }
     const QRectF bounds = path.boundingRect();
+    // The pen's reach with a pixel of antialiasing to spare on every side.
+    const double penGrow = penRadius + 2.0;
+    const QRect drawn = bounds.adjusted(-penGrow, -penGrow, penGrow, penGrow).toAlignedRect() & _imageRect();
+    mPathWritten = mPathWritten.isNull() ? drawn : mPathWritten.united(drawn);
     const double clipGrow = softness + penRadius;
     const double copyGrow = 2.0 * softness + penRadius;
     const QRect clip = bounds.adjusted(-clipGrow, -clipGrow, clipGrow, clipGrow).toAlignedRect() & _imageRect();
@@ -329,7 +361,10 @@ QRectF EditorBrushEngineContext::updatePathImage(const QPainterPath &path, Filte
         piece = mBlurWorker->processImage(piece, {{QStringLiteral("radius"), softness}}, progressStart, progressEnd);
         mBlurWorker->setController(nullptr);
     }
-    {
+    const QRect placed = clip & QRect(copy.topLeft(), piece.size());
+    if (piece.format() == QImage::Format_Alpha8) {
+        copyBrushMask(mBlurredPathImage, placed.topLeft(), piece, placed.translated(-copy.topLeft()));
+    } else {
         QPainter painter(&mBlurredPathImage);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -337,6 +372,7 @@ QRectF EditorBrushEngineContext::updatePathImage(const QPainterPath &path, Filte
         painter.setClipRect(clip);
         painter.drawImage(copy.topLeft(), piece);
     }
+    mBlurredPathWritten = mBlurredPathWritten.isNull() ? placed : mBlurredPathWritten.united(placed);
     return QRectF(clip);
 }
 
@@ -345,9 +381,8 @@ void EditorBrushEngineContext::updateStrokeImage(const QRect &rect)
     const QRect area = rect & _imageRect();
     if (area.isEmpty() || mStroke.isNull())
         return;
-    QPainter painter(&mStroke);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(area, mBlurredPathImage, area);
+    copyBrushMask(mStroke, area.topLeft(), mBlurredPathImage, area);
+    mStrokeWritten = mStrokeWritten.isNull() ? area : mStrokeWritten.united(area);
 }
 
 void EditorBrushEngineContext::updateFilterImageBlock(int blockIndex, const QImage &image, const QRect &rect)
@@ -397,17 +432,23 @@ void EditorBrushEngineContext::updateImage(bool isPlus)
         return;
     // Alpha over the mask for an adding stroke, the mask cut by the stroke's
     // coverage for a subtracting one.
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const uchar *stroke = mStroke.constScanLine(y);
-        uchar *mask = mMask.scanLine(y);
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const int s = stroke[x];
-            if (s == 0)
-                continue;
-            const int kept = (mask[x] * (255 - s) + 127) / 255;
-            mask[x] = uchar(isPlus ? s + kept : kept);
+    const uchar *strokeBits = mStroke.constBits();
+    uchar *maskBits = mMask.bits();
+    const qsizetype strokeStride = mStroke.bytesPerLine();
+    const qsizetype maskStride = mMask.bytesPerLine();
+    inBrushRowBands(area.height(), area.width(), [&](int first, int end) {
+        for (int y = area.top() + first; y < area.top() + end; ++y) {
+            const uchar *stroke = strokeBits + y * strokeStride;
+            uchar *mask = maskBits + y * maskStride;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const int s = stroke[x];
+                if (s == 0)
+                    continue;
+                const int kept = (mask[x] * (255 - s) + 127) / 255;
+                mask[x] = uchar(isPlus ? s + kept : kept);
+            }
         }
-    }
+    });
 }
 
 void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity, bool opacityAdaptive)
@@ -474,8 +515,8 @@ void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect,
 
 void EditorBrushEngineContext::startStroke()
 {
-    fillBrushMask(mPathImage);
-    fillBrushMask(mStroke);
+    clearBrushMask(mPathImage, mPathWritten);
+    clearBrushMask(mStroke, mStrokeWritten);
     mCurrentPath = QPainterPath();
     mCurrentRect = QRect();
     mLastSegment = false;
@@ -521,9 +562,9 @@ void EditorBrushEngineContext::_replayReset()
     mSavedRadius = mRadius;
     mSavedHardness = mHardness;
     fillBrushMask(mMask);
-    fillBrushMask(mStroke);
-    fillBrushMask(mPathImage);
-    fillBrushMask(mBlurredPathImage);
+    clearBrushMask(mStroke, mStrokeWritten);
+    clearBrushMask(mPathImage, mPathWritten);
+    clearBrushMask(mBlurredPathImage, mBlurredPathWritten);
     mStrokeRect = QRect();
 }
 
@@ -584,8 +625,8 @@ bool EditorBrushEngineContext::replay(QPainterPath &path, bool &isPlus)
     mHardness = stroke.hardness;
     _passSizeToBrush();
     ++mReplayIndex;
-    fillBrushMask(mPathImage);
-    fillBrushMask(mStroke);
+    clearBrushMask(mPathImage, mPathWritten);
+    clearBrushMask(mStroke, mStrokeWritten);
     mCurrentPath = QPainterPath();
     mCurrentRect = QRect();
     mLastSegment = false;

@@ -132,6 +132,12 @@ private:
     QImage mStroke;
     QImage mPathImage;
     QImage mBlurredPathImage;
+    // The areas of the stroke, path and blurred path images that may hold non-zero
+    // pixels since they were last cleared: a stroke and each replayed one clear only
+    // those instead of the whole picture.
+    QRect mStrokeWritten;
+    QRect mPathWritten;
+    QRect mBlurredPathWritten;
     double mRadius = 0;
     int mHardness = 0;
 

@@ -275,6 +275,31 @@ private Q_SLOTS:
         QCOMPARE(context.sourceImage(), before);
     }
 
+    // Strokes clear what earlier ones wrote to the stroke and path images: a stroke
+    // drawn after others, soft edges reaching into their area, gives the stroke
+    // image it gives on a fresh context, and a reset leaves nothing behind.
+    void aStrokeStartsFromEmptyStrokeImages()
+    {
+        ContextFixture fresh;
+        ContextFixture used;
+        used.paintStroke(line(QPointF(20, 50), QPointF(120, 50)), 20, 0);
+        used.paintStroke(line(QPointF(100, 150), QPointF(250, 150)), 12, 30, false);
+        const QPainterPath next = line(QPointF(160, 0), QPointF(160, 199));
+        for (ContextFixture *f : {&fresh, &used}) {
+            f->context.setBrushRadius(20);
+            f->context.setBrushHardness(0);
+            f->context.startStroke();
+            const QRect rect = f->context.updatePathImage(next, &f->controller, 0, 100).toAlignedRect();
+            f->context.addStrokeSegment(next, rect);
+            f->context.updateStrokeImage(rect);
+        }
+        QCOMPARE(used.context.strokeImage(), fresh.context.strokeImage());
+        used.context.reset();
+        QImage empty(used.context.strokeImage().size(), QImage::Format_Alpha8);
+        empty.fill(0);
+        QCOMPARE(used.context.strokeImage(), empty);
+    }
+
     void sourceIsKeptPremultiplied()
     {
         FilterBrush brush(0x0b, QSize());
