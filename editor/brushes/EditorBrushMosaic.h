@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 class CoSliderBox;
 
 // Pixelates the stroked pixels into square cells on a grid anchored at the
@@ -36,6 +38,20 @@ private Q_SLOTS:
     void onSliderChanged(double value);
 
 private:
+    // The colours of the cells averaged so far for one source picture and cell size.
+    // The blocks of a stroke are filtered one after another and a cell crosses up to
+    // four of them: each cell is averaged once and kept for the next blocks.
+    struct CellColours
+    {
+        qint64 key = 0;
+        QSize size;
+        int cell = 0;
+        int columns = 0;
+        std::vector<QRgb> colour;
+        std::vector<uchar> known;
+    };
+
     int mStrength = 100;
+    CellColours mCells;
     QPointer<CoSliderBox> mSlider;
 };

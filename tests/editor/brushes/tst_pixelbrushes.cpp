@@ -9,8 +9,10 @@
 #include "EditorBrushEraser.h"
 #include "EditorBrushMosaic.h"
 #include "EditorBrushPaint.h"
+#include "FilterWorkerController.h"
 #include "LvTest.h"
 
+#include <QPainter>
 #include <QRadioButton>
 #include <QSet>
 #include <QRandomGenerator>
@@ -201,6 +203,57 @@ private Q_SLOTS:
             }
         QCOMPARE(qAlpha(left.pixel(5, 5)), int(alpha / 4096));
         QCOMPARE(qRed(left.pixel(5, 5)), int(qMin(red / 4096, alpha / 4096)));
+    }
+
+    // Blocks of odd sizes filtered one after another on the filter threads, the
+    // cells they share kept from one block to the next, tile the picture's mosaic
+    // worked out cell by cell; a changed picture gets its own cells.
+    void mosaicBlocksTileThePictureMosaic()
+    {
+        const QSize size(1013, 777);
+        const int n = EditorBrushMosaic::cellSize(size, 100);
+        auto mosaicOf = [n](const QImage &picture) {
+            QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            for (int cy = 0; cy < picture.height(); cy += n) {
+                for (int cx = 0; cx < picture.width(); cx += n) {
+                    const QRect cell = QRect(cx, cy, n, n) & picture.rect();
+                    qint64 sum[4] = {0, 0, 0, 0};
+                    for (int y = cell.top(); y <= cell.bottom(); ++y)
+                        for (int x = cell.left(); x <= cell.right(); ++x) {
+                            const QRgb p = picture.pixel(x, y);
+                            sum[0] += qAlpha(p);
+                            sum[1] += qRed(p);
+                            sum[2] += qGreen(p);
+                            sum[3] += qBlue(p);
+                        }
+                    const qint64 count = qint64(cell.width()) * cell.height();
+                    const int a = int(sum[0] / count);
+                    const QRgb colour = qRgba(qMin(a, int(sum[1] / count)), qMin(a, int(sum[2] / count)),
+                                              qMin(a, int(sum[3] / count)), a);
+                    for (int y = cell.top(); y <= cell.bottom(); ++y)
+                        for (int x = cell.left(); x <= cell.right(); ++x)
+                            out.setPixel(x, y, colour);
+                }
+            }
+            return out;
+        };
+        EditorBrushMosaic brush;
+        FilterWorkerController controller(3);
+        brush.setWorkerController(&controller);
+        const QVariantMap parameters{{"strength", 100}};
+        QImage photo = noisyImage(size);
+        for (int round = 0; round < 2; ++round) {
+            const QImage want = mosaicOf(photo);
+            for (int y = 0; y < size.height(); y += 301) {
+                for (int x = 0; x < size.width(); x += 257) {
+                    const QRect block = QRect(x, y, 257, 301) & photo.rect();
+                    QCOMPARE(brush.processImage(photo, block, parameters, 0, 100), want.copy(block));
+                }
+            }
+            // The picture changes under the same size: its cells are averaged anew.
+            QPainter painter(&photo);
+            painter.fillRect(QRect(100, 50, 400, 300), QColor(10, 200, 30));
+        }
     }
 
     void mosaicSliderSavesItsStrength()
