@@ -525,34 +525,45 @@ unsigned char *TransformWarp::makeOutOrder(int threads)
     return outOrder;
 }
 
-bool TransformWarp::_splatBox(int col, int row, Splat &s) const
+template <typename Position>
+bool TransformWarp::_splatBox(int col, int row, const Position &position, Splat &s) const
 {
     const int W = gridSize.width();
     const int H = gridSize.height();
-    if (!outBuffer || !warpMap || col < 0 || row < 0 || col >= W || row >= H)
-        return false;
-    const qint64 at = qint64(row) * W + col;
-    const double px = col + warpMapX[at] + offsetX;
-    const double py = row + warpMapY[at] + offsetY;
+    double px = 0;
+    double py = 0;
+    position(col, row, px, py);
     double minX = px, maxX = px, minY = py, maxY = py;
     double m = 0;
-    // The neighbours inside the grid.
-    const int left = col > 0 ? -1 : 0, right = col < W - 1 ? 1 : 0;
-    const int up = row > 0 ? -1 : 0, down = row < H - 1 ? 1 : 0;
-    for (int dy = up; dy <= down; ++dy) {
-        const double *nx = warpMapX + at + qint64(dy) * W;
-        const double *ny = warpMapY + at + qint64(dy) * W;
-        for (int dx = left; dx <= right; ++dx) {
-            if (dx == 0 && dy == 0)
-                continue;
-            const double qx = (col + dx) + nx[dx] + offsetX;
-            const double qy = (row + dy) + ny[dx] + offsetY;
-            const double ddx = qx - px, ddy = qy - py;
-            m = std::max(m, ddx * ddx + ddy * ddy);
-            minX = std::min(minX, qx);
-            maxX = std::max(maxX, qx);
-            minY = std::min(minY, qy);
-            maxY = std::max(maxY, qy);
+    auto neighbour = [&](int dx, int dy) {
+        double qx = 0;
+        double qy = 0;
+        position(col + dx, row + dy, qx, qy);
+        const double ddx = qx - px, ddy = qy - py;
+        m = std::max(m, ddx * ddx + ddy * ddy);
+        minX = std::min(minX, qx);
+        maxX = std::max(maxX, qx);
+        minY = std::min(minY, qy);
+        maxY = std::max(maxY, qy);
+    };
+    // The neighbours inside the grid, row by row; all eight inside it spelt out.
+    if (col > 0 && col < W - 1 && row > 0 && row < H - 1) {
+        neighbour(-1, -1);
+        neighbour(0, -1);
+        neighbour(1, -1);
+        neighbour(-1, 0);
+        neighbour(1, 0);
+        neighbour(-1, 1);
+        neighbour(0, 1);
+        neighbour(1, 1);
+    } else {
+        const int left = col > 0 ? -1 : 0, right = col < W - 1 ? 1 : 0;
+        const int up = row > 0 ? -1 : 0, down = row < H - 1 ? 1 : 0;
+        for (int dy = up; dy <= down; ++dy) {
+            for (int dx = left; dx <= right; ++dx) {
+                if (dx != 0 || dy != 0)
+                    neighbour(dx, dy);
+            }
         }
     }
     // No neighbour, or not a number anywhere: no output pixel lies within the radius.
@@ -578,6 +589,20 @@ bool TransformWarp::_splatBox(int col, int row, Splat &s) const
     s.y0 = first(minY);
     s.y1 = last(maxY, outH);
     return s.x0 <= s.x1 && s.y0 <= s.y1;
+}
+
+bool TransformWarp::_splatBox(int col, int row, Splat &s) const
+{
+    const int W = gridSize.width();
+    if (!outBuffer || !warpMap || col < 0 || row < 0 || col >= W || row >= gridSize.height())
+        return false;
+    // The displaced position of grid point (c, r) in the output.
+    auto position = [this, W](int c, int r, double &x, double &y) {
+        const qint64 at = qint64(r) * W + c;
+        x = c + warpMapX[at] + offsetX;
+        y = r + warpMapY[at] + offsetY;
+    };
+    return _splatBox(col, row, position, s);
 }
 
 void TransformWarp::_splat(const Splat &s, quint32 value, int id)
@@ -654,6 +679,71 @@ void TransformWarp::drawWarp(SplatLock &lock, const quint32 *pixels, int col, in
         return;
     lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
     _splat(s, pixels[qint64(row) * gridSize.width() + col], id);
+}
+
+void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row, int first, int last,
+                                const unsigned char *order, unsigned char wanted, int id)
+{
+    const int W = gridSize.width();
+    const int H = gridSize.height();
+    if (!pixels || &lock.mEngine != this || !outBuffer || !warpMap || row < 0 || row >= H)
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, W - 1);
+    const quint32 *line = pixels + qint64(row) * W;
+    // Runs of the pixels to splat. A long run takes the displaced positions of its
+    // columns and their neighbours, in its row and the rows beside it, once from
+    // the field (the same sums as each splat's own); a short one reads them where
+    // each splat needs them.
+    constexpr int kCachedRun = 8;
+    const int r0 = std::max(row - 1, 0);
+    const int r1 = std::min(row + 1, H - 1);
+    int x = first;
+    while (x <= last) {
+        if (order && order[x] != wanted) {
+            ++x;
+            continue;
+        }
+        int end = x + 1;
+        while (end <= last && (!order || order[end] == wanted))
+            ++end;
+        Splat s;
+        if (end - x < kCachedRun) {
+            for (; x < end; ++x) {
+                if (_splatBox(x, row, s)) {
+                    lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
+                    _splat(s, line[x], id);
+                }
+            }
+            continue;
+        }
+        const int c0 = std::max(x - 1, 0);
+        const int c1 = std::min(end, W - 1);
+        const int n = c1 - c0 + 1;
+        std::vector<double> &cache = lock.mPositions;
+        cache.resize(size_t(2 * 3 * n));
+        for (int r = r0; r <= r1; ++r) {
+            double *cx = cache.data() + size_t(2 * (r - r0) * n);
+            double *cy = cx + n;
+            const double *fx = warpMapX + qint64(r) * W;
+            const double *fy = warpMapY + qint64(r) * W;
+            for (int c = c0; c <= c1; ++c) {
+                cx[c - c0] = c + fx[c] + offsetX;
+                cy[c - c0] = r + fy[c] + offsetY;
+            }
+        }
+        auto position = [&cache, n, r0, c0](int c, int r, double &px, double &py) {
+            const double *cx = cache.data() + size_t(2 * (r - r0) * n);
+            px = cx[c - c0];
+            py = cx[n + c - c0];
+        };
+        for (; x < end; ++x) {
+            if (_splatBox(x, row, position, s)) {
+                lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
+                _splat(s, line[x], id);
+            }
+        }
+    }
 }
 
 } // namespace FilterTransformWarpEngine

@@ -44,6 +44,8 @@ public:
         TransformWarp &mEngine;
         int mFirst = 0;
         int mLast = -1;
+        // Displaced positions of the run that drawWarpRow splats.
+        std::vector<double> mPositions;
     };
 
     TransformWarp();
@@ -98,6 +100,11 @@ public:
     void drawWarp(const quint32 *pixels, int col, int row, int id);
     // The same, for splats from several threads at once, each with its own lock.
     void drawWarp(SplatLock &lock, const quint32 *pixels, int col, int row, int id);
+    // drawWarp(lock, ...) of the pixels first..last of row (cut to the grid), all
+    // of them with a null order, else those whose byte in order (the row's bytes
+    // of the order map) is wanted; in column order, as one call for each would.
+    void drawWarpRow(SplatLock &lock, const quint32 *pixels, int row, int first, int last,
+                     const unsigned char *order, unsigned char wanted, int id);
 
     QPointF edge[4];
     QPointF controlPoints[8];
@@ -139,6 +146,10 @@ private:
     QPointF _e(int k) const;
     QPointF _k(int i) const;
     bool _splatBox(int col, int row, Splat &s) const;
+    // The splat box from position(c, r, x, y), the displaced position of grid
+    // point (c, r) in the output.
+    template <typename Position>
+    bool _splatBox(int col, int row, const Position &position, Splat &s) const;
     void _splat(const Splat &s, quint32 value, int id);
     void _releaseField();
     void _releaseOut();

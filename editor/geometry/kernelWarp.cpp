@@ -111,8 +111,7 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     TransformWarp::SplatLock lock(e);
     if (order == -1) {
         for (int y = rows.first; y < rows.last; ++y) {
-            for (int x = 0; x < W; ++x)
-                e.drawWarp(lock, pixels, x, y, id);
+            e.drawWarpRow(lock, pixels, y, 0, W - 1, nullptr, 0, id);
             runner->stepProgress();
         }
         return;
@@ -123,13 +122,8 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const int maxY = band.value(QStringLiteral("maxY")).toInt();
     const unsigned char wanted = static_cast<unsigned char>(order & 0xFF);
     for (int y = rows.first; y < rows.last; ++y) {
-        if (e.outOrder && y >= minY && y <= maxY) {
-            const unsigned char *orderRow = e.outOrder + qint64(y) * W;
-            for (int x = minX; x <= maxX; ++x) {
-                if (orderRow[x] == wanted)
-                    e.drawWarp(lock, pixels, x, y, id);
-            }
-        }
+        if (e.outOrder && y >= minY && y <= maxY)
+            e.drawWarpRow(lock, pixels, y, minX, maxX, e.outOrder + qint64(y) * W, wanted, id);
         runner->stepProgress();
     }
 }

@@ -305,6 +305,61 @@ private Q_SLOTS:
             QCOMPARE(e.makeOutOrder(threads) ? orderText(e) : QString(), one);
     }
 
+    // A row splatted in one call (runs of every length, the grid's edges, pixels
+    // filtered by their order byte, a span reaching past the grid) leaves exactly
+    // the planes of one drawWarp call per pixel in column order, on a rippled,
+    // shifted grid with splats of two passes overlapping.
+    void rowSplatsAreEachPixelsSplats()
+    {
+        const QSize size(41, 7);
+        const QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 21);
+        const auto *pixels = reinterpret_cast<const quint32 *>(src.constBits());
+        std::vector<unsigned char> order(size_t(size.width()));
+        for (int x = 0; x < size.width(); ++x)
+            order[size_t(x)] = (x >= 3 && x < 20) || x == 24 || (x >= 27 && x < 36) ? 2 : 0;
+        TransformWarp row, single;
+        for (TransformWarp *e : {&row, &single}) {
+            QVERIFY(e->setSize(size));
+            for (int i = 0; i < size.width() * size.height(); ++i) {
+                e->warpMapX[i] = 0.7 * std::sin(0.5 * i) + 0.02 * (i % size.width());
+                e->warpMapY[i] = 0.6 * std::cos(0.3 * i);
+            }
+            e->offsetX = 1.25;
+            e->offsetY = 0.5;
+            QVERIFY(e->makeOutBuffer(size.width() + 3, size.height() + 2));
+        }
+        {
+            TransformWarp::SplatLock lock(row);
+            row.drawWarpRow(lock, pixels, 0, -5, 99, nullptr, 0, 1);
+            row.drawWarpRow(lock, pixels, 3, 0, 40, order.data(), 2, 1);
+            row.drawWarpRow(lock, pixels, 3, 10, 33, order.data(), 0, 2);
+            row.drawWarpRow(lock, pixels, 6, 2, 38, nullptr, 0, 2);
+            row.drawWarpRow(lock, pixels, 7, 0, 40, nullptr, 0, 2);
+        }
+        for (int x = 0; x < size.width(); ++x)
+            single.drawWarp(pixels, x, 0, 1);
+        for (int x = 0; x <= 40; ++x) {
+            if (order[size_t(x)] == 2)
+                single.drawWarp(pixels, x, 3, 1);
+        }
+        for (int x = 10; x <= 33; ++x) {
+            if (order[size_t(x)] == 0)
+                single.drawWarp(pixels, x, 3, 2);
+        }
+        for (int x = 2; x <= 38; ++x)
+            single.drawWarp(pixels, x, 6, 2);
+        const int planes = (size.width() + 3) * (size.height() + 2);
+        int reached = 0;
+        for (int i = 0; i < planes; ++i) {
+            QCOMPARE(row.outWeight[i], single.outWeight[i]);
+            QCOMPARE(row.outRed[i], single.outRed[i]);
+            QCOMPARE(row.outAlpha[i], single.outAlpha[i]);
+            QCOMPARE(int(row.outOwner[i]), int(single.outOwner[i]));
+            reached += single.outWeight[i] > 0 ? 1 : 0;
+        }
+        QVERIFY(reached > planes / 3);
+    }
+
     // An undisplaced interior pixel adds weight 1 at its own place, 0.25 at its four
     // neighbours and nothing at the diagonals; splats of one pass add up, a later
     // pass replaces the sums where it reaches and leaves the rest; the offsets move
