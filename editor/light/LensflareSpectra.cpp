@@ -5,6 +5,7 @@
 
 #include "CoParallel.h"
 #include "GradientEngine.h"
+#include "KernelSimd.h"
 #include "LensflareEngine.h"
 
 #include <QConicalGradient>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace LensflareEngine {
@@ -126,22 +128,30 @@ void spectraArcWindow(QPainter &painter, const QPointF &centre, double radius, d
     painter.drawEllipse(centre, radius, radius);
 }
 
-
-// A polynomial arc tangent, within 1e-5 radians.
-float spectraAtan2(float y, float x)
+// A polynomial arc tangent of eight points, within 1e-5 radians.
+LV_KERNEL_INLINE KernelSimd::v8f spectraAtan2x8(KernelSimd::v8f y, KernelSimd::v8f x)
 {
-    const float ax = std::abs(x), ay = std::abs(y);
-    const float most = std::max(ax, ay);
-    if (most == 0)
-        return 0;
-    const float a = std::min(ax, ay) / most;
-    const float s = a * a;
-    float angle = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
-    if (ay > ax)
-        angle = 1.57079637f - angle;
-    if (x < 0)
-        angle = 3.14159274f - angle;
-    return y < 0 ? -angle : angle;
+    using KernelSimd::v8f;
+    using KernelSimd::v8i;
+    const v8i magnitude = v8i{} + 0x7fffffff;
+    v8i xb, yb;
+    std::memcpy(&xb, &x, sizeof xb);
+    std::memcpy(&yb, &y, sizeof yb);
+    xb &= magnitude;
+    yb &= magnitude;
+    v8f ax, ay;
+    std::memcpy(&ax, &xb, sizeof ax);
+    std::memcpy(&ay, &yb, sizeof ay);
+    const v8f zero = {};
+    const v8f most = ax < ay ? ay : ax;
+    const v8f least = ay < ax ? ay : ax;
+    const v8f a = least / most;
+    const v8f s = a * a;
+    v8f angle = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+    angle = ay > ax ? 1.57079637f - angle : angle;
+    angle = x < zero ? 3.14159274f - angle : angle;
+    angle = y < zero ? -angle : angle;
+    return most == zero ? zero : angle;
 }
 
 // The shimmer's mask: black whose alpha is the conical gradient of the stops
@@ -149,11 +159,14 @@ float spectraAtan2(float y, float x)
 // towards the very centre. The angle's alpha comes from a table far finer than
 // the gradients' own; the easing is 1 from 0.52 r on. Rows are independent, so
 // the mask is made a band or a strip of rows at a time.
+class SpectraSectorMask;
+void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int y);
+
 class SpectraSectorMask
 {
 public:
     SpectraSectorMask(QSize size, const QPointF &centre, double r, const QGradientStops &stops)
-        : mSize(size), mCx(centre.x()), mCy(centre.y()), mR(r), mFade(QEasingCurve::OutQuint)
+        : mCx(centre.x()), mCy(centre.y()), mR(r), mFade(QEasingCurve::OutQuint)
     {
         if (!(r > 0) || stops.isEmpty())
             return;
@@ -189,45 +202,63 @@ public:
     {
         if (mTable.empty())
             return;
-        const double r2 = mR * mR;
-        const float turn = float(kTable / (2 * M_PI));
         uchar *bits = image.bits();
         const qsizetype bpl = image.bytesPerLine();
-        for (int y = std::max(first, mY0); y < end && y <= mY1; ++y) {
-            QRgb *row = reinterpret_cast<QRgb *>(bits + (y - top) * bpl);
-            const double py = y + 0.5 - mCy;
-            const double fy = mCy - y;
-            for (int x = mX0; x <= mX1; ++x) {
-                const double px = x + 0.5 - mCx;
-                if (px * px + py * py > r2)
-                    continue;
-                float angle = spectraAtan2(float(-py), float(px));
-                if (angle < 0)
-                    angle += float(2 * M_PI);
-                int alpha = mTable[size_t(std::clamp(int(angle * turn + 0.5f), 0, kTable))];
-                const double fx = mCx - x;
-                const double d2 = fx * fx + fy * fy;
-                if (!(d2 >= mPlainFrom)) {
-                    const double dist = std::sqrt(d2) / mR;
-                    if (dist <= 0.02)
-                        alpha = 0;
-                    else if (dist < 0.52)
-                        alpha = clampedAlpha(mFade.valueForProgress((dist - 0.02) * 2) * alpha);
-                }
-                row[x] = QRgb(alpha) << 24;
-            }
-        }
+        for (int y = std::max(first, mY0); y < end && y <= mY1; ++y)
+            spectraMaskRow(*this, reinterpret_cast<QRgb *>(bits + (y - top) * bpl), y);
     }
 
 private:
+    friend void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int y);
     static constexpr int kTable = 4096;
-    QSize mSize;
     double mCx, mCy, mR;
     QEasingCurve mFade;
     std::vector<int> mTable;
     int mY0 = 0, mY1 = -1, mX0 = 0, mX1 = -1;
     double mPlainFrom = 0;
 };
+
+// One row y of the mask.
+LV_KERNEL_CLONES void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int y)
+{
+    const double r2 = m.mR * m.mR;
+    const float turn = float(SpectraSectorMask::kTable / (2 * M_PI));
+    const double py = y + 0.5 - m.mCy;
+    const double fy = m.mCy - y;
+    // Eight pixels at a time: their angles in the lanes of one vector.
+    const KernelSimd::v8f vy = KernelSimd::v8f{} + float(-py);
+    for (int x8 = m.mX0; x8 <= m.mX1; x8 += 8) {
+        const int lanes = std::min(8, m.mX1 + 1 - x8);
+        KernelSimd::v8f vx = {};
+        int inside = 0;
+        for (int l = 0; l < lanes; ++l) {
+            const double px = x8 + l + 0.5 - m.mCx;
+            vx[l] = float(px);
+            inside |= (px * px + py * py > r2 ? 0 : 1) << l;
+        }
+        if (!inside)
+            continue;
+        KernelSimd::v8f angle = spectraAtan2x8(vy, vx);
+        angle = angle < 0.0f ? angle + float(2 * M_PI) : angle;
+        const KernelSimd::v8i index = __builtin_convertvector(angle * turn + 0.5f, KernelSimd::v8i);
+        for (int l = 0; l < lanes; ++l) {
+            if (!(inside >> l & 1))
+                continue;
+            const int x = x8 + l;
+            int alpha = m.mTable[size_t(std::clamp(int(index[l]), 0, SpectraSectorMask::kTable))];
+            const double fx = m.mCx - x;
+            const double d2 = fx * fx + fy * fy;
+            if (!(d2 >= m.mPlainFrom)) {
+                const double dist = std::sqrt(d2) / m.mR;
+                if (dist <= 0.02)
+                    alpha = 0;
+                else if (dist < 0.52)
+                    alpha = clampedAlpha(m.mFade.valueForProgress((dist - 0.02) * 2) * alpha);
+            }
+            row[x] = QRgb(alpha) << 24;
+        }
+    }
+}
 
 // Lays the mask of the box over the painter's device with SourceOver. Without a
 // transform each strip of rows is drawn as soon as it is made, with no

@@ -1,7 +1,8 @@
 // The element dispatch at the scale of a 6000 x 4000 photo: every element type
 // through loadResourceImage (BM_Dispatch_<type>), the trim of a 4000 x 4000
 // element (BM_Dispatch_trim_4000; with LV_DISPATCH_ELEMENT set, the element is
-// also saved there as PNG for the peer), the photometric preview of a 960 x 960
+// also saved there as PNG for the peer; LV_BENCH_THREADS sets the threads of the
+// renderers that band their rows), the photometric preview of a 960 x 960
 // element and the load of a 180 x 72 candela file. dispatch_magick.sh times the
 // trim against ImageMagick's and bounds the others.
 #include "LvBench.h"
@@ -90,6 +91,10 @@ void runType(benchmark::State &state, const char *type)
 {
     static DispatchRoot root;
     const QVariantMap element = dispatchElement(type);
+    // The renderers that band their rows use LV_BENCH_THREADS threads, as many
+    // as a worker has filter threads (1 when unset, as the peer script runs).
+    const LensflareEngine::ElementThreads threads(qEnvironmentVariableIntValue("LV_BENCH_THREADS"));
+    state.counters["threads"] = LensflareEngine::ElementThreads::current();
     for (auto _ : state) {
         LensflareEngine::seedRandom(17);
         const QImage image = LensflareEngine::drawResourceImage(element, kDispatchPhoto);
