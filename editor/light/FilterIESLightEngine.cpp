@@ -508,9 +508,13 @@ public:
         const float W = float(width);
         for (unsigned j = 0; j < width; ++j)
             mXs[j] = (2.0f * float(((double(j) - width * 0.5) * s + width * 0.5)) / W - 1.0f) * -2.2f;
-        _buildAngles();
+        // Building the tables takes about as long as 20,000 pixels of the formula:
+        // a smaller picture takes the formula alone.
+        mAngleTable = (qint64(width) / 2 + 1) * height >= 16384;
+        if (mAngleTable)
+            _buildAngles();
         // For these factors the byte never falls as the brightness rises on 0 .. 1.
-        mLevelTable = std::isfinite(bf) && bf > 0 && std::isfinite(df) && df > 0 && df <= 2;
+        mLevelTable = mAngleTable && std::isfinite(bf) && bf > 0 && std::isfinite(df) && df > 0 && df <= 2;
         if (mLevelTable)
             _buildLevels();
     }
@@ -572,7 +576,7 @@ private:
     {
         const float r = std::sqrt(x * x + y * y + 0.25f);
         const float c = -y / r;
-        int k = c >= -1.0f && c <= 1.0f ? mAngles.level(c, hint) : -1;
+        int k = mAngleTable && c >= -1.0f && c <= 1.0f ? mAngles.level(c, hint) : -1;
         if (k < 0)
             k = _angleIndex(c);
         hint = k;
@@ -619,6 +623,7 @@ private:
     std::vector<float> mXs;
     IESSteps<1024, 4096> mAngles;
     IESSteps<256, 65536> mLevels;
+    bool mAngleTable = false;
     bool mLevelTable = false;
 };
 

@@ -159,12 +159,8 @@ LV_KERNEL_INLINE KernelSimd::v8f spectraAtan2x8(KernelSimd::v8f y, KernelSimd::v
 // towards the very centre. The angle's alpha comes from a table far finer than
 // the gradients' own; the easing is 1 from 0.52 r on. Rows are independent, so
 // the mask is made a band or a strip of rows at a time.
-class SpectraSectorMask;
-void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int y);
-
-class SpectraSectorMask
+struct SpectraSectorMask
 {
-public:
     SpectraSectorMask(QSize size, const QPointF &centre, double r, const QGradientStops &stops)
         : mCx(centre.x()), mCy(centre.y()), mR(r), mFade(QEasingCurve::OutQuint)
     {
@@ -198,18 +194,8 @@ public:
 
     // Writes rows first .. end - 1 into image, whose row 0 is mask row top; the
     // rows must be transparent.
-    void rows(QImage &image, int top, int first, int end) const
-    {
-        if (mTable.empty())
-            return;
-        uchar *bits = image.bits();
-        const qsizetype bpl = image.bytesPerLine();
-        for (int y = std::max(first, mY0); y < end && y <= mY1; ++y)
-            spectraMaskRow(*this, reinterpret_cast<QRgb *>(bits + (y - top) * bpl), y);
-    }
+    void rows(QImage &image, int top, int first, int end) const;
 
-private:
-    friend void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int y);
     static constexpr int kTable = 4096;
     double mCx, mCy, mR;
     QEasingCurve mFade;
@@ -258,6 +244,16 @@ LV_KERNEL_CLONES void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int 
             row[x] = QRgb(alpha) << 24;
         }
     }
+}
+
+void SpectraSectorMask::rows(QImage &image, int top, int first, int end) const
+{
+    if (mTable.empty())
+        return;
+    uchar *bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    for (int y = std::max(first, mY0); y < end && y <= mY1; ++y)
+        spectraMaskRow(*this, reinterpret_cast<QRgb *>(bits + (y - top) * bpl), y);
 }
 
 // Lays the mask of the box over the painter's device with SourceOver. Without a
