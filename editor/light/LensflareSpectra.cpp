@@ -129,7 +129,7 @@ void spectraArcWindow(QPainter &painter, const QPointF &centre, double radius, d
 }
 
 // A polynomial arc tangent of eight points, within 1e-5 radians.
-LV_KERNEL_INLINE KernelSimd::v8f spectraAtan2x8(KernelSimd::v8f y, KernelSimd::v8f x)
+LV_KERNEL_INLINE void spectraAtan2x8(const KernelSimd::v8f &y, const KernelSimd::v8f &x, KernelSimd::v8f &angleOut)
 {
     using KernelSimd::v8f;
     using KernelSimd::v8i;
@@ -151,7 +151,7 @@ LV_KERNEL_INLINE KernelSimd::v8f spectraAtan2x8(KernelSimd::v8f y, KernelSimd::v
     angle = ay > ax ? 1.57079637f - angle : angle;
     angle = x < zero ? 3.14159274f - angle : angle;
     angle = y < zero ? -angle : angle;
-    return most == zero ? zero : angle;
+    angleOut = most == zero ? zero : angle;
 }
 
 // The shimmer's mask: black whose alpha is the conical gradient of the stops
@@ -224,7 +224,8 @@ LV_KERNEL_CLONES void spectraMaskRow(const SpectraSectorMask &m, QRgb *row, int 
         }
         if (!inside)
             continue;
-        KernelSimd::v8f angle = spectraAtan2x8(vy, vx);
+        KernelSimd::v8f angle;
+        spectraAtan2x8(vy, vx, angle);
         angle = angle < 0.0f ? angle + float(2 * M_PI) : angle;
         const KernelSimd::v8i index = __builtin_convertvector(angle * turn + 0.5f, KernelSimd::v8i);
         for (int l = 0; l < lanes; ++l) {

@@ -445,8 +445,14 @@ private slots:
                     for (unsigned j = W / 2 + 1; j < W; ++j)
                         wrong += serial[i * W + j] != serial[i * W + (W - j)];
                 }
-                QVERIFY2(wrong == 0, qPrintable(QStringLiteral("%1 bytes differ at brightness %2, zoom %3, distance %4, %5 x %6")
-                                                   .arg(wrong).arg(f.brightness).arg(f.zoom).arg(f.distance).arg(W).arg(H)));
+                const QString where = QStringLiteral("%1 bytes differ at brightness %2, zoom %3, distance %4, %5 x %6")
+                                          .arg(wrong)
+                                          .arg(f.brightness)
+                                          .arg(f.zoom)
+                                          .arg(f.distance)
+                                          .arg(W)
+                                          .arg(H);
+                QVERIFY2(wrong == 0, qPrintable(where));
                 for (int threads : {2, 3, 7}) {
                     std::vector<unsigned char> banded(W * H * 3, 0);
                     QVERIFY(helper.saveAsPreview(info, banded.data(), W, H, 3, threads));
