@@ -331,9 +331,11 @@ QImage FilterDenoiseWorker::processFastBF(const QImage &source, const QVariantMa
             planes[2 * count + i] = (row[x] & 0xff) / 255.0;
         }
     }
+    // The filter threads wait while this thread filters, so each plane's steps are
+    // split over as many threads as the controller has.
     for (int c = 0; c < 3; ++c)
         if (ShiftableBF::shiftableBF(h, w, sigma, 40.0, planes.get() + c * count, filtered.get() + c * count,
-                                     0.001) != 0)
+                                     0.001, threadCount()) != 0)
             return QImage();
     // Rounding of the recursive filters can leave a value just outside 0..255,
     // which is rounded and held there rather than truncated and wrapped.

@@ -1,7 +1,12 @@
 #include "FilterShiftableBF.h"
 
+#include "CoParallel.h"
+#include "KernelSimd.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace ShiftableBF {
@@ -20,28 +25,188 @@ inline int reflect(int i, int n)
     return i;
 }
 
+// Four neighbouring complex values (real and imaginary parts of each in turn):
+// the lanes of the blurs' passes, which run four rows or columns side by side with
+// the same operations on each lane as on a lone complex value. Held in buffers of
+// doubles, so aligned as doubles (a struct, since a template argument would lose
+// the vector's alignment attribute).
+typedef double LaneVector __attribute__((vector_size(64), aligned(8)));
+struct Lanes
+{
+    LaneVector v;
+};
+LV_KERNEL_INLINE Lanes operator+(Lanes a, Lanes b)
+{
+    return {a.v + b.v};
+}
+LV_KERNEL_INLINE Lanes operator-(Lanes a, Lanes b)
+{
+    return {a.v - b.v};
+}
+LV_KERNEL_INLINE Lanes operator*(double a, Lanes b)
+{
+    return {a * b.v};
+}
+LV_KERNEL_INLINE Lanes operator/(Lanes a, double b)
+{
+    return {a.v / b};
+}
+LV_KERNEL_INLINE Lanes &operator+=(Lanes &a, Lanes b)
+{
+    a.v += b.v;
+    return a;
+}
+constexpr int kLaneValues = 4;
+
+// The passes of blur2D work on groups of lines at least this many apart in memory
+// per thread band.
+constexpr int kMinGroupsPerBand = 4;
+
 // Pads the margins of P, runs line over every padded row and then over every
-// interior column (copied out and back); line takes a scratch of lineCells x n.
+// interior column, kLaneValues lines at a time copied into a lane line and back;
+// line takes a scratch of lineCells x n lanes. Rows and columns are split over
+// threads in bands of whole groups.
 template <typename Line>
-bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, Line line)
+bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, int threads, Line line)
 {
     symmetric_padding(rows, cols, buf, P, stride);
     const int width = cols + 2 * P, height = rows + 2 * P;
-    try {
-        std::vector<complex> tmp(size_t(lineCells) * size_t(std::max(width, height))), column(height);
-        for (int y = 0; y < height; ++y)
-            line(buf + size_t(y) * stride, tmp.data(), width);
-        for (int x = P; x < P + cols; ++x) {
-            for (int y = 0; y < height; ++y)
-                column[y] = buf[size_t(y) * stride + x];
-            line(column.data(), tmp.data(), height);
-            for (int y = 0; y < height; ++y)
-                buf[size_t(y) * stride + x] = column[y];
+    const size_t longest = size_t(std::max(width, height));
+    auto bands = [&](int groups, auto group) {
+        std::atomic<bool> failed{false};
+        const int n = std::max(1, std::min(threads, groups / kMinGroupsPerBand));
+        CoParallel::inBands(groups, n, [&](int first, int end) {
+            try {
+                constexpr size_t doubles = sizeof(Lanes) / sizeof(double);
+                std::vector<double> tmp(size_t(lineCells) * longest * doubles), lanes(longest * doubles);
+                for (int g = first; g < end; ++g)
+                    group(g, reinterpret_cast<Lanes *>(lanes.data()), reinterpret_cast<Lanes *>(tmp.data()));
+            } catch (const std::bad_alloc &) {
+                failed = true;
+            }
+        });
+        return !failed;
+    };
+    auto laneOf = [](Lanes &v, int k) -> double * { return reinterpret_cast<double *>(&v) + 2 * k; };
+    // Rows y0 .. y0 + 3 of the padded image (those below height) as lanes.
+    const bool rowsDone = bands((height + kLaneValues - 1) / kLaneValues, [&](int g, Lanes *lanes, Lanes *tmp) {
+        const int y0 = g * kLaneValues, count = std::min(kLaneValues, height - y0);
+        for (int x = 0; x < width; ++x) {
+            lanes[x] = Lanes{};
+            for (int k = 0; k < count; ++k) {
+                const complex v = buf[size_t(y0 + k) * stride + x];
+                laneOf(lanes[x], k)[0] = v.real();
+                laneOf(lanes[x], k)[1] = v.imag();
+            }
         }
-    } catch (const std::bad_alloc &) {
+        line(lanes, tmp, width);
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < count; ++k)
+                buf[size_t(y0 + k) * stride + x] = complex(laneOf(lanes[x], k)[0], laneOf(lanes[x], k)[1]);
+    });
+    if (!rowsDone)
         return false;
+    // Interior columns x0 .. x0 + 3 (those inside the interior), whose values sit
+    // side by side in each row.
+    return bands((cols + kLaneValues - 1) / kLaneValues, [&](int g, Lanes *lanes, Lanes *tmp) {
+        const int x0 = P + g * kLaneValues, count = std::min(kLaneValues, P + cols - x0);
+        for (int y = 0; y < height; ++y) {
+            const complex *row = buf + size_t(y) * stride + x0;
+            lanes[y] = Lanes{};
+            for (int k = 0; k < count; ++k) {
+                laneOf(lanes[y], k)[0] = row[k].real();
+                laneOf(lanes[y], k)[1] = row[k].imag();
+            }
+        }
+        line(lanes, tmp, height);
+        for (int y = 0; y < height; ++y)
+            for (int k = 0; k < count; ++k)
+                buf[size_t(y) * stride + x0 + k] = complex(laneOf(lanes[y], k)[0], laneOf(lanes[y], k)[1]);
+    });
+}
+
+// The passes of both filters on a line of complex values or of lanes: the same
+// expressions, on each real and imaginary part alike.
+template <typename V>
+LV_KERNEL_INLINE void youngCausal(const V *x, V *y, int n, const YoungCoefficients &c)
+{
+    if (n > 0)
+        y[0] = c.B * x[0];
+    if (n > 1)
+        y[1] = c.B * x[1] + c.b1 * y[0];
+    if (n > 2)
+        y[2] = c.B * x[2] + c.b1 * y[1] + c.b2 * y[0];
+    for (int k = 3; k < n; ++k)
+        y[k] = c.B * x[k] + c.b1 * y[k - 1] + c.b2 * y[k - 2] + c.b3 * y[k - 3];
+}
+
+template <typename V>
+LV_KERNEL_INLINE void youngAnticausal(const V *x, V *y, int n, int stop, const YoungCoefficients &c)
+{
+    if (n < 3)
+        return;
+    y[n - 1] = c.B * x[n - 1];
+    y[n - 2] = c.B * x[n - 2] + c.b1 * y[n - 1];
+    y[n - 3] = c.B * x[n - 3] + c.b1 * y[n - 2] + c.b2 * y[n - 1];
+    for (int k = n - 4; k >= stop; --k)
+        y[k] = c.B * x[k] + c.b1 * y[k + 1] + c.b2 * y[k + 2] + c.b3 * y[k + 3];
+}
+
+template <typename V>
+LV_KERNEL_INLINE void dericheCausal(const V *x, V *y, int n, const DericheCoefficients &c, int P)
+{
+    for (int j = 0; j < 3 && P + j < n; ++j) {
+        V sum = V{};
+        for (int i = 0; i <= P && i + j < n; ++i)
+            sum += c.gauss[i] * x[i + j];
+        y[P + j] = sum;
     }
-    return true;
+    for (int k = P + 3; k <= n - P - 1; ++k)
+        y[k] = (c.n0 * x[k] + c.n1 * x[k - 1] + c.n2 * x[k - 2]) / c.S - c.d1 * y[k - 1] - c.d2 * y[k - 2] -
+               c.d3 * y[k - 3];
+}
+
+template <typename V>
+LV_KERNEL_INLINE void dericheAnticausal(const V *x, V *y, int n, const DericheCoefficients &c, int P)
+{
+    for (int j = 0; j < 3 && n - 1 - P - j >= 0; ++j) {
+        V sum = V{};
+        for (int i = 0; i < P && n - 1 - j - i >= 0; ++i)
+            sum += c.gauss[i] * x[n - 1 - j - i];
+        y[n - 1 - P - j] = sum;
+    }
+    for (int k = n - P - 4; k >= P; --k)
+        y[k] = (c.m1 * x[k + 1] + c.m2 * x[k + 2] + c.m3 * x[k + 3]) / c.S - c.d1 * y[k + 1] - c.d2 * y[k + 2] -
+               c.d3 * y[k + 3];
+}
+
+template <typename V>
+LV_KERNEL_INLINE void deriche1D(V *data, V *tmp, int n, const DericheCoefficients &c, int P)
+{
+    V *causal = tmp, *anticausal = tmp + n;
+    std::fill(tmp, tmp + 2 * size_t(n), V{});
+    dericheCausal(data, causal, n, c, P);
+    dericheAnticausal(data, anticausal, n, c, P);
+    for (int i = 0; i < n; ++i)
+        data[i] = causal[i] + anticausal[i];
+}
+
+LV_KERNEL_CLONES void youngLanes(Lanes *data, Lanes *tmp, int n, int stop, const YoungCoefficients &c)
+{
+    youngCausal(data, tmp, n, c);
+    youngAnticausal(tmp, data, n, stop, c);
+}
+
+LV_KERNEL_CLONES void dericheLanes(Lanes *data, Lanes *tmp, int n, const DericheCoefficients &c, int P)
+{
+    deriche1D(data, tmp, n, c, P);
+}
+
+// Runs job over [0, count) in row bands on threads threads.
+template <typename Job>
+void inRows(int count, int threads, const Job &job)
+{
+    CoParallel::inBands(count, std::max(1, threads), job);
 }
 
 } // namespace
@@ -81,13 +246,14 @@ Series series(double T, double sigmaR, double tol)
     return s;
 }
 
-int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol)
+int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
+                int threads)
 {
     if (rows <= 0 || cols <= 0 || sigmaS < 1 || !(sigmaR > 0))
         return -1;
     try {
         const size_t count = size_t(rows) * size_t(cols);
-        const double T = maxfilterfind(in, 6 * sigmaS + 1, rows, cols);
+        const double T = maxfilterfind(in, 6 * sigmaS + 1, rows, cols, threads);
         if (T < 0)
             return -1;
         const Series s = series(T, sigmaR, tol);
@@ -97,42 +263,50 @@ int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in,
         const size_t padded = size_t(rows + 2 * P) * size_t(stride);
         std::vector<complex> unit(count), phasor(count, complex(1, 0)), u(padded), t(padded);
         std::vector<double> num(count, 0.0), den(count, 0.0);
-        for (size_t i = 0; i < count; ++i)
-            unit[i] = complex(std::cos(w0 * in[i]), std::sin(w0 * in[i]));
+        // Every pixel's terms are its own: the rows go to the threads in bands.
+        inRows(rows, threads, [&](int first, int end) {
+            for (size_t i = size_t(first) * cols; i < size_t(end) * cols; ++i)
+                unit[i] = complex(std::cos(w0 * in[i]), std::sin(w0 * in[i]));
+        });
         for (size_t m = 0; m < s.coefficients.size(); ++m) {
-            if (m > 0)
-                for (size_t i = 0; i < count; ++i)
-                    phasor[i] *= unit[i];
-            for (int y = 0; y < rows; ++y) {
-                complex *ur = u.data() + size_t(y + P) * stride + P;
-                complex *tr = t.data() + size_t(y + P) * stride + P;
-                for (int x = 0; x < cols; ++x) {
-                    const size_t i = size_t(y) * cols + x;
-                    const complex c = std::conj(phasor[i]);
-                    ur[x] = in[i] * c;
-                    tr[x] = c;
+            inRows(rows, threads, [&](int first, int end) {
+                for (int y = first; y < end; ++y) {
+                    complex *ur = u.data() + size_t(y + P) * stride + P;
+                    complex *tr = t.data() + size_t(y + P) * stride + P;
+                    for (int x = 0; x < cols; ++x) {
+                        const size_t i = size_t(y) * cols + x;
+                        if (m > 0)
+                            phasor[i] *= unit[i];
+                        const complex c = std::conj(phasor[i]);
+                        ur[x] = in[i] * c;
+                        tr[x] = c;
+                    }
                 }
-            }
-            const bool ok = s.deriche ? convolve_deriche2D(rows, cols, sigmaS, u.data(), stride) &&
-                                            convolve_deriche2D(rows, cols, sigmaS, t.data(), stride)
-                                      : convolve_young2D(rows, cols, sigmaS, u.data(), stride) &&
-                                            convolve_young2D(rows, cols, sigmaS, t.data(), stride);
+            });
+            const bool ok = s.deriche ? convolve_deriche2D(rows, cols, sigmaS, u.data(), stride, threads) &&
+                                            convolve_deriche2D(rows, cols, sigmaS, t.data(), stride, threads)
+                                      : convolve_young2D(rows, cols, sigmaS, u.data(), stride, threads) &&
+                                            convolve_young2D(rows, cols, sigmaS, t.data(), stride, threads);
             if (!ok)
                 return -1;
             const double cm = s.coefficients[m];
-            for (int y = 0; y < rows; ++y) {
-                const complex *ur = u.data() + size_t(y + P) * stride + P;
-                const complex *tr = t.data() + size_t(y + P) * stride + P;
-                for (int x = 0; x < cols; ++x) {
-                    const size_t i = size_t(y) * cols + x;
-                    const complex p = cm * phasor[i];
-                    num[i] += (p * ur[x]).real();
-                    den[i] += (p * tr[x]).real();
+            inRows(rows, threads, [&](int first, int end) {
+                for (int y = first; y < end; ++y) {
+                    const complex *ur = u.data() + size_t(y + P) * stride + P;
+                    const complex *tr = t.data() + size_t(y + P) * stride + P;
+                    for (int x = 0; x < cols; ++x) {
+                        const size_t i = size_t(y) * cols + x;
+                        const complex p = cm * phasor[i];
+                        num[i] += (p * ur[x]).real();
+                        den[i] += (p * tr[x]).real();
+                    }
                 }
-            }
+            });
         }
-        for (size_t i = 0; i < count; ++i)
-            out[i] = num[i] / den[i];
+        inRows(rows, threads, [&](int first, int end) {
+            for (size_t i = size_t(first) * cols; i < size_t(end) * cols; ++i)
+                out[i] = num[i] / den[i];
+        });
     } catch (const std::bad_alloc &) {
         return -1;
     } catch (const std::length_error &) {
@@ -141,7 +315,7 @@ int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in,
     return 0;
 }
 
-double maxfilterfind(const double *f, int w, int rows, int cols)
+double maxfilterfind(const double *f, int w, int rows, int cols, int threads)
 {
     if (rows <= 0 || cols <= 0 || w < 1)
         return 0;
@@ -150,12 +324,17 @@ double maxfilterfind(const double *f, int w, int rows, int cols)
     for (int y = 0; y < rows; ++y)
         std::copy(f + size_t(y) * cols, f + size_t(y + 1) * cols, buf.begin() + size_t(y) * W);
     const int h = (w - 1) / 2;
-    std::vector<double> line, Lm, Rm;
-    // The running maximum of one line of N (a multiple of w) cells, in place.
-    auto pass = [&](int N, auto at) {
-        line.resize(N);
-        Lm.resize(N);
-        Rm.resize(N);
+    // The running maximum of one line of N (a multiple of w) cells, in place; each
+    // thread band has its own line buffers.
+    struct Lines
+    {
+        std::vector<double> line, Lm, Rm;
+    };
+    auto pass = [&](Lines &l, int N, auto at) {
+        l.line.resize(N);
+        l.Lm.resize(N);
+        l.Rm.resize(N);
+        double *line = l.line.data(), *Lm = l.Lm.data(), *Rm = l.Rm.data();
         for (int j = 0; j < N; ++j)
             line[j] = at(j);
         for (int j = 0; j < N; ++j)
@@ -165,15 +344,27 @@ double maxfilterfind(const double *f, int w, int rows, int cols)
         for (int j = 0; j < N; ++j)
             at(j) = std::max(j - h < 0 ? 0.0 : Rm[j - h], j + h >= N ? 0.0 : Lm[j + h]);
     };
-    for (int y = 0; y < rows; ++y)
-        pass(W, [&](int j) -> double & { return buf[size_t(y) * W + j]; });
-    for (int x = 0; x < cols; ++x)
-        pass(H, [&](int j) -> double & { return buf[size_t(j) * W + x]; });
-    double T = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            T = std::max(T, buf[size_t(y) * W + x] - f[size_t(y) * cols + x]);
-    return T;
+    inRows(rows, threads, [&](int first, int end) {
+        Lines l;
+        for (int y = first; y < end; ++y)
+            pass(l, W, [&](int j) -> double & { return buf[size_t(y) * W + j]; });
+    });
+    inRows(cols, threads, [&](int first, int end) {
+        Lines l;
+        for (int x = first; x < end; ++x)
+            pass(l, H, [&](int j) -> double & { return buf[size_t(j) * W + x]; });
+    });
+    // The largest of the bands' largest differences.
+    std::vector<double> largest(size_t(std::max(1, threads)), 0.0);
+    std::atomic<int> next{0};
+    inRows(rows, threads, [&](int first, int end) {
+        double T = 0;
+        for (int y = first; y < end; ++y)
+            for (int x = 0; x < cols; ++x)
+                T = std::max(T, buf[size_t(y) * W + x] - f[size_t(y) * cols + x]);
+        largest[size_t(next++)] = T;
+    });
+    return *std::max_element(largest.begin(), largest.end());
 }
 
 double norm(const double *v, int n)
@@ -226,25 +417,12 @@ YoungCoefficients youngCoefficients(double sigma)
 
 void convolve_youngCausal(const complex *x, complex *y, int n, const YoungCoefficients &c)
 {
-    if (n > 0)
-        y[0] = c.B * x[0];
-    if (n > 1)
-        y[1] = c.B * x[1] + c.b1 * y[0];
-    if (n > 2)
-        y[2] = c.B * x[2] + c.b1 * y[1] + c.b2 * y[0];
-    for (int k = 3; k < n; ++k)
-        y[k] = c.B * x[k] + c.b1 * y[k - 1] + c.b2 * y[k - 2] + c.b3 * y[k - 3];
+    youngCausal(x, y, n, c);
 }
 
 void convolve_youngAnticausal(const complex *x, complex *y, int n, int stop, const YoungCoefficients &c)
 {
-    if (n < 3)
-        return;
-    y[n - 1] = c.B * x[n - 1];
-    y[n - 2] = c.B * x[n - 2] + c.b1 * y[n - 1];
-    y[n - 3] = c.B * x[n - 3] + c.b1 * y[n - 2] + c.b2 * y[n - 1];
-    for (int k = n - 4; k >= stop; --k)
-        y[k] = c.B * x[k] + c.b1 * y[k + 1] + c.b2 * y[k + 2] + c.b3 * y[k + 3];
+    youngAnticausal(x, y, n, stop, c);
 }
 
 void convolve_young1D(complex *data, complex *tmp, int n, int stop, const YoungCoefficients &c)
@@ -253,12 +431,12 @@ void convolve_young1D(complex *data, complex *tmp, int n, int stop, const YoungC
     convolve_youngAnticausal(tmp, data, n, stop, c);
 }
 
-bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride)
+bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride, int threads)
 {
     const YoungCoefficients c = youngCoefficients(sigma);
     const int P = 3 * sigma;
-    return blur2D(rows, cols, P, buf, stride, 1,
-                  [&](complex *data, complex *tmp, int n) { convolve_young1D(data, tmp, n, P, c); });
+    return blur2D(rows, cols, P, buf, stride, 1, threads,
+                  [&](Lanes *data, Lanes *tmp, int n) { youngLanes(data, tmp, n, P, c); });
 }
 
 // ---- Deriche ------------------------------------------------------------------
@@ -290,49 +468,28 @@ DericheCoefficients dericheCoefficients(int sigma)
 
 void convolve_dericheCausal(const complex *x, complex *y, int n, const DericheCoefficients &c, int P)
 {
-    for (int j = 0; j < 3 && P + j < n; ++j) {
-        complex sum = 0;
-        for (int i = 0; i <= P && i + j < n; ++i)
-            sum += c.gauss[i] * x[i + j];
-        y[P + j] = sum;
-    }
-    for (int k = P + 3; k <= n - P - 1; ++k)
-        y[k] = (c.n0 * x[k] + c.n1 * x[k - 1] + c.n2 * x[k - 2]) / c.S - c.d1 * y[k - 1] - c.d2 * y[k - 2] -
-               c.d3 * y[k - 3];
+    dericheCausal(x, y, n, c, P);
 }
 
 void convolve_dericheAnticausal(const complex *x, complex *y, int n, const DericheCoefficients &c, int P)
 {
-    for (int j = 0; j < 3 && n - 1 - P - j >= 0; ++j) {
-        complex sum = 0;
-        for (int i = 0; i < P && n - 1 - j - i >= 0; ++i)
-            sum += c.gauss[i] * x[n - 1 - j - i];
-        y[n - 1 - P - j] = sum;
-    }
-    for (int k = n - P - 4; k >= P; --k)
-        y[k] = (c.m1 * x[k + 1] + c.m2 * x[k + 2] + c.m3 * x[k + 3]) / c.S - c.d1 * y[k + 1] - c.d2 * y[k + 2] -
-               c.d3 * y[k + 3];
+    dericheAnticausal(x, y, n, c, P);
 }
 
 void convolve_deriche1D(complex *data, complex *tmp, int n, const DericheCoefficients &c, int P)
 {
-    complex *causal = tmp, *anticausal = tmp + n;
-    std::fill(tmp, tmp + 2 * size_t(n), complex(0, 0));
-    convolve_dericheCausal(data, causal, n, c, P);
-    convolve_dericheAnticausal(data, anticausal, n, c, P);
-    for (int i = 0; i < n; ++i)
-        data[i] = causal[i] + anticausal[i];
+    deriche1D(data, tmp, n, c, P);
 }
 
-bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride)
+bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride, int threads)
 {
     if (sigma < 1)
         return false;
     const int P = 3 * sigma;
     try {
         const DericheCoefficients c = dericheCoefficients(sigma);
-        return blur2D(rows, cols, P, buf, stride, 2,
-                      [&](complex *data, complex *tmp, int n) { convolve_deriche1D(data, tmp, n, c, P); });
+        return blur2D(rows, cols, P, buf, stride, 2, threads,
+                      [&](Lanes *data, Lanes *tmp, int n) { dericheLanes(data, tmp, n, c, P); });
     } catch (const std::bad_alloc &) {
         return false;
     }

@@ -24,11 +24,14 @@ Series series(double T, double sigmaR, double tol);
 
 // Bilateral filter of in (rows x cols) into out with spatial sigma sigmaS >= 1.
 // Returns 0, or -1 (out untouched) when sigmaS < 1, the plane is empty or the
-// work images cannot be allocated. Every work image is released on return.
-int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol);
+// work images cannot be allocated. Every work image is released on return. The
+// pixels, rows and columns of each step are split over threads threads (the
+// caller's among them) in bands; the result does not depend on their number.
+int shiftableBF(int rows, int cols, int sigmaS, double sigmaR, const double *in, double *out, double tol,
+                int threads = 1);
 
 // The largest (local maximum over a w x w window - value) of the plane, w odd.
-double maxfilterfind(const double *f, int w, int rows, int cols);
+double maxfilterfind(const double *f, int w, int rows, int cols, int threads = 1);
 // The largest |v[i]|, i < n.
 double norm(const double *v, int n);
 // Mirrors the interior of a padded image (interior (0, 0) at buf[pad * stride +
@@ -47,8 +50,9 @@ void convolve_youngCausal(const complex *in, complex *out, int n, const YoungCoe
 void convolve_youngAnticausal(const complex *in, complex *out, int n, int stop, const YoungCoefficients &c);
 // Causal from data into tmp (n cells), then anticausal from tmp back into data.
 void convolve_young1D(complex *data, complex *tmp, int n, int stop, const YoungCoefficients &c);
-// In place on a padded image with margin 3 sigma; false when out of memory.
-bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride);
+// In place on a padded image with margin 3 sigma, its rows and then its interior
+// columns four at a time, split over threads threads; false when out of memory.
+bool convolve_young2D(int rows, int cols, int sigma, complex *buf, int stride, int threads = 1);
 
 // Deriche's third-order recursive Gaussian.
 struct DericheCoefficients
@@ -61,6 +65,6 @@ void convolve_dericheCausal(const complex *in, complex *out, int n, const Derich
 void convolve_dericheAnticausal(const complex *in, complex *out, int n, const DericheCoefficients &c, int pad);
 // tmp holds 2n cells: the causal and the anticausal lines; data gets their sum.
 void convolve_deriche1D(complex *data, complex *tmp, int n, const DericheCoefficients &c, int pad);
-bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride);
+bool convolve_deriche2D(int rows, int cols, int sigma, complex *buf, int stride, int threads = 1);
 
 } // namespace ShiftableBF

@@ -56,6 +56,65 @@ double largestDifference(const std::vector<double> &a, const std::vector<double>
     return d;
 }
 
+// The 2-D blur in its plain serial form: the margins padded, then every padded
+// row and every interior column (copied out and back) filtered one at a time.
+void serialBlur(bool deriche, int rows, int cols, int sigma, complex *buf, int stride)
+{
+    const int P = 3 * sigma, width = cols + 2 * P, height = rows + 2 * P;
+    symmetric_padding(rows, cols, buf, P, stride);
+    const DericheCoefficients d = dericheCoefficients(sigma);
+    const YoungCoefficients c = youngCoefficients(sigma);
+    std::vector<complex> tmp(2 * size_t(std::max(width, height))), column(height);
+    auto line = [&](complex *data, int n) {
+        if (deriche)
+            convolve_deriche1D(data, tmp.data(), n, d, P);
+        else
+            convolve_young1D(data, tmp.data(), n, P, c);
+    };
+    for (int y = 0; y < height; ++y)
+        line(buf + size_t(y) * stride, width);
+    for (int x = P; x < P + cols; ++x) {
+        for (int y = 0; y < height; ++y)
+            column[y] = buf[size_t(y) * stride + x];
+        line(column.data(), height);
+        for (int y = 0; y < height; ++y)
+            buf[size_t(y) * stride + x] = column[y];
+    }
+}
+
+// shiftableBF in its plain serial form over serialBlur.
+std::vector<double> serialShiftable(const std::vector<double> &in, int rows, int cols, int sigma, double sigmaR)
+{
+    const size_t count = in.size();
+    const Series s = series(maxfilterfind(in.data(), 6 * sigma + 1, rows, cols), sigmaR, 0.001);
+    const double w0 = 2 * M_PI / s.omega;
+    const int P = 3 * sigma, stride = cols + 2 * P;
+    std::vector<complex> phasor(count, complex(1, 0)), u(size_t(rows + 2 * P) * stride), t(u.size());
+    std::vector<double> num(count), den(count), out(count);
+    for (size_t m = 0; m < s.coefficients.size(); ++m) {
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const size_t i = size_t(y) * cols + x;
+                if (m > 0)
+                    phasor[i] *= complex(std::cos(w0 * in[i]), std::sin(w0 * in[i]));
+                u[size_t(y + P) * stride + x + P] = in[i] * std::conj(phasor[i]);
+                t[size_t(y + P) * stride + x + P] = std::conj(phasor[i]);
+            }
+        serialBlur(s.deriche, rows, cols, sigma, u.data(), stride);
+        serialBlur(s.deriche, rows, cols, sigma, t.data(), stride);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const size_t i = size_t(y) * cols + x;
+                const complex p = s.coefficients[m] * phasor[i];
+                num[i] += (p * u[size_t(y + P) * stride + x + P]).real();
+                den[i] += (p * t[size_t(y + P) * stride + x + P]).real();
+            }
+    }
+    for (size_t i = 0; i < count; ++i)
+        out[i] = num[i] / den[i];
+    return out;
+}
+
 } // namespace
 
 class TstShiftableBF : public QObject
@@ -228,6 +287,63 @@ private Q_SLOTS:
         // The edge keeps its contrast where a plain Gaussian would halve it.
         const int mid = rows / 2;
         QVERIFY(out[size_t(mid) * cols + cols / 2] - out[size_t(mid) * cols + cols / 2 - 1] > 150);
+    }
+
+    void threadsGiveTheSerialResult_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("threads");
+        // Odd sizes, not a multiple of the four lines the passes run side by side;
+        // data 0..1 chooses Deriche's filter (the worker's case), 0..255 Young's.
+        QTest::newRow("deriche 23 x 37, 3 threads") << 23 << 37 << 2 << 1.0 << 3;
+        QTest::newRow("deriche 9 x 5, 7 threads") << 9 << 5 << 1 << 1.0 << 7;
+        QTest::newRow("young 17 x 21, 4 threads") << 17 << 21 << 3 << 255.0 << 4;
+        QTest::newRow("young 1 x 30, 2 threads") << 1 << 30 << 1 << 255.0 << 2;
+    }
+    void threadsGiveTheSerialResult()
+    {
+        // Rows and columns blurred four at a time in bands over threads, and the
+        // pixel steps in row bands, give the serial form's doubles exactly.
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QFETCH(int, sigma);
+        QFETCH(double, scale);
+        QFETCH(int, threads);
+        const std::vector<double> in = randomPlane(rows, cols, 23, scale);
+        const double sigmaR = 40;
+        const int P = 3 * sigma, stride = cols + 2 * P;
+        QCOMPARE(maxfilterfind(in.data(), 6 * sigma + 1, rows, cols, threads),
+                 maxfilterfind(in.data(), 6 * sigma + 1, rows, cols));
+        // The blurs alone, from a padded image of the plane.
+        for (bool deriche : {true, false}) {
+            std::vector<complex> serial(size_t(rows + 2 * P) * stride), banded;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x)
+                    serial[size_t(y + P) * stride + x + P] = complex(in[size_t(y) * cols + x], 1 - in[size_t(y) * cols + x]);
+            banded = serial;
+            serialBlur(deriche, rows, cols, sigma, serial.data(), stride);
+            QVERIFY(deriche ? convolve_deriche2D(rows, cols, sigma, banded.data(), stride, threads)
+                            : convolve_young2D(rows, cols, sigma, banded.data(), stride, threads));
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x) {
+                    const size_t i = size_t(y + P) * stride + x + P;
+                    QVERIFY2(serial[i] == banded[i], qPrintable(QStringLiteral("%1 blur at %2, %3")
+                                                                    .arg(deriche ? "Deriche" : "Young")
+                                                                    .arg(x)
+                                                                    .arg(y)));
+                }
+        }
+        const std::vector<double> serial = serialShiftable(in, rows, cols, sigma, sigmaR);
+        std::vector<double> out(in.size(), -1);
+        QCOMPARE(shiftableBF(rows, cols, sigma, sigmaR, in.data(), out.data(), 0.001, threads), 0);
+        for (size_t i = 0; i < out.size(); ++i)
+            QVERIFY2(out[i] == serial[i], qPrintable(QStringLiteral("pixel %1: %2, serially %3")
+                                                         .arg(i)
+                                                         .arg(out[i], 0, 'g', 17)
+                                                         .arg(serial[i], 0, 'g', 17)));
     }
 
     void smallPlanesAndBadSigmas()
