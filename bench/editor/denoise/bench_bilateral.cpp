@@ -2,7 +2,7 @@
 // of LV_BENCH_THREADS (default: the controller's): the shiftable bilateral filter
 // (noise reduction type 2) at amount 25, the level-interpolating bilateral engine
 // on the photo's green plane (values 0..255) with a window of 13, spatial sigma 2
-// and range sigma 40, and the bilateral tool's opening run (the grid, type 1, at
+// and range sigma 40 on the controller's thread count, and the bilateral tool's opening run (the grid, type 1, at
 // strength 40, with the tool's parameters); and the peak memory of a type 2 run
 // above the source. "bench_bilateral --dump FILE" writes the photo as raw BGRA
 // bytes for bilateral_opencv.sh.
@@ -62,7 +62,7 @@ void BM_BilateralEngine(benchmark::State &state)
     std::vector<float> dst(src.size());
     for (auto _ : state) {
         if (!FilterDenoiseBilateralEngine::doBilateralFilter(src.data(), dst.data(), photo.width(), photo.height(),
-                                                             13, 2.0f, 40.0f))
+                                                             13, 2.0f, 40.0f, controller().threadCount()))
             state.SkipWithError("no result");
         benchmark::DoNotOptimize(dst.data());
     }

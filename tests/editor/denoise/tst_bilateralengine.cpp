@@ -30,6 +30,44 @@ double windowSum(const float *plane, int w, int h, int x, int y, int half)
     return s;
 }
 
+// The filter in its plain serial form: every level walked alone through DealMove
+// (down column 0, up column 1, ...), then the interpolation on one thread.
+std::vector<float> serialFilter(const std::vector<float> &src, int w, int h, int ksize, float sigmaS, float sigmaR)
+{
+    const int levels = 16, half = ksize / 2;
+    const size_t plane = size_t(w) * h;
+    std::vector<float> table(size_t(half + 1) * (half + 1)), W(plane * (levels + 1)), J(W.size()), JB(W.size());
+    Engine::GetParamDistance(table.data(), ksize, sigmaS);
+    Engine::GetWkJk(src.data(), W.data(), J.data(), w, h, levels, sigmaR);
+    const float *planes[3] = {J.data(), W.data(), table.data()};
+    for (int level = 0; level <= levels; ++level) {
+        float num = 0, den = 0;
+        for (int dy = 0; dy <= half && dy < h; ++dy)
+            for (int dx = 0; dx <= half && dx < w; ++dx) {
+                const float t = table[size_t(dy) * (half + 1) + dx];
+                num += t * J[level * plane + size_t(dy) * w + dx];
+                den += t * W[level * plane + size_t(dy) * w + dx];
+            }
+        for (int x = 0; x < w; ++x) {
+            const bool down = x % 2 == 0;
+            for (int step = 0; step < h; ++step) {
+                const int y = down ? step : h - 1 - step;
+                JB[level * plane + size_t(y) * w + x] = den > 0 ? num / den : -1.f;
+                if (step + 1 < h) {
+                    Engine::DealMove(level, x, down ? y - half : y + half, num, den, planes, -1, w, h, ksize);
+                    Engine::DealMove(level, x, down ? y + 1 + half : y - 1 - half, num, den, planes, 1, w, h, ksize);
+                } else if (x + 1 < w) {
+                    Engine::DealMove(level, x - half, y, num, den, planes, -2, w, h, ksize);
+                    Engine::DealMove(level, x + 1 + half, y, num, den, planes, 2, w, h, ksize);
+                }
+            }
+        }
+    }
+    std::vector<float> dst(plane);
+    Engine::GetUnitedResult(src.data(), JB.data(), dst.data(), w, h, levels, 0);
+    return dst;
+}
+
 } // namespace
 
 class TstBilateralEngine : public QObject
@@ -43,6 +81,37 @@ private Q_SLOTS:
         QVERIFY(Engine::doBilateralFilter(src.data(), dst.data(), 12, 7, 5, 2.f, 20.f));
         for (float v : dst)
             QVERIFY2(std::abs(v - 93.5f) < 1e-3f, qPrintable(QString::number(v)));
+    }
+
+    void threadsGiveTheSerialResult_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("ksize");
+        QTest::addColumn<int>("threads");
+        // Odd sizes, more threads than levels, a window wider than the plane.
+        QTest::newRow("23 x 17, 5, 3 threads") << 23 << 17 << 5 << 3;
+        QTest::newRow("19 x 11, 4, 20 threads") << 19 << 11 << 4 << 20;
+        QTest::newRow("5 x 29, 13, 6 threads") << 5 << 29 << 13 << 6;
+        QTest::newRow("31 x 1, 3, 2 threads") << 31 << 1 << 3 << 2;
+    }
+    void threadsGiveTheSerialResult()
+    {
+        // The levels walked side by side and split over threads, and the rows of
+        // the other steps in bands, give the serial filter's floats exactly.
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, ksize);
+        QFETCH(int, threads);
+        const std::vector<float> src = randomLevels(width, height, 17);
+        const std::vector<float> serial = serialFilter(src, width, height, ksize, 2.f, 40.f);
+        std::vector<float> dst(src.size(), -5.f);
+        QVERIFY(Engine::doBilateralFilter(src.data(), dst.data(), width, height, ksize, 2.f, 40.f, threads));
+        for (size_t i = 0; i < dst.size(); ++i)
+            QVERIFY2(dst[i] == serial[i], qPrintable(QStringLiteral("pixel %1: %2, serially %3")
+                                                         .arg(i)
+                                                         .arg(double(dst[i]), 0, 'g', 9)
+                                                         .arg(double(serial[i]), 0, 'g', 9)));
     }
 
     void zigZagSumsAreWindowSums_data()
