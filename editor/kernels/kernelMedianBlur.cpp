@@ -222,38 +222,31 @@ LV_KERNEL_CLONES void keyRow(const uint32_t *src, int width, uint8_t *out)
 // The largest window side whose counts fit the byte lanes of medianKeyRow.
 constexpr int kMaxByteWindow = 15;
 
-typedef uint8_t v64b __attribute__((vector_size(64)));
-
-LV_KERNEL_INLINE v64b load64(const uint8_t *p)
-{
-    v64b v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The lower median key of the n x n windows whose top left keys are at
 // rows[dy] + x (dy = 0 .. n - 1), for x = 0 .. count - 1, found bit by bit: the
-// median is the largest t with at most (n * n - 1) / 2 keys below it. Reads up to
-// 63 + n - 1 bytes past count in each row and writes up to 63 past it.
+// median is the largest t with at most (n * n - 1) / 2 keys below it. Thirty-two
+// windows at a time, the width of an AVX2 register: wider byte vectors are taken
+// apart byte by byte there. Reads up to 31 + n - 1 bytes past count in each row
+// and writes up to 31 past it.
 LV_KERNEL_CLONES_WIDE void medianKeyRow(const uint8_t *const *rows, int n, int count, uint8_t *med)
 {
-    const v64b rank = v64b {} + uint8_t((n * n - 1) / 2);
-    auto sixtyFour = [&](int x) LV_KERNEL_LAMBDA {
-        v64b m = {};
+    const v32b rank = v32b {} + uint8_t((n * n - 1) / 2);
+    auto thirtyTwo = [&](int x) LV_KERNEL_LAMBDA {
+        v32b m = {};
         for (int bit = 128; bit > 0; bit >>= 1) {
-            const v64b t = m | uint8_t(bit);
-            v64b below = {};
+            const v32b t = m | uint8_t(bit);
+            v32b below = {};
             for (int dy = 0; dy < n; ++dy) {
                 const uint8_t *row = rows[dy] + x;
                 for (int dx = 0; dx < n; ++dx)
-                    below -= v64b(load64(row + dx) < t);
+                    below -= v32b(load32(row + dx) < t);
             }
             m = below <= rank ? t : m;
         }
-        std::memcpy(med + x, &m, sizeof m);
+        store32(med + x, m);
     };
-    for (int x = 0; x < count; x += 64)
-        sixtyFour(x);
+    for (int x = 0; x < count; x += 32)
+        thirtyTwo(x);
 }
 
 // For x = 0 .. count - 1 in groups of eight (count a multiple of eight): the pixel
