@@ -1,5 +1,6 @@
 #include "FilterDenoiseWorker.h"
 
+#include "CoParallel.h"
 #include "FilterDenoiseFastLBFEngine.h"
 #include "FilterDenoiseNLMEngine.h"
 #include "FilterShiftableBF.h"
@@ -364,15 +365,19 @@ QImage FilterDenoiseWorker::medianPlanes(const QImage &source, const float *wMap
     Buffer<uchar> input = zeroed<uchar>(3 * plane), output = zeroed<uchar>(3 * plane);
     if (result.isNull() || !input || !output)
         return QImage();
-    for (int y = 0; y < H; ++y) {
-        const auto *row = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
-        for (int x = 0; x < W; ++x) {
-            const size_t i = size_t(y) * W + x;
-            input[i] = uchar(row[x] >> 16);
-            input[plane + i] = uchar(row[x] >> 8);
-            input[2 * plane + i] = uchar(row[x]);
+    // The planes are split and recombined in row bands over the filter threads'
+    // count, which wait meanwhile.
+    CoParallel::inBands(H, threadCount(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *row = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+            for (int x = 0; x < W; ++x) {
+                const size_t i = size_t(y) * W + x;
+                input[i] = uchar(row[x] >> 16);
+                input[plane + i] = uchar(row[x] >> 8);
+                input[2 * plane + i] = uchar(row[x]);
+            }
         }
-    }
+    });
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("WeightedMedian");
     req.setImages(source, result);
@@ -383,16 +388,20 @@ QImage FilterDenoiseWorker::medianPlanes(const QImage &source, const float *wMap
         band.insert(QStringLiteral("dst"), bandAddress(output.get() + k * plane));
         runThreadWorkerX(&req, band, true, progressStart + k * step, progressStart + (k + 1) * step);
     }
-    for (int y = 0; y < H; ++y) {
-        const auto *src = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
-        auto *dst = reinterpret_cast<uint32_t *>(result.scanLine(y));
-        for (int x = 0; x < W; ++x) {
-            const size_t i = size_t(y) * W + x;
-            const uint32_t a = src[x] >> 24;
-            dst[x] = a << 24 | qMin(uint32_t(output[i]), a) << 16 | qMin(uint32_t(output[plane + i]), a) << 8
-                     | qMin(uint32_t(output[2 * plane + i]), a);
+    uchar *bits = result.bits();
+    const qsizetype bytesPerLine = result.bytesPerLine();
+    CoParallel::inBands(H, threadCount(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto *src = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+            auto *dst = reinterpret_cast<uint32_t *>(bits + y * bytesPerLine);
+            for (int x = 0; x < W; ++x) {
+                const size_t i = size_t(y) * W + x;
+                const uint32_t a = src[x] >> 24;
+                dst[x] = a << 24 | qMin(uint32_t(output[i]), a) << 16 | qMin(uint32_t(output[plane + i]), a) << 8
+                         | qMin(uint32_t(output[2 * plane + i]), a);
+            }
         }
-    }
+    });
     return result;
 }
 
