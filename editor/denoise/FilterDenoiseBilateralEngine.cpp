@@ -25,6 +25,8 @@ Floats floats(size_t count)
 
 // The most levels one walk of GetJkB carries side by side.
 constexpr int kWalkLevels = 8;
+// How many steps ahead a walk asks for the row that will enter its window.
+constexpr int kPrefetchRows = 24;
 
 // DealMove on the running sums of levels first .. first + count - 1 at once: for
 // each cell of the edge in turn, the same update of every level's sums, whose
@@ -88,6 +90,19 @@ void walkLevels(const float *W, const float *J, const float *table, float *JB, i
             for (int l = 0; l < count; ++l)
                 JB[size_t(first + l) * plane + at] = den[l] > 0 ? num[l] / den[l] : -1.f;
             if (step + 1 < height) {
+                // The row that enters the window kPrefetchRows steps on, asked for
+                // now: the walk last read it a whole column ago.
+                const int ahead = down ? y + 1 + half + kPrefetchRows : y - 1 - half - kPrefetchRows;
+                if (ahead >= 0 && ahead < height) {
+                    const size_t a = size_t(ahead) * width + size_t(std::max(0, x - half));
+                    const size_t b = size_t(ahead) * width + size_t(std::min(width - 1, x + half));
+                    for (int l = 0; l < count; ++l) {
+                        __builtin_prefetch(J + size_t(first + l) * plane + a);
+                        __builtin_prefetch(J + size_t(first + l) * plane + b);
+                        __builtin_prefetch(W + size_t(first + l) * plane + a);
+                        __builtin_prefetch(W + size_t(first + l) * plane + b);
+                    }
+                }
                 if (down) {
                     move(x, y - half, -1);
                     move(x, y + 1 + half, 1);
