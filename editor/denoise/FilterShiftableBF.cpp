@@ -58,9 +58,10 @@ LV_KERNEL_INLINE Lanes &operator+=(Lanes &a, Lanes b)
 }
 constexpr int kLaneValues = 4;
 
-// The passes of blur2D work on groups of lines at least this many apart in memory
-// per thread band.
+// The passes of blur2D give each thread band at least this many groups of lines.
 constexpr int kMinGroupsPerBand = 4;
+// How many rows ahead the column pass asks for the values it copies.
+constexpr int kPrefetchRows = 8;
 
 // Pads the margins of P, runs line over every padded row and then over every
 // interior column, kLaneValues lines at a time copied into a lane line and back;
@@ -112,6 +113,11 @@ bool blur2D(int rows, int cols, int P, complex *buf, int stride, int lineCells, 
         const int x0 = P + g * kLaneValues, count = std::min(kLaneValues, P + cols - x0);
         for (int y = 0; y < height; ++y) {
             const complex *row = buf + size_t(y) * stride + x0;
+            // Rows lie a stride apart, too far for the processor to see the pattern.
+            if (y + kPrefetchRows < height) {
+                __builtin_prefetch(row + size_t(kPrefetchRows) * stride);
+                __builtin_prefetch(row + size_t(kPrefetchRows) * stride + count - 1);
+            }
             lanes[y] = Lanes{};
             for (int k = 0; k < count; ++k) {
                 laneOf(lanes[y], k)[0] = row[k].real();
