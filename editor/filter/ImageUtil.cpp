@@ -3,8 +3,10 @@
 #include "CoParallel.h"
 #include "FilterImagePool.h"
 #include "TentLanes.h"
+#include "TileSoftening.h"
 
 #include <QPainter>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -500,6 +502,21 @@ void blurAlphaImage(QImage &image, float radius, const unsigned char *table)
 {
     if (image.isNull() || !(radius > 0.0f) || image.format() != QImage::Format_Alpha8)
         return;
+    const StackBlur blur(radius);
+    if (TentLanes::fits(blur.r)) {
+        // A window of one value keeps it; the table keeps 0 at 0.
+        uchar uniform[256];
+        for (int v = 0; v < 256; ++v)
+            uniform[v] = table && v > 0 ? table[v] : uchar(v);
+        const QImage tiled = TileSoftening::soften(image, blur.r, uniform, QThread::idealThreadCount(),
+                                                   [&](QImage &atlas) {
+                                                       TentLanes::blurBytes(atlas, blur.r, blur.f, blur.D, table);
+                                                   });
+        if (!tiled.isNull()) {
+            image = tiled;
+            return;
+        }
+    }
     stackBlur(image, radius, 1, {0}, table);
 }
 

@@ -115,7 +115,8 @@ void blurImage(QImage &image, float radius, bool alphaOnly);
 // 0 or less.
 void blurImage(QPainter *painter, const QImage &image, float radius, bool alphaOnly);
 // An Alpha8 mask (other formats are left unchanged); table, when given, 256
-// entries applied to the result of the column pass.
+// entries applied to the result of the column pass. The blurred mask may come
+// back in an image of its own; copies sharing the old one keep it.
 void blurAlphaImage(QImage &image, float radius, const unsigned char *table);
 
 // Soft shadows by Qt's image blur (without its quality mode): the image replaced

@@ -253,9 +253,8 @@ void CutoutLassoItem::updateMaskImage(const QPainterPath &path)
         painter.setBrush(mStrokeMode == 1 ? QColor(255, 255, 255, 255) : QColor(0, 0, 0, 0));
         painter.drawPath(path);
     }
-    QImage soft = maskCopy(hard);
-    if (soft.isNull())
-        return;
+    // Shares hard's pixels until the blur makes its own.
+    QImage soft = hard;
     ImageUtil::blurAlphaImage(soft, FilterCutoutFloodfillWorker::maskBlurRadius(soft.size()),
                               FilterCutoutFloodfillWorker::maskBlurLut());
     emit maskChanged(qMakePair(hard, soft));

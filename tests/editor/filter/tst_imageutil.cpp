@@ -373,27 +373,34 @@ private Q_SLOTS:
     }
 
     // Masks wider and taller than the blocks the blur works in, with sizes that
-    // leave partial blocks, against the blur computed position by position.
+    // leave partial blocks, against the blur computed position by position. Masks
+    // of few edges (large areas of one value, edges near and across the 64-pixel
+    // tiles, at the corners and in a partial tile) are blurred tile by tile.
     void blurAlphaImageMatchesTheDirectTent_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<float>("radius");
         QTest::addColumn<bool>("withTable");
-        QTest::newRow("150 x 97, R 1") << QSize(150, 97) << 1.0f << false;
-        QTest::newRow("150 x 97, R 4, table") << QSize(150, 97) << 4.0f << true;
-        QTest::newRow("131 x 70, R 2.6, table") << QSize(131, 70) << 2.6f << true;
-        QTest::newRow("70 x 131, R 0.4") << QSize(70, 131) << 0.4f << false;
-        QTest::newRow("3 x 200, R 40") << QSize(3, 200) << 40.0f << false;
-        QTest::newRow("64 x 1, R 3") << QSize(64, 1) << 3.0f << true;
+        QTest::addColumn<bool>("fewEdges");
+        QTest::newRow("150 x 97, R 1") << QSize(150, 97) << 1.0f << false << false;
+        QTest::newRow("150 x 97, R 4, table") << QSize(150, 97) << 4.0f << true << false;
+        QTest::newRow("131 x 70, R 2.6, table") << QSize(131, 70) << 2.6f << true << false;
+        QTest::newRow("70 x 131, R 0.4") << QSize(70, 131) << 0.4f << false << false;
+        QTest::newRow("3 x 200, R 40") << QSize(3, 200) << 40.0f << false << false;
+        QTest::newRow("64 x 1, R 3") << QSize(64, 1) << 3.0f << true << false;
         // Large enough for the blocks to be shared out over several threads.
-        QTest::newRow("1030 x 1100, R 4, table") << QSize(1030, 1100) << 4.0f << true;
-        QTest::newRow("1100 x 1030, R 2.6") << QSize(1100, 1030) << 2.6f << false;
+        QTest::newRow("1030 x 1100, R 4, table") << QSize(1030, 1100) << 4.0f << true << false;
+        QTest::newRow("1100 x 1030, R 2.6") << QSize(1100, 1030) << 2.6f << false << false;
+        QTest::newRow("few edges, 1031 x 617, R 4, table") << QSize(1031, 617) << 4.0f << true << true;
+        QTest::newRow("few edges, 643 x 1029, R 2.6") << QSize(643, 1029) << 2.6f << false << true;
+        QTest::newRow("few edges, 643 x 1029, R 1, table") << QSize(643, 1029) << 1.0f << true << true;
     }
     void blurAlphaImageMatchesTheDirectTent()
     {
         QFETCH(QSize, size);
         QFETCH(float, radius);
         QFETCH(bool, withTable);
+        QFETCH(bool, fewEdges);
         QImage mask(size, QImage::Format_Alpha8);
         quint32 seed = 12345;
         for (int y = 0; y < size.height(); ++y)
@@ -401,8 +408,19 @@ private Q_SLOTS:
                 seed = seed * 1664525u + 1013904223u;
                 // Mostly kept or removed areas with noisy edges, as masks are.
                 const int area = ((x / 9) + (y / 7)) % 3;
-                mask.scanLine(y)[x] = uchar(area == 0 ? 0 : area == 1 ? 255 : (seed >> 24));
+                uchar v = uchar(area == 0 ? 0 : area == 1 ? 255 : (seed >> 24));
+                if (fewEdges) {
+                    const bool noisy = x >= 10 && x < 60 && y >= 70 && y < 120;
+                    const bool lastPixels = x == size.width() - 1 && y > size.height() - 5;
+                    v = noisy ? uchar(seed >> 24)
+                        : (x < 70 && y < 66) || (x == 129 && y < 300) || lastPixels ? 0
+                        : y >= 128 && y < 400 && x >= 200 && x < 330 ? 77
+                                                                       : 255;
+                }
+                mask.scanLine(y)[x] = v;
             }
+        if (fewEdges)
+            mask.scanLine(size.height() - 3)[size.width() - 3] = 9;
         unsigned char stretch[256];
         for (int i = 0; i < 256; ++i)
             stretch[i] = uchar(i < 128 ? 0 : 2 * (i - 128) + 1);
