@@ -81,6 +81,8 @@ QImage BatchSplitWorker::currentImage(const QString &src, const QVariantMap &par
         mTileCounter = 0;
     }
     if (newSource) {
+        // The last source goes before the next is decoded: two photos are never held.
+        mCachedImage = IMG::Image();
         mCachedImage = IMG::Image(src);
         if (mCachedImage.isNull()) {
             mCachedPath.clear();
