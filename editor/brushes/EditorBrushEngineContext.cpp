@@ -134,29 +134,46 @@ void EditorBrushEngineContext::setSourceImage(const QImage &image)
         prepareBrush();
 }
 
-void EditorBrushEngineContext::_ownPixels(QImage &image) const
+void EditorBrushEngineContext::_ownPixels(QImage *first, QImage *second) const
 {
-    if (image.isNull() || image.constBits() != mSource.constBits())
+    QImage *shared[2] = {nullptr, nullptr};
+    int count = 0;
+    for (QImage *image : {first, second})
+        if (image && !image->isNull() && image->constBits() == mSource.constBits())
+            shared[count++] = image;
+    if (count == 0)
         return;
-    QImage own = ImageUtil::newImage(image.size(), image.format());
-    if (own.isNull() || own.bytesPerLine() != image.bytesPerLine()) {
-        image.detach();
-        return;
+    QImage own[2];
+    uchar *out[2] = {nullptr, nullptr};
+    for (int i = 0; i < count; ++i) {
+        own[i] = ImageUtil::newImage(mSource.size(), mSource.format());
+        if (own[i].isNull() || own[i].bytesPerLine() != mSource.bytesPerLine()) {
+            for (int j = 0; j < count; ++j)
+                shared[j]->detach();
+            return;
+        }
+        out[i] = own[i].bits();
     }
-    const uchar *in = image.constBits();
-    uchar *out = own.bits();
-    const qsizetype stride = image.bytesPerLine();
-    inBrushRowBands(image.height(), image.width(), [&](int first, int end) {
-        std::memcpy(out + qsizetype(first) * stride, in + qsizetype(first) * stride, size_t(end - first) * size_t(stride));
+    // One pass over the source's rows, each row copied into every new buffer while
+    // it is in the cache.
+    const uchar *in = mSource.constBits();
+    const qsizetype stride = mSource.bytesPerLine();
+    inBrushRowBands(mSource.height(), mSource.width(), [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y)
+            for (int i = 0; i < count; ++i)
+                std::memcpy(out[i] + y * stride, in + y * stride, size_t(stride));
     });
-    own.setDotsPerMeterX(image.dotsPerMeterX());
-    own.setDotsPerMeterY(image.dotsPerMeterY());
-    own.setOffset(image.offset());
-    own.setDevicePixelRatio(image.devicePixelRatio());
-    const QStringList keys = image.textKeys();
-    for (const QString &key : keys)
-        own.setText(key, image.text(key));
-    image = own;
+    for (int i = 0; i < count; ++i) {
+        const QImage &image = *shared[i];
+        own[i].setDotsPerMeterX(image.dotsPerMeterX());
+        own[i].setDotsPerMeterY(image.dotsPerMeterY());
+        own[i].setOffset(image.offset());
+        own[i].setDevicePixelRatio(image.devicePixelRatio());
+        const QStringList keys = image.textKeys();
+        for (const QString &key : keys)
+            own[i].setText(key, image.text(key));
+        *shared[i] = own[i];
+    }
 }
 
 void EditorBrushEngineContext::setBrush(EditorBrush *brush)
@@ -390,7 +407,7 @@ void EditorBrushEngineContext::updateFilterImageBlock(int blockIndex, const QIma
     if (mFilter.isNull())
         return;
     if (!image.isNull()) {
-        _ownPixels(mFilter);
+        _ownPixels(&mFilter, &mResult);
         if (image.size() == rect.size() && image.format() == mFilter.format() && mFilter.rect().contains(rect)) {
             // The block as it is: the rows copied, as the painter's Source blit would.
             const size_t bytes = size_t(rect.width()) * 4;
@@ -411,7 +428,7 @@ void EditorBrushEngineContext::updateFilterImageBlockForCloneStamp(int blockInde
 {
     if (mFilter.isNull())
         return;
-    _ownPixels(mFilter);
+    _ownPixels(&mFilter, &mResult);
     {
         QPainter painter(&mFilter);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -458,7 +475,7 @@ void EditorBrushEngineContext::updateResultImage(const QRect &rect, int opacity,
     const QRect area = rect & _imageRect();
     if (area.isEmpty())
         return;
-    _ownPixels(mResult);
+    _ownPixels(&mResult);
     // Without the filter's alpha the weight depends on the mask value alone.
     double weights[256];
     for (int m = 0; m < 256; ++m)
@@ -494,7 +511,7 @@ void EditorBrushEngineContext::updateResultImageForCloneStamp(const QRect &rect,
     const QRect area = rect & _imageRect();
     if (area.isEmpty())
         return;
-    _ownPixels(mResult);
+    _ownPixels(&mResult);
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb *src = reinterpret_cast<const QRgb *>(mSource.constScanLine(y));
         const QRgb *flt = reinterpret_cast<const QRgb *>(mFilter.constScanLine(y));

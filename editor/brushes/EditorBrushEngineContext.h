@@ -117,11 +117,11 @@ public:
 private:
     void _replayReset();
     QRect _imageRect() const { return mSource.rect(); }
-    // Gives image pixels of its own when it still shares the source's, copied in
-    // bands into a recycled buffer: the first write of a stroke to the filter or the
-    // result image would otherwise copy the whole layer on one thread, faulting in
-    // every page of a fresh buffer.
-    void _ownPixels(QImage &image) const;
+    // Gives the images pixels of their own where they still share the source's,
+    // copied in bands into recycled buffers: the first write of a stroke to the
+    // filter or the result image would otherwise copy the whole layer on one thread,
+    // faulting in every page of a fresh buffer.
+    void _ownPixels(QImage *first, QImage *second = nullptr) const;
     void _passSizeToBrush();
 
     EditorBrush *mBrush = nullptr;
