@@ -579,16 +579,20 @@ void EditorBrushEngine::_onFilterFinished(const QImage &image, const ActionPrope
 {
     auto *context = brushJobPointerOf<EditorBrushEngineContext>(job.value(QStringLiteral("context")));
     const int blockIndex = job.value(QStringLiteral("blockIndex")).toInt();
-    if (context && !cancelled)
-        context->updateFilterImageBlock(blockIndex, image, job.value(QStringLiteral("rect")).toRect());
+    const QRect rect = job.value(QStringLiteral("rect")).toRect();
     if (context && !cancelled && blockIndex >= 0) {
         ++mBlockCursor;
         if (mBlockCursor >= 0 && mBlockCursor < mBlockList.size()) {
+            // The next block is filtered while this one is placed: a filter job reads
+            // only the source and the mask, never the filter image.
             const int next = mBlockList.at(mBlockCursor);
             _queueFilterBlock(job, next, context->blockRect(next));
+            context->updateFilterImageBlock(blockIndex, image, rect);
             return;
         }
     }
+    if (context && !cancelled)
+        context->updateFilterImageBlock(blockIndex, image, rect);
     setWaitingCancelable(false);
     processFinished(job.value(QStringLiteral("cmd")).toString(), context, job.value(QStringLiteral("sourceRect")).toRect(),
                     job.value(QStringLiteral("brushParameters")).toMap(), cancelled);
