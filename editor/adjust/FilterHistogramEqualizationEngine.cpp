@@ -1,7 +1,10 @@
 #include "FilterHistogramEqualizationEngine.h"
 
+#include "KernelSimd.h"
+
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +17,74 @@ int mirroredEqualizationIndex(int i, int size)
     if (i >= size)
         i = size - 1 - i % size;
     return i;
+}
+
+using KernelSimd::v8f;
+using KernelSimd::v8i;
+
+LV_KERNEL_INLINE v8i laneAt(const int32_t *p)
+{
+    v8i v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+LV_KERNEL_INLINE void addLanes(int32_t *p, v8i v)
+{
+    const v8i sum = laneAt(p) + v;
+    std::memcpy(p, &sum, sizeof sum);
+}
+
+LV_KERNEL_INLINE int binOfSample(const int *binOf, int value)
+{
+    return binOf[value < 0 ? 0 : (value > 255 ? 255 : value)];
+}
+
+// Adds the masks of the window positions to the bins of one row's samples.
+LV_KERNEL_CLONES void laneWindowRow(int32_t *histogram, const int *binOf, const short *row, const int *columns,
+                                    const int32_t *masks, int positions)
+{
+    for (int i = 0; i < positions; ++i)
+        addLanes(histogram + 8 * binOfSample(binOf, row[columns[i]]), laneAt(masks + 8 * i));
+}
+
+// One row down: the leaving row's samples out of their lanes, the entering row's in.
+LV_KERNEL_CLONES void laneWindowSlide(int32_t *histogram, const int *binOf, const short *leaving,
+                                      const short *entering, const int *columns, const int32_t *masks,
+                                      int positions)
+{
+    for (int i = 0; i < positions; ++i) {
+        const int out = binOfSample(binOf, leaving[columns[i]]);
+        const int in = binOfSample(binOf, entering[columns[i]]);
+        if (out == in)
+            continue;
+        const v8i m = laneAt(masks + 8 * i);
+        addLanes(histogram + 8 * out, -m);
+        addLanes(histogram + 8 * in, m);
+    }
+}
+
+// histogram_get's shares, clip and running sum in each lane.
+LV_KERNEL_CLONES void laneDistribution(const int32_t *histogram, float *cdf8, int bins, float total, float clip)
+{
+    const v8f zero = {};
+    v8f excess = zero;
+    for (int i = 0; i < bins; ++i) {
+        const v8f p = __builtin_convertvector(laneAt(histogram + 8 * i), v8f) / total;
+        const v8i over = p > clip;
+        // Adding 0 leaves a sum of shares as it is, so the unclipped bins add nothing.
+        excess += over ? p - clip : zero;
+        const v8f kept = over ? zero + clip : p;
+        std::memcpy(cdf8 + 8 * i, &kept, sizeof kept);
+    }
+    const v8f share = excess > zero ? excess / float(bins) : zero;
+    v8f sum = zero;
+    for (int i = 0; i < bins; ++i) {
+        v8f c;
+        std::memcpy(&c, cdf8 + 8 * i, sizeof c);
+        sum += c + share;
+        std::memcpy(cdf8 + 8 * i, &sum, sizeof sum);
+    }
 }
 
 } // namespace
@@ -38,6 +109,8 @@ void FilterHistogramEqualizationEngine::setParam(int bins, float clipLimit, int 
         mBinOf[v] = k >= mBins ? mBins - 1 : k;
     }
     mShares.assign(size_t(mBins), 0.0f);
+    mLaneHistogram.assign(size_t(mBins) * 8, 0);
+    mLanesOf = -1;
 }
 
 void FilterHistogramEqualizationEngine::histogram_get(const short *values, float *cdf, int x, int y, int width,
@@ -91,4 +164,40 @@ void FilterHistogramEqualizationEngine::histogram_get(const short *values, float
         sum += cdf[i] + share;
         cdf[i] = sum;
     }
+}
+
+void FilterHistogramEqualizationEngine::histogram_get8(const short *values, float *cdf8, int x, int y, int width,
+                                                       int height)
+{
+    if (!mHistogram || !values || !cdf8 || width <= 0 || height <= 0)
+        return;
+    const int n = mWindowSize;
+    const int half = n / 2;
+    const int positions = n + 7;
+    if (mLanesOf != x || mLanesWidth != width) {
+        mLaneColumns.resize(size_t(positions));
+        mLaneMasks.assign(size_t(positions) * 8, 0);
+        for (int i = 0; i < positions; ++i) {
+            mLaneColumns[size_t(i)] = mirroredEqualizationIndex(x - half + i, width);
+            for (int j = 0; j < 8; ++j)
+                mLaneMasks[size_t(8 * i + j)] = i - j >= 0 && i - j < n ? 1 : 0;
+        }
+        mLanesOf = x;
+        mLanesWidth = width;
+    }
+    int32_t *histogram = mLaneHistogram.data();
+    if (y == 0) {
+        std::fill(mLaneHistogram.begin(), mLaneHistogram.end(), 0);
+        for (int i = 0; i < n; ++i) {
+            const short *row = values + qint64(mirroredEqualizationIndex(y - half + i, height)) * width;
+            laneWindowRow(histogram, mBinOf, row, mLaneColumns.data(), mLaneMasks.data(), positions);
+        }
+        // Every lane holds its n x n samples, as histogram_get's rebuild counts them.
+        mTotal = n * n;
+    } else {
+        const short *leaving = values + qint64(mirroredEqualizationIndex(y - half - 1, height)) * width;
+        const short *entering = values + qint64(mirroredEqualizationIndex(y - half + n - 1, height)) * width;
+        laneWindowSlide(histogram, mBinOf, leaving, entering, mLaneColumns.data(), mLaneMasks.data(), positions);
+    }
+    laneDistribution(histogram, cdf8, mBins, float(mTotal > 0 ? mTotal : 1), mClipLimit);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 // The sliding window histogram of a lightness plane and the contrast-limited
@@ -23,6 +24,13 @@ public:
     // index i at or past the size reads size - 1 - (i mod size).
     void histogram_get(const short *values, float *cdf, int x, int y, int width, int height);
 
+    // histogram_get for the eight columns x .. x + 7 at once, one in each lane of
+    // the same steps (the same counts and the same float sums, so the same
+    // results): bin k of column x + j goes to cdf8[8 k + j]. Calls for one x must
+    // come in order y = 0, 1, 2, ... as for histogram_get; the two keep windows of
+    // their own.
+    void histogram_get8(const short *values, float *cdf8, int x, int y, int width, int height);
+
     int windowSize() const { return mWindowSize; }
     int total() const { return mTotal; }
 
@@ -45,4 +53,12 @@ private:
     std::vector<int> mColumns;
     int mColumnsOf = -1;
     int mColumnsWidth = -1;
+    // The eight windows of histogram_get8: the counts of bin k in lanes 8 k .. 8 k
+    // + 7; the mirrored columns of the window positions x - N / 2 + i, i below N +
+    // 7, and at 8 i + j whether position i lies in column x + j's window.
+    std::vector<int32_t> mLaneHistogram;
+    std::vector<int> mLaneColumns;
+    std::vector<int32_t> mLaneMasks;
+    int mLanesOf = -1;
+    int mLanesWidth = -1;
 };

@@ -95,18 +95,23 @@ QImage FilterHistogramEqualizationWorker::processImage(const QImage &image, cons
 
     const int p0 = progressStart + int((progressEnd - progressStart) * 0.1);
     const int step = int((progressEnd - p0) * 0.3);
-    const QImage reduced = scaleImage(image, parameters, progressStart, p0);
+    QImage reduced = scaleImage(image, parameters, progressStart, p0);
     QImage result = ImageUtil::newImage(image.size(), QImage::Format_ARGB32_Premultiplied);
     const std::unique_ptr<void, ImageUtil::BufferFree> plane(ImageUtil::newBuffer(size_t(pixels) * sizeof(short)));
-    const std::unique_ptr<void, ImageUtil::BufferFree> table(ImageUtil::newBuffer(size_t(tableBytes)));
-    if (reduced.isNull() || result.isNull() || !plane || !table)
+    // The table's 256 bytes a reduced pixel as the rows of a 32-bit image, so that
+    // it comes from the buffers the results come from: the next run on a picture
+    // of this size (a slider moved again) finds the memory already mapped.
+    QImage tableImage = ImageUtil::newImage(QSize(small.width() * kEqualizationBins / 2, small.height()),
+                                            QImage::Format_ARGB32);
+    if (reduced.isNull() || result.isNull() || !plane || tableImage.isNull())
         return fail(QStringLiteral("out of memory"));
+    void *table = tableImage.bits();
     if (isAborted())
         return QImage();
 
     QVariantMap band{
         {QStringLiteral("srcdata"), addressOf(plane.get())},
-        {QStringLiteral("histdata"), addressOf(table.get())},
+        {QStringLiteral("histdata"), addressOf(table)},
         {QStringLiteral("srcdatawidth"), small.width()},
         {QStringLiteral("srcdataheight"), small.height()},
         {QStringLiteral("cliplevel"), clipLevel(amount)},
@@ -129,6 +134,8 @@ QImage FilterHistogramEqualizationWorker::processImage(const QImage &image, cons
     calc.bands.clear();
     band.insert(QStringLiteral("mode"), QStringLiteral("calc"));
     runThreadWorkerX(&calc, band, true, p0 + step, p0 + 2 * step);
+    // The reduced copy goes back before the table, which is then the buffer kept longer.
+    reduced = QImage();
     if (isAborted())
         return QImage();
 

@@ -1,6 +1,7 @@
 #include "ColorUtil.h"
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelHsl.h"
 #include "KernelSimd.h"
 
 #include <QImage>
@@ -135,11 +136,8 @@ inline uint32_t highlightShadowPixel(uint32_t s, uint32_t maskPixel, const Highl
     return KernelBand::clampedArgb(a, r, g, b);
 }
 
-// Eight pixels at a time through the same integer and single-precision steps as
-// ColorUtil::RgbToHsl and HslToRgb, in the same order, so that every result equals
-// the per-pixel one. The two integer divisions of RgbToHsl are taken in floats:
-// numerators below 2^16 over divisors up to 255 leave no rounding that could cross
-// an integer.
+// Eight pixels at a time through KernelHsl's forms of ColorUtil::RgbToHsl and
+// HslToRgb, so that every result equals the per-pixel one.
 LV_KERNEL_CLONES void highlightShadowRow(const uint32_t *src, const uint32_t *mask, uint32_t *dst, int width,
                                          const HighlightShadowParams &p, const unsigned char *opaque, bool stream)
 {
@@ -149,50 +147,14 @@ LV_KERNEL_CLONES void highlightShadowRow(const uint32_t *src, const uint32_t *ma
         std::memcpy(&su, src + x, sizeof su);
         std::memcpy(&mu, mask + x, sizeof mu);
         const v8i a = v8i(su >> 24);
-        const v8i r = v8i((su >> 16) & 255), g = v8i((su >> 8) & 255), b = v8i(su & 255);
         const v8i m = v8i((mu >> 16) & 255);
-        const v8i mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
-        const v8i mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
-        const v8i diff = mx - mn;
-        const v8i sum = mx + mn;
-        const v8i l = (sum + 1) >> 1;
+        v8i h, sat, l;
+        KernelHsl::rgbToHsl(v8i((su >> 16) & 255), v8i((su >> 8) & 255), v8i(su & 255), h, sat, l);
         v8i nl;
         for (int i = 0; i < 8; ++i)
             nl[i] = a[i] == 255 ? opaque[m[i] * 256 + l[i]] : shiftedLightness(l[i], a[i], m[i], p);
-
-        const v8i one = v8i{} + 1;
-        const v8i den = sum < 255 ? sum : 510 - sum;
-        const v8i safeDen = diff == 0 ? one : den;
-        const v8i safeDiff = diff == 0 ? one : diff;
-        const v8i sat = __builtin_convertvector(
-            __builtin_convertvector(diff * 255 + (den >> 1), v8f) / __builtin_convertvector(safeDen, v8f), v8i);
-        const v8i rMax = r == mx;
-        const v8i gMax = g == mx;
-        const v8i num = rMax ? g - b : (gMax ? b - r : r - g);
-        const v8i q = __builtin_convertvector(
-            __builtin_convertvector(num * 60 + (diff >> 1), v8f) / __builtin_convertvector(safeDiff, v8f), v8i);
-        const v8i h = rMax ? (q < 0 ? q + 360 : q) : (gMax ? q + 120 : q + 240);
-
-        const v8f S = __builtin_convertvector(sat, v8f) / 255.0f;
-        const v8f L = __builtin_convertvector(nl, v8f) / 255.0f;
-        const v8f qf = L <= 0.5f ? (1.0f + S) * L : S + L - S * L;
-        const v8f pf = 2.0f * L - qf;
-        const v8f d = qf - pf;
-        auto channel = [&](v8i t) LV_KERNEL_LAMBDA {
-            const v8i u = t < 60 ? t : 240 - t;
-            v8f c = pf + d * __builtin_convertvector(u, v8f) / 60.0f;
-            c = (t >= 60) & (t < 180) ? qf : c;
-            c = t >= 240 ? pf : c;
-            return truncateToByte(c * 255.0f);
-        };
-        v8i tr = h + 120;
-        tr = tr > 360 ? tr - 360 : tr;
-        v8i tb = h - 120;
-        tb = tb < 0 ? tb + 360 : tb;
-        const v8i grey = (diff == 0) | (sat == 0) | (nl == 0);
-        const v8i R = grey ? nl : channel(tr);
-        const v8i G = grey ? nl : channel(h);
-        const v8i B = grey ? nl : channel(tb);
+        v8i R, G, B;
+        KernelHsl::hslToRgb(h, sat, nl, R, G, B);
         putEight(dst + x, packPremultiplied(a, R, G, B), stream);
     };
     int x = 0;

@@ -2,10 +2,14 @@
 // equalization's window engine.
 #include "LvTest.h"
 
+#include "ColorUtil.h"
 #include "FilterHistogramEqualizationEngine.h"
 #include "KernelFixtures.h"
 #include "KernelHarness.h"
+#include "KernelShortcuts.h"
 
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -126,6 +130,92 @@ QImage applyTable(const QImage &src, std::vector<quint16> &table, int saturation
 quint16 keeping(int lightness)
 {
     return quint16(std::lround(lightness / 255.0 * 10000.0));
+}
+
+// The clipped cumulative distribution of pixel (x, y) of a w x h plane straight
+// from its window: every sample counted afresh (indices past the plane read -i
+// below 0 and size - 1 - (i mod size) from the size on), then the shares, the
+// clip with the excess spread evenly and the running sum, in float and in bin order.
+std::vector<float> distributionByHand(const std::vector<short> &plane, int w, int h, int x, int y, int n, float clip)
+{
+    auto fold = [](int i, int size) {
+        if (i < 0)
+            i = -i;
+        return i >= size ? size - 1 - i % size : i;
+    };
+    std::vector<int> counts(kBinsPerPixel, 0);
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const int v = qBound(0, int(plane[size_t(fold(y - n / 2 + r, h) * w + fold(x - n / 2 + c, w))]), 255);
+            ++counts[size_t(qMin(int(float(v) / 2.0f), kBinsPerPixel - 1))];
+        }
+    }
+    std::vector<float> cdf(kBinsPerPixel);
+    float excess = 0.0f;
+    for (int k = 0; k < kBinsPerPixel; ++k) {
+        float p = float(counts[size_t(k)]) / float(n * n);
+        if (p > clip) {
+            excess += p - clip;
+            p = clip;
+        }
+        cdf[size_t(k)] = p;
+    }
+    const float share = excess > 0.0f ? excess / float(kBinsPerPixel) : 0.0f;
+    float sum = 0.0f;
+    for (float &c : cdf) {
+        sum += c + share;
+        c = sum;
+    }
+    return cdf;
+}
+
+// A plane of lightness values with smooth runs and jumps (and a few values out
+// of 0..255, which count as their nearest end).
+std::vector<short> equalizationPlane(int w, int h, quint32 seed)
+{
+    QRandomGenerator rng(seed);
+    std::vector<short> plane(size_t(w * h));
+    for (int i = 0; i < w * h; ++i) {
+        const quint32 kind = rng.bounded(10u);
+        plane[size_t(i)] = short(kind == 0 ? -3 : kind == 1 ? 300 : kind < 5 ? 100 + i % 7 : int(rng.bounded(256u)));
+    }
+    return plane;
+}
+
+// The "calc" pass over a w x h plane on threads filter threads.
+std::vector<quint16> calcTable(const std::vector<short> &plane, int w, int h, int n, double clip, int threads)
+{
+    std::vector<quint16> table(size_t(w * h * kBinsPerPixel), 0);
+    FilterWorkerController controller(threads);
+    run(controller, QStringLiteral("HistEqualizationCPU"), Bands::Columns,
+        QImage(w, h, QImage::Format_ARGB32_Premultiplied),
+        {{QStringLiteral("mode"), QStringLiteral("calc")},
+         {QStringLiteral("srcdata"), pointer(plane.data())},
+         {QStringLiteral("histdata"), pointer(table.data())},
+         {QStringLiteral("cliplevel"), clip},
+         {QStringLiteral("windowsize"), n}});
+    return table;
+}
+
+// The "apply" pass's pixel straight from its steps: HSL of the stored channels,
+// the entry of its bin in the distribution of the reduced pixel at the truncated
+// scaled position, the lightness and saturation, back to RGB, limited to the alpha.
+QRgb equalizedByHand(const QImage &src, int x, int y, const std::vector<quint16> &table, int sw, int sh,
+                     int saturation)
+{
+    const QRgb p = at(src, x, y);
+    int h, s, l;
+    ColorUtil::RgbToHsl(qRed(p), qGreen(p), qBlue(p), h, s, l);
+    const int col = qMin(int(float(x) * (float(sw) / float(src.width()))), sw - 1);
+    const int row = qMin(int(float(y) * (float(sh) / float(src.height()))), sh - 1);
+    const quint16 entry = table[size_t((row * sw + col) * kBinsPerPixel + qMin(l / 2, kBinsPerPixel - 1))];
+    const int lightness = int(float(entry / 10000.0) * 255.0f + 0.5f);
+    if (saturation != 0)
+        s = qBound(0, int(float(saturation) / 100.0f * float(s) + float(s)), 255);
+    int r, g, b;
+    ColorUtil::HslToRgb(h, s, lightness, r, g, b);
+    const int a = qAlpha(p);
+    return qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a);
 }
 
 } // namespace
@@ -282,6 +372,133 @@ private Q_SLOTS:
         engine.histogram_get(plane, cdf, 0, 0, 1, 3);
         for (int k = 0; k < kBinsPerPixel; ++k)
             QVERIFY2(qAbs(cdf[k] - (k + 1) / 128.0f) < 1e-5f, qPrintable(QString::number(k)));
+    }
+
+    // The engine's single columns and its eight lanes slide their windows down
+    // to the distributions counted afresh at every pixel, bit for bit: windows of
+    // 1, an even side, and sides past the plane (mirrored more than once), clip
+    // levels that cut many bins and none, groups of eight at the left edge, inside
+    // and at the right edge of a plane of odd size.
+    void equalizationWindowsMatchByHand_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<float>("clip");
+        QTest::newRow("window 1") << 1 << 0.5f;
+        QTest::newRow("window 6, clipped") << 6 << 0.02f;
+        QTest::newRow("window 9") << 9 << 0.0007f;
+        QTest::newRow("window 40, past the plane") << 40 << 0.007f;
+        QTest::newRow("window 9, no clip") << 9 << 1.0f;
+    }
+    void equalizationWindowsMatchByHand()
+    {
+        QFETCH(int, n);
+        QFETCH(float, clip);
+        const int w = 29, h = 13;
+        const std::vector<short> plane = equalizationPlane(w, h, quint32(n));
+        FilterHistogramEqualizationEngine engine;
+        engine.setParam(kBinsPerPixel, clip, n);
+        float cdf[kBinsPerPixel];
+        float cdf8[8 * kBinsPerPixel];
+        for (int x0 : {0, 5, w - 8}) {
+            for (int y = 0; y < h; ++y) {
+                engine.histogram_get8(plane.data(), cdf8, x0, y, w, h);
+                for (int j = 0; j < 8; ++j) {
+                    const std::vector<float> expected = distributionByHand(plane, w, h, x0 + j, y, n, clip);
+                    for (int k = 0; k < kBinsPerPixel; ++k)
+                        QVERIFY2(cdf8[8 * k + j] == expected[size_t(k)],
+                                 qPrintable(QStringLiteral("lanes, %1, %2, bin %3").arg(x0 + j).arg(y).arg(k)));
+                }
+            }
+        }
+        for (int x : {0, 14, w - 1}) {
+            for (int y = 0; y < h; ++y) {
+                engine.histogram_get(plane.data(), cdf, x, y, w, h);
+                const std::vector<float> expected = distributionByHand(plane, w, h, x, y, n, clip);
+                for (int k = 0; k < kBinsPerPixel; ++k)
+                    QVERIFY2(cdf[k] == expected[size_t(k)],
+                             qPrintable(QStringLiteral("column, %1, %2, bin %3").arg(x).arg(y).arg(k)));
+            }
+        }
+    }
+
+    // The "calc" pass stores int(F x 10000.0) of the distributions counted by hand,
+    // with the eight-column shortcut and without it: planes of odd width whose
+    // bands (three threads) end in part-groups, and one narrower than eight.
+    void equalizationCalcMatchesByHand_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<bool>("shortcuts");
+        QTest::newRow("37 columns") << 37 << true;
+        QTest::newRow("37 columns, portable") << 37 << false;
+        QTest::newRow("5 columns") << 5 << true;
+    }
+    void equalizationCalcMatchesByHand()
+    {
+        QFETCH(int, w);
+        QFETCH(bool, shortcuts);
+        KernelShortcuts::setAvx2(shortcuts);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
+        const int h = 11, n = 7;
+        const float clip = 0.03f;
+        const std::vector<short> plane = equalizationPlane(w, h, quint32(w));
+        const std::vector<quint16> table = calcTable(plane, w, h, n, clip, 3);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::vector<float> cdf = distributionByHand(plane, w, h, x, y, n, clip);
+                for (int k = 0; k < kBinsPerPixel; ++k) {
+                    const quint16 expected = quint16(int(double(cdf[size_t(k)]) * 10000.0));
+                    QVERIFY2(table[size_t((y * w + x) * kBinsPerPixel + k)] == expected,
+                             qPrintable(QStringLiteral("%1, %2, bin %3").arg(x).arg(y).arg(k)));
+                }
+            }
+        }
+    }
+
+    // The "apply" pass gives each pixel its steps by hand, with the eight-pixel
+    // shortcut and without: random premultiplied pixels of an odd-sized image
+    // over a smaller table, saturation unchanged, raised, lowered and removed;
+    // and every entry value 0 .. 65535 once, each pixel over a table of its own.
+    void equalizationApplyMatchesByHand_data()
+    {
+        QTest::addColumn<int>("saturation");
+        QTest::addColumn<bool>("everyEntry");
+        QTest::addColumn<bool>("shortcuts");
+        for (bool shortcuts : {true, false}) {
+            const QString lanes = shortcuts ? QString() : QStringLiteral(", portable");
+            QTest::newRow(qPrintable("saturation 0" + lanes)) << 0 << false << shortcuts;
+            QTest::newRow(qPrintable("saturation 35" + lanes)) << 35 << false << shortcuts;
+            QTest::newRow(qPrintable("saturation -60" + lanes)) << -60 << false << shortcuts;
+            QTest::newRow(qPrintable("saturation -100" + lanes)) << -100 << false << shortcuts;
+            QTest::newRow(qPrintable("every entry" + lanes)) << 0 << true << shortcuts;
+        }
+    }
+    void equalizationApplyMatchesByHand()
+    {
+        QFETCH(int, saturation);
+        QFETCH(bool, everyEntry);
+        QFETCH(bool, shortcuts);
+        KernelShortcuts::setAvx2(shortcuts);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
+        const QImage src = everyEntry ? randomPremultiplied(256, 256, 7) : randomPremultiplied(45, 7, quint32(saturation + 200));
+        const int sw = everyEntry ? 256 : 13, sh = everyEntry ? 256 : 3;
+        std::vector<quint16> table(size_t(sw * sh * kBinsPerPixel));
+        QRandomGenerator rng{quint32(sw)};
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = everyEntry ? quint16(i / kBinsPerPixel) : quint16(rng.bounded(i % 5 == 0 ? 65536u : 10001u));
+        FilterWorkerController controller(3);
+        std::vector<short> plane(size_t(sw * sh));
+        const QImage out = run(controller, QStringLiteral("HistEqualization"), Bands::Columns, src,
+                               {{QStringLiteral("mode"), QStringLiteral("apply")},
+                                {QStringLiteral("srcdata"), pointer(plane.data())},
+                                {QStringLiteral("histdata"), pointer(table.data())},
+                                {QStringLiteral("srcdatawidth"), sw},
+                                {QStringLiteral("srcdataheight"), sh},
+                                {QStringLiteral("saturation"), saturation}});
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < src.width(); ++x)
+                QVERIFY2(at(out, x, y) == equalizedByHand(src, x, y, table, sw, sh, saturation),
+                         qPrintable(QStringLiteral("%1, %2: %3").arg(x).arg(y).arg(at(out, x, y), 8, 16)));
+        }
     }
 
     void equalizationApply_data()
