@@ -9,10 +9,6 @@
 
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 using KernelSimd::v8f;
@@ -21,63 +17,43 @@ using KernelSimd::v8u;
 
 // Three channel tables on the pixels of a row, each pixel's luminosity restored
 // afterwards (ColorUtil::getL and setL, eight pixels at once), colours limited to
-// the alpha. The tables hold their entries divided by 255, as setL takes them.
-LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const float (*t)[256])
+// the alpha; with stream the result goes around the caches. The tables hold
+// their entries divided by 255, as setL takes them, and are indexed by the
+// pixels' bytes as they lie in memory (loads the processor does at once, where
+// indices taken out of vector lanes cost an extraction each).
+LV_KERNEL_CLONES void luminosityRow(const uint32_t *s, uint32_t *d, int width, const float (*t)[256], bool stream)
 {
     const float *R = t[0], *G = t[1], *B = t[2];
-    auto eight = [R, G, B](const uint8_t *in, uint8_t *out) LV_KERNEL_LAMBDA {
+    auto eight = [R, G, B](const uint8_t *in, uint8_t *out, bool toMemory) LV_KERNEL_LAMBDA {
         v8u w;
         std::memcpy(&w, in, sizeof w);
         v8i r = __builtin_convertvector((w >> 16) & 255, v8i);
         v8i g = __builtin_convertvector((w >> 8) & 255, v8i);
         v8i b = __builtin_convertvector(w & 255, v8i);
         const v8i l = KernelLuminosity::luminosity(r, g, b);
+        // Bytes blue, green, red, alpha of each pixel (the processor is little-endian).
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixel bytes in memory order");
         v8f fr, fg, fb;
         for (int j = 0; j < 8; ++j) {
-            fr[j] = R[r[j]];
-            fg[j] = G[g[j]];
-            fb[j] = B[b[j]];
+            fr[j] = R[in[4 * j + 2]];
+            fg[j] = G[in[4 * j + 1]];
+            fb[j] = B[in[4 * j]];
         }
         KernelLuminosity::setLuminosityOfUnits(fr, fg, fb, l, r, g, b);
-        const v8u p = KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b);
-        std::memcpy(out, &p, sizeof p);
-    };
-    KernelSimd::forEightPixels(reinterpret_cast<const uint8_t *>(s), reinterpret_cast<uint8_t *>(d), width, eight);
-}
-
-#if defined(__x86_64__)
-// luminosityRow with AVX2: the three table entries of eight pixels in three
-// gathers instead of 24 loads, the same steps after them; with stream the result
-// goes around the caches.
-__attribute__((target("avx2"))) void luminosityRowAvx2(const uint32_t *s, uint32_t *d, int width,
-                                                       const float (*t)[256], bool stream)
-{
-    const float *R = t[0], *G = t[1], *B = t[2];
-    auto eight = [R, G, B](const uint32_t *in, uint32_t *out, bool toMemory)
-                     __attribute__((target("avx2"), always_inline)) {
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in));
-        const v8u p = v8u(w);
-        v8i r = v8i((p >> 16) & 255), g = v8i((p >> 8) & 255), b = v8i(p & 255);
-        const v8i l = KernelLuminosity::luminosity(r, g, b);
-        const uint8_t *c = reinterpret_cast<const uint8_t *>(in);
-        const v8f fr = v8f(_mm256_setr_ps(R[c[2]], R[c[6]], R[c[10]], R[c[14]], R[c[18]], R[c[22]], R[c[26]], R[c[30]]));
-        const v8f fg = v8f(_mm256_setr_ps(G[c[1]], G[c[5]], G[c[9]], G[c[13]], G[c[17]], G[c[21]], G[c[25]], G[c[29]]));
-        const v8f fb = v8f(_mm256_setr_ps(B[c[0]], B[c[4]], B[c[8]], B[c[12]], B[c[16]], B[c[20]], B[c[24]], B[c[28]]));
-        KernelLuminosity::setLuminosityOfUnits(fr, fg, fb, l, r, g, b);
-        KernelSimd::putEight(out, KernelSimd::packPremultiplied(v8i(p >> 24), r, g, b), toMemory);
+        KernelSimd::putEight(reinterpret_cast<uint32_t *>(out),
+                             KernelSimd::packPremultiplied(__builtin_convertvector(w >> 24, v8i), r, g, b), toMemory);
     };
     int x = 0;
     for (; x + 8 <= width; x += 8)
-        eight(s + x, d + x, stream);
+        eight(reinterpret_cast<const uint8_t *>(s + x), reinterpret_cast<uint8_t *>(d + x), stream);
     if (x < width) {
         uint32_t in[8] = {};
         uint32_t out[8];
         std::memcpy(in, s + x, size_t(width - x) * 4);
-        eight(in, out, false);
+        eight(reinterpret_cast<const uint8_t *>(in), reinterpret_cast<uint8_t *>(out), false);
         std::memcpy(d + x, out, size_t(width - x) * 4);
     }
 }
-#endif
 
 #if defined(LV_LUMINOSITY_WIDE)
 #define LV_BALANCE_WIDE __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512vbmi")))
@@ -199,21 +175,12 @@ void balanceRows(FilterThreadWorkerReq *req, const QVariantMap &band, const unsi
         for (int i = 0; i < 256; ++i)
             units[c][i] = float(t[c][i]) / 255.0f;
     }
-#if defined(__x86_64__)
-    if (KernelShortcuts::avx2()) {
-        const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
-        while (blocks.next(top, bottom)) {
-            for (int y = top; y < bottom; ++y)
-                luminosityRowAvx2(srcRow(y), dstRow(y), req->srcWidth, units, stream);
-        }
-        KernelSimd::endStream(stream);
-        return;
-    }
-#endif
+    const bool stream = KernelSimd::streamsResult(req->dstWidth, height);
     while (blocks.next(top, bottom)) {
         for (int y = top; y < bottom; ++y)
-            luminosityRow(srcRow(y), dstRow(y), req->srcWidth, units);
+            luminosityRow(srcRow(y), dstRow(y), req->srcWidth, units, stream);
     }
+    KernelSimd::endStream(stream);
 }
 
 // The tables lut alone ("lutRgb" of band): the sixteen-lane rows where the

@@ -181,29 +181,24 @@ private Q_SLOTS:
     // ColorUtil::setL to the source's ColorUtil::getL, then the alpha clamp: for
     // tables after which keeping the luminosity pushes colours below 0 (red and
     // green lifted), above 1 (green and blue lowered), and random ones.
-    // With the sixteen-lane rows of AVX-512, the eight-lane rows of AVX2 and the
-    // portable rows (each where the processor has them; else the next one runs).
+    // Both with the sixteen-lane rows of AVX-512 and without them.
     void luminosityRowsMatchColorUtil_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<int>("lanes");
-        for (int lanes : {16, 8, 0}) {
-            const char *name = lanes == 16 ? "" : lanes == 8 ? ", eight lanes" : ", portable";
-            QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(name))) << 0 << lanes;
-            QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(name))) << 1 << lanes;
-            QTest::newRow(qPrintable(QStringLiteral("random%1").arg(name))) << 2 << lanes;
+        QTest::addColumn<bool>("wide");
+        for (bool wide : {true, false}) {
+            const char *lanes = wide ? "" : ", eight lanes";
+            QTest::newRow(qPrintable(QStringLiteral("red and green lifted%1").arg(lanes))) << 0 << wide;
+            QTest::newRow(qPrintable(QStringLiteral("green and blue lowered%1").arg(lanes))) << 1 << wide;
+            QTest::newRow(qPrintable(QStringLiteral("random%1").arg(lanes))) << 2 << wide;
         }
     }
     void luminosityRowsMatchColorUtil()
     {
         QFETCH(int, kind);
-        QFETCH(int, lanes);
-        KernelShortcuts::setAvx512(lanes == 16);
-        KernelShortcuts::setAvx2(lanes > 0);
-        auto restore = qScopeGuard([] {
-            KernelShortcuts::setAvx2(true);
-            KernelShortcuts::setAvx512(true);
-        });
+        QFETCH(bool, wide);
+        KernelShortcuts::setAvx512(wide);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         Lut lut;
         QRandomGenerator rng{quint32(kind) + 3};
         for (int c = 0; c < 3; ++c) {
@@ -232,30 +227,24 @@ private Q_SLOTS:
 
     // Every colour once (a 4096 x 4096 image, the alpha running over all values
     // across each row) through random tables, with the luminosity kept and
-    // without, with the sixteen-lane rows, the eight-lane ones of AVX2 and the
-    // portable ones: each pixel is the tables' entries, then ColorUtil's setL to
-    // the source's getL when kept, then the alpha clamp.
+    // without, with and without the sixteen-lane rows: each pixel is the tables'
+    // entries, then ColorUtil's setL to the source's getL when kept, then the
+    // alpha clamp.
     void everyColourKeepsColorUtilsLuminosity_data()
     {
-        QTest::addColumn<int>("lanes");
+        QTest::addColumn<bool>("wide");
         QTest::addColumn<bool>("keep");
-        QTest::newRow("sixteen lanes") << 16 << true;
-        QTest::newRow("eight lanes") << 8 << true;
-        QTest::newRow("portable") << 0 << true;
-        QTest::newRow("sixteen lanes, tables alone") << 16 << false;
-        QTest::newRow("tables alone") << 8 << false;
-        QTest::newRow("portable, tables alone") << 0 << false;
+        QTest::newRow("sixteen lanes") << true << true;
+        QTest::newRow("eight lanes") << false << true;
+        QTest::newRow("sixteen lanes, tables alone") << true << false;
+        QTest::newRow("tables alone") << false << false;
     }
     void everyColourKeepsColorUtilsLuminosity()
     {
-        QFETCH(int, lanes);
+        QFETCH(bool, wide);
         QFETCH(bool, keep);
-        KernelShortcuts::setAvx512(lanes == 16);
-        KernelShortcuts::setAvx2(lanes > 0);
-        auto restore = qScopeGuard([] {
-            KernelShortcuts::setAvx2(true);
-            KernelShortcuts::setAvx512(true);
-        });
+        KernelShortcuts::setAvx512(wide);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx512(true); });
         Lut lut;
         QRandomGenerator rng{11};
         for (int c = 0; c < 3; ++c) {
