@@ -22,17 +22,20 @@ int mirroredEqualizationIndex(int i, int size)
 using KernelSimd::v8f;
 using KernelSimd::v8i;
 
-LV_KERNEL_INLINE v8i laneAt(const int32_t *p)
+// Vectors go by reference: a caller may be the baseline clone of a hot loop.
+LV_KERNEL_INLINE void laneAt(const int32_t *p, v8i &v)
 {
-    v8i v;
     std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
-LV_KERNEL_INLINE void addLanes(int32_t *p, v8i v)
+// The lanes of at p plus those of at q, stored at p; with subtract, minus them.
+LV_KERNEL_INLINE void addLanes(int32_t *p, const int32_t *q, bool subtract = false)
 {
-    const v8i sum = laneAt(p) + v;
-    std::memcpy(p, &sum, sizeof sum);
+    v8i a, b;
+    laneAt(p, a);
+    laneAt(q, b);
+    a = subtract ? a - b : a + b;
+    std::memcpy(p, &a, sizeof a);
 }
 
 LV_KERNEL_INLINE int binOfSample(const int *binOf, int value)
@@ -45,7 +48,7 @@ LV_KERNEL_CLONES void laneWindowRow(int32_t *histogram, const int *binOf, const 
                                     const int32_t *masks, int positions)
 {
     for (int i = 0; i < positions; ++i)
-        addLanes(histogram + 8 * binOfSample(binOf, row[columns[i]]), laneAt(masks + 8 * i));
+        addLanes(histogram + 8 * binOfSample(binOf, row[columns[i]]), masks + 8 * i);
 }
 
 // One row down: the leaving row's samples out of their lanes, the entering row's in.
@@ -58,9 +61,8 @@ LV_KERNEL_CLONES void laneWindowSlide(int32_t *histogram, const int *binOf, cons
         const int in = binOfSample(binOf, entering[columns[i]]);
         if (out == in)
             continue;
-        const v8i m = laneAt(masks + 8 * i);
-        addLanes(histogram + 8 * out, -m);
-        addLanes(histogram + 8 * in, m);
+        addLanes(histogram + 8 * out, masks + 8 * i, true);
+        addLanes(histogram + 8 * in, masks + 8 * i);
     }
 }
 
@@ -70,7 +72,9 @@ LV_KERNEL_CLONES void laneDistribution(const int32_t *histogram, float *cdf8, in
     const v8f zero = {};
     v8f excess = zero;
     for (int i = 0; i < bins; ++i) {
-        const v8f p = __builtin_convertvector(laneAt(histogram + 8 * i), v8f) / total;
+        v8i count;
+        laneAt(histogram + 8 * i, count);
+        const v8f p = __builtin_convertvector(count, v8f) / total;
         const v8i over = p > clip;
         // Adding 0 leaves a sum of shares as it is, so the unclipped bins add nothing.
         excess += over ? p - clip : zero;

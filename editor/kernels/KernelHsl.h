@@ -6,7 +6,8 @@
 // without contraction). The two integer divisions of RgbToHsl are taken in
 // floats: numerators below 2^17 over whole divisors leave no rounding that could
 // cross an integer, and the conversion back truncates toward zero as the integer
-// division does. Always inlined, for the kernels' AVX2 clones.
+// division does. Always inlined, for the kernels' AVX2 clones; vectors go by
+// reference, so that a baseline clone may call them too.
 
 #include "KernelSimd.h"
 
@@ -16,7 +17,7 @@ using KernelSimd::v8f;
 using KernelSimd::v8i;
 
 // Hue 0..359 (-1 for a grey), saturation and lightness 0..255 of channels 0..255.
-LV_KERNEL_INLINE void rgbToHsl(v8i r, v8i g, v8i b, v8i &h, v8i &s, v8i &l)
+LV_KERNEL_INLINE void rgbToHsl(const v8i &r, const v8i &g, const v8i &b, v8i &h, v8i &s, v8i &l)
 {
     const v8i mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
     const v8i mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
@@ -42,7 +43,7 @@ LV_KERNEL_INLINE void rgbToHsl(v8i r, v8i g, v8i b, v8i &h, v8i &s, v8i &l)
 
 // The channels of hue h (-1..359), saturation s and lightness l (0..255); a grey
 // hue, no saturation or no lightness gives l in all three.
-LV_KERNEL_INLINE void hslToRgb(v8i h, v8i s, v8i l, v8i &r, v8i &g, v8i &b)
+LV_KERNEL_INLINE void hslToRgb(const v8i &h, const v8i &s, const v8i &l, v8i &r, v8i &g, v8i &b)
 {
     const v8f S = __builtin_convertvector(s, v8f) / 255.0f;
     const v8f L = __builtin_convertvector(l, v8f) / 255.0f;
@@ -63,9 +64,10 @@ LV_KERNEL_INLINE void hslToRgb(v8i h, v8i s, v8i l, v8i &r, v8i &g, v8i &b)
     v8i tb = h - 120;
     tb = tb < 0 ? tb + 360 : tb;
     const v8i grey = (h < 0) | (s == 0) | (l == 0);
-    r = grey ? l : channel(tr);
-    g = grey ? l : channel(h);
-    b = grey ? l : channel(tb);
+    const v8i R = grey ? l : channel(tr), G = grey ? l : channel(h), B = grey ? l : channel(tb);
+    r = R;
+    g = G;
+    b = B;
 }
 
 } // namespace KernelHsl
