@@ -6,11 +6,14 @@
 #include "FilterMath.h"
 #include "FilterThreadWorkerReq.h"
 #include "KernelBand.h"
+#include "KernelHsl.h"
 #include "KernelMask.h"
+#include "KernelShortcuts.h"
 #include "KernelSimd.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 int replacementLuminance(int r, int g, int b, float x)
 {
@@ -262,6 +265,158 @@ void kernelHueReplacementSat(FilterThreadWorkerReq *req, const QVariantMap &band
     brightnessReplacement(req, band, runner, true);
 }
 
+// What "ColorReplacement" holds for a band: the reference's hue R and L*a*b*,
+// and T in double.
+struct LabReplacement
+{
+    Replacement rep;
+    int R = -1;
+    double T = 0;
+    float L0 = 0, a0 = 0, b0 = 0;
+
+    explicit LabReplacement(const QVariantMap &band) : rep(band)
+    {
+        R = ColorUtil::RgbToHsl_Hue(rep.r, rep.g, rep.b);
+        T = rep.tolerance;
+        ColorUtil::RgbToLab(rep.r, rep.g, rep.b, L0, a0, b0);
+    }
+
+    // The pixel p whose L*a*b* is t: moved toward its colour with the hue turned
+    // by the new hue less R, by the weight of its distance; p itself outside T.
+    uint32_t pixel(uint32_t p, const float *t) const
+    {
+        const double J = std::abs(ColorUtil::colorDistanceCie1976(L0, a0, b0, t[0], t[1], t[2]));
+        if (!(J < T))
+            return p;
+        const int r = KernelBand::redOf(p), g = KernelBand::greenOf(p), b = KernelBand::blueOf(p);
+        int h, s, l;
+        ColorUtil::RgbToHsl(r, g, b, h, s, l);
+        if (h < 0)
+            h = 0;
+        const double q = (T - J) / T;
+        const double k = q * q;
+        int nr, ng, nb;
+        rep.adjust((h + rep.newHue + 360 - R) % 360, s, l, r, g, b, k, nr, ng, nb);
+        const uint32_t replacement = KernelBand::clampedArgb(KernelBand::alphaOf(p), nr, ng, nb);
+        return uint32_t(ColorBlend::pixel(p, replacement, ColorUtil::BlendNormal, int(k * 100)));
+    }
+};
+
+// LabReplacement::pixel on pixels 0 .. w - 1 of a row, eight at a time, with 255
+// in mask (when there is one) where the result differs from the source: the
+// distance in double lanes, HSL through KernelHsl, the lightness pulled toward the
+// smallest channel as replacementLuminance does for a change below zero (each
+// lane's replacementLuminance for one above), and the normal blend in integers,
+// the steps of the pixel's own. A row narrower than eight goes pixel by pixel.
+LV_KERNEL_CLONES void labReplacedRow(const uint32_t *src, uint32_t *dst, uchar *mask, int w, const float *lab,
+                                     const LabReplacement &c)
+{
+    using namespace KernelSimd;
+    typedef double v8d __attribute__((vector_size(64)));
+    typedef int64_t v8l __attribute__((vector_size(64)));
+    const Replacement &rep = c.rep;
+    const v8d zero = {};
+    auto eight = [&](int x) LV_KERNEL_LAMBDA {
+        v8u p;
+        std::memcpy(&p, src + x, sizeof p);
+        const float *t = lab + qint64(x) * 3;
+        v8f L, A, B;
+        for (int j = 0; j < 8; ++j) {
+            L[j] = t[3 * j];
+            A[j] = t[3 * j + 1];
+            B[j] = t[3 * j + 2];
+        }
+        const v8d dL = (zero + double(c.L0)) - __builtin_convertvector(L, v8d);
+        const v8d da = (zero + double(c.a0)) - __builtin_convertvector(A, v8d);
+        const v8d db = (zero + double(c.b0)) - __builtin_convertvector(B, v8d);
+        const v8d squares = dL * dL + da * da + db * db;
+        // Correctly rounded square roots, as std::sqrt gives them.
+        v8d J;
+#if defined(__SSE2__)
+        for (int j = 0; j < 8; j += 2) {
+            const __m128d root = _mm_sqrt_pd(_mm_set_pd(squares[j + 1], squares[j]));
+            std::memcpy(&J[j], &root, sizeof root);
+        }
+#else
+        for (int j = 0; j < 8; ++j)
+            J[j] = std::sqrt(squares[j]);
+#endif
+        const v8i chosen = __builtin_convertvector(v8l(J < c.T), v8i);
+        v8u out = p;
+        if (anyLane(chosen)) {
+            const v8i a = v8i(p >> 24);
+            const v8i r = v8i((p >> 16) & 255), g = v8i((p >> 8) & 255), b = v8i(p & 255);
+            v8i h, s, l;
+            KernelHsl::rgbToHsl(r, g, b, h, s, l);
+            h = h < 0 ? v8i{} : h;
+            const v8d q = (c.T - J) / c.T;
+            const v8d k = q * q;
+            // Whole hues below 2^24 in magnitude: the remainder by way of a float
+            // quotient truncated as the integer one is.
+            const v8i turned = h + (rep.newHue + 360 - c.R);
+            const v8i hue = turned - 360 * __builtin_convertvector(__builtin_convertvector(turned, v8f) / 360.0f, v8i);
+            v8i l2 = l;
+            if (rep.lightness != 0) {
+                const v8f x = __builtin_convertvector(k * double(rep.lightness) / 100.0, v8f);
+                const v8f zeroF = {};
+                if (!anyLane(chosen & (x >= zeroF))) {
+                    const v8i m = r < g ? (r < b ? r : b) : (g < b ? g : b);
+                    auto pulled = [&](v8i v) LV_KERNEL_LAMBDA {
+                        return truncateToByte(__builtin_convertvector(v - m, v8f) * x + __builtin_convertvector(v, v8f));
+                    };
+                    const v8i pr = pulled(r), pg = pulled(g), pb = pulled(b);
+                    const v8i mx = pr > pg ? (pr > pb ? pr : pb) : (pg > pb ? pg : pb);
+                    const v8i mn = pr < pg ? (pr < pb ? pr : pb) : (pg < pb ? pg : pb);
+                    l2 = (mx + mn + 1) >> 1;
+                } else {
+                    for (int j = 0; j < 8; ++j)
+                        l2[j] = chosen[j] ? replacementLuminance(r[j], g[j], b[j], x[j]) : l[j];
+                }
+            }
+            const v8i scaled = __builtin_convertvector(
+                __builtin_convertvector(s, v8d) * k * double(rep.saturation) / 100.0, v8i);
+            const v8i s2 = s + scaled;
+            v8i nr, ng, nb;
+            KernelHsl::hslToRgb(hue, s2 < 0 ? v8i{} : (s2 > 255 ? v8i{} + 255 : s2), l2, nr, ng, nb);
+            // ColorBlend::pixel in normal mode over a top of the source's alpha: the
+            // opacity stays as it is, each channel moves by (top - base) x opacity / 100,
+            // truncated toward zero (x * 5243 >> 19 divides the magnitudes, below
+            // 25501, by 100).
+            const v8i opacity = __builtin_convertvector(k * 100.0, v8i);
+            auto moved = [&](v8i base, v8i top) LV_KERNEL_LAMBDA {
+                const v8i n = ((top < a ? top : a) - base) * opacity;
+                const v8i magnitude = ((n < 0 ? -n : n) * 5243) >> 19;
+                const v8i step = n < 0 ? -magnitude : magnitude;
+                return opacity < 100 ? base + step : (top < a ? top : a);
+            };
+            const v8u blended = v8u(a) << 24 | v8u(moved(r, nr) & 255) << 16 | v8u(moved(g, ng) & 255) << 8
+                                | v8u(moved(b, nb) & 255);
+            out = (chosen & (opacity > 0)) ? blended : p;
+        }
+        std::memcpy(dst + x, &out, sizeof out);
+        if (mask) {
+            for (int j = 0; j < 8; ++j) {
+                if (out[j] != p[j])
+                    mask[x + j] = 255;
+            }
+        }
+    };
+    if (w < 8) {
+        for (int x = 0; x < w; ++x) {
+            dst[x] = c.pixel(src[x], lab + qint64(x) * 3);
+            if (mask && dst[x] != src[x])
+                mask[x] = 255;
+        }
+        return;
+    }
+    int x = 0;
+    for (; x + 8 <= w; x += 8)
+        eight(x);
+    // The last eight again: the pixels before x come out as they did.
+    if (x < w)
+        eight(w - 8);
+}
+
 // Pixels within T of the reference in CIE L*a*b* (CIE 1976) have their hue turned by
 // the new hue less the reference's, fading with the distance.
 void kernelColorReplacement(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
@@ -269,26 +424,21 @@ void kernelColorReplacement(FilterThreadWorkerReq *req, const QVariantMap &band,
     const auto *lab = static_cast<const float *>(band.value(QStringLiteral("labTable")).value<void *>());
     if (!lab)
         return;
-    const Replacement rep(band);
-    const int R = ColorUtil::RgbToHsl_Hue(rep.r, rep.g, rep.b);
-    const double T = rep.tolerance;
-    float L0, a0, b0;
-    ColorUtil::RgbToLab(rep.r, rep.g, rep.b, L0, a0, b0);
+    const LabReplacement c(band);
     const qint64 w = req->srcWidth;
-    replaceRows(req, band, runner, [&](int x, int y, uint32_t p, double &k, int &nr, int &ng, int &nb) {
-        const float *t = lab + (qint64(y) * w + x) * 3;
-        const double J = std::abs(ColorUtil::colorDistanceCie1976(L0, a0, b0, t[0], t[1], t[2]));
-        if (!(J < T))
-            return false;
-        const int r = KernelBand::redOf(p), g = KernelBand::greenOf(p), b = KernelBand::blueOf(p);
-        int h, s, l;
-        ColorUtil::RgbToHsl(r, g, b, h, s, l);
-        if (h < 0)
-            h = 0;
-        const double q = (T - J) / T;
-        k = q * q;
-        rep.adjust((h + rep.newHue + 360 - R) % 360, s, l, r, g, b, k, nr, ng, nb);
-        return true;
+    // The rows in lanes take the hues' remainder in floats.
+    if (KernelShortcuts::avx2() && std::abs(c.rep.newHue) < (1 << 23)) {
+        const KernelBand::Rows rows = KernelBand::rows(req, band, runner, true);
+        const KernelMask::Rows<uchar> mask = KernelMask::bytes(band, QStringLiteral("maskBitmapPtr"), int(w), req->srcHeight);
+        for (int y = rows.first; y < rows.last; ++y) {
+            labReplacedRow(srcRow(req, y), dstRow(req, y), mask ? mask.row(y) : nullptr, int(w),
+                           lab + qint64(y) * w * 3, c);
+            runner->stepProgress();
+        }
+        return;
+    }
+    KernelMask::markChangedRows(req, band, runner, [&](int x, int y, uint32_t p) {
+        return c.pixel(p, lab + (qint64(y) * w + x) * 3);
     });
 }
 

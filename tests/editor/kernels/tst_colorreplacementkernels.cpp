@@ -2,7 +2,11 @@
 
 #include "KernelFixtures.h"
 #include "ColorUtil.h"
+#include "KernelShortcuts.h"
 #include "kernelColorReplacement.h"
+
+#include <QScopeGuard>
+#include <cmath>
 
 using namespace KernelFixtures;
 using namespace KernelHarness;
@@ -36,6 +40,29 @@ std::vector<double> halfTable()
     std::vector<double> t(360, 0.0);
     std::fill(t.begin(), t.begin() + 180, 0.3);
     return t;
+}
+
+// "ColorReplacement" on one pixel straight from its steps: the L*a*b* distance to
+// the reference, the weight of the fade, the HSL adjustment with the hue turned,
+// and the normal blend by the weight.
+QRgb labReplacedByHand(QRgb p, const float *t, QRgb colour, int tolerance, int newHue, int saturation, int lightness)
+{
+    const double T = qBound(0, tolerance + 30, 180);
+    const int R = ColorUtil::RgbToHsl_Hue(qRed(colour), qGreen(colour), qBlue(colour));
+    float L0, a0, b0;
+    ColorUtil::RgbToLab(qRed(colour), qGreen(colour), qBlue(colour), L0, a0, b0);
+    const double J = std::abs(ColorUtil::colorDistanceCie1976(L0, a0, b0, t[0], t[1], t[2]));
+    if (!(J < T))
+        return p;
+    int h, s, l;
+    ColorUtil::RgbToHsl(qRed(p), qGreen(p), qBlue(p), h, s, l);
+    const double K = (T - J) / T * ((T - J) / T);
+    const int l2 = lightness != 0 ? replacementLuminance(qRed(p), qGreen(p), qBlue(p), float(K * lightness / 100)) : l;
+    const int s2 = qBound(0, s + int(s * K * saturation / 100), 255);
+    int r, g, b;
+    ColorUtil::HslToRgb((qMax(h, 0) + newHue + 360 - R) % 360, s2, l2, r, g, b);
+    const int a = qAlpha(p);
+    return ColorUtil::blendPixel(p, qRgba(qMin(r, a), qMin(g, a), qMin(b, a), a), ColorUtil::BlendNormal, int(K * 100));
 }
 
 } // namespace
@@ -207,6 +234,58 @@ private Q_SLOTS:
         // Without the table nothing is written.
         const QImage start = rowOf({1u, 2u, 3u});
         QCOMPARE(pixelsOf(runRows("ColorReplacement", src, keys, 1, start)), pixelsOf(start));
+    }
+
+    // Every pixel and mask byte of "ColorReplacement" as its steps give them, with
+    // the eight-pixel shortcut and without: random premultiplied pixels on rows of
+    // 37 (a part-group at the end) and of 5, lightness lowered, raised and kept,
+    // saturation raised and lowered, a wide and a narrow tolerance.
+    void colorReplacementRowsMatchByHand_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<int>("saturation");
+        QTest::addColumn<int>("lightness");
+        QTest::addColumn<bool>("shortcuts");
+        for (bool shortcuts : {true, false}) {
+            const QString lanes = shortcuts ? QString() : QStringLiteral(", portable");
+            QTest::newRow(qPrintable("darker" + lanes)) << 37 << 50 << 20 << -10 << shortcuts;
+            QTest::newRow(qPrintable("lighter" + lanes)) << 37 << 120 << -60 << 40 << shortcuts;
+            QTest::newRow(qPrintable("lightness kept, narrow" + lanes)) << 37 << 5 << 100 << 0 << shortcuts;
+            QTest::newRow(qPrintable("five wide" + lanes)) << 5 << 150 << 30 << -100 << shortcuts;
+        }
+    }
+    void colorReplacementRowsMatchByHand()
+    {
+        QFETCH(int, width);
+        QFETCH(int, tolerance);
+        QFETCH(int, saturation);
+        QFETCH(int, lightness);
+        QFETCH(bool, shortcuts);
+        KernelShortcuts::setAvx2(shortcuts);
+        auto restore = qScopeGuard([] { KernelShortcuts::setAvx2(true); });
+        const QImage src = randomPremultiplied(width, 9, quint32(tolerance + width));
+        const std::vector<float> lab = labTableOf(src);
+        const QRgb colour = qUnpremultiply(at(src, width / 2, 4)) | 0xff000000u;
+        const int newHue = 230;
+        QImage mask = clearMask(src.size());
+        const QImage out = runRows("ColorReplacement", src,
+                                   {{"color", colour}, {"tolerance", tolerance}, {"newHue", newHue},
+                                    {"saturation", saturation}, {"lightness", lightness},
+                                    {"labTable", pointer(lab.data())}, {"maskBitmapPtr", pointer(&mask)}});
+        int changed = 0;
+        for (int y = 0; y < src.height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                const QRgb p = at(src, x, y);
+                const QRgb expected = labReplacedByHand(p, lab.data() + (y * width + x) * 3, colour, tolerance, newHue,
+                                                        saturation, lightness);
+                QVERIFY2(at(out, x, y) == expected,
+                         qPrintable(QStringLiteral("%1, %2: %3, not %4").arg(x).arg(y).arg(at(out, x, y), 8, 16).arg(expected, 8, 16)));
+                QCOMPARE(maskRow(mask, y)[x], expected != p ? 255 : 0);
+                changed += expected != p;
+            }
+        }
+        QVERIFY(changed > 0);
     }
 
     // ------------------------------------------------------------ Colorize
