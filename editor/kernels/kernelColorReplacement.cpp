@@ -331,16 +331,17 @@ LV_KERNEL_CLONES void labReplacedRow(const uint32_t *src, uint32_t *dst, uchar *
         const v8d db = (zero + double(c.b0)) - __builtin_convertvector(B, v8d);
         const v8d squares = dL * dL + da * da + db * db;
         // Correctly rounded square roots, as std::sqrt gives them.
-        v8d J;
+        double roots[8];
+        std::memcpy(roots, &squares, sizeof roots);
 #if defined(__SSE2__)
-        for (int j = 0; j < 8; j += 2) {
-            const __m128d root = _mm_sqrt_pd(_mm_set_pd(squares[j + 1], squares[j]));
-            std::memcpy(&J[j], &root, sizeof root);
-        }
+        for (int j = 0; j < 8; j += 2)
+            _mm_storeu_pd(roots + j, _mm_sqrt_pd(_mm_loadu_pd(roots + j)));
 #else
-        for (int j = 0; j < 8; ++j)
-            J[j] = std::sqrt(squares[j]);
+        for (double &root : roots)
+            root = std::sqrt(root);
 #endif
+        v8d J;
+        std::memcpy(&J, roots, sizeof J);
         const v8i chosen = __builtin_convertvector(v8l(J < c.T), v8i);
         v8u out = p;
         if (anyLane(chosen)) {
