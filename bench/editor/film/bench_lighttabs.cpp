@@ -8,6 +8,7 @@
 // - one step of a handle drag to its preview shown (target under 100 ms).
 #include "BenchKernels.h"
 #include "../EditorBench.h"
+#include "LightPanelBench.h"
 #include "LvBench.h"
 
 #include "CoImageListWidget.h"
@@ -28,43 +29,11 @@
 
 namespace {
 
-struct BenchLightPanel
-{
-    BenchLightPanel()
-    {
-        host.resize(1600, 1000);
-        host.show();
-        item.setImage(BenchKernels::image24());
-        panel = qobject_cast<EditorFilmPanel *>(EditorPanelRegistry::create("Light", &host, QMargins(), 1));
-        if (!panel)
-            return;
-        panel->setImageItem(&item);
-        panel->showPanel();
-        if (!EditorBench::spinUntil([&] { return !panel->previewImage().isNull(); }))
-            return;
-        for (int i = 0; i < panel->tabCount(); ++i) {
-            auto *t = qobject_cast<EditorFilmLightTab *>(panel->tab(i));
-            if (t && t->actionId() == QLatin1String("Lensflare")) {
-                tab = t;
-                button = panel->tabButton(i);
-            }
-        }
-    }
-    ~BenchLightPanel() { delete panel; }
-    bool idle() const { return !tab->isTaskRunning() && !tab->isTaskPending(); }
-
-    QWidget host;
-    EditorImageItem item;
-    EditorFilmPanel *panel = nullptr;
-    EditorFilmLightTab *tab = nullptr;
-    QAbstractButton *button = nullptr;
-};
-
 void BM_LensflareFirstEnter(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto p = std::make_unique<BenchLightPanel>();
+        auto p = std::make_unique<LightPanelBench>(QLatin1String("Lensflare"));
         if (!p->tab) {
             state.SkipWithError("no lens-flare tab over the prepared photo");
             return;
@@ -85,7 +54,7 @@ BENCHMARK(BM_LensflareFirstEnter)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 void BM_LensflareHoverToPreview(benchmark::State &state)
 {
-    BenchLightPanel p;
+    LightPanelBench p(QLatin1String("Lensflare"));
     if (!p.tab) {
         state.SkipWithError("no lens-flare tab over the prepared photo");
         return;
@@ -114,7 +83,7 @@ BENCHMARK(BM_LensflareHoverToPreview)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_LensflareDragStep(benchmark::State &state)
 {
-    BenchLightPanel p;
+    LightPanelBench p(QLatin1String("Lensflare"));
     if (!p.tab) {
         state.SkipWithError("no lens-flare tab over the prepared photo");
         return;

@@ -8,6 +8,7 @@
 // - rebuilding a description's generated controls (target under 20 ms).
 #include "BenchKernels.h"
 #include "../EditorBench.h"
+#include "LightPanelBench.h"
 #include "LvBench.h"
 
 #include "CoImageListWidget.h"
@@ -28,50 +29,26 @@
 
 namespace {
 
-// The editor's light panel over the photo, on the tab of that mode with its first
-// description chosen.
-struct BenchLightTabs2
+// The light panel on the tab of that action id, entered, with its first
+// description chosen; false when any step does not come about.
+bool enterFirstDescription(LightPanelBench &p)
 {
-    explicit BenchLightTabs2(const char *mode)
-    {
-        host.resize(1600, 1000);
-        host.show();
-        item.setImage(BenchKernels::image24());
-        panel = qobject_cast<EditorFilmPanel *>(EditorPanelRegistry::create("Light", &host, QMargins(), 1));
-        if (!panel)
-            return;
-        panel->setImageItem(&item);
-        panel->showPanel();
-        if (!EditorBench::spinUntil([&] { return !panel->previewImage().isNull(); }))
-            return;
-        for (int i = 0; i < panel->tabCount(); ++i) {
-            auto *t = qobject_cast<EditorFilmLightTab *>(panel->tab(i));
-            if (t && t->actionId() == QLatin1String(mode)) {
-                QTest::mouseClick(panel->tabButton(i), Qt::LeftButton);
-                if (!EditorBench::spinUntil([&] { return idle(t); }))
-                    return;
-                CoImageListWidgetPrivate::ListWidget *list = t->list()->listWidget();
-                if (list->cells.size() < 2)
-                    return;
-                QTest::mouseClick(list, Qt::LeftButton, {}, list->cells.at(1).hitRect.center());
-                if (EditorBench::spinUntil([&] { return idle(t); }))
-                    tab = t;
-            }
-        }
-    }
-    ~BenchLightTabs2() { delete panel; }
-    static bool idle(EditorFilmLightTab *t) { return !t->isTaskRunning() && !t->isTaskPending(); }
-
-    QWidget host;
-    EditorImageItem item;
-    EditorFilmPanel *panel = nullptr;
-    EditorFilmLightTab *tab = nullptr;
-};
+    if (!p.tab)
+        return false;
+    QTest::mouseClick(p.button, Qt::LeftButton);
+    if (!EditorBench::spinUntil([&] { return p.idle(); }))
+        return false;
+    CoImageListWidgetPrivate::ListWidget *list = p.tab->list()->listWidget();
+    if (list->cells.size() < 2)
+        return false;
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->cells.at(1).hitRect.center());
+    return EditorBench::spinUntil([&] { return p.idle(); });
+}
 
 void BM_BokehModeToPreview(benchmark::State &state)
 {
-    BenchLightTabs2 p("Bokeh");
-    auto *bokeh = qobject_cast<EditorFilmBokehWidget *>(p.tab);
+    LightPanelBench p(QLatin1String("Bokeh"));
+    auto *bokeh = enterFirstDescription(p) ? qobject_cast<EditorFilmBokehWidget *>(p.tab) : nullptr;
     if (!bokeh) {
         state.SkipWithError("no bokeh tab with descriptions over the prepared photo");
         return;
@@ -80,7 +57,7 @@ void BM_BokehModeToPreview(benchmark::State &state)
     for (auto _ : state) {
         mode = mode == 2 ? 5 : 2;
         QTest::mouseClick(bokeh->modeButtons()->button(mode), Qt::LeftButton);
-        if (!EditorBench::spinUntil([&] { return BenchLightTabs2::idle(bokeh); })) {
+        if (!EditorBench::spinUntil([&] { return LightPanelBench::idle(bokeh); })) {
             state.SkipWithError("no preview");
             return;
         }
@@ -101,8 +78,8 @@ CoSliderBox *lightsSlider(EditorFilmLightsEtcWidget *tab)
 
 void BM_LightsSliderToPreview(benchmark::State &state)
 {
-    BenchLightTabs2 p("LightsEtc");
-    auto *lights = qobject_cast<EditorFilmLightsEtcWidget *>(p.tab);
+    LightPanelBench p(QLatin1String("LightsEtc"));
+    auto *lights = enterFirstDescription(p) ? qobject_cast<EditorFilmLightsEtcWidget *>(p.tab) : nullptr;
     CoSliderBox *box = lights ? lightsSlider(lights) : nullptr;
     if (!box) {
         state.SkipWithError("no lights tab with a generated slider over the prepared photo");
@@ -112,7 +89,7 @@ void BM_LightsSliderToPreview(benchmark::State &state)
     for (auto _ : state) {
         step = (step + 1) % 20;
         box->setValue(box->minimum() + (box->maximum() - box->minimum()) * (0.2 + step * 0.03));
-        if (!EditorBench::spinUntil([&] { return BenchLightTabs2::idle(lights); })) {
+        if (!EditorBench::spinUntil([&] { return LightPanelBench::idle(lights); })) {
             state.SkipWithError("no preview");
             return;
         }
@@ -123,8 +100,8 @@ BENCHMARK(BM_LightsSliderToPreview)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_LightsControlsRebuild(benchmark::State &state)
 {
-    BenchLightTabs2 p("LightsEtc");
-    auto *lights = qobject_cast<EditorFilmLightsEtcWidget *>(p.tab);
+    LightPanelBench p(QLatin1String("LightsEtc"));
+    auto *lights = enterFirstDescription(p) ? qobject_cast<EditorFilmLightsEtcWidget *>(p.tab) : nullptr;
     if (!lights || lights->generatedWidgets().isEmpty()) {
         state.SkipWithError("no lights tab with generated controls over the prepared photo");
         return;
