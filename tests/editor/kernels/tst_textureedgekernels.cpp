@@ -194,6 +194,74 @@ private Q_SLOTS:
         QCOMPARE(run("Crystallize", src, { { "cellSize", 8 }, { "rows", 1 }, { "cols", 2 } }, start), start);
     }
 
+    // Larger grids in row bands, at odd sizes with a last cell cut short, against
+    // the search pixel by pixel over the 5 x 5 cells (64-bit distances, ties to the
+    // own cell, then to the first in row order): seeds of the worker's kind, seeds
+    // on a coarse lattice that makes ties, and far seeds whose distances leave 32 bits.
+    void crystallizeSpansMatchPixelSearch_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("cells of 5") << 61 << 47 << 5 << 0;
+        QTest::newRow("cells of 7, ties") << 53 << 39 << 7 << 1;
+        QTest::newRow("cells of 1") << 13 << 11 << 1 << 0;
+        QTest::newRow("one wide cell") << 9 << 29 << 16 << 0;
+        QTest::newRow("far seeds") << 37 << 23 << 4 << 2;
+    }
+    void crystallizeSpansMatchPixelSearch()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, cell);
+        QFETCH(int, kind);
+        const int s = cell;
+        const int rows = (height + s - 1) / s;
+        const int cols = (width + s - 1) / s;
+        const QImage src = randomPremultiplied(width, height, 7);
+        QRandomGenerator rng(11);
+        std::vector<Seed> seeds;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                if (kind == 1)
+                    seeds.push_back({ c * s + 2 * int(rng.bounded(2)), r * s + 2 * int(rng.bounded(2)) });
+                else if (kind == 2 && rng.bounded(3) == 0)
+                    seeds.push_back({ int(rng.bounded(200000)) - 100000, int(rng.bounded(200000)) - 100000 });
+                else
+                    seeds.push_back({ c * s + int(rng.bounded(s)), r * s + int(rng.bounded(s)) });
+            }
+        }
+        const QImage out = run("Crystallize", src,
+            { { "cellSize", s }, { "rows", rows }, { "cols", cols },
+                { "pts", QVariant::fromValue(static_cast<void *>(seeds.data())) } });
+        auto distance = [](int x, int y, const Seed &q) {
+            const qint64 dx = qint64(x) - q.x;
+            const qint64 dy = qint64(y) - q.y;
+            return quint64(dx * dx) + quint64(dy * dy);
+        };
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int cy = y / s;
+                const int cx = x / s;
+                const Seed *best = &seeds[size_t(cy * cols + cx)];
+                quint64 bestD = distance(x, y, *best);
+                for (int r = qMax(cy - 2, 0); r <= qMin(cy + 2, rows - 1); ++r) {
+                    for (int c = qMax(cx - 2, 0); c <= qMin(cx + 2, cols - 1); ++c) {
+                        const quint64 d = distance(x, y, seeds[size_t(r * cols + c)]);
+                        if (d < bestD) {
+                            bestD = d;
+                            best = &seeds[size_t(r * cols + c)];
+                        }
+                    }
+                }
+                const quint32 expected = pixelTextureedgekernels(src, qBound(0, best->x, width - 1), qBound(0, best->y, height - 1));
+                if (pixelTextureedgekernels(out, x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
+    }
+
     // Level 10 on 100 x 100: green from (x + 10, y + 10), blue from (x + 6, y + 15),
     // mirrored past the edges, so the green of (95, 0) comes from column 94.
     void cellophaneOffsets()
