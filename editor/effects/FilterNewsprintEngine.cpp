@@ -1,10 +1,15 @@
 #include "FilterNewsprintEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -63,6 +68,26 @@ struct NewsprintAxis
     }
 };
 
+// The weight of each set of the nine samples of a 3 x 3 window (bit 3k + l for
+// row k, column l): 4 at the centre, 2 beside it, 1 at the corners.
+constexpr std::array<unsigned char, 512> newsprintWindowWeights()
+{
+    std::array<unsigned char, 512> table{};
+    for (int bits = 0; bits < 512; ++bits) {
+        int weight = 0;
+        for (int k = 0; k < 3; ++k) {
+            for (int l = 0; l < 3; ++l) {
+                if (bits & (1 << (3 * k + l)))
+                    weight += (k == 1 ? 2 : 1) * (l == 1 ? 2 : 1);
+            }
+        }
+        table[size_t(bits)] = static_cast<unsigned char>(weight);
+    }
+    return table;
+}
+
+constexpr std::array<unsigned char, 512> kNewsprintWindowWeights = newsprintWindowWeights();
+
 } // namespace
 
 FilterNewsprintEngine::FilterNewsprintEngine(int cellWidth, int oversample)
@@ -112,6 +137,24 @@ FilterNewsprintEngine::FilterNewsprintEngine(int cellWidth, int oversample)
                 line[col + h] = from[newsprintWrap(col, n)];
         }
     }
+#if defined(__SSE2__)
+    if (h == 1) {
+        mWindows = static_cast<unsigned char *>(std::malloc(bytes * 16));
+        if (mWindows) {
+            unsigned char *w = mWindows;
+            for (int r = 0; r < n; ++r) {
+                for (int col = 0; col < n; ++col, w += 16) {
+                    const unsigned char *t = mPadded[0] + size_t(r) * size_t(mPaddedWidth) + size_t(col);
+                    for (int k = 0; k < 3; ++k) {
+                        for (int l = 0; l < 3; ++l)
+                            w[3 * k + l] = t[size_t(k) * size_t(mPaddedWidth) + size_t(l)] ^ 0x80u;
+                    }
+                    std::memset(w + 9, 0x7f, 7);
+                }
+            }
+        }
+    }
+#endif
 }
 
 FilterNewsprintEngine::~FilterNewsprintEngine()
@@ -120,6 +163,7 @@ FilterNewsprintEngine::~FilterNewsprintEngine()
         std::free(m);
     for (unsigned char *m : mPadded)
         std::free(m);
+    std::free(mWindows);
 }
 
 bool FilterNewsprintEngine::isValid() const
@@ -186,6 +230,17 @@ void FilterNewsprintEngine::processLine(int y, const unsigned int *source, unsig
                 row[c].next(xo * mSin[c] + yo * mCos[c], n);
             }
             const unsigned int value = (p >> (16 - 8 * c)) & 255;
+#if defined(__SSE2__)
+            if (mWindows) {
+                // The nine thresholds below the value as bits, weighed by their table.
+                const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i *>(
+                    mWindows + 16 * (size_t(row[c].wrapped) * size_t(n) + size_t(column[c].wrapped))));
+                const __m128i below = _mm_cmplt_epi8(window, _mm_set1_epi8(char(value ^ 0x80u)));
+                const unsigned int weight = kNewsprintWindowWeights[_mm_movemask_epi8(below) & 0x1ff];
+                out[c] = std::min(weight * 255u / 16u, alpha);
+                continue;
+            }
+#endif
             // The window's top-left sample in the padded matrix.
             const unsigned char *t = mPadded[c] + size_t(row[c].wrapped) * size_t(pw) + size_t(column[c].wrapped);
             unsigned int weight;

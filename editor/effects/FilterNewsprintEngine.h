@@ -44,6 +44,13 @@ private:
     // sides, so that a sample window never wraps.
     unsigned char *mPadded[3] = {nullptr, nullptr, nullptr};
     int mPaddedWidth = 0;
+    // With oversample 2 (3 x 3 sample windows): for each matrix position, row by
+    // row, the window's nine thresholds (row by row, each with its top bit
+    // flipped, so that a signed byte compare orders them as unsigned) and seven
+    // bytes that never lie below a value; one table serves the three equal
+    // screens. Null for other windows, or when it cannot be had: processLine then
+    // reads the padded matrices.
+    unsigned char *mWindows = nullptr;
     // Screen angle offsets, added to an angle in radians as they stand.
     double mAngle[3] = {15.0, 75.0, 0.0};
     double mCos[3] = {0, 0, 0};

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -150,6 +152,63 @@ private Q_SLOTS:
         std::fill(out, out + 64, 0x12345678u);
         engine.processLine(3, source, out, 0);
         QVERIFY(std::all_of(out, out + 64, [](unsigned int p) { return p == 0x12345678u; }));
+    }
+
+    // Rows against the sampling rule written out from the matrices: each screen's
+    // unit (x o, y o) turned by its angle (15, 75 and 0 radians), rounded half away
+    // from zero and wrapped, the window of 2 (o / 2) + 1 thresholds around it
+    // weighed by the tent (o / 2 + 1 - |k - o / 2|) in each direction. Random pixels
+    // at odd widths and cells, for the oversampling the worker uses and a wider one.
+    void rowsFollowTheSamplingRule_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<int>("oversample");
+        QTest::newRow("cells of 7") << 7 << 2;
+        QTest::newRow("cells of 28") << 28 << 2;
+        QTest::newRow("cells of 1") << 1 << 2;
+        QTest::newRow("cells of 5, oversample 4") << 5 << 4;
+    }
+    void rowsFollowTheSamplingRule()
+    {
+        QFETCH(int, cell);
+        QFETCH(int, oversample);
+        const FilterNewsprintEngine engine(cell, oversample);
+        QVERIFY(engine.isValid());
+        const int n = engine.width();
+        const int h = oversample / 2;
+        const double angles[3] = {15.0, 75.0, 0.0};
+        const QImage src = KernelHarness::randomPremultiplied(53, 37, 5);
+        std::vector<unsigned int> out(size_t(src.width()));
+        auto wrap = [n](long long v) { return int(((v % n) + n) % n); };
+        for (int y = 0; y < src.height(); ++y) {
+            const auto *line = reinterpret_cast<const unsigned int *>(src.constScanLine(y));
+            engine.processLine(y, line, out.data(), src.width());
+            for (int x = 0; x < src.width(); ++x) {
+                const unsigned int p = line[x];
+                const unsigned int alpha = p >> 24;
+                unsigned int expected = alpha << 24;
+                for (int c = 0; c < 3; ++c) {
+                    const double xo = double(x) * oversample;
+                    const double yo = double(y) * oversample;
+                    const int col = wrap(std::llround(xo * std::cos(angles[c]) - yo * std::sin(angles[c])));
+                    const int row = wrap(std::llround(xo * std::sin(angles[c]) + yo * std::cos(angles[c])));
+                    const unsigned int value = (p >> (16 - 8 * c)) & 255;
+                    unsigned int weight = 0;
+                    for (int k = 0; k <= 2 * h; ++k) {
+                        for (int l = 0; l <= 2 * h; ++l) {
+                            const unsigned char t = engine.matrix(c)[size_t(wrap(row + k - h)) * size_t(n)
+                                                                     + size_t(wrap(col + l - h))];
+                            if (t < value)
+                                weight += unsigned(h + 1 - std::abs(k - h)) * unsigned(h + 1 - std::abs(l - h));
+                        }
+                    }
+                    const unsigned int h1 = unsigned(h + 1);
+                    expected |= std::min(weight * 255u / (h1 * h1 * h1 * h1), alpha) << (16 - 8 * c);
+                }
+                if (out[size_t(x)] != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+        }
     }
 
     // Outside widths are held to the widest cell.
