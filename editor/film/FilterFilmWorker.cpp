@@ -9,6 +9,7 @@
 #include "FilterWorkerRegistry.h"
 #include "Histogram.h"
 #include "IMGImage.h"
+#include "ImageUtil.h"
 #include "Lut.h"
 
 #include <QFileInfo>
@@ -425,7 +426,8 @@ QImage FilterFilmWorker::processFilm(const QImage &image, const QVariantMap &par
         return source;
     }
 
-    QImage destination(source.size(), QImage::Format_ARGB32_Premultiplied);
+    // Written whole by the look-up pass: a recycled buffer saves the first-touch faults.
+    QImage destination = ImageUtil::newImage(source.size(), QImage::Format_ARGB32_Premultiplied);
     if (destination.isNull())
         return QImage();
     FilterThreadWorkerReq req;
