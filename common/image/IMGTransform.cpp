@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTransform>
@@ -151,29 +152,16 @@ int reencode(int code, const QByteArray &bytes, QByteArray *result)
     return image.writeMem(*result, image.format(), 100) ? 1 : 0;
 }
 
-// Writes the result to the temporary path and renames it over the original. The
-// new file takes the original's permissions, so a private photo stays private.
+// The result replaces the original through the one write of the program: written
+// beside it with its permissions, synced, then renamed over it. The temporary path
+// the caller made beside the file is not needed for that and goes; one elsewhere
+// (a folder that is not the file's) is refused before anything is written.
 bool replaceWith(const QByteArray &bytes, const QString &path, const QString &tempPath)
 {
-    if (tempPath.isEmpty())
+    if (tempPath.isEmpty() || QFileInfo(tempPath).absolutePath() != QFileInfo(path).absolutePath())
         return false;
-    QFile file(tempPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        QFile::remove(tempPath);
-        return false;
-    }
-    const QFileDevice::Permissions permissions = QFile::permissions(path);
-    if (permissions)
-        QFile::setPermissions(tempPath, permissions);
-    if (!FS::atomicRename(tempPath, path)) {
-        QFile::remove(tempPath);
-        return false;
-    }
-    return true;
+    QFile::remove(tempPath);
+    return FS::replaceFile(path, bytes);
 }
 
 int transformFile(int code, const QString &path, const QString &tempPath)

@@ -14,14 +14,16 @@ namespace Transform {
 // to its pixels, other formats are encoded again upright), 2 flip horizontally,
 // 3 flip vertically, 4 rotate 90 degrees clockwise, 5 rotate 180, 6 rotate 270.
 //
-// The result is written to tempPath and renamed over path, so a failure never
-// touches the original; keepFileTime puts the modification time back afterwards
-// (creation times cannot be set here). Returns 1 when path was replaced, 0 on
-// failure (a failed write removes tempPath), -1 when the file's kind cannot be
+// The result replaces path through FS::replaceFile (written beside it, synced and
+// renamed over it), so a failure never touches the original; tempPath, a name
+// beside path (the empty file the caller made there), is removed once there is a
+// result to write, and one in another folder is refused. keepFileTime puts the
+// modification time back afterwards (creation times cannot be set here). Returns 1
+// when path was replaced, 0 on failure, -1 when the file's kind cannot be
 // transformed (video, camera raw, a format that cannot be written, or a file that
 // the 8-bit re-encode would not give back whole: several pages, more than 8 bits
-// per channel, CMYK). Runs on the
-// caller's thread; calls on the same path must not overlap.
+// per channel, CMYK). Runs on the caller's thread; calls on the same path must not
+// overlap.
 int lossless(int code, const QString &path, const QString &tempPath, bool keepFileTime);
 
 // Whether the encoded image (not JPEG or GIF) survives a decode to 8-bit RGB and an

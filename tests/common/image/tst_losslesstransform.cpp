@@ -572,6 +572,18 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(tempFile));
     }
 
+    // Through a symbolic link the photo it points to is turned, and the link stays.
+    void throughALink()
+    {
+        const QString photo = path("linked.jpg");
+        QVERIFY(LvTest::writeFile(photo, ImageFixture::encode(quadrants(64, 32))));
+        const QString link = path("link.jpg");
+        QVERIFY(QFile::link(photo, link));
+        QCOMPARE(IMG::Transform::lossless(4, link, tempPath(), false), 1);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(decodeStored(LvTest::readFile(photo)).size(), QSize(32, 64));
+    }
+
     void missingFile() { QCOMPARE(IMG::Transform::lossless(4, mDir + "/nothing.jpg", tempPath(), false), 0); }
 
     // The modification time is put back when asked (creation times cannot be set
