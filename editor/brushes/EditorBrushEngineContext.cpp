@@ -62,12 +62,27 @@ inline QRgb mixBrushPixel(QRgb src, QRgb flt, double w)
     return qRgba(r, g, b, a);
 }
 
+// mixBrushPixel for 0 < w < 1: every sum is then at least 0.5, so truncating it is
+// its floor, without a call of the library's floor on machines that have no
+// rounding instruction.
+inline QRgb mixBrushPixelInside(QRgb src, QRgb flt, double w)
+{
+    const double v = 1.0 - w;
+    const int a = qMin(255, int(qAlpha(src) * v + qAlpha(flt) * w + 0.5));
+    const int r = qMin(a, qMin(255, int(qRed(src) * v + qRed(flt) * w + 0.5)));
+    const int g = qMin(a, qMin(255, int(qGreen(src) * v + qGreen(flt) * w + 0.5)));
+    const int b = qMin(a, qMin(255, int(qBlue(src) * v + qBlue(flt) * w + 0.5)));
+    return qRgba(r, g, b, a);
+}
+
 inline QRgb blendBrushPixel(QRgb src, QRgb flt, double w)
 {
     if (w == 0.0)
         return src;
     if (w >= 1.0)
         return flt;
+    if (w > 0.0)
+        return mixBrushPixelInside(src, flt, w);
     return mixBrushPixel(src, flt, w);
 }
 
