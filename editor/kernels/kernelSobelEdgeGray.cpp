@@ -1,9 +1,13 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelShortcuts.h"
 
 #include <array>
 #include <cmath>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -24,16 +28,31 @@ const double *sobelGrayAtanTable()
     return table.data();
 }
 
+// ceil(2^32 / d) for the divisors d = 1 .. kMaxSobelGraySum: for dividends n up to
+// kMaxSobelGraySum, (n m) >> 32 is n / d, as n (m d - 2^32) stays below 2^32.
+const uint64_t *sobelGrayReciprocals()
+{
+    static const std::array<uint64_t, kMaxSobelGraySum + 1> table = [] {
+        std::array<uint64_t, kMaxSobelGraySum + 1> t{};
+        for (uint64_t d = 1; d <= kMaxSobelGraySum; ++d)
+            t[size_t(d)] = ((uint64_t(1) << 32) + d - 1) / d;
+        return t;
+    }();
+    return table.data();
+}
+
 // The gradient direction in degrees: 0 without a gradient or for a horizontal
 // edge (X = 0), 90 for a vertical one (Y = 0); otherwise from the arc tangent of
-// the truncated quotient X / Y, so directions are quantised.
-inline float sobelAngle(int X, int Y, const double *atanDegrees)
+// the truncated quotient X / Y, so directions are quantised. The quotient's
+// magnitude comes by a multiplication with the reciprocal of |Y|.
+inline float sobelAngle(int X, int Y, const double *atanDegrees, const uint64_t *reciprocals)
 {
     if (X == 0)
         return 0.0f;
     if (Y == 0)
         return 90.0f;
-    const int q = X / Y;
+    const uint64_t magnitude = (uint64_t(X < 0 ? -X : X) * reciprocals[Y < 0 ? -Y : Y]) >> 32;
+    const int q = (X < 0) != (Y < 0) ? -int(magnitude) : int(magnitude);
     const double alpha = q >= 0 ? atanDegrees[q] : -atanDegrees[-q];
     return float((X < 0) != (Y < 0) ? 180.0 - alpha : alpha);
 }
@@ -50,6 +69,76 @@ void loadSobelGrayRow(const uint32_t *src, int width, int32_t *out)
     out[width + 1] = out[width];
 }
 
+// The grey edge of one Sobel sum: 255 minus the magnitude times f (when f is not
+// 0), cut to 0 .. 256 and truncated, or its complement with reverse.
+inline uint32_t sobelGrayPixel(int X, int Y, float f, bool reverse)
+{
+    double magnitude = std::sqrt(double(X * X + Y * Y));
+    if (f != 0.0f)
+        magnitude *= double(f);
+    const int e = magnitude >= 256.0 ? 256 : magnitude > 0.0 ? int(magnitude) : 0;
+    int v = 255 - e < 0 ? 0 : 255 - e;
+    if (reverse)
+        v = 255 - v;
+    return 0xff000000u | uint32_t(v) << 16 | uint32_t(v) << 8 | uint32_t(v);
+}
+
+// A row's edge pixels from its three grey lines (each with its end pixels repeated).
+void sobelGrayRow(const int32_t *top, const int32_t *mid, const int32_t *bottom, int width, float f, bool reverse,
+                  uint32_t *dst)
+{
+    for (int x = 0; x < width; ++x) {
+        const int32_t *t = top + x;
+        const int32_t *m = mid + x;
+        const int32_t *b = bottom + x;
+        dst[x] = sobelGrayPixel((t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]),
+                                (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]), f, reverse);
+    }
+}
+
+#if defined(__x86_64__)
+// sobelGrayRow four pixels at a time: the same sums, the square root and product
+// in double precision, the cut by min and max.
+__attribute__((target("avx2"))) void sobelGrayRowAvx2(const int32_t *top, const int32_t *mid, const int32_t *bottom,
+                                                      int width, float f, bool reverse, uint32_t *dst)
+{
+    const bool scaled = f != 0.0f;
+    const __m256d factor = _mm256_set1_pd(double(f));
+    const __m256d cap = _mm256_set1_pd(256.0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    auto load = [](const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i t0 = load(top + x);
+        const __m128i t1 = load(top + x + 1);
+        const __m128i t2 = load(top + x + 2);
+        const __m128i m0 = load(mid + x);
+        const __m128i m2 = load(mid + x + 2);
+        const __m128i b0 = load(bottom + x);
+        const __m128i b1 = load(bottom + x + 1);
+        const __m128i b2 = load(bottom + x + 2);
+        const __m128i X = _mm_sub_epi32(_mm_add_epi32(_mm_add_epi32(t0, _mm_slli_epi32(m0, 1)), b0),
+                                        _mm_add_epi32(_mm_add_epi32(t2, _mm_slli_epi32(m2, 1)), b2));
+        const __m128i Y = _mm_sub_epi32(_mm_add_epi32(_mm_add_epi32(b0, _mm_slli_epi32(b1, 1)), b2),
+                                        _mm_add_epi32(_mm_add_epi32(t0, _mm_slli_epi32(t1, 1)), t2));
+        const __m128i sum = _mm_add_epi32(_mm_mullo_epi32(X, X), _mm_mullo_epi32(Y, Y));
+        __m256d magnitude = _mm256_sqrt_pd(_mm256_cvtepi32_pd(sum));
+        if (scaled)
+            magnitude = _mm256_mul_pd(magnitude, factor);
+        const __m128i e = _mm_max_epi32(_mm256_cvttpd_epi32(_mm256_min_pd(magnitude, cap)), zero);
+        __m128i v = _mm_max_epi32(_mm_sub_epi32(full, e), zero);
+        if (reverse)
+            v = _mm_sub_epi32(full, v);
+        const __m128i px = _mm_or_si128(_mm_or_si128(opaque, _mm_slli_epi32(v, 16)),
+                                        _mm_or_si128(_mm_slli_epi32(v, 8), v));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + x), px);
+    }
+    sobelGrayRow(top + x, mid + x, bottom + x, width - x, f, reverse, dst + x);
+}
+#endif
+
 // Edges of a grey image (the red channel, weighted by alpha) as opaque grey: 255
 // minus the Sobel magnitude, or with "reverse" the magnitude itself; with
 // "anglemap" also the gradient direction of every pixel. Border pixels repeat.
@@ -65,6 +154,12 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
     const bool reverse = band.value(QStringLiteral("reverse")).toBool();
     auto *angles = static_cast<float *>(band.value(QStringLiteral("anglemap")).value<void *>());
     const double *atanDegrees = sobelGrayAtanTable();
+    const uint64_t *reciprocals = sobelGrayReciprocals();
+    auto *row = sobelGrayRow;
+#if defined(__x86_64__)
+    if (KernelShortcuts::avx2())
+        row = sobelGrayRowAvx2;
+#endif
     // Rows y - 1, y and y + 1 of the band's current row, rolled down as it moves.
     std::vector<int32_t> lines(3 * (size_t(W) + 2));
     int32_t *top = lines.data();
@@ -81,24 +176,17 @@ void kernelSobelEdgeGray(FilterThreadWorkerReq *req, const QVariantMap &band, Fi
             bottom = reuse;
             loadSobelGrayRow(im.srcRow(qMin(y + 1, H - 1)), W, bottom);
         }
-        uint32_t *dst = im.dstRow(y);
-        float *angle = angles ? angles + qint64(y) * W : nullptr;
-        for (int x = 0; x < W; ++x) {
-            const int32_t *t = top + x;
-            const int32_t *m = mid + x;
-            const int32_t *b = bottom + x;
-            const int X = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
-            const int Y = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
-            double magnitude = std::sqrt(double(X * X + Y * Y));
-            if (f != 0.0f)
-                magnitude *= double(f);
-            const int e = magnitude >= 256.0 ? 256 : magnitude > 0.0 ? int(magnitude) : 0;
-            int v = 255 - e < 0 ? 0 : 255 - e;
-            if (reverse)
-                v = 255 - v;
-            dst[x] = 0xff000000u | uint32_t(v) << 16 | uint32_t(v) << 8 | uint32_t(v);
-            if (angle)
-                angle[x] = sobelAngle(X, Y, atanDegrees);
+        row(top, mid, bottom, W, f, reverse, im.dstRow(y));
+        if (angles) {
+            float *angle = angles + qint64(y) * W;
+            for (int x = 0; x < W; ++x) {
+                const int32_t *t = top + x;
+                const int32_t *m = mid + x;
+                const int32_t *b = bottom + x;
+                const int X = (t[0] + 2 * m[0] + b[0]) - (t[2] + 2 * m[2] + b[2]);
+                const int Y = (b[0] + 2 * b[1] + b[2]) - (t[0] + 2 * t[1] + t[2]);
+                angle[x] = sobelAngle(X, Y, atanDegrees, reciprocals);
+            }
         }
         runner->stepProgress();
     }
