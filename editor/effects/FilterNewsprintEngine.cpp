@@ -1,8 +1,11 @@
 #include "FilterNewsprintEngine.h"
 
+#include "KernelSimd.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -87,6 +90,28 @@ constexpr std::array<unsigned char, 512> newsprintWindowWeights()
 }
 
 constexpr std::array<unsigned char, 512> kNewsprintWindowWeights = newsprintWindowWeights();
+
+// The pixels of a row sampled at a time along one screen axis.
+constexpr int kNewsprintBlock = 256;
+
+// Where one screen axis samples pixels first .. first + count - 1: the position
+// x o a + b of each, rounded half away from zero as newsprintRound does (in 32
+// bits, which the caller has checked the positions fit) and wrapped into 0 .. n - 1.
+// Lane by lane, so that it runs in vectors.
+LV_KERNEL_CLONES void newsprintAxisBlock(int first, int count, int o, double a, double b, int n, int32_t *out)
+{
+    const double dn = double(n);
+    for (int i = 0; i < count; ++i) {
+        const double v = double(first + i) * o * a + b;
+        const int32_t t = int32_t(v);
+        const double fraction = v - double(t);
+        const int32_t r = t + int32_t(fraction >= 0.5) - int32_t(fraction <= -0.5);
+        // The quotient truncated towards zero is the floor or one above it.
+        int32_t m = r - int32_t(double(r) / dn) * n;
+        m += m < 0 ? n : 0;
+        out[i] = m >= n ? m - n : m;
+    }
+}
 
 } // namespace
 
@@ -213,6 +238,40 @@ void FilterNewsprintEngine::processLine(int y, const unsigned int *source, unsig
     const int pw = mPaddedWidth;
     const unsigned int normaliser = unsigned(mNormaliser);
     const double yo = double(y) * o;
+#if defined(__SSE2__)
+    // With the windows' table and positions within 32 bits: a block of pixels'
+    // window places along each axis first, then the pixels.
+    if (mWindows && (double(count) + double(y)) * o < double(1 << 30)) {
+        int32_t columns[kNewsprintBlock];
+        int32_t rows[kNewsprintBlock];
+        int32_t places[3][kNewsprintBlock];
+        for (int first = 0; first < count; first += kNewsprintBlock) {
+            const int length = std::min(kNewsprintBlock, count - first);
+            for (int c = 0; c < 3; ++c) {
+                // x o cos - y o sin as x o cos + -(y o sin): the same sum.
+                newsprintAxisBlock(first, length, o, mCos[c], -(yo * mSin[c]), n, columns);
+                newsprintAxisBlock(first, length, o, mSin[c], yo * mCos[c], n, rows);
+                for (int i = 0; i < length; ++i)
+                    places[c][i] = rows[i] * n + columns[i];
+            }
+            for (int i = 0; i < length; ++i) {
+                const unsigned int p = source[first + i];
+                const unsigned int alpha = p >> 24;
+                unsigned int out[3];
+                for (int c = 0; c < 3; ++c) {
+                    const unsigned int value = (p >> (16 - 8 * c)) & 255;
+                    const __m128i window =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i *>(mWindows + 16 * size_t(places[c][i])));
+                    const __m128i below = _mm_cmplt_epi8(window, _mm_set1_epi8(char(value ^ 0x80u)));
+                    const unsigned int weight = kNewsprintWindowWeights[_mm_movemask_epi8(below) & 0x1ff];
+                    out[c] = std::min(weight * 255u / 16u, alpha);
+                }
+                destination[first + i] = alpha << 24 | out[0] << 16 | out[1] << 8 | out[2];
+            }
+        }
+        return;
+    }
+#endif
     NewsprintAxis column[3];
     NewsprintAxis row[3];
     for (int c = 0; c < 3; ++c) {
