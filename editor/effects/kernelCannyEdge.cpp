@@ -1,5 +1,6 @@
 #include "FilterKernelRegistry.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 namespace {
 
@@ -7,6 +8,26 @@ namespace {
 inline int cannyGrey(uint32_t p)
 {
     return int((p >> 16) & 255);
+}
+
+// The pixels 1 .. width - 2 of a suppressed row: the neighbours across the edge
+// picked by selects rather than branches, so that the lanes run in vectors.
+LV_KERNEL_CLONES void cannySuppressInterior(const uint32_t *up, const uint32_t *mid, const uint32_t *down,
+                                            const float *angle, int width, uint32_t *dst)
+{
+    for (int x = 1; x < width - 1; ++x) {
+        const float t = angle[x];
+        const bool across = t < 22.5f || t > 157.5f;
+        const bool rising = t < 67.5f;
+        const bool along = t <= 112.5f;
+        const int a = across ? cannyGrey(up[x]) : rising ? cannyGrey(up[x + 1]) : along ? cannyGrey(mid[x - 1])
+                                                                                       : cannyGrey(up[x - 1]);
+        const int b = across ? cannyGrey(down[x]) : rising ? cannyGrey(down[x - 1]) : along ? cannyGrey(mid[x + 1])
+                                                                                           : cannyGrey(down[x + 1]);
+        const int v = cannyGrey(mid[x]);
+        const int out = v >= a && v >= b ? v : 0;
+        dst[x] = 0xff000000u | uint32_t(out) << 16 | uint32_t(out) << 8 | uint32_t(out);
+    }
 }
 
 // Non-maximum suppression of a gradient magnitude (grey): a pixel keeps its value
@@ -30,7 +51,9 @@ void kernelCannyNonMaxSuppression(FilterThreadWorkerReq *req, const QVariantMap 
         const uint32_t *down = im.srcRow(qMin(y + 1, H - 1));
         const float *angle = angles + qint64(y) * W;
         uint32_t *dst = im.dstRow(y);
-        for (int x = 0; x < W; ++x) {
+        cannySuppressInterior(up, mid, down, angle, W, dst);
+        // The two end pixels, whose neighbours outside repeat the border.
+        for (int x = 0; x < W; x = x == 0 && W > 1 ? W - 1 : W) {
             const int left = qMax(x - 1, 0);
             const int right = qMin(x + 1, W - 1);
             const float t = angle[x];

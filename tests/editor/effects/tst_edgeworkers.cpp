@@ -7,6 +7,9 @@
 #include "FilterCannyEdgeWorker.h"
 #include "FilterEdgeWorker.h"
 
+#include <QRandomGenerator>
+
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -202,6 +205,60 @@ private Q_SLOTS:
         QVERIFY(!edgeRun(holder, worker, KernelHarness::randomPremultiplied(20, 12, 2), {}).isNull());
         QCOMPARE(recorder.ranges(), (QStringList{"ColorMatrix 0-10", "BlurGray 10-60", "SobelEdgeGray 60-70",
                                                  "CannyNonMaxSuppression 0-0", "CannyThreshold 0-0"}));
+    }
+
+    // The suppression in row bands at odd sizes, with directions on and around the
+    // sector bounds, against its rule: a pixel keeps its grey when it is at least
+    // both neighbours across its edge (up and down below 22.5 or above 157.5
+    // degrees, up-right and down-left below 67.5, left and right up to 112.5,
+    // up-left and down-right above), neighbours outside repeating the border.
+    void nonMaxSuppressionFollowsTheSectors()
+    {
+        const float bounds[] = {0.0f, 22.4f, 22.5f, 22.6f, 45.0f, 67.5f, 67.6f, 90.0f, 112.5f,
+                                112.6f, 135.0f, 157.5f, 157.6f, 180.0f, 179.9f, 200.0f};
+        for (const QSize size : {QSize(29, 13), QSize(1, 7), QSize(2, 5)}) {
+            const int w = size.width();
+            const int h = size.height();
+            QImage magnitude(size, QImage::Format_ARGB32_Premultiplied);
+            QRandomGenerator rng(uint(w * 31 + h));
+            std::vector<float> angles(size_t(w * h));
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const int v = int(rng.bounded(6)) * 40;
+                    KernelHarness::setAt(magnitude, x, y, qRgba(v, v, v, 255));
+                    angles[size_t(y * w + x)] = bounds[rng.bounded(int(std::size(bounds)))];
+                }
+            }
+            FilterWorkerController controller(3);
+            const QImage out = KernelHarness::run(controller, QStringLiteral("CannyNonMaxSuppression"),
+                                                  FilterParamSpec::Bands::Rows, magnitude,
+                                                  {{"anglemap", QVariant::fromValue(static_cast<void *>(angles.data()))}});
+            auto grey = [&](int x, int y) { return qRed(KernelHarness::at(magnitude, qBound(0, x, w - 1), qBound(0, y, h - 1))); };
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    const float t = angles[size_t(y * w + x)];
+                    int a;
+                    int b;
+                    if (t < 22.5f || t > 157.5f) {
+                        a = grey(x, y - 1);
+                        b = grey(x, y + 1);
+                    } else if (t < 67.5f) {
+                        a = grey(x + 1, y - 1);
+                        b = grey(x - 1, y + 1);
+                    } else if (t <= 112.5f) {
+                        a = grey(x - 1, y);
+                        b = grey(x + 1, y);
+                    } else {
+                        a = grey(x - 1, y - 1);
+                        b = grey(x + 1, y + 1);
+                    }
+                    const int v = grey(x, y);
+                    const int expected = v >= a && v >= b ? v : 0;
+                    if (KernelHarness::at(out, x, y) != qRgba(expected, expected, expected, 255))
+                        QFAIL(qPrintable(QStringLiteral("%1 x %2: pixel %3,%4").arg(w).arg(h).arg(x).arg(y)));
+                }
+            }
+        }
     }
 };
 
