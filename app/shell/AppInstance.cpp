@@ -327,10 +327,19 @@ void AppInstance::_onReadyRead(QLocalSocket *socket)
         return;
     }
     const QStringList accepted = acceptablePaths(paths);
-    // Paths were asked for but none can be opened: nothing to do, not even a raise.
-    if (!(accepted.isEmpty() && !paths.isEmpty()) && mHandler)
-        mHandler(accepted);
+    // The sender is answered as soon as its request has arrived, before anything is
+    // done with it: handling may ask a question in an event loop of its own, during
+    // which the connection times out and is deleted.
     socket->write(&kAck, 1);
     socket->flush();
     socket->disconnectFromServer();
+    // Paths were asked for but none can be opened: nothing to do, not even a raise.
+    if (accepted.isEmpty() && !paths.isEmpty())
+        return;
+    // Handled from the event loop, outside the socket's signal, so that nothing of
+    // the connection is on the stack while a question is open.
+    QTimer::singleShot(0, this, [this, accepted] {
+        if (mHandler)
+            mHandler(accepted);
+    });
 }

@@ -12,7 +12,7 @@ class QLocalSocket;
 // $XDG_RUNTIME_DIR/lumivandrax/ (a folder of mode 0700 owned by the user); a later
 // launch hands its files to it and exits. Only paths travel: the receiver accepts
 // absolute paths of existing regular files, each of bounded length, from peers of
-// its own user id, and acknowledges a request once it has been handled.
+// its own user id, and acknowledges a request as soon as it has arrived.
 class AppInstance : public QObject
 {
     Q_OBJECT
@@ -50,8 +50,8 @@ public:
     QString socketPath() const;
 
     using Handler = std::function<void(const QStringList &paths)>;
-    // Called for every accepted request, on the GUI thread, before the sender is
-    // acknowledged. An empty list asks to raise the window.
+    // Called for every accepted request, on the GUI thread, from the event loop once
+    // the sender has been acknowledged. An empty list asks to raise the window.
     void setHandler(Handler handler) { mHandler = std::move(handler); }
 
 private Q_SLOTS:

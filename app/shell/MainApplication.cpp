@@ -124,8 +124,8 @@ bool MainApplication::startSingleInstance(const QStringList &paths, int *exitCod
             mD->activate();
             return;
         }
-        // Handled before the sender is answered, so that it ends only once its
-        // files have reached a window.
+        // The sender has been answered already: opening may ask whether to save
+        // first, and that question may stay open for as long as the user likes.
         for (const QString &path : forwarded) {
             QFileOpenEvent open(path);
             sendEvent(this, &open);

@@ -3,6 +3,7 @@
 #include "AppInstance.h"
 
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
 
 #include <sys/socket.h>
@@ -16,10 +17,9 @@ QString program()
     return LvTest::binaryDir() + QStringLiteral("/bin/lumivandrax");
 }
 
-// Runs a second launch of the program while this process's event loop serves it.
-int launch(const QStringList &arguments, const QString &workingDir = QString())
+// Starts a second launch of the program.
+bool startLaunch(QProcess &process, const QStringList &arguments, const QString &workingDir = QString())
 {
-    QProcess process;
     process.setProgram(program());
     process.setArguments(arguments);
     if (!workingDir.isEmpty())
@@ -28,7 +28,14 @@ int launch(const QStringList &arguments, const QString &workingDir = QString())
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.start();
-    if (!process.waitForStarted(10000))
+    return process.waitForStarted(10000);
+}
+
+// Runs a second launch of the program while this process's event loop serves it.
+int launch(const QStringList &arguments, const QString &workingDir = QString())
+{
+    QProcess process;
+    if (!startLaunch(process, arguments, workingDir))
         return -1;
     if (!LvTest::waitFor([&] { return process.state() == QProcess::NotRunning; }, 60000)) {
         process.kill();
@@ -89,6 +96,42 @@ private Q_SLOTS:
         QCOMPARE(launch({}), 0);
         QCOMPARE(received.size(), 2);
         QVERIFY(received.at(1).isEmpty());
+    }
+
+    // Opening a handed-over file may ask whether to save first. The question stays
+    // open longer than the server waits for a request: the sender has had its answer
+    // before the question is answered, and the instance lives on and serves again.
+    void questionOutlastsTheConnection()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + "/a.jpg";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        AppInstance primary;
+        QProcess sender;
+        QList<QStringList> received;
+        bool senderDoneFirst = false;
+        primary.setHandler([&](const QStringList &paths) {
+            received << paths;
+            if (paths.isEmpty())
+                return;
+            QMessageBox question(QMessageBox::Question, "Save", "Save the changes first?",
+                                 QMessageBox::Save | QMessageBox::Discard);
+            QTimer::singleShot(7000, &question, [&] {
+                senderDoneFirst = sender.state() == QProcess::NotRunning && sender.exitCode() == 0;
+                QTest::mouseClick(question.button(QMessageBox::Discard), Qt::LeftButton);
+            });
+            question.exec();
+        });
+        QCOMPARE(primary.start(mFolder, {}), AppInstance::Start::Primary);
+        QVERIFY(startLaunch(sender, {path}));
+        QVERIFY(LvTest::waitFor([&] { return !received.isEmpty() && sender.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(senderDoneFirst);
+        QCOMPARE(received.at(0), QStringList({path}));
+        QCOMPARE(launch({}), 0);
+        QCOMPARE(received.size(), 2);
     }
 
     void staleSocketIsReplaced()
