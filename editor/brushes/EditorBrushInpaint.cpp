@@ -159,16 +159,13 @@ QImage EditorBrushInpaint::processImage(const QImage &source, const QRect &rect,
 {
     if (rect.width() < 1 || rect.height() < 1)
         return QImage();
-    QVariantMap work{{QStringLiteral("scale"), scaleOfMethod(parameters.value(QStringLiteral("method")).toInt())}};
-    if (CoSettings::isTesting()) {
-        work.insert(QStringLiteral("type"), mType.load());
-        work.insert(QStringLiteral("iteration"), mIteration.load());
-        work.insert(QStringLiteral("antialias"), mAntialias.load());
-    } else {
-        work.insert(QStringLiteral("type"), parameters.value(QStringLiteral("type")).toInt());
-        work.insert(QStringLiteral("iteration"), parameters.value(QStringLiteral("iteration")).toInt());
-        work.insert(QStringLiteral("antialias"), parameters.value(QStringLiteral("antialias")).toBool());
-    }
+    // Every setting comes from the job's own map, which the stroke took when it was
+    // made: a replay of an older stroke (undo, redo, restore) heals it as it was
+    // healed, whatever the page shows now.
+    QVariantMap work{{QStringLiteral("scale"), scaleOfMethod(parameters.value(QStringLiteral("method")).toInt())},
+                     {QStringLiteral("type"), parameters.value(QStringLiteral("type")).toInt()},
+                     {QStringLiteral("iteration"), parameters.value(QStringLiteral("iteration")).toInt()},
+                     {QStringLiteral("antialias"), parameters.value(QStringLiteral("antialias")).toBool()}};
     work.insert(QStringLiteral("maskImage"), QVariant::fromValue(static_cast<void *>(maskImage())));
     work.insert(QStringLiteral("srcRect"), rect);
     const QImage healed = runWorker(source, work, progressStart, progressEnd);

@@ -49,7 +49,7 @@ private:
     QPointer<QComboBox> mTypeBox;
     QPointer<QComboBox> mIterationBox;
     int mMethod = 0;
-    // Read by jobs in testing mode while the page may change them.
+    // Set by the page; a stroke takes them through parameters() when it is made.
     std::atomic<int> mType{PatchMatchFast};
     std::atomic<int> mIteration{3};
     std::atomic<bool> mAntialias{true};

@@ -210,15 +210,21 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 6);
         QCOMPARE(brush.parameters().value("method").toInt(), 2);
 
-        // The job's own map says otherwise; testing mode heals with the page's values.
+        // A new stroke takes what the page shows.
+        const QVariantMap shown = brush.parameters();
+        QCOMPARE(shown.value("type").toInt(), 0);
+        QCOMPARE(shown.value("iteration").toInt(), 15);
+        QCOMPARE(shown.value("antialias").toBool(), false);
+
+        // A job heals with its own map (an older stroke's, when replayed), not the page's.
         const QImage source = healingPhoto(QSize(30, 30));
         brush.processImage(source, QRect(1, 1, 5, 5),
-                           {{"method", 2}, {"type", 2}, {"iteration", 3}, {"antialias", true}}, 0, 100);
+                           {{"method", 1}, {"type", 2}, {"iteration", 5}, {"antialias", true}}, 0, 100);
         const QVariantMap sent = worker.record->parameters;
-        QCOMPARE(sent.value("type").toInt(), 0);
-        QCOMPARE(sent.value("iteration").toInt(), 15);
-        QCOMPARE(sent.value("antialias").toBool(), false);
-        QCOMPARE(sent.value("scale").toInt(), 4);
+        QCOMPARE(sent.value("type").toInt(), 2);
+        QCOMPARE(sent.value("iteration").toInt(), 5);
+        QCOMPARE(sent.value("antialias").toBool(), true);
+        QCOMPARE(sent.value("scale").toInt(), 8);
     }
 
     void freckleMap()
