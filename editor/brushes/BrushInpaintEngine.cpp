@@ -1,5 +1,6 @@
 #include "BrushInpaintEngine.h"
 
+#include "BrushInpaintFMMEngine.h"
 #include "ImageUtil.h"
 #include "KernelRandom.h"
 
@@ -446,5 +447,155 @@ void BrushInpaintEngine::run(const QImage &source, QImage &result, unsigned char
             reinterpret_cast<QRgb *>(result.scanLine(t.y))[t.x] = cells[indexOf(t)];
     } catch (const std::bad_alloc &) {
         result = source.copy();
+    }
+}
+
+// --- local binary patterns -------------------------------------------------------
+
+namespace {
+
+__extension__ typedef unsigned __int128 LbpWide;
+
+// A pattern of 4r² bits as 64-bit words, least significant first.
+struct LbpPatterns
+{
+    const uchar *grey;
+    int width;
+    int radius;
+    int words;
+
+    // The pattern of the window of (x, y) into out (words entries).
+    void at(int x, int y, quint64 *out) const
+    {
+        std::fill(out, out + words, quint64(0));
+        const uchar centre = grey[qint64(y) * width + x];
+        int m = 0;
+        for (int j = y - radius; j < y + radius; ++j) {
+            const uchar *row = grey + qint64(j) * width;
+            for (int i = x - radius; i < x + radius; ++i, ++m)
+                out[m >> 6] |= quint64(row[i] > centre) << (m & 63);
+        }
+    }
+};
+
+// -1, 0 or 1 as a is below, equal to or above b (count words each).
+int lbpCompare(const quint64 *a, const quint64 *b, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// out (count + 1 words) = a (count words) × k.
+void lbpTimes(const quint64 *a, int count, unsigned k, quint64 *out)
+{
+    quint64 carry = 0;
+    for (int i = 0; i < count; ++i) {
+        const LbpWide p = LbpWide(a[i]) * k + carry;
+        out[i] = quint64(p);
+        carry = quint64(p >> 64);
+    }
+    out[count] = carry;
+}
+
+// ⌊255 · value / largest⌋ for 0 <= value <= largest, largest > 0: the largest c with
+// c · largest <= 255 · value.
+uchar lbpCode(const quint64 *value, const quint64 *largest, int count, quint64 *scaled, quint64 *trial)
+{
+    if (count == 1)
+        return uchar((LbpWide(value[0]) * 255u) / largest[0]);
+    lbpTimes(value, count, 255u, scaled);
+    int low = 0, high = 255;
+    while (low < high) {
+        const int c = (low + high + 1) / 2;
+        lbpTimes(largest, count, unsigned(c), trial);
+        if (lbpCompare(trial, scaled, count + 1) <= 0)
+            low = c;
+        else
+            high = c - 1;
+    }
+    return uchar(low);
+}
+
+} // namespace
+
+void LBP(const QImage &image, unsigned char *grey, unsigned char *codes, int radius)
+{
+    const int w = image.width(), h = image.height();
+    if (!grey || !codes || w < 1 || h < 1)
+        return;
+    std::fill(codes, codes + qint64(w) * h, uchar(0));
+    const int r = radius;
+    // No window fits: every pattern is 0, and so is every code.
+    if (r < 1 || w <= 2 * r + 1 || h <= 2 * r + 1)
+        return;
+    const qint64 bits = 4 * qint64(r) * r;
+    const int count = int((bits + 63) / 64);
+    const LbpPatterns patterns{grey, w, r, count};
+    std::vector<quint64> largest(size_t(count), 0), value(size_t(count), 0);
+    std::vector<quint64> scaled(size_t(count) + 1, 0), trial(size_t(count) + 1, 0);
+    for (int y = r + 1; y < h - r; ++y)
+        for (int x = r + 1; x < w - r; ++x) {
+            patterns.at(x, y, value.data());
+            if (lbpCompare(value.data(), largest.data(), count) > 0)
+                largest.swap(value);
+        }
+    if (std::all_of(largest.begin(), largest.end(), [](quint64 v) { return v == 0; }))
+        return;
+    for (int y = r + 1; y < h - r; ++y)
+        for (int x = r + 1; x < w - r; ++x) {
+            patterns.at(x, y, value.data());
+            codes[qint64(y) * w + x] = lbpCode(value.data(), largest.data(), count, scaled.data(), trial.data());
+        }
+}
+
+BrushInpaintLBPEngine::BrushInpaintLBPEngine() = default;
+
+BrushInpaintLBPEngine::~BrushInpaintLBPEngine() = default;
+
+void BrushInpaintLBPEngine::run(const QImage &source, QImage &result, unsigned char *mask, int radius)
+{
+    if (source.isNull() || source.depth() != 32 || !mask)
+        return;
+    if (result.size() != source.size() || result.depth() != 32)
+        result = source.copy();
+    const int w = source.width(), h = source.height();
+    try {
+        std::vector<uchar> grey(size_t(w) * size_t(h)), codes(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+            for (int x = 0; x < w; ++x)
+                grey[size_t(y) * size_t(w) + size_t(x)] = uchar(
+                    std::floor(0.2989 * qRed(row[x]) + 0.587 * qGreen(row[x]) + 0.114 * qBlue(row[x]) + 0.5));
+        }
+        LBP(source, grey.data(), codes.data(), radius);
+
+        // The fill: fast marching over the masked pixels' bounding box.
+        QImage holes(source.size(), QImage::Format_Alpha8);
+        if (holes.isNull())
+            return;
+        QRect box;
+        for (int y = 0; y < h; ++y) {
+            const uchar *m = mask + qint64(y) * w;
+            std::memcpy(holes.scanLine(y), m, size_t(w));
+            for (int x = 0; x < w; ++x)
+                if (m[x])
+                    box |= QRect(x, y, 1, 1);
+        }
+        if (box.isEmpty())
+            return;
+        QImage filled = source.copy();
+        BrushInpaintFMMEngine().run(source, filled, &holes, box, 0);
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            const uchar *m = mask + qint64(y) * w;
+            const QRgb *from = reinterpret_cast<const QRgb *>(filled.constScanLine(y));
+            QRgb *to = reinterpret_cast<QRgb *>(result.scanLine(y));
+            for (int x = box.left(); x <= box.right(); ++x)
+                if (m[x])
+                    to[x] = from[x];
+        }
+    } catch (const std::bad_alloc &) {
+        // Nothing written: result keeps what it held.
     }
 }

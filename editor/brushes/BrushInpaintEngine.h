@@ -63,3 +63,30 @@ public:
     // to fill or nothing to fill from). The rectangle and the integer are not used.
     void run(const QImage &source, QImage &result, unsigned char *mask, const QRect &rect, int value);
 };
+
+// The local binary pattern of every pixel of a grey picture, as a code 0 … 255.
+// image gives the width w and height h; grey holds one byte a pixel, row-major with
+// stride w; codes receives one byte a pixel. A pixel (x, y) with r < x < w - r and
+// r < y < h - r has the window of rows y - r … y + r - 1 and columns x - r … x + r - 1
+// (its own pixel included): its m-th pixel in row order sets bit m of the pixel's
+// pattern when it is brighter than the pixel itself. Every code is the pattern as a
+// fraction of the largest pattern of the picture, times 255, truncated; pixels
+// without a window, and all pixels when every pattern is 0, get 0. The patterns are
+// whole numbers of 4r² bits, compared and divided exactly at every radius.
+void LBP(const QImage &image, unsigned char *grey, unsigned char *codes, int radius);
+
+// Computes the local-binary-pattern code map of a picture's greys and fills its
+// masked pixels by fast marching from the unmasked ones (BrushInpaintFMMEngine);
+// the code map does not steer the fill. Single-threaded; nothing is kept.
+class BrushInpaintLBPEngine
+{
+public:
+    BrushInpaintLBPEngine();
+    virtual ~BrushInpaintLBPEngine();
+
+    // source: a 32-bit image; mask: one byte per source pixel, row-major, non-zero =
+    // fill; radius: the pattern window's radius. Only the masked pixels of result are
+    // written; a result of another size or depth than source first becomes a copy
+    // of source.
+    void run(const QImage &source, QImage &result, unsigned char *mask, int radius);
+};
