@@ -83,8 +83,10 @@ bool EditorWidget::askClose(bool requestTab, QWidget *parent)
         QMimeData empty;
         Q_EMIT tabRequested(QStringLiteral("editor"), empty, QString());
     }
+    // Without a parent of its own, over the tab's window, whose style sheet carries
+    // the theme: a box without a parent would keep the plain style.
     QMessageBox box(QMessageBox::Warning, tr("save"), tr("save/querysave"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent ? parent : window());
     box.setDefaultButton(QMessageBox::Yes);
     mQuestion = &box;
     const int answer = box.exec();

@@ -15,6 +15,7 @@
 #include "ViewerServices.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -31,7 +32,8 @@ bool ViewerActions::_askYesNo(const QString &text, bool withParent)
     // Never without a parent, which would leave the box in the plain style: over the
     // owner itself, or over its window.
     QWidget *parent = withParent || !mOwner ? mOwner : mOwner->window();
-    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }

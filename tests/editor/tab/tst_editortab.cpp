@@ -270,6 +270,29 @@ private Q_SLOTS:
         QVERIFY(w.area()->graphicsView()->dropHintLabel()->isVisible());
     }
 
+    // A file handed over from another tab or instance asks over the tab's window,
+    // whose style sheet carries the theme, never as a box of its own in the plain style.
+    void handedOverFileAsksOverTheWindow()
+    {
+        ModeSlots modes;
+        Window w;
+        w.window.setStyleSheet(QStringLiteral("QMessageBox { background: rgb(30, 30, 30); }"));
+        w.open(picture(1));
+        w.mode(0)->run(5, 0);
+        QWidget *parent = nullptr;
+        QColor background;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            parent = box->parentWidget();
+            background = box->palette().color(box->backgroundRole());
+            box->button(QMessageBox::Cancel)->click();
+        });
+        std::unique_ptr<QMimeData> data(filesData({mDir + "/a.png"}));
+        w.tab->processMimeData(*data, QStringLiteral("open"));
+        QCOMPARE(parent, &w.window);
+        QCOMPARE(background, QColor(30, 30, 30));
+        QCOMPARE(red(w.area()->qImage()), 6);
+    }
+
     void quittingBringsTheTabForwardBeforeAsking()
     {
         ModeSlots modes;

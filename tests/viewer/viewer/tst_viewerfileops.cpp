@@ -462,13 +462,18 @@ private Q_SLOTS:
             paths << file(QStringLiteral("f%1.jpg").arg(i));
         QSignalSpy changed(mTable.get(), &ViewerActionTable::fileChanged);
         QString asked;
+        QString title;
         QWidget *parent = nullptr;
         whenModal<QMessageBox>([&](QMessageBox *box) {
             asked = box->text();
+            title = box->windowTitle();
             parent = box->parentWidget();
             box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
         });
         mTable->deleteAction(paths);
+        // Titled as the file operations' own questions are.
+        QVERIFY(!title.isEmpty());
+        QCOMPARE(title, QCoreApplication::applicationName());
         QCOMPARE(asked, files == 1 ? QStringLiteral("Move \"%1\" to the Trash?").arg(paths.first())
                                    : QStringLiteral("Move the 3 selected files to the Trash?"));
         // Over its owner's window, so that it wears the theme.
