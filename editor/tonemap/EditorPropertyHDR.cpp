@@ -94,6 +94,10 @@ EditorPropertyHDR::~EditorPropertyHDR() = default;
 
 void EditorPropertyHDR::onSourceImagePrepared()
 {
+    // The operator's controls go before the children are collected: blocking and
+    // unblocking must only ever see widgets that live through it.
+    if (mTonemapCombo)
+        _clearTonemapControls();
     QList<QWidget *> blocked = findChildren<QWidget *>();
     QList<bool> was;
     for (QWidget *w : blocked)
@@ -104,10 +108,8 @@ void EditorPropertyHDR::onSourceImagePrepared()
     mBrightnessBox->setValue(0);
     mSkinTonesBox->setChecked(true);
     mSkinTonesBox->setEnabled(true);
-    if (mTonemapCombo) {
+    if (mTonemapCombo)
         mTonemapCombo->setCurrentIndex(0);
-        _clearTonemapControls();
-    }
     stateHolder()->reset();
     mHdrWorker->reset(QVariant());
     for (int i = 0; i < blocked.size(); ++i)

@@ -206,6 +206,41 @@ private Q_SLOTS:
         QCOMPARE(panel->tonemapContainer()->findChildren<QWidget *>().size(), 0);
     }
 
+    // Applying with an operator's controls shown, undoing and opening the panel
+    // again starts over without them, and the panel keeps working: amount moves
+    // preview again.
+    void reentryAfterApplyWithOperator()
+    {
+        HdrTestingMode testing(true);
+        HdrEditor e;
+        EditorPropertyHDR *panel = e.open();
+        QVERIFY(panel);
+        QVERIFY(HdrPanelRuns::settled(panel));
+        QComboBox *combo = panel->tonemapCombo();
+        combo->setCurrentIndex(combo->findData(QStringLiteral("drago")));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.contains("tonemap"); }));
+        QVERIFY(panel->tonemapControl("bias"));
+
+        const int before = e.undoCount();
+        e.window->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e.window->window));
+        QTest::keyClick(panel, Qt::Key_Return);
+        QVERIFY(LvTest::waitFor([&] { return e.undoCount() == before + 1 && !panel->isActive(); }));
+        e.area()->historyManager()->undo(nullptr);
+        QVERIFY(LvTest::waitFor([&] {
+            return e.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) == e.photo;
+        }));
+
+        QCOMPARE(e.open(), panel);
+        QVERIFY(HdrPanelRuns::settled(panel));
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(!panel->tonemapControl("bias"));
+        QCOMPARE(panel->tonemapContainer()->findChildren<QWidget *>().size(), 0);
+        QVERIFY(!HdrPanelRuns::sent(panel).contains("tonemap"));
+        panel->amountBox()->setValue(80);
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 80; }));
+    }
+
     // Controls from parameter rows: which kinds get one, what rows without one
     // pass, range texts, and the enabled states by "related".
     void controlsFromRows()
