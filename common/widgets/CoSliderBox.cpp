@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -318,8 +319,37 @@ void CoSliderBox::adjustGroupLayout(const QList<CoSliderBox *> &boxes)
         box->spinBoxWidget()->setMinimumWidth(width);
 }
 
+bool CoSliderBox::commitTypedValue()
+{
+    QAbstractSpinBox *spin = spinBoxWidget();
+    {
+        // The typed text becomes the spin box's value; its change is reported below.
+        const QSignalBlocker block(spin);
+        spin->interpretText();
+    }
+    mTimer->stop();
+    {
+        const QSignalBlocker block(mSlider);
+        mSlider->setValue(qRound(_scale() * _spinValue()));
+    }
+    if (signalsBlocked()) {
+        mValue = _spinValue();
+        return false;
+    }
+    const double before = mValue;
+    _report();
+    return mValue != before;
+}
+
 bool CoSliderBox::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return and Enter reach the focus widget first as a shortcut override, before
+    // any shortcut or panel acts on them: the typed value goes out first.
+    if (watched == spinBoxWidget() && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            commitTypedValue();
+    }
     // The wheel scrolls the panel the box sits in, never the value.
     if (event->type() == QEvent::Wheel && (watched == mSlider || watched == spinBoxWidget())) {
         event->ignore();

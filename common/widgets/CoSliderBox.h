@@ -66,6 +66,12 @@ public:
     // boxes stacked in a panel line up.
     static void adjustGroupLayout(const QList<CoSliderBox *> &boxes);
 
+    // Takes the text typed into the spin box as the value now and reports it when it
+    // changed, without waiting for the typing pause; true when a new value went out.
+    // Return and Enter in the spin box do this before anything else sees the key, so
+    // a panel that applies on Return never applies the value shown before.
+    bool commitTypedValue();
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public Q_SLOTS:

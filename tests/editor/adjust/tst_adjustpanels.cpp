@@ -17,6 +17,7 @@
 #include "../kernels/KernelHarness.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QButtonGroup>
 #include <QMenu>
@@ -367,6 +368,35 @@ private Q_SLOTS:
 
     // Opens at amount 50, size 0, black; the menu ignores the blend type; amount 0
     // shows the photo and cannot be applied.
+    // Return in a number box previews the typed value first; the next Return
+    // applies that preview, never the one from before the typing.
+    void returnInNumberBoxTakesTheTypedValue()
+    {
+        Editor e(picture(128, QSize(300, 200)));
+        auto *vignette = e.open<EditorPropertyVignette>(QStringLiteral("Vignette"));
+        QVERIFY(vignette);
+        QVERIFY(lastRunHas(vignette, QStringLiteral("amount"), 50.0));
+        const QImage before = vignette->currentImage();
+        e.window.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e.window.window));
+        QAbstractSpinBox *spin = vignette->amountBox()->spinBoxWidget();
+        spin->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QStringLiteral("90"));
+        const int steps = e.window.area()->historyManager()->undoCount();
+        QTest::keyClick(spin, Qt::Key_Return);
+        QVERIFY(lastRunHas(vignette, QStringLiteral("amount"), 90.0));
+        QVERIFY(LvTest::waitFor([&] { return !vignette->isTaskRunning() && !e.window.area()->isWaiting(); }));
+        QVERIFY(vignette->isActive());
+        QCOMPARE(e.window.area()->historyManager()->undoCount(), steps);
+        const QImage preview = vignette->currentImage();
+        QVERIFY(preview != before);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QVERIFY(LvTest::waitFor([&] { return !vignette->isActive(); }));
+        QCOMPARE(e.window.area()->historyManager()->undoCount(), steps + 1);
+        QCOMPARE(e.window.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), preview);
+    }
+
     void vignettePanel()
     {
         const QImage photo = picture(128, QSize(300, 200));

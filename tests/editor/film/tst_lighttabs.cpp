@@ -10,6 +10,7 @@
 #include "EditorFilmLightsWidget.h"
 #include "LensflareLists.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -316,6 +317,35 @@ private Q_SLOTS:
             QVERIFY(samePoint(points.value("headerpos"), defaults.value("headerpos").toPointF()));
             QVERIFY(samePoint(points.value("centerpos"), defaults.value("centerpos").toPointF()));
         }
+    }
+
+    // Return in a number box applies the panel with the typed value, which the tab
+    // has taken before the panel closes: no report of it arrives later to start a
+    // preview on the closed panel.
+    void returnInNumberBoxTakesTheTypedValue()
+    {
+        LightPanel p;
+        QVERIFY(p.ready);
+        EditorFilmLightTab *tab = p.open("Lights");
+        QVERIFY(tab);
+        p.click(kTwo);
+        QVERIFY(p.settle());
+        p.host.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.host));
+        QAbstractSpinBox *spin = tab->brightnessBox()->spinBoxWidget();
+        spin->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QStringLiteral("40"));
+        QSignalSpy finished(p.panel, &EditorPanel::finished);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first(), QVariant(true));
+        QCOMPARE(p.panel->actionProperty().value("brightness").toDouble(), 40.0);
+        QVERIFY(p.settle());
+        p.mark();
+        QTest::qWait(800);
+        QVERIFY(p.idle());
+        QVERIFY(p.runs.isEmpty());
     }
 
     // Values set on a description come back with it, also after "defaults"; leaving

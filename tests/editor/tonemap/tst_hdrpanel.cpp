@@ -21,6 +21,7 @@
 #include "FilterWorkerRegistry.h"
 #include "HistoryManager.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -239,6 +240,46 @@ private Q_SLOTS:
         QVERIFY(!HdrPanelRuns::sent(panel).contains("tonemap"));
         panel->amountBox()->setValue(80);
         QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 80; }));
+    }
+
+    // Return in a generated number box takes the typed value at once and previews
+    // it; the panel is busy then, so only the next Return applies, and what it
+    // applies is the new value's picture.
+    void returnInNumberBoxTakesTheTypedValue()
+    {
+        HdrTestingMode testing(true);
+        HdrEditor e;
+        EditorPropertyHDR *panel = e.open();
+        QVERIFY(panel);
+        QVERIFY(HdrPanelRuns::settled(panel));
+        QComboBox *combo = panel->tonemapCombo();
+        combo->setCurrentIndex(combo->findData(QStringLiteral("drago")));
+        QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.contains("tonemap"); }));
+        const QImage at50 = panel->currentImage();
+        auto *amount = qobject_cast<CoSliderBox *>(panel->tonemapControl("amount"));
+        QVERIFY(amount);
+        QCOMPARE(amount->value(), 50.0);
+
+        e.window->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&e.window->window));
+        QAbstractSpinBox *spin = amount->spinBoxWidget();
+        spin->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(spin, QStringLiteral("100"));
+        const int before = e.undoCount();
+        QTest::keyClick(spin, Qt::Key_Return);
+        const auto at100 = [](const QVariantMap &p) {
+            return p.value("tonemap").toMap().value("amount").toDouble() == 100;
+        };
+        QVERIFY(HdrPanelRuns::settled(panel, at100));
+        QVERIFY(panel->isActive());
+        QCOMPARE(e.undoCount(), before);
+        const QImage preview = panel->currentImage();
+        QVERIFY(preview != at50);
+
+        QTest::keyClick(spin, Qt::Key_Return);
+        QVERIFY(LvTest::waitFor([&] { return e.undoCount() == before + 1 && !panel->isActive(); }));
+        QCOMPARE(e.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), preview);
     }
 
     // Controls from parameter rows: which kinds get one, what rows without one
