@@ -113,6 +113,26 @@ void ColorUtil::HsvToRgb(int h, int s, int v, int &r, int &g, int &b)
     b = roundToByte(B * 255.0);
 }
 
+int ColorUtil::hueDegrees(int r, int g, int b)
+{
+    const int max = qMax(r, qMax(g, b));
+    const int diff = max - qMin(r, qMin(g, b));
+    if (diff == 0)
+        return -1;
+    // 60 (x - y) / diff has a denominator of at most 255, so the double quotient
+    // lands on the right side of every half.
+    int base, x, y;
+    if (r == max) {
+        base = 0, x = g, y = b;
+    } else if (g == max) {
+        base = 120, x = b, y = r;
+    } else {
+        base = 240, x = r, y = g;
+    }
+    const int h = base + qRound(double(60 * (x - y)) / double(diff));
+    return h < 0 ? h + 360 : (h >= 360 ? h - 360 : h);
+}
+
 void ColorUtil::RgbToCmyk(int r, int g, int b, float &c, float &m, float &y, float &k)
 {
     int ci = 0, mi = 0, yi = 0, ki = 0;

@@ -53,6 +53,9 @@ public:
     static inline int RgbToHsl_Luminance(int r, int g, int b);
     static inline void RgbToHsl(int r, int g, int b, int &h, int &s, int &l);
     static inline void HslToRgb(int h, int s, int l, int &r, int &g, int &b);
+    // The hue rounded to the nearest whole degree, 0..359 (-1 grey), for showing
+    // a colour to the user; the conversions above keep their own hue steps.
+    static int hueDegrees(int r, int g, int b);
     // HSV: hue 0..359 (-1 grey), saturation and value 0..255.
     static inline void RgbToHsv(int r, int g, int b, int &h, int &s, int &v);
     static void HsvToRgb(int h, int s, int v, int &r, int &g, int &b);

@@ -318,10 +318,12 @@ void ColorPickerDialog::imageChanged()
         mDec[i]->setText(QStringLiteral("%1").arg(channels[i], 3));
         mHex[i]->setText(QStringLiteral("#%1").arg(channels[i], 2, 16, QLatin1Char('0')));
     }
+    // Both rows show the one hue, rounded to the nearest degree.
+    const QString hue = QStringLiteral("%1°").arg(qMax(ColorUtil::hueDegrees(r, g, b), 0));
     int h, s, v;
     ColorUtil::RgbToHsv(r, g, b, h, s, v);
     mHsbRaw[0]->clear();
-    mHsb[0]->setText(QStringLiteral("%1°").arg(qMax(h, 0)));
+    mHsb[0]->setText(hue);
     mHsbRaw[1]->setText(QString::number(s));
     mHsb[1]->setText(percent(s));
     mHsbRaw[2]->setText(QString::number(v));
@@ -329,7 +331,7 @@ void ColorPickerDialog::imageChanged()
     int l;
     ColorUtil::RgbToHsl(r, g, b, h, s, l);
     mHslRaw[0]->clear();
-    mHsl[0]->setText(QStringLiteral("%1°").arg(qMax(h, 0)));
+    mHsl[0]->setText(hue);
     mHslRaw[1]->setText(QString::number(s));
     mHsl[1]->setText(percent(s));
     mHslRaw[2]->setText(QString::number(l));

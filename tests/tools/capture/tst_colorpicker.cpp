@@ -84,6 +84,14 @@ private Q_SLOTS:
                                << QStringList { "hexValue=#123456", "rDec= 18", "gDec= 52", "bDec= 86",
                                       "rHex=#12", "gHex=#34", "bHex=#56", "hsbH=210°", "hsbSRaw=201",
                                       "hsbS=79%", "hsbBRaw=86", "hsbB=34%" };
+        // Both hue rows show the hue rounded to the nearest degree: green is the
+        // largest, 120 + 60 (33 - 58) / 30 = 70 exactly.
+        QTest::newRow("olive") << QColor(58, 63, 33) << QStringList { "hsbH=70°", "hslH=70°" };
+        // Red largest: 360 - 60 * 10 / 255 = 357.6; 360 - 60 / 255 = 359.8 wraps to 0.
+        QTest::newRow("crimson") << QColor(255, 0, 10) << QStringList { "hsbH=358°", "hslH=358°" };
+        QTest::newRow("almost red") << QColor(255, 0, 1) << QStringList { "hsbH=0°", "hslH=0°" };
+        // Blue largest: 240 + 60 (40 - 20) / 180 = 246.7.
+        QTest::newRow("blue") << QColor(40, 20, 200) << QStringList { "hsbH=247°", "hslH=247°" };
     }
     void valueTexts()
     {
