@@ -12,8 +12,8 @@ namespace BrushMaskSoftening {
 namespace {
 
 // The whole mask through "BlurAlpha8" into result.
-void softenWhole(FilterWorker &worker, const QImage &mask, QImage &result, double radius, const uchar *lut,
-                 int progressStart, int progressEnd)
+void blurInto(FilterWorker &worker, const QImage &mask, QImage &result, double radius, const uchar *lut,
+              int progressStart, int progressEnd)
 {
     FilterThreadWorkerReq req;
     req.name = QStringLiteral("BlurAlpha8");
@@ -23,6 +23,18 @@ void softenWhole(FilterWorker &worker, const QImage &mask, QImage &result, doubl
 }
 
 } // namespace
+
+QImage softenWhole(FilterWorker &worker, const QImage &mask, double radius, const uchar *lut, int progressStart,
+                   int progressEnd)
+{
+    if (mask.isNull())
+        return QImage();
+    QImage result = ImageUtil::newImage(mask.size(), QImage::Format_Alpha8);
+    if (result.isNull())
+        return QImage();
+    blurInto(worker, mask, result, radius, lut, progressStart, progressEnd);
+    return result;
+}
 
 QImage boundedMask(const QVariant &value, const QSize &size)
 {
@@ -51,16 +63,12 @@ QImage soften(FilterWorker &worker, const QImage &mask, double radius, const uch
         TileSoftening::soften(mask, int(std::ceil(float(radius))), uniform, worker.threadCount(), [&](QImage &atlas) {
             QImage soft = ImageUtil::newImage(atlas.size(), QImage::Format_Alpha8);
             if (!soft.isNull())
-                softenWhole(worker, atlas, soft, radius, lut, progressStart, progressEnd);
+                blurInto(worker, atlas, soft, radius, lut, progressStart, progressEnd);
             atlas = soft;
         });
     if (!tiled.isNull())
         return tiled;
-    QImage result = ImageUtil::newImage(mask.size(), QImage::Format_Alpha8);
-    if (result.isNull())
-        return QImage();
-    softenWhole(worker, mask, result, radius, lut, progressStart, progressEnd);
-    return result;
+    return softenWhole(worker, mask, radius, lut, progressStart, progressEnd);
 }
 
 } // namespace BrushMaskSoftening

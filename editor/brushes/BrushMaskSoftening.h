@@ -20,4 +20,9 @@ QImage boundedMask(const QVariant &value, const QSize &size);
 QImage soften(FilterWorker &worker, const QImage &mask, double radius, const uchar *lut, int progressStart,
               int progressEnd);
 
+// mask through one "BlurAlpha8" request over the whole image, whatever the
+// radius (the kernel copies for 0); null for a null mask or without memory.
+QImage softenWhole(FilterWorker &worker, const QImage &mask, double radius, const uchar *lut, int progressStart,
+                   int progressEnd);
+
 } // namespace BrushMaskSoftening

@@ -27,8 +27,9 @@ QImage FilterBrushBlurWorker::processImage(const QImage &image, const QVariantMa
     if (image.format() != QImage::Format_Alpha8)
         return image.copy();
     const double radius = parameters.value(QStringLiteral("radius")).toDouble();
-    if (!(radius > 0.0))
-        return image.copy();
     const std::array<uchar, 256> table = toneTable();
+    // A radius of 0 (or none) still goes through the kernel, which then copies.
+    if (!(radius > 0.0))
+        return BrushMaskSoftening::softenWhole(*this, image, 0.0, table.data(), progressStart, progressEnd);
     return BrushMaskSoftening::soften(*this, image, radius, table.data(), progressStart, progressEnd);
 }

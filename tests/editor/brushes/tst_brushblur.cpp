@@ -4,6 +4,7 @@
 #include "FilterWorkerController.h"
 #include "FilterWorkerRegistry.h"
 #include "LvTest.h"
+#include "PatchKernelSpy.h"
 
 #include <QTest>
 
@@ -22,7 +23,7 @@ QImage hardEdge()
     return mask;
 }
 
-QImage runBlur(const QImage &image, double radius)
+QImage runBlur(const QImage &image, const QVariantMap &parameters)
 {
     FilterWorkerController controller(2);
     std::unique_ptr<FilterWorker> worker(FilterWorkerRegistry::create(QStringLiteral("FilterBrushBlurWorker")));
@@ -30,9 +31,14 @@ QImage runBlur(const QImage &image, double radius)
         return QImage();
     worker->setController(&controller);
     const QImage prepared = worker->prepareSourceImage(image);
-    const QImage out = worker->processImage(prepared, {{"radius", radius}}, 0, 100);
+    const QImage out = worker->processImage(prepared, parameters, 0, 100);
     worker->setController(nullptr);
     return out;
+}
+
+QImage runBlur(const QImage &image, double radius)
+{
+    return runBlur(image, {{"radius", radius}});
 }
 
 } // namespace
@@ -62,6 +68,37 @@ private Q_SLOTS:
 
         const QImage edge = hardEdge();
         const QImage same = runBlur(edge, 0);
+        QCOMPARE(same.format(), QImage::Format_Alpha8);
+        QCOMPARE(same, edge);
+    }
+
+    // No radius still runs the blur kernel, with radius 0 and the tone table,
+    // which hands the mask back as it was.
+    void noRadiusRunsTheKernelWithTheTable_data()
+    {
+        QTest::addColumn<QVariantMap>("parameters");
+        QTest::newRow("radius 0") << QVariantMap{{"radius", 0.0}};
+        QTest::newRow("negative") << QVariantMap{{"radius", -2.5}};
+        QTest::newRow("missing") << QVariantMap{};
+    }
+    void noRadiusRunsTheKernelWithTheTable()
+    {
+        QFETCH(QVariantMap, parameters);
+        int bands = 0;
+        bool radiusZero = true;
+        bool toneTable = true;
+        const std::array<uchar, 256> table = FilterBrushBlurWorker::toneTable();
+        BrushTest::KernelSpy spy(QStringLiteral("BlurAlpha8"), [&](const QVariantMap &band) {
+            ++bands;
+            radiusZero = radiusZero && band.value("radius").toDouble() <= 0.0;
+            const auto *lut = static_cast<const uchar *>(band.value("lut").value<void *>());
+            toneTable = toneTable && lut && std::memcmp(lut, table.data(), table.size()) == 0;
+        });
+        const QImage edge = hardEdge();
+        const QImage same = runBlur(edge, parameters);
+        QVERIFY(bands > 0);
+        QVERIFY(radiusZero);
+        QVERIFY(toneTable);
         QCOMPARE(same.format(), QImage::Format_Alpha8);
         QCOMPARE(same, edge);
     }
