@@ -5,6 +5,7 @@
 #include "CoSys.h"
 
 #include <QCoreApplication>
+#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
@@ -71,144 +72,201 @@ BrushDrawEngine::~BrushDrawEngine()
 
 // ------------------------------------------------------------------ settings
 
+QVariantMap BrushDrawEngine::Settings::toMap() const
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("mode"), mode);
+    map.insert(QStringLiteral("drawmode"), drawMode);
+    map.insert(QStringLiteral("strength"), strength);
+    map.insert(QStringLiteral("amount"), amount);
+    map.insert(QStringLiteral("amountMin"), amountMin);
+    map.insert(QStringLiteral("amountMax"), amountMax);
+    map.insert(QStringLiteral("useSpacing"), useSpacing);
+    map.insert(QStringLiteral("spacing"), spacing);
+    map.insert(QStringLiteral("spaceMax"), spaceMax);
+    map.insert(QStringLiteral("spaceMin"), spaceMin);
+    map.insert(QStringLiteral("angle"), angle);
+    map.insert(QStringLiteral("aspect"), aspect);
+    map.insert(QStringLiteral("color"), color);
+    map.insert(QStringLiteral("path"), path);
+    map.insert(QStringLiteral("radiusMax"), radiusMax);
+    map.insert(QStringLiteral("radius"), radius);
+    map.insert(QStringLiteral("opacity"), opacity);
+    map.insert(QStringLiteral("blendMode"), blendMode);
+    map.insert(QStringLiteral("hueRange"), hueRange);
+    map.insert(QStringLiteral("jitterParams"), jitterParams);
+    return map;
+}
+
+BrushDrawEngine::Settings BrushDrawEngine::Settings::fromMap(const QVariantMap &settings)
+{
+    Settings s;
+    const int mode = settings.value(QStringLiteral("mode")).toInt();
+    s.mode = mode >= 0 && mode <= 2 ? mode : 1;
+    const int drawMode = settings.value(QStringLiteral("drawmode")).toInt();
+    s.drawMode = drawMode == 1 ? 1 : 0;
+    s.strength = engineBoundedReal(settings.value(QStringLiteral("strength")), 0.0, 1.0);
+    s.amount = std::clamp(settings.value(QStringLiteral("amount")).toInt(), 1, 100);
+    s.amountMin = std::clamp(settings.value(QStringLiteral("amountMin")).toInt(), 0, 100);
+    s.amountMax = std::clamp(settings.value(QStringLiteral("amountMax")).toInt(), 0, 100);
+    s.useSpacing = settings.value(QStringLiteral("useSpacing")).toBool();
+    s.spacing = std::clamp(settings.value(QStringLiteral("spacing")).toInt(), 1, 100);
+    s.spaceMax = engineBoundedReal(settings.value(QStringLiteral("spaceMax")), 0.01, 10.0);
+    s.spaceMin = std::min(engineBoundedReal(settings.value(QStringLiteral("spaceMin")), 0.01, 10.0), s.spaceMax);
+    s.angle = settings.value(QStringLiteral("angle")).toInt() % 360;
+    s.aspect = std::clamp(settings.value(QStringLiteral("aspect")).toInt(), -100, 100);
+    const QVariant color = settings.value(QStringLiteral("color"));
+    s.color = color.userType() == QMetaType::QColor ? color.value<QColor>()
+                                                      : (color.isValid() ? QColor(color.toString()) : QColor());
+    s.path = settings.value(QStringLiteral("path")).toString();
+    s.radiusMax = std::clamp(settings.value(QStringLiteral("radiusMax")).toInt(), kEngineMinRadius, kEngineMaxRadius);
+    s.radius = std::clamp(settings.value(QStringLiteral("radius")).toInt(), kEngineMinRadius, kEngineMaxRadius);
+    s.opacity = std::clamp(settings.value(QStringLiteral("opacity")).toInt(), 0, 100);
+    const int blend = settings.value(QStringLiteral("blendMode")).toInt();
+    s.blendMode = ColorUtil::idOfBlendMode(ColorUtil::BlendMode(blend)).isEmpty() ? 0 : blend;
+    s.hueRange = std::clamp(settings.value(QStringLiteral("hueRange")).toInt(), 0, 180);
+    s.jitterParams = settings.value(QStringLiteral("jitterParams")).toMap();
+    return s;
+}
+
+#define LV_DRAW_SETTING(Type, getter, member)                                                                          \
+    Type BrushDrawEngine::getter() const                                                                               \
+    {                                                                                                                  \
+        QMutexLocker lock(&mMutex);                                                                                    \
+        return Type(mSettings.member);                                                                                 \
+    }
+
+LV_DRAW_SETTING(BrushDrawMask::MaskMode, mode, mode)
+LV_DRAW_SETTING(BrushDrawEngine::DrawMode, drawMode, drawMode)
+LV_DRAW_SETTING(int, opacity, opacity)
+LV_DRAW_SETTING(ColorUtil::BlendMode, blendMode, blendMode)
+LV_DRAW_SETTING(int, amount, amount)
+LV_DRAW_SETTING(double, strength, strength)
+LV_DRAW_SETTING(int, angle, angle)
+LV_DRAW_SETTING(int, aspect, aspect)
+LV_DRAW_SETTING(int, spacing, spacing)
+LV_DRAW_SETTING(bool, useSpacing, useSpacing)
+LV_DRAW_SETTING(int, radius, radiusMax)
+LV_DRAW_SETTING(QVariantMap, jitterParams, jitterParams)
+LV_DRAW_SETTING(QColor, color, color)
+LV_DRAW_SETTING(int, hueRange, hueRange)
+LV_DRAW_SETTING(QString, path, path)
+
+#undef LV_DRAW_SETTING
+
 void BrushDrawEngine::setMode(BrushDrawMask::MaskMode mode)
 {
-    mMode = mode;
+    QMutexLocker lock(&mMutex);
+    mSettings.mode = mode;
 }
 
 void BrushDrawEngine::setDrawMode(DrawMode mode)
 {
-    mDrawMode = mode;
+    QMutexLocker lock(&mMutex);
+    mSettings.drawMode = mode;
 }
 
 void BrushDrawEngine::setOpacity(int opacity)
 {
-    mOpacity = opacity;
+    QMutexLocker lock(&mMutex);
+    mSettings.opacity = opacity;
 }
 
 void BrushDrawEngine::setBlendMode(ColorUtil::BlendMode mode)
 {
-    mBlendMode = mode;
+    QMutexLocker lock(&mMutex);
+    mSettings.blendMode = mode;
 }
 
 void BrushDrawEngine::setAmount(int amount)
 {
-    mAmount = amount;
-    mStrength = (mAmountMin + (mAmountMax - mAmountMin) * (amount - 1) / 99.0) / 100.0;
+    QMutexLocker lock(&mMutex);
+    mSettings.amount = amount;
+    mSettings.strength =
+        (mSettings.amountMin + (mSettings.amountMax - mSettings.amountMin) * (amount - 1) / 99.0) / 100.0;
 }
 
 void BrushDrawEngine::setAmountRange(int minimum, int maximum)
 {
-    mAmountMin = minimum;
-    mAmountMax = maximum;
+    QMutexLocker lock(&mMutex);
+    mSettings.amountMin = minimum;
+    mSettings.amountMax = maximum;
 }
 
 void BrushDrawEngine::setAngle(int angle)
 {
-    mAngle = angle;
+    QMutexLocker lock(&mMutex);
+    mSettings.angle = angle;
 }
 
 void BrushDrawEngine::setAspect(int aspect)
 {
-    mAspect = aspect;
+    QMutexLocker lock(&mMutex);
+    mSettings.aspect = aspect;
 }
 
 void BrushDrawEngine::setSpaceRange(double minimum, double maximum)
 {
-    mSpaceMin = minimum;
-    mSpaceMax = maximum;
+    QMutexLocker lock(&mMutex);
+    mSettings.spaceMin = minimum;
+    mSettings.spaceMax = maximum;
 }
 
 void BrushDrawEngine::setSpacing(int spacing)
 {
-    mSpacing = spacing;
+    QMutexLocker lock(&mMutex);
+    mSettings.spacing = spacing;
 }
 
 void BrushDrawEngine::setUseSpacing(bool use)
 {
-    mUseSpacing = use;
+    QMutexLocker lock(&mMutex);
+    mSettings.useSpacing = use;
 }
 
 void BrushDrawEngine::setRadius(int radius)
 {
+    QMutexLocker lock(&mMutex);
     const int v = 2 * radius > 2 ? 2 * radius : 3;
-    mRadiusMax = v;
-    mRadius = v;
+    mSettings.radiusMax = v;
+    mSettings.radius = v;
 }
 
 void BrushDrawEngine::setJitterParams(const QVariantMap &params)
 {
-    mJitterParams = params;
+    QMutexLocker lock(&mMutex);
+    mSettings.jitterParams = params;
 }
 
 void BrushDrawEngine::setColor(const QColor &color)
 {
-    mColor = color;
+    QMutexLocker lock(&mMutex);
+    mSettings.color = color;
 }
 
 void BrushDrawEngine::setHueRange(int range)
 {
-    mHueRange = range;
+    QMutexLocker lock(&mMutex);
+    mSettings.hueRange = range;
 }
 
 void BrushDrawEngine::setPath(const QString &path)
 {
-    mPath = path;
+    QMutexLocker lock(&mMutex);
+    mSettings.path = path;
 }
 
 QVariantMap BrushDrawEngine::getVariable() const
 {
-    QVariantMap map;
-    map.insert(QStringLiteral("mode"), mMode);
-    map.insert(QStringLiteral("drawmode"), mDrawMode);
-    map.insert(QStringLiteral("strength"), mStrength);
-    map.insert(QStringLiteral("amount"), mAmount);
-    map.insert(QStringLiteral("amountMin"), mAmountMin);
-    map.insert(QStringLiteral("amountMax"), mAmountMax);
-    map.insert(QStringLiteral("useSpacing"), mUseSpacing);
-    map.insert(QStringLiteral("spacing"), mSpacing);
-    map.insert(QStringLiteral("spaceMax"), mSpaceMax);
-    map.insert(QStringLiteral("spaceMin"), mSpaceMin);
-    map.insert(QStringLiteral("angle"), mAngle);
-    map.insert(QStringLiteral("aspect"), mAspect);
-    map.insert(QStringLiteral("color"), mColor);
-    map.insert(QStringLiteral("path"), mPath);
-    map.insert(QStringLiteral("radiusMax"), mRadiusMax);
-    map.insert(QStringLiteral("radius"), mRadius);
-    map.insert(QStringLiteral("opacity"), mOpacity);
-    map.insert(QStringLiteral("blendMode"), mBlendMode);
-    map.insert(QStringLiteral("hueRange"), mHueRange);
-    map.insert(QStringLiteral("jitterParams"), mJitterParams);
-    return map;
+    QMutexLocker lock(&mMutex);
+    return mSettings.toMap();
 }
 
 void BrushDrawEngine::setVariable(const QVariantMap &settings)
 {
-    const int mode = settings.value(QStringLiteral("mode")).toInt();
-    mMode = mode >= 0 && mode <= 2 ? mode : 1;
-    const int drawMode = settings.value(QStringLiteral("drawmode")).toInt();
-    mDrawMode = drawMode == 1 ? 1 : 0;
-    mStrength = engineBoundedReal(settings.value(QStringLiteral("strength")), 0.0, 1.0);
-    mAmount = std::clamp(settings.value(QStringLiteral("amount")).toInt(), 1, 100);
-    mAmountMin = std::clamp(settings.value(QStringLiteral("amountMin")).toInt(), 0, 100);
-    mAmountMax = std::clamp(settings.value(QStringLiteral("amountMax")).toInt(), 0, 100);
-    mUseSpacing = settings.value(QStringLiteral("useSpacing")).toBool();
-    mSpacing = std::clamp(settings.value(QStringLiteral("spacing")).toInt(), 1, 100);
-    mSpaceMax = engineBoundedReal(settings.value(QStringLiteral("spaceMax")), 0.01, 10.0);
-    mSpaceMin = std::min(engineBoundedReal(settings.value(QStringLiteral("spaceMin")), 0.01, 10.0), mSpaceMax);
-    mAngle = settings.value(QStringLiteral("angle")).toInt() % 360;
-    mAspect = std::clamp(settings.value(QStringLiteral("aspect")).toInt(), -100, 100);
-    const QVariant color = settings.value(QStringLiteral("color"));
-    mColor = color.userType() == QMetaType::QColor ? color.value<QColor>()
-                                                     : (color.isValid() ? QColor(color.toString()) : QColor());
-    mPath = settings.value(QStringLiteral("path")).toString();
-    mRadiusMax = std::clamp(settings.value(QStringLiteral("radiusMax")).toInt(), kEngineMinRadius, kEngineMaxRadius);
-    mRadius = std::clamp(settings.value(QStringLiteral("radius")).toInt(), kEngineMinRadius, kEngineMaxRadius);
-    mOpacity = std::clamp(settings.value(QStringLiteral("opacity")).toInt(), 0, 100);
-    const int blend = settings.value(QStringLiteral("blendMode")).toInt();
-    mBlendMode = ColorUtil::idOfBlendMode(ColorUtil::BlendMode(blend)).isEmpty() ? 0 : blend;
-    mHueRange = std::clamp(settings.value(QStringLiteral("hueRange")).toInt(), 0, 180);
-    mJitterParams = settings.value(QStringLiteral("jitterParams")).toMap();
+    const Settings bounded = Settings::fromMap(settings);
+    QMutexLocker lock(&mMutex);
+    mSettings = bounded;
 }
 
 // ------------------------------------------------------------------ sending
@@ -243,6 +301,7 @@ QRect BrushDrawEngine::move(const QVariantList &points, QImage *image, const QVa
 
 void BrushDrawEngine::init(const QImage *source, QImage *result, bool useThread)
 {
+    QMutexLocker lock(&mMutex);
     mSourceImage = source;
     mResultImage = result;
     QVariantMap map = engineCommand(QStringLiteral("init"));
@@ -257,6 +316,7 @@ void BrushDrawEngine::init(const QImage *source, QImage *result, bool useThread)
 
 QRect BrushDrawEngine::pressed(const QPoint &point)
 {
+    QMutexLocker lock(&mMutex);
     mLastPoint = point;
     mStrokePoints.clear();
     mPendingPoints.clear();
@@ -265,14 +325,13 @@ QRect BrushDrawEngine::pressed(const QPoint &point)
         processCommand(engineCommand(QStringLiteral("resetRandom")), true);
     QVariantMap map = engineCommand(QStringLiteral("pressed"));
     map.insert(kEngineKeyResult, brushDrawVariant(mResultImage));
-    map.insert(QStringLiteral("parameters"), getVariable());
+    map.insert(QStringLiteral("parameters"), mSettings.toMap());
     processCommand(map, true);
     mPendingPoints << point << mLastPoint;
     mStrokePoints << point << mLastPoint;
     mFollowWait = false;
     mRepeatTimer->stop();
-    if (mJitterParams.contains(QStringLiteral("jitter-angletype"))
-        && mJitterParams.value(QStringLiteral("jitter-angletype")).toString() == QLatin1String("follow")) {
+    if (mSettings.jitterParams.value(QStringLiteral("jitter-angletype")).toString() == QLatin1String("follow")) {
         mFollowWait = true;
         return QRect();
     }
@@ -284,6 +343,7 @@ QRect BrushDrawEngine::pressed(const QPoint &point)
 
 QRect BrushDrawEngine::moved(const QPoint &point)
 {
+    QMutexLocker lock(&mMutex);
     if (!mFollowWait) {
         mRepeatTimer->stop();
         mRepeatTimer->start();
@@ -302,13 +362,14 @@ QRect BrushDrawEngine::moved(const QPoint &point)
 
 QRect BrushDrawEngine::released(const QPoint &)
 {
+    QMutexLocker lock(&mMutex);
     mRepeatTimer->stop();
     if (!mPendingPoints.isEmpty()) {
         move(mPendingPoints, mResultImage, QVariantMap(), true);
         mPendingPoints.clear();
     }
     if (!mStrokePoints.isEmpty()) {
-        QVariantMap record = getVariable();
+        QVariantMap record = mSettings.toMap();
         record.insert(kEngineKeyPointList, mStrokePoints);
         mStrokes.append(record);
         mRedoStrokes.clear();
@@ -394,21 +455,42 @@ void BrushDrawEngine::waitThread(bool cancel)
 
 // ------------------------------------------------------------------ history
 
+int BrushDrawEngine::undoCount() const
+{
+    QMutexLocker lock(&mMutex);
+    return int(mStrokes.size());
+}
+
+int BrushDrawEngine::redoCount() const
+{
+    QMutexLocker lock(&mMutex);
+    return int(mRedoStrokes.size());
+}
+
 bool BrushDrawEngine::undo(QImage *result)
 {
-    if (mStrokes.isEmpty())
-        return false;
-    mRedoStrokes.prepend(mStrokes.takeLast());
-    recreate(mStrokes, result, true);
+    QVariantList remaining;
+    {
+        QMutexLocker lock(&mMutex);
+        if (mStrokes.isEmpty())
+            return false;
+        mRedoStrokes.prepend(mStrokes.takeLast());
+        remaining = mStrokes;
+    }
+    recreate(remaining, result, true);
     return true;
 }
 
 bool BrushDrawEngine::redo(QImage *result)
 {
-    if (mRedoStrokes.isEmpty())
-        return false;
-    const QVariantMap record = mRedoStrokes.takeFirst().toMap();
-    mStrokes.append(record);
+    QVariantMap record;
+    {
+        QMutexLocker lock(&mMutex);
+        if (mRedoStrokes.isEmpty())
+            return false;
+        record = mRedoStrokes.takeFirst().toMap();
+        mStrokes.append(record);
+    }
     if (mDrawWorker->mAborted.load())
         _pollWait(true);
     append(record, result);
@@ -417,10 +499,13 @@ bool BrushDrawEngine::redo(QImage *result)
 
 bool BrushDrawEngine::reset()
 {
-    if (mStrokes.isEmpty())
-        return false;
-    while (!mStrokes.isEmpty())
-        mRedoStrokes.prepend(mStrokes.takeLast());
+    {
+        QMutexLocker lock(&mMutex);
+        if (mStrokes.isEmpty())
+            return false;
+        while (!mStrokes.isEmpty())
+            mRedoStrokes.prepend(mStrokes.takeLast());
+    }
     _loopWait(true);
     processCommand(engineCommand(QStringLiteral("resetRandom")), false);
     return true;
@@ -465,10 +550,9 @@ QVariantList BrushDrawEngine::boundedPoints(const QVariant &points, const QSize 
 void BrushDrawEngine::_drawRecord(const QVariantMap &record, QImage *result, QVariantMap &extra, int &base,
                                   bool useThread)
 {
-    setVariable(record);
     QVariantMap pressedMap = engineCommand(QStringLiteral("pressed"));
     pressedMap.insert(kEngineKeyResult, brushDrawVariant(result));
-    pressedMap.insert(QStringLiteral("parameters"), getVariable());
+    pressedMap.insert(QStringLiteral("parameters"), Settings::fromMap(record).toMap());
     processCommand(pressedMap, useThread);
     const QVariantList points = boundedPoints(record.value(kEngineKeyPointList), _imageSize());
     const int n = int(points.size() / 2);
@@ -490,38 +574,41 @@ void BrushDrawEngine::recreate(const QVariantList &records, QImage *result, bool
 {
     if (useThread)
         _pollWait(true);
-    const QVariantMap saved = getVariable();
-    int num = 0;
-    for (const QVariant &record : records)
-        num += int(boundedPoints(record.toMap().value(kEngineKeyPointList), _imageSize()).size() / 2);
-    if (mSourceImage && result)
-        *result = *mSourceImage;
-    QVariantMap extra;
-    extra.insert(kEngineKeyNum, num);
-    processCommand(engineCommand(QStringLiteral("resetRandom")), useThread);
-    int base = 0;
-    for (const QVariant &record : records)
-        _drawRecord(record.toMap(), result, extra, base, useThread);
-    setVariable(saved);
+    {
+        QMutexLocker lock(&mMutex);
+        int num = 0;
+        for (const QVariant &record : records)
+            num += int(boundedPoints(record.toMap().value(kEngineKeyPointList), _imageSize()).size() / 2);
+        if (mSourceImage && result)
+            *result = *mSourceImage;
+        QVariantMap extra;
+        extra.insert(kEngineKeyNum, num);
+        processCommand(engineCommand(QStringLiteral("resetRandom")), useThread);
+        int base = 0;
+        for (const QVariant &record : records)
+            _drawRecord(record.toMap(), result, extra, base, useThread);
+    }
     if (useThread)
         _pollWait(false);
 }
 
 void BrushDrawEngine::append(const QVariantMap &record, QImage *result)
 {
-    const QVariantMap saved = getVariable();
-    if (result && mResultImage && result != mResultImage)
-        *result = *mResultImage;
-    QVariantMap extra;
-    extra.insert(kEngineKeyNum, int(boundedPoints(record.value(kEngineKeyPointList), _imageSize()).size() / 2));
-    int base = 0;
-    _drawRecord(record, result, extra, base, true);
-    setVariable(saved);
+    {
+        QMutexLocker lock(&mMutex);
+        if (result && mResultImage && result != mResultImage)
+            *result = *mResultImage;
+        QVariantMap extra;
+        extra.insert(kEngineKeyNum, int(boundedPoints(record.value(kEngineKeyPointList), _imageSize()).size() / 2));
+        int base = 0;
+        _drawRecord(record, result, extra, base, true);
+    }
     _pollWait(false);
 }
 
 QVariant BrushDrawEngine::parameters() const
 {
+    QMutexLocker lock(&mMutex);
     return QVariant(mStrokes);
 }
 

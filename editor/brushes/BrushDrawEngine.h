@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPoint>
+#include <QRecursiveMutex>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -42,35 +43,35 @@ public:
     ~BrushDrawEngine() override;
 
     void setMode(BrushDrawMask::MaskMode mode);
-    BrushDrawMask::MaskMode mode() const { return BrushDrawMask::MaskMode(mMode); }
+    BrushDrawMask::MaskMode mode() const;
     void setDrawMode(DrawMode mode);
-    DrawMode drawMode() const { return DrawMode(mDrawMode); }
-    int opacity() const { return mOpacity; }
+    DrawMode drawMode() const;
+    int opacity() const;
     void setOpacity(int opacity);
-    ColorUtil::BlendMode blendMode() const { return ColorUtil::BlendMode(mBlendMode); }
+    ColorUtil::BlendMode blendMode() const;
     void setBlendMode(ColorUtil::BlendMode mode);
-    int amount() const { return mAmount; }
+    int amount() const;
     void setAmount(int amount);
-    double strength() const { return mStrength; }
+    double strength() const;
     void setAmountRange(int minimum, int maximum);
-    int angle() const { return mAngle; }
+    int angle() const;
     void setAngle(int angle);
-    int aspect() const { return mAspect; }
+    int aspect() const;
     void setAspect(int aspect);
     void setSpaceRange(double minimum, double maximum);
-    int spacing() const { return mSpacing; }
+    int spacing() const;
     void setSpacing(int spacing);
-    bool useSpacing() const { return mUseSpacing; }
+    bool useSpacing() const;
     void setUseSpacing(bool use);
-    int radius() const { return mRadiusMax; }
+    int radius() const;
     void setRadius(int radius);
     void setJitterParams(const QVariantMap &params);
-    QVariantMap jitterParams() const { return mJitterParams; }
-    QColor color() const { return mColor; }
+    QVariantMap jitterParams() const;
+    QColor color() const;
     void setColor(const QColor &color);
-    int hueRange() const { return mHueRange; }
+    int hueRange() const;
     void setHueRange(int range);
-    QString path() const { return mPath; }
+    QString path() const;
     void setPath(const QString &path);
 
     QVariantMap getVariable() const;
@@ -86,8 +87,8 @@ public:
     void process(const QVariantMap &map, bool useThread);
     void processCommand(const QVariantMap &map, bool useThread);
 
-    int undoCount() const { return int(mStrokes.size()); }
-    int redoCount() const { return int(mRedoStrokes.size()); }
+    int undoCount() const;
+    int redoCount() const;
     bool undo(QImage *result);
     bool redo(QImage *result);
     bool reset();
@@ -122,30 +123,44 @@ private:
     void _setCancel(bool cancel);
     void _pollWait(bool cancel);
     void _loopWait(bool cancel);
+    // Sends one record with its own settings; the engine's settings are not touched.
     void _drawRecord(const QVariantMap &record, QImage *result, QVariantMap &extra, int &base, bool useThread);
     QSize _imageSize() const;
 
-    int mMode = 0;
-    int mDrawMode = 0;
-    double mStrength = 0.5;
-    int mAmount = 50;
-    int mAmountMin = 1;
-    int mAmountMax = 100;
-    bool mUseSpacing = true;
-    int mSpacing = 2;
-    double mSpaceMax = 2.0;
-    double mSpaceMin = 0.01;
-    int mAngle = 0;
-    int mAspect = 0;
-    QColor mColor = Qt::white;
-    QString mPath;
-    int mRadiusMax = 250;
-    int mRadius = 25;
-    int mOpacity = 100;
-    int mBlendMode = 0;
-    int mHueRange = 0;
-    QVariantMap mJitterParams;
+    // The brush settings, as getVariable hands them out and a stroke record keeps them.
+    struct Settings
+    {
+        int mode = 0;
+        int drawMode = 0;
+        double strength = 0.5;
+        int amount = 50;
+        int amountMin = 1;
+        int amountMax = 100;
+        bool useSpacing = true;
+        int spacing = 2;
+        double spaceMax = 2.0;
+        double spaceMin = 0.01;
+        int angle = 0;
+        int aspect = 0;
+        QColor color = Qt::white;
+        QString path;
+        int radiusMax = 250;
+        int radius = 25;
+        int opacity = 100;
+        int blendMode = 0;
+        int hueRange = 0;
+        QVariantMap jitterParams;
 
+        QVariantMap toMap() const;
+        // Every setting from its key, bounded.
+        static Settings fromMap(const QVariantMap &map);
+    };
+
+    // Held by each operation on the settings, the images and the stroke lists (the
+    // replays run on the filter controller thread, the rest on the home thread),
+    // never across a wait for the engine thread's answers.
+    mutable QRecursiveMutex mMutex;
+    Settings mSettings;
     std::atomic<int> mJobCount{0};
     const QImage *mSourceImage = nullptr;
     QImage *mResultImage = nullptr;

@@ -7,8 +7,13 @@
 #include "LvTest.h"
 
 #include <QPainter>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -181,6 +186,48 @@ private Q_SLOTS:
         QVERIFY(f.engine.undo(&f.result));
         f.stroke({QPoint(5, 5), QPoint(9, 9)});
         QCOMPARE(f.engine.redoCount(), 0);
+    }
+
+    // An undo replays on the filter controller thread while the user goes on
+    // changing the brush on the home thread: the change made while the replay is
+    // being sent is the one that stays, and the next stroke draws with it.
+    void settingChangedDuringReplaySurvives()
+    {
+        DrawEngineFixture f;
+        f.stroke({QPoint(20, 20), QPoint(60, 30)});
+        f.stroke({QPoint(100, 70), QPoint(140, 100)});
+        QSemaphore held;
+        QSemaphore gate;
+        std::atomic<bool> holding{true};
+        connect(
+            &f.engine, &BrushDrawEngine::BrushDrawRequested, &f.engine,
+            [&](const QVariantMap &) {
+                if (holding.exchange(false)) {
+                    held.release();
+                    gate.acquire();
+                }
+            },
+            Qt::DirectConnection);
+        std::atomic<bool> undone{false};
+        std::thread replay([&] { undone = f.engine.undo(&f.result); });
+        QVERIFY(held.tryAcquire(1, 10000));
+        std::thread opener([&] {
+            QThread::msleep(200);
+            gate.release();
+        });
+        const QColor picked(250, 10, 10);
+        f.engine.setColor(picked);
+        f.engine.setOpacity(35);
+        QVERIFY(LvTest::waitFor([&] { return undone.load(); }));
+        replay.join();
+        opener.join();
+        QCOMPARE(f.engine.undoCount(), 1);
+        QCOMPARE(f.engine.color(), picked);
+        QCOMPARE(f.engine.opacity(), 35);
+        f.stroke({QPoint(30, 100)});
+        const QVariantMap last = f.engine.parameters().toList().last().toMap();
+        QCOMPARE(last.value("color").value<QColor>(), picked);
+        QCOMPARE(last.value("opacity").toInt(), 35);
     }
 
     void nextStrokeStartsFromTheResult()
