@@ -424,10 +424,17 @@ def main():
         write(os.path.join(SRC, rel + "-t.svg"), text)
     pro = os.path.join(RES, "pro")
     write(os.path.join(pro, "teapot.obj"), teapot().text("A teapot"))
-    # The 3D effect's teapot stands on y = 0: its renderer lowers it by half a unit.
+    # The 3D effect's teapot is raised by half a unit, which its renderer takes off
+    # again. Its camera (45 degrees high, 2.8 units away on a square photo, further
+    # by the aspect on a portrait one) keeps in view every sphere of radius
+    # 2.8 sin(22.5 degrees) = 1.07 about the model's centre: scaled by 0.7 every
+    # point lies within 1.0 of it, so spout and handle stay in the picture at every
+    # turn and every aspect.
+    scale = 0.7
     standing = teapot()
-    standing.v = [(x, y + 0.5, z) for x, y, z in standing.v]
-    write(os.path.join(HERE, "res", "shader", "teapot.obj"), standing.text("A teapot standing on y = 0"))
+    standing.v = [(scale * x, scale * y + 0.5, scale * z) for x, y, z in standing.v]
+    write(os.path.join(HERE, "res", "shader", "teapot.obj"),
+          standing.text("A teapot scaled to its camera and raised by half a unit"))
     write(os.path.join(pro, "globe.obj"), sphere().text("A UV sphere"))
     glaze_texture(os.path.join(pro, "glaze.png"))
     decal_texture(os.path.join(pro, "decal.png"))

@@ -229,6 +229,38 @@ private Q_SLOTS:
         QCOMPARE(trimmed.image.pixel(0, 0), qRgb(255, 255, 255));
     }
 
+    // The teapot lies inside the render, away from every edge, on portrait, square
+    // and landscape photos, also turned so that its spout points up or at the camera.
+    // The shown form keeps the object centred by cutting the narrower margin from
+    // both sides: an object that reaches an edge keeps the whole render size.
+    void teapotStaysInView_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<QVariantMap>("turn");
+        QTest::newRow("portrait") << QSize(120, 160) << QVariantMap();
+        QTest::newRow("square") << QSize(120, 120) << QVariantMap();
+        QTest::newRow("landscape") << QSize(160, 120) << QVariantMap();
+        QTest::newRow("landscape, spout up") << QSize(160, 120) << QVariantMap{{"rotateZ", -90}};
+        QTest::newRow("portrait, spout ahead") << QSize(120, 160) << QVariantMap{{"rotateY", 60}};
+    }
+    void teapotStaysInView()
+    {
+        if (!render3dHasGl())
+            QSKIP("no GL context offscreen (runs as editor/threed/render3d_gl)");
+        QFETCH(QSize, photo);
+        QFETCH(QVariantMap, turn);
+        QVariantMap parameters = render3dLit({{"mode", 6}, {"display", true}});
+        for (auto it = turn.cbegin(); it != turn.cend(); ++it)
+            parameters.insert(it.key(), it.value());
+        const Render3dRun run
+            = render3dRun(render3dPhoto(photo, qRgb(200, 0, 0), qRgb(0, 0, 200)), parameters, mSurface.get());
+        const QSize whole = Filter3DWorker::renderSize(photo, 6, 0);
+        QVERIFY(!run.image.isNull());
+        QVERIFY2(run.image.width() < whole.width() && run.image.height() < whole.height(),
+            qPrintable(QStringLiteral("%1 x %2 of %3 x %4")
+                           .arg(run.image.width()).arg(run.image.height()).arg(whole.width()).arg(whole.height())));
+    }
+
     void rotateZTurnsTheOtherWay()
     {
         if (!render3dHasGl())
