@@ -4,16 +4,25 @@
 #include "IMGFormat.h"
 #include "IMGImage.h"
 #include "IMGJpeg.h"
+#include "IMGRawContainer.h"
 #include "IMGSys.h"
 
 #include <QBuffer>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QTransform>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include <libraw/libraw.h>
 
@@ -70,10 +79,13 @@ constexpr INT64 kMaxBufferSize = 0xFA00000;
 // allocate more.
 constexpr unsigned kMaxRawMemoryMb = 2048;
 
-// One developer per call, with the settings every call uses.
-std::unique_ptr<LibRaw> newDeveloper()
+// One developer per call, with the settings every call uses. Shared, because an
+// identification that does not come back keeps its developer (below).
+using Developer = std::shared_ptr<LibRaw>;
+
+Developer newDeveloper()
 {
-    std::unique_ptr<LibRaw> raw(new (std::nothrow) LibRaw(0));
+    Developer raw(new (std::nothrow) LibRaw(0));
     if (!raw)
         return raw;
     libraw_output_params_t &params = raw->imgdata.params;
@@ -88,14 +100,106 @@ std::unique_ptr<LibRaw> newDeveloper()
     return raw;
 }
 
-bool openFile(LibRaw *raw, const QString &path)
+// The developer's identification walks containers of its own, and some walks never
+// end on damaged files that the container check cannot tell. It runs on a thread of
+// its own: a caller that has waited out the bound gives the file up as unreadable,
+// leaves the thread to itself and remembers the file, which is not handed over
+// again while the program runs.
+std::atomic<int> identificationBound{Raw::kDefaultIdentificationBound};
+
+QMutex &givenUpMutex()
 {
-    const QByteArray name = QFile::encodeName(path);
-    try {
-        return raw->open_file(name.constData(), kMaxBufferSize) == LIBRAW_SUCCESS;
-    } catch (...) {
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString> &givenUp()
+{
+    static QSet<QString> files;
+    return files;
+}
+
+// A file as it is now: a file rewritten in place is asked about again.
+QString fileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1|%2|%3")
+        .arg(info.absoluteFilePath())
+        .arg(info.size())
+        .arg(info.lastModified().toMSecsSinceEpoch());
+}
+
+bool isGivenUp(const QString &key)
+{
+    QMutexLocker lock(&givenUpMutex());
+    return givenUp().contains(key);
+}
+
+struct Identification
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool opened = false;
+};
+
+// Runs open on raw within the bound; false when it fails, throws or does not come
+// back in time (key, when given, is then remembered).
+bool identifyBounded(const Developer &raw, std::function<int(LibRaw &)> open, const QString &key)
+{
+    if (!raw)
         return false;
+    const auto state = std::make_shared<Identification>();
+    try {
+        std::thread([state, raw, open = std::move(open)] {
+            bool opened = false;
+            try {
+                opened = open(*raw) == LIBRAW_SUCCESS;
+            } catch (...) {
+                opened = false;
+            }
+            const std::lock_guard<std::mutex> lock(state->mutex);
+            state->finished = true;
+            state->opened = opened;
+            state->done.notify_all();
+        }).detach();
+    } catch (...) {
+        return false; // no thread to be had
     }
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (state->done.wait_for(lock, std::chrono::milliseconds(identificationBound.load()),
+                             [&state] { return state->finished; }))
+        return state->opened;
+    lock.unlock();
+    if (!key.isEmpty()) {
+        QMutexLocker given(&givenUpMutex());
+        givenUp().insert(key);
+    }
+    return false;
+}
+
+bool openFile(const Developer &raw, const QString &path)
+{
+    if (!raw)
+        return false;
+    const QString key = fileKey(path);
+    if (isGivenUp(key) || !RawContainer::isSoundFile(path))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    return identifyBounded(raw, [name](LibRaw &developer) { return developer.open_file(name.constData(), kMaxBufferSize); },
+                           key);
+}
+
+bool openBuffer(const Developer &raw, const QByteArray &bytes)
+{
+    if (!raw || bytes.isEmpty() || !RawContainer::isSoundData(bytes))
+        return false;
+    // LibRaw only reads the buffer, which the copy keeps alive for the thread.
+    return identifyBounded(raw,
+                           [bytes](LibRaw &developer) {
+                               return developer.open_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size()));
+                           },
+                           QString());
 }
 
 // The upright size of the full development as LibRaw announces it: SuperCCD
@@ -291,25 +395,23 @@ QImage storedPreview(LibRaw *raw, unsigned int maxPixels)
 
 Raw::ExifFields Raw::readExifFields(const QString &path)
 {
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    if (!raw || !openFile(raw.get(), path))
+    const Developer raw = newDeveloper();
+    if (!raw || !openFile(raw, path))
         return ExifFields();
     return exifFields(*raw);
 }
 
 Raw::ExifFields Raw::readExifFieldsMem(const QByteArray &bytes)
 {
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    if (!raw || bytes.isEmpty())
+    const Developer raw = newDeveloper();
+    if (!openBuffer(raw, bytes))
         return ExifFields();
-    try {
-        // LibRaw only reads the buffer.
-        if (raw->open_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size())) != LIBRAW_SUCCESS)
-            return ExifFields();
-    } catch (...) {
-        return ExifFields();
-    }
     return exifFields(*raw);
+}
+
+void Raw::setIdentificationBound(int msecs)
+{
+    identificationBound = msecs > 0 ? msecs : kDefaultIdentificationBound;
 }
 
 qint64 Raw::wallClockMsecs(qint64 timestamp)
@@ -330,8 +432,8 @@ bool Raw::isRawFile(const QString &path, bool *byLibRaw)
         return true;
     if (byLibRaw)
         *byLibRaw = true;
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    return raw && openFile(raw.get(), path);
+    const Developer raw = newDeveloper();
+    return raw && openFile(raw, path);
 }
 
 QSize Raw::readSize(const QString &path, bool *byLibRaw)
@@ -343,8 +445,8 @@ QSize Raw::readSize(const QString &path, bool *byLibRaw)
         return size;
     if (byLibRaw)
         *byLibRaw = true;
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    if (!raw || !openFile(raw.get(), path))
+    const Developer raw = newDeveloper();
+    if (!raw || !openFile(raw, path))
         return QSize(-1, -1);
     try {
         return announcedSize(*raw);
@@ -376,8 +478,8 @@ QImage Raw::readFile(const QString &path, QString *format, bool *byLibRaw)
 
     if (byLibRaw)
         *byLibRaw = true;
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    if (!raw || !openFile(raw.get(), path))
+    const Developer raw = newDeveloper();
+    if (!raw || !openFile(raw, path))
         return QImage();
     try {
         if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
@@ -397,8 +499,8 @@ QImage Raw::readPreview(const QString &path, const QSize &box, unsigned int maxP
 {
     if (fullSize)
         *fullSize = QSize(0, 0);
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    if (!raw || !openFile(raw.get(), path))
+    const Developer raw = newDeveloper();
+    if (!raw || !openFile(raw, path))
         return QImage();
     try {
         if (raw->unpack_thumb() != LIBRAW_SUCCESS)
@@ -448,8 +550,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     if (!system.isNull())
         return system;
 
-    const std::unique_ptr<LibRaw> raw = newDeveloper();
-    if (!raw || !openFile(raw.get(), path))
+    const Developer raw = newDeveloper();
+    if (!raw || !openFile(raw, path))
         return QImage();
     QImage picture;
     try {
@@ -472,8 +574,8 @@ QImage Raw::readThumbnail(const QString &path, unsigned int maxPixels, QString *
     // A developer that has tried a preview it could not read may be left unable to
     // unpack the raw data; a fresh one develops the file as a full read would.
     if (picture.isNull()) {
-        const std::unique_ptr<LibRaw> fresh = newDeveloper();
-        if (fresh && openFile(fresh.get(), path)) {
+        const Developer fresh = newDeveloper();
+        if (fresh && openFile(fresh, path)) {
             try {
                 picture = developSmall(fresh.get(), maxPixels);
             } catch (...) {

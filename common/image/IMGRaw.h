@@ -15,7 +15,9 @@ class Format;
 // Camera raw files: each question goes to the system reader first; the raw
 // developer (LibRaw) is asked only when the system has no answer. Every
 // out-parameter is optional; byLibRaw tells whether the developer was asked.
-// Re-entrant: each call opens its own developer.
+// Re-entrant: each call opens its own developer. A file whose container is damaged
+// (RawContainer) is never handed to the developer, and one whose identification
+// does not come back within the bound counts as unreadable from then on.
 class Raw
 {
 public:
@@ -47,6 +49,11 @@ public:
     using ExifFields = QList<QPair<QString, QVariant>>;
     static ExifFields readExifFields(const QString &path);
     static ExifFields readExifFieldsMem(const QByteArray &bytes);
+
+    // How long a caller waits for the developer to identify a file, in milliseconds
+    // (0 or less: the default, which leaves room for a large file on a slow disk).
+    static constexpr int kDefaultIdentificationBound = 10000;
+    static void setIdentificationBound(int msecs);
 
     // A LibRaw time stamp (seconds since the epoch, made from the file's local
     // clock reading) as that clock reading taken as UTC, in milliseconds.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <vector>
 
@@ -156,6 +157,83 @@ QString exifValue(const QString &path, const QString &key)
     } catch (...) {
         return QString();
     }
+}
+
+QByteArray phaseOne(int fileSize, quint32 offset, quint32 length, const QByteArray &calibrationHead)
+{
+    QByteArray bytes(fileSize, '\0');
+    auto put = [&bytes](int at, quint32 value) {
+        if (at + 4 <= bytes.size())
+            qToLittleEndian(value, bytes.data() + at);
+    };
+    bytes.replace(0, 8, QByteArray("IIII\0waR", 8));
+    put(8, 16);
+    put(16, 1); // one entry
+    put(24, 0x0110); // the sensor calibration
+    put(28, 1);
+    put(32, length);
+    put(36, offset);
+    if (qint64(offset) + calibrationHead.size() <= bytes.size())
+        bytes.replace(int(offset), calibrationHead.size(), calibrationHead);
+    return bytes.left(fileSize);
+}
+
+QByteArray isoBox(const char *type, const QByteArray &payload, bool large, quint64 declared)
+{
+    QByteArray box;
+    char word[8];
+    if (large) {
+        qToBigEndian<quint32>(1, word);
+        box.append(word, 4).append(type, 4);
+        qToBigEndian<quint64>(declared ? declared : quint64(16 + payload.size()), word);
+        box.append(word, 8);
+    } else {
+        qToBigEndian<quint32>(quint32(declared ? declared : quint64(8 + payload.size())), word);
+        box.append(word, 4).append(type, 4);
+    }
+    return box + payload;
+}
+
+namespace {
+
+const QByteArray kCanonUuid = QByteArray::fromHex("85c0b687820f11e08111f4ce462b6a48");
+const QByteArray kPreviewUuid = QByteArray::fromHex("eaf42b5e1c984b88b9fbb7dc406e4d16");
+
+QByteArray be16(int v)
+{
+    char w[2];
+    qToBigEndian<quint16>(quint16(v), w);
+    return QByteArray(w, 2);
+}
+
+QByteArray be32(quint32 v)
+{
+    char w[4];
+    qToBigEndian<quint32>(v, w);
+    return QByteArray(w, 4);
+}
+
+} // namespace
+
+QByteArray canonRaw(const QByteArray &makerChildren, bool large, quint64 declared, const QByteArray &extra)
+{
+    const QByteArray ftyp = isoBox("ftyp", QByteArray("crx ") + be32(1) + QByteArray("crx isom"));
+    const QByteArray version = isoBox("CNCV", QByteArray("CanonCR3_001/00.09.00/00.00.00"));
+    const QByteArray maker = isoBox("uuid", kCanonUuid + version + makerChildren, large, declared);
+    return ftyp + isoBox("moov", maker) + extra;
+}
+
+QByteArray canonPreviewBox(const QByteArray &jpeg, const QSize &size)
+{
+    const QByteArray prvw = isoBox("PRVW", be32(0) + be16(1) + be16(size.width()) + be16(size.height()) + be16(1)
+                                               + be32(quint32(jpeg.size())) + jpeg);
+    return isoBox("uuid", kPreviewUuid + be32(0) + be32(quint32(prvw.size())) + prvw);
+}
+
+QByteArray canonThumbnailBox(const QByteArray &jpeg, const QSize &size)
+{
+    return isoBox("THMB", be32(0) + be16(size.width()) + be16(size.height()) + be32(quint32(jpeg.size())) + be32(0)
+                              + jpeg);
 }
 
 bool hasFfmpeg()

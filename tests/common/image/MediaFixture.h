@@ -39,6 +39,23 @@ bool setExif(const QString &path, const QMap<QString, QString> &fields);
 // The Exiv2 text of one Exif field of a file; empty when absent.
 QString exifValue(const QString &path, const QString &key);
 
+// Camera raw containers made byte by byte, for the shapes that damaged files take.
+// A Phase One file of fileSize bytes (little-endian) whose directory, at offset 16,
+// holds one entry: the sensor calibration block of length bytes at offset, the
+// block's first bytes being calibrationHead (when it lies inside the file).
+QByteArray phaseOne(int fileSize, quint32 offset, quint32 length, const QByteArray &calibrationHead = QByteArray());
+// An ISO media box; large writes the 64-bit size form, declaring declared bytes
+// (0: the true size).
+QByteArray isoBox(const char *type, const QByteArray &payload, bool large = false, quint64 declared = 0);
+// A Canon CR3: the file-type box, then a movie box holding the maker's box with
+// makerChildren (large: in the 64-bit form, declaring declared bytes), then extra.
+QByteArray canonRaw(const QByteArray &makerChildren, bool large = false, quint64 declared = 0,
+                    const QByteArray &extra = QByteArray());
+// The box of a CR3's large preview (PRVW inside the preview box) around a JPEG.
+QByteArray canonPreviewBox(const QByteArray &jpeg, const QSize &size);
+// The THMB box of the maker's box around a JPEG.
+QByteArray canonThumbnailBox(const QByteArray &jpeg, const QSize &size);
+
 // Runs the ffmpeg tool with the arguments; false when it is missing or fails.
 bool ffmpeg(const QStringList &arguments);
 bool hasFfmpeg();

@@ -3,6 +3,7 @@
 #include "IMGExif.h"
 #include "IMGImage.h"
 #include "IMGRaw.h"
+#include "IMGRawContainer.h"
 #include "ImageFixture.h"
 #include "MediaFixture.h"
 #include "ZoneScope.h"
@@ -270,6 +271,83 @@ private Q_SLOTS:
         const int top = brightness(preview, preview.width() / 2, preview.height() / 8);
         const int bottom = brightness(preview, preview.width() / 2, preview.height() * 7 / 8);
         QVERIFY2(top > bottom + 60, qPrintable(QString("%1 %2").arg(top).arg(bottom)));
+    }
+
+    // Containers whose walk in the developer never ends (a Phase One calibration
+    // block that a cut file no longer holds, a CR3 maker box declaring 0x7fff... bytes
+    // in the 64-bit form) are refused before the developer sees them: each question
+    // answers at once that the file is unreadable, whatever its name.
+    void damagedContainers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray cutPhaseOne = MediaFixture::phaseOne(1682, 0x10000, 4);
+        QTest::newRow("Phase One cut before its calibration") << "cut.iiq" << cutPhaseOne;
+        QTest::newRow("the same named as TIFF") << "cut.tif" << cutPhaseOne;
+        QTest::newRow("Phase One calibration running past the end")
+            << "long.iiq" << MediaFixture::phaseOne(1892, 0x600, 0x1000);
+        QTest::newRow("CR3 maker box of 0x7fff... bytes")
+            << "huge.cr3" << MediaFixture::canonRaw(QByteArray(64, '\0'), true, 0x7fffffffffffffffULL);
+        QTest::newRow("CR3 maker box one byte past its parent")
+            << "over.cr3" << MediaFixture::canonRaw(QByteArray(64, '\0'), true, 16 + 16 + 38 + 64 + 1);
+    }
+
+    void damagedContainers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = mTmp.path() + "/" + name;
+        QVERIFY(LvTest::writeFile(path, bytes));
+        QVERIFY(!IMG::RawContainer::isSoundFile(path));
+        QVERIFY(!IMG::RawContainer::isSoundData(bytes));
+
+        QVERIFY(!Raw::isRawFile(path));
+        QCOMPARE(Raw::readSize(path), QSize(-1, -1));
+        QVERIFY(Raw::readThumbnail(path, 4096).isNull());
+        QVERIFY(Raw::readExifFields(path).isEmpty());
+        QVERIFY(Raw::readExifFieldsMem(bytes).isEmpty());
+        QVERIFY(IMG::Image(path).isNull());
+        QCOMPARE(IMG::Image::imageSizeFromPath(path), QSize(-1, -1));
+        IMG::Exif exif;
+        exif.readFile(path);
+    }
+
+    // The same shapes made whole pass the check: it refuses only what lies outside.
+    void soundContainers_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Phase One with its calibration inside")
+            << MediaFixture::phaseOne(4096, 0x400, 0x100, QByteArray(16, '\0'));
+        QTest::newRow("Phase One with a short value") << MediaFixture::phaseOne(64, 40, 4);
+        QTest::newRow("CR3 in 32-bit sizes") << MediaFixture::canonRaw(QByteArray(64, '\0'));
+        QTest::newRow("CR3 in 64-bit sizes") << MediaFixture::canonRaw(QByteArray(64, '\0'), true);
+        QTest::newRow("CR3 ending in a box to the end of the file")
+            << MediaFixture::canonRaw(QByteArray(), false, 0, QByteArray("\0\0\0\0mdat", 8) + QByteArray(100, 'x'));
+        QTest::newRow("CR3 with trailing padding") << MediaFixture::canonRaw(QByteArray()) + QByteArray(5, '\0');
+        QTest::newRow("not a container") << QByteArray(5000, '\x07');
+    }
+
+    void soundContainers()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(IMG::RawContainer::isSoundData(bytes));
+    }
+
+    // A container that passes the check but whose identification never comes back
+    // (a calibration block inside the file that the developer walks forever) is given
+    // up after the bound, and asked about no more.
+    void identificationThatNeverEnds()
+    {
+        const QString path = mTmp.path() + "/endless.iiq";
+        QByteArray head(16, '\0');
+        head[0] = 1;
+        QVERIFY(LvTest::writeFile(path, MediaFixture::phaseOne(2600, 0x400, 0x100, head)));
+        QVERIFY(IMG::RawContainer::isSoundFile(path));
+        Raw::setIdentificationBound(300);
+        QCOMPARE(Raw::readSize(path), QSize(-1, -1));
+        QVERIFY(Raw::readThumbnail(path, 4096).isNull());
+        QVERIFY(!Raw::isRawFile(path));
+        Raw::setIdentificationBound(0);
     }
 
     void gpsWords_data()

@@ -6,6 +6,8 @@
 
 #include "FSPathInfo.h"
 #include "FileItem.h"
+#include "IMGRaw.h"
+#include "MediaFixture.h"
 #include "ThumbnailBacklog.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailDatabase.h"
@@ -13,6 +15,7 @@
 #include "ThumbnailFile.h"
 #include "ThumbnailFixture.h"
 #include "ThumbnailFolder.h"
+#include "ThumbnailImage.h"
 #include "ThumbnailWorker.h"
 
 #include <QSemaphore>
@@ -423,6 +426,38 @@ private Q_SLOTS:
         QVERIFY(recorder.waitFor("file"));
         QVERIFY(recorder.events.first().item.needsUpdate);
         QVERIFY(QFileInfo(thumbnail).lastModified().toMSecsSinceEpoch() != thumbnailTime);
+    }
+
+    // Camera raw files whose identification would never end sit beside pictures:
+    // the scan finishes, lists them as damaged and reads the rest.
+    void hangingRawFilesAreListedAsDamaged()
+    {
+        const QString dir = folderOf(2);
+        QByteArray endless(16, '\0');
+        endless[0] = 1;
+        const QMap<QString, QByteArray> damaged{
+            {"cut.iiq", MediaFixture::phaseOne(1682, 0x10000, 4)},
+            {"cut.tif", MediaFixture::phaseOne(1892, 0x10000, 4)},
+            {"huge.cr3", MediaFixture::canonRaw(QByteArray(64, '\0'), true, 0x7fffffffffffffffULL)},
+            {"endless.iiq", MediaFixture::phaseOne(2600, 0x400, 0x100, endless)},
+        };
+        for (auto it = damaged.cbegin(); it != damaged.cend(); ++it)
+            QVERIFY(LvTest::writeFile(dir + "/" + it.key(), it.value()));
+        IMG::Raw::setIdentificationBound(300);
+        ThumbnailFolder folder(nullptr, 2);
+        Recorder recorder(&folder);
+        folder.loadFolder(location(dir), {});
+        QVERIFY(recorder.waitFor("finished"));
+        IMG::Raw::setIdentificationBound(0);
+        QMap<QString, qint64> states;
+        for (const Recorder::Event &e : qAsConst(recorder.events))
+            if (e.kind == "item")
+                states.insert(QFileInfo(e.path).fileName(), e.item.thumbnailFlag);
+        QCOMPARE(states.size(), 6);
+        for (auto it = damaged.cbegin(); it != damaged.cend(); ++it)
+            QVERIFY2(states.value(it.key(), -1) == ThumbnailImage::StateBroken, qPrintable(it.key()));
+        QVERIFY(states.value("p0.png") != ThumbnailImage::StateBroken);
+        QVERIFY(states.value("p1.png") != ThumbnailImage::StateBroken);
     }
 
     void quittingInTheMiddle_data()

@@ -1,0 +1,32 @@
+// The container check that camera raw files pass before the raw developer sees them
+// (ISO media boxes, Phase One directories) and the CR3 preview taken from the boxes,
+// on data of any content, in memory and as a file. The input is the file.
+#include "FuzzSupport.h"
+
+#include "IMGRawContainer.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+LV_FUZZ_INITIALIZE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 4 * 1024 * 1024)
+        return 0;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const bool sound = IMG::RawContainer::isSoundData(bytes);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray preview = IMG::RawContainer::canonPreview(&buffer);
+    // A preview comes only from a sound container, starts as a JPEG and lies inside.
+    if (!preview.isEmpty() && (!sound || !preview.startsWith("\xFF\xD8\xFF") || preview.size() > bytes.size()))
+        std::abort();
+    const QString path = LvFuzz::writeInputFile(bytes, "cr3");
+    if (!path.isEmpty() && IMG::RawContainer::isSoundFile(path) != sound)
+        std::abort();
+    return 0;
+}
