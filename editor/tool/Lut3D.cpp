@@ -778,6 +778,19 @@ bool allDigits(const QByteArray &word)
     return !word.isEmpty() && std::all_of(word.begin(), word.end(), isDigit);
 }
 
+// The lines that close many 3dl files after the mesh: the table's bit depth
+// ("LUT8", "LUT10", ...) and its gamma ("gamma 1.0"). They are no rows.
+bool isTrailerLine(const char *line)
+{
+    const QList<QByteArray> words = wordsOf(line);
+    if (words.isEmpty())
+        return false;
+    const QByteArray first = words.first().toLower();
+    if (first == "gamma")
+        return true;
+    return first.startsWith("lut") && first.size() > 3 && allDigits(first.mid(3));
+}
+
 } // namespace
 
 bool Lut3D::parse_3dl(QFile &file)
@@ -810,8 +823,10 @@ bool Lut3D::parse_3dl(QFile &file)
         const int wanted = meshPoints * meshPoints * meshPoints;
         LineReader rest = in;
         int rows = 1;
-        while (rows <= wanted && rest.nextNonBlank())
-            ++rows;
+        while (rows <= wanted && rest.nextNonBlank()) {
+            if (!isTrailerLine(rest.line()))
+                ++rows;
+        }
         const int v[3] = {decimalInteger(mesh.at(0)), decimalInteger(mesh.at(1)), decimalInteger(mesh.at(2))};
         levelsLine = rows != wanted;
         if (levelsLine && !(v[0] == 0 && v[1] > v[0] && v[2] > v[1])) {

@@ -267,6 +267,9 @@ private Q_SLOTS:
         QTest::newRow("3dl mesh line without levels line")
             << "t.3dl" << threeDlMesh(2, 10) << true << 5 << Probes{{4, 1, 0, {0, 1, 0.25f}}, {2, 3, 4, {1, 0.5f, 0.75f}}}
             << 1e-3f;
+        QTest::newRow("3dl mesh line with the bit-depth and gamma trailer")
+            << "t.3dl" << threeDlMesh(2, 10) + "\nLUT8\ngamma 1.0\n" << true << 5
+            << Probes{{4, 1, 0, {0, 1, 0.25f}}, {2, 3, 4, {1, 0.5f, 0.75f}}} << 1e-3f;
         QTest::newRow("3dl mesh line with a row too many fails") << "t.3dl" << threeDlMesh(2, 10) + "0 0 0\n" << false << 0
                                                                  << Probes{} << t;
         QTest::newRow("3dl mesh line with a row too few fails") << "t.3dl" << withoutLastLine(threeDlMesh(2, 10)) << false
