@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -62,9 +63,31 @@ QVariantMap fuzzState(const QString &text)
     return state;
 }
 
+// A template that was accepted is whole: every line joins at least two of its
+// nodes, every region has at least three of them as corners, and the bounds are
+// finite.
 void fuzzCheck(const CollageTemplate &t)
 {
+    QSet<const CollageTemplateNode *> nodes;
+    for (int i = 0; i < t.nodeCount(); ++i)
+        nodes.insert(t.nodeAt(i));
+    for (int i = 0; i < t.lineCount(); ++i) {
+        const QList<CollageTemplateNode *> &joined = t.lineAt(i)->nodes();
+        if (joined.size() < 2)
+            std::abort();
+        for (const CollageTemplateNode *node : joined) {
+            if (!nodes.contains(node))
+                std::abort();
+        }
+    }
     for (int i = 0; i < t.regionCount(); ++i) {
+        const QList<CollageTemplateNode *> &corners = t.regionAt(i)->nodes();
+        if (corners.size() < 3)
+            std::abort();
+        for (const CollageTemplateNode *node : corners) {
+            if (!nodes.contains(node))
+                std::abort();
+        }
         const QRectF r = t.regionAt(i)->pathBoundingRect();
         if (!std::isfinite(r.x()) || !std::isfinite(r.width()))
             std::abort();

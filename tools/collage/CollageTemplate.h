@@ -145,7 +145,7 @@ private:
     bool _alongX(CollageTemplateLine *line) const;
     // Nodes ("x,y:options", moved by offset) and lines ("i,j,...:options") of a
     // file or state; false when a line holds more numbers than the bound.
-    void _readNodes(const QStringList &texts, const QPointF &offset);
+    bool _readNodes(const QStringList &texts, const QPointF &offset);
     bool _readLines(const QStringList &texts);
     bool _finishLoad();
     bool _checkNodes();

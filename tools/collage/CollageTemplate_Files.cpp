@@ -1,5 +1,7 @@
 // Template files (".cgt"), the bundle's template list and the template state kept
-// in collage projects. Both come from outside: counts and coordinates are bounded.
+// in collage projects. Both come from outside: counts and coordinates are bounded,
+// and a node, line or region that cannot be read refuses the whole template, since
+// the entries after it would name other nodes than they meant.
 #include "CollageTemplate.h"
 
 #include "CollageTemplateLine.h"
@@ -81,7 +83,8 @@ bool collageParseNode(const QString &value, QPointF &point, bool &move)
     return true;
 }
 
-// The valid node numbers of a list, in order; false for an entry above the bound.
+// The node numbers of a list, in order; false for an entry above the bound or an
+// item that names no node of the list.
 bool collageNodeNumbers(const QStringList &items, int nodeCount, QList<int> &numbers)
 {
     if (items.size() > CollageTemplate::kMaxEntryNumbers)
@@ -89,8 +92,9 @@ bool collageNodeNumbers(const QStringList &items, int nodeCount, QList<int> &num
     for (const QString &item : items) {
         bool ok = false;
         const int number = item.toInt(&ok, 10);
-        if (ok && number >= 0 && number < nodeCount)
-            numbers.append(number);
+        if (!ok || number < 0 || number >= nodeCount)
+            return false;
+        numbers.append(number);
     }
     return true;
 }
@@ -107,27 +111,25 @@ int collageRoundedSide(double v)
 
 } // namespace
 
-void CollageTemplate::_readNodes(const QStringList &texts, const QPointF &offset)
+bool CollageTemplate::_readNodes(const QStringList &texts, const QPointF &offset)
 {
     for (const QString &text : texts) {
         QPointF p;
         bool move = false;
-        if (collageParseNode(text, p, move))
-            mNodes.append(new CollageTemplateNode(p.x() + offset.x(), p.y() + offset.y(), move));
+        if (!collageParseNode(text, p, move))
+            return false;
+        mNodes.append(new CollageTemplateNode(p.x() + offset.x(), p.y() + offset.y(), move));
     }
+    return true;
 }
 
 bool CollageTemplate::_readLines(const QStringList &texts)
 {
     for (const QString &text : texts) {
         const CollageFileEntry entry = collageParseEntry(text, true);
-        if (!entry.hasOptions)
-            continue;
         QList<int> numbers;
-        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers))
+        if (!entry.hasOptions || !collageNodeNumbers(entry.items, mNodes.size(), numbers) || numbers.size() < 2)
             return false;
-        if (numbers.size() < 2)
-            continue;
         auto *line = new CollageTemplateLine;
         line->setMovable(entry.move);
         for (int number : qAsConst(numbers))
@@ -232,8 +234,7 @@ bool CollageTemplate::load(const QString &path)
         }
     }
 
-    _readNodes(nodeValues, mBaseRect.topLeft());
-    if (!_readLines(lineValues))
+    if (!_readNodes(nodeValues, mBaseRect.topLeft()) || !_readLines(lineValues))
         return false;
     if (!_checkNodes())
         return false;
@@ -241,7 +242,7 @@ bool CollageTemplate::load(const QString &path)
     for (const QString &value : qAsConst(regionValues)) {
         const CollageFileEntry entry = collageParseEntry(value, false);
         QList<int> numbers;
-        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers))
+        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers) || numbers.size() < 3)
             return false;
         const int n = numbers.size();
         QList<CollageTemplateNode *> corners;
@@ -263,7 +264,7 @@ bool CollageTemplate::load(const QString &path)
                 corners.append(c);
         }
         if (corners.size() < 3)
-            continue;
+            return false;
         auto *region = new CollageTemplateRegion;
         for (CollageTemplateNode *c : qAsConst(corners))
             region->addNode(c);
@@ -354,16 +355,13 @@ bool CollageTemplate::restoreTemplate(const QVariant &state)
     if (nodeTexts.size() > kMaxNodes || lineTexts.size() > kMaxLines || regionTexts.size() > kMaxRegions)
         return false;
 
-    _readNodes(nodeTexts, QPointF(0, 0));
-    if (!_readLines(lineTexts))
+    if (!_readNodes(nodeTexts, QPointF(0, 0)) || !_readLines(lineTexts))
         return false;
     for (int k = 0; k < regionTexts.size(); ++k) {
         const CollageFileEntry entry = collageParseEntry(regionTexts.at(k), false);
         QList<int> numbers;
-        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers))
+        if (!collageNodeNumbers(entry.items, mNodes.size(), numbers) || numbers.size() < 3)
             return false;
-        if (numbers.size() < 3)
-            continue;
         auto *region = new CollageTemplateRegion;
         for (int number : qAsConst(numbers))
             region->addNode(mNodes.at(number));

@@ -60,9 +60,11 @@ void TstTemplateFiles::edgeCases_data()
 
     const QSize s(800, 600);
     QTest::newRow("plain") << filesTriangle() << true << 3 << 0 << 3 << s;
-    QTest::newRow("node without colon takes no number")
-        << QByteArray("size=800,600\nnode=10,20\nnode=0,0:\nnode=800,0:\nnode=800,600:\nregion=0,1,2\n") << true << 3
-        << 0 << 3 << s;
+    // A node, line or region that cannot be read refuses the file: the numbers after
+    // it would name other nodes than they meant.
+    QTest::newRow("node without colon refuses the file")
+        << QByteArray("size=800,600\nnode=10,20\nnode=0,0:\nnode=800,0:\nnode=800,600:\nregion=0,1,2\n") << false
+        << 0 << 0 << 0 << s;
     QTest::newRow("keys are case-sensitive")
         << QByteArray("Size=800,600\nNODE=1,2:\nnode=0,0:\nnode=8,0:\nnode=8,6:\nregion=0,1,2\n") << true << 3 << 0
         << 3 << QSize(0, 0);
@@ -72,10 +74,17 @@ void TstTemplateFiles::edgeCases_data()
     QTest::newRow("last valid size counts")
         << QByteArray("size=100,100\nsize=300,200\nsize=-4,5\nnode=0,0:\nnode=8,0:\nnode=8,6:\nregion=0,1,2\n")
         << true << 3 << 0 << 3 << QSize(300, 200);
-    QTest::newRow("one-item line and a line to a missing node are dropped")
-        << filesTriangle("line=2:move=1\nline=1,99:move=1\nline=0,1\n") << true << 3 << 0 << 3 << s;
-    QTest::newRow("line with empty and negative items")
-        << filesTriangle("line=0,,-1,x,1:\n") << true << 3 << 1 << 3 << s;
+    QTest::newRow("one-item line refused") << filesTriangle("line=2:move=1\n") << false << 0 << 0 << 0 << s;
+    QTest::newRow("line to a missing node refused") << filesTriangle("line=1,99:move=1\n") << false << 0 << 0 << 0 << s;
+    QTest::newRow("line without colon refused") << filesTriangle("line=0,1\n") << false << 0 << 0 << 0 << s;
+    QTest::newRow("line with empty items") << filesTriangle("line=0,,1:\n") << true << 3 << 1 << 3 << s;
+    QTest::newRow("line with a negative item refused") << filesTriangle("line=0,-1,1:\n") << false << 0 << 0 << 0 << s;
+    QTest::newRow("line with a word refused") << filesTriangle("line=0,x,1:\n") << false << 0 << 0 << 0 << s;
+    QTest::newRow("region naming a node beyond the list refused")
+        << QByteArray("size=800,600\nnode=0,0:\nnode=800,0:\nnode=800,600:\nregion=0,1,2,3\n") << false << 0 << 0
+        << 0 << s;
+    QTest::newRow("second region with two corners refused")
+        << filesTriangle("region=0,1\n") << false << 0 << 0 << 0 << s;
     QTest::newRow("comments and blanks")
         << QByteArray("\xEF\xBB\xBF# c\r\n  ; c\r\n\r\n=x\r\nsize=800,600\r\nnode=0,0:\r\nnode=800,0:\r\n"
                       "node=800,600:\r\nfoo=1\r\nregion=\r\nregion=0,1,2\r\n")
@@ -101,10 +110,10 @@ void TstTemplateFiles::edgeCases_data()
     QTest::newRow("design side above 100000 skipped")
         << QByteArray("size=100001,600\nnode=0,0:\nnode=8,0:\nnode=8,6:\nregion=0,1,2\n") << true << 3 << 0 << 3
         << QSize(0, 0);
-    QTest::newRow("far or non-finite coordinates skip the node")
-        << QByteArray("size=800,600\nnode=2000000,0:\nnode=nan,1:\nnode=1,inf:\nnode=1e400,0:\nnode=0,0:\n"
-                      "node=800,0:\nnode=800,600:\nregion=0,1,2\n")
-        << true << 3 << 0 << 3 << s;
+    for (const char *far : {"2000000,0", "nan,1", "1,inf", "1e400,0", "1e308,0"})
+        QTest::newRow(qPrintable(QString("node at %1 refuses the file").arg(far)))
+            << QByteArray("size=800,600\nnode=0,0:\nnode=") + far + ":\nnode=800,0:\nnode=800,600:\nregion=0,2,3\n"
+            << false << 0 << 0 << 0 << s;
     QTest::newRow("4096 nodes") << filesManyNodes(4096) << true << 4096 << 0 << 3 << s;
     QTest::newRow("4097 nodes refused") << filesManyNodes(4097) << false << 0 << 0 << 0 << s;
     QTest::newRow("1025 regions refused")

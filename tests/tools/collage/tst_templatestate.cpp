@@ -59,6 +59,7 @@ void TstTemplateState::numberTexts()
 {
     QVariantMap state = stateSquare();
     state["node"] = QStringList{"1234.5678,-400:move=1", "-37.5,0.000123456789:move=0", "0,1:move=0"};
+    state["line"] = QStringList{"0,1:move=0"};
     state.insert("region", QStringList{"0,1,2"});
     CollageTemplate t;
     QVERIFY(t.restoreTemplate(state));
@@ -102,13 +103,23 @@ void TstTemplateState::placementsPairWithRegionTexts()
     state.insert("regionData", QVariantList{stateHolder(110, statePhoto(40, 30)), stateHolder(120, statePhoto(50, 30)),
                                             stateHolder(130, statePhoto(60, 30))});
     CollageTemplate t;
+    // A region naming nodes that are not there refuses the whole state.
+    QVERIFY(!t.restoreTemplate(state));
+    state["region"] = QStringList{"0,1,2", "0,2,3"};
     QVERIFY(t.restoreTemplate(state));
     QCOMPARE(t.regionCount(), 2);
     QCOMPARE(t.regionAt(0)->zoom(), 110);
     QCOMPARE(t.regionAt(0)->imageHolder()->image().width(), 40);
-    QCOMPARE(t.regionAt(1)->zoom(), 130);
-    QCOMPARE(t.regionAt(1)->imageHolder()->image().width(), 60);
+    QCOMPARE(t.regionAt(1)->zoom(), 120);
+    QCOMPARE(t.regionAt(1)->imageHolder()->image().width(), 50);
     QCOMPARE(t.lineCount(), 2);
+    // So does a node or line that cannot be read.
+    QVariantMap badNode = state;
+    badNode["node"] = badNode["node"].toStringList() << "1e308,0:move=0";
+    QVERIFY(!t.restoreTemplate(badNode));
+    QVariantMap badLine = state;
+    badLine["line"] = badLine["line"].toStringList() << "0,12:move=1";
+    QVERIFY(!t.restoreTemplate(badLine));
     // No usable region: refused.
     state["region"] = QStringList{"0,1", "5,6,7"};
     QVERIFY(!t.restoreTemplate(state));
@@ -253,13 +264,14 @@ void TstTemplateState::stateBounds()
         regions << "0,1,2";
     state.insert("region", regions);
     QVERIFY(!t.restoreTemplate(state));
-    // Far and non-finite coordinates skip the node, which takes no number.
-    state = stateSquare();
-    state["node"] = QStringList{"0,0:move=0", "1e7,0:move=0", "nan,0:move=0", "5,0:move=0", "5,5:move=0"};
-    state.insert("region", QStringList{"0,1,2"});
-    QVERIFY(t.restoreTemplate(state));
-    QCOMPARE(t.nodeCount(), 3);
-    QCOMPARE(t.nodeAt(2)->point(), QPointF(5, 5));
+    // A far or non-finite coordinate refuses the state: the numbers after the node
+    // would name other nodes.
+    for (const char *far : {"1e7,0:move=0", "nan,0:move=0", "0,inf:move=0"}) {
+        state = stateSquare();
+        state["node"] = state["node"].toStringList() << far;
+        state.insert("region", QStringList{"0,1,2"});
+        QVERIFY2(!t.restoreTemplate(state), far);
+    }
 }
 
 LV_TEST_CLASS(TstTemplateState)
