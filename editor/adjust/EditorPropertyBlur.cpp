@@ -75,7 +75,7 @@ EditorPropertyBlur::EditorPropertyBlur(EditorArea *area)
         contentLayout()->addWidget(box);
         mBoxes << box;
     }
-    connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mModeGroup, &QButtonGroup::idClicked, this,
             &EditorPropertyBlur::onModeButtonClicked);
     addStandardButtons(WithSplitCompare | WithPresets);
     setMaskEnabled(true, 0);

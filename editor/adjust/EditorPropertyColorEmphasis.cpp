@@ -89,7 +89,7 @@ EditorPropertyColorEmphasis::EditorPropertyColorEmphasis(EditorArea *area)
         button->setProperty("_mode", mode);
         mModeGroup->addButton(button, mode);
     }
-    connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mModeGroup, &QButtonGroup::idClicked, this,
             &EditorPropertyColorEmphasis::onModeButtonClicked);
     static_cast<QVBoxLayout *>(mTopFrame->layout())->addLayout(modeRow);
     mTopFrame->layout()->addWidget(mToleranceBox);

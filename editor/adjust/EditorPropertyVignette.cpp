@@ -44,7 +44,7 @@ EditorPropertyVignette::EditorPropertyVignette(EditorArea *area)
     }
     mBlendTypeGroup->button(0)->setChecked(true);
     contentLayout()->addLayout(grid);
-    connect(mBlendTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mBlendTypeGroup, &QButtonGroup::idClicked, this,
             &EditorPropertyVignette::onBlendTypeButtonClicked);
     addStandardButtons(WithSplitCompare | WithPresets);
 }

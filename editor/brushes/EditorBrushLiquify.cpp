@@ -63,7 +63,7 @@ QWidget *EditorBrushLiquify::createControlWidget(QWidget *parent)
         ++row;
     }
     grid->setColumnStretch(1, 1);
-    connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mModeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { engine()->setMode(BrushLiquifyEngine::DeformMode(id)); });
     addStrengthSlider(widget, layout, QStringLiteral("liquifyStrengthSlider"), true);
     return widget;

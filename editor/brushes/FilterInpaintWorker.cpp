@@ -126,8 +126,7 @@ QImage FilterInpaintWorker::_patchMatch(const QImage &image, const QVariantMap &
         painter.drawImage(0, 0, feather);
     }
     QPainter painter(&out);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.drawImage(area.topLeft(), filled);
     return out;
 }

@@ -66,7 +66,7 @@ EditorKeyColorWidget::EditorKeyColorWidget(EditorArea *area)
         button->setProperty("_mode", mode);
         mModeGroup->addButton(button, mode);
     }
-    connect(mModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mModeGroup, &QButtonGroup::idClicked, this,
             &EditorKeyColorWidget::onModeButtonClicked);
     topLayout()->addLayout(modeRow);
     contentLayout()->addWidget(mTopFrame);

@@ -56,7 +56,7 @@ EditorPropertyChromakey::EditorPropertyChromakey(EditorArea *area)
     CoSliderBox::adjustGroupLayout({mToleranceBox, mFeatheringBox});
     finishKeyLayout();
 
-    connect(mTypeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mTypeGroup, &QButtonGroup::idClicked, this,
             &EditorPropertyChromakey::onTypeButtonClicked);
     connect(mHueSlider, &CoHueSlider::hueChanged, this, &EditorPropertyChromakey::onParameterChanged);
     for (CoSliderBox *box : {mToleranceBox, mFeatheringBox})

@@ -36,8 +36,7 @@ QImage FilterMarginWorker::processImage(const QImage &image, const QVariantMap &
     fill.restore(parameters.value(QStringLiteral("backgroundBrush")).toString());
     if (fill.opacity() > 0) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                               | QPainter::HighQualityAntialiasing);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.setPen(Qt::NoPen);
         QBrush brush = fill.qBrush(QSizeF(result.size()), QSizeF(-1, -1));
         const QPoint centre = result.rect().center();

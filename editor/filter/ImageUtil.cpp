@@ -608,7 +608,7 @@ QImage fillCanvas(const QBrush &brush, const QSize &size)
         return QImage();
     QPainter painter(&canvas);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
     painter.fillRect(canvas.rect(), brush);
     return canvas;

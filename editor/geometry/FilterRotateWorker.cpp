@@ -104,8 +104,7 @@ void FilterRotateWorker::fillImage(QImage &image, const QVariantMap &parameters)
         return;
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setPen(Qt::NoPen);
     QBrush brush = fill.qBrush(QSizeF(image.size()), QSizeF(-1, -1));
     const QPoint centre = image.rect().center();

@@ -88,11 +88,7 @@ bool elementBoxEmpty(QSize size)
 
 void prepareElementPainter(QPainter &painter)
 {
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
-                           | QPainter::HighQualityAntialiasing);
-    QT_WARNING_POP
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setCompositionMode(QPainter::CompositionMode_Screen);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::NoBrush);

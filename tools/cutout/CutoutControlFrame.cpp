@@ -208,7 +208,7 @@ QWidget *CutoutControlFrame::_buildStrokeModeRow(QWidget *parent)
         layout->addWidget(button);
     }
     layout->addStretch(1);
-    connect(mStrokeModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(mStrokeModeGroup, &QButtonGroup::idClicked, this,
             &CutoutControlFrame::onStrokeModeButtonClicked);
     return row;
 }
@@ -296,7 +296,7 @@ QWidget *CutoutControlFrame::_buildFloodFillOptions(QWidget *parent)
             group->addButton(radio, i);
             layout->addWidget(radio);
         }
-        connect(group, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+        connect(group, &QButtonGroup::idClicked, this,
                 &CutoutControlFrame::onFloodFillTypeButtonClicked);
     }
 

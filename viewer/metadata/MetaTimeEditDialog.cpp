@@ -178,7 +178,7 @@ MetaTimeEditDialog::MetaTimeEditDialog(QWidget *parent) : MetaDataLoadDialog(par
     mChoices->setExclusive(true);
     mChoices->addButton(mShiftChoice, 0);
     mChoices->addButton(mSetChoice, 1);
-    connect(mChoices, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &MetaTimeEditDialog::onValueChanged);
+    connect(mChoices, &QButtonGroup::idClicked, this, &MetaTimeEditDialog::onValueChanged);
     column->addWidget(mMultiPanel, 1);
 
     mButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);

@@ -242,7 +242,7 @@ ViewerWidget::ViewerWidget(QWidget *parent) : CommWidget(parent)
     connect(mFilterBox, qOverload<int>(&QComboBox::activated), this, &ViewerWidget::onFilterComboBoxActivated);
     connect(mFilterBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ViewerWidget::onFilterComboBoxCurrentIndexChanged);
-    connect(mModeGroup, qOverload<int>(&QButtonGroup::buttonClicked), this, &ViewerWidget::onModeButtonClicked);
+    connect(mModeGroup, &QButtonGroup::idClicked, this, &ViewerWidget::onModeButtonClicked);
     connect(mOptionButton, &QAbstractButton::clicked, this, &ViewerWidget::onOptionAction);
     connect(mLoupeButton, &QAbstractButton::clicked, this, &ViewerWidget::onLoupeViewAction);
     connect(mFullScreenButton, &QAbstractButton::clicked, this, [this] { onFullScreenAction(false); });

@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(shown.contains(QStringLiteral("<a href=\"mailto:") + AboutDialog::contactAddress() + "\">"));
         QVERIFY(LvTest::child<QLabel>(&dialog, "aboutText")->openExternalLinks());
         QLabel *logo = LvTest::child<QLabel>(&dialog, "logo");
-        QVERIFY(logo->pixmap() && !logo->pixmap()->isNull());
+        QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(logo->size(), QSize(128, 128));
         QVERIFY(dialog.isModal());
     }

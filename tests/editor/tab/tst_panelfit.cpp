@@ -58,7 +58,7 @@ QStringList panelFitProblems(QWidget *root, const QRect &window)
         QString text;
         int need = 0;
         if (auto *label = qobject_cast<QLabel *>(widget)) {
-            if (label->wordWrap() || label->text().isEmpty() || label->pixmap() || label->movie())
+            if (label->wordWrap() || label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull() || label->movie())
                 continue;
             text = label->text();
             need = label->sizeHint().width();
