@@ -8,13 +8,12 @@
 #include <QSvgRenderer>
 #include <QThread>
 
-namespace {
-
-class Worker : public QObject
+// Reads and scales the requested images on the loader's thread.
+class CoImageLoaderWorker : public QObject
 {
     Q_OBJECT
 public:
-    ~Worker() override { delete mDelegate; }
+    ~CoImageLoaderWorker() override { delete mDelegate; }
     void setDelegate(CoImageLoaderDelegate *delegate)
     {
         delete mDelegate;
@@ -38,6 +37,8 @@ Q_SIGNALS:
 private:
     CoImageLoaderDelegate *mDelegate = nullptr;
 };
+
+namespace {
 
 bool keepsAspect(int mode)
 {
@@ -67,7 +68,7 @@ public:
     QList<CoImageLoaderRequest> queue;
     QList<CoImageLoaderCacheEntry> cache;
     QThread *thread = nullptr;
-    Worker *worker = nullptr;
+    CoImageLoaderWorker *worker = nullptr;
 };
 
 CoImageLoader::CoImageLoader(QObject *parent)
@@ -78,11 +79,11 @@ CoImageLoader::CoImageLoader(QObject *parent)
     qRegisterMetaType<QSize>("QSize");
     d->thread = new QThread;
     CoSys::initThreadStackSize(d->thread);
-    d->worker = new Worker;
+    d->worker = new CoImageLoaderWorker;
     d->worker->moveToThread(d->thread);
     connect(d->thread, &QThread::finished, d->worker, &QObject::deleteLater);
-    connect(d->worker, &Worker::loaded, this, &CoImageLoader::onLoaded);
-    connect(this, &CoImageLoader::requested, d->worker, &Worker::process);
+    connect(d->worker, &CoImageLoaderWorker::loaded, this, &CoImageLoader::onLoaded);
+    connect(this, &CoImageLoader::requested, d->worker, &CoImageLoaderWorker::process);
 }
 
 CoImageLoader::~CoImageLoader()

@@ -15,13 +15,6 @@ namespace {
 
 using PoolClock = std::chrono::steady_clock;
 
-struct PoolBuffer
-{
-    void *data;
-    size_t bytes;
-    PoolClock::time_point freedAt;
-};
-
 void releasePoolBuffers(const std::vector<void *> &buffers)
 {
     for (void *data : buffers)
@@ -34,6 +27,14 @@ struct FilterImagePool::State
 {
     explicit State(const Limits &l) : limits(l) {}
 
+    // A free buffer and when its last image went.
+    struct Buffer
+    {
+        void *data;
+        size_t bytes;
+        PoolClock::time_point freedAt;
+    };
+
     // Keeps a buffer whose last image went, dropping the oldest free ones beyond
     // the bounds; frees it at once when the pool is gone or it alone is too large.
     void giveBack(void *data, size_t bytes);
@@ -43,7 +44,7 @@ struct FilterImagePool::State
     const Limits limits;
     mutable std::mutex mutex;
     std::condition_variable wake;
-    std::deque<PoolBuffer> free; // newest first
+    std::deque<Buffer> free; // newest first
     qint64 freeBytes = 0;
     bool closed = false;
     std::thread reaper;
@@ -72,7 +73,7 @@ void FilterImagePool::State::giveBack(void *data, size_t bytes)
         if (closed || limits.maxFree <= 0 || qint64(bytes) > limits.maxFreeBytes) {
             dropped.push_back(data);
         } else {
-            free.push_front(PoolBuffer{data, bytes, PoolClock::now()});
+            free.push_front(Buffer{data, bytes, PoolClock::now()});
             freeBytes += qint64(bytes);
             while (int(free.size()) > limits.maxFree || freeBytes > limits.maxFreeBytes) {
                 dropped.push_back(free.back().data);
@@ -124,7 +125,7 @@ FilterImagePool::~FilterImagePool()
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->closed = true;
-        for (const PoolBuffer &buffer : d->free)
+        for (const State::Buffer &buffer : d->free)
             dropped.push_back(buffer.data);
         d->free.clear();
         d->freeBytes = 0;
@@ -190,7 +191,7 @@ qint64 FilterImagePool::releaseFree()
     qint64 bytes = 0;
     {
         std::lock_guard<std::mutex> lock(d->mutex);
-        for (const PoolBuffer &buffer : d->free)
+        for (const State::Buffer &buffer : d->free)
             dropped.push_back(buffer.data);
         d->free.clear();
         bytes = d->freeBytes;

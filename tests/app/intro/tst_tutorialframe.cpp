@@ -50,7 +50,6 @@ struct Column
     CoScrollArea area;
     TutorialContentFrame *frame;
 };
-} // namespace
 
 class TstTutorialFrame : public QObject
 {
@@ -238,6 +237,8 @@ private Q_SLOTS:
         QCOMPARE(titleLine(), QColor(Qt::red));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstTutorialFrame)
 #include "tst_tutorialframe.moc"

@@ -43,8 +43,6 @@ QImage gputestShot(QWidget &widget)
     return screenPicture(widget);
 }
 
-} // namespace
-
 class TstGputestshot : public QObject
 {
     Q_OBJECT
@@ -121,6 +119,8 @@ private Q_SLOTS:
         QVERIFY(shot.save(artifact(QStringLiteral("gputest"), theme)));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstGputestshot)
 #include "tst_gputestshot.moc"

@@ -24,7 +24,6 @@ struct Panel
     ExplorerDouble *explorer;
     bool exposed = false;
 };
-} // namespace
 
 class TstMainPanel : public QObject
 {
@@ -192,6 +191,8 @@ private Q_SLOTS:
         QCOMPARE(panel.splitter()->widget(1)->width(), panel.splitter()->width());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstMainPanel)
 #include "tst_mainpanel.moc"

@@ -92,8 +92,6 @@ QString cacheText(PreferencesDialog &dialog)
     return LvTest::child<CoIconButton>(&dialog, "cacheSizeLink")->text();
 }
 
-} // namespace
-
 class TstPreferences : public QObject
 {
     Q_OBJECT
@@ -424,6 +422,8 @@ private Q_SLOTS:
         delete CoConfigStore::instance();
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstPreferences)
 #include "tst_preferences.moc"

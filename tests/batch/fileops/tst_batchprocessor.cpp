@@ -123,8 +123,6 @@ struct ShowCounter : QObject
     int count = 0;
 };
 
-} // namespace
-
 class TstBatchProcessor : public QObject
 {
     Q_OBJECT
@@ -339,6 +337,8 @@ private Q_SLOTS:
         delete dialog;
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstBatchProcessor)
 #include "tst_batchprocessor.moc"

@@ -28,8 +28,6 @@ public:
     }
 };
 
-} // namespace
-
 // The worker's frame: images to shot matrices and back, and the body runner.
 class TstStackConvert : public QObject
 {
@@ -107,6 +105,8 @@ private Q_SLOTS:
             QVERIFY(v >= 10 && v <= 70);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstStackConvert)
 #include "tst_stackconvert.moc"

@@ -39,8 +39,6 @@ bool cursorSet(QWidget *w)
     return w->testAttribute(Qt::WA_SetCursor);
 }
 
-} // namespace
-
 class TstGraphicsView : public QObject
 {
     Q_OBJECT
@@ -486,6 +484,8 @@ private Q_SLOTS:
         QVERIFY(!c.view.autoScroller()->isScrolling());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstGraphicsView)
 #include "tst_graphicsview.moc"

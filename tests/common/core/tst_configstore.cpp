@@ -71,8 +71,6 @@ void restartStore()
     delete CoConfigStore::instance();
 }
 
-} // namespace
-
 class TstConfigStore : public QObject
 {
     Q_OBJECT
@@ -344,6 +342,8 @@ private Q_SLOTS:
         QCOMPARE(rowValue("Worker", "K2_48").toString(), QStringLiteral("48"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstConfigStore)
 #include "tst_configstore.moc"

@@ -49,8 +49,6 @@ QString gsettingsString(const char *key)
     return text;
 }
 
-} // namespace
-
 class TstSys : public QObject
 {
     Q_OBJECT
@@ -246,6 +244,8 @@ private Q_SLOTS:
         qApp->removeEventFilter(&recorder);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstSys)
 #include "tst_sys.moc"

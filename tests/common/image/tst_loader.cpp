@@ -60,8 +60,6 @@ struct Delivery
     QSize size;
 };
 
-} // namespace
-
 class TstLoader : public QObject
 {
     Q_OBJECT
@@ -245,6 +243,8 @@ private Q_SLOTS:
         QCOMPARE(mDelivered.at(1).image.format(), QString("jpeg"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLoader)
 #include "tst_loader.moc"

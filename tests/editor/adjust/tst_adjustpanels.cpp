@@ -163,8 +163,6 @@ void closeMenu(EditorAdjustWidget *widget)
     QCoreApplication::processEvents();
 }
 
-} // namespace
-
 class TstAdjustPanels : public QObject
 {
     Q_OBJECT
@@ -436,6 +434,8 @@ private Q_SLOTS:
         QCOMPARE(vignette->blendTypeGroup()->checkedId(), 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstAdjustPanels)
 #include "tst_adjustpanels.moc"

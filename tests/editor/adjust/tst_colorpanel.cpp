@@ -214,8 +214,6 @@ ActionProperty storedColor(const QVariantMap &parameters, const QString &id = QS
     return property;
 }
 
-} // namespace
-
 class TstColorPanel : public QObject
 {
     Q_OBJECT
@@ -504,6 +502,8 @@ private Q_SLOTS:
         panel->setSubMode(false, QImage(), ActionProperty());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstColorPanel)
 #include "tst_colorpanel.moc"

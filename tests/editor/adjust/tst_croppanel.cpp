@@ -125,8 +125,6 @@ QImage bordered(const QSize &size, int border)
     return image;
 }
 
-} // namespace
-
 class TstCropPanel : public QObject
 {
     Q_OBJECT
@@ -603,6 +601,8 @@ private Q_SLOTS:
 private:
     static int FilterRows();
 };
+
+} // namespace
 
 // The rows of the shipped ratio file.
 int TstCropPanel::FilterRows()

@@ -103,8 +103,6 @@ QGradientStops sentStops(const QVariantMap &parameters, const char *key)
 const QGradient kStoredColor = gradStops({{0, QColor(10, 20, 200)}, {1, QColor(250, 240, 10)}});
 const QGradient kStoredOpacity = gradStops({{0, QColor(0, 0, 0, 255)}, {1, QColor(0, 0, 0, 40)}});
 
-} // namespace
-
 class TstGradientTools : public QObject
 {
     Q_OBJECT
@@ -308,6 +306,8 @@ private Q_SLOTS:
         QCOMPARE(e.lastParameters.value("smoothness").toDouble(), 30.0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstGradientTools)
 #include "tst_gradienttools.moc"

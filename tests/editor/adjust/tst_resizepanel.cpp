@@ -76,8 +76,6 @@ void clearSettings()
     CoConfig::setValue(QStringLiteral("Editor/Resize.LastUsedType"), 0);
 }
 
-} // namespace
-
 class TstResizePanel : public QObject
 {
     Q_OBJECT
@@ -233,6 +231,8 @@ private Q_SLOTS:
         QCOMPARE(editor.open()->interpolationComboBox()->currentIndex(), 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstResizePanel)
 #include "tst_resizepanel.moc"

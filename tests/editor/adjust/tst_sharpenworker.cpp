@@ -31,8 +31,6 @@ public:
     }
 };
 
-} // namespace
-
 class TstSharpenWorker : public QObject
 {
     Q_OBJECT
@@ -230,6 +228,8 @@ private Q_SLOTS:
         QVERIFY(f.image.isNull());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstSharpenWorker)
 #include "tst_sharpenworker.moc"

@@ -74,8 +74,6 @@ CoBrush colourFill(QRgb colour, int opacity)
     return CoBrush(QColor(colour), QString(), opacity);
 }
 
-} // namespace
-
 class TstBucketWorker : public QObject
 {
     Q_OBJECT
@@ -324,6 +322,8 @@ private Q_SLOTS:
         QCOMPARE(run.worker.processImage(source, {}, 0, 100), source);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstBucketWorker)
 #include "tst_bucketworker.moc"

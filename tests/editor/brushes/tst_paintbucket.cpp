@@ -81,8 +81,6 @@ QImage unpacked(const QVariantMap &record)
                                                          record.value("maskSize").toSize());
 }
 
-} // namespace
-
 class TstPaintBucket : public QObject
 {
     Q_OBJECT
@@ -404,7 +402,7 @@ private Q_SLOTS:
             }
         }));
         worker->start();
-        QTest::qWaitFor([&] { return jobs.load() > 0; }, 5000);
+        QVERIFY(QTest::qWaitFor([&] { return jobs.load() > 0; }, 5000));
         for (int i = 0; i < 20; ++i)
             b.stroke(BrushPaintBucketEngine::BucketAdd, {QPoint(40 + i, 50), QPoint(60 + i, 55)});
         stop = true;
@@ -419,6 +417,8 @@ private Q_SLOTS:
                  BrushPaintBucketEngine::makeMaskBitsDirect(b.engine->mask()));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstPaintBucket)
 #include "tst_paintbucket.moc"

@@ -82,8 +82,6 @@ struct BucketEditor
     }
 };
 
-} // namespace
-
 class TstPaintBucketBrush : public QObject
 {
     Q_OBJECT
@@ -332,6 +330,8 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstPaintBucketBrush)
 #include "tst_paintbucketbrush.moc"

@@ -64,8 +64,6 @@ struct TabsRig {
     }
 };
 
-} // namespace
-
 class TstDecorationTabs : public QObject
 {
     Q_OBJECT
@@ -194,6 +192,8 @@ private Q_SLOTS:
         QCOMPARE(fresh.shapePage()->shapeList()->listWidget()->cells.size(), 3);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstDecorationTabs)
 #include "tst_decorationtabs.moc"

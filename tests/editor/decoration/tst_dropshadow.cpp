@@ -50,8 +50,6 @@ struct Pacer {
     ~Pacer() { DropShadowGenerator_Worker::setProcessHook(nullptr); }
 };
 
-} // namespace
-
 class TstDropShadow : public QObject
 {
     Q_OBJECT
@@ -194,6 +192,8 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(raw(shadow, 0, 0)), 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstDropShadow)
 #include "tst_dropshadow.moc"

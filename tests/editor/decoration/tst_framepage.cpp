@@ -71,8 +71,6 @@ struct FramePageRig {
     }
 };
 
-} // namespace
-
 class TstFramePage : public QObject
 {
     Q_OBJECT
@@ -199,6 +197,8 @@ private Q_SLOTS:
         QCOMPARE(shown(), QStringLiteral("emptyPage"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstFramePage)
 #include "tst_framepage.moc"

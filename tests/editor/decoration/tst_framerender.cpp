@@ -63,8 +63,6 @@ QRectF rectOf(const Geometry &g, const char *key)
     return g.data.value(QLatin1String(key)).toRectF();
 }
 
-} // namespace
-
 class TstFrameRender : public QObject
 {
     Q_OBJECT
@@ -393,6 +391,8 @@ private Q_SLOTS:
         QVERIFY(item.frameImage().isNull());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstFrameRender)
 #include "tst_framerender.moc"

@@ -133,8 +133,6 @@ bool previewedWith(EditorPropertyDenoise *panel, const char *key, double value)
         30000);
 }
 
-} // namespace
-
 class TstDenoisePanel : public QObject
 {
     Q_OBJECT
@@ -274,6 +272,8 @@ private Q_SLOTS:
         QVERIFY(panel->isActive());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstDenoisePanel)
 #include "tst_denoisepanel.moc"

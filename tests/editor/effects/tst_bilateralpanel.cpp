@@ -123,8 +123,6 @@ void bilateralTypeInto(CoSliderBox *box, int value)
     QTest::keyClicks(spin, QString::number(value));
 }
 
-} // namespace
-
 class TstBilateralPanel : public QObject
 {
     Q_OBJECT
@@ -315,6 +313,8 @@ private Q_SLOTS:
         QVERIFY(!history->entry(at).image.isNull());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstBilateralPanel)
 #include "tst_bilateralpanel.moc"

@@ -115,8 +115,6 @@ struct CurveHost
     QStringList jobs;
 };
 
-} // namespace
-
 class TstCurvePanel : public QObject
 {
     Q_OBJECT
@@ -337,6 +335,8 @@ private Q_SLOTS:
         QCOMPARE(item->image(), result);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstCurvePanel)
 #include "tst_curvepanel.moc"

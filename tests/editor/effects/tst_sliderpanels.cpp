@@ -176,8 +176,6 @@ public:
     }
 };
 
-} // namespace
-
 class TstSliderPanels : public QObject
 {
     Q_OBJECT
@@ -520,6 +518,8 @@ private Q_SLOTS:
         QCOMPARE(level.parameterSpec().bounded({{"amount", -1e9}}).value("amount").toDouble(), -255.0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstSliderPanels)
 #include "tst_sliderpanels.moc"

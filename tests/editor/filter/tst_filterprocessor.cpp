@@ -181,8 +181,6 @@ QImage smallImage()
     return image;
 }
 
-} // namespace
-
 class TstFilterProcessor : public QObject
 {
     Q_OBJECT
@@ -498,6 +496,8 @@ private:
         return threads;
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstFilterProcessor)
 #include "tst_filterprocessor.moc"

@@ -82,8 +82,6 @@ QStringList lensItems(const QComboBox *combo)
     return items;
 }
 
-} // namespace
-
 class TstLensfunPanel : public QObject
 {
     Q_OBJECT
@@ -246,6 +244,8 @@ private Q_SLOTS:
         QCOMPARE(panel->makerBox()->itemText(makers), QString("kept from before"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLensfunPanel)
 #include "tst_lensfunpanel.moc"

@@ -82,8 +82,6 @@ struct Client
     int finished = 0;
 };
 
-} // namespace
-
 class TstColorMatrixGpu : public QObject
 {
     Q_OBJECT
@@ -174,6 +172,8 @@ private Q_SLOTS:
         CoResource::setResourcePath(LvTest::sourceDir() + "/resources");
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstColorMatrixGpu)
 #include "tst_colormatrixgpu.moc"

@@ -82,8 +82,6 @@ QImage sobelReference(const QImage &src, int amount)
     return out;
 }
 
-} // namespace
-
 class TstTextureEdgeKernels : public QObject
 {
     Q_OBJECT
@@ -427,6 +425,8 @@ private Q_SLOTS:
         }
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstTextureEdgeKernels)
 #include "tst_textureedgekernels.moc"

@@ -49,8 +49,6 @@ QVariantMap generatedControl(const QList<QVariant> &controls, const QString &nam
     return QVariantMap();
 }
 
-} // namespace
-
 class TstLenGeneratedControls : public QObject
 {
     Q_OBJECT
@@ -206,6 +204,8 @@ private Q_SLOTS:
         QCOMPARE(grid->count(), 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLenGeneratedControls)
 #include "tst_lengeneratedcontrols.moc"

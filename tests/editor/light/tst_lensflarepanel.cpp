@@ -88,8 +88,6 @@ void lensflarePanelHover(QWidget *list, QPoint at)
     QCoreApplication::sendEvent(list, &move);
 }
 
-} // namespace
-
 class TstLensflarePanel : public QObject
 {
     Q_OBJECT
@@ -223,6 +221,8 @@ private Q_SLOTS:
         QCOMPARE(EditorToolContext::of(e.area())->qImage().convertToFormat(preview.format()), preview);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLensflarePanel)
 #include "tst_lensflarepanel.moc"

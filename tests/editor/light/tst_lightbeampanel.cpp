@@ -114,8 +114,6 @@ bool lightbeamPreviewed(EditorPropertyLightbeam *panel)
     return LvTest::waitFor([&] { return !panel->currentImage().isNull() && !panel->isTaskRunning(); }, 20000);
 }
 
-} // namespace
-
 class TstLightbeamPanel : public QObject
 {
     Q_OBJECT
@@ -307,6 +305,8 @@ private Q_SLOTS:
         QVERIFY(!panel->selectItem()->scene());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLightbeamPanel)
 #include "tst_lightbeampanel.moc"

@@ -121,8 +121,6 @@ QVector<int> leakPanelInnerStops(CoSliderBox *box)
     return inner;
 }
 
-} // namespace
-
 class TstLightleakPanel : public QObject
 {
     Q_OBJECT
@@ -358,6 +356,8 @@ private Q_SLOTS:
                  applied.convertToFormat(QImage::Format_ARGB32));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLightleakPanel)
 #include "tst_lightleakpanel.moc"

@@ -168,8 +168,6 @@ QImage repainted(const QImage &photo, const QVector<double> &triangles, bool bor
     return out;
 }
 
-} // namespace
-
 class TstTrianglesPanel : public QObject
 {
     Q_OBJECT
@@ -343,6 +341,8 @@ private Q_SLOTS:
         QVERIFY(!panel->currentImage().isNull());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstTrianglesPanel)
 #include "tst_trianglespanel.moc"

@@ -87,8 +87,6 @@ void chooseDistortionStyle(EditorObjectDistortionDialog *dialog, const QString &
     dialog->styleCombo()->setCurrentIndex(index);
 }
 
-} // namespace
-
 class TstDistortionDialog : public QObject
 {
     Q_OBJECT
@@ -493,6 +491,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!seen);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstDistortionDialog)
 #include "tst_distortiondialog.moc"

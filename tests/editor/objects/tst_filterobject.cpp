@@ -208,8 +208,6 @@ QImage renderFilterScene(GraphicsScene &scene, const QRectF &area)
     return shot;
 }
 
-} // namespace
-
 class TestFilterObject : public QObject
 {
     Q_OBJECT
@@ -673,6 +671,8 @@ private Q_SLOTS:
         QCOMPARE(flat.pixel(10, 10), qRgb(128, 128, 128));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TestFilterObject)
 #include "tst_filterobject.moc"

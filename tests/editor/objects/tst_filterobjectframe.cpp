@@ -95,8 +95,6 @@ struct FilterPageFixture {
     FilterPage *page;
 };
 
-} // namespace
-
 class TestFilterObjectFrame : public QObject
 {
     Q_OBJECT
@@ -260,6 +258,8 @@ private Q_SLOTS:
         QCOMPARE(f.page->lastState(), remembered);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TestFilterObjectFrame)
 #include "tst_filterobjectframe.moc"

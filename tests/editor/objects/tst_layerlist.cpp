@@ -47,8 +47,6 @@ int layerListDistance(QRgb pixel, const QColor &colour)
         + std::abs(qBlue(pixel) - colour.blue());
 }
 
-} // namespace
-
 class TstLayerList : public QObject
 {
     Q_OBJECT
@@ -279,6 +277,8 @@ private Q_SLOTS:
         QCOMPARE(list.model->data(list.model->index(0)).toString(), QStringLiteral("C"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLayerList)
 #include "tst_layerlist.moc"

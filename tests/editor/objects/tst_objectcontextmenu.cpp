@@ -144,8 +144,6 @@ QAction *contextSubmenuOf(const QMenu *menu, const QString &command)
     return nullptr;
 }
 
-} // namespace
-
 class TstObjectContextMenu : public QObject
 {
     Q_OBJECT
@@ -459,6 +457,8 @@ private Q_SLOTS:
         QVERIFY(f.layer()->isActiveItem(keep));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstObjectContextMenu)
 #include "tst_objectcontextmenu.moc"

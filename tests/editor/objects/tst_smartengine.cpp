@@ -97,8 +97,6 @@ const char kDescription[] = R"({
   ]
 })";
 
-} // namespace
-
 class TestSmartEngine : public QObject
 {
     Q_OBJECT
@@ -319,6 +317,8 @@ private Q_SLOTS:
         QCOMPARE(QColor(title.pixel(30, 10)), QColor(Qt::black));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TestSmartEngine)
 #include "tst_smartengine.moc"

@@ -117,8 +117,6 @@ struct SmartProjectPoller {
     bool done = false;
 };
 
-} // namespace
-
 class TestSmartProject : public QObject
 {
     Q_OBJECT
@@ -326,6 +324,8 @@ private Q_SLOTS:
         CoSettings::setTesting(false);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TestSmartProject)
 #include "tst_smartproject.moc"

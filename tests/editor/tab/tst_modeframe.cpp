@@ -22,7 +22,6 @@ void moveTo(EditorModeFrame *mode, const QPointF &scenePos, QEvent::Type type = 
     event.setScenePos(scenePos);
     mode->sceneMouseEvent(&event);
 }
-} // namespace
 
 class TstModeFrame : public QObject
 {
@@ -175,6 +174,8 @@ private Q_SLOTS:
         QCOMPARE(red(w.area()->qImage()), 70);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstModeFrame)
 #include "tst_modeframe.moc"

@@ -83,8 +83,6 @@ struct HdrGate
     std::atomic<int> held{0};
 };
 
-} // namespace
-
 class TstHdrPanel : public QObject
 {
     Q_OBJECT
@@ -456,6 +454,8 @@ private Q_SLOTS:
 private:
     std::unique_ptr<HdrStageCounters::CounterSet> mCounters;
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstHdrPanel)
 #include "tst_hdrpanel.moc"

@@ -101,8 +101,6 @@ public:
     using EditorPropertyLocalLaplacian::onFilterFinished;
 };
 
-} // namespace
-
 class TstLaplacianPanels : public QObject
 {
     Q_OBJECT
@@ -284,6 +282,8 @@ private Q_SLOTS:
         QCOMPARE(panel.currentImage(), preview);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLaplacianPanels)
 #include "tst_laplacianpanels.moc"

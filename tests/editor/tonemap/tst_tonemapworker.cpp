@@ -111,8 +111,6 @@ struct TmwStandIns
     StandInOperator laplacian{"laplacian", false, standInIteration};
 };
 
-} // namespace
-
 // The tone-mapping worker with the engine's Drago operator and stand-in
 // operators: the stage plan, the cache of the pure result, the blend, the 3-D
 // table path, cancellation and ids that run nothing.
@@ -446,6 +444,8 @@ private Q_SLOTS:
                  16);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstTonemapWorker)
 #include "tst_tonemapworker.moc"

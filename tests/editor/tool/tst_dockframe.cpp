@@ -67,8 +67,6 @@ protected:
     }
 };
 
-} // namespace
-
 class TstDockFrame : public QObject
 {
     Q_OBJECT
@@ -291,6 +289,8 @@ private Q_SLOTS:
         host.dock->setParent(&host.window);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstDockFrame)
 #include "tst_dockframe.moc"

@@ -65,8 +65,6 @@ void press(QWidget *widget, QPoint pos)
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
-} // namespace
-
 class TstPanel : public QObject
 {
     Q_OBJECT
@@ -291,6 +289,8 @@ private Q_SLOTS:
         QVERIFY(!label->isVisible());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstPanel)
 #include "tst_panel.moc"

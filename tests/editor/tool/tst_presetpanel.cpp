@@ -150,8 +150,6 @@ QString presetFile(const QString &dir, const QString &name, const QByteArray &ty
     return path;
 }
 
-} // namespace
-
 class TstPresetPanel : public QObject
 {
     Q_OBJECT
@@ -447,6 +445,8 @@ private Q_SLOTS:
         QVERIFY(panel->currentImage().isNull());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstPresetPanel)
 #include "tst_presetpanel.moc"

@@ -105,8 +105,6 @@ QString names(const QList<PathEvent> &events)
     return parts.join(' ');
 }
 
-} // namespace
-
 class TstExplorerWidget : public QObject
 {
     Q_OBJECT
@@ -588,6 +586,8 @@ private Q_SLOTS:
         QVERIFY(LvTest::waitFor([&] { return bar->value() == kept; }));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstExplorerWidget)
 #include "tst_explorerwidget.moc"

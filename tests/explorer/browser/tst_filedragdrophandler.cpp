@@ -60,8 +60,6 @@ struct View
     }
 };
 
-} // namespace
-
 class TstFileDragDropHandler : public QObject
 {
     Q_OBJECT
@@ -268,6 +266,8 @@ private Q_SLOTS:
         QCOMPARE(mQuestions, 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstFileDragDropHandler)
 #include "tst_filedragdrophandler.moc"

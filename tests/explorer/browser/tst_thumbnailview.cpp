@@ -47,8 +47,6 @@ QImage render(QWidget *widget)
     return shot;
 }
 
-} // namespace
-
 class TstThumbnailView : public QObject
 {
     Q_OBJECT
@@ -232,6 +230,8 @@ private Q_SLOTS:
         QVERIFY(!waiting->isVisible());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstThumbnailView)
 #include "tst_thumbnailview.moc"

@@ -181,8 +181,6 @@ struct Fixture
     }
 };
 
-} // namespace
-
 class TstHIconListContextMenuHelper : public QObject
 {
     Q_OBJECT
@@ -436,6 +434,8 @@ private Q_SLOTS:
         QCOMPARE(shot.pos, f.strip->viewport()->mapToGlobal(p) + QPoint(4, 0));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstHIconListContextMenuHelper)
 #include "tst_hiconlistcontextmenuhelper.moc"

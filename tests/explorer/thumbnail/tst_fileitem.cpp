@@ -95,8 +95,6 @@ Q_SIGNALS:
     void updated(const FileItem &item, bool valid, int progress);
 };
 
-} // namespace
-
 class TstFileItem : public QObject
 {
     Q_OBJECT
@@ -309,6 +307,8 @@ private Q_SLOTS:
         QCOMPARE(text.trimmed(), QString("41,7,/photos/2019/beach.JPG"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstFileItem)
 #include "tst_fileitem.moc"

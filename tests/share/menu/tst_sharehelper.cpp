@@ -114,8 +114,6 @@ FullScreenPreviewWidget *openPreview(QWidget *window)
     return window->findChild<FullScreenPreviewWidget *>();
 }
 
-} // namespace
-
 class TstShareHelper : public QObject
 {
     Q_OBJECT
@@ -400,6 +398,8 @@ private Q_SLOTS:
 private:
     QTemporaryDir mRuntime;
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstShareHelper)
 #include "tst_sharehelper.moc"

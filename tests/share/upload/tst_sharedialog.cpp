@@ -73,8 +73,6 @@ void shareDialogWhileOpen(ShareDialog &dialog, const std::function<void()> &step
     });
 }
 
-} // namespace
-
 class TstShareDialog : public QObject
 {
     Q_OBJECT
@@ -252,6 +250,8 @@ private Q_SLOTS:
         QCOMPARE(selected, QString("Trip=n9"));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstShareDialog)
 #include "tst_sharedialog.moc"

@@ -73,8 +73,6 @@ void sendMouse(QWidget *w, QEvent::Type type, const QPoint &p, Qt::MouseButtons 
 
 const QRegularExpression kNamePattern(QStringLiteral("^capture-\\d{8}-\\d{6}\\.png$"));
 
-} // namespace
-
 class TstScreenCapture : public QObject
 {
     Q_OBJECT
@@ -390,6 +388,8 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstScreenCapture)
 #include "tst_screencapture.moc"

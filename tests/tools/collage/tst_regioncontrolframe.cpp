@@ -113,8 +113,6 @@ void dragPopupSlider(QSlider *slider, int dy)
     mouseOn(slider, QEvent::MouseButtonRelease, h + QPoint(0, dy));
 }
 
-} // namespace
-
 class TstRegionControlFrame : public QObject
 {
     Q_OBJECT
@@ -424,6 +422,8 @@ private Q_SLOTS:
         QVERIFY(region.qImage().width() < 320);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstRegionControlFrame)
 #include "tst_regioncontrolframe.moc"

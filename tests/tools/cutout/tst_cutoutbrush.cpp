@@ -81,8 +81,6 @@ struct BrushTab : CutoutTab
     }
 };
 
-} // namespace
-
 class TstCutoutBrush : public QObject
 {
     Q_OBJECT
@@ -337,6 +335,8 @@ private Q_SLOTS:
         QCOMPARE(t.brush()->brushRadius(), 0);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstCutoutBrush)
 #include "tst_cutoutbrush.moc"

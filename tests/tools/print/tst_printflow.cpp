@@ -125,8 +125,6 @@ public:
     QHash<const QPrinter *, QString> made;
 };
 
-} // namespace
-
 class TstPrintFlow : public QObject
 {
     Q_OBJECT
@@ -423,6 +421,8 @@ private Q_SLOTS:
         QCOMPARE(action.pagesPainted(), QList<int>({1, 2}));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstPrintFlow)
 #include "tst_printflow.moc"

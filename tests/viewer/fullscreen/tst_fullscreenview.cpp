@@ -97,8 +97,6 @@ struct Stage
     }
 };
 
-} // namespace
-
 class TstFullScreenView : public QObject
 {
     Q_OBJECT
@@ -775,6 +773,8 @@ private:
         return QString();
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstFullScreenView)
 #include "tst_fullscreenview.moc"

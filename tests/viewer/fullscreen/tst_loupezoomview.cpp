@@ -43,8 +43,6 @@ struct Cell
     QPoint global(int x, int y) const { return cell->mapToGlobal(QPoint(x, y)); }
 };
 
-} // namespace
-
 class TstLoupeZoomView : public QObject
 {
     Q_OBJECT
@@ -271,6 +269,8 @@ private Q_SLOTS:
         QCOMPARE(menu.at(0).second, path);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstLoupeZoomView)
 #include "tst_loupezoomview.moc"

@@ -110,8 +110,6 @@ struct SinkDriver
     double playedMs = 0;
 };
 
-} // namespace
-
 class TstMediaPlayer : public QObject
 {
     Q_OBJECT
@@ -609,6 +607,8 @@ private Q_SLOTS:
         QVERIFY(!player.isPlaying() && !player.isLoaded());
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstMediaPlayer)
 #include "tst_mediaplayer.moc"

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QWidget>
 
+Q_DECLARE_METATYPE(OpenWithApplication)
+
 namespace {
 
 class FakeProvider : public OpenWithProvider
@@ -39,10 +41,6 @@ OpenWithApplication app(const QString &id, const QString &name, bool hidden = fa
     a.hidden = hidden;
     return a;
 }
-
-} // namespace
-
-Q_DECLARE_METATYPE(OpenWithApplication)
 
 class TstOpenWith : public QObject
 {
@@ -201,6 +199,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(out).entryList(QDir::Files), QStringList{"-my photo.jpg"});
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstOpenWith)
 #include "tst_openwith.moc"

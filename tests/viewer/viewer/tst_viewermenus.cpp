@@ -76,8 +76,6 @@ void putExifOnClipboard()
     QApplication::clipboard()->setMimeData(data);
 }
 
-} // namespace
-
 class TstViewerMenus : public QObject
 {
     Q_OBJECT
@@ -366,6 +364,8 @@ private Q_SLOTS:
         QVERIFY(state.enabled.contains(16));
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstViewerMenus)
 #include "tst_viewermenus.moc"
