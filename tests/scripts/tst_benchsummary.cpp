@@ -256,7 +256,7 @@ private Q_SLOTS:
     void theLongestScriptsOfTheLastRunStartFirst()
     {
         QTemporaryDir root;
-        for (const QString &name : {"a/quick", "b/slow", "c/new"})
+        for (const QString &name : QStringList{"a/quick", "b/slow", "c/new"})
             QVERIFY(writeScript(root.path(), name + ".sh",
                                 printing(tab({"x", "row", "1", "ms", "2", "peer", "0.5", "<= 1", "met"}))));
         QVERIFY(LvTest::writeFile(root.path() + "/build/bench-summary.tsv",

@@ -14,11 +14,11 @@ namespace HeifFixture {
 struct Options
 {
     int orientation = 1; // the file's own turn and mirror, as an Exif orientation code
-    QImage thumbnail;    // stored as the thumbnail, fitted into thumbnailSide
+    QImage thumbnail{};  // stored as the thumbnail, fitted into thumbnailSide
     int thumbnailSide = 0;
     int bits = 8;        // 8, or 10 for a high-bit-depth file
-    QByteArray exifTiff; // an Exif block (TIFF structure), stored as the file's Exif item
-    QByteArray xmp;      // an XMP packet, stored as the file's XMP item
+    QByteArray exifTiff{}; // an Exif block (TIFF structure), stored as the file's Exif item
+    QByteArray xmp{};      // an XMP packet, stored as the file's XMP item
 };
 
 // A heif_image of the picture (with alpha when it has an alpha channel).

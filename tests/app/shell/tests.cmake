@@ -4,7 +4,7 @@ add_dependencies(${LV_TEST_TARGET} lumivandrax lv_bundle)
 # which would keep this folder from the shared precompiled header.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Network)
 target_link_libraries(${LV_TEST_TARGET} PRIVATE $<TARGET_FILE:Qt5::Network>)
-target_include_directories(${LV_TEST_TARGET} PRIVATE $<TARGET_PROPERTY:Qt5::Network,INTERFACE_INCLUDE_DIRECTORIES>)
+target_include_directories(${LV_TEST_TARGET} SYSTEM PRIVATE $<TARGET_PROPERTY:Qt5::Network,INTERFACE_INCLUDE_DIRECTORIES>)
 
 # The same pictures taken from an X server, as a user would see the window.
 lv_add_xvfb_test(NAME ${rel}/screenshot_xvfb SCREEN 1600x1000 TIMEOUT 300

@@ -352,7 +352,7 @@ private Q_SLOTS:
             QVERIFY(!check->isChecked());
         }
         QVERIFY(saveAll(tab, out));
-        for (const QString &name : {"a.png", "b.png"}) {
+        for (const QString &name : QStringList{"a.png", "b.png"}) {
             const QImage written(out + "/out_" + name);
             QVERIFY2(!written.isNull(), qPrintable(name));
             const QColor middle = written.pixelColor(written.width() / 2, written.height() / 2);

@@ -37,7 +37,7 @@ struct ObjectListScene
         list.reset(new BatchControlObjectListFrame(layer, nullptr));
         list->resize(260, 300);
         list->show();
-        QTest::qWaitForWindowExposed(list.get());
+        exposed = QTest::qWaitForWindowExposed(list.get());
     }
 
     // A visible text object on the layer, shown in row index (none for -1).
@@ -65,6 +65,7 @@ struct ObjectListScene
     GraphicsView view;
     EditorObjectLayer *layer = nullptr;
     std::unique_ptr<BatchControlObjectListFrame> list;
+    bool exposed = false;
 };
 
 QVariantMap objectListEntry(const EditorObjectLayer *layer, const QString &text, const QVariant &index)
@@ -96,6 +97,7 @@ private Q_SLOTS:
         QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
         ObjectListScene scene;
         QVERIFY2(scene.layer, "the objects area registers its layer");
+        QVERIFY(scene.exposed);
     }
 
     // A duplicate made on the layer takes the lowest empty row; with all eight rows

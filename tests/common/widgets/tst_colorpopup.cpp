@@ -51,8 +51,9 @@ class TstColorPopup : public QObject
     {
         mButton->onButtonClicked();
         auto *popup = mWindow->findChild<ColorPopup *>();
-        if (popup)
-            QTest::qWaitForWindowExposed(popup);
+        // A popup that never shows is no popup to drive.
+        if (popup && !QTest::qWaitForWindowExposed(popup))
+            return nullptr;
         return popup;
     }
 

@@ -197,7 +197,7 @@ private Q_SLOTS:
         // The pointer passes over two entries before any click.
         QVERIFY(QTest::qWaitForWindowExposed(popup));
         auto *list = popup->list()->listWidget();
-        for (const QString &name : {"/free/Abc2.svg", "/free/zz9.svg"}) {
+        for (const QString &name : QStringList{"/free/Abc2.svg", "/free/zz9.svg"}) {
             const QPoint at = list->cells.at(popup->list()->indexOf(mRoot + name)).imageRect.center();
             QMouseEvent move(QEvent::MouseMove, at, list->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(list, &move);
@@ -248,7 +248,7 @@ private Q_SLOTS:
         popup.load(root);
         QCOMPARE(popup.list()->offsetOfGroup("<Ungrouped>"), 0); // every pattern has a category
         QCOMPARE(popup.categoryGroup()->buttons().size(), PatternIni::groups().size());
-        for (const QString &sub : {"/free", "/pro"}) {
+        for (const QString &sub : QStringList{"/free", "/pro"}) {
             for (const QFileInfo &f : QDir(root + sub).entryInfoList({"*.svg"}, QDir::Files)) {
                 QSvgRenderer r(f.filePath());
                 QVERIFY2(r.isValid() && !r.viewBoxF().isEmpty(), qPrintable(f.filePath()));

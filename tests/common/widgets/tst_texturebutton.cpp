@@ -117,7 +117,7 @@ private Q_SLOTS:
         TexturePopup popup;
         popup.load(root);
         int listed = 0;
-        for (const QString &sub : {"/free", "/pro", "/test"}) {
+        for (const QString &sub : QStringList{"/free", "/pro", "/test"}) {
             for (const QFileInfo &f : QDir(root + sub).entryInfoList({"*.jpg"}, QDir::Files)) {
                 ++listed;
                 QVERIFY2(popup.list()->indexOf(f.filePath()) >= 0, qPrintable(f.filePath()));

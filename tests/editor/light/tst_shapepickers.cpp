@@ -36,8 +36,8 @@ EditorFilmShapeListPopup *shapeOpenPopup(EditorFilmShapeButton &button)
 CoImageListWidgetPrivate::ListWidget *shapeCells(EditorFilmShapeListPopup *popup)
 {
     CoImageListWidgetPrivate::ListWidget *list = popup->list()->listWidget();
-    QTest::qWaitFor([list] { return list->cells.size() >= 3; }, 5000);
-    return list;
+    // None when the popup's cells never come.
+    return QTest::qWaitFor([list] { return list->cells.size() >= 3; }, 5000) ? list : nullptr;
 }
 
 void shapeMove(QWidget *list, QPoint at)
@@ -140,7 +140,7 @@ private slots:
         popup = shapeOpenPopup(*button);
         QVERIFY(popup);
         CoImageListWidgetPrivate::ListWidget *list = shapeCells(popup);
-        QVERIFY(list->cells.size() >= 3);
+        QVERIFY(list);
         shapeMove(list, list->cells.at(1).hitRect.center());
         QCOMPARE(chosen.size(), 1);
         QPointer<EditorFilmShapeListPopup> guard(popup);
@@ -162,6 +162,7 @@ private slots:
         QVERIFY(popup);
         QVERIFY(popup->hasTracking());
         CoImageListWidgetPrivate::ListWidget *list = shapeCells(popup);
+        QVERIFY(list);
         // Each hovered shape reaches the button; leaving brings back the selected one.
         shapeMove(list, list->cells.at(1).hitRect.center());
         shapeMove(list, list->cells.at(2).hitRect.center());
@@ -180,7 +181,7 @@ private slots:
         popup = shapeOpenPopup(*button);
         QVERIFY(popup && !popup->hasTracking());
         list = shapeCells(popup);
-        QVERIFY(list->cells.size() >= 3);
+        QVERIFY(list);
         shapeMove(list, list->cells.at(1).hitRect.center());
         QCOMPARE(sent.size(), 0);
         QTest::mouseDClick(list, Qt::LeftButton, {}, list->cells.at(2).hitRect.center());

@@ -17,7 +17,7 @@ struct FakeDisplay {
     qreal scale = 1.0;
     QColor color; // every pixel of the display, unless content is set
     bool refuses = false; // the grab fails
-    QImage content; // the display's picture at scale 1, of its geometry's size
+    QImage content{}; // the display's picture at scale 1, of its geometry's size
 };
 
 // Displays whose pictures are filled with their colour at their scale; the parts

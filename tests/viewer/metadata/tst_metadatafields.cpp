@@ -79,8 +79,9 @@ CoPopup *openList(MetaDataEditBaseFrame *frame)
 {
     QTest::mouseClick(frame->moreButton(), Qt::LeftButton);
     auto *popup = frame->window()->findChild<CoPopup *>(QStringLiteral("listPopup"));
-    if (popup)
-        QTest::qWaitForWindowExposed(popup);
+    // A popup that never shows is no popup to drive.
+    if (popup && !QTest::qWaitForWindowExposed(popup))
+        return nullptr;
     return popup;
 }
 
