@@ -51,8 +51,6 @@ struct DrawEngineFixture
     }
 };
 
-} // namespace
-
 class TstDrawEngine : public QObject
 {
     Q_OBJECT
@@ -353,6 +351,8 @@ private Q_SLOTS:
         QCOMPARE(blank, f.source);
     }
 };
+
+} // namespace
 
 LV_TEST_CLASS(TstDrawEngine)
 #include "tst_drawengine.moc"
