@@ -14,6 +14,7 @@
 #include "HIconListModel.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
+#include "SaveUtils.h"
 #include "ShareMenuRegistry.h"
 #include "Shortcut.h"
 #include "TnListModel.h"
@@ -325,11 +326,20 @@ void BatchBottomFrame::_saveRecipe()
 QString BatchBottomFrame::_askRecipeFile(bool save)
 {
     const QString filter = QLatin1String(kBatchRecipeFilter);
-    const QString file =
-        save ? QFileDialog::getSaveFileName(this, tr("save/savesettings"),
-                                            _settingsPath() + QStringLiteral("/batch-settings.lvqbat"), filter)
-             : QFileDialog::getOpenFileName(this, tr("save/loadsettings"), _settingsPath() + QStringLiteral("/*.*"),
+    QString file;
+    if (save) {
+        SaveUtils::SaveDialogRequest request;
+        request.parent = this;
+        request.caption = tr("save/savesettings");
+        request.path = _settingsPath() + QStringLiteral("/batch-settings.lvqbat");
+        request.filter = filter;
+        request.selectedFilter = filter;
+        request.defaultSuffix = QStringLiteral("lvqbat");
+        file = SaveUtils::getSaveFileName(request);
+    } else {
+        file = QFileDialog::getOpenFileName(this, tr("save/loadsettings"), _settingsPath() + QStringLiteral("/*.*"),
                                             filter);
+    }
     const QString folder = file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
     if (!folder.isEmpty() && !FS::isBundlePath(folder))
         CoConfig::setValue(QLatin1String(kBatchSettingsPathKey), folder);

@@ -103,9 +103,26 @@ void SaveUtils::fixSaveImageFileName(const QString &folder, const QString &fileN
     path = folder + QLatin1Char('/') + name;
 }
 
+QString SaveUtils::withExtension(const QString &path, const QString &extension)
+{
+    if (path.isEmpty() || extension.isEmpty()
+        || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
 QString SaveUtils::getSaveFileName(const SaveDialogRequest &request)
 {
-    return runSaveDialog(request);
+    SaveDialogRequest asked = request;
+    for (;;) {
+        const QString answer = runSaveDialog(asked);
+        const QString path = withExtension(answer, request.defaultSuffix);
+        // The dialog asked about the name it confirmed; a completed name is another
+        // file, which is not replaced unasked.
+        if (path == answer || !QFileInfo::exists(path) || askReplace(request.parent, request.caption, path))
+            return path;
+        asked.path = answer;
+    }
 }
 
 bool SaveUtils::confirmReplace(QWidget *parent, const QString &caption, const QString &path)

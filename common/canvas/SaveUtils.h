@@ -44,8 +44,15 @@ public:
     };
     using SaveDialog = std::function<QString(const SaveDialogRequest &request)>;
     // Shows the save dialog the request describes (its own replace question
-    // included); the confirmed path, or empty when the user cancelled.
+    // included); the confirmed path, or empty when the user cancelled. A name
+    // confirmed without the request's defaultSuffix as its extension gets it added
+    // (so that the open dialogs' filters list the file); when the completed name is
+    // a file already there and the user does not agree to replace it, the dialog
+    // asks again.
     static QString getSaveFileName(const SaveDialogRequest &request);
+    // path with "." + extension added unless its name ends in that extension
+    // (in any case); path as it is for an empty extension or path.
+    static QString withExtension(const QString &path, const QString &extension);
     // Asks whether the existing file at path may be replaced (for a path the save
     // dialog did not show, such as one given another extension after it).
     static bool confirmReplace(QWidget *parent, const QString &caption, const QString &path);

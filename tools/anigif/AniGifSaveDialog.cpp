@@ -242,20 +242,10 @@ void AniGifSaveDialog::onButtonClicked()
                    QStringLiteral("/anigif.gif");
     request.filter = IMG::Image::fileDialogFilter(QStringLiteral("gif"));
     request.selectedFilter = request.filter;
-    QString path;
-    for (;;) {
-        const QString answer = SaveUtils::getSaveFileName(request);
-        if (answer.isEmpty())
-            return;
-        path = answer;
-        if (IMG::Image::formatFromExtension(QFileInfo(path).suffix()) != QLatin1String("gif"))
-            path += QLatin1Char('.') + IMG::Image::extensionFromFormat(QStringLiteral("gif"));
-        // The dialog asked about the name it confirmed; a name it did not show
-        // is another file, which is not replaced unasked.
-        if (path == answer || !QFileInfo::exists(path) || SaveUtils::confirmReplace(this, request.caption, path))
-            break;
-        request.path = answer;
-    }
+    request.defaultSuffix = IMG::Image::extensionFromFormat(QStringLiteral("gif"));
+    const QString path = SaveUtils::getSaveFileName(request);
+    if (path.isEmpty())
+        return;
     CoConfig::setValue(QLatin1String(kSavePathKey), QFileInfo(path).absolutePath());
 
     const int loopCount = mLoopBox->currentData(Qt::UserRole).toInt();

@@ -13,6 +13,7 @@
 #include "GraphicsView.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
+#include "SaveUtils.h"
 #include "ShareMenuRegistry.h"
 #include "TabMenuFrame.h"
 #include "ZoomSlider.h"
@@ -124,12 +125,21 @@ void CollageBottomFrame::_chooseProject(bool save)
     if (folder.isEmpty())
         folder = CoStandardPaths::pictures();
     const QString filter = QStringLiteral("Collage File (*.lvqcol)");
-    QString selected = filter;
-    const QString path =
-        save ? CoFileChooser::getSaveFileName(this, tr("save/saveproject"), folder + QStringLiteral("/collage.lvqcol"),
-                                              filter, &selected)
-             : CoFileChooser::getOpenFileName(this, tr("save/loadproject"), folder + QStringLiteral("/*.*"), filter,
+    QString path;
+    if (save) {
+        SaveUtils::SaveDialogRequest request;
+        request.parent = this;
+        request.caption = tr("save/saveproject");
+        request.path = folder + QStringLiteral("/collage.lvqcol");
+        request.filter = filter;
+        request.selectedFilter = filter;
+        request.defaultSuffix = QStringLiteral("lvqcol");
+        path = SaveUtils::getSaveFileName(request);
+    } else {
+        QString selected = filter;
+        path = CoFileChooser::getOpenFileName(this, tr("save/loadproject"), folder + QStringLiteral("/*.*"), filter,
                                               &selected);
+    }
     if (path.isEmpty())
         return;
     const QString chosen = QFileInfo(path).absolutePath();

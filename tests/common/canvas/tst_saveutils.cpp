@@ -183,6 +183,54 @@ private Q_SLOTS:
         QCOMPARE(path, repaired);
     }
 
+    // A file of the dialog's own kind (a project, a recipe) saved under a name typed
+    // without its extension gets it, so that the open dialog's filter lists it.
+    void ownKindGetsItsExtension_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QString>("existing");
+        QTest::addColumn<QList<bool>>("replies");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("no extension") << QStringList{"kind/collage_proj"} << "" << QList<bool>{}
+                                      << "kind/collage_proj.lvqcol" << 0;
+        QTest::newRow("its extension in capitals") << QStringList{"kind/A.LVQCOL"} << "" << QList<bool>{}
+                                                   << "kind/A.LVQCOL" << 0;
+        QTest::newRow("a dot in the name") << QStringList{"kind/trip.v2"} << "" << QList<bool>{}
+                                           << "kind/trip.v2.lvqcol" << 0;
+        QTest::newRow("completed name there, replaced")
+            << QStringList{"kind/old"} << "kind/old.lvqcol" << QList<bool>{true} << "kind/old.lvqcol" << 1;
+        QTest::newRow("completed name there, asked again")
+            << QStringList{"kind/old", "kind/new"} << "kind/old.lvqcol" << QList<bool>{false}
+            << "kind/new.lvqcol" << 1;
+        QTest::newRow("cancelled") << QStringList{} << "" << QList<bool>{} << "" << 0;
+    }
+
+    void ownKindGetsItsExtension()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QString, existing);
+        QFETCH(QList<bool>, replies);
+        QFETCH(QString, chosen);
+        QVERIFY(QDir().mkpath(mRoot + "/kind"));
+        for (QString &answer : answers)
+            answer = mRoot + "/" + answer;
+        if (!existing.isEmpty())
+            QVERIFY(LvTest::writeFile(mRoot + "/" + existing, "old"));
+        answerWith(answers, replies);
+        SaveUtils::SaveDialogRequest request;
+        request.caption = "Save Project";
+        request.path = mRoot + "/kind/collage.lvqcol";
+        request.defaultSuffix = "lvqcol";
+        const QString path = SaveUtils::getSaveFileName(request);
+        QCOMPARE(path, chosen.isEmpty() ? QString() : mRoot + "/" + chosen);
+        QTEST(mQuestions.size(), "questions");
+        if (mRequests.size() > 1)
+            QCOMPARE(mRequests.at(1).path, answers.at(0));
+        if (!existing.isEmpty())
+            QVERIFY(QFile::remove(mRoot + "/" + existing));
+    }
+
     // The real dialog: it proposes the name in the folder with the JPEG filter, and
     // a name typed without an extension gets the JPEG one before it is checked.
     void realDialogAddsTheJpegExtension()

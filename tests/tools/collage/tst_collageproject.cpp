@@ -23,6 +23,7 @@
 #include "PrintDialog.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
+#include "SaveUtils.h"
 #include "TestModal.h"
 
 #include <QAction>
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void cleanup()
     {
         CoFileChooser::setHandlerForTesting(nullptr);
+        SaveUtils::setSaveDialogForTesting(nullptr);
+        SaveUtils::setReplaceQuestionForTesting(nullptr);
         PrintDialog::setPrinterSource(nullptr);
         FS::setBundleFoldersForTesting({});
     }
@@ -398,6 +401,14 @@ private Q_SLOTS:
             requests << request;
             return answer;
         });
+        SaveUtils::setSaveDialogForTesting([&](const SaveUtils::SaveDialogRequest &asked) {
+            CoFileChooser::Request request;
+            request.save = true;
+            request.folder = asked.path;
+            request.filter = asked.filter;
+            requests << request;
+            return answer;
+        });
         CollageBottomFrame *bar = rig.tab.bottomFrame();
         const QList<QAction *> actions = bar->moreMenu()->actions();
         const int load = actions.indexOf(bar->loadProjectAction());
@@ -434,6 +445,30 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(CoConfig::stringValue(QStringLiteral("Collage/ProjectPath"), QString()),
                  file(QStringLiteral("projects")));
+    }
+
+    // A project saved under a name typed without the extension is one that Open
+    // Project's filter lists and that opens again.
+    void aProjectNamedWithoutItsExtensionOpensAgain()
+    {
+        CanvasRig rig;
+        rig.fill(2);
+        const QString folder = file(QStringLiteral("bare"));
+        QVERIFY(QDir().mkpath(folder));
+        SaveUtils::setSaveDialogForTesting(
+            [&](const SaveUtils::SaveDialogRequest &) { return folder + QStringLiteral("/collage_proj"); });
+        rig.tab.bottomFrame()->saveProjectAction()->trigger();
+        const QString saved = folder + QStringLiteral("/collage_proj.lvqcol");
+        QVERIFY(LvTest::waitFor([&] { return QFileInfo(saved).size() > 0; }, 20000));
+        QTest::qWait(200);
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.lvqcol")}, QDir::Files), QStringList{"collage_proj.lvqcol"});
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/collage_proj")));
+
+        CanvasRig other;
+        CoFileChooser::setHandlerForTesting([&](CoFileChooser::Request &) { return saved; });
+        other.tab.bottomFrame()->loadProjectAction()->trigger();
+        QVERIFY(LvTest::waitFor([&] { return photoIndexes(*other.item()).count(-1) < photoIndexes(*other.item()).size(); },
+                                20000));
     }
 
     void thePrintEntryRunsThePrintDialog()
