@@ -915,6 +915,13 @@ void ExifPrivate::updateTag(int row)
                 break;
             }
             tag.displayValue = displayText(it->print(&exifData));
+            // A comment field holds its character set before the text; its text alone
+            // is the value ("charset=Ascii" and nothing else is an empty comment).
+            if (const auto *comment = dynamic_cast<const Exiv2::CommentValue *>(&value)) {
+                const QString text = displayText(comment->comment());
+                tag.value = text;
+                tag.displayValue = text;
+            }
             tag.present = !(r.kind == KindText && tag.displayValue.isEmpty());
         } catch (...) {
             // The datum cannot be read: the tag stays absent.

@@ -6,6 +6,7 @@
 #include "MapService.h"
 #include "MimeUtils.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QListView>
 #include <QMimeData>
@@ -49,23 +50,34 @@ const QRegularExpression &dmsPattern()
     return pattern;
 }
 
-// The signed value of one coordinate rounded to seven decimals; false when a number
-// does not convert or minutes or seconds reach 60.
+QString gpsText(const char *key)
+{
+    return QCoreApplication::translate("MetaDataEditGpsFrame", key);
+}
+
+// The signed value of one coordinate rounded to seven decimals; false, with the
+// reason in *problem, when a number does not convert or minutes or seconds reach 60.
 bool dmsValue(const QString &degrees, const QString &minutes, const QString &seconds, const QString &letter,
-              double *value)
+              double *value, QString *problem)
 {
     bool ok = false;
     const double d = degrees.toDouble(&ok);
-    if (!ok)
+    if (!ok) {
+        *problem = gpsText("metadata/gpsform");
         return false;
+    }
     const double m = minutes.toDouble(&ok);
-    if (!ok || m >= 60.0)
+    if (!ok || m >= 60.0) {
+        *problem = gpsText(ok ? "metadata/gpsminutes" : "metadata/gpsform").arg(minutes);
         return false;
+    }
     double s = 0;
     if (!seconds.isEmpty()) {
         s = QString(seconds).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (!ok || s >= 60.0)
+        if (!ok || s >= 60.0) {
+            *problem = gpsText(ok ? "metadata/gpsseconds" : "metadata/gpsform").arg(seconds);
             return false;
+        }
     }
     double v = d + m / 60.0 + s / 3600.0;
     if (!QStringLiteral("NEO").contains(letter.toUpper()))
@@ -75,28 +87,42 @@ bool dmsValue(const QString &degrees, const QString &minutes, const QString &sec
     return true;
 }
 
-IMG::ExifGpsTag parseDms(const QString &text)
+IMG::ExifGpsTag inRangeOrSay(double latitude, double longitude, QString *problem)
+{
+    const IMG::ExifGpsTag gps = position(latitude, longitude);
+    if (!gps.valid)
+        *problem = gpsText("metadata/gpsrange");
+    return gps;
+}
+
+// Empty when the pattern did not match; *problem says why a match is no position.
+IMG::ExifGpsTag parseDms(const QString &text, bool *matched, QString *problem)
 {
     const QRegularExpressionMatch match = dmsPattern().match(text);
-    if (!match.hasMatch())
+    *matched = match.hasMatch();
+    if (!*matched)
         return IMG::ExifGpsTag();
     double first = 0;
     double second = 0;
-    if (!dmsValue(match.captured(1), match.captured(2), match.captured(3), match.captured(4), &first)
-        || !dmsValue(match.captured(5), match.captured(6), match.captured(7), match.captured(8), &second))
+    if (!dmsValue(match.captured(1), match.captured(2), match.captured(3), match.captured(4), &first, problem)
+        || !dmsValue(match.captured(5), match.captured(6), match.captured(7), match.captured(8), &second, problem))
         return IMG::ExifGpsTag();
     auto isNorthSouth = [](const QString &letter) {
         return letter == QLatin1String("N") || letter == QLatin1String("S");
     };
     const bool firstIsLatitude = isNorthSouth(match.captured(4));
     const bool secondIsLatitude = isNorthSouth(match.captured(8));
-    if (firstIsLatitude == secondIsLatitude)
+    if (firstIsLatitude == secondIsLatitude) {
+        *problem = gpsText("metadata/gpshemispheres");
         return IMG::ExifGpsTag();
-    return firstIsLatitude ? position(first, second) : position(second, first);
+    }
+    return firstIsLatitude ? inRangeOrSay(first, second, problem) : inRangeOrSay(second, first, problem);
 }
 
-IMG::ExifGpsTag parseDecimal(const QString &text)
+// Empty when the text is not two numbers; *problem says why two numbers are no position.
+IMG::ExifGpsTag parseDecimal(const QString &text, bool *matched, QString *problem)
 {
+    *matched = false;
     const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (parts.size() != 2)
         return IMG::ExifGpsTag();
@@ -108,7 +134,33 @@ IMG::ExifGpsTag parseDecimal(const QString &text)
         if (part.isEmpty() || !ok)
             return IMG::ExifGpsTag();
     }
-    return position(numbers[0], numbers[1]);
+    *matched = true;
+    return inRangeOrSay(numbers[0], numbers[1], problem);
+}
+
+// The reason for a text that is neither form: the letters it holds that no form
+// has (unit marks and hemisphere letters are known), or the forms to use.
+QString formProblem(const QString &text)
+{
+    static const QString known = QStringLiteral("NSEOWdmsgo");
+    QString unknown;
+    for (const QChar c : text) {
+        if (c.isLetter() && !known.contains(c) && !unknown.contains(c))
+            unknown += c;
+    }
+    if (text.trimmed().isEmpty())
+        return gpsText("metadata/gpsnoposition");
+    // Minutes or seconds of 60 or more in a coordinate of either form's shape.
+    static const QRegularExpression part(
+        QStringLiteral("\\d{1,3}\\s*(?:°|d|º|g|o)\\s*(\\d+)\\s*(?:'|m|´|’|′)(?:\\s*(\\d+(?:[,.]\\d+)?))?"));
+    for (auto it = part.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1).toInt() >= 60)
+            return gpsText("metadata/gpsminutes").arg(m.captured(1));
+        if (!m.captured(2).isEmpty() && QString(m.captured(2)).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() >= 60.0)
+            return gpsText("metadata/gpsseconds").arg(m.captured(2));
+    }
+    return unknown.isEmpty() ? gpsText("metadata/gpsform") : gpsText("metadata/gpsletters").arg(unknown);
 }
 
 } // namespace
@@ -220,7 +272,10 @@ void MetaDataEditGpsFrame::updateButtonText()
 
 void MetaDataEditGpsFrame::updatePasteButton()
 {
-    mPasteButton->setEnabled(parseGpsFromClipboard().valid);
+    // A refused text says why in the button's tool tip.
+    QString problem;
+    mPasteButton->setEnabled(parseGpsFromClipboard(&problem).valid);
+    mPasteButton->setToolTip(problem);
 }
 
 void MetaDataEditGpsFrame::onClipboardTimeout()
@@ -273,16 +328,30 @@ void MetaDataEditGpsFrame::onListViewClicked(const QModelIndex &index)
     hidePopupOf(sender());
 }
 
-IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsText(const QString &text)
+IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsText(const QString &text, QString *problem)
 {
-    if (text.size() > kMaxTextLength)
-        return IMG::ExifGpsTag();
-    const IMG::ExifGpsTag dms = parseDms(text);
-    return dms.valid ? dms : parseDecimal(text);
+    QString reason;
+    IMG::ExifGpsTag gps;
+    if (text.size() > kMaxTextLength) {
+        reason = gpsText("metadata/gpsnoposition");
+    } else {
+        bool matched = false;
+        gps = parseDms(text, &matched, &reason);
+        if (!matched) {
+            gps = parseDecimal(text, &matched, &reason);
+            if (!matched)
+                reason = formProblem(text);
+        }
+    }
+    if (problem)
+        *problem = gps.valid ? QString() : reason;
+    return gps;
 }
 
-IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsFromClipboard()
+IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsFromClipboard(QString *problem)
 {
+    if (problem)
+        *problem = gpsText("metadata/gpsnoposition");
     const QString type = QStringLiteral("text/plain");
     if (!MimeUtils::hasMimeTypeInClipboard(type))
         return IMG::ExifGpsTag();
@@ -293,5 +362,5 @@ IMG::ExifGpsTag MetaDataEditGpsFrame::parseGpsFromClipboard()
     if (bytes.size() > kMaxClipboardBytes)
         return IMG::ExifGpsTag();
     const int end = bytes.indexOf('\0');
-    return parseGpsText(QString::fromUtf8(end < 0 ? bytes : bytes.left(end)));
+    return parseGpsText(QString::fromUtf8(end < 0 ? bytes : bytes.left(end)), problem);
 }

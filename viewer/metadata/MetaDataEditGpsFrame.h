@@ -30,9 +30,10 @@ public:
     void updateButtonText();
     void updatePasteButton();
     // A position written as degrees, minutes and seconds with hemisphere letters, or
-    // as two decimal numbers "latitude, longitude"; invalid for anything else.
-    static IMG::ExifGpsTag parseGpsText(const QString &text);
-    static IMG::ExifGpsTag parseGpsFromClipboard();
+    // as two decimal numbers "latitude, longitude"; invalid for anything else, with
+    // what is wrong in *problem when given (empty for a position).
+    static IMG::ExifGpsTag parseGpsText(const QString &text, QString *problem = nullptr);
+    static IMG::ExifGpsTag parseGpsFromClipboard(QString *problem = nullptr);
 
     IMG::ExifGpsTag currentPosition() const { return mCurrent; }
     IMG::ExifGpsTag rememberedPosition() const { return mRemembered; }

@@ -139,6 +139,38 @@ private Q_SLOTS:
         }
     }
 
+    // A user comment is its text alone: the character set it is stored with is not
+    // shown, and a comment with no text is no comment.
+    void userCommentIsItsText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty, ascii") << "charset=Ascii " << "";
+        QTest::newRow("empty, ascii, no blank") << "charset=Ascii" << "";
+        QTest::newRow("empty, undefined") << "charset=Undefined " << "";
+        QTest::newRow("ascii") << "charset=Ascii a comment" << "a comment";
+        QTest::newRow("unicode") << "charset=Unicode Grüße" << "Grüße";
+        QTest::newRow("blanks around") << "charset=Ascii   roll 2  " << "roll 2";
+    }
+    void userCommentIsItsText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        const QByteArray bytes = F::jpeg([&](Exiv2::Image &image) {
+            image.exifData()["Exif.Image.Make"] = "Canon";
+            image.exifData()["Exif.Photo.UserComment"] = stored.toStdString();
+        });
+        QTemporaryDir dir;
+        const QString path = dir.filePath("c.jpg");
+        QVERIFY(LvTest::writeFile(path, bytes));
+        for (const Exif &exif : {Exif(path), F::fromBytes(bytes)}) {
+            QCOMPARE(exif.hasTag(Exif::TagUserComment), !text.isEmpty());
+            QCOMPARE(exif.displayValue(Exif::TagUserComment), text);
+            if (!text.isEmpty())
+                QCOMPARE(exif.value(Exif::TagUserComment).toString(), text);
+        }
+    }
+
     // The file's Exif block first, then IPTC, then XMP; the winner is merged into
     // the Exif data.
     void precedence_data()

@@ -1,6 +1,7 @@
 #include "LvTest.h"
 
 #include "CoIconButton.h"
+#include "CoLanguage.h"
 #include "CoPopup.h"
 #include "MapService.h"
 #include "MetaDataEditGpsFrame.h"
@@ -237,6 +238,49 @@ private Q_SLOTS:
         QCOMPARE(map.shown.last().first, double(37.33204f));
         QCOMPARE(map.shown.last().second, double(-122.02956f));
         QVERIFY(!empty.isChanged());
+    }
+
+    // Copied texts that are no position: the disabled Paste button's tool tip says
+    // what is wrong; a position clears it. Last: it loads the language's texts.
+    void aRefusedPasteSaysWhy_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("minutes 65, one coordinate") << "43d65m6sN" << "minutes must be below 60 (65)";
+        QTest::newRow("minutes 65, two coordinates") << "37°65'N 122°1'W" << "minutes must be below 60 (65)";
+        QTest::newRow("seconds 60") << "37°19'60\"N 122°1'W" << "seconds must be below 60 (60)";
+        QTest::newRow("unknown letters") << "43d15m6sX 5d2m3sE" << "unknown letters \"X\"";
+        QTest::newRow("lower-case letters") << "37°19'55\"n 122°1'46\"w" << "unknown letters \"nw\"";
+        QTest::newRow("two latitudes") << "10°0'0\"N 20°0'0\"S" << "one latitude (N or S) and one longitude";
+        QTest::newRow("latitude over 90") << "91, 10" << "latitude must be within 90 degrees";
+        QTest::newRow("neither form") << "37.3 12.5" << "write it as";
+        QTest::newRow("blank") << "   " << "The clipboard holds no GPS position.";
+    }
+    void aRefusedPasteSaysWhy()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+        QClipboard *clipboard = QApplication::clipboard();
+        clipboard->setText(QStringLiteral("48.8582, 2.2945"));
+        MetaDataEditGpsFrame frame(QStringLiteral("GPS"));
+        frame.show();
+        frame.setDisplayMode(true);
+        frame.load(loaded({IMG::ExifGpsTag()}));
+        QVERIFY(frame.pasteButton()->isEnabled());
+        QVERIFY(frame.pasteButton()->toolTip().isEmpty());
+
+        clipboard->setText(text);
+        QVERIFY(LvTest::fireTimer(frame.clipboardTimer()));
+        QVERIFY(!frame.pasteButton()->isEnabled());
+        QVERIFY2(frame.pasteButton()->toolTip().contains(reason), qPrintable(frame.pasteButton()->toolTip()));
+
+        clipboard->setText(QStringLiteral("10, 20"));
+        QVERIFY(LvTest::fireTimer(frame.clipboardTimer()));
+        QVERIFY(frame.pasteButton()->isEnabled());
+        QVERIFY(frame.pasteButton()->toolTip().isEmpty());
+        clipboard->clear();
     }
 };
 
