@@ -10,6 +10,21 @@
 
 namespace MapPage {
 
+namespace {
+const char kTileAddress[] = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
+
+QString &tileAddress()
+{
+    static QString address = QLatin1String(kTileAddress);
+    return address;
+}
+} // namespace
+
+void setTileAddressForTesting(const QString &address)
+{
+    tileAddress() = address.isEmpty() ? QLatin1String(kTileAddress) : address;
+}
+
 QString html(bool picker)
 {
     // The language code comes from the settings: only the characters of a code
@@ -19,6 +34,8 @@ QString html(bool picker)
     QMap<QString, QVariant> variables;
     variables.insert(QStringLiteral("lang"), lang.left(32));
     variables.insert(QStringLiteral("picker"), picker ? QStringLiteral("true") : QStringLiteral("false"));
+    variables.insert(QStringLiteral("tiles"), tileAddress());
+    variables.insert(QStringLiteral("offline"), CoLanguage::value(QStringLiteral("map/offline")).toHtmlEscaped());
     return TextTemplate::loadFile(CoResource::path(QStringLiteral(":/res/html/common/map.html")), variables);
 }
 

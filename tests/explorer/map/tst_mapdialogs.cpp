@@ -8,11 +8,15 @@
 #include "CoResource.h"
 #include "CoWebView.h"
 #include "MapDialog.h"
+#include "MapPage.h"
 #include "MapPickerDialog.h"
 #include "MapService.h"
 #include "TransparentWidget.h"
 
+#include <QBuffer>
 #include <QDesktopServices>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
@@ -323,6 +327,81 @@ private Q_SLOTS:
         QVERIFY(MapService::showLocation(&window, 3, 4, &result));
         QCOMPARE(result, int(QDialog::Rejected));
         MapService::setShowFunction(nullptr);
+    }
+
+    // Without the tile server (nothing listens where the tiles are asked for) the
+    // map says in one line that its tiles need a network; with tiles coming, it
+    // says nothing.
+    void offlineTilesAreSaid_data()
+    {
+        QTest::addColumn<bool>("served");
+        QTest::newRow("no tile server") << false;
+        QTest::newRow("tiles served") << true;
+    }
+    void offlineTilesAreSaid()
+    {
+        QFETCH(bool, served);
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(170, 210, 160));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(tile.save(&buffer, "PNG"));
+        int requests = 0;
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const quint16 port = server.serverPort();
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+                    if (!socket->peek(8192).contains("\r\n\r\n"))
+                        return;
+                    socket->readAll();
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nAccess-Control-Allow-Origin: *\r\n"
+                                  "Connection: close\r\nContent-Length: " + QByteArray::number(png.size())
+                                  + "\r\n\r\n" + png);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        if (!served)
+            server.close();
+        MapPage::setTileAddressForTesting(QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(port));
+
+        MapDialog dialog;
+        bool loaded = false;
+        connect(dialog.webView(), &CoWebView::loadFinished, this, [&](bool ok) { loaded = ok; });
+        QString line;
+        connect(dialog.webView(), &CoWebView::javaScriptFinished, this, [&](const QString &result, const QString &id) {
+            if (id == "offline")
+                line = result;
+        });
+        auto probe = [&] {
+            line.clear();
+            dialog.webView()->runJavaScript(
+                "var o = document.getElementById('offline'); getComputedStyle(o).display + '|' + o.textContent;",
+                "offline");
+            return LvTest::waitFor([&] { return !line.isEmpty(); });
+        };
+        whenRunning([&] {
+            QVERIFY(LvTest::waitFor([&] { return loaded; }, 30000));
+            if (served) {
+                QVERIFY(LvTest::waitFor([&] { return requests >= 4; }, 30000));
+                QTest::qWait(500);
+                QVERIFY(probe());
+                QCOMPARE(line.section('|', 0, 0), QString("none"));
+            } else {
+                QVERIFY(LvTest::waitFor([&] { return probe() && line.startsWith("block|"); }, 30000));
+                QCOMPARE(line.section('|', 1), QString("The map's tiles need a network connection."));
+            }
+            LvTest::child<QPushButton>(&dialog, "closeButton")->click();
+        });
+        dialog.exec(48.8583701, 2.2944813);
+        MapPage::setTileAddressForTesting(QString());
     }
 
     void transparentWidget()
