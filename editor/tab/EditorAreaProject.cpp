@@ -37,10 +37,13 @@ void EditorArea::saveProject(ProjectWriter *writer, const QList<QImage> &images)
     }
     project.insert(QStringLiteral("imageList"), names);
 
+    // The picture the project stands for elsewhere (the viewer, thumbnails) is the
+    // composed one: the photo with its border or frame and its objects.
     QImage picture;
     QString pictureName;
-    if (mObjectLayer && !mObjectLayer->activeItemList(true).isEmpty()) {
-        QImage flat = mObjectLayer->toImage(-1, imageItem()->clone(true), false);
+    const bool hasObjects = mObjectLayer && !mObjectLayer->activeItemList(true).isEmpty();
+    if (hasObjects || mImageItem->decorationMode() != 0) {
+        QImage flat = hasObjects ? mObjectLayer->toImage(-1, imageItem()->clone(true), false) : flattenedImage(false);
         flat.setDotsPerMeterX(dpmX);
         flat.setDotsPerMeterY(dpmY);
         picture = flat;
@@ -76,8 +79,9 @@ void EditorArea::saveProject(ProjectWriter *writer, const QList<QImage> &images)
     QVariantMap info;
     info.insert(QStringLiteral("version"), 1);
     info.insert(QStringLiteral("format"), QStringLiteral("lvqproject"));
-    info.insert(QStringLiteral("width"), mImage.size().width());
-    info.insert(QStringLiteral("height"), mImage.size().height());
+    const QSize size = picture.isNull() ? mImage.size() : picture.size();
+    info.insert(QStringLiteral("width"), size.width());
+    info.insert(QStringLiteral("height"), size.height());
     info.insert(QStringLiteral("thumbnail"), QStringLiteral("thumbnail.png"));
     info.insert(QStringLiteral("image"), pictureName);
     info.insert(QStringLiteral("meta"), QStringLiteral("meta.jpg"));

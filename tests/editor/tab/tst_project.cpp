@@ -20,6 +20,7 @@
 #include "EditorSaveDialog.h"
 #include "EditorSaver.h"
 #include "IMGExif.h"
+#include "IMGLVQ.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
 #include "SaveUtils.h"
@@ -368,6 +369,48 @@ private Q_SLOTS:
         }
         QCOMPARE(area->historyManager()->redoCount(), 0);
         QCOMPARE(shownPicture(area), shown);
+    }
+
+    // A framed or bordered project as the viewer and the thumbnails see it: the size,
+    // the picture and the thumbnail are those of the composed picture, not of the
+    // photo inside the decoration.
+    void aDecoratedProjectStandsForItsComposedPicture_data()
+    {
+        QTest::addColumn<QString>("decoration");
+        QTest::addColumn<QStringList>("objects");
+        QTest::newRow("border") << "border" << QStringList{};
+        QTest::newRow("frame") << "frame" << QStringList{};
+        QTest::newRow("border, text") << "border" << QStringList{"text"};
+    }
+    void aDecoratedProjectStandsForItsComposedPicture()
+    {
+        QFETCH(QString, decoration);
+        QFETCH(QStringList, objects);
+        const QImage photo = rampPhoto(QSize(120, 160));
+        const QString path = mDir + QStringLiteral("/composed-%1.lvqprj").arg(QTest::currentDataTag()).replace(' ', '-');
+        BasicTest::Basic b;
+        b.window->open(photo, "composed.png");
+        QVERIFY(b.settle());
+        EditorArea *area = b.area();
+        for (const QString &kind : objects)
+            QVERIFY(area->objectControlItem()->addItem(objectOf(kind, area->imageItem()->imageRect().size())));
+        area->objectControlItem()->clearSelection();
+        area->imageItem()->restoreDecoration(decorationOf(decoration), true);
+        const QImage composed = area->flattenedImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(composed.width() > photo.width() && composed.height() > photo.height());
+        QVERIFY(saveFromDialog(area, path, true));
+
+        QCOMPARE(IMG::LVQ::readSize(path), composed.size());
+        const IMG::Image viewed(path);
+        QCOMPARE(viewed.size(), composed.size());
+        QCOMPARE(viewed.qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), composed);
+        QSize thumbnailSize;
+        QByteArray metadata;
+        const QImage thumbnail = IMG::LVQ::readThumbnail(path, 0, &thumbnailSize, &metadata);
+        QCOMPARE(thumbnailSize, composed.size());
+        QVERIFY(!thumbnail.isNull());
+        QVERIFY(qAbs(double(thumbnail.width()) / thumbnail.height() - double(composed.width()) / composed.height())
+                < 0.02);
     }
 
     // Every kind of decoration with objects of every kind and four turns: the
