@@ -28,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QScreen>
@@ -35,8 +36,36 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
+
+// The printer box: the printers are read again each time its list opens, so that a
+// printer set up meanwhile is there to choose.
+class PrinterComboBox : public QComboBox
+{
+public:
+    PrinterComboBox(QWidget *parent, std::function<void()> beforePopup)
+        : QComboBox(parent), mBeforePopup(std::move(beforePopup))
+    {
+    }
+    void showPopup() override
+    {
+        mBeforePopup();
+        QComboBox::showPopup();
+    }
+
+private:
+    std::function<void()> mBeforePopup;
+};
+
+// The paper of the locale (Letter where the US measures are used, A4 elsewhere)
+// for the page preview when there is no printer.
+QPageSize localePaper()
+{
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
+}
 
 const char kPrinterKey[] = "Print/Printer";
 const char kPageOrientationKey[] = "Print/PageOrientation";
@@ -164,7 +193,9 @@ PrintControlFrame::PrintControlFrame(HIconListView *strip, PrintListModel *model
     layout->addWidget(middle, 1);
 
     auto combo = [this](const char *name, int visible) {
-        auto *box = new QComboBox(mContent);
+        auto *box = qstrcmp(name, "printerComboBox") == 0
+                        ? new PrinterComboBox(mContent, [this] { reloadPrinters(); })
+                        : new QComboBox(mContent);
         box->setObjectName(QLatin1String(name));
         if (visible > 0)
             box->setMaxVisibleItems(visible);
@@ -359,13 +390,7 @@ PrintControlFrame::PrintControlFrame(HIconListView *strip, PrintListModel *model
     // Printers; a saved name is only looked up in the list.
     loadPrinterList();
     const QString savedPrinter = CoConfig::stringValue(QLatin1String(kPrinterKey), QString());
-    int chosen = mInitialPrinter;
-    for (int i = 0; i < int(mPrinters.size()); ++i) {
-        mPrinterCombo->addItem(mPrinters[i].info.description, mPrinters[i].info.name);
-        if (!savedPrinter.isEmpty() && mPrinters[i].info.name == savedPrinter)
-            chosen = i;
-    }
-    mPrinterCombo->setCurrentIndex(chosen);
+    _fillPrinterBox(savedPrinter);
     const bool portrait =
         CoConfig::stringValue(QLatin1String(kPageOrientationKey), QStringLiteral("portrait")) == QLatin1String("portrait");
     mPageOrientationCombo->setCurrentIndex(portrait ? 0 : 1);
@@ -427,25 +452,84 @@ PrintControlFrame::PrintControlFrame(HIconListView *strip, PrintListModel *model
     onLayoutModeChanged();
     onScaleModeChanged();
 
-    if (!mPrinters.empty()) {
-        updatePrinter(savedPrinter.isEmpty());
-    } else {
-        mNoPrinterLabel->show();
-        mContent->setEnabled(false);
-    }
+    _showPrinterState(savedPrinter.isEmpty());
     updateTitleWidgets();
+}
+
+void PrintControlFrame::_fillPrinterBox(const QString &preferred)
+{
+    const QSignalBlocker blocker(mPrinterCombo);
+    mPrinterCombo->clear();
+    int chosen = mInitialPrinter;
+    for (int i = 0; i < int(mPrinters.size()); ++i) {
+        mPrinterCombo->addItem(mPrinters[i].info.description, mPrinters[i].info.name);
+        if (!preferred.isEmpty() && mPrinters[i].info.name == preferred)
+            chosen = i;
+    }
+    mPrinterCombo->setCurrentIndex(chosen);
+}
+
+void PrintControlFrame::_showPrinterState(bool save)
+{
+    mNoPrinterLabel->setVisible(mPrinters.empty());
+    mContent->setEnabled(!mPrinters.empty());
+    if (!mPrinters.empty()) {
+        updatePrinter(save);
+        return;
+    }
+    // The layout needs no printer: the page shows on the locale's paper.
+    const bool portrait = mPageOrientationCombo->currentIndex() != 1;
+    const QPageLayout layout(localePaper(), portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                             QMarginsF());
+    mItem->setPageLayout(layout, _previewDpi());
+}
+
+void PrintControlFrame::reloadPrinters()
+{
+    PrintPrinterSource &source = PrintDialog::printerSource();
+    const QList<PrintPrinterSource::Printer> listed = source.printers();
+    QStringList names;
+    for (const PrintPrinterSource::Printer &info : listed)
+        names << info.name;
+    QStringList known;
+    for (const PrinterEntry &entry : mPrinters)
+        known << entry.info.name;
+    if (names == known)
+        return;
+    // Printers still listed keep their printer object with the paper and orientation
+    // chosen for them; new ones get one.
+    const QString current = mPrinterCombo->currentData().toString();
+    const QString saved = CoConfig::stringValue(QLatin1String(kPrinterKey), QString());
+    std::vector<PrinterEntry> kept;
+    kept.swap(mPrinters);
+    loadPrinterList(listed, &kept);
+    _fillPrinterBox(current.isEmpty() ? saved : current);
+    _showPrinterState(saved.isEmpty());
 }
 
 PrintControlFrame::~PrintControlFrame() = default;
 
 void PrintControlFrame::loadPrinterList()
 {
+    loadPrinterList(PrintDialog::printerSource().printers(), nullptr);
+}
+
+void PrintControlFrame::loadPrinterList(const QList<PrintPrinterSource::Printer> &printers,
+                                        std::vector<PrinterEntry> *kept)
+{
     PrintPrinterSource &source = PrintDialog::printerSource();
     mInitialPrinter = -1;
-    for (const PrintPrinterSource::Printer &info : source.printers()) {
+    for (const PrintPrinterSource::Printer &info : printers) {
         PrinterEntry entry;
         entry.info = info;
-        entry.printer.reset(source.createPrinter(info.name));
+        if (kept) {
+            for (PrinterEntry &old : *kept) {
+                if (old.info.name == info.name && old.printer)
+                    entry.printer = std::move(old.printer);
+            }
+        }
+        if (!entry.printer)
+            entry.printer.reset(source.createPrinter(info.name));
         if (!entry.printer)
             continue;
         entry.pageSizes = info.pageSizes;
@@ -502,6 +586,14 @@ void PrintControlFrame::updatePrinter(bool save)
         CoConfig::setValue(QLatin1String(kPrinterKey), mPrinterCombo->currentData().toString());
 }
 
+int PrintControlFrame::_previewDpi() const
+{
+    if (gPreviewDpiForTesting > 0)
+        return gPreviewDpiForTesting;
+    const QScreen *screen = this->screen();
+    return screen ? qRound(qMax(screen->physicalDotsPerInchX(), screen->physicalDotsPerInchY())) : 72;
+}
+
 void PrintControlFrame::updatePageLayout()
 {
     PrinterEntry *entry = _currentEntry();
@@ -509,12 +601,7 @@ void PrintControlFrame::updatePageLayout()
         return;
     QPageLayout layout = entry->printer->pageLayout();
     layout.setMargins(layout.minimumMargins());
-    int dpi = gPreviewDpiForTesting;
-    if (dpi <= 0) {
-        const QScreen *screen = this->screen();
-        dpi = screen ? qRound(qMax(screen->physicalDotsPerInchX(), screen->physicalDotsPerInchY())) : 72;
-    }
-    mItem->setPageLayout(layout, dpi);
+    mItem->setPageLayout(layout, _previewDpi());
 
     const QRectF full = layout.fullRect(QPageLayout::Millimeter);
     const QRectF paint = layout.paintRect(QPageLayout::Millimeter);
@@ -736,6 +823,7 @@ void PrintControlFrame::onFilterProgressChanged(int progress)
 
 void PrintControlFrame::print()
 {
+    reloadPrinters();
     PrinterEntry *entry = _currentEntry();
     const int pages = mItem->pageCount();
     if (!entry || pages < 1)

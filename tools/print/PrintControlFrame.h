@@ -92,6 +92,11 @@ public:
     QLineEdit *titleLineEdit() const { return mTitleEdit; }
     // The printer object of the named printer (null when it is not listed).
     QPrinter *printerOf(const QString &name) const;
+    // Reads the installed printers again (the tab calls it when it is entered, the
+    // printer box before its list opens, and print() first): printers set up or
+    // removed meanwhile come and go, the chosen one stays chosen while it is there.
+    // Without a printer the page shows on the locale's paper.
+    void reloadPrinters();
 
 Q_SIGNALS:
     void contextMenuRequested(QPoint globalPos);
@@ -127,6 +132,12 @@ private:
     };
 
     void loadPrinterList();
+    // The entries of printers, taking the printer objects of kept (when given) for
+    // the printers listed there.
+    void loadPrinterList(const QList<PrintPrinterSource::Printer> &printers, std::vector<PrinterEntry> *kept);
+    void _fillPrinterBox(const QString &preferred);
+    void _showPrinterState(bool save);
+    int _previewDpi() const;
     PrinterEntry *_currentEntry();
     void updatePrinter(bool save);
     void updatePageLayout();

@@ -1,9 +1,9 @@
 #include "PrintWidget.h"
 
-#include "CoToast.h"
 #include "CommTabRegistry.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "HIconListModel.h"
 #include "HIconListView.h"
 #include "IMGImage.h"
 #include "PrintBottomFrame.h"
@@ -54,6 +54,7 @@ PrintWidget::PrintWidget(QWidget *parent)
     connect(mBottomFrame, &PrintBottomFrame::zoomPressed, mView, &GraphicsView::enterFastMode);
     connect(mBottomFrame, &PrintBottomFrame::zoomReleased, mView, &GraphicsView::leaveFastMode);
     connect(mItem, &PrintGraphicsItem::itemChanged, this, &PrintWidget::onItemChanged);
+    connect(mModel, &HIconListModel::loadReported, this, &PrintWidget::showToast);
     connect(mModel, &PrintListModel::rowCountChanged, this, &PrintWidget::onRowCountChanged);
 
     // Without the sharing area's clipboard entry the paste keys still add photos.
@@ -94,9 +95,15 @@ void PrintWidget::explorerImageDoubleClicked(const QString &path)
     loadFiles({path});
 }
 
+void PrintWidget::visibilityChanged(bool visible)
+{
+    if (visible)
+        mControlFrame->reloadPrinters();
+}
+
 void PrintWidget::showToast(const QString &text)
 {
-    CoToast::showMessage(CoToast::centerOfWidget(mView), text, true, 0);
+    ToolTabParts::showToast(mView, text);
 }
 
 IMG::Image PrintWidget::shareCurrentImage(QString &)

@@ -58,6 +58,8 @@ protected:
     void viewEnterEvent(QEvent *event) override;
     void viewLeaveEvent(QEvent *event) override;
     void sceneMouseEvent(QGraphicsSceneMouseEvent *event) override;
+    // Entering the tab reads the printers again.
+    void visibilityChanged(bool visible) override;
 
 private Q_SLOTS:
     void onZoomChanged(double zoom);

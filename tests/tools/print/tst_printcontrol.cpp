@@ -90,6 +90,87 @@ private Q_SLOTS:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // No printer at the start: the page still shows, on the locale's paper.
+    void withoutPrintersThePageIsTheLocalesPaper_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QPageSize>("paper");
+        QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                       << QPageSize(QPageSize::Letter);
+        QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << QPageSize(QPageSize::A4);
+    }
+    void withoutPrintersThePageIsTheLocalesPaper()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QPageSize, paper);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        mSource.list.clear();
+        PrintTab t;
+        t.addPhotos(2);
+        QLocale::setDefault(before);
+        QVERIFY(t.panel()->noPrinterLabel()->isVisibleTo(t.panel()));
+        QVERIFY(t.item()->pageLayout().pageSize().isEquivalentTo(paper));
+        QCOMPARE(t.item()->pageLayout().orientation(), QPageLayout::Portrait);
+        QVERIFY(t.item()->pageCount() >= 1);
+    }
+
+    // A printer set up while the tab runs is found when the tab is entered again,
+    // when the printer box opens, and on Print; one taken away goes.
+    void printersSetUpMeanwhileAreFound()
+    {
+        mSource.list.clear();
+        PrintTab t;
+        t.addPhotos(1);
+        QComboBox *printers = t.panel()->printerComboBox();
+        QCOMPARE(printers->count(), 0);
+
+        // Entering the tab.
+        listTwoPrinters(mSource);
+        mSource.list.removeLast();
+        t.tab->hide();
+        t.tab->show();
+        QCOMPARE(printers->count(), 1);
+        QCOMPARE(printers->currentText(), QStringLiteral("A printer"));
+        QVERIFY(!t.panel()->noPrinterLabel()->isVisibleTo(t.panel()));
+        QVERIFY(t.panel()->contentFrame()->isEnabled());
+        QVERIFY(t.item()->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A4)));
+        chooseEntry(t.panel()->paperComboBox(), t.panel()->paperComboBox()->findText(QPageSize(QPageSize::A5).name()));
+        QVERIFY(t.item()->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+
+        // Opening the printer box: B is there; A keeps its paper and stays chosen.
+        listTwoPrinters(mSource);
+        printers->showPopup();
+        QCOMPARE(printers->count(), 2);
+        printers->hidePopup();
+        QCOMPARE(printers->currentText(), QStringLiteral("A printer"));
+        QVERIFY(t.item()->pageLayout().pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+
+        // A goes away and C comes before Print: the job goes to a listed printer.
+        mSource.list.removeFirst();
+        mSource.list << TabPrinterSource::printer(QStringLiteral("C"), true, {QPageSize(QPageSize::A6)});
+        QString asked;
+        mSource.confirmHook = [&](QPrinter *printer) {
+            asked = mSource.printerName(printer);
+            return false;
+        };
+        t.panel()->print();
+        QCOMPARE(printers->count(), 2);
+        QCOMPARE(printers->itemData(0).toString(), QStringLiteral("B"));
+        QCOMPARE(printers->itemData(1).toString(), QStringLiteral("C"));
+        QCOMPARE(mSource.confirmed, 1);
+        QCOMPARE(asked, QStringLiteral("C"));
+        QVERIFY(t.panel()->printerOf(QStringLiteral("A")) == nullptr);
+
+        // All gone: the page stays on show.
+        mSource.list.clear();
+        t.tab->hide();
+        t.tab->show();
+        QCOMPARE(printers->count(), 0);
+        QVERIFY(t.panel()->noPrinterLabel()->isVisibleTo(t.panel()));
+        QVERIFY(t.item()->pageCount() >= 1);
+    }
+
     void paperBoxAndOrientation()
     {
         {
