@@ -4,6 +4,7 @@
 #include "CoParallel.h"
 
 #include "IMGJpeg.h"
+#include "IMGLoadReport.h"
 #include "IMGLVQ.h"
 #include "IMGRaw.h"
 #include "IMGSys.h"
@@ -122,6 +123,11 @@ void Image::setPixelBound(qint64 pixels)
 
 QString Image::readFailureText(const QString &path, bool damaged)
 {
+    return IMG::readFailureText(path, damaged, true);
+}
+
+QString readFailureText(const QString &path, bool damaged, bool reducedRead)
+{
     const QFileInfo info(path);
     if (!info.isFile())
         return CoLanguage::value(QStringLiteral("msg/failedtoload"));
@@ -131,14 +137,14 @@ QString Image::readFailureText(const QString &path, bool damaged)
         return CoLanguage::value(QStringLiteral("msg/damagedfile"));
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    const bool known = reader.canRead() || !Sys::format(path).isEmpty() || isRawFormat(path);
+    const bool known = reader.canRead() || !Sys::format(path).isEmpty() || Image::isRawFormat(path);
     if (!known)
         return CoLanguage::value(QStringLiteral("msg/notanimage"));
     // A reader that scales on the way reads a large picture reduced; one that cannot
     // is refused above the bound.
     const QSize size = reader.supportsOption(QImageIOHandler::Size) ? reader.size() : QSize();
     if (size.isValid() && qint64(size.width()) * size.height() > Jpeg::kMaxPixels
-        && !reader.supportsOption(QImageIOHandler::ScaledSize))
+        && (!reducedRead || !reader.supportsOption(QImageIOHandler::ScaledSize)))
         return CoLanguage::value(QStringLiteral("msg/toolarge"))
             .arg(size.width())
             .arg(size.height())

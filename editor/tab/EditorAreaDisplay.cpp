@@ -20,6 +20,7 @@
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
 #include "HistoryManager.h"
+#include "IMGLoadReport.h"
 #include "IMGInfoHolder.h"
 #include "ImageInfoWidget.h"
 #include "ZoomNavigationWidget.h"
@@ -75,8 +76,11 @@ void EditorArea::loadImage(const QString &path, const QString &name, const IMG::
     mEditorWidget->setSelectedImagePath(path + QLatin1Char('/') + name);
     updateInfo();
     setFocus(Qt::OtherFocusReason);
-    if (mSourceDamaged)
-        showToast(tr("msg/damagedfile"));
+    if (mSourceDamaged) {
+        IMG::LoadReport report;
+        report.addDamaged(name);
+        showToast(report.text());
+    }
 }
 
 void EditorArea::unloadImage()

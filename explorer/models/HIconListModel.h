@@ -55,6 +55,9 @@ public:
 Q_SIGNALS:
     void orderChanged();
     void rowCountChanged(int rowCount);
+    // After a load of files: the one message for the files it left out or found
+    // damaged (none is sent when every file gave whole pictures).
+    void loadReported(const QString &text);
 
 private:
     QSize mCellSize{100, 100};

@@ -101,7 +101,9 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
 {
     const QFileInfo info(path);
     if (!PictureFileReader::isGifPath(path)) {
-        const QImage picture = IMG::Image(path).qImage();
+        const IMG::Image read(path);
+        loadReport().add(path, read);
+        const QImage picture = read.qImage();
         if (picture.isNull())
             return true;
         QImage converted;
@@ -117,6 +119,8 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
     const PictureFileReader::GifFrames gif =
         PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::kMaxFrameBytes,
                                    [](const QImage &frame) { return limitSize(frame); });
+    if (gif.frames.isEmpty())
+        loadReport().addRefused(path);
     const bool single = gif.frames.size() == 1;
     for (int i = 0; i < gif.frames.size(); ++i) {
         AniGifListItem item = _newFrame(gif.frames.at(i), info.fileName());

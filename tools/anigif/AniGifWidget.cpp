@@ -6,8 +6,10 @@
 #include "AniGifListItemDelegate.h"
 #include "AniGifListModel.h"
 #include "CommTabRegistry.h"
+#include "HIconListModel.h"
 #include "HIconListView.h"
 #include "MimeUtils.h"
+#include "ToolTabParts.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -35,6 +37,7 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     mStrip->setListModel(mModel);
 
     mPreview = new AniGifFrame(mModel, mStrip, this);
+    connect(mModel, &HIconListModel::loadReported, this, &AniGifWidget::showToast);
     mPreview->setAcceptDrops(true);
     mPreview->installEventFilter(this);
     mWasPlaying = mPreview->isPlay();
@@ -64,6 +67,11 @@ AniGifWidget::AniGifWidget(QWidget *parent)
 }
 
 // ---- frames ----
+
+void AniGifWidget::showToast(const QString &text)
+{
+    ToolTabParts::showToast(mPreview, text);
+}
 
 void AniGifWidget::loadFiles(const QList<QString> &fileList)
 {

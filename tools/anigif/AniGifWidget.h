@@ -41,6 +41,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public Q_SLOTS:
+    void showToast(const QString &text);
     void loadFiles(const QList<QString> &fileList);
     void explorerImageDoubleClicked(const QString &path) override;
     void processMimeData(const QMimeData &mimeData, const QString &mode = QString()) override;

@@ -4,6 +4,7 @@
 #include "CollageTemplate.h"
 #include "CollageTemplateRegion.h"
 #include "IMGImage.h"
+#include "IMGLoadReport.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -326,13 +327,18 @@ void CollageGraphicsItem::loadRegionImage(int index, const QImage &image)
 void CollageGraphicsItem::loadRegionImage(int index, const QString &path)
 {
     const IMG::Image image(path);
+    IMG::LoadReport report;
+    report.add(path, image);
     if (!image.isNull())
         loadRegionImage(index, image.qImage());
+    if (!report.isEmpty())
+        Q_EMIT loadReported(report.text());
 }
 
-bool CollageGraphicsItem::_loadPath(int index, const QString &path)
+bool CollageGraphicsItem::_loadPath(int index, const QString &path, IMG::LoadReport &report)
 {
     const IMG::Image image(path);
+    report.add(path, image);
     return !image.isNull() && mTemplate->loadRegionImage(index, image.qImage());
 }
 
@@ -344,9 +350,11 @@ void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &path
     bool loaded = false;
     int next = 0;
     int region = 0;
+    IMG::LoadReport report;
     if (index != -1) {
         if (mTemplate->regionAt(index)) {
             const IMG::Image image(paths.first());
+            report.add(paths.first(), image);
             mTemplate->loadRegionImage(index, image.qImage());
             loaded = true;
         }
@@ -359,7 +367,7 @@ void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &path
         CollageTemplateRegion *target = mTemplate->regionAt(region);
         if (!target || target->hasImage())
             continue;
-        if (_loadPath(region, paths.at(next)))
+        if (_loadPath(region, paths.at(next), report))
             loaded = true;
         ++next;
     }
@@ -367,6 +375,9 @@ void CollageGraphicsItem::loadRegionImages(int index, const QList<QString> &path
         _repaint();
         Q_EMIT imageChanged();
     }
+    // Once for the batch.
+    if (!report.isEmpty())
+        Q_EMIT loadReported(report.text());
 }
 
 void CollageGraphicsItem::removeRegionImage(int index)

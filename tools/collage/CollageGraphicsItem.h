@@ -8,6 +8,9 @@
 #include <QString>
 
 class CollageTemplate;
+namespace IMG {
+class LoadReport;
+}
 class QPropertyAnimation;
 
 // The canvas item of the Collage tab: the one scene item, at the scene origin, that
@@ -105,6 +108,9 @@ Q_SIGNALS:
     void changed();
     void sizeChanged();
     void imageChanged();
+    // After photos were added from files: the one message for those left out or
+    // found damaged.
+    void loadReported(const QString &text);
     void templateChanged();
     void requestEnterFastMode();
     void requestLeaveFastMode();
@@ -116,7 +122,7 @@ private Q_SLOTS:
 private:
     void _repaint();
     void _applySettingsToTemplate();
-    bool _loadPath(int index, const QString &path);
+    bool _loadPath(int index, const QString &path, IMG::LoadReport &report);
 
     CollageTemplate *mTemplate;
     QSize mSize;

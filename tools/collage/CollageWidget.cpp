@@ -1,6 +1,5 @@
 #include "CollageWidget.h"
 
-#include "CoToast.h"
 #include "CollageBottomFrame.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
@@ -18,6 +17,7 @@
 #include "PrintDialog.h"
 #include "ProjectReader.h"
 #include "ProjectWriter.h"
+#include "ToolTabParts.h"
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
 
@@ -105,6 +105,7 @@ CollageWidget::CollageWidget(QWidget *parent)
     connect(mItem, &CollageGraphicsItem::requestEnterFastMode, mView, &GraphicsView::enterFastMode);
     connect(mItem, &CollageGraphicsItem::requestLeaveFastMode, mView, &GraphicsView::leaveFastMode);
     connect(mItem, &CollageGraphicsItem::changed, this, &CollageWidget::onItemChanged);
+    connect(mItem, &CollageGraphicsItem::loadReported, this, &CollageWidget::showToast);
     connect(mItem, &CollageGraphicsItem::sizeChanged, this, &CollageWidget::onItemSizeChanged);
     connect(mItem, &CollageGraphicsItem::imageChanged, this, &CollageWidget::onItemImageChanged);
     connect(mItem, &CollageGraphicsItem::templateChanged, this, &CollageWidget::onItemTemplateChanged);
@@ -219,7 +220,7 @@ void CollageWidget::processMimeDataWithIndex(const QMimeData &mimeData, int regi
 
 void CollageWidget::showToast(const QString &text)
 {
-    CoToast::showMessage(CoToast::centerOfWidget(mView), text, true, 0);
+    ToolTabParts::showToast(mView, text);
 }
 
 void CollageWidget::saveImage()

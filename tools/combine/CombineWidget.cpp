@@ -1,6 +1,5 @@
 #include "CombineWidget.h"
 
-#include "CoToast.h"
 #include "CombineBottomFrame.h"
 #include "CombineControlFrame.h"
 #include "CombineGraphicsItem.h"
@@ -8,6 +7,7 @@
 #include "CommTabRegistry.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "HIconListModel.h"
 #include "HIconListView.h"
 #include "ToolTabParts.h"
 #include "ZoomNavigationWidget.h"
@@ -53,6 +53,7 @@ CombineWidget::CombineWidget(QWidget *parent)
     connect(mBottomFrame, &CombineBottomFrame::zoomPressed, mView, &GraphicsView::enterFastMode);
     connect(mBottomFrame, &CombineBottomFrame::zoomReleased, mView, &GraphicsView::leaveFastMode);
     connect(mItem, &CombineGraphicsItem::itemChanged, this, &CombineWidget::onItemChanged);
+    connect(mModel, &HIconListModel::loadReported, this, &CombineWidget::showToast);
     connect(mModel, &CombineListModel::rowCountChanged, this, &CombineWidget::onRowCountChanged);
 
     // Without the sharing area's paste item the paste keys still add pictures.
@@ -93,7 +94,7 @@ void CombineWidget::explorerImageDoubleClicked(const QString &path)
 
 void CombineWidget::showToast(const QString &text)
 {
-    CoToast::showMessage(CoToast::centerOfWidget(mView), text, true, 0);
+    ToolTabParts::showToast(mView, text);
 }
 
 // ---- zoom and navigator ----

@@ -34,17 +34,23 @@ bool PictureFileReader::isGifPath(const QString &path)
     return !IMG::Image::isRawFormat(path) && IMG::Image::formatFromFilePath(path) == QLatin1String("gif");
 }
 
-QList<QImage> PictureFileReader::read(const QString &path, bool *isGif)
+QList<QImage> PictureFileReader::read(const QString &path, bool *isGif, IMG::LoadReport *report)
 {
     const bool gif = isGifPath(path);
     if (isGif)
         *isGif = gif;
-    if (gif)
-        return readGifFrames(path, kMaxFrames, kMaxFrameBytes);
-    const QImage image = IMG::Image(path).qImage();
+    if (gif) {
+        const QList<QImage> frames = readGifFrames(path, kMaxFrames, kMaxFrameBytes);
+        if (frames.isEmpty() && report)
+            report->addRefused(path);
+        return frames;
+    }
+    const IMG::Image image(path);
+    if (report)
+        report->add(path, image);
     if (image.isNull())
         return {};
-    return {image};
+    return {image.qImage()};
 }
 
 QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QString> &paths)
@@ -57,7 +63,7 @@ QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QS
     CoParallel::inBands(threads, threads, [&](int, int) {
         for (int i = next++; i < paths.size(); i = next++) {
             FilePictures &file = read[i];
-            file.pictures = PictureFileReader::read(paths.at(i), &file.gif);
+            file.pictures = PictureFileReader::read(paths.at(i), &file.gif, &file.report);
             for (const QImage &picture : qAsConst(file.pictures))
                 file.thumbnails << thumbnail(picture, scale);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGLoadReport.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -19,8 +21,9 @@ public:
     static constexpr qint64 kMaxFrameBytes = qint64(4) << 30;
 
     // The pictures of the file in order (none when it cannot be read); isGif, when
-    // given, says whether the file was split as a GIF.
-    static QList<QImage> read(const QString &path, bool *isGif = nullptr);
+    // given, says whether the file was split as a GIF; report, when given, takes a
+    // file that gave nothing or decoded damaged.
+    static QList<QImage> read(const QString &path, bool *isGif = nullptr, IMG::LoadReport *report = nullptr);
     // The frames of a GIF, at most maxFrames of them and at most maxBytes in all.
     static QList<QImage> readGifFrames(const QString &path, int maxFrames, qint64 maxBytes);
 
@@ -58,6 +61,8 @@ public:
         QList<QImage> pictures;
         QList<QImage> thumbnails;
         bool gif = false;
+        // The file's problem, if any.
+        IMG::LoadReport report;
     };
     static QList<FilePictures> readAll(const QList<QString> &paths);
 

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace PictureListDetail {
 // Items that carry a title get one; the others have none to set.
 template<typename T> auto setTitle(T &item, const QString &title, int) -> decltype(item.title = title, void())
@@ -115,18 +117,28 @@ public:
         if (paths.isEmpty())
             return 0;
         QList<Item> items;
+        mReport = IMG::LoadReport();
+        int inserted = 0;
         if (mReadFilesTogether) {
             const QList<PictureFileReader::FilePictures> read = PictureFileReader::readAll(paths);
-            for (int i = 0; i < paths.size(); ++i)
+            for (int i = 0; i < paths.size(); ++i) {
                 loadFromPictures(paths.at(i), read.at(i).pictures, read.at(i).gif, items, read.at(i).thumbnails);
-            return _insert(items, _loadRow(row), first, last);
+                mReport.merge(read.at(i).report);
+            }
+            inserted = _insert(items, _loadRow(row), first, last);
+        } else {
+            QVariantMap options;
+            for (const QString &path : paths) {
+                if (!loadPath(path, items, options))
+                    break;
+            }
+            inserted = _insert(items, _loadRow(row), first, last);
         }
-        QVariantMap options;
-        for (const QString &path : paths) {
-            if (!loadPath(path, items, options))
-                break;
-        }
-        return _insert(items, _loadRow(row), first, last);
+        // Said once for the whole batch, after its rows are in.
+        const IMG::LoadReport report = std::exchange(mReport, IMG::LoadReport());
+        if (!report.isEmpty())
+            Q_EMIT loadReported(report.text());
+        return inserted;
     }
 
     int loadImages(const QList<QPair<QImage, QString>> &images, int row, int *first, int *last)
@@ -161,10 +173,10 @@ public:
 
     // The rows one file gives, appended to items: one picture, or a GIF's frames,
     // which stand for pictures (no folder or path) unless the GIF has one frame.
-    static void loadFromPath(const QString &path, QList<Item> &items)
+    static void loadFromPath(const QString &path, QList<Item> &items, IMG::LoadReport *report = nullptr)
     {
         bool gif = false;
-        const QList<QImage> pictures = PictureFileReader::read(path, &gif);
+        const QList<QImage> pictures = PictureFileReader::read(path, &gif, report);
         loadFromPictures(path, pictures, gif, items);
     }
 
@@ -211,7 +223,7 @@ protected:
     virtual bool loadPath(const QString &path, QList<Item> &items, QVariantMap &options)
     {
         Q_UNUSED(options);
-        loadFromPath(path, items);
+        loadFromPath(path, items, &mReport);
         return true;
     }
     virtual bool loadPicture(const QImage &image, const QString &name, QList<Item> &items, QVariantMap &options)
@@ -220,6 +232,9 @@ protected:
         loadFromImage(image, name, items);
         return true;
     }
+    // The problems of the files of the load in progress; loadPath records the files
+    // it refuses or finds damaged here.
+    IMG::LoadReport &loadReport() { return mReport; }
     // Whether a load that gives no row still announces rowCountChanged.
     void setAnnounceEmptyLoads(bool announce) { mAnnounceEmptyLoads = announce; }
     // Whether the files of a load are read side by side into the rows loadFromPath
@@ -327,6 +342,7 @@ private:
     }
 
     QList<Item *> mItems;
+    IMG::LoadReport mReport;
     bool mAnnounceEmptyLoads = true;
     bool mReadFilesTogether = false;
 };

@@ -1,5 +1,6 @@
 #include "ToolTabParts.h"
 
+#include "CoToast.h"
 #include "GraphicsView.h"
 #include "HIconListContextMenuHelper.h"
 #include "HIconListView.h"
@@ -83,6 +84,15 @@ ZoomNavigationWidget *createNavigation(GraphicsView *view)
     QObject::connect(navigation, &ZoomNavigationWidget::dragFinished, view, &GraphicsView::leaveFastMode);
     QObject::connect(navigation, &ZoomNavigationWidget::clipChanged, view, &GraphicsView::setVisualRect);
     return navigation;
+}
+
+void showToast(QWidget *widget, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    // A second and a half a line, at least three seconds.
+    const int lines = text.count(QLatin1Char('\n')) + 1;
+    CoToast::showMessage(CoToast::centerOfWidget(widget), text, true, qBound(3000, 1500 * lines, 10000));
 }
 
 void addPasteKeys(QWidget *tab, const std::function<void(const QMimeData &)> &paste)

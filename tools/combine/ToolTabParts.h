@@ -15,6 +15,7 @@ class QLineEdit;
 class QMimeData;
 class QObject;
 class QPoint;
+class QString;
 class QWidget;
 class ZoomNavigationWidget;
 class ZoomSlider;
@@ -34,6 +35,11 @@ void layOutTab(QWidget *tab, QWidget *strip, QWidget *canvas, QWidget *panel, QW
 // The viewer's navigator over the canvas (130 x 130, hidden), wired both ways;
 // null without the viewer.
 ZoomNavigationWidget *createNavigation(GraphicsView *view);
+
+// A tab's message in a toast over widget, long enough to be read (a message of a
+// batch of added files names each file left out and each damaged photo on a line
+// of its own); nothing for an empty text.
+void showToast(QWidget *widget, const QString &text);
 
 // The paste keys (Ctrl+V, Ctrl+Shift+V) on the tab, for a tab without the sharing
 // area's clipboard entry: the clipboard's data goes to paste.

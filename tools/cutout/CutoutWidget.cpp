@@ -1,6 +1,5 @@
 #include "CutoutWidget.h"
 
-#include "CoToast.h"
 #include "CommTabRegistry.h"
 #include "CutoutBottomFrame.h"
 #include "CutoutControlFrame.h"
@@ -8,9 +7,11 @@
 #include "EditorMaskHistory.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
+#include "IMGLoadReport.h"
 #include "IMGLoader.h"
 #include "MimeUtils.h"
 #include "OpenUtils.h"
+#include "ToolTabParts.h"
 #include "ViewerWidgetRegistry.h"
 #include "ZoomNavigationWidget.h"
 #include "ZoomSlider.h"
@@ -117,6 +118,10 @@ void CutoutWidget::onImageLoaded(QString path, IMG::Image image, QSize)
 {
     hideWaiting();
     _loadImage(image.qImage(), QFileInfo(path).fileName());
+    // Why nothing came, or that the photo is damaged.
+    IMG::LoadReport report;
+    report.add(path, image);
+    showToast(report.text());
 }
 
 void CutoutWidget::processMimeData(const QMimeData &mimeData, const QString &)
@@ -193,7 +198,7 @@ void CutoutWidget::copyToMask()
 
 void CutoutWidget::showToast(const QString &text)
 {
-    CoToast::showMessage(CoToast::centerOfWidget(mView), text, true, 0);
+    ToolTabParts::showToast(mView, text);
 }
 
 // ---- zoom and navigator ----

@@ -58,7 +58,7 @@ bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, 
 {
     Q_UNUSED(options);
     if (!PictureFileReader::isGifPath(path)) {
-        loadFromPath(path, items);
+        loadFromPath(path, items, &loadReport());
         return true;
     }
     // Qt's GIF reader is not held to the image layer's pixel bound: each frame is.
@@ -66,6 +66,8 @@ bool PrintListModel::loadPath(const QString &path, QList<PrintListItem> &items, 
                                                             PictureFileReader::FrameFilter(),
                                                             IMG::Image::pixelBound())
                                      .frames;
+    if (frames.isEmpty())
+        loadReport().addRefused(path);
     loadFromPictures(path, frames, true, items);
     return true;
 }

@@ -274,7 +274,7 @@ private Q_SLOTS:
         const IMG::Image opened(path);
         QVERIFY(opened.isDamaged());
         w.area()->loadImage(folder, "cut.jpg", opened);
-        QVERIFY(toastShows(QObject::tr("msg/damagedfile")));
+        QVERIFY(toastShows(QObject::tr("msg/damagedphoto").arg("cut.jpg")));
         w.mode(0)->run(5, 0);
 
         QString text;

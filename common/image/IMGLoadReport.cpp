@@ -1,0 +1,52 @@
+#include "IMGLoadReport.h"
+
+#include "CoLanguage.h"
+#include "IMGImage.h"
+
+#include <QFileInfo>
+
+namespace IMG {
+
+void LoadReport::add(const QString &path, const Image &image)
+{
+    if (image.isNull())
+        addRefused(path, image.isDamaged());
+    else if (image.isDamaged())
+        addDamaged(path);
+}
+
+void LoadReport::addRefused(const QString &path, bool damaged)
+{
+    mRefused << qMakePair(QFileInfo(path).fileName(), readFailureText(path, damaged, false));
+}
+
+void LoadReport::addDamaged(const QString &path)
+{
+    mDamaged << QFileInfo(path).fileName();
+}
+
+void LoadReport::merge(const LoadReport &other)
+{
+    mRefused << other.mRefused;
+    mDamaged << other.mDamaged;
+}
+
+QString LoadReport::text() const
+{
+    QStringList lines;
+    if (!mRefused.isEmpty()) {
+        lines << (mRefused.size() == 1 ? CoLanguage::value(QStringLiteral("msg/leftoutone"))
+                                       : CoLanguage::value(QStringLiteral("msg/leftout")).arg(mRefused.size()));
+        for (int i = 0; i < mRefused.size() && i < kMaxLines; ++i)
+            lines << mRefused.at(i).first + QStringLiteral(": ") + mRefused.at(i).second;
+        if (mRefused.size() > kMaxLines)
+            lines << CoLanguage::value(QStringLiteral("msg/leftoutmore")).arg(mRefused.size() - kMaxLines);
+    }
+    for (int i = 0; i < mDamaged.size() && i < kMaxLines; ++i)
+        lines << CoLanguage::value(QStringLiteral("msg/damagedphoto")).arg(mDamaged.at(i));
+    if (mDamaged.size() > kMaxLines)
+        lines << CoLanguage::value(QStringLiteral("msg/damagedmore")).arg(mDamaged.size() - kMaxLines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace IMG

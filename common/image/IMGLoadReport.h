@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace IMG {
+
+class Image;
+
+// Why the file at path gave no picture, as Image::readFailureText says it, which is
+// this for a reduced read (reducedRead true: a picture above the bound is read
+// reduced where its reader scales); a read at full size refuses a picture above the
+// bound whatever its reader can do.
+QString readFailureText(const QString &path, bool damaged, bool reducedRead);
+
+// What one batch of files added to a tab met: the files that gave no picture, each
+// with the reason the viewer and the editor give for it, and the pictures that
+// decoded damaged (usable, with part of the picture missing). text() is the one
+// message for the whole batch.
+class LoadReport
+{
+public:
+    // Records the outcome of reading path into image: refused when it is null,
+    // damaged when it decoded damaged; nothing for a whole picture.
+    void add(const QString &path, const Image &image);
+    // A file that gave no picture although its reader ran (damaged: it was damaged),
+    // read at full size: one above the pixel bound is said to be too large.
+    void addRefused(const QString &path, bool damaged = false);
+    void addDamaged(const QString &path);
+    void merge(const LoadReport &other);
+
+    bool isEmpty() const { return mRefused.isEmpty() && mDamaged.isEmpty(); }
+    int refusedCount() const { return mRefused.size(); }
+    QStringList damagedNames() const { return mDamaged; }
+
+    // Empty for a report without problems. Refused files: how many were left out,
+    // then one line each of name and reason (at most kMaxLines, then how many more);
+    // damaged ones: "name is damaged: its lower part is missing." each.
+    QString text() const;
+
+    static constexpr int kMaxLines = 5;
+
+private:
+    QList<QPair<QString, QString>> mRefused;
+    QStringList mDamaged;
+};
+
+} // namespace IMG

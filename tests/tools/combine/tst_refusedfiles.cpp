@@ -1,0 +1,207 @@
+// Files that give no photo, and a photo cut short, added to each tool tab as the
+// open button and drops add them: the tab says once for the batch which files were
+// left out and why, in the viewer's and editor's words, and that the damaged photo
+// is damaged; the damaged photo is still added.
+#include "LvTest.h"
+
+#include "../collage/CollageTabFixture.h"
+
+#include "AniGifListModel.h"
+#include "AniGifWidget.h"
+#include "CoLanguage.h"
+#include "CoResource.h"
+#include "CoToast.h"
+#include "CollageGraphicsItem.h"
+#include "CollageWidget.h"
+#include "CombineListModel.h"
+#include "CombineWidget.h"
+#include "CutoutImageItem.h"
+#include "CutoutWidget.h"
+#include "GraphicsView.h"
+#include "PrintListModel.h"
+#include "PrintWidget.h"
+#include "TestModal.h"
+
+#include <QMimeData>
+#include <QUrl>
+#include <QtEndian>
+
+#include <memory>
+
+namespace refusedfiles {
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data)
+{
+    QByteArray length(4, 0);
+    qToBigEndian(quint32(data.size()), length.data());
+    const QByteArray body = QByteArray(type) + data;
+    QByteArray crc(4, 0);
+    qToBigEndian(crc32(body), crc.data());
+    return length + body + crc;
+}
+
+// A whole, valid black PNG of width x height at one bit a pixel.
+QByteArray blackPng(int width, int height)
+{
+    QByteArray header(13, 0);
+    qToBigEndian(quint32(width), header.data());
+    qToBigEndian(quint32(height), header.data() + 4);
+    header[8] = 1; // bit depth
+    header[9] = 0; // grey
+    const int row = 1 + (width + 7) / 8;
+    QByteArray zlib = qCompress(QByteArray(qint64(row) * height, 0), 9);
+    zlib.remove(0, 4); // qCompress puts the length in front of the zlib stream
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", zlib)
+           + chunk("IEND", QByteArray());
+}
+
+// One tab under test: made, shown, fed files as its open button feeds them, and
+// asked how many photos it holds.
+struct Tab
+{
+    std::unique_ptr<QWidget> widget;
+    std::function<void(const QStringList &)> add;
+    std::function<int()> photos;
+    std::unique_ptr<CollageTemplate> layout;
+};
+
+Tab makeTab(const QString &kind)
+{
+    Tab t;
+    if (kind == QLatin1String("combine")) {
+        auto *tab = new CombineWidget;
+        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
+        t.photos = [tab] { return tab->listModel()->rowCount(); };
+        t.widget.reset(tab);
+    } else if (kind == QLatin1String("anigif")) {
+        auto *tab = new AniGifWidget;
+        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
+        t.photos = [tab] { return tab->listModel()->rowCount(); };
+        t.widget.reset(tab);
+    } else if (kind == QLatin1String("print")) {
+        auto *tab = new PrintWidget;
+        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
+        t.photos = [tab] { return tab->listModel()->rowCount(); };
+        t.widget.reset(tab);
+    } else if (kind == QLatin1String("collage")) {
+        auto *tab = new CollageWidget;
+        t.layout = CollageTabFixture::fourSquares();
+        tab->graphicsItem()->setTemplate(t.layout.get(), false);
+        t.add = [tab](const QStringList &files) { tab->loadFiles(files); };
+        t.photos = [tab] {
+            int n = 0;
+            for (int i = 0; i < tab->graphicsItem()->regionCount(); ++i)
+                n += tab->graphicsItem()->regionImage(i).isNull() ? 0 : 1;
+            return n;
+        };
+        t.widget.reset(tab);
+    } else {
+        // The cut-out tab takes one photo, dropped.
+        auto *tab = new CutoutWidget;
+        t.add = [tab](const QStringList &files) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(files.first())});
+            tab->processMimeData(data);
+        };
+        t.photos = [tab] { return tab->imageItem()->image().isNull() ? 0 : 1; };
+        t.widget.reset(tab);
+    }
+    t.widget->resize(1100, 760);
+    t.widget->show();
+    QTest::qWait(10);
+    return t;
+}
+
+} // namespace refusedfiles
+
+class TstRefusedFiles : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir mHolder;
+    QString mDir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        mDir = LvTest::newTempDir(mHolder);
+        QVERIFY(CoResource::loadBinaryResource(CoResource::defaultBundlePath()));
+        CoLanguage::setResourcePath(LvTest::sourceDir() + "/resources/res");
+        CoLanguage::load("en");
+        QVERIFY(LvTest::writeFile(mDir + "/empty.jpg", QByteArray()));
+        QVERIFY(LvTest::writeFile(mDir + "/text.jpg", "a shopping list, not a photo"));
+        QVERIFY(LvTest::writeFile(mDir + "/huge.png", refusedfiles::blackPng(20000, 20000)));
+        QImage photo(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+        QVERIFY(photo.save(mDir + "/good.png"));
+        QVERIFY(photo.save(mDir + "/cut.jpg", "JPEG", 90));
+        const QByteArray whole = LvTest::readFile(mDir + "/cut.jpg");
+        QVERIFY(LvTest::writeFile(mDir + "/cut.jpg", whole.left(whole.size() / 2)));
+    }
+
+    void refusedAndDamagedFilesAreSaid_data()
+    {
+        const QString empty = "empty.jpg: The file is empty.";
+        const QString text = "text.jpg: The file is not an image.";
+        const QString huge =
+            QString::fromUtf8("huge.png: The photo has 20000 × 20000 pixels, more than the 268 megapixels a photo may have.");
+        const QString cut = "cut.jpg is damaged: its lower part is missing.";
+        const QStringList batch{"empty.jpg", "text.jpg", "huge.png", "good.png", "cut.jpg"};
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<int>("photos");
+        for (const char *tab : {"combine", "anigif", "print"})
+            QTest::newRow(tab) << tab << batch << QStringList{"3 files were left out:", empty, text, huge, cut} << 2;
+        // Four regions: a file left out keeps its region empty.
+        QTest::newRow("collage") << "collage" << QStringList{"empty.jpg", "huge.png", "good.png", "cut.jpg"}
+                                 << QStringList{"2 files were left out:", empty, huge, cut} << 2;
+        QTest::newRow("cutout, empty") << "cutout" << QStringList{"empty.jpg"}
+                                       << QStringList{"One file was left out:", empty} << 0;
+        QTest::newRow("cutout, too large") << "cutout" << QStringList{"huge.png"}
+                                           << QStringList{"One file was left out:", huge} << 0;
+        QTest::newRow("cutout, damaged") << "cutout" << QStringList{"cut.jpg"} << QStringList{cut} << 1;
+        QTest::newRow("combine, whole photos") << "combine" << QStringList{"good.png"} << QStringList{} << 1;
+    }
+
+    void refusedAndDamagedFilesAreSaid()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, said);
+        QFETCH(int, photos);
+        for (QString &file : files)
+            file = mDir + "/" + file;
+        refusedfiles::Tab t = refusedfiles::makeTab(tab);
+        if (CoToastWidget *bubble = toast())
+            bubble->hide();
+        t.add(files);
+        QVERIFY(LvTest::waitFor([&] { return t.photos() == photos; }, 20000));
+        if (said.isEmpty()) {
+            QTest::qWait(800);
+            QVERIFY(!toast() || !toast()->isVisible());
+            return;
+        }
+        // One message for the batch, a line for each problem.
+        QVERIFY(LvTest::waitFor([&] { return toast() && toast()->isVisible(); }, 20000));
+        QCOMPARE(toast()->currentText().split('\n'), said);
+        QCOMPARE(toast()->pendingCount(), 0);
+        toast()->hide();
+    }
+};
+
+LV_TEST_CLASS(TstRefusedFiles)
+#include "tst_refusedfiles.moc"
