@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -222,9 +223,35 @@ QString CoResource::contentFile(const QString &file, const QString &root)
 {
     if (file.isEmpty() || root.isEmpty())
         return QString();
-    const QString base = QDir::cleanPath(path(root));
-    const QString cleaned = QDir::cleanPath(path(file));
-    if (base.isEmpty() || !cleaned.startsWith(base + QLatin1Char('/')))
+    return fileBelow(path(file), path(root));
+}
+
+QString CoResource::fileBelow(const QString &file, const QString &root)
+{
+    if (file.isEmpty() || root.isEmpty())
+        return QString();
+    const QString base = QDir::cleanPath(root);
+    const QString cleaned = QDir::cleanPath(file);
+    if (!cleaned.startsWith(base + QLatin1Char('/')))
+        return QString();
+    if (cleaned.startsWith(QLatin1Char(':')))
+        return cleaned;
+    // A link may lead out of the folder, or the folder itself be reached through one.
+    const QString realBase = QFileInfo(base).canonicalFilePath();
+    if (realBase.isEmpty()) // no folder: nothing below it can be read either
+        return QFileInfo::exists(cleaned) || QFileInfo(cleaned).isSymLink() ? QString() : cleaned;
+    QString existing = cleaned;
+    QString real = QFileInfo(existing).canonicalFilePath();
+    while (real.isEmpty()) {
+        // A link whose target is missing may be given one outside later.
+        if (QFileInfo(existing).isSymLink())
+            return QString();
+        existing = QFileInfo(existing).path();
+        if (existing.size() < base.size())
+            return QString();
+        real = QFileInfo(existing).canonicalFilePath();
+    }
+    if (real != realBase && !real.startsWith(realBase + QLatin1Char('/')))
         return QString();
     return cleaned;
 }

@@ -52,6 +52,11 @@ public:
     // mapping of path(), cleaned of "." and "..", when it lies below path(root);
     // empty otherwise.
     static QString contentFile(const QString &path, const QString &root);
+    // The one test of a file named by outside data against the folder it must stay
+    // in: path cleaned of "." and ".." when it lies below root, and, on disk, when
+    // it still does with every symbolic link resolved (the nearest existing folder
+    // of a file not there yet); empty otherwise. Resource paths (":/") have no links.
+    static QString fileBelow(const QString &path, const QString &root);
     static bool getHdpiUsage();
     static void setHdpiUsage(bool use);
     static QString fixPathByDpi(const QString &path);

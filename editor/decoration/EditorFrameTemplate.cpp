@@ -184,8 +184,8 @@ EditorFrameTemplate EditorFrameEngine::parseTemplate(const QString &file)
         t.pieceFile = stem + QStringLiteral(".png");
         if (background.startsWith(QLatin1String("file:"))) {
             // The drawing named must stay in the template's own folder.
-            const QString joined = QDir::cleanPath(folder + QLatin1Char('/') + background.mid(5));
-            if (joined.startsWith(folder + QLatin1Char('/')))
+            const QString joined = CoResource::fileBelow(folder + QLatin1Char('/') + background.mid(5), folder);
+            if (!joined.isEmpty())
                 t.backgroundFile = scheme + joined;
         } else {
             t.backgroundFile = background;

@@ -45,10 +45,7 @@ QString EditorFilmOldPhotoWidget::name() const
 
 bool EditorFilmOldPhotoWidget::isOldPhotoPath(const QString &path)
 {
-    if (path.isEmpty())
-        return false;
-    const QString root = QDir::cleanPath(CoResource::path(kOldPhotoFolder));
-    return QDir::cleanPath(path).startsWith(root + QLatin1Char('/'));
+    return !CoResource::fileBelow(path, CoResource::path(kOldPhotoFolder)).isEmpty();
 }
 
 bool EditorFilmOldPhotoWidget::canHandle(const ActionProperty &actionProperty) const

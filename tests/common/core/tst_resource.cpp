@@ -223,6 +223,48 @@ private Q_SLOTS:
         QCOMPARE(CoResource::contentFile(in, QStringLiteral(":/res/frames")), out);
     }
 
+    // Links are resolved before the folder is compared: "{C}" is the content folder,
+    // "{O}" a folder beside it.
+    void filesBelowAFolder_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out"); // empty: refused
+        QTest::newRow("file inside") << "{C}/in.png" << "{C}/in.png";
+        QTest::newRow("not there yet") << "{C}/sub/new.png" << "{C}/sub/new.png";
+        QTest::newRow("climbs out") << "{C}/../outside/secret.txt" << "";
+        QTest::newRow("absolute elsewhere") << "{O}/secret.txt" << "";
+        QTest::newRow("link out") << "{C}/out.png" << "";
+        QTest::newRow("folder link out") << "{C}/outdir/secret.txt" << "";
+        QTest::newRow("new file through a folder link out") << "{C}/outdir/new.png" << "";
+        QTest::newRow("dangling link") << "{C}/dangling.png" << "";
+        QTest::newRow("link inside the root") << "{C}/inside.png" << "{C}/inside.png";
+        QTest::newRow("folder link inside the root") << "{C}/subdir/new.png" << "{C}/subdir/new.png";
+        QTest::newRow("root reached through a link") << "{L}/in.png" << "{L}/in.png";
+    }
+    void filesBelowAFolder()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        const QString content = mRoot + "/content";
+        const QString outside = mRoot + "/outside";
+        if (!QFileInfo::exists(content)) {
+            QVERIFY(LvTest::writeFile(content + "/in.png", "x"));
+            QVERIFY(QDir().mkpath(content + "/sub"));
+            QVERIFY(LvTest::writeFile(outside + "/secret.txt", "secret"));
+            QVERIFY(QFile::link(outside + "/secret.txt", content + "/out.png"));
+            QVERIFY(QFile::link(outside, content + "/outdir"));
+            QVERIFY(QFile::link(outside + "/none.txt", content + "/dangling.png"));
+            QVERIFY(QFile::link(content + "/in.png", content + "/inside.png"));
+            QVERIFY(QFile::link(content + "/sub", content + "/subdir"));
+            QVERIFY(QFile::link(content, mRoot + "/linked"));
+        }
+        const auto expand = [&](QString s) {
+            return s.replace("{C}", content).replace("{O}", outside).replace("{L}", mRoot + "/linked");
+        };
+        const QString root = in.startsWith("{L}") ? mRoot + "/linked" : content;
+        QCOMPARE(CoResource::fileBelow(expand(in), root), expand(out));
+    }
+
     void denseImages_data()
     {
         QTest::addColumn<double>("scale");
