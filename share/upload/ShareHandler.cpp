@@ -16,6 +16,27 @@
 
 #include <cmath>
 
+namespace {
+
+// The picture without the texts its decoder kept; the same picture when it has none.
+QImage withoutTexts(const QImage &image)
+{
+    if (image.textKeys().isEmpty())
+        return image;
+    // Copied through a view of the pixels, which has no texts of its own.
+    const QImage view(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format());
+    QImage plain = view.copy();
+    plain.setColorTable(image.colorTable());
+    plain.setColorSpace(image.colorSpace());
+    plain.setDotsPerMeterX(image.dotsPerMeterX());
+    plain.setDotsPerMeterY(image.dotsPerMeterY());
+    plain.setOffset(image.offset());
+    plain.setDevicePixelRatio(image.devicePixelRatio());
+    return plain;
+}
+
+} // namespace
+
 ShareHandler::ShareHandler(QObject *parent) : QObject(parent), mManager(new QNetworkAccessManager(this))
 {
     connect(mManager, &QNetworkAccessManager::sslErrors, this, &ShareHandler::onSslErrorHandler);
@@ -96,8 +117,17 @@ QByteArray ShareHandler::readImage(const QString &path, bool keepMetadata, int m
         fileName = (mapped ? path : QFileInfo(path).completeBaseName()) + QLatin1Char('.') + extension;
     }
     mimeType = QStringLiteral("image/") + format;
-    if (!keepMetadata)
+    if (!keepMetadata) {
+        // Nothing but the pixels and their colour profile: no Exif, IPTC or XMP
+        // block, no comment, and none of the texts the decoder kept (PNG text
+        // chunks, a JPEG's comments), which the encoder would write back.
+        // The file's profile is written through the image's own (the writer turns the
+        // pixels back into it).
+        if (image.iccProfile().isEmpty())
+            image.setIccProfile(image.exif().iccProfile());
         image.setExif(IMG::Exif());
+        image.setQImage(withoutTexts(image.qImage()));
+    }
     const int quality = format == QLatin1String("jpeg") ? 95 : -1;
     QByteArray bytes;
     if (!image.writeMem(bytes, format, quality))

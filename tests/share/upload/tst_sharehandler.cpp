@@ -7,7 +7,14 @@
 #include "ShareTwitter.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -147,6 +154,61 @@ private Q_SLOTS:
         QVERIFY(!removed.isEmpty());
         QVERIFY(!hasExifBlock(removed));
         QVERIFY(!removed.contains("LvCam"));
+    }
+
+    // With "keep metadata" off nothing about where or by whom a photo was taken
+    // goes out: the metadata tool finds no GPS position (Exif or XMP), no IPTC
+    // city, no comment in what is sent; the colour profile stays.
+    void uploadWithoutMetadataCarriesNone_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("jpeg") << "located.jpg";
+        QTest::newRow("png") << "located.png";
+    }
+    void uploadWithoutMetadataCarriesNone()
+    {
+        QFETCH(QString, file);
+        const QString tool = QStandardPaths::findExecutable("exiftool");
+        QVERIFY2(!tool.isEmpty(), "exiftool (libimage-exiftool-perl) is missing");
+        const QString icc = mFolder + "/srgb.icc";
+        QVERIFY(LvTest::writeFile(icc, QColorSpace(QColorSpace::SRgb).iccProfile()));
+        const QString path = mFolder + "/" + file;
+        QVERIFY(shareHandlerNoise(64, 48).save(path));
+        const auto run = [&tool](const QStringList &arguments) {
+            QProcess process;
+            process.start(tool, arguments);
+            if (!process.waitForFinished(60000) || process.exitCode() != 0)
+                return QByteArray();
+            return process.readAllStandardOutput();
+        };
+        QVERIFY(!run({"-overwrite_original", "-GPSLatitude=48.8", "-GPSLatitudeRef=N", "-GPSLongitude=2.3",
+                      "-GPSLongitudeRef=E", "-XMP:GPSLatitude=48.8 N", "-XMP:GPSLongitude=2.3 E",
+                      "-IPTC:City=Lvtown", "-Comment=lv secret comment", "-ICC_Profile<=" + icc, path})
+                     .isNull());
+        // The tags the metadata tool finds, by group and name.
+        const auto tags = [&run](const QString &of) {
+            const QJsonArray all = QJsonDocument::fromJson(run({"-j", "-G1", "-a", "-n", of})).array();
+            QStringList names;
+            for (const QString &n : all.isEmpty() ? QStringList() : all.first().toObject().keys())
+                if (!n.startsWith("System:") && !n.startsWith("ExifTool:") && n != "SourceFile")
+                    names.append(n);
+            return names.join(' ');
+        };
+        const QRegularExpression leak("GPS|City|Comment|XMP|IPTC|Exif|IFD");
+        const QString before = tags(path);
+        for (const char *tag : {"GPS:GPSLatitude", "XMP-exif:GPSLatitude", "IPTC:City", "Comment", "ICC_Profile:"})
+            QVERIFY2(before.contains(tag), qPrintable(before));
+
+        SharePicasa albums;
+        QString name, mime;
+        const QByteArray body = albums.readImage(path, false, -1, name, mime);
+        QVERIFY(!body.isEmpty());
+        const QString sent = mFolder + "/sent-" + file;
+        QVERIFY(LvTest::writeFile(sent, body));
+        const QString after = tags(sent);
+        QVERIFY2(!leak.match(after).hasMatch(), qPrintable(after));
+        QVERIFY2(after.contains("ICC_Profile:"), qPrintable(after));
+        QVERIFY(!body.contains("lv secret comment") && !body.contains("Lvtown"));
     }
 
     void sizeLimit()
