@@ -36,6 +36,22 @@ QString helperProgram()
     return QString();
 }
 
+// The profile of every view. What the pages of a service set (the session cookie of
+// a sign-in, the map's tiles) stays in memory and ends with the program: no cookie
+// and no page is written to disk, where anyone who reads the user's files would
+// find them.
+QWebEngineProfile *sessionProfile()
+{
+    QWebEngineProfile *profile = QWebEngineProfile::defaultProfile();
+    static const bool inMemory = [profile] {
+        profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        return true;
+    }();
+    Q_UNUSED(inMemory)
+    return profile;
+}
+
 } // namespace
 
 void CoWebView::prepareEngine()
@@ -74,6 +90,7 @@ CoWebView::CoWebView(QWidget *parent) : QWidget(parent), d(new CoWebViewPrivate)
         _showMessage(reason);
         return;
     }
+    sessionProfile(); // settled before the view's page takes it
     d->view = new QWebEngineView(this);
     layout->addWidget(d->view);
     connect(d->view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -168,7 +185,7 @@ void CoWebView::clearCookies()
     prepareEngine();
     if (!isEngineAvailable())
         return;
-    QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
+    sessionProfile()->cookieStore()->deleteAllCookies();
 }
 
 void CoWebView::notifyFromInternal(int code, const QVariant &value)

@@ -38,7 +38,8 @@ public:
     // The result comes back through javaScriptFinished with returnId, a null text
     // when the script failed or gave nothing; an empty returnId reports nothing.
     void runJavaScript(const QString &script, const QString &returnId);
-    // Every view shares the default profile, so this clears them all.
+    // Every view shares the default profile, which keeps its cookies and pages in
+    // memory only, so this clears them all.
     static void clearCookies();
     // Settles the engine's start options for this process; the first view calls it,
     // the program may call it earlier. Does nothing after the first call.

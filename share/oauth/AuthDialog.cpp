@@ -30,12 +30,15 @@ AuthDialog::AuthDialog(QWidget *parent) : QDialog(parent)
 void AuthDialog::openUrl(const QUrl &url, const QString &redirect)
 {
     mRedirect = redirect;
+    mService = url;
+    mPage.clear();
     mCaptured.clear();
     mWebView->load(url);
 }
 
 void AuthDialog::onUrlChanged(const QUrl &url)
 {
+    mPage = url;
     if (url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment) != mRedirect)
         return;
     _accept(url.query(QUrl::FullyEncoded).toUtf8());
@@ -44,6 +47,9 @@ void AuthDialog::onUrlChanged(const QUrl &url)
 void AuthDialog::onTitleChanged(const QString &title)
 {
     if (mRedirect != OAuthBase::outOfBandRedirect())
+        return;
+    if (mPage.scheme() != mService.scheme() || mPage.host().isEmpty() || mPage.host() != mService.host() ||
+        mPage.port(-1) != mService.port(-1))
         return;
     const int at = title.indexOf(QStringLiteral("code="));
     if (at < 0)

@@ -9,6 +9,9 @@
 #include "WidgetGallery.h"
 
 #include <QDialogButtonBox>
+#include <QDirIterator>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -62,8 +65,13 @@ private Q_SLOTS:
         if (!CoWebView::isEngineAvailable(&reason))
             QSKIP(qPrintable("the web engine cannot start here: " + reason));
         QVERIFY(mServer.start(nullptr));
-        mServer.answer("/signin", {302, "text/html", "",
-                                   {{"Location", "/oauth/callback.php?code=abc&state=s%201#frag=1"}}});
+        // Run as a child by signInLeavesNoSessionOnDisk: the sign-in page sets the
+        // service's session cookie, a lasting one.
+        QList<QPair<QByteArray, QByteArray>> signIn{{"Location", "/oauth/callback.php?code=abc&state=s%201#frag=1"}};
+        const QByteArray session = qgetenv("LV_TEST_SESSION_COOKIE");
+        if (!session.isEmpty())
+            signIn.append({"Set-Cookie", "lvsession=" + session + "; Max-Age=86400; Path=/; HttpOnly"});
+        mServer.answer("/signin", {302, "text/html", "", signIn});
         mServer.answer("/oauth/callback.php", authDialogHtml("<html><head><title>Done</title></head></html>"));
         mServer.answer("/oob", authDialogHtml("<html><head><title>Success code=4/abc</title></head></html>"));
         mServer.answer("/o/oauth2/auth", authDialogHtml(kSignInPage));
@@ -93,6 +101,35 @@ private Q_SLOTS:
         QCOMPARE(OAuth::OAuthBase::parseParameters(dialog.captured()).value("state"), QString("s 1"));
     }
 
+    // The session cookie a service sets during the sign-in stays in memory: once a
+    // program that signed in has ended, no file under its home holds the value.
+    void signInLeavesNoSessionOnDisk()
+    {
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray session = "s" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "q";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("LV_TEST_HOME", home.path());
+        environment.insert("LV_TEST_SESSION_COOKIE", QString::fromLatin1(session));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"authdialog", "endsAtTheRedirectWithItsQuery"});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitCode(), 0);
+        // The engine kept its profile under the child's home.
+        QStringList files;
+        QDirIterator it(home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        QVERIFY2(files.join(' ').contains("QtWebEngine"), qPrintable(files.join('\n')));
+        for (const QString &file : qAsConst(files)) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly))
+                QVERIFY2(!f.readAll().contains(session), qPrintable(file));
+        }
+    }
+
     void outOfBandReadsTheCodeFromTheTitle()
     {
         OAuth::AuthDialog dialog;
@@ -106,6 +143,18 @@ private Q_SLOTS:
         OAuth::AuthDialog other;
         other.openUrl(QUrl(mServer.url("/oob")), mServer.url("/elsewhere"));
         QCOMPARE(authDialogRun(other, 3000), -1);
+
+        // Nor is a code taken from the title of another site's page: the sign-in
+        // page at 127.0.0.1 leads to one at "localhost" (the same server).
+        mServer.answer("/leave", {302, "text/html", "",
+                                  {{"Location", QString("http://localhost:%1/oob").arg(mServer.serverPort()).toUtf8()}}});
+        OAuth::AuthDialog foreign;
+        QString landed;
+        QObject::connect(foreign.webView(), &CoWebView::titleChanged, [&](const QString &title) { landed = title; });
+        foreign.openUrl(QUrl(mServer.url("/leave")), "urn:ietf:wg:oauth:2.0:oob");
+        QCOMPARE(authDialogRun(foreign, 5000), -1);
+        QCOMPARE(landed, QString("Success code=4/abc")); // the page was shown
+        QVERIFY(foreign.captured().isEmpty());
     }
 
     void closeEndsTheSignInWithFailure()
