@@ -93,20 +93,24 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk =
 // The same for a file that must be new: the written file takes the name only while
 // it is free (an existing file or link of that name fails the call and stays).
 bool writeNewFile(const QString &path, const QByteArray &bytes);
-// What both write through: the bytes in a new file beside the target (named from
-// it), written, synced when asked and closed, every step checked, with the given
-// permissions (none: those of any new file). Its name, or empty on failure with
-// nothing left behind.
+// What both write through: the bytes in a new file beside the target (its name,
+// ".lvtmp-" and six random letters), written, synced when asked and closed, every
+// step checked. With permissions it is made readable by its owner alone and takes
+// them before anything is written; without, it has those of any new file. Its name,
+// or empty on failure with nothing left behind. replaceFile then removes the files
+// of that pattern beside the target that are older than a minute (left by a save
+// that was killed): _removeStaleTemporaries.
 QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, bool syncToDisk,
                         QFileDevice::Permissions permissions);
 // Creates an empty file with a fresh name (prefix + random letters) in folder,
 // exclusively, and returns its path; a null string when that fails. The caller
 // writes it and renames it into place, or removes it.
 QString makeTempFilename(const QString &folder, const QString &prefix);
+void _removeStaleTemporaries(const QByteArray &targetName);
 // The one maker of temporary names: a new file named prefix (a path) followed by six
-// random letters, made exclusively with the mode of any new file (0666 less the
-// umask) and open for writing; its descriptor and name, or -1.
-int _createUniqueFile(const QByteArray &prefix, QByteArray *name);
+// random letters, made exclusively with mode (by default that of any new file: 0666
+// less the umask) and open for writing; its descriptor and name, or -1.
+int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode = 0666);
 // Renames without ever replacing: false when "to" exists (or appears meanwhile).
 bool renameNoReplace(const QString &from, const QString &to);
 // What a checked copy ended with.

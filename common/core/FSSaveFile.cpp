@@ -6,13 +6,23 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace FS {
 
 namespace {
+
+// Between the target's name and the random letters of the new file written beside it.
+const char kTemporaryMark[] = ".lvtmp-";
+// A new file this much older is no longer being written: its save was killed.
+constexpr time_t kStaleTemporarySeconds = 60;
 
 bool writeAll(int fd, const QByteArray &bytes)
 {
@@ -30,9 +40,60 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+// The mode bits of Qt's permissions (the owner's bits stand for the user's).
+mode_t unixMode(QFileDevice::Permissions permissions)
+{
+    static const struct
+    {
+        QFileDevice::Permission qt;
+        mode_t bit;
+    } bits[] = {{QFileDevice::ReadOwner, S_IRUSR},  {QFileDevice::WriteOwner, S_IWUSR},
+                {QFileDevice::ExeOwner, S_IXUSR},   {QFileDevice::ReadGroup, S_IRGRP},
+                {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+                {QFileDevice::ReadOther, S_IROTH},  {QFileDevice::WriteOther, S_IWOTH},
+                {QFileDevice::ExeOther, S_IXOTH}};
+    mode_t mode = 0;
+    for (const auto &b : bits)
+        if (permissions & b.qt)
+            mode |= b.bit;
+    return mode;
+}
+
+// A name of six letters or digits, as _createUniqueFile makes them.
+bool isRandomPart(const char *text)
+{
+    for (int i = 0; i < 6; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(text[i])))
+            return false;
+    return text[6] == 0;
+}
+
 } // namespace
 
-int _createUniqueFile(const QByteArray &prefix, QByteArray *name)
+void _removeStaleTemporaries(const QByteArray &targetName)
+{
+    const int slash = targetName.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : targetName.left(slash);
+    const QByteArray prefix = targetName.mid(slash + 1) + kTemporaryMark;
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    const time_t before = ::time(nullptr) - kStaleTemporarySeconds;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (::strncmp(entry->d_name, prefix.constData(), size_t(prefix.size())) != 0 ||
+            !isRandomPart(entry->d_name + prefix.size()))
+            continue;
+        // Only a plain file of this user's that nobody has touched for a while: a save
+        // of the same file in another window may be writing a fresh one.
+        struct stat st;
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && st.st_mtime < before)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+int _createUniqueFile(const QByteArray &prefix, QByteArray *name, int mode)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -41,7 +102,7 @@ int _createUniqueFile(const QByteArray &prefix, QByteArray *name)
             candidate += letters[QRandomGenerator::global()->bounded(int(sizeof(letters) - 1))];
         int fd;
         do
-            fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             *name = candidate;
@@ -57,17 +118,19 @@ QByteArray _writeBeside(const QByteArray &targetName, const QByteArray &bytes, b
                         QFileDevice::Permissions permissions)
 {
     QByteArray tempName;
-    const int fd = _createUniqueFile(targetName + '.', &tempName);
+    // In place of an existing file the new one is private from the start and takes
+    // the old one's mode before a byte is written: a photo only its owner may read
+    // is never readable by others while it is saved.
+    const int fd = _createUniqueFile(targetName + kTemporaryMark, &tempName, permissions ? 0600 : 0666);
     if (fd < 0)
         return QByteArray();
+    bool ok = !permissions || ::fchmod(fd, unixMode(permissions)) == 0;
     // Every write is checked, and so is the close: some file systems (and a full
     // disk or the file-size limit) report a failed write only there or at the sync.
-    bool ok = writeAll(fd, bytes);
+    ok = ok && writeAll(fd, bytes);
     if (ok && syncToDisk && ::fsync(fd) != 0 && errno != EINVAL)
         ok = false;
     ok = ::close(fd) == 0 && ok;
-    if (ok && permissions)
-        ok = QFile::setPermissions(QFile::decodeName(tempName), permissions);
     if (!ok) {
         ::unlink(tempName.constData());
         return QByteArray();
@@ -85,10 +148,13 @@ bool replaceFile(const QString &path, const QByteArray &bytes, bool syncToDisk)
     const QByteArray tempName = _writeBeside(targetName, bytes, syncToDisk, QFile::permissions(target));
     if (tempName.isEmpty())
         return false;
-    if (::rename(tempName.constData(), targetName.constData()) == 0)
-        return true;
-    ::unlink(tempName.constData());
-    return false;
+    if (::rename(tempName.constData(), targetName.constData()) != 0) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    // What an earlier save left behind when it was killed.
+    _removeStaleTemporaries(targetName);
+    return true;
 }
 
 } // namespace FS

@@ -111,6 +111,23 @@ QImage decodeImage(const QByteArray &bytes)
     return image;
 }
 
+QSize imageSize(const QByteArray &bytes)
+{
+    if (bytes.size() <= kHeaderSize || std::memcmp(bytes.constData(), kMagic, kMagicSize) != 0) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (!buffer.open(QIODevice::ReadOnly))
+            return QSize();
+        QImageReader reader(&buffer);
+        reader.setDecideFormatFromContent(true);
+        return reader.size();
+    }
+    const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
+    const qint32 w = qFromBigEndian<qint32>(data + 24);
+    const qint32 h = qFromBigEndian<qint32>(data + 32);
+    return w > 0 && h > 0 ? QSize(w, h) : QSize();
+}
+
 QByteArray encodeInfo(const QVariantMap &info)
 {
     return QJsonDocument(QJsonObject::fromVariantMap(info)).toJson();

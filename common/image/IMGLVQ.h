@@ -22,6 +22,9 @@ QByteArray encodeImage(const QImage &image, bool raw);
 // Raw blocks are recognised by their magic (and more than 48 bytes); anything else
 // goes to Qt's image readers. A null image on any failure.
 QImage decodeImage(const QByteArray &bytes);
+// The size decodeImage would give, from the header alone (nothing is decoded); an
+// invalid size when the header does not tell.
+QSize imageSize(const QByteArray &bytes);
 
 // The project information entry ("lvqinfo.json") as indented JSON, and back; an
 // empty map when the text is not a JSON object.

@@ -5,12 +5,15 @@
 #include "ZipUtil.h"
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -18,9 +21,12 @@
 using ProjectFormat::errorText;
 
 namespace {
-// Checks the sizes the archive announces before any entry is read.
-bool withinLimits(zip_t *archive, zip_int64_t count)
+// Checks the sizes the archive announces before any entry is read: each entry, and
+// all of them together against the absolute bound and the file's size.
+bool withinLimits(zip_t *archive, zip_int64_t count, qint64 fileSize)
 {
+    const qint64 bound = std::min(ProjectReader::kMaxTotalSize,
+                                  std::max(ProjectReader::kMinExpandedSize, ProjectReader::kMaxExpansion * fileSize));
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -30,10 +36,17 @@ bool withinLimits(zip_t *archive, zip_int64_t count)
         if (st.size > zip_uint64_t(ProjectReader::kMaxEntrySize))
             return false;
         total += qint64(st.size);
-        if (total > ProjectReader::kMaxTotalSize)
+        if (total > bound)
             return false;
     }
     return true;
+}
+
+// The pixels a picture entry decodes to, from its header alone; 0 when unknown.
+qint64 declaredPixels(const QByteArray &bytes)
+{
+    const QSize size = IMG::LVQ::imageSize(bytes);
+    return size.isValid() ? qint64(size.width()) * size.height() : 0;
 }
 } // namespace
 
@@ -51,35 +64,69 @@ bool ProjectReader::loadSync(const QString &filePath, QString &error)
     error.clear();
     mFilePath = filePath;
     mEntries.clear();
+    mUnread.clear();
+    mArchive.reset();
 
     int code = 0;
-    ZipArchive zip(zip_open_qt(filePath, ZIP_RDONLY, &code));
-    if (!zip) {
+    auto zip = std::make_unique<ZipArchive>(zip_open_qt(filePath, ZIP_RDONLY, &code));
+    if (!*zip) {
         error = errorText(1, 0, code);
         return false;
     }
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    if (!withinLimits(zip.get(), count)) {
-        error = errorText(2, 0, ZIP_ER_MEMORY);
+    const zip_int64_t count = zip_get_num_entries(zip->get(), 0);
+    if (!withinLimits(zip->get(), count, QFileInfo(filePath).size())) {
+        error = tr("error/projecttoolarge") + QLatin1Char(' ') + errorText(2, 0, ZIP_ER_MEMORY);
         return false;
     }
-    try {
-        for (zip_int64_t i = 0; i < count; ++i) {
-            QString name;
-            QByteArray bytes;
-            if (!zip_fread_index_qt(zip.get(), zip_uint64_t(i), &name, &bytes)) {
-                error = errorText(2, zip.systemError(), zip.zipError());
-                mEntries.clear();
-                return false;
-            }
-            mEntries.insert(name, bytes);
+    // Only the names now: an entry is inflated when it is asked for.
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip->get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !st.name) {
+            error = errorText(2, zip->systemError(), zip->zipError());
+            mUnread.clear();
+            return false;
         }
+        mUnread.insert(QString::fromUtf8(st.name), zip_uint64_t(i));
+    }
+    mArchive = std::move(zip);
+    return true;
+}
+
+bool ProjectReader::_entry(const QString &name, QByteArray *bytes) const
+{
+    QMutexLocker lock(&mArchiveLock);
+    const auto read = mEntries.constFind(name);
+    if (read != mEntries.constEnd()) {
+        *bytes = read.value();
+        return true;
+    }
+    const auto unread = mUnread.constFind(name);
+    if (unread == mUnread.constEnd() || !mArchive)
+        return false;
+    const zip_uint64_t index = unread.value();
+    mUnread.erase(unread);
+    QString stored;
+    QByteArray data;
+    try {
+        if (!zip_fread_index_qt(mArchive->get(), index, &stored, &data))
+            return false;
     } catch (const std::bad_alloc &) {
-        mEntries.clear();
-        error = errorText(2, 0, ZIP_ER_MEMORY);
         return false;
     }
+    mEntries.insert(name, data);
+    *bytes = data;
     return true;
+}
+
+QStringList ProjectReader::names() const
+{
+    QMutexLocker lock(&mArchiveLock);
+    QStringList all = mEntries.keys();
+    for (auto it = mUnread.cbegin(); it != mUnread.cend(); ++it)
+        if (!mEntries.contains(it.key()))
+            all.append(it.key());
+    return all;
 }
 
 void ProjectReader::load(const QString &filePath)
@@ -90,6 +137,8 @@ void ProjectReader::load(const QString &filePath)
 void ProjectReader::loadFromMemory(const QByteArray &data)
 {
     mEntries.clear();
+    mUnread.clear();
+    mArchive.reset();
     QDataStream stream(data);
     qint32 magic = 0, version = 0, count = 0;
     stream >> magic >> version;
@@ -113,29 +162,27 @@ void ProjectReader::loadFromMemory(const QByteArray &data)
 
 bool ProjectReader::get(const QString &name, QByteArray &data) const
 {
-    const auto it = mEntries.constFind(name);
-    if (it == mEntries.constEnd())
-        return false;
-    data = it.value();
-    return true;
+    return _entry(name, &data);
 }
 
 bool ProjectReader::get(const QString &name, QVariantMap &map)
 {
-    const auto it = mEntries.constFind(name);
-    if (it == mEntries.constEnd())
+    mLastError.clear();
+    QByteArray text;
+    if (!_entry(name, &text))
         return false;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(it.value(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return false;
-    _decodeImages(doc.object());
-    map = JsonConverter::jsonToMap(doc.object(), this);
+    const bool decoded = _decodeImages(doc.object());
+    if (decoded)
+        map = JsonConverter::jsonToMap(doc.object(), this);
     mDecoded.clear();
-    return true;
+    return decoded;
 }
 
-void ProjectReader::_decodeImages(const QJsonValue &document)
+bool ProjectReader::_decodeImages(const QJsonValue &document)
 {
     // The typed values {"_t": "image", "_v": entry} anywhere in the document, the
     // entry's name itself a typed string.
@@ -152,7 +199,7 @@ void ProjectReader::_decodeImages(const QJsonValue &document)
             const QJsonValue inner = object.value(QLatin1String("_v"));
             const QString entry = inner.isObject() ? inner.toObject().value(QLatin1String("_v")).toString()
                                                    : inner.toString();
-            if (object.value(QLatin1String("_t")).toString() == QLatin1String("image") && mEntries.contains(entry)) {
+            if (object.value(QLatin1String("_t")).toString() == QLatin1String("image") && _contains(entry)) {
                 if (!names.contains(entry))
                     names.append(entry);
             } else {
@@ -161,14 +208,44 @@ void ProjectReader::_decodeImages(const QJsonValue &document)
             }
         }
     }
+    // What each picture decodes to, from its header, before any pixel is made.
+    std::vector<QByteArray> bytes(size_t(names.size()));
+    std::vector<qint64> pixels(size_t(names.size()));
+    qint64 total = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        _entry(names.at(i), &bytes[size_t(i)]);
+        pixels[size_t(i)] = declaredPixels(bytes[size_t(i)]);
+        total += pixels[size_t(i)];
+        if (total > kMaxDocumentPixels) {
+            mLastError = tr("error/projectpixels").arg(kMaxDocumentPixels / 1000000);
+            return false;
+        }
+    }
     if (names.size() < 2)
-        return;
-    // Several photos (a collage's) decode on as many threads as the machine has.
+        return true;
+    // Several photos (a collage's) decode on as many threads as the machine has, as
+    // long as the pictures being decoded at once stay within the pixel budget; a
+    // picture that would pass it waits until the others are done.
     std::vector<QImage> images(size_t(names.size()));
+    std::mutex lock;
+    std::condition_variable freed;
+    qint64 inFlight = 0;
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i = next++; i < names.size(); i = next++)
-            images[size_t(i)] = IMG::LVQ::decodeImage(mEntries.value(names.at(i)));
+        for (int i = next++; i < names.size(); i = next++) {
+            const qint64 need = pixels[size_t(i)];
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                freed.wait(guard, [&] { return inFlight == 0 || inFlight + need <= kParallelPixels; });
+                inFlight += need;
+            }
+            images[size_t(i)] = IMG::LVQ::decodeImage(bytes[size_t(i)]);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                inFlight -= need;
+            }
+            freed.notify_all();
+        }
     };
     const int count = std::min<int>(names.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
@@ -179,14 +256,15 @@ void ProjectReader::_decodeImages(const QJsonValue &document)
         thread.join();
     for (int i = 0; i < names.size(); ++i)
         mDecoded.insert(names.at(i), images[size_t(i)]);
+    return true;
 }
 
 bool ProjectReader::get(const QString &name, QImage &image) const
 {
-    const auto it = mEntries.constFind(name);
-    if (it == mEntries.constEnd())
+    QByteArray bytes;
+    if (!_entry(name, &bytes))
         return false;
-    image = IMG::LVQ::decodeImage(it.value());
+    image = IMG::LVQ::decodeImage(bytes);
     return true;
 }
 
@@ -197,19 +275,18 @@ bool ProjectReader::convertToJson(const QVariant &, QString &, QVariant &)
 
 bool ProjectReader::convertFromJson(const QVariant &value, const QString &typeName, QVariant &result)
 {
-    const auto it = mEntries.constFind(value.toString());
-    if (it == mEntries.constEnd())
+    if (typeName != QLatin1String("image") && typeName != QLatin1String("bytearray"))
+        return false;
+    QByteArray bytes;
+    if (!_entry(value.toString(), &bytes))
         return false;
     if (typeName == QLatin1String("image")) {
         const auto decoded = mDecoded.constFind(value.toString());
-        result = decoded != mDecoded.constEnd() ? decoded.value() : IMG::LVQ::decodeImage(it.value());
+        result = decoded != mDecoded.constEnd() ? decoded.value() : IMG::LVQ::decodeImage(bytes);
         return true;
     }
-    if (typeName == QLatin1String("bytearray")) {
-        result = it.value();
-        return true;
-    }
-    return false;
+    result = bytes;
+    return true;
 }
 
 void ProjectReader::deleteThread()

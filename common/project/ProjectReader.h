@@ -6,7 +6,12 @@
 #include <QHash>
 #include <QImage>
 #include <QJsonValue>
+#include <QMutex>
 #include <QObject>
+
+#include <memory>
+
+class ZipArchive;
 
 // Reads a project container (a ZIP archive or the memory form) into named entries
 // and hands them out by name. Entry names are keys only, never paths on disk.
@@ -16,9 +21,19 @@ class ProjectReader : public QObject, public JsonConverter::ResourceHandler
 
 public:
     // Archives whose entries are larger than these are refused before anything is
-    // read, so a small hostile file cannot make us allocate without end.
+    // read, so a small hostile file cannot make us allocate without end: an entry,
+    // all entries together, and all of them against the file's own size (at least
+    // kMinExpandedSize), since what we write compresses to about its size (pictures
+    // are PNG files or stored raw) and only a crafted file expands more.
     static constexpr qint64 kMaxEntrySize = qint64(1) << 30;
     static constexpr qint64 kMaxTotalSize = qint64(4) << 30;
+    static constexpr qint64 kMaxExpansion = 16;
+    static constexpr qint64 kMinExpandedSize = qint64(64) << 20;
+    // The pictures a document names decode side by side while their pixels stay
+    // within kParallelPixels, the rest one after another; a document whose pictures
+    // have more than kMaxDocumentPixels in all is refused.
+    static constexpr qint64 kParallelPixels = qint64(1) << 25;
+    static constexpr qint64 kMaxDocumentPixels = qint64(1) << 27;
 
     explicit ProjectReader(QObject *parent = nullptr);
     ~ProjectReader() override;
@@ -30,13 +45,18 @@ public:
     // Reads the memory form; anything malformed leaves the reader empty.
     void loadFromMemory(const QByteArray &data);
 
+    // Entries of an archive are read (and inflated) only when asked for; one that
+    // then fails to read counts as missing.
     bool get(const QString &name, QByteArray &data) const;
-    // False when missing or not JSON; image and byte-array references resolve here.
+    // False when missing or not JSON, or when its pictures have more pixels than a
+    // document may (lastError() says so); image and byte-array references resolve here.
     bool get(const QString &name, QVariantMap &map);
     // True when the entry exists, even if it does not decode.
     bool get(const QString &name, QImage &image) const;
+    // Why the last get of a map failed, when the reader knows; empty otherwise.
+    QString lastError() const { return mLastError; }
 
-    QStringList names() const { return mEntries.keys(); }
+    QStringList names() const;
     QString filePath() const { return mFilePath; }
     void deleteThread();
 
@@ -49,12 +69,22 @@ Q_SIGNALS:
     void requested(ProjectReader *reader, QString filePath);
 
 private:
-    // Decodes the image entries the document names, side by side, for the
-    // conversion that follows; each is then taken from mDecoded.
-    void _decodeImages(const QJsonValue &value);
+    // Decodes the image entries the document names, side by side within the pixel
+    // budget, for the conversion that follows; each is then taken from mDecoded.
+    // False when they have more pixels in all than a document may.
+    bool _decodeImages(const QJsonValue &value);
+    // The entry's bytes, read from the archive at its first use.
+    bool _entry(const QString &name, QByteArray *bytes) const;
+    bool _contains(const QString &name) const { return mEntries.contains(name) || mUnread.contains(name); }
 
     QString mFilePath;
-    QHash<QString, QByteArray> mEntries;
+    QString mLastError;
+    // Entries read so far (all of them for the memory form), and the archive's
+    // index of those not read yet.
+    mutable QHash<QString, QByteArray> mEntries;
+    mutable QHash<QString, quint64> mUnread;
+    mutable QMutex mArchiveLock;
+    std::unique_ptr<ZipArchive> mArchive;
     QHash<QString, QImage> mDecoded;
     ProjectJobThread mThread;
 };

@@ -1,6 +1,7 @@
 #include "ProjectWriter.h"
 
 #include "CoSandbox.h"
+#include "FS.h"
 #include "IMGLVQ.h"
 #include "ProjectFormat.h"
 #include "ZipUtil.h"
@@ -174,35 +175,26 @@ bool ProjectWriter::_copyThroughTemp(const QString &filePath, QString &error) co
     if (!_writeArchive(temp.fileName(), error))
         return false;
 
+    // Then in place of the target as every file is replaced: a new file beside it,
+    // renamed over it, so a failure on the way leaves the old project whole.
     error.clear();
     QFile in(temp.fileName());
-    QFile out(filePath);
     if (!in.open(QIODevice::ReadOnly)) {
         error = errorText(15, 1, 0);
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const qint64 size = in.size();
+    const QByteArray bytes = in.readAll();
+    in.close();
+    if (bytes.size() != size) {
+        error = errorText(15, 4, 0);
+        return false;
+    }
+    if (!FS::replaceFile(filePath, bytes)) {
         error = errorText(15, 2, 0);
         return false;
     }
-    qint64 copied = 0;
-    char chunk[4096];
-    for (;;) {
-        const qint64 n = in.read(chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        if (out.write(chunk, n) != n) {
-            error = errorText(15, 3, 0);
-            break;
-        }
-        copied += n;
-    }
-    const qint64 size = in.size();
-    in.close();
-    out.close();
-    if (error.isEmpty() && copied != size)
-        error = errorText(15, 4, 0);
-    return error.isEmpty();
+    return true;
 }
 
 void ProjectWriter::save(const QString &filePath)

@@ -5,6 +5,7 @@
 #include "IMGGifHolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
 
@@ -236,6 +237,8 @@ bool AniGifSaver::copyGif(const QString &source, const QString &target, int loop
     // an existing target as it was and no partial file. Unbuffered: a write that
     // fails is seen at once (Qt drops the error of the last buffer flushed when
     // the file closes).
+    // The new file keeps the mode of one it replaces (made private until then).
+    const bool replacing = QFileInfo::exists(target);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
@@ -251,8 +254,9 @@ bool AniGifSaver::copyGif(const QString &source, const QString &target, int loop
         if (out.write(chunk, n) != n)
             return false;
     }
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                       QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                       QFileDevice::ReadOther);
+    if (!replacing)
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                           QFileDevice::ReadOther);
     return out.commit();
 }

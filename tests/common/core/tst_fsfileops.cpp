@@ -4,12 +4,18 @@
 #include "FS.h"
 #include "FSPathInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QRandomGenerator>
 
+#include <atomic>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using FS::PathId;
 using FS::PathInfo;
@@ -160,6 +166,93 @@ private Q_SLOTS:
         QVERIFY(!FS::replaceFile(mDir + "/missing/file.txt", "x"));
         QCOMPARE(QDir(mDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
                  QStringList({"folder", "link.txt", "list.txt"}));
+    }
+
+    // The new content of a file only its owner may read is never readable by others:
+    // each time the file written beside it is made or written to, its mode is the
+    // target's.
+    void aPrivateFileStaysPrivateWhileItIsReplaced()
+    {
+        const QString path = mDir + "/private.jpg";
+        QVERIFY(LvTest::writeFile(path, "old"));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(mDir).constData(), IN_CREATE | IN_MODIFY) >= 0);
+        std::atomic<bool> done{false};
+        QList<int> modes; // of the new file, as seen at each event
+        std::thread watcher([&] {
+            alignas(inotify_event) char buffer[4096];
+            while (!done.load()) {
+                pollfd p{watch, POLLIN, 0};
+                if (::poll(&p, 1, 10) <= 0)
+                    continue;
+                const ssize_t n = ::read(watch, buffer, sizeof buffer);
+                for (ssize_t at = 0; at < n;) {
+                    const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                    if (event->len == 0 || QByteArray(event->name) == "private.jpg")
+                        continue;
+                    struct stat st;
+                    if (::stat(QFile::encodeName(mDir + "/" + event->name).constData(), &st) == 0)
+                        modes.append(int(st.st_mode & 0777));
+                }
+            }
+        });
+        const mode_t mask = ::umask(022);
+        const bool replaced = FS::replaceFile(path, QByteArray(32 << 20, 'x'));
+        ::umask(mask);
+        done = true;
+        watcher.join();
+        ::close(watch);
+        QVERIFY(replaced);
+        QVERIFY(!modes.isEmpty());
+        for (const int mode : qAsConst(modes))
+            QCOMPARE(mode, 0600);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+    }
+
+    // A save that was killed leaves its new file beside the target ("name.lvtmp-"
+    // and six letters); the next save of that file removes it once it is a minute
+    // old, and nothing else.
+    void staleTemporariesGoAtTheNextSave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("age"); // seconds
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed save") << "photo.jpg.lvtmp-a1B2c3" << 120 << true;
+        QTest::newRow("an hour old") << "photo.jpg.lvtmp-zzzzzz" << 3600 << true;
+        QTest::newRow("still being written") << "photo.jpg.lvtmp-d4E5f6" << 5 << false;
+        QTest::newRow("of another file") << "other.jpg.lvtmp-a1B2c3" << 120 << false;
+        QTest::newRow("of a longer name") << "xphoto.jpg.lvtmp-a1B2c3" << 120 << false;
+        QTest::newRow("a user's file") << "photo.jpg.backup" << 120 << false;
+        QTest::newRow("seven letters") << "photo.jpg.lvtmp-a1B2c3d" << 120 << false;
+        QTest::newRow("not letters") << "photo.jpg.lvtmp-a1B2c." << 120 << false;
+    }
+    void staleTemporariesGoAtTheNextSave()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, age);
+        QFETCH(bool, removed);
+        const QString path = mDir + "/photo.jpg";
+        QVERIFY(LvTest::writeFile(path, "old"));
+        const QString left = mDir + "/" + name;
+        QVERIFY(LvTest::writeFile(left, "half a photo"));
+        QFile file(left);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(FS::replaceFile(path, "new"));
+        QCOMPARE(QFileInfo::exists(left), !removed);
+        QCOMPARE(LvTest::readFile(path), QByteArray("new"));
+        // The folder holds the target and what was kept, no new file of this save.
+        QStringList expected{"photo.jpg"};
+        if (!removed)
+            expected.append(name);
+        expected.sort();
+        QCOMPARE(QDir(mDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }
 
     void writeNewFileNeverReplaces()

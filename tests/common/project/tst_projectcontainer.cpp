@@ -6,6 +6,9 @@
 #include "ProjectWriter.h"
 
 #include <QDataStream>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtEndian>
@@ -32,6 +35,18 @@ QByteArray memoryForm(qint32 magic, qint32 version, qint32 count, const QList<QP
     for (const auto &e : entries)
         s << e.first << e.second;
     return bytes;
+}
+
+// The CRC of a PNG chunk (type and data).
+quint32 pngCrc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
 }
 
 // Sets the uncompressed size of every entry in the central directory.
@@ -351,22 +366,127 @@ private Q_SLOTS:
         QVERIFY(LvTest::writeFile(path, withDeclaredSize(LvTest::readFile(path), declared)));
         ProjectReader reader;
         QVERIFY(!reader.loadSync(path, error));
-        QCOMPARE(error, QStringLiteral("(Code: #2.0.14)"));
+        QCOMPARE(error, ProjectReader::tr("error/projecttoolarge") + QStringLiteral(" (Code: #2.0.14)"));
         QVERIFY(reader.names().isEmpty());
     }
 
-    void damagedEntryFailsTheLoad()
+    // What the entries expand to is bounded by the file's size too: a small file of
+    // zeros that inflate a hundredfold is refused with the reason, before anything
+    // is inflated; text that expands as much within the floor is read.
+    void expansionIsBoundedByTheFileSize_data()
+    {
+        QTest::addColumn<int>("megabytes"); // zeros in the entry
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("within the floor") << 40 << true;
+        QTest::newRow("a bomb of zeros") << 100 << false;
+    }
+    void expansionIsBoundedByTheFileSize()
+    {
+        QFETCH(int, megabytes);
+        QFETCH(bool, ok);
+        const QString path = mDir.path() + "/zeros.lvqprj";
+        QString error;
+        {
+            ProjectWriter writer;
+            writer.add("document", QVariantMap{{"v", 1}});
+            writer.add("zeros", QByteArray(megabytes << 20, '\0'));
+            QVERIFY(writer.saveSync(path, error));
+        }
+        QVERIFY(QFileInfo(path).size() < megabytes * 2048); // about a thousandth
+        ProjectReader reader;
+        QCOMPARE(reader.loadSync(path, error), ok);
+        if (!ok) {
+            QCOMPARE(error, ProjectReader::tr("error/projecttoolarge") + QStringLiteral(" (Code: #2.0.14)"));
+            return;
+        }
+        QVariantMap map;
+        QVERIFY(reader.get("document", map));
+        QCOMPARE(map.value("v").toInt(), 1);
+        QByteArray zeros;
+        QVERIFY(reader.get("zeros", zeros));
+        QCOMPARE(zeros.size(), megabytes << 20);
+    }
+
+    // An entry is read when it is asked for: a damaged one nobody names leaves the
+    // rest of the project readable, and reads as missing itself.
+    void entriesAreReadWhenAskedFor()
     {
         ProjectWriter writer;
         writer.add("a", QByteArray(5000, 'a'));
+        writer.add("document", QVariantMap{{"v", 2}});
         const QString path = mDir.path() + "/damaged.zip";
         QString error;
         QVERIFY(writer.saveSync(path, error));
-        QVERIFY(LvTest::writeFile(path, withDeclaredSize(LvTest::readFile(path), 6000)));
+        // The size of "a" is declared larger than what its data gives.
+        QByteArray zip = LvTest::readFile(path);
+        for (int at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+            if (zip.mid(at + 46, 1) == "a" && qFromLittleEndian<quint16>(zip.constData() + at + 28) == 1)
+                qToLittleEndian(quint32(6000), reinterpret_cast<uchar *>(zip.data() + at + 24));
+        QVERIFY(LvTest::writeFile(path, zip));
         ProjectReader reader;
-        QVERIFY(!reader.loadSync(path, error));
-        QVERIFY2(error.startsWith(QStringLiteral("(Code: #2.")), qPrintable(error));
-        QVERIFY(reader.names().isEmpty());
+        QVERIFY2(reader.loadSync(path, error), qPrintable(error));
+        QVariantMap map;
+        QVERIFY(reader.get("document", map));
+        QCOMPARE(map.value("v").toInt(), 2);
+        QByteArray bytes;
+        QVERIFY(!reader.get("a", bytes));
+        QVERIFY(bytes.isEmpty());
+    }
+
+    // The pictures a document names are counted from their headers before any is
+    // decoded: more pixels in all than a document may have refuse it with the reason
+    // (here three PNG headers of 9000 x 9000 pixels); within the budget they decode.
+    void pictureBudgetOfADocument_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("three of 81 megapixels") << 9000 << false;
+        QTest::newRow("three small pictures") << 20 << true;
+    }
+    void pictureBudgetOfADocument()
+    {
+        QFETCH(int, side);
+        QFETCH(bool, ok);
+        const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+            QByteArray out(4, 0);
+            qToBigEndian(quint32(data.size()), reinterpret_cast<uchar *>(out.data()));
+            const QByteArray body = type + data;
+            QByteArray crc(4, 0);
+            qToBigEndian(quint32(pngCrc(body)), reinterpret_cast<uchar *>(crc.data()));
+            return out + body + crc;
+        };
+        QByteArray header(13, 0);
+        qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data()));
+        qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data() + 4));
+        header[8] = 8; // 8-bit RGB
+        header[9] = 2;
+        const QByteArray png = side > 100 ? QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) +
+                                                chunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + chunk("IEND", "")
+                                          : IMG::LVQ::encodeImage(testImage(side, side), false);
+        QCOMPARE(IMG::LVQ::imageSize(png), QSize(side, side));
+        QVariantList pictures;
+        QList<QPair<QString, QByteArray>> entries;
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i);
+            entries.append({name, png});
+            pictures.append(QVariantMap{{"_t", "image"}, {"_v", QVariantMap{{"_t", "string"}, {"_v", name}}}});
+        }
+        const QJsonObject list{{"_t", "list"}, {"_v", QJsonArray::fromVariantList(pictures)}};
+        const QByteArray document = QJsonDocument(QJsonObject{{"pictures", list}}).toJson();
+        entries.append({"document", document});
+        ProjectReader reader;
+        reader.loadFromMemory(memoryForm(0x4C565100, 1, entries.size(), entries));
+        QVariantMap map;
+        QCOMPARE(reader.get("document", map), ok);
+        if (!ok) {
+            QCOMPARE(reader.lastError(), ProjectReader::tr("error/projectpixels").arg(134));
+            return;
+        }
+        QVERIFY(reader.lastError().isEmpty());
+        const QVariantList read = map.value("pictures").toList();
+        QCOMPARE(read.size(), 3);
+        for (const QVariant &picture : read)
+            QCOMPARE(picture.value<QImage>().size(), QSize(side, side));
     }
 
     void getOfOddEntries()
@@ -395,7 +515,7 @@ private Q_SLOTS:
         QVERIFY(!map.value("m").isValid());
     }
 
-    void sandboxedSaveCopiesIntoTheTarget()
+    void sandboxedSaveReplacesTheTarget()
     {
         QTemporaryDir tmp;
         const QByteArray oldTmp = qgetenv("TMPDIR");
@@ -415,8 +535,10 @@ private Q_SLOTS:
         const bool ok = writer.saveSync(target, error);
         qputenv("TMPDIR", oldTmp);
         QVERIFY2(ok, qPrintable(error));
-        // Written in place: the other name of the same file sees the new archive.
-        QCOMPARE(LvTest::readFile(link), LvTest::readFile(target));
+        // Written beside the target and renamed over it: the old file is never cut
+        // short on the way (its other name still holds it whole).
+        QCOMPARE(LvTest::readFile(link), QByteArray("old contents"));
+        QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"p.lvqprj"});
         ProjectReader reader;
         QVERIFY(reader.loadSync(target, error));
         QCOMPARE(reader.names(), QStringList{"x"});

@@ -134,7 +134,8 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(to));
         } else {
             QCOMPARE(LvTest::readFile(to), expected);
-            QCOMPARE(fileMode(to), ok ? 0664 : 0600);
+            // A new file is 0664; one replaced keeps its mode.
+            QCOMPARE(fileMode(to), existing.isNull() ? 0664 : 0600);
         }
         // Nothing else is left in the folder.
         QStringList names = QDir(root).entryList(QDir::Files | QDir::Hidden);
