@@ -363,8 +363,10 @@ multiScaleFeaturePyramid *BrushInpaintPatchEngine::create_feature_pyramid(nTuple
     nTupleImage *kernelX = create_convolution_kernel("average", k, 1, 1.5f);
     nTupleImage *kernelY = create_convolution_kernel("average", 1, k, 1.5f);
     changeProgress(float(from));
-    nTupleImage *gx = gradientXWorker(image);
-    nTupleImage *gy = gradientYWorker(image);
+    // The gradients read known pixels only: whatever the hole holds (a blemish far
+    // from its surroundings' colour) must not make the features the search follows.
+    nTupleImage *gx = gradientXWorker(image, occlusion);
+    nTupleImage *gy = gradientYWorker(image, occlusion);
     nTupleImage *sx = nullptr, *sy = nullptr;
     const float mid = float(to - from) * 0.5f + float(from);
     if (!isCanceled() && gx && gy && kernelX && kernelY) {
@@ -947,29 +949,31 @@ nTupleImage *BrushInpaintPatchEngine::normConvolutionMaskedSeparableWorker(nTupl
     return out;
 }
 
-nTupleImage *BrushInpaintPatchEngine::_gradient(nTupleImage *image, bool alongX)
+nTupleImage *BrushInpaintPatchEngine::_gradient(nTupleImage *image, nTupleImage *occlusion, bool alongX)
 {
     // The kernel takes the norm over three planes.
-    if (!mPatchWorker || bipNull(image) || image->tupleSize != 3)
-        return alongX ? image_gradient_x(image) : image_gradient_y(image);
+    if (!mPatchWorker || bipNull(image) || image->tupleSize != 3 || (occlusion && !bipFits(occlusion, image)))
+        return alongX ? image_gradient_x(image, occlusion) : image_gradient_y(image, occlusion);
     nTupleImage *out = bipNew(image, image->width, image->height, 1);
     if (!out)
         return nullptr;
-    _request(alongX ? "gradientX" : "gradientY", image->height,
-             {{QStringLiteral("src"), bipValues(image)},
-              {QStringLiteral("srcSize"), bipSize(image)},
-              {alongX ? QStringLiteral("gradX") : QStringLiteral("gradY"), bipValues(out)}});
+    QVariantMap keys{{QStringLiteral("src"), bipValues(image)},
+                     {QStringLiteral("srcSize"), bipSize(image)},
+                     {alongX ? QStringLiteral("gradX") : QStringLiteral("gradY"), bipValues(out)}};
+    if (occlusion)
+        keys.insert(QStringLiteral("occ"), bipValues(occlusion));
+    _request(alongX ? "gradientX" : "gradientY", image->height, keys);
     return out;
 }
 
-nTupleImage *BrushInpaintPatchEngine::gradientXWorker(nTupleImage *image)
+nTupleImage *BrushInpaintPatchEngine::gradientXWorker(nTupleImage *image, nTupleImage *occlusion)
 {
-    return _gradient(image, true);
+    return _gradient(image, occlusion, true);
 }
 
-nTupleImage *BrushInpaintPatchEngine::gradientYWorker(nTupleImage *image)
+nTupleImage *BrushInpaintPatchEngine::gradientYWorker(nTupleImage *image, nTupleImage *occlusion)
 {
-    return _gradient(image, false);
+    return _gradient(image, occlusion, false);
 }
 
 void BrushInpaintPatchEngine::_reconstruct(nTupleImage *image, nTupleImage *occlusion, nTupleImage *gradX,

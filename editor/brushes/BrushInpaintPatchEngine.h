@@ -113,8 +113,9 @@ public:
     nTupleImage *normConvolutionMaskedWorker(nTupleImage *image, nTupleImage *kernel, nTupleImage *occlusion);
     nTupleImage *normConvolutionMaskedSeparableWorker(nTupleImage *image, nTupleImage *kernelX, nTupleImage *kernelY,
                                                       nTupleImage *occlusion, float from, float to);
-    nTupleImage *gradientXWorker(nTupleImage *image);
-    nTupleImage *gradientYWorker(nTupleImage *image);
+    // With an occlusion, the gradients of known pixels from known pixels alone (0 in the hole).
+    nTupleImage *gradientXWorker(nTupleImage *image, nTupleImage *occlusion = nullptr);
+    nTupleImage *gradientYWorker(nTupleImage *image, nTupleImage *occlusion = nullptr);
     void reconstructImageFeaturesWorker(nTupleImage *image, nTupleImage *occlusion, nTupleImage *gradX,
                                         nTupleImage *gradY, nTupleImage *shiftMap, float sigma, int type,
                                         bool initialisation);
@@ -138,7 +139,7 @@ private:
                   int to = -1);
     nTupleImage *_morphology(nTupleImage *image, nTupleImage *element, bool dilate);
     nTupleImage *_resample(nTupleImage *image, float factor, const QSize &size, bool up);
-    nTupleImage *_gradient(nTupleImage *image, bool alongX);
+    nTupleImage *_gradient(nTupleImage *image, nTupleImage *occlusion, bool alongX);
     void _reconstruct(nTupleImage *image, nTupleImage *occlusion, nTupleImage *gradX, nTupleImage *gradY,
                       nTupleImage *shiftMap, float sigma, int type, bool initialisation, bool features);
     // The reconstruction of a level, with the parameters' features when they hold some.

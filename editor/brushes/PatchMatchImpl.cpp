@@ -288,18 +288,27 @@ nTupleImage *pmGrey(nTupleImage *image)
     return out;
 }
 
-nTupleImage *pmGradient(nTupleImage *image, bool alongX)
+nTupleImage *pmGradient(nTupleImage *image, bool alongX, nTupleImage *occlusion)
 {
     if (pmNull(image))
         return nullptr;
-    nTupleImage *out = pmLike(image, image->width, image->height, 1);
+    const int w = image->width, h = image->height;
+    // An occlusion that does not cover the image cannot say which pixels are known.
+    if (occlusion && (occlusion->isNull() || occlusion->width != w || occlusion->height != h))
+        return nullptr;
+    nTupleImage *out = pmLike(image, w, h, 1);
     if (!out)
         return nullptr;
-    const int w = image->width, h = image->height;
     const bool norm = image->tupleSize == 3;
     const int planes = norm ? 3 : 1;
+    const float *occ = occlusion ? occlusion->values : nullptr;
+    const auto known = [&](int x, int y) { return !occ || occ[x + (long long)y * w] == 0.0f; };
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
+            // An occluded pixel has no gradient of its own (0); a known one takes
+            // its differences from known neighbours only, one-sided beside the hole.
+            if (!known(x, y))
+                continue;
             int xf = x, xb = x, yf = y, yb = y;
             if (alongX) {
                 xf = qMin(x + 1, w - 1);
@@ -309,6 +318,16 @@ nTupleImage *pmGradient(nTupleImage *image, bool alongX)
                 yb = qMax(y - 1, 0);
             }
             const int d = alongX ? xf - xb : yf - yb;
+            // An occluded neighbour reads as the pixel itself (the hole filled with
+            // its nearest known pixel), over the same distance.
+            if (!known(xf, yf)) {
+                xf = x;
+                yf = y;
+            }
+            if (!known(xb, yb)) {
+                xb = x;
+                yb = y;
+            }
             float g[3] = {0, 0, 0};
             // A 1-pixel image has no difference to take.
             if (d > 0) {
@@ -533,14 +552,14 @@ nTupleImage *rgb_to_grey(nTupleImage *image)
     return pmGrey(image);
 }
 
-nTupleImage *image_gradient_x(nTupleImage *image)
+nTupleImage *image_gradient_x(nTupleImage *image, nTupleImage *occlusion)
 {
-    return pmGradient(image, true);
+    return pmGradient(image, true, occlusion);
 }
 
-nTupleImage *image_gradient_y(nTupleImage *image)
+nTupleImage *image_gradient_y(nTupleImage *image, nTupleImage *occlusion)
 {
-    return pmGradient(image, false);
+    return pmGradient(image, false, occlusion);
 }
 
 // --- matching ----------------------------------------------------------------

@@ -98,8 +98,12 @@ nTupleImage *up_sample_image(nTupleImage *image, float factor, nTupleImage *refe
 nTupleImage *up_sample_image_2(nTupleImage *image, nTupleImage *reference);
 nTupleImage *lab_to_grey(nTupleImage *image);
 nTupleImage *rgb_to_grey(nTupleImage *image);
-nTupleImage *image_gradient_x(nTupleImage *image);
-nTupleImage *image_gradient_y(nTupleImage *image);
+// The centred difference (the norm over the planes of a 3-plane image), one-sided at
+// the border. With an occlusion (of the image's size; null otherwise) only pixels
+// whose value is exactly 0 are read: occluded pixels get 0, and a known pixel
+// beside the hole takes the one-sided difference with its known neighbour.
+nTupleImage *image_gradient_x(nTupleImage *image, nTupleImage *occlusion = nullptr);
+nTupleImage *image_gradient_y(nTupleImage *image, nTupleImage *occlusion = nullptr);
 
 // The distance of a pixel without a valid patch (the largest float).
 constexpr float kNoPatch = 3.4028235e38f;

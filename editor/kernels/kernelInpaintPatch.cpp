@@ -440,14 +440,23 @@ void ipResample(FilterThreadWorkerReq *req, const IpBand &b, FilterThreadWorker 
 
 // --- gradients ------------------------------------------------------------
 
+// With "occ", only known pixels (0) are read: occluded ones get 0, and an occluded
+// neighbour of a known pixel reads as that pixel (the hole filled with its nearest
+// known pixel), over the same distance.
 void ipGradient(const IpBand &b, FilterThreadWorker *runner, float *out, bool alongX)
 {
     const int w = b.srcSize.width(), h = b.srcSize.height();
     if (!b.src || !out || ipEmpty(b.srcSize))
         return;
     const qint64 plane = qint64(w) * h;
+    const float *occ = b.occ;
     for (int y = b.from(); y < b.to(h); ++y) {
         for (int x = 0; x < w; ++x) {
+            const qint64 at = qint64(y) * w + x;
+            if (occ && occ[at] != 0.0f) {
+                out[at] = 0.0f;
+                continue;
+            }
             int xa = x, xb = x, ya = y, yb = y;
             if (alongX) {
                 xa = qMin(x + 1, w - 1);
@@ -457,11 +466,19 @@ void ipGradient(const IpBand &b, FilterThreadWorker *runner, float *out, bool al
                 yb = qMax(y - 1, 0);
             }
             const int span = alongX ? xa - xb : ya - yb;
+            if (occ && occ[qint64(ya) * w + xa] != 0.0f) {
+                xa = x;
+                ya = y;
+            }
+            if (occ && occ[qint64(yb) * w + xb] != 0.0f) {
+                xb = x;
+                yb = y;
+            }
             const qint64 a = qint64(ya) * w + xa, bb = qint64(yb) * w + xb;
             float g[3];
             for (int c = 0; c < 3; ++c)
                 g[c] = span ? (b.src[c * plane + a] - b.src[c * plane + bb]) / float(span) : 0.0f;
-            out[qint64(y) * w + x] = std::sqrt(g[2] * g[2] + (g[0] * g[0] + g[1] * g[1]));
+            out[at] = std::sqrt(g[2] * g[2] + (g[0] * g[0] + g[1] * g[1]));
         }
         runner->stepProgress();
     }

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -66,6 +67,33 @@ struct InpaintRun
     InpaintRun() { worker.setController(&controller); }
     ~InpaintRun() { worker.setController(nullptr); }
 };
+
+// Slanted stripes of two colours, 11 pixels a period: structure a fill must carry on.
+QImage inpaintStripes(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, (x + y / 2) % 11 < 5 ? qRgb(200, 170, 90) : qRgb(70, 110, 60));
+    return image;
+}
+
+// PSNR of b against a over the pixels the mask marks (dB, red, green and blue).
+double inpaintPsnr(const QImage &a, const QImage &b, const QImage &mask)
+{
+    double sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (!mask.constScanLine(y)[x])
+                continue;
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                sum += double(d) * d;
+            count += 3;
+        }
+    return count && sum > 0 ? 10.0 * std::log10(255.0 * 255.0 * double(count) / sum) : 99.0;
+}
 
 } // namespace
 
@@ -146,6 +174,40 @@ private Q_SLOTS:
                                                  0, 100),
                          photo);
         }
+    }
+
+    // What the hole holds before it is healed steers nothing: a blemish that fills the
+    // stroke, far from its surroundings' colour or of their colour, heals alike.
+    void blemishColourSteersNothing_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QRect>("hole");
+        QTest::newRow("patch match") << 1 << QRect(80, 60, 40, 30);
+        QTest::newRow("patch match (fast)") << 2 << QRect(80, 60, 40, 30);
+        QTest::newRow("patch match (single)") << 3 << QRect(80, 60, 40, 30);
+    }
+    void blemishColourSteersNothing()
+    {
+        QFETCH(int, type);
+        QFETCH(QRect, hole);
+        InpaintRun run;
+        const QImage truth = inpaintStripes(QSize(220, 180));
+        const QImage mask = inpaintMask(truth.size(), hole);
+        double psnr[2];
+        const QColor blemishes[2] = {QColor(10, 5, 40), QColor(135, 140, 75)};
+        for (int i = 0; i < 2; ++i) {
+            QImage photo = truth.copy();
+            QPainter painter(&photo);
+            painter.fillRect(hole, blemishes[i]);
+            painter.end();
+            const QImage out = run.worker.processImage(
+                photo,
+                {{"type", type}, {"srcRect", hole}, {"iteration", 3}, {"antialias", false}, {"maskImage", inpaintPointer(&mask)}},
+                0, 100);
+            psnr[i] = inpaintPsnr(truth, out, mask);
+        }
+        QVERIFY2(std::fabs(psnr[0] - psnr[1]) <= 1.0,
+                 qPrintable(QStringLiteral("%1 dB dark, %2 dB of the surroundings' colour").arg(psnr[0]).arg(psnr[1])));
     }
 
     // Feathering keeps every pixel outside the mask as it was.

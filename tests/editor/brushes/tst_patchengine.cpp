@@ -277,8 +277,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("step");
         for (const char *step : {"rgb2lab", "lab2rgb", "dilate", "erode", "subsample", "upsample",
                                  "calcPatchDistances", "convolutionMasked", "convolutionMaskedSeparable",
-                                 "gradientX", "gradientY", "reconstructImageFeatures", "reconstructImage",
-                                 "initDisplacementField"})
+                                 "gradientX", "gradientY", "gradientX around the hole", "gradientY around the hole",
+                                 "reconstructImageFeatures", "reconstructImage", "initDisplacementField"})
             QTest::newRow(step) << QString::fromLatin1(step);
     }
     void kernelAndSingleStepsAgree()
@@ -345,6 +345,10 @@ private Q_SLOTS:
             }
             if (step == "gradientX")
                 return EngineImage(engine.gradientXWorker(lab.get()));
+            if (step == "gradientX around the hole")
+                return EngineImage(engine.gradientXWorker(lab.get(), occ.get()));
+            if (step == "gradientY around the hole")
+                return EngineImage(engine.gradientYWorker(lab.get(), occ.get()));
             if (step == "gradientY")
                 return EngineImage(engine.gradientYWorker(lab.get()));
             if (step == "reconstructImageFeatures") {

@@ -252,6 +252,29 @@ private Q_SLOTS:
         QCOMPARE(normY->max_value(), 0.0f);
     }
 
+    // With an occlusion the hole is never read: its pixels get 0, and an occluded
+    // neighbour of a known pixel reads as that pixel, over the same distance (one
+    // between two occluded pixels gets 0); whatever the hole holds, the gradients stay.
+    void gradientsAroundAHole()
+    {
+        PmImage holes = pmiRows({{0, 0, 1, 1, 0, 0, 1, 0, 1}});
+        for (float inHole : {0.0f, 500.0f, -80.0f}) {
+            PmImage row = pmiRows({{1, 4, inHole, inHole, 10, 16, inHole, 30, inHole}});
+            PmImage gx(image_gradient_x(row.get(), holes.get()));
+            QCOMPARE(pmiRow(gx.get(), 0), (std::vector<float>{3, 1.5f, 0, 0, 3, 3, 0, 0, 0}));
+        }
+        PmImage column = pmiRows({{2}, {5}, {-300}, {7}, {9}});
+        PmImage hole = pmiRows({{0}, {0}, {1}, {0}, {0}});
+        PmImage gy(image_gradient_y(column.get(), hole.get()));
+        std::vector<float> down;
+        for (int y = 0; y < 5; ++y)
+            down.push_back(gy->get_value(0, y, 0));
+        QCOMPARE(down, (std::vector<float>{3, 1.5f, 0, 1, 2}));
+        // An occlusion of another size cannot say which pixels are known.
+        PmImage wide = pmiRows({{0, 0, 0, 0}});
+        QVERIFY(!image_gradient_x(column.get(), wide.get()));
+    }
+
     void residual()
     {
         PmImage a = pmiRows({{1, 2}, {3, 4}});

@@ -482,7 +482,8 @@ private Q_SLOTS:
         QVERIFY(features);
         QCOMPARE(features->nLevels, 3);
         QCOMPARE(progress, (QVector<int>{10, 20, 30}));
-        PmsImage gx(image_gradient_x(lab.get()));
+        // The gradients read no pixel of the hole.
+        PmsImage gx(image_gradient_x(lab.get(), occ.get()));
         std::vector<float> pass1(size_t(w * h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
