@@ -882,12 +882,15 @@ void BrushInpaintPatchEngine::oneIterationPatchWorker(nTupleImage *shiftMap, nTu
         return;
     }
     BipImage radii(radius_table(image, params));
-    if (!radii)
+    // The bands read their neighbours' rows from the map as the pass found it.
+    BipImage before(copy_image_nTuple(shiftMap));
+    if (!radii || !before)
         return;
     _request("iterationPatch", image->height,
              {{QStringLiteral("src"), bipValues(image)},
               {QStringLiteral("srcSize"), bipSize(image)},
               {QStringLiteral("shiftMap"), bipValues(shiftMap)},
+              {QStringLiteral("shiftBefore"), bipValues(before.get())},
               {QStringLiteral("occ"), bipValues(occlusion)},
               {QStringLiteral("mod"), bipValues(modification)},
               {QStringLiteral("gradX"), bipValues(features ? params->gradX : nullptr)},

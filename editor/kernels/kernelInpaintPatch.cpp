@@ -136,8 +136,11 @@ struct IpShift
     IpShift(float *map, const IpLevel &L) : dx(map), dy(map + L.plane), dist(map + 2 * L.plane) {}
 };
 
+// With before, the shifts of rows outside [rowFrom, rowTo) are read from it: the
+// map as it was when the pass began, which no band writes.
 void ipPropagate(const IpLevel &L, const IpShift &S, const float *image, const float *occ, const IpFeatures &grad,
-                 int iteration, int x, int y, bool partial)
+                 int iteration, int x, int y, bool partial, const IpShift *before = nullptr, int rowFrom = 0,
+                 int rowTo = 0)
 {
     const qint64 p = L.at(x, y);
     const float cur = ipLoad(S.dist + p);
@@ -151,8 +154,9 @@ void ipPropagate(const IpLevel &L, const IpShift &S, const float *image, const f
         if (nx[k] == x && ny[k] == y)
             continue;
         const qint64 q = L.at(nx[k], ny[k]);
-        ndx[k] = ipLoad(S.dx + q);
-        ndy[k] = ipLoad(S.dy + q);
+        const IpShift &from = before && (ny[k] < rowFrom || ny[k] >= rowTo) ? *before : S;
+        ndx[k] = ipLoad(from.dx + q);
+        ndy[k] = ipLoad(from.dy + q);
         const int tx = ipTrunc(ndx[k]), ty = ipTrunc(ndy[k]);
         const int cx = x + tx, cy = y + ty;
         if (!L.valid(cx, cy) || occ[L.at(cx, cy)] > 0.0f || (tx == dx && ty == dy))
@@ -221,6 +225,7 @@ struct IpBand
     bool initialisation = false;
     float *src = nullptr, *dst = nullptr, *mask = nullptr, *kernel = nullptr, *occ = nullptr, *mod = nullptr;
     float *gradX = nullptr, *gradY = nullptr, *imgIn = nullptr, *shiftMap = nullptr, *firstGuess = nullptr;
+    float *shiftBefore = nullptr;
     const float *radii = nullptr;
 
     explicit IpBand(const QVariantMap &band)
@@ -254,6 +259,7 @@ struct IpBand
         imgIn = pointer("imgIn");
         shiftMap = pointer("shiftMap");
         firstGuess = pointer("firstGuess");
+        shiftBefore = pointer("shiftBefore");
         radii = pointer("wValues");
     }
 
@@ -755,6 +761,10 @@ void ipIteration(const IpBand &b, FilterThreadWorker *runner)
         return;
     KernelRandom::seed(uint(b.first + 10));
     const IpShift S(b.shiftMap, L);
+    // "shiftBefore" (the shift map as the request found it) gives the neighbouring
+    // bands' rows, so that a band never reads shifts another band is writing and
+    // the pass gives the same map on every run.
+    const IpShift before(b.shiftBefore ? b.shiftBefore : b.shiftMap, L);
     const IpFeatures grad(b.gradX, b.gradY);
     const bool odd = b.iteration % 2 != 0;
     const int from = b.from(), to = b.to(L.h);
@@ -762,7 +772,8 @@ void ipIteration(const IpBand &b, FilterThreadWorker *runner)
         const int y = odd ? to - 1 - k : from + k;
         for (int i = 0; i < L.w; ++i) {
             const int x = odd ? L.w - 1 - i : i;
-            ipPropagate(L, S, b.src, b.occ, grad, b.iteration, x, y, b.partial);
+            ipPropagate(L, S, b.src, b.occ, grad, b.iteration, x, y, b.partial, b.shiftBefore ? &before : nullptr,
+                        from, to);
             ipRandomSearch(L, S, b.src, b.occ, b.mod, grad, x, y, b.radii, b.radiusCount, b.partial);
         }
         runner->stepProgress();
@@ -968,7 +979,7 @@ FilterParamSpec inpaintPatchSpec()
         .addInt(QStringLiteral("reconstructionType"), 0, -(1 << 30), 1 << 30)
         .addBool(QStringLiteral("initialisation"), false);
     for (const char *key : {"src", "dst", "mask", "kernel", "occ", "mod", "gradX", "gradY", "imgIn", "shiftMap",
-                            "firstGuess", "wValues"})
+                            "firstGuess", "shiftBefore", "wValues"})
         spec.addPointer(QLatin1String(key), false);
     return spec;
 }

@@ -523,6 +523,43 @@ private Q_SLOTS:
         }
     }
 
+    // A banded pass reads the row beside its band from "shiftBefore", never from
+    // the map the neighbouring band is writing: two bands of 4 rows, where only the
+    // map before the pass offers a closer match across the border, downwards on an
+    // even pass and upwards on an odd one.
+    void bandsReadTheirNeighboursFromTheMapBefore_data()
+    {
+        QTest::addColumn<int>("iteration");
+        QTest::addColumn<int>("offeredRow");
+        QTest::addColumn<int>("takenRow");
+        QTest::newRow("even pass, second band's first row") << 0 << 3 << 4;
+        QTest::newRow("odd pass, first band's last row") << 1 << 4 << 3;
+    }
+    void bandsReadTheirNeighboursFromTheMapBefore()
+    {
+        QFETCH(int, iteration);
+        QFETCH(int, offeredRow);
+        QFETCH(int, takenRow);
+        // The image is its column number: a shift of dx costs 3 dx² (three planes).
+        const QSize size(9, 8), patch(3, 3);
+        Planes img = inpaintImage(size, [](int, int x, int) { return float(x); });
+        Planes known(size, 1), still(size, 1);
+        // Every pixel holds one unscored match, so nothing propagates inside a band.
+        Planes shift = inpaintShift(size, 3, 0, kInpaintNoDistance);
+        Planes before = shift;
+        before.at(0, 4, offeredRow) = 1.0f;
+        inpaintStep({{"func", "iterationPatch"}, {"srcSize", size}, {"patchSize", patch},
+                     {"src", InpaintPatchRun::pointer(img.p())}, {"shiftMap", InpaintPatchRun::pointer(shift.p())},
+                     {"shiftBefore", InpaintPatchRun::pointer(before.p())}, {"occ", InpaintPatchRun::pointer(known.p())},
+                     {"mod", InpaintPatchRun::pointer(still.p())}, {"iteration", iteration}, {"wValuesNum", 0}},
+                    size.height(), 2);
+        QCOMPARE(shift.at(0, 4, takenRow), 1.0f);
+        QCOMPARE(shift.at(1, 4, takenRow), 0.0f);
+        QCOMPARE(shift.at(2, 4, takenRow), 3.0f);
+        // The offering pixel's own band reads its own rows from the map itself.
+        QCOMPARE(shift.at(0, 4, offeredRow), 3.0f);
+    }
+
     void reconstructImage()
     {
         // A 5 × 5 level, patch 3 × 3; (2, 2) is rebuilt from the patches covering it.
