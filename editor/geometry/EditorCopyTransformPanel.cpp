@@ -72,8 +72,17 @@ QSize EditorCopyTransformPanel::screenSize() const
 
 // ---- the working copy and the preview runs ----
 
+FilterTransformWorker *EditorCopyTransformPanel::_transformWorker() const
+{
+    return dynamic_cast<FilterTransformWorker *>(filterWorkerSet()->worker(kCopyTransformAction));
+}
+
 void EditorCopyTransformPanel::onShow()
 {
+    // Every preview of the session warps the same working copy: the worker keeps
+    // the warp's buffers from one to the next until the panel closes.
+    if (FilterTransformWorker *transform = _transformWorker())
+        transform->setKeepsWarpEngine(true);
     if (!EditorAnglePanel::startWorkingCopy(this, screenSize(), kControlWidth))
         onProcessFinished(image(), ActionProperty(kCopyTransformScaleJob, QVariantMap()), 0);
 }
@@ -197,6 +206,10 @@ void EditorCopyTransformPanel::onAccepted()
 void EditorCopyTransformPanel::onDone(bool accepted)
 {
     EditorPanel::onDone(accepted);
+    // No preview runs any more (a closing panel waits for the one running), and the
+    // applied shape is rendered by the opener's own worker.
+    if (FilterTransformWorker *transform = _transformWorker())
+        transform->setKeepsWarpEngine(false);
     // Applied or not, the fill is what the next geometry panel starts with.
     CoConfig::setValue(EditorRotatePanel::backgroundSettingKey(), mBackground->save());
 }

@@ -5,6 +5,7 @@
 class BackgroundBrushButton;
 class CompareButtonHelper;
 class EditorTransformPreviewWidget;
+class FilterTransformWorker;
 class QBoxLayout;
 class QCheckBox;
 
@@ -68,6 +69,9 @@ protected:
     void onProcessFinished(QImage image, ActionProperty actionProperty, int filterResult) override;
 
 private:
+    // The worker set's transform worker; null when another kind stands there.
+    FilterTransformWorker *_transformWorker() const;
+
     EditorTransformPreviewWidget *mPreview;
     QCheckBox *mKeepOriginalBox;
     BackgroundBrushButton *mBackground;

@@ -2,9 +2,11 @@
 
 #include "CoParallel.h"
 #include "ImageUtil.h"
+#include "KernelSimd.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -45,6 +47,20 @@ QPointF warpCurveAt(const QPainterPath &path, double t)
     return QPointF(along(p0.x, p1.x, p2.x, p3.x), along(p0.y, p1.y, p2.y, p3.y));
 }
 
+// Zeroes bytes bytes at data in contiguous shares over up to threads threads.
+void warpClear(void *data, size_t bytes, int threads)
+{
+    constexpr size_t kShare = size_t(1) << 20;
+    const int shares = int(std::min<size_t>((bytes + kShare - 1) / kShare, 1 << 30));
+    auto *bytesAt = static_cast<unsigned char *>(data);
+    CoParallel::inBands(shares, shares > 1 ? threads : 1, [bytesAt, bytes](int first, int end) {
+        const size_t from = size_t(first) * kShare;
+        const size_t to = std::min(bytes, size_t(end) * kShare);
+        if (to > from)
+            std::memset(bytesAt + from, 0, to - from);
+    });
+}
+
 bool warpMoved(const QPointF &p)
 {
     return std::abs(p.x()) > 1e-12 || std::abs(p.y()) > 1e-12;
@@ -56,9 +72,23 @@ double warpParameter(int i, int n)
     return n > 1 ? double(i) / double(n - 1) : 0.0;
 }
 
-} // namespace
+typedef double v4d __attribute__((vector_size(32)));
+typedef int64_t v4l __attribute__((vector_size(32)));
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+typedef uint8_t v4b __attribute__((vector_size(4)));
 
-struct TransformWarp::Splat
+// True when any lane of the comparison result m is set.
+LV_KERNEL_INLINE bool anyLane(v4i m)
+{
+    uint64_t words[2];
+    std::memcpy(words, &m, sizeof words);
+    return (words[0] | words[1]) != 0;
+}
+
+// One splat: the pixel's displaced position, the squared radius and the box of
+// output pixels it may reach (cut to the output).
+struct Splat
 {
     double px = 0;
     double py = 0;
@@ -68,6 +98,238 @@ struct TransformWarp::Splat
     int y0 = 0;
     int y1 = -1;
 };
+
+// What splats read and write, copied out of the engine for the hot loops.
+struct SplatTarget
+{
+    const double *mapX = nullptr;
+    const double *mapY = nullptr;
+    int W = 0;
+    int H = 0;
+    double offsetX = 0;
+    double offsetY = 0;
+    float *red = nullptr;
+    float *green = nullptr;
+    float *blue = nullptr;
+    float *alpha = nullptr;
+    float *weight = nullptr;
+    unsigned char *owners = nullptr;
+    int outW = 0;
+    int outH = 0;
+};
+
+// The box of a splat at (px, py) with the squared radius m whose neighbourhood
+// spans minX..maxX and minY..maxY: from the truncated minimum to the maximum
+// rounded up (truncated, plus one for a fraction), cut to the output. False when
+// no output pixel lies within the radius (no neighbour, not a number anywhere, or
+// wholly outside).
+LV_KERNEL_INLINE bool splatBoxFrom(double px, double py, double m, double minX, double maxX, double minY,
+                                   double maxY, int outW, int outH, Splat &s)
+{
+    if (!(m > 0) || !std::isfinite(m))
+        return false;
+    auto first = [](double v) { return v < 1.0 ? 0 : int(v); };
+    auto last = [](double v, int size) {
+        if (v >= size)
+            return size - 1;
+        const double t = std::trunc(v);
+        return std::min(size - 1, int(t) + (v != t ? 1 : 0));
+    };
+    if (!(minX < outW) || !(maxX > -2.0) || !(minY < outH) || !(maxY > -2.0))
+        return false;
+    s.px = px;
+    s.py = py;
+    s.m = m;
+    s.x0 = first(minX);
+    s.x1 = last(maxX, outW);
+    s.y0 = first(minY);
+    s.y1 = last(maxY, outH);
+    return s.x0 <= s.x1 && s.y0 <= s.y1;
+}
+
+// The splat box of grid point (col, row) from position(c, r, x, y), the displaced
+// position of grid point (c, r) in the output: its radius reaches the farthest of
+// the neighbours inside the grid.
+template <typename Position>
+LV_KERNEL_INLINE bool splatBox(const SplatTarget &t, int col, int row, const Position &position, Splat &s)
+{
+    double px = 0;
+    double py = 0;
+    position(col, row, px, py);
+    double minX = px, maxX = px, minY = py, maxY = py;
+    double m = 0;
+    auto neighbour = [&](int dx, int dy) {
+        double qx = 0;
+        double qy = 0;
+        position(col + dx, row + dy, qx, qy);
+        const double ddx = qx - px, ddy = qy - py;
+        m = std::max(m, ddx * ddx + ddy * ddy);
+        minX = std::min(minX, qx);
+        maxX = std::max(maxX, qx);
+        minY = std::min(minY, qy);
+        maxY = std::max(maxY, qy);
+    };
+    // The neighbours inside the grid, row by row; all eight inside it spelt out.
+    if (col > 0 && col < t.W - 1 && row > 0 && row < t.H - 1) {
+        neighbour(-1, -1);
+        neighbour(0, -1);
+        neighbour(1, -1);
+        neighbour(-1, 0);
+        neighbour(1, 0);
+        neighbour(-1, 1);
+        neighbour(0, 1);
+        neighbour(1, 1);
+    } else {
+        const int left = col > 0 ? -1 : 0, right = col < t.W - 1 ? 1 : 0;
+        const int up = row > 0 ? -1 : 0, down = row < t.H - 1 ? 1 : 0;
+        for (int dy = up; dy <= down; ++dy) {
+            for (int dx = left; dx <= right; ++dx) {
+                if (dx != 0 || dy != 0)
+                    neighbour(dx, dy);
+            }
+        }
+    }
+    return splatBoxFrom(px, py, m, minX, maxX, minY, maxY, t.outW, t.outH, s);
+}
+
+// The splat box of grid point (col, row) read from the field.
+LV_KERNEL_INLINE bool splatBoxAt(const SplatTarget &t, int col, int row, Splat &s)
+{
+    auto position = [&t](int c, int r, double &x, double &y) {
+        const qint64 at = qint64(r) * t.W + c;
+        x = c + t.mapX[at] + t.offsetX;
+        y = r + t.mapY[at] + t.offsetY;
+    };
+    return splatBox(t, col, row, position, s);
+}
+
+// The boxes of the four interior grid points (col..col + 3, row) at once, from the
+// displaced positions of rows row - 1, row and row + 1 (x and y of each, from
+// column c0 on): the same sums, maxima and minima in the same order as splatBox's,
+// so the same boxes.
+LV_KERNEL_INLINE void splatBoxes4(const SplatTarget &t, const double *const xs[3], const double *const ys[3],
+                                  int at, Splat s[4], bool ok[4])
+{
+    auto load = [](const double *p) {
+        v4d v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    const v4d px = load(xs[1] + at), py = load(ys[1] + at);
+    v4d minX = px, maxX = px, minY = py, maxY = py;
+    v4d m = {};
+    auto neighbour = [&](int dx, int dy) {
+        const v4d qx = load(xs[1 + dy] + at + dx), qy = load(ys[1 + dy] + at + dx);
+        const v4d ddx = qx - px, ddy = qy - py;
+        const v4d d = ddx * ddx + ddy * ddy;
+        m = m < d ? d : m;
+        minX = qx < minX ? qx : minX;
+        maxX = maxX < qx ? qx : maxX;
+        minY = qy < minY ? qy : minY;
+        maxY = maxY < qy ? qy : maxY;
+    };
+    neighbour(-1, -1);
+    neighbour(0, -1);
+    neighbour(1, -1);
+    neighbour(-1, 0);
+    neighbour(1, 0);
+    neighbour(-1, 1);
+    neighbour(0, 1);
+    neighbour(1, 1);
+    for (int k = 0; k < 4; ++k)
+        ok[k] = splatBoxFrom(px[k], py[k], m[k], minX[k], maxX[k], minY[k], maxY[k], t.outW, t.outH, s[k]);
+}
+
+// Output pixel i reached with weight w by the channels c: replaced when another
+// pass wrote it last, else added to (sums in double, stored as float).
+LV_KERNEL_INLINE void splatPixel(const SplatTarget &t, qint64 i, double w, const double c[4], unsigned char owner)
+{
+    if (t.owners[i] != 0 && t.owners[i] != owner) {
+        // A later pass replaces what an earlier one left here.
+        t.red[i] = float(w * c[0]);
+        t.green[i] = float(w * c[1]);
+        t.blue[i] = float(w * c[2]);
+        t.alpha[i] = float(w * c[3]);
+        t.weight[i] = float(w);
+    } else {
+        t.red[i] = float(double(t.red[i]) + w * c[0]);
+        t.green[i] = float(double(t.green[i]) + w * c[1]);
+        t.blue[i] = float(double(t.blue[i]) + w * c[2]);
+        t.alpha[i] = float(double(t.alpha[i]) + w * c[3]);
+        t.weight[i] = float(double(t.weight[i]) + w);
+    }
+    t.owners[i] = owner;
+}
+
+// Splats value into the box of s under the pass id owner: weight ((m - d²) / m)²
+// at every output pixel at squared distance d² < m. Four pixels of a row at a
+// time while the four lie in the row, each with the very operations the pixel on
+// its own would take (a replaced sum starts from zero: 0 + w·c is w·c), so the
+// planes come out as from one pixel at a time. Pixels of the four outside the box
+// are stored back as they were; the caller holds their rows.
+LV_KERNEL_INLINE void splatInto(const SplatTarget &t, const Splat &s, quint32 value, unsigned char owner)
+{
+    const double c[4] = {double((value >> 16) & 255), double((value >> 8) & 255), double(value & 255),
+                         double(value >> 24)};
+    const int outW = t.outW;
+    const double px = s.px;
+    const double m = s.m;
+    const v4d lanes = {0, 1, 2, 3};
+    const v4d zero = {};
+    const v4i mine = {owner, owner, owner, owner};
+    for (int y = s.y0; y <= s.y1; ++y) {
+        const double ry = y - s.py;
+        const double ry2 = ry * ry;
+        if (!(ry2 < m))
+            continue;
+        const qint64 rowStart = qint64(y) * outW;
+        int x = s.x0;
+        for (; x <= s.x1 && x + 3 < outW; x += 4) {
+            const v4d xs = double(x) + lanes;
+            const v4d rx = xs - px;
+            const v4d d2 = rx * rx + ry2;
+            const v4l reached = (d2 < m) & (xs <= double(s.x1));
+            const v4i in = __builtin_convertvector(reached, v4i);
+            if (!anyLane(in))
+                continue;
+            v4d w = (m - d2) / m;
+            w = w * w;
+            const qint64 i = rowStart + x;
+            unsigned char *o = t.owners + i;
+            v4b idBytes;
+            std::memcpy(&idBytes, o, sizeof idBytes);
+            const v4i ids = __builtin_convertvector(idBytes, v4i);
+            const v4l replaced = __builtin_convertvector((ids != 0) & (ids != int(owner)), v4l);
+            auto plane = [&](float *p, const v4d &add) {
+                v4f old;
+                std::memcpy(&old, p + i, sizeof old);
+                const v4d base = __builtin_convertvector(old, v4d);
+                const v4f now = __builtin_convertvector((replaced ? zero : base) + add, v4f);
+                const v4f out = in ? now : old;
+                std::memcpy(p + i, &out, sizeof out);
+            };
+            plane(t.red, w * c[0]);
+            plane(t.green, w * c[1]);
+            plane(t.blue, w * c[2]);
+            plane(t.alpha, w * c[3]);
+            plane(t.weight, w);
+            const v4b marked = __builtin_convertvector(in ? mine : ids, v4b);
+            std::memcpy(o, &marked, sizeof marked);
+        }
+        for (; x <= s.x1; ++x) {
+            const double rx = x - px;
+            const double d2 = rx * rx + ry2;
+            if (!(d2 < m))
+                continue;
+            double w = (m - d2) / m;
+            w *= w;
+            splatPixel(t, rowStart + x, w, c, owner);
+        }
+    }
+}
+
+
+} // namespace
 
 TransformWarp::SplatLock::SplatLock(TransformWarp &engine)
     : mEngine(engine)
@@ -90,6 +352,11 @@ void TransformWarp::SplatLock::cover(int firstStripe, int lastStripe)
         mEngine.mStripes[s].lock();
     mFirst = firstStripe;
     mLast = lastStripe;
+}
+
+void TransformWarp::SplatLock::coverRows(int firstRow, int lastRow)
+{
+    cover(firstRow / kStripeRows, lastRow / kStripeRows);
 }
 
 void TransformWarp::SplatLock::release()
@@ -140,13 +407,20 @@ void TransformWarp::setScale(double sx, double sy)
 
 bool TransformWarp::setSize(const QSize &size, int threads)
 {
-    _releaseField();
-    _releaseOut();
-    // Lists of another size would be read past their ends.
+    // Lists of another size would be read past their ends, and those of an earlier
+    // warp would be added again.
     leftList.clear();
     topList.clear();
     rightList.clear();
     bottomList.clear();
+    if (warpMap && size == gridSize) {
+        const qint64 plane = qint64(size.width()) * size.height();
+        warpClear(warpMap, size_t(2 * plane) * sizeof(double), threads);
+        mFieldZero = true;
+        return true;
+    }
+    _releaseField();
+    _releaseOut();
     gridSize = QSize(-1, -1);
     if (size.width() <= 0 || size.height() <= 0)
         return false;
@@ -165,6 +439,12 @@ bool TransformWarp::setSize(const QSize &size, int threads)
 
 float *TransformWarp::makeOutBuffer(int outW, int outH, int threads)
 {
+    if (outBuffer && outSize == QSize(outW, outH)) {
+        const qint64 plane = qint64(outW) * outH;
+        warpClear(outBuffer, size_t(5 * plane) * sizeof(float), threads);
+        warpClear(outOwner, size_t(plane), threads);
+        return outBuffer;
+    }
     _releaseOut();
     if (outW <= 0 || outH <= 0)
         return nullptr;
@@ -525,179 +805,50 @@ unsigned char *TransformWarp::makeOutOrder(int threads)
     return outOrder;
 }
 
-template <typename Position>
-bool TransformWarp::_splatBox(int col, int row, const Position &position, Splat &s) const
+namespace {
+
+SplatTarget splatTarget(const TransformWarp &e)
 {
-    const int W = gridSize.width();
-    const int H = gridSize.height();
-    double px = 0;
-    double py = 0;
-    position(col, row, px, py);
-    double minX = px, maxX = px, minY = py, maxY = py;
-    double m = 0;
-    auto neighbour = [&](int dx, int dy) {
-        double qx = 0;
-        double qy = 0;
-        position(col + dx, row + dy, qx, qy);
-        const double ddx = qx - px, ddy = qy - py;
-        m = std::max(m, ddx * ddx + ddy * ddy);
-        minX = std::min(minX, qx);
-        maxX = std::max(maxX, qx);
-        minY = std::min(minY, qy);
-        maxY = std::max(maxY, qy);
-    };
-    // The neighbours inside the grid, row by row; all eight inside it spelt out.
-    if (col > 0 && col < W - 1 && row > 0 && row < H - 1) {
-        neighbour(-1, -1);
-        neighbour(0, -1);
-        neighbour(1, -1);
-        neighbour(-1, 0);
-        neighbour(1, 0);
-        neighbour(-1, 1);
-        neighbour(0, 1);
-        neighbour(1, 1);
-    } else {
-        const int left = col > 0 ? -1 : 0, right = col < W - 1 ? 1 : 0;
-        const int up = row > 0 ? -1 : 0, down = row < H - 1 ? 1 : 0;
-        for (int dy = up; dy <= down; ++dy) {
-            for (int dx = left; dx <= right; ++dx) {
-                if (dx != 0 || dy != 0)
-                    neighbour(dx, dy);
-            }
-        }
-    }
-    // No neighbour, or not a number anywhere: no output pixel lies within the radius.
-    if (!(m > 0) || !std::isfinite(m))
-        return false;
-    // The box from the truncated minimum to the maximum rounded up (truncated, plus
-    // one for a fraction), then cut to the output.
-    const int outW = outSize.width(), outH = outSize.height();
-    auto first = [](double v) { return v < 1.0 ? 0 : int(v); };
-    auto last = [](double v, int size) {
-        if (v >= size)
-            return size - 1;
-        const double t = std::trunc(v);
-        return std::min(size - 1, int(t) + (v != t ? 1 : 0));
-    };
-    if (!(minX < outW) || !(maxX > -2.0) || !(minY < outH) || !(maxY > -2.0))
-        return false;
-    s.px = px;
-    s.py = py;
-    s.m = m;
-    s.x0 = first(minX);
-    s.x1 = last(maxX, outW);
-    s.y0 = first(minY);
-    s.y1 = last(maxY, outH);
-    return s.x0 <= s.x1 && s.y0 <= s.y1;
+    SplatTarget t;
+    t.mapX = e.warpMapX;
+    t.mapY = e.warpMapY;
+    t.W = e.gridSize.width();
+    t.H = e.gridSize.height();
+    t.offsetX = e.offsetX;
+    t.offsetY = e.offsetY;
+    t.red = e.outRed;
+    t.green = e.outGreen;
+    t.blue = e.outBlue;
+    t.alpha = e.outAlpha;
+    t.weight = e.outWeight;
+    t.owners = e.outOwner;
+    t.outW = e.outSize.width();
+    t.outH = e.outSize.height();
+    return t;
 }
 
-bool TransformWarp::_splatBox(int col, int row, Splat &s) const
+// Whether grid point (col, row) can be splatted: planes, a field and the point on it.
+bool splatReady(const TransformWarp &e, int col, int row)
 {
-    const int W = gridSize.width();
-    if (!outBuffer || !warpMap || col < 0 || row < 0 || col >= W || row >= gridSize.height())
-        return false;
-    // The displaced position of grid point (c, r) in the output.
-    auto position = [this, W](int c, int r, double &x, double &y) {
-        const qint64 at = qint64(r) * W + c;
-        x = c + warpMapX[at] + offsetX;
-        y = r + warpMapY[at] + offsetY;
-    };
-    return _splatBox(col, row, position, s);
+    return e.outBuffer && e.warpMap && col >= 0 && row >= 0 && col < e.gridSize.width()
+           && row < e.gridSize.height();
 }
 
-void TransformWarp::_splat(const Splat &s, quint32 value, int id)
+// drawWarpRow's loop over the pixels first..last of row (already cut to the
+// grid). Runs of the pixels to splat: a long run takes the displaced positions of
+// its columns and their neighbours, in its row and the rows beside it, once from
+// the field (the same sums as each splat's own) and finds the boxes of four
+// interior pixels at once; a short one reads them where each splat needs them.
+LV_KERNEL_CLONES void splatRow(const SplatTarget &t, TransformWarp::SplatLock &lock, std::vector<double> &cache,
+                               const quint32 *line, int row, int first, int last, const unsigned char *order,
+                               unsigned char wanted, unsigned char id)
 {
-    const double red = (value >> 16) & 255;
-    const double green = (value >> 8) & 255;
-    const double blue = value & 255;
-    const double alpha = value >> 24;
-    const unsigned char owner = static_cast<unsigned char>(id);
-    const int outW = outSize.width();
-    const double px = s.px;
-    const double m = s.m;
-    // Locals: the byte stores below could otherwise change any member.
-    float *const planeRed = outRed;
-    float *const planeGreen = outGreen;
-    float *const planeBlue = outBlue;
-    float *const planeAlpha = outAlpha;
-    float *const planeWeight = outWeight;
-    unsigned char *const owners = outOwner;
-    for (int y = s.y0; y <= s.y1; ++y) {
-        const double ry = y - s.py;
-        const double ry2 = ry * ry;
-        if (!(ry2 < m))
-            continue;
-        // The squared distance falls towards px and grows beyond it, also as
-        // rounded, so the pixels of the row within reach are one run.
-        auto within = [px, ry2, m](int x) {
-            const double rx = x - px;
-            return rx * rx + ry2 < m;
-        };
-        int first = s.x0;
-        int last = s.x1;
-        while (first <= last && !within(first))
-            ++first;
-        while (last > first && !within(last))
-            --last;
-        const qint64 rowStart = qint64(y) * outW;
-        for (int x = first; x <= last; ++x) {
-            const double rx = x - px;
-            const double d2 = rx * rx + ry2;
-            double w = (m - d2) / m;
-            w *= w;
-            const qint64 i = rowStart + x;
-            if (owners[i] != 0 && owners[i] != owner) {
-                // A later pass replaces what an earlier one left here.
-                planeRed[i] = float(w * red);
-                planeGreen[i] = float(w * green);
-                planeBlue[i] = float(w * blue);
-                planeAlpha[i] = float(w * alpha);
-                planeWeight[i] = float(w);
-            } else {
-                planeRed[i] = float(double(planeRed[i]) + w * red);
-                planeGreen[i] = float(double(planeGreen[i]) + w * green);
-                planeBlue[i] = float(double(planeBlue[i]) + w * blue);
-                planeAlpha[i] = float(double(planeAlpha[i]) + w * alpha);
-                planeWeight[i] = float(double(planeWeight[i]) + w);
-            }
-            owners[i] = owner;
-        }
-    }
-}
-
-void TransformWarp::drawWarp(const quint32 *pixels, int col, int row, int id)
-{
-    Splat s;
-    if (pixels && _splatBox(col, row, s))
-        _splat(s, pixels[qint64(row) * gridSize.width() + col], id);
-}
-
-void TransformWarp::drawWarp(SplatLock &lock, const quint32 *pixels, int col, int row, int id)
-{
-    Splat s;
-    if (!pixels || &lock.mEngine != this || !_splatBox(col, row, s))
-        return;
-    lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
-    _splat(s, pixels[qint64(row) * gridSize.width() + col], id);
-}
-
-void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row, int first, int last,
-                                const unsigned char *order, unsigned char wanted, int id)
-{
-    const int W = gridSize.width();
-    const int H = gridSize.height();
-    if (!pixels || &lock.mEngine != this || !outBuffer || !warpMap || row < 0 || row >= H)
-        return;
-    first = std::max(first, 0);
-    last = std::min(last, W - 1);
-    const quint32 *line = pixels + qint64(row) * W;
-    // Runs of the pixels to splat. A long run takes the displaced positions of its
-    // columns and their neighbours, in its row and the rows beside it, once from
-    // the field (the same sums as each splat's own); a short one reads them where
-    // each splat needs them.
     constexpr int kCachedRun = 8;
+    const int W = t.W;
+    const int H = t.H;
     const int r0 = std::max(row - 1, 0);
     const int r1 = std::min(row + 1, H - 1);
+    const bool interiorRow = row > 0 && row < H - 1;
     int x = first;
     while (x <= last) {
         if (order && order[x] != wanted) {
@@ -710,9 +861,9 @@ void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row,
         Splat s;
         if (end - x < kCachedRun) {
             for (; x < end; ++x) {
-                if (_splatBox(x, row, s)) {
-                    lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
-                    _splat(s, line[x], id);
+                if (splatBoxAt(t, x, row, s)) {
+                    lock.coverRows(s.y0, s.y1);
+                    splatInto(t, s, line[x], id);
                 }
             }
             continue;
@@ -720,16 +871,15 @@ void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row,
         const int c0 = std::max(x - 1, 0);
         const int c1 = std::min(end, W - 1);
         const int n = c1 - c0 + 1;
-        std::vector<double> &cache = lock.mPositions;
         cache.resize(size_t(2 * 3 * n));
         for (int r = r0; r <= r1; ++r) {
             double *cx = cache.data() + size_t(2 * (r - r0) * n);
             double *cy = cx + n;
-            const double *fx = warpMapX + qint64(r) * W;
-            const double *fy = warpMapY + qint64(r) * W;
+            const double *fx = t.mapX + qint64(r) * W;
+            const double *fy = t.mapY + qint64(r) * W;
             for (int c = c0; c <= c1; ++c) {
-                cx[c - c0] = c + fx[c] + offsetX;
-                cy[c - c0] = r + fy[c] + offsetY;
+                cx[c - c0] = c + fx[c] + t.offsetX;
+                cy[c - c0] = r + fy[c] + t.offsetY;
             }
         }
         auto position = [&cache, n, r0, c0](int c, int r, double &px, double &py) {
@@ -737,13 +887,73 @@ void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row,
             px = cx[c - c0];
             py = cx[n + c - c0];
         };
-        for (; x < end; ++x) {
-            if (_splatBox(x, row, position, s)) {
-                lock.cover(s.y0 / kStripeRows, s.y1 / kStripeRows);
-                _splat(s, line[x], id);
+        const double *xs[3] = {};
+        const double *ys[3] = {};
+        if (interiorRow) {
+            for (int k = 0; k < 3; ++k) {
+                xs[k] = cache.data() + size_t(2 * k * n);
+                ys[k] = xs[k] + n;
             }
         }
+        while (x < end) {
+            // Four pixels whose neighbours all lie in the grid and in the cache.
+            if (interiorRow && x >= 1 && x + 4 <= c1) {
+                Splat four[4];
+                bool ok[4];
+                splatBoxes4(t, xs, ys, x - c0, four, ok);
+                for (int k = 0; k < 4; ++k) {
+                    if (ok[k]) {
+                        lock.coverRows(four[k].y0, four[k].y1);
+                        splatInto(t, four[k], line[x + k], id);
+                    }
+                }
+                x += 4;
+                continue;
+            }
+            if (splatBox(t, x, row, position, s)) {
+                lock.coverRows(s.y0, s.y1);
+                splatInto(t, s, line[x], id);
+            }
+            ++x;
+        }
     }
+}
+
+} // namespace
+
+void TransformWarp::drawWarp(const quint32 *pixels, int col, int row, int id)
+{
+    if (!pixels || !splatReady(*this, col, row))
+        return;
+    const SplatTarget t = splatTarget(*this);
+    Splat s;
+    if (splatBoxAt(t, col, row, s))
+        splatInto(t, s, pixels[qint64(row) * t.W + col], static_cast<unsigned char>(id));
+}
+
+void TransformWarp::drawWarp(SplatLock &lock, const quint32 *pixels, int col, int row, int id)
+{
+    if (!pixels || &lock.mEngine != this || !splatReady(*this, col, row))
+        return;
+    const SplatTarget t = splatTarget(*this);
+    Splat s;
+    if (!splatBoxAt(t, col, row, s))
+        return;
+    lock.coverRows(s.y0, s.y1);
+    splatInto(t, s, pixels[qint64(row) * t.W + col], static_cast<unsigned char>(id));
+}
+
+void TransformWarp::drawWarpRow(SplatLock &lock, const quint32 *pixels, int row, int first, int last,
+                                const unsigned char *order, unsigned char wanted, int id)
+{
+    if (!pixels || &lock.mEngine != this || !splatReady(*this, 0, row))
+        return;
+    first = std::max(first, 0);
+    last = std::min(last, gridSize.width() - 1);
+    if (first > last)
+        return;
+    splatRow(splatTarget(*this), lock, lock.mPositions, pixels + qint64(row) * gridSize.width(), row, first, last,
+             order, wanted, static_cast<unsigned char>(id));
 }
 
 } // namespace FilterTransformWarpEngine

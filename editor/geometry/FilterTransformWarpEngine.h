@@ -36,6 +36,9 @@ public:
         SplatLock(const SplatLock &) = delete;
         SplatLock &operator=(const SplatLock &) = delete;
 
+        // Holds the stripes of the output rows firstRow..lastRow (rows of the planes).
+        void coverRows(int firstRow, int lastRow);
+
     private:
         friend class TransformWarp;
         void cover(int firstStripe, int lastStripe);
@@ -54,12 +57,15 @@ public:
     TransformWarp &operator=(const TransformWarp &) = delete;
 
     void setScale(double sx, double sy);
-    // Sets the grid size and gives it a zeroed displacement field; the output planes
-    // are released. False (the engine left without a size) when the field cannot
-    // be had. The field's pages are faulted in from up to threads threads.
+    // Sets the grid size and gives it a zeroed displacement field and no edge
+    // lists; the output planes are released when the size changes. False (the
+    // engine left without a size) when the field cannot be had. A field of the
+    // same size is kept and cleared, else a fresh one's pages are faulted in; from
+    // up to threads threads either way.
     bool setSize(const QSize &size, int threads = 1);
     // The zeroed output planes for an outW x outH result, or null (no planes) when
-    // they cannot be had; their pages are faulted in from up to threads threads.
+    // they cannot be had: planes of that size already there are kept and cleared,
+    // else fresh ones' pages are faulted in; from up to threads threads.
     float *makeOutBuffer(int outW, int outH, int threads = 1);
     void transformOutBufferClear(int w, int h);
 
@@ -142,15 +148,8 @@ public:
     double offsetY = 0;
 
 private:
-    struct Splat;
     QPointF _e(int k) const;
     QPointF _k(int i) const;
-    bool _splatBox(int col, int row, Splat &s) const;
-    // The splat box from position(c, r, x, y), the displaced position of grid
-    // point (c, r) in the output.
-    template <typename Position>
-    bool _splatBox(int col, int row, const Position &position, Splat &s) const;
-    void _splat(const Splat &s, quint32 value, int id);
     void _releaseField();
     void _releaseOut();
 

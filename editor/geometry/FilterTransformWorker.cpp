@@ -56,6 +56,17 @@ CoBrush transformFill(const QVariantMap &parameters)
 
 } // namespace
 
+FilterTransformWorker::FilterTransformWorker() = default;
+
+FilterTransformWorker::~FilterTransformWorker() = default;
+
+void FilterTransformWorker::setKeepsWarpEngine(bool keep)
+{
+    mKeepsEngine = keep;
+    if (!keep)
+        mEngine.reset();
+}
+
 QImage FilterTransformWorker::processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                                            int progressEnd)
 {
@@ -226,8 +237,13 @@ QImage FilterTransformWorker::processImage(const QImage &image, const QVariantMa
 QImage FilterTransformWorker::processWarp(const QImage &image, const QVariantMap &parameters, int progressStart,
                                           int progressEnd, QPoint &margins)
 {
-    TransformWarp engine;
-    return processWarp(engine, image, parameters, progressStart, progressEnd, margins);
+    if (!mKeepsEngine) {
+        TransformWarp engine;
+        return processWarp(engine, image, parameters, progressStart, progressEnd, margins);
+    }
+    if (!mEngine)
+        mEngine = std::make_unique<TransformWarp>();
+    return processWarp(*mEngine, image, parameters, progressStart, progressEnd, margins);
 }
 
 QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &image, const QVariantMap &parameters,
@@ -249,9 +265,10 @@ QImage FilterTransformWorker::processWarp(TransformWarp &engine, const QImage &i
         return QImage();
     engine.transform();
     {
+        // From the lower bound: an engine used before holds the offsets of its last run.
         std::lock_guard<std::mutex> lock(engine.mutex);
-        engine.offsetX = std::max(engine.offsetX, double(margins.x()));
-        engine.offsetY = std::max(engine.offsetY, double(margins.y()));
+        engine.offsetX = std::max(0.0, double(margins.x()));
+        engine.offsetY = std::max(0.0, double(margins.y()));
     }
     const int start = progressStart;
     const int mid = progressEnd;

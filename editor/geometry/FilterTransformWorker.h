@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QVariantMap>
 
+#include <memory>
+
 namespace FilterTransformWarpEngine {
 class TransformWarp;
 }
@@ -23,13 +25,23 @@ class TransformWarp;
 class FilterTransformWorker : public FilterWorker
 {
 public:
+    FilterTransformWorker();
+    ~FilterTransformWorker() override;
+
     QImage processImage(const QImage &image, const QVariantMap &parameters, int progressStart,
                         int progressEnd) override;
     FilterParamSpec parameterSpec() const override;
 
+    // Whether the mesh warp keeps its engine, with its field and planes, from one
+    // run to the next, so that renders of one size (the previews of a panel) do not
+    // allocate them again; off lets the engine go.
+    void setKeepsWarpEngine(bool keep);
+    bool keepsWarpEngine() const { return mKeepsEngine; }
+
     // The mesh-warped image, enlarged by margins on every side; margins holds a
     // lower bound on entry and the margins used on return. The image itself when no
-    // offset bends the mesh; null when the buffers cannot be had.
+    // offset bends the mesh; null when the buffers cannot be had. On the kept
+    // engine while the worker keeps one, else on an engine of this call.
     QImage processWarp(const QImage &image, const QVariantMap &parameters, int progressStart, int progressEnd,
                        QPoint &margins);
     // The same on the caller's engine, which keeps its field and planes afterwards.
@@ -45,4 +57,6 @@ public:
 private:
     double mScaleX = 1;
     double mScaleY = 1;
+    bool mKeepsEngine = false;
+    std::unique_ptr<FilterTransformWarpEngine::TransformWarp> mEngine;
 };

@@ -123,6 +123,8 @@ void BM_WarpCommitToPreview1440(benchmark::State &state)
     preview.setMode(3);
     FilterTransformWorker worker;
     worker.setController(&BenchKernels::controller());
+    // As the panel's worker between its previews.
+    worker.setKeepsWarpEngine(true);
     const QVariantMap parameters = warpCommit(copy.size());
     for (auto _ : state) {
         preview.setImage(worker.processImage(copy, parameters, 0, 100));

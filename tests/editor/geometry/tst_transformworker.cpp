@@ -200,6 +200,47 @@ private Q_SLOTS:
         QVERIFY(maxChannelDifference(out.copy(60, 20, 1, 1), image.copy(60, 20, 1, 1)) > 10);
     }
 
+    // A worker that keeps its warp engine renders every shape of a session as a
+    // fresh worker does: edge lists and offsets of an earlier warp (bent further,
+    // other edges, another size) leave nothing behind. One filter thread, so that
+    // the splats add up in one order in both.
+    void keptEngineRendersAsAFreshOne()
+    {
+        FilterWorkerController one(1);
+        FilterTransformWorker kept;
+        kept.setController(&one);
+        kept.setKeepsWarpEngine(true);
+        QVERIFY(kept.keepsWarpEngine());
+        const QImage image = gradient(QSize(121, 83));
+        const QImage other = gradient(QSize(64, 47));
+        auto bent = [](const QImage &on, const QVector<std::pair<const char *, QPointF>> &moves) {
+            QVariantMap band = shapeOn(on.size(), rectCorners(on.size()));
+            for (const auto &move : moves)
+                band.insert(move.first, move.second);
+            return action(on.size(), band, false, true);
+        };
+        const struct
+        {
+            const QImage &image;
+            QVariantMap parameters;
+        } session[] = {
+            {image, bent(image, {{"warptopleft", {-25, -20}}, {"warpbottomright", {30, 18}}, {"warpleft1", {-15, 0}}})},
+            {image, bent(image, {{"warptop1", {0, 12}}})},
+            {image, bent(image, {})},
+            {other, bent(other, {{"warpright2", {9, -4}}})},
+            {image, bent(image, {{"warpbottom2", {0, -10}}, {"warpright1", {6, 0}}})},
+        };
+        for (const auto &step : session) {
+            FilterTransformWorker fresh;
+            fresh.setController(&one);
+            const QImage want = fresh.processImage(step.image, step.parameters, 0, 100);
+            QVERIFY(!want.isNull());
+            QCOMPARE(kept.processImage(step.image, step.parameters, 0, 100), want);
+        }
+        kept.setKeepsWarpEngine(false);
+        QVERIFY(!kept.keepsWarpEngine());
+    }
+
     void mapsThatDescribeNoShape_data()
     {
         QTest::addColumn<QString>("key");

@@ -9,7 +9,9 @@
 #include "WarpPasses.h"
 
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using FilterTransformWarpEngine::TransformWarp;
 
@@ -60,6 +62,115 @@ int largestChannelDifference(const QImage &a, const QImage &b)
     }
     return most;
 }
+
+// The planes of the splats as the engine is specified to make them, one source
+// pixel at a time in the given order: the serial form that the engine's own
+// splats must reproduce.
+struct SerialPlanes
+{
+    int outW = 0;
+    int outH = 0;
+    std::vector<float> red, green, blue, alpha, weight;
+    std::vector<unsigned char> owner;
+
+    explicit SerialPlanes(const QSize &size)
+        : outW(size.width())
+        , outH(size.height())
+    {
+        const size_t n = size_t(outW) * size_t(outH);
+        for (std::vector<float> *p : {&red, &green, &blue, &alpha, &weight})
+            p->assign(n, 0.0f);
+        owner.assign(n, 0);
+    }
+
+    // Source pixel (col, row) splatted under pass id: its radius reaches the
+    // farthest displaced neighbour inside the grid; the box spans the pixel and its
+    // neighbours, truncated at its start and rounded up at its end.
+    void splat(const TransformWarp &e, const quint32 *pixels, int col, int row, int id)
+    {
+        const int W = e.gridSize.width(), H = e.gridSize.height();
+        auto at = [&](int c, int r) {
+            const int i = r * W + c;
+            return QPointF(c + e.warpMapX[i] + e.offsetX, r + e.warpMapY[i] + e.offsetY);
+        };
+        const QPointF p = at(col, row);
+        double m = 0, minX = p.x(), maxX = p.x(), minY = p.y(), maxY = p.y();
+        for (int r = row - 1; r <= row + 1; ++r) {
+            for (int c = col - 1; c <= col + 1; ++c) {
+                if ((c == col && r == row) || c < 0 || r < 0 || c >= W || r >= H)
+                    continue;
+                const QPointF q = at(c, r);
+                const double dx = q.x() - p.x(), dy = q.y() - p.y();
+                m = std::max(m, dx * dx + dy * dy);
+                minX = std::min(minX, q.x());
+                maxX = std::max(maxX, q.x());
+                minY = std::min(minY, q.y());
+                maxY = std::max(maxY, q.y());
+            }
+        }
+        if (!(m > 0))
+            return;
+        auto up = [](double v) { return int(std::trunc(v)) + (v != std::trunc(v) ? 1 : 0); };
+        const quint32 v = pixels[row * W + col];
+        const double channel[4] = {double((v >> 16) & 255), double((v >> 8) & 255), double(v & 255),
+                                   double(v >> 24)};
+        for (int y = std::max(0, int(std::trunc(minY))); y <= std::min(outH - 1, up(maxY)); ++y) {
+            for (int x = std::max(0, int(std::trunc(minX))); x <= std::min(outW - 1, up(maxX)); ++x) {
+                const double d2 = (x - p.x()) * (x - p.x()) + (y - p.y()) * (y - p.y());
+                if (!(d2 < m))
+                    continue;
+                const double w = ((m - d2) / m) * ((m - d2) / m);
+                const size_t i = size_t(y) * outW + x;
+                const bool replace = owner[i] != 0 && owner[i] != id;
+                float *sums[5] = {&red[i], &green[i], &blue[i], &alpha[i], &weight[i]};
+                for (int k = 0; k < 5; ++k) {
+                    const double add = k < 4 ? w * channel[k] : w;
+                    *sums[k] = float((replace ? 0.0 : double(*sums[k])) + add);
+                }
+                owner[i] = static_cast<unsigned char>(id);
+            }
+        }
+    }
+
+    // The passes of the warp worker over the engine's field, offsets and order
+    // map: every pixel at once, or the central region then the four quadrants.
+    void warp(const TransformWarp &e, const quint32 *pixels, bool transparent)
+    {
+        const int W = e.gridSize.width(), H = e.gridSize.height();
+        auto pass = [&](int order, int id, int x0, int x1, int y0, int y1) {
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    if (order < 0 || e.outOrder[y * W + x] == order)
+                        splat(e, pixels, x, y, id);
+                }
+            }
+        };
+        if (transparent) {
+            pass(-1, 1, 0, W - 1, 0, H - 1);
+            return;
+        }
+        pass(2, 1, 0, W - 1, 0, H - 1);
+        pass(0, 2, 0, W / 2 - 1, 0, H / 2 - 1);
+        pass(0, 3, W / 2, W - 1, H / 2, H - 1);
+        pass(0, 4, 0, W / 2 - 1, H / 2, H - 1);
+        pass(0, 5, W / 2, W - 1, 0, H / 2 - 1);
+    }
+
+    // The pixel of output index i: each sum over the weight, truncated, the colours
+    // at most the alpha; 0 where nothing reached.
+    QRgb pixel(size_t i) const
+    {
+        if (weight[i] == 0.0f)
+            return 0;
+        auto channel = [this, i](float sum) {
+            const float q = sum / weight[i];
+            return !(q > 0.0f) ? 0 : q >= 256.0f ? 255 : int(q);
+        };
+        const int a = channel(alpha[i]);
+        return qRgba(std::min(channel(red[i]), a), std::min(channel(green[i]), a), std::min(channel(blue[i]), a),
+                     a);
+    }
+};
 
 } // namespace WarpEngineTest
 
@@ -515,6 +626,79 @@ private Q_SLOTS:
             }
         }
         QVERIFY(written > 0);
+    }
+
+    // The whole warp on odd sizes (rows whose runs end at the output's right edge,
+    // splats of every pass overlapping the border) against the serial splats of the
+    // same field: on one filter thread the planes and the pixels are the serial
+    // ones exactly; on several, bands meet in the rows they share in another order,
+    // so the sums may round apart by a few units in their last place and the
+    // pixels by one step where a quotient lies that close to a whole number.
+    void splatsAgreeWithSerialForm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("37 x 23, 1 thread") << QSize(37, 23) << 1 << false;
+        QTest::newRow("101 x 67, 1 thread") << QSize(101, 67) << 1 << false;
+        QTest::newRow("101 x 67, 1 thread, one pass") << QSize(101, 67) << 1 << true;
+        QTest::newRow("333 x 211, 1 thread") << QSize(333, 211) << 1 << false;
+        QTest::newRow("333 x 211, 3 threads") << QSize(333, 211) << 3 << false;
+        QTest::newRow("333 x 211, 7 threads, one pass") << QSize(333, 211) << 7 << true;
+        QTest::newRow("259 x 97, 8 threads") << QSize(259, 97) << 8 << false;
+    }
+    void splatsAgreeWithSerialForm()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QFETCH(bool, transparent);
+        const QImage src = KernelHarness::randomPremultiplied(size.width(), size.height(), 5 + size.width());
+        TransformWarp e;
+        WarpPasses::Worker worker(e);
+        worker.handles = WarpPasses::allMoved(size);
+        worker.transparent = transparent;
+        FilterWorkerController controller(threads);
+        controller.processImage(nullptr, &worker, src, ActionProperty(QStringLiteral("Warp"), {}), 0, 0, 100);
+        const QImage out = worker.result;
+        QVERIFY(!out.isNull());
+        QCOMPARE(out.size(), e.outSize);
+        QVERIFY(transparent || e.outOrder);
+
+        SerialPlanes serial(e.outSize);
+        serial.warp(e, reinterpret_cast<const quint32 *>(src.constBits()), transparent);
+        const float *planes[5] = {e.outRed, e.outGreen, e.outBlue, e.outAlpha, e.outWeight};
+        const std::vector<float> *expected[5] = {&serial.red, &serial.green, &serial.blue, &serial.alpha,
+                                                 &serial.weight};
+        int reached = 0, replaced = 0, stepApart = 0;
+        for (int y = 0; y < out.height(); ++y) {
+            for (int x = 0; x < out.width(); ++x) {
+                const size_t i = size_t(y) * out.width() + x;
+                QCOMPARE(int(e.outOwner[i]), int(serial.owner[i]));
+                for (int k = 0; k < 5; ++k) {
+                    const float want = (*expected[k])[i];
+                    const float got = planes[k][i];
+                    if (threads == 1 && got != want)
+                        QFAIL(qPrintable(QStringLiteral("plane %1 at (%2, %3): %4, serial %5")
+                                             .arg(k).arg(x).arg(y).arg(double(got), 0, 'g', 9)
+                                             .arg(double(want), 0, 'g', 9)));
+                    QVERIFY2(std::abs(got - want) <= 1e-5f * std::max(1.0f, want),
+                             qPrintable(QStringLiteral("plane %1 at (%2, %3)").arg(k).arg(x).arg(y)));
+                }
+                const QRgb p = KernelHarness::at(out, x, y), q = serial.pixel(i);
+                if (p != q) {
+                    QVERIFY(threads > 1);
+                    for (int shift : {0, 8, 16, 24})
+                        QVERIFY(std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) <= 1);
+                    ++stepApart;
+                }
+                reached += serial.weight[i] > 0 ? 1 : 0;
+                replaced += serial.owner[i] > 1 ? 1 : 0;
+            }
+        }
+        // The fixture reaches most of the result, and later passes replace sums.
+        QVERIFY(reached > out.width() * out.height() / 2);
+        QVERIFY(transparent || replaced > 0);
+        QVERIFY(stepApart * 1000 <= out.width() * out.height());
     }
 
     // The whole warp of a 640 x 480 image with every handle moved, in eight row

@@ -314,6 +314,39 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(photo.pixel(1200, 900)), 255);
     }
 
+    // The previews of a session render on buffers the worker keeps; closing the
+    // panel lets them go, cancelled or applied.
+    void closingLetsTheWarpBuffersGo_data()
+    {
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("apply") << true;
+    }
+    void closingLetsTheWarpBuffersGo()
+    {
+        QFETCH(bool, apply);
+        WarpPanelsOn on(QSize(840, 300));
+        Basic b;
+        b.open(picture(30, QSize(600, 300)));
+        ScreenWarpPanel *panel = on.open(b);
+        QVERIFY(panel);
+        RecordingWarp *worker = panel->worker;
+        QVERIFY(worker->keepsWarpEngine());
+        const QPointF rest = topThird(panel->previewWidget());
+        dragWarpHandle(panel->previewWidget(), rest, rest + QPointF(0, 40));
+        QVERIFY(warpIdleAfter(panel, 2));
+        QVERIFY(worker->keepsWarpEngine());
+        bool closed = false;
+        bool kept = true;
+        connect(panel, &EditorPanel::finished, this, [&] {
+            closed = true;
+            kept = worker->keepsWarpEngine();
+        });
+        QTest::mouseClick(apply ? panel->applyButton() : panel->cancelButton(), Qt::LeftButton);
+        QVERIFY(LvTest::waitFor([&] { return closed; }));
+        QVERIFY(!kept);
+    }
+
     void everyRenderOnScreenIsFullSize()
     {
         WarpPanelsOn on(QSize(840, 300));
