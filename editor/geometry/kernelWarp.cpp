@@ -16,9 +16,12 @@
 #include "FilterThreadWorkerReq.h"
 #include "FilterTransformWarpEngine.h"
 #include "KernelBand.h"
+#include "KernelSimd.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -42,6 +45,53 @@ int warpChannel(float sum, float weight)
     return q >= 256.0f ? 255 : int(q);
 }
 
+// One row of "apply": the pixels whose weight is not 0 from their sums, eight at
+// a time with warpChannel's steps in each lane (the same quotients, the same
+// truncation), the rest one at a time.
+LV_KERNEL_CLONES void warpApplyRow(const float *red, const float *green, const float *blue, const float *alpha,
+                                   const float *weight, quint32 *line, int width)
+{
+    using KernelSimd::v8f;
+    using KernelSimd::v8i;
+    using KernelSimd::v8u;
+    auto load = [](const float *p) {
+        v8f v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    auto channel = [](v8f sum, v8f w) {
+        const v8f zero = {};
+        const v8i full = v8i{} + 255;
+        const v8f q = sum / w;
+        const v8i whole = __builtin_convertvector(q > zero ? q : zero, v8i);
+        return q >= zero + 256.0f ? full : whole;
+    };
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const v8f w = load(weight + x);
+        const v8i reached = w != v8f{};
+        if (!KernelSimd::anyLane(reached))
+            continue;
+        const v8i a = channel(load(alpha + x), w);
+        const v8u pixels = KernelSimd::packPremultiplied(a, channel(load(red + x), w), channel(load(green + x), w),
+                                                          channel(load(blue + x), w));
+        v8u old;
+        std::memcpy(&old, line + x, sizeof old);
+        const v8u out = reached ? pixels : old;
+        std::memcpy(line + x, &out, sizeof out);
+    }
+    for (; x < width; ++x) {
+        const float w = weight[x];
+        if (w == 0.0f)
+            continue;
+        const int a = warpChannel(alpha[x], w);
+        const int r = std::min(warpChannel(red[x], w), a);
+        const int g = std::min(warpChannel(green[x], w), a);
+        const int b = std::min(warpChannel(blue[x], w), a);
+        line[x] = quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
+    }
+}
+
 bool warpFitsSource(const TransformWarp &engine, const FilterThreadWorkerReq *req)
 {
     return engine.warpMap && engine.gridSize == QSize(req->srcWidth, req->srcHeight);
@@ -59,6 +109,10 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
     const bool ends = e.topList.size() == size_t(W) && e.bottomList.size() == size_t(W);
     int overX = 0;
     int overY = 0;
+    // The columns' parameters, once for the band.
+    std::vector<double> columnU(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x)
+        columnU[size_t(x)] = W > 1 ? double(x) / (W - 1) : 0.0;
     for (int y = rows.first; y < rows.last; ++y) {
         const double v = H > 1 ? double(y) / (H - 1) : 0.0;
         double *fx = e.warpMapX + qint64(y) * W;
@@ -66,7 +120,7 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
         const QPointF left = sides ? e.leftList[size_t(y)] : QPointF();
         const QPointF right = sides ? e.rightList[size_t(y)] : QPointF();
         for (int x = 0; x < W; ++x) {
-            const double u = W > 1 ? double(x) / (W - 1) : 0.0;
+            const double u = columnU[size_t(x)];
             double dx = fx[x];
             double dy = fy[x];
             if (sides) {
@@ -142,17 +196,8 @@ void warpApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThread
     for (int y = first; y < last; ++y) {
         auto *line = reinterpret_cast<quint32 *>(req->dst + qint64(y) * req->dstBytesPerLine);
         const qint64 rowStart = qint64(y) * Wo;
-        for (int x = 0; x < Wo; ++x) {
-            const qint64 i = rowStart + x;
-            const float w = e.outWeight[i];
-            if (w == 0.0f)
-                continue;
-            const int a = warpChannel(e.outAlpha[i], w);
-            const int r = std::min(warpChannel(e.outRed[i], w), a);
-            const int g = std::min(warpChannel(e.outGreen[i], w), a);
-            const int b = std::min(warpChannel(e.outBlue[i], w), a);
-            line[x] = quint32(a) << 24 | quint32(r) << 16 | quint32(g) << 8 | quint32(b);
-        }
+        warpApplyRow(e.outRed + rowStart, e.outGreen + rowStart, e.outBlue + rowStart, e.outAlpha + rowStart,
+                     e.outWeight + rowStart, line, Wo);
         runner->stepProgress();
     }
 }
