@@ -1,6 +1,7 @@
 #include "CoSys.h"
 
 #include "CoGio.h"
+#include "FS.h"
 #include "FSPathInfo.h"
 
 #include <QApplication>
@@ -254,6 +255,56 @@ void CoSys::playSound(const QString &path)
         QMetaObject::invokeMethod(app, [path] { QSound::play(path); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+constexpr int HelperErrorTail = 2048;
+
+// Runs a desktop helper (xdg-open, xdg-email) and says so in a message when it cannot
+// be started or ends in failure; its last line of errors follows the message. The
+// helper may wait for the program it starts (a mail program it hands the message to),
+// so the process belongs to no object: quitting here leaves that program running.
+bool runDesktopHelper(const QString &program, const QStringList &arguments, const char *failureKey)
+{
+    const QString failure = QObject::tr(failureKey);
+    auto report = [failure](const QByteArray &errors) {
+        const QString last = QString::fromLocal8Bit(errors).trimmed().split(QLatin1Char('\n')).last().trimmed();
+        FS::showErrorBox(last.isEmpty() ? failure : failure + QStringLiteral("\n\n") + last);
+    };
+    auto *process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    auto errors = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errors] {
+        errors->append(process->readAllStandardError());
+        if (errors->size() > HelperErrorTail)
+            *errors = errors->right(HelperErrorTail);
+    });
+    QObject::connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), process,
+                     [process, errors, report](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         errors->append(process->readAllStandardError());
+                         if (status != QProcess::NormalExit || code != 0)
+                             report(*errors);
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        report(process->errorString().toLocal8Bit());
+        process->deleteLater();
+        return false;
+    }
+    return true;
+}
+
+void openFolder(const QString &folder)
+{
+    runDesktopHelper(QStringLiteral("xdg-open"), {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)},
+                     "share/filemanagerfailed");
+}
+
+} // namespace
+
 void CoSys::openFinder(const FS::PathInfo &location)
 {
     const QString path = location.path();
@@ -266,20 +317,25 @@ void CoSys::openFinder(const FS::PathInfo &location)
     call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        openFolder(folder);
         return;
     }
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher *w) {
         if (w->isError())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+            openFolder(folder);
         w->deleteLater();
     });
 }
 
 QStringList CoSys::emailArguments(const QString &subject, const QString &body, const QStringList &attachments)
 {
-    QStringList args{QStringLiteral("--utf8"), QStringLiteral("--subject"), subject, QStringLiteral("--body"), body};
+    // xdg-email refuses an option without a value.
+    QStringList args{QStringLiteral("--utf8")};
+    if (!subject.isEmpty())
+        args << QStringLiteral("--subject") << subject;
+    if (!body.isEmpty())
+        args << QStringLiteral("--body") << body;
     for (const QString &path : attachments)
         args << QStringLiteral("--attach") << path;
     return args;
@@ -291,7 +347,7 @@ bool CoSys::openEmailClient(const QString &subject, const QString &body, const Q
     files.reserve(attachments.size());
     for (const QString &path : attachments)
         files << (path.startsWith(QLatin1Char('-')) ? QFileInfo(path).absoluteFilePath() : path);
-    return QProcess::startDetached(QStringLiteral("xdg-email"), emailArguments(subject, body, files));
+    return runDesktopHelper(QStringLiteral("xdg-email"), emailArguments(subject, body, files), "share/emailfailed");
 }
 
 namespace {

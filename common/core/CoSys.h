@@ -67,13 +67,16 @@ public:
     static void openUrl(const QUrl &url);
     static void playSound(const QString &path);
     // Shows the item selected in the file manager (FileManager1 on the session bus),
-    // or opens its folder when no file manager answers.
+    // or opens its folder through xdg-open when no file manager answers; a message
+    // says so when that fails too.
     static void openFinder(const FS::PathInfo &location);
     // Opens a new message in the mail program through xdg-email; false when the
-    // helper cannot be started. An attachment that begins with "-" goes as its
-    // absolute path, so that it cannot read as an option.
+    // helper cannot be started. A message says so when it cannot be started or
+    // fails (no mail program, one that does not start). An attachment that begins
+    // with "-" goes as its absolute path, so that it cannot read as an option.
     static bool openEmailClient(const QString &subject, const QString &body, const QStringList &attachments);
-    // The argument list handed to xdg-email (no shell sees it).
+    // The argument list handed to xdg-email (no shell sees it); an empty subject or
+    // body is left out.
     static QStringList emailArguments(const QString &subject, const QString &body, const QStringList &attachments);
 
     // The share picker: the sharing library sets the handler at start-up; without it

@@ -8,7 +8,7 @@ class QMenu;
 class QWidget;
 
 // The share menu of this desktop: "E-mail" (a new message in the mail program with
-// the files attached, offered while xdg-email is on PATH) and "Show in file
+// copies of the files attached, offered while xdg-email is on PATH) and "Show in file
 // manager" (the first file). Shared pictures are written as PNG files into a
 // private folder that is emptied when the program quits. GUI thread only.
 class SharePicker
@@ -29,9 +29,19 @@ public:
     // 0700), made when missing; empty when it cannot be made.
     static QString folder();
     // A plain file name from outside text: its last path component without control
-    // characters or leading dots, at most 100 characters, ending in ".png";
-    // "image.png" when nothing is left.
+    // characters, with "_" for each character other than letters, digits, blanks and
+    // ". _ - + ( )", without leading dots, dashes or blanks, at most 100 characters,
+    // ending in ".png"; "image.png" when nothing is left.
     static QString fileNameFor(const QString &name);
+    // The same plain name for a file to attach, keeping its suffix; "attachment" when
+    // nothing is left.
+    static QString attachmentNameFor(const QString &path);
+    // Copies a regular file into the private folder under its plain name (numbered
+    // when taken, mode 0600), removed at quit; the copy's path, or empty on failure.
+    static QString copyForMail(const QString &path);
+    // A new message in the mail program with copies of the files attached; a message
+    // says so when a copy cannot be made.
+    static void mailFiles(const QStringList &paths);
     // Writes the image as PNG under the name into the private folder, never replacing
     // a file (a numbered name instead); the path, or empty on failure.
     static QString writeImage(const QImage &image, const QString &name);

@@ -1,10 +1,12 @@
-// The desktop's share menu: its entries with and without the mail helper, the mail
-// helper's arguments and the written picture, the private folder and the names its
+// The desktop's share menu: its entries with and without the mail helper, mail and
+// folders through the real xdg-email and xdg-open to a fake client (the attached
+// picture, copies under plain names, failures shown), the private folder and the names its
 // files get from outside text, and the share calls of CoSys with and without it.
 #include "LvTest.h"
 #include "ShareTestTexts.h"
 
 #include "CoSys.h"
+#include "FS.h"
 #include "SharePicker.h"
 
 #include <QAction>
@@ -12,8 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QWidget>
 
 #include <memory>
@@ -30,23 +36,64 @@ QImage pickerPicture()
     return image;
 }
 
-// A fake mail helper first on PATH that writes its arguments, one a line, to a file.
-class FakeMailProgram
+// The far end of the desktop helpers: a desktop of its own whose default program for
+// mail links and folders is a fake that writes its arguments, one a line, to a file.
+// The real xdg-email and xdg-open find it through the XDG folders they read; a client
+// named like Thunderbird gets its arguments in that program's own form, any other
+// the mailto: link. A failing client exits with 1; without a client nothing is set.
+class FakeDesktop
 {
 public:
-    FakeMailProgram() : mOldPath(qgetenv("PATH"))
-    {
-        mRecord = mDir.filePath(QStringLiteral("args.txt"));
-        const QString script = mDir.filePath(QStringLiteral("xdg-email"));
-        LvTest::writeFile(script, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.part\"\n"
-                                                 "mv \"%1.part\" \"%1\"\n")
-                                      .arg(mRecord)
-                                      .toUtf8());
-        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(mDir.path()) + ':' + mOldPath);
-    }
-    ~FakeMailProgram() { qputenv("PATH", mOldPath); }
+    enum Client { Generic, Thunderbird, Failing, None };
 
+    explicit FakeDesktop(Client client)
+    {
+        const QString root = mDir.path();
+        mRecord = root + QStringLiteral("/args.txt");
+        QDir().mkpath(root + QStringLiteral("/bin"));
+        QDir().mkpath(root + QStringLiteral("/data/applications"));
+        QDir().mkpath(root + QStringLiteral("/config"));
+        const QString program =
+            root + QStringLiteral("/bin/") + (client == Thunderbird ? QStringLiteral("thunderbird") : QStringLiteral("mailer"));
+        LvTest::writeFile(program, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"%1.part\"\n"
+                                                  "mv \"%1.part\" \"%1\"\nexit %2\n")
+                                       .arg(mRecord)
+                                       .arg(client == Failing ? 1 : 0)
+                                       .toUtf8());
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (client != None) {
+            LvTest::writeFile(root + QStringLiteral("/data/applications/lvtest-client.desktop"),
+                              QStringLiteral("[Desktop Entry]\nType=Application\nName=Client\nExec=%1 %u\n"
+                                             "MimeType=x-scheme-handler/mailto;inode/directory;\n")
+                                  .arg(program)
+                                  .toUtf8());
+            LvTest::writeFile(root + QStringLiteral("/config/mimeapps.list"),
+                              "[Default Applications]\nx-scheme-handler/mailto=lvtest-client.desktop\n"
+                              "inode/directory=lvtest-client.desktop\n");
+        }
+        set("XDG_DATA_HOME", root + QStringLiteral("/data"));
+        set("XDG_CONFIG_HOME", root + QStringLiteral("/config"));
+        set("XDG_DATA_DIRS", root + QStringLiteral("/none"));
+        set("XDG_CONFIG_DIRS", root + QStringLiteral("/none"));
+        // A display for the helpers' desktop lookups, no browser to fall back on, and
+        // no desktop of a known kind.
+        set("DISPLAY", QStringLiteral(":lvtest"));
+        set("BROWSER", QStringLiteral("false"));
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "MAILER", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                 "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "LXQT_SESSION_CONFIG"})
+            set(name, QString());
+    }
+    ~FakeDesktop()
+    {
+        for (auto it = mSaved.cbegin(); it != mSaved.cend(); ++it) {
+            if (it.value().isNull())
+                qunsetenv(it.key().constData());
+            else
+                qputenv(it.key().constData(), it.value());
+        }
+    }
+
+    // The client's arguments, once it ran; empty after 5 s without it.
     QStringList arguments() const
     {
         if (!LvTest::waitFor([this] { return QFileInfo::exists(mRecord); }, 5000))
@@ -56,11 +103,43 @@ public:
             lines.removeLast();
         return lines;
     }
+    bool ran() const { return QFileInfo::exists(mRecord); }
+
+    // The files the client was given, read as the client reads them: the
+    // comma-separated list of Thunderbird's "attachment='...'", or the link's
+    // "attach" fields.
+    QStringList attachments() const
+    {
+        const QStringList args = arguments();
+        QStringList files;
+        if (args.size() == 2 && args.first() == QLatin1String("-compose")) {
+            const QString spec = args.at(1);
+            const QString key = QStringLiteral("attachment='");
+            const int start = spec.indexOf(key);
+            if (start < 0 || !spec.endsWith(QLatin1Char('\'')))
+                return {};
+            const int from = start + key.size();
+            return spec.mid(from, spec.size() - 1 - from).split(QLatin1Char(','));
+        }
+        if (args.size() == 1 && args.first().startsWith(QLatin1String("mailto:")))
+            return QUrlQuery(QUrl(args.first())).allQueryItemValues(QStringLiteral("attach"), QUrl::FullyDecoded);
+        return files;
+    }
 
 private:
+    void set(const char *name, const QString &value)
+    {
+        if (!mSaved.contains(name))
+            mSaved.insert(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, QFile::encodeName(value));
+    }
+
     QTemporaryDir mDir;
-    QByteArray mOldPath;
     QString mRecord;
+    QMap<QByteArray, QByteArray> mSaved;
 };
 
 // PATH holding only an empty folder, so that no mail helper is found.
@@ -91,15 +170,6 @@ void clickEntry(QMenu *menu, const char *name)
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
 }
 
-QStringList attachments(const QStringList &args)
-{
-    QStringList files;
-    for (int i = 0; i + 1 < args.size(); ++i)
-        if (args.at(i) == QLatin1String("--attach"))
-            files << args.at(i + 1);
-    return files;
-}
-
 } // namespace
 
 class TstSharePicker : public QObject
@@ -113,7 +183,14 @@ private Q_SLOTS:
         QVERIFY(mRuntime.isValid());
         QFile::setPermissions(mRuntime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(mRuntime.path()));
+        // No session bus: no file manager answers there.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + mRuntime.filePath("no-bus")));
+        FS::setPromptHandlerForTesting([this](const FS::Prompt &prompt) {
+            mPrompts << prompt.text;
+            return int(QMessageBox::Ok);
+        });
     }
+    void cleanupTestCase() { FS::setPromptHandlerForTesting({}); }
     // A new active window for each case: the menus are its children.
     void init()
     {
@@ -125,13 +202,22 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        mPrompts.clear();
+        SharePicker::removeWrittenFiles();
         mHolder.reset();
         CoSys::setShareHandler({});
     }
 
+    void mailAttachesTheWrittenPicture_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::newRow("mailto link") << int(FakeDesktop::Generic);
+        QTest::newRow("thunderbird") << int(FakeDesktop::Thunderbird);
+    }
     void mailAttachesTheWrittenPicture()
     {
-        FakeMailProgram mail;
+        QFETCH(int, client);
+        FakeDesktop desktop{FakeDesktop::Client(client)};
         const QImage picture = pickerPicture();
         QVERIFY(SharePicker::shareImage(picture, QStringLiteral("holiday.jpg")));
         auto *menu = mHolder->findChild<QMenu *>(QStringLiteral("shareMenu"));
@@ -140,13 +226,13 @@ private Q_SLOTS:
         QCOMPARE(entryNames(menu), QStringList({"emailAction", "showInFileManagerAction"}));
         QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("E-mail"));
         clickEntry(menu, "emailAction");
-        const QStringList args = mail.arguments();
-        const QStringList files = attachments(args);
+        const QStringList files = desktop.attachments();
         QCOMPARE(files.size(), 1);
         QCOMPARE(QFileInfo(files.first()).absolutePath(), SharePicker::folder());
         QCOMPARE(QFileInfo(files.first()).fileName(), QStringLiteral("holiday.png"));
         QImage written(files.first(), "png");
         QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), picture);
+        QVERIFY(mPrompts.isEmpty());
     }
 
     void withoutMailOnlyFileManager()
@@ -223,24 +309,123 @@ private Q_SLOTS:
         QFile::remove(taken);
     }
 
-    void sharedFilesAreAttachedUnchanged()
+    // Shared files go as copies in the private folder under their plain names.
+    void sharedFilesAreAttachedAsCopies()
     {
-        FakeMailProgram mail;
+        FakeDesktop desktop(FakeDesktop::Generic);
+        QTemporaryDir photos;
+        const QStringList files{photos.filePath(QStringLiteral("a b.jpg")), photos.filePath(QStringLiteral("-c.jpg"))};
+        QVERIFY(LvTest::writeFile(files.at(0), "first photo"));
+        QVERIFY(LvTest::writeFile(files.at(1), "second photo"));
         SharePicker::install();
-        const QStringList files{QStringLiteral("/photos/a b.jpg"), QStringLiteral("/photos/-c.jpg")};
         QVERIFY(CoSys::openShareFiles(files));
         auto *menu = mHolder->findChild<QMenu *>(QStringLiteral("shareMenu"));
         QVERIFY(menu);
         QVERIFY(LvTest::waitFor([menu] { return menu->isVisible(); }, 2000));
         clickEntry(menu, "emailAction");
-        QCOMPARE(attachments(mail.arguments()), files);
+        const QStringList sent = desktop.attachments();
+        const QString folder = SharePicker::folder();
+        QCOMPARE(sent, QStringList({folder + QStringLiteral("/a b.jpg"), folder + QStringLiteral("/c.jpg")}));
+        QCOMPARE(LvTest::readFile(sent.at(0)), QByteArray("first photo"));
+        QCOMPARE(LvTest::readFile(sent.at(1)), QByteArray("second photo"));
+        struct stat info = {};
+        QCOMPARE(::stat(QFile::encodeName(sent.at(0)).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), 0600);
+        SharePicker::removeWrittenFiles();
+        QVERIFY(!QFileInfo::exists(sent.at(0)));
+        QVERIFY(QFileInfo::exists(files.at(0)));
+    }
+
+    // A folder name with commas would read, in a client's attachment list, as other
+    // files (here a key beside the photos): only the photo's copy is attached.
+    void attachmentNamesCannotAddFiles()
+    {
+        FakeDesktop desktop(FakeDesktop::Thunderbird);
+        QTemporaryDir root;
+        const QString secret = root.filePath(QStringLiteral("id_rsa"));
+        QVERIFY(LvTest::writeFile(secret, "private key"));
+        const QString folder = root.path() + QStringLiteral("/pack,") + root.path() + QStringLiteral("/id_rsa,x");
+        QVERIFY(QDir().mkpath(folder));
+        const QString photo = folder + QStringLiteral("/it's, me.jpg");
+        QVERIFY(LvTest::writeFile(photo, "the photo"));
+        QVERIFY(SharePicker::shareFiles({photo}));
+        auto *menu = mHolder->findChild<QMenu *>(QStringLiteral("shareMenu"));
+        QVERIFY(menu);
+        clickEntry(menu, "emailAction");
+        const QStringList sent = desktop.attachments();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(QFileInfo(sent.first()).absolutePath(), SharePicker::folder());
+        QCOMPARE(QFileInfo(sent.first()).fileName(), QStringLiteral("it_s_ me.jpg"));
+        QCOMPARE(LvTest::readFile(sent.first()), QByteArray("the photo"));
+    }
+
+    // The mail program cannot be had: a message says so.
+    void mailFailureIsShown_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::newRow("client fails") << int(FakeDesktop::Failing);
+        QTest::newRow("no mail program") << int(FakeDesktop::None);
+    }
+    void mailFailureIsShown()
+    {
+        QFETCH(int, client);
+        FakeDesktop desktop{FakeDesktop::Client(client)};
+        QTemporaryDir photos;
+        const QString photo = photos.filePath(QStringLiteral("a.jpg"));
+        QVERIFY(LvTest::writeFile(photo, "photo"));
+        QVERIFY(SharePicker::shareFiles({photo}));
+        auto *menu = mHolder->findChild<QMenu *>(QStringLiteral("shareMenu"));
+        QVERIFY(menu);
+        clickEntry(menu, "emailAction");
+        QVERIFY(LvTest::waitFor([this] { return !mPrompts.isEmpty(); }, 5000));
+        QCOMPARE(mPrompts.size(), 1);
+        QVERIFY2(mPrompts.first().startsWith(QStringLiteral("The mail program could not be started.")),
+                 qPrintable(mPrompts.first()));
+    }
+
+    // Show in File Manager without a file manager on the bus: the folder opens
+    // through xdg-open, or a message says it could not.
+    void fileManagerThroughXdgOpen_data()
+    {
+        QTest::addColumn<int>("client");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("folder program") << int(FakeDesktop::Generic) << true;
+        QTest::newRow("none") << int(FakeDesktop::None) << false;
+    }
+    void fileManagerThroughXdgOpen()
+    {
+        QFETCH(int, client);
+        QFETCH(bool, shown);
+        FakeDesktop desktop{FakeDesktop::Client(client)};
+        QTemporaryDir photos;
+        const QString photo = photos.filePath(QStringLiteral("a b.jpg"));
+        QVERIFY(LvTest::writeFile(photo, "photo"));
+        QVERIFY(SharePicker::shareFiles({photo}));
+        auto *menu = mHolder->findChild<QMenu *>(QStringLiteral("shareMenu"));
+        QVERIFY(menu);
+        clickEntry(menu, "showInFileManagerAction");
+        if (shown) {
+            QCOMPARE(desktop.arguments(), QStringList{photos.path()});
+            QTest::qWait(200);
+            QVERIFY(mPrompts.isEmpty());
+        } else {
+            QVERIFY(LvTest::waitFor([this] { return !mPrompts.isEmpty(); }, 5000));
+            QVERIFY2(mPrompts.first().startsWith(QStringLiteral("The folder could not be shown")),
+                     qPrintable(mPrompts.first()));
+        }
     }
 
     void mailAttachmentNeverReadsAsOption()
     {
-        FakeMailProgram mail;
+        FakeDesktop desktop(FakeDesktop::Generic);
+        QTemporaryDir here;
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(here.path()));
+        QVERIFY(LvTest::writeFile(QStringLiteral("-b.jpg"), "photo"));
         QVERIFY(CoSys::openEmailClient(QString(), QString(), {QStringLiteral("-b.jpg")}));
-        QCOMPARE(attachments(mail.arguments()), QStringList{QDir::current().absoluteFilePath("-b.jpg")});
+        const QStringList sent = desktop.attachments();
+        QDir::setCurrent(previous);
+        QCOMPARE(sent, QStringList{QDir(here.path()).absoluteFilePath("-b.jpg")});
     }
 
     void shareCallsNeedTheHandler()
@@ -272,6 +457,7 @@ private Q_SLOTS:
 private:
     QTemporaryDir mRuntime;
     std::unique_ptr<QWidget> mHolder;
+    QStringList mPrompts;
 };
 
 LV_TEST_CLASS(TstSharePicker)
