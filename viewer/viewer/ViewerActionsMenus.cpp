@@ -108,6 +108,9 @@ void ViewerActions::showContextMenu(const QPoint &globalPos, int selectedCount, 
         n > 1 || (still && IMG::Image::isWritableFormat(IMG::Image::formatFromExtension(facts.extension)));
     for (int code = RotateMenu; code <= FlipHorizontal; ++code)
         _setEnabled(code, writable);
+    // Stacking works on the selection: nothing selected, nothing to stack.
+    if (mStackingEntry)
+        mStackingEntry->setEnabled(n > 0);
 
     updateMetaMenu(n, item);
 

@@ -196,6 +196,38 @@ private Q_SLOTS:
         QCOMPARE(sorted(stateOf(table).enabled), sorted(setOf(availableCodes(table))));
     }
 
+    // The image-stacking submenu entry (the one whose submenu holds focus stacking)
+    // needs a selection.
+    void stackingEntryNeedsSelection_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("nothing selected") << 0 << false;
+        QTest::newRow("one photo") << 1 << true;
+        QTest::newRow("three photos") << 3 << true;
+    }
+    void stackingEntryNeedsSelection()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, enabled);
+        RecordingHandler handler;
+        QWidget owner;
+        ViewerActions table({}, true, &owner);
+        table.setHandler(&handler);
+        FileItem item = count > 0 ? fileItem("a.jpg", 0, 1) : FileItem();
+        QAction *stacking = nullptr;
+        whenPopup([&](QMenu *menu) {
+            for (QAction *entry : menu->actions())
+                if (entry->menu() && entry->menu()->actions().contains(table.action(ViewerActions::FocusStacking)))
+                    stacking = entry;
+            if (stacking)
+                stacking->setProperty("_shownEnabled", stacking->isEnabled());
+        });
+        table.showContextMenu(QPoint(20, 20), count, &item, true);
+        QVERIFY(stacking);
+        QCOMPARE(stacking->property("_shownEnabled").toBool(), enabled);
+    }
+
     void checkedRatingAndFlag()
     {
         QWidget owner;
