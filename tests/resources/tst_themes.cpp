@@ -2,9 +2,14 @@
 // every style sheet resolves completely and Qt accepts it.
 #include "LvTest.h"
 
+#include "CoIconButton.h"
 #include "CoLanguage.h"
 #include "CoResource.h"
 #include "StyleResource.h"
+#include "TabMenuFrame.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
 
 namespace {
 
@@ -22,6 +27,50 @@ QStringList sheetFiles()
     for (const char *name : {"common.css", "theme.css", "dialog.css", "common_post.css", "scrollbar_mac.css"})
         files << CoResource::themePath(QString::fromLatin1(name));
     return files;
+}
+
+// A colour of the current theme's definitions ("NAME = #rrggbb").
+QColor definedColor(const QString &name)
+{
+    QFile file(CoResource::themePath("theme.define"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QColor();
+    for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+        const QStringList parts = line.split('=');
+        if (parts.size() == 2 && parts.at(0).trimmed() == name)
+            return QColor(parts.at(1).trimmed());
+    }
+    return QColor();
+}
+
+int countNear(const QImage &image, const QColor &color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) + qAbs(c.blue() - color.blue()) < 24)
+                ++count;
+        }
+    return count;
+}
+
+// The colour of a text's strokes: the pixel farthest from the background.
+QColor darkestOf(const QImage &image, const QColor &background)
+{
+    QColor best = background;
+    int distance = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                          + qAbs(c.blue() - background.blue());
+            if (d > distance) {
+                distance = d;
+                best = c;
+            }
+        }
+    return best;
 }
 
 } // namespace
@@ -132,6 +181,42 @@ private Q_SLOTS:
         window.grab();
         qInstallMessageHandler(previous);
         QVERIFY2(gWarnings.isEmpty(), qPrintable(gWarnings.join('\n')));
+    }
+
+    // The main button of a tab's bottom bar (save, print) stands out in the accent
+    // colour; disabled (nothing to save or print) it looks as disabled as open.
+    void disabledMainButtonLooksDisabled_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("basic") << "basic";
+        QTest::newRow("darkgray") << "darkgray";
+    }
+    void disabledMainButtonLooksDisabled()
+    {
+        QFETCH(QString, theme);
+        CoResource::setScaleFactorForTesting(1.0);
+        QVERIFY(CoResource::setTheme(theme));
+        QWidget bar;
+        bar.setObjectName(QStringLiteral("tabBottomArea"));
+        auto *layout = new QHBoxLayout(&bar);
+        auto *menu = new TabMenuFrame(&bar);
+        layout->addWidget(menu);
+        QVERIFY(CoResource::setStyleSheetFromCssList(&bar, sheetFiles(), CoResource::themePath("theme.define")));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QAbstractButton *main = menu->saveButton();
+        QAbstractButton *open = menu->openButton();
+        const QColor accent = definedColor(QStringLiteral("ACCENT"));
+        QVERIFY(accent.isValid());
+        QVERIFY(countNear(main->grab().toImage(), accent) > 10);
+        main->setEnabled(false);
+        open->setEnabled(false);
+        QTest::qWait(1);
+        const QImage disabled = main->grab().toImage();
+        QCOMPARE(countNear(disabled, accent), 0);
+        // Its text has the colour of the disabled open button's text.
+        const QColor text = darkestOf(open->grab().toImage(), bar.palette().color(QPalette::Window));
+        QVERIFY(countNear(disabled, text) > 10);
     }
 
     // The style sheets unlock declarations by removing "mac-", the language code and
