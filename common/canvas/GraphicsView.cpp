@@ -4,6 +4,7 @@
 #include "GraphicsEvent.h"
 #include "GraphicsScene.h"
 
+#include <QAbstractButton>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -35,6 +36,17 @@ void DropHintLabel::setText(const QString &text)
 {
     mText = text;
     _rebuild();
+}
+
+void DropHintLabel::setOpenHint(QAbstractButton *open)
+{
+    static const QString link = QStringLiteral("lvq://open");
+    setText(QStringLiteral("<p style=\"line-height:130%\">") + tr("dropphotohere") + QStringLiteral("<br/>")
+            + QStringLiteral("<a href=\"%1\">%2</a>").arg(link, tr("editor/open")) + QStringLiteral("</p>"));
+    connect(this, &QLabel::linkActivated, open, [open](const QString &activated) {
+        if (activated == link)
+            open->click();
+    });
 }
 
 bool DropHintLabel::event(QEvent *event)
@@ -249,6 +261,13 @@ void GraphicsView::setDropHint(const QString &text)
         mDropHint->show();
     }
     mDropHint->setText(text);
+    _centerDropHint(size());
+}
+
+void GraphicsView::setOpenDropHint(QAbstractButton *open)
+{
+    setDropHint(tr("dropphotohere"));
+    mDropHint->setOpenHint(open);
     _centerDropHint(size());
 }
 

@@ -11,6 +11,8 @@ class QTimer;
 
 // The hint in the middle of an empty canvas: rich text whose links take the
 // anchor colour, which a style sheet may set as "qproperty-anchorColor".
+class QAbstractButton;
+
 class DropHintLabel : public QLabel
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ public:
     void setAnchorColor(const QColor &color);
     void setText(const QString &text);
     QString hintText() const { return mText; }
+    // The hint of an empty tool canvas: "Drop a photo here, or" ended by an open
+    // link that clicks the tab's open button.
+    void setOpenHint(QAbstractButton *open);
 
 protected:
     bool event(QEvent *event) override;
@@ -69,6 +74,8 @@ public:
 
     // Shows, replaces or (with empty text) removes the hint label.
     void setDropHint(const QString &text);
+    // The drop hint of a tool tab, ended by the link to its open button.
+    void setOpenDropHint(QAbstractButton *open);
     DropHintLabel *dropHintLabel() const { return mDropHint; }
 
     // For owners that drag something over the canvas: scrolls while the point is

@@ -49,7 +49,6 @@ AniGifFrame::AniGifFrame(AniGifListModel *model, HIconListView *view, AniGifWidg
     connect(mContextMenu, &HIconListContextMenuHelper::menuRequested, this, &AniGifFrame::listContextMenuRequested);
 
     mDropHint = new DropHintLabel(this);
-    mDropHint->setText(tr("dropphotohere"));
 
     mFrameTimer = new QTimer(this);
     mFrameTimer->setObjectName(QStringLiteral("frameTimer"));

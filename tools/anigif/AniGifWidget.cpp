@@ -5,6 +5,7 @@
 #include "AniGifFrame.h"
 #include "AniGifListItemDelegate.h"
 #include "AniGifListModel.h"
+#include "CoIconButton.h"
 #include "CommTabRegistry.h"
 #include "HIconListModel.h"
 #include "HIconListView.h"
@@ -43,6 +44,7 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     mWasPlaying = mPreview->isPlay();
 
     mBottomFrame = new AniGifBottomFrame(mPreview, this);
+    mPreview->dropHint()->setOpenHint(mBottomFrame->openButton());
     connect(mPreview, &AniGifFrame::listContextMenuRequested, mBottomFrame,
             &AniGifBottomFrame::processListContextMenu);
 

@@ -23,6 +23,7 @@ class CollageBottomFrame : public QFrame
 
 public:
     CollageBottomFrame(CollageWidget *collage, QWidget *parent);
+    CoIconButton *openButton() const { return mOpenButton; }
 
     double zoom() const;
     double fitZoom() const;

@@ -1,5 +1,6 @@
 #include "CollageWidget.h"
 
+#include "CoIconButton.h"
 #include "CollageBottomFrame.h"
 #include "CollageControlFrame.h"
 #include "CollageGraphicsItem.h"
@@ -49,7 +50,6 @@ CollageWidget::CollageWidget(QWidget *parent)
     mView->installEventFilter(this);
     mView->viewport()->installEventFilter(this);
     mView->setDragScrollingEnabled(false);
-    mView->setDropHint(tr("dropphotohere"));
 
     mItem = new CollageGraphicsItem;
     mView->graphicsScene()->addItem(mItem);
@@ -73,6 +73,7 @@ CollageWidget::CollageWidget(QWidget *parent)
     mControlFrame = new CollageControlFrame(this, this);
     mControlFrame->setEnabled(false);
     mBottomFrame = new CollageBottomFrame(this, this);
+    mView->setOpenDropHint(mBottomFrame->openButton());
     mBottomFrame->setEnabled(false);
     connect(mControlFrame, &CollageControlFrame::contextMenuRequested, mBottomFrame,
             &CollageBottomFrame::triggerMoreMenu);

@@ -29,6 +29,7 @@ public:
     QMenu *moreMenu() const { return mMoreMenu; }
     QAction *openPhotosAction() const { return mOpenPhotosAction; }
     CoIconButton *saveButton() const { return mSaveButton; }
+    CoIconButton *openButton() const { return mOpenButton; }
     // Null without the sharing area.
     ShareMenuHelper *shareHelper() const { return mShareHelper; }
 

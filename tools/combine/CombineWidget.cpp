@@ -1,5 +1,6 @@
 #include "CombineWidget.h"
 
+#include "CoIconButton.h"
 #include "CombineBottomFrame.h"
 #include "CombineControlFrame.h"
 #include "CombineGraphicsItem.h"
@@ -39,6 +40,7 @@ CombineWidget::CombineWidget(QWidget *parent)
     mControlFrame = new CombineControlFrame(mStrip, mModel, mItem, mView, this);
     mBottomFrame = new CombineBottomFrame(this, this);
     mBottomFrame->setSourceEnabled(false);
+    mView->setOpenDropHint(mBottomFrame->openButton());
     connect(mControlFrame, &CombineControlFrame::contextMenuRequested, mBottomFrame,
             &CombineBottomFrame::triggerMoreMenu);
     connect(mControlFrame, &CombineControlFrame::listContextMenuRequested, mBottomFrame,

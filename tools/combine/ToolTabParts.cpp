@@ -44,7 +44,6 @@ GraphicsView *createCanvas(QWidget *tab, QObject *filter)
     view->setAcceptDrops(true);
     view->installEventFilter(filter);
     view->viewport()->installEventFilter(filter);
-    view->setDropHint(QCoreApplication::translate("ToolTabParts", "dropphotohere"));
     view->setMouseEventEnabledWhenDragScrolling(true);
     return view;
 }

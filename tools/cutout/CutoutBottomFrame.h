@@ -23,6 +23,7 @@ class CutoutBottomFrame : public QFrame
 
 public:
     CutoutBottomFrame(CutoutWidget *tab, QWidget *parent);
+    CoIconButton *openButton() const { return mOpenButton; }
 
     double zoom() const;
     double fitZoom() const;

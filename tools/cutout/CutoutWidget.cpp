@@ -1,5 +1,6 @@
 #include "CutoutWidget.h"
 
+#include "CoIconButton.h"
 #include "CommTabRegistry.h"
 #include "CutoutBottomFrame.h"
 #include "CutoutControlFrame.h"
@@ -42,7 +43,6 @@ CutoutWidget::CutoutWidget(QWidget *parent) : CommWidget(parent)
     mView->setDragScrollingEnabled(false);
     mView->installEventFilter(this);
     mView->viewport()->installEventFilter(this);
-    mView->setDropHint(tr("dropphotohere"));
 
     mItem = new CutoutImageItem(this);
     mView->graphicsScene()->addItem(mItem);
@@ -51,6 +51,7 @@ CutoutWidget::CutoutWidget(QWidget *parent) : CommWidget(parent)
     mControlFrame->setEnabled(false);
     mBottomFrame = new CutoutBottomFrame(this, this);
     mBottomFrame->setSourceEnabled(false);
+    mView->setOpenDropHint(mBottomFrame->openButton());
 
     auto *right = new QVBoxLayout;
     right->setContentsMargins(0, 0, 0, 0);

@@ -31,6 +31,7 @@ public:
     QMenu *moreMenu() const { return mMoreMenu; }
     QAction *openPhotosAction() const { return mOpenPhotosAction; }
     CoIconButton *printButton() const { return mPrintButton; }
+    CoIconButton *openButton() const { return mOpenButton; }
     // Null without the sharing area.
     ShareMenuHelper *shareHelper() const { return mShareHelper; }
 

@@ -1,5 +1,6 @@
 #include "PrintWidget.h"
 
+#include "CoIconButton.h"
 #include "CommTabRegistry.h"
 #include "GraphicsScene.h"
 #include "GraphicsView.h"
@@ -40,6 +41,7 @@ PrintWidget::PrintWidget(QWidget *parent)
     mControlFrame = new PrintControlFrame(mStrip, mModel, mItem, mView, this);
     mBottomFrame = new PrintBottomFrame(this, this);
     mBottomFrame->setSourceEnabled(false);
+    mView->setOpenDropHint(mBottomFrame->openButton());
     connect(mControlFrame, &PrintControlFrame::contextMenuRequested, mBottomFrame,
             &PrintBottomFrame::triggerMoreMenu);
     connect(mControlFrame, &PrintControlFrame::listContextMenuRequested, mBottomFrame,
