@@ -14,6 +14,7 @@
 #include "TestTabs.h"
 
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -222,6 +223,49 @@ private Q_SLOTS:
         QCOMPARE(runChain(dialog), int(QDialog::Rejected));
         QCOMPARE(message, GputestDialog::tr("gpu/gpuerror"));
         QVERIFY(message != QLatin1String("gpu/gpuerror"));
+    }
+
+    // The message of a failed check under the program's style sheets is shown whole,
+    // its box large enough for the sentence.
+    void errorBoxHoldsItsText_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("basic") << "basic";
+        QTest::newRow("darkgray") << "darkgray";
+    }
+    void errorBoxHoldsItsText()
+    {
+        QFETCH(QString, theme);
+        FakeGpu none(false);
+        QVERIFY(CoResource::setTheme(theme));
+        QWidget window;
+        QStringList sheets;
+        for (const char *sheet : {"common.css", "theme.css", "dialog.css", "common_post.css"})
+            sheets << CoResource::themePath(QLatin1String(sheet));
+        QVERIFY(CoResource::setStyleSheetFromCssList(&window, sheets, CoResource::themePath("theme.define")));
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        GputestDialog dialog(&window);
+        QRect needed;
+        QRect room;
+        QString text;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            text = box->text();
+            for (QLabel *label : box->findChildren<QLabel *>()) {
+                if (label->text() != text)
+                    continue;
+                room = label->contentsRect();
+                needed = label->fontMetrics().boundingRect(room, Qt::TextWordWrap, text);
+            }
+            box->button(QMessageBox::Ok)->click();
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QCOMPARE(text, GputestDialog::tr("gpu/gpuerror"));
+        QVERIFY(!room.isEmpty());
+        QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+                 qPrintable(QStringLiteral("needs %1 x %2, has %3 x %4")
+                                .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height())));
     }
 
     void withoutADeviceNothingRuns()
