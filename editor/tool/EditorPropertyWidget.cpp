@@ -202,6 +202,7 @@ void EditorPropertyWidget::leave()
     if (mMaskControl)
         mMaskControl->leave();
     mTaskTimer->stop();
+    mApplyWhenPreviewed = false;
     if (mTaskRunning && !mWaitingAtLeave) {
         mContext->showWaiting(true, kWaitingDelayMs);
         mWaitingAtLeave = true;
@@ -470,6 +471,18 @@ void EditorPropertyWidget::_onProcessFinishedFinal(const QImage &image, const Ac
     }
     if (filterResult == 1)
         mLastActionProperty = kept;
+    if (!finalRun && mApplyWhenPreviewed) {
+        if (filterResult != 0 || image.isNull() || !mActive) {
+            mApplyWhenPreviewed = false;
+        } else if (!mContext->isWaiting() && !mTaskRunning && !mTaskTimer->isActive()) {
+            // Applied from the event loop, once this result has been shown.
+            mApplyWhenPreviewed = false;
+            QTimer::singleShot(0, this, [this] {
+                if (mActive && !mFinalRun && !mContext->isWaiting() && !mTaskRunning)
+                    _clickApply();
+            });
+        }
+    }
 
     if (mMaskControl && (mMaskOptions & 1)) {
         if (property.value(QStringLiteral("makeMaskSourceImage")).toBool())

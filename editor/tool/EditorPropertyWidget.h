@@ -310,6 +310,10 @@ private:
     void _onProcessFinishedFinal(const QImage &image, const ActionProperty &property, int filterResult);
     void _finish(const QImage &image, bool useMask);
     void _applyFailed(const ActionProperty &kept);
+    // Clicks the enabled apply button; false without one.
+    bool _clickApply();
+    // Whether the keyboard focus is in the number box of one of this widget's slider boxes.
+    bool _focusInNumberBox() const;
     int _requestNumber(const ActionProperty &property) const;
 
     EditorArea *mEditorArea;
@@ -391,4 +395,7 @@ private:
     bool mTaskRunning = false;
     bool mInRunTask = false;
     bool mWaitingAtLeave = false;
+    // Return in a number box came while a preview ran (most often the one the typed
+    // value has just started): the widget applies when the newest preview is in.
+    bool mApplyWhenPreviewed = false;
 };

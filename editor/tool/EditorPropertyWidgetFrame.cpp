@@ -7,6 +7,7 @@
 #include "CoFix.h"
 #include "CoIconButton.h"
 #include "CoScrollArea.h"
+#include "CoSliderBox.h"
 #include "CoToast.h"
 #include "CompareButtonHelper.h"
 #include "EditorToolContext.h"
@@ -18,6 +19,7 @@
 #include "HelpUtil.h"
 #include "HistogramFrame.h"
 
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -423,8 +425,29 @@ bool EditorPropertyWidget::processShortcut(const QKeySequence &sequence)
     const int key = sequence[0] & ~int(Qt::KeyboardModifierMask);
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
-    if (mContext->isWaiting() || mTaskRunning)
+    if (mContext->isWaiting() || mTaskRunning) {
+        // The slider box has sent the typed value on before this key arrived here:
+        // the picture to apply is that value's preview, not the one shown now.
+        if (!mFinalRun && _focusInNumberBox()) {
+            mApplyWhenPreviewed = true;
+            return true;
+        }
         return false;
+    }
+    return _clickApply();
+}
+
+bool EditorPropertyWidget::_focusInNumberBox() const
+{
+    for (const QWidget *w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        if (qobject_cast<const CoSliderBox *>(w))
+            return isAncestorOf(w);
+    }
+    return false;
+}
+
+bool EditorPropertyWidget::_clickApply()
+{
     for (int i = 0; i < mButtonGrid->count(); ++i) {
         auto *button = qobject_cast<CoIconButton *>(mButtonGrid->itemAt(i)->widget());
         if (!button || button->iconName() != QLatin1String("common_apply"))

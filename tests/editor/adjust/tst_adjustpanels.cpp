@@ -11,6 +11,7 @@
 #include "EditorPropertySharpen.h"
 #include "EditorPropertyVignette.h"
 #include "FilterBlurWorker.h"
+#include "FilterProcessor.h"
 #include "FilterSharpenWorker.h"
 #include "FilterWorkerRegistry.h"
 #include "HistoryManager.h"
@@ -366,8 +367,8 @@ private Q_SLOTS:
 
     // Opens at amount 50, size 0, black; the menu ignores the blend type; amount 0
     // shows the photo and cannot be applied.
-    // Return in a number box previews the typed value first; the next Return
-    // applies that preview, never the one from before the typing.
+    // Return in a number box previews the typed value first and applies that
+    // preview, never the one from before the typing.
     void returnInNumberBoxTakesTheTypedValue()
     {
         Editor e(picture(128, QSize(300, 200)));
@@ -375,6 +376,12 @@ private Q_SLOTS:
         QVERIFY(vignette);
         QVERIFY(lastRunHas(vignette, QStringLiteral("amount"), 50.0));
         const QImage before = vignette->currentImage();
+        QImage at90;
+        connect(vignette->filterProcessor(), &FilterProcessor::processFinished, vignette,
+                [&at90](const QImage &image, const ActionProperty &property, int) {
+                    if (property.value("amount").toDouble() == 90)
+                        at90 = image;
+                });
         e.window.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&e.window.window));
         QAbstractSpinBox *spin = vignette->amountBox()->spinBoxWidget();
@@ -383,16 +390,11 @@ private Q_SLOTS:
         QTest::keyClicks(spin, QStringLiteral("90"));
         const int steps = e.window.area()->historyManager()->undoCount();
         QTest::keyClick(spin, Qt::Key_Return);
-        QVERIFY(lastRunHas(vignette, QStringLiteral("amount"), 90.0));
-        QVERIFY(LvTest::waitFor([&] { return !vignette->isTaskRunning() && !e.window.area()->isWaiting(); }));
-        QVERIFY(vignette->isActive());
-        QCOMPARE(e.window.area()->historyManager()->undoCount(), steps);
-        const QImage preview = vignette->currentImage();
-        QVERIFY(preview != before);
-        QTest::keyClick(spin, Qt::Key_Return);
         QVERIFY(LvTest::waitFor([&] { return !vignette->isActive(); }));
         QCOMPARE(e.window.area()->historyManager()->undoCount(), steps + 1);
-        QCOMPARE(e.window.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), preview);
+        QVERIFY(!at90.isNull());
+        QVERIFY(at90 != before);
+        QCOMPARE(e.window.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), at90);
     }
 
     void vignettePanel()

@@ -240,9 +240,8 @@ private Q_SLOTS:
         QVERIFY(HdrPanelRuns::settled(panel, [](const QVariantMap &p) { return p.value("amount").toDouble() == 80; }));
     }
 
-    // Return in a generated number box takes the typed value at once and previews
-    // it; the panel is busy then, so only the next Return applies, and what it
-    // applies is the new value's picture.
+    // Return in a generated number box takes the typed value at once, previews it
+    // and applies that preview, never the one from before the typing.
     void returnInNumberBoxTakesTheTypedValue()
     {
         HdrTestingMode testing(true);
@@ -257,6 +256,12 @@ private Q_SLOTS:
         auto *amount = qobject_cast<CoSliderBox *>(panel->tonemapControl("amount"));
         QVERIFY(amount);
         QCOMPARE(amount->value(), 50.0);
+        QImage at100;
+        connect(panel->filterProcessor(), &FilterProcessor::processFinished, panel,
+                [&at100](const QImage &image, const ActionProperty &property, int) {
+                    if (property.value("tonemap").toMap().value("amount").toDouble() == 100)
+                        at100 = image;
+                });
 
         e.window->window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&e.window->window));
@@ -266,18 +271,10 @@ private Q_SLOTS:
         QTest::keyClicks(spin, QStringLiteral("100"));
         const int before = e.undoCount();
         QTest::keyClick(spin, Qt::Key_Return);
-        const auto at100 = [](const QVariantMap &p) {
-            return p.value("tonemap").toMap().value("amount").toDouble() == 100;
-        };
-        QVERIFY(HdrPanelRuns::settled(panel, at100));
-        QVERIFY(panel->isActive());
-        QCOMPARE(e.undoCount(), before);
-        const QImage preview = panel->currentImage();
-        QVERIFY(preview != at50);
-
-        QTest::keyClick(spin, Qt::Key_Return);
-        QVERIFY(LvTest::waitFor([&] { return e.undoCount() == before + 1 && !panel->isActive(); }));
-        QCOMPARE(e.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), preview);
+        QVERIFY(LvTest::waitFor([&] { return e.undoCount() == before + 1 && !panel->isActive(); }, 30000));
+        QVERIFY(!at100.isNull());
+        QVERIFY(at100 != at50);
+        QCOMPARE(e.area()->qImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), at100);
     }
 
     // Controls from parameter rows: which kinds get one, what rows without one
