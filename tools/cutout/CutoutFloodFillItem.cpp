@@ -41,6 +41,7 @@ void CutoutFloodFillItem::_dropRuns()
     // processor replaces the old one, whose destruction waits for its run.
     delete mProcessor;
     mRuns.clear();
+    mQueuedClicks.clear();
     _makeProcessor();
     hideWaiting();
 }
@@ -97,15 +98,26 @@ bool CutoutFloodFillItem::mouseEvent(QGraphicsSceneMouseEvent *event)
         if (x < 0 || y < 0 || x >= photo.width() || y >= photo.height())
             return true;
         event->accept();
-        if (mPending)
-            apply();
-        emit applyButtonChanged(true);
-        mPending = true;
-        mColor = photo.pixel(x, y);
-        mPoint = QPoint(x, y);
-        emit valueChanged();
+        // The pending result is still being computed: applying now would find no
+        // preview, so the click waits for it.
+        if (mPending && (mRuns.contains(mSerial) || !mQueuedClicks.isEmpty())) {
+            mQueuedClicks.append(qMakePair(QPoint(x, y), photo.pixel(x, y)));
+            return true;
+        }
+        _press(QPoint(x, y), photo.pixel(x, y));
     }
     return true;
+}
+
+void CutoutFloodFillItem::_press(const QPoint &point, QRgb color)
+{
+    if (mPending)
+        apply();
+    emit applyButtonChanged(true);
+    mPending = true;
+    mColor = color;
+    mPoint = point;
+    emit valueChanged();
 }
 
 void CutoutFloodFillItem::onParamChanged()
@@ -135,10 +147,18 @@ void CutoutFloodFillItem::onProcessFinished(QImage image, ActionProperty actionP
     hideWaiting();
     if (!mPending)
         return;
-    if (image.isNull() || target->isNull() || image.size() != imageSize() || target->size() != imageSize())
+    if (!image.isNull() && !target->isNull() && image.size() == imageSize() && target->size() == imageSize()) {
+        mPreview = qMakePair(image, *target);
+        emit maskPreviewChanged(mPreview);
+    }
+    if (mQueuedClicks.isEmpty())
         return;
-    mPreview = qMakePair(image, *target);
-    emit maskPreviewChanged(mPreview);
+    // Applying replaces the mask, which empties the queue: the rest is kept aside.
+    QList<QPair<QPoint, QRgb>> queued;
+    queued.swap(mQueuedClicks);
+    const QPair<QPoint, QRgb> next = queued.takeFirst();
+    _press(next.first, next.second);
+    mQueuedClicks = queued;
 }
 
 void CutoutFloodFillItem::apply()
@@ -151,6 +171,7 @@ void CutoutFloodFillItem::apply()
 void CutoutFloodFillItem::cancel()
 {
     mPending = false;
+    mQueuedClicks.clear();
     mPreview = ImagePair();
     emit maskPreviewChanged(mPreview);
 }
@@ -170,6 +191,7 @@ void CutoutFloodFillItem::compare(bool on, bool original)
 void CutoutFloodFillItem::_idle()
 {
     mPending = false;
+    mQueuedClicks.clear();
     mMask = maskImage();
     mPreview = ImagePair();
 }
@@ -190,6 +212,7 @@ void CutoutFloodFillItem::leave()
     if (!mPreview.first.isNull())
         emit maskChanged(mPreview);
     mPending = false;
+    mQueuedClicks.clear();
     CutoutFilterItem::leave();
 }
 

@@ -17,7 +17,9 @@ class FilterProcessor;
 // leaving the tool) and cancel() discards. Option changes while a result is pending
 // recompute it from the same mask. Runs go through its own processor on the filter
 // controller thread; each run writes its feathered mask into a target of its own,
-// and only the newest run's result becomes the preview.
+// and only the newest run's result becomes the preview. A click while the pending
+// result is still being computed waits in a queue: once that result is in, it is
+// applied and the queued click runs from the applied mask.
 class CutoutFloodFillItem : public CutoutFilterItem
 {
     Q_OBJECT
@@ -67,6 +69,8 @@ private:
     void _idle();
     void _makeProcessor();
     void _dropRuns();
+    // A click on the photo's pixel (its colour): applies what is pending, then runs.
+    void _press(const QPoint &point, QRgb color);
 
     int mType = 1;
     int mTolerance = 50;
@@ -83,4 +87,5 @@ private:
     // controller thread writes a target only while its run is in flight.
     QHash<int, std::shared_ptr<QImage>> mRuns;
     int mSerial = 0;
+    QList<QPair<QPoint, QRgb>> mQueuedClicks;
 };

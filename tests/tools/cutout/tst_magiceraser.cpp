@@ -1,16 +1,21 @@
 // The magic eraser driven by clicks and keys on the Cutout tab, with the flood
 // fill worker: clicks that change nothing, contiguous and everywhere removal on a
 // known picture, a click over a pending result, option changes, apply, cancel,
-// leaving the tool, comparisons, and quickly queued runs each keeping its own
-// feathered mask.
+// leaving the tool, comparisons, quickly queued runs each keeping its own
+// feathered mask, and clicks while the first click's run is held.
 #include "CutoutFixture.h"
 
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 #include "FilterCutoutFloodfillWorker.h"
+#include "FilterProcessor.h"
+#include "FilterWorker.h"
 #include "ImageUtil.h"
 
 #include <QCheckBox>
+#include <QSemaphore>
+
+#include <memory>
 
 using namespace CutoutFixture;
 
@@ -53,6 +58,51 @@ QImage rampPhoto(const QSize &size)
         }
     return image;
 }
+
+// Occupies the filter controller, which runs one request at a time, until
+// released: the eraser's runs queued behind it are held meanwhile.
+class ControllerHold
+{
+public:
+    ControllerHold() : mProcessor(new FilterProcessor)
+    {
+        QObject::connect(mProcessor.get(), &FilterProcessor::processFinished, mProcessor.get(),
+                         [this] { mFinished = true; });
+        mProcessor->processImage(&mWorker, QImage(8, 8, QImage::Format_ARGB32_Premultiplied), ActionProperty());
+    }
+    ~ControllerHold()
+    {
+        release();
+        mProcessor.reset();
+    }
+    bool waitUntilRunning() { return mWorker.started.tryAcquire(1, 10000); }
+    bool release()
+    {
+        if (!mReleased) {
+            mReleased = true;
+            mWorker.gate.release();
+        }
+        return LvTest::waitFor([this] { return mFinished; });
+    }
+
+private:
+    class Worker : public FilterWorker
+    {
+    public:
+        QImage processImage(const QImage &image, const QVariantMap &, int, int) override
+        {
+            started.release();
+            gate.acquire();
+            return image;
+        }
+        QSemaphore started;
+        QSemaphore gate;
+    };
+    Worker mWorker;
+    std::unique_ptr<FilterProcessor> mProcessor;
+    bool mFinished = false;
+    bool mReleased = false;
+};
 
 } // namespace
 
@@ -124,6 +174,28 @@ private Q_SLOTS:
         QVERIFY(sameBytes(t.item()->maskPreview().first, expectedMask(false)));
         QTest::mouseClick(t.tab.controlFrame()->applyButton(), Qt::LeftButton);
         QCOMPARE(t.item()->undoCount(), 2);
+        t.item()->undo();
+        QVERIFY(sameBytes(t.item()->maskImage().first, expectedMask(true)));
+    }
+
+    // Clicks on the left and the right white while the first click's run cannot
+    // finish: neither region is lost, the first is applied as a step of its own.
+    void clicksWhileTheFirstRunIsHeld()
+    {
+        CutoutTab t;
+        t.paste(barPhoto(kEraserPhotoSize, kBarLeft, kBarWidth));
+        ControllerHold hold;
+        QVERIFY(hold.waitUntilRunning());
+        QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.at(10, 30));
+        QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.at(100, 30));
+        QVERIFY(hold.release());
+        QVERIFY(t.waitForRuns());
+        QCOMPARE(t.item()->undoCount(), 1);
+        QVERIFY(sameBytes(t.item()->maskImage().first, expectedMask(true)));
+        QVERIFY(sameBytes(t.item()->maskPreview().first, expectedMask(false)));
+        QTest::keyClick(&t.tab, Qt::Key_Return);
+        QTRY_COMPARE(t.item()->undoCount(), 2);
+        QVERIFY(sameBytes(t.item()->maskImage().first, expectedMask(false)));
         t.item()->undo();
         QVERIFY(sameBytes(t.item()->maskImage().first, expectedMask(true)));
     }
