@@ -163,7 +163,7 @@ QVariant CollageGraphicsItem::saveTemplateState() const
 bool CollageGraphicsItem::restoreTemplateState(const QVariant &state)
 {
     auto temporary = std::make_unique<CollageTemplate>();
-    if (!temporary->restoreTemplate(state))
+    if (!temporary->restoreTemplate(state, mTemplate->imageFilter()))
         return false;
     setTemplate(temporary.get(), false);
     return true;

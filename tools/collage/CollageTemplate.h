@@ -94,8 +94,12 @@ public:
     static void loadPath(const QString &folder, QList<CollageTemplate *> &list);
     static QList<CollageTemplate *> load();
     // The template state of a collage project.
+    // Each region's filters go with its photo in the form the image filter set
+    // here keeps them (none without one).
     QVariant saveTemplate() const;
-    bool restoreTemplate(const QVariant &state);
+    // filters turns the regions' kept filters back into their parameters; without
+    // it, or for a state without them, the regions have none.
+    bool restoreTemplate(const QVariant &state, const CollageTemplateImageFilter *filters = nullptr);
 
     // Editing: coordinates, hit tests and drags in base coordinates.
     QPointF toBasePoint(const QPointF &p) const;

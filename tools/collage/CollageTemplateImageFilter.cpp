@@ -8,6 +8,8 @@
 
 #include <QAction>
 
+#include <iterator>
+
 namespace {
 
 const char kRegionIndexKey[] = "_regionIndex";
@@ -19,6 +21,17 @@ const char kImageKeyKey[] = "_imageKey";
 
 const char kColorAction[] = "Color";
 const char kFilmAction[] = "Film";
+
+// The adjustment amounts of a region with their ranges.
+struct RegionAmount
+{
+    const char *key;
+    int low;
+    int high;
+};
+constexpr RegionAmount kRegionAmounts[] = {{"Deepen", 0, 100}, {"Brighten", 0, 100}, {"Darken", 0, 100},
+                                     {"Temperature", -100, 100}};
+const char *const kRegionFilms[] = {"Film", "FilmAccepted"};
 
 // Bit 0: the request can be cancelled by a newer chain.
 constexpr int kCancellable = 1;
@@ -63,6 +76,60 @@ QAction *CollageTemplateImageFilter::_colorAction(const QString &key, const QStr
     return action;
 }
 
+QVariantMap CollageTemplateImageFilter::savedParameters(const QVariantMap &parameters) const
+{
+    QVariantMap saved;
+    auto *color = qobject_cast<QAction *>(parameters.value(QLatin1String(kColorAction)).value<QObject *>());
+    if (color && mColorActions.contains(color))
+        saved.insert(QLatin1String(kColorAction),
+                     color->data().value<ActionProperty>().value(QStringLiteral("mode")).toString());
+    for (const RegionAmount &amount : kRegionAmounts) {
+        const int value = parameters.value(QLatin1String(amount.key)).toInt();
+        if (value != 0)
+            saved.insert(QLatin1String(amount.key), value);
+    }
+    for (const char *key : kRegionFilms) {
+        const QVariant value = parameters.value(QLatin1String(key));
+        if (!value.canConvert<ActionProperty>())
+            continue;
+        const ActionProperty film = value.value<ActionProperty>();
+        if (film.parameters().isEmpty())
+            continue;
+        saved.insert(QLatin1String(key), QVariantMap{{QStringLiteral("action"), film.action()},
+                                                     {QStringLiteral("actionName"), film.actionName()},
+                                                     {QStringLiteral("parameters"), film.parameters()}});
+    }
+    return saved;
+}
+
+QVariantMap CollageTemplateImageFilter::restoredParameters(const QVariantMap &saved) const
+{
+    QVariantMap parameters;
+    QObject *color = nullptr;
+    const QString mode = saved.value(QLatin1String(kColorAction)).toString();
+    for (QAction *action : mColorActions) {
+        if (!mode.isEmpty() && action->data().value<ActionProperty>().value(QStringLiteral("mode")).toString() == mode)
+            color = action;
+    }
+    parameters.insert(QLatin1String(kColorAction), QVariant::fromValue(color));
+    for (const RegionAmount &amount : kRegionAmounts)
+        parameters.insert(QLatin1String(amount.key),
+                          qBound(amount.low, saved.value(QLatin1String(amount.key)).toInt(), amount.high));
+    for (const char *key : kRegionFilms) {
+        const QVariant value = saved.value(QLatin1String(key));
+        ActionProperty film;
+        if (value.type() == QVariant::Map) {
+            const QVariantMap map = value.toMap();
+            if (map.value(QStringLiteral("parameters")).type() == QVariant::Map)
+                film = ActionProperty(map.value(QStringLiteral("action")).toString(),
+                                      map.value(QStringLiteral("actionName")).toString(),
+                                      map.value(QStringLiteral("parameters")).toMap());
+        }
+        parameters.insert(QLatin1String(key), QVariant::fromValue(film));
+    }
+    return parameters;
+}
+
 int CollageTemplateImageFilter::temperatureKelvin(int temperature)
 {
     return temperature >= 0 ? 6500 + 85 * temperature : 6500 + 35 * temperature;
@@ -91,18 +158,18 @@ void CollageTemplateImageFilter::apply(int regionIndex, bool prepareFilm)
         mSteps.append(color);
 
     // Values from outside (a project, another version) are kept in their ranges.
-    auto amount = [&parameters](const char *key, int low, int high) {
-        const QString name = QLatin1String(key);
+    int amounts[std::size(kRegionAmounts)] = {};
+    for (size_t i = 0; i < std::size(kRegionAmounts); ++i) {
+        const QString name = QLatin1String(kRegionAmounts[i].key);
         if (!parameters.contains(name))
-            return 0;
-        const int value = qBound(low, parameters.value(name).toInt(), high);
-        parameters.insert(name, value);
-        return value;
-    };
-    const int deepen = amount("Deepen", 0, 100);
-    const int brighten = amount("Brighten", 0, 100);
-    const int darken = amount("Darken", 0, 100);
-    const int temperature = amount("Temperature", -100, 100);
+            continue;
+        amounts[i] = qBound(kRegionAmounts[i].low, parameters.value(name).toInt(), kRegionAmounts[i].high);
+        parameters.insert(name, amounts[i]);
+    }
+    const int deepen = amounts[0];
+    const int brighten = amounts[1];
+    const int darken = amounts[2];
+    const int temperature = amounts[3];
     if (deepen || brighten || darken || temperature) {
         QVariantMap step;
         step.insert(QStringLiteral("mode"), QLatin1String(kColorAction));

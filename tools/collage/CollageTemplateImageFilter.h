@@ -44,6 +44,14 @@ public:
     void apply(int regionIndex, bool prepareFilm);
     void process(int regionIndex, const QImage &image, const QVariantMap &parameters, bool prepareFilm);
 
+    // A region's filter parameters in the form a project keeps: the colour preset
+    // by its mode, the amounts as numbers, a film as a map of its "action",
+    // "actionName" and "parameters". Empty for a region without filters.
+    QVariantMap savedParameters(const QVariantMap &parameters) const;
+    // The parameters back from that form; a preset this filter does not offer and
+    // a film that is not such a map read as none, amounts are kept in their ranges.
+    QVariantMap restoredParameters(const QVariantMap &saved) const;
+
     // The kelvin of a "Temperature" value (-100 ... 100, 0 neutral).
     static int temperatureKelvin(int temperature);
 

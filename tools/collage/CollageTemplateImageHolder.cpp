@@ -59,6 +59,8 @@ QVariant CollageTemplateImageHolder::saveState() const
     QVariantMap map;
     if (!mOriginalImage.isNull())
         map.insert(QStringLiteral("image"), mOriginalImage);
+    if (!mImage.isNull() && mImage.cacheKey() != mOriginalImage.cacheKey())
+        map.insert(QStringLiteral("filteredImage"), mImage);
     map.insert(QStringLiteral("zoom"), mZoom);
     map.insert(QStringLiteral("angle"), mAngle);
     map.insert(QStringLiteral("flipX"), mFlipX);
@@ -72,9 +74,10 @@ void CollageTemplateImageHolder::restoreState(const QVariant &state)
 {
     const QVariantMap map = state.toMap();
     const QImage image = map.value(QStringLiteral("image")).value<QImage>();
+    const QImage filtered = map.value(QStringLiteral("filteredImage")).value<QImage>();
     clear();
     mOriginalImage = image;
-    mImage = image;
+    mImage = image.isNull() || filtered.isNull() ? image : filtered;
     mZoom = qBound(100, map.value(QStringLiteral("zoom")).toInt(), 200);
     // One turn is the same picture; keeping the angle small keeps its negation defined.
     mAngle = map.value(QStringLiteral("angle")).toInt() % 360;

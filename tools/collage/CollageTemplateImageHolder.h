@@ -45,11 +45,13 @@ public:
     QImage displayImage() const { return mDisplayImage; }
     double displayScale() const { return mDisplayScale; }
 
-    // "image", "zoom", "angle", "flipX", "flipY", "sourceRect", "sourceRectOffset".
+    // "image", "zoom", "angle", "flipX", "flipY", "sourceRect", "sourceRectOffset",
+    // and "filteredImage" when the shown photo is a filter result. The parameters
+    // are not part of it.
     QVariant saveState() const;
     // Outside data: the zoom is kept in 100 ... 200, the angle in one turn, and
     // rectangles or offsets that are not finite (or a rectangle of negative size)
-    // read as empty.
+    // read as empty. Without "filteredImage" the photo shows unfiltered.
     void restoreState(const QVariant &state);
 
     QVariant parameter(const QString &key) const { return mParameters.value(key); }

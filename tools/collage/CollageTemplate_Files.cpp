@@ -4,6 +4,7 @@
 // the entries after it would name other nodes than they meant.
 #include "CollageTemplate.h"
 
+#include "CollageTemplateImageFilter.h"
 #include "CollageTemplateLine.h"
 #include "CollageTemplateNode.h"
 #include "CollageTemplateRegion.h"
@@ -325,7 +326,13 @@ QVariant CollageTemplate::saveTemplate() const
     QVariantList regionData;
     for (const CollageTemplateRegion *region : mRegions) {
         regionTexts.append(joined(region->nodes()));
-        regionData.append(region->imageHolder()->saveState());
+        QVariantMap data = region->imageHolder()->saveState().toMap();
+        if (mImageFilter) {
+            const QVariantMap filters = mImageFilter->savedParameters(region->imageHolder()->parameters());
+            if (!filters.isEmpty())
+                data.insert(QStringLiteral("filters"), filters);
+        }
+        regionData.append(data);
     }
     QVariantMap map;
     map.insert(QStringLiteral("name"), mName);
@@ -337,7 +344,7 @@ QVariant CollageTemplate::saveTemplate() const
     return map;
 }
 
-bool CollageTemplate::restoreTemplate(const QVariant &state)
+bool CollageTemplate::restoreTemplate(const QVariant &state, const CollageTemplateImageFilter *filters)
 {
     reset();
     const QVariantMap map = state.toMap();
@@ -365,8 +372,13 @@ bool CollageTemplate::restoreTemplate(const QVariant &state)
         auto *region = new CollageTemplateRegion;
         for (int number : qAsConst(numbers))
             region->addNode(mNodes.at(number));
-        if (k < regionData.size())
-            region->imageHolder()->restoreState(regionData.at(k));
+        if (k < regionData.size()) {
+            CollageTemplateImageHolder *holder = region->imageHolder();
+            holder->restoreState(regionData.at(k));
+            const QVariantMap kept = regionData.at(k).toMap().value(QStringLiteral("filters")).toMap();
+            if (filters && holder->hasImage() && !kept.isEmpty())
+                holder->setParameters(filters->restoredParameters(kept));
+        }
         mRegions.append(region);
     }
     return _finishLoad();

@@ -1,7 +1,7 @@
 // Collage projects through the real container writer and reader: what a project
 // keeps and gives back, values from outside kept in their bounds, refused
 // projects that leave the collage as it was, a damaged file, drops of project
-// files, and the more menu's project dialogs and print entry.
+// files, the regions' filters, and the more menu's project dialogs and print entry.
 #include "CollageCanvasDriver.h"
 
 #include "CoBrush.h"
@@ -14,8 +14,11 @@
 #include "CollageBottomFrame.h"
 #include "CollageControlFrame.h"
 #include "CollagePropFrame.h"
+#include "CollageRegionControlFrame.h"
+#include "CollageTemplateImageFilter.h"
 #include "CollageTemplateListFrame.h"
 #include "CollageTemplateNode.h"
+#include "CollageTemplateRegion.h"
 #include "EditorObjectControlItem.h"
 #include "EditorObjectItem.h"
 #include "EditorObjectPropertyDialog.h"
@@ -27,11 +30,13 @@
 #include "TestModal.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -78,6 +83,18 @@ QVariantMap readState(const QString &path)
         reader.get(QStringLiteral("lvqcol.json"), map);
     return map;
 }
+
+// A horizontal ramp of the colour, so that every filter step shows in it.
+QImage rampPhoto(const QColor &color)
+{
+    QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, color.darker(100 + x * 2));
+    return image;
+}
+
+QImage argb(const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); }
 
 void dropUrls(CanvasRig &rig, const QStringList &paths)
 {
@@ -202,6 +219,91 @@ private Q_SLOTS:
         QVERIFY(rig.tab.objectControlItem()->selectedItemList().isEmpty());
         // A template that is not installed selects nothing in the chooser.
         QCOMPARE(rig.panel()->templateList()->selectedIndex(), -1);
+    }
+
+    // A sepia region and a brightened one with a film reopen with the same pixels
+    // and the same settings, and go on filtering from the photo as loaded; a
+    // project without the regions' filters (an older one) opens unfiltered.
+    void regionFiltersReopenWithTheProject()
+    {
+        const QString path = file(QStringLiteral("filters.lvqcol"));
+        const ActionProperty film(QStringLiteral("Film"), QStringLiteral("Old Film"),
+                                  {{QStringLiteral("mode"), QStringLiteral("Film")},
+                                   {QStringLiteral("path"), QStringLiteral(":/res/curves/none.acv")}});
+        QList<QImage> photos;
+        QList<QImage> shown;
+        QImage collage;
+        {
+            CanvasRig rig(QSize(600, 600));
+            for (int i = 0; i < 3; ++i) {
+                photos << rampPhoto(photoColor(i));
+                rig.item()->loadRegionImage(i, photos.last());
+            }
+            CollageTemplateImageFilter *filter = rig.layout()->imageFilter();
+            QSignalSpy finished(filter, &CollageTemplateImageFilter::filterFinished);
+            CollageRegionControlFrame *frame = rig.tab.regionControlFrame();
+            frame->showControl(1);
+            frame->colorBox()->setCurrentIndex(2);
+            QVERIFY(LvTest::waitFor([&] { return finished.count() == 1; }, 20000));
+            frame->hideControl();
+            CollageTemplateImageHolder *holder = rig.layout()->regionAt(2)->imageHolder();
+            holder->setParameter(QStringLiteral("Brighten"), 40);
+            holder->setParameter(QStringLiteral("Film"), QVariant::fromValue(film));
+            holder->setParameter(QStringLiteral("FilmAccepted"), QVariant::fromValue(film));
+            filter->apply(2, false);
+            QVERIFY(LvTest::waitFor([&] { return finished.count() == 2; }, 20000));
+            for (int i = 0; i < 3; ++i)
+                shown << argb(rig.item()->regionImage(i));
+            QVERIFY(shown.at(1) != argb(photos.at(1)));
+            QVERIFY(shown.at(2) != argb(photos.at(2)));
+            collage = argb(rig.panel()->makeImage());
+            QVERIFY(saveAndWait(rig.tab, path));
+        }
+        {
+            CanvasRig rig(QSize(640, 640));
+            QCOMPARE(loadAndWait(rig.tab, path), QString());
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(argb(rig.item()->regionImage(i)), shown.at(i));
+            QCOMPARE(argb(rig.panel()->makeImage()), collage);
+            CollageTemplateImageFilter *filter = rig.layout()->imageFilter();
+            CollageTemplateImageHolder *sepia = rig.layout()->regionAt(1)->imageHolder();
+            QCOMPARE(sepia->parameter(QStringLiteral("Color")).value<QObject *>(),
+                     static_cast<QObject *>(filter->colorActionList().at(1)));
+            CollageTemplateImageHolder *bright = rig.layout()->regionAt(2)->imageHolder();
+            QCOMPARE(bright->parameter(QStringLiteral("Brighten")).toInt(), 40);
+            for (const char *key : {"Film", "FilmAccepted"}) {
+                const ActionProperty kept = bright->parameter(QLatin1String(key)).value<ActionProperty>();
+                QCOMPARE(kept.actionName(), film.actionName());
+                QCOMPARE(kept.parameters(), film.parameters());
+            }
+            rig.tab.regionControlFrame()->showControl(1);
+            QCOMPARE(rig.tab.regionControlFrame()->colorBox()->currentIndex(), 2);
+            // Filtered again, the region starts from its photo as loaded.
+            QSignalSpy finished(filter, &CollageTemplateImageFilter::filterFinished);
+            filter->apply(1, false);
+            QVERIFY(LvTest::waitFor([&] { return finished.count() == 1; }, 20000));
+            QCOMPARE(argb(rig.item()->regionImage(1)), shown.at(1));
+        }
+
+        QVariantMap state = readState(path);
+        QVariantMap layout = state.value(QStringLiteral("template")).toMap();
+        QVariantList regions = layout.value(QStringLiteral("regionData")).toList();
+        for (QVariant &region : regions) {
+            QVariantMap data = region.toMap();
+            data.remove(QStringLiteral("filters"));
+            data.remove(QStringLiteral("filteredImage"));
+            region = data;
+        }
+        layout.insert(QStringLiteral("regionData"), regions);
+        state.insert(QStringLiteral("template"), layout);
+        const QString older = file(QStringLiteral("older.lvqcol"));
+        QVERIFY(writeState(older, state));
+        CanvasRig rig(QSize(640, 640));
+        QCOMPARE(loadAndWait(rig.tab, older), QString());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(argb(rig.item()->regionImage(i)), argb(photos.at(i)));
+            QVERIFY(rig.layout()->regionAt(i)->imageHolder()->parameters().isEmpty());
+        }
     }
 
     void anInstalledTemplateIsSelectedAndScrolledTo()
