@@ -547,4 +547,5 @@ void AniGifFrame::save()
     auto *dialog = new AniGifSaveDialog(window());
     dialog->exec(mModel, mGifSize, mTextInfo);
     dialog->deleteLater();
+    emit saveDialogClosed();
 }

@@ -72,7 +72,8 @@ public:
 
     int selectedCount() const;
 
-    // Runs the save dialog over the frames at the GIF size with the caption.
+    // Runs the save dialog over the frames at the GIF size with the caption;
+    // saveDialogClosed follows.
     void save();
 
     int currentRow() const { return mCurrentRow; }
@@ -94,6 +95,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void playStatusChanged(bool isPlay);
+    void saveDialogClosed();
     void rowChanged(int row, int rowCount);
     void gifSizeChanged(QSize size);
     void listContextMenuRequested(QString menu);

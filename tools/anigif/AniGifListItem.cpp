@@ -151,11 +151,15 @@ void AniGifListItem::drawFrame(QPainter *painter, const QRect &rect, const QImag
         nextTransform.translate((e - 1) * w, 0);
         break;
     case Zoom: {
-        const int cx = (rect.left() + rect.right()) / 2;
-        const int cy = (rect.top() + rect.bottom()) / 2;
+        // Measured from the rectangle's corner, so that the picture grows the same
+        // wherever the rectangle lies.
+        const int cx = (w - 1) / 2;
+        const int cy = (h - 1) / 2;
+        nextTransform.translate(rect.x(), rect.y());
         nextTransform.translate(cx, cy);
         nextTransform.scale(e, e);
         nextTransform.translate(-cx * e, -cy * e);
+        nextTransform.translate(-rect.x(), -rect.y());
         break;
     }
     default:
@@ -163,6 +167,8 @@ void AniGifListItem::drawFrame(QPainter *painter, const QRect &rect, const QImag
     }
 
     if (effect == Fade) {
+        // The buffers hold the rectangle's area from their own origin.
+        const QRect area(QPoint(0, 0), rect.size());
         QImage blended(rect.size(), QImage::Format_ARGB32_Premultiplied);
         QImage incoming(rect.size(), QImage::Format_ARGB32_Premultiplied);
         if (!blended.isNull() && !incoming.isNull()) {
@@ -171,30 +177,35 @@ void AniGifListItem::drawFrame(QPainter *painter, const QRect &rect, const QImag
             {
                 QPainter p(&blended);
                 p.setRenderHints(painter->renderHints());
-                drawFrameImage(&p, rect, current);
+                drawFrameImage(&p, area, current);
             }
             {
                 QPainter p(&incoming);
                 p.setRenderHints(painter->renderHints());
-                drawFrameImage(&p, rect, next);
+                drawFrameImage(&p, area, next);
             }
             const double ed = e;
             blend(blended, incoming, 1 - (1 - ed), 1 - ed);
-            painter->drawImage(rect, blended, rect);
+            painter->drawImage(rect, blended, area);
         }
     } else {
+        // The moving pictures stay inside the rectangle; their transforms go on top
+        // of the caller's.
+        painter->save();
+        painter->setClipRect(rect, Qt::IntersectClip);
         if (factor != 1.0f) {
             painter->save();
-            painter->setTransform(currentTransform);
+            painter->setTransform(currentTransform, true);
             drawFrameImage(painter, rect, current);
             painter->restore();
         }
         if (factor != 0.0f) {
             painter->save();
-            painter->setTransform(nextTransform);
+            painter->setTransform(nextTransform, true);
             drawFrameImage(painter, rect, next);
             painter->restore();
         }
+        painter->restore();
     }
 
     const QString text = textInfo.value(QStringLiteral("text")).toString();
@@ -224,7 +235,7 @@ void AniGifListItem::drawFrame(QPainter *painter, const QRect &rect, const QImag
     const double y = position.y() == 2 ? h - margin - box.height()
                      : position.y() == 1 ? (h - box.height()) * 0.5
                                          : margin;
-    painter->translate(x - box.x(), y - box.y());
+    painter->translate(rect.x() + x - box.x(), rect.y() + y - box.y());
     if (outline) {
         QPen pen(Qt::black);
         pen.setWidthF(qMax(pixelSize * 0.125, 1.0));

@@ -46,10 +46,11 @@ struct AniGifListItem
     // (0, 0, widest line, ink height).
     static QPainterPath createTextPath(const QString &text, const QFont &font, int flags, QRectF *rect);
 
-    // Paints one frame into rect (which starts at the painter's origin): current
+    // Paints one frame into rect, any rectangle in the painter's coordinates under
+    // whatever transform the painter has; nothing outside rect changes: current
     // carried towards next by effect at factor (0: current only, 1: next only; held
     // to 0..1 for the easing), then the caption of textInfo ("text", "position",
-    // "font", "fontScale", "outline").
+    // "font", "fontScale", "outline"), placed from the rectangle's corner.
     static void drawFrame(QPainter *painter, const QRect &rect, const QImage &current, const QImage &next,
                           Effect effect, float factor, const QVariantMap &textInfo);
     // Covers rect with the picture, centred, the overflow cut away.

@@ -1,5 +1,6 @@
 #include "AniGifListItemMenuWidget.h"
 
+#include "AniGifListModel.h"
 #include "CoIconButton.h"
 #include "CoSliderBox.h"
 
@@ -31,7 +32,7 @@ AniGifListItemMenuWidget::AniGifListItemMenuWidget(Mode mode, QWidget *parent)
     mTimeBox = new CoSliderBox(CoSliderBox::Decimal, mTimeGroup);
     mTimeBox->setObjectName(QStringLiteral("timeBox"));
     mTimeBox->setDecimals(2);
-    mTimeBox->setRange(0.01, 1.0, 30.0);
+    mTimeBox->setRange(AniGifListModel::kMinTime / 1000.0, 1.0, AniGifListModel::kMaxTime / 1000.0);
     mTimeBox->setMinimumWidth(240);
     timeLayout->addWidget(mTimeBox);
     connect(mTimeBox, &CoSliderBox::valueChanged, this, &AniGifListItemMenuWidget::onSliderBoxValueChanged);

@@ -68,7 +68,7 @@ bool AniGifListModel::setData(const QModelIndex &index, const QVariant &value, i
 
 void AniGifListModel::setDefaultTime(int milliseconds)
 {
-    mDefaultTime = qMax(milliseconds, kMinTime);
+    mDefaultTime = qBound(kMinTime, milliseconds, kMaxTime);
 }
 
 int AniGifListModel::totalFrames() const

@@ -39,6 +39,8 @@ public:
     static constexpr int kMaxSide = 2048;
     static constexpr int kDefaultTime = 500;
     static constexpr int kMinTime = 10;
+    // The longest time the time box offers.
+    static constexpr int kMaxTime = 30000;
 
     explicit AniGifListModel(QObject *parent = nullptr);
 
@@ -46,7 +48,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
     int defaultTime() const { return mDefaultTime; }
-    // Held to at least 10 ms.
+    // Held to kMinTime .. kMaxTime.
     void setDefaultTime(int milliseconds);
     AniGifListItem::Effect defaultEffect() const { return mDefaultEffect; }
     void setDefaultEffect(AniGifListItem::Effect effect) { mDefaultEffect = effect; }

@@ -18,7 +18,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -164,10 +163,11 @@ void AniGifSaveDialog::_fitToScreen()
         return;
     QSize wanted(mGifSize.width() + width() - mPageArea->width() + 16,
                  mGifSize.height() + height() - mPageArea->height());
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    // The screen of the window the dialog belongs to, where it opens.
+    QScreen *target = parentWidget() ? parentWidget()->window()->screen() : screen();
+    if (!target)
         return;
-    const QRect available = screen->availableGeometry();
+    const QRect available = target->availableGeometry();
     const QRect frame = frameGeometry();
     const QSize extra = frame.size() - size();
     const QSize room = available.size() - extra;

@@ -47,6 +47,13 @@ AniGifWidget::AniGifWidget(QWidget *parent)
     mPreview->dropHint()->setOpenHint(mBottomFrame->openButton());
     connect(mPreview, &AniGifFrame::listContextMenuRequested, mBottomFrame,
             &AniGifBottomFrame::processListContextMenu);
+    // The save dialog deactivated the window; once it is closed the window need
+    // not become active again (no window manager gives it back), so the preview
+    // goes on from here.
+    connect(mPreview, &AniGifFrame::saveDialogClosed, this, [this] {
+        if (isVisible())
+            _resume();
+    });
 
     // Sets the first GIF size (500 wide).
     mControlFrame = new AniGifControlFrame(mPreview, this);

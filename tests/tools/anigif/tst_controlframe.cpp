@@ -78,13 +78,25 @@ private Q_SLOTS:
         QVERIFY(c->geometry().left() >= t.preview()->geometry().right());
     }
 
-    // The default time comes from the setting.
+    // The default time comes from the setting, held to what the time box offers.
+    void storedTime_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("time");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1.25 s") << 1250 << 1250 << "1.25";
+        QTest::newRow("above the box") << 99999 << 30000 << "30.00";
+        QTest::newRow("none") << 0 << 10 << "0.01";
+    }
     void storedTime()
     {
-        CoConfig::setValue(QStringLiteral("AniGif/Time"), 1250);
+        QFETCH(int, stored);
+        QFETCH(int, time);
+        QFETCH(QString, shown);
+        CoConfig::setValue(QStringLiteral("AniGif/Time"), stored);
         AniGifTab t;
-        QCOMPARE(t.preview()->defaultTime(), 1250);
-        QVERIFY(t.tab.controlFrame()->timeButton()->text().contains(QStringLiteral("1.25")));
+        QCOMPARE(t.preview()->defaultTime(), time);
+        QVERIFY(t.tab.controlFrame()->timeButton()->text().contains(shown));
     }
 
     // Typed sizes count once the validator accepts them (24 .. 1280).

@@ -1,6 +1,7 @@
 // The frame painter of the animated GIF: the time and effect texts, each
 // transition painted into images at chosen factors, the cover scaling of a
-// picture, the caption's lines, place and size, and the strip cell's text.
+// picture, the caption's lines, place and size, a frame painted anywhere under
+// the caller's transform, and the strip cell's text.
 #include "AniGifFixture.h"
 
 #include "AniGifListItem.h"
@@ -26,6 +27,16 @@ QImage paintAniGifFrame(const QSize &size, const QImage &current, const QImage &
                               factor, textInfo);
     painter.end();
     return out;
+}
+
+// Left to right from dark to light in one colour, top to bottom in another.
+QImage rampImage(const QSize &size, int red)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(red, x * 255 / size.width(), y * 255 / size.height()));
+    return image;
 }
 
 QString secondsUnit()
@@ -197,6 +208,48 @@ private Q_SLOTS:
         const QRgb q = half.pixel(20, 20); // premultiplied storage
         QCOMPARE(qAlpha(q), 223);
         QVERIFY(qRed(q) <= qAlpha(q));
+    }
+
+    // A frame painted into a rectangle away from the origin of a painter that the
+    // caller has moved is the frame painted at the origin, moved there; around it
+    // nothing changes.
+    void anyRectangleUnderTheCallersTransform_data()
+    {
+        QTest::addColumn<int>("effect");
+        QTest::addColumn<float>("factor");
+        QTest::newRow("none with a caption") << 0 << 0.0f;
+        QTest::newRow("slide left") << 3 << 0.5f;
+        QTest::newRow("slide down") << 2 << 0.3f;
+        QTest::newRow("fade") << 5 << 0.5f;
+        QTest::newRow("zoom") << 6 << 0.4f;
+    }
+    void anyRectangleUnderTheCallersTransform()
+    {
+        QFETCH(int, effect);
+        QFETCH(float, factor);
+        const QSize size(90, 60);
+        const QImage current = rampImage(QSize(120, 70), 40);
+        const QImage next = rampImage(QSize(80, 80), 220);
+        const QVariantMap caption = captionInfo(QStringLiteral("Hi"), QPoint(2, 2), 60, true);
+        const QImage alone = paintAniGifFrame(size, current, next, effect, factor, caption);
+
+        const QColor around(30, 160, 90);
+        QImage page(220, 160, QImage::Format_ARGB32_Premultiplied);
+        page.fill(around);
+        const QPoint moved(13, 7);
+        const QRect rect(QPoint(40, 50), size);
+        {
+            QPainter painter(&page);
+            painter.translate(moved);
+            AniGifListItem::drawFrame(&painter, rect, current, next, AniGifListItem::Effect(effect), factor,
+                                      caption);
+        }
+        const QRect area = rect.translated(moved);
+        QCOMPARE(page.copy(area), alone);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (!area.contains(x, y) && QColor(page.pixel(x, y)) != around)
+                    QFAIL(qPrintable(QStringLiteral("changed outside at %1, %2").arg(x).arg(y)));
     }
 
     // An empty middle line keeps its pitch: "a\n\nb" is one line pitch taller than "a\nb".

@@ -207,6 +207,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!QFileInfo::exists(gifPath) && !QFileInfo::exists(htmlPath));
     }
 
+    // The preview that played before the dialog plays again once it is closed,
+    // though the window is not made active again; one the user paused stays paused.
+    void thePreviewGoesOnAfterTheDialog_data()
+    {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("playing") << false;
+        QTest::newRow("paused") << true;
+    }
+    void thePreviewGoesOnAfterTheDialog()
+    {
+        QFETCH(bool, paused);
+        AniGifTab t;
+        t.activate();
+        t.addFrames({300, 300}, QSize(80, 60));
+        t.preview()->setGifSize(80, -1);
+        QVERIFY(t.preview()->isPlay());
+        if (paused)
+            QTest::mouseClick(t.tab.bottomFrame()->pauseButton(), Qt::LeftButton);
+        bool rendered = false;
+        whenRendered([&](AniGifSaveDialog *dialog) {
+            if (!dialog)
+                return;
+            rendered = true;
+            QVERIFY(!t.preview()->isPlay());
+            dialog->reject();
+        });
+        QTest::keyClick(t.strip(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(LvTest::waitFor([&] { return rendered && !QApplication::activeModalWidget(); }, 60000));
+        QTest::qWait(50);
+        QCOMPARE(t.preview()->isPlay(), !paused);
+    }
+
     // A copy that fails keeps the dialog open; the next try copies the same
     // temporary file, which still loops forever.
     void failedCopyThenRetry()
