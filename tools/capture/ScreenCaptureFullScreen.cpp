@@ -275,6 +275,10 @@ void ScreenCaptureFullScreen::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     QPainter painter(this);
+    if (!mFrozen.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), mFrozen);
+    }
     if (mMode == RegionMode && !mSelection.isNull()) {
         QPainterPath outside;
         outside.addRect(QRectF(rect()));
@@ -304,9 +308,14 @@ void ScreenCaptureFullScreen::hideEvent(QHideEvent *event)
 
 void ScreenCaptureFullScreen::onShow()
 {
+    // Before the overlay is mapped, so that the picture is of what lies under it.
+    mFrozen = ScreenCaptureX11::hasCompositingManager() ? QImage() : captureRect(mScreenGeometry);
     ScreenCaptureX11::prepareOverlay(this);
     // The window manager is asked once the window is mapped.
     QTimer::singleShot(0, this, [this] { ScreenCaptureX11::raiseOverlay(this); });
 }
 
-void ScreenCaptureFullScreen::onHide() { }
+void ScreenCaptureFullScreen::onHide()
+{
+    mFrozen = QImage();
+}

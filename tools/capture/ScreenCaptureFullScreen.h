@@ -25,7 +25,8 @@ void appendWindowInfo(QList<WindowInfo> &list, const ScreenWindowDescription &wi
 bool findWindowAtPoint(const QPoint &point, WindowInfo &info);
 
 // The translucent overlay that covers one screen while the user clicks a window or
-// drags a rectangle; also the home of the capture tools' grabbing operations. All
+// drags a rectangle (without a compositing manager it shows a picture of the screen
+// taken as it opens); also the home of the capture tools' grabbing operations. All
 // rectangles are global points with inclusive edges unless said otherwise.
 class ScreenCaptureFullScreen : public QWidget
 {
@@ -91,4 +92,7 @@ private:
     QRect mSelection;
     QRect mScreenGeometry;
     bool mPressed = false;
+    // The screen as it was when the overlay opened, painted under the dimming where
+    // no compositing manager lets the translucent overlay show it; null otherwise.
+    QImage mFrozen;
 };

@@ -91,6 +91,7 @@ public:
     xcb_ewmh_connection_t *ewmh() { return mEwmhReady ? &mEwmh : nullptr; }
     bool hasComposite() const { return mComposite; }
     xcb_atom_t opacityAtom() const { return mOpacity; }
+    xcb_atom_t compositingManagerAtom() const { return mCompositingManager; }
 
 private:
     XConnection()
@@ -114,6 +115,11 @@ private:
             return;
         }
         mRoot = it.data->root;
+        // A compositing manager owns this selection of its screen.
+        const QByteArray manager = "_NET_WM_CM_S" + QByteArray::number(screenNumber);
+        Reply<xcb_intern_atom_reply_t> managerAtom(xcb_intern_atom_reply(
+            mConnection, xcb_intern_atom(mConnection, 0, uint16_t(manager.size()), manager.constData()), nullptr));
+        mCompositingManager = managerAtom ? managerAtom->atom : xcb_atom_t(XCB_ATOM_NONE);
         mEwmhReady = xcb_ewmh_init_atoms_replies(&mEwmh, xcb_ewmh_init_atoms(mConnection, &mEwmh), nullptr);
         const char name[] = "_NET_WM_WINDOW_OPACITY";
         Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
@@ -134,6 +140,7 @@ private:
     bool mEwmhReady = false;
     bool mComposite = false;
     xcb_atom_t mOpacity = XCB_ATOM_NONE;
+    xcb_atom_t mCompositingManager = XCB_ATOM_NONE;
 };
 
 // The child of the root that holds window: its frame under a window manager, the
@@ -342,6 +349,19 @@ bool hasComposite()
 {
     XConnection &x = XConnection::instance();
     return x.connection() && x.hasComposite();
+}
+
+bool hasCompositingManager()
+{
+    XConnection &x = XConnection::instance();
+    xcb_connection_t *c = x.connection();
+    if (!c)
+        return true;
+    if (x.compositingManagerAtom() == XCB_ATOM_NONE)
+        return false;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, x.compositingManagerAtom()), nullptr));
+    return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
 QImage grabWindow(quint32 id)

@@ -65,6 +65,10 @@ void setWindowListReader(WindowListReader reader);
 
 // Whether the X server offers Composite, so that a window's own picture can be had.
 bool hasComposite();
+// Whether a compositing manager runs (an owner of _NET_WM_CM_S<screen>), so that a
+// translucent window shows what lies under it; true outside X11, where there is
+// nothing to ask.
+bool hasCompositingManager();
 // The picture of the window's frame (its bounds) through Composite, covered parts
 // included where the server keeps them; premultiplied ARGB32. Null when the window
 // is gone or the server refuses.

@@ -1,13 +1,18 @@
 // The grabbing operations of the capture tools: pictures of desktop rectangles across
 // displays, the window filter and lookup, and, on a real X server (the test's Xvfb
-// run), pictures of the screen and of single windows that the test opens itself.
+// run), pictures of the screen and of single windows that the test opens itself, and
+// the region overlay where no compositing manager runs.
 #include "LvTest.h"
 
 #include "CaptureFixture.h"
 #include "ScreenCaptureFullScreen.h"
 #include "ScreenCaptureX11.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
 #include <xcb/xcb.h>
 
 using namespace CaptureFixture;
@@ -69,6 +74,18 @@ private:
 QRgb opaque(QRgb c)
 {
     return c | 0xff000000u;
+}
+
+bool nearColor(QRgb actual, QRgb expected)
+{
+    return qAbs(qRed(actual) - qRed(expected)) <= 3 && qAbs(qGreen(actual) - qGreen(expected)) <= 3
+        && qAbs(qBlue(actual) - qBlue(expected)) <= 3;
+}
+
+void dragOnOverlay(QWidget *w, QEvent::Type type, const QPoint &p, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, p, w->mapToGlobal(p), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
 }
 
 } // namespace
@@ -304,6 +321,51 @@ private Q_SLOTS:
         QVERIFY(listed.first().bounds.contains(QPoint(350, 250)));
         QVERIFY(findWindowAtPoint(QPoint(350, 250), info));
         QCOMPARE(quint32(info.number), quint32(w));
+    }
+
+    // Xvfb runs no compositing manager, so the translucent overlay cannot show the
+    // screen through itself: it shows the screen as it was when it opened, the
+    // dragged region clear and the rest dimmed.
+    void regionDragShowsTheScreenWithoutACompositorOnX()
+    {
+        if (!onX())
+            QSKIP("needs an X server (the Xvfb run of this test)");
+        if (ScreenCaptureX11::hasCompositingManager())
+            QSKIP("a compositing manager runs: the overlay is translucent");
+        RawWindows x;
+        x.open(QRect(200, 150, 300, 200), 0xff0000);
+        x.open(QRect(500, 150, 300, 200), 0x00c0ff);
+        x.settle();
+        ScreenCaptureFullScreen overlay;
+        overlay.setMode(ScreenCaptureFullScreen::RegionMode);
+        overlay.setScreen(0);
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        dragOnOverlay(&overlay, QEvent::MouseButtonPress, QPoint(300, 200), Qt::LeftButton);
+        dragOnOverlay(&overlay, QEvent::MouseMove, QPoint(450, 260), Qt::LeftButton);
+        dragOnOverlay(&overlay, QEvent::MouseMove, QPoint(650, 300), Qt::LeftButton);
+        x.settle();
+        QTest::qWait(300);
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        const QString binary = qEnvironmentVariable("LV_BINARY_DIR");
+        if (!binary.isEmpty() && QDir().mkpath(binary + QStringLiteral("/artifacts")))
+            screen.save(binary + QStringLiteral("/artifacts/screencapture_region_uncomposited.png"));
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb cyan = qRgb(0, 192, 255);
+        auto dimmed = [](QRgb c) { return qRgb(qRed(c) * 191 / 255, qGreen(c) * 191 / 255, qBlue(c) * 191 / 255); };
+        struct Probe {
+            QPoint at;
+            QRgb expected;
+        };
+        const Probe probes[] = { { QPoint(350, 250), red }, { QPoint(600, 280), cyan },
+            { QPoint(250, 320), dimmed(red) }, { QPoint(700, 180), dimmed(cyan) } };
+        for (const Probe &probe : probes)
+            QVERIFY2(nearColor(screen.pixel(probe.at), probe.expected),
+                qPrintable(QStringLiteral("at %1, %2: %3 instead of %4")
+                               .arg(probe.at.x())
+                               .arg(probe.at.y())
+                               .arg(QColor(screen.pixel(probe.at)).name(), QColor(probe.expected).name())));
+        overlay.hide();
     }
 
     void coveredWindowOnX()

@@ -2,7 +2,8 @@
 // the capture dialog opened from the tools menu beside the main window, and a region
 // being dragged on the dimmed overlay over a photo on the desktop. A compositing
 // manager runs when one is installed, so that the translucent overlay dims the screen
-// as on a desktop. Saves the screenshots into the folder given as argument.
+// as on a desktop; without one the overlay dims its picture of the screen. Saves the
+// screenshots into the folder given as argument.
 #include "CaptureShots.h"
 #include "WidgetGallery.h"
 
@@ -81,7 +82,7 @@ int shootTheme(const QString &out, const QString &theme)
         ++failures;
     const QImage shot(regionFile);
     const QImage photo = Gallery::landscape(desktop.size());
-    if (gComposited && !shot.isNull()) {
+    if (!shot.isNull()) {
         // Undimmed inside the selection, dimmed to three quarters outside it.
         const QPoint inside(700, 450), outside(200, 800);
         const bool clear = qAbs(brightness(shot.pixel(inside)) - brightness(photo.pixel(inside))) <= 6;
@@ -116,8 +117,7 @@ int main(int argc, char **argv)
         gComposited = compositor.waitForStarted(3000);
     }
     if (!gComposited)
-        std::fprintf(
-            stderr, "%s: no compositing manager: the overlay is shot without its dimming check\n", kProgram);
+        std::fprintf(stderr, "%s: no compositing manager: the overlay shows its picture of the screen\n", kProgram);
     const int status = Gallery::runThemeShots(argc, argv, kProgram, shootTheme);
     if (gComposited) {
         compositor.terminate();
