@@ -512,7 +512,7 @@ void BatchWidget::onProjectReaderFinished(bool success, const QString &error)
         mControlFrame->clearModified();
         return;
     }
-    _showRecipeError("msg/failedtoload", error);
+    _showRecipeError("msg/failedtoload", success ? reader->lastError() : error);
 }
 
 void BatchWidget::saveConfig()

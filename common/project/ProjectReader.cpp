@@ -66,6 +66,7 @@ bool ProjectReader::loadSync(const QString &filePath, QString &error)
     mEntries.clear();
     mUnread.clear();
     mArchive.reset();
+    mSourceSize = QFileInfo(filePath).size();
 
     int code = 0;
     auto zip = std::make_unique<ZipArchive>(zip_open_qt(filePath, ZIP_RDONLY, &code));
@@ -74,7 +75,7 @@ bool ProjectReader::loadSync(const QString &filePath, QString &error)
         return false;
     }
     const zip_int64_t count = zip_get_num_entries(zip->get(), 0);
-    if (!withinLimits(zip->get(), count, QFileInfo(filePath).size())) {
+    if (!withinLimits(zip->get(), count, mSourceSize)) {
         error = tr("error/projecttoolarge") + QLatin1Char(' ') + errorText(2, 0, ZIP_ER_MEMORY);
         return false;
     }
@@ -139,6 +140,7 @@ void ProjectReader::loadFromMemory(const QByteArray &data)
     mEntries.clear();
     mUnread.clear();
     mArchive.reset();
+    mSourceSize = data.size();
     QDataStream stream(data);
     qint32 magic = 0, version = 0, count = 0;
     stream >> magic >> version;
@@ -208,25 +210,34 @@ bool ProjectReader::_decodeImages(const QJsonValue &document)
             }
         }
     }
+    std::vector<QImage> images;
+    if (!_decodePictures(names, &images))
+        return false;
+    for (int i = 0; i < names.size(); ++i)
+        mDecoded.insert(names.at(i), images[size_t(i)]);
+    return true;
+}
+
+bool ProjectReader::_decodePictures(const QStringList &names, std::vector<QImage> *images)
+{
     // What each picture decodes to, from its header, before any pixel is made.
     std::vector<QByteArray> bytes(size_t(names.size()));
     std::vector<qint64> pixels(size_t(names.size()));
+    const qint64 budget = pixelBudget();
     qint64 total = 0;
     for (int i = 0; i < names.size(); ++i) {
         _entry(names.at(i), &bytes[size_t(i)]);
         pixels[size_t(i)] = declaredPixels(bytes[size_t(i)]);
         total += pixels[size_t(i)];
-        if (total > kMaxDocumentPixels) {
-            mLastError = tr("error/projectpixels").arg(kMaxDocumentPixels / 1000000);
+        if (total > budget) {
+            mLastError = tr("error/projectpixels").arg(budget / 1000000);
             return false;
         }
     }
-    if (names.size() < 2)
-        return true;
-    // Several photos (a collage's) decode on as many threads as the machine has, as
-    // long as the pictures being decoded at once stay within the pixel budget; a
-    // picture that would pass it waits until the others are done.
-    std::vector<QImage> images(size_t(names.size()));
+    // Several photos (a collage's, the editor's states) decode on as many threads as
+    // the machine has, as long as the pictures being decoded at once stay within
+    // kParallelPixels; a picture that would pass it waits until the others are done.
+    images->assign(size_t(names.size()), QImage());
     std::mutex lock;
     std::condition_variable freed;
     qint64 inFlight = 0;
@@ -239,7 +250,7 @@ bool ProjectReader::_decodeImages(const QJsonValue &document)
                 freed.wait(guard, [&] { return inFlight == 0 || inFlight + need <= kParallelPixels; });
                 inFlight += need;
             }
-            images[size_t(i)] = IMG::LVQ::decodeImage(bytes[size_t(i)]);
+            (*images)[size_t(i)] = IMG::LVQ::decodeImage(bytes[size_t(i)]);
             {
                 std::lock_guard<std::mutex> guard(lock);
                 inFlight -= need;
@@ -254,9 +265,30 @@ bool ProjectReader::_decodeImages(const QJsonValue &document)
     work();
     for (std::thread &thread : threads)
         thread.join();
-    for (int i = 0; i < names.size(); ++i)
-        mDecoded.insert(names.at(i), images[size_t(i)]);
     return true;
+}
+
+bool ProjectReader::get(const QStringList &names, QVector<QImage> &images)
+{
+    mLastError.clear();
+    // Each entry once, however often it is named.
+    QStringList unique;
+    for (const QString &name : names)
+        if (!unique.contains(name))
+            unique.append(name);
+    std::vector<QImage> decoded;
+    if (!_decodePictures(unique, &decoded))
+        return false;
+    images.clear();
+    images.reserve(names.size());
+    for (const QString &name : names)
+        images.append(decoded[size_t(unique.indexOf(name))]);
+    return true;
+}
+
+qint64 ProjectReader::pixelBudget() const
+{
+    return std::max(kMaxDocumentPixels, kPixelsPerByte * mSourceSize);
 }
 
 bool ProjectReader::get(const QString &name, QImage &image) const

@@ -8,8 +8,10 @@
 #include <QJsonValue>
 #include <QMutex>
 #include <QObject>
+#include <QVector>
 
 #include <memory>
+#include <vector>
 
 class ZipArchive;
 
@@ -31,9 +33,13 @@ public:
     static constexpr qint64 kMinExpandedSize = qint64(64) << 20;
     // The pictures a document names decode side by side while their pixels stay
     // within kParallelPixels, the rest one after another; a document whose pictures
-    // have more than kMaxDocumentPixels in all is refused.
+    // have more pixels in all than pixelBudget() is refused.
     static constexpr qint64 kParallelPixels = qint64(1) << 25;
+    // The budget: kMaxDocumentPixels, or kPixelsPerByte for each byte of the file
+    // when that is more (a photo's PNG holds about one pixel in two bytes; only a
+    // crafted or blank picture packs many more into a small file).
     static constexpr qint64 kMaxDocumentPixels = qint64(1) << 27;
+    static constexpr qint64 kPixelsPerByte = 4;
 
     explicit ProjectReader(QObject *parent = nullptr);
     ~ProjectReader() override;
@@ -53,7 +59,16 @@ public:
     bool get(const QString &name, QVariantMap &map);
     // True when the entry exists, even if it does not decode.
     bool get(const QString &name, QImage &image) const;
-    // Why the last get of a map failed, when the reader knows; empty otherwise.
+    // The pictures of the entries named, in order, decoded within the pixel budget
+    // of a document as those of a map are (a missing or undecodable entry gives a
+    // null picture); false, with lastError() saying why, when they have more pixels
+    // in all than a document may.
+    bool get(const QStringList &names, QVector<QImage> &images);
+    // The most pixels the pictures of one document may have together, for this
+    // file's (or memory form's) size.
+    qint64 pixelBudget() const;
+    // Why the last get of a map or of pictures failed, when the reader knows; empty
+    // otherwise.
     QString lastError() const { return mLastError; }
 
     QStringList names() const;
@@ -75,9 +90,13 @@ private:
     bool _decodeImages(const QJsonValue &value);
     // The entry's bytes, read from the archive at its first use.
     bool _entry(const QString &name, QByteArray *bytes) const;
+    // The pictures of the entries named (each once) within the budget; false with
+    // mLastError set when they have more pixels in all.
+    bool _decodePictures(const QStringList &names, std::vector<QImage> *images);
     bool _contains(const QString &name) const { return mEntries.contains(name) || mUnread.contains(name); }
 
     QString mFilePath;
+    qint64 mSourceSize = 0; // of the file or the memory form read
     QString mLastError;
     // Entries read so far (all of them for the memory form), and the archive's
     // index of those not read yet.

@@ -181,8 +181,9 @@ public:
     // writer saves.
     void saveProject(ProjectWriter *writer, const QList<QImage> &images);
     // Rebuilds the editor from a reader that has loaded a container; a container
-    // that is no editor project leaves the editor as it was (in the basic mode).
-    void loadProject(ProjectReader *reader);
+    // that is no editor project (or one refused by the reader) leaves the editor as
+    // it was (in the basic mode) and gives false.
+    bool loadProject(ProjectReader *reader);
 
     // ---- sharing ----
     IMG::Image shareCurrentImage(QString &name) override;

@@ -88,12 +88,12 @@ void EditorArea::saveProject(ProjectWriter *writer, const QList<QImage> &images)
     writer->add(QStringLiteral("lvqinfo.json"), IMG::LVQ::encodeInfo(info));
 }
 
-void EditorArea::loadProject(ProjectReader *reader)
+bool EditorArea::loadProject(ProjectReader *reader)
 {
     mTopFrame->setMode(EditorTopFrame::BasicMode);
     EditorProjectFile::Content content;
     if (!EditorProjectFile::read(*reader, content))
-        return;
+        return false;
 
     IMG::Image image(content.images.first());
     image.setExif(content.exif);
@@ -128,4 +128,5 @@ void EditorArea::loadProject(ProjectReader *reader)
     }
     setImageDpi(content.dpi.x(), content.dpi.y());
     mHistoryManager->setSaved();
+    return true;
 }

@@ -1,6 +1,5 @@
 #include "EditorProjectFile.h"
 
-#include "CoParallel.h"
 #include "IMGImage.h"
 #include "ProjectReader.h"
 
@@ -45,17 +44,14 @@ bool read(ProjectReader &reader, Content &content)
     if (names.isEmpty())
         return false;
 
-    // The pictures decode side by side; the reader only hands out its entries.
-    QVector<QImage> images(names.size());
-    CoParallel::inBands(names.size(), names.size(), [&](int first, int end) {
-        for (int i = first; i < end; ++i) {
-            QImage image;
-            reader.get(names.at(i), image);
-            if (!image.isNull())
-                image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            images[i] = image;
-        }
-    });
+    // The pictures decode side by side within the reader's pixel budget of a
+    // document: a project whose pictures have more pixels in all is refused.
+    QVector<QImage> images;
+    if (!reader.get(names, images))
+        return false;
+    for (QImage &image : images)
+        if (!image.isNull())
+            image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     Content read;
     read.images = images.toList();

@@ -43,7 +43,9 @@ struct Content
 };
 
 // Reads a loaded container; false (content untouched) when the project map is
-// missing or unreadable, of another version, or lists no picture. Of a longer
+// missing or unreadable, of another version, or lists no picture, or when its
+// pictures have more pixels together than a document may (the reader's lastError()
+// says so). Of a longer
 // list only the first name and the last kMaxStates others are read, so that a
 // crafted list cannot make the editor hold any number of pictures.
 bool read(ProjectReader &reader, Content &content);

@@ -189,7 +189,11 @@ void EditorWidget::onProjectReaderFinished(bool success, QString error)
     hideWaiting();
     if (auto *reader = qobject_cast<ProjectReader *>(sender())) {
         reader->deleteLater();
-        mArea->loadProject(reader);
+        // A container the reader refuses to take apart (too many pixels) says why.
+        if (!mArea->loadProject(reader) && success && !reader->lastError().isEmpty()) {
+            success = false;
+            error = reader->lastError();
+        }
     }
     if (success) {
         setExplorerVisibilityMode(true);

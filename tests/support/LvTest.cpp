@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStyleFactory>
+#include <QtEndian>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -120,6 +121,38 @@ FileSizeLimit::~FileSizeLimit()
         setrlimit(RLIMIT_FSIZE, &old);
     }
     std::signal(SIGXFSZ, mOldHandler);
+}
+
+namespace {
+// A PNG chunk: its length, type, data and the CRC of type and data.
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray body = type + data;
+    quint32 crc = 0xffffffffu;
+    for (const char c : body) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xffffffffu;
+    QByteArray out(4, 0), tail(4, 0);
+    qToBigEndian(quint32(data.size()), reinterpret_cast<uchar *>(out.data()));
+    qToBigEndian(crc, reinterpret_cast<uchar *>(tail.data()));
+    return out + body + tail;
+}
+} // namespace
+
+QByteArray pngClaiming(int width, int height)
+{
+    QByteArray header(13, 0);
+    qToBigEndian(quint32(width), reinterpret_cast<uchar *>(header.data()));
+    qToBigEndian(quint32(height), reinterpret_cast<uchar *>(header.data() + 4));
+    header[8] = 8; // bits per sample
+    header[9] = 2; // RGB
+    // One scanline of zeros (its filter byte and 64 pixels), deflated.
+    const QByteArray pixels = qCompress(QByteArray(1 + 3 * 64, 0)).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", pixels) +
+           pngChunk("IEND", QByteArray());
 }
 
 namespace {

@@ -26,6 +26,10 @@ bool writeFile(const QString &path, const QByteArray &bytes);
 // The whole file, or an empty array when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// A well-formed PNG (8-bit RGB) whose header claims width x height pixels over a
+// few bytes of pixel data: a file that looks far larger decoded than it is.
+QByteArray pngClaiming(int width, int height);
+
 // Source and build roots of the tree under test.
 QString sourceDir();
 QString binaryDir();

@@ -277,8 +277,9 @@ void CollageWidget::onProjectReaderFinished(bool success, const QString &error)
     QVariantMap state;
     if (success && reader->get(QLatin1String(kProjectEntry), state) && mControlFrame->restoreState(state))
         return;
-    // A missing entry or a refused state has no error text of the reader's.
-    _showProjectError("msg/failedtoload", success ? QString() : error);
+    // A missing entry or a refused state has no error text of the reader's; a
+    // document it refuses (too many pixels) has.
+    _showProjectError("msg/failedtoload", success ? reader->lastError() : error);
 }
 
 void CollageWidget::_showProjectError(const char *key, const QString &error)

@@ -37,18 +37,6 @@ QByteArray memoryForm(qint32 magic, qint32 version, qint32 count, const QList<QP
     return bytes;
 }
 
-// The CRC of a PNG chunk (type and data).
-quint32 pngCrc(const QByteArray &bytes)
-{
-    quint32 crc = 0xffffffffu;
-    for (const char c : bytes) {
-        crc ^= uchar(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xffffffffu;
-}
-
 // Sets the uncompressed size of every entry in the central directory.
 QByteArray withDeclaredSize(QByteArray zip, quint32 size)
 {
@@ -434,35 +422,26 @@ private Q_SLOTS:
     }
 
     // The pictures a document names are counted from their headers before any is
-    // decoded: more pixels in all than a document may have refuse it with the reason
-    // (here three PNG headers of 9000 x 9000 pixels); within the budget they decode.
+    // decoded: more pixels in all than a document of that size may have refuse it
+    // with the reason (here three PNG headers of 9000 x 9000 pixels over a few bytes);
+    // a file large enough may hold them, and within the budget pictures decode.
     void pictureBudgetOfADocument_data()
     {
         QTest::addColumn<int>("side");
+        QTest::addColumn<int>("padding"); // megabytes of another entry
         QTest::addColumn<bool>("ok");
-        QTest::newRow("three of 81 megapixels") << 9000 << false;
-        QTest::newRow("three small pictures") << 20 << true;
+        QTest::newRow("three of 81 megapixels") << 9000 << 0 << false;
+        QTest::newRow("three of 81 megapixels in a large file") << 9000 << 64 << true;
+        QTest::newRow("three small pictures") << 20 << 0 << true;
     }
     void pictureBudgetOfADocument()
     {
         QFETCH(int, side);
+        QFETCH(int, padding);
         QFETCH(bool, ok);
-        const auto chunk = [](const QByteArray &type, const QByteArray &data) {
-            QByteArray out(4, 0);
-            qToBigEndian(quint32(data.size()), reinterpret_cast<uchar *>(out.data()));
-            const QByteArray body = type + data;
-            QByteArray crc(4, 0);
-            qToBigEndian(quint32(pngCrc(body)), reinterpret_cast<uchar *>(crc.data()));
-            return out + body + crc;
-        };
-        QByteArray header(13, 0);
-        qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data()));
-        qToBigEndian(quint32(side), reinterpret_cast<uchar *>(header.data() + 4));
-        header[8] = 8; // 8-bit RGB
-        header[9] = 2;
-        const QByteArray png = side > 100 ? QByteArray("\x89PNG\r\n\x1a\n") + chunk("IHDR", header) +
-                                                chunk("IDAT", qCompress(QByteArray(64, 0)).mid(4)) + chunk("IEND", "")
-                                          : IMG::LVQ::encodeImage(testImage(side, side), false);
+        const bool claimed = side > 100;
+        const QByteArray png = claimed ? LvTest::pngClaiming(side, side)
+                                       : IMG::LVQ::encodeImage(testImage(side, side), false);
         QCOMPARE(IMG::LVQ::imageSize(png), QSize(side, side));
         QVariantList pictures;
         QList<QPair<QString, QByteArray>> entries;
@@ -474,6 +453,8 @@ private Q_SLOTS:
         const QJsonObject list{{"_t", "list"}, {"_v", QJsonArray::fromVariantList(pictures)}};
         const QByteArray document = QJsonDocument(QJsonObject{{"pictures", list}}).toJson();
         entries.append({"document", document});
+        if (padding > 0)
+            entries.append({"padding", QByteArray(padding << 20, 'p')});
         ProjectReader reader;
         reader.loadFromMemory(memoryForm(0x4C565100, 1, entries.size(), entries));
         QVariantMap map;
@@ -485,8 +466,10 @@ private Q_SLOTS:
         QVERIFY(reader.lastError().isEmpty());
         const QVariantList read = map.value("pictures").toList();
         QCOMPARE(read.size(), 3);
-        for (const QVariant &picture : read)
-            QCOMPARE(picture.value<QImage>().size(), QSize(side, side));
+        if (!claimed) {
+            for (const QVariant &picture : read)
+                QCOMPARE(picture.value<QImage>().size(), QSize(side, side));
+        }
     }
 
     void getOfOddEntries()

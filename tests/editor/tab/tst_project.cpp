@@ -575,6 +575,42 @@ private Q_SLOTS:
         }
     }
 
+    // Four pictures of 12000 x 12000 pixels in a file of a few kilobytes would take
+    // gigabytes decoded side by side: the loader counts them from their headers and
+    // refuses the project, and the editor says why and keeps what it showed.
+    void aProjectOfTooManyPixelsIsRefusedSayingWhy()
+    {
+        const QStringList names{"1.png", "2.png", "3.png", "4.png"};
+        const QString path = mDir + "/giant.lvqprj";
+        {
+            ProjectWriter writer;
+            writer.add("lvqproject.json", QVariantMap{{"version", 1}, {"imageList", names}});
+            for (const QString &name : names)
+                writer.add(name, LvTest::pngClaiming(12000, 12000));
+            QString error;
+            QVERIFY2(writer.saveSync(path, error), qPrintable(error));
+        }
+        QVERIFY(QFileInfo(path).size() < 100000);
+        const QString reason = ProjectReader::tr("error/projectpixels").arg(134);
+        ProjectReader reader;
+        QString error;
+        QVERIFY(reader.loadSync(path, error));
+        EditorProjectFile::Content content;
+        QVERIFY(!EditorProjectFile::read(reader, content));
+        QCOMPARE(reader.lastError(), reason);
+        QVERIFY(content.images.isEmpty());
+
+        ModeSlots modes;
+        Window w;
+        w.open(picture(99, QSize(8, 8)), "before.png");
+        QString text;
+        answerBox(QMessageBox::Ok, &text);
+        w.tab->loadImage(path);
+        QVERIFY(LvTest::waitFor([&] { return !text.isEmpty(); }));
+        QCOMPARE(text, QObject::tr("msg/failedtoload") + QLatin1Char(' ') + reason);
+        QCOMPARE(w.area()->imageName(), QStringLiteral("before.png"));
+    }
+
     void setDotsPerMetreWithoutCopyingPixels()
     {
         const QImage image = picture(5, QSize(300, 200));
