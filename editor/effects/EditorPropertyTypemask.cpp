@@ -295,6 +295,16 @@ void EditorPropertyTypemask::leave()
     EditorAdjustWidget::leave();
 }
 
+void EditorPropertyTypemask::releaseImages()
+{
+    // A run still in flight writes its mask; it is dropped with the next release.
+    if (!isActive() && !isTaskRunning() && !isFinalRun()) {
+        mJobMask = QImage();
+        mMaskImage = QImage();
+    }
+    EditorAdjustWidget::releaseImages();
+}
+
 void EditorPropertyTypemask::saveLastState()
 {
     // Only the font, three of its flags and the alignment are remembered; the rest

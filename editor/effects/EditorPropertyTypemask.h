@@ -35,6 +35,7 @@ public:
     explicit EditorPropertyTypemask(EditorArea *area);
 
     void leave() override;
+    void releaseImages() override;
 
     // The 8-bit text mask of the last finished preview.
     QImage maskImage() const { return mMaskImage; }

@@ -175,6 +175,8 @@ void EditorTopFrame::imageLoaded()
     if (mCurrent)
         mCurrent->imageLoaded();
     mEditorArea->propertyBox()->hidePropertyWidget();
+    // Nothing a tool kept of the photo before outlives it.
+    mEditorArea->propertyBox()->releaseImages();
     mEditorArea->graphicsView()->setFastMode(false);
 }
 

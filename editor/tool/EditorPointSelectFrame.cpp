@@ -108,6 +108,7 @@ void EditorPointSelectFrame::_fitZoom(const QSize &viewSize)
 void EditorPointSelectFrame::reset()
 {
     mImageItem->setImage(QImage());
+    mOriginalImage = QImage();
     mItem->reset();
 }
 

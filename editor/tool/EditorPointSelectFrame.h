@@ -45,8 +45,8 @@ public:
     QVariantMap parameters() const { return mItem->parameters(); }
     void setParameters(const QVariantMap &parameters) { mItem->setParameters(parameters); }
 
-    // Shows an empty image and resets the item; the original image and the ready
-    // flag stay.
+    // Shows an empty image, drops the original image and resets the item; the
+    // ready flag stays.
     void reset();
     // Fits the thumbnail into a view of that size and places the points anew.
     void fitScale(const QSize &size);

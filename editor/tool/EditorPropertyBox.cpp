@@ -228,6 +228,13 @@ void EditorPropertyBox::hidePropertyWidget()
     _closeCurrent();
 }
 
+void EditorPropertyBox::releaseImages()
+{
+    for (EditorPropertyWidget *widget : qAsConst(mWidgets))
+        if (widget && widget != mCurrent && widget != mSub)
+            widget->releaseImages();
+}
+
 bool EditorPropertyBox::showSubPropertyWidget(const QString &id, const QImage &image,
                                               const ActionProperty &actionProperty, const QVariant &data)
 {

@@ -68,6 +68,9 @@ public Q_SLOTS:
                                const QVariant &data);
     void hideSubPropertyWidget(bool ok, const ActionProperty &actionProperty);
     void cancelProcessing();
+    // Every kept widget that is not shown drops the pictures it holds (the photo
+    // was closed or replaced); the widgets and their settings stay.
+    void releaseImages();
 
 Q_SIGNALS:
     void propertyWidgetVisibilityChanged(QString id, bool visible);

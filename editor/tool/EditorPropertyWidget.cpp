@@ -222,11 +222,20 @@ void EditorPropertyWidget::leave()
     histogram->hide();
     mContext->setTaskProgressEnabled(true);
     colorMagnifier()->hide();
-    mSourceImage = QImage();
-    mMaskSource.reset();
     mActive = false;
+    releaseImages();
     Q_EMIT infoUpdated(QStringLiteral("pos"), QVariant());
     Q_EMIT visibilityChanged(false);
+}
+
+void EditorPropertyWidget::releaseImages()
+{
+    if (mActive)
+        return;
+    mSourceImage = QImage();
+    mMaskSource.reset();
+    if (!mSubMode)
+        mSubModeImage = QImage();
 }
 
 // ---- source preparation ----
@@ -358,6 +367,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
         }
         if (run & kRunWaiting)
             mContext->hideWaiting();
+        _releaseReplaySource();
         historyActionFinished(failed ? QImage() : image);
         return;
     }
@@ -411,6 +421,7 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
         _finish(image, false);
     } else if (id == kMaskHistory) {
         mContext->hideWaiting();
+        _releaseReplaySource();
         historyActionFinished(failed ? QImage() : image);
     } else if (id == kHistogramResult) {
         if (!mHistogramRequests.empty()) {
@@ -425,6 +436,13 @@ void EditorPropertyWidget::_onProcessFinished(QImage image, ActionProperty prope
     } else {
         _onFilterResult(image, property, filterResult);
     }
+}
+
+void EditorPropertyWidget::_releaseReplaySource()
+{
+    // A replay runs on a full-size picture of the history, which the mask source
+    // would otherwise keep until the widget is next shown.
+    mMaskSource.reset(mActive ? mSourceImage : QImage());
 }
 
 void EditorPropertyWidget::_onFilterResult(const QImage &image, const ActionProperty &property, int filterResult)

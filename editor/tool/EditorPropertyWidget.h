@@ -104,6 +104,12 @@ public:
     virtual void enter();
     // Derived widgets drop their preview first, then call the base.
     virtual void leave();
+    // Drops the pictures the widget holds for a shown session (source, previews,
+    // mask source, a sub mode's input, whatever a derived widget keeps) while it is
+    // not shown; its controls and settings stay. Called at the end of leave(), and
+    // by the property box for every kept widget when the photo is closed or
+    // replaced. Derived widgets that keep pictures of their own extend it.
+    virtual void releaseImages();
     virtual void imageChanged() {}
     // The current preview result.
     virtual QImage currentImage() const { return QImage(); }
@@ -307,6 +313,7 @@ private:
     void _requestSourceHistogram(const QImage &image);
     void _sourceImagePrepared(const QImage &image);
     void _onFilterResult(const QImage &image, const ActionProperty &property, int filterResult);
+    void _releaseReplaySource();
     void _onProcessFinishedFinal(const QImage &image, const ActionProperty &property, int filterResult);
     void _finish(const QImage &image, bool useMask);
     void _applyFailed(const ActionProperty &kept);

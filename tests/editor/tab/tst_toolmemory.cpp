@@ -1,0 +1,125 @@
+// What the editor holds once tools have been used: a photo opened, twenty tools of
+// the catalogue applied one after another with Apply, the photo closed without
+// saving. The heap in use afterwards (glibc's own count of allocated bytes, not the
+// resident size) stays below one photo's bytes: the tools' widgets and settings stay,
+// their pictures go. The same tools used again add next to nothing.
+#include "EditorTabDoubles.h"
+
+#include "CoIconButton.h"
+#include "EditorBasicMode.h"
+#include "EditorPropertyFactory.h"
+#include "EditorPropertyWidget.h"
+#include "EditorSideFrame.h"
+#include "FilterImagePool.h"
+#include "HistoryManager.h"
+
+#include <QMessageBox>
+
+#include <malloc.h>
+
+using namespace EditorTest;
+
+namespace {
+
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
+}
+
+QImage gradientPhoto(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgb(x * 255 / size.width(), y * 255 / size.height(), (x ^ y) & 0xff);
+    }
+    return image;
+}
+
+EditorPropertyWidget *shownTool(EditorArea *area)
+{
+    for (EditorPropertyWidget *candidate : area->findChildren<EditorPropertyWidget *>())
+        if (candidate->isVisible())
+            return candidate;
+    return nullptr;
+}
+
+// Opens the tool from the catalogue and applies it; false when it did not apply.
+bool applyTool(Window &w, const QString &id)
+{
+    EditorSideFrame *side = w.area()->sideFrame();
+    CoIconButton *button = side ? side->toolButton(id) : nullptr;
+    if (!button || button->isHidden())
+        return false;
+    for (EditorSideFrame_GroupFrame *group : side->findChildren<EditorSideFrame_GroupFrame *>())
+        if (group->isVisible() && !button->isVisible())
+            QTest::mouseClick(group->titleButton(), Qt::LeftButton);
+    const int entries = w.area()->historyManager()->entryCount();
+    button->click();
+    EditorPropertyWidget *tool = nullptr;
+    if (!LvTest::waitFor([&] { return (tool = shownTool(w.area())) != nullptr; }, 10000))
+        return false;
+    if (!LvTest::waitFor([&] {
+            return !tool->isTaskRunning() && !tool->isInternalRequestPending() && tool->applyButton()
+                   && tool->applyButton()->isEnabled() && !tool->currentImage().isNull();
+        }, 20000)) {
+        if (tool->cancelButton())
+            tool->cancelButton()->click();
+        return false;
+    }
+    tool->applyButton()->click();
+    return LvTest::waitFor([&] { return w.area()->historyManager()->entryCount() == entries + 1 && !tool->isVisible(); },
+                           30000);
+}
+
+} // namespace
+
+class TstToolMemory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(loadTexts()); }
+
+    void toolsGiveTheirPicturesBack()
+    {
+        // Plain adjustments, effects with a centre picker and distortions.
+        const QStringList tools = {"Blur",     "Sharpen",      "Vignette",  "Bloom",   "Colorize",
+                                   "RemoveColorCast", "HighlightShadow", "AutoLevel", "AutoContrast", "Dehaze",
+                                   "MagicColor", "FilmGrain",  "BWAdjust",  "GradientFill", "GradientMap",
+                                   "Fisheye",  "Swirl",        "Wave",      "ZoomBlur", "RadialBlur"};
+        EditorBasicMode::registerModule();
+        Window w(QSize(1400, 900));
+        const QImage picture = gradientPhoto(QSize(2000, 1500));
+        const qint64 photoBytes = picture.sizeInBytes();
+        // Free buffers of the image pool are a bounded cache of their own.
+        FilterImagePool::shared().releaseFree();
+        const qint64 start = heapInUse();
+        qint64 afterFirst = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &id : tools) {
+                w.open(picture);
+                QVERIFY2(applyTool(w, id), qPrintable(id));
+                answerBox(QMessageBox::No);
+                w.tab->closeImage();
+                QVERIFY(w.area()->qImage().isNull());
+            }
+            QTest::qWait(50);
+            FilterImagePool::shared().releaseFree();
+            const qint64 held = heapInUse() - start;
+            if (round == 0) {
+                afterFirst = held;
+                QVERIFY2(held < photoBytes, qPrintable(QString("%1 bytes held").arg(held)));
+            } else {
+                QVERIFY2(held - afterFirst < photoBytes / 20,
+                         qPrintable(QString("%1 bytes more").arg(held - afterFirst)));
+            }
+        }
+        EditorTopFrame::setModeFactory(EditorTopFrame::BasicMode, nullptr);
+    }
+};
+
+LV_TEST_CLASS(TstToolMemory)
+#include "tst_toolmemory.moc"
