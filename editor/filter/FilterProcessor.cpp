@@ -25,6 +25,12 @@ void FilterProcessor::processImage(FilterWorker *worker, const QImage &srcImage,
     emit processRequested(this, worker, srcImage, actionProperty, options, progressStart, progressEnd);
 }
 
+void FilterProcessor::resetWorker(FilterWorker *worker)
+{
+    if (mHolder)
+        mHolder->resetWorker(this, worker);
+}
+
 void FilterProcessor::cancel()
 {
     if (mHolder)

@@ -31,6 +31,11 @@ public:
     // Returns at once; processFinished follows exactly once.
     void processImage(FilterWorker *worker, const QImage &srcImage, const ActionProperty &actionProperty,
                       int options = 0, int progressStart = 0, int progressEnd = 100);
+    // Queues worker->reset(QVariant()) behind this processor's requests: it runs on
+    // the controller thread once they are done, with no worker running beside it,
+    // so a run still in flight cannot fill a cache again after it. Nothing is
+    // reported; a processor destroyed first drops it with its other requests.
+    void resetWorker(FilterWorker *worker);
     // Cancels this processor's running request when it was started cancellable.
     void cancel();
     void setProgressEnabled(bool enabled) { mProgressEnabled = enabled; }

@@ -87,6 +87,23 @@ void FilterWorkerController::enqueue(FilterProcessor *processor, FilterWorker *w
     QMetaObject::invokeMethod(this, [this] { _runNext(); }, Qt::QueuedConnection);
 }
 
+void FilterWorkerController::enqueueReset(FilterProcessor *processor, FilterWorker *worker)
+{
+    if (!worker)
+        return;
+    {
+        QMutexLocker lock(&mQueueMutex);
+        if (mStopping)
+            return;
+        Request r;
+        r.processor = processor;
+        r.worker = worker;
+        r.reset = true;
+        mQueue.push_back(std::move(r));
+    }
+    QMetaObject::invokeMethod(this, [this] { _runNext(); }, Qt::QueuedConnection);
+}
+
 void FilterWorkerController::_runNext()
 {
     Request r;
@@ -150,6 +167,19 @@ void FilterWorkerController::processImage(FilterProcessor *filterProcessor, Filt
 
 void FilterWorkerController::_process(const Request &r)
 {
+    if (r.reset) {
+        try {
+            r.worker->reset(QVariant());
+        } catch (...) {
+            logFailure(QStringLiteral("worker reset failed"));
+        }
+        QMutexLocker lock(&mQueueMutex);
+        mCancelable = false;
+        mCanceled = false;
+        mProcessor = nullptr;
+        mRequestEnded.wakeAll();
+        return;
+    }
     FilterWorker *worker = r.worker;
     const QImage &srcImage = r.srcImage;
     const int progressStart = r.progressStart;

@@ -62,6 +62,10 @@ public:
     // Any thread: appends a request and wakes the controller thread.
     void enqueue(FilterProcessor *processor, FilterWorker *worker, const QImage &srcImage,
                  const ActionProperty &actionProperty, int options, int progressStart, int progressEnd);
+    // Any thread: appends a request that calls worker->reset(QVariant()) on the
+    // controller thread, after the requests before it and with no worker running
+    // beside it; nothing is posted back.
+    void enqueueReset(FilterProcessor *processor, FilterWorker *worker);
     // Any thread but the controller's: drops the processor's queued requests,
     // cancels its running one whatever its options and waits for it to end.
     void detachProcessor(FilterProcessor *processor);
@@ -111,6 +115,8 @@ private:
         int options = 0;
         int progressStart = 0;
         int progressEnd = 100;
+        // Resets the worker instead of running it.
+        bool reset = false;
     };
     void _runNext();
     // Makes processor the running client; under mQueueMutex.

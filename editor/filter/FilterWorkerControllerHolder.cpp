@@ -73,6 +73,11 @@ void FilterWorkerControllerHolder::cancel(FilterProcessor *processor)
     mController->cancel(processor);
 }
 
+void FilterWorkerControllerHolder::resetWorker(FilterProcessor *processor, FilterWorker *worker)
+{
+    mController->enqueueReset(processor, worker);
+}
+
 void FilterWorkerControllerHolder::setOpenClEnabled(bool enabled)
 {
     mController->setOpenClEnabled(enabled);

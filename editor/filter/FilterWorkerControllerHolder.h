@@ -3,6 +3,7 @@
 #include <QObject>
 
 class FilterProcessor;
+class FilterWorker;
 class FilterWorkerController;
 class QThread;
 
@@ -28,6 +29,8 @@ public:
     // Drops the processor's queued requests and waits for its running one.
     void disconnectFilterProcessor(FilterProcessor *processor);
     void cancel(FilterProcessor *processor);
+    // Queues a reset of worker behind the processor's requests.
+    void resetWorker(FilterProcessor *processor, FilterWorker *worker);
     void setOpenClEnabled(bool enabled);
     void setOpenClFallbackEnabled(bool enabled);
     FilterWorkerController *controller() const { return mController; }

@@ -236,6 +236,9 @@ void EditorPropertyWidget::releaseImages()
     mMaskSource.reset();
     if (!mSubMode)
         mSubModeImage = QImage();
+    // The stages the workers cached for this photo go once their runs are done.
+    for (const std::unique_ptr<FilterWorker> &worker : mAdoptedWorkers)
+        mProcessor->resetWorker(worker.get());
 }
 
 // ---- source preparation ----

@@ -106,7 +106,8 @@ public:
     virtual void leave();
     // Drops the pictures the widget holds for a shown session (source, previews,
     // mask source, a sub mode's input, whatever a derived widget keeps) while it is
-    // not shown; its controls and settings stay. Called at the end of leave(), and
+    // not shown, and resets its adopted workers behind their runs so that the stages
+    // they cached go too; its controls and settings stay. Called at the end of leave(), and
     // by the property box for every kept widget when the photo is closed or
     // replaced. Derived widgets that keep pictures of their own extend it.
     virtual void releaseImages();

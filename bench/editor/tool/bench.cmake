@@ -6,4 +6,5 @@ lv_bench_program(
   bench_maskstroke.cpp
   bench_preset.cpp
   bench_propertywidget.cpp
+  bench_toolmemory.cpp
 )

@@ -153,6 +153,26 @@ public:
     }
 };
 
+// A script worker whose reset records how many runs came before it.
+class ResettingWorker : public ScriptWorker
+{
+public:
+    ResettingWorker(std::atomic<int> *resets, std::atomic<int> *runsAtReset)
+        : mResets(resets)
+        , mRunsAtReset(runsAtReset)
+    {
+    }
+    void reset(const QVariant &) override
+    {
+        *mRunsAtReset = calls.load();
+        ++*mResets;
+    }
+
+private:
+    std::atomic<int> *mResets;
+    std::atomic<int> *mRunsAtReset;
+};
+
 struct Result
 {
     QImage image;
@@ -316,6 +336,36 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(order, sent);
         QCOMPARE(worker.calls.load(), 5);
+    }
+
+    // A reset queued while a run is in flight waits for it (the run cannot fill a
+    // cache again after it), reports nothing, and what is queued after it runs.
+    void resetRunsBehindTheRequestsBeforeIt()
+    {
+        FilterWorkerControllerHolder holder(4);
+        FilterProcessor processor(&holder);
+        QStringList finished;
+        connect(&processor, &FilterProcessor::processFinished, this,
+                [&finished](QImage, ActionProperty a, int r) { finished.append(a.action() + QString::number(r)); });
+        std::atomic<int> resets{0};
+        std::atomic<int> runsAtReset{-1};
+        ResettingWorker worker(&resets, &runsAtReset);
+        worker.script = {{"TestBlock", 4, {}}};
+        processor.processImage(&worker, smallImage(), ActionProperty("running", {}));
+        QVERIFY(gProbe->started.tryAcquire(1, 5000));
+        processor.resetWorker(&worker);
+        processor.resetWorker(nullptr);
+        QTest::qWait(30);
+        QCOMPARE(resets.load(), 0);
+        gProbe->go.release();
+        QVERIFY(LvTest::waitFor([&resets] { return resets.load() == 1; }));
+        QCOMPARE(runsAtReset.load(), 1);
+        worker.script = {{"TestRecord", 4, {}}};
+        processor.processImage(&worker, smallImage(), ActionProperty("after", {}));
+        QVERIFY(LvTest::waitFor([&finished] { return finished.size() == 2; }));
+        QTest::qWait(20);
+        QCOMPARE(finished, QStringList({"running0", "after0"}));
+        QCOMPARE(resets.load(), 1);
     }
 
     void nullImageAndMissingWorkerComeBackUnchanged()

@@ -85,11 +85,12 @@ private Q_SLOTS:
 
     void toolsGiveTheirPicturesBack()
     {
-        // Plain adjustments, effects with a centre picker and distortions.
+        // Plain adjustments, effects with a centre picker, distortions and tools whose
+        // workers cache their stages.
         const QStringList tools = {"Blur",     "Sharpen",      "Vignette",  "Bloom",   "Colorize",
                                    "RemoveColorCast", "HighlightShadow", "AutoLevel", "AutoContrast", "Dehaze",
                                    "MagicColor", "FilmGrain",  "BWAdjust",  "GradientFill", "GradientMap",
-                                   "Fisheye",  "Swirl",        "Wave",      "ZoomBlur", "RadialBlur"};
+                                   "Fisheye",  "Swirl",        "Hdr",       "ZoomBlur", "RadialBlur"};
         EditorBasicMode::registerModule();
         Window w(QSize(1400, 900));
         const QImage picture = gradientPhoto(QSize(2000, 1500));
