@@ -649,7 +649,11 @@ nTupleImage *BrushInpaintPatchEngine::inpaint_image(nTupleImage *image, nTupleIm
                     S.reset(upsampleWorker(S.get(), 2.0f, images[l - 2]));
                     stop = !S;
                 } else {
-                    reconstructImageWorker(I.get(), O.get(), S.get(), 75.0f, 3, false);
+                    // The last rebuild is the weighted mean of the covering patches,
+                    // as at every level before: taking the single closest patch would
+                    // paste its grain and sensor noise unaveraged and seam it against
+                    // its neighbours'.
+                    reconstructImageWorker(I.get(), O.get(), S.get(), 75.0f, 0, false);
                     result.reset(copy_image_nTuple(I.get()));
                 }
             }
