@@ -300,6 +300,10 @@ void EditorBrushControlItem::mouseEvent(QGraphicsSceneMouseEvent *event)
 
     if (leftPress) {
         mPressed = true;
+        // The pick is made: the loupe's colour is no longer the one under the
+        // pointer, so it goes until the pointer moves on without a button.
+        if (mMagnifier)
+            mMagnifier->hide();
         mEngine->mousePressed(point);
         emit stateChanged(true);
         return;
@@ -329,6 +333,8 @@ void EditorBrushControlItem::mouseEnter(bool entered)
         mCursor->setCursorEmphasis(false);
     } else if (!mPressed) {
         mCursor->hide();
+        if (mMagnifier)
+            mMagnifier->hide();
     }
 }
 

@@ -15,7 +15,8 @@ class GraphicsView;
 // The brush layer of the editor canvas: it shows the brush engine's picture over
 // the edited image, turns scene mouse events into strokes in image pixels, keeps
 // the brush radius (view pixels) and hardness in the settings, and moves the
-// brush cursor and, in the pick mode, the colour magnifier. For the clone stamp
+// brush cursor and, in the pick mode, the colour magnifier (gone from the press
+// that makes a pick, and while the pointer is off the view). For the clone stamp
 // the first left press chooses the source and the next one starts cloning with
 // the offset between them.
 //

@@ -407,8 +407,8 @@ void EditorBasicMode::enter()
 
 void EditorBasicMode::leave()
 {
+    // The photo's name stays in the bar while another mode is current.
     setSideFrameVisible(false);
-    mNameLabel->hide();
     EditorModeFrame::leave();
 }
 
@@ -497,10 +497,17 @@ void EditorBasicMode::setImageName(const QString &name)
 void EditorBasicMode::updateImageName(int width)
 {
     const QFontMetrics metrics(mNameLabel->font());
-    if (metrics.horizontalAdvance(mDisplayedName) > width)
-        mNameLabel->setText(metrics.elidedText(mDisplayedName, Qt::ElideMiddle, width));
-    else
+    // The label's padding takes its share of the width.
+    const int padding = qMax(0, mNameLabel->sizeHint().width() - metrics.horizontalAdvance(mNameLabel->text()));
+    const int room = width - padding;
+    if (metrics.horizontalAdvance(mDisplayedName) <= room) {
         mNameLabel->setText(mDisplayedName);
+        return;
+    }
+    // Where another mode's bar leaves no room for a letter on each side of the
+    // ellipsis, the name is left out.
+    const QString shortened = metrics.elidedText(mDisplayedName, Qt::ElideMiddle, qMax(0, room));
+    mNameLabel->setText(shortened.size() < 3 ? QString() : shortened);
 }
 
 bool EditorBasicMode::eventFilter(QObject *object, QEvent *event)

@@ -81,6 +81,8 @@ public:
     void toggleSideFrame();
     void updateEditButton();
     void resetFilters();
+    // The name elided in the middle to fit width with the label's padding; none
+    // where not a letter on each side of the ellipsis fits.
     void updateImageName(int width);
     void navPrevNext(int direction);
 

@@ -284,6 +284,7 @@ void EditorBrushPropertyDialog::updateViews()
         mBackButton->hide();
         setTitleMargins(0, 0, 0, 0);
         setTitle(tr("tools/title"), QString());
+        _holdPageWidth();
         return;
     }
     const int flags = brush->flags();
@@ -328,6 +329,27 @@ void EditorBrushPropertyDialog::updateViews()
     mUndoButton->setVisible(undo);
     mRedoButton->setVisible(undo);
     mUndoAllButton->show();
+    _holdPageWidth();
+}
+
+void EditorBrushPropertyDialog::_holdPageWidth()
+{
+    ensurePolished();
+    int width = qMax(mPageWidth, qMax(mListFrame->sizeHint().width(), mBrushFrame->sizeHint().width()));
+    // The brush frame measures the controls it shows; those of the other brushes
+    // are measured hidden.
+    if (mControlFrame) {
+        const QMargins frame = mControlFrame->contentsMargins() + mControlFrame->layout()->contentsMargins()
+                               + mBrushFrame->contentsMargins() + mBrushFrame->layout()->contentsMargins();
+        for (QWidget *controls : mControlFrame->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            width = qMax(width, controls->sizeHint().width() + frame.left() + frame.right());
+    }
+    width = qMax(width, bottomLayout()->totalSizeHint().width());
+    if (width == mPageWidth)
+        return;
+    mPageWidth = width;
+    mListFrame->setMinimumWidth(width);
+    mBrushFrame->setMinimumWidth(width);
 }
 
 bool EditorBrushPropertyDialog::onRefresh()
@@ -411,6 +433,7 @@ bool EditorBrushPropertyDialog::event(QEvent *event)
         CoSliderBox::adjustGroupLayout({mSizeSlider, mHardnessSlider});
         mSizeRow->setContentsMargins(0, 0, mSizeSlider->spinBoxWidgetWidth() + 8, 0);
         mHardnessRow->setContentsMargins(0, 0, mHardnessSlider->spinBoxWidgetWidth() + 8, 0);
+        _holdPageWidth();
         break;
     case QEvent::Close:
         emit closed();

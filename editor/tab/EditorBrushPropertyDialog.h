@@ -83,6 +83,11 @@ private:
                         void (EditorBrushPropertyDialog::*slot)());
     void _updatePresetRow(QWidget *row, int checked);
     void _setSizeFramesEnabled();
+    // Gives the list and the brush page one width, that of the widest page (the
+    // list, or a brush's page with the widest controls) and never less than before:
+    // docked, the dialog's strip and the canvas beside it keep their width from
+    // page to page.
+    void _holdPageWidth();
 
     EditorBrushLayer *mLayer;
     QFrame *mListFrame = nullptr;
@@ -99,6 +104,7 @@ private:
     CoSliderBox *mHardnessSlider = nullptr;
     QWidget *mHardnessRow = nullptr;
     QFrame *mControlSeparator = nullptr;
+    int mPageWidth = 0;
     EditorBrushControlFrame *mControlFrame = nullptr;
     QStackedWidget *mMaskStack = nullptr;
     QCheckBox *mMaskCheckBox = nullptr;
