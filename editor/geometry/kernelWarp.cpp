@@ -99,9 +99,10 @@ bool warpFitsSource(const TransformWarp &engine, const FilterThreadWorkerReq *re
 
 void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner, TransformWarp &e)
 {
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
-    if (rows.first >= rows.last || !warpFitsSource(e, req))
+    if (!warpFitsSource(e, req)) {
+        KernelBand::rows(req, band, runner, false);
         return;
+    }
     const int W = e.gridSize.width();
     const int H = e.gridSize.height();
     // A pair of lists is read only when both are there at the grid's size.
@@ -113,7 +114,9 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
     std::vector<double> columnU(static_cast<size_t>(W));
     for (int x = 0; x < W; ++x)
         columnU[size_t(x)] = W > 1 ? double(x) / (W - 1) : 0.0;
-    for (int y = rows.first; y < rows.last; ++y) {
+    // Rows as the threads come free: each row stands alone, and the overflow is
+    // the largest over whichever rows this band did.
+    KernelBand::eachFreeRow(req, band, runner, false, [&](int y) {
         const double v = H > 1 ? double(y) / (H - 1) : 0.0;
         double *fx = e.warpMapX + qint64(y) * W;
         double *fy = e.warpMapY + qint64(y) * W;
@@ -140,8 +143,7 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
             overX = std::max({overX, X - W, -X});
             overY = std::max({overY, Y - H, -Y});
         }
-        runner->stepProgress();
-    }
+    });
     std::lock_guard<std::mutex> lock(e.mutex);
     if (overX > e.offsetX)
         e.offsetX = overX;
@@ -152,22 +154,22 @@ void warpCalc(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadW
 void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
                    TransformWarp &e)
 {
-    const KernelBand::Rows rows = KernelBand::rows(req, band, runner, false);
-    if (rows.first >= rows.last || !warpFitsSource(e, req) || !e.outBuffer
-        || req->srcBytesPerLine != req->srcWidth * 4)
+    if (!warpFitsSource(e, req) || !e.outBuffer || req->srcBytesPerLine != req->srcWidth * 4) {
+        KernelBand::rows(req, band, runner, false);
         return;
+    }
     const int W = e.gridSize.width();
     const auto *pixels = reinterpret_cast<const quint32 *>(req->src);
     const int order = band.value(QStringLiteral("order")).toInt();
     const int id = band.value(QStringLiteral("maptype")).toInt();
     // Splats of neighbouring bands reach the same output rows: each band holds the
-    // stripes of rows it writes (TransformWarp::SplatLock).
+    // stripes of rows it writes (TransformWarp::SplatLock). The rows go to the
+    // threads as they come free: a row's splats update each output pixel under its
+    // stripe whichever band does them.
     TransformWarp::SplatLock lock(e);
     if (order == -1) {
-        for (int y = rows.first; y < rows.last; ++y) {
-            e.drawWarpRow(lock, pixels, y, 0, W - 1, nullptr, 0, id);
-            runner->stepProgress();
-        }
+        KernelBand::eachFreeRow(req, band, runner, false,
+                                [&](int y) { e.drawWarpRow(lock, pixels, y, 0, W - 1, nullptr, 0, id); });
         return;
     }
     const int minX = std::max(band.value(QStringLiteral("minX")).toInt(), 0);
@@ -175,31 +177,27 @@ void warpCalcImage(FilterThreadWorkerReq *req, const QVariantMap &band, FilterTh
     const int minY = band.value(QStringLiteral("minY")).toInt();
     const int maxY = band.value(QStringLiteral("maxY")).toInt();
     const unsigned char wanted = static_cast<unsigned char>(order & 0xFF);
-    for (int y = rows.first; y < rows.last; ++y) {
+    KernelBand::eachFreeRow(req, band, runner, false, [&](int y) {
         if (e.outOrder && y >= minY && y <= maxY)
             e.drawWarpRow(lock, pixels, y, minX, maxX, e.outOrder + qint64(y) * W, wanted, id);
-        runner->stepProgress();
-    }
+    });
 }
 
 void warpApply(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner,
                const TransformWarp &e)
 {
-    const int startY = band.value(QStringLiteral("startY")).toInt();
-    const int endY = band.value(QStringLiteral("endY")).toInt();
-    runner->initProgress(req, startY, endY);
     const int Wo = req->dstWidth;
-    if (!req->dst || !e.outBuffer || e.outSize != QSize(Wo, req->dstHeight))
+    if (!req->dst || !e.outBuffer || e.outSize != QSize(Wo, req->dstHeight)) {
+        runner->initProgress(req, band.value(QStringLiteral("startY")).toInt(),
+                             band.value(QStringLiteral("endY")).toInt());
         return;
-    const int first = std::max(startY, 0);
-    const int last = std::min(endY, req->dstHeight);
-    for (int y = first; y < last; ++y) {
+    }
+    KernelBand::eachFreeRow(req, band, runner, true, [&](int y) {
         auto *line = reinterpret_cast<quint32 *>(req->dst + qint64(y) * req->dstBytesPerLine);
         const qint64 rowStart = qint64(y) * Wo;
         warpApplyRow(e.outRed + rowStart, e.outGreen + rowStart, e.outBlue + rowStart, e.outAlpha + rowStart,
                      e.outWeight + rowStart, line, Wo);
-        runner->stepProgress();
-    }
+    });
 }
 
 void kernelWarp(FilterThreadWorkerReq *req, const QVariantMap &band, FilterThreadWorker *runner)
