@@ -140,10 +140,17 @@ void ScreenCaptureDialog::onButtonClicked()
     if (button == mFullButton) {
         hideWindows();
         later(&ScreenCaptureDialog::onCaptureFull);
-    } else if (button == mWindowButton) {
-        showFullScreens(true);
-    } else if (button == mRectButton) {
-        showFullScreens(false);
+    } else if (button == mWindowButton || button == mRectButton) {
+        const bool windowMode = button == mWindowButton;
+        if (ScreenCaptureX11::hasCompositingManager()) {
+            showFullScreens(windowMode);
+        } else {
+            // The overlays show the picture of the screen they take as they open:
+            // the application's windows leave it first.
+            mOverlayWindowMode = windowMode;
+            hideWindows();
+            later(&ScreenCaptureDialog::onShowFullScreens);
+        }
     } else if (button == mTimedButton) {
         hideWindows();
         QPointer<ScreenCaptureTimedDialog> countdown = new ScreenCaptureTimedDialog;
@@ -233,6 +240,11 @@ void ScreenCaptureDialog::showFullScreens(bool windowMode)
         mFullScreens.first()->activateWindow();
         mFullScreens.first()->raise();
     }
+}
+
+void ScreenCaptureDialog::onShowFullScreens()
+{
+    showFullScreens(mOverlayWindowMode);
 }
 
 void ScreenCaptureDialog::hideFullScreens()

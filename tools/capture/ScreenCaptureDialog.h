@@ -51,6 +51,7 @@ private Q_SLOTS:
     void onCaptureRegion();
     void onCaptureWindowRequested(QPoint pos);
     void onCaptureWindow();
+    void onShowFullScreens();
 
 private:
     enum LastKind { LastNone = 0, LastRect = 1, LastWindow = 2 };
@@ -81,6 +82,8 @@ private:
     QList<ScreenCaptureFullScreen *> mFullScreens;
     SoundPlayer mSoundPlayer;
 
+    // The mode of the overlays that open once the windows are gone.
+    bool mOverlayWindowMode = false;
     QRect mTimedRect;
     QRect mRegionRect;
     QPoint mWindowPoint;

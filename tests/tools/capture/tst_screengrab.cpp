@@ -5,9 +5,11 @@
 #include "LvTest.h"
 
 #include "CaptureFixture.h"
+#include "ScreenCaptureDialog.h"
 #include "ScreenCaptureFullScreen.h"
 #include "ScreenCaptureX11.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -366,6 +368,50 @@ private Q_SLOTS:
                                .arg(probe.at.y())
                                .arg(QColor(screen.pixel(probe.at)).name(), QColor(probe.expected).name())));
         overlay.hide();
+    }
+
+    // From the capture dialog: the picture under the overlay is taken once the
+    // application's own windows have left the screen, as the capture itself is.
+    void regionOverlayPictureLeavesTheApplicationOutOnX()
+    {
+        if (!onX())
+            QSKIP("needs an X server (the Xvfb run of this test)");
+        if (ScreenCaptureX11::hasCompositingManager())
+            QSKIP("a compositing manager runs: the overlay is translucent");
+        RawWindows x;
+        const QRgb desktop = qRgb(255, 128, 0);
+        x.open(QRect(0, 0, 1600, 600), desktop & 0xffffff);
+        x.settle();
+        QWidget main;
+        QPalette palette = main.palette();
+        palette.setColor(QPalette::Window, QColor(0, 0, 255));
+        main.setPalette(palette);
+        main.setAutoFillBackground(true);
+        main.setGeometry(100, 100, 500, 300);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        ScreenCaptureDialog dialog(&main);
+        dialog.setSoundPlayer([](const QString &) {});
+        dialog.move(900, 100);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        x.settle();
+        const QPoint underMain(300, 250);
+        QVERIFY(nearColor(QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(underMain), qRgb(0, 0, 255)));
+
+        QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("rectButton")), Qt::LeftButton);
+        QVERIFY(LvTest::waitFor(
+            [&] { return !dialog.fullScreens().isEmpty() && dialog.fullScreens().first()->isVisible(); }));
+        ScreenCaptureFullScreen *overlay = dialog.fullScreens().first();
+        QVERIFY(QTest::qWaitForWindowExposed(overlay));
+        QVERIFY(!main.isVisible());
+        x.settle();
+        QTest::qWait(300);
+        const QRgb shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().pixel(underMain);
+        const QRgb dimmedDesktop = qRgb(qRed(desktop) * 191 / 255, qGreen(desktop) * 191 / 255, 0);
+        QVERIFY2(nearColor(shown, dimmedDesktop), qPrintable(QColor(shown).name()));
+        QTest::keyClick(overlay, Qt::Key_Escape);
+        QVERIFY(LvTest::waitFor([&] { return main.isVisible() && !overlay->isVisible(); }));
     }
 
     void coveredWindowOnX()
