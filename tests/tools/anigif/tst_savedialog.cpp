@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QWindow>
 
 namespace {
 
@@ -383,6 +384,49 @@ private Q_SLOTS:
         const double wanted = double(4000 + chrome.width() + 16) / double(3000 + chrome.height());
         QVERIFY2(qAbs(double(geometry.width()) / geometry.height() - wanted) < 0.02,
                  qPrintable(QStringLiteral("%1 x %2").arg(geometry.width()).arg(geometry.height())));
+        QVERIFY(geometry.width() >= available.width() - 2 || geometry.height() >= available.height() - 2);
+    }
+
+    // The dialog of a window on the smaller, second screen fits that screen, not the
+    // primary one.
+    void fitsTheScreenOfItsWindow()
+    {
+        QScreen *primary = QGuiApplication::primaryScreen();
+        QScreen *other = nullptr;
+        for (QScreen *screen : QGuiApplication::screens())
+            if (screen != primary)
+                other = screen;
+        if (!other)
+            QSKIP("needs a second screen (the two-screen Xvfb run of this test)");
+        const QRect available = other->availableGeometry();
+        QVERIFY(available.width() < primary->availableGeometry().width());
+        QWidget owner;
+        owner.createWinId();
+        owner.windowHandle()->setScreen(other);
+        owner.setGeometry(QRect(available.topLeft() + QPoint(40, 40), QSize(300, 200)));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        QCOMPARE(owner.screen(), other);
+        AniGifListModel model;
+        model.loadImages({qMakePair(AniGifFixture::solid(QSize(400, 300), Qt::green), QStringLiteral("a.png"))}, -1,
+                         nullptr, nullptr);
+        AniGifSaveDialog dialog(&owner);
+        QRect geometry;
+        whenShown([&] { return QApplication::activeModalWidget() == &dialog ? &dialog : nullptr; },
+                  [&](QWidget *widget) {
+                      if (!widget)
+                          return;
+                      geometry = dialog.frameGeometry();
+                      QTRY_VERIFY_WITH_TIMEOUT(dialog.isEnabled(), 60000);
+                      dialog.reject();
+                  },
+                  10000);
+        dialog.exec(&model, QSize(4000, 3000), QVariantMap());
+        QVERIFY2(available.contains(geometry), qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                                                              .arg(geometry.x())
+                                                              .arg(geometry.y())
+                                                              .arg(geometry.width())
+                                                              .arg(geometry.height())));
         QVERIFY(geometry.width() >= available.width() - 2 || geometry.height() >= available.height() - 2);
     }
 };
