@@ -205,27 +205,6 @@ bool copyExtension(GifFileType *src, GifFileType *dst)
     return EGifPutExtensionTrailer(dst) != GIF_ERROR;
 }
 
-// Reads a frame's w x h indices into their natural rows, also for interlaced frames.
-bool readFrame(GifFileType *src, GifByteType *pixels, int w, int h, bool interlaced)
-{
-    if (!interlaced) {
-        for (int y = 0; y < h; ++y) {
-            if (DGifGetLine(src, pixels + size_t(y) * size_t(w), w) == GIF_ERROR)
-                return false;
-        }
-        return true;
-    }
-    static const int starts[4] = {0, 4, 2, 1};
-    static const int steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass) {
-        for (int y = starts[pass]; y < h; y += steps[pass]) {
-            if (DGifGetLine(src, pixels + size_t(y) * size_t(w), w) == GIF_ERROR)
-                return false;
-        }
-    }
-    return true;
-}
-
 // Writes the frame's rows as the transform turns them.
 bool writeFrame(GifFileType *dst, const GifByteType *f, int w, int h, int code)
 {
@@ -370,6 +349,27 @@ bool transform(int code, const QByteArray &in, QByteArray *out, int *width, int 
 }
 
 } // namespace
+
+bool readRows(GifFileType *src, int w, int h, bool interlaced, const std::function<GifByteType *(int)> &row)
+{
+    static const int starts[4] = {0, 4, 2, 1};
+    static const int steps[4] = {8, 8, 4, 2};
+    const int passes = interlaced ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = interlaced ? starts[pass] : 0;
+        const int step = interlaced ? steps[pass] : 1;
+        for (int y = start; y < h; y += step) {
+            if (DGifGetLine(src, row(y), w) == GIF_ERROR)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool readFrame(GifFileType *src, GifByteType *pixels, int w, int h, bool interlaced)
+{
+    return readRows(src, w, h, interlaced, [pixels, w](int y) { return pixels + size_t(y) * size_t(w); });
+}
 
 Encoder::Encoder(QIODevice *device)
     : Encoder(device, writeToDevice)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 #include <gif_lib.h>
@@ -48,6 +49,12 @@ public:
 private:
     GifFileType *mGif = nullptr;
 };
+
+// Reads a frame's w x h indices (after its image descriptor) into their natural
+// rows, also for interlaced frames; false when giflib fails on the data.
+bool readFrame(GifFileType *src, GifByteType *pixels, int w, int h, bool interlaced);
+// The same rows one at a time, each into the w bytes row(y) gives for it.
+bool readRows(GifFileType *src, int w, int h, bool interlaced, const std::function<GifByteType *(int)> &row);
 
 struct ColorMapDeleter
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGGifAnimation.h"
+
 #include <QImage>
 #include <QMetaType>
 #include <QPainterPath>
@@ -14,7 +16,9 @@ class QRectF;
 
 // One frame of the animated GIF list: the picture with its file data, the time it
 // is shown and the transition into the next frame. Folder and path are empty for
-// the frames of a GIF and for pasted pictures. The static painters draw one output
+// the frames of a GIF and for pasted pictures. A frame of a GIF is held as that
+// frame of the GIF (gifFrame, composed when it is drawn) until a picture is written
+// over it. The static painters draw one output
 // frame (a transition step and the caption); they keep no state and are called
 // from the preview on the GUI thread and from the save thread alike.
 struct AniGifListItem
@@ -25,14 +29,22 @@ struct AniGifListItem
     QString fileName;
     QString filePath;
     QImage image;
+    IMG::GifFrame gifFrame;
     QImage thumbnail;
     QImage editedImage;
     int time = 0;
     int effect = None;
 
-    QSize size() const { return editedImage.isNull() ? image.size() : editedImage.size(); }
+    QSize size() const
+    {
+        if (!editedImage.isNull())
+            return editedImage.size();
+        return image.isNull() && !gifFrame.isNull() ? gifFrame.size() : image.size();
+    }
+    // The source picture: the frame of the GIF when the row holds one.
+    QImage sourceImage() const { return image.isNull() && !gifFrame.isNull() ? gifFrame.image() : image; }
     // The picture as shown and saved: the edited one when there is one.
-    QImage qImage() const { return editedImage.isNull() ? image : editedImage; }
+    QImage qImage() const { return editedImage.isNull() ? sourceImage() : editedImage; }
     // -1 (no choice) and None have no transition.
     bool hasEffect() const { return effect != None && effect != -1; }
 

@@ -18,15 +18,17 @@ QVariant AniGifListModel::data(const QModelIndex &index, int role) const
     if (!item)
         return QVariant();
     switch (role) {
-    case DragRole:
+    case DragRole: {
         // A frame drags as its file, else as its source picture.
         if (!item->filePath.isNull())
             return item->filePath;
-        if (!item->image.isNull())
-            return item->image;
+        const QImage source = item->sourceImage();
+        if (!source.isNull())
+            return source;
         return QVariant();
+    }
     case ImageRole:
-        return item->image;
+        return item->sourceImage();
     case EditedImageRole:
         return item->editedImage;
     case CurrentImageRole:
@@ -116,6 +118,26 @@ bool AniGifListModel::loadFromPath(const QString &path, QList<AniGifListItem> &i
         return true;
     }
 
+    // A GIF is held as its animation, its frames composed when they are shown; one
+    // whose frames must be scaled down is read frame by frame.
+    const IMG::GifAnimation animation = PictureFileReader::openGif(path);
+    const QSize screen = animation.size();
+    if (!animation.isNull() && (screen.width() <= kMaxSide || screen.height() <= kMaxSide)) {
+        const int count = animation.count();
+        for (int i = 0; i < count; ++i) {
+            AniGifListItem item;
+            item.fileName = info.fileName();
+            item.gifFrame = IMG::GifFrame(animation, i);
+            item.time = count == 1 ? mDefaultTime : qMax(animation.delay(i), kMinTime);
+            item.effect = mDefaultEffect;
+            if (count == 1) {
+                item.folder = info.absolutePath();
+                item.filePath = path;
+            }
+            items << item;
+        }
+        return true;
+    }
     const PictureFileReader::GifFrames gif =
         PictureFileReader::readGif(path, PictureFileReader::kMaxFrames, PictureFileReader::kMaxFrameBytes,
                                    [](const QImage &frame) { return limitSize(frame); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IMGGifAnimation.h"
+
 #include <QImage>
 #include <QMetaType>
 #include <QRect>
@@ -9,13 +11,16 @@
 // One picture of the Combine list: the source picture with its optional edited
 // version and strip thumbnail, its cell in the combined picture with a copy scaled
 // for that cell, and the title drawn under it. Folder and path are empty for a
-// pasted picture and for the frames of an animated GIF.
+// pasted picture and for the frames of an animated GIF. A frame of a GIF is held as
+// that frame of the GIF (gifFrame, composed when it is drawn) until a picture is
+// written over it.
 struct CombineListItem
 {
     QString folder;
     QString fileName;
     QString filePath;
     QImage image;
+    IMG::GifFrame gifFrame;
     QImage cacheImage;
     QSize cacheSize;
     QImage thumbnail;
@@ -24,8 +29,15 @@ struct CombineListItem
     QString title;
 
     // The picture that is rendered: the edited one when there is one.
-    QSize size() const { return editedImage.isNull() ? image.size() : editedImage.size(); }
-    QImage qImage() const { return editedImage.isNull() ? image : editedImage; }
+    QSize size() const
+    {
+        if (!editedImage.isNull())
+            return editedImage.size();
+        return image.isNull() && !gifFrame.isNull() ? gifFrame.size() : image.size();
+    }
+    // The source picture: the frame of the GIF when the row holds one.
+    QImage sourceImage() const { return image.isNull() && !gifFrame.isNull() ? gifFrame.image() : image; }
+    QImage qImage() const { return editedImage.isNull() ? sourceImage() : editedImage; }
 };
 
 Q_DECLARE_METATYPE(CombineListItem)

@@ -26,7 +26,7 @@ QVariant CombineListModel::data(const QModelIndex &index, int role) const
     case RectRole:
         return item->rect;
     case ImageRole:
-        return item->image;
+        return item->sourceImage();
     case EditedImageRole:
         return item->editedImage;
     case CurrentImageRole:
@@ -57,6 +57,7 @@ bool CombineListModel::setData(const QModelIndex &index, const QVariant &value, 
         return true;
     case ImageRole:
         item->image = value.value<QImage>();
+        item->gifFrame = IMG::GifFrame();
         item->editedImage = QImage();
         item->thumbnail = PictureFileReader::thumbnail(item->image);
         discardCache(*item);

@@ -2,6 +2,8 @@
 
 #include "CoParallel.h"
 #include "CoSys.h"
+#include "IMGGif.h"
+#include "IMGGifAnimation.h"
 #include "IMGImage.h"
 
 #include <QFile>
@@ -10,24 +12,6 @@
 #include <QVector>
 
 #include <atomic>
-
-namespace {
-// Skips a run of GIF data sub-blocks up to its zero terminator; false at the end
-// of the data.
-bool skipSubBlocks(QIODevice *device)
-{
-    for (;;) {
-        char size = 0;
-        if (!device->getChar(&size))
-            return false;
-        if (size == 0)
-            return true;
-        const QByteArray skipped = device->read(uchar(size));
-        if (skipped.size() != uchar(size))
-            return false;
-    }
-}
-} // namespace
 
 bool PictureFileReader::isGifPath(const QString &path)
 {
@@ -53,6 +37,27 @@ QList<QImage> PictureFileReader::read(const QString &path, bool *isGif, IMG::Loa
     return {image.qImage()};
 }
 
+IMG::GifAnimation PictureFileReader::openGif(const QString &path)
+{
+    return IMG::GifAnimation::open(path, kMaxFrames, IMG::Gif::kMaxFramePixels);
+}
+
+PictureFileReader::FilePictures PictureFileReader::readFile(const QString &path, qreal scaleFactor)
+{
+    FilePictures file;
+    if (isGifPath(path)) {
+        file.animation = openGif(path);
+        if (!file.animation.isNull()) {
+            file.gif = true;
+            return file;
+        }
+    }
+    file.pictures = read(path, &file.gif, &file.report);
+    for (const QImage &picture : qAsConst(file.pictures))
+        file.thumbnails << thumbnail(picture, scaleFactor);
+    return file;
+}
+
 QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QString> &paths)
 {
     const qreal scale = CoSys::scaleFactor(nullptr);
@@ -62,10 +67,7 @@ QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QS
     const int threads = qMin(qMax(1, QThread::idealThreadCount()), paths.size());
     CoParallel::inBands(threads, threads, [&](int, int) {
         for (int i = next++; i < paths.size(); i = next++) {
-            FilePictures &file = read[i];
-            file.pictures = PictureFileReader::read(paths.at(i), &file.gif, &file.report);
-            for (const QImage &picture : qAsConst(file.pictures))
-                file.thumbnails << thumbnail(picture, scale);
+            read[i] = readFile(paths.at(i), scale);
         }
     });
     return read.toList();
@@ -74,52 +76,8 @@ QList<PictureFileReader::FilePictures> PictureFileReader::readAll(const QList<QS
 QList<int> PictureFileReader::gifDelays(QIODevice *device, int maxFrames)
 {
     QList<int> delays;
-    const QByteArray head = device->read(13);
-    if (head.size() != 13 || !(head.startsWith("GIF87a") || head.startsWith("GIF89a")))
-        return delays;
-    const uchar packed = uchar(head.at(10));
-    if (packed & 0x80) {
-        const int size = 3 << ((packed & 7) + 1);
-        if (device->read(size).size() != size)
-            return delays;
-    }
-    int pending = 0;
-    while (delays.size() < maxFrames) {
-        char introducer = 0;
-        if (!device->getChar(&introducer))
-            break;
-        if (uchar(introducer) == 0x21) {
-            char label = 0;
-            if (!device->getChar(&label))
-                break;
-            if (uchar(label) == 0xf9) {
-                const QByteArray control = device->read(5);
-                if (control.size() != 5 || control.at(0) != 4)
-                    break;
-                pending = (uchar(control.at(2)) | (uchar(control.at(3)) << 8)) * 10;
-            }
-            if (!skipSubBlocks(device))
-                break;
-        } else if (uchar(introducer) == 0x2c) {
-            const QByteArray descriptor = device->read(9);
-            if (descriptor.size() != 9)
-                break;
-            const uchar flags = uchar(descriptor.at(8));
-            if (flags & 0x80) {
-                const int size = 3 << ((flags & 7) + 1);
-                if (device->read(size).size() != size)
-                    break;
-            }
-            char codeSize = 0;
-            if (!device->getChar(&codeSize) || !skipSubBlocks(device))
-                break;
-            delays << pending;
-            pending = 0;
-        } else {
-            // The trailer, or data that is not a block.
-            break;
-        }
-    }
+    for (const IMG::GifAnimation::Block &block : IMG::GifAnimation::walkBlocks(device, maxFrames))
+        delays << block.delay;
     return delays;
 }
 

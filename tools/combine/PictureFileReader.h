@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IMGGifAnimation.h"
 #include "IMGLoadReport.h"
 
 #include <QImage>
@@ -53,17 +54,25 @@ public:
     // the walk stops at the trailer or the first block that does not parse.
     static QList<int> gifDelays(QIODevice *device, int maxFrames);
 
-    // The pictures of each file of paths in order, as read() gives them, with their
-    // strip thumbnails; the files are read side by side. GUI thread only (the
-    // thumbnails' scale is the screens').
+    // A GIF as an animation whose frames are composed when asked for (at most
+    // kMaxFrames of them); null when it does not open as one.
+    static IMG::GifAnimation openGif(const QString &path);
+
+    // The pictures of one file for a strip: a GIF as its animation when it opens as
+    // one (no pictures or thumbnails: the frames are made when shown), else as read()
+    // gives them, with their strip thumbnails at scaleFactor.
     struct FilePictures
     {
         QList<QImage> pictures;
         QList<QImage> thumbnails;
         bool gif = false;
+        IMG::GifAnimation animation;
         // The file's problem, if any.
         IMG::LoadReport report;
     };
+    static FilePictures readFile(const QString &path, qreal scaleFactor);
+    // readFile for each file of paths in order; the files are read side by side. GUI
+    // thread only (the thumbnails' scale is the screens').
     static QList<FilePictures> readAll(const QList<QString> &paths);
 
     // The strip thumbnail of a picture: fitted into 120 x 90 times the largest

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CoSys.h"
 #include "HIconListModel.h"
+#include "IMGGifAnimation.h"
 #include "MimeUtils.h"
 #include "PictureFileReader.h"
 
@@ -22,6 +24,30 @@ template<typename T> auto setTitle(T &item, const QString &title, int) -> declty
     item.title = title;
 }
 template<typename T> void setTitle(T &, const QString &, long) {}
+// Items that can hold a frame of a GIF composed when asked for hold it; the others
+// only hold pictures.
+template<typename T>
+auto setGifFrame(T &item, const IMG::GifFrame &frame, int) -> decltype(item.gifFrame = frame, void())
+{
+    item.gifFrame = frame;
+}
+template<typename T> void setGifFrame(T &, const IMG::GifFrame &, long) {}
+template<typename T> auto hasGifFrame(const T &item, int) -> decltype(item.gifFrame.isNull())
+{
+    return !item.gifFrame.isNull();
+}
+template<typename T> bool hasGifFrame(const T &, long)
+{
+    return false;
+}
+template<typename T> auto sourceImage(const T &item, int) -> decltype(item.sourceImage())
+{
+    return item.sourceImage();
+}
+template<typename T> QImage sourceImage(const T &item, long)
+{
+    return item.image;
+}
 } // namespace PictureListDetail
 
 // The picture strips of the tool tabs: a flat list of heap-held Item rows, each a
@@ -29,7 +55,8 @@ template<typename T> void setTitle(T &, const QString &, long) {}
 // thumbnail and title), with the strip's insertion, move, duplicate and remove
 // rules. Item is a copyable value with the fields folder, fileName, filePath,
 // image, editedImage, thumbnail and title, and qImage() (the edited picture when
-// there is one). Rows come from files (a GIF gives one row per frame; a still GIF
+// there is one); an Item with gifFrame and sourceImage() holds the frames of a GIF
+// as frames of its animation, composed when asked for. Rows come from files (a GIF gives one row per frame; a still GIF
 // is a file row), from pictures with a name, and from copies of rows. GUI thread
 // only; files are decoded inside the load calls.
 template<typename Item> class PictureListModel : public HIconListModel
@@ -122,7 +149,7 @@ public:
         if (mReadFilesTogether) {
             const QList<PictureFileReader::FilePictures> read = PictureFileReader::readAll(paths);
             for (int i = 0; i < paths.size(); ++i) {
-                loadFromPictures(paths.at(i), read.at(i).pictures, read.at(i).gif, items, read.at(i).thumbnails);
+                loadFromFile(paths.at(i), read.at(i), items);
                 mReport.merge(read.at(i).report);
             }
             inserted = _insert(items, _loadRow(row), first, last);
@@ -175,9 +202,34 @@ public:
     // which stand for pictures (no folder or path) unless the GIF has one frame.
     static void loadFromPath(const QString &path, QList<Item> &items, IMG::LoadReport *report = nullptr)
     {
-        bool gif = false;
-        const QList<QImage> pictures = PictureFileReader::read(path, &gif, report);
-        loadFromPictures(path, pictures, gif, items);
+        const PictureFileReader::FilePictures file = PictureFileReader::readFile(path, CoSys::scaleFactor(nullptr));
+        if (report)
+            report->merge(file.report);
+        loadFromFile(path, file, items);
+    }
+
+    // The rows of a file as PictureFileReader::readFile gives it: a GIF opened as an
+    // animation gives rows that hold its frames, composed and given their thumbnails
+    // when they are asked for.
+    static void loadFromFile(const QString &path, const PictureFileReader::FilePictures &file, QList<Item> &items)
+    {
+        if (file.animation.isNull()) {
+            loadFromPictures(path, file.pictures, file.gif, items, file.thumbnails);
+            return;
+        }
+        const QFileInfo info(path);
+        const int count = file.animation.count();
+        for (int i = 0; i < count; ++i) {
+            Item item;
+            item.fileName = info.fileName();
+            PictureListDetail::setTitle(item, info.completeBaseName(), 0);
+            if (count == 1) {
+                item.folder = info.absolutePath();
+                item.filePath = path;
+            }
+            PictureListDetail::setGifFrame(item, IMG::GifFrame(file.animation, i), 0);
+            items << item;
+        }
     }
 
     // The rows of the pictures read from one file (gif: split as a GIF), with the
@@ -246,6 +298,8 @@ protected:
     void setPicture(const QModelIndex &index, Item &item, const QImage &image, bool edited)
     {
         (edited ? item.editedImage : item.image) = image;
+        if (!edited)
+            PictureListDetail::setGifFrame(item, IMG::GifFrame(), 0);
         item.thumbnail = PictureFileReader::thumbnail(edited ? item.qImage() : item.image);
         Q_EMIT dataChanged(index, index);
     }
@@ -269,20 +323,35 @@ protected:
             return item.filePath;
         case StripThumbnailRole:
         case StripCachedThumbnailRole:
-            return item.thumbnail;
-        case StripDragRole:
+            return thumbnailOf(item);
+        case StripDragRole: {
             if (!item.editedImage.isNull())
                 return item.editedImage;
             if (!item.filePath.isEmpty())
                 return item.filePath;
-            if (!item.image.isNull())
-                return item.image;
+            const QImage source = PictureListDetail::sourceImage(item, 0);
+            if (!source.isNull())
+                return source;
             return QVariant();
+        }
         case StripUserDataRole:
+            thumbnailOf(item);
             return QVariant::fromValue(item);
         default:
             return QVariant();
         }
+    }
+
+    // The strip thumbnail of a row, made when first asked for where the row was loaded
+    // without one (a frame of a GIF). Rows live on the heap as writable items.
+    static const QImage &thumbnailOf(const Item &item)
+    {
+        if (item.thumbnail.isNull() && PictureListDetail::hasGifFrame(item, 0)) {
+            const QImage picture = item.qImage();
+            if (!picture.isNull())
+                const_cast<Item &>(item).thumbnail = PictureFileReader::thumbnail(picture);
+        }
+        return item.thumbnail;
     }
 
     // Writes the strip roles; false for a role that is not one of them or is refused.

@@ -2,6 +2,7 @@
 # build/bench/bench_<name> runs one entry. To add a benchmark, write
 # bench_<name>.cpp with LV_BENCH_MAIN (bench/LvBench.h) and list it here.
 lv_bench_program(
+  bench_anigifopen.cpp
   bench_anigifpreview.cpp
   bench_anigifsave.cpp
   bench_gifwriter.cpp

@@ -5,7 +5,9 @@
 #include "AniGifFixture.h"
 
 #include "AniGifAlphaDialog.h"
+#include "AddressSpaceLimit.h"
 #include "AniGifListModel.h"
+#include "DotGif.h"
 #include "CoSliderBox.h"
 #include "PictureFileReader.h"
 #include "TestModal.h"
@@ -279,6 +281,31 @@ private Q_SLOTS:
         AniGifListModel model;
         QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 2);
         QCOMPARE(model.index(1, 0).data(AniGifListModel::ImageRole).value<QImage>().size(), QSize(2048, 1050));
+    }
+
+    // A 1920 x 1080 GIF of 600 one-pixel frames: a row for every frame with its time,
+    // each shown as the screen after it, within a cap far below a screen a frame.
+    void tinyFramesOnALargeScreen()
+    {
+        const QString path = LvTest::writeDotGif(mDir + QStringLiteral("/dots.gif"), QSize(1920, 1080), 600);
+        QVERIFY(!path.isEmpty());
+        AniGifListModel model;
+        {
+            LvTest::AddressSpaceLimit cap(quint64(768) << 20);
+            QVERIFY(cap.isSet());
+            QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 600);
+            for (int row : {0, 1, 300, 599, 2}) {
+                const QModelIndex index = model.index(row, 0);
+                const QImage shown = index.data(AniGifListModel::CurrentImageRole).value<QImage>();
+                QCOMPARE(shown.size(), QSize(1920, 1080));
+                QCOMPARE(shown.pixel(row, row), LvTest::kDotColors[row % 4]);
+                // The dots of the frames before stay; the next one is not drawn yet.
+                QCOMPARE(shown.pixel(0, 0), LvTest::kDotColors[0]);
+                QCOMPARE(qAlpha(shown.pixel(row + 1, row + 1)), 0);
+                QVERIFY(!index.data(AniGifListModel::ThumbnailRole).value<QImage>().isNull());
+            }
+        }
+        QCOMPARE(frameTimes(model), QVector<int>(600, 20).toList());
     }
 
     void nothingReadLeavesModelAlone()

@@ -1,7 +1,9 @@
 // The Combine picture list: rows from files, GIF frames and pictures, where they
 // are inserted, moves, removals, duplicates, and the roles the canvas and the strip
 // read and write.
+#include "AddressSpaceLimit.h"
 #include "CombineFixture.h"
+#include "DotGif.h"
 
 #include "CombineListModel.h"
 #include "PictureFileReader.h"
@@ -65,12 +67,12 @@ private Q_SLOTS:
             QVERIFY(item->filePath.isEmpty());
             QCOMPARE(item->fileName, QStringLiteral("anim.gif"));
             QCOMPARE(item->title, QStringLiteral("anim"));
-            QCOMPARE(item->image.size(), QSize(16, 12));
+            QCOMPARE(item->sourceImage().size(), QSize(16, 12));
         }
         // The frames in their order: colours red, green, blue.
-        QCOMPARE(QColor(model.item(1)->image.pixel(5, 5)), QColor(255, 0, 0));
-        QCOMPARE(QColor(model.item(2)->image.pixel(5, 5)), QColor(0, 255, 0));
-        QCOMPARE(QColor(model.item(3)->image.pixel(5, 5)), QColor(0, 0, 255));
+        QCOMPARE(QColor(model.item(1)->sourceImage().pixel(5, 5)), QColor(255, 0, 0));
+        QCOMPARE(QColor(model.item(2)->sourceImage().pixel(5, 5)), QColor(0, 255, 0));
+        QCOMPARE(QColor(model.item(3)->sourceImage().pixel(5, 5)), QColor(0, 0, 255));
         QCOMPARE(model.item(4)->fileName, QStringLiteral("b.png"));
         // A frame stands for a picture: it drags as one.
         QCOMPARE(model.data(model.index(2, 0), CombineListModel::DragRole).type(), QVariant::Image);
@@ -289,6 +291,25 @@ private Q_SLOTS:
                          -1, nullptr, nullptr);
         QCOMPARE(model.item(0)->title, QStringLiteral("noname"));
         QCOMPARE(model.item(1)->title, QStringLiteral("plain"));
+    }
+
+    // A 1920 x 1080 GIF of 600 one-pixel frames gives its 600 pictures, each the
+    // screen after its frame, within a cap far below a screen a frame.
+    void tinyFramesOnALargeScreen()
+    {
+        const QString path = LvTest::writeDotGif(mDir + QStringLiteral("/dots.gif"), QSize(1920, 1080), 600);
+        QVERIFY(!path.isEmpty());
+        CombineListModel model;
+        LvTest::AddressSpaceLimit cap(quint64(768) << 20);
+        QVERIFY(cap.isSet());
+        QCOMPARE(model.loadFiles({path}, -1, nullptr, nullptr), 600);
+        for (int row : {599, 0, 450}) {
+            const QImage shown = model.data(model.index(row, 0), CombineListModel::CurrentImageRole).value<QImage>();
+            QCOMPARE(shown.size(), QSize(1920, 1080));
+            QCOMPARE(shown.pixel(row, row), LvTest::kDotColors[row % 4]);
+            QCOMPARE(qAlpha(shown.pixel(row + 1, row + 1)), 0);
+            QCOMPARE(model.item(row)->size(), QSize(1920, 1080));
+        }
     }
 
     void gifFramesAreBounded()

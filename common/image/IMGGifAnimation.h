@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QSize>
+
+#include <memory>
+
+class QIODevice;
+
+namespace IMG {
+
+// The frames of an animated GIF kept as the file stores them (each frame's
+// compressed rectangle with its palette, transparency and disposal) and composed
+// on the logical screen only when one is asked for. A frame costs about its
+// compressed size; composed screens are kept for the last few frames asked for and
+// at spaced frames, within a fixed budget, so that a walk forwards composes each
+// frame once and a jump composes a few. Implicitly shared; frame() may be called
+// from any thread.
+class GifAnimation
+{
+public:
+    // One image of the file as the block walk finds it.
+    struct Block
+    {
+        int delay = 0;       // ms, 0 without a graphic control block
+        int disposal = 0;    // what becomes of the frame's rectangle after it
+        int transparent = -1;
+        qint64 descriptor = 0; // offset of the image descriptor
+        qint64 end = 0;        // offset just past the image data
+    };
+    // The images of a GIF in order, at most maxFrames, without decoding any: the walk
+    // stops at the trailer or the first block that does not parse. screenEnd, when
+    // given, receives the offset past the screen descriptor and global palette (-1
+    // when the data is no GIF).
+    static QList<Block> walkBlocks(QIODevice *device, int maxFrames, qint64 *screenEnd = nullptr);
+
+    GifAnimation() = default;
+    // Opens the GIF, keeping its bytes: null when it is no GIF, has no frame whose
+    // rectangle decodes, or its screen is larger than maxScreenPixels.
+    static GifAnimation open(const QString &path, int maxFrames, qint64 maxScreenPixels);
+    static GifAnimation fromData(const QByteArray &bytes, int maxFrames, qint64 maxScreenPixels);
+
+    bool isNull() const { return !d; }
+    int count() const;
+    QSize size() const;
+    // The stored delay after frame index, ms.
+    int delay(int index) const;
+    // The screen after frame index is drawn (Format_ARGB32; clear where no frame has
+    // drawn yet); null outside the frames.
+    QImage frame(int index) const;
+
+private:
+    class Private;
+    std::shared_ptr<Private> d;
+};
+
+// One frame of an animation, as a strip row holds it.
+class GifFrame
+{
+public:
+    GifFrame() = default;
+    GifFrame(const GifAnimation &animation, int index) : mAnimation(animation), mIndex(index) {}
+    bool isNull() const { return mAnimation.isNull(); }
+    QSize size() const { return mAnimation.size(); }
+    QImage image() const { return mAnimation.frame(mIndex); }
+
+private:
+    GifAnimation mAnimation;
+    int mIndex = -1;
+};
+
+} // namespace IMG
+
+Q_DECLARE_METATYPE(IMG::GifAnimation)

@@ -1,0 +1,38 @@
+// A GIF from outside opened as an animation and its frames composed: on any input
+// the opening and every composition end, the frames stay within the count and the
+// bound on the screen, and each frame asked for is a screen of the animation's size
+// (in order, and again from the last back to the first).
+#include "FuzzSupport.h"
+
+#include "IMGGifAnimation.h"
+
+#include <cstdlib>
+
+LV_FUZZ_INITIALIZE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1 || size > 1024 * 1024)
+        return 0;
+    const int maxFrames = 1 + data[0] % 16;
+    const qint64 maxScreen = 256 * 256;
+    const IMG::GifAnimation animation = IMG::GifAnimation::fromData(
+        QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)), maxFrames, maxScreen);
+    if (animation.isNull())
+        return 0;
+    const QSize screen = animation.size();
+    if (animation.count() < 1 || animation.count() > maxFrames || screen.isEmpty()
+        || qint64(screen.width()) * screen.height() > maxScreen)
+        abort();
+    for (int i = 0; i < animation.count(); ++i) {
+        if (animation.frame(i).size() != screen || animation.delay(i) < 0)
+            abort();
+    }
+    for (int i = animation.count() - 1; i >= 0; --i) {
+        if (animation.frame(i).size() != screen)
+            abort();
+    }
+    if (!animation.frame(animation.count()).isNull())
+        abort();
+    return 0;
+}
